@@ -1,0 +1,127 @@
+#include "platform/backend.h"
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "platform/backend_internal.h"
+#include "platform/headless.h"
+
+namespace platform {
+namespace {
+
+BackendKind g_backend = BackendKind::None;
+std::atomic<bool> g_closeRequested{false};
+bool g_forceHeadless = false;
+
+std::atomic<bool> g_virtualClock{false};
+std::atomic<int64_t> g_virtualMicroseconds{1'000'000};
+std::atomic<int64_t> g_pumpStep{100};
+
+void onTerminationSignal(int) { g_closeRequested.store(true); }
+
+bool displayLooksAbsent() {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0)) return true;
+    return false;
+}
+
+void installSignalHandlers() {
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+}  // namespace
+
+WindowSettings& Window() {
+    static WindowSettings settings;
+    return settings;
+}
+
+RawInput& Input() {
+    static RawInput input;
+    return input;
+}
+
+BackendKind ActiveBackend() { return g_backend; }
+
+bool Backend_Start() {
+    g_closeRequested.store(false);
+    installSignalHandlers();
+    if (!g_forceHeadless && !displayLooksAbsent() && detail::Sdl_Start()) {
+        g_backend = BackendKind::Sdl;
+        return true;
+    }
+    detail::Headless_Start();
+    g_backend = BackendKind::Headless;
+    return true;
+}
+
+void Backend_Stop() {
+    if (g_backend == BackendKind::Sdl) detail::Sdl_Stop();
+    if (g_backend == BackendKind::Headless) detail::Headless_Stop();
+    g_backend = BackendKind::None;
+}
+
+void Backend_Pump() {
+    if (g_virtualClock.load()) g_virtualMicroseconds.fetch_add(g_pumpStep.load());
+    if (g_backend == BackendKind::Sdl) detail::Sdl_Pump();
+    if (g_backend == BackendKind::Headless) detail::Headless_Pump();
+}
+
+void Backend_SetTitle(const std::string& utf8) {
+    Window().title = utf8;
+    if (g_backend == BackendKind::Sdl) detail::Sdl_SetTitle(utf8);
+}
+
+void Backend_ApplyWindowSettings() {
+    if (g_backend == BackendKind::Sdl) detail::Sdl_ApplyWindowSettings();
+}
+
+bool Backend_IsActive() {
+    if (g_backend == BackendKind::Sdl) return detail::Sdl_IsActive();
+    if (g_backend == BackendKind::Headless) return detail::Headless_IsActive();
+    return false;
+}
+
+void Backend_Present(const uint32_t* argb, int width, int height, int pitchBytes) {
+    if (g_backend == BackendKind::Sdl) detail::Sdl_Present(argb, width, height, pitchBytes);
+    if (g_backend == BackendKind::Headless) detail::Headless_Present(argb, width, height, pitchBytes);
+}
+
+bool Backend_ClosedRequested() { return g_closeRequested.load(); }
+void Backend_RequestClose() { g_closeRequested.store(true); }
+
+int64_t Clock_Microseconds() {
+    if (g_virtualClock.load()) return g_virtualMicroseconds.load();
+    using namespace std::chrono;
+    static const auto origin = steady_clock::now();
+    // Offset so that the tick count is never 0 at start, as a system uptime would not be.
+    return duration_cast<microseconds>(steady_clock::now() - origin).count() + 1'000'000;
+}
+
+void Clock_Sleep(int milliseconds) {
+    if (milliseconds <= 0) return;
+    if (g_virtualClock.load()) {
+        g_virtualMicroseconds.fetch_add(int64_t{milliseconds} * 1000);
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+void Headless_Force(bool on) { g_forceHeadless = on; }
+bool Headless_IsForced() { return g_forceHeadless; }
+void Headless_UseVirtualClock(bool on) { g_virtualClock.store(on); }
+bool Headless_UsesVirtualClock() { return g_virtualClock.load(); }
+void Headless_AdvanceClock(int64_t microseconds) { g_virtualMicroseconds.fetch_add(microseconds); }
+void Headless_SetPumpStep(int64_t microseconds) { g_pumpStep.store(microseconds); }
+void Headless_CloseWindow() { g_closeRequested.store(true); }
+
+}  // namespace platform

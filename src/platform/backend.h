@@ -1,0 +1,58 @@
+// The operating-system edge of the platform layer. Everything above this file
+// is one implementation; only the two back ends (SDL and headless) differ.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+struct WindowSettings {
+    int screenWidth = 640;
+    int screenHeight = 480;
+    int colorDepth = 32;
+    int refreshRate = 60;
+    bool windowed = true;
+    double windowScale = 1.0;
+    bool userResize = false;
+    bool runWhileInactive = false;
+    int monitor = 0;
+    bool fullScreenNative = false;  // change the display mode instead of scaling
+    int windowX = -1, windowY = -1;  // -1: centred
+    bool cursorShown = true;
+    bool scaleFilterBilinear = false;
+    std::string title;
+};
+
+WindowSettings& Window();
+
+// The input that the back ends report; the Inp_ functions read it.
+struct RawInput {
+    uint8_t keys[256] = {};
+    int mouseX = 0, mouseY = 0;  // in screen pixels of the game frame
+    int mouseButtons = 0;        // bit 0 left, bit 1 right, bit 2 middle
+    int wheel = 0;               // notches since the last read
+};
+RawInput& Input();
+
+enum class BackendKind { None, Sdl, Headless };
+BackendKind ActiveBackend();
+
+bool Backend_Start();  // opens the window (or the headless frame)
+void Backend_Stop();
+void Backend_Pump();   // handles pending window events
+void Backend_SetTitle(const std::string& utf8);
+void Backend_ApplyWindowSettings();
+bool Backend_IsActive();
+void Backend_Present(const uint32_t* argb, int width, int height, int pitchBytes);
+bool Backend_ClosedRequested();
+void Backend_RequestClose();
+
+// Clears the window's closed state for a new start.
+void Win_OnStart();
+
+// Monotonic clock in microseconds: real time, or the headless virtual clock.
+int64_t Clock_Microseconds();
+void Clock_Sleep(int milliseconds);
+
+}  // namespace platform

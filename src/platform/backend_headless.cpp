@@ -1,0 +1,76 @@
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/backend_internal.h"
+#include "platform/headless.h"
+
+namespace platform {
+namespace {
+
+bool g_active = true;
+std::vector<uint32_t> g_frame;
+int g_frameWidth = 0;
+int g_frameHeight = 0;
+std::vector<HeadlessMessageBox> g_boxes;
+
+}  // namespace
+
+namespace detail {
+
+void Headless_Start() { g_active = true; }
+
+void Headless_Stop() {
+    g_frame.clear();
+    g_frameWidth = g_frameHeight = 0;
+}
+
+void Headless_Pump() {}
+
+bool Headless_IsActive() { return g_active; }
+
+void Headless_Present(const uint32_t* argb, int width, int height, int pitchBytes) {
+    if (!argb || width <= 0 || height <= 0) return;
+    g_frame.resize(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(argb) +
+                                                            static_cast<size_t>(y) * pitchBytes);
+        std::memcpy(&g_frame[static_cast<size_t>(y) * width], row, sizeof(uint32_t) * width);
+    }
+    g_frameWidth = width;
+    g_frameHeight = height;
+}
+
+}  // namespace detail
+
+void Headless_SetKey(int scanCode, bool down) {
+    if (scanCode < 0 || scanCode > 255) return;
+    Input().keys[scanCode] = down ? 1 : 0;
+}
+
+void Headless_ReleaseAllKeys() { std::memset(Input().keys, 0, sizeof Input().keys); }
+
+void Headless_SetMousePos(int x, int y) {
+    Input().mouseX = x;
+    Input().mouseY = y;
+}
+
+void Headless_SetMouseButtons(int bits) { Input().mouseButtons = bits; }
+void Headless_AddMouseWheel(int notches) { Input().wheel += notches; }
+void Headless_SetActive(bool active) { g_active = active; }
+
+const std::vector<HeadlessMessageBox>& Headless_MessageBoxes() { return g_boxes; }
+void Headless_ClearMessageBoxes() { g_boxes.clear(); }
+
+void detail::RecordHeadlessMessageBox(const std::string& caption, const std::string& text) {
+    g_boxes.push_back({caption, text});
+}
+
+const std::vector<uint32_t>& Headless_PresentedFrame(int* width, int* height) {
+    if (width) *width = g_frameWidth;
+    if (height) *height = g_frameHeight;
+    return g_frame;
+}
+
+}  // namespace platform

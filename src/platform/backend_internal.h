@@ -1,0 +1,28 @@
+// Shared between the back-end files only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace platform::detail {
+
+bool Sdl_Start();
+void Sdl_Stop();
+void Sdl_Pump();
+void Sdl_SetTitle(const std::string& utf8);
+void Sdl_ApplyWindowSettings();
+bool Sdl_IsActive();
+void Sdl_Present(const uint32_t* argb, int width, int height, int pitchBytes);
+
+void Headless_Start();
+void Headless_Stop();
+void Headless_Pump();
+bool Headless_IsActive();
+void Headless_Present(const uint32_t* argb, int width, int height, int pitchBytes);
+
+// Maps an SDL scancode to the key number that scripts see; 0 when none.
+int ScanCodeFromSdl(int sdlScancode);
+
+void RecordHeadlessMessageBox(const std::string& caption, const std::string& text);
+
+}  // namespace platform::detail

@@ -1,0 +1,179 @@
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/backend.h"
+#include "platform/backend_internal.h"
+
+namespace platform::detail {
+namespace {
+
+SDL_Window* g_window = nullptr;
+SDL_Renderer* g_renderer = nullptr;
+SDL_Texture* g_texture = nullptr;
+int g_textureWidth = 0;
+int g_textureHeight = 0;
+bool g_textureBilinear = false;
+bool g_focused = true;
+bool g_minimized = false;
+
+void updateMouse(int windowX, int windowY) {
+    // The renderer's logical size maps window pixels back to frame pixels.
+    float fx = 0, fy = 0;
+    SDL_RenderWindowToLogical(g_renderer, windowX, windowY, &fx, &fy);
+    Input().mouseX = static_cast<int>(fx);
+    Input().mouseY = static_cast<int>(fy);
+}
+
+void windowSize(int* w, int* h) {
+    const WindowSettings& s = Window();
+    *w = std::max(1, static_cast<int>(s.screenWidth * s.windowScale + 0.5));
+    *h = std::max(1, static_cast<int>(s.screenHeight * s.windowScale + 0.5));
+}
+
+}  // namespace
+
+bool Sdl_Start() {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+    const WindowSettings& s = Window();
+    int w, h;
+    windowSize(&w, &h);
+    int display = std::clamp(s.monitor, 0, std::max(0, SDL_GetNumVideoDisplays() - 1));
+    Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
+    if (s.userResize) flags |= SDL_WINDOW_RESIZABLE;
+    if (!s.windowed) flags |= s.fullScreenNative ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP;
+    int x = s.windowX >= 0 ? s.windowX : static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+    int y = s.windowY >= 0 ? s.windowY : static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+    g_window = SDL_CreateWindow(s.title.c_str(), x, y, w, h, flags);
+    if (!g_window) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return false;
+    }
+    g_renderer = SDL_CreateRenderer(g_window, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (!g_renderer) g_renderer = SDL_CreateRenderer(g_window, -1, SDL_RENDERER_SOFTWARE);
+    if (!g_renderer) {
+        SDL_DestroyWindow(g_window);
+        g_window = nullptr;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return false;
+    }
+    SDL_RenderSetLogicalSize(g_renderer, s.screenWidth, s.screenHeight);
+    SDL_ShowCursor(s.cursorShown ? SDL_ENABLE : SDL_DISABLE);
+    g_focused = true;
+    g_minimized = false;
+    return true;
+}
+
+void Sdl_Stop() {
+    if (g_texture) SDL_DestroyTexture(g_texture);
+    if (g_renderer) SDL_DestroyRenderer(g_renderer);
+    if (g_window) SDL_DestroyWindow(g_window);
+    g_texture = nullptr;
+    g_renderer = nullptr;
+    g_window = nullptr;
+    g_textureWidth = g_textureHeight = 0;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void Sdl_Pump() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT:
+                Backend_RequestClose();
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.windowID != SDL_GetWindowID(g_window)) break;
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_CLOSE: Backend_RequestClose(); break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED: g_focused = true; break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST: g_focused = false; break;
+                    case SDL_WINDOWEVENT_MINIMIZED: g_minimized = true; break;
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_MAXIMIZED: g_minimized = false; break;
+                    default: break;
+                }
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: {
+                if (e.key.windowID != SDL_GetWindowID(g_window)) break;
+                int code = ScanCodeFromSdl(e.key.keysym.scancode);
+                if (code > 0) Input().keys[code] = e.type == SDL_KEYDOWN ? 1 : 0;
+                break;
+            }
+            case SDL_MOUSEMOTION:
+                if (e.motion.windowID == SDL_GetWindowID(g_window)) updateMouse(e.motion.x, e.motion.y);
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP: {
+                if (e.button.windowID != SDL_GetWindowID(g_window)) break;
+                int bit = e.button.button == SDL_BUTTON_LEFT    ? 1
+                          : e.button.button == SDL_BUTTON_RIGHT ? 2
+                          : e.button.button == SDL_BUTTON_MIDDLE ? 4
+                                                                 : 0;
+                if (e.type == SDL_MOUSEBUTTONDOWN)
+                    Input().mouseButtons |= bit;
+                else
+                    Input().mouseButtons &= ~bit;
+                updateMouse(e.button.x, e.button.y);
+                break;
+            }
+            case SDL_MOUSEWHEEL:
+                Input().wheel += e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+                break;
+            default:
+                break;
+        }
+    }
+    // Keys held while focus leaves would otherwise stay down.
+    if (!g_focused) std::memset(Input().keys, 0, sizeof Input().keys);
+}
+
+void Sdl_SetTitle(const std::string& utf8) {
+    if (g_window) SDL_SetWindowTitle(g_window, utf8.c_str());
+}
+
+void Sdl_ApplyWindowSettings() {
+    if (!g_window) return;
+    const WindowSettings& s = Window();
+    if (s.windowed) {
+        SDL_SetWindowFullscreen(g_window, 0);
+        int w, h;
+        windowSize(&w, &h);
+        SDL_SetWindowSize(g_window, w, h);
+        if (s.windowX >= 0 && s.windowY >= 0) SDL_SetWindowPosition(g_window, s.windowX, s.windowY);
+    } else {
+        SDL_SetWindowFullscreen(g_window, s.fullScreenNative ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+    SDL_SetWindowResizable(g_window, s.userResize ? SDL_TRUE : SDL_FALSE);
+    SDL_RenderSetLogicalSize(g_renderer, s.screenWidth, s.screenHeight);
+    SDL_ShowCursor(s.cursorShown ? SDL_ENABLE : SDL_DISABLE);
+}
+
+bool Sdl_IsActive() { return g_window && g_focused && !g_minimized; }
+
+void Sdl_Present(const uint32_t* argb, int width, int height, int pitchBytes) {
+    if (!g_renderer || !argb || width <= 0 || height <= 0) return;
+    bool bilinear = Window().scaleFilterBilinear;
+    if (!g_texture || g_textureWidth != width || g_textureHeight != height) {
+        if (g_texture) SDL_DestroyTexture(g_texture);
+        g_texture = SDL_CreateTexture(g_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+        if (!g_texture) return;
+        g_textureWidth = width;
+        g_textureHeight = height;
+        g_textureBilinear = !bilinear;
+    }
+    if (g_textureBilinear != bilinear) {
+        SDL_SetTextureScaleMode(g_texture, bilinear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+        g_textureBilinear = bilinear;
+    }
+    SDL_UpdateTexture(g_texture, nullptr, argb, pitchBytes);
+    SDL_SetRenderDrawColor(g_renderer, 0, 0, 0, 255);
+    SDL_RenderClear(g_renderer);
+    SDL_RenderCopy(g_renderer, g_texture, nullptr, nullptr);
+    SDL_RenderPresent(g_renderer);
+}
+
+}  // namespace platform::detail

@@ -1,0 +1,43 @@
+// Controls of the headless back end, for tests and for runs without a display.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Before Sys_Init: run without a window even when a display exists.
+void Headless_Force(bool on);
+bool Headless_IsForced();
+
+// The virtual clock: time moves only when a test advances it, when Sys_Wait
+// waits, and by a small step on every message-pump pass, so busy waits end.
+void Headless_UseVirtualClock(bool on);
+bool Headless_UsesVirtualClock();
+void Headless_AdvanceClock(int64_t microseconds);
+void Headless_SetPumpStep(int64_t microseconds);
+
+// Scripted input, seen by the next Inp_ calls.
+void Headless_SetKey(int scanCode, bool down);
+void Headless_ReleaseAllKeys();
+void Headless_SetMousePos(int x, int y);
+void Headless_SetMouseButtons(int bits);
+void Headless_AddMouseWheel(int notches);
+void Headless_SetActive(bool active);
+
+// Acts as the user closing the window.
+void Headless_CloseWindow();
+
+struct HeadlessMessageBox {
+    std::string caption;
+    std::string text;
+};
+// Every message box shown so far (printed to stderr and answered OK).
+const std::vector<HeadlessMessageBox>& Headless_MessageBoxes();
+void Headless_ClearMessageBoxes();
+
+// The last presented frame (0xAARRGGBB), for tests that look at the window.
+const std::vector<uint32_t>& Headless_PresentedFrame(int* width, int* height);
+
+}  // namespace platform

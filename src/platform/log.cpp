@@ -1,0 +1,38 @@
+#include "platform/log.h"
+
+#include <cstdio>
+#include <mutex>
+
+#include "platform/unicode.h"
+
+namespace {
+std::mutex g_lock;
+bool g_enabled = false;
+bool g_started = false;
+
+void appendBytes(const std::string& bytes) {
+    std::lock_guard<std::mutex> g(g_lock);
+    if (!g_enabled) return;
+    // The first write of a run starts the file afresh.
+    FILE* f = std::fopen("Log.txt", g_started ? "ab" : "wb");
+    if (!f) return;
+    g_started = true;
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
+}  // namespace
+
+void Log_EnableFromEngineFlag(bool enabled) {
+    std::lock_guard<std::mutex> g(g_lock);
+    g_enabled = enabled;
+}
+
+bool Log_IsEnabled() {
+    std::lock_guard<std::mutex> g(g_lock);
+    return g_enabled;
+}
+
+void Log_Write(const char* utf8) { appendBytes(utf8 ? utf8 : ""); }
+
+void Log_WriteWide(const std::u16string& text) { appendBytes(Utf16ToUtf8(text)); }

@@ -1,0 +1,71 @@
+#include "platform/sys.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/backend.h"
+
+namespace {
+
+bool g_running = false;
+
+std::vector<PlatformHook>& startHooks() {
+    static std::vector<PlatformHook> hooks;
+    return hooks;
+}
+
+std::vector<PlatformHook>& endHooks() {
+    static std::vector<PlatformHook> hooks;
+    return hooks;
+}
+
+}  // namespace
+
+void Sys_AddStartHook(PlatformHook hook) { startHooks().push_back(hook); }
+void Sys_AddEndHook(PlatformHook hook) { endHooks().push_back(hook); }
+
+int Sys_Init() {
+    if (g_running) return 0;
+    if (!platform::Backend_Start()) return -1;
+    g_running = true;
+    platform::Win_OnStart();
+    platform::Handles_SetRunning(true);
+    for (PlatformHook hook : startHooks()) hook();
+    return 0;
+}
+
+int Sys_End() {
+    if (!g_running) return -1;
+    for (auto it = endHooks().rbegin(); it != endHooks().rend(); ++it) (*it)();
+    platform::Handles_Clear();
+    platform::Handles_SetRunning(false);
+    platform::Backend_Stop();
+    g_running = false;
+    return 0;
+}
+
+bool Sys_IsRunning() { return g_running; }
+
+void Sys_Wait(int milliseconds) {
+    if (milliseconds <= 0) {
+        platform::Backend_Pump();
+        return;
+    }
+    int64_t end = platform::Clock_Microseconds() + int64_t{milliseconds} * 1000;
+    for (;;) {
+        platform::Backend_Pump();
+        int64_t left = end - platform::Clock_Microseconds();
+        if (left <= 0 || platform::Backend_ClosedRequested()) break;
+        platform::Clock_Sleep(static_cast<int>(std::min<int64_t>((left + 999) / 1000, 5)));
+    }
+}
+
+void Sys_Sleep(int milliseconds) { platform::Clock_Sleep(milliseconds); }
+
+int32_t Sys_GetMilliseconds() {
+    return static_cast<int32_t>(static_cast<uint32_t>(platform::Clock_Microseconds() / 1000));
+}
+
+int64_t Sys_GetMicroseconds() { return platform::Clock_Microseconds(); }
+
+int Sys_DeleteHandle(KitHandle handle) { return platform::Handles_Delete(handle) ? 0 : -1; }

@@ -1,0 +1,31 @@
+// Start, end, time and handles of the platform.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/handles.h"
+
+// Starts the platform: window (or headless frame), drawing and input.
+// 0 on success, -1 when the platform does not start.
+int Sys_Init();
+// Ends the platform and frees every handle. Later calls do nothing.
+int Sys_End();
+bool Sys_IsRunning();
+
+// Waits a number of milliseconds while pumping window messages.
+void Sys_Wait(int milliseconds);
+// Sleeps without pumping.
+void Sys_Sleep(int milliseconds);
+
+// Millisecond tick count, as a system's uptime counter (wraps like one).
+int32_t Sys_GetMilliseconds();
+int64_t Sys_GetMicroseconds();
+
+// Deletes any kind of handle. 0, or -1 for a handle that is not live.
+int Sys_DeleteHandle(KitHandle handle);
+
+// Called by Sys_Init and Sys_End after the window and before the handle
+// table goes; the other areas (drawing, sound, files) hook in here.
+using PlatformHook = void (*)();
+void Sys_AddStartHook(PlatformHook hook);
+void Sys_AddEndHook(PlatformHook hook);

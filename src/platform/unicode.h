@@ -1,0 +1,12 @@
+// UTF-8 and UTF-16 conversion with the replacement rules of the system calls
+// that the games were written against: an ill-formed UTF-8 sequence and an
+// unpaired surrogate each become U+FFFD; nothing is refused.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+std::u16string Utf8ToUtf16(std::string_view utf8);
+std::string Utf16ToUtf8(std::u16string_view utf16);
+// Appends one code point as UTF-8.
+void AppendUtf8(std::string& out, char32_t codePoint);

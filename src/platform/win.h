@@ -1,0 +1,56 @@
+// The main window: message pump, title, mode, scale, monitor and cursor.
+#pragma once
+
+#include <cstdint>
+
+// One pass of the message loop. 0, or -1 once the window has been closed
+// (by the user, by SIGINT or SIGTERM, or by a headless test).
+int Win_ProcessMessage();
+bool Win_IsClosePosted();
+
+void Win_SetTitle(const char* utf8);
+// Screen size of the game frame; before or after the start.
+int Win_SetScreenMode(int width, int height, int colorBits, int refreshRate);
+// 1 window, 0 full screen.
+int ChangeWindowMode(int windowed);
+bool Win_IsWindowed();
+void Win_SetFullScreenNative(bool native);
+// 1 while the window has the focus and is not minimised.
+int Win_IsActive();
+// 1 show, 0 hide.
+void Win_ShowCursor(int show);
+int Win_IsCursorShown();
+
+// y of -1.0 means the same as x.
+void Win_SetWindowScale(double x, double y);
+double Win_GetWindowScale();
+void Win_MoveWindowTo(int left, int top);
+void Win_GetWindowTopLeft(int* left, int* top);
+// 7 a window with caption and boxes, 2 a borderless popup.
+void Win_SetFrameStyle(int style);
+void Win_EnableUserResize(bool on);
+void Win_SetRunWhileInactive(bool on);
+bool Win_RunsWhileInactive();
+// Index of a display; -1 picks the display under the mouse cursor.
+void Win_SelectMonitor(int index);
+int Win_GetMonitorCount();
+struct MonitorRect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+// The usable area of a display (without task bars); false when unknown.
+bool Win_GetMonitorWorkArea(int index, MonitorRect* rect);
+int Win_GetSelectedMonitor();
+
+// The window-message hook: sees close, maximise, restore and focus changes
+// before the platform acts on them. A non-zero result swallows the message.
+enum class WindowMessage { Close, Maximize, Restore, FocusGained, FocusLost, Minimize };
+using WindowMessageHook = int (*)(WindowMessage message);
+void Win_SetMessageHook(WindowMessageHook hook);
+int Win_CallMessageHook(WindowMessage message);
+void Win_ClearHookResultFlag();
+
+// Window identity for callers that keep it; non-zero while the window exists.
+intptr_t Win_GetMainWindow();
+void Win_SetIconResource();
+// The debug-log dialog is drawn by the engine itself here, so this does nothing.
+void Win_SetDialogForMessages(intptr_t dialog);

@@ -1,0 +1,8 @@
+#include "shell/error_report.h"
+
+#include <cstdio>
+
+// Until the report panel and the error log exist, reports go to stderr.
+void ReportError(bool, std::string message, std::string location, std::string detail) {
+    std::fprintf(stderr, "%s\n%s\n%s\n", message.c_str(), location.c_str(), detail.c_str());
+}

@@ -1,0 +1,16 @@
+// Small text operations shared across the engine.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Every occurrence replaced, left to right, the inserted text never searched
+// again. An empty search text leaves the text as it is.
+std::string ReplaceAll(std::string text, std::string from, std::string to);
+std::u16string ReplaceAllWide(std::u16string text, std::u16string from, std::u16string to);
+// Standard Base64 on one line.
+std::string Base64Encode(const uint8_t* data, int32_t count);
+// Form encoding of the download command's request text.
+std::string UrlFormEncode(std::string text);
+// True for names ending in ".avi", ".mp4", ".mpg" or ".ogv" in any letter case.
+bool IsMovieFile(std::string path);

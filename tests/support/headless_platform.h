@@ -1,0 +1,14 @@
+// Starts the platform headless with the virtual clock for one test, and ends it.
+#pragma once
+
+class HeadlessPlatform {
+public:
+    HeadlessPlatform();
+    ~HeadlessPlatform();
+    HeadlessPlatform(const HeadlessPlatform&) = delete;
+    HeadlessPlatform& operator=(const HeadlessPlatform&) = delete;
+    bool Started() const { return started_; }
+
+private:
+    bool started_ = false;
+};

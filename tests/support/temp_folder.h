@@ -1,0 +1,27 @@
+// A fresh folder under the system's temporary folder, removed at the end.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    // The folder with a trailing "/".
+    const std::string& Path() const { return path_; }
+    std::string operator/(const std::string& relative) const { return path_ + relative; }
+
+    // Writes a file (making its folders); returns its full path.
+    std::string Write(const std::string& relative, const std::string& bytes) const;
+    std::string Write(const std::string& relative, const std::vector<uint8_t>& bytes) const;
+    std::string Read(const std::string& relative) const;
+    bool Exists(const std::string& relative) const;
+
+private:
+    std::string path_;
+};
