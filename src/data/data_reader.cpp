@@ -1,0 +1,180 @@
+#include "data/data_reader.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "data/data_file_guard.h"
+#include "platform/fil.h"
+#include "platform/sys.h"
+#include "platform/unicode.h"
+#include "shell/error_report.h"
+#include "shell/error_location.h"
+#include "shell/text_encoding.h"
+#include "texts/localized_text.h"
+
+std::vector<uint8_t> DataReader::buffer;
+int32_t DataReader::position = 0;
+int32_t DataReader::utf8 = 0;
+
+namespace {
+
+[[noreturn]] void damaged() { throw kDataFileDamaged; }
+
+void need(int64_t bytes) {
+    if (bytes < 0 || DataReader::position < 0 ||
+        int64_t{DataReader::position} + bytes > static_cast<int64_t>(DataReader::buffer.size()))
+        damaged();
+}
+
+// Cuts a UTF-8 text to at most maxBytes without splitting a character.
+void cutUtf8(std::string& text, size_t maxBytes) {
+    if (text.size() <= maxBytes) return;
+    size_t cut = maxBytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    text.resize(cut);
+}
+
+}  // namespace
+
+bool DataReader::LoadFile(const std::string& path) {
+    CheckPathLength(path);
+    KitHandle file = Fil_OpenRead(path.c_str());
+    if (file <= 0) return false;
+    int64_t size = Fil_GetSizeByPath(path.c_str());
+    // Only the low 32 bits of the size count; a file of 2 GB or more is no data file.
+    if (size < 0 || size > 0x7FFFFFFF) {
+        Sys_DeleteHandle(file);
+        return false;
+    }
+    buffer.assign(static_cast<size_t>(size), 0);
+    int64_t read = size > 0 ? Fil_Read(buffer.data(), size, file) : 0;
+    Sys_DeleteHandle(file);
+    if (read < size) buffer.resize(read > 0 ? static_cast<size_t>(read) : 0);
+    position = 0;
+    return true;
+}
+
+void DataReader::SetBuffer(std::vector<uint8_t> bytes) {
+    buffer = std::move(bytes);
+    position = 0;
+}
+
+void DataReader::Release() {
+    buffer.clear();
+    buffer.shrink_to_fit();
+    position = 0;
+}
+
+uint8_t DataReader::ReadByte() {
+    need(1);
+    return buffer[position++];
+}
+
+int16_t DataReader::ReadInt16() {
+    need(2);
+    uint16_t v = static_cast<uint16_t>(buffer[position] | (buffer[position + 1] << 8));
+    position += 2;
+    return static_cast<int16_t>(v);
+}
+
+int32_t DataReader::ReadInt32() {
+    need(4);
+    uint32_t v = uint32_t{buffer[position]} | (uint32_t{buffer[position + 1]} << 8) |
+                 (uint32_t{buffer[position + 2]} << 16) | (uint32_t{buffer[position + 3]} << 24);
+    position += 4;
+    return static_cast<int32_t>(v);
+}
+
+void DataReader::ReadBytes(void* destination, int32_t count) {
+    need(count);
+    if (count > 0) std::memcpy(destination, buffer.data() + position, static_cast<size_t>(count));
+    position += count;
+}
+
+std::string DataReader::ReadRawText() {
+    int32_t n = ReadInt32();
+    need(n);
+    const char* start = reinterpret_cast<const char*>(buffer.data() + position);
+    std::string raw(start, strnlen(start, static_cast<size_t>(n)));
+    position += n;
+    return raw;
+}
+
+std::string DataReader::ReadText() {
+    std::string raw = ReadRawText();
+    if (utf8) return raw;
+    return CodePageToUtf8(raw.c_str(), GameLocaleName());
+}
+
+std::string DataReader::ReadShortText(int32_t workArea) {
+    std::string text = ReadText();
+    if (workArea > 0) cutUtf8(text, static_cast<size_t>(workArea - 1));
+    return text;
+}
+
+void DataReader::Skip(int32_t count) {
+    need(count);
+    position += count;
+}
+
+int32_t DataReader::Remaining() {
+    int64_t left = static_cast<int64_t>(buffer.size()) - position;
+    return left < 0 ? 0 : static_cast<int32_t>(left);
+}
+
+void DataReader::RequireCount(int64_t count, int64_t bytesEach) {
+    if (count < 0) damaged();
+    if (bytesEach > 0 && count > Remaining() / bytesEach) damaged();
+}
+
+DataFileHeaderInfo CheckDataFileHeader(DataFileKind kind, const std::string& path) {
+    DataFileHeaderInfo info;
+    int letters[4] = {1, 4, 5, 7};
+    int kindAt = 8;
+    char kindLetter = kind == DataFileKind::CommonEvents ? 'C' : 'M';
+    int utf8At = 6;
+    int keyAt[3] = {0, 3, 9};
+    int checkAt = 2;
+    info.length = 10;
+    if (kind == DataFileKind::GameData) {
+        utf8At = 9;
+        keyAt[1] = 8;
+        keyAt[2] = 6;
+        checkAt = -1;
+    } else if (kind == DataFileKind::Map) {
+        info.length = 20;
+        letters[0] = 10;
+        letters[1] = 11;
+        letters[2] = 12;
+        letters[3] = 13;
+        kindAt = 14;
+        utf8At = 16;
+    }
+    std::vector<uint8_t>& b = DataReader::buffer;
+    if (static_cast<int64_t>(b.size()) < info.length) throw kDataFileDamaged;
+    info.scrambled = !(b[letters[0]] == 'Z' && b[letters[1]] == 'E' && b[letters[2]] == 'R' && b[letters[3]] == 'K' &&
+                       b[kindAt] == static_cast<uint8_t>(kindLetter));
+    for (int k = 0; k < 3; ++k) info.keys[k] = b[keyAt[k]];
+    info.hasCheck = checkAt >= 0;
+    if (info.hasCheck) info.checkByte = b[checkAt];
+    if (info.scrambled) {
+        DataFileGuard(b.data(), info.length, static_cast<int32_t>(b.size()), 3, info.keys, 0, nullptr, 1, path);
+    }
+    DataReader::utf8 = b[utf8At] == 'U' ? 1 : 0;
+    DataReader::position = info.length;
+    return info;
+}
+
+void FinishDataFileCheck(const DataFileHeaderInfo& header, const std::string& path) {
+    if (!header.hasCheck) return;
+    if (header.keys[0] == 0 && header.keys[1] == 0 && header.keys[2] == 0) return;
+    uint8_t expected = header.checkByte;
+    int32_t end = std::min<int32_t>(DataReader::position, static_cast<int32_t>(DataReader::buffer.size()));
+    DataFileGuard(DataReader::buffer.data(), header.length, end, 0, nullptr, 3, &expected, 1, path);
+}
+
+bool CheckPathLength(const std::string& path) {
+    if (Utf8ToUtf16(path).size() < 255) return false;
+    ReportError(true, WideToUtf8(LocalizedTextW("【エラー】ファイルのパスが長すぎます！")), path, ErrorLocationText());
+    return true;
+}

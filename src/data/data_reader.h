@@ -1,0 +1,67 @@
+// The one read cursor over a data file held in memory. Every read is bounded:
+// a read past the end, or a count that the bytes left cannot hold, throws the
+// loaders' integer exception (-1), which the loader turns into its
+// "damaged file" report.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+constexpr int kDataFileDamaged = -1;
+
+class DataReader {
+public:
+    static std::vector<uint8_t> buffer;
+    static int32_t position;
+    static int32_t utf8;  // 1 when the texts of the current file are UTF-8
+
+    // Reads the whole file through the platform's file layer (archives first,
+    // then plain files) into a fresh buffer; position 0. False when it cannot
+    // be opened.
+    static bool LoadFile(const std::string& path);
+    // Parses bytes the caller already holds.
+    static void SetBuffer(std::vector<uint8_t> bytes);
+    static void Release();
+
+    static uint8_t ReadByte();
+    static int16_t ReadInt16();
+    static int32_t ReadInt32();
+    static void ReadBytes(void* destination, int32_t count);
+    // A text: i32 byte count including the terminating zero, then the bytes,
+    // converted from the game's code page unless the file is UTF-8.
+    static std::string ReadText();
+    // The same, kept within a work area of the given size (bytes and the
+    // converted text with its zero); longer texts are cut there.
+    static std::string ReadShortText(int32_t workArea = 512);
+    // A text stored in the game's code page, left unconverted.
+    static std::string ReadRawText();
+    static void Skip(int32_t count);
+
+    static int32_t Remaining();
+    // Throws when count items of at least bytesEach bytes cannot fit in what is left.
+    static void RequireCount(int64_t count, int64_t bytesEach);
+};
+
+// The kinds of data-file header.
+enum class DataFileKind { CommonEvents, TileSets, Database, GameData, Map };
+
+struct DataFileHeaderInfo {
+    int32_t length = 0;    // 10, or 20 for maps
+    bool scrambled = false;
+    uint8_t keys[3] = {};
+    bool hasCheck = false;
+    uint8_t checkByte = 0;
+};
+
+// Checks the header of the file in DataReader's buffer, unscrambles a
+// scrambled body in place, sets the UTF-8 flag and moves the position past
+// the header. Throws the integer exception when the file is shorter than its
+// header.
+DataFileHeaderInfo CheckDataFileHeader(DataFileKind kind, const std::string& path);
+// The test at the end of a successful parse: when a key byte is non-zero the
+// body's sum up to the position must match (a mismatch ends the program).
+void FinishDataFileCheck(const DataFileHeaderInfo& header, const std::string& path);
+
+// Reports a path of 255 UTF-16 units or more; true when it did.
+bool CheckPathLength(const std::string& path);

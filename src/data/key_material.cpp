@@ -1,0 +1,82 @@
+#include "data/key_material.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+
+namespace {
+
+std::mutex g_lock;
+bool g_loaded = false;
+std::map<std::string, std::string> g_values;
+std::string g_path;
+
+std::string trim(const std::string& s) {
+    size_t a = s.find_first_not_of(" \t\r\n");
+    if (a == std::string::npos) return {};
+    size_t b = s.find_last_not_of(" \t\r\n");
+    return s.substr(a, b - a + 1);
+}
+
+std::string locateFile() {
+    if (const char* env = std::getenv("ENGINE_KEY_FILE"); env && *env) return env;
+    std::error_code ec;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) return (exe.parent_path() / "engine_keys.ini").string();
+    return "engine_keys.ini";
+}
+
+void loadLocked() {
+    g_values.clear();
+    g_path = locateFile();
+    std::ifstream in(g_path);
+    std::string line, section;
+    while (std::getline(in, line)) {
+        line = trim(line);
+        if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+        if (line.front() == '[' && line.back() == ']') {
+            section = trim(line.substr(1, line.size() - 2));
+            continue;
+        }
+        size_t eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        std::string key = trim(line.substr(0, eq));
+        std::string value = trim(line.substr(eq + 1));
+        // A value may be quoted to keep blanks at its ends.
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+        g_values[section.empty() ? key : section + "." + key] = value;
+    }
+    g_loaded = true;
+}
+
+}  // namespace
+
+std::optional<std::string> KeyMaterial_Get(const std::string& name) {
+    std::lock_guard<std::mutex> g(g_lock);
+    if (!g_loaded) loadLocked();
+    auto it = g_values.find(name);
+    if (it == g_values.end()) return std::nullopt;
+    return it->second;
+}
+
+int64_t KeyMaterial_GetInt(const std::string& name, int64_t fallback) {
+    auto value = KeyMaterial_Get(name);
+    if (!value || value->empty()) return fallback;
+    char* end = nullptr;
+    long long v = std::strtoll(value->c_str(), &end, 0);  // decimal or 0x hexadecimal
+    if (!end || *end != '\0') return fallback;
+    return v;
+}
+
+void KeyMaterial_Reload() {
+    std::lock_guard<std::mutex> g(g_lock);
+    loadLocked();
+}
+
+std::string KeyMaterial_Path() {
+    std::lock_guard<std::mutex> g(g_lock);
+    if (!g_loaded) loadLocked();
+    return g_path;
+}

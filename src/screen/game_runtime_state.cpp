@@ -1,0 +1,3 @@
+#include "screen/game_runtime_state.h"
+
+RuntimeStateRecord Game_RuntimeState;

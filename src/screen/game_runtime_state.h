@@ -1,0 +1,48 @@
+// The transient state that is never saved and is rebuilt at every reset.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/handles.h"
+
+struct ParallaxLayer;
+struct FogLayer;
+
+struct RuntimeStateRecord {
+    int32_t SceneIndex = 0;  // 1 running, 0 reset to the title, -1 quit
+    uint8_t RebuildSceneFlag = 0;
+    uint8_t TransferPending = 0;
+    int32_t TransferMapId = 0;
+    int32_t TransferX = 0;
+    int32_t TransferY = 0;
+    int32_t ReservedCommonEvent = -1;
+    uint8_t TransitionPrepared = 0;
+    uint8_t TransferBlackout = 0;
+    uint8_t TilesetReloadRequest = 0;
+    uint8_t SpriteImagesDirty = 0;
+    uint8_t MapLayersFromFile = 0;
+    uint8_t ClearScreenAfterRebuild = 0;
+    uint8_t TextInputOpen = 0;
+    KitHandle SubstituteMapImage = -1;
+    KitHandle TransitionCaptureImage = -1;
+    int32_t TitleInfoMode = 0;
+    int32_t CursorLockOn = 1;
+    int32_t CursorLockEnabled = 0;
+    int32_t ChoiceCursorIndex = 0;
+    std::array<std::string, 10> ChoiceTexts;
+    std::array<int32_t, 3> SoundSlotBase{};
+    std::array<int32_t, 3> SoundNameSlotNext{};
+    std::array<int64_t, 5> FrameUpdateTimes{};
+    int64_t FrameDrawTime = 0;
+    int32_t FrameWaitBalance = 0;
+    int32_t PlaySecondStart = 0;
+    int32_t PausedMilliseconds = 0;
+    int32_t BackgroundStart = 0;
+    uint8_t BackgroundFlag = 0;
+    ParallaxLayer* SceneParallaxLayer = nullptr;
+    FogLayer* SceneFogLayer = nullptr;
+};
+
+extern RuntimeStateRecord Game_RuntimeState;

@@ -1,0 +1,182 @@
+#include "data/data_reader.h"
+
+#include <gtest/gtest.h>
+
+#include "data/data_file_guard.h"
+#include "data/msvc_rand.h"
+#include "shell/text_encoding.h"
+#include "support/byte_writer.h"
+#include "support/headless_platform.h"
+#include "support/temp_folder.h"
+
+#include <random>
+
+namespace {
+
+TEST(MsvcRand, StandardSequence) {
+    MsvcRand rand(1);
+    EXPECT_EQ(rand.Next(), 41);
+    EXPECT_EQ(rand.Next(), 18467);
+    EXPECT_EQ(rand.Next(), 6334);
+}
+
+TEST(Mt19937, StandardValue) {
+    std::mt19937 twister;  // default seed 5489
+    twister.discard(9999);
+    EXPECT_EQ(twister(), 4123659995u);
+}
+
+TEST(DataReader, ReadsNumbersAndTexts) {
+    ByteWriter w;
+    w.Byte(0xFE).Int16(-2).Int32(-5).Text("日本").Text("");
+    DataReader::SetBuffer(w.Data());
+    DataReader::utf8 = 1;
+    EXPECT_EQ(DataReader::ReadByte(), 0xFE);
+    EXPECT_EQ(DataReader::ReadInt16(), -2);
+    EXPECT_EQ(DataReader::ReadInt32(), -5);
+    EXPECT_EQ(DataReader::ReadText(), "日本");
+    int32_t before = DataReader::position;
+    EXPECT_EQ(DataReader::ReadText(), "");
+    EXPECT_EQ(DataReader::position - before, 5);
+    EXPECT_EQ(DataReader::Remaining(), 0);
+}
+
+TEST(DataReader, CodePageTextsFollowTheGameCodePage) {
+    ByteWriter w("jpn_jpn.932");
+    w.Text("あい");
+    DataReader::SetBuffer(w.Data());
+    DataReader::utf8 = 0;
+    CodePageIndex = 1;
+    EXPECT_EQ(DataReader::ReadText(), "あい");
+    DataReader::position = 0;
+    DataReader::utf8 = 1;  // the same bytes in a UTF-8 file are taken as they are
+    EXPECT_EQ(DataReader::ReadText(), "\x82\xA0\x82\xA2");
+}
+
+TEST(DataReader, ReadsPastTheEndThrowTheDamageException) {
+    std::vector<std::vector<uint8_t>> cases = {
+        {},                          // nothing to read
+        {1, 2, 3},                   // a 32-bit read with three bytes left
+        {10, 0, 0, 0, 'a'},          // a text count beyond the end
+        {0xFF, 0xFF, 0xFF, 0xFF},    // a negative text count
+    };
+    for (const auto& bytes : cases) {
+        DataReader::SetBuffer(bytes);
+        DataReader::utf8 = 1;
+        EXPECT_THROW(
+            {
+                if (bytes.size() == 3 || bytes.empty()) DataReader::ReadInt32();
+                else DataReader::ReadText();
+            },
+            int);
+    }
+    DataReader::SetBuffer({1, 2});
+    EXPECT_THROW(DataReader::RequireCount(3, 1), int);
+    EXPECT_THROW(DataReader::RequireCount(-1, 1), int);
+    EXPECT_NO_THROW(DataReader::RequireCount(2, 1));
+    EXPECT_THROW(DataReader::Skip(3), int);
+}
+
+TEST(DataReader, ShortTextsStayInTheirWorkArea) {
+    ByteWriter w;
+    w.Text(std::string(600, 'a')).Text("ああああ");
+    DataReader::SetBuffer(w.Data());
+    DataReader::utf8 = 1;
+    EXPECT_EQ(DataReader::ReadShortText(512).size(), 511u);
+    EXPECT_EQ(DataReader::ReadShortText(8), "ああ");  // never cut inside a character
+}
+
+TEST(DataFileGuard, BothScramblesAreTheirOwnInverse) {
+    std::vector<uint8_t> original(300);
+    for (size_t i = 0; i < original.size(); ++i) original[i] = static_cast<uint8_t>(i * 13);
+    const uint8_t keys[3] = {5, 0, 0};
+    for (int mode : {1, 2}) {
+        std::vector<uint8_t> data = original;
+        DataFileGuard(data.data(), 10, 300, 3, keys, 0, nullptr, mode, "");
+        EXPECT_NE(data, original) << mode;
+        EXPECT_TRUE(std::equal(data.begin(), data.begin() + 10, original.begin())) << "header untouched";
+        DataFileGuard(data.data(), 10, 300, 3, keys, 0, nullptr, mode, "");
+        EXPECT_EQ(data, original) << mode;
+    }
+    const uint8_t zeros[3] = {0, 0, 0};
+    std::vector<uint8_t> data = original;
+    uint8_t sum = 77;
+    DataFileGuard(data.data(), 10, 300, 3, zeros, -3, &sum, 1, "");
+    EXPECT_EQ(data, original);
+    EXPECT_EQ(sum, 77);  // all-zero keys: nothing stored either
+}
+
+TEST(DataFileGuard, StoresTheSumBeforeScrambling) {
+    std::vector<uint8_t> data = {9, 9, 1, 2, 3};
+    const uint8_t keys[3] = {1, 2, 3};
+    uint8_t sum = 0;
+    DataFileGuard(data.data(), 2, 5, 3, keys, -3, &sum, 2, "");
+    EXPECT_EQ(sum, 6);
+    EXPECT_EQ(DataFileSum(data.data(), 2, 2), 0);  // an empty body sums to 0
+}
+
+TEST(DataFileGuardDeathTest, AWrongSumRenamesTheFileAndExits) {
+    TempFolder folder;
+    std::string path = folder.Write("Data/BasicData/x.dat", "body");
+    folder.Write("Data/BasicData/x.dat.broken", "an earlier broken copy");
+    std::vector<uint8_t> data = {1, 2, 3};
+    EXPECT_EXIT(
+        {
+            HeadlessPlatform platform;
+            uint8_t expected = 99;
+            DataFileGuard(data.data(), 0, 3, 0, nullptr, 3, &expected, 1, path);
+        },
+        ::testing::ExitedWithCode(1), "");
+    EXPECT_FALSE(folder.Exists("Data/BasicData/x.dat"));
+    EXPECT_TRUE(folder.Exists("Data/BasicData/x.dat.brokenx"));
+}
+
+TEST(DataFileHeader, PlainScrambledAndKindMismatch) {
+    ByteWriter body;
+    body.Byte(7).Text("テキスト");
+    // A plain UTF-8 file with no keys.
+    DataReader::SetBuffer(MakeDataFile(DataFileKind::TileSets, body.Data()));
+    DataFileHeaderInfo h = CheckDataFileHeader(DataFileKind::TileSets, "");
+    EXPECT_FALSE(h.scrambled);
+    EXPECT_EQ(DataReader::utf8, 1);
+    EXPECT_EQ(DataReader::ReadByte(), 7);
+    EXPECT_EQ(DataReader::ReadText(), "テキスト");
+
+    // A scrambled file reads the same after its header is checked.
+    DataFileOptions scrambled;
+    scrambled.scramble = true;
+    scrambled.keys[0] = 3;
+    scrambled.keys[1] = 200;
+    scrambled.keys[2] = 17;
+    DataReader::SetBuffer(MakeDataFile(DataFileKind::Database, body.Data(), scrambled));
+    h = CheckDataFileHeader(DataFileKind::Database, "");
+    EXPECT_TRUE(h.scrambled);
+    EXPECT_EQ(DataReader::ReadByte(), 7);
+    EXPECT_EQ(DataReader::ReadText(), "テキスト");
+    EXPECT_NO_FATAL_FAILURE(FinishDataFileCheck(h, ""));
+
+    // The right letters with the wrong kind letter count as scrambled.
+    std::vector<uint8_t> file = MakeDataFile(DataFileKind::TileSets, body.Data());
+    DataReader::SetBuffer(file);
+    EXPECT_TRUE(CheckDataFileHeader(DataFileKind::CommonEvents, "").scrambled);
+
+    // Map headers are 20 bytes with the letters at 10 to 13.
+    DataReader::SetBuffer(MakeDataFile(DataFileKind::Map, body.Data()));
+    h = CheckDataFileHeader(DataFileKind::Map, "");
+    EXPECT_FALSE(h.scrambled);
+    EXPECT_EQ(DataReader::position, 20);
+
+    DataReader::SetBuffer({'x', 'Z'});
+    EXPECT_THROW(CheckDataFileHeader(DataFileKind::TileSets, ""), int);
+}
+
+TEST(DataFileHeader, LoadFileReadsThroughThePlatform) {
+    TempFolder folder;
+    HeadlessPlatform platform;
+    folder.Write("Data/a.dat", std::string("\x01\x02\x03", 3));
+    EXPECT_TRUE(DataReader::LoadFile(folder / "DATA/A.DAT"));
+    EXPECT_EQ(DataReader::buffer, (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_FALSE(DataReader::LoadFile(folder / "Data/none.dat"));
+}
+
+}  // namespace
