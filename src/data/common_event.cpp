@@ -1,0 +1,3 @@
+#include "data/common_event.h"
+
+std::vector<CommonEvent> CommonEventList(1);

@@ -1,0 +1,3 @@
+#include "data/game_basic_data.h"
+
+GameBasicData LoadedBasicData;
