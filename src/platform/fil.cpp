@@ -388,7 +388,7 @@ std::string Fil_MakeFullPath(const char* path) {
 }
 
 KitHandle Fil_OpenRead(const char* path) {
-    if (!Sys_IsRunning() || !path) return 0;
+    if (!path) return 0;
     FileStreamHandle stream = g_table.open(path, 0, 1, 0);
     if (stream == 0) return 0;
     auto file = std::make_shared<OpenFile>();

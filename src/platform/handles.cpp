@@ -52,7 +52,9 @@ Slot* findSlot(Table& t, KitHandle handle) {
 KitHandle Handles_Add(HandleKind kind, std::shared_ptr<void> object) {
     Table& t = table();
     std::lock_guard<std::mutex> g(t.lock);
-    if (!t.running || kind == HandleKind::None || kind == HandleKind::Count) return -1;
+    if (kind == HandleKind::None || kind == HandleKind::Count) return -1;
+    // Files are read before the platform starts (settings, game data); every other kind waits for it.
+    if (!t.running && kind != HandleKind::File) return -1;
     uint32_t index;
     if (!t.freeSlots.empty()) {
         index = t.freeSlots.back();

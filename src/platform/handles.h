@@ -50,7 +50,8 @@ void Handles_DeleteAll(HandleKind kind);
 // Frees every object; called when the platform ends.
 void Handles_Clear();
 
-// Gates that make calls before the start and after the end do nothing.
+// Gates that make calls before the start and after the end do nothing (files
+// excepted: settings and game data are read before the platform starts).
 void Handles_SetRunning(bool running);
 bool Handles_IsRunning();
 

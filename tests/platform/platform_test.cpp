@@ -86,7 +86,7 @@ TEST(Platform, ScriptedKeysAndMouse) {
 TEST(Platform, CallsBeforeTheStartDoNothing) {
     ASSERT_FALSE(Sys_IsRunning());
     EXPECT_EQ(Sys_DeleteHandle(1), -1);
-    EXPECT_EQ(Fil_OpenRead("anything"), 0);
+    EXPECT_EQ(Fil_OpenRead("no/such/file"), 0);
     uint8_t keys[256];
     keys[5] = 9;
     EXPECT_EQ(Inp_GetAllKeys(keys), -1);
@@ -139,6 +139,18 @@ TEST(Platform, PlainFilesFoundWhateverTheirLetterCase) {
     EXPECT_EQ(Fil_GetSizeByPath((game.Path() + "Data/missing.dat").c_str()), -1);
     EXPECT_EQ(Fil_OpenRead((game.Path() + "Data/missing.dat").c_str()), 0);
     EXPECT_EQ(Fil_OpenRead((game.Path() + "Data").c_str()), 0);  // a folder is no file
+}
+
+TEST(Platform, FilesAreReadBeforeThePlatformStarts) {
+    TempFolder game;
+    game.Write("Game.ini", "abc");
+    ASSERT_FALSE(Sys_IsRunning());
+    KitHandle f = Fil_OpenRead((game / "game.INI").c_str());
+    ASSERT_GT(f, 0);
+    char buffer[4] = {};
+    EXPECT_EQ(Fil_Read(buffer, 3, f), 3);
+    EXPECT_STREQ(buffer, "abc");
+    EXPECT_EQ(Sys_DeleteHandle(f), 0);
 }
 
 TEST(Platform, FindWithWildcards) {

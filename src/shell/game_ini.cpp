@@ -1,0 +1,173 @@
+#include "shell/game_ini.h"
+
+#include <cctype>
+#include <cstdio>
+#include <vector>
+
+#include "data/data_reader.h"
+#include "platform/fil.h"
+#include "platform/message_box.h"
+#include "platform/sys.h"
+#include "shell/paths.h"
+#include "texts/localized_text.h"
+
+int32_t SoftModeFlag = 0;
+int32_t WindowModeFlag = 1;
+int32_t SEandBGM = 3;
+std::string Proxy;
+std::string ProxyPort;
+int32_t ScreenShotFlag = 1;
+int32_t F12_Reset = 1;
+int32_t Display_Number = 0;
+int32_t Old_DirectX_Use = 0;
+int32_t ClipBoard_Use = 1;
+int32_t MainText_to_ClipBoard = 0;
+int32_t SelectedText_to_ClipBoard_F2 = 0;
+int32_t DebugWindowWidth = -1;
+int32_t DebugWindowHeight = -1;
+
+namespace {
+
+// Proxy texts longer than this are no host name or port; it keeps the written file sane.
+constexpr size_t kMaxProxyText = 1024;
+
+std::string readWholeFile(const std::string& path) {
+    KitHandle file = Fil_OpenRead(path.c_str());
+    if (file <= 0) return {};
+    int64_t size = Fil_GetSizeByPath(path.c_str());
+    std::string text;
+    if (size > 0 && size < (int64_t{1} << 24)) {
+        text.assign(static_cast<size_t>(size), '\0');
+        int64_t read = Fil_Read(text.data(), size, file);
+        text.resize(read > 0 ? static_cast<size_t>(read) : 0);
+    }
+    Sys_DeleteHandle(file);
+    size_t zero = text.find('\0');
+    if (zero != std::string::npos) text.resize(zero);
+    return text;
+}
+
+// The decimal number at the start of text: blanks, a sign, digits; 0 without digits.
+int32_t leadingNumber(const std::string& text) {
+    size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    int64_t value = 0;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
+        value = value * 10 + (text[i++] - '0');
+        if (value > 0x7FFFFFFFLL) value = 0x80000000LL;
+    }
+    value = negative ? -value : value;
+    if (value > 0x7FFFFFFF) value = 0x7FFFFFFF;
+    return static_cast<int32_t>(value);
+}
+
+// The value text after "key=", or nothing when the key is absent.
+bool findValue(const std::string& text, const char* key, size_t* valueStart) {
+    std::string needle = std::string(key) + "=";
+    size_t at = text.find(needle);
+    if (at == std::string::npos) return false;
+    *valueStart = at + needle.size();
+    return true;
+}
+
+void readFlag(const std::string& text, const char* key, size_t width, int32_t defaultValue, int32_t* out) {
+    size_t start;
+    *out = findValue(text, key, &start) ? leadingNumber(text.substr(start, width)) : defaultValue;
+}
+
+void readNumberToLineEnd(const std::string& text, const char* key, int32_t defaultValue, int32_t* out) {
+    size_t start;
+    if (!findValue(text, key, &start)) {
+        *out = defaultValue;
+        return;
+    }
+    size_t end = text.find('\n', start);
+    *out = leadingNumber(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+}
+
+void readText(const std::string& text, const char* key, std::string* out) {
+    size_t start;
+    if (!findValue(text, key, &start)) {
+        out->clear();
+        return;
+    }
+    // The character before the line feed is the carriage return of a CR LF end.
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    *out = end > start ? text.substr(start, end - start - 1) : std::string();
+    if (out->size() > kMaxProxyText) out->resize(kMaxProxyText);
+}
+
+}  // namespace
+
+std::string GameIniPath() { return ExeFolder() + "Game.ini"; }
+
+void ReadGameIni(int32_t* start, int32_t* softMode, int32_t* windowMode, int32_t* seAndBgm, int32_t* frameSkip) {
+    std::string path = GameIniPath();
+    CheckPathLength(path);
+    std::string text = readWholeFile(path);
+    if (start) readNumberToLineEnd(text, "Start", 0, start);
+    if (softMode) readFlag(text, "SoftModeFlag", 1, 0, softMode);
+    if (windowMode) {
+        readFlag(text, "WindowModeFlag", 2, 1, windowMode);
+        if (seAndBgm) readFlag(text, "SEandBGM", 1, 3, seAndBgm);
+    }
+    if (frameSkip) readFlag(text, "FrameSkip", 1, 0, frameSkip);
+    readText(text, "Proxy", &Proxy);
+    readText(text, "ProxyPort", &ProxyPort);
+    readFlag(text, "ScreenShotFlag", 1, 1, &ScreenShotFlag);
+    readFlag(text, "F12_Reset", 1, 1, &F12_Reset);
+    readFlag(text, "Display_Number", 1, 0, &Display_Number);
+    readFlag(text, "Old_DirectX_Use", 1, 0, &Old_DirectX_Use);
+    readFlag(text, "ClipBoard_Use", 1, 1, &ClipBoard_Use);
+    readFlag(text, "MainText_to_ClipBoard", 1, 0, &MainText_to_ClipBoard);
+    readFlag(text, "SelectedText_to_ClipBoard_F2", 1, 0, &SelectedText_to_ClipBoard_F2);
+    readNumberToLineEnd(text, "DebugWindow_Width", -1, &DebugWindowWidth);
+    readNumberToLineEnd(text, "DebugWindow_Height", -1, &DebugWindowHeight);
+}
+
+bool WriteGameIni(int32_t start, int32_t frameSkip) {
+    const char* format = LocalizedText(
+        "[DEFAULT]\r\nStart=%d\nSoftModeFlag=%d\nWindowModeFlag=%d\nSEandBGM=%d  # 0:SE･BGMなし 1:SEのみ 2:BGMのみ "
+        "3:SE+BGMあり\nFrameSkip=%d\nProxy=%s\nProxyPort=%s\nScreenShotFlag=%d\nF12_Reset=%d\nDisplay_Number=%d\n"
+        "Old_DirectX_Use=%d\nClipBoard_Use=%d\nMainText_to_ClipBoard=%d\nSelectedText_to_ClipBoard_F2=%d\n");
+    std::string proxy = Proxy.substr(0, kMaxProxyText);
+    std::string proxyPort = ProxyPort.substr(0, kMaxProxyText);
+    int needed = std::snprintf(nullptr, 0, format, start, SoftModeFlag, WindowModeFlag, SEandBGM, frameSkip,
+                               proxy.c_str(), proxyPort.c_str(), ScreenShotFlag, F12_Reset, Display_Number,
+                               Old_DirectX_Use, ClipBoard_Use, MainText_to_ClipBoard, SelectedText_to_ClipBoard_F2);
+    std::string body(needed > 0 ? static_cast<size_t>(needed) + 1 : 1, '\0');
+    std::snprintf(body.data(), body.size(), format, start, SoftModeFlag, WindowModeFlag, SEandBGM, frameSkip,
+                  proxy.c_str(), proxyPort.c_str(), ScreenShotFlag, F12_Reset, Display_Number, Old_DirectX_Use,
+                  ClipBoard_Use, MainText_to_ClipBoard, SelectedText_to_ClipBoard_F2);
+    body.resize(needed > 0 ? static_cast<size_t>(needed) : 0);
+    if (DebugWindowWidth != -1 && DebugWindowHeight != -1) {
+        char debugLines[96];
+        std::snprintf(debugLines, sizeof debugLines, "DebugWindow_Width=%d\r\nDebugWindow_Height=%d\r\n",
+                      DebugWindowWidth, DebugWindowHeight);
+        body += debugLines;
+    }
+    // Every line ends in one CR LF, so the reader's dropped carriage return is never a value's last character.
+    std::string text;
+    text.reserve(body.size() + 32);
+    for (size_t i = 0; i < body.size(); ++i) {
+        if (body[i] == '\n' && (i == 0 || body[i - 1] != '\r')) text += '\r';
+        text += body[i];
+    }
+
+    std::string path = Fil_ResolvePlainPath(GameIniPath());
+    FILE* f = std::fopen(path.c_str(), "wb");
+    bool ok = f != nullptr;
+    if (f) {
+        ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+        ok = std::fclose(f) == 0 && ok;
+    }
+    // A short write is a failure too, not a silent success.
+    if (!ok) {
+        ShowMessageBox(LocalizedText("Game.iniに書き込めませんでした。\r\nアクセス権限などをご確認下さい。"),
+                       LocalizedText("書き込みエラー"));
+    }
+    return ok;
+}
