@@ -108,7 +108,9 @@ TEST_F(GameIniTest, WriteReadWriteIsByteStable) {
     EXPECT_NE(first.find("DebugWindow_Width=400\r\nDebugWindow_Height=300\r\n"), std::string::npos);
     // No lone line feeds anywhere.
     for (size_t i = 0; i < first.size(); ++i) {
-        if (first[i] == '\n') EXPECT_EQ(first[i - 1], '\r') << i;
+        if (first[i] == '\n') {
+            EXPECT_EQ(first[i - 1], '\r') << i;
+        }
     }
     Proxy.clear();
     ProxyPort.clear();
