@@ -192,7 +192,7 @@ std::string Fil_ResolvePlainPath(const std::string& path, bool* exists) {
     std::string result;
     size_t pos = 0;
     if (p[0] == '/') {
-        result = "/";
+        result.assign(1, '/');
         pos = 1;
     }
     bool allFound = true;
