@@ -11,7 +11,7 @@
 constexpr int kDataFileDamaged = -1;
 
 class DataReader {
-public:
+  public:
     static std::vector<uint8_t> buffer;
     static int32_t position;
     static int32_t utf8;  // 1 when the texts of the current file are UTF-8
@@ -28,6 +28,8 @@ public:
     static int16_t ReadInt16();
     static int32_t ReadInt32();
     static void ReadBytes(void* destination, int32_t count);
+    // count little-endian 32-bit values at once (tile layers).
+    static void ReadInt32Array(int32_t* destination, int32_t count);
     // A text: i32 byte count including the terminating zero, then the bytes,
     // converted from the game's code page unless the file is UTF-8.
     static std::string ReadText();
@@ -47,7 +49,7 @@ public:
 enum class DataFileKind { CommonEvents, TileSets, Database, GameData, Map };
 
 struct DataFileHeaderInfo {
-    int32_t length = 0;    // 10, or 20 for maps
+    int32_t length = 0;  // 10, or 20 for maps
     bool scrambled = false;
     uint8_t keys[3] = {};
     bool hasCheck = false;
