@@ -182,4 +182,33 @@ TEST(DataFileHeader, LoadFileReadsThroughThePlatform) {
     EXPECT_FALSE(DataReader::LoadFile(folder / "Data/none.dat"));
 }
 
+TEST(DataFileHeader, LongPathsAreReportedAndStillOpened) {
+    TempFolder folder;
+    HeadlessPlatform platform;
+    for (size_t length : {254u, 255u}) {
+        // Folders of at most 100 characters lead to a file whose full path has the length wanted.
+        std::string relative;
+        size_t left = length - folder.Path().size();
+        while (left > 100) {
+            relative += std::string(99, 'd') + "/";
+            left -= 100;
+        }
+        relative += std::string(left, 'f');
+        std::string path = folder.Write(relative, "x");
+        ASSERT_EQ(path.size(), length);
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(DataReader::LoadFile(path));
+        std::string report = testing::internal::GetCapturedStderr();
+        size_t first = report.find("【エラー】ファイルのパスが長すぎます！");
+        if (length == 254) {
+            EXPECT_EQ(first, std::string::npos);
+        } else {
+            ASSERT_NE(first, std::string::npos);
+            EXPECT_EQ(report.find("【エラー】", first + 1), std::string::npos) << "reported once";
+            EXPECT_NE(report.find(path), std::string::npos);
+        }
+        EXPECT_EQ(DataReader::buffer, std::vector<uint8_t>{'x'});
+    }
+}
+
 }  // namespace
