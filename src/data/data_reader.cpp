@@ -69,24 +69,11 @@ void DataReader::Release() {
     position = 0;
 }
 
-uint8_t DataReader::ReadByte() {
-    need(1);
-    return buffer[position++];
-}
-
 int16_t DataReader::ReadInt16() {
     need(2);
     uint16_t v = static_cast<uint16_t>(buffer[position] | (buffer[position + 1] << 8));
     position += 2;
     return static_cast<int16_t>(v);
-}
-
-int32_t DataReader::ReadInt32() {
-    need(4);
-    uint32_t v = uint32_t{buffer[position]} | (uint32_t{buffer[position + 1]} << 8) |
-                 (uint32_t{buffer[position + 2]} << 16) | (uint32_t{buffer[position + 3]} << 24);
-    position += 4;
-    return static_cast<int32_t>(v);
 }
 
 void DataReader::ReadBytes(void* destination, int32_t count) {
@@ -140,9 +127,8 @@ int32_t DataReader::Remaining() {
     return left < 0 ? 0 : static_cast<int32_t>(left);
 }
 
-void DataReader::RequireCount(int64_t count, int64_t bytesEach) {
-    if (count < 0) damaged();
-    if (bytesEach > 0 && count > Remaining() / bytesEach) damaged();
+void DataReader::Damaged() {
+    throw kDataFileDamaged;
 }
 
 DataFileHeaderInfo CheckDataFileHeader(DataFileKind kind, const std::string& path) {
