@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "data/data_file_guard.h"
+#include "data/key_material.h"
 #include "data/msvc_rand.h"
 #include "shell/text_encoding.h"
 #include "support/byte_writer.h"
@@ -107,6 +108,25 @@ TEST(DataFileGuard, BothScramblesAreTheirOwnInverse) {
     DataFileGuard(data.data(), 10, 300, 3, zeros, -3, &sum, 1, "");
     EXPECT_EQ(data, original);
     EXPECT_EQ(sum, 77);  // all-zero keys: nothing stored either
+}
+
+TEST(DataFileGuard, GeneratorPassesRunForEveryKeyEvenZero) {
+    // Keys (5, 0, 0): pass 1 seeded with 5 over every byte, passes 2 and 3
+    // seeded with 0 over every second and every fifth byte.
+    const int shift = static_cast<int>(KeyMaterial_GetInt("guard.generator_shift", -1));
+    ASSERT_GE(shift, 0) << "the key material is in place";
+    std::vector<uint8_t> expected(40, 0);
+    const int strides[3] = {1, 2, 5};
+    const uint32_t seeds[3] = {5, 0, 0};
+    for (int pass = 0; pass < 3; ++pass) {
+        MsvcRand rand(seeds[pass]);
+        for (size_t p = 4; p < expected.size(); p += static_cast<size_t>(strides[pass]))
+            expected[p] ^= static_cast<uint8_t>(rand.Next() >> shift);
+    }
+    std::vector<uint8_t> data(40, 0);
+    const uint8_t keys[3] = {5, 0, 0};
+    DataFileGuard(data.data(), 4, 40, 3, keys, 0, nullptr, 1, "");
+    EXPECT_EQ(data, expected);
 }
 
 TEST(DataFileGuard, StoresTheSumBeforeScrambling) {
