@@ -15,7 +15,6 @@ namespace {
 // The smallest stored record: lead byte, numbers, empty name, one command of
 // four bytes, the extra byte count and the first marker.
 constexpr int32_t kMinRecordBytes = 33;
-constexpr int32_t kMinCommandBytes = 4;
 constexpr int32_t kMinTextBytes = 4;
 
 [[noreturn]] void damaged() {
@@ -102,14 +101,7 @@ void readRecord(CommonEvent& e, bool show) {
     e.optionB = DataReader::ReadByte();
     e.name = DataReader::ReadShortText(512);
 
-    int32_t commandCount = DataReader::ReadInt32();
-    if (commandCount < 1) damaged();
-    DataReader::RequireCount(commandCount, kMinCommandBytes);
-    e.commands.clear();
-    e.commands.resize(static_cast<size_t>(commandCount));
-    for (EventCommand& c : e.commands)
-        c.Read();
-    e.commands.back().ints[0] = -1;
+    ReadEventCommandList(e.commands, DataReader::ReadInt32());
 
     int32_t extraCount = readCount(1);
     growTo(e.extraBytes, extraCount);
@@ -188,10 +180,16 @@ int32_t LoadCommonEvents(std::vector<CommonEvent>& list, const std::string& name
         }
         int32_t count = DataReader::ReadInt32();
         DataReader::RequireCount(count, kMinRecordBytes);
-        ResizeCommonEventList(list, count);
+        // Records already in the list are read in place, so a short record
+        // keeps the later fields of the one it replaces. The list grows as
+        // records are read: one in memory is far larger than its smallest
+        // stored form.
+        if (list.size() > static_cast<size_t>(count)) list.resize(static_cast<size_t>(count));
         for (int32_t i = 0; i < count; ++i) {
-            if (!list[static_cast<size_t>(i)].Read()) damaged();
-            list[static_cast<size_t>(i)].id = i;
+            if (list.size() == static_cast<size_t>(i)) list.emplace_back();
+            CommonEvent& e = list[static_cast<size_t>(i)];
+            if (!e.Read()) damaged();
+            e.id = i;
         }
         if (!acceptedEnd(DataReader::ReadByte())) {
             DataReader::Release();
@@ -222,9 +220,11 @@ int32_t LoadExtraCommonEvents(std::vector<CommonEvent>& list, const std::string&
         DataReader::Release();
         return -1;
     }
-    ResizeCommonEventList(list, std::max(static_cast<int32_t>(list.size()), first + count));
+    if (list.size() < static_cast<size_t>(first)) ResizeCommonEventList(list, first);
     for (int32_t i = 0; i < count; ++i) {
-        CommonEvent& e = list[static_cast<size_t>(first + i)];
+        const size_t index = static_cast<size_t>(first + i);
+        if (list.size() == index) list.emplace_back();
+        CommonEvent& e = list[index];
         e.Read(false);
         e.id = first + i;
     }

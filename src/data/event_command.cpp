@@ -1,11 +1,17 @@
 #include "data/event_command.h"
 
+#include <algorithm>
+
 #include "data/data_reader.h"
 
 namespace {
 
 // A stored text is at least its byte count.
 constexpr int32_t kMinTextBytes = 4;
+// A stored command is at least its three count bytes and its indent.
+constexpr int32_t kMinCommandBytes = 4;
+// Reserved ahead of the reads; longer lists grow as they are read.
+constexpr size_t kCommandReserve = 1024;
 
 }  // namespace
 
@@ -30,4 +36,14 @@ bool EventCommand::Read() {
     routes.resize(1);
     routes[0].Read(0);
     return true;
+}
+
+void ReadEventCommandList(std::vector<EventCommand>& commands, int32_t count) {
+    if (count < 1) DataReader::Damaged();
+    DataReader::RequireCount(count, kMinCommandBytes);
+    commands.clear();
+    commands.reserve(std::min(static_cast<size_t>(count), kCommandReserve));
+    for (int32_t i = 0; i < count; ++i)
+        commands.emplace_back().Read();
+    commands.back().ints[0] = -1;
 }

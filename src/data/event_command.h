@@ -20,3 +20,9 @@ struct EventCommand {
     // loaders' integer exception.
     bool Read();
 };
+
+// Replaces the list with count commands read from DataReader and sets the
+// last one's code to the end code. A count below 1 or beyond the bytes left
+// is damage. The list grows as commands are read, so a damaged count
+// allocates no more than the bytes hold.
+void ReadEventCommandList(std::vector<EventCommand>& commands, int32_t count);

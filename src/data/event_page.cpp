@@ -2,13 +2,6 @@
 
 #include "data/data_reader.h"
 
-namespace {
-
-// A stored command is at least its three count bytes and its indent.
-constexpr int32_t kMinCommandBytes = 4;
-
-}  // namespace
-
 bool EventPage::Read() {
     DataReader::Skip(1);
     graphicTile = DataReader::ReadInt32();
@@ -28,13 +21,7 @@ bool EventPage::Read() {
     commandCount = DataReader::ReadInt32();
     // Every list ends with the command that the load turns into the end
     // code, so a page without commands is damaged.
-    if (commandCount < 1) throw kDataFileDamaged;
-    DataReader::RequireCount(commandCount, kMinCommandBytes);
-    commands.clear();
-    commands.resize(static_cast<size_t>(commandCount));
-    for (EventCommand& c : commands)
-        c.Read();
-    commands.back().ints[0] = -1;
+    ReadEventCommandList(commands, commandCount);
     int32_t extraCount = DataReader::ReadInt32();
     DataReader::RequireCount(extraCount, 1);
     if (extraBytes.size() < static_cast<size_t>(extraCount))

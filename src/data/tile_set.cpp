@@ -113,9 +113,13 @@ int32_t LoadTileSets(TileSetList& list, const std::string& name) {
         TileSetFormat = version == 0xCF ? 1 : version == 0xD0 ? 2 : version == 0xD1 ? 3 : 4;
         int32_t count = DataReader::ReadInt32();
         DataReader::RequireCount(count, kMinRecordBytes);
-        list.resize(static_cast<size_t>(count));
-        for (TileSet& set : list)
-            set.Read();
+        // A tile set in memory is far larger than its smallest stored form,
+        // so the list grows as records are read.
+        if (list.size() > static_cast<size_t>(count)) list.resize(static_cast<size_t>(count));
+        for (int32_t i = 0; i < count; ++i) {
+            if (list.size() == static_cast<size_t>(i)) list.emplace_back();
+            list[static_cast<size_t>(i)].Read();
+        }
         if (DataReader::ReadByte() != 0xCF) damaged();
         FinishDataFileCheck(info, path);
     } catch (int) {
