@@ -138,6 +138,23 @@ TEST(DataFileGuard, StoresTheSumBeforeScrambling) {
     EXPECT_EQ(DataFileSum(data.data(), 2, 2), 0);  // an empty body sums to 0
 }
 
+TEST(DataFileGuard, SaveCallFormsRoundTrip) {
+    // Writing: store the sum, then stream-scramble; reading: unscramble, then test.
+    std::vector<uint8_t> original(200);
+    for (size_t i = 0; i < original.size(); ++i)
+        original[i] = static_cast<uint8_t>(i * 31 + 7);
+    std::vector<uint8_t> data = original;
+    const uint8_t keys[3] = {0x12, 0x34, 0x56};
+    uint8_t sum = 0;
+    DataFileGuard(data.data(), 20, 200, 3, keys, -3, &sum, 2, "");
+    EXPECT_EQ(sum, DataFileSum(original.data(), 20, 200));
+    EXPECT_NE(data, original);
+    DataFileGuard(data.data(), 20, 200, 3, keys, 0, nullptr, 2, "");
+    EXPECT_EQ(data, original);
+    DataFileGuard(data.data(), 20, 200, 0, nullptr, 3, &sum, 1, "");  // returns: the sum matches
+    EXPECT_EQ(data, original);
+}
+
 TEST(DataFileGuardDeathTest, AWrongSumRenamesTheFileAndExits) {
     TempFolder folder;
     std::string path = folder.Write("Data/BasicData/x.dat", "body");

@@ -273,7 +273,10 @@ TEST_F(MapDataTest, AnotherVersionOrDamageEmptiesTheRecord) {
     badLz4[25] = 10;  // a raw size too small for the block: the decompression fails
     badLz4[26] = 0;
     WriteData("z.mps", badLz4);
-    for (const char* name : {"v.mps", "t.mps", "z.mps"}) {
+    MapData noCommands = sampleMap();
+    noCommands.events[1].pages[0].commands.clear();
+    WriteData("p.mps", MakeMapFile(noCommands));
+    for (const char* name : {"v.mps", "t.mps", "z.mps", "p.mps"}) {
         platform::Headless_ClearMessageBoxes();
         MapData m = sampleMap();
         EXPECT_FALSE(m.Load(name)) << name;
