@@ -1,14 +1,15 @@
 #include "data/data_reader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "data/data_file_guard.h"
 #include "platform/fil.h"
 #include "platform/sys.h"
 #include "platform/unicode.h"
-#include "shell/error_report.h"
 #include "shell/error_location.h"
+#include "shell/error_report.h"
 #include "shell/text_encoding.h"
 #include "texts/localized_text.h"
 
@@ -18,7 +19,9 @@ int32_t DataReader::utf8 = 0;
 
 namespace {
 
-[[noreturn]] void damaged() { throw kDataFileDamaged; }
+[[noreturn]] void damaged() {
+    throw kDataFileDamaged;
+}
 
 void need(int64_t bytes) {
     if (bytes < 0 || DataReader::position < 0 ||
@@ -30,7 +33,8 @@ void need(int64_t bytes) {
 void cutUtf8(std::string& text, size_t maxBytes) {
     if (text.size() <= maxBytes) return;
     size_t cut = maxBytes;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
     text.resize(cut);
 }
 
@@ -65,11 +69,6 @@ void DataReader::Release() {
     position = 0;
 }
 
-uint8_t DataReader::ReadByte() {
-    need(1);
-    return buffer[position++];
-}
-
 int16_t DataReader::ReadInt16() {
     need(2);
     uint16_t v = static_cast<uint16_t>(buffer[position] | (buffer[position + 1] << 8));
@@ -77,18 +76,24 @@ int16_t DataReader::ReadInt16() {
     return static_cast<int16_t>(v);
 }
 
-int32_t DataReader::ReadInt32() {
-    need(4);
-    uint32_t v = uint32_t{buffer[position]} | (uint32_t{buffer[position + 1]} << 8) |
-                 (uint32_t{buffer[position + 2]} << 16) | (uint32_t{buffer[position + 3]} << 24);
-    position += 4;
-    return static_cast<int32_t>(v);
-}
-
 void DataReader::ReadBytes(void* destination, int32_t count) {
     need(count);
     if (count > 0) std::memcpy(destination, buffer.data() + position, static_cast<size_t>(count));
     position += count;
+}
+
+void DataReader::ReadInt32Array(int32_t* destination, int32_t count) {
+    if (count < 0 || count > 0x1FFFFFFF) damaged();
+    need(int64_t{count} * 4);
+    const uint8_t* source = buffer.data() + position;
+    if constexpr (std::endian::native == std::endian::little) {
+        if (count > 0) std::memcpy(destination, source, static_cast<size_t>(count) * 4);
+    } else {
+        for (int32_t i = 0; i < count; ++i, source += 4)
+            destination[i] = static_cast<int32_t>(uint32_t{source[0]} | (uint32_t{source[1]} << 8) |
+                                                  (uint32_t{source[2]} << 16) | (uint32_t{source[3]} << 24));
+    }
+    position += count * 4;
 }
 
 std::string DataReader::ReadRawText() {
@@ -122,9 +127,8 @@ int32_t DataReader::Remaining() {
     return left < 0 ? 0 : static_cast<int32_t>(left);
 }
 
-void DataReader::RequireCount(int64_t count, int64_t bytesEach) {
-    if (count < 0) damaged();
-    if (bytesEach > 0 && count > Remaining() / bytesEach) damaged();
+void DataReader::Damaged() {
+    throw kDataFileDamaged;
 }
 
 DataFileHeaderInfo CheckDataFileHeader(DataFileKind kind, const std::string& path) {
@@ -152,13 +156,15 @@ DataFileHeaderInfo CheckDataFileHeader(DataFileKind kind, const std::string& pat
     }
     std::vector<uint8_t>& b = DataReader::buffer;
     if (static_cast<int64_t>(b.size()) < info.length) throw kDataFileDamaged;
-    info.scrambled = !(b[letters[0]] == 'Z' && b[letters[1]] == 'E' && b[letters[2]] == 'R' && b[letters[3]] == 'K' &&
-                       b[kindAt] == static_cast<uint8_t>(kindLetter));
-    for (int k = 0; k < 3; ++k) info.keys[k] = b[keyAt[k]];
+    info.scrambled = !(b[letters[0]] == 'Z' && b[letters[1]] == 'E' && b[letters[2]] == 'R' &&
+                       b[letters[3]] == 'K' && b[kindAt] == static_cast<uint8_t>(kindLetter));
+    for (int k = 0; k < 3; ++k)
+        info.keys[k] = b[keyAt[k]];
     info.hasCheck = checkAt >= 0;
     if (info.hasCheck) info.checkByte = b[checkAt];
     if (info.scrambled) {
-        DataFileGuard(b.data(), info.length, static_cast<int32_t>(b.size()), 3, info.keys, 0, nullptr, 1, path);
+        DataFileGuard(b.data(), info.length, static_cast<int32_t>(b.size()), 3, info.keys, 0, nullptr, 1,
+                      path);
     }
     DataReader::utf8 = b[utf8At] == 'U' ? 1 : 0;
     DataReader::position = info.length;
@@ -175,6 +181,7 @@ void FinishDataFileCheck(const DataFileHeaderInfo& header, const std::string& pa
 
 bool CheckPathLength(const std::string& path) {
     if (Utf8ToUtf16(path).size() < 255) return false;
-    ReportError(true, WideToUtf8(LocalizedTextW("【エラー】ファイルのパスが長すぎます！")), path, ErrorLocationText());
+    ReportError(true, WideToUtf8(LocalizedTextW("【エラー】ファイルのパスが長すぎます！")), path,
+                ErrorLocationText());
     return true;
 }

@@ -11,7 +11,7 @@
 constexpr int kDataFileDamaged = -1;
 
 class DataReader {
-public:
+  public:
     static std::vector<uint8_t> buffer;
     static int32_t position;
     static int32_t utf8;  // 1 when the texts of the current file are UTF-8
@@ -24,10 +24,21 @@ public:
     static void SetBuffer(std::vector<uint8_t> bytes);
     static void Release();
 
-    static uint8_t ReadByte();
+    static uint8_t ReadByte() {
+        if (position < 0 || static_cast<size_t>(position) >= buffer.size()) Damaged();
+        return buffer[static_cast<size_t>(position++)];
+    }
     static int16_t ReadInt16();
-    static int32_t ReadInt32();
+    static int32_t ReadInt32() {
+        if (position < 0 || static_cast<size_t>(position) + 4 > buffer.size()) Damaged();
+        const uint8_t* p = buffer.data() + position;
+        position += 4;
+        return static_cast<int32_t>(uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) |
+                                    (uint32_t{p[3]} << 24));
+    }
     static void ReadBytes(void* destination, int32_t count);
+    // count little-endian 32-bit values at once (tile layers).
+    static void ReadInt32Array(int32_t* destination, int32_t count);
     // A text: i32 byte count including the terminating zero, then the bytes,
     // converted from the game's code page unless the file is UTF-8.
     static std::string ReadText();
@@ -39,15 +50,20 @@ public:
     static void Skip(int32_t count);
 
     static int32_t Remaining();
-    // Throws when count items of at least bytesEach bytes cannot fit in what is left.
-    static void RequireCount(int64_t count, int64_t bytesEach);
+    // Throws when count is negative or count items of at least bytesEach
+    // bytes cannot fit in what is left.
+    static void RequireCount(int64_t count, int64_t bytesEach) {
+        if (count < 0 || (bytesEach > 0 && count * bytesEach > Remaining())) Damaged();
+    }
+    // Throws the loaders' integer exception.
+    [[noreturn]] static void Damaged();
 };
 
 // The kinds of data-file header.
 enum class DataFileKind { CommonEvents, TileSets, Database, GameData, Map };
 
 struct DataFileHeaderInfo {
-    int32_t length = 0;    // 10, or 20 for maps
+    int32_t length = 0;  // 10, or 20 for maps
     bool scrambled = false;
     uint8_t keys[3] = {};
     bool hasCheck = false;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "data/data_file_guard.h"
+#include "data/key_material.h"
 #include "data/msvc_rand.h"
 #include "shell/text_encoding.h"
 #include "support/byte_writer.h"
@@ -55,18 +56,20 @@ TEST(DataReader, CodePageTextsFollowTheGameCodePage) {
 
 TEST(DataReader, ReadsPastTheEndThrowTheDamageException) {
     std::vector<std::vector<uint8_t>> cases = {
-        {},                          // nothing to read
-        {1, 2, 3},                   // a 32-bit read with three bytes left
-        {10, 0, 0, 0, 'a'},          // a text count beyond the end
-        {0xFF, 0xFF, 0xFF, 0xFF},    // a negative text count
+        {},                        // nothing to read
+        {1, 2, 3},                 // a 32-bit read with three bytes left
+        {10, 0, 0, 0, 'a'},        // a text count beyond the end
+        {0xFF, 0xFF, 0xFF, 0xFF},  // a negative text count
     };
     for (const auto& bytes : cases) {
         DataReader::SetBuffer(bytes);
         DataReader::utf8 = 1;
         EXPECT_THROW(
             {
-                if (bytes.size() == 3 || bytes.empty()) DataReader::ReadInt32();
-                else DataReader::ReadText();
+                if (bytes.size() == 3 || bytes.empty())
+                    DataReader::ReadInt32();
+                else
+                    DataReader::ReadText();
             },
             int);
     }
@@ -88,7 +91,8 @@ TEST(DataReader, ShortTextsStayInTheirWorkArea) {
 
 TEST(DataFileGuard, BothScramblesAreTheirOwnInverse) {
     std::vector<uint8_t> original(300);
-    for (size_t i = 0; i < original.size(); ++i) original[i] = static_cast<uint8_t>(i * 13);
+    for (size_t i = 0; i < original.size(); ++i)
+        original[i] = static_cast<uint8_t>(i * 13);
     const uint8_t keys[3] = {5, 0, 0};
     for (int mode : {1, 2}) {
         std::vector<uint8_t> data = original;
@@ -106,6 +110,25 @@ TEST(DataFileGuard, BothScramblesAreTheirOwnInverse) {
     EXPECT_EQ(sum, 77);  // all-zero keys: nothing stored either
 }
 
+TEST(DataFileGuard, GeneratorPassesRunForEveryKeyEvenZero) {
+    // Keys (5, 0, 0): pass 1 seeded with 5 over every byte, passes 2 and 3
+    // seeded with 0 over every second and every fifth byte.
+    const int shift = static_cast<int>(KeyMaterial_GetInt("guard.generator_shift", -1));
+    ASSERT_GE(shift, 0) << "the key material is in place";
+    std::vector<uint8_t> expected(40, 0);
+    const int strides[3] = {1, 2, 5};
+    const uint32_t seeds[3] = {5, 0, 0};
+    for (int pass = 0; pass < 3; ++pass) {
+        MsvcRand rand(seeds[pass]);
+        for (size_t p = 4; p < expected.size(); p += static_cast<size_t>(strides[pass]))
+            expected[p] ^= static_cast<uint8_t>(rand.Next() >> shift);
+    }
+    std::vector<uint8_t> data(40, 0);
+    const uint8_t keys[3] = {5, 0, 0};
+    DataFileGuard(data.data(), 4, 40, 3, keys, 0, nullptr, 1, "");
+    EXPECT_EQ(data, expected);
+}
+
 TEST(DataFileGuard, StoresTheSumBeforeScrambling) {
     std::vector<uint8_t> data = {9, 9, 1, 2, 3};
     const uint8_t keys[3] = {1, 2, 3};
@@ -113,6 +136,23 @@ TEST(DataFileGuard, StoresTheSumBeforeScrambling) {
     DataFileGuard(data.data(), 2, 5, 3, keys, -3, &sum, 2, "");
     EXPECT_EQ(sum, 6);
     EXPECT_EQ(DataFileSum(data.data(), 2, 2), 0);  // an empty body sums to 0
+}
+
+TEST(DataFileGuard, SaveCallFormsRoundTrip) {
+    // Writing: store the sum, then stream-scramble; reading: unscramble, then test.
+    std::vector<uint8_t> original(200);
+    for (size_t i = 0; i < original.size(); ++i)
+        original[i] = static_cast<uint8_t>(i * 31 + 7);
+    std::vector<uint8_t> data = original;
+    const uint8_t keys[3] = {0x12, 0x34, 0x56};
+    uint8_t sum = 0;
+    DataFileGuard(data.data(), 20, 200, 3, keys, -3, &sum, 2, "");
+    EXPECT_EQ(sum, DataFileSum(original.data(), 20, 200));
+    EXPECT_NE(data, original);
+    DataFileGuard(data.data(), 20, 200, 3, keys, 0, nullptr, 2, "");
+    EXPECT_EQ(data, original);
+    DataFileGuard(data.data(), 20, 200, 0, nullptr, 3, &sum, 1, "");  // returns: the sum matches
+    EXPECT_EQ(data, original);
 }
 
 TEST(DataFileGuardDeathTest, AWrongSumRenamesTheFileAndExits) {
@@ -177,6 +217,35 @@ TEST(DataFileHeader, LoadFileReadsThroughThePlatform) {
     EXPECT_TRUE(DataReader::LoadFile(folder / "DATA/A.DAT"));
     EXPECT_EQ(DataReader::buffer, (std::vector<uint8_t>{1, 2, 3}));
     EXPECT_FALSE(DataReader::LoadFile(folder / "Data/none.dat"));
+}
+
+TEST(DataFileHeader, LongPathsAreReportedAndStillOpened) {
+    TempFolder folder;
+    HeadlessPlatform platform;
+    for (size_t length : {254u, 255u}) {
+        // Folders of at most 100 characters lead to a file whose full path has the length wanted.
+        std::string relative;
+        size_t left = length - folder.Path().size();
+        while (left > 100) {
+            relative += std::string(99, 'd') + "/";
+            left -= 100;
+        }
+        relative += std::string(left, 'f');
+        std::string path = folder.Write(relative, "x");
+        ASSERT_EQ(path.size(), length);
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(DataReader::LoadFile(path));
+        std::string report = testing::internal::GetCapturedStderr();
+        size_t first = report.find("【エラー】ファイルのパスが長すぎます！");
+        if (length == 254) {
+            EXPECT_EQ(first, std::string::npos);
+        } else {
+            ASSERT_NE(first, std::string::npos);
+            EXPECT_EQ(report.find("【エラー】", first + 1), std::string::npos) << "reported once";
+            EXPECT_NE(report.find(path), std::string::npos);
+        }
+        EXPECT_EQ(DataReader::buffer, std::vector<uint8_t>{'x'});
+    }
 }
 
 }  // namespace

@@ -1,0 +1,146 @@
+// Loading a large game's data: 2,000 common events of 200 commands and 200
+// maps of 100x100 tiles with 100 events each, written by the test writers.
+// bytes_per_second is the load rate; the memory-read benchmark times a plain
+// copy of the same bytes for comparison.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+
+#include "data/common_event.h"
+#include "data/map_data.h"
+#include "shell/paths.h"
+#include "support/common_event_writer.h"
+#include "support/event_command_writer.h"
+#include "support/headless_platform.h"
+#include "support/map_writer.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+constexpr int kCommonEvents = 2000;
+constexpr int kCommandsPerEvent = 200;
+constexpr int kMaps = 200;
+constexpr int kMapSide = 100;
+constexpr int kEventsPerMap = 100;
+constexpr int kCommandsPerPage = 20;
+
+// A mix like an authored script: variable operations, messages, branches,
+// calls and a move route now and then.
+std::vector<EventCommand> script(int count) {
+    std::vector<EventCommand> commands;
+    commands.reserve(static_cast<size_t>(count));
+    for (int i = 0; i + 1 < count; ++i) {
+        switch (i % 5) {
+            case 0:
+                commands.push_back(MakeEventCommand({121, 1000000 + i, 2000000, 5, 0x100}, {}, 1));
+                break;
+            case 1:
+                commands.push_back(
+                    MakeEventCommand({101}, {"こんにちは、\\cself[0]さん。今日はいい天気ですね。"}));
+                break;
+            case 2:
+                commands.push_back(MakeEventCommand({111, 1, 1000001, 0, 0x10}, {}, 1));
+                break;
+            case 3:
+                commands.push_back(MakeEventCommand({210, 500023, 0, 2, 3, 4, 0}, {"引数", ""}, 2));
+                break;
+            default: {
+                EventCommand move = MakeEventCommand({201, -1, 0});
+                MoveRoute route;
+                route.commands = {MakeMoveCommand(1), MakeMoveCommand(2), MakeMoveCommand(14, {30})};
+                move.routes = {route};
+                commands.push_back(move);
+            }
+        }
+    }
+    commands.push_back(MakeEventCommand({0}));
+    return commands;
+}
+
+struct LargeGame {
+    HeadlessPlatform platform;
+    TempFolder folder;
+    std::vector<std::vector<uint8_t>> files;  // the same bytes, kept for the memory read
+    int64_t bytes = 0;
+
+    LargeGame() {
+        DataPath = folder / "Data/";
+        DataFolderName = DataPath;
+        std::vector<CommonEvent> events(kCommonEvents);
+        const std::vector<EventCommand> commands = script(kCommandsPerEvent);
+        for (int i = 0; i < kCommonEvents; ++i) {
+            events[static_cast<size_t>(i)].name = "コモン" + std::to_string(i);
+            events[static_cast<size_t>(i)].commands = commands;
+        }
+        add("BasicData/CommonEvent.dat", MakeCommonEventFile(events));
+
+        MapData map;
+        map.header.width = kMapSide;
+        map.header.height = kMapSide;
+        map.SizeLayers();
+        for (auto& layer : map.layers)
+            for (size_t x = 0; x < layer.size(); ++x)
+                for (size_t y = 0; y < layer[x].size(); ++y)
+                    layer[x][y] = static_cast<int32_t>((x * 7 + y) % 300);
+        MapEvent event;
+        event.name = "村人";
+        event.pages[0].graphicName = "CharaChip/villager.png";
+        event.pages[0].commands = script(kCommandsPerPage);
+        for (int i = 0; i < kEventsPerMap; ++i) {
+            event.id = i;
+            event.x = i % kMapSide;
+            map.events.push_back(event);
+        }
+        for (int m = 0; m < kMaps; ++m)
+            add(mapName(m), MakeMapFile(map));
+    }
+
+    static std::string mapName(int m) { return "MapData/Map" + std::to_string(m) + ".mps"; }
+
+    void add(const std::string& name, std::vector<uint8_t> file) {
+        folder.Write("Data/" + name, file);
+        bytes += static_cast<int64_t>(file.size());
+        files.push_back(std::move(file));
+    }
+};
+
+LargeGame& game() {
+    static auto* instance = new LargeGame();
+    return *instance;
+}
+
+void BM_LoadLargeGame(benchmark::State& state) {
+    LargeGame& g = game();
+    std::vector<CommonEvent> events;
+    MapData map;
+    for (auto _ : state) {
+        if (LoadCommonEvents(events, "BasicData/CommonEvent.dat") != 1) state.SkipWithError("common events");
+        for (int m = 0; m < kMaps; ++m)
+            if (!map.Load(LargeGame::mapName(m))) state.SkipWithError("map");
+        benchmark::DoNotOptimize(events.data());
+        benchmark::DoNotOptimize(map.events.data());
+    }
+    state.SetBytesProcessed(state.iterations() * g.bytes);
+    state.counters["file_bytes"] = static_cast<double>(g.bytes);
+}
+BENCHMARK(BM_LoadLargeGame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_ReadSameBytesFromMemory(benchmark::State& state) {
+    LargeGame& g = game();
+    std::vector<uint8_t> target;
+    for (auto _ : state) {
+        for (const auto& file : g.files) {
+            target.resize(file.size());
+            std::memcpy(target.data(), file.data(), file.size());
+            benchmark::DoNotOptimize(target.data());
+            benchmark::ClobberMemory();
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * g.bytes);
+}
+BENCHMARK(BM_ReadSameBytesFromMemory)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,166 @@
+#include "data/map_data.h"
+
+#include <lz4.h>
+
+#include <algorithm>
+
+#include "data/data_reader.h"
+#include "data/loader_text.h"
+#include "platform/message_box.h"
+#include "shell/paths.h"
+#include "texts/localized_text.h"
+
+namespace {
+
+constexpr int32_t kLz4Format = 101;
+// Offset of the packed bytes in an LZ4 map, and of the body they stand for.
+constexpr int32_t kPackedBodyStart = 33;
+// LZ4 cannot expand a block by more than this factor; a larger raw size is
+// damage, not a reason to allocate.
+constexpr int64_t kLz4MaxRatio = 255;
+
+// Bounds of a map's size that no editor writes past. A map that stores its
+// layers is bounded by its bytes as well; one with empty layers only by these.
+constexpr int32_t kMaxMapSide = 100000;
+constexpr int64_t kMaxEmptyMapCells = int64_t{1} << 22;
+
+// The smallest stored event: marker bytes, ID, empty name, position, counts.
+constexpr int32_t kMinEventBytes = 30;
+
+[[noreturn]] void damaged() {
+    throw kDataFileDamaged;
+}
+
+void unpackBody() {
+    int32_t rawSize = DataReader::ReadInt32();
+    int32_t packedSize = DataReader::ReadInt32();
+    if (rawSize < 0 || packedSize < 0 || packedSize > DataReader::Remaining()) damaged();
+    if (rawSize > int64_t{packedSize} * kLz4MaxRatio + 64 || rawSize > 0x7FFFFFFF - kPackedBodyStart)
+        damaged();
+    std::vector<uint8_t> unpacked(static_cast<size_t>(kPackedBodyStart) + static_cast<size_t>(rawSize));
+    std::copy_n(DataReader::buffer.begin(), kPackedBodyStart, unpacked.begin());
+    int got =
+        LZ4_decompress_safe(reinterpret_cast<const char*>(DataReader::buffer.data() + kPackedBodyStart),
+                            reinterpret_cast<char*>(unpacked.data() + kPackedBodyStart), packedSize, rawSize);
+    if (got < 0) damaged();
+    unpacked.resize(static_cast<size_t>(kPackedBodyStart) + static_cast<size_t>(got));
+    DataReader::buffer = std::move(unpacked);
+    DataReader::position = kPackedBodyStart;
+}
+
+void readLayers(MapData& map) {
+    const int32_t width = map.header.width;
+    const int32_t height = map.header.height;
+    if (width < 0 || height < 0 || width > kMaxMapSide || height > kMaxMapSide) damaged();
+    const int64_t cells = int64_t{width} * height;
+    // Empty layers are marked by -1 in place of the first tile value.
+    bool empty = DataReader::ReadInt32() == -1;
+    if (!empty) DataReader::position -= 4;
+    if (empty ? cells > kMaxEmptyMapCells : cells * 3 > DataReader::Remaining() / 4) damaged();
+    map.SizeLayers();
+    if (empty) return;
+    for (auto& layer : map.layers)
+        for (auto& column : layer)
+            DataReader::ReadInt32Array(column.data(), height);
+}
+
+void readBody(MapData& map) {
+    MapHeader& h = map.header;
+    h.name = DataReader::ReadShortText(512);
+    h.tileSetNumber = DataReader::ReadInt32();
+    h.width = DataReader::ReadInt32();
+    h.height = DataReader::ReadInt32();
+    h.eventCount = DataReader::ReadInt32();
+    readLayers(map);
+    if (h.eventCount > 0) DataReader::RequireCount(h.eventCount, kMinEventBytes);
+    for (int32_t i = 0; i < h.eventCount; ++i) {
+        map.events.emplace_back();
+        map.events.back().Read();
+    }
+    // Each event moves toward the front past larger IDs: a stable sort.
+    std::stable_sort(map.events.begin(), map.events.end(),
+                     [](const MapEvent& a, const MapEvent& b) { return a.id < b.id; });
+    DataReader::Skip(1);
+}
+
+void showNotFound(const std::string& name, const std::string& path) {
+    std::string text;
+    if (name.empty()) {
+        text = LocalizedText("マップファイル名が設定されていないマップに移動しようとしました。");
+    } else if (name == "<<ERROR>>") {
+        text = LocalizedText(
+            "マップファイル名が設定されていないマップに移動しようとしました。\r\n* "
+            "TIPS:「セーブ」でなく「セーブデータへの"
+            "書き込み」処理で【新規に】作成されたデータをロードした可能性があります。それはロードできません"
+            "。");
+    } else {
+        text = FormatLoaderText(LocalizedText("マップファイル %s がありません"), path.c_str());
+    }
+    std::string caption = LocalizedText("読み込みエラー");
+    ShowMessageBox(text.c_str(), caption.c_str(), MessageBoxButtons::OkCancel);
+}
+
+void showUnreadable(const std::string& name) {
+    std::string text = FormatLoaderText(
+        LocalizedText("エラー：マップデータ %s が読み込めませんでした。以下の可能性が考えられます。\r\n- "
+                      "ファイルが破損している。\r\n- マップファイル形式ではない。\r\n- "
+                      "このEditor.exeが古くて読み込めない(最新のEditor.exeで読み込んでみてください)"),
+        name.c_str());
+    std::string caption = LocalizedText("マップ移動エラー");
+    ShowMessageBox(text.c_str(), caption.c_str(), MessageBoxButtons::Ok);
+}
+
+}  // namespace
+
+MapHeader::MapHeader() : name(LocalizedText("なし")) {}
+
+MapData::MapData() {
+    SizeLayers();
+}
+
+void MapData::Clear() {
+    SizeLayers();
+}
+
+void MapData::SizeLayers() {
+    const size_t width = static_cast<size_t>(std::max(header.width, 0));
+    const size_t height = static_cast<size_t>(std::max(header.height, 0));
+    layers.assign(3, std::vector<std::vector<int32_t>>(width, std::vector<int32_t>(height, kEmptyTile)));
+}
+
+int32_t MapData::FindEventIndex(int32_t eventId) const {
+    for (size_t i = 0; i < events.size(); ++i)
+        if (events[i].id == eventId) return static_cast<int32_t>(i);
+    return -1;
+}
+
+bool MapData::Load(const std::string& name, bool showMessages) {
+    const std::string path = DataPath + name;
+    if (!DataReader::LoadFile(path)) {
+        if (showMessages) showNotFound(name, path);
+        return false;
+    }
+    header = MapHeader();
+    layers.clear();
+    events.clear();
+    try {
+        DataFileHeaderInfo info = CheckDataFileHeader(DataFileKind::Map, path);
+        int32_t format = DataReader::ReadInt32();
+        uint8_t version = DataReader::ReadByte();
+        if (version < 0x65 || version > 0x67) damaged();
+        if (format == kLz4Format) unpackBody();
+        readBody(*this);
+        FinishDataFileCheck(info, path);
+    } catch (int) {
+        // Another version and damage both leave the record empty, with the
+        // message that names both causes.
+        header = MapHeader();
+        layers.clear();
+        events.clear();
+        DataReader::Release();
+        if (showMessages) showUnreadable(name);
+        return false;
+    }
+    DataReader::Release();
+    return true;
+}

@@ -1,0 +1,171 @@
+// Every loader meets truncated and altered copies of valid files: each must
+// fail or load, never crash or read outside its buffers (the sanitizer build
+// runs this too).
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "data/common_event.h"
+#include "data/game_basic_data.h"
+#include "data/map_data.h"
+#include "data/tile_set.h"
+#include "data_test_fixture.h"
+#include "support/common_event_writer.h"
+#include "support/event_command_writer.h"
+#include "support/game_data_writer.h"
+#include "support/map_writer.h"
+#include "support/tile_set_writer.h"
+
+namespace {
+
+struct Fixture {
+    std::string name;
+    std::vector<uint8_t> bytes;
+    // Bytes before this offset are left alone by the flips: a changed key byte
+    // would make the guard end the test program.
+    size_t firstFlipped;
+    bool flip;
+    std::function<void(const std::string& path)> load;
+};
+
+CommonEvent sampleEvent() {
+    CommonEvent e;
+    e.name = "イベント";
+    EventCommand moving = MakeEventCommand({201, 1}, {"a"});
+    MoveRoute route;
+    route.commands = {MakeMoveCommand(4, {1, 2}, "t"), MakeMoveCommand(2)};
+    moving.routes = {route};
+    e.commands = {MakeEventCommand({101}, {"こんにちは", "x"}), moving, MakeEventCommand({0})};
+    e.extraBytes = {1};
+    e.extraText = "e";
+    e.argumentTexts = {"p", "q"};
+    e.argumentItemTexts = {{"i"}, {}};
+    e.argumentItemValues = {{1, 2}};
+    e.selfVariableNames[3] = "s";
+    e.textA = "A";
+    e.returnText = "R";
+    return e;
+}
+
+MapData sampleMap() {
+    MapData m;
+    m.header.name = "マップ";
+    m.header.width = 3;
+    m.header.height = 2;
+    m.SizeLayers();
+    MapEvent e;
+    e.id = 3;
+    e.name = "ev";
+    e.extraBytes = {1, 2};
+    e.pages[0].graphicName = "g.png";
+    e.pages[0].route.commands = {MakeMoveCommand(1, {5}, "r")};
+    e.pages[0].commands = {MakeEventCommand({101}, {"文"}), MakeEventCommand({0})};
+    EventPage second = e.pages[0];
+    second.extraBytes = {7};
+    e.pages.push_back(second);
+    MapEvent f = e;
+    f.id = 1;
+    m.events = {e, f};
+    return m;
+}
+
+TileSet sampleTileSet() {
+    TileSet s;
+    s.name = "タイル";
+    s.imageNames[0] = "base.png";
+    s.imageNames[20] = "auto.png";
+    s.tileTags.resize(40, 3);
+    s.tileFlags.resize(40, 0x10);
+    return s;
+}
+
+std::vector<Fixture> fixtures() {
+    std::vector<Fixture> list;
+    auto loadEvents = [](const std::string&) {
+        std::vector<CommonEvent> events;
+        LoadCommonEvents(events, "f.dat");
+    };
+    auto loadExtra = [](const std::string& path) {
+        std::vector<CommonEvent> events(2);
+        LoadExtraCommonEvents(events, path, 2);
+    };
+    auto loadTileSets = [](const std::string&) {
+        TileSetList sets(1);
+        LoadTileSets(sets, "f.dat");
+    };
+    auto loadGame = [](const std::string& path) {
+        GameBasicData data;
+        data.Load(path, true);
+    };
+    auto loadMap = [](const std::string&) {
+        MapData map;
+        map.Load("f.dat");
+    };
+    const std::vector<CommonEvent> events = {sampleEvent(), sampleEvent()};
+    CommonEventFileOptions shortRecords;
+    shortRecords.recordDepth = 2;
+    shortRecords.file.utf8 = false;
+    list.push_back({"common events", MakeCommonEventFile(events), 10, true, loadEvents});
+    list.push_back(
+        {"common events, code page", MakeCommonEventFile(events, shortRecords), 10, true, loadEvents});
+    CommonEventFileOptions scrambled;
+    scrambled.file.scramble = true;
+    scrambled.file.keys[0] = 77;
+    list.push_back(
+        {"common events, scrambled", MakeCommonEventFile(events, scrambled), 10, false, loadEvents});
+    list.push_back({"extra common events", MakeExtraCommonEventFile(events), 0, true, loadExtra});
+    for (uint8_t version : {0xCF, 0xD1, 0xD3}) {
+        TileSetFileOptions o;
+        o.version = version;
+        list.push_back({"tile sets " + std::to_string(version), MakeTileSetFile({sampleTileSet()}, o), 10,
+                        true, loadTileSets});
+    }
+    GameBasicData game;
+    game.GameTitle = std::string("題名");
+    GameDataFileOptions gameCodePage;
+    gameCodePage.file.utf8 = false;
+    list.push_back({"Game.dat", MakeGameDataFile(game), 10, true, loadGame});
+    list.push_back({"Game.dat, code page", MakeGameDataFile(game, gameCodePage), 10, true, loadGame});
+    MapFileOptions packed;
+    packed.lz4 = true;
+    MapFileOptions empty;
+    empty.emptyLayers = true;
+    list.push_back({"map", MakeMapFile(sampleMap()), 20, true, loadMap});
+    list.push_back({"map, LZ4", MakeMapFile(sampleMap(), packed), 20, true, loadMap});
+    list.push_back({"map, empty layers", MakeMapFile(sampleMap(), empty), 20, true, loadMap});
+    return list;
+}
+
+class DamagedFilesTest : public DataFileTest {};
+
+TEST_F(DamagedFilesTest, TruncatedAndAlteredFilesNeverCrash) {
+    // Map and tile-set loaders read from DataPath, common events from
+    // DataFolderName; both point at the test's data folder.
+    const std::string path = folder_ / "Data/f.dat";
+    testing::internal::CaptureStderr();
+    size_t loads = 0;
+    for (const Fixture& f : fixtures()) {
+        auto attempt = [&](const std::vector<uint8_t>& bytes) {
+            folder_.Write("Data/f.dat", bytes);
+            f.load(path);
+            platform::Headless_ClearMessageBoxes();
+            ++loads;
+        };
+        attempt(f.bytes);
+        for (size_t length = 0; length < f.bytes.size(); ++length)
+            attempt(
+                std::vector<uint8_t>(f.bytes.begin(), f.bytes.begin() + static_cast<std::ptrdiff_t>(length)));
+        if (!f.flip) continue;
+        for (size_t at = f.firstFlipped; at < f.bytes.size(); ++at) {
+            for (uint8_t change : {0xFF, 0x80}) {
+                std::vector<uint8_t> altered = f.bytes;
+                altered[at] ^= change;
+                attempt(altered);
+            }
+        }
+    }
+    testing::internal::GetCapturedStderr();
+    EXPECT_GT(loads, 1000u);
+}
+
+}  // namespace
