@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <utility>
 #include <string_view>
 
 #include "platform/unicode.h"
@@ -57,6 +59,30 @@ std::string iconvNameOf(int codePage) {
     return "CP" + std::to_string(codePage);
 }
 
+// Opening a converter costs far more than converting one short text, and data
+// files hold thousands of texts: each thread keeps its converters open.
+struct ConverterCache {
+    std::map<std::pair<int, bool>, iconv_t> converters;
+    ~ConverterCache() {
+        for (auto& entry : converters)
+            if (entry.second != reinterpret_cast<iconv_t>(-1)) iconv_close(entry.second);
+    }
+};
+thread_local ConverterCache t_converters;
+
+// A converter from (decode) or to the code page, reset to its initial state; -1 when unknown.
+iconv_t converterFor(int codePage, bool decode) {
+    auto key = std::make_pair(codePage, decode);
+    auto it = t_converters.converters.find(key);
+    if (it == t_converters.converters.end()) {
+        iconv_t cd = decode ? iconv_open("UTF-16LE", iconvNameOf(codePage).c_str())
+                            : iconv_open(iconvNameOf(codePage).c_str(), "UTF-16LE");
+        it = t_converters.converters.emplace(key, cd).first;
+    }
+    if (it->second != reinterpret_cast<iconv_t>(-1)) iconv(it->second, nullptr, nullptr, nullptr, nullptr);
+    return it->second;
+}
+
 // Code page bytes to UTF-16. Undecodable bytes are replaced, never refused.
 bool decodeCodePage(std::string_view bytes, int codePage, std::u16string* out) {
     out->clear();
@@ -64,7 +90,7 @@ bool decodeCodePage(std::string_view bytes, int codePage, std::u16string* out) {
         *out = Utf8ToUtf16(bytes);
         return true;
     }
-    iconv_t cd = iconv_open("UTF-16LE", iconvNameOf(codePage).c_str());
+    iconv_t cd = converterFor(codePage, true);
     if (cd == reinterpret_cast<iconv_t>(-1)) return false;
     std::string buffer(bytes.size() * 4 + 8, '\0');
     char* in = const_cast<char*>(bytes.data());
@@ -90,7 +116,6 @@ bool decodeCodePage(std::string_view bytes, int codePage, std::u16string* out) {
         --inLeft;
         iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
-    iconv_close(cd);
     return true;
 }
 
@@ -101,7 +126,7 @@ bool encodeCodePage(std::u16string_view text, int codePage, std::string* out) {
         *out = Utf16ToUtf8(text);
         return true;
     }
-    iconv_t cd = iconv_open(iconvNameOf(codePage).c_str(), "UTF-16LE");
+    iconv_t cd = converterFor(codePage, false);
     if (cd == reinterpret_cast<iconv_t>(-1)) return false;
     std::string input;
     input.reserve(text.size() * 2);
@@ -138,7 +163,6 @@ bool encodeCodePage(std::u16string_view text, int codePage, std::string* out) {
     size_t outLeft = buffer.size();
     iconv(cd, nullptr, nullptr, &outPtr, &outLeft);
     out->append(buffer.data(), buffer.size() - outLeft);
-    iconv_close(cd);
     // A result never holds a zero byte: the callers treat it as the end.
     size_t zero = out->find('\0');
     if (zero != std::string::npos) out->resize(zero);
