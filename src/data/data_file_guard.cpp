@@ -91,7 +91,8 @@ void DataFileGuard(uint8_t* buffer, int32_t start, int32_t end, int32_t keyCount
     if (sumMode < 1 || !sumByte) return;
     if (DataFileSum(buffer, start, end) == *sumByte) return;
 
-    renameBroken(path);
+    // Without the key settings every protected file fails its test: that is no reason to rename the game's files.
+    if (KeyMaterial_Available()) renameBroken(path);
     char message[2048];
     std::snprintf(
         message, sizeof message,

@@ -70,6 +70,12 @@ int64_t KeyMaterial_GetInt(const std::string& name, int64_t fallback) {
     return v;
 }
 
+bool KeyMaterial_Available() {
+    std::lock_guard<std::mutex> g(g_lock);
+    if (!g_loaded) loadLocked();
+    return !g_values.empty();
+}
+
 void KeyMaterial_Reload() {
     std::lock_guard<std::mutex> g(g_lock);
     loadLocked();

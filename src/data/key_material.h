@@ -11,6 +11,8 @@
 // The value of "section.name", or nothing when the file or the entry is missing.
 std::optional<std::string> KeyMaterial_Get(const std::string& name);
 int64_t KeyMaterial_GetInt(const std::string& name, int64_t fallback);
+// True when the settings file was found and holds entries.
+bool KeyMaterial_Available();
 // Reads the file again (tests point ENGINE_KEY_FILE elsewhere and reload).
 void KeyMaterial_Reload();
 // The path of the settings file in use.
