@@ -1,0 +1,4 @@
+#include "shell/game_ini.h"
+
+std::string Proxy;
+std::string ProxyPort;
