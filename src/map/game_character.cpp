@@ -25,6 +25,11 @@ void Game_Character::SetGraphic(const std::string& name) {
 
 namespace {
 
+// Scripts can hand any 32-bit distance: running totals wrap instead of trapping.
+int32_t wrapAdd(int32_t a, int64_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint64_t>(b));
+}
+
 // Moves one axis by d pixels inside half tiles of h pixels. Passability is
 // not consulted here yet: every half tile counts as open. Whole half tiles
 // are crossed by division, so a huge distance costs no more than a small one.
@@ -51,8 +56,8 @@ void Game_Character::SlideByPixels(int32_t dx, int32_t dy) {
     const int32_t h = TileSize / 2;
     const int32_t oldX = drawnX;
     const int32_t oldY = drawnY;
-    pixelTotalX += dx;
-    pixelTotalY += dy;
+    pixelTotalX = wrapAdd(pixelTotalX, dx);
+    pixelTotalY = wrapAdd(pixelTotalY, dy);
     if (dx != 0) {
         pixelMoving = 1;
         slideAxis(x, pixelX, drawnX, dx, h, pixelCrossed);
@@ -61,6 +66,6 @@ void Game_Character::SlideByPixels(int32_t dx, int32_t dy) {
         pixelMoving = 1;
         slideAxis(y, pixelY, drawnY, dy, h, pixelCrossed);
     }
-    pixelStepX += static_cast<int32_t>((int64_t{drawnX} - oldX) / 4);
-    pixelStepY += static_cast<int32_t>((int64_t{drawnY} - oldY) / 4);
+    pixelStepX = wrapAdd(pixelStepX, (int64_t{drawnX} - oldX) / 4);
+    pixelStepY = wrapAdd(pixelStepY, (int64_t{drawnY} - oldY) / 4);
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "data/common_event.h"
 #include "save/save_buffer.h"
 #include "save/system_state.h"
@@ -162,6 +164,21 @@ TEST_F(GameVariables, TruncatedSaveSetsTheOverReadFlagAndKeepsWhatCameBefore) {
             EXPECT_EQ(v.variableSets, Variables.variableSets) << length;
         }
     }
+}
+
+TEST_F(GameVariables, AStringListCutInTheMiddleKeepsTheStringsBeforeTheCut) {
+    LoadGame();
+    Variables.stringVariables = {"the first string, read whole", "second"};
+    const std::vector<uint8_t> bytes = WriteSaveSection([] { Variables.Save(); });
+    const std::string second("second");
+    const auto at = std::search(bytes.begin(), bytes.end(), second.begin(), second.end());
+    ASSERT_NE(at, bytes.end());
+    Game_Variables v;
+    SaveBuffer.BeginRead(bytes.data(), static_cast<int32_t>(at - bytes.begin()) + 2, true);
+    EXPECT_FALSE(v.Load(false));
+    EXPECT_EQ(SaveBuffer.OverRead, 1);
+    ASSERT_EQ(v.stringVariables.size(), 2u);
+    EXPECT_EQ(v.stringVariables[0], "the first string, read whole");
 }
 
 TEST_F(GameVariables, OldSavesWithShortLengthsAndCodePageTexts) {
