@@ -422,7 +422,7 @@ int32_t Game_Variables::GetSystemVariable(int32_t index) {
         case 84:
             return screenSizeCode();
         // Drawing has one path here, the engine's own compositor; it counts
-        // as the normal mode, not the original's slow fallback.
+        // as the normal mode, not a slow software fallback.
         case 85:
             return 0;
         case 87:
