@@ -31,6 +31,8 @@ struct RuntimeStateRecord {
     int32_t CursorLockOn = 1;
     int32_t CursorLockEnabled = 0;
     int32_t ChoiceCursorIndex = 0;
+    int32_t MessageOpen = 0;      // the message window shows a message
+    std::string LastMessageText;  // the text of the last message shown
     std::array<std::string, 10> ChoiceTexts;
     std::array<int32_t, 3> SoundSlotBase{};
     std::array<int32_t, 3> SoundNameSlotNext{};

@@ -4,4 +4,7 @@
 
 #include <string>
 
+// The three lines of the last report, joined by LF.
+extern std::string LastErrorText;
+
 void ReportError(bool flushSaves, std::string message, std::string location, std::string detail);

@@ -1,0 +1,71 @@
+#include "map/game_character.h"
+
+#include "screen/game_runtime_state.h"
+#include "shell/engine_globals.h"
+
+void Game_Character::ChoosePage(int32_t) {}
+
+bool Game_Character::IsMoving() {
+    const int64_t unit = int64_t{TileSize} * 2;
+    const bool result = int64_t{drawnX} - 4 * int64_t{pixelX} != x * unit ||
+                        int64_t{drawnY} - 4 * int64_t{pixelY} != y * unit;
+    moving = result ? 1 : 0;
+    return result;
+}
+
+void Game_Character::SetGraphic(const std::string& name) {
+    if (erased && !isPlayer && !isFollower) return;
+    chipFile = name;
+    chipKind = 0;
+    if (name.find("T.png") != std::string::npos || name.find("T.PNG") != std::string::npos) chipKind = 1;
+    if (name.find("TX.png") != std::string::npos || name.find("TX.PNG") != std::string::npos) chipKind = 2;
+    if (name.find("$.png") != std::string::npos || name.find("$.PNG") != std::string::npos) chipKind = -1;
+    Game_RuntimeState.SpriteImagesDirty = 1;
+}
+
+namespace {
+
+// Scripts can hand any 32-bit distance: running totals wrap instead of trapping.
+int32_t wrapAdd(int32_t a, int64_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint64_t>(b));
+}
+
+// Moves one axis by d pixels inside half tiles of h pixels. Passability is
+// not consulted here yet: every half tile counts as open. Whole half tiles
+// are crossed by division, so a huge distance costs no more than a small one.
+void slideAxis(int32_t& grid, int32_t& pixel, int32_t& drawn, int64_t d, int32_t h, int32_t& crossed) {
+    if (h <= 0) return;
+    int64_t total = int64_t{pixel} + d;
+    int64_t tiles = total / h;
+    int64_t rest = total % h;
+    if (rest < 0) {
+        rest += h;
+        tiles -= 1;
+    }
+    if (tiles != 0) crossed = 1;
+    const int64_t newGrid = int64_t{grid} + tiles;
+    const int64_t newDrawn = int64_t{drawn} + 4 * (tiles * h + rest - pixel);
+    grid = static_cast<int32_t>(static_cast<uint32_t>(newGrid));
+    drawn = static_cast<int32_t>(static_cast<uint32_t>(newDrawn));
+    pixel = static_cast<int32_t>(rest);
+}
+
+}  // namespace
+
+void Game_Character::SlideByPixels(int32_t dx, int32_t dy) {
+    const int32_t h = TileSize / 2;
+    const int32_t oldX = drawnX;
+    const int32_t oldY = drawnY;
+    pixelTotalX = wrapAdd(pixelTotalX, dx);
+    pixelTotalY = wrapAdd(pixelTotalY, dy);
+    if (dx != 0) {
+        pixelMoving = 1;
+        slideAxis(x, pixelX, drawnX, dx, h, pixelCrossed);
+    }
+    if (dy != 0) {
+        pixelMoving = 1;
+        slideAxis(y, pixelY, drawnY, dy, h, pixelCrossed);
+    }
+    pixelStepX = wrapAdd(pixelStepX, (int64_t{drawnX} - oldX) / 4);
+    pixelStepY = wrapAdd(pixelStepY, (int64_t{drawnY} - oldY) / 4);
+}

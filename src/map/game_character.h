@@ -1,0 +1,46 @@
+// One character on the running map: the player, a follower or a map event.
+// Only the fields and operations that the variable store reads and writes
+// exist so far; the map subsystem extends this record.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class Game_Character {
+  public:
+    std::string chipFile;
+    int32_t id = -2;
+    int32_t x = 0;  // half tiles
+    int32_t y = 0;
+    int32_t drawnX = 0;  // quarter pixels
+    int32_t drawnY = 0;
+    int16_t direction = 2;
+    int16_t chipKind = 0;
+    uint8_t isPlayer = 0;
+    uint8_t eightDirSheet = 1;
+    int32_t stepWidth = 1;
+    uint8_t erased = 0;
+    uint8_t isFollower = 0;
+    uint8_t moving = 0;
+    int32_t height = 0;                                           // pixels drawn higher
+    std::vector<uint8_t> pageBytes = std::vector<uint8_t>(1, 0);  // [0] the shadow number
+    int32_t pixelX = 0;                                           // pixel offsets inside the half tile
+    int32_t pixelY = 0;
+    int32_t pixelMoving = 0;
+    int32_t pixelCrossed = 0;
+    int32_t pixelTotalX = 0;
+    int32_t pixelTotalY = 0;
+    int32_t pixelStepX = 0;
+    int32_t pixelStepY = 0;
+
+    virtual ~Game_Character() = default;
+
+    // Chooses the page again; only events have pages.
+    virtual void ChoosePage(int32_t appearanceOnly);
+    // True while the drawn position differs from the grid position.
+    bool IsMoving();
+    void SetGraphic(const std::string& name);
+    // Moves by whole pixels, crossing half tiles as needed.
+    void SlideByPixels(int32_t dx, int32_t dy);
+};

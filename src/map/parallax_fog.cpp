@@ -1,0 +1,25 @@
+#include "map/parallax_fog.h"
+
+#include "save/system_state.h"
+#include "variables/database.h"
+
+uint8_t ParallaxReloadRequest = 0;
+uint8_t FogReloadRequest = 0;
+
+namespace {
+
+void takeSpeeds(int32_t number, int32_t& speedX, int32_t& speedY) {
+    if (number < 0 || number >= SystemDb.DataCount(13)) return;
+    speedX = SystemDb.GetNumber(13, number, 1);
+    speedY = SystemDb.GetNumber(13, number, 2);
+}
+
+}  // namespace
+
+void ParallaxLayer::Load() {
+    takeSpeeds(SystemState.ParallaxNumber, SystemState.ParallaxSpeedX, SystemState.ParallaxSpeedY);
+}
+
+void FogLayer::Load() {
+    takeSpeeds(SystemState.FogNumber, SystemState.FogSpeedX, SystemState.FogSpeedY);
+}

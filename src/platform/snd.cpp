@@ -1,0 +1,6 @@
+#include "platform/snd.h"
+
+// The mixer does not exist yet: a live sound handle accepts the setting.
+int Snd_SetFrequency(KitHandle handle, int) {
+    return platform::Handles_GetRaw(handle, HandleKind::Sound) ? 0 : -1;
+}

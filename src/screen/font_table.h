@@ -1,0 +1,13 @@
+// The message renderer's font handles, made on first use.
+#pragma once
+
+#include <cstdint>
+
+struct FontTableRecord {
+    int32_t CreatedCount = 0;  // handles made since the last clear
+};
+
+extern FontTableRecord FontTable;
+
+// Deletes every font handle of the table; fonts are made again on next use.
+void ClearFontTable();

@@ -1,0 +1,12 @@
+#include "shell/frame_skip.h"
+
+#include "save/system_state.h"
+#include "shell/engine_globals.h"
+
+void SetFrameSkipMode(int32_t mode) {
+    if (mode < 0) mode = 0;
+    if (mode > 2) mode = 2;
+    FrameSkipMode = mode;
+    static const float kRatios[3] = {1.0f, 0.5f, 0.25f};
+    SystemState.DrawRatio = kRatios[mode];
+}

@@ -1,0 +1,11 @@
+// The window's mode as the engine keeps it: full screen, maximised, and the
+// window scale that scripts asked for.
+#pragma once
+
+#include <cstdint>
+
+extern int32_t FullScreenFlag;
+// Set by the window hook on maximise, cleared on restore.
+extern int32_t WindowMaximized;
+// Window scale in thousandths used at start-up; -1 unset.
+extern int32_t WindowScaleSetting;

@@ -1,0 +1,61 @@
+// The variable store: self variables of map events per map, the ten integer
+// variable sets, the string variables, and the self variables of common
+// events. Values are read and written by variable call ID (variable_ids.h).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct SystemStateRecord;
+struct Database;
+
+class Game_Variables {
+  public:
+    // The record behind the system variables and strings: the live SystemState
+    // for Variables, a save snapshot's own for the snapshot's store. Not owned.
+    SystemStateRecord* systemState = nullptr;
+    // The one-shot map for map-event self variables; -1 none.
+    int32_t mapOverride = -1;
+    // [map][event][slot 0-9]
+    std::vector<std::vector<std::vector<int32_t>>> mapSelfVariables;
+    // Set 0 the normal variables, sets 1-9 the spare variables.
+    std::vector<std::vector<int32_t>> variableSets;
+    std::vector<std::string> stringVariables;
+    // [common event][slot 0-99]; slots 5-9 are never used as integers.
+    std::vector<std::vector<int32_t>> commonSelfInts;
+    // [common event][string 0-4], the slots 5-9.
+    std::vector<std::vector<std::string>> commonSelfStrings;
+
+    Game_Variables();
+    // Builds the store for the global before the data that sizes it is
+    // loaded: linked to SystemState, with ten empty sets and nothing else.
+    struct BeforeStartup {};
+    explicit Game_Variables(BeforeStartup);
+
+    // Empties the store and sizes it from SystemDb and CommonEventList.
+    void Reset();
+    // Appends the store's section to SaveBuffer; always true.
+    bool Save();
+    // Reads the section back; false at an over-read (flag set) or a count out
+    // of range (flag not set). What was read until then stays.
+    bool Load(bool restoreSeed);
+
+    // By variable call ID (variable_ids.cpp). The override database stands in
+    // for VariableDb in the range 1,100,000,000-1,199,999,999.
+    int32_t GetVariable(int32_t id, Database* overrideDb = nullptr);
+    void SetVariable(int32_t id, int32_t value, Database* overrideDb = nullptr);
+    std::string GetVariableString(int32_t id, Database* overrideDb = nullptr);
+    void SetVariableString(int32_t id, Database* overrideDb, std::string text);
+    // A direct pointer to the integer cell an ID names, for compiled common
+    // events; null where the ordinary path must be kept.
+    int32_t* ResolveIntSlot(int32_t id, int32_t commonIndex);
+
+    // System variables 0-148 and system strings 1-76 (system_variables.cpp).
+    int32_t GetSystemVariable(int32_t index);
+    void SetSystemVariable(int32_t index, int32_t value);
+    std::string GetSystemString(int32_t index);
+    void SetSystemString(int32_t index, std::string text);
+};
+
+extern Game_Variables Variables;
