@@ -161,7 +161,9 @@ int OpenArchivedFile(ArchivedFile* file, ArchiveOpenRecord* record, std::string_
         }
     }
     if (!file->noKey && !record->variant) file->key = ArchiveFileKey(*record, e, found->directory);
-    if (!e.IsPacked()) return 0;
+    // A file of size 0 is empty whatever its run holds: decode all skips such
+    // runs, so a packed one would still carry its key.
+    if (!e.IsPacked() || e.size == 0) return 0;
 
     file->decoded.reset(new (std::nothrow) uint8_t[e.size ? e.size : 1]);
     if (!file->decoded) {
@@ -232,7 +234,7 @@ int64_t ReadArchivedFile(ArchivedFile* file, void* buffer, uint64_t n) {
     if (n == 0) return 0;
     uint8_t* out = static_cast<uint8_t*>(buffer);
     const ArchiveOpenRecord& record = *file->owner;
-    if (file->entry.IsPacked()) {
+    if (file->decoded) {
         std::memcpy(out, file->decoded.get() + file->position, n);
     } else if (inImage(record)) {
         std::memcpy(out, record.image + file->dataPosition + file->position, n);
