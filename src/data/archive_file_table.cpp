@@ -46,6 +46,7 @@ bool g_started = false;
 
 std::vector<std::unique_ptr<HandleSlot>> g_handles;
 size_t g_handleCount = 0;
+size_t g_firstFreeHandle = 0;  // no free slot lies below it
 std::vector<std::unique_ptr<ListedArchive>> g_archives;
 size_t g_archiveCount = 0;
 std::map<FileFindHandle, std::unique_ptr<FindSlot>> g_finds;
@@ -109,6 +110,7 @@ void closeSlot(size_t index) {
     }
     g_handles[index].reset();
     --g_handleCount;
+    g_firstFreeHandle = std::min(g_firstFreeHandle, index);
 }
 
 void closeFind(FindSlot& find) {
@@ -471,6 +473,7 @@ FileStreamHandle ArchiveFileOpen(const char* path, int useCache, int, int async)
     else
         g_handles[index] = std::move(slot);
     ++g_handleCount;
+    g_firstFreeHandle = index + 1;
     return static_cast<FileStreamHandle>(index) | kArchiveHandleTag;
 }
 

@@ -11,7 +11,8 @@ namespace {
 
 std::vector<uint8_t> hex(const std::string& text) {
     std::vector<uint8_t> out;
-    for (size_t i = 0; i + 1 < text.size(); i += 2) out.push_back(static_cast<uint8_t>(std::stoi(text.substr(i, 2), nullptr, 16)));
+    for (size_t i = 0; i + 1 < text.size(); i += 2)
+        out.push_back(static_cast<uint8_t>(std::stoi(text.substr(i, 2), nullptr, 16)));
     return out;
 }
 
@@ -29,23 +30,26 @@ TEST(Aes, Fips197KeyExpansionLastRoundKey) {
     auto key = hex("2b7e151628aed2a6abf7158809cf4f3c");
     uint8_t roundKeys[176];
     AesExpandKey(key.data(), roundKeys, AesStandardExpansion());
-    EXPECT_EQ(std::vector<uint8_t>(roundKeys + 160, roundKeys + 176), hex("d014f9a8c9ee2589e13f0cc8b6630ca6"));
+    EXPECT_EQ(std::vector<uint8_t>(roundKeys + 160, roundKeys + 176),
+              hex("d014f9a8c9ee2589e13f0cc8b6630ca6"));
 }
 
 TEST(AesCtr, Sp800_38aCounterModeVector) {
     auto key = hex("2b7e151628aed2a6abf7158809cf4f3c");
     auto counter = hex("f0f1f2f3f4f5f6f7f8f9fafbfcfdfeff");
-    auto data = hex(
-        "6bc1bee22e409f96e93d7e117393172aae2d8a571e03ac9c9eb76fac45af8e5130c81c46a35ce411e5fbc1191a0a52ef"
-        "f69f2445df4f9b17ad2b417be66c3710");
+    auto data =
+        hex("6bc1bee22e409f96e93d7e117393172aae2d8a571e03ac9c9eb76fac45af8e5130c81c46a35ce411e5fbc1191a0a52ef"
+            "f69f2445df4f9b17ad2b417be66c3710");
     AesCtr context;
     AesInitWith(&context, key.data(), counter.data(), AesStandardExpansion());
     // In uneven pieces: the keystream goes on across calls.
     AesCtrXcrypt(&context, data.data(), 5);
     AesCtrXcrypt(&context, data.data() + 5, 30);
     AesCtrXcrypt(&context, data.data() + 35, data.size() - 35);
-    EXPECT_EQ(data, hex("874d6191b620e3261bef6864990db6ce9806f66b7970fdff8617187bb9fffdff5ae4df3edbd5d35e5b4f09020db03eab"
-                        "1e031dda2fbe03d1792170a0f3009cee"));
+    EXPECT_EQ(
+        data,
+        hex("874d6191b620e3261bef6864990db6ce9806f66b7970fdff8617187bb9fffdff5ae4df3edbd5d35e5b4f09020db03eab"
+            "1e031dda2fbe03d1792170a0f3009cee"));
 }
 
 TEST(AesCtr, CounterCarriesAcrossBytes) {
@@ -70,7 +74,8 @@ TEST(AesCtr, ArchiveExpansionDiffersFromTheStandardOne) {
     AesExpandKey(key.data(), standard, AesStandardExpansion());
     AesExpandKey(key.data(), archive, AesArchiveExpansion());
     EXPECT_EQ(std::vector<uint8_t>(standard, standard + 16), std::vector<uint8_t>(archive, archive + 16));
-    EXPECT_NE(std::vector<uint8_t>(standard + 16, standard + 176), std::vector<uint8_t>(archive + 16, archive + 176));
+    EXPECT_NE(std::vector<uint8_t>(standard + 16, standard + 176),
+              std::vector<uint8_t>(archive + 16, archive + 176));
 }
 
 TEST(CipherEngine, SameSeedSameKeyOtherSeedOtherKey) {

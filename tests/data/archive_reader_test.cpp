@@ -12,7 +12,9 @@
 
 namespace {
 
-std::vector<uint8_t> bytesOf(const std::string& s) { return {s.begin(), s.end()}; }
+std::vector<uint8_t> bytesOf(const std::string& s) {
+    return {s.begin(), s.end()};
+}
 
 // Files of every shape: text and pictures, an empty file, folders several
 // deep, a name of exactly 4 bytes and Japanese names.
@@ -43,8 +45,8 @@ struct KeyCase {
 };
 
 TEST(ArchiveReader, EveryFormAndKeyRoundTripsInEveryMode) {
-    const ArchiveStoredForm forms[] = {ArchiveStoredForm::Plain, ArchiveStoredForm::Lz, ArchiveStoredForm::Huffman,
-                                       ArchiveStoredForm::LzHuffman};
+    const ArchiveStoredForm forms[] = {ArchiveStoredForm::Plain, ArchiveStoredForm::Lz,
+                                       ArchiveStoredForm::Huffman, ArchiveStoredForm::LzHuffman};
     const KeyCase keys[] = {{"default", std::nullopt, false},
                             {"empty", std::string(), false},
                             {"short", std::string("ab"), false},
@@ -62,9 +64,9 @@ TEST(ArchiveReader, EveryFormAndKeyRoundTripsInEveryMode) {
                     auto entries = sampleEntries(form);
                     auto bytes = WriteArchive(entries, options);
                     for (OpenMode mode : {OpenMode::Stream, OpenMode::Whole, OpenMode::Memory}) {
-                        SCOPED_TRACE(std::string(ModeName(mode)) + " form " + std::to_string(static_cast<int>(form)) +
-                                     " key " + k.name + " K " + std::to_string(span) +
-                                     (headerPlain ? " plain header" : ""));
+                        SCOPED_TRACE(std::string(ModeName(mode)) + " form " +
+                                     std::to_string(static_cast<int>(form)) + " key " + k.name + " K " +
+                                     std::to_string(span) + (headerPlain ? " plain header" : ""));
                         TestArchive archive;
                         const char* key = k.key ? k.key->c_str() : nullptr;
                         ASSERT_EQ(archive.Open(bytes, mode, key), 0);
@@ -92,11 +94,14 @@ TEST(ArchiveReader, WrongKeyFailsToOpen) {
 TEST(ArchiveReader, KeysComeFromTheCrcOfEvenAndOddBytes) {
     auto manual = [](std::string text) {
         std::string even, odd;
-        for (size_t i = 0; i < text.size(); ++i) (i % 2 ? odd : even).push_back(text[i]);
-        uint32_t a = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(even.data()), even.size()));
+        for (size_t i = 0; i < text.size(); ++i)
+            (i % 2 ? odd : even).push_back(text[i]);
+        uint32_t a =
+            static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(even.data()), even.size()));
         uint32_t b = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(odd.data()), odd.size()));
-        return ArchiveKey{static_cast<uint8_t>(a),       static_cast<uint8_t>(a >> 8), static_cast<uint8_t>(a >> 16),
-                          static_cast<uint8_t>(a >> 24), static_cast<uint8_t>(b),      static_cast<uint8_t>(b >> 8),
+        return ArchiveKey{static_cast<uint8_t>(a),       static_cast<uint8_t>(a >> 8),
+                          static_cast<uint8_t>(a >> 16), static_cast<uint8_t>(a >> 24),
+                          static_cast<uint8_t>(b),       static_cast<uint8_t>(b >> 8),
                           static_cast<uint8_t>(b >> 16)};
     };
     const std::string fallback = KeyMaterial_Get("archive.default_key").value_or("");
@@ -116,16 +121,16 @@ TEST(ArchiveReader, XorInPlaceTakesTheKeyFromAnyPosition) {
             std::vector<uint8_t> a = RandomBytes(n, static_cast<uint32_t>(n + position));
             std::vector<uint8_t> b = a;
             ArchiveXorInPlace(a.data(), n, position, key);
-            for (size_t i = 0; i < n; ++i) b[i] ^= key[(position + i) % 7];
+            for (size_t i = 0; i < n; ++i)
+                b[i] ^= key[(position + i) % 7];
             EXPECT_EQ(a, b) << position << " " << n;
         }
     }
 }
 
 TEST(ArchiveReader, LookupIsCaseBlindForLatinLettersOnly) {
-    std::vector<ArchiveWriterEntry> entries = ArchiveEntries({{"Picture/TITLE.PNG", "t"},
-                                                              {"ａｂ.txt", "w"},
-                                                              {"/lead.txt", "l"}});
+    std::vector<ArchiveWriterEntry> entries =
+        ArchiveEntries({{"Picture/TITLE.PNG", "t"}, {"ａｂ.txt", "w"}, {"/lead.txt", "l"}});
     auto bytes = WriteArchive(entries);
     TestArchive archive;
     ASSERT_EQ(archive.Open(bytes, OpenMode::Memory, nullptr), 0);
@@ -133,12 +138,13 @@ TEST(ArchiveReader, LookupIsCaseBlindForLatinLettersOnly) {
         const char* path;
         bool found;
     } cases[] = {
-        {"Picture/TITLE.PNG", true},  {"picture/title.png", true},  {"PICTURE\\Title.Png", true},
-        {"/Picture/title.png", true}, {"Picture", false},           {"Picture/", false},
-        {"Nothing/title.png", false}, {"title.png", false},         {"ａｂ.txt", true},
-        {"ＡＢ.txt", false},           {"ａｂ.TXT", true},            {"LEAD.TXT", true},
+        {"Picture/TITLE.PNG", true},  {"picture/title.png", true}, {"PICTURE\\Title.Png", true},
+        {"/Picture/title.png", true}, {"Picture", false},          {"Picture/", false},
+        {"Nothing/title.png", false}, {"title.png", false},        {"ａｂ.txt", true},
+        {"ＡＢ.txt", false},          {"ａｂ.TXT", true},          {"LEAD.TXT", true},
     };
-    for (const Case& c : cases) EXPECT_EQ(archive.Read(c.path).has_value(), c.found) << c.path;
+    for (const Case& c : cases)
+        EXPECT_EQ(archive.Read(c.path).has_value(), c.found) << c.path;
 }
 
 TEST(ArchiveReader, NameOfFourBytesHasFourZeroBytesOfPadding) {
@@ -184,7 +190,8 @@ TEST(ArchiveReader, CallersImageIsBackInStoredFormAfterClose) {
         auto bytes = WriteArchive(sampleEntries(ArchiveStoredForm::LzHuffman), options);
         std::vector<uint8_t> image = bytes;
         ArchiveOpenRecord record;
-        ASSERT_EQ(OpenArchiveReaderFromMemory(&record, image.data(), image.size(), 0, 0, nullptr, nullptr), 0);
+        ASSERT_EQ(OpenArchiveReaderFromMemory(&record, image.data(), image.size(), 0, 0, nullptr, nullptr),
+                  0);
         EXPECT_EQ(ArchiveImageBase(&record), image.data());
         if (!noKey) {
             EXPECT_NE(image, bytes);  // decoded in place
@@ -199,14 +206,16 @@ TEST(ArchiveReader, ImageKeptInStoredFormIsReadWithItsKey) {
     auto bytes = WriteArchive(entries);
     TestArchive archive;
     archive.image = bytes;
-    ASSERT_EQ(OpenArchiveReaderFromMemory(&archive.record, archive.image.data(), archive.image.size(), 0, 1, nullptr,
-                                          nullptr),
+    ASSERT_EQ(OpenArchiveReaderFromMemory(&archive.record, archive.image.data(), archive.image.size(), 0, 1,
+                                          nullptr, nullptr),
               0);
     EXPECT_EQ(archive.image, bytes);
-    for (const auto& e : entries) EXPECT_EQ(archive.Read(e.path), e.data) << e.path;
+    for (const auto& e : entries)
+        EXPECT_EQ(archive.Read(e.path), e.data) << e.path;
     // A copy is decoded in place whatever keep-stored-form says, and the caller's image is untouched.
     ArchiveOpenRecord copy;
-    ASSERT_EQ(OpenArchiveReaderFromMemory(&copy, archive.image.data(), archive.image.size(), 1, 1, nullptr, nullptr),
+    ASSERT_EQ(OpenArchiveReaderFromMemory(&copy, archive.image.data(), archive.image.size(), 1, 1, nullptr,
+                                          nullptr),
               0);
     EXPECT_NE(ArchiveImageBase(&copy), archive.image.data());
     CloseArchiveReader(&copy);
@@ -262,7 +271,8 @@ TEST(ArchiveReader, FileLocationPointsIntoTheImage) {
     uint64_t position = 0, size = 0;
     ASSERT_EQ(ArchiveFileLocation(&archive.record, "sub/data.bin", &position, &size), 0);
     EXPECT_EQ(size, 7u);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(ArchiveImageBase(&archive.record)) + position, 7), "payload");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(ArchiveImageBase(&archive.record)) + position, 7),
+              "payload");
     EXPECT_EQ(ArchiveFileLocation(&archive.record, "missing", &position, &size), -1);
 }
 

@@ -31,9 +31,12 @@ struct TestArchive {
         path = folder.Write("Test.zerk", bytes);
         image = bytes;
         switch (mode) {
-            case OpenMode::Stream: return OpenArchiveReaderStream(&record, path, key);
-            case OpenMode::Whole: return OpenArchiveReaderWhole(&record, path, key, 0);
-            default: return OpenArchiveReaderFromMemory(&record, image.data(), image.size(), 0, 0, key, nullptr);
+            case OpenMode::Stream:
+                return OpenArchiveReaderStream(&record, path, key);
+            case OpenMode::Whole:
+                return OpenArchiveReaderWhole(&record, path, key, 0);
+            default:
+                return OpenArchiveReaderFromMemory(&record, image.data(), image.size(), 0, 0, key, nullptr);
         }
     }
 

@@ -15,7 +15,8 @@ std::vector<std::string> listAll(ArchiveOpenRecord* record, const std::string& p
     FileFindEntry entry;
     auto find = ArchiveFindFirstIn(record, pattern, &entry);
     if (!find) return names;
-    do names.push_back(entry.name + (entry.isDirectory ? "/" : ""));
+    do
+        names.push_back(entry.name + (entry.isDirectory ? "/" : ""));
     while (ArchiveFindNextIn(find.get(), &entry) == 0);
     ArchiveFindCloseIn(std::move(find));
     return names;
@@ -86,7 +87,8 @@ TEST(ArchivedFile, FindListsEntriesThenDotsInStoredOrder) {
         ASSERT_EQ(archive.Open(bytes, mode, nullptr), 0);
         EXPECT_EQ(listAll(&archive.record, "*"),
                   (std::vector<std::string>{"Title.png", "A.B.PNG", "readme", "Sub/", "./"}));
-        EXPECT_EQ(listAll(&archive.record, "sub/*"), (std::vector<std::string>{"x.png", "y.txt", "./", "../"}));
+        EXPECT_EQ(listAll(&archive.record, "sub/*"),
+                  (std::vector<std::string>{"x.png", "y.txt", "./", "../"}));
         // No backtracking: *.PNG does not reach the second dot of A.B.PNG.
         EXPECT_EQ(listAll(&archive.record, "*.png"), (std::vector<std::string>{"Title.png"}));
         EXPECT_EQ(listAll(&archive.record, "Sub\\*.PNG"), (std::vector<std::string>{"x.png"}));
@@ -128,14 +130,25 @@ TEST(WildcardMatch, Table) {
         const char* name;
         bool match;
     } cases[] = {
-        {"*", "ANYTHING", true},      {"*", "", true},               {"*.PNG", "TITLE.PNG", true},
-        {"*.PNG", "A.B.PNG", false},  {"T?TLE.PNG", "TITLE.PNG", true}, {"T?TLE.PNG", "TTLE.PNG", false},
-        {"TITLE", "TITLE.PNG", false}, {"TITLE.PNG", "TITLE", false},  {"**.PNG", "X.PNG", true},
-        {"A*C", "ABC", true},         {"A*C", "ABCD", false},        {"*.*", "NODOT", false},
-        {"", "", true},               {"", "A", false},              {"地図*", "地図01.MPS", true},
+        {"*", "ANYTHING", true},
+        {"*", "", true},
+        {"*.PNG", "TITLE.PNG", true},
+        {"*.PNG", "A.B.PNG", false},
+        {"T?TLE.PNG", "TITLE.PNG", true},
+        {"T?TLE.PNG", "TTLE.PNG", false},
+        {"TITLE", "TITLE.PNG", false},
+        {"TITLE.PNG", "TITLE", false},
+        {"**.PNG", "X.PNG", true},
+        {"A*C", "ABC", true},
+        {"A*C", "ABCD", false},
+        {"*.*", "NODOT", false},
+        {"", "", true},
+        {"", "A", false},
+        {"地図*", "地図01.MPS", true},
         {"?", "地", true},
     };
-    for (const Case& c : cases) EXPECT_EQ(WildcardMatch(65001, c.pattern, c.name), c.match) << c.pattern << " " << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(WildcardMatch(65001, c.pattern, c.name), c.match) << c.pattern << " " << c.name;
     // In code page 932 a trail byte never counts as "?" or a letter of its own:
     // 0x95 0x5C is one character whose second byte is "\".
     EXPECT_TRUE(WildcardMatch(932, "?", "\x95\x5C"));

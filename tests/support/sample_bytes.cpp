@@ -6,18 +6,21 @@
 std::vector<uint8_t> RandomBytes(size_t n, uint32_t seed, int alphabet) {
     std::mt19937 random(seed);
     std::vector<uint8_t> out(n);
-    for (auto& b : out) b = static_cast<uint8_t>(random() % static_cast<uint32_t>(alphabet));
+    for (auto& b : out)
+        b = static_cast<uint8_t>(random() % static_cast<uint32_t>(alphabet));
     return out;
 }
 
 std::vector<uint8_t> TextLikeBytes(size_t n, uint32_t seed) {
-    static const char* const words[] = {"the ",   "party ", "walks ", "into ",  "a ",   "village ", "\r\n", "勇者",
-                                        "は",     "村",     "へ",     "行く。", "HP ",  "100",      "/",    "MP ",
-                                        "\\V[",   "]",      "宿屋",   "gold ",  "Save", "の",       "、",   "Event"};
+    static const char* const words[] = {"the ", "party ", "walks ", "into ", "a ",   "village ",
+                                        "\r\n", "勇者",   "は",     "村",    "へ",   "行く。",
+                                        "HP ",  "100",    "/",      "MP ",   "\\V[", "]",
+                                        "宿屋", "gold ",  "Save",   "の",    "、",   "Event"};
     std::mt19937 random(seed);
     std::string s;
     s.reserve(n + 16);
-    while (s.size() < n) s += words[random() % 24];
+    while (s.size() < n)
+        s += words[random() % 24];
     s.resize(n);
     return {s.begin(), s.end()};
 }
@@ -37,7 +40,8 @@ std::vector<uint8_t> ImageLikeBytes(size_t n, uint32_t seed) {
                 } else if (c == 3) {
                     out[i] = 255;
                 } else {
-                    int v = static_cast<int>((x * (c + 1) + y * (3 - c)) & 0xFF) + static_cast<int>(random() % 5) - 2;
+                    int v = static_cast<int>((x * (c + 1) + y * (3 - c)) & 0xFF) +
+                            static_cast<int>(random() % 5) - 2;
                     out[i] = static_cast<uint8_t>(v);
                 }
             }
