@@ -15,8 +15,7 @@ namespace {
 
 constexpr int kRenameAttempts = 64;
 
-void generatorPassScramble(uint8_t* buffer, int32_t start, int32_t end, int32_t keyCount,
-                           const uint8_t* keys) {
+void generatorPassScramble(uint8_t* buffer, int32_t start, int32_t end, int32_t keyCount, const uint8_t* keys) {
     static const int kStrides[3] = {1, 2, 5};
     const int shift = static_cast<int>(KeyMaterial_GetInt("guard.generator_shift", 0)) & 31;
     for (int pass = 0; pass < keyCount && pass < 3; ++pass) {
@@ -33,8 +32,7 @@ uint32_t streamSeed(const uint8_t* keys) {
         static_cast<int>(KeyMaterial_GetInt("guard.stream_seed_shift1", 0)) & 31,
         static_cast<int>(KeyMaterial_GetInt("guard.stream_seed_shift2", 0)) & 31,
     };
-    for (int k = 0; k < 3; ++k)
-        seed ^= uint32_t{keys[k]} << shifts[k];
+    for (int k = 0; k < 3; ++k) seed ^= uint32_t{keys[k]} << shifts[k];
     seed ^= seed >> static_cast<int>(KeyMaterial_GetInt("guard.stream_seed_fold", 0)) % 32;
     return seed;
 }
@@ -42,10 +40,8 @@ uint32_t streamSeed(const uint8_t* keys) {
 void streamScramble(uint8_t* buffer, int32_t start, int32_t end, const uint8_t* keys) {
     std::mt19937 twister(streamSeed(keys));
     uint8_t stream[128];
-    for (uint8_t& b : stream)
-        b = static_cast<uint8_t>(twister());
-    for (int32_t p = start; p < end; ++p)
-        buffer[p] ^= stream[p % 128];
+    for (uint8_t& b : stream) b = static_cast<uint8_t>(twister());
+    for (int32_t p = start; p < end; ++p) buffer[p] ^= stream[p % 128];
 }
 
 void renameBroken(const std::string& path) {
@@ -66,8 +62,7 @@ void renameBroken(const std::string& path) {
 
 uint8_t DataFileSum(const uint8_t* buffer, int32_t start, int32_t end) {
     uint8_t sum = 0;
-    for (int32_t p = start; p < end; ++p)
-        sum = static_cast<uint8_t>(sum + buffer[p]);
+    for (int32_t p = start; p < end; ++p) sum = static_cast<uint8_t>(sum + buffer[p]);
     return sum;
 }
 
@@ -77,8 +72,7 @@ void DataFileGuard(uint8_t* buffer, int32_t start, int32_t end, int32_t keyCount
     if (end < start) end = start;
     if (keyCount >= 1) {
         bool allZero = true;
-        for (int32_t k = 0; k < keyCount && k < 3; ++k)
-            allZero = allZero && keys[k] == 0;
+        for (int32_t k = 0; k < keyCount && k < 3; ++k) allZero = allZero && keys[k] == 0;
         if (allZero) return;
     }
     if (sumMode < 0 && sumByte) *sumByte = DataFileSum(buffer, start, end);
@@ -91,11 +85,9 @@ void DataFileGuard(uint8_t* buffer, int32_t start, int32_t end, int32_t keyCount
 
     renameBroken(path);
     char message[2048];
-    std::snprintf(
-        message, sizeof message,
-        LocalizedText(
-            "ファイル %s が改竄されたか、破損している可能性があります。\nファイル名を変更しました。"),
-        path.c_str());
+    std::snprintf(message, sizeof message,
+                  LocalizedText("ファイル %s が改竄されたか、破損している可能性があります。\nファイル名を変更しました。"),
+                  path.c_str());
     ReportError(true, message, "", "");
     std::exit(1);
 }

@@ -7,8 +7,8 @@
 #include "platform/fil.h"
 #include "platform/sys.h"
 #include "platform/unicode.h"
-#include "shell/error_location.h"
 #include "shell/error_report.h"
+#include "shell/error_location.h"
 #include "shell/text_encoding.h"
 #include "texts/localized_text.h"
 
@@ -18,9 +18,7 @@ int32_t DataReader::utf8 = 0;
 
 namespace {
 
-[[noreturn]] void damaged() {
-    throw kDataFileDamaged;
-}
+[[noreturn]] void damaged() { throw kDataFileDamaged; }
 
 void need(int64_t bytes) {
     if (bytes < 0 || DataReader::position < 0 ||
@@ -32,8 +30,7 @@ void need(int64_t bytes) {
 void cutUtf8(std::string& text, size_t maxBytes) {
     if (text.size() <= maxBytes) return;
     size_t cut = maxBytes;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
-        --cut;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
     text.resize(cut);
 }
 
@@ -155,15 +152,13 @@ DataFileHeaderInfo CheckDataFileHeader(DataFileKind kind, const std::string& pat
     }
     std::vector<uint8_t>& b = DataReader::buffer;
     if (static_cast<int64_t>(b.size()) < info.length) throw kDataFileDamaged;
-    info.scrambled = !(b[letters[0]] == 'Z' && b[letters[1]] == 'E' && b[letters[2]] == 'R' &&
-                       b[letters[3]] == 'K' && b[kindAt] == static_cast<uint8_t>(kindLetter));
-    for (int k = 0; k < 3; ++k)
-        info.keys[k] = b[keyAt[k]];
+    info.scrambled = !(b[letters[0]] == 'Z' && b[letters[1]] == 'E' && b[letters[2]] == 'R' && b[letters[3]] == 'K' &&
+                       b[kindAt] == static_cast<uint8_t>(kindLetter));
+    for (int k = 0; k < 3; ++k) info.keys[k] = b[keyAt[k]];
     info.hasCheck = checkAt >= 0;
     if (info.hasCheck) info.checkByte = b[checkAt];
     if (info.scrambled) {
-        DataFileGuard(b.data(), info.length, static_cast<int32_t>(b.size()), 3, info.keys, 0, nullptr, 1,
-                      path);
+        DataFileGuard(b.data(), info.length, static_cast<int32_t>(b.size()), 3, info.keys, 0, nullptr, 1, path);
     }
     DataReader::utf8 = b[utf8At] == 'U' ? 1 : 0;
     DataReader::position = info.length;
@@ -180,7 +175,6 @@ void FinishDataFileCheck(const DataFileHeaderInfo& header, const std::string& pa
 
 bool CheckPathLength(const std::string& path) {
     if (Utf8ToUtf16(path).size() < 255) return false;
-    ReportError(true, WideToUtf8(LocalizedTextW("【エラー】ファイルのパスが長すぎます！")), path,
-                ErrorLocationText());
+    ReportError(true, WideToUtf8(LocalizedTextW("【エラー】ファイルのパスが長すぎます！")), path, ErrorLocationText());
     return true;
 }

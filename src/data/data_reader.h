@@ -11,7 +11,7 @@
 constexpr int kDataFileDamaged = -1;
 
 class DataReader {
-  public:
+public:
     static std::vector<uint8_t> buffer;
     static int32_t position;
     static int32_t utf8;  // 1 when the texts of the current file are UTF-8
@@ -47,7 +47,7 @@ class DataReader {
 enum class DataFileKind { CommonEvents, TileSets, Database, GameData, Map };
 
 struct DataFileHeaderInfo {
-    int32_t length = 0;  // 10, or 20 for maps
+    int32_t length = 0;    // 10, or 20 for maps
     bool scrambled = false;
     uint8_t keys[3] = {};
     bool hasCheck = false;

@@ -45,8 +45,7 @@ void loadLocked() {
         std::string key = trim(line.substr(0, eq));
         std::string value = trim(line.substr(eq + 1));
         // A value may be quoted to keep blanks at its ends.
-        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
-            value = value.substr(1, value.size() - 2);
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
         g_values[section.empty() ? key : section + "." + key] = value;
     }
     g_loaded = true;

@@ -55,20 +55,18 @@ TEST(DataReader, CodePageTextsFollowTheGameCodePage) {
 
 TEST(DataReader, ReadsPastTheEndThrowTheDamageException) {
     std::vector<std::vector<uint8_t>> cases = {
-        {},                        // nothing to read
-        {1, 2, 3},                 // a 32-bit read with three bytes left
-        {10, 0, 0, 0, 'a'},        // a text count beyond the end
-        {0xFF, 0xFF, 0xFF, 0xFF},  // a negative text count
+        {},                          // nothing to read
+        {1, 2, 3},                   // a 32-bit read with three bytes left
+        {10, 0, 0, 0, 'a'},          // a text count beyond the end
+        {0xFF, 0xFF, 0xFF, 0xFF},    // a negative text count
     };
     for (const auto& bytes : cases) {
         DataReader::SetBuffer(bytes);
         DataReader::utf8 = 1;
         EXPECT_THROW(
             {
-                if (bytes.size() == 3 || bytes.empty())
-                    DataReader::ReadInt32();
-                else
-                    DataReader::ReadText();
+                if (bytes.size() == 3 || bytes.empty()) DataReader::ReadInt32();
+                else DataReader::ReadText();
             },
             int);
     }
@@ -90,8 +88,7 @@ TEST(DataReader, ShortTextsStayInTheirWorkArea) {
 
 TEST(DataFileGuard, BothScramblesAreTheirOwnInverse) {
     std::vector<uint8_t> original(300);
-    for (size_t i = 0; i < original.size(); ++i)
-        original[i] = static_cast<uint8_t>(i * 13);
+    for (size_t i = 0; i < original.size(); ++i) original[i] = static_cast<uint8_t>(i * 13);
     const uint8_t keys[3] = {5, 0, 0};
     for (int mode : {1, 2}) {
         std::vector<uint8_t> data = original;

@@ -16,8 +16,7 @@ ByteWriter& ByteWriter::Int16(int v) {
 
 ByteWriter& ByteWriter::Int32(int32_t v) {
     uint32_t u = static_cast<uint32_t>(v);
-    for (int k = 0; k < 4; ++k)
-        data_.push_back(static_cast<uint8_t>(u >> (8 * k)));
+    for (int k = 0; k < 4; ++k) data_.push_back(static_cast<uint8_t>(u >> (8 * k)));
     return *this;
 }
 
@@ -42,8 +41,8 @@ ByteWriter& ByteWriter::Text(const std::string& utf8) {
     return RawText(Utf8ToCodePage(utf8.c_str(), locale_));
 }
 
-std::vector<uint8_t> MakeDataFile(DataFileKind kind, const std::vector<uint8_t>& body,
-                                  const DataFileOptions& options, int32_t checkedLength) {
+std::vector<uint8_t> MakeDataFile(DataFileKind kind, const std::vector<uint8_t>& body, const DataFileOptions& options,
+                                  int32_t checkedLength) {
     const bool map = kind == DataFileKind::Map;
     const int headerLength = map ? 20 : 10;
     std::vector<uint8_t> file(headerLength, 0);
@@ -65,21 +64,18 @@ std::vector<uint8_t> MakeDataFile(DataFileKind kind, const std::vector<uint8_t>&
     file.insert(file.end(), body.begin(), body.end());
     if (!options.scramble) {
         const char zerk[4] = {'Z', 'E', 'R', 'K'};
-        for (int k = 0; k < 4; ++k)
-            file[letters[k]] = static_cast<uint8_t>(zerk[k]);
+        for (int k = 0; k < 4; ++k) file[letters[k]] = static_cast<uint8_t>(zerk[k]);
         file[kindAt] = kind == DataFileKind::CommonEvents ? 'C' : 'M';
     }
     if (options.utf8) file[utf8At] = 'U';
-    for (int k = 0; k < 3; ++k)
-        file[keyAt[k]] = options.keys[k];
+    for (int k = 0; k < 3; ++k) file[keyAt[k]] = options.keys[k];
     if (checkAt >= 0) {
         int32_t end = checkedLength < 0 ? static_cast<int32_t>(file.size()) : headerLength + checkedLength;
         uint8_t sum = DataFileSum(file.data(), headerLength, end);
         file[checkAt] = static_cast<uint8_t>(options.wrongCheck ? sum + 1 : sum);
     }
     if (options.scramble) {
-        DataFileGuard(file.data(), headerLength, static_cast<int32_t>(file.size()), 3, options.keys, 0,
-                      nullptr, 1, "");
+        DataFileGuard(file.data(), headerLength, static_cast<int32_t>(file.size()), 3, options.keys, 0, nullptr, 1, "");
     }
     return file;
 }

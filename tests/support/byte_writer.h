@@ -8,7 +8,7 @@
 #include "data/data_reader.h"
 
 class ByteWriter {
-  public:
+public:
     // Texts are stored as UTF-8, or converted to this locale's code page when set.
     explicit ByteWriter(std::string codePageLocale = "") : locale_(std::move(codePageLocale)) {}
 
@@ -26,7 +26,7 @@ class ByteWriter {
     size_t Size() const { return data_.size(); }
     std::vector<uint8_t>& Mutable() { return data_; }
 
-  private:
+private:
     std::string locale_;
     std::vector<uint8_t> data_;
 };
