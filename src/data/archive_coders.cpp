@@ -305,6 +305,7 @@ int64_t ArchiveLzDecode(const uint8_t* stream, size_t streamLength, uint8_t* out
             ip += 8;
             op += 8;
         }
+        if (ip >= iend) break;
         if (*ip != escape) {
             if (op >= oend) return -1;
             *op++ = *ip++;

@@ -457,17 +457,14 @@ int OpenArchiveReaderWhole(ArchiveOpenRecord* record, const std::string& path, c
          Fil_StreamRead(start, 1, 4, stream) == 4 && load16(start) == kArchiveMagic &&
          load16(start + 2) == kArchiveVersion && Fil_StreamSeek(stream, 0, 0) == 0;
     if (ok) {
-        try {
-            r.ownedImage.resize(static_cast<size_t>(total));
-        } catch (const std::bad_alloc&) {
-            ok = false;
-        }
+        r.ownedImage.reset(new (std::nothrow) uint8_t[static_cast<size_t>(total)]);
+        ok = r.ownedImage != nullptr;
     }
-    ok = ok && Fil_StreamRead(r.ownedImage.data(), 1, r.ownedImage.size(), stream) == total;
+    ok = ok && Fil_StreamRead(r.ownedImage.get(), 1, static_cast<size_t>(total), stream) == total;
     Fil_StreamClose(stream);
     if (!ok) return -1;
     r.totalSize = static_cast<uint64_t>(total);
-    r.image = r.ownedImage.data();
+    r.image = r.ownedImage.get();
     if (!takeHeader(&r, r.image, false)) return -1;
     setUpVariant(&r);
     std::vector<uint8_t> stored;
@@ -492,12 +489,10 @@ int OpenArchiveReaderFromMemory(ArchiveOpenRecord* record, uint8_t* image, uint6
     if (path) r.path = path;
     r.totalSize = imageSize;
     if (copy) {
-        try {
-            r.ownedImage.assign(image, image + imageSize);
-        } catch (const std::bad_alloc&) {
-            return -1;
-        }
-        r.image = r.ownedImage.data();
+        r.ownedImage.reset(new (std::nothrow) uint8_t[imageSize]);
+        if (!r.ownedImage) return -1;
+        std::memcpy(r.ownedImage.get(), image, imageSize);
+        r.image = r.ownedImage.get();
         r.copied = true;
     } else {
         r.image = image;

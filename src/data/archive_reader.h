@@ -14,6 +14,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -122,9 +123,9 @@ struct ArchiveOpenRecord {
     uint64_t totalSize = 0;
     ArchiveOpenMode mode = ArchiveOpenMode::Closed;
     FileStreamHandle stream = 0;
-    std::vector<uint8_t> ownedImage;  // whole mode, or a copy in memory mode
-    uint8_t* image = nullptr;         // whole and memory modes
-    bool decodedInPlace = false;      // the caller's image was decoded in place
+    std::unique_ptr<uint8_t[]> ownedImage;  // whole mode, or a copy in memory mode
+    uint8_t* image = nullptr;               // whole and memory modes
+    bool decodedInPlace = false;            // the caller's image was decoded in place
     bool copied = false;
 };
 

@@ -9,6 +9,7 @@
 
 #include "data/archive_text_forms.h"
 #include "support/archive_encoders.h"
+#include "support/sample_bytes.h"
 
 namespace {
 
@@ -98,6 +99,8 @@ TEST(ArchiveLz, RoundTripsOfManyShapes) {
         randomBytes(5000, 2, 3),  // few symbols, long overlapping matches
         textLike(200000, 4),
         std::vector<uint8_t>(100000, 0xAB),
+        // Ends in a run of literals that the word-wide copy takes to the last byte.
+        ImageLikeBytes(100000, 27),
     };
     for (const auto& input : inputs) {
         auto stream = ArchiveLzEncode(input);
