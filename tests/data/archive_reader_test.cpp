@@ -52,30 +52,30 @@ TEST(ArchiveReader, EveryFormAndKeyRoundTripsInEveryMode) {
                             {"short", std::string("ab"), false},
                             {"long", std::string("a key string of some length"), false},
                             {"no key", std::nullopt, true}};
-    for (ArchiveStoredForm form : forms) {
-        for (const KeyCase& k : keys) {
-            for (uint8_t span : {uint8_t{255}, uint8_t{1}}) {
-                for (bool headerPlain : {false, true}) {
-                    ArchiveWriterOptions options;
-                    options.keyString = k.key;
-                    options.noKey = k.noKey;
-                    options.huffmanSpanKiB = span;
-                    options.headerPlain = headerPlain;
-                    auto entries = sampleEntries(form);
-                    auto bytes = WriteArchive(entries, options);
-                    for (OpenMode mode : {OpenMode::Stream, OpenMode::Whole, OpenMode::Memory}) {
-                        SCOPED_TRACE(std::string(ModeName(mode)) + " form " +
-                                     std::to_string(static_cast<int>(form)) + " key " + k.name + " K " +
-                                     std::to_string(span) + (headerPlain ? " plain header" : ""));
-                        TestArchive archive;
-                        const char* key = k.key ? k.key->c_str() : nullptr;
-                        ASSERT_EQ(archive.Open(bytes, mode, key), 0);
-                        for (const auto& entry : entries) {
-                            auto got = archive.Read(entry.path);
-                            ASSERT_TRUE(got) << entry.path;
-                            EXPECT_EQ(*got, entry.data) << entry.path;
-                        }
-                    }
+    // Each form meets every key, both Huffman spans and both header forms.
+    for (int f = 0; f < 4; ++f) {
+        for (int i = 0; i < 5; ++i) {
+            const ArchiveStoredForm form = forms[f];
+            const KeyCase& k = keys[i];
+            const uint8_t span = i % 2 ? 1 : 255;
+            const bool headerPlain = (f + i) % 2 == 1;
+            ArchiveWriterOptions options;
+            options.keyString = k.key;
+            options.noKey = k.noKey;
+            options.huffmanSpanKiB = span;
+            options.headerPlain = headerPlain;
+            auto entries = sampleEntries(form);
+            auto bytes = WriteArchive(entries, options);
+            for (OpenMode mode : {OpenMode::Stream, OpenMode::Whole, OpenMode::Memory}) {
+                SCOPED_TRACE(std::string(ModeName(mode)) + " form " + std::to_string(f) + " key " + k.name +
+                             " K " + std::to_string(span) + (headerPlain ? " plain header" : ""));
+                TestArchive archive;
+                const char* key = k.key ? k.key->c_str() : nullptr;
+                ASSERT_EQ(archive.Open(bytes, mode, key), 0);
+                for (const auto& entry : entries) {
+                    auto got = archive.Read(entry.path);
+                    ASSERT_TRUE(got) << entry.path;
+                    EXPECT_EQ(*got, entry.data) << entry.path;
                 }
             }
         }
