@@ -19,11 +19,14 @@ void CipherEngineSeed(CipherEngine* engine) {
     uint32_t linear = keyInt("cipher_engine.seed_b");
     const uint32_t multiplier = keyInt("cipher_engine.multiplier") | 1u;
     const uint32_t increment = keyInt("cipher_engine.increment");
+    const uint32_t a = keyInt("cipher_engine.xorshift_a") & 31;
+    const uint32_t b = keyInt("cipher_engine.xorshift_b") & 31;
+    const uint32_t c = keyInt("cipher_engine.xorshift_c") & 31;
     for (int r = 0; r < 32; ++r) {
         for (int i = 0; i < 256; ++i) {
-            shift ^= shift << 13;
-            shift ^= shift >> 17;
-            shift ^= shift << 5;
+            shift ^= shift << a;
+            shift ^= shift >> b;
+            shift ^= shift << c;
             linear = linear * multiplier + increment;
             engine->rows[r][i] = shift ^ std::rotl(linear, r);
         }
@@ -38,14 +41,16 @@ void CipherEngineGenerate(CipherEngine* engine, const uint8_t seed[4], uint8_t k
                               (static_cast<uint32_t>(seed[2]) << 16) | (static_cast<uint32_t>(seed[3]) << 24);
     const int rotate = static_cast<int>(keyInt("cipher_engine.rotate") & 31);
     const uint32_t multiplier = keyInt("cipher_engine.multiplier") | 1u;
+    const uint32_t feedback = keyInt("cipher_engine.feedback_shift") & 31;
+    const uint32_t output = keyInt("cipher_engine.output_shift") & 31;
     uint32_t s0 = engine->state[0] ^ seedWord;
     uint32_t s1 = engine->state[1] ^ ~seedWord;
     for (int step = 0; step < 48; ++step) {
         const uint32_t* row = engine->rows[(static_cast<uint32_t>(step) + s1) & 31];
         const uint32_t index = ((s0 >> 24) ^ seed[step & 3] ^ engine->counter) & 255;
         s0 = std::rotl(s0 ^ row[index], rotate) + s1 * multiplier;
-        s1 = (s1 ^ (s0 >> 7)) + engine->counter++;
-        engine->output[step] = static_cast<uint8_t>((s0 ^ s1) >> 11);
+        s1 = (s1 ^ (s0 >> feedback)) + engine->counter++;
+        engine->output[step] = static_cast<uint8_t>((s0 ^ s1) >> output);
     }
     engine->state[0] = s0;
     engine->state[1] = s1;

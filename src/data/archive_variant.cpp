@@ -123,11 +123,12 @@ void ArchiveImageAesKey(const uint8_t reserve[kArchiveReserveSize], uint8_t key[
     MsvcRand rand(keyInt("image_aes.seed_xor") ^ Crc32(reserve, kArchiveReserveSize));
     const uint32_t shift = keyInt("image_aes.rand_shift") & 15;
     const uint32_t step = keyInt("image_aes.reserve_step");
+    const uint32_t counterOffset = keyInt("image_aes.counter_offset");
     for (uint32_t i = 0; i < 16; ++i)
         key[i] = static_cast<uint8_t>(reserve[(i * step) % kArchiveReserveSize] ^
                                       (static_cast<uint32_t>(rand.Next()) >> shift));
     for (uint32_t i = 0; i < 16; ++i)
-        counter[i] = static_cast<uint8_t>(reserve[(i * step + 7) % kArchiveReserveSize] ^
+        counter[i] = static_cast<uint8_t>(reserve[(i * step + counterOffset) % kArchiveReserveSize] ^
                                           (static_cast<uint32_t>(rand.Next()) >> shift));
 }
 

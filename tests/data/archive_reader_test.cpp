@@ -82,6 +82,23 @@ TEST(ArchiveReader, EveryFormAndKeyRoundTripsInEveryMode) {
     }
 }
 
+TEST(ArchiveReader, VariantsOfThePlainFormatRoundTripInEveryMode) {
+    for (uint16_t variant : {uint16_t{0}, uint16_t{300}, uint16_t{314}}) {
+        ArchiveWriterOptions options;
+        options.variant = variant;
+        options.keyString = "variant key";
+        auto entries = sampleEntries(ArchiveStoredForm::LzHuffman);
+        auto bytes = WriteArchive(entries, options);
+        for (OpenMode mode : {OpenMode::Stream, OpenMode::Whole, OpenMode::Memory}) {
+            TestArchive archive;
+            ASSERT_EQ(archive.Open(bytes, mode, "variant key"), 0) << variant << ModeName(mode);
+            EXPECT_EQ(archive.record.header.Variant(), variant);
+            for (const auto& entry : entries)
+                EXPECT_EQ(archive.Read(entry.path), entry.data) << entry.path;
+        }
+    }
+}
+
 TEST(ArchiveReader, WrongKeyFailsToOpen) {
     ArchiveWriterOptions options;
     options.keyString = "right";
