@@ -28,8 +28,8 @@ std::vector<ArchiveWriterEntry> sampleEntries(ArchiveStoredForm form) {
         entry.writeTime = 133000000000000000ull + e.size();
         e.push_back(std::move(entry));
     };
-    add("Game.dat", TextLikeBytes(10000, 1));
-    add("Picture/Title.png", ImageLikeBytes(20000, 2));
+    add("Game.dat", TextLikeBytes(5000, 1));
+    add("Picture/Title.png", ImageLikeBytes(8000, 2));
     add("Picture/Empty.txt", {});
     add("BasicData/MapData/Map001.mps", TextLikeBytes(3000, 3));
     add("ABCD", bytesOf("four"));
