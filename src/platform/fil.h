@@ -47,6 +47,16 @@ void Fil_SetAccessTable(const FileAccessTable& table);
 const FileAccessTable& Fil_GetAccessTable();
 const FileAccessTable& Fil_PlainAccessTable();
 
+// The archive reader's settings; the archive module implements these.
+// Installs the archive reader's operations when the table holds the plain ones.
+void Fil_EnableArchive();
+// The extension without its dot; empty, or 64 UTF-16 units or more, clears it.
+void Fil_SetArchiveExtension(const char* utf8Extension);
+// Copied and cut to 63 bytes; null means no key string.
+void Fil_SetArchiveKeyString(const char* keyString);
+// Plain files are no longer preferred to archives.
+void Fil_ClearArchiveOption();
+
 // Plain streams on the disk.
 FileStreamHandle Fil_StreamOpen(const char* path, int useCache, int async);
 int Fil_StreamClose(FileStreamHandle handle);

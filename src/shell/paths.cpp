@@ -18,6 +18,7 @@ std::string DataFolderName = "Data/";
 std::string BasicDataFolderName = "BasicData/";
 std::string ArchiveExtensionName = ".zerk";
 std::string DataPath;
+std::vector<std::string> BasicDataFolders;
 
 namespace {
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The game's folder with "/" separators and a trailing "/": the folder of the
 // executable as invoked. It is the current directory while the game runs.
@@ -12,6 +13,8 @@ extern std::string DataFolderName;       // "Data/"
 extern std::string BasicDataFolderName;  // "BasicData/"
 extern std::string ArchiveExtensionName; // ".zerk"
 extern std::string DataPath;             // GameFolder + DataFolderName
+// Folders searched for the basic data, in order; the last is "BasicData/".
+extern std::vector<std::string> BasicDataFolders;
 
 // Records argv[0]: a game folder may hold a link to the installed executable,
 // so its folder counts, links not resolved. Without a folder in argv[0] the

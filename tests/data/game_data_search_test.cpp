@@ -1,0 +1,243 @@
+#include "data/game_data_search.h"
+
+#include <gtest/gtest.h>
+
+#include "data/archive_variant.h"
+#include "platform/fil.h"
+#include "platform/headless.h"
+#include "shell/paths.h"
+#include "support/archive_writer.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+std::vector<uint8_t> archiveOfVariant(uint16_t variant, uint16_t version = 8) {
+    ArchiveWriterOptions options;
+    options.variant = variant;
+    options.version = version;
+    return WriteArchive(ArchiveEntries({{"a.txt", "a"}}), options);
+}
+
+// A game folder of its own for each test, as the executable's folder.
+class GameDataSearchTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        saved_ = Fil_GetCurrentDir();
+        SetInvokedExecutable(game.Path() + "Game");
+        GameFolder = game.Path();
+        DataFolderName = "Data/";
+        DataPath = GameFolder + DataFolderName;
+        ArchiveExtensionName = ".zerk";
+        Fil_SetCurrentDir(GameFolder.c_str());
+        platform::Headless_ClearMessageBoxes();
+    }
+    void TearDown() override {
+        SetInvokedExecutable("");
+        ArchiveExtensionName = ".zerk";
+        SetArchiveVariant(0);
+        Fil_SetCurrentDir(saved_.c_str());
+        platform::Headless_ClearMessageBoxes();
+    }
+    const std::vector<platform::HeadlessMessageBox>& boxes() { return platform::Headless_MessageBoxes(); }
+
+    TempFolder game;
+    std::string saved_;
+};
+
+TEST_F(GameDataSearchTest, ProbeClassifiesPaths) {
+    game.Write("Data/x.txt", "x");
+    game.Write("NotArchive.zerk", "plain text");
+    game.Write("D.zerk", "D");
+    game.Write("Old.zerk", archiveOfVariant(0, 7));
+    game.Write("V0.zerk", archiveOfVariant(0));
+    game.Write("V300.zerk", archiveOfVariant(300));
+    game.Write("V314.zerk", archiveOfVariant(314));
+    game.Write("V331.zerk", archiveOfVariant(331));
+    game.Write("V5.zerk", archiveOfVariant(5));
+    struct Case {
+        const char* name;
+        int result;
+    } cases[] = {{"Missing.zerk", -1}, {"Data.zerk", 0},  {"data.ZERK", 0}, {"NotArchive.zerk", -2},
+                 {"D.zerk", -2},       {"Old.zerk", 9},   {"V0.zerk", 10},  {"v300.zerk", 11},
+                 {"V314.zerk", 12},    {"V331.zerk", 13}, {"V5.zerk", -3}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ProbeArchive(game / c.name), c.result) << c.name;
+}
+
+TEST_F(GameDataSearchTest, KeyTablesOfEachForm) {
+    std::string extension = ".zerk";
+    // Nothing there: no key, extension unchanged.
+    EXPECT_EQ(FindGameData(-1, &extension), "");
+    EXPECT_EQ(extension, ".zerk");
+
+    // An archive among the candidates is passed over; the next candidate is the table.
+    game.Write("Data/List.zerk", archiveOfVariant(0));
+    KeyTableOptions scrambled;
+    scrambled.extensionIndex = 3;
+    game.Write("Data/List.data", WriteKeyTableScrambled("scrambled key", scrambled));
+    EXPECT_EQ(FindGameData(-1, &extension), "scrambled key");
+    EXPECT_EQ(extension, ".bin");
+
+    // A wrong check byte: no key, extension unchanged.
+    scrambled.wrongCheck = true;
+    scrambled.extensionIndex = 5;
+    game.Write("Data/List.data", WriteKeyTableScrambled("scrambled key", scrambled));
+    extension = ".zerk";
+    EXPECT_EQ(FindGameData(-1, &extension), "");
+    EXPECT_EQ(extension, ".zerk");
+
+    // An earlier candidate (base name Game) wins over List.
+    KeyTableOptions protectedTable;
+    protectedTable.extensionIndex = 7;
+    protectedTable.size = 777;
+    const std::string longest(63, 'K');
+    game.Write("Data/Game.pak", WriteKeyTableProtected(longest, protectedTable));
+    EXPECT_EQ(FindGameData(-1, &extension), longest);
+    EXPECT_EQ(extension, ".resource");
+
+    protectedTable.wrongCheck = true;
+    game.Write("Data/Game.pak", WriteKeyTableProtected(longest, protectedTable));
+    extension = ".zerk";
+    EXPECT_EQ(FindGameData(-1, &extension), "");
+
+    // A table of form 0xE5 refers to GameFile.data, which names no extension.
+    game.Write("Data/Game.pak", WriteKeyTableReference());
+    game.Write("Data/GameFile.data", WriteGameFileData("from gamefile"));
+    EXPECT_EQ(FindGameData(-1, &extension), "from gamefile");
+    EXPECT_EQ(extension, ".zerk");
+    EXPECT_EQ(GameFileTable(), "from gamefile");
+
+    // Any other first byte: no key.
+    game.Write("Data/Game.pak", std::string(100, 'x'));
+    EXPECT_EQ(FindGameData(-1, &extension), "");
+}
+
+TEST_F(GameDataSearchTest, ScrambledTableWithoutKeyDefersToGameFileInFolderMode) {
+    game.Write("Data/GameFile.data", WriteGameFileData("fallback"));
+    game.Write("Data/Data2.bin", WriteKeyTableScrambled(""));
+    std::string extension = ".zerk";
+    EXPECT_EQ(FindGameData(-1, &extension), "");
+    EXPECT_EQ(FindGameData(0, &extension), "fallback");
+}
+
+TEST_F(GameDataSearchTest, GameFileDataChecks) {
+    EXPECT_EQ(GameFileTable(), "");
+    game.Write("Data/GameFile.data", WriteGameFileData(std::string(23, 'g')));
+    EXPECT_EQ(GameFileTable(), std::string(23, 'g'));
+    game.Write("Data/GameFile.data", WriteGameFileData(std::string(24, 'g')));
+    EXPECT_EQ(GameFileTable(), "");
+    KeyTableOptions wrong;
+    wrong.wrongCheck = true;
+    game.Write("Data/GameFile.data", WriteGameFileData("abc", wrong));
+    EXPECT_EQ(GameFileTable(), "");
+}
+
+TEST_F(GameDataSearchTest, BuiltInKeysHaveTheirLengthsAndNoZeroByte) {
+    const size_t lengths[] = {30, 40, 45, 52};
+    for (int type = 10; type <= 13; ++type) {
+        std::string key = BuiltInArchiveKey(type);
+        EXPECT_EQ(key.size(), lengths[type - 10]) << type;
+        EXPECT_EQ(key.find('\0'), std::string::npos) << type;
+        EXPECT_EQ(key, BuiltInArchiveKey(type));
+    }
+    EXPECT_EQ(BuiltInArchiveKey(9), "");
+    EXPECT_EQ(ArchiveVariantCode(10), 225);
+    EXPECT_EQ(ArchiveVariantCode(11), 300);
+    EXPECT_EQ(ArchiveVariantCode(12), 313);
+    EXPECT_EQ(ArchiveVariantCode(13), 331);
+    EXPECT_EQ(ArchiveVariantCode(0), 0);
+}
+
+TEST_F(GameDataSearchTest, DataArchiveWithoutFolder) {
+    game.Write("Data.zerk", archiveOfVariant(0));
+    GameDataSearch s = SearchGameData();
+    ASSERT_TRUE(s.ok);
+    EXPECT_EQ(s.archiveType, 10);
+    EXPECT_EQ(s.variantCode, 225);
+    EXPECT_EQ(s.keyString, BuiltInArchiveKey(10));
+    EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(GameDataSearchTest, ProtectedDataArchiveSwitchesTheVariantOn) {
+    game.Write("Data.zerk", archiveOfVariant(331));
+    GameDataSearch s = SearchGameData();
+    ASSERT_TRUE(s.ok);
+    EXPECT_EQ(s.variantCode, 331);
+    EXPECT_EQ(s.variantNumber, 331);
+    EXPECT_EQ(s.loadMode, 2);
+    EXPECT_EQ(s.keyString, BuiltInArchiveKey(13));
+    EXPECT_TRUE(ArchiveVariantActive());
+}
+
+TEST_F(GameDataSearchTest, FolderArchivesOfOneVariant) {
+    game.Write("Data/BasicData.zerk", archiveOfVariant(300));
+    game.Write("Data/Map.zerk", archiveOfVariant(300));
+    game.Write("Data/notes.zerk", "not an archive");
+    GameDataSearch s = SearchGameData();
+    ASSERT_TRUE(s.ok);
+    EXPECT_EQ(s.archiveType, 11);
+    EXPECT_EQ(s.variantCode, 300);
+    EXPECT_EQ(s.keyString, BuiltInArchiveKey(11));
+    EXPECT_EQ(Fil_GetCurrentDir() + "/", GameFolder);
+}
+
+TEST_F(GameDataSearchTest, FolderArchiveOfVariantZeroTakesTheFolderKey) {
+    game.Write("Data/BasicData.zerk", archiveOfVariant(0));
+    game.Write("Data/GameFile.data", WriteGameFileData("folder key"));
+    GameDataSearch s = SearchGameData();
+    ASSERT_TRUE(s.ok);
+    EXPECT_EQ(s.keyString, "folder key");
+}
+
+TEST_F(GameDataSearchTest, FolderArchivesOfTwoVariantsStop) {
+    game.Write("Data/A.zerk", archiveOfVariant(300));
+    game.Write("Data/B.zerk", archiveOfVariant(314));
+    GameDataSearch s = SearchGameData();
+    EXPECT_FALSE(s.ok);
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].caption, "Error!");
+    EXPECT_NE(boxes()[0].text.find("A.zerk"), std::string::npos);
+    EXPECT_NE(boxes()[0].text.find("B.zerk"), std::string::npos);
+    EXPECT_EQ(Fil_GetCurrentDir() + "/", GameFolder);
+}
+
+TEST_F(GameDataSearchTest, PlainFolderWithoutArchivesKeepsTheFirstKey) {
+    game.Write("Data/BasicData/Game.dat", "x");
+    GameDataSearch s = SearchGameData();
+    ASSERT_TRUE(s.ok);
+    EXPECT_EQ(s.archiveType, 0);
+    EXPECT_EQ(s.variantCode, 0);
+    EXPECT_EQ(s.keyString, "");
+    game.Write("Data/Game.data", WriteKeyTableScrambled("first"));
+    s = SearchGameData();
+    EXPECT_EQ(s.keyString, "first");
+}
+
+TEST_F(GameDataSearchTest, StopsWithTheirBoxes) {
+    struct Case {
+        const char* file;
+        std::vector<uint8_t> bytes;
+        const char* phrase;
+    } cases[] = {
+        {nullptr, {}, "以下のゲームデータのフォルダが見つかりませんでした"},
+        {"Data.zerk", archiveOfVariant(77), "以下のゲームデータの読み込みに失敗しました"},
+        {"Data.zerk", archiveOfVariant(0, 6), "以下のゲームデータが古すぎるバージョンで読み込めないか"},
+        {"Data.zerk", {'n', 'o'}, "以下のゲームデータが古すぎるバージョンで読み込めないか"},
+        {"Data/Old.zerk", archiveOfVariant(0, 6), "古すぎるフォーマットのため"},
+        {"Data/New.zerk", archiveOfVariant(400), "未知のバージョンのため"},
+    };
+    for (const Case& c : cases) {
+        TempFolder other;
+        SetInvokedExecutable(other.Path() + "Game");
+        GameFolder = other.Path();
+        DataPath = GameFolder + "Data/";
+        if (c.file) other.Write(c.file, c.bytes);
+        platform::Headless_ClearMessageBoxes();
+        EXPECT_FALSE(SearchGameData().ok) << c.phrase;
+        ASSERT_EQ(boxes().size(), 1u) << c.phrase;
+        EXPECT_NE(boxes()[0].text.find(c.phrase), std::string::npos) << boxes()[0].text;
+        EXPECT_EQ(boxes()[0].caption, "Error!");
+    }
+}
+
+}  // namespace

@@ -1,0 +1,151 @@
+#include "shell/archive_mount.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "data/archive_file_table.h"
+#include "data/archive_variant.h"
+#include "data/data_reader.h"
+#include "platform/fil.h"
+#include "shell/paths.h"
+#include "support/archive_writer.h"
+#include "support/headless_platform.h"
+#include "support/temp_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Made with the empty key string, the one the engine sets when the game has none.
+std::vector<uint8_t> archiveWith(const std::string& name, const std::string& text) {
+    ArchiveWriterOptions options;
+    options.keyString = "";
+    return WriteArchive(ArchiveEntries({{name, text}}), options);
+}
+
+class ArchiveMount : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        saved_ = Fil_GetCurrentDir();
+        SetInvokedExecutable(game.Path() + "Game");
+        GameFolder = game.Path();
+        DataFolderName = "Data/";
+        DataPath = GameFolder + DataFolderName;
+        BasicDataFolders = {"BasicData/"};
+        Fil_EnableArchive();
+        Fil_SetArchiveExtension("zerk");
+        Fil_SetArchiveKeyString("");
+        MountArchives(-1, 0, "", ".zerk");
+        ArchiveLoadMode = 0;
+    }
+    void TearDown() override {
+        UnmountArchives();
+        MountArchives(-1, 0, "", ".zerk");
+        ArchiveModuleEnd();
+        ArchiveLoadMode = 0;
+        SetArchiveVariant(0);
+        SetInvokedExecutable("");
+        BasicDataFolders.clear();
+        Fil_SetCurrentDir(saved_.c_str());
+    }
+    std::vector<std::string> mountedNames() {
+        std::vector<std::string> names;
+        for (const std::string& path : MountedArchiveNames)
+            names.push_back(fs::path(path).filename().string());
+        return names;
+    }
+
+    TempFolder game;
+    std::string saved_;
+};
+
+TEST_F(ArchiveMount, DataArchiveBesideTheExecutableIsMountedOnce) {
+    game.Write("Data.zerk", archiveWith("BasicData/Game.dat", "game"));
+    EXPECT_EQ(MountArchives(0, 0, "", ".zerk"), 1);
+    EXPECT_EQ(MountArchives(1, 0, "", ".zerk"), 1);
+    EXPECT_EQ(mountedNames(), std::vector<std::string>{"Data.zerk"});
+    EXPECT_EQ(OpenArchiveCount(), 1);
+    EXPECT_EQ(Fil_GetCurrentDir() + "/", GameFolder);
+    HeadlessPlatform platform;
+    ASSERT_TRUE(DataReader::LoadFile(GameFolder + "Data/BasicData/Game.dat"));
+    EXPECT_EQ(std::string(DataReader::buffer.begin(), DataReader::buffer.end()), "game");
+}
+
+TEST_F(ArchiveMount, BasicDataFirstThenTheRestOfTheDataFolder) {
+    game.Write("Data/BasicData.zerk", archiveWith("Game.dat", "g"));
+    game.Write("Data/MapData.zerk", archiveWith("Map001.mps", "m"));
+    game.Write("Data/Broken.zerk", "not an archive");
+    game.Write("Data/Empty.zerk", "");
+    MountArchives(0, 0, "", ".zerk");
+    EXPECT_EQ(mountedNames(), std::vector<std::string>{"BasicData.zerk"});
+    MountArchives(1, 0, "", ".zerk");
+    EXPECT_EQ(mountedNames(), (std::vector<std::string>{"BasicData.zerk", "MapData.zerk"}));
+    EXPECT_EQ(OpenArchiveCount(), 2);
+    EXPECT_EQ(Fil_GetCurrentDir() + "/", GameFolder);
+    // Forgetting the lists closes nothing.
+    MountArchives(-1, 0, "", ".zerk");
+    EXPECT_TRUE(MountedArchiveNames.empty());
+    EXPECT_EQ(OpenArchiveCount(), 2);
+}
+
+TEST_F(ArchiveMount, ExtraBasicDataFolderComesFirst) {
+    BasicDataFolders = {"Extra/", "BasicData/"};
+    game.Write("Data/BasicData.zerk", archiveWith("Game.dat", "b"));
+    game.Write("Data/Extra.zerk", archiveWith("Game.dat", "e"));
+    MountArchives(0, 0, "", ".zerk");
+    EXPECT_EQ(mountedNames(), (std::vector<std::string>{"Extra.zerk", "BasicData.zerk"}));
+}
+
+TEST_F(ArchiveMount, SizeCeilingAndEmptyFiles) {
+    // A valid archive padded to a size: its header block is stored plain, so
+    // the padding after it is never read.
+    ArchiveWriterOptions options;
+    options.noKey = true;
+    options.headerPlain = true;
+    auto bytes = WriteArchive(ArchiveEntries({{"a.txt", "a"}}), options);
+    auto padded = [&](const std::string& name, int64_t size) {
+        std::string path = game.Write(name, bytes);
+        fs::resize_file(path, static_cast<uintmax_t>(size));
+        return path;
+    };
+    std::string at = padded("AtCeiling.zerk", kMountSizeCeiling);
+    std::string below = padded("Below.zerk", kMountSizeCeiling - 1);
+    std::string empty = game.Write("Empty.zerk", "");
+    EXPECT_EQ(MountArchive(0, "", at), 0);
+    EXPECT_EQ(MountArchive(0, "", empty), 1);  // not an archive: nothing to mount
+    EXPECT_EQ(MountArchive(0, "", below), 1);
+    EXPECT_EQ(mountedNames(), std::vector<std::string>{"Below.zerk"});
+    // A mounted path is not mounted again; a non-archive needs no mounting.
+    EXPECT_EQ(MountArchive(0, "", below), 1);
+    EXPECT_EQ(MountArchive(0, "", game.Write("Text.zerk", "text")), 1);
+    EXPECT_EQ(mountedNames(), std::vector<std::string>{"Below.zerk"});
+}
+
+TEST_F(ArchiveMount, ProtectedArchivesArePreloadedAndUnmounted) {
+    ArchiveWriterOptions options;
+    options.variant = 331;
+    options.keyString = "k331";
+    game.Write("Data/BasicData.zerk",
+               WriteArchive(ArchiveEntries({{"Game.dat", "protected game"}}), options));
+    SetArchiveVariant(331);
+    Fil_SetArchiveKeyString("k331");
+    ArchiveLoadMode = 2;
+    MountArchives(0, 331, "k331", ".zerk");
+    ASSERT_EQ(ArchiveImages.size(), 1u);
+    ASSERT_EQ(ArchiveImageBuffers.size(), 1u);
+    EXPECT_EQ(ArchiveImages[0], ArchiveImageBuffers[0].data());
+    HeadlessPlatform platform;
+    ASSERT_TRUE(DataReader::LoadFile(GameFolder + "Data/BasicData/Game.dat"));
+    EXPECT_EQ(std::string(DataReader::buffer.begin(), DataReader::buffer.end()), "protected game");
+    UnmountArchives();
+    EXPECT_EQ(OpenArchiveCount(), 0);
+    // A preload of a damaged file mounts nothing.
+    game.Write("Data/BasicData.zerk", "DX broken");
+    MountArchives(-1, 0, "", ".zerk");
+    MountArchives(0, 331, "k331", ".zerk");
+    EXPECT_TRUE(ArchiveImages.empty());
+}
+
+}  // namespace

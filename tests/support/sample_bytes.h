@@ -1,0 +1,12 @@
+// Reproducible sample contents for archive tests and benchmarks.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+std::vector<uint8_t> RandomBytes(size_t n, uint32_t seed, int alphabet = 256);
+// Words of a small vocabulary, Japanese included: many matches, skewed bytes.
+std::vector<uint8_t> TextLikeBytes(size_t n, uint32_t seed);
+// 32-bit pixels of gradients with a little noise and repeated rows.
+std::vector<uint8_t> ImageLikeBytes(size_t n, uint32_t seed);
