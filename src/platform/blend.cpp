@@ -1,0 +1,153 @@
+// Per-pixel blending of premultiplied sources for every blend mode. Each
+// product of two 8-bit values is rounded the way pixman rounds, so our loops
+// and pixman's OVER give the same bytes.
+#include <algorithm>
+
+#include "platform/graphics_internal.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace platform::gfx {
+namespace {
+
+inline uint32_t mul(uint32_t a, uint32_t b) {
+    uint32_t t = a * b + 128;
+    return (t + (t >> 8)) >> 8;
+}
+
+struct Pixel {
+    uint32_t a, r, g, b;
+};
+
+inline Pixel unpack(uint32_t p) {
+    return {p >> 24, (p >> 16) & 255, (p >> 8) & 255, p & 255};
+}
+inline uint32_t pack(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
+    return (a << 24) | (r << 16) | (g << 8) | b;
+}
+
+// The source pixel after brightness, opacity and coverage.
+inline Pixel prepare(uint32_t p, bool srcOpaque, uint32_t m, const BlendSetup& s) {
+    Pixel q = unpack(p);
+    if (srcOpaque) q.a = 255;
+    if (s.brightened) {
+        q.r = mul(q.r, s.bright[0]);
+        q.g = mul(q.g, s.bright[1]);
+        q.b = mul(q.b, s.bright[2]);
+    }
+    if (m != 255) {
+        q.a = mul(q.a, m);
+        q.r = mul(q.r, m);
+        q.g = mul(q.g, m);
+        q.b = mul(q.b, m);
+    }
+    return q;
+}
+
+template <int Mode>
+inline uint32_t combine(uint32_t d, const Pixel& s) {
+    Pixel t = unpack(d);
+    switch (Mode) {
+        case 1: {
+            uint32_t k = 255 - s.a;
+            return pack(s.a + mul(t.a, k), s.r + mul(t.r, k), s.g + mul(t.g, k), s.b + mul(t.b, k));
+        }
+        case 2:
+            return pack(t.a, std::min(255u, t.r + s.r), std::min(255u, t.g + s.g), std::min(255u, t.b + s.b));
+        case 3:
+            return pack(t.a, t.r > s.r ? t.r - s.r : 0, t.g > s.g ? t.g - s.g : 0, t.b > s.b ? t.b - s.b : 0);
+        case 4: {
+            uint32_t k = 255 - s.a;
+            return pack(t.a, mul(t.r, s.r + k), mul(t.g, s.g + k), mul(t.b, s.b + k));
+        }
+        case 10: {
+            uint32_t k = 255 - s.a;
+            return pack(s.a + mul(t.a, k), (s.a - s.r) + mul(t.r, k), (s.a - s.g) + mul(t.g, k),
+                        (s.a - s.b) + mul(t.b, k));
+        }
+    }
+    return d;
+}
+
+template <int Mode, bool Constant>
+void loop(uint32_t* dst, const uint32_t* src, bool srcOpaque, const uint8_t* cov, int n,
+          const BlendSetup& s) {
+    uint32_t opacity = static_cast<uint32_t>(s.opacity);
+    Pixel fixed{};
+    if (Constant) fixed = prepare(src[0], srcOpaque, opacity, s);
+    for (int i = 0; i < n; ++i) {
+        Pixel p;
+        if (Constant && !cov) {
+            p = fixed;
+        } else {
+            uint32_t m = cov ? mul(opacity, cov[i]) : opacity;
+            if (m == 0) continue;
+            p = prepare(Constant ? src[0] : src[i], srcOpaque, m, s);
+        }
+        if ((p.a | p.r | p.g | p.b) == 0) continue;
+        dst[i] = combine<Mode>(dst[i], p);
+    }
+}
+
+template <bool Constant>
+void dispatch(uint32_t* dst, const uint32_t* src, bool srcOpaque, const uint8_t* cov, int n,
+              const BlendSetup& s) {
+    switch (s.mode) {
+        case 2:
+            loop<2, Constant>(dst, src, srcOpaque, cov, n, s);
+            break;
+        case 3:
+            loop<3, Constant>(dst, src, srcOpaque, cov, n, s);
+            break;
+        case 4:
+        case 11:
+            loop<4, Constant>(dst, src, srcOpaque, cov, n, s);
+            break;
+        case 10:
+            loop<10, Constant>(dst, src, srcOpaque, cov, n, s);
+            break;
+        default:
+            loop<1, Constant>(dst, src, srcOpaque, cov, n, s);
+            break;
+    }
+}
+
+#if defined(__SSE2__)
+// Full-screen tone boxes add or subtract one colour from every pixel.
+bool saturatingSolid(uint32_t* dst, uint32_t colour, int n, const BlendSetup& s) {
+    if (s.mode != 2 && s.mode != 3) return false;
+    Pixel p = prepare(0xFF000000u | colour, true, static_cast<uint32_t>(s.opacity), s);
+    uint32_t add = pack(0, p.r, p.g, p.b);
+    __m128i v = _mm_set1_epi32(static_cast<int>(add));
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        d = s.mode == 2 ? _mm_adds_epu8(d, v) : _mm_subs_epu8(d, v);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), d);
+    }
+    for (; i < n; ++i)
+        dst[i] = s.mode == 2 ? combine<2>(dst[i], p) : combine<3>(dst[i], p);
+    return true;
+}
+#endif
+
+}  // namespace
+
+void BlendRow(uint32_t* dst, const uint32_t* src, bool srcOpaque, const uint8_t* coverage, int n,
+              const BlendSetup& setup) {
+    if (n <= 0) return;
+    dispatch<false>(dst, src, srcOpaque, coverage, n, setup);
+}
+
+void BlendSolidRow(uint32_t* dst, uint32_t colour, const uint8_t* coverage, int n, const BlendSetup& setup) {
+    if (n <= 0) return;
+#if defined(__SSE2__)
+    if (!coverage && saturatingSolid(dst, colour, n, setup)) return;
+#endif
+    uint32_t src = 0xFF000000u | (colour & 0xFFFFFFu);
+    dispatch<true>(dst, &src, true, coverage, n, setup);
+}
+
+}  // namespace platform::gfx
