@@ -63,13 +63,16 @@ void eachStraight(const PixelView& v, F f) {
         }
 }
 
+// Hue and saturation in HSL, so that full desaturation gives the grey of
+// the colour's lightness; brightness then moves towards black or white.
 void hueSaturationBrightness(const PixelView& v, int mode, int hue, int saturation, int brightness) {
     double satScale = std::max(0.0, (255.0 + saturation) / 255.0);
     eachStraight(v, [&](int c[3]) {
         double r = c[0] / 255.0, g = c[1] / 255.0, b = c[2] / 255.0;
         double mx = std::max({r, g, b}), mn = std::min({r, g, b}), d = mx - mn;
-        double h = 0, s = mx > 0 ? d / mx : 0, val = mx;
+        double l = (mx + mn) / 2, s = 0, h = 0;
         if (d > 0) {
+            s = d / (1 - std::fabs(2 * l - 1));
             if (mx == r)
                 h = 60 * std::fmod((g - b) / d, 6.0);
             else if (mx == g)
@@ -80,10 +83,10 @@ void hueSaturationBrightness(const PixelView& v, int mode, int hue, int saturati
         h = mode == 1 ? hue : h + hue;
         h = std::fmod(std::fmod(h, 360.0) + 360.0, 360.0);
         s = std::clamp(s * satScale, 0.0, 1.0);
-        double cc = val * s, x = cc * (1 - std::fabs(std::fmod(h / 60, 2.0) - 1)), m = val - cc;
+        double cc = (1 - std::fabs(2 * l - 1)) * s, x = cc * (1 - std::fabs(std::fmod(h / 60, 2.0) - 1)),
+               m = l - cc / 2;
         double rgb[3];
-        int sector = static_cast<int>(h / 60) % 6;
-        switch (sector) {
+        switch (static_cast<int>(h / 60) % 6) {
             case 0:
                 rgb[0] = cc, rgb[1] = x, rgb[2] = 0;
                 break;

@@ -48,7 +48,7 @@ int Img_SaveScreenJpeg(const char* path);
 KitHandle Img_LoadTransitionImage(const char* path);
 // Filters the image's pixels in place:
 // 1 Gaussian blur (p1 kernel width 8, 16 or 32 pixels, p2 strength: 100 per pixel of deviation);
-// 5 hue, saturation and brightness (p1 hue mode 0 relative or 1 absolute,
+// 5 hue, saturation and brightness in HSL (p1 hue mode 0 relative or 1 absolute,
 //   p2 hue in degrees, p3 saturation -255 grey to +255 twice as saturated,
 //   p4 brightness -255 black to +255 white);
 // 6 invert;
