@@ -133,11 +133,90 @@ bool saturatingSolid(uint32_t* dst, uint32_t colour, int n, const BlendSetup& s)
 }
 #endif
 
+#if defined(__SSE2__)
+inline __m128i mul16(__m128i x, __m128i f) {
+    __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, f), _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+}
+
+// Two pixels widened to 16-bit lanes: brightness, then opacity or coverage,
+// then the blend with the destination; the same arithmetic as the scalar code.
+template <int Mode>
+inline __m128i blendPair(__m128i s16, __m128i d16, __m128i bright, bool brightened, bool scaled, __m128i m) {
+    if (brightened) s16 = mul16(s16, bright);
+    if (scaled) s16 = mul16(s16, m);
+    if (Mode == 1) {
+        __m128i a =
+            _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+        return _mm_add_epi16(s16, mul16(d16, _mm_sub_epi16(_mm_set1_epi16(255), a)));
+    }
+    // Add and subtract leave the destination's alpha alone.
+    s16 = _mm_and_si128(s16, _mm_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0));
+    return Mode == 2 ? _mm_add_epi16(d16, s16) : _mm_subs_epu16(d16, s16);
+}
+
+template <int Mode>
+void loopSse2(uint32_t* dst, const uint32_t* src, bool srcOpaque, const uint8_t* cov, int n,
+              const BlendSetup& s) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i force = srcOpaque ? _mm_set1_epi32(static_cast<int>(0xFF000000u)) : zero;
+    const __m128i bright =
+        _mm_setr_epi16(static_cast<int16_t>(s.bright[2]), static_cast<int16_t>(s.bright[1]),
+                       static_cast<int16_t>(s.bright[0]), 255, static_cast<int16_t>(s.bright[2]),
+                       static_cast<int16_t>(s.bright[1]), static_cast<int16_t>(s.bright[0]), 255);
+    const uint32_t opacity = static_cast<uint32_t>(s.opacity);
+    const __m128i fixed = _mm_set1_epi16(static_cast<int16_t>(opacity));
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const bool scaled = cov || opacity != 255;
+    // Opaque source pixels at full opacity and brightness replace the destination.
+    const bool plain = !scaled && !s.brightened;
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        __m128i sp = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)), force);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(sp, zero)) == 0xFFFF) continue;
+        if (Mode == 1 && plain &&
+            _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(sp, opaque), opaque)) == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), sp);
+            continue;
+        }
+        __m128i mlo = fixed, mhi = fixed;
+        if (cov) {
+            uint32_t c0 = mul(opacity, cov[i]), c1 = mul(opacity, cov[i + 1]);
+            uint32_t c2 = mul(opacity, cov[i + 2]), c3 = mul(opacity, cov[i + 3]);
+            if ((c0 | c1 | c2 | c3) == 0) continue;
+            mlo = _mm_setr_epi16(c0, c0, c0, c0, c1, c1, c1, c1);
+            mhi = _mm_setr_epi16(c2, c2, c2, c2, c3, c3, c3, c3);
+        }
+        __m128i dp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        __m128i lo = blendPair<Mode>(_mm_unpacklo_epi8(sp, zero), _mm_unpacklo_epi8(dp, zero), bright,
+                                     s.brightened, scaled, mlo);
+        __m128i hi = blendPair<Mode>(_mm_unpackhi_epi8(sp, zero), _mm_unpackhi_epi8(dp, zero), bright,
+                                     s.brightened, scaled, mhi);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(lo, hi));
+    }
+    if (i < n) loop<Mode, false>(dst + i, src + i, srcOpaque, cov ? cov + i : nullptr, n - i, s);
+}
+#endif
+
 }  // namespace
 
 void BlendRow(uint32_t* dst, const uint32_t* src, bool srcOpaque, const uint8_t* coverage, int n,
               const BlendSetup& setup) {
     if (n <= 0) return;
+#if defined(__SSE2__)
+    switch (setup.mode) {
+        case 0:
+        case 1:
+            loopSse2<1>(dst, src, srcOpaque, coverage, n, setup);
+            return;
+        case 2:
+            loopSse2<2>(dst, src, srcOpaque, coverage, n, setup);
+            return;
+        case 3:
+            loopSse2<3>(dst, src, srcOpaque, coverage, n, setup);
+            return;
+    }
+#endif
     dispatch<false>(dst, src, srcOpaque, coverage, n, setup);
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <cwchar>
 
 #include "platform/backend.h"
 #include "platform/gfx.h"
@@ -104,29 +105,152 @@ bool clipBox(double minX, double minY, double maxX, double maxY, const PixelView
 }
 
 // The pixels of a convex polygon whose centres lie inside it, row by row.
-void polygonSpan(const double* pts, int n, int y, int* xl, int* xr) {
-    double yc = y + 0.5;
-    double lo = 1e30, hi = -1e30;
-    for (int i = 0; i < n; ++i) {
-        double ax = pts[2 * i], ay = pts[2 * i + 1];
-        double bx = pts[2 * ((i + 1) % n)], by = pts[2 * ((i + 1) % n) + 1];
-        if ((ay <= yc && by > yc) || (by <= yc && ay > yc)) {
-            double x = ax + (yc - ay) * (bx - ax) / (by - ay);
+struct PolygonRows {
+    struct Edge {
+        double top, bottom, x, slope;  // x at y = top
+    };
+    Edge edges[8];
+    int count = 0;
+
+    PolygonRows(const double* pts, int n) {
+        for (int i = 0; i < n && count < 8; ++i) {
+            double ax = pts[2 * i], ay = pts[2 * i + 1];
+            double bx = pts[2 * ((i + 1) % n)], by = pts[2 * ((i + 1) % n) + 1];
+            if (ay == by) continue;
+            if (ay > by) {
+                std::swap(ax, bx);
+                std::swap(ay, by);
+            }
+            edges[count++] = {ay, by, ax, (bx - ax) / (by - ay)};
+        }
+    }
+
+    void Span(int y, int* xl, int* xr) const {
+        double yc = y + 0.5, lo = 1e30, hi = -1e30;
+        for (int i = 0; i < count; ++i) {
+            const Edge& e = edges[i];
+            if (yc < e.top || yc >= e.bottom) continue;
+            double x = e.x + (yc - e.top) * e.slope;
             lo = std::min(lo, x);
             hi = std::max(hi, x);
         }
+        if (lo > hi) {
+            *xl = *xr = 0;
+            return;
+        }
+        *xl = static_cast<int>(std::ceil(std::clamp(lo, -1e9, 1e9) - 0.5));
+        *xr = static_cast<int>(std::ceil(std::clamp(hi, -1e9, 1e9) - 0.5));
     }
-    if (lo > hi) {
-        *xl = *xr = 0;
-        return;
-    }
-    lo = std::clamp(lo, -1e9, 1e9);
-    hi = std::clamp(hi, -1e9, 1e9);
-    *xl = static_cast<int>(std::ceil(lo - 0.5));
-    *xr = static_cast<int>(std::ceil(hi - 0.5));
+};
+
+int wrapIndex(int64_t i, int n) {
+    int64_t r = i % n;
+    return static_cast<int>(r < 0 ? r + n : r);
 }
 
 }  // namespace
+
+void SampleAffineRow(const PixelView& src, bool opaque, const double* m, int y, int x0, int n, bool bilinear,
+                     bool repeat, uint32_t* out) {
+    const double one = 4294967296.0;  // 32.32 fixed point
+    double cx = x0 + 0.5, cy = y + 0.5;
+    double u = m[0] * cx + m[1] * cy + m[2], v = m[3] * cx + m[4] * cy + m[5];
+    double ue = u + m[0] * n, ve = v + m[3] * n;
+    const double limit = 1e9;
+    if (!(std::fabs(u) < limit && std::fabs(v) < limit && std::fabs(ue) < limit && std::fabs(ve) < limit)) {
+        std::fill_n(out, n, 0u);
+        return;
+    }
+    if (bilinear) {
+        u -= 0.5;
+        v -= 0.5;
+    }
+    int64_t fu = std::llround(u * one), fv = std::llround(v * one);
+    int64_t du = std::llround(m[0] * one), dv = std::llround(m[3] * one);
+    const int w = src.width, h = src.height;
+    const uint32_t force = opaque ? 0xFF000000u : 0;
+    const double small = 32000;
+    if (!bilinear && !repeat && std::fabs(u) < small && std::fabs(v) < small && std::fabs(ue) < small &&
+        std::fabs(ve) < small) {
+        // 16.16 fixed point: the common case of an image inside the frame.
+        int32_t su = static_cast<int32_t>(fu >> 16), sv = static_cast<int32_t>(fv >> 16);
+        int32_t sdu = static_cast<int32_t>(du >> 16), sdv = static_cast<int32_t>(dv >> 16);
+        const uint32_t* base = src.pixels;
+        const int stride = src.stride;
+        // The steps whose samples lie inside need no clamping: [first, last).
+        auto inside = [n](int64_t start, int64_t step, int64_t size, int64_t* first, int64_t* last) {
+            if (step == 0) {
+                if (start < 0 || start >= size) *first = *last = 0;
+                return;
+            }
+            auto ceilDiv = [](int64_t a, int64_t b) {
+                return a / b + ((a % b != 0) && ((a > 0) == (b > 0)));
+            };
+            int64_t lo = step > 0 ? ceilDiv(-start, step) : ceilDiv(size - 1 - start, step);
+            int64_t hi = step > 0 ? ceilDiv(size - start, step) : ceilDiv(-1 - start, step);
+            *first = std::max(*first, lo);
+            *last = std::min(*last, hi);
+            (void)n;
+        };
+        int64_t first = 0, last = n;
+        inside(su, sdu, int64_t{w} << 16, &first, &last);
+        inside(sv, sdv, int64_t{h} << 16, &first, &last);
+        first = std::clamp<int64_t>(first, 0, n);
+        last = std::clamp<int64_t>(last, first, n);
+        auto clamped = [&](int i) {
+            int x = (su + sdu * i) >> 16, yy = (sv + sdv * i) >> 16;
+            x = x < 0 ? 0 : (x >= w ? w - 1 : x);
+            yy = yy < 0 ? 0 : (yy >= h ? h - 1 : yy);
+            out[i] = base[yy * stride + x] | force;
+        };
+        for (int i = 0; i < first; ++i)
+            clamped(i);
+        int32_t cu = su + sdu * static_cast<int32_t>(first), cv = sv + sdv * static_cast<int32_t>(first);
+        if (force) {
+            for (int64_t i = first; i < last; ++i, cu += sdu, cv += sdv)
+                out[i] = base[(cv >> 16) * stride + (cu >> 16)] | force;
+        } else {
+            for (int64_t i = first; i < last; ++i, cu += sdu, cv += sdv)
+                out[i] = base[(cv >> 16) * stride + (cu >> 16)];
+        }
+        for (int64_t i = last; i < n; ++i)
+            clamped(static_cast<int>(i));
+        return;
+    }
+    if (!bilinear) {
+        for (int i = 0; i < n; ++i, fu += du, fv += dv) {
+            int64_t iu = fu >> 32, iv = fv >> 32;
+            int x = repeat ? wrapIndex(iu, w) : static_cast<int>(std::clamp<int64_t>(iu, 0, w - 1));
+            int yy = repeat ? wrapIndex(iv, h) : static_cast<int>(std::clamp<int64_t>(iv, 0, h - 1));
+            out[i] = src.Row(yy)[x] | force;
+        }
+        return;
+    }
+    auto tap = [&](int64_t x, int64_t yy) -> uint32_t {
+        if (repeat) return src.Row(wrapIndex(yy, h))[wrapIndex(x, w)] | force;
+        if (x < 0 || yy < 0 || x >= w || yy >= h) return 0;
+        return src.Row(static_cast<int>(yy))[x] | force;
+    };
+    auto lerp = [](uint32_t a, uint32_t b, uint32_t t) {
+        uint32_t s = 256 - t;
+        uint32_t rb = (((a & 0xFF00FFu) * s + (b & 0xFF00FFu) * t) >> 8) & 0xFF00FFu;
+        uint32_t ag = (((a >> 8) & 0xFF00FFu) * s + ((b >> 8) & 0xFF00FFu) * t) & 0xFF00FF00u;
+        return rb | ag;
+    };
+    for (int i = 0; i < n; ++i, fu += du, fv += dv) {
+        int64_t iu = fu >> 32, iv = fv >> 32;
+        uint32_t tx = static_cast<uint32_t>((fu >> 24) & 255), ty = static_cast<uint32_t>((fv >> 24) & 255);
+        uint32_t top = lerp(tap(iu, iv), tap(iu + 1, iv), tx);
+        uint32_t bottom = lerp(tap(iu, iv + 1), tap(iu + 1, iv + 1), tx);
+        out[i] = lerp(top, bottom, ty);
+    }
+}
+
+void Fill32(uint32_t* p, uint32_t value, size_t n) {
+    // wchar_t is 32 bits here, and the C library's wmemset is vectorised.
+    static_assert(sizeof(wchar_t) == sizeof(uint32_t));
+    std::wmemset(reinterpret_cast<wchar_t*>(p), static_cast<wchar_t>(value), n);
+}
 
 DrawState& State() {
     return C().state;
@@ -223,6 +347,27 @@ void DrawPixelsTransformed(const PixelView& source, bool useAlpha, const double 
     if (!clipBox(minX, minY, maxX, maxY, dst, nullptr, &bx0, &by0, &bx1, &by1)) return;
     BlendSetup setup = CurrentBlend();
     if (setup.opacity == 0 && setup.mode != 0 && setup.mode != 4) return;
+    bool alphaSource = useAlpha && source.hasAlpha;
+
+    if (m[6] == 0 && m[7] == 0 && m[8] == 1) {
+        // Affine: our own sampler over the polygon's rows.
+        thread_local std::vector<uint32_t> row;
+        RowCoverage cov;
+        bool bilinear = C().state.filter != 0;
+        PolygonRows rows(polygon, points);
+        for (int y = by0; y < by1; ++y) {
+            int xl, xr;
+            rows.Span(y, &xl, &xr);
+            xl = std::max(xl, bx0);
+            xr = std::min(xr, bx1);
+            if (xl >= xr) continue;
+            row.resize(static_cast<size_t>(xr - xl));
+            SampleAffineRow(source, !alphaSource, m, y, xl, xr - xl, bilinear, repeat, row.data());
+            const uint8_t* c = cov.Get(extra, xl, y, xr - xl);
+            BlendRow(dst.Row(y) + xl, row.data(), false, c, xr - xl, setup);
+        }
+        return;
+    }
 
     pixman_f_transform ft;
     for (int r = 0; r < 3; ++r)
@@ -230,8 +375,7 @@ void DrawPixelsTransformed(const PixelView& source, bool useAlpha, const double 
             ft.m[r][k] = m[r * 3 + k];
     pixman_transform t;
     if (!pixman_transform_from_pixman_f_transform(&t, &ft)) return;
-    bool alpha = useAlpha && source.hasAlpha;
-    Pixman src(wrap(source, alpha));
+    Pixman src(wrap(source, alphaSource));
     pixman_image_set_transform(src.image, &t);
     pixman_image_set_filter(src.image, C().state.filter ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST,
                             nullptr, 0);
@@ -239,13 +383,14 @@ void DrawPixelsTransformed(const PixelView& source, bool useAlpha, const double 
 
     bool masked = MaskActive();
     int bw = bx1 - bx0;
+    PolygonRows rows(polygon, points);
     auto spanOf = [&](int y, int* xl, int* xr) {
         if (!clipToPolygon) {
             *xl = bx0;
             *xr = bx1;
             return;
         }
-        polygonSpan(polygon, points, y, xl, xr);
+        rows.Span(y, xl, xr);
         *xl = std::max(*xl, bx0);
         *xr = std::min(*xr, bx1);
     };
@@ -461,7 +606,7 @@ int Gfx_ClearDrawScreen() {
 int Gfx_ClearDrawScreenB() {
     if (!running()) return -1;
     PixelView v = ScreenView();
-    std::fill_n(v.pixels, static_cast<size_t>(v.width) * v.height, kOpaqueBlack);
+    Fill32(v.pixels, kOpaqueBlack, static_cast<size_t>(v.width) * v.height);
     return 0;
 }
 

@@ -110,6 +110,13 @@ void DrawPixels(const PixelView& source, bool useAlpha, int x, int y, const Extr
 void DrawPixelsTransformed(const PixelView& source, bool useAlpha, const double m[9], const double* polygon,
                            int points, bool clipToPolygon, bool repeat, const ExtraCoverage& extra);
 
+// Samples one destination row through the affine part of m (pixel centres),
+// nearest or bilinear; outside taps are transparent unless the image repeats.
+void SampleAffineRow(const PixelView& src, bool opaque, const double* m, int y, int x0, int n, bool bilinear,
+                     bool repeat, uint32_t* out);
+
+void Fill32(uint32_t* p, uint32_t value, size_t n);
+
 // Solid drawing of spans (primitives and text ink).
 struct Span {
     int y, x0, x1;  // [x0, x1)
