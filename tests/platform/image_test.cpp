@@ -14,7 +14,7 @@
 namespace {
 
 class Images : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Win_SetScreenMode(16, 12, 32, 60);
         platform_ = std::make_unique<HeadlessPlatform>();
@@ -22,7 +22,9 @@ protected:
     }
     void TearDown() override { platform_.reset(); }
 
-    static KitHandle Load(const std::vector<uint8_t>& bytes) { return Img_LoadFromMemory(bytes.data(), bytes.size()); }
+    static KitHandle Load(const std::vector<uint8_t>& bytes) {
+        return Img_LoadFromMemory(bytes.data(), bytes.size());
+    }
     static std::vector<uint32_t> Pixels(KitHandle image, int* w = nullptr, int* h = nullptr) {
         std::vector<uint32_t> out;
         EXPECT_EQ(Img_ReadPixels(image, &out, w, h), 0);
@@ -33,7 +35,8 @@ protected:
         std::vector<uint32_t> px(16);
         const uint32_t c[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFF808080u};
         for (int y = 0; y < 4; ++y)
-            for (int x = 0; x < 4; ++x) px[y * 4 + x] = c[(y / 2) * 2 + x / 2];
+            for (int x = 0; x < 4; ++x)
+                px[y * 4 + x] = c[(y / 2) * 2 + x / 2];
         return px;
     }
 
@@ -121,8 +124,11 @@ TEST_F(Images, DamagedFilesAreRefused) {
     ASSERT_EQ(Img_SaveScreenJpeg((folder_ / "a.jpg").c_str()), 0);
     std::string jpegBytes = folder_.Read("a.jpg");
     auto bytes = [](const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); };
-    std::vector<std::vector<uint8_t>> whole = {bytes(pngBytes), bytes(jpegBytes), MakeBmp(4, 4, px),
-                                               MakeTga(4, 4, px, true), MakeTga(4, 4, px, true, true),
+    std::vector<std::vector<uint8_t>> whole = {bytes(pngBytes),
+                                               bytes(jpegBytes),
+                                               MakeBmp(4, 4, px),
+                                               MakeTga(4, 4, px, true),
+                                               MakeTga(4, 4, px, true, true),
                                                MakeTiff(4, 4, px)};
     for (const auto& file : whole) {
         ASSERT_GT(Load(file), 0);
@@ -131,7 +137,8 @@ TEST_F(Images, DamagedFilesAreRefused) {
         size_t limit = file[0] == 0x89 ? file.size() - 12 : file.size();
         for (size_t cut = 0; cut < limit; cut += std::max<size_t>(1, file.size() / 40)) {
             std::vector<uint8_t> part(file.begin(), file.begin() + cut);
-            EXPECT_EQ(Img_LoadFromMemory(part.data(), part.size()), -1) << "cut at " << cut << " of " << file.size();
+            EXPECT_EQ(Img_LoadFromMemory(part.data(), part.size()), -1)
+                << "cut at " << cut << " of " << file.size();
         }
     }
     // Headers that claim huge sizes, and noise.
@@ -145,7 +152,8 @@ TEST_F(Images, DamagedFilesAreRefused) {
     std::vector<uint8_t> noise(300);
     std::srand(7);
     for (int round = 0; round < 50; ++round) {
-        for (uint8_t& b : noise) b = static_cast<uint8_t>(std::rand());
+        for (uint8_t& b : noise)
+            b = static_cast<uint8_t>(std::rand());
         Load(noise);
     }
     EXPECT_EQ(Img_LoadFile((folder_ / "missing.png").c_str()), -1);
@@ -164,7 +172,8 @@ TEST_F(Images, DerivedImagesShareAndFollowReloads) {
     auto white = MakeTga(4, 4, SolidPixels(4, 4, 0xFFFFFFFFu), false);
     ASSERT_EQ(Img_ReloadFromMemory(white.data(), white.size(), image), 0);
     EXPECT_EQ(Pixels(piece), std::vector<uint32_t>(4, 0xFFFFFFFFu));
-    std::string path = folder_.Write("small.tga", std::string(white.begin(), white.begin() + 18) + std::string(3, '\0'));
+    std::string path =
+        folder_.Write("small.tga", std::string(white.begin(), white.begin() + 18) + std::string(3, '\0'));
     EXPECT_EQ(Img_ReloadFile(path.c_str(), image), -1);  // damaged: the image stays
     EXPECT_EQ(Pixels(image), std::vector<uint32_t>(16, 0xFFFFFFFFu));
     auto tiny = MakeTga(1, 1, {0xFF010203u}, false);
