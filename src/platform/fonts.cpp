@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <string>
@@ -36,6 +37,16 @@ FT_Library library() {
         return l;
     }();
     return lib;
+}
+
+// fontconfig once per process; its caches go at exit.
+bool fontconfigReady() {
+    static const bool ready = [] {
+        if (!FcInit()) return false;
+        std::atexit(FcFini);
+        return true;
+    }();
+    return ready;
 }
 
 std::string lowerAscii(std::string_view s) {
@@ -74,7 +85,7 @@ std::optional<FaceSource> installedFace(const std::string& name) {
     auto found = cache.find(key);
     if (found != cache.end()) return found->second;
     std::optional<FaceSource> result;
-    if (FcInit()) {
+    if (fontconfigReady()) {
         FcPattern* pattern = FcPatternCreate();
         FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
         FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
@@ -185,7 +196,7 @@ std::optional<FaceSource> resolveFace(std::string_view name) {
 std::optional<FaceSource> anyFace() {
     for (const char* family : kFallbackFamilies)
         if (auto f = installedFace(family)) return f;
-    if (FcInit()) {
+    if (fontconfigReady()) {
         FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
         FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
         FcDefaultSubstitute(pattern);
