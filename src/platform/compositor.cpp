@@ -311,18 +311,8 @@ void DrawPixels(const PixelView& source, bool useAlpha, int x, int y, const Extr
     BlendSetup setup = CurrentBlend();
     if (setup.opacity == 0 && setup.mode != 0 && setup.mode != 4) return;
     bool alpha = useAlpha && source.hasAlpha;
-    bool masked = MaskActive();
     int w = static_cast<int>(x1 - x0), h = static_cast<int>(y1 - y0);
     int sx = static_cast<int>(x0 - x), sy = static_cast<int>(y0 - y);
-    if (!extra.fn && !masked && pixmanCanBlend(setup)) {
-        Pixman src(wrap(source, alpha));
-        Pixman dimg(wrap(dst, true));
-        Pixman mask(opacityMask(setup.opacity));
-        pixman_op_t op = (alpha || mask.image) ? PIXMAN_OP_OVER : PIXMAN_OP_SRC;
-        pixman_image_composite32(op, src.image, mask.image, dimg.image, sx, sy, 0, 0, static_cast<int>(x0),
-                                 static_cast<int>(y0), w, h);
-        return;
-    }
     RowCoverage cov;
     for (int row = 0; row < h; ++row) {
         int dy = static_cast<int>(y0) + row;
