@@ -3,6 +3,10 @@
 // matching operation.
 #include <pixman.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -143,6 +147,34 @@ struct PolygonRows {
     }
 };
 
+// The four taps weighted by tx and ty (0-255, from the top-left tap).
+inline uint32_t Bilinear(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t tx, uint32_t ty) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    __m128i wx = _mm_unpacklo_epi64(_mm_set1_epi16(static_cast<int16_t>(256 - tx)),
+                                    _mm_set1_epi16(static_cast<int16_t>(tx)));
+    __m128i ab = _mm_mullo_epi16(
+        _mm_unpacklo_epi8(_mm_set_epi32(0, 0, static_cast<int>(b), static_cast<int>(a)), zero), wx);
+    __m128i cd = _mm_mullo_epi16(
+        _mm_unpacklo_epi8(_mm_set_epi32(0, 0, static_cast<int>(d), static_cast<int>(c)), zero), wx);
+    __m128i top = _mm_srli_epi16(_mm_add_epi16(ab, _mm_srli_si128(ab, 8)), 8);
+    __m128i bottom = _mm_srli_epi16(_mm_add_epi16(cd, _mm_srli_si128(cd, 8)), 8);
+    __m128i wy = _mm_unpacklo_epi64(_mm_set1_epi16(static_cast<int16_t>(256 - ty)),
+                                    _mm_set1_epi16(static_cast<int16_t>(ty)));
+    __m128i v = _mm_mullo_epi16(_mm_unpacklo_epi64(top, bottom), wy);
+    v = _mm_srli_epi16(_mm_add_epi16(v, _mm_srli_si128(v, 8)), 8);
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(v, zero)));
+#else
+    auto lerp = [](uint32_t p, uint32_t q, uint32_t t) {
+        uint32_t s = 256 - t;
+        uint32_t rb = (((p & 0xFF00FFu) * s + (q & 0xFF00FFu) * t) >> 8) & 0xFF00FFu;
+        uint32_t ag = (((p >> 8) & 0xFF00FFu) * s + ((q >> 8) & 0xFF00FFu) * t) & 0xFF00FF00u;
+        return rb | ag;
+    };
+    return lerp(lerp(a, b, tx), lerp(c, d, tx), ty);
+#endif
+}
+
 int wrapIndex(int64_t i, int n) {
     int64_t r = i % n;
     return static_cast<int>(r < 0 ? r + n : r);
@@ -226,23 +258,46 @@ void SampleAffineRow(const PixelView& src, bool opaque, const double* m, int y, 
         }
         return;
     }
+    if (!repeat && std::fabs(u) < small && std::fabs(v) < small && std::fabs(ue) < small &&
+        std::fabs(ve) < small) {
+        int32_t su = static_cast<int32_t>(fu >> 16), sv = static_cast<int32_t>(fv >> 16);
+        int32_t sdu = static_cast<int32_t>(du >> 16), sdv = static_cast<int32_t>(dv >> 16);
+        const uint32_t* base = src.pixels;
+        const int stride = src.stride;
+        for (int i = 0; i < n; ++i, su += sdu, sv += sdv) {
+            int x = su >> 16, yy = sv >> 16;
+            uint32_t a, b, c, d;
+            if (static_cast<unsigned>(x) < static_cast<unsigned>(w - 1) &&
+                static_cast<unsigned>(yy) < static_cast<unsigned>(h - 1)) {
+                const uint32_t* p = base + yy * stride + x;
+                a = p[0] | force;
+                b = p[1] | force;
+                c = p[stride] | force;
+                d = p[stride + 1] | force;
+            } else {
+                auto at = [&](int tx, int ty) -> uint32_t {
+                    if (tx < 0 || ty < 0 || tx >= w || ty >= h) return 0;
+                    return base[ty * stride + tx] | force;
+                };
+                a = at(x, yy);
+                b = at(x + 1, yy);
+                c = at(x, yy + 1);
+                d = at(x + 1, yy + 1);
+            }
+            uint32_t tx = static_cast<uint32_t>(su >> 8) & 255, ty = static_cast<uint32_t>(sv >> 8) & 255;
+            out[i] = Bilinear(a, b, c, d, tx, ty);
+        }
+        return;
+    }
     auto tap = [&](int64_t x, int64_t yy) -> uint32_t {
         if (repeat) return src.Row(wrapIndex(yy, h))[wrapIndex(x, w)] | force;
         if (x < 0 || yy < 0 || x >= w || yy >= h) return 0;
         return src.Row(static_cast<int>(yy))[x] | force;
     };
-    auto lerp = [](uint32_t a, uint32_t b, uint32_t t) {
-        uint32_t s = 256 - t;
-        uint32_t rb = (((a & 0xFF00FFu) * s + (b & 0xFF00FFu) * t) >> 8) & 0xFF00FFu;
-        uint32_t ag = (((a >> 8) & 0xFF00FFu) * s + ((b >> 8) & 0xFF00FFu) * t) & 0xFF00FF00u;
-        return rb | ag;
-    };
     for (int i = 0; i < n; ++i, fu += du, fv += dv) {
         int64_t iu = fu >> 32, iv = fv >> 32;
         uint32_t tx = static_cast<uint32_t>((fu >> 24) & 255), ty = static_cast<uint32_t>((fv >> 24) & 255);
-        uint32_t top = lerp(tap(iu, iv), tap(iu + 1, iv), tx);
-        uint32_t bottom = lerp(tap(iu, iv + 1), tap(iu + 1, iv + 1), tx);
-        out[i] = lerp(top, bottom, ty);
+        out[i] = Bilinear(tap(iu, iv), tap(iu + 1, iv), tap(iu, iv + 1), tap(iu + 1, iv + 1), tx, ty);
     }
 }
 
