@@ -155,6 +155,26 @@ TEST_F(Compositor, QuarterTurnMovesEachCornerClockwise) {
     EXPECT_EQ(Px(11, 11), b & 0xFFFFFF);
 }
 
+TEST_F(Compositor, RectangleRotatedAboutItsOrigin) {
+    const uint32_t r = 0xFFFF0000u, g = 0xFF00FF00u, b = 0xFF0000FFu, w = 0xFFFFFFFFu;
+    KitHandle img = Image(3, 2, {r, g, b, w, r, g});
+    Background(0, 0, 0);
+    // The right 2 x 2 part, zoomed twice, its top-left at (4, 4), not turned.
+    ASSERT_EQ(Gfx_DrawImageRectRotated(4, 4, 1, 0, 2, 2, 0, 0, 2.0, 2.0, 0.0, img, 0), 0);
+    EXPECT_EQ(Px(4, 4), g & 0xFFFFFF);
+    EXPECT_EQ(Px(7, 4), b & 0xFFFFFF);
+    EXPECT_EQ(Px(5, 7), r & 0xFFFFFF);
+    EXPECT_EQ(Px(6, 6), g & 0xFFFFFF);
+    EXPECT_EQ(Px(8, 4), 0u);
+    // A quarter turn about the top-left puts the part left of x, below y.
+    Background(0, 0, 0);
+    Gfx_DrawImageRectRotated(10, 10, 1, 0, 2, 2, 0, 0, 1.0, 1.0, M_PI / 2, img, 0);
+    EXPECT_EQ(Px(9, 10), g & 0xFFFFFF);
+    EXPECT_EQ(Px(8, 10), r & 0xFFFFFF);
+    EXPECT_EQ(Px(9, 11), b & 0xFFFFFF);
+    EXPECT_EQ(Px(10, 10), 0u);
+}
+
 TEST_F(Compositor, QuadThatIsARectangleEqualsTheStretchedDraw) {
     std::vector<uint32_t> px;
     for (int i = 0; i < 6; ++i)
