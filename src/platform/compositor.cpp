@@ -329,10 +329,6 @@ PixelView TargetView() {
     return ScreenView();
 }
 
-void ForgetDrawTargetIf(KitHandle handle) {
-    if (C().target == handle) C().target = kGfxScreen;
-}
-
 BlendSetup CurrentBlend() {
     const DrawState& st = C().state;
     BlendSetup s;

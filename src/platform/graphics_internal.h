@@ -63,8 +63,6 @@ bool ReadWholeFile(const char* path, std::vector<uint8_t>* out);
 // The frame image, sized to the screen mode, and the current draw target.
 PixelView ScreenView();
 PixelView TargetView();
-// Where a deleted image leaves the draw target.
-void ForgetDrawTargetIf(KitHandle handle);
 
 // The draw state that every drawing operation reads.
 struct DrawState {
@@ -105,8 +103,8 @@ struct ExtraCoverage {
 // untransformed, their top-left at (x, y).
 void DrawPixels(const PixelView& source, bool useAlpha, int x, int y, const ExtraCoverage& extra);
 // Draws through m, a 3 x 3 map from destination to source coordinates (of
-// pixel edges), inside the bounding box of the polygon, or inside the convex
-// polygon itself when clipToPolygon is set.
+// pixel edges). An affine map draws the pixels of the convex polygon; a
+// projective one its bounding box, or the polygon when clipToPolygon is set.
 void DrawPixelsTransformed(const PixelView& source, bool useAlpha, const double m[9], const double* polygon,
                            int points, bool clipToPolygon, bool repeat, const ExtraCoverage& extra);
 
