@@ -19,9 +19,7 @@ std::vector<HeadlessMessageBox> g_boxes;
 
 namespace detail {
 
-void Headless_Start() {
-    g_active = true;
-}
+void Headless_Start() { g_active = true; }
 
 void Headless_Stop() {
     g_frame.clear();
@@ -30,9 +28,7 @@ void Headless_Stop() {
 
 void Headless_Pump() {}
 
-bool Headless_IsActive() {
-    return g_active;
-}
+bool Headless_IsActive() { return g_active; }
 
 void Headless_Present(const uint32_t* argb, int width, int height, int pitchBytes) {
     if (!argb || width <= 0 || height <= 0) return;
@@ -53,31 +49,19 @@ void Headless_SetKey(int scanCode, bool down) {
     Input().keys[scanCode] = down ? 1 : 0;
 }
 
-void Headless_ReleaseAllKeys() {
-    std::memset(Input().keys, 0, sizeof Input().keys);
-}
+void Headless_ReleaseAllKeys() { std::memset(Input().keys, 0, sizeof Input().keys); }
 
 void Headless_SetMousePos(int x, int y) {
     Input().mouseX = x;
     Input().mouseY = y;
 }
 
-void Headless_SetMouseButtons(int bits) {
-    Input().mouseButtons = bits;
-}
-void Headless_AddMouseWheel(int notches) {
-    Input().wheel += notches;
-}
-void Headless_SetActive(bool active) {
-    g_active = active;
-}
+void Headless_SetMouseButtons(int bits) { Input().mouseButtons = bits; }
+void Headless_AddMouseWheel(int notches) { Input().wheel += notches; }
+void Headless_SetActive(bool active) { g_active = active; }
 
-const std::vector<HeadlessMessageBox>& Headless_MessageBoxes() {
-    return g_boxes;
-}
-void Headless_ClearMessageBoxes() {
-    g_boxes.clear();
-}
+const std::vector<HeadlessMessageBox>& Headless_MessageBoxes() { return g_boxes; }
+void Headless_ClearMessageBoxes() { g_boxes.clear(); }
 
 void detail::RecordHeadlessMessageBox(const std::string& caption, const std::string& text) {
     g_boxes.push_back({caption, text});

@@ -32,9 +32,7 @@ struct DirListing {
 std::mutex g_dirLock;
 std::unordered_map<std::string, DirListing> g_dirCache;
 
-char lowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
+char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool equalsNoCase(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
@@ -77,9 +75,7 @@ bool findNameIn(const std::string& dir, const std::string& name, std::string* ac
     return false;
 }
 
-uint64_t statToFileTime(const struct timespec& ts) {
-    return Fil_UnixToFileTime(ts.tv_sec, ts.tv_nsec);
-}
+uint64_t statToFileTime(const struct timespec& ts) { return Fil_UnixToFileTime(ts.tv_sec, ts.tv_nsec); }
 
 // ---- plain streams ----
 
@@ -123,9 +119,7 @@ FileFindEntry makeEntry(const std::string& folder, const std::string& name) {
     return e;
 }
 
-int plainIsPacked(FileStreamHandle) {
-    return 0;
-}
+int plainIsPacked(FileStreamHandle) { return 0; }
 
 int plainGetCurrentDir(std::string* out) {
     if (out) *out = Fil_GetCurrentDir();
@@ -251,20 +245,13 @@ bool Fil_WildcardMatchName(const std::string& pattern, const std::string& name) 
             return false;
         }
     }
-    while (p < pattern.size() && pattern[p] == '*')
-        ++p;
+    while (p < pattern.size() && pattern[p] == '*') ++p;
     return p == pattern.size();
 }
 
-void Fil_SetAccessTable(const FileAccessTable& table) {
-    g_table = table;
-}
-const FileAccessTable& Fil_GetAccessTable() {
-    return g_table;
-}
-const FileAccessTable& Fil_PlainAccessTable() {
-    return kPlainTable;
-}
+void Fil_SetAccessTable(const FileAccessTable& table) { g_table = table; }
+const FileAccessTable& Fil_GetAccessTable() { return g_table; }
+const FileAccessTable& Fil_PlainAccessTable() { return kPlainTable; }
 
 FileStreamHandle Fil_StreamOpen(const char* path, int, int) {
     if (!path || !*path) return 0;
@@ -327,9 +314,7 @@ int Fil_StreamEof(FileStreamHandle handle) {
     return 0;
 }
 
-int Fil_StreamIdle(FileStreamHandle handle) {
-    return streamOf(handle) ? 1 : -1;
-}
+int Fil_StreamIdle(FileStreamHandle handle) { return streamOf(handle) ? 1 : -1; }
 
 FileFindHandle Fil_StreamFindFirst(const char* pattern, FileFindEntry* out) {
     if (!pattern || !*pattern) return -1;
@@ -445,12 +430,6 @@ int64_t Fil_GetSizeByPath(const char* path) {
     return size;
 }
 
-FileFindHandle Fil_FindFirst(const char* pattern, FileFindEntry* out) {
-    return g_table.findFirst(pattern, out);
-}
-int Fil_FindNext(FileFindHandle find, FileFindEntry* out) {
-    return g_table.findNext(find, out);
-}
-int Fil_FindClose(FileFindHandle find) {
-    return g_table.findClose(find);
-}
+FileFindHandle Fil_FindFirst(const char* pattern, FileFindEntry* out) { return g_table.findFirst(pattern, out); }
+int Fil_FindNext(FileFindHandle find, FileFindEntry* out) { return g_table.findNext(find, out); }
+int Fil_FindClose(FileFindHandle find) { return g_table.findClose(find); }

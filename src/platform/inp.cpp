@@ -39,9 +39,7 @@ int Inp_SetMousePos(int x, int y) {
     return 0;
 }
 
-int Inp_GetMouseButtons() {
-    return Sys_IsRunning() ? platform::Input().mouseButtons : 0;
-}
+int Inp_GetMouseButtons() { return Sys_IsRunning() ? platform::Input().mouseButtons : 0; }
 
 int Inp_GetMouseWheel() {
     int n = platform::Input().wheel;

@@ -33,10 +33,6 @@ bool Log_IsEnabled() {
     return g_enabled;
 }
 
-void Log_Write(const char* utf8) {
-    appendBytes(utf8 ? utf8 : "");
-}
+void Log_Write(const char* utf8) { appendBytes(utf8 ? utf8 : ""); }
 
-void Log_WriteWide(const std::u16string& text) {
-    appendBytes(Utf16ToUtf8(text));
-}
+void Log_WriteWide(const std::u16string& text) { appendBytes(Utf16ToUtf8(text)); }

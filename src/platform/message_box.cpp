@@ -22,8 +22,7 @@ MessageBoxResult ShowMessageBox(const char* utf8Text, const char* utf8Caption, M
     int count = 0;
     switch (buttons) {
         case MessageBoxButtons::Ok:
-            data[count++] = {
-                SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 1, "OK"};
+            data[count++] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 1, "OK"};
             break;
         case MessageBoxButtons::OkCancel:
             data[count++] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "OK"};
@@ -48,14 +47,10 @@ MessageBoxResult ShowMessageBox(const char* utf8Text, const char* utf8Caption, M
         return buttons == MessageBoxButtons::YesNo ? MessageBoxResult::Yes : MessageBoxResult::Ok;
     }
     switch (pressed) {
-        case 2:
-            return MessageBoxResult::Cancel;
-        case 3:
-            return MessageBoxResult::Yes;
-        case 4:
-            return MessageBoxResult::No;
-        case 1:
-            return MessageBoxResult::Ok;
+        case 2: return MessageBoxResult::Cancel;
+        case 3: return MessageBoxResult::Yes;
+        case 4: return MessageBoxResult::No;
+        case 1: return MessageBoxResult::Ok;
         default:
             return buttons == MessageBoxButtons::OkCancel ? MessageBoxResult::Cancel
                    : buttons == MessageBoxButtons::YesNo  ? MessageBoxResult::No

@@ -117,8 +117,7 @@ TEST(Platform, HandleTable) {
     KitHandle c = platform::Handles_Add(HandleKind::Image, std::make_shared<int>(3));
     EXPECT_NE(c, a);
     EXPECT_EQ(platform::Handles_Get<int>(a, HandleKind::Image), nullptr);
-    for (KitHandle bad : {0, -1, -100})
-        EXPECT_EQ(Sys_DeleteHandle(bad), -1);
+    for (KitHandle bad : {0, -1, -100}) EXPECT_EQ(Sys_DeleteHandle(bad), -1);
     platform::Handles_DeleteAll(HandleKind::Sound);
     EXPECT_EQ(deleted, 2);
 }
@@ -127,8 +126,7 @@ TEST(Platform, PlainFilesFoundWhateverTheirLetterCase) {
     TempFolder game;
     game.Write("Data/BasicData/Game.dat", "GAMEDATA");
     HeadlessPlatform platform;
-    for (std::string path :
-         {"Data/BasicData/Game.dat", "data\\basicdata\\GAME.DAT", "DATA/BasicData/game.dat"}) {
+    for (std::string path : {"Data/BasicData/Game.dat", "data\\basicdata\\GAME.DAT", "DATA/BasicData/game.dat"}) {
         std::string full = game.Path() + path;
         EXPECT_EQ(Fil_GetSizeByPath(full.c_str()), 8) << path;
         KitHandle f = Fil_OpenRead(full.c_str());
@@ -153,8 +151,7 @@ TEST(Platform, FindWithWildcards) {
     FileFindHandle find = Fil_FindFirst((game.Path() + "FONTS\\*.ttf").c_str(), &entry);
     ASSERT_NE(find, -1);
     std::vector<std::string> names{entry.name};
-    while (Fil_FindNext(find, &entry) == 0)
-        names.push_back(entry.name);
+    while (Fil_FindNext(find, &entry) == 0) names.push_back(entry.name);
     EXPECT_EQ(Fil_FindClose(find), 0);
     EXPECT_EQ(names, (std::vector<std::string>{"a.TTF", "b.ttf"}));
     EXPECT_EQ(Fil_FindFirst((game.Path() + "fonts/*.png").c_str(), &entry), -1);
@@ -167,8 +164,7 @@ TEST(Platform, FindWithWildcards) {
         {"*.*", "noext", true}, {"*.ttf", "A.TTF", true}, {"a?c", "abc", true},
         {"a?c", "ac", false},   {"*b*", "abc", true},     {"*.ttf", "a.ttf.bak", false},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(Fil_WildcardMatchName(c.pattern, c.name), c.match) << c.pattern;
+    for (const Case& c : cases) EXPECT_EQ(Fil_WildcardMatchName(c.pattern, c.name), c.match) << c.pattern;
 }
 
 TEST(Platform, MessageBoxesGoToStderrAndAnswerOk) {
