@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/graphics_internal.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ int Sys_Init() {
     g_running = true;
     platform::Win_OnStart();
     platform::Handles_SetRunning(true);
+    platform::Graphics_Start();
     for (PlatformHook hook : startHooks()) hook();
     return 0;
 }
@@ -37,6 +39,7 @@ int Sys_Init() {
 int Sys_End() {
     if (!g_running) return -1;
     for (auto it = endHooks().rbegin(); it != endHooks().rend(); ++it) (*it)();
+    platform::Graphics_Stop();
     platform::Handles_Clear();
     platform::Handles_SetRunning(false);
     platform::Backend_Stop();

@@ -1,0 +1,328 @@
+// Per-pixel blending of premultiplied sources for every blend mode. Each
+// product of two 8-bit values is rounded the way pixman rounds, so our loops
+// and pixman's OVER give the same bytes.
+#include <algorithm>
+
+#include "platform/graphics_internal.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace platform::gfx {
+namespace {
+
+inline uint32_t mul(uint32_t a, uint32_t b) {
+    uint32_t t = a * b + 128;
+    return (t + (t >> 8)) >> 8;
+}
+
+struct Pixel {
+    uint32_t a, r, g, b;
+};
+
+inline Pixel unpack(uint32_t p) {
+    return {p >> 24, (p >> 16) & 255, (p >> 8) & 255, p & 255};
+}
+inline uint32_t pack(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
+    return (a << 24) | (r << 16) | (g << 8) | b;
+}
+
+// The source pixel after brightness, opacity and coverage.
+inline Pixel prepare(uint32_t p, bool srcOpaque, uint32_t m, const BlendSetup& s) {
+    Pixel q = unpack(p);
+    if (srcOpaque) q.a = 255;
+    if (s.brightened) {
+        q.r = mul(q.r, s.bright[0]);
+        q.g = mul(q.g, s.bright[1]);
+        q.b = mul(q.b, s.bright[2]);
+    }
+    if (m != 255) {
+        q.a = mul(q.a, m);
+        q.r = mul(q.r, m);
+        q.g = mul(q.g, m);
+        q.b = mul(q.b, m);
+    }
+    return q;
+}
+
+template <int Mode>
+inline uint32_t combine(uint32_t d, const Pixel& s) {
+    Pixel t = unpack(d);
+    switch (Mode) {
+        case 1: {
+            uint32_t k = 255 - s.a;
+            return pack(s.a + mul(t.a, k), s.r + mul(t.r, k), s.g + mul(t.g, k), s.b + mul(t.b, k));
+        }
+        case 2:
+            return pack(t.a, std::min(255u, t.r + s.r), std::min(255u, t.g + s.g), std::min(255u, t.b + s.b));
+        case 3:
+            return pack(t.a, t.r > s.r ? t.r - s.r : 0, t.g > s.g ? t.g - s.g : 0, t.b > s.b ? t.b - s.b : 0);
+        case 4: {
+            uint32_t k = 255 - s.a;
+            return pack(t.a, mul(t.r, s.r + k), mul(t.g, s.g + k), mul(t.b, s.b + k));
+        }
+        case 10: {
+            uint32_t k = 255 - s.a;
+            return pack(s.a + mul(t.a, k), (s.a - s.r) + mul(t.r, k), (s.a - s.g) + mul(t.g, k),
+                        (s.a - s.b) + mul(t.b, k));
+        }
+    }
+    return d;
+}
+
+template <int Mode, bool Constant>
+void loop(uint32_t* dst, const uint32_t* src, bool srcOpaque, const uint8_t* cov, int n,
+          const BlendSetup& s) {
+    uint32_t opacity = static_cast<uint32_t>(s.opacity);
+    Pixel fixed{};
+    if (Constant) fixed = prepare(src[0], srcOpaque, opacity, s);
+    for (int i = 0; i < n; ++i) {
+        Pixel p;
+        if (Constant && !cov) {
+            p = fixed;
+        } else {
+            uint32_t m = cov ? mul(opacity, cov[i]) : opacity;
+            if (m == 0) continue;
+            p = prepare(Constant ? src[0] : src[i], srcOpaque, m, s);
+        }
+        if ((p.a | p.r | p.g | p.b) == 0) continue;
+        dst[i] = combine<Mode>(dst[i], p);
+    }
+}
+
+template <bool Constant>
+void dispatch(uint32_t* dst, const uint32_t* src, bool srcOpaque, const uint8_t* cov, int n,
+              const BlendSetup& s) {
+    switch (s.mode) {
+        case 2:
+            loop<2, Constant>(dst, src, srcOpaque, cov, n, s);
+            break;
+        case 3:
+            loop<3, Constant>(dst, src, srcOpaque, cov, n, s);
+            break;
+        case 4:
+        case 11:
+            loop<4, Constant>(dst, src, srcOpaque, cov, n, s);
+            break;
+        case 10:
+            loop<10, Constant>(dst, src, srcOpaque, cov, n, s);
+            break;
+        default:
+            loop<1, Constant>(dst, src, srcOpaque, cov, n, s);
+            break;
+    }
+}
+
+#if defined(__SSE2__)
+// Full-screen tone boxes add or subtract one colour from every pixel.
+bool saturatingSolid(uint32_t* dst, uint32_t colour, int n, const BlendSetup& s) {
+    if (s.mode != 2 && s.mode != 3) return false;
+    Pixel p = prepare(0xFF000000u | colour, true, static_cast<uint32_t>(s.opacity), s);
+    uint32_t add = pack(0, p.r, p.g, p.b);
+    __m128i v = _mm_set1_epi32(static_cast<int>(add));
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        d = s.mode == 2 ? _mm_adds_epu8(d, v) : _mm_subs_epu8(d, v);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), d);
+    }
+    for (; i < n; ++i)
+        dst[i] = s.mode == 2 ? combine<2>(dst[i], p) : combine<3>(dst[i], p);
+    return true;
+}
+#endif
+
+#if defined(__SSE2__)
+inline __m128i mul16(__m128i x, __m128i f) {
+    __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, f), _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+}
+
+// Two pixels widened to 16-bit lanes: brightness, then opacity or coverage,
+// then the blend with the destination; the same arithmetic as the scalar code.
+template <int Mode>
+inline __m128i blendPair(__m128i s16, __m128i d16, __m128i bright, bool brightened, bool scaled, __m128i m) {
+    if (brightened) s16 = mul16(s16, bright);
+    if (scaled) s16 = mul16(s16, m);
+    if (Mode == 1) {
+        __m128i a =
+            _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+        return _mm_add_epi16(s16, mul16(d16, _mm_sub_epi16(_mm_set1_epi16(255), a)));
+    }
+    // Add and subtract leave the destination's alpha alone.
+    s16 = _mm_and_si128(s16, _mm_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0));
+    return Mode == 2 ? _mm_add_epi16(d16, s16) : _mm_subs_epu16(d16, s16);
+}
+
+template <int Mode>
+void loopSse2(uint32_t* dst, const uint32_t* src, bool srcOpaque, const uint8_t* cov, int n,
+              const BlendSetup& s) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i force = srcOpaque ? _mm_set1_epi32(static_cast<int>(0xFF000000u)) : zero;
+    const __m128i bright =
+        _mm_setr_epi16(static_cast<int16_t>(s.bright[2]), static_cast<int16_t>(s.bright[1]),
+                       static_cast<int16_t>(s.bright[0]), 255, static_cast<int16_t>(s.bright[2]),
+                       static_cast<int16_t>(s.bright[1]), static_cast<int16_t>(s.bright[0]), 255);
+    const uint32_t opacity = static_cast<uint32_t>(s.opacity);
+    const __m128i fixed = _mm_set1_epi16(static_cast<int16_t>(opacity));
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const bool scaled = cov || opacity != 255;
+    // Opaque source pixels at full opacity and brightness replace the destination.
+    const bool plain = !scaled && !s.brightened;
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        __m128i sp = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)), force);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(sp, zero)) == 0xFFFF) continue;
+        if (Mode == 1 && plain &&
+            _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(sp, opaque), opaque)) == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), sp);
+            continue;
+        }
+        __m128i mlo = fixed, mhi = fixed;
+        if (cov) {
+            uint32_t c0 = mul(opacity, cov[i]), c1 = mul(opacity, cov[i + 1]);
+            uint32_t c2 = mul(opacity, cov[i + 2]), c3 = mul(opacity, cov[i + 3]);
+            if ((c0 | c1 | c2 | c3) == 0) continue;
+            mlo = _mm_setr_epi16(c0, c0, c0, c0, c1, c1, c1, c1);
+            mhi = _mm_setr_epi16(c2, c2, c2, c2, c3, c3, c3, c3);
+        }
+        __m128i dp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        __m128i lo = blendPair<Mode>(_mm_unpacklo_epi8(sp, zero), _mm_unpacklo_epi8(dp, zero), bright,
+                                     s.brightened, scaled, mlo);
+        __m128i hi = blendPair<Mode>(_mm_unpackhi_epi8(sp, zero), _mm_unpackhi_epi8(dp, zero), bright,
+                                     s.brightened, scaled, mhi);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(lo, hi));
+    }
+    if (i < n) loop<Mode, false>(dst + i, src + i, srcOpaque, cov ? cov + i : nullptr, n - i, s);
+}
+#endif
+
+#if defined(__x86_64__)
+// The same loop eight pixels at a time where the processor has AVX2.
+#define ENGINE_AVX2 __attribute__((target("avx2")))
+
+ENGINE_AVX2 inline __m256i mul16x(__m256i x, __m256i f) {
+    __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(x, f), _mm256_set1_epi16(128));
+    return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+}
+
+template <int Mode>
+ENGINE_AVX2 inline __m256i blendPairX(__m256i s16, __m256i d16, __m256i bright, bool brightened, bool scaled,
+                                      __m256i m) {
+    if (brightened) s16 = mul16x(s16, bright);
+    if (scaled) s16 = mul16x(s16, m);
+    if (Mode == 1) {
+        __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s16, _MM_SHUFFLE(3, 3, 3, 3)),
+                                           _MM_SHUFFLE(3, 3, 3, 3));
+        return _mm256_add_epi16(s16, mul16x(d16, _mm256_sub_epi16(_mm256_set1_epi16(255), a)));
+    }
+    s16 =
+        _mm256_and_si256(s16, _mm256_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1, 0));
+    return Mode == 2 ? _mm256_add_epi16(d16, s16) : _mm256_subs_epu16(d16, s16);
+}
+
+template <int Mode>
+ENGINE_AVX2 void loopAvx2(uint32_t* dst, const uint32_t* src, bool srcOpaque, const uint8_t* cov, int n,
+                          const BlendSetup& s) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m256i force = srcOpaque ? opaque : zero;
+    const int16_t br = static_cast<int16_t>(s.bright[0]), bg = static_cast<int16_t>(s.bright[1]),
+                  bb = static_cast<int16_t>(s.bright[2]);
+    const __m256i bright =
+        _mm256_setr_epi16(bb, bg, br, 255, bb, bg, br, 255, bb, bg, br, 255, bb, bg, br, 255);
+    const uint32_t opacity = static_cast<uint32_t>(s.opacity);
+    const __m256i fixed = _mm256_set1_epi16(static_cast<int16_t>(opacity));
+    const bool scaled = cov || opacity != 255;
+    const bool plain = !scaled && !s.brightened;
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256i sp = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i)), force);
+        if (_mm256_testz_si256(sp, sp)) continue;
+        if (Mode == 1 && plain &&
+            _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(sp, opaque), opaque)) == -1) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), sp);
+            continue;
+        }
+        __m256i mlo = fixed, mhi = fixed;
+        if (cov) {
+            int16_t c[8];
+            uint32_t any = 0;
+            for (int k = 0; k < 8; ++k) {
+                c[k] = static_cast<int16_t>(mul(opacity, cov[i + k]));
+                any |= static_cast<uint32_t>(c[k]);
+            }
+            if (!any) continue;
+            // Unpacking works per 128-bit half: pixels 0, 1, 4, 5 go low, 2, 3, 6, 7 high.
+            mlo = _mm256_setr_epi16(c[0], c[0], c[0], c[0], c[1], c[1], c[1], c[1], c[4], c[4], c[4], c[4],
+                                    c[5], c[5], c[5], c[5]);
+            mhi = _mm256_setr_epi16(c[2], c[2], c[2], c[2], c[3], c[3], c[3], c[3], c[6], c[6], c[6], c[6],
+                                    c[7], c[7], c[7], c[7]);
+        }
+        __m256i dp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+        __m256i lo = blendPairX<Mode>(_mm256_unpacklo_epi8(sp, zero), _mm256_unpacklo_epi8(dp, zero), bright,
+                                      s.brightened, scaled, mlo);
+        __m256i hi = blendPairX<Mode>(_mm256_unpackhi_epi8(sp, zero), _mm256_unpackhi_epi8(dp, zero), bright,
+                                      s.brightened, scaled, mhi);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_packus_epi16(lo, hi));
+    }
+    if (i < n) loopSse2<Mode>(dst + i, src + i, srcOpaque, cov ? cov + i : nullptr, n - i, s);
+}
+
+bool hasAvx2() {
+    static const bool yes = __builtin_cpu_supports("avx2");
+    return yes;
+}
+#endif
+
+}  // namespace
+
+void BlendRow(uint32_t* dst, const uint32_t* src, bool srcOpaque, const uint8_t* coverage, int n,
+              const BlendSetup& setup) {
+    if (n <= 0) return;
+#if defined(__x86_64__)
+    if (hasAvx2()) {
+        switch (setup.mode) {
+            case 0:
+            case 1:
+                loopAvx2<1>(dst, src, srcOpaque, coverage, n, setup);
+                return;
+            case 2:
+                loopAvx2<2>(dst, src, srcOpaque, coverage, n, setup);
+                return;
+            case 3:
+                loopAvx2<3>(dst, src, srcOpaque, coverage, n, setup);
+                return;
+        }
+    }
+#endif
+#if defined(__SSE2__)
+    switch (setup.mode) {
+        case 0:
+        case 1:
+            loopSse2<1>(dst, src, srcOpaque, coverage, n, setup);
+            return;
+        case 2:
+            loopSse2<2>(dst, src, srcOpaque, coverage, n, setup);
+            return;
+        case 3:
+            loopSse2<3>(dst, src, srcOpaque, coverage, n, setup);
+            return;
+    }
+#endif
+    dispatch<false>(dst, src, srcOpaque, coverage, n, setup);
+}
+
+void BlendSolidRow(uint32_t* dst, uint32_t colour, const uint8_t* coverage, int n, const BlendSetup& setup) {
+    if (n <= 0) return;
+#if defined(__SSE2__)
+    if (!coverage && saturatingSolid(dst, colour, n, setup)) return;
+#endif
+    uint32_t src = 0xFF000000u | (colour & 0xFFFFFFu);
+    dispatch<true>(dst, &src, true, coverage, n, setup);
+}
+
+}  // namespace platform::gfx

@@ -1,0 +1,135 @@
+// Shared by the drawing, image, mask and font sources of the platform only.
+// Every pixel in memory is 0xAARRGGBB with premultiplied alpha, the format
+// pixman composites in; images without alpha keep alpha at 255.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/handles.h"
+
+namespace platform::gfx {
+
+// Pixels that one or more image handles read: a derived image shares its
+// parent's buffer, and a reload replaces the contents so that they follow.
+struct PixelBuffer {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+    bool hasAlpha = false;
+};
+
+struct ImageRecord {
+    std::shared_ptr<PixelBuffer> buffer;
+    bool derived = false;
+    int x = 0, y = 0, w = 0, h = 0;  // the rectangle of a derived image in the buffer
+    bool drawable = false;
+};
+
+// A rectangle of pixels to read or write; empty when width or height is 0.
+struct PixelView {
+    uint32_t* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    int stride = 0;  // in pixels
+    bool hasAlpha = false;
+    uint32_t* Row(int y) const { return pixels + static_cast<ptrdiff_t>(y) * stride; }
+};
+
+// Largest image side and pixel count accepted from files and from callers.
+constexpr int kMaxImageSide = 16384;
+constexpr int64_t kMaxImagePixels = int64_t{64} << 20;
+
+bool SizeIsAcceptable(int64_t width, int64_t height);
+std::shared_ptr<ImageRecord> NewImage(int width, int height, bool alpha, bool drawable);
+ImageRecord* GetImage(KitHandle handle);
+// The image's pixels, clipped to its buffer (a derived image of a reloaded,
+// smaller buffer loses what lies outside).
+PixelView ViewOf(const ImageRecord& image);
+// The logical size: a root image has its buffer's size.
+void SizeOf(const ImageRecord& image, int* width, int* height);
+
+// Straight (not premultiplied) ARGB to premultiplied and back.
+uint32_t Premultiply(uint32_t argb);
+uint32_t Unpremultiply(uint32_t pixel);
+
+// Decodes PNG, JPEG, BMP, TGA or TIFF bytes into premultiplied pixels.
+// False for damaged, truncated or unknown data, or an image too large.
+bool DecodeImage(const uint8_t* data, size_t size, PixelBuffer* out);
+// The whole file through the platform file layer; false when it cannot be read.
+bool ReadWholeFile(const char* path, std::vector<uint8_t>* out);
+
+// The frame image, sized to the screen mode, and the current draw target.
+PixelView ScreenView();
+PixelView TargetView();
+
+// The draw state that every drawing operation reads.
+struct DrawState {
+    int blendMode = 0;
+    int blendParam = 255;
+    int bright[3] = {255, 255, 255};
+    int filter = 0;  // 0 nearest, 1 bilinear
+    bool useMask = false;
+};
+DrawState& State();
+
+// Per-pixel blending (blend.cpp). Sources are premultiplied; coverage, when
+// given, scales each source pixel (mask, transition or glyph ink).
+struct BlendSetup {
+    int mode = 1;       // 0, 1, 2, 3, 4, 10 or 11
+    int opacity = 255;  // p for the modes that use it, else 255
+    int bright[3] = {255, 255, 255};
+    bool brightened = false;
+};
+BlendSetup CurrentBlend();
+void BlendRow(uint32_t* dst, const uint32_t* src, bool srcOpaque, const uint8_t* coverage, int n,
+              const BlendSetup& setup);
+void BlendSolidRow(uint32_t* dst, uint32_t colour, const uint8_t* coverage, int n, const BlendSetup& setup);
+
+// The screen mask's coverage for a row of the target (255 open, 0 closed),
+// or null when drawing does not go through the mask.
+const uint8_t* MaskCoverage(int x, int y, int n, std::vector<uint8_t>& scratch);
+bool MaskActive();
+
+// Extra per-pixel coverage of a draw (the transition image).
+using CoverageFn = void (*)(const void* context, int x, int y, int n, uint8_t* out);
+struct ExtraCoverage {
+    CoverageFn fn = nullptr;
+    const void* context = nullptr;
+};
+
+// Draws premultiplied pixels with the current state onto the draw target,
+// untransformed, their top-left at (x, y).
+void DrawPixels(const PixelView& source, bool useAlpha, int x, int y, const ExtraCoverage& extra);
+// Draws through m, a 3 x 3 map from destination to source coordinates (of
+// pixel edges). An affine map draws the pixels of the convex polygon; a
+// projective one its bounding box, or the polygon when clipToPolygon is set.
+void DrawPixelsTransformed(const PixelView& source, bool useAlpha, const double m[9], const double* polygon,
+                           int points, bool clipToPolygon, bool repeat, const ExtraCoverage& extra);
+
+// Samples one destination row through the affine part of m (pixel centres),
+// nearest or bilinear; outside taps are transparent unless the image repeats.
+void SampleAffineRow(const PixelView& src, bool opaque, const double* m, int y, int x0, int n, bool bilinear,
+                     bool repeat, uint32_t* out);
+
+void Fill32(uint32_t* p, uint32_t value, size_t n);
+
+// Solid drawing of spans (primitives and text ink).
+struct Span {
+    int y, x0, x1;  // [x0, x1)
+};
+void FillSpans(const std::vector<Span>& spans, uint32_t colourRgb);
+
+// Sets up fonts and frees them; called by the graphics start and end.
+void Fonts_Start();
+void Fonts_Stop();
+void Masks_Stop();
+
+}  // namespace platform::gfx
+
+namespace platform {
+// Called by Sys_Init and Sys_End.
+void Graphics_Start();
+void Graphics_Stop();
+}  // namespace platform

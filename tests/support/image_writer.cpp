@@ -1,0 +1,107 @@
+#include "support/image_writer.h"
+
+namespace {
+
+void put16(std::vector<uint8_t>& out, uint32_t v) {
+    out.push_back(static_cast<uint8_t>(v));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+void put32(std::vector<uint8_t>& out, uint32_t v) {
+    put16(out, v & 0xFFFF);
+    put16(out, v >> 16);
+}
+
+void putPixel(std::vector<uint8_t>& out, uint32_t p, bool alpha) {
+    out.push_back(static_cast<uint8_t>(p));
+    out.push_back(static_cast<uint8_t>(p >> 8));
+    out.push_back(static_cast<uint8_t>(p >> 16));
+    if (alpha) out.push_back(static_cast<uint8_t>(p >> 24));
+}
+
+}  // namespace
+
+std::vector<uint32_t> SolidPixels(int width, int height, uint32_t argb) {
+    return std::vector<uint32_t>(static_cast<size_t>(width) * height, argb);
+}
+
+std::vector<uint8_t> MakeTga(int width, int height, const std::vector<uint32_t>& argb, bool alpha, bool rle) {
+    std::vector<uint8_t> out = {0, 0, static_cast<uint8_t>(rle ? 10 : 2), 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    put16(out, width);
+    put16(out, height);
+    out.push_back(alpha ? 32 : 24);
+    out.push_back(static_cast<uint8_t>(0x20 | (alpha ? 8 : 0)));
+    for (size_t i = 0; i < argb.size();) {
+        if (!rle) {
+            putPixel(out, argb[i++], alpha);
+            continue;
+        }
+        size_t run = 1;
+        while (i + run < argb.size() && run < 128 && argb[i + run] == argb[i])
+            ++run;
+        out.push_back(static_cast<uint8_t>(0x80 | (run - 1)));
+        putPixel(out, argb[i], alpha);
+        i += run;
+    }
+    return out;
+}
+
+std::vector<uint8_t> MakeBmp(int width, int height, const std::vector<uint32_t>& argb) {
+    uint32_t stride = (static_cast<uint32_t>(width) * 3 + 3) & ~3u;
+    std::vector<uint8_t> out = {'B', 'M'};
+    put32(out, 54 + stride * height);
+    put32(out, 0);
+    put32(out, 54);
+    put32(out, 40);
+    put32(out, width);
+    put32(out, height);
+    put16(out, 1);
+    put16(out, 24);
+    for (int i = 0; i < 6; ++i)
+        put32(out, 0);
+    for (int y = height - 1; y >= 0; --y) {
+        for (int x = 0; x < width; ++x)
+            putPixel(out, argb[static_cast<size_t>(y) * width + x], false);
+        for (uint32_t pad = width * 3; pad < stride; ++pad)
+            out.push_back(0);
+    }
+    return out;
+}
+
+std::vector<uint8_t> MakeTiff(int width, int height, const std::vector<uint32_t>& argb) {
+    const int entries = 10;
+    uint32_t ifd = 8, bitsAt = ifd + 2 + entries * 12 + 4, dataAt = bitsAt + 6;
+    std::vector<uint8_t> out = {'I', 'I', 42, 0};
+    put32(out, ifd);
+    put16(out, entries);
+    auto entry = [&](uint16_t tag, uint16_t type, uint32_t count, uint32_t value) {
+        put16(out, tag);
+        put16(out, type);
+        put32(out, count);
+        if (type == 3 && count == 1) {
+            put16(out, value);
+            put16(out, 0);
+        } else {
+            put32(out, value);
+        }
+    };
+    entry(256, 4, 1, width);
+    entry(257, 4, 1, height);
+    entry(258, 3, 3, bitsAt);
+    entry(259, 3, 1, 1);
+    entry(262, 3, 1, 2);
+    entry(273, 4, 1, dataAt);
+    entry(277, 3, 1, 3);
+    entry(278, 4, 1, height);
+    entry(279, 4, 1, static_cast<uint32_t>(width) * height * 3);
+    entry(284, 3, 1, 1);
+    put32(out, 0);
+    for (int i = 0; i < 3; ++i)
+        put16(out, 8);
+    for (uint32_t p : argb) {
+        out.push_back(static_cast<uint8_t>(p >> 16));
+        out.push_back(static_cast<uint8_t>(p >> 8));
+        out.push_back(static_cast<uint8_t>(p));
+    }
+    return out;
+}

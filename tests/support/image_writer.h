@@ -1,0 +1,16 @@
+// Small image files built in memory, for the image loaders and pixel tests.
+// Pixels are straight (not premultiplied) 0xAARRGGBB, row by row from the top.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+std::vector<uint32_t> SolidPixels(int width, int height, uint32_t argb);
+// Uncompressed or run-length TGA, 24-bit (alpha dropped) or 32-bit, top-down.
+std::vector<uint8_t> MakeTga(int width, int height, const std::vector<uint32_t>& argb, bool alpha,
+                             bool rle = false);
+// 24-bit bottom-up BMP.
+std::vector<uint8_t> MakeBmp(int width, int height, const std::vector<uint32_t>& argb);
+// Uncompressed baseline RGB TIFF, one strip.
+std::vector<uint8_t> MakeTiff(int width, int height, const std::vector<uint32_t>& argb);
