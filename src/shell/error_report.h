@@ -7,4 +7,9 @@
 // The three lines of the last report, joined by LF.
 extern std::string LastErrorText;
 
+// Appends the text and one CR LF to "Game_ErrorLog.txt" in the game folder.
+void AppendErrorLog(const std::string& text);
+// Deletes "Game_ErrorLog.txt"; a missing file is no error.
+void RemoveErrorLog();
+
 void ReportError(bool flushSaves, std::string message, std::string location, std::string detail);
