@@ -530,18 +530,11 @@ int ArchiveSetCurrentDir(const char* path) {
     return 0;
 }
 
-int ArchiveGetCurrentDir(std::string* out) {
-    if (out) *out = Fil_GetCurrentDir();
-    return 0;
-}
+// The current folder never lies in an archive: the plain operations answer.
+int ArchiveGetCurrentDir(std::string* out) { return Fil_PlainAccessTable().getCurrentDir(out); }
 
 int ArchiveGetCurrentDirSized(char* buffer, size_t capacity) {
-    if (!buffer || capacity == 0) return 0;
-    std::string dir = Fil_GetCurrentDir();
-    size_t n = std::min(dir.size(), capacity - 1);
-    std::memcpy(buffer, dir.data(), n);
-    buffer[n] = 0;
-    return 0;
+    return Fil_PlainAccessTable().getCurrentDirSized(buffer, capacity);
 }
 
 FileFindHandle ArchiveFindFirst(const char* pattern, FileFindEntry* out) {
