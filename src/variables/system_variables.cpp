@@ -854,10 +854,13 @@ std::string Game_Variables::GetSystemString(int32_t index) {
             return LastErrorText;
         case 55:
             return InterpreterCallStackText(RunningInterpreter, false);
-        // Game pads are not read by the platform yet: no pad, no name.
-        case 70:
+        case 70: {
+            std::string product;
+            if (Inp_GetPadCount() <= 0 || Inp_GetFirstPadNames(nullptr, &product) != 0) return {};
+            return product;
+        }
         case 71:
-            return {};
+            return Inp_GetPadCount() > 0 ? PadKindName(Inp_GetPadKind(kInpPad1)) : std::string();
         case 73:
             return BasicDataFolderName.empty()
                        ? std::string()

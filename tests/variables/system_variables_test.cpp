@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "support/headless_platform.h"
+
+#include "platform/headless.h"
+
 #include <climits>
 #include <ctime>
 
@@ -434,6 +438,16 @@ TEST_F(SystemVariables, SystemStrings) {
     EXPECT_EQ(Variables.GetVariableString(9900005), "ボタン2");
     EXPECT_EQ(Variables.GetVariableString(9900025), "hello");
     EXPECT_TRUE(TakeReports().empty());
+}
+
+TEST_F(SystemVariables, PadStringsNameTheFirstPad) {
+    HeadlessPlatform platform;
+    EXPECT_EQ(Variables.GetVariableString(9900070), "");
+    EXPECT_EQ(Variables.GetVariableString(9900071), "");
+    platform::Headless_ConnectPad(4, "Wireless Controller");
+    EXPECT_EQ(Variables.GetVariableString(9900070), "Wireless Controller");
+    EXPECT_EQ(Variables.GetVariableString(9900071), "PS_DUAL_SHOCK_4");
+    platform::Headless_DisconnectPad();
 }
 
 TEST_F(SystemVariables, PadKindNames) {
