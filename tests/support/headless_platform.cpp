@@ -13,5 +13,6 @@ HeadlessPlatform::HeadlessPlatform() {
 
 HeadlessPlatform::~HeadlessPlatform() {
     Sys_End();
+    platform::Headless_SetPumpHook(nullptr);
     platform::Headless_ReleaseAllKeys();
 }
