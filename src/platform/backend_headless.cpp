@@ -44,6 +44,10 @@ void Headless_RunPumpHook() {
     g_inPumpHook = false;
 }
 
+int Headless_GetMonitorCount() {
+    return static_cast<int>(g_workAreas.size());
+}
+
 bool Headless_GetMonitorWorkArea(int index, MonitorRect* rect) {
     if (index < 0 || index >= static_cast<int>(g_workAreas.size())) return false;
     *rect = g_workAreas[static_cast<size_t>(index)];

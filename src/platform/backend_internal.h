@@ -29,6 +29,7 @@ int Sdl_GetMainWindowMonitor();
 void Sdl_FocusMainWindow();
 
 void Headless_RunPumpHook();
+int Headless_GetMonitorCount();
 bool Headless_GetMonitorWorkArea(int index, MonitorRect* rect);
 void RecordHeadlessOpenedFile(const std::string& path);
 

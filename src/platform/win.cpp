@@ -111,6 +111,8 @@ void Win_SelectMonitor(int index) {
 int Win_GetSelectedMonitor() { return platform::Window().monitor; }
 
 int Win_GetMonitorCount() {
+    if (platform::ActiveBackend() == platform::BackendKind::Headless)
+        return std::max(1, platform::detail::Headless_GetMonitorCount());
     int n = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetNumVideoDisplays() : 0;
     return n > 0 ? n : 1;
 }

@@ -262,6 +262,10 @@ void RefreshDebugWindow() {
     DebugLogChanged = 0;
 }
 
+const std::u16string& DebugWindowShownText() {
+    return view().shownText;
+}
+
 void SaveDebugLog() {
     std::u16string copy = ReplaceAllWide(DebugLogText, u"\r\n", u"\n");
     if (!WriteTextFile(WideToUtf8(copy.c_str()), "DebugLog.txt")) return;

@@ -17,6 +17,8 @@ void DestroyDebugWindow();
 // Shows the last 2000 UTF-16 units of DebugLogText, scrolled to the end;
 // clears DebugLogChanged in every case.
 void RefreshDebugWindow();
+// The text that the log box holds since the last refresh.
+const std::u16string& DebugWindowShownText();
 // The save button: writes the log to "DebugLog.txt", opens it, and tells the
 // player through an error report. Nothing but the failure box when the file
 // cannot be written.
