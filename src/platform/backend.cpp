@@ -87,6 +87,10 @@ void Backend_ApplyWindowSettings() {
     if (g_backend == BackendKind::Sdl) detail::Sdl_ApplyWindowSettings();
 }
 
+void Backend_ApplyCursor() {
+    if (g_backend == BackendKind::Sdl) detail::Sdl_ApplyCursor();
+}
+
 bool Backend_IsActive() {
     if (g_backend == BackendKind::Sdl) return detail::Sdl_IsActive();
     if (g_backend == BackendKind::Headless) return detail::Headless_IsActive();

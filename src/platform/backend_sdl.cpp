@@ -117,10 +117,12 @@ bool Sdl_Start() {
     SDL_ShowCursor(s.cursorShown ? SDL_ENABLE : SDL_DISABLE);
     g_focused = true;
     g_minimized = false;
+    Sdl_StartPads();
     return true;
 }
 
 void Sdl_Stop() {
+    Sdl_StopPads();
     if (g_texture) SDL_DestroyTexture(g_texture);
     if (g_renderer) SDL_DestroyRenderer(g_renderer);
     if (g_window) SDL_DestroyWindow(g_window);
@@ -134,6 +136,7 @@ void Sdl_Stop() {
 void Sdl_Pump() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        if (Sdl_HandleDeviceEvent(e)) continue;
         if (routeAuxEvent(e)) continue;
         switch (e.type) {
             case SDL_QUIT:
@@ -199,6 +202,7 @@ void Sdl_Pump() {
     }
     // Keys held while focus leaves would otherwise stay down.
     if (!g_focused) std::memset(Input().keys, 0, sizeof Input().keys);
+    Sdl_RefreshPad();
 }
 
 void Sdl_SetTitle(const std::string& utf8) {
@@ -221,6 +225,8 @@ void Sdl_ApplyWindowSettings() {
     SDL_RenderSetLogicalSize(g_renderer, s.screenWidth, s.screenHeight);
     SDL_ShowCursor(s.cursorShown ? SDL_ENABLE : SDL_DISABLE);
 }
+
+void Sdl_ApplyCursor() { SDL_ShowCursor(Window().cursorShown ? SDL_ENABLE : SDL_DISABLE); }
 
 bool Sdl_IsActive() { return g_window && g_focused && !g_minimized; }
 

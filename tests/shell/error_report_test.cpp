@@ -223,13 +223,13 @@ TEST_F(ErrorReport, TheWaitEndsOnTheRightInputsOnly) {
         {"decide held from before",
          [] {
              Headless_SetKey(kKeyEnter, true);
-             InputState.decide = 1;
+             PollInput();
          },
          [](int) {}, 11},
         {"left button held from before",
          [] {
              Headless_SetMouseButtons(1);
-             InputState.mouseLeft = 1;
+             PollInput();
          },
          [](int) {}, 11},
         {"F12", [] {},

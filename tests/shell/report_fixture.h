@@ -1,5 +1,5 @@
 // A running scene over a temporary game folder, with the headless platform
-// and a scripted input poll for the error report's wait.
+// and a count of the input polls of the error report's wait.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,7 +10,6 @@
 
 #include "platform/gfx.h"
 #include "platform/headless.h"
-#include "platform/inp.h"
 #include "platform/win.h"
 #include "save/system_state.h"
 #include "screen/game_runtime_state.h"
@@ -36,20 +35,9 @@ inline int& ScriptedPolls() {
     return polls;
 }
 
-// The six inputs that the wait reads, taken from the headless keyboard and
-// mouse: Enter or Space is decide, bit 0 of the mouse the left button.
-inline void ScriptedPoll() {
-    uint8_t keys[256] = {};
-    Inp_GetAllKeys(keys);
-    InputStateRecord& in = InputState;
-    uint8_t decide = keys[kKeyEnter] || keys[kKeySpace];
-    uint8_t left = (Inp_GetMouseButtons() & 1) != 0;
-    in.decideNew = decide && !in.decide;
-    in.decide = decide;
-    in.mouseLeftNew = left && !in.mouseLeft;
-    in.mouseLeft = left;
-    in.f11 = keys[kKeyF11];
-    in.f12 = keys[kKeyF12];
+// The engine's own poll, counted.
+inline void CountedPoll() {
+    PollInput();
     ++ScriptedPolls();
 }
 
@@ -82,7 +70,7 @@ class ReportFixture : public ::testing::Test {
         InterpreterStepCounter = 0;
         SystemState.DefaultFontSize = 22;
         ScriptedPolls() = 0;
-        ReportErrorPollInput = &ScriptedPoll;
+        ReportErrorPollInput = &CountedPoll;
     }
 
     void TearDown() override {

@@ -7,9 +7,10 @@
 
 namespace {
 
+// Only the one field: a report may come from inside the input poll itself,
+// which goes on with its own state afterwards.
 void acknowledgeAtOnce() {
-    InputState = InputStateRecord{};
-    InputState.decideNew = 1;
+    InputState.decideNew = true;
 }
 
 }  // namespace
@@ -27,7 +28,6 @@ ReportCatcher::~ReportCatcher() {
     GameFolder = savedGameFolder_;
     Game_RuntimeState.SceneIndex = savedSceneIndex_;
     ReportErrorPollInput = savedPoll_;
-    InputState = InputStateRecord{};
 }
 
 std::string ReportCatcher::Text() const {

@@ -1,6 +1,7 @@
 // Lets ReportError run to its end inside a test: the scene counts as running,
-// the panel is acknowledged at the first poll, and the reports go to an error
-// log in a folder of the catcher's own (so paths in them are not cut).
+// the panel is acknowledged at the first poll (by setting InputState's
+// decideNew, which stays set), and the reports go to an error log in a folder
+// of the catcher's own (so paths in them are not cut).
 #pragma once
 
 #include <cstdint>

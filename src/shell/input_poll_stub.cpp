@@ -1,5 +1,0 @@
-#include "shell/input_state.h"
-
-// Stand-in until the poll itself lands.
-void PollInput() {}
-void ResetInputState() { InputState = InputStateRecord{}; }
