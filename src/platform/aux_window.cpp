@@ -107,9 +107,10 @@ void Win_ShowAuxWindow(intptr_t id) {
     if (!window || window->shown) return;
     window->shown = true;
     if (window->native) platform::detail::Sdl_ShowAux(*window);
-    int width = window->width, height = window->height;
     platform::detail::deliver(id, AuxWindowEvent::Shown, 1, 0);
-    platform::detail::deliver(id, AuxWindowEvent::Resized, width, height);
+    // The handler may have resized or destroyed the window.
+    window = FindAuxWindow(id);
+    if (window) platform::detail::deliver(id, AuxWindowEvent::Resized, window->width, window->height);
 }
 
 void Win_MoveAuxWindow(intptr_t id, int left, int top) {

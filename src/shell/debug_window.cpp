@@ -132,8 +132,10 @@ void paint() {
     fillRect({0, v.log.y + v.log.h, v.clientWidth, v.clientHeight - v.log.h}, kFaceColour);
     frameRect(v.log, kShadow, kWhite);
 
-    frameRect(v.hint, kShadow, kWhite);
     drawText(v.hint.x + 2, v.hint.y + (v.hint.h - kFontSize) / 2, kHintText);
+    // The label's text ends at the label's own edge.
+    fillRect({v.hint.x + v.hint.w, v.hint.y, v.clientWidth - v.hint.x - v.hint.w, v.hint.h}, kFaceColour);
+    frameRect(v.hint, kShadow, kWhite);
 
     fillRect(v.button, kButtonFace);
     frameRect(v.button, kButtonEdge, kButtonEdge);

@@ -95,6 +95,12 @@ TEST_F(DebugWindow, TheStoredSizeIsAppliedAndFollowsTheUser) {
     CreateDebugWindow();
     EXPECT_EQ(Window().width, 300);
     EXPECT_EQ(Window().height, 500);
+    EXPECT_EQ(DebugWindowWidth, 300);
+    EXPECT_EQ(DebugWindowHeight, 500);
+    int frameWidth = 0, frameHeight = 0;
+    platform::Headless_AuxWindowFrame(DebugWindowHandle, &frameWidth, &frameHeight);
+    EXPECT_EQ(frameWidth, 300) << "laid out at the size it has";
+    EXPECT_EQ(frameHeight, 500);
     platform::Headless_ResizeAuxWindow(DebugWindowHandle, 250, 400);
     Win_ProcessMessage();
     EXPECT_EQ(DebugWindowWidth, 250);
