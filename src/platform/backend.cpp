@@ -65,6 +65,7 @@ bool Backend_Start() {
 }
 
 void Backend_Stop() {
+    detail::DestroyAllAuxWindows();
     if (g_backend == BackendKind::Sdl) detail::Sdl_Stop();
     if (g_backend == BackendKind::Headless) detail::Headless_Stop();
     g_backend = BackendKind::None;
@@ -74,6 +75,7 @@ void Backend_Pump() {
     if (g_virtualClock.load()) g_virtualMicroseconds.fetch_add(g_pumpStep.load());
     if (g_backend == BackendKind::Sdl) detail::Sdl_Pump();
     if (g_backend == BackendKind::Headless) detail::Headless_Pump();
+    detail::DispatchAuxEvents();
 }
 
 void Backend_SetTitle(const std::string& utf8) {

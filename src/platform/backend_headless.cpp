@@ -14,6 +14,11 @@ std::vector<uint32_t> g_frame;
 int g_frameWidth = 0;
 int g_frameHeight = 0;
 std::vector<HeadlessMessageBox> g_boxes;
+std::function<void()> g_pumpHook;
+bool g_inPumpHook = false;
+std::vector<std::string> g_openedFiles;
+std::vector<MonitorRect> g_workAreas;
+const std::vector<uint32_t> g_noFrame;
 
 }  // namespace
 
@@ -26,7 +31,32 @@ void Headless_Stop() {
     g_frameWidth = g_frameHeight = 0;
 }
 
-void Headless_Pump() {}
+void Headless_Pump() {
+    Headless_RunPumpHook();
+}
+
+void Headless_RunPumpHook() {
+    // The hook may itself wait, which pumps again.
+    if (!g_pumpHook || g_inPumpHook) return;
+    g_inPumpHook = true;
+    std::function<void()> hook = g_pumpHook;
+    hook();
+    g_inPumpHook = false;
+}
+
+int Headless_GetMonitorCount() {
+    return static_cast<int>(g_workAreas.size());
+}
+
+bool Headless_GetMonitorWorkArea(int index, MonitorRect* rect) {
+    if (index < 0 || index >= static_cast<int>(g_workAreas.size())) return false;
+    *rect = g_workAreas[static_cast<size_t>(index)];
+    return true;
+}
+
+void RecordHeadlessOpenedFile(const std::string& path) {
+    g_openedFiles.push_back(path);
+}
 
 bool Headless_IsActive() { return g_active; }
 
@@ -97,6 +127,61 @@ void Headless_ClearMessageBoxes() { g_boxes.clear(); }
 
 void detail::RecordHeadlessMessageBox(const std::string& caption, const std::string& text) {
     g_boxes.push_back({caption, text});
+}
+
+void Headless_SetPumpHook(std::function<void()> hook) {
+    g_pumpHook = std::move(hook);
+}
+
+void Headless_SetMonitorWorkAreas(std::vector<MonitorRect> areas) {
+    g_workAreas = std::move(areas);
+}
+
+intptr_t Headless_LastAuxWindow() {
+    return detail::AuxWindows().empty() ? 0 : detail::AuxWindows().back()->id;
+}
+
+bool Headless_GetAuxWindow(intptr_t window, HeadlessAuxWindow* out) {
+    const detail::AuxWindowRecord* w = detail::FindAuxWindow(window);
+    if (!w || !out) return false;
+    out->title = w->title;
+    out->left = w->left;
+    out->top = w->top;
+    out->width = w->width;
+    out->height = w->height;
+    out->minWidth = w->minWidth;
+    out->minHeight = w->minHeight;
+    out->shown = w->shown;
+    return true;
+}
+
+const std::vector<uint32_t>& Headless_AuxWindowFrame(intptr_t window, int* width, int* height) {
+    const detail::AuxWindowRecord* w = detail::FindAuxWindow(window);
+    if (width) *width = w ? w->frameWidth : 0;
+    if (height) *height = w ? w->frameHeight : 0;
+    return w ? w->frame : g_noFrame;
+}
+
+void Headless_ClickAuxWindow(intptr_t window, int x, int y) {
+    detail::QueueAuxEvent(window, AuxWindowEvent::LeftClick, x, y);
+}
+
+void Headless_ResizeAuxWindow(intptr_t window, int width, int height) {
+    const detail::AuxWindowRecord* w = detail::FindAuxWindow(window);
+    if (!w) return;
+    detail::QueueAuxEvent(window, AuxWindowEvent::Resized, std::max(width, w->minWidth),
+                          std::max(height, w->minHeight));
+}
+
+void Headless_CloseAuxWindow(intptr_t window) {
+    detail::QueueAuxEvent(window, AuxWindowEvent::Close, 0, 0);
+}
+
+const std::vector<std::string>& Headless_OpenedFiles() {
+    return g_openedFiles;
+}
+void Headless_ClearOpenedFiles() {
+    g_openedFiles.clear();
 }
 
 const std::vector<uint32_t>& Headless_PresentedFrame(int* width, int* height) {

@@ -2,7 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
+
+#include "platform/win.h"
 
 union SDL_Event;
 
@@ -30,6 +34,44 @@ void Headless_Stop();
 void Headless_Pump();
 bool Headless_IsActive();
 void Headless_Present(const uint32_t* argb, int width, int height, int pitchBytes);
+
+bool Sdl_GetMainWindowRect(MonitorRect* rect);
+int Sdl_GetMainWindowMonitor();
+void Sdl_FocusMainWindow();
+
+void Headless_RunPumpHook();
+int Headless_GetMonitorCount();
+bool Headless_GetMonitorWorkArea(int index, MonitorRect* rect);
+void RecordHeadlessOpenedFile(const std::string& path);
+
+// Second windows. The table and the event queue are shared by the back ends;
+// `native` belongs to the SDL back end, the frame copy to the headless one.
+struct AuxWindowRecord {
+    intptr_t id = 0;
+    AuxWindowHandler handler = nullptr;
+    std::string title;
+    int left = 0, top = 0;
+    int width = 0, height = 0;  // client size
+    int minWidth = 0, minHeight = 0;
+    bool shown = false;
+    std::vector<uint32_t> frame;
+    int frameWidth = 0, frameHeight = 0;
+    void* native = nullptr;
+};
+std::vector<std::unique_ptr<AuxWindowRecord>>& AuxWindows();
+AuxWindowRecord* FindAuxWindow(intptr_t id);
+void QueueAuxEvent(intptr_t id, AuxWindowEvent event, int a, int b);
+// Hands queued events to their windows' handlers; a handler may pump again.
+void DispatchAuxEvents();
+void DestroyAllAuxWindows();
+
+bool Sdl_CreateAux(AuxWindowRecord& window);
+void Sdl_DestroyAux(AuxWindowRecord& window);
+void Sdl_ShowAux(AuxWindowRecord& window);
+void Sdl_MoveAux(AuxWindowRecord& window);
+// Sets the outer size and stores the client size that results.
+void Sdl_SetAuxOuterSize(AuxWindowRecord& window, int width, int height);
+void Sdl_PresentAux(AuxWindowRecord& window, const uint32_t* argb, int width, int height);
 
 // Maps an SDL scancode to the key number that scripts see; 0 when none.
 int ScanCodeFromSdl(int sdlScancode);

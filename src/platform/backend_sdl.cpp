@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "platform/backend.h"
 #include "platform/backend_internal.h"
@@ -24,6 +25,59 @@ void updateMouse(int windowX, int windowY) {
     SDL_RenderWindowToLogical(g_renderer, windowX, windowY, &fx, &fy);
     Input().mouseX = static_cast<int>(fx);
     Input().mouseY = static_cast<int>(fy);
+}
+
+struct AuxNative {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    int textureWidth = 0, textureHeight = 0;
+};
+
+AuxNative* nativeOf(AuxWindowRecord& w) {
+    return static_cast<AuxNative*>(w.native);
+}
+
+intptr_t auxOf(Uint32 windowId) {
+    for (auto& w : AuxWindows()) {
+        AuxNative* n = nativeOf(*w);
+        if (n && SDL_GetWindowID(n->window) == windowId) return w->id;
+    }
+    return 0;
+}
+
+// Events of a second window go to its queue; true when the event was one.
+bool routeAuxEvent(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_WINDOWEVENT: {
+            intptr_t id = auxOf(e.window.windowID);
+            if (!id) return false;
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) QueueAuxEvent(id, AuxWindowEvent::Close, 0, 0);
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                QueueAuxEvent(id, AuxWindowEvent::Resized, e.window.data1, e.window.data2);
+            return true;
+        }
+        case SDL_MOUSEBUTTONDOWN: {
+            intptr_t id = auxOf(e.button.windowID);
+            if (!id) return false;
+            if (e.button.button == SDL_BUTTON_LEFT)
+                QueueAuxEvent(id, AuxWindowEvent::LeftClick, e.button.x, e.button.y);
+            return true;
+        }
+        case SDL_MOUSEBUTTONUP:
+            return auxOf(e.button.windowID) != 0;
+        case SDL_MOUSEMOTION:
+            return auxOf(e.motion.windowID) != 0;
+        case SDL_MOUSEWHEEL: {
+            intptr_t id = auxOf(e.wheel.windowID);
+            if (!id) return false;
+            int sign = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+            QueueAuxEvent(id, AuxWindowEvent::Wheel, sign * e.wheel.x, sign * e.wheel.y);
+            return true;
+        }
+        default:
+            return false;
+    }
 }
 
 void windowSize(int* w, int* h) {
@@ -83,6 +137,7 @@ void Sdl_Pump() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         if (Sdl_HandleDeviceEvent(e)) continue;
+        if (routeAuxEvent(e)) continue;
         switch (e.type) {
             case SDL_QUIT:
                 Backend_RequestClose();
@@ -91,11 +146,26 @@ void Sdl_Pump() {
                 if (e.window.windowID != SDL_GetWindowID(g_window)) break;
                 switch (e.window.event) {
                     case SDL_WINDOWEVENT_CLOSE: Backend_RequestClose(); break;
-                    case SDL_WINDOWEVENT_FOCUS_GAINED: g_focused = true; break;
-                    case SDL_WINDOWEVENT_FOCUS_LOST: g_focused = false; break;
-                    case SDL_WINDOWEVENT_MINIMIZED: g_minimized = true; break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                        Win_CallMessageHook(WindowMessage::FocusGained);
+                        g_focused = true;
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                        Win_CallMessageHook(WindowMessage::FocusLost);
+                        g_focused = false;
+                        break;
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                        Win_CallMessageHook(WindowMessage::Minimize);
+                        g_minimized = true;
+                        break;
                     case SDL_WINDOWEVENT_RESTORED:
-                    case SDL_WINDOWEVENT_MAXIMIZED: g_minimized = false; break;
+                        Win_CallMessageHook(WindowMessage::Restore);
+                        g_minimized = false;
+                        break;
+                    case SDL_WINDOWEVENT_MAXIMIZED:
+                        Win_CallMessageHook(WindowMessage::Maximize);
+                        g_minimized = false;
+                        break;
                     default: break;
                 }
                 break;
@@ -180,6 +250,94 @@ void Sdl_Present(const uint32_t* argb, int width, int height, int pitchBytes) {
     SDL_RenderClear(g_renderer);
     SDL_RenderCopy(g_renderer, g_texture, nullptr, nullptr);
     SDL_RenderPresent(g_renderer);
+}
+
+bool Sdl_GetMainWindowRect(MonitorRect* rect) {
+    if (!g_window) return false;
+    int x = 0, y = 0, w = 0, h = 0, top = 0, left = 0, bottom = 0, right = 0;
+    SDL_GetWindowPosition(g_window, &x, &y);
+    SDL_GetWindowSize(g_window, &w, &h);
+    if (SDL_GetWindowBordersSize(g_window, &top, &left, &bottom, &right) != 0)
+        top = left = bottom = right = 0;
+    rect->left = x - left;
+    rect->top = y - top;
+    rect->right = x + w + right;
+    rect->bottom = y + h + bottom;
+    return true;
+}
+
+int Sdl_GetMainWindowMonitor() {
+    int index = g_window ? SDL_GetWindowDisplayIndex(g_window) : -1;
+    return index >= 0 ? index : Window().monitor;
+}
+
+void Sdl_FocusMainWindow() {
+    if (g_window) SDL_RaiseWindow(g_window);
+}
+
+bool Sdl_CreateAux(AuxWindowRecord& w) {
+    auto native = std::make_unique<AuxNative>();
+    native->window =
+        SDL_CreateWindow(w.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w.width, w.height,
+                         SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SKIP_TASKBAR);
+    if (!native->window) return false;
+    SDL_SetWindowMinimumSize(native->window, w.minWidth, w.minHeight);
+    // No vertical sync: the main window's present already paces the frame.
+    native->renderer = SDL_CreateRenderer(native->window, -1, 0);
+    if (!native->renderer) native->renderer = SDL_CreateRenderer(native->window, -1, SDL_RENDERER_SOFTWARE);
+    if (!native->renderer) {
+        SDL_DestroyWindow(native->window);
+        return false;
+    }
+    w.native = native.release();
+    return true;
+}
+
+void Sdl_DestroyAux(AuxWindowRecord& w) {
+    AuxNative* n = nativeOf(w);
+    if (!n) return;
+    if (n->texture) SDL_DestroyTexture(n->texture);
+    if (n->renderer) SDL_DestroyRenderer(n->renderer);
+    if (n->window) SDL_DestroyWindow(n->window);
+    delete n;
+    w.native = nullptr;
+}
+
+void Sdl_ShowAux(AuxWindowRecord& w) {
+    AuxNative* n = nativeOf(w);
+    SDL_ShowWindow(n->window);
+    SDL_GetWindowSize(n->window, &w.width, &w.height);
+}
+
+void Sdl_MoveAux(AuxWindowRecord& w) {
+    SDL_SetWindowPosition(nativeOf(w)->window, w.left, w.top);
+}
+
+void Sdl_SetAuxOuterSize(AuxWindowRecord& w, int width, int height) {
+    AuxNative* n = nativeOf(w);
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(n->window, &top, &left, &bottom, &right) != 0)
+        top = left = bottom = right = 0;
+    SDL_SetWindowSize(n->window, std::max(w.minWidth, width - left - right),
+                      std::max(w.minHeight, height - top - bottom));
+    SDL_GetWindowSize(n->window, &w.width, &w.height);
+}
+
+void Sdl_PresentAux(AuxWindowRecord& w, const uint32_t* argb, int width, int height) {
+    AuxNative* n = nativeOf(w);
+    if (!n->texture || n->textureWidth != width || n->textureHeight != height) {
+        if (n->texture) SDL_DestroyTexture(n->texture);
+        n->texture = SDL_CreateTexture(n->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                       width, height);
+        if (!n->texture) return;
+        n->textureWidth = width;
+        n->textureHeight = height;
+    }
+    SDL_UpdateTexture(n->texture, nullptr, argb, width * 4);
+    SDL_RenderClear(n->renderer);
+    SDL_Rect dst{0, 0, width, height};
+    SDL_RenderCopy(n->renderer, n->texture, nullptr, &dst);
+    SDL_RenderPresent(n->renderer);
 }
 
 }  // namespace platform::detail

@@ -40,6 +40,12 @@ int Fnt_GetStringWidthHandle(std::string_view text, KitHandle font);
 int Fnt_DrawString(int x, int y, std::string_view text, uint32_t colour, uint32_t edgeColour = 0);
 int Fnt_DrawStringHandle(int x, int y, std::string_view text, uint32_t colour, KitHandle font,
                          uint32_t edgeColour = 0);
+// Draws into pixels that the caller owns (opaque 0xAARRGGBB, width x height,
+// no row padding), the cell's top-left at (x, y), clipped to them. The draw
+// state of Gfx_ (target, blend mode, brightness, mask) plays no part: this
+// paints the engine's own windows beside the game screen.
+int Fnt_DrawStringToPixels(uint32_t* argb, int width, int height, int x, int y, std::string_view text,
+                           uint32_t colour, KitHandle font);
 // Laid out from (x, y) and zoomed by the rates about (x, y).
 int Fnt_DrawStringScaledHandle(double x, double y, double scaleX, double scaleY, std::string_view text,
                                uint32_t colour, KitHandle font, uint32_t edgeColour = 0);

@@ -631,6 +631,32 @@ int Fnt_DrawStringHandle(int x, int y, std::string_view text, uint32_t colour, K
     return drawPlain(fontOf(font), x, y, text, colour, edgeColour);
 }
 
+int Fnt_DrawStringToPixels(uint32_t* argb, int width, int height, int x, int y, std::string_view text,
+                           uint32_t colour, KitHandle handle) {
+    Font* font = fontOf(handle);
+    if (!running() || !font || !argb || width <= 0 || height <= 0) return -1;
+    Rendered r;
+    if (!render(*font, text, colour, 0, &r)) return 0;
+    int left = x - r.originX, top = y - r.originY;
+    int x0 = std::max(0, left), x1 = std::min(width, left + r.width);
+    int y0 = std::max(0, top), y1 = std::min(height, top + r.height);
+    for (int py = y0; py < y1; ++py) {
+        const uint32_t* src = &r.pixels[static_cast<size_t>(py - top) * r.width + (x0 - left)];
+        uint32_t* dst = argb + static_cast<size_t>(py) * width + x0;
+        for (int px = x0; px < x1; ++px, ++src, ++dst) {
+            uint32_t k = 255 - (*src >> 24);
+            if (k == 255) continue;
+            uint32_t out = 0xFF000000u;
+            for (int s = 0; s < 24; s += 8) {
+                uint32_t t = ((*dst >> s) & 255) * k + 128;
+                out |= ((((t + (t >> 8)) >> 8) + ((*src >> s) & 255)) & 255) << s;
+            }
+            *dst = out;
+        }
+    }
+    return 0;
+}
+
 int Fnt_DrawStringScaledHandle(double x, double y, double scaleX, double scaleY, std::string_view text,
                                uint32_t colour, KitHandle font, uint32_t edgeColour) {
     return drawTransformed(fontOf(font), x, y, scaleX, scaleY, 0, 0, 0, text, colour, edgeColour);

@@ -2,10 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/pad_device.h"
+#include "platform/win.h"
 
 namespace platform {
 
@@ -45,6 +47,37 @@ void Headless_SetTouchPoints(const std::vector<TouchPoint>& points);
 
 // Acts as the user closing the window.
 void Headless_CloseWindow();
+
+// Called on every pass of the message pump (Win_ProcessMessage, Sys_Wait), so
+// a test can change the scripted input while the engine blocks in a wait.
+// An empty function removes the hook.
+void Headless_SetPumpHook(std::function<void()> hook);
+
+// The usable areas of the displays that Win_GetMonitorWorkArea reports
+// headless; none (unknown) until a test sets them.
+void Headless_SetMonitorWorkAreas(std::vector<MonitorRect> areas);
+
+// Second windows (the debug window). The user's acts reach the window's
+// handler at the next pass of the message pump.
+struct HeadlessAuxWindow {
+    std::string title;
+    int left = 0, top = 0;
+    int width = 0, height = 0;  // client size
+    int minWidth = 0, minHeight = 0;
+    bool shown = false;
+};
+// The newest aux window that exists, or 0.
+intptr_t Headless_LastAuxWindow();
+bool Headless_GetAuxWindow(intptr_t window, HeadlessAuxWindow* out);
+// The last frame presented in the window (0xAARRGGBB).
+const std::vector<uint32_t>& Headless_AuxWindowFrame(intptr_t window, int* width, int* height);
+void Headless_ClickAuxWindow(intptr_t window, int x, int y);
+void Headless_ResizeAuxWindow(intptr_t window, int width, int height);
+void Headless_CloseAuxWindow(intptr_t window);
+
+// Files that the engine asked to open with their program (never opened headless).
+const std::vector<std::string>& Headless_OpenedFiles();
+void Headless_ClearOpenedFiles();
 
 struct HeadlessMessageBox {
     std::string caption;

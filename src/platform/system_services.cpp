@@ -1,14 +1,20 @@
 #include "platform/system_services.h"
 
 #include <SDL.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "platform/backend.h"
+#include "platform/backend_internal.h"
+
+extern char** environ;
 
 namespace {
 
@@ -83,4 +89,22 @@ std::string Sys_LocaleLanguageName() {
         if (value && *value) return std::strncmp(value, "ja", 2) == 0 ? "Japanese" : "English";
     }
     return "English";
+}
+
+void Sys_OpenWithDefaultApp(const std::string& path) {
+    if (!usesSdl()) {
+        platform::detail::RecordHeadlessOpenedFile(path);
+        return;
+    }
+    // The path is one argument of its own, so no character in it reaches a shell.
+    char program[] = "xdg-open";
+    std::string argument = path;
+    char* argv[] = {program, argument.data(), nullptr};
+    pid_t child = 0;
+    if (posix_spawnp(&child, program, nullptr, nullptr, argv, environ) != 0) return;
+    // Some handlers keep xdg-open running while the file is open: the game goes on meanwhile.
+    std::thread([child] {
+        int status = 0;
+        waitpid(child, &status, 0);
+    }).detach();
 }

@@ -22,3 +22,7 @@ int64_t Disk_FreeBytes(const std::string& path);
 // The system locale's language: "Japanese" when LC_ALL, LC_MESSAGES or LANG
 // starts with "ja", else "English".
 std::string Sys_LocaleLanguageName();
+
+// Opens the file with the program the desktop associates with its type
+// (xdg-open, without a shell). Headless runs only record the request.
+void Sys_OpenWithDefaultApp(const std::string& path);

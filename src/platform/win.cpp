@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/backend.h"
+#include "platform/backend_internal.h"
 #include "platform/sys.h"
 
 namespace {
@@ -110,12 +111,17 @@ void Win_SelectMonitor(int index) {
 int Win_GetSelectedMonitor() { return platform::Window().monitor; }
 
 int Win_GetMonitorCount() {
+    if (platform::ActiveBackend() == platform::BackendKind::Headless)
+        return std::max(1, platform::detail::Headless_GetMonitorCount());
     int n = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetNumVideoDisplays() : 0;
     return n > 0 ? n : 1;
 }
 
 bool Win_GetMonitorWorkArea(int index, MonitorRect* rect) {
-    if (!rect || !SDL_WasInit(SDL_INIT_VIDEO)) return false;
+    if (!rect) return false;
+    if (platform::ActiveBackend() == platform::BackendKind::Headless)
+        return platform::detail::Headless_GetMonitorWorkArea(index, rect);
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
     SDL_Rect r;
     if (SDL_GetDisplayUsableBounds(index, &r) != 0) return false;
     rect->left = r.x;
@@ -132,6 +138,28 @@ int Win_CallMessageHook(WindowMessage message) { return g_hook ? g_hook(message)
 void Win_ClearHookResultFlag() {}
 
 intptr_t Win_GetMainWindow() { return Sys_IsRunning() ? 1 : 0; }
+
+bool Win_GetMainWindowRect(MonitorRect* rect) {
+    if (!rect || !Sys_IsRunning()) return false;
+    if (platform::ActiveBackend() == platform::BackendKind::Sdl)
+        return platform::detail::Sdl_GetMainWindowRect(rect);
+    const auto& w = platform::Window();
+    rect->left = std::max(0, w.windowX);
+    rect->top = std::max(0, w.windowY);
+    rect->right = rect->left + std::max(1, static_cast<int>(w.screenWidth * w.windowScale + 0.5));
+    rect->bottom = rect->top + std::max(1, static_cast<int>(w.screenHeight * w.windowScale + 0.5));
+    return true;
+}
+
+int Win_GetMainWindowMonitor() {
+    if (platform::ActiveBackend() == platform::BackendKind::Sdl)
+        return platform::detail::Sdl_GetMainWindowMonitor();
+    return platform::Window().monitor;
+}
+
+void Win_FocusMainWindow() {
+    if (platform::ActiveBackend() == platform::BackendKind::Sdl) platform::detail::Sdl_FocusMainWindow();
+}
 
 void Win_SetIconResource() {}
 

@@ -51,6 +51,31 @@ void Win_ClearHookResultFlag();
 
 // Window identity for callers that keep it; non-zero while the window exists.
 intptr_t Win_GetMainWindow();
+// The main window's rectangle on the desktop, frame included; false before the start.
+bool Win_GetMainWindowRect(MonitorRect* rect);
+// The display that holds most of the main window.
+int Win_GetMainWindowMonitor();
+// Gives the keyboard focus back to the main window.
+void Win_FocusMainWindow();
+
+// A second top-level window whose contents the engine paints itself (the
+// debug window). Its events reach the handler from inside the message pump;
+// Shown and Resized also arrive at once from the calls that cause them.
+// Resized: a, b the client size; LeftClick: a, b the client position;
+// Wheel: a horizontal, b vertical notches (up and right positive).
+enum class AuxWindowEvent { Close, Shown, Resized, LeftClick, Wheel };
+using AuxWindowHandler = void (*)(intptr_t window, AuxWindowEvent event, int a, int b);
+// A hidden, resizable window with the given client size; 0 when it cannot be made.
+intptr_t Win_CreateAuxWindow(const char* utf8Title, int width, int height, int minWidth, int minHeight,
+                             AuxWindowHandler handler);
+void Win_DestroyAuxWindow(intptr_t window);
+void Win_ShowAuxWindow(intptr_t window);
+void Win_MoveAuxWindow(intptr_t window, int left, int top);
+// Sets the outer size, frame included.
+void Win_SetAuxWindowOuterSize(intptr_t window, int width, int height);
+bool Win_GetAuxWindowClientSize(intptr_t window, int* width, int* height);
+// Shows opaque 0xAARRGGBB pixels of the client size.
+void Win_PresentAuxWindow(intptr_t window, const uint32_t* argb, int width, int height);
 void Win_SetIconResource();
 // The debug-log dialog is drawn by the engine itself here, so this does nothing.
 void Win_SetDialogForMessages(intptr_t dialog);

@@ -1,14 +1,294 @@
 #include "shell/debug_window.h"
 
-#include "shell/engine_globals.h"
+#include <algorithm>
+#include <cstdio>
+#include <vector>
 
-// Stand-ins until the window itself lands: the log is kept, nothing is shown.
+#include "platform/fil.h"
+#include "platform/fnt.h"
+#include "platform/message_box.h"
+#include "platform/system_services.h"
+#include "platform/unicode.h"
+#include "shell/engine_globals.h"
+#include "shell/error_report.h"
+#include "shell/game_ini.h"
+#include "shell/monitor_list.h"
+#include "shell/paths.h"
+#include "shell/string_utils.h"
+#include "shell/text_encoding.h"
+#include "texts/localized_text.h"
+
+intptr_t DebugWindowHandle = 0;
+
+namespace {
+
+// The dialog's first size: 132 x 295 dialog units of its 9-point face.
+constexpr int kInitialWidth = 198;
+constexpr int kInitialHeight = 443;
+constexpr int kMinWidth = 100;
+constexpr int kMinHeight = 150;
+constexpr size_t kShownUnits = 2000;
+constexpr int kFontSize = 12;
+constexpr int kLineHeight = 13;
+// The width of one character when a horizontal scroll position is kept in characters.
+constexpr int kScrollCharWidth = 6;
+constexpr char kHintText[] = " F3:デバッグウィンドウ切換";
+constexpr char kButtonText[] = "ログ保存";
+
+constexpr uint32_t kFaceColour = 0xFFF0F0F0;
+constexpr uint32_t kWhite = 0xFFFFFFFF;
+constexpr uint32_t kShadow = 0xFFA0A0A0;
+constexpr uint32_t kText = 0xFF000000;
+constexpr uint32_t kButtonFace = 0xFFE1E1E1;
+constexpr uint32_t kButtonEdge = 0xFF707070;
+
+struct Rect {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool Contains(int px, int py) const { return px >= x && px < x + w && py >= y && py < y + h; }
+};
+
+struct DebugWindowView {
+    // Kept for the whole run: a stored size waits for its first layout, and
+    // the frame's extra size (outer minus client) found then.
+    int sizePending = 0;
+    int extraWidth = 0;
+    int extraHeight = 0;
+
+    int clientWidth = 0;
+    int clientHeight = 0;
+    Rect log, hint, button;
+    std::u16string shownText;
+    int scrollX = 0;          // pixels
+    int linesFromBottom = 0;  // how far the wheel has scrolled back
+    KitHandle font = -1;
+    std::vector<uint32_t> canvas;
+};
+
+DebugWindowView& view() {
+    static DebugWindowView v;
+    return v;
+}
+
+KitHandle windowFont() {
+    DebugWindowView& v = view();
+    if (v.font <= 0 || !Fnt_IsHandleValid(v.font))
+        v.font = Fnt_CreateHandle("MS UI Gothic", kFontSize, -1, 2);
+    return v.font;
+}
+
+void fillRect(const Rect& r, uint32_t colour) {
+    DebugWindowView& v = view();
+    int x0 = std::max(0, r.x), x1 = std::min(v.clientWidth, r.x + r.w);
+    int y0 = std::max(0, r.y), y1 = std::min(v.clientHeight, r.y + r.h);
+    for (int y = y0; y < y1; ++y)
+        std::fill_n(&v.canvas[static_cast<size_t>(y) * v.clientWidth + x0], std::max(0, x1 - x0), colour);
+}
+
+// A one-pixel frame: the top and left edges in one colour, bottom and right in the other.
+void frameRect(const Rect& r, uint32_t topLeft, uint32_t bottomRight) {
+    fillRect({r.x, r.y, r.w, 1}, topLeft);
+    fillRect({r.x, r.y, 1, r.h}, topLeft);
+    fillRect({r.x, r.y + r.h - 1, r.w, 1}, bottomRight);
+    fillRect({r.x + r.w - 1, r.y, 1, r.h}, bottomRight);
+}
+
+void drawText(int x, int y, const std::string& text) {
+    DebugWindowView& v = view();
+    Fnt_DrawStringToPixels(v.canvas.data(), v.clientWidth, v.clientHeight, x, y, text, kText, windowFont());
+}
+
+std::vector<std::string> shownLines() {
+    std::vector<std::string> lines;
+    const std::u16string& text = view().shownText;
+    size_t start = 0;
+    for (size_t i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text[i] != u'\r' && text[i] != u'\n') continue;
+        lines.push_back(Utf16ToUtf8(std::u16string_view(text).substr(start, i - start)));
+        if (i + 1 < text.size() && text[i] == u'\r' && text[i + 1] == u'\n') ++i;
+        start = i + 1;
+    }
+    return lines;
+}
+
+int visibleRows() {
+    return std::max(1, (view().log.h - 4) / kLineHeight);
+}
+
+void paint() {
+    DebugWindowView& v = view();
+    if (!DebugWindowHandle || v.clientWidth <= 0 || v.clientHeight <= 0) return;
+    v.canvas.assign(static_cast<size_t>(v.clientWidth) * v.clientHeight, kFaceColour);
+
+    fillRect(v.log, kWhite);
+    std::vector<std::string> lines = shownLines();
+    const int rows = visibleRows();
+    const int total = static_cast<int>(lines.size());
+    v.linesFromBottom = std::clamp(v.linesFromBottom, 0, std::max(0, total - rows));
+    const int last = total - v.linesFromBottom;
+    const int first = std::max(0, last - rows);
+    for (int i = first; i < last; ++i)
+        drawText(v.log.x + 3 - v.scrollX, v.log.y + 2 + (i - first) * kLineHeight, lines[i]);
+    // Text never covers the area below the log box.
+    fillRect({0, v.log.y + v.log.h, v.clientWidth, v.clientHeight - v.log.h}, kFaceColour);
+    frameRect(v.log, kShadow, kWhite);
+
+    drawText(v.hint.x + 2, v.hint.y + (v.hint.h - kFontSize) / 2, kHintText);
+    // The label's text ends at the label's own edge.
+    fillRect({v.hint.x + v.hint.w, v.hint.y, v.clientWidth - v.hint.x - v.hint.w, v.hint.h}, kFaceColour);
+    frameRect(v.hint, kShadow, kWhite);
+
+    fillRect(v.button, kButtonFace);
+    frameRect(v.button, kButtonEdge, kButtonEdge);
+    int labelWidth = Fnt_GetStringWidthHandle(kButtonText, windowFont());
+    drawText(v.button.x + (v.button.w - std::max(0, labelWidth)) / 2,
+             v.button.y + (v.button.h - kFontSize) / 2, kButtonText);
+
+    Win_PresentAuxWindow(DebugWindowHandle, v.canvas.data(), v.clientWidth, v.clientHeight);
+}
+
+void layout(int width, int height) {
+    DebugWindowView& v = view();
+    v.clientWidth = width;
+    v.clientHeight = height;
+    v.log = {0, 0, width, height - 45};
+    v.hint = {0, height - 40, width - 70, 36};
+    v.button = {width - 65, height - 40, 55, 32};
+}
+
+void onSize(int width, int height) {
+    DebugWindowView& v = view();
+    if (v.sizePending) {
+        if (width < DebugWindowWidth) v.extraWidth = DebugWindowWidth - width;
+        if (height < DebugWindowHeight) v.extraHeight = DebugWindowHeight - height;
+        v.sizePending = 0;
+    }
+    layout(width, height);
+    DebugWindowWidth = width + v.extraWidth;
+    DebugWindowHeight = height + v.extraHeight;
+    paint();
+}
+
+void onSaveButton() {
+    // The save's report waits for the player even while this window has the focus.
+    bool wasRunningInBackground = Win_RunsWhileInactive();
+    Win_SetRunWhileInactive(true);
+    SaveDebugLog();
+    Win_SetRunWhileInactive(wasRunningInBackground);
+    Win_FocusMainWindow();
+}
+
+void onWheel(int horizontal, int vertical) {
+    DebugWindowView& v = view();
+    v.linesFromBottom += vertical * 3;
+    v.scrollX = std::max(0, v.scrollX + horizontal * 3 * kScrollCharWidth);
+    paint();
+}
+
+// The right edge that the window may not pass: the start display's, else the main window's display's.
+bool rightBound(int* right) {
+    MonitorRect area = StartMonitorRect;
+    bool known = area.left != 0 || area.top != 0 || area.right != 0 || area.bottom != 0;
+    if (!known) known = Win_GetMonitorWorkArea(Win_GetMainWindowMonitor(), &area);
+    if (known) *right = area.right;
+    return known;
+}
+
+}  // namespace
+
+void DebugWindowProc(intptr_t window, AuxWindowEvent event, int a, int b) {
+    if (window != DebugWindowHandle) return;
+    switch (event) {
+        case AuxWindowEvent::Close:
+            DestroyDebugWindow();
+            break;
+        case AuxWindowEvent::Shown:
+            if (a == 1 && DebugWindowWidth > 0 && DebugWindowHeight > 0) {
+                view().sizePending = 1;
+                Win_SetAuxWindowOuterSize(window, DebugWindowWidth, DebugWindowHeight);
+            }
+            break;
+        case AuxWindowEvent::Resized:
+            onSize(a, b);
+            break;
+        case AuxWindowEvent::LeftClick:
+            if (view().button.Contains(a, b)) onSaveButton();
+            break;
+        case AuxWindowEvent::Wheel:
+            onWheel(a, b);
+            break;
+    }
+}
+
 void CreateDebugWindow() {
+    if (DebugWindowOpen && DebugWindowHandle) Win_DestroyAuxWindow(DebugWindowHandle);
+    DebugWindowView& v = view();
+    v.shownText.clear();
+    v.scrollX = 0;
+    v.linesFromBottom = 0;
+    DebugWindowHandle = Win_CreateAuxWindow("デバッグウィンドウ", kInitialWidth, kInitialHeight, kMinWidth,
+                                            kMinHeight, &DebugWindowProc);
+    Win_SetDialogForMessages(DebugWindowHandle);
+    MonitorRect main;
+    if (DebugWindowHandle && Win_GetMainWindowRect(&main)) {
+        int x = main.right + 2;
+        int right = 0;
+        if (rightBound(&right)) x = std::min(x, right - 200);
+        Win_MoveAuxWindow(DebugWindowHandle, x, main.top);
+    }
+    Win_ShowAuxWindow(DebugWindowHandle);
+    Win_FocusMainWindow();
     DebugLogText.clear();
     DebugLogChanged = 1;
     DebugWindowOpen = 1;
 }
-void DestroyDebugWindow() { DebugWindowOpen = 0; }
-void RefreshDebugWindow() {}
-void SaveDebugLog() {}
-bool WriteTextFile(const std::string&, const std::string&) { return false; }
+
+void DestroyDebugWindow() {
+    Win_DestroyAuxWindow(DebugWindowHandle);
+    DebugWindowView& v = view();
+    if (v.font > 0) Fnt_DeleteHandle(v.font);
+    v.font = -1;
+    DebugWindowOpen = 0;
+}
+
+void RefreshDebugWindow() {
+    if (DebugWindowHandle != 0 && DebugWindowOpen == 1) {
+        DebugWindowView& v = view();
+        const int kept = v.scrollX;
+        v.shownText = DebugLogText.size() > kShownUnits
+                          ? DebugLogText.substr(DebugLogText.size() - kShownUnits)
+                          : DebugLogText;
+        v.scrollX = kept / kScrollCharWidth * kScrollCharWidth;
+        v.linesFromBottom = 0;
+        paint();
+    }
+    DebugLogChanged = 0;
+}
+
+const std::u16string& DebugWindowShownText() {
+    return view().shownText;
+}
+
+void SaveDebugLog() {
+    std::u16string copy = ReplaceAllWide(DebugLogText, u"\r\n", u"\n");
+    if (!WriteTextFile(WideToUtf8(copy.c_str()), "DebugLog.txt")) return;
+    Sys_OpenWithDefaultApp(Fil_ResolvePlainPath(GameFolder + "DebugLog.txt"));
+    ReportError(true, LocalizedText("デバッグウィンドウの内容をDebugLog.txtにセーブしました"), "", "");
+}
+
+bool WriteTextFile(const std::string& text, const std::string& path) {
+    std::string fullPath = Fil_ResolvePlainPath(!path.empty() && path[0] == '/' ? path : GameFolder + path);
+    // The text ends at its first zero, as a C string would.
+    std::string bytes = WithCrLfLineEnds(std::string(text.c_str()));
+    FILE* f = std::fopen(fullPath.c_str(), "wb");
+    bool ok = f != nullptr;
+    if (f) {
+        ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+        ok = std::fclose(f) == 0 && ok;
+    }
+    if (!ok) {
+        std::string message = FormatText(
+            LocalizedText("%sに書き込めませんでした。\r\nアクセス権限などをご確認下さい。"), path.c_str());
+        ShowMessageBox(message.c_str(), LocalizedText("書き込みエラー"));
+    }
+    return ok;
+}

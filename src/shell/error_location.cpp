@@ -1,22 +1,10 @@
 #include "shell/error_location.h"
 
-#include <cstdio>
-
 #include "interpreter/game_event_interpreter.h"
 #include "shell/engine_globals.h"
 #include "shell/string_utils.h"
 #include "shell/text_encoding.h"
 #include "texts/localized_text.h"
-
-namespace {
-
-std::string formatted(const char* key, int32_t value) {
-    char buffer[256];
-    std::snprintf(buffer, sizeof buffer, LocalizedText(key), value);
-    return buffer;
-}
-
-}  // namespace
 
 std::string ErrorLocationText() {
     std::string text = LocalizedText("処理地点:【");
@@ -24,9 +12,9 @@ std::string ErrorLocationText() {
     int32_t eventId = running ? running->eventId : RunningCommandLocation.mapEventId;
     int32_t commonId = running ? running->commonId : RunningCommandLocation.commonEventId;
     int32_t line = running ? running->line : RunningCommandLocation.line;
-    if (eventId != -1) text += formatted("マップEv %d ", eventId);
-    if (commonId != -1) text += formatted("コモンEv %d ", commonId);
-    text += formatted("行 %d 】", line);
+    if (eventId != -1) text += FormatText(LocalizedText("マップEv %d "), eventId);
+    if (commonId != -1) text += FormatText(LocalizedText("コモンEv %d "), commonId);
+    text += FormatText(LocalizedText("行 %d 】"), line);
     if (running && running->parent) {
         text += "       <=[ ";
         text += ReplaceAll(InterpreterCallStackText(running->parent, true), "\r\n", "");

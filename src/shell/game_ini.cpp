@@ -1,5 +1,6 @@
 #include "shell/game_ini.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "platform/message_box.h"
 #include "platform/sys.h"
 #include "shell/paths.h"
+#include "shell/string_utils.h"
 #include "texts/localized_text.h"
 
 int32_t SoftModeFlag = 0;
@@ -100,6 +102,11 @@ void readText(const std::string& text, const char* key, std::string* out) {
     if (out->size() > kMaxProxyText) out->resize(kMaxProxyText);
 }
 
+// A proxy text ends at its first line break: a text that scripts set cannot add lines to the file.
+std::string proxyForFile(const std::string& text) {
+    return text.substr(0, std::min(text.find_first_of("\r\n"), kMaxProxyText));
+}
+
 }  // namespace
 
 std::string GameIniPath() { return ExeFolder() + "Game.ini"; }
@@ -129,33 +136,25 @@ void ReadGameIni(int32_t* start, int32_t* softMode, int32_t* windowMode, int32_t
 }
 
 bool WriteGameIni(int32_t start, int32_t frameSkip) {
-    const char* format = LocalizedText(
-        "[DEFAULT]\r\nStart=%d\nSoftModeFlag=%d\nWindowModeFlag=%d\nSEandBGM=%d  # 0:SE･BGMなし 1:SEのみ 2:BGMのみ "
-        "3:SE+BGMあり\nFrameSkip=%d\nProxy=%s\nProxyPort=%s\nScreenShotFlag=%d\nF12_Reset=%d\nDisplay_Number=%d\n"
-        "Old_DirectX_Use=%d\nClipBoard_Use=%d\nMainText_to_ClipBoard=%d\nSelectedText_to_ClipBoard_F2=%d\n");
-    std::string proxy = Proxy.substr(0, kMaxProxyText);
-    std::string proxyPort = ProxyPort.substr(0, kMaxProxyText);
-    int needed = std::snprintf(nullptr, 0, format, start, SoftModeFlag, WindowModeFlag, SEandBGM, frameSkip,
-                               proxy.c_str(), proxyPort.c_str(), ScreenShotFlag, F12_Reset, Display_Number,
-                               Old_DirectX_Use, ClipBoard_Use, MainText_to_ClipBoard, SelectedText_to_ClipBoard_F2);
-    std::string body(needed > 0 ? static_cast<size_t>(needed) + 1 : 1, '\0');
-    std::snprintf(body.data(), body.size(), format, start, SoftModeFlag, WindowModeFlag, SEandBGM, frameSkip,
-                  proxy.c_str(), proxyPort.c_str(), ScreenShotFlag, F12_Reset, Display_Number, Old_DirectX_Use,
-                  ClipBoard_Use, MainText_to_ClipBoard, SelectedText_to_ClipBoard_F2);
-    body.resize(needed > 0 ? static_cast<size_t>(needed) : 0);
-    if (DebugWindowWidth != -1 && DebugWindowHeight != -1) {
-        char debugLines[96];
-        std::snprintf(debugLines, sizeof debugLines, "DebugWindow_Width=%d\r\nDebugWindow_Height=%d\r\n",
-                      DebugWindowWidth, DebugWindowHeight);
-        body += debugLines;
-    }
-    // Every line ends in one CR LF, so the reader's dropped carriage return is never a value's last character.
-    std::string text;
-    text.reserve(body.size() + 32);
-    for (size_t i = 0; i < body.size(); ++i) {
-        if (body[i] == '\n' && (i == 0 || body[i - 1] != '\r')) text += '\r';
-        text += body[i];
-    }
+    static constexpr char kFormat[] =
+        "[DEFAULT]\r\nStart=%d\nSoftModeFlag=%d\nWindowModeFlag=%d\n"
+        "SEandBGM=%d  # 0:SE･BGMなし 1:SEのみ 2:BGMのみ 3:SE+BGMあり\n"
+        "FrameSkip=%d\nProxy=%s\nProxyPort=%s\nScreenShotFlag=%d\nF12_Reset=%d\nDisplay_Number=%d\n"
+        "Old_DirectX_Use=%d\nClipBoard_Use=%d\nMainText_to_ClipBoard=%d\nSelectedText_to_ClipBoard_F2=%d\n";
+    std::string format = LocalizedText(kFormat);
+    // The settings must never be replaced by a missing text.
+    if (format.rfind("[DEFAULT]", 0) != 0) format = kFormat;
+    std::string proxy = proxyForFile(Proxy);
+    std::string proxyPort = proxyForFile(ProxyPort);
+    std::string body =
+        FormatText(format.c_str(), start, SoftModeFlag, WindowModeFlag, SEandBGM, frameSkip, proxy.c_str(),
+                   proxyPort.c_str(), ScreenShotFlag, F12_Reset, Display_Number, Old_DirectX_Use,
+                   ClipBoard_Use, MainText_to_ClipBoard, SelectedText_to_ClipBoard_F2);
+    if (DebugWindowWidth != -1 && DebugWindowHeight != -1)
+        body += FormatText("DebugWindow_Width=%d\r\nDebugWindow_Height=%d\r\n", DebugWindowWidth,
+                           DebugWindowHeight);
+    // Every line ends in one CR LF, so the reader's dropped carriage return is never a value's last one.
+    std::string text = WithCrLfLineEnds(body);
 
     std::string path = Fil_ResolvePlainPath(GameIniPath());
     FILE* f = std::fopen(path.c_str(), "wb");

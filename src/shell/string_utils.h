@@ -8,6 +8,11 @@
 // again. An empty search text leaves the text as it is.
 std::string ReplaceAll(std::string text, std::string from, std::string to);
 std::u16string ReplaceAllWide(std::u16string text, std::u16string from, std::u16string to);
+// printf formatting into a string of whatever length the result needs.
+std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Every LF without a CR before it becomes CR LF: the line ends of a text file
+// written in text mode, without doubling the CR of a CR LF already there.
+std::string WithCrLfLineEnds(const std::string& text);
 // Standard Base64 on one line.
 std::string Base64Encode(const uint8_t* data, int32_t count);
 // Form encoding of the download command's request text.

@@ -32,14 +32,6 @@ std::string FormatLocalized(const char* key, ...) {
     return text;
 }
 
-std::string FormatText(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    std::string text = formatList(format, args);
-    va_end(args);
-    return text;
-}
-
 void ReportVariableError(std::string line1, std::string line2, std::string line3) {
     if (VariableReportObserver) VariableReportObserver(line1, line2, line3);
     ReportError(true, std::move(line1), std::move(line2), std::move(line3));

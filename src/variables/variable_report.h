@@ -5,10 +5,10 @@
 #include <functional>
 #include <string>
 
+#include "shell/string_utils.h"
+
 // The message of a key in the current language, filled like printf.
 std::string FormatLocalized(const char* key, ...);
-// Plain printf into a text.
-std::string FormatText(const char* format, ...);
 
 // Reports three lines through ReportError with the flush flag set.
 void ReportVariableError(std::string line1, std::string line2, std::string line3);

@@ -8,6 +8,7 @@
 #include "shell/text_encoding.h"
 #include "support/byte_writer.h"
 #include "support/headless_platform.h"
+#include "support/report_catcher.h"
 #include "support/temp_folder.h"
 
 #include <random>
@@ -233,9 +234,9 @@ TEST(DataFileHeader, LongPathsAreReportedAndStillOpened) {
         relative += std::string(left, 'f');
         std::string path = folder.Write(relative, "x");
         ASSERT_EQ(path.size(), length);
-        testing::internal::CaptureStderr();
+        ReportCatcher reports;
         EXPECT_TRUE(DataReader::LoadFile(path));
-        std::string report = testing::internal::GetCapturedStderr();
+        std::string report = reports.Text();
         size_t first = report.find("【エラー】ファイルのパスが長すぎます！");
         if (length == 254) {
             EXPECT_EQ(first, std::string::npos);

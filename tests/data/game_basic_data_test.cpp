@@ -4,6 +4,7 @@
 
 #include "data_test_fixture.h"
 #include "support/game_data_writer.h"
+#include "support/report_catcher.h"
 
 namespace {
 
@@ -274,9 +275,9 @@ TEST_F(GameBasicDataTest, MissingAndDamagedFiles) {
     offsetOutside[formatOffsetAt + 2] = 0x10;
     for (const auto& file : {MakeGameDataFile(stored, o), truncated, offsetOutside}) {
         GameBasicData loaded;
-        testing::internal::CaptureStderr();
+        ReportCatcher reports;
         EXPECT_EQ(Load(loaded, file), 0);
-        std::string report = testing::internal::GetCapturedStderr();
+        std::string report = reports.Text();
         EXPECT_NE(
             report.find(
                 "基本情報データ Game.dat が破損しているか、この実行ファイルが古くて読み込めませんでした。"),

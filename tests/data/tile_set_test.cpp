@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "data_test_fixture.h"
+#include "support/report_catcher.h"
 #include "support/tile_set_writer.h"
 
 namespace {
@@ -204,9 +205,9 @@ TEST(ConvertChipNumber, MapsEveryRange) {
     for (auto [chip, index] : cases)
         EXPECT_EQ(ConvertChipNumber(chip), index) << chip;
     for (int32_t bad : {-5, -1, -10, -35, INT32_MIN, INT32_MAX}) {
-        testing::internal::CaptureStderr();
+        ReportCatcher reports;
         EXPECT_EQ(ConvertChipNumber(bad), -1) << bad;
-        std::string report = testing::internal::GetCapturedStderr();
+        std::string report = reports.Text();
         EXPECT_NE(report.find("チップ番号変換に失敗しました、開発者に連絡してください"), std::string::npos);
         EXPECT_NE(report.find("変換しようとしたチップ番号 [" + std::to_string(bad) + "]"), std::string::npos);
     }

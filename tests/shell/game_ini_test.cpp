@@ -8,6 +8,7 @@
 #include "shell/paths.h"
 #include "support/headless_platform.h"
 #include "support/temp_folder.h"
+#include "texts/localized_text.h"
 
 namespace {
 
@@ -116,6 +117,53 @@ TEST_F(GameIniTest, WriteReadWriteIsByteStable) {
     ProxyPort.clear();
     SoftModeFlag = 0;
     WindowModeFlag = 1;
+}
+
+TEST_F(GameIniTest, EveryLanguageWritesWholeSettings) {
+    struct Case {
+        int32_t language;
+        const char* comment;
+    } cases[] = {{0, "# 0:SE･BGMなし 1:SEのみ 2:BGMのみ 3:SE+BGMあり\r\n"},
+                 {1, "# 0:No Sound 1:Only SE 2:Only BGM 3:SE+BGM ON\r\n"},
+                 {2, "# 0:No Sound 1:Only SE 2:Only BGM 3:SE+BGM ON\r\n"},
+                 {-1, "# 0:No Sound 1:Only SE 2:Only BGM 3:SE+BGM ON\r\n"}};
+    for (const Case& c : cases) {
+        LanguageIndex = c.language;
+        ASSERT_TRUE(WriteGameIni(0, 1));
+        LanguageIndex = 0;
+        std::string text = folder.Read("Game.ini");
+        EXPECT_EQ(text.rfind("[DEFAULT]\r\nStart=0\r\n", 0), 0u) << c.language;
+        EXPECT_NE(text.find(c.comment), std::string::npos) << c.language;
+        EXPECT_NE(text.find("\r\nSelectedText_to_ClipBoard_F2=0\r\n"), std::string::npos) << c.language;
+        Read r = readAll();
+        EXPECT_EQ(r.skip, 1) << c.language;
+    }
+}
+
+TEST_F(GameIniTest, AProxyTextCannotAddLines) {
+    F12_Reset = 1;
+    ScreenShotFlag = 1;
+    Proxy = "host\r\nStart=1\nF12_Reset=0";
+    ProxyPort = "80\rScreenShotFlag=0";
+    ASSERT_TRUE(WriteGameIni(0, 0));
+    std::string text = folder.Read("Game.ini");
+    EXPECT_NE(text.find("\r\nProxy=host\r\nProxyPort=80\r\nScreenShotFlag=1\r\n"), std::string::npos);
+    Read r = readAll();
+    EXPECT_EQ(r.start, 0);
+    EXPECT_EQ(F12_Reset, 1);
+    EXPECT_EQ(Proxy, "host");
+    size_t lines = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++lines;
+            EXPECT_EQ(text[i - 1], '\r') << i;
+        } else if (text[i] == '\r') {
+            EXPECT_EQ(text[i + 1], '\n') << i;
+        }
+    }
+    EXPECT_EQ(lines, 15u);
+    Proxy.clear();
+    ProxyPort.clear();
 }
 
 TEST_F(GameIniTest, UnwritableFileShowsTheBoxAndFails) {

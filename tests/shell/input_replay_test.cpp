@@ -4,6 +4,7 @@
 #include "input_fixture.h"
 #include "shell/error_report.h"
 #include "shell/game_random.h"
+#include "support/report_catcher.h"
 
 namespace input_test {
 namespace {
@@ -78,6 +79,7 @@ TEST_F(InputReplay, PlaybackGivesTheRecordedLogicalInputFrameByFrame) {
     ReplayRecord copy = GlobalReplayRecord;
     EXPECT_EQ(copy.values[0], 12345);
 
+    ReportCatcher reports;
     GlobalReplayRecord = copy;
     ReplayPlaying = true;
     ReplayEnded = false;

@@ -2,6 +2,7 @@
 
 #include "input_fixture.h"
 #include "shell/error_report.h"
+#include "support/report_catcher.h"
 #include "texts/localized_text.h"
 
 namespace input_test {
@@ -64,6 +65,7 @@ TEST_F(KeyConfig, SettingAKeyThatAnotherSlotHasSwapsThem) {
 
 TEST_F(KeyConfig, OutOfRangeCodesChangeNothingAndAreReportedInTestPlay) {
     const SystemStateRecord before = SystemState;
+    ReportCatcher reports;
     LastErrorText.clear();
     SetKeyConfig(321, 0, false, nullptr);
     SetKeyConfig(99, 0, true, nullptr);

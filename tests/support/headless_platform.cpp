@@ -15,6 +15,7 @@ HeadlessPlatform::HeadlessPlatform() {
 
 HeadlessPlatform::~HeadlessPlatform() {
     Sys_End();
+    platform::Headless_SetPumpHook(nullptr);
     platform::Headless_ReleaseAllKeys();
     platform::Headless_DisconnectPad();
     platform::Headless_SetTouchPoints({});

@@ -1,0 +1,328 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/fnt.h"
+#include "report_fixture.h"
+#include "save/pending_saves.h"
+#include "screen/screen_mask.h"
+
+namespace {
+
+using ErrorReport = ReportFixture;
+
+constexpr char kSeparator[] = "--------------------\r\n";
+
+struct Rgb {
+    int r, g, b;
+};
+
+Rgb pixelAt(int x, int y) {
+    uint32_t p = Gfx_GetScreenPixel(x, y);
+    return {static_cast<int>((p >> 16) & 255), static_cast<int>((p >> 8) & 255), static_cast<int>(p & 255)};
+}
+
+// Rows between y0 and y1 (excluded) that hold a white text pixel.
+int whiteRows(int y0, int y1) {
+    int w = 0, h = 0;
+    std::vector<uint32_t> px = Gfx_ReadScreenPixels(&w, &h);
+    int rows = 0;
+    for (int y = y0; y < y1 && y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if ((px[static_cast<size_t>(y) * w + x] & 0xFFFFFF) == 0xFFFFFF) {
+                ++rows;
+                break;
+            }
+    return rows;
+}
+
+void fillScreen(int r, int g, int b) {
+    Gfx_SetBlendMode(0, 255);
+    Gfx_DrawBox(0, 0, ScreenWidth, ScreenHeight, Gfx_GetColor(r, g, b), 1);
+}
+
+std::string upperAscii(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+TEST_F(ErrorReport, AppendsTheThreeLinesAndTheSeparatorToTheLog) {
+    AcknowledgedReport("message", "location", "detail");
+    AcknowledgedReport("two\nlines", "", "");
+    EXPECT_EQ(ErrorLog(), std::string("message\r\nlocation\r\ndetail\r\n") + kSeparator +
+                              "two\r\nlines\r\n\r\n\r\n" + kSeparator);
+    EXPECT_EQ(LastErrorText, "two\nlines\n\n");
+}
+
+TEST_F(ErrorReport, CutsEachLineAfterTheGameFolderInAnyLetterCase) {
+    const std::string folder = GameFolder;
+    ASSERT_NE(folder, upperAscii(folder)) << "the temporary folder has lower-case letters";
+    AcknowledgedReport(upperAscii(folder) + "Data/x.png not found", "File " + folder + "a.png is missing",
+                       "twice " + folder + "b/" + upperAscii(folder) + "c");
+    EXPECT_EQ(LastErrorText, "Data/x.png not found\na.png is missing\nb/" + upperAscii(folder) + "c");
+    EXPECT_EQ(ErrorLog(),
+              "Data/x.png not found\r\na.png is missing\r\nb/" + upperAscii(folder) + "c\r\n" + kSeparator);
+    AcknowledgedReport("no folder here", "/elsewhere/a.png", "");
+    EXPECT_EQ(LastErrorText, "no folder here\n/elsewhere/a.png\n");
+}
+
+TEST_F(ErrorReport, QuietWhileNoSceneRunsOrTheSceneIsRebuilt) {
+    struct Case {
+        int32_t scene;
+        uint8_t rebuild;
+    } cases[] = {{0, 0}, {-1, 0}, {1, 1}};
+    for (const Case& c : cases) {
+        fillScreen(10, 20, 30);
+        Game_RuntimeState.SceneIndex = c.scene;
+        Game_RuntimeState.RebuildSceneFlag = c.rebuild;
+        AddPendingSave("Save/SaveData01.sav");
+        LastErrorText = "before";
+        ReportError(true, "message", "location", "detail");
+        EXPECT_EQ(ErrorLog(), "") << c.scene;
+        EXPECT_TRUE(DebugLogText.empty());
+        EXPECT_EQ(LastErrorText, "before");
+        EXPECT_EQ(PendingWrites.count("Save/SaveData01.sav"), 1u) << "no flush either";
+        EXPECT_EQ(pixelAt(5, 240).g, 20) << "nothing drawn";
+        EXPECT_EQ(ScriptedPolls(), 0);
+        EXPECT_EQ(Game_RuntimeState.SceneIndex, c.scene);
+        PendingWrites.clear();
+    }
+}
+
+TEST_F(ErrorReport, FlushesPendingSaveWritesOnlyWhenAsked) {
+    AddPendingSave("Save/SaveData01.sav");
+    AcknowledgedReport("a", "b", "c", false);
+    EXPECT_EQ(PendingWrites.count("Save/SaveData01.sav"), 1u);
+    AcknowledgedReport("a", "b", "c", true);
+    EXPECT_TRUE(PendingWrites.empty());
+}
+
+TEST_F(ErrorReport, DrawsTheDarkGreenPanelWithItsLinesAndPresentsIt) {
+    fillScreen(200, 100, 0);
+    AcknowledgedReport("short line", "second", "third");
+    for (int y : {191, 288}) {
+        Rgb p = pixelAt(600, y);
+        EXPECT_EQ(p.r, 200) << y;
+        EXPECT_EQ(p.g, 100) << y;
+    }
+    // Red 0, green 50, blue 0 at opacity 240 over the frame.
+    for (int y : {192, 230, 287}) {
+        Rgb p = pixelAt(600, y);
+        EXPECT_NEAR(p.r, 200 * 15 / 255.0, 1) << y;
+        EXPECT_NEAR(p.g, (50 * 240 + 100 * 15) / 255.0, 1) << y;
+        EXPECT_EQ(p.b, 0) << y;
+    }
+    EXPECT_GT(whiteRows(200, 212), 0) << "line 1";
+    EXPECT_EQ(whiteRows(214, 233), 0) << "a short first line takes one row";
+    EXPECT_GT(whiteRows(234, 246), 0) << "line 2";
+    EXPECT_GT(whiteRows(260, 272), 0) << "line 3";
+    int w = 0, h = 0;
+    const std::vector<uint32_t>& shown = platform::Headless_PresentedFrame(&w, &h);
+    ASSERT_EQ(w, 640);
+    EXPECT_EQ(shown[200 * 640 + 600] & 0xFFFFFF, Gfx_GetScreenPixel(600, 200) & 0xFFFFFF);
+}
+
+TEST_F(ErrorReport, AWideFirstLineTakesTwoRowsAndTheThirdNever) {
+    const std::string wide(300, 'H');
+    fillScreen(0, 0, 0);
+    AcknowledgedReport(wide, "", "");
+    EXPECT_GT(whiteRows(214, 222), 0) << "the rest of line 1 at row 210";
+    EXPECT_EQ(whiteRows(224, 234), 0);
+    fillScreen(0, 0, 0);
+    AcknowledgedReport("", wide, "");
+    EXPECT_EQ(whiteRows(200, 234), 0);
+    EXPECT_GT(whiteRows(248, 256), 0) << "the rest of line 2 at row 244";
+    fillScreen(0, 0, 0);
+    AcknowledgedReport("", "", wide);
+    EXPECT_EQ(whiteRows(200, 258), 0);
+    EXPECT_EQ(whiteRows(273, 300), 0) << "line 3 stays in one row";
+}
+
+TEST_F(ErrorReport, TheScreenMaskIsSwitchedOffForThePanel) {
+    FillScreenMask(1);
+    Gfx_UseMask(1);
+    ASSERT_EQ(Game_ScreenMask.MaskScreenCreated, 1);
+    fillScreen(0, 0, 0);  // closed everywhere: nothing changes
+    AcknowledgedReport("a", "b", "c");
+    EXPECT_NEAR(pixelAt(600, 250).g, 50 * 240 / 255.0, 1);
+    Gfx_DeleteMaskScreen();
+    Game_ScreenMask = ScreenMaskRecord{};
+}
+
+TEST_F(ErrorReport, ALargeScreenShownShrunkGetsALargerPanel) {
+    Start(1920, 1080, 0.5);
+    fillScreen(0, 0, 0);
+    AcknowledgedReport("a", "b", "c");
+    // Factor 2 (at most 1920 / 480): rows 384 to 575.
+    EXPECT_EQ(pixelAt(1900, 383).g, 0);
+    EXPECT_GT(pixelAt(1900, 384).g, 40);
+    EXPECT_GT(pixelAt(1900, 575).g, 40);
+    EXPECT_EQ(pixelAt(1900, 576).g, 0);
+    EXPECT_GT(whiteRows(400, 424), 0);
+}
+
+TEST_F(ErrorReport, AScreenUpTo1280IsNeverScaled) {
+    Start(1280, 720, 0.25);
+    fillScreen(0, 0, 0);
+    AcknowledgedReport("a", "b", "c");
+    EXPECT_GT(pixelAt(1200, 287).g, 40);
+    EXPECT_EQ(pixelAt(1200, 288).g, 0);
+}
+
+TEST_F(ErrorReport, DebugLogGetsTheLinesAndTheLocation) {
+    RunningCommandLocation = {3, 7, 12};
+    AcknowledgedReport(std::string("a\x01\x02\x01"
+                                   "b"),
+                       "loc", "");
+    EXPECT_EQ(DebugLogText, u"a\\b\r\nloc\r\n\r\n -->[MapEv 3/ｺﾓﾝ7/12行]\r\n");
+    EXPECT_EQ(LastErrorText, std::string("a\x01\x02\x01"
+                                         "b\nloc\n"));
+    EXPECT_EQ(DebugLogChanged, 0) << "the report refreshes the window itself";
+
+    DebugLogText.clear();
+    LanguageIndex = 1;
+    RunningCommandLocation = {-1, 5, 2};
+    AcknowledgedReport("x", "y", "z");
+    EXPECT_EQ(DebugLogText, u"x\r\ny\r\nz\r\n -->[Common5/2line]\r\n");
+
+    DebugLogText.clear();
+    RunningCommandLocation = CommandLocation{};
+    AcknowledgedReport("x", "y", "z");
+    EXPECT_EQ(DebugLogText, u"x\r\ny\r\nz\r\n -->[0line]\r\n");
+}
+
+// Each case presses or holds inputs from a given poll on and says after how
+// many polls the wait ends.
+struct WaitCase {
+    const char* name;
+    std::function<void()> before;     // input held before the report
+    std::function<void(int)> script;  // run at every pump with the polls so far
+    int endsAfterPolls;
+};
+
+TEST_F(ErrorReport, TheWaitEndsOnTheRightInputsOnly) {
+    using platform::Headless_SetKey;
+    using platform::Headless_SetMouseButtons;
+    const WaitCase cases[] = {
+        {"Enter newly pressed", [] {},
+         [](int polls) {
+             if (polls >= 3) Headless_SetKey(kKeyEnter, true);
+         },
+         4},
+        {"Space newly pressed", [] {},
+         [](int polls) {
+             if (polls >= 5) Headless_SetKey(kKeySpace, true);
+         },
+         6},
+        {"left click", [] {},
+         [](int polls) {
+             if (polls >= 2) Headless_SetMouseButtons(1);
+         },
+         3},
+        {"decide held from before",
+         [] {
+             Headless_SetKey(kKeyEnter, true);
+             PollInput();
+         },
+         [](int) {}, 11},
+        {"left button held from before",
+         [] {
+             Headless_SetMouseButtons(1);
+             PollInput();
+         },
+         [](int) {}, 11},
+        {"F12", [] {},
+         [](int polls) {
+             if (polls >= 1) Headless_SetKey(kKeyF12, true);
+         },
+         2},
+        {"F11", [] {},
+         [](int polls) {
+             if (polls >= 4) Headless_SetKey(kKeyF11, true);
+         },
+         5},
+        {"cancel keys do nothing", [] {},
+         [](int polls) {
+             Headless_SetKey(kKeyEscape, polls % 2 == 1);
+             Headless_SetKey(kKeyX, polls >= 2);
+             if (polls >= 30) Headless_SetKey(kKeyEnter, true);
+         },
+         31},
+    };
+    for (const WaitCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::Headless_ReleaseAllKeys();
+        Headless_SetMouseButtons(0);
+        InputState = InputStateRecord{};
+        ScriptedPolls() = 0;
+        c.before();
+        Script(c.script);
+        Fnt_SetDefaultSize(30);
+        ReportError(true, "a", "b", "c");
+        platform::Headless_SetPumpHook(nullptr);
+        EXPECT_EQ(ScriptedPolls(), c.endsAfterPolls);
+        EXPECT_EQ(Game_RuntimeState.SceneIndex, 1);
+        EXPECT_EQ(InterpreterStepCounter, 0);
+    }
+    platform::Headless_ReleaseAllKeys();
+    Headless_SetMouseButtons(0);
+}
+
+// The default font's size is measured by the width of a text.
+int widthAtDefaultSize(int size) {
+    Fnt_SetDefaultSize(size);
+    return Fnt_GetStringWidth("WWWWWWWW");
+}
+
+TEST_F(ErrorReport, LeavingTheWaitRestoresTheDefaultFontSize) {
+    AcknowledgedReport("a", "b", "c");
+    const int after = Fnt_GetStringWidth("WWWWWWWW");
+    EXPECT_EQ(after, widthAtDefaultSize(SystemState.DefaultFontSize));
+    EXPECT_NE(after, widthAtDefaultSize(11));
+}
+
+TEST_F(ErrorReport, ClosingTheWindowDuringTheWaitEndsTheEngine) {
+    Script([](int polls) {
+        if (polls >= 3) platform::Headless_CloseWindow();
+    });
+    ReportError(true, "a", "b", "c");
+    EXPECT_EQ(ScriptedPolls(), 3);
+    EXPECT_EQ(Game_RuntimeState.SceneIndex, -1);
+    EXPECT_EQ(InterpreterStepCounter, 5'000'000);
+    EXPECT_EQ(ErrorLog(), std::string("a\r\nb\r\nc\r\n") + kSeparator);
+    EXPECT_EQ(LastErrorText, "a\nb\nc");
+}
+
+TEST_F(ErrorReport, AWindowAlreadyClosedIsLoggedButNotShown) {
+    fillScreen(10, 20, 30);
+    platform::Headless_CloseWindow();
+    ReportError(true, "a", "b", "c");
+    EXPECT_EQ(ErrorLog(), std::string("a\r\nb\r\nc\r\n") + kSeparator);
+    EXPECT_TRUE(DebugLogText.empty());
+    EXPECT_EQ(pixelAt(5, 240).g, 20);
+    EXPECT_EQ(ScriptedPolls(), 0);
+    EXPECT_EQ(Game_RuntimeState.SceneIndex, -1);
+    EXPECT_EQ(InterpreterStepCounter, 5'000'000);
+}
+
+TEST_F(ErrorReport, AReportInsideAReportRunsToItsEndFirst) {
+    // The second report comes from the first one's wait, as a failing save of the debug window would.
+    bool nested = false;
+    Script([&nested](int polls) {
+        if (polls == 1 && !nested) {
+            // The script does not run inside its own waits: the inner panel ends on a key pressed now,
+            // which the outer one then sees held.
+            nested = true;
+            platform::Headless_SetKey(kKeyEnter, true);
+            ReportError(false, "inner", "", "");
+        }
+    });
+    ReportError(false, "outer", "", "");
+    platform::Headless_SetPumpHook(nullptr);
+    platform::Headless_ReleaseAllKeys();
+    EXPECT_EQ(ErrorLog(), std::string("outer\r\n\r\n\r\n") + kSeparator + "inner\r\n\r\n\r\n" + kSeparator);
+    EXPECT_EQ(Game_RuntimeState.SceneIndex, 1);
+}
+
+}  // namespace

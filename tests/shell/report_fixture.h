@@ -1,0 +1,119 @@
+// A running scene over a temporary game folder, with the headless platform
+// and a count of the input polls of the error report's wait.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/gfx.h"
+#include "platform/headless.h"
+#include "platform/win.h"
+#include "save/system_state.h"
+#include "screen/game_runtime_state.h"
+#include "shell/engine_globals.h"
+#include "shell/error_report.h"
+#include "shell/input_state.h"
+#include "shell/paths.h"
+#include "support/headless_platform.h"
+#include "support/temp_folder.h"
+#include "texts/localized_text.h"
+
+// Key numbers that scripts see.
+constexpr int kKeyEscape = 0x01;
+constexpr int kKeyEnter = 0x1C;
+constexpr int kKeyX = 0x2D;
+constexpr int kKeySpace = 0x39;
+constexpr int kKeyF11 = 0x57;
+constexpr int kKeyF12 = 0x58;
+
+// Polls made by the report's wait since the fixture began.
+inline int& ScriptedPolls() {
+    static int polls = 0;
+    return polls;
+}
+
+// The engine's own poll, counted.
+inline void CountedPoll() {
+    PollInput();
+    ++ScriptedPolls();
+}
+
+class ReportFixture : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        savedGameFolder_ = GameFolder;
+        Start(640, 480);
+    }
+
+    // Starts the platform with a screen of this size.
+    void Start(int width, int height, double windowScale = 1.0) {
+        platform_.reset();
+        Win_SetScreenMode(width, height, 32, 60);
+        Win_SetWindowScale(windowScale, -1.0);
+        platform_ = std::make_unique<HeadlessPlatform>();
+        ASSERT_TRUE(platform_->Started());
+        ScreenWidth = width;
+        ScreenHeight = height;
+        PixelScale = 1;
+        GameFolder = game_.Path();
+        LanguageIndex = 0;
+        Game_RuntimeState = RuntimeStateRecord{};
+        Game_RuntimeState.SceneIndex = 1;
+        InputState = InputStateRecord{};
+        DebugLogText.clear();
+        DebugLogChanged = 0;
+        LastErrorText.clear();
+        RunningCommandLocation = CommandLocation{};
+        InterpreterStepCounter = 0;
+        SystemState.DefaultFontSize = 22;
+        ScriptedPolls() = 0;
+        ReportErrorPollInput = &CountedPoll;
+    }
+
+    void TearDown() override {
+        platform::Headless_SetPumpHook(nullptr);
+        ReportErrorPollInput = &PollInput;
+        platform_.reset();
+        Win_SetScreenMode(640, 480, 32, 60);
+        Win_SetWindowScale(1.0, -1.0);
+        GameFolder = savedGameFolder_;
+        Game_RuntimeState = RuntimeStateRecord{};
+        InputState = InputStateRecord{};
+        DebugLogText.clear();
+        ScreenWidth = 640;
+        ScreenHeight = 480;
+        InterpreterStepCounter = 0;
+        LanguageIndex = 0;
+    }
+
+    // Runs the script on every pump pass with the number of polls made so far.
+    // A wait that never ends is cut off by closing the window, which the test sees.
+    static void Script(std::function<void(int polls)> script) {
+        platform::Headless_SetPumpHook([script] {
+            if (ScriptedPolls() >= 400) platform::Headless_CloseWindow();
+            script(ScriptedPolls());
+        });
+    }
+
+    // A report whose wait the next decide press ends.
+    static void AcknowledgedReport(const std::string& message, const std::string& location,
+                                   const std::string& detail, bool flush = true) {
+        Script([](int) { platform::Headless_SetKey(kKeyEnter, true); });
+        InputState = InputStateRecord{};
+        platform::Headless_ReleaseAllKeys();
+        ReportError(flush, message, location, detail);
+        platform::Headless_SetPumpHook(nullptr);
+        platform::Headless_ReleaseAllKeys();
+    }
+
+    std::string ErrorLog() const {
+        return game_.Exists("Game_ErrorLog.txt") ? game_.Read("Game_ErrorLog.txt") : std::string();
+    }
+
+    TempFolder game_;
+    std::unique_ptr<HeadlessPlatform> platform_;
+    std::string savedGameFolder_;
+};
