@@ -16,12 +16,15 @@ namespace {
 BackendKind g_backend = BackendKind::None;
 std::atomic<bool> g_closeRequested{false};
 bool g_forceHeadless = false;
+bool g_failNextStart = false;
 
 std::atomic<bool> g_virtualClock{false};
 std::atomic<int64_t> g_virtualMicroseconds{1'000'000};
 std::atomic<int64_t> g_pumpStep{100};
 
-void onTerminationSignal(int) { g_closeRequested.store(true); }
+void onTerminationSignal(int) {
+    g_closeRequested.store(true);
+}
 
 bool displayLooksAbsent() {
     const char* driver = std::getenv("SDL_VIDEODRIVER");
@@ -50,9 +53,15 @@ RawInput& Input() {
     return input;
 }
 
-BackendKind ActiveBackend() { return g_backend; }
+BackendKind ActiveBackend() {
+    return g_backend;
+}
 
 bool Backend_Start() {
+    if (g_failNextStart) {
+        g_failNextStart = false;
+        return false;
+    }
     g_closeRequested.store(false);
     installSignalHandlers();
     if (!g_forceHeadless && !displayLooksAbsent() && detail::Sdl_Start()) {
@@ -85,6 +94,10 @@ void Backend_ApplyWindowSettings() {
     if (g_backend == BackendKind::Sdl) detail::Sdl_ApplyWindowSettings();
 }
 
+void Backend_SetMaximized(bool maximized) {
+    if (g_backend == BackendKind::Sdl) detail::Sdl_SetMaximized(maximized);
+}
+
 bool Backend_IsActive() {
     if (g_backend == BackendKind::Sdl) return detail::Sdl_IsActive();
     if (g_backend == BackendKind::Headless) return detail::Headless_IsActive();
@@ -96,8 +109,12 @@ void Backend_Present(const uint32_t* argb, int width, int height, int pitchBytes
     if (g_backend == BackendKind::Headless) detail::Headless_Present(argb, width, height, pitchBytes);
 }
 
-bool Backend_ClosedRequested() { return g_closeRequested.load(); }
-void Backend_RequestClose() { g_closeRequested.store(true); }
+bool Backend_ClosedRequested() {
+    return g_closeRequested.load();
+}
+void Backend_RequestClose() {
+    g_closeRequested.store(true);
+}
 
 int64_t Clock_Microseconds() {
     if (g_virtualClock.load()) return g_virtualMicroseconds.load();
@@ -116,12 +133,29 @@ void Clock_Sleep(int milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-void Headless_Force(bool on) { g_forceHeadless = on; }
-bool Headless_IsForced() { return g_forceHeadless; }
-void Headless_UseVirtualClock(bool on) { g_virtualClock.store(on); }
-bool Headless_UsesVirtualClock() { return g_virtualClock.load(); }
-void Headless_AdvanceClock(int64_t microseconds) { g_virtualMicroseconds.fetch_add(microseconds); }
-void Headless_SetPumpStep(int64_t microseconds) { g_pumpStep.store(microseconds); }
-void Headless_CloseWindow() { g_closeRequested.store(true); }
+void Headless_Force(bool on) {
+    g_forceHeadless = on;
+}
+bool Headless_IsForced() {
+    return g_forceHeadless;
+}
+void Headless_UseVirtualClock(bool on) {
+    g_virtualClock.store(on);
+}
+bool Headless_UsesVirtualClock() {
+    return g_virtualClock.load();
+}
+void Headless_AdvanceClock(int64_t microseconds) {
+    g_virtualMicroseconds.fetch_add(microseconds);
+}
+void Headless_SetPumpStep(int64_t microseconds) {
+    g_pumpStep.store(microseconds);
+}
+void Headless_CloseWindow() {
+    g_closeRequested.store(true);
+}
+void Headless_FailNextStart(bool fail) {
+    g_failNextStart = fail;
+}
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 
 #include "platform/backend.h"
 #include "platform/backend_internal.h"
+#include "platform/win.h"
 
 namespace platform::detail {
 namespace {
@@ -87,13 +88,28 @@ void Sdl_Pump() {
             case SDL_WINDOWEVENT:
                 if (e.window.windowID != SDL_GetWindowID(g_window)) break;
                 switch (e.window.event) {
-                    case SDL_WINDOWEVENT_CLOSE: Backend_RequestClose(); break;
-                    case SDL_WINDOWEVENT_FOCUS_GAINED: g_focused = true; break;
-                    case SDL_WINDOWEVENT_FOCUS_LOST: g_focused = false; break;
-                    case SDL_WINDOWEVENT_MINIMIZED: g_minimized = true; break;
+                    case SDL_WINDOWEVENT_CLOSE:
+                        Backend_RequestClose();
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                        g_focused = true;
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                        g_focused = false;
+                        break;
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                        g_minimized = true;
+                        break;
                     case SDL_WINDOWEVENT_RESTORED:
-                    case SDL_WINDOWEVENT_MAXIMIZED: g_minimized = false; break;
-                    default: break;
+                        g_minimized = false;
+                        Win_CallMessageHook(WindowMessage::Restore);
+                        break;
+                    case SDL_WINDOWEVENT_MAXIMIZED:
+                        g_minimized = false;
+                        Win_CallMessageHook(WindowMessage::Maximize);
+                        break;
+                    default:
+                        break;
                 }
                 break;
             case SDL_KEYDOWN:
@@ -109,8 +125,8 @@ void Sdl_Pump() {
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
                 if (e.button.windowID != SDL_GetWindowID(g_window)) break;
-                int bit = e.button.button == SDL_BUTTON_LEFT    ? 1
-                          : e.button.button == SDL_BUTTON_RIGHT ? 2
+                int bit = e.button.button == SDL_BUTTON_LEFT     ? 1
+                          : e.button.button == SDL_BUTTON_RIGHT  ? 2
                           : e.button.button == SDL_BUTTON_MIDDLE ? 4
                                                                  : 0;
                 if (e.type == SDL_MOUSEBUTTONDOWN)
@@ -145,21 +161,36 @@ void Sdl_ApplyWindowSettings() {
         SDL_SetWindowSize(g_window, w, h);
         if (s.windowX >= 0 && s.windowY >= 0) SDL_SetWindowPosition(g_window, s.windowX, s.windowY);
     } else {
-        SDL_SetWindowFullscreen(g_window, s.fullScreenNative ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        SDL_SetWindowFullscreen(g_window,
+                                s.fullScreenNative ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP);
     }
     SDL_SetWindowResizable(g_window, s.userResize ? SDL_TRUE : SDL_FALSE);
     SDL_RenderSetLogicalSize(g_renderer, s.screenWidth, s.screenHeight);
     SDL_ShowCursor(s.cursorShown ? SDL_ENABLE : SDL_DISABLE);
 }
 
-bool Sdl_IsActive() { return g_window && g_focused && !g_minimized; }
+void Sdl_SetMaximized(bool maximized) {
+    if (!g_window) return;
+    if (maximized) {
+        SDL_SetWindowBordered(g_window, SDL_FALSE);
+        SDL_MaximizeWindow(g_window);
+    } else {
+        SDL_RestoreWindow(g_window);
+        SDL_SetWindowBordered(g_window, SDL_TRUE);
+    }
+}
+
+bool Sdl_IsActive() {
+    return g_window && g_focused && !g_minimized;
+}
 
 void Sdl_Present(const uint32_t* argb, int width, int height, int pitchBytes) {
     if (!g_renderer || !argb || width <= 0 || height <= 0) return;
     bool bilinear = Window().scaleFilterBilinear;
     if (!g_texture || g_textureWidth != width || g_textureHeight != height) {
         if (g_texture) SDL_DestroyTexture(g_texture);
-        g_texture = SDL_CreateTexture(g_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+        g_texture = SDL_CreateTexture(g_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                      width, height);
         if (!g_texture) return;
         g_textureWidth = width;
         g_textureHeight = height;

@@ -28,6 +28,8 @@ void Headless_SetActive(bool active);
 
 // Acts as the user closing the window.
 void Headless_CloseWindow();
+// The next Sys_Init fails, as a platform that cannot start would.
+void Headless_FailNextStart(bool fail);
 
 struct HeadlessMessageBox {
     std::string caption;

@@ -28,6 +28,11 @@ void Win_MoveWindowTo(int left, int top);
 void Win_GetWindowTopLeft(int* left, int* top);
 // 7 a window with caption and boxes, 2 a borderless popup.
 void Win_SetFrameStyle(int style);
+// The system commands that maximise the window (borderless when the frame
+// style is 2) and restore it; the message hook sees each first, as it sees
+// the user's own.
+void Win_Maximize();
+void Win_Restore();
 void Win_EnableUserResize(bool on);
 void Win_SetRunWhileInactive(bool on);
 bool Win_RunsWhileInactive();

@@ -14,8 +14,6 @@
 int32_t SoftModeFlag = 0;
 int32_t WindowModeFlag = 1;
 int32_t SEandBGM = 3;
-std::string Proxy;
-std::string ProxyPort;
 int32_t ScreenShotFlag = 1;
 int32_t F12_Reset = 1;
 int32_t Display_Number = 0;
@@ -50,7 +48,8 @@ std::string readWholeFile(const std::string& path) {
 // The decimal number at the start of text: blanks, a sign, digits; 0 without digits.
 int32_t leadingNumber(const std::string& text) {
     size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
+        ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
     int64_t value = 0;
@@ -102,9 +101,12 @@ void readText(const std::string& text, const char* key, std::string* out) {
 
 }  // namespace
 
-std::string GameIniPath() { return ExeFolder() + "Game.ini"; }
+std::string GameIniPath() {
+    return ExeFolder() + "Game.ini";
+}
 
-void ReadGameIni(int32_t* start, int32_t* softMode, int32_t* windowMode, int32_t* seAndBgm, int32_t* frameSkip) {
+void ReadGameIni(int32_t* start, int32_t* softMode, int32_t* windowMode, int32_t* seAndBgm,
+                 int32_t* frameSkip) {
     std::string path = GameIniPath();
     CheckPathLength(path);
     std::string text = readWholeFile(path);
@@ -130,18 +132,21 @@ void ReadGameIni(int32_t* start, int32_t* softMode, int32_t* windowMode, int32_t
 
 bool WriteGameIni(int32_t start, int32_t frameSkip) {
     const char* format = LocalizedText(
-        "[DEFAULT]\r\nStart=%d\nSoftModeFlag=%d\nWindowModeFlag=%d\nSEandBGM=%d  # 0:SE･BGMなし 1:SEのみ 2:BGMのみ "
-        "3:SE+BGMあり\nFrameSkip=%d\nProxy=%s\nProxyPort=%s\nScreenShotFlag=%d\nF12_Reset=%d\nDisplay_Number=%d\n"
+        "[DEFAULT]\r\nStart=%d\nSoftModeFlag=%d\nWindowModeFlag=%d\nSEandBGM=%d  # 0:SE･BGMなし 1:SEのみ "
+        "2:BGMのみ "
+        "3:SE+BGMあり\nFrameSkip=%d\nProxy=%s\nProxyPort=%s\nScreenShotFlag=%d\nF12_Reset=%d\nDisplay_Number="
+        "%d\n"
         "Old_DirectX_Use=%d\nClipBoard_Use=%d\nMainText_to_ClipBoard=%d\nSelectedText_to_ClipBoard_F2=%d\n");
     std::string proxy = Proxy.substr(0, kMaxProxyText);
     std::string proxyPort = ProxyPort.substr(0, kMaxProxyText);
-    int needed = std::snprintf(nullptr, 0, format, start, SoftModeFlag, WindowModeFlag, SEandBGM, frameSkip,
-                               proxy.c_str(), proxyPort.c_str(), ScreenShotFlag, F12_Reset, Display_Number,
-                               Old_DirectX_Use, ClipBoard_Use, MainText_to_ClipBoard, SelectedText_to_ClipBoard_F2);
+    int needed =
+        std::snprintf(nullptr, 0, format, start, SoftModeFlag, WindowModeFlag, SEandBGM, frameSkip,
+                      proxy.c_str(), proxyPort.c_str(), ScreenShotFlag, F12_Reset, Display_Number,
+                      Old_DirectX_Use, ClipBoard_Use, MainText_to_ClipBoard, SelectedText_to_ClipBoard_F2);
     std::string body(needed > 0 ? static_cast<size_t>(needed) + 1 : 1, '\0');
     std::snprintf(body.data(), body.size(), format, start, SoftModeFlag, WindowModeFlag, SEandBGM, frameSkip,
-                  proxy.c_str(), proxyPort.c_str(), ScreenShotFlag, F12_Reset, Display_Number, Old_DirectX_Use,
-                  ClipBoard_Use, MainText_to_ClipBoard, SelectedText_to_ClipBoard_F2);
+                  proxy.c_str(), proxyPort.c_str(), ScreenShotFlag, F12_Reset, Display_Number,
+                  Old_DirectX_Use, ClipBoard_Use, MainText_to_ClipBoard, SelectedText_to_ClipBoard_F2);
     body.resize(needed > 0 ? static_cast<size_t>(needed) : 0);
     if (DebugWindowWidth != -1 && DebugWindowHeight != -1) {
         char debugLines[96];
@@ -149,7 +154,8 @@ bool WriteGameIni(int32_t start, int32_t frameSkip) {
                       DebugWindowWidth, DebugWindowHeight);
         body += debugLines;
     }
-    // Every line ends in one CR LF, so the reader's dropped carriage return is never a value's last character.
+    // Every line ends in one CR LF, so the reader's dropped carriage return is never a value's last
+    // character.
     std::string text;
     text.reserve(body.size() + 32);
     for (size_t i = 0; i < body.size(); ++i) {
