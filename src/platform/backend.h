@@ -17,7 +17,7 @@ struct WindowSettings {
     bool userResize = false;
     bool runWhileInactive = false;
     int monitor = 0;
-    bool fullScreenNative = false;   // change the display mode instead of scaling
+    bool fullScreenNative = false;  // change the display mode instead of scaling
     int windowX = -1, windowY = -1;  // -1: centred
     bool cursorShown = true;
     bool scaleFilterBilinear = false;
@@ -40,7 +40,7 @@ BackendKind ActiveBackend();
 
 bool Backend_Start();  // opens the window (or the headless frame)
 void Backend_Stop();
-void Backend_Pump();  // handles pending window events
+void Backend_Pump();   // handles pending window events
 void Backend_SetTitle(const std::string& utf8);
 void Backend_ApplyWindowSettings();
 void Backend_SetMaximized(bool maximized);

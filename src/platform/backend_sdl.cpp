@@ -88,18 +88,10 @@ void Sdl_Pump() {
             case SDL_WINDOWEVENT:
                 if (e.window.windowID != SDL_GetWindowID(g_window)) break;
                 switch (e.window.event) {
-                    case SDL_WINDOWEVENT_CLOSE:
-                        Backend_RequestClose();
-                        break;
-                    case SDL_WINDOWEVENT_FOCUS_GAINED:
-                        g_focused = true;
-                        break;
-                    case SDL_WINDOWEVENT_FOCUS_LOST:
-                        g_focused = false;
-                        break;
-                    case SDL_WINDOWEVENT_MINIMIZED:
-                        g_minimized = true;
-                        break;
+                    case SDL_WINDOWEVENT_CLOSE: Backend_RequestClose(); break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED: g_focused = true; break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST: g_focused = false; break;
+                    case SDL_WINDOWEVENT_MINIMIZED: g_minimized = true; break;
                     case SDL_WINDOWEVENT_RESTORED:
                         g_minimized = false;
                         Win_CallMessageHook(WindowMessage::Restore);
@@ -108,8 +100,7 @@ void Sdl_Pump() {
                         g_minimized = false;
                         Win_CallMessageHook(WindowMessage::Maximize);
                         break;
-                    default:
-                        break;
+                    default: break;
                 }
                 break;
             case SDL_KEYDOWN:
@@ -125,8 +116,8 @@ void Sdl_Pump() {
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
                 if (e.button.windowID != SDL_GetWindowID(g_window)) break;
-                int bit = e.button.button == SDL_BUTTON_LEFT     ? 1
-                          : e.button.button == SDL_BUTTON_RIGHT  ? 2
+                int bit = e.button.button == SDL_BUTTON_LEFT    ? 1
+                          : e.button.button == SDL_BUTTON_RIGHT ? 2
                           : e.button.button == SDL_BUTTON_MIDDLE ? 4
                                                                  : 0;
                 if (e.type == SDL_MOUSEBUTTONDOWN)
@@ -161,8 +152,7 @@ void Sdl_ApplyWindowSettings() {
         SDL_SetWindowSize(g_window, w, h);
         if (s.windowX >= 0 && s.windowY >= 0) SDL_SetWindowPosition(g_window, s.windowX, s.windowY);
     } else {
-        SDL_SetWindowFullscreen(g_window,
-                                s.fullScreenNative ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        SDL_SetWindowFullscreen(g_window, s.fullScreenNative ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP);
     }
     SDL_SetWindowResizable(g_window, s.userResize ? SDL_TRUE : SDL_FALSE);
     SDL_RenderSetLogicalSize(g_renderer, s.screenWidth, s.screenHeight);
@@ -180,17 +170,14 @@ void Sdl_SetMaximized(bool maximized) {
     }
 }
 
-bool Sdl_IsActive() {
-    return g_window && g_focused && !g_minimized;
-}
+bool Sdl_IsActive() { return g_window && g_focused && !g_minimized; }
 
 void Sdl_Present(const uint32_t* argb, int width, int height, int pitchBytes) {
     if (!g_renderer || !argb || width <= 0 || height <= 0) return;
     bool bilinear = Window().scaleFilterBilinear;
     if (!g_texture || g_textureWidth != width || g_textureHeight != height) {
         if (g_texture) SDL_DestroyTexture(g_texture);
-        g_texture = SDL_CreateTexture(g_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                      width, height);
+        g_texture = SDL_CreateTexture(g_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
         if (!g_texture) return;
         g_textureWidth = width;
         g_textureHeight = height;

@@ -15,9 +15,7 @@ int g_frameStyle = 7;
 
 }  // namespace
 
-void platform::Win_OnStart() {
-    g_closed = false;
-}
+void platform::Win_OnStart() { g_closed = false; }
 
 int Win_ProcessMessage() {
     if (!Sys_IsRunning()) return g_closed ? -1 : 0;
@@ -30,13 +28,11 @@ int Win_ProcessMessage() {
     return g_closed ? -1 : 0;
 }
 
-bool Win_IsClosePosted() {
-    return g_closed || platform::Backend_ClosedRequested();
-}
+bool Win_IsClosePosted() { return g_closed || platform::Backend_ClosedRequested(); }
 
-void Win_SetTitle(const char* utf8) {
-    platform::Backend_SetTitle(utf8 ? utf8 : "");
-}
+void Win_SetTitle(const char* utf8) { platform::Backend_SetTitle(utf8 ? utf8 : ""); }
+
+std::string Win_GetTitle() { return platform::Window().title; }
 
 int Win_SetScreenMode(int width, int height, int colorBits, int refreshRate) {
     if (width <= 0 || height <= 0) return -1;
@@ -55,26 +51,18 @@ int ChangeWindowMode(int windowed) {
     return 0;
 }
 
-bool Win_IsWindowed() {
-    return platform::Window().windowed;
-}
+bool Win_IsWindowed() { return platform::Window().windowed; }
 
-void Win_SetFullScreenNative(bool native) {
-    platform::Window().fullScreenNative = native;
-}
+void Win_SetFullScreenNative(bool native) { platform::Window().fullScreenNative = native; }
 
-int Win_IsActive() {
-    return platform::Backend_IsActive() ? 1 : 0;
-}
+int Win_IsActive() { return platform::Backend_IsActive() ? 1 : 0; }
 
 void Win_ShowCursor(int show) {
     platform::Window().cursorShown = show != 0;
     platform::Backend_ApplyWindowSettings();
 }
 
-int Win_IsCursorShown() {
-    return platform::Window().cursorShown ? 1 : 0;
-}
+int Win_IsCursorShown() { return platform::Window().cursorShown ? 1 : 0; }
 
 void Win_SetWindowScale(double x, double y) {
     (void)y;  // the window keeps the frame's aspect ratio
@@ -83,9 +71,7 @@ void Win_SetWindowScale(double x, double y) {
     platform::Backend_ApplyWindowSettings();
 }
 
-double Win_GetWindowScale() {
-    return platform::Window().windowScale;
-}
+double Win_GetWindowScale() { return platform::Window().windowScale; }
 
 void Win_MoveWindowTo(int left, int top) {
     platform::Window().windowX = left;
@@ -99,9 +85,7 @@ void Win_GetWindowTopLeft(int* left, int* top) {
     if (top) *top = std::max(0, w.windowY);
 }
 
-void Win_SetFrameStyle(int style) {
-    g_frameStyle = style;
-}
+void Win_SetFrameStyle(int style) { g_frameStyle = style; }
 
 void Win_Maximize() {
     Win_CallMessageHook(WindowMessage::Maximize);
@@ -118,12 +102,8 @@ void Win_EnableUserResize(bool on) {
     platform::Backend_ApplyWindowSettings();
 }
 
-void Win_SetRunWhileInactive(bool on) {
-    platform::Window().runWhileInactive = on;
-}
-bool Win_RunsWhileInactive() {
-    return platform::Window().runWhileInactive;
-}
+void Win_SetRunWhileInactive(bool on) { platform::Window().runWhileInactive = on; }
+bool Win_RunsWhileInactive() { return platform::Window().runWhileInactive; }
 
 void Win_SelectMonitor(int index) {
     if (index < 0) {
@@ -139,9 +119,7 @@ void Win_SelectMonitor(int index) {
     platform::Window().monitor = index;
 }
 
-int Win_GetSelectedMonitor() {
-    return platform::Window().monitor;
-}
+int Win_GetSelectedMonitor() { return platform::Window().monitor; }
 
 int Win_GetMonitorCount() {
     int n = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetNumVideoDisplays() : 0;
@@ -159,19 +137,13 @@ bool Win_GetMonitorWorkArea(int index, MonitorRect* rect) {
     return true;
 }
 
-void Win_SetMessageHook(WindowMessageHook hook) {
-    g_hook = hook;
-}
+void Win_SetMessageHook(WindowMessageHook hook) { g_hook = hook; }
 
-int Win_CallMessageHook(WindowMessage message) {
-    return g_hook ? g_hook(message) : 0;
-}
+int Win_CallMessageHook(WindowMessage message) { return g_hook ? g_hook(message) : 0; }
 
 void Win_ClearHookResultFlag() {}
 
-intptr_t Win_GetMainWindow() {
-    return Sys_IsRunning() ? 1 : 0;
-}
+intptr_t Win_GetMainWindow() { return Sys_IsRunning() ? 1 : 0; }
 
 void Win_SetIconResource() {}
 

@@ -24,6 +24,7 @@
 #include "shell/command_line.h"
 #include "shell/debug_window.h"
 #include "shell/engine_globals.h"
+#include "shell/engine_trace.h"
 #include "shell/error_report.h"
 #include "shell/game_ini.h"
 #include "shell/graphics_restore.h"
@@ -310,6 +311,7 @@ bool StartEngine(const std::string& invokedExecutable, const std::string& comman
     SetStartupCaption(-1);
     chooseWindowScale();
 
+    TraceEngineStep("Sys_Init");
     if (Sys_Init() == -1) {
         ShowMessageBox(
             LocalizedText("起動に失敗しました。\r\nすでにGame.exeが実行されている可能性があります。\r\n\r\n※"
@@ -357,7 +359,6 @@ int GameMain(int argc, char** argv) {
     if (!StartEngine(argc > 0 && argv[0] ? argv[0] : "", JoinCommandLine(words), run)) return 1;
     RunResetPass(run);
     RunMainLoop(run);
-    DestroySceneObject(run.scene);
-    FlushPendingSaveWrites();
+    LeaveMainLoop(run);
     return 0;
 }

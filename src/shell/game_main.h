@@ -7,6 +7,7 @@
 #include <string>
 
 #include "shell/frame_loop.h"
+#include "shell/scene_object.h"
 
 struct Game_Main;
 

@@ -230,6 +230,11 @@ void RunMainLoop(EngineRun& run) {
     }
 }
 
+void LeaveMainLoop(EngineRun& run) {
+    DestroySceneObject(run.scene);
+    FlushPendingSaveWrites();
+}
+
 void DestroySceneObject(std::unique_ptr<Game_Main>& scene) {
     SceneMessageWindow = nullptr;
     SceneChoiceWindow = nullptr;

@@ -19,5 +19,7 @@ void RunResetPass(EngineRun& run);
 void RunMainLoop(EngineRun& run);
 // The main loop until one more frame turn has run; false once it has ended.
 bool AdvanceMainLoop(EngineRun& run);
+// Leaving the main loop: the scene object goes, pending save slots are written.
+void LeaveMainLoop(EngineRun& run);
 // The choice window, the message window, then the rest of the scene object.
 void DestroySceneObject(std::unique_ptr<Game_Main>& scene);

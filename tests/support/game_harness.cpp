@@ -1,0 +1,113 @@
+#include "support/game_harness.h"
+
+#include <csignal>
+#include <filesystem>
+
+#include "platform/fil.h"
+#include "platform/gfx.h"
+#include "platform/headless.h"
+#include "platform/sys.h"
+#include "platform/win.h"
+#include "shell/engine_globals.h"
+#include "shell/engine_trace.h"
+#include "shell/reset_loop.h"
+#include "shell/shutdown.h"
+
+namespace {
+
+[[noreturn]] void throwExit(int32_t code) { throw EngineExited{code}; }
+
+}  // namespace
+
+GameHarness::GameHarness(std::string folder) : folder_(std::move(folder)) {
+    std::error_code ec;
+    savedDirectory_ = std::filesystem::current_path(ec).string();
+    SetProcessExitFunction(throwExit);
+    platform::Headless_Force(true);
+    platform::Headless_UseVirtualClock(true);
+    platform::Headless_ReleaseAllKeys();
+    platform::Headless_ClearMessageBoxes();
+    platform::Headless_SetActive(true);
+    EngineStepObserver = [this](const char* step) {
+        steps_.emplace_back(step);
+        if (onStep) onStep(step);
+    };
+}
+
+GameHarness::~GameHarness() {
+    if (started_ && !exited_) guarded([] { ShutdownAndExit(); });
+    DestroySceneObject(run_.scene);
+    if (Sys_IsRunning()) Sys_End();
+    EngineStepObserver = nullptr;
+    SetProcessExitFunction(nullptr);
+    Win_SetMessageHook(nullptr);
+    Gfx_SetRestoreCallback(nullptr);
+    Fil_SetAccessTable(Fil_PlainAccessTable());
+    platform::Headless_ReleaseAllKeys();
+    std::error_code ec;
+    std::filesystem::current_path(savedDirectory_, ec);
+}
+
+template <class F>
+bool GameHarness::guarded(F&& f) {
+    try {
+        f();
+        return true;
+    } catch (const EngineExited& exit) {
+        exited_ = true;
+        exitCode_ = exit.code;
+        return false;
+    }
+}
+
+bool GameHarness::Start(const std::vector<std::string>& arguments) {
+    RestoreGlobalsBeforeStartup();
+    std::vector<std::string> words;
+    for (const std::string& a : arguments) words.push_back(a);
+    std::string commandLine;
+    for (const std::string& w : words) commandLine += (commandLine.empty() ? "" : " ") + w;
+    started_ = true;
+    bool startedUp = false;
+    const bool ok = guarded([&] {
+        startedUp = StartEngine(folder_ + "Game", commandLine, run_);
+        if (!startedUp) ShutdownAndExit(1);
+        RunResetPass(run_);
+    });
+    return ok && startedUp;
+}
+
+int GameHarness::RunFrames(int count) {
+    int ran = 0;
+    guarded([&] {
+        while (ran < count) {
+            if (!AdvanceMainLoop(run_)) {
+                if (run_.ended) {
+                    LeaveMainLoop(run_);
+                    ShutdownAndExit();
+                }
+                break;
+            }
+            ++ran;
+        }
+    });
+    return ran;
+}
+
+void GameHarness::CloseWindow() {
+    platform::Headless_CloseWindow();
+    RunFrames(1);
+}
+
+void GameHarness::SendSigterm() {
+    std::raise(SIGTERM);
+    RunFrames(1);
+}
+
+void GameHarness::PressKey(int scanCode) { platform::Headless_SetKey(scanCode, true); }
+void GameHarness::ReleaseKey(int scanCode) { platform::Headless_SetKey(scanCode, false); }
+
+void GameHarness::TapKey(int scanCode) {
+    PressKey(scanCode);
+    RunFrames(1);
+    ReleaseKey(scanCode);
+}
