@@ -3,6 +3,7 @@
 #include <csignal>
 #include <filesystem>
 
+#include "data/archive_variant.h"
 #include "platform/fil.h"
 #include "platform/gfx.h"
 #include "platform/headless.h"
@@ -10,6 +11,7 @@
 #include "platform/win.h"
 #include "shell/engine_globals.h"
 #include "shell/engine_trace.h"
+#include "shell/paths.h"
 #include "shell/reset_loop.h"
 #include "shell/shutdown.h"
 
@@ -44,6 +46,9 @@ GameHarness::~GameHarness() {
     Gfx_SetRestoreCallback(nullptr);
     Fil_SetAccessTable(Fil_PlainAccessTable());
     platform::Headless_ReleaseAllKeys();
+    SetArchiveVariant(0);
+    SetInvokedExecutable("");
+    RestoreGlobalsBeforeStartup();
     std::error_code ec;
     std::filesystem::current_path(savedDirectory_, ec);
 }

@@ -34,6 +34,7 @@ std::vector<uint8_t> gameData(const SmallGameSpec& spec) {
     GameBasicData data;
     data.TileSizeSetting = spec.tileSize;
     data.UseMidiSetting = spec.useMidi;
+    data.LanguageSetting = spec.language;
     data.FrameRateSetting = spec.frameRate;
     data.CustomScreenSizeSetting = spec.customScreenSize;
     for (int k = 0; k < 6; ++k) data.HotkeyPermission[k] = spec.hotkeys[k];

@@ -19,6 +19,7 @@ struct SmallGameSpec {
     uint8_t frameRate = 60;
     int16_t dataVersion = 340;
     uint8_t useMidi = 0;
+    uint8_t language = 1;  // messages: 0 Japanese, 1 English
     // Bytes 22 to 27 of Game.dat: F4, F5, F8, F11, F12 and the screenshot key.
     uint8_t hotkeys[6] = {1, 1, 1, 1, 1, 1};
     // Common events from index 1 on; index 0 is a blank one.
