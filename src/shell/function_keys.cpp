@@ -20,6 +20,7 @@
 #include "screen/picture_list.h"
 #include "shell/debug_window.h"
 #include "shell/engine_globals.h"
+#include "shell/engine_trace.h"
 #include "shell/frame_skip.h"
 #include "shell/game_ini.h"
 #include "shell/graphics_restore.h"
@@ -196,6 +197,7 @@ void takeScreenshot() {
     Img_SaveImagePng(image, fileName.c_str());
     Sys_DeleteHandle(image);
     drawScreenshotNotice(fileName);
+    TraceEngineStep("ScreenshotWait");
 
     bool closed = pumpTwiceClosed();
     while (!closed) {

@@ -39,6 +39,7 @@ void ExitProcess(int32_t code) {
 }
 
 void ShutdownAndExit(int32_t exitCode) {
+    TraceEngineStep("ShutdownAndExit");
     TraceEngineStep("FlushPendingSaveWrites");
     FlushPendingSaveWrites();
     if (DebugWindowOpen == 1) {

@@ -229,11 +229,13 @@ TEST(EngineStart, AFolderPathOfTwoHundredTenUnitsStopsAtOnce) {
     const std::string name(210 - root.Path().size() - 1, 'g');
     const std::string game = root.Path() + name + "/";
     WriteSmallGame(game, SmallGameSpec{});
-    GameHarness h(game);
-    EXPECT_FALSE(h.Start());
-    EXPECT_EQ(h.ExitCode(), 1);
-    ASSERT_EQ(boxCaptions().size(), 1u);
-    EXPECT_FALSE(root.Exists(name + "/Game.ini"));
+    {
+        GameHarness h(game);
+        EXPECT_FALSE(h.Start());
+        EXPECT_EQ(h.ExitCode(), 1);
+        ASSERT_EQ(boxCaptions().size(), 1u);
+        EXPECT_FALSE(root.Exists(name + "/Game.ini"));
+    }
 
     // One character less starts.
     const std::string shorter = root.Path() + name.substr(1) + "/";

@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <stdexcept>
 
 #include "data/archive_variant.h"
 #include "platform/fil.h"
@@ -19,9 +20,14 @@ namespace {
 
 [[noreturn]] void throwExit(int32_t code) { throw EngineExited{code}; }
 
+// The engine's globals are single: one harness at a time.
+bool g_harnessAlive = false;
+
 }  // namespace
 
 GameHarness::GameHarness(std::string folder) : folder_(std::move(folder)) {
+    if (g_harnessAlive) throw std::logic_error("one engine harness at a time");
+    g_harnessAlive = true;
     std::error_code ec;
     savedDirectory_ = std::filesystem::current_path(ec).string();
     SetProcessExitFunction(throwExit);
@@ -51,6 +57,7 @@ GameHarness::~GameHarness() {
     RestoreGlobalsBeforeStartup();
     std::error_code ec;
     std::filesystem::current_path(savedDirectory_, ec);
+    g_harnessAlive = false;
 }
 
 template <class F>
@@ -115,4 +122,5 @@ void GameHarness::TapKey(int scanCode) {
     PressKey(scanCode);
     RunFrames(1);
     ReleaseKey(scanCode);
+    RunFrames(1);
 }

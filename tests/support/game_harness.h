@@ -37,7 +37,7 @@ class GameHarness {
     // Holds a key (scan code) from the next poll on, or lets it go.
     void PressKey(int scanCode);
     void ReleaseKey(int scanCode);
-    // Holds the key for one frame.
+    // Holds the key for one frame, then lets it go for one.
     void TapKey(int scanCode);
 
     bool Exited() const { return exited_; }
