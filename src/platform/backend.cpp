@@ -94,6 +94,10 @@ void Backend_SetMaximized(bool maximized) {
     if (g_backend == BackendKind::Sdl) detail::Sdl_SetMaximized(maximized);
 }
 
+void Backend_ApplyCursor() {
+    if (g_backend == BackendKind::Sdl) detail::Sdl_ApplyCursor();
+}
+
 bool Backend_IsActive() {
     if (g_backend == BackendKind::Sdl) return detail::Sdl_IsActive();
     if (g_backend == BackendKind::Headless) return detail::Headless_IsActive();

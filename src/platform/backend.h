@@ -4,6 +4,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "platform/pad_device.h"
 
 namespace platform {
 
@@ -17,7 +20,7 @@ struct WindowSettings {
     bool userResize = false;
     bool runWhileInactive = false;
     int monitor = 0;
-    bool fullScreenNative = false;  // change the display mode instead of scaling
+    bool fullScreenNative = false;   // change the display mode instead of scaling
     int windowX = -1, windowY = -1;  // -1: centred
     bool cursorShown = true;
     bool scaleFilterBilinear = false;
@@ -32,6 +35,8 @@ struct RawInput {
     int mouseX = 0, mouseY = 0;  // in screen pixels of the game frame
     int mouseButtons = 0;        // bit 0 left, bit 1 right, bit 2 middle
     int wheel = 0;               // notches since the last read
+    PadDevice pad;
+    std::vector<TouchPoint> touches;
 };
 RawInput& Input();
 
@@ -40,10 +45,12 @@ BackendKind ActiveBackend();
 
 bool Backend_Start();  // opens the window (or the headless frame)
 void Backend_Stop();
-void Backend_Pump();   // handles pending window events
+void Backend_Pump();  // handles pending window events
 void Backend_SetTitle(const std::string& utf8);
 void Backend_ApplyWindowSettings();
 void Backend_SetMaximized(bool maximized);
+// Shows or hides the mouse cursor over the window, leaving its size and mode alone.
+void Backend_ApplyCursor();
 bool Backend_IsActive();
 void Backend_Present(const uint32_t* argb, int width, int height, int pitchBytes);
 bool Backend_ClosedRequested();

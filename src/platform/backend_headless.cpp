@@ -60,6 +60,38 @@ void Headless_SetMouseButtons(int bits) { Input().mouseButtons = bits; }
 void Headless_AddMouseWheel(int notches) { Input().wheel += notches; }
 void Headless_SetActive(bool active) { g_active = active; }
 
+void Headless_ConnectPad(int kind, const std::string& name) {
+    PadDevice& pad = Input().pad;
+    pad = PadDevice{};
+    pad.connected = true;
+    pad.attached = 1;
+    pad.kind = kind;
+    pad.name = name;
+}
+
+void Headless_DisconnectPad() { Input().pad = PadDevice{}; }
+
+void Headless_SetPadButton(PadButton button, bool down) {
+    const int i = static_cast<int>(button);
+    if (i >= 0 && i < kPadButtonCount) Input().pad.buttons[i] = down;
+}
+
+void Headless_SetPadStick(int stick, int x, int y) {
+    const auto axis = [](int v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); };
+    PadDevice& pad = Input().pad;
+    (stick == 0 ? pad.leftX : pad.rightX) = axis(x);
+    (stick == 0 ? pad.leftY : pad.rightY) = axis(y);
+}
+
+void Headless_SetPadTriggers(int left, int right) {
+    Input().pad.leftTrigger = static_cast<int16_t>(std::clamp(left, 0, 32767));
+    Input().pad.rightTrigger = static_cast<int16_t>(std::clamp(right, 0, 32767));
+}
+
+void Headless_SetPadHat(int hundredths) { Input().pad.hat = hundredths; }
+
+void Headless_SetTouchPoints(const std::vector<TouchPoint>& points) { Input().touches = points; }
+
 const std::vector<HeadlessMessageBox>& Headless_MessageBoxes() { return g_boxes; }
 void Headless_ClearMessageBoxes() { g_boxes.clear(); }
 

@@ -64,10 +64,12 @@ bool Sdl_Start() {
     SDL_ShowCursor(s.cursorShown ? SDL_ENABLE : SDL_DISABLE);
     g_focused = true;
     g_minimized = false;
+    Sdl_StartPads();
     return true;
 }
 
 void Sdl_Stop() {
+    Sdl_StopPads();
     if (g_texture) SDL_DestroyTexture(g_texture);
     if (g_renderer) SDL_DestroyRenderer(g_renderer);
     if (g_window) SDL_DestroyWindow(g_window);
@@ -81,6 +83,7 @@ void Sdl_Stop() {
 void Sdl_Pump() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        if (Sdl_HandleDeviceEvent(e)) continue;
         switch (e.type) {
             case SDL_QUIT:
                 Backend_RequestClose();
@@ -136,6 +139,7 @@ void Sdl_Pump() {
     }
     // Keys held while focus leaves would otherwise stay down.
     if (!g_focused) std::memset(Input().keys, 0, sizeof Input().keys);
+    Sdl_RefreshPad();
 }
 
 void Sdl_SetTitle(const std::string& utf8) {
@@ -169,6 +173,8 @@ void Sdl_SetMaximized(bool maximized) {
         SDL_SetWindowBordered(g_window, SDL_TRUE);
     }
 }
+
+void Sdl_ApplyCursor() { SDL_ShowCursor(Window().cursorShown ? SDL_ENABLE : SDL_DISABLE); }
 
 bool Sdl_IsActive() { return g_window && g_focused && !g_minimized; }
 

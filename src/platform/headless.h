@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/pad_device.h"
+
 namespace platform {
 
 // Before Sys_Init: run without a window even when a display exists.
@@ -25,6 +27,21 @@ void Headless_SetMousePos(int x, int y);
 void Headless_SetMouseButtons(int bits);
 void Headless_AddMouseWheel(int notches);
 void Headless_SetActive(bool active);
+
+// The scripted first game pad, reported as a game controller would report it.
+// Connecting gives a pad of that kind (as Inp_GetPadKind reports it) with
+// nothing held, sticks centred and the D-pad centred.
+void Headless_ConnectPad(int kind, const std::string& name = "Headless Pad");
+void Headless_DisconnectPad();
+void Headless_SetPadButton(PadButton button, bool down);
+// Stick 0 left, 1 right: -32768 to 32767 each, right and down positive.
+void Headless_SetPadStick(int stick, int x, int y);
+// 0 to 32767 each.
+void Headless_SetPadTriggers(int left, int right);
+// The D-pad: hundredths of a degree clockwise from up, -1 centred.
+void Headless_SetPadHat(int hundredths);
+// The touch points held now, in the order they began.
+void Headless_SetTouchPoints(const std::vector<TouchPoint>& points);
 
 // Acts as the user closing the window.
 void Headless_CloseWindow();

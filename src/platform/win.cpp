@@ -59,7 +59,7 @@ int Win_IsActive() { return platform::Backend_IsActive() ? 1 : 0; }
 
 void Win_ShowCursor(int show) {
     platform::Window().cursorShown = show != 0;
-    platform::Backend_ApplyWindowSettings();
+    platform::Backend_ApplyCursor();
 }
 
 int Win_IsCursorShown() { return platform::Window().cursorShown ? 1 : 0; }

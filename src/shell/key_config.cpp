@@ -1,25 +1,23 @@
 #include "shell/key_config.h"
 
+#include <array>
 #include <cstdio>
+#include <type_traits>
+#include <utility>
 
 #include "save/system_state.h"
 #include "shell/engine_globals.h"
 #include "shell/error_report.h"
+#include "shell/input_state.h"
 #include "texts/localized_text.h"
 
 namespace {
 
-// The three settings of one kind in slot order.
-void settingsOf(SystemStateRecord& s, bool keyboard, int32_t* out[3]) {
-    if (keyboard) {
-        out[0] = &s.DecideKey;
-        out[1] = &s.CancelKey;
-        out[2] = &s.SubKey;
-    } else {
-        out[0] = &s.DecidePad;
-        out[1] = &s.CancelPad;
-        out[2] = &s.SubPad;
-    }
+template <typename State>
+auto settingsOf(State& s, bool keyboard) {
+    using Field = std::conditional_t<std::is_const_v<State>, const int32_t*, int32_t*>;
+    return keyboard ? std::array<Field, 3>{&s.DecideKey, &s.CancelKey, &s.SubKey}
+                    : std::array<Field, 3>{&s.DecidePad, &s.CancelPad, &s.SubPad};
 }
 
 // Button number 1 to 20 of a one-bit mask, or 0.
@@ -53,8 +51,8 @@ void SetKeyConfig(int32_t code, int32_t slot, bool keyboard, SystemStateRecord* 
         value = 0x10 << (code - 301);
     }
     if (slot < 0 || slot > 2) return;
-    int32_t* v[3];
-    settingsOf(s, keyboard, v);
+    auto v = settingsOf(s, keyboard);
+    // The slot that had the key takes the chosen slot's old one: the two swap.
     if (*v[0] == value && slot != 0) *v[0] = slot == 1 ? *v[1] : *v[2];
     if (*v[1] == value && slot != 1) *v[1] = slot == 0 ? *v[0] : *v[2];
     if (*v[2] == value && slot != 2) *v[2] = slot == 0 ? *v[0] : *v[1];
@@ -63,24 +61,60 @@ void SetKeyConfig(int32_t code, int32_t slot, bool keyboard, SystemStateRecord* 
 
 int32_t GetKeyConfig(int32_t slot, bool keyboard, const SystemStateRecord* state) {
     if (slot < 0 || slot > 2) return 0;
-    SystemStateRecord& s = state ? const_cast<SystemStateRecord&>(*state) : SystemState;
-    int32_t* v[3];
-    settingsOf(s, keyboard, v);
-    if (keyboard) return *v[slot];
-    int32_t button = buttonOfMask(*v[slot]);
+    const SystemStateRecord& s = state ? *state : SystemState;
+    const int32_t stored = *settingsOf(s, keyboard)[slot];
+    if (keyboard) return stored;
+    const int32_t button = buttonOfMask(stored);
     return button ? 300 + button : 0;
 }
 
 std::string KeyConfigName(int32_t slot, bool keyboard) {
     if (slot < 0 || slot > 2) return {};
-    int32_t* v[3];
-    settingsOf(SystemState, keyboard, v);
-    if (keyboard) return KeyName(*v[slot] - 100);
-    int32_t button = buttonOfMask(*v[slot]);
+    const int32_t stored = *settingsOf(std::as_const(SystemState), keyboard)[slot];
+    if (keyboard) return KeyName(stored - 100);
+    const int32_t button = buttonOfMask(stored);
     if (!button) return {};
     char key[32];
     std::snprintf(key, sizeof key, "ボタン%d", button);
     return LocalizedText(key);
+}
+
+int32_t ScanKeyboardKey(bool clear, bool onlyNew, int32_t& lastKey, int32_t code) {
+    const std::array<uint8_t, 256> keys = InputState.keys;
+    if (clear) lastKey = 0;
+    if (code >= 100 && code <= 355) return keys[static_cast<size_t>(code - 100)] ? code : 0;
+    for (int32_t k = 2; k <= 146; ++k) {
+        // Keys with fixed roles in the game (confirm, sub, typing) are never offered.
+        if (k == 14 || k == 28 || k == 42 || k == 54 || k == 57 || k == 58 || k == 112) continue;
+        if (!keys[static_cast<size_t>(k)]) continue;
+        if (!clear && !onlyNew) return k + 100;
+        if (k != lastKey && !InputState.prevKeys[static_cast<size_t>(k)]) {
+            lastKey = clear ? k : 0;
+            return k + 100;
+        }
+    }
+    lastKey = 0;
+    return 0;
+}
+
+int32_t ScanPadButton(bool clear, bool onlyNew, int32_t& lastButton, int32_t code) {
+    const int32_t bits = InputState.padBits;
+    auto held = [&](int32_t button) { return (bits & (0x10 << (button - 1))) != 0; };
+    auto found = [&](int32_t padCode) {
+        if (padCode == lastButton) return 0;
+        lastButton = clear ? padCode : 0;
+        return padCode;
+    };
+    if (!clear && !onlyNew) lastButton = 0;
+    if (code >= 300 && code <= 320) {
+        if (code >= 301 && code <= 315 && held(code - 300)) return found(code);
+        lastButton = 0;
+        return 0;
+    }
+    for (int32_t button = 1; button <= 15; ++button)
+        if (held(button)) return found(300 + button);
+    lastButton = 0;
+    return 0;
 }
 
 std::string KeyName(int32_t scanCode) {

@@ -7,6 +7,8 @@ HeadlessPlatform::HeadlessPlatform() {
     platform::Headless_Force(true);
     platform::Headless_UseVirtualClock(true);
     platform::Headless_ReleaseAllKeys();
+    platform::Headless_DisconnectPad();
+    platform::Headless_SetTouchPoints({});
     platform::Headless_ClearMessageBoxes();
     started_ = Sys_Init() == 0;
 }
@@ -14,4 +16,6 @@ HeadlessPlatform::HeadlessPlatform() {
 HeadlessPlatform::~HeadlessPlatform() {
     Sys_End();
     platform::Headless_ReleaseAllKeys();
+    platform::Headless_DisconnectPad();
+    platform::Headless_SetTouchPoints({});
 }
