@@ -79,7 +79,14 @@ TEST_P(StartsOnEveryLayout, RunsTheTitleMapAndClosesCleanly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, StartsOnEveryLayout,
-                         ::testing::Values(Layout::Folder, Layout::WholeArchive, Layout::PerFolderArchives));
+                         ::testing::Values(Layout::Folder, Layout::WholeArchive, Layout::PerFolderArchives),
+                         [](const ::testing::TestParamInfo<Layout>& info) {
+                             switch (info.param) {
+                                 case Layout::Folder: return "DataFolder";
+                                 case Layout::WholeArchive: return "DataArchive";
+                                 default: return "ArchivesInTheDataFolder";
+                             }
+                         });
 
 TEST(EngineStart, ScreenSizeTileSizeAndFrameLength) {
     struct Case {
