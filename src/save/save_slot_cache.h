@@ -1,5 +1,5 @@
-// The save-slot cache and the deferred slot writes. Only what the runtime
-// shell calls exists so far; the save subsystem adds the slots.
+// The save-slot cache. Only what the runtime shell needs exists so far; the
+// save subsystem adds the slots.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,3 @@ struct SaveSlotCache {
 };
 
 extern SaveSlotCache SaveCache;
-
-// Writes every slot that the slot-write commands left pending.
-void FlushPendingSaveWrites();

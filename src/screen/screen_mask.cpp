@@ -7,12 +7,26 @@ ScreenMaskRecord::ScreenMaskRecord() {
     Gfx_DeleteAllMasks();
 }
 
-void RecordMaskOperation(int32_t a, int32_t b, int32_t c, int32_t d, const std::string& name) {
-    if (a == -1 && b == -1 && c == -1) {
-        Game_ScreenMask.operations.clear();
-        Game_ScreenMask.operationNames.clear();
-        return;
+void RecordMaskOperation(int32_t kind, int32_t x, int32_t y, int32_t value, const std::string& name) {
+    ScreenMaskRecord& mask = Game_ScreenMask;
+    if (mask.Recording <= 0) return;
+    if (kind == -1) {
+        mask.Operations.clear();
+        mask.OperationNames.clear();
+        mask.Operations.push_back({-9999, -1, value});
+        mask.OperationNames.emplace_back();
+    } else if (kind == 1) {
+        mask.Operations.push_back({x, y, value});
+        mask.OperationNames.push_back(name);
     }
-    Game_ScreenMask.operations.push_back({a, b, c, d});
-    Game_ScreenMask.operationNames.push_back(name);
+}
+
+void FillScreenMask(int32_t value) {
+    if (!Game_ScreenMask.MaskScreenCreated) {
+        Gfx_CreateMaskScreen();
+        Game_ScreenMask.MaskScreenCreated = 1;
+        RecordMaskOperation(-1, 0, 0, 0, std::string());
+    }
+    Gfx_FillMask(value);
+    RecordMaskOperation(-1, 0, 0, value, std::string());
 }

@@ -1,4 +1,6 @@
-// The screen mask: a screen-sized mask and its loaded mask images.
+// The screen mask: a screen-sized mask that pictures and characters can be
+// drawn through. The platform loses it on a graphics-device reset, so every
+// change is recorded for replay.
 #pragma once
 
 #include <cstdint>
@@ -8,19 +10,29 @@
 
 #include "platform/handles.h"
 
-struct ScreenMaskRecord {
-    int32_t maskScreenCreated = 0;
-    std::map<std::string, KitHandle> maskImages;
-    std::vector<std::vector<int32_t>> operations;
-    std::vector<std::string> operationNames;
-    int32_t ready = 1;  // 0 only while the mask is rebuilt after a device reset
+struct MaskOperation {
+    int32_t x = 0;  // -9999 for a fill
+    int32_t y = 0;
+    int32_t value = 0;  // the fill value, or the stamp mode of an image
+};
 
-    // Asks the platform to drop the mask screen and every mask, which before
-    // its start it accepts and ignores.
+struct ScreenMaskRecord {
+    int32_t MaskScreenCreated = 0;  // 1 while the screen-sized mask exists
+    std::map<std::string, KitHandle> LoadedMasks;
+    std::vector<MaskOperation> Operations;
+    std::vector<std::string> OperationNames;  // parallel to Operations; empty for a fill
+    int32_t Recording = 1;                    // 0 only while the mask is rebuilt after a reset
+
+    // Asks the platform to drop the mask screen and every mask image; before
+    // the platform starts that does nothing.
     ScreenMaskRecord();
 };
 
 extern ScreenMaskRecord Game_ScreenMask;
 
-// (-1, -1, -1, 0, "") forgets the recorded mask operations.
-void RecordMaskOperation(int32_t a, int32_t b, int32_t c, int32_t d, const std::string& name);
+// Kind -1 records a fill (which replaces everything recorded before it), kind
+// 1 an image stamp; other kinds record nothing. Nothing is recorded while
+// Recording is 0.
+void RecordMaskOperation(int32_t kind, int32_t x, int32_t y, int32_t value, const std::string& name);
+// Fills the whole mask with 0 (open) or 1 (closed), making the mask screen first.
+void FillScreenMask(int32_t value);

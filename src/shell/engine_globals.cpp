@@ -13,6 +13,7 @@
 #include "map/game_event.h"
 #include "map/game_map.h"
 #include "map/game_player.h"
+#include "save/pending_saves.h"
 #include "save/save_slot_cache.h"
 #include "save/system_state.h"
 #include "screen/font_table.h"
@@ -24,7 +25,7 @@
 #include "shell/frame_loop.h"
 #include "shell/game_ini.h"
 #include "shell/input_state.h"
-#include "shell/main_window_hook.h"
+#include "shell/monitor_list.h"
 #include "shell/paths.h"
 #include "shell/replay_record.h"
 #include "shell/shutdown.h"
@@ -155,6 +156,7 @@ void RestoreGlobalsBeforeStartup() {
     DebugWindowWidth = -1;
     DebugWindowHeight = -1;
     StartMonitorRect = MonitorRect{};
+    PendingWrites.clear();
     ResetFrameCounters();
     ResetStatusLine();
 

@@ -12,7 +12,7 @@
 #include "map/map_scene.h"
 #include "platform/gfx.h"
 #include "platform/sys.h"
-#include "save/save_slot_cache.h"
+#include "save/pending_saves.h"
 #include "save/system_state.h"
 #include "screen/game_runtime_state.h"
 #include "screen/graphic_cache.h"

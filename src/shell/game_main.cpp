@@ -18,7 +18,7 @@
 #include "platform/system_services.h"
 #include "platform/unicode.h"
 #include "platform/win.h"
-#include "save/save_slot_cache.h"
+#include "save/pending_saves.h"
 #include "save/system_state.h"
 #include "shell/archive_mount.h"
 #include "shell/command_line.h"
@@ -29,6 +29,7 @@
 #include "shell/game_ini.h"
 #include "shell/graphics_restore.h"
 #include "shell/main_window_hook.h"
+#include "shell/monitor_list.h"
 #include "shell/paths.h"
 #include "shell/reset_loop.h"
 #include "shell/scene_object.h"
@@ -165,11 +166,25 @@ void chooseWindowScale() {
     Win_SetWindowScale(scale, -1.0);
 }
 
-// The debug window keeps to the monitor the game runs on: the chosen one, or
-// the one the window opened on.
+// The display the game started on, for the debug window: the one under the
+// mouse cursor among those collected, unless a display was chosen by number.
+// The displays are known once the platform runs.
 void recordStartMonitor() {
-    MonitorRect area;
-    StartMonitorRect = Win_GetMonitorWorkArea(Win_GetSelectedMonitor(), &area) ? area : MonitorRect{};
+    StartMonitorRect = MonitorRect{};
+    if (Display_Number > 0) return;
+    MonitorRect rects[32];
+    MonitorList list{rects, 0, 32};
+    CollectAllMonitors(&list);
+    MonitorRect current;
+    if (!Win_GetMonitorWorkArea(Win_GetSelectedMonitor(), &current)) return;
+    for (int32_t i = 0; i < list.count; ++i) {
+        const MonitorRect& r = rects[i];
+        if (r.left == current.left && r.top == current.top && r.right == current.right &&
+            r.bottom == current.bottom) {
+            StartMonitorRect = r;
+            return;
+        }
+    }
 }
 
 void addFonts(const std::string& folder, const std::vector<const char*>& patterns) {

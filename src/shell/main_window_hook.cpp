@@ -1,16 +1,18 @@
 #include "shell/main_window_hook.h"
 
+#include "screen/game_runtime_state.h"
 #include "shell/engine_globals.h"
-#include "shell/shutdown.h"
 #include "shell/window_state.h"
-
-MonitorRect StartMonitorRect;
 
 int MainWindowHook(WindowMessage message) {
     switch (message) {
         case WindowMessage::Close:
-            if (ExitInProgress) return 0;
-            ShutdownAndExit();
+            if (ExitInProgress) break;
+            // Ending from inside the pump would leave a save or a frame half done; every
+            // wait notices the closed window at its next pump and the main loop shuts down.
+            InterpreterStepCounter = 5'000'000;
+            Game_RuntimeState.SceneIndex = -1;
+            break;
         case WindowMessage::Maximize:
             WindowMaximized = 1;
             break;

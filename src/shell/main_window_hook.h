@@ -1,13 +1,11 @@
-// The engine's hook into the main window's messages: the close button and
-// the maximised state.
+// The engine's view of the main window's own messages: closing and maximising.
 #pragma once
 
 #include "platform/win.h"
 
-// The rectangle of the monitor the game started on; the debug window keeps
-// to its right edge.
-extern MonitorRect StartMonitorRect;
-
-// Close ends the engine through ShutdownAndExit, except while the shutdown
-// itself runs; maximise and restore keep WindowMaximized. Always 0.
+// Installed once at start-up with Win_SetMessageHook. Closing the window
+// (unless the engine is already ending) stops every interpreter and sets
+// SceneIndex to -1, so that every loop and wait unwinds into the shutdown;
+// maximise and restore set WindowMaximized. Always 0: the platform handles
+// each message as usual.
 int MainWindowHook(WindowMessage message);

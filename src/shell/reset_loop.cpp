@@ -11,6 +11,7 @@
 #include "platform/snd.h"
 #include "platform/sys.h"
 #include "platform/win.h"
+#include "save/pending_saves.h"
 #include "save/save_slot_cache.h"
 #include "save/system_state.h"
 #include "screen/font_table.h"
@@ -48,10 +49,10 @@ void releaseImages() {
     ReleaseGraphicCache();
     Img_DeleteAll();
     Img_DeleteAllSoft();
-    for (const auto& [name, handle] : Game_ScreenMask.maskImages)
+    for (const auto& [name, handle] : Game_ScreenMask.LoadedMasks)
         Sys_DeleteHandle(handle);
-    Game_ScreenMask.maskImages.clear();
-    if (Game_ScreenMask.maskScreenCreated) {
+    Game_ScreenMask.LoadedMasks.clear();
+    if (Game_ScreenMask.MaskScreenCreated) {
         Gfx_FillMask(0);
         RecordMaskOperation(-1, -1, -1, 0, "");
     }

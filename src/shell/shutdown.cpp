@@ -9,7 +9,7 @@
 #include "platform/img.h"
 #include "platform/snd.h"
 #include "platform/sys.h"
-#include "save/save_slot_cache.h"
+#include "save/pending_saves.h"
 #include "save/system_state.h"
 #include "shell/archive_mount.h"
 #include "shell/debug_window.h"
