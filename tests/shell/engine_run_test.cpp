@@ -30,13 +30,15 @@ constexpr int kF4 = 62, kF5 = 63, kF8 = 66, kF11 = 87, kF12 = 88;
 
 std::vector<std::string> boxCaptions() {
     std::vector<std::string> captions;
-    for (const auto& box : platform::Headless_MessageBoxes()) captions.push_back(box.caption);
+    for (const auto& box : platform::Headless_MessageBoxes())
+        captions.push_back(box.caption);
     return captions;
 }
 
 std::string allBoxes() {
     std::string text;
-    for (const auto& box : platform::Headless_MessageBoxes()) text += "[" + box.caption + "] " + box.text + "\n";
+    for (const auto& box : platform::Headless_MessageBoxes())
+        text += "[" + box.caption + "] " + box.text + "\n";
     return text;
 }
 
@@ -52,7 +54,8 @@ TEST_P(StartsOnEveryLayout, RunsTheTitleMapAndClosesCleanly) {
     spec.title = "題名";
     spec.titlePlus = " plus";
     if (GetParam() == Layout::Folder) WriteSmallGame(folder.Path(), spec);
-    if (GetParam() == Layout::WholeArchive) WriteSmallGameArchived(folder.Path(), spec, ArchiveLayout::WholeDataFolder);
+    if (GetParam() == Layout::WholeArchive)
+        WriteSmallGameArchived(folder.Path(), spec, ArchiveLayout::WholeDataFolder);
     if (GetParam() == Layout::PerFolderArchives)
         WriteSmallGameArchived(folder.Path(), spec, ArchiveLayout::PerFolder);
 
@@ -82,9 +85,12 @@ INSTANTIATE_TEST_SUITE_P(Layouts, StartsOnEveryLayout,
                          ::testing::Values(Layout::Folder, Layout::WholeArchive, Layout::PerFolderArchives),
                          [](const ::testing::TestParamInfo<Layout>& info) {
                              switch (info.param) {
-                                 case Layout::Folder: return "DataFolder";
-                                 case Layout::WholeArchive: return "DataArchive";
-                                 default: return "ArchivesInTheDataFolder";
+                                 case Layout::Folder:
+                                     return "DataFolder";
+                                 case Layout::WholeArchive:
+                                     return "DataArchive";
+                                 default:
+                                     return "ArchivesInTheDataFolder";
                              }
                          });
 
@@ -95,19 +101,19 @@ TEST(EngineStart, ScreenSizeTileSizeAndFrameLength) {
         int32_t screenWidth, screenHeight, pixelScale, ticks, tileSize;
     };
     const Case cases[] = {
-        {320, 240, 1, 32, 60, 640, 480, 2, 1, 32},      // doubled
-        {0, 0, 0, 16, 60, 640, 480, 2, 1, 16},          // 20 x 15 tiles of 16 is 320 x 240, doubled too
-        {0, 0, 0, 48, 60, 960, 720, 1, 1, 48},          // 20 x 15 tiles of 48
-        {800, 500, 1, 32, 60, 848, 480, 1, 1, 32},      // nearer to 848 x 480 than to 800 x 600
+        {320, 240, 1, 32, 60, 640, 480, 2, 1, 32},  // doubled
+        {0, 0, 0, 16, 60, 640, 480, 2, 1, 16},      // 20 x 15 tiles of 16 is 320 x 240, doubled too
+        {0, 0, 0, 48, 60, 960, 720, 1, 1, 48},      // 20 x 15 tiles of 48
+        {800, 500, 1, 32, 60, 848, 480, 1, 1, 32},  // nearer to 848 x 480 than to 800 x 600
         {900, 540, 1, 32, 60, 960, 540, 1, 1, 32},
-        {851, 480, 1, 32, 60, 848, 480, 1, 1, 32},      // a tie keeps the earlier size
-        {330, 250, 1, 40, 60, 640, 480, 2, 1, 40},      // snapped to 320 x 240, then doubled
-        {1280, 720, 1, 32, 30, 1280, 720, 1, 2, 32},    // 30 frames per second
-        {640, 480, 1, 7, 0, 640, 480, 1, 60, 32},       // unknown tile size and no frame rate
+        {851, 480, 1, 32, 60, 848, 480, 1, 1, 32},    // a tie keeps the earlier size
+        {330, 250, 1, 40, 60, 640, 480, 2, 1, 40},    // snapped to 320 x 240, then doubled
+        {1280, 720, 1, 32, 30, 1280, 720, 1, 2, 32},  // 30 frames per second
+        {640, 480, 1, 7, 0, 640, 480, 1, 60, 32},     // unknown tile size and no frame rate
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " custom " << int(c.custom) << " tile "
-                                        << int(c.tile) << " fps " << int(c.fps));
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " custom " << int(c.custom)
+                                        << " tile " << int(c.tile) << " fps " << int(c.fps));
         TempFolder folder;
         SmallGameSpec spec;
         spec.screenWidth = c.width;
@@ -173,14 +179,18 @@ TEST(EngineStart, FailuresShowTheirBoxAndExitWithOne) {
              f.Write("Data/A.zerk", WriteArchive(ArchiveEntries({{"x", "x"}}), a));
              f.Write("Data/B.zerk", WriteArchive(ArchiveEntries({{"y", "y"}}), b));
          },
-         {}, "Error!", "B.zerk"},
+         {},
+         "Error!",
+         "B.zerk"},
         {"unknown archive variant",
          [](const TempFolder& f) {
              ArchiveWriterOptions a;
              a.variant = 999;
              f.Write("Data.zerk", WriteArchive(ArchiveEntries({{"x", "x"}}), a));
          },
-         {}, "Error!", "Data.zerk"},
+         {},
+         "Error!",
+         "Data.zerk"},
         {"bad -basic", writeGame, {"-basic", "../Other"}, "Error!", "[ ../Other/ ]"},
         {"bad -basic2", writeGame, {"-basic2", "C:Other"}, "Error!", "C:Other/"},
         {"missing common events",
@@ -188,14 +198,18 @@ TEST(EngineStart, FailuresShowTheirBoxAndExitWithOne) {
              WriteSmallGame(f.Path(), SmallGameSpec{});
              std::filesystem::remove(f.Path() + "Data/BasicData/CommonEvent.dat");
          },
-         {}, "", ""},
+         {},
+         "",
+         ""},
         {"damaged common events",
          [](const TempFolder& f) {
              WriteSmallGame(f.Path(), SmallGameSpec{});
              const std::string whole = f.Read("Data/BasicData/CommonEvent.dat");
              f.Write("Data/BasicData/CommonEvent.dat", whole.substr(0, whole.size() / 2));
          },
-         {}, "", "CommonEvent.dat"},
+         {},
+         "",
+         "CommonEvent.dat"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

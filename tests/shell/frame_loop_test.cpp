@@ -98,7 +98,8 @@ TEST(FramePacing, FrameSkipModesDrawEverySecondAndFourthFrame) {
         const char* ini;
         int drawnOfForty;
     };
-    for (const Case& c : {Case{"FrameSkip=0\r\n", 40}, Case{"FrameSkip=1\r\n", 20}, Case{"FrameSkip=2\r\n", 10}}) {
+    for (const Case& c :
+         {Case{"FrameSkip=0\r\n", 40}, Case{"FrameSkip=1\r\n", 20}, Case{"FrameSkip=2\r\n", 10}}) {
         SCOPED_TRACE(c.ini);
         Game g({}, c.ini);
         ASSERT_TRUE(g.harness.Start());
@@ -129,13 +130,13 @@ TEST(GameFrame, UpdateOrderFollowsTheDataVersion) {
     };
     const Case cases[] = {
         {231,
-         {"Game_Map::Update", "Game_Player::Update(movement)", "ParallaxFog", "PollDownload", "MainInterpreter",
-          "ParallelCommonEvents", "Game_Player::Update(input)", "TransferToMap", "Windows", "UpdatePictures",
-          "SoundManager::Update", "ScreenEffects", "FlushPendingSaveWrites"}},
+         {"Game_Map::Update", "Game_Player::Update(movement)", "ParallaxFog", "PollDownload",
+          "MainInterpreter", "ParallelCommonEvents", "Game_Player::Update(input)", "TransferToMap", "Windows",
+          "UpdatePictures", "SoundManager::Update", "ScreenEffects", "FlushPendingSaveWrites"}},
         {230,
-         {"Game_Map::Update", "MainInterpreter", "ParallelCommonEvents", "Game_Player::Update(input, movement)",
-          "TransferToMap", "Windows", "UpdatePictures", "SoundManager::Update", "ScreenEffects", "ParallaxFog",
-          "PollDownload", "FlushPendingSaveWrites"}},
+         {"Game_Map::Update", "MainInterpreter", "ParallelCommonEvents",
+          "Game_Player::Update(input, movement)", "TransferToMap", "Windows", "UpdatePictures",
+          "SoundManager::Update", "ScreenEffects", "ParallaxFog", "PollDownload", "FlushPendingSaveWrites"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dataVersion);
@@ -290,7 +291,8 @@ TEST(FunctionKeys, PrintScreenSavesTheScreenAndWaits) {
     g.harness.ReleaseKey(kEsc);
     std::vector<std::string> shots;
     for (const auto& entry : std::filesystem::directory_iterator(g.folder.Path()))
-        if (entry.path().filename().string().rfind("ScreenShot_", 0) == 0) shots.push_back(entry.path().string());
+        if (entry.path().filename().string().rfind("ScreenShot_", 0) == 0)
+            shots.push_back(entry.path().string());
     ASSERT_EQ(shots.size(), 1u);
     EXPECT_EQ(shots[0].substr(shots[0].size() - 4), ".png");
     g.harness.RunFrames(2);
@@ -311,9 +313,15 @@ TEST(GraphicsRestore, TheCallbackRestoresImagesAndTheTilesetFollows) {
 
 TEST(Shutdown, EveryWayOutTakesTheSameSteps) {
     enum class Way { Close, Sigterm, SceneQuit };
-    const std::vector<std::string> order = {"FlushPendingSaveWrites", "DestroyDebugWindow", "MidiPlayer::Stop",
-                                            "AbortDownload",          "UnmountArchives",    "ReleasePlatformObjects",
-                                            "WriteGameIni",           "RemovePrivateFonts", "Sys_End",
+    const std::vector<std::string> order = {"FlushPendingSaveWrites",
+                                            "DestroyDebugWindow",
+                                            "MidiPlayer::Stop",
+                                            "AbortDownload",
+                                            "UnmountArchives",
+                                            "ReleasePlatformObjects",
+                                            "WriteGameIni",
+                                            "RemovePrivateFonts",
+                                            "Sys_End",
                                             "Exit"};
     for (Way way : {Way::Close, Way::Sigterm, Way::SceneQuit}) {
         SCOPED_TRACE(static_cast<int>(way));

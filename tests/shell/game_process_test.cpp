@@ -59,7 +59,8 @@ TEST(GameProcess, ATerminationSignalEndsThePlayThroughTheShutdown) {
     ASSERT_GT(pid, 0);
     // "Game.ini" holds Start=0 once the platform runs; the frames follow.
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (folder.Read("Game.ini").find("Start=0") == std::string::npos && std::chrono::steady_clock::now() < end)
+    while (folder.Read("Game.ini").find("Start=0") == std::string::npos &&
+           std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     fs::remove(folder.Path() + "Game.ini");

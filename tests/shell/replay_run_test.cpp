@@ -20,8 +20,8 @@ namespace {
 constexpr int kUp = 200, kDown = 208, kLeft = 203, kRight = 205, kZ = 44, kX = 45, kC = 46;
 
 uint8_t stateByte(const InputStateRecord& s) {
-    return static_cast<uint8_t>(s.up | s.down << 1 | s.left << 2 | s.right << 3 | s.decide << 4 | s.cancel << 5 |
-                                s.sub << 6 | s.fourth << 7);
+    return static_cast<uint8_t>(s.up | s.down << 1 | s.left << 2 | s.right << 3 | s.decide << 4 |
+                                s.cancel << 5 | s.sub << 6 | s.fourth << 7);
 }
 
 std::vector<int> keysOfFrame(int i) {
@@ -52,7 +52,8 @@ TEST(ReplayRun, ARecordedSessionPlaysBackFrameByFrame) {
     constexpr int kFrames = 300;
     for (int i = 0; i < kFrames; ++i) {
         platform::Headless_ReleaseAllKeys();
-        for (int k : keysOfFrame(i)) platform::Headless_SetKey(k, true);
+        for (int k : keysOfFrame(i))
+            platform::Headless_SetKey(k, true);
         ASSERT_EQ(h.RunFrames(1), 1);
     }
     // One more state closes the run in progress, which the record keeps

@@ -18,7 +18,9 @@
 
 namespace {
 
-[[noreturn]] void throwExit(int32_t code) { throw EngineExited{code}; }
+[[noreturn]] void throwExit(int32_t code) {
+    throw EngineExited{code};
+}
 
 // The engine's globals are single: one harness at a time.
 bool g_harnessAlive = false;
@@ -75,9 +77,11 @@ bool GameHarness::guarded(F&& f) {
 bool GameHarness::Start(const std::vector<std::string>& arguments) {
     RestoreGlobalsBeforeStartup();
     std::vector<std::string> words;
-    for (const std::string& a : arguments) words.push_back(a);
+    for (const std::string& a : arguments)
+        words.push_back(a);
     std::string commandLine;
-    for (const std::string& w : words) commandLine += (commandLine.empty() ? "" : " ") + w;
+    for (const std::string& w : words)
+        commandLine += (commandLine.empty() ? "" : " ") + w;
     started_ = true;
     bool startedUp = false;
     const bool ok = guarded([&] {
@@ -115,8 +119,12 @@ void GameHarness::SendSigterm() {
     RunFrames(1);
 }
 
-void GameHarness::PressKey(int scanCode) { platform::Headless_SetKey(scanCode, true); }
-void GameHarness::ReleaseKey(int scanCode) { platform::Headless_SetKey(scanCode, false); }
+void GameHarness::PressKey(int scanCode) {
+    platform::Headless_SetKey(scanCode, true);
+}
+void GameHarness::ReleaseKey(int scanCode) {
+    platform::Headless_SetKey(scanCode, false);
+}
 
 void GameHarness::TapKey(int scanCode) {
     PressKey(scanCode);

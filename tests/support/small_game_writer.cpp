@@ -37,7 +37,8 @@ std::vector<uint8_t> gameData(const SmallGameSpec& spec) {
     data.LanguageSetting = spec.language;
     data.FrameRateSetting = spec.frameRate;
     data.CustomScreenSizeSetting = spec.customScreenSize;
-    for (int k = 0; k < 6; ++k) data.HotkeyPermission[k] = spec.hotkeys[k];
+    for (int k = 0; k < 6; ++k)
+        data.HotkeyPermission[k] = spec.hotkeys[k];
     data.DataVersion = spec.dataVersion;
     data.ScreenWidthSetting = spec.screenWidth;
     data.ScreenHeightSetting = spec.screenHeight;
@@ -50,10 +51,13 @@ std::vector<uint8_t> gameData(const SmallGameSpec& spec) {
 
 std::vector<uint8_t> commonEvents(const SmallGameSpec& spec) {
     std::vector<CommonEvent> events(1);
-    for (const CommonEvent& event : spec.commonEvents) events.push_back(event);
+    for (const CommonEvent& event : spec.commonEvents)
+        events.push_back(event);
     if (spec.commandsPerList > 1)
-        for (size_t i = 1; i < events.size(); ++i) events[i].commands = script(spec.commandsPerList);
-    for (size_t i = 0; i < events.size(); ++i) events[i].id = static_cast<int32_t>(i);
+        for (size_t i = 1; i < events.size(); ++i)
+            events[i].commands = script(spec.commandsPerList);
+    for (size_t i = 0; i < events.size(); ++i)
+        events[i].id = static_cast<int32_t>(i);
     return MakeCommonEventFile(events);
 }
 
@@ -73,7 +77,8 @@ std::vector<uint8_t> mapFile(const SmallGameSpec& spec, int32_t m) {
     map.SizeLayers();
     for (auto& layer : map.layers)
         for (size_t x = 0; x < layer.size(); ++x)
-            for (size_t y = 0; y < layer[x].size(); ++y) layer[x][y] = static_cast<int32_t>((x + y + m) % 8);
+            for (size_t y = 0; y < layer[x].size(); ++y)
+                layer[x][y] = static_cast<int32_t>((x + y + m) % 8);
     for (int32_t i = 0; i < spec.eventsPerMap; ++i) {
         MapEvent event;
         event.id = i;
@@ -91,9 +96,11 @@ SmallGameDatabases databases(const SmallGameSpec& spec) {
     SmallGameDatabases dbs = MakeSmallGameDatabases();
     DbTypeSpec& maps = dbs.system.types[0];
     maps.entries.clear();
-    for (int32_t m = 0; m < spec.mapCount; ++m) maps.entries.push_back({{}, {MapFileName(m)}});
+    for (int32_t m = 0; m < spec.mapCount; ++m)
+        maps.entries.push_back({{}, {MapFileName(m)}});
     maps.dataNames.clear();
-    for (int32_t m = 0; m < spec.mapCount; ++m) maps.dataNames.push_back("マップ" + std::to_string(m));
+    for (int32_t m = 0; m < spec.mapCount; ++m)
+        maps.dataNames.push_back("マップ" + std::to_string(m));
     for (int32_t type = 1; type <= 3; ++type) {
         DbTypeSpec& sounds = dbs.system.types[static_cast<size_t>(type)];
         sounds.entries.resize(static_cast<size_t>(spec.soundEntries), sounds.entries.front());
@@ -112,7 +119,8 @@ std::vector<uint8_t> tileSheet(int32_t tileSize) {
     const int32_t rowBytes = (width * 3 + 3) / 4 * 4;
     std::vector<uint8_t> bmp(54 + static_cast<size_t>(rowBytes) * height, 0);
     auto put32 = [&](size_t at, uint32_t v) {
-        for (int k = 0; k < 4; ++k) bmp[at + k] = static_cast<uint8_t>(v >> (8 * k));
+        for (int k = 0; k < 4; ++k)
+            bmp[at + k] = static_cast<uint8_t>(v >> (8 * k));
     };
     bmp[0] = 'B';
     bmp[1] = 'M';
@@ -156,7 +164,8 @@ std::vector<GameFile> MakeSmallGameFiles(const SmallGameSpec& spec) {
         files.push_back({std::string("BasicData/") + stem + ".dat", MakeDatabaseDat(*db)});
         files.push_back({std::string("BasicData/") + stem + ".project", MakeDatabaseProject(*db)});
     }
-    for (int32_t m = 0; m < spec.mapCount; ++m) files.push_back({MapFileName(m), mapFile(spec, m)});
+    for (int32_t m = 0; m < spec.mapCount; ++m)
+        files.push_back({MapFileName(m), mapFile(spec, m)});
     files.push_back({"MapChip/tiles.bmp", tileSheet(spec.tileSize)});
     return files;
 }
@@ -169,7 +178,8 @@ void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) 
 }
 
 void WriteSmallGame(const std::string& folder, const SmallGameSpec& spec, const std::string& dataFolder) {
-    for (const GameFile& file : MakeSmallGameFiles(spec)) WriteFileBytes(folder + dataFolder + file.name, file.bytes);
+    for (const GameFile& file : MakeSmallGameFiles(spec))
+        WriteFileBytes(folder + dataFolder + file.name, file.bytes);
 }
 
 void WriteSmallGameArchived(const std::string& folder, const SmallGameSpec& spec, ArchiveLayout layout) {
@@ -178,7 +188,8 @@ void WriteSmallGameArchived(const std::string& folder, const SmallGameSpec& spec
     const std::vector<GameFile> files = MakeSmallGameFiles(spec);
     if (layout == ArchiveLayout::WholeDataFolder) {
         std::vector<ArchiveWriterEntry> entries;
-        for (const GameFile& file : files) entries.push_back({file.name, file.bytes});
+        for (const GameFile& file : files)
+            entries.push_back({file.name, file.bytes});
         WriteFileBytes(folder + "Data.zerk", WriteArchive(entries, options));
         return;
     }

@@ -47,7 +47,8 @@ std::vector<GameFile> MakeSmallGameFiles(const SmallGameSpec& spec);
 std::string MapFileName(int32_t map);
 
 // Writes the files under folder + dataFolder (folder ends in "/").
-void WriteSmallGame(const std::string& folder, const SmallGameSpec& spec, const std::string& dataFolder = "Data/");
+void WriteSmallGame(const std::string& folder, const SmallGameSpec& spec,
+                    const std::string& dataFolder = "Data/");
 // The same data packed: one archive that stands for the whole data folder
 // ("Data.zerk" beside the executable), or one archive per folder inside the
 // data folder ("BasicData.zerk", "MapData.zerk").
