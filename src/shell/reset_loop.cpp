@@ -58,6 +58,7 @@ void releaseImages() {
     }
 }
 
+// The old images are deleted first.
 void makeScreenBuffers() {
     Game_RuntimeState.CreateScreenBuffers();
     Game_RuntimeState.ReservedCommonEvent = -1;
@@ -121,8 +122,6 @@ void RunResetPass(EngineRun& run) {
     run.resetPasses += 1;
 
     releaseImages();
-    Sys_DeleteHandle(Game_RuntimeState.TransitionCaptureImage);
-    Sys_DeleteHandle(Game_RuntimeState.SubstituteMapImage);
     makeScreenBuffers();
     Game_PictureList.Clear(true);
     PictureSortEnabled = 0;
@@ -152,7 +151,13 @@ void RunResetPass(EngineRun& run) {
     SelectDefaultFonts();
     LoadTextIcons();
 
+    // The fresh record carries the screen images made above; they are made
+    // once more below, when the old ones are deleted.
+    const KitHandle capture = Game_RuntimeState.TransitionCaptureImage;
+    const KitHandle substitute = Game_RuntimeState.SubstituteMapImage;
     Game_RuntimeState = RuntimeStateRecord{};
+    Game_RuntimeState.TransitionCaptureImage = capture;
+    Game_RuntimeState.SubstituteMapImage = substitute;
     for (int32_t k = 0; k < 3; ++k) {
         const int32_t count = SystemDb.DataCount(k + 1);
         Game_RuntimeState.SoundSlotBase[k] = count - 10;
@@ -182,8 +187,6 @@ void RunResetPass(EngineRun& run) {
     rs.TransferMapId = SystemDb.GetNumber(7, 0, 0);
     rs.TransferX = 2 * SystemDb.GetNumber(7, 0, 1);
     rs.TransferY = 2 * SystemDb.GetNumber(7, 0, 2);
-    Sys_DeleteHandle(rs.TransitionCaptureImage);
-    Sys_DeleteHandle(rs.SubstituteMapImage);
     makeScreenBuffers();
 
     TraceEngineStep("LoadTileSets");
