@@ -1,3 +1,6 @@
 #include "shell/game_main.h"
+#include "shell/shutdown.h"
 
-int main(int argc, char** argv) { return GameMain(argc, argv); }
+int main(int argc, char** argv) {
+    ShutdownAndExit(GameMain(argc, argv));
+}

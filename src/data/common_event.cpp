@@ -8,8 +8,6 @@
 #include "shell/paths.h"
 #include "texts/localized_text.h"
 
-std::vector<CommonEvent> CommonEventList(1);
-
 namespace {
 
 // The smallest stored record: lead byte, numbers, empty name, one command of

@@ -10,8 +10,6 @@
 #include "shell/text_encoding.h"
 #include "texts/localized_text.h"
 
-GameBasicData LoadedBasicData;
-
 namespace {
 
 constexpr uint8_t kDefaultBytes[35] = {32, 8, 8, 1, 60, 1, 0, 3, 0, 0, 0, 6, 6, 0, 0, 4, 4, 1,

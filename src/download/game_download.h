@@ -1,5 +1,6 @@
-// The one download that scripts can run. Only what the system variables read
-// and the abort exist so far; the download subsystem adds the transfer.
+// The one download that scripts can run. Only what the system variables read,
+// the abort and the start-up step exist so far; the download subsystem adds
+// the transfer.
 #pragma once
 
 #include <cstdint>
@@ -15,5 +16,12 @@ extern int32_t DownloadStatusValues[6];
 // HTTP status of the last transfer; -1 before an answer.
 extern int32_t LastHttpStatus;
 
+// The idle state the engine starts with.
+void InitDownloadState();
 // Stops a running transfer and marks it stopped; nothing when none runs.
 void AbortDownload();
+// Once per frame: takes the worker's progress and result.
+void PollDownload();
+// At start-up: the files that downloads left in "_NetDownloadData" inside the
+// data folder are moved over the data folder, and the emptied folder goes.
+void ApplyNetDownloadFolder();

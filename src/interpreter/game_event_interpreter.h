@@ -1,6 +1,7 @@
-// The interpreter that runs one event command list. Only the fields that the
-// variable store, the system variables and the error location read exist so
-// far; the run loop and the commands extend this record.
+// The interpreter that runs one event command list. Only the fields and
+// operations that the variable store, the system variables, the error
+// location and the runtime shell use exist so far; the run loop and the
+// commands extend this record.
 #pragma once
 
 #include <cstdint>
@@ -19,4 +20,17 @@ class Game_EventInterpreter {
     std::vector<Game_EventInterpreter> children;      // the called event, at most one
     Game_EventInterpreter* parent = nullptr;          // the caller; null for a root
     const std::vector<EventCommand>* list = nullptr;  // null while idle
+    // The main interpreter's auto-run common events, by index.
+    std::vector<int32_t> autoRunCommonEvents;
+
+    // Runs the interpreter (its deepest child first) for one frame.
+    void Run();
+    // Clears the interpreter and starts the list (not copied) at line 0.
+    void LoadCommandList(const std::vector<EventCommand>* commands, int32_t event, int32_t common);
+    // Drops what it runs; as the main interpreter it first collects the
+    // auto-run common events again.
+    void Reset(bool main);
 };
+
+// Draws the text-input box of an interpreter that waits in a string input.
+void DrawTextInputBox(Game_EventInterpreter& interpreter);

@@ -1,5 +1,7 @@
 #include "map/game_character.h"
 
+#include "data/game_basic_data.h"
+#include "map/game_map.h"
 #include "screen/game_runtime_state.h"
 #include "shell/engine_globals.h"
 
@@ -69,3 +71,22 @@ void Game_Character::SlideByPixels(int32_t dx, int32_t dy) {
     pixelStepX = wrapAdd(pixelStepX, (int64_t{drawnX} - oldX) / 4);
     pixelStepY = wrapAdd(pixelStepY, (int64_t{drawnY} - oldY) / 4);
 }
+
+void Game_Character::PlaceAt(int32_t px, int32_t py, int32_t unit) {
+    if (unit != 1) {
+        px *= 2;
+        py *= 2;
+    }
+    const int32_t maxX = CurrentMap.Width() * 2 - 2;
+    const int32_t maxY = CurrentMap.Height() * 2 - 2;
+    if (maxX >= 0) px = px < 0 ? 0 : (px > maxX ? maxX : px);
+    if (maxY >= 0) py = py < 0 ? 0 : (py > maxY ? maxY : py);
+    x = px;
+    y = py;
+    pixelX = pixelY = 0;
+    drawnX = x * TileSize * 2;
+    drawnY = y * TileSize * 2;
+}
+
+// The step width and patterns arrive with character movement.
+void Game_Character::ApplyBasicSettings() {}

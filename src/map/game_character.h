@@ -1,6 +1,6 @@
 // One character on the running map: the player, a follower or a map event.
-// Only the fields and operations that the variable store reads and writes
-// exist so far; the map subsystem extends this record.
+// Only the fields and operations that the variable store and the runtime
+// shell use exist so far; the map subsystem extends this record.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +33,15 @@ class Game_Character {
     int32_t pixelTotalY = 0;
     int32_t pixelStepX = 0;
     int32_t pixelStepY = 0;
+    uint8_t walkAnimation = 1;
+    uint8_t stepAnimation = 0;
+    int16_t pattern = 1;
+    int16_t restingPattern = 1;
+    double animationTimer = 0.0;
+    // -1 makes the next update take the current extra image from SystemState.
+    int16_t extraImageNumber = -1;
+    // 1 makes the sprite load the overlay chips again.
+    int32_t overlayReload = 0;
 
     virtual ~Game_Character() = default;
 
@@ -43,4 +52,8 @@ class Game_Character {
     void SetGraphic(const std::string& name);
     // Moves by whole pixels, crossing half tiles as needed.
     void SlideByPixels(int32_t dx, int32_t dy);
+    // Places the character, clamped to the map; unit 1 takes half tiles, 0 tiles.
+    void PlaceAt(int32_t px, int32_t py, int32_t unit);
+    // The movement settings of Game.dat.
+    void ApplyBasicSettings();
 };

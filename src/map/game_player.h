@@ -10,6 +10,12 @@ class Game_Player : public Game_Character {
     std::vector<Game_Character> followers;
 
     Game_Player();
+
+    // With input: direction input and the action-key and touch triggers;
+    // with movement: the current step and the followers.
+    void Update(bool input, bool movement);
+    // Puts every follower on the player and forgets the step history.
+    void ResetFollowers();
 };
 
 extern Game_Player CurrentPlayer;

@@ -23,3 +23,7 @@ void ParallaxLayer::Load() {
 void FogLayer::Load() {
     takeSpeeds(SystemState.FogNumber, SystemState.FogSpeedX, SystemState.FogSpeedY);
 }
+
+// Scrolling layers arrive with the map drawing.
+void ParallaxLayer::Update() {}
+void FogLayer::Update() {}

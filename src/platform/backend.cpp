@@ -16,6 +16,7 @@ namespace {
 BackendKind g_backend = BackendKind::None;
 std::atomic<bool> g_closeRequested{false};
 bool g_forceHeadless = false;
+bool g_failNextStart = false;
 
 std::atomic<bool> g_virtualClock{false};
 std::atomic<int64_t> g_virtualMicroseconds{1'000'000};
@@ -53,6 +54,10 @@ RawInput& Input() {
 BackendKind ActiveBackend() { return g_backend; }
 
 bool Backend_Start() {
+    if (g_failNextStart) {
+        g_failNextStart = false;
+        return false;
+    }
     g_closeRequested.store(false);
     installSignalHandlers();
     if (!g_forceHeadless && !displayLooksAbsent() && detail::Sdl_Start()) {
@@ -85,6 +90,10 @@ void Backend_SetTitle(const std::string& utf8) {
 
 void Backend_ApplyWindowSettings() {
     if (g_backend == BackendKind::Sdl) detail::Sdl_ApplyWindowSettings();
+}
+
+void Backend_SetMaximized(bool maximized) {
+    if (g_backend == BackendKind::Sdl) detail::Sdl_SetMaximized(maximized);
 }
 
 void Backend_ApplyCursor() {
@@ -129,5 +138,6 @@ bool Headless_UsesVirtualClock() { return g_virtualClock.load(); }
 void Headless_AdvanceClock(int64_t microseconds) { g_virtualMicroseconds.fetch_add(microseconds); }
 void Headless_SetPumpStep(int64_t microseconds) { g_pumpStep.store(microseconds); }
 void Headless_CloseWindow() { g_closeRequested.store(true); }
+void Headless_FailNextStart(bool fail) { g_failNextStart = fail; }
 
 }  // namespace platform

@@ -48,6 +48,7 @@ void Backend_Stop();
 void Backend_Pump();  // handles pending window events
 void Backend_SetTitle(const std::string& utf8);
 void Backend_ApplyWindowSettings();
+void Backend_SetMaximized(bool maximized);
 // Shows or hides the mouse cursor over the window, leaving its size and mode alone.
 void Backend_ApplyCursor();
 bool Backend_IsActive();

@@ -17,6 +17,7 @@ void Sdl_Stop();
 void Sdl_Pump();
 void Sdl_SetTitle(const std::string& utf8);
 void Sdl_ApplyWindowSettings();
+void Sdl_SetMaximized(bool maximized);
 void Sdl_ApplyCursor();
 bool Sdl_IsActive();
 void Sdl_Present(const uint32_t* argb, int width, int height, int pitchBytes);

@@ -226,6 +226,17 @@ void Sdl_ApplyWindowSettings() {
     SDL_ShowCursor(s.cursorShown ? SDL_ENABLE : SDL_DISABLE);
 }
 
+void Sdl_SetMaximized(bool maximized) {
+    if (!g_window) return;
+    if (maximized) {
+        SDL_SetWindowBordered(g_window, SDL_FALSE);
+        SDL_MaximizeWindow(g_window);
+    } else {
+        SDL_RestoreWindow(g_window);
+        SDL_SetWindowBordered(g_window, SDL_TRUE);
+    }
+}
+
 void Sdl_ApplyCursor() { SDL_ShowCursor(Window().cursorShown ? SDL_ENABLE : SDL_DISABLE); }
 
 bool Sdl_IsActive() { return g_window && g_focused && !g_minimized; }

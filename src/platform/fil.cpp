@@ -44,7 +44,9 @@ bool equalsNoCase(const std::string& a, const std::string& b) {
 const DirListing* listDirectory(const std::string& dir) {
     struct stat st;
     if (stat(dir.empty() ? "." : dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
-    DirListing& listing = g_dirCache[dir];
+    // The current folder changes, so its listing is kept under its own name:
+    // two folders can carry the same modification time.
+    DirListing& listing = g_dirCache[dir.empty() ? Fil_GetCurrentDir() : dir];
     if (listing.mtimeSeconds == st.st_mtim.tv_sec && listing.mtimeNanoseconds == st.st_mtim.tv_nsec)
         return &listing;
     listing.names.clear();

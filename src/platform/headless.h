@@ -47,6 +47,8 @@ void Headless_SetTouchPoints(const std::vector<TouchPoint>& points);
 
 // Acts as the user closing the window.
 void Headless_CloseWindow();
+// The next Sys_Init fails, as a platform that cannot start would.
+void Headless_FailNextStart(bool fail);
 
 // Called on every pass of the message pump (Win_ProcessMessage, Sys_Wait), so
 // a test can change the scripted input while the engine blocks in a wait.

@@ -33,6 +33,8 @@ bool Win_IsClosePosted() { return g_closed || platform::Backend_ClosedRequested(
 
 void Win_SetTitle(const char* utf8) { platform::Backend_SetTitle(utf8 ? utf8 : ""); }
 
+std::string Win_GetTitle() { return platform::Window().title; }
+
 int Win_SetScreenMode(int width, int height, int colorBits, int refreshRate) {
     if (width <= 0 || height <= 0) return -1;
     auto& w = platform::Window();
@@ -85,6 +87,16 @@ void Win_GetWindowTopLeft(int* left, int* top) {
 }
 
 void Win_SetFrameStyle(int style) { g_frameStyle = style; }
+
+void Win_Maximize() {
+    Win_CallMessageHook(WindowMessage::Maximize);
+    platform::Backend_SetMaximized(true);
+}
+
+void Win_Restore() {
+    Win_CallMessageHook(WindowMessage::Restore);
+    platform::Backend_SetMaximized(false);
+}
 
 void Win_EnableUserResize(bool on) {
     platform::Window().userResize = on;

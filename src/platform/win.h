@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // One pass of the message loop. 0, or -1 once the window has been closed
 // (by the user, by SIGINT or SIGTERM, or by a headless test).
@@ -9,6 +10,7 @@ int Win_ProcessMessage();
 bool Win_IsClosePosted();
 
 void Win_SetTitle(const char* utf8);
+std::string Win_GetTitle();
 // Screen size of the game frame; before or after the start.
 int Win_SetScreenMode(int width, int height, int colorBits, int refreshRate);
 // 1 window, 0 full screen.
@@ -28,6 +30,11 @@ void Win_MoveWindowTo(int left, int top);
 void Win_GetWindowTopLeft(int* left, int* top);
 // 7 a window with caption and boxes, 2 a borderless popup.
 void Win_SetFrameStyle(int style);
+// The system commands that maximise the window (borderless when the frame
+// style is 2) and restore it; the message hook sees each first, as it sees
+// the user's own.
+void Win_Maximize();
+void Win_Restore();
 void Win_EnableUserResize(bool on);
 void Win_SetRunWhileInactive(bool on);
 bool Win_RunsWhileInactive();

@@ -4,8 +4,6 @@
 #include "shell/engine_globals.h"
 #include "shell/frame_skip.h"
 
-SystemStateRecord SystemState;
-
 SystemStateRecord::SystemStateRecord() {
     Reset();
 }

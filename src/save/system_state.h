@@ -1,7 +1,7 @@
 // The saved game-system record: the main interpreter and the play-wide
 // settings behind the system variables. Only the fields that the system
-// variables and the variable store use exist so far; the save block and the
-// other settings join them with the save subsystem.
+// variables, the variable store and the runtime shell use exist so far; the
+// save block and the other settings join them with the save subsystem.
 #pragma once
 
 #include <cstdint>
@@ -69,10 +69,23 @@ struct SystemStateRecord {
     int32_t MasterVolumeBgm = 100;
     int32_t MasterVolumeBgs = 100;
     int32_t MasterVolumeSe = 100;
+    int32_t BgmNumber = -1;  // the BGM playing (system database type 1 entry); -1 none
+    int32_t BgsNumber = -1;
     std::string BgmFileName;
     std::string BgsFileName;
     int32_t BgmEntryVolume = 0;
+    int32_t BgmEntryTempo = 0;
+    int32_t BgmField3 = 0;  // loop start
     int32_t BgsEntryVolume = 0;
+    int32_t BgsEntryTempo = 0;
+    int32_t BgsField3 = 0;
+    int16_t ToneCurrent[3] = {0, 0, 0};  // screen tone: red, green, blue
+    int16_t FlashColor[3] = {0, 0, 0};
+    int16_t FlashFramesLeft = -1;
+    int16_t FlashFramesTotal = -1;
+    uint8_t LiveDrawing = 1;  // 0 while the screen is frozen: the substitute image stands for the map
+    int32_t FogFollow = 0;
+    int32_t TextInputState = -1;  // -1 no string input
     std::string ParallaxFileName;
     std::string FogFileName;
     uint8_t CursorShown = 1;
@@ -98,6 +111,16 @@ struct SystemStateRecord {
     SystemStateRecord();
     // The defaults that depend on the screen, the data and "Game.ini".
     void Reset();
+
+    // Screen effects (screen/screen_effects.cpp).
+    // Kind 1 captures the map for "<MAP_SCREENSHOT>"; 1 when a capture was taken.
+    int32_t CaptureScreenForPicture(int32_t kind);
+    // Stage 0 chooses the draw target, 1 the map-stage filters, 2 the screen filters.
+    void ApplyScreenFilter(int32_t stage);
+    // With the additive flag the positive tone parts as a full-screen additive box.
+    void DrawScreenTone(bool additive, bool reset);
+    // The tone interpolation, the flash countdown and the filter counters.
+    void UpdateScreenEffects();
 };
 
 extern SystemStateRecord SystemState;

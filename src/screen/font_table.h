@@ -1,4 +1,4 @@
-// The message renderer's font handles, made on first use.
+// The message renderer's font handles, made on first use, and the text icons.
 #pragma once
 
 #include <cstdint>
@@ -11,3 +11,7 @@ extern FontTableRecord FontTable;
 
 // Deletes every font handle of the table; fonts are made again on next use.
 void ClearFontTable();
+// Chooses the game's fonts.
+void SelectDefaultFonts();
+// Empties the font table and loads the text icons again from IconFolderName.
+void LoadTextIcons();

@@ -45,6 +45,18 @@ struct RuntimeStateRecord {
     uint8_t BackgroundFlag = 0;
     ParallaxLayer* SceneParallaxLayer = nullptr;
     FogLayer* SceneFogLayer = nullptr;
+
+    // Makes the two screen-sized work images again.
+    void CreateScreenBuffers();
+    // Index -2 reloads the current transition image.
+    void SetTransitionImage(int32_t index, int32_t frames, int32_t flag);
+    // The per-frame count of the screen transition, and its drawing.
+    void StepTransition();
+    void DrawTransition();
 };
 
 extern RuntimeStateRecord Game_RuntimeState;
+
+// Mode -1 keeps CursorLockOn, other values are clamped to 0..1 and stored;
+// then the cursor is confined to the client area or released.
+void ClipMouseCursor(int32_t mode);

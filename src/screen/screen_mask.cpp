@@ -2,8 +2,6 @@
 
 #include "platform/gfx.h"
 
-ScreenMaskRecord Game_ScreenMask;
-
 ScreenMaskRecord::ScreenMaskRecord() {
     Gfx_DeleteMaskScreen();
     Gfx_DeleteAllMasks();

@@ -12,9 +12,6 @@
 #include "shell/paths.h"
 #include "shell/string_utils.h"
 
-std::vector<std::string> MountedArchiveNames;
-std::vector<uint8_t*> ArchiveImages;
-std::vector<std::vector<uint8_t>> ArchiveImageBuffers;
 int32_t ArchiveLoadMode = 0;
 
 namespace {

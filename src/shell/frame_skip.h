@@ -3,6 +3,6 @@
 
 #include <cstdint>
 
-// Clamps the mode to 0..2, keeps it in FrameSkipMode and sets the live
-// SystemState's draw ratio to 1.0, 0.5 or 0.25.
+// Clamps the mode to 0..2, keeps it in FrameSkipMode and in the live
+// SystemState's copy, and sets its draw ratio to 1.0, 0.5 or 0.25.
 void SetFrameSkipMode(int32_t mode);

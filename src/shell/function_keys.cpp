@@ -1,4 +1,249 @@
 #include "shell/function_keys.h"
 
-// The keys arrive with the frame loop; until then they do nothing.
-int32_t HandleHotkeys() { return -1; }
+#include <climits>
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+#include "data/game_basic_data.h"
+#include "download/game_download.h"
+#include "platform/fnt.h"
+#include "platform/gfx.h"
+#include "platform/img.h"
+#include "platform/inp.h"
+#include "platform/sys.h"
+#include "platform/win.h"
+#include "save/system_state.h"
+#include "screen/font_table.h"
+#include "screen/game_runtime_state.h"
+#include "screen/graphic_cache.h"
+#include "screen/picture_list.h"
+#include "shell/debug_window.h"
+#include "shell/engine_globals.h"
+#include "shell/engine_trace.h"
+#include "shell/frame_skip.h"
+#include "shell/game_ini.h"
+#include "shell/graphics_restore.h"
+#include "shell/input_state.h"
+#include "shell/window_state.h"
+#include "texts/localized_text.h"
+
+namespace {
+
+bool allowed(int index) {
+    return LoadedBasicData.HotkeyPermission[index].Get() != 0;
+}
+
+// The client area a maximised window would have on the chosen monitor; very
+// large when the platform cannot tell.
+void maximisedClientSize(int64_t* cx, int64_t* cy) {
+    MonitorRect area;
+    if (Win_GetMonitorWorkArea(Win_GetSelectedMonitor(), &area) && area.right > area.left &&
+        area.bottom > area.top) {
+        *cx = area.right - area.left;
+        *cy = area.bottom - area.top;
+    } else {
+        *cx = *cy = INT32_MAX;
+    }
+}
+
+void keepWindowTopOnScreen() {
+    int left = 0, top = 0;
+    Win_GetWindowTopLeft(&left, &top);
+    if (top < 0) Win_MoveWindowTo(left, 0);
+}
+
+void nextWindowSize() {
+    if (WindowModeFlag != 1) {
+        Win_SetWindowScale(1.0, -1.0);
+        keepWindowTopOnScreen();
+        ClipMouseCursor(-1);
+        return;
+    }
+    int64_t cx = 0, cy = 0;
+    maximisedClientSize(&cx, &cy);
+    const int32_t s = static_cast<int32_t>(Win_GetWindowScale() + 0.01);
+    double scale = 0.0;
+    bool maximised = false;
+    if (WindowMaximized == 1) {
+        Win_Restore();
+        Win_SetFrameStyle(7);
+        Win_SetWindowScale(1.001, -1.0);
+        Win_SetFrameStyle(7);
+        scale = (cx > ScreenWidth || cy > ScreenHeight) ? 1.0 : 0.5;
+    } else {
+        const double t = s + 1.01;
+        if (static_cast<double>(cx) >= ScreenWidth * t && static_cast<double>(cy) >= ScreenHeight * t) {
+            Win_Restore();
+            Win_SetFrameStyle(7);
+            Win_SetWindowScale(s + 1.001, -1.0);
+            Win_SetFrameStyle(7);
+            scale = s + 1.0;
+        } else {
+            Win_SetFrameStyle(2);
+            Win_Maximize();
+            maximised = true;
+        }
+    }
+    if (!maximised) {
+        Win_SetWindowScale(scale, -1.0);
+        Win_SetIconResource();
+        keepWindowTopOnScreen();
+    }
+    Win_ShowCursor(SystemState.CursorShown);
+    ClipMouseCursor(-1);
+}
+
+void toggleFullScreen() {
+    if (WindowModeFlag <= 0) {
+        ChangeWindowMode(1);
+        Gfx_SetDrawTarget(kGfxScreen);
+        RestoreGraphicsAfterModeChange();
+        Win_ShowCursor(SystemState.CursorShown);
+    } else if (WindowMaximized == 1) {
+        Win_Restore();
+    } else {
+        Win_SetFrameStyle(2);
+        Win_Maximize();
+        WindowModeFlag = 1;
+        return;
+    }
+    Win_SetFrameStyle(7);
+    Win_SetWindowScale(1.001, -1.0);
+    Win_SetFrameStyle(7);
+    Win_SetWindowScale(1.0, -1.0);
+    WindowModeFlag = 1;
+    Win_SetIconResource();
+}
+
+int32_t flooredWidth() {
+    return ScreenWidth / PixelScale * PixelScale;
+}
+int32_t flooredHeight() {
+    return ScreenHeight / PixelScale * PixelScale;
+}
+
+void resetToTitle() {
+    TitleReturnKind = 1;
+    Gfx_DrawBox(0, 0, flooredWidth(), flooredHeight(), Gfx_GetColor(0, 0, 0), 1);
+    Gfx_Present();
+    AbortDownload();
+    ReleaseGraphicCache();
+    ClearFontTable();
+    Game_PictureList.Clear(true);
+    LoadTextIcons();
+    Game_RuntimeState.SceneIndex = 0;
+    Game_RuntimeState.RebuildSceneFlag = 1;
+}
+
+void recoverFullScreenFocus() {
+    if (FullScreenRefocusPending == 1 && Win_IsActive() == 1 && WindowModeFlag == 0) {
+        Win_SetWindowScale(1.0, -1.0);
+        RestoreGraphicsAfterModeChange();
+        Win_ShowCursor(SystemState.CursorShown);
+        FullScreenRefocusPending = 0;
+    }
+    if (InputState.winKeyNew) FullScreenRefocusPending = 1;
+}
+
+bool printScreenHeldOutsidePoll() {
+    uint8_t keys[256] = {};
+    return Inp_GetAllKeys(keys) == 0 && keys[183] && InputState.acceptKeys[183];
+}
+
+std::string screenshotFileName() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char name[64];
+    std::snprintf(name, sizeof name, "ScreenShot_%d_%02d%02d_%02d_%02d_%02d.png", local.tm_year + 1900,
+                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    return name;
+}
+
+void drawScreenshotNotice(const std::string& fileName) {
+    const KitHandle font = Fnt_CreateHandle(nullptr, 12, -1, 0);
+    const char* line1 = LocalizedText("スクリーンショットを撮影しました");
+    const int width1 = Fnt_GetStringWidthHandle(line1, font);
+    const int width2 = Fnt_GetStringWidthHandle(fileName, font);
+    const int32_t p = PixelScale;
+    const double h = ScreenHeight / p;
+    Gfx_SetBlendMode(1, 180);
+    Gfx_DrawBox(0, static_cast<int>(h * 0.4 * p), flooredWidth(), static_cast<int>(h * 0.6 * p),
+                Gfx_GetColor(0, 90, 0), 1);
+    Gfx_SetBlendMode(0, 255);
+    int32_t d = 0;
+    if (TileSize == 16) d = p == 1 ? -10 : -20;
+    const int32_t centre = ScreenWidth / p / 2 * p;
+    const uint32_t white = Gfx_GetColor(255, 255, 255);
+    Fnt_DrawStringHandle(centre - width1 / 2, d + static_cast<int32_t>(h / 2.1) * p, line1, white, font, 0);
+    Fnt_DrawStringHandle(centre - width2 / 2, d + static_cast<int32_t>(h / 1.9) * p, fileName, white, font,
+                         0);
+    Fnt_DeleteHandle(font);
+    Gfx_Present();
+}
+
+// True when the wait ended through the window closing.
+bool pumpTwiceClosed() {
+    Win_ProcessMessage();
+    return Win_ProcessMessage() != 0;
+}
+
+void takeScreenshot() {
+    Win_SetTitle(LocalizedText("スクリーンショット撮影中です、しばらくお待ち下さい"));
+    const std::string fileName = screenshotFileName();
+    const KitHandle image = Img_MakeScreen(ScreenWidth, ScreenHeight, 0);
+    Img_CaptureScreen(ScreenWidth, ScreenHeight, image);
+    Img_SaveImagePng(image, fileName.c_str());
+    Sys_DeleteHandle(image);
+    drawScreenshotNotice(fileName);
+    TraceEngineStep("ScreenshotWait");
+
+    bool closed = pumpTwiceClosed();
+    while (!closed) {
+        PollInput();
+        if (InputState.f12 || InputState.f11) {
+            HandleHotkeys();
+            return;
+        }
+        if (InputState.decideNew || InputState.escNew || InputState.mouseLeftNew ||
+            InputState.mouseRightNew) {
+            Game_RuntimeState.TitleInfoMode = TestPlay ? -11 : -10;
+            return;
+        }
+        Sys_Wait(16);
+        closed = pumpTwiceClosed();
+    }
+    InterpreterStepCounter = 5000000;
+    Game_RuntimeState.SceneIndex = -1;
+}
+
+}  // namespace
+
+// Not yet here: the clipboard copy of F2, the picture list of F7, the
+// variable list of F9 and the data reload of F11, all of them test-play
+// aids or text copies that arrive with their own parts of the shell.
+int32_t HandleHotkeys() {
+    const InputStateRecord& in = InputState;
+    RuntimeStateRecord& rs = Game_RuntimeState;
+    if (TestPlay && in.f3New) {
+        if (DebugWindowOpen == 0)
+            CreateDebugWindow();
+        else
+            DestroyDebugWindow();
+    }
+    if (in.f4New && allowed(0)) nextWindowSize();
+    if (in.f5New && allowed(1)) SetFrameSkipMode((SystemState.FrameSkipSetting + 1) % 3);
+    if (in.f8New && allowed(2)) rs.TitleInfoMode = (rs.TitleInfoMode + 1) % 2;
+    if (in.f9New && rs.CursorLockEnabled != 0) {
+        ClipMouseCursor(1 - rs.CursorLockOn);
+        rs.TitleInfoMode = -10;
+    }
+    if (in.f11New && ((!TestPlay && allowed(3)) || (TestPlay && in.shift))) toggleFullScreen();
+    if (in.f12New && F12_Reset != 0 && allowed(4)) resetToTitle();
+    recoverFullScreenFocus();
+    if (Win_IsActive() == 1 && ScreenShotFlag != 0 && allowed(5) &&
+        (in.printKey || printScreenHeldOutsidePoll()))
+        takeScreenshot();
+    return -1;
+}

@@ -16,8 +16,6 @@
 int32_t SoftModeFlag = 0;
 int32_t WindowModeFlag = 1;
 int32_t SEandBGM = 3;
-std::string Proxy;
-std::string ProxyPort;
 int32_t ScreenShotFlag = 1;
 int32_t F12_Reset = 1;
 int32_t Display_Number = 0;

@@ -1,4 +1,37 @@
 #include "shell/graphics_restore.h"
 
-// Nothing holds device images yet, so there is nothing to rebuild.
-void RestoreGraphicsAfterModeChange() {}
+#include <cstdint>
+
+#include "platform/fil.h"
+#include "screen/font_table.h"
+#include "screen/game_runtime_state.h"
+#include "screen/graphic_cache.h"
+#include "screen/picture_list.h"
+#include "shell/engine_trace.h"
+#include "shell/paths.h"
+#include "shell/scene_object.h"
+
+namespace {
+
+void restore(int32_t mode) {
+    TraceEngineStep(mode == 0 ? "RestoreGraphics" : "RestoreGraphicsAfterModeChange");
+    Fil_SetCurrentDir(GameFolder.c_str());
+    if (SceneChoiceWindow) LoadWindowSkin(*SceneChoiceWindow);
+    if (SceneMessageWindow) LoadKeyWaitCursor(*SceneMessageWindow);
+    ReLoadGraphic(mode);
+    LoadTextIcons();
+    RestorePictureGraphics(mode);
+    Game_RuntimeState.CreateScreenBuffers();
+    Game_RuntimeState.SetTransitionImage(-2, 0, 0);
+    Game_RuntimeState.TilesetReloadRequest = 1;
+}
+
+}  // namespace
+
+void RestoreGraphics() {
+    restore(0);
+}
+
+void RestoreGraphicsAfterModeChange() {
+    restore(1);
+}

@@ -10,7 +10,6 @@
 #include "shell/engine_globals.h"
 #include "shell/replay_record.h"
 
-InputStateRecord InputState;
 bool DeadZonePending = true;
 
 namespace {

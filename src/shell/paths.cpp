@@ -13,13 +13,6 @@
 
 namespace fs = std::filesystem;
 
-std::string GameFolder;
-std::string DataFolderName = "Data/";
-std::string BasicDataFolderName = "BasicData/";
-std::string ArchiveExtensionName = ".zerk";
-std::string DataPath;
-std::vector<std::string> BasicDataFolders;
-
 namespace {
 
 std::string g_invokedFolder;
@@ -59,16 +52,23 @@ void SetInvokedExecutable(const std::string& argv0) {
     g_invokedFolder = withSlash(absolute.lexically_normal().string());
 }
 
-std::string ExeFolder() { return g_invokedFolder.empty() ? realExecutableFolder() : g_invokedFolder; }
+std::string ExeFolder() {
+    return g_invokedFolder.empty() ? realExecutableFolder() : g_invokedFolder;
+}
 
-std::u16string ExeFolderW() { return Utf8ToUtf16(ExeFolder()); }
+std::u16string ExeFolderW() {
+    return Utf8ToUtf16(ExeFolder());
+}
 
 std::string PathForKind(const std::string& path, int32_t kind) {
     switch (kind) {
         case 0:
-        case 2: return path;
-        case 1: return ExeFolder();
-        default: return {};
+        case 2:
+            return path;
+        case 1:
+            return ExeFolder();
+        default:
+            return {};
     }
 }
 
@@ -108,7 +108,8 @@ bool IsSafeRelativePath(std::string path) {
     std::error_code ec;
     fs::path root = fs::weakly_canonical(fs::path(GameFolder), ec);
     if (ec) return false;
-    fs::path target = fs::weakly_canonical(fs::path(Fil_ResolvePlainPath(withSlash(root.string()) + relative)), ec);
+    fs::path target =
+        fs::weakly_canonical(fs::path(Fil_ResolvePlainPath(withSlash(root.string()) + relative)), ec);
     if (ec) return false;
     fs::path inside = target.lexically_relative(root);
     return !inside.empty() && *inside.begin() != "..";

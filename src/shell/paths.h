@@ -11,8 +11,9 @@
 extern std::string GameFolder;
 extern std::string DataFolderName;       // "Data/"
 extern std::string BasicDataFolderName;  // "BasicData/"
-extern std::string ArchiveExtensionName; // ".zerk"
-extern std::string DataPath;             // GameFolder + DataFolderName
+extern std::u16string BasicDataFolderNameW;
+extern std::string ArchiveExtensionName;  // ".zerk"
+extern std::string DataPath;              // GameFolder + DataFolderName
 // Folders searched for the basic data, in order; the last is "BasicData/".
 extern std::vector<std::string> BasicDataFolders;
 

@@ -7,7 +7,6 @@
 #include "shell/game_random.h"
 #include "texts/localized_text.h"
 
-ReplayRecord GlobalReplayRecord;
 bool ReplayPlaying = false;
 bool ReplayEnded = false;
 
@@ -37,13 +36,15 @@ void ReplayRecord::AddFrame(uint8_t state) {
 void ReplayRecord::PlaybackStep(bool* up, bool* down, bool* left, bool* right, bool* decide, bool* cancel,
                                 bool* sub, bool* fourth) {
     bool* flags[8] = {up, down, left, right, decide, cancel, sub, fourth};
-    for (bool* f : flags) *f = false;
+    for (bool* f : flags)
+        *f = false;
     ReplayRecord& r = GlobalReplayRecord;
     while (r.readIndex < static_cast<int32_t>(r.codes.size())) {
         uint8_t& code = r.codes[r.readIndex];
         if (code >= 1 && code <= 249) {
             int32_t bits = r.values[r.readIndex];
-            for (int k = 0; k < 8; ++k) *flags[k] = (bits >> k) & 1;
+            for (int k = 0; k < 8; ++k)
+                *flags[k] = (bits >> k) & 1;
             code -= 1;
             r.playedFrames += 1;
             return;

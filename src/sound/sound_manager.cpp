@@ -1,5 +1,43 @@
 #include "sound/sound_manager.h"
 
-SoundManager GlobalSoundManager;
+#include "platform/snd.h"
+#include "platform/sys.h"
+#include "save/system_state.h"
+#include "shell/paths.h"
+
 int32_t BgmVolumeInUse = 0;
 int32_t BgsVolumeInUse = 0;
+
+SoundManager::~SoundManager() {
+    for (auto& names : SoundFileHandles)
+        names.clear();
+    Snd_DeleteAll();
+}
+
+// Decoding and mixing arrive with the sound subsystem; playing records the
+// current BGM and BGS so that scripts and the scene rebuild see them.
+void SoundManager::Play(int32_t kind, int32_t number, int32_t, int32_t, int32_t) {
+    if (kind == 0) SystemState.BgmNumber = number;
+    if (kind == 1) SystemState.BgsNumber = number;
+}
+
+void SoundManager::Update() {}
+void SoundManager::SizeSoundLists() {}
+
+void SoundManager::LoadSoundFile(int32_t kind, int32_t row, const std::string& fileName) {
+    if (kind < 0 || kind > 2) return;
+    auto& names = SoundFileHandles[kind == 2 ? 1 : 0];
+    auto found = names.find(DataFolderName + fileName);
+    SoundHandles[kind][row] = found == names.end() ? 0 : found->second;
+}
+
+void SoundManager::ReleaseSounds(bool all) {
+    if (!all) return;
+    for (auto& kind : SoundHandles) {
+        for (const auto& [number, handle] : kind)
+            if (handle > 0) Sys_DeleteHandle(handle);
+        kind.clear();
+    }
+}
+
+void SoundManager::StopSe(int32_t) {}

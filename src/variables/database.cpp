@@ -10,9 +10,6 @@ int32_t DbReadOutOfRange = 0;
 int32_t DbFormatVersion = 0xC1;
 
 // The engine builds them in this order before start-up.
-Database SystemDb;
-Database UserDb;
-Database VariableDb;
 
 namespace {
 

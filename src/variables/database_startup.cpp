@@ -3,9 +3,6 @@
 #include "shell/paths.h"
 #include "variables/database.h"
 
-VariableDbShapeRecord VariableDbShape;
-DbNameRow DbNameIndex[3];
-
 Database* DatabaseBySelector(int32_t selector) {
     switch (selector) {
         case 0:

@@ -7,8 +7,6 @@
 #include "shell/game_random.h"
 #include "variables/database.h"
 
-Game_Variables Variables{Game_Variables::BeforeStartup{}};
-
 namespace {
 
 constexpr int32_t kSetCount = 10;

@@ -18,8 +18,6 @@
 #include "variables/game_variables.h"
 #include "variables/variable_report.h"
 
-std::set<int32_t> ValWatchList;
-
 namespace {
 
 constexpr int32_t kUserDbBase = 1000000000;

@@ -199,6 +199,7 @@ struct WaitCase {
     std::function<void()> before;     // input held before the report
     std::function<void(int)> script;  // run at every pump with the polls so far
     int endsAfterPolls;
+    int sceneAfter = 1;  // F12 in the wait resets to the title
 };
 
 TEST_F(ErrorReport, TheWaitEndsOnTheRightInputsOnly) {
@@ -236,7 +237,7 @@ TEST_F(ErrorReport, TheWaitEndsOnTheRightInputsOnly) {
          [](int polls) {
              if (polls >= 1) Headless_SetKey(kKeyF12, true);
          },
-         2},
+         2, 0},
         {"F11", [] {},
          [](int polls) {
              if (polls >= 4) Headless_SetKey(kKeyF11, true);
@@ -256,15 +257,19 @@ TEST_F(ErrorReport, TheWaitEndsOnTheRightInputsOnly) {
         Headless_SetMouseButtons(0);
         InputState = InputStateRecord{};
         ScriptedPolls() = 0;
+        Game_RuntimeState.SceneIndex = 1;
+        Game_RuntimeState.RebuildSceneFlag = 0;
         c.before();
         Script(c.script);
         Fnt_SetDefaultSize(30);
         ReportError(true, "a", "b", "c");
         platform::Headless_SetPumpHook(nullptr);
         EXPECT_EQ(ScriptedPolls(), c.endsAfterPolls);
-        EXPECT_EQ(Game_RuntimeState.SceneIndex, 1);
+        EXPECT_EQ(Game_RuntimeState.SceneIndex, c.sceneAfter);
         EXPECT_EQ(InterpreterStepCounter, 0);
     }
+    Game_RuntimeState.SceneIndex = 1;
+    Game_RuntimeState.RebuildSceneFlag = 0;
     platform::Headless_ReleaseAllKeys();
     Headless_SetMouseButtons(0);
 }

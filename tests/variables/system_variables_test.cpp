@@ -147,7 +147,7 @@ TEST_F(SystemVariables, FontThicknessRebuildsTheFontTableOnlyWhenItChanges) {
 
 TEST_F(SystemVariables, FrameSkipAndKeys) {
     set(33, 7);
-    EXPECT_EQ(get(33), 7);
+    EXPECT_EQ(get(33), 2);  // the frame-skip mode keeps its clamped copy in SystemState
     EXPECT_EQ(FrameSkipMode, 2);
     EXPECT_FLOAT_EQ(SystemState.DrawRatio, 0.25f);
 

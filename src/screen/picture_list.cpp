@@ -1,0 +1,21 @@
+#include "screen/picture_list.h"
+
+#include "platform/sys.h"
+
+uint8_t PictureSortEnabled = 0;
+
+void PictureListRecord::Clear(bool release) {
+    pictures.clear();
+    PictureDrawOrder.clear();
+    if (!release) return;
+    for (const auto& [name, handles] : PictureImageCache.images)
+        for (KitHandle h : handles)
+            Sys_DeleteHandle(h);
+    PictureImageCache = PictureImageCacheRecord{};
+}
+
+// Picture moves, drawing and restores arrive with the picture commands.
+void UpdatePictures() {}
+void DrawPictureLayer(int32_t) {}
+void RestorePictureGraphics(int32_t) {}
+void ReloadPicturesOfFile(const std::string&) {}

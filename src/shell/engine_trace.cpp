@@ -1,0 +1,3 @@
+#include "shell/engine_trace.h"
+
+std::function<void(const char*)> EngineStepObserver;

@@ -1,0 +1,30 @@
+// The frame loop: the scene function of SceneIndex 1. Each turn paces itself
+// to the game's frame rate, decides whether the coming frame is drawn,
+// presents the frame drawn in the turn before, polls input, runs one game
+// frame, handles the function keys and counts the frame.
+#pragma once
+
+#include <cstdint>
+
+struct Game_Main;
+
+// What one stay in the frame loop keeps between its turns.
+struct FrameLoopState {
+    int32_t Lateness = 0;  // ms the turns are behind since the last drawn catch-up
+    int32_t LateFrameCount = 0;
+};
+
+// Runs turns until SceneIndex is no longer 1 or the message pump reports the end.
+void RunFrameLoop(Game_Main& scene);
+
+// The same loop in pieces, for callers that step it turn by turn. Entry
+// returns false when the loop ends at once; a turn returns false when the
+// loop ends after it.
+bool EnterFrameLoop(Game_Main& scene, FrameLoopState& state);
+bool RunFrameTurn(Game_Main& scene, FrameLoopState& state);
+
+// Counts one game frame when asked, advances the play time, and returns
+// MeasuredFps: the frames of the last two 500 ms slots.
+int32_t UpdateFrameCounters(bool count);
+// The counters' state as before the first call.
+void ResetFrameCounters();

@@ -1,0 +1,246 @@
+#include "shell/reset_loop.h"
+
+#include "data/common_event.h"
+#include "data/game_basic_data.h"
+#include "data/tile_set.h"
+#include "interpreter/common_event_compiler.h"
+#include "map/game_map.h"
+#include "map/game_player.h"
+#include "platform/gfx.h"
+#include "platform/img.h"
+#include "platform/snd.h"
+#include "platform/sys.h"
+#include "platform/win.h"
+#include "save/pending_saves.h"
+#include "save/save_slot_cache.h"
+#include "save/system_state.h"
+#include "screen/font_table.h"
+#include "screen/game_runtime_state.h"
+#include "screen/graphic_cache.h"
+#include "screen/picture_list.h"
+#include "screen/screen_mask.h"
+#include "shell/engine_globals.h"
+#include "shell/engine_trace.h"
+#include "shell/frame_loop.h"
+#include "shell/frame_skip.h"
+#include "shell/game_main.h"
+#include "shell/game_random.h"
+#include "shell/input_state.h"
+#include "shell/paths.h"
+#include "shell/replay_record.h"
+#include "shell/scene_object.h"
+#include "shell/shutdown.h"
+#include "shell/startup_caption.h"
+#include "sound/sound_manager.h"
+#include "texts/localized_text.h"
+#include "variables/database.h"
+#include "variables/database_startup.h"
+#include "variables/game_variables.h"
+
+namespace {
+
+void sceneNothing(Game_Main&) {}
+void SceneThunk(Game_Main& scene) {
+    RunFrameLoop(scene);
+}
+
+void releaseImages() {
+    Gfx_SetDrawTarget(kGfxScreen);
+    ReleaseGraphicCache();
+    Img_DeleteAll();
+    Img_DeleteAllSoft();
+    for (const auto& [name, handle] : Game_ScreenMask.LoadedMasks)
+        Sys_DeleteHandle(handle);
+    Game_ScreenMask.LoadedMasks.clear();
+    if (Game_ScreenMask.MaskScreenCreated) {
+        Gfx_FillMask(0);
+        RecordMaskOperation(-1, -1, -1, 0, "");
+    }
+}
+
+// The old images are deleted first.
+void makeScreenBuffers() {
+    Game_RuntimeState.CreateScreenBuffers();
+    Game_RuntimeState.ReservedCommonEvent = -1;
+}
+
+void readCommonEvents() {
+    InsertedCommonFiles.clear();
+    CommonEventNameIndex.clear();
+    CommonEventList.assign(1, CommonEvent());
+    CommonEventList[0].id = 0;
+    if (!LoadCommonEvents(CommonEventList, BasicDataFolderName + "CommonEvent.dat")) ShutdownAndExit(1);
+    for (size_t i = 0; i < CommonEventList.size(); ++i)
+        if (!CommonEventList[i].name.empty())
+            CommonEventNameIndex[CommonEventList[i].name] = static_cast<int32_t>(i);
+}
+
+void resetSound() {
+    for (int32_t kind = 0; kind < 3; ++kind)
+        GlobalSoundManager.Play(kind, -1, 0, 0, -1);
+    for (int i = 0; i < 3; ++i)
+        GlobalSoundManager.Update();
+    Snd_DeleteAll();
+    GlobalSoundManager = SoundManager();
+    GlobalSoundManager.SizeSoundLists();
+    GlobalSoundManager.Update();
+}
+
+void resetReplay() {
+    StateLoadedThisFrame = 0;
+    if (!ReplayPlaying) {
+        GlobalReplayRecord = ReplayRecord();
+    } else if (!GlobalReplayRecord.values.empty()) {
+        // A replay section of no entries gives no seed; the generator runs on.
+        GameRandom(2, static_cast<uint32_t>(GlobalReplayRecord.values.front()));
+    }
+}
+
+void linkDatabases() {
+    for (Database* db : {&SystemDb, &UserDb, &VariableDb}) {
+        db->systemLink = &SystemDb;
+        db->userLink = &UserDb;
+        db->variableLink = &VariableDb;
+    }
+}
+
+void afterScene(EngineRun& run) {
+    if (Game_RuntimeState.SceneIndex == 0)
+        RunResetPass(run);
+    else if (Game_RuntimeState.SceneIndex == -1)
+        run.ended = true;
+}
+
+}  // namespace
+
+const SceneFunction SceneTable[2] = {sceneNothing, SceneThunk};
+
+void RunResetPass(EngineRun& run) {
+    TraceEngineStep("ResetPass");
+    Game_Main& scene = *run.scene;
+    const bool firstPass = run.resetPasses == 0;
+    run.resetPasses += 1;
+
+    releaseImages();
+    makeScreenBuffers();
+    Game_PictureList.Clear(true);
+    PictureSortEnabled = 0;
+    LoadKeyWaitCursor(scene.messageWindow);
+    LoadWindowSkin(scene.choiceWindow);
+    Gfx_CreateMaskScreen();
+    Gfx_UseMask(0);
+
+    if (!LoadedBasicData.Load(DataFolderName + BasicDataFolderName + "Game.dat", false))
+        LoadedBasicData.Load(GameFolder + "Game.dat", true);
+    if (!SystemLanguageName.empty() && SystemLanguageName != "Japanese") LanguageIndex = 1;
+    TextureFilterSetting = LoadedBasicData.DrawFilterSetting;
+    RunInBackgroundFlag = LoadedBasicData.RunInBackgroundSetting;
+    Win_SetRunWhileInactive(RunInBackgroundFlag != 0);
+    Win_ShowCursor(SystemState.CursorShown);
+
+    TraceEngineStep("LoadCommonEvents");
+    readCommonEvents();
+    SetStartupCaption(2);
+    resetSound();
+    resetReplay();
+
+    if (!firstPass || TestPlay) {
+        TraceEngineStep("LoadDatabases");
+        LoadDatabases(false);
+    }
+    SelectDefaultFonts();
+    LoadTextIcons();
+
+    // The fresh record carries the screen images made above; they are made
+    // once more below, when the old ones are deleted.
+    const KitHandle capture = Game_RuntimeState.TransitionCaptureImage;
+    const KitHandle substitute = Game_RuntimeState.SubstituteMapImage;
+    Game_RuntimeState = RuntimeStateRecord{};
+    Game_RuntimeState.TransitionCaptureImage = capture;
+    Game_RuntimeState.SubstituteMapImage = substitute;
+    for (int32_t k = 0; k < 3; ++k) {
+        const int32_t count = SystemDb.DataCount(k + 1);
+        Game_RuntimeState.SoundSlotBase[k] = count - 10;
+        Game_RuntimeState.SoundNameSlotNext[k] = 0;
+    }
+    VariableDb = Database();
+    VariableDb.LoadFiles(BasicDataFolderName + "CDataBase");
+    Variables = Game_Variables();
+    SystemState = SystemStateRecord();
+    CurrentPlayer = Game_Player();
+    CurrentPlayer.SetGraphic(LoadedBasicData.PlayerGraphicSetting.Get());
+    CurrentMap = Game_Map();
+    Game_PictureList = PictureListRecord{};
+    ResetInputState();
+    Variables.systemState = &SystemState;
+    for (int32_t n = 1; n <= 4; ++n)
+        Variables.SetSystemVariable(n, -1);
+    CurrentPlayer.ApplyBasicSettings();
+    SystemState.FrameSkipSetting = FrameSkipMode;
+    SetFrameSkipMode(FrameSkipMode);
+    SaveCache = SaveSlotCache{};
+
+    RuntimeStateRecord& rs = Game_RuntimeState;
+    rs.SceneIndex = 1;
+    CurrentMap.MapId = -1;
+    rs.TransferPending = 0;
+    rs.TransferMapId = SystemDb.GetNumber(7, 0, 0);
+    rs.TransferX = 2 * SystemDb.GetNumber(7, 0, 1);
+    rs.TransferY = 2 * SystemDb.GetNumber(7, 0, 2);
+    makeScreenBuffers();
+
+    TraceEngineStep("LoadTileSets");
+    LoadTileSets(LoadedTileSets, BasicDataFolderName + "TileSetData.dat");
+    if (TestPlay) {
+        BuildDatabaseNameTables();
+        rs.TitleInfoMode = 1;
+    } else {
+        rs.TitleInfoMode = -10;
+    }
+    SetStartupCaption(3);
+    TraceEngineStep("CompileCommonEvents");
+    CompileCommonEvents();
+    SetStartupCaption(4);
+    SystemState.MainInterpreter.Reset(true);
+    linkDatabases();
+}
+
+bool AdvanceMainLoop(EngineRun& run) {
+    for (;;) {
+        if (run.ended) return false;
+        if (!run.inFrameLoop) {
+            if (Win_ProcessMessage() != 0) {
+                run.ended = true;
+                return false;
+            }
+            // The frame loop is the scene function of index 1, taken here turn by turn.
+            if (Game_RuntimeState.SceneIndex == 1)
+                run.inFrameLoop = EnterFrameLoop(*run.scene, run.frameLoop);
+            else if (Game_RuntimeState.SceneIndex == 0)
+                SceneTable[0](*run.scene);
+        }
+        if (run.inFrameLoop) {
+            if (RunFrameTurn(*run.scene, run.frameLoop)) return true;
+            run.inFrameLoop = false;
+            afterScene(run);
+            return !run.ended;
+        }
+        afterScene(run);
+    }
+}
+
+void RunMainLoop(EngineRun& run) {
+    while (AdvanceMainLoop(run)) {
+    }
+}
+
+void LeaveMainLoop(EngineRun& run) {
+    DestroySceneObject(run.scene);
+    FlushPendingSaveWrites();
+}
+
+void DestroySceneObject(std::unique_ptr<Game_Main>& scene) {
+    SceneMessageWindow = nullptr;
+    SceneChoiceWindow = nullptr;
+    scene.reset();
+}

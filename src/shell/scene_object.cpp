@@ -1,0 +1,66 @@
+#include "shell/scene_object.h"
+
+#include "data/game_basic_data.h"
+#include "map/game_map.h"
+#include "map/game_player.h"
+#include "save/system_state.h"
+#include "screen/game_runtime_state.h"
+
+Game_MessageWindow* SceneMessageWindow = nullptr;
+Game_ChoiceWindow* SceneChoiceWindow = nullptr;
+
+namespace {
+
+// Pixels of one sprite row by the tile size; other sizes leave it as it was.
+int32_t rowStepForTileSize(int32_t tileSize, int32_t current) {
+    switch (tileSize) {
+        case 16:
+            return 2;
+        case 32:
+            return 4;
+        case 40:
+            return 5;
+        case 48:
+            return 8;
+        default:
+            return current;
+    }
+}
+
+}  // namespace
+
+Game_Main::Game_Main() {
+    SystemState.FogFollow = 0;
+    rowLists.rowStep = rowStepForTileSize(LoadedBasicData.TileSizeSetting, 4);
+    rowLists.firstRowOffset = 0;
+    RebuildSprites();
+}
+
+void Game_Main::RebuildSprites() {
+    playerSprite = CharacterSprite(&CurrentPlayer);
+    playerSprite.Draw();
+    CurrentPlayer.overlayReload = 1;
+
+    followerSprites.resize(5);
+    for (size_t i = 0; i < 5; ++i) {
+        Game_Character* follower = i < CurrentPlayer.followers.size() ? &CurrentPlayer.followers[i] : nullptr;
+        followerSprites[i] = CharacterSprite(follower);
+        followerSprites[i].Draw();
+        if (follower) follower->overlayReload = 1;
+    }
+
+    eventSprites.clear();
+    eventSprites.reserve(CurrentMap.Events.size());
+    for (Game_Event& event : CurrentMap.Events)
+        eventSprites.emplace_back(&event);
+    for (CharacterSprite& sprite : eventSprites)
+        sprite.Draw();
+
+    tileset = TilesetGraphics();
+
+    parallax = ParallaxLayer{};
+    fog = FogLayer{};
+    SystemState.FogFollow = 0;
+    Game_RuntimeState.SceneParallaxLayer = &parallax;
+    Game_RuntimeState.SceneFogLayer = &fog;
+}

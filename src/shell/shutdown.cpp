@@ -1,0 +1,79 @@
+#include "shell/shutdown.h"
+
+#include <cstdlib>
+
+#include "download/game_download.h"
+#include "platform/fil.h"
+#include "platform/fnt.h"
+#include "platform/gfx.h"
+#include "platform/img.h"
+#include "platform/snd.h"
+#include "platform/sys.h"
+#include "save/pending_saves.h"
+#include "save/system_state.h"
+#include "shell/archive_mount.h"
+#include "shell/debug_window.h"
+#include "shell/engine_globals.h"
+#include "shell/engine_trace.h"
+#include "shell/game_ini.h"
+#include "shell/paths.h"
+#include "sound/midi_player.h"
+
+namespace {
+
+void exitProcess(int32_t code) {
+    std::exit(code);
+}
+
+ProcessExitFunction g_exitFunction = exitProcess;
+
+}  // namespace
+
+void SetProcessExitFunction(ProcessExitFunction function) {
+    g_exitFunction = function ? function : exitProcess;
+}
+
+void ExitProcess(int32_t code) {
+    g_exitFunction(code);
+    std::abort();
+}
+
+void ShutdownAndExit(int32_t exitCode) {
+    TraceEngineStep("ShutdownAndExit");
+    TraceEngineStep("FlushPendingSaveWrites");
+    FlushPendingSaveWrites();
+    if (DebugWindowOpen == 1) {
+        TraceEngineStep("DestroyDebugWindow");
+        DestroyDebugWindow();
+    }
+    if (MidiAvailable == 1) {
+        TraceEngineStep("MidiPlayer::Stop");
+        MidiPlayer::Instance().Stop();
+        MidiPlayer::Instance().ClearList();
+        Sys_Sleep(100);
+    }
+    TraceEngineStep("AbortDownload");
+    AbortDownload();
+    TraceEngineStep("UnmountArchives");
+    UnmountArchives();
+    TraceEngineStep("ReleasePlatformObjects");
+    Gfx_DeleteMaskScreen();
+    Img_DeleteAll();
+    Img_DeleteAllSoft();
+    Fnt_InitAll();
+    Snd_DeleteAll();
+    TraceEngineStep("WriteGameIni");
+    WriteGameIni(0, SystemState.FrameSkipSetting);
+    Sys_Sleep(100);
+    Fil_SetCurrentDir(GameFolder.c_str());
+    TraceEngineStep("RemovePrivateFonts");
+    for (const std::string& font : PrivateFontFiles)
+        Fnt_RemovePrivateFontFile(font.c_str());
+    TraceEngineStep("Sys_End");
+    ExitInProgress = 1;
+    Sys_End();
+    // The preloaded archive images stay valid until the platform has ended.
+    ArchiveImageBuffers.clear();
+    TraceEngineStep("Exit");
+    ExitProcess(exitCode);
+}

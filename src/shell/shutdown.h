@@ -1,0 +1,20 @@
+// The one ordinary way out of the engine.
+#pragma once
+
+#include <cstdint>
+
+// Ends the process. Tests put a function here that leaves by an exception
+// instead, so that the test process goes on; null restores std::exit.
+using ProcessExitFunction = void (*)(int32_t code);
+void SetProcessExitFunction(ProcessExitFunction function);
+
+// Ends the process at once, without the shutdown: for the stops that come
+// before anything is worth saving.
+[[noreturn]] void ExitProcess(int32_t code);
+
+// Writes pending save slots, closes the debug window, stops MIDI and the
+// download, closes the archives, releases graphics, sounds and fonts, writes
+// "Game.ini" with the player's frame-skip mode, removes the private fonts,
+// ends the platform and ends the process: with 0 in the ordinary course, with
+// 1 after a start that failed.
+[[noreturn]] void ShutdownAndExit(int32_t exitCode = 0);

@@ -1,0 +1,59 @@
+// Writes a small but whole game folder: Game.dat, CommonEvent.dat,
+// TileSetData.dat, the three databases and the maps, all in the data folder,
+// and optionally the same data packed into archives.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "data/common_event.h"
+
+struct SmallGameSpec {
+    std::string title = "Small Game";
+    std::string titlePlus;
+    int16_t screenWidth = 640;
+    int16_t screenHeight = 480;
+    uint8_t tileSize = 32;
+    uint8_t customScreenSize = 1;  // 0 gives 20 x 15 tiles
+    uint8_t frameRate = 60;
+    int16_t dataVersion = 340;
+    uint8_t useMidi = 0;
+    uint8_t language = 1;  // messages: 0 Japanese, 1 English
+    // Bytes 22 to 27 of Game.dat: F4, F5, F8, F11, F12 and the screenshot key.
+    uint8_t hotkeys[6] = {1, 1, 1, 1, 1, 1};
+    // Common events from index 1 on; index 0 is a blank one.
+    std::vector<CommonEvent> commonEvents;
+    int32_t mapCount = 1;
+    int32_t mapWidth = 20;
+    int32_t mapHeight = 15;
+    int32_t eventsPerMap = 2;
+    int32_t startMap = 0;
+    int32_t startX = 5;  // tiles
+    int32_t startY = 4;
+    // Commands per common event and per event page, for large games.
+    int32_t commandsPerList = 1;
+    // Entries of each system database type 1 to 3 (BGM, BGS, SE).
+    int32_t soundEntries = 3;
+};
+
+// A data file name and its bytes, relative to the data folder.
+struct GameFile {
+    std::string name;
+    std::vector<uint8_t> bytes;
+};
+
+std::vector<GameFile> MakeSmallGameFiles(const SmallGameSpec& spec);
+std::string MapFileName(int32_t map);
+
+// Writes the files under folder + dataFolder (folder ends in "/").
+void WriteSmallGame(const std::string& folder, const SmallGameSpec& spec,
+                    const std::string& dataFolder = "Data/");
+// The same data packed: one archive that stands for the whole data folder
+// ("Data.zerk" beside the executable), or one archive per folder inside the
+// data folder ("BasicData.zerk", "MapData.zerk").
+enum class ArchiveLayout { WholeDataFolder, PerFolder };
+void WriteSmallGameArchived(const std::string& folder, const SmallGameSpec& spec, ArchiveLayout layout);
+
+// Writes bytes to a file, making its folders.
+void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
