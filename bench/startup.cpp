@@ -17,17 +17,17 @@ struct LargeGame {
     TempFolder folder;
 
     LargeGame() {
-        SmallGameSpec spec;
-        spec.title = "Large";
-        spec.commonEvents.resize(2000);
-        for (size_t i = 0; i < spec.commonEvents.size(); ++i)
-            spec.commonEvents[i].name = "コモン" + std::to_string(i);
-        spec.commandsPerList = 200;
-        spec.mapCount = 200;
-        spec.mapWidth = 100;
-        spec.mapHeight = 100;
-        spec.eventsPerMap = 100;
-        WriteSmallGame(folder.Path(), spec);
+        SmallGameOptions options;
+        options.title = "Large";
+        options.commonEvents.resize(2000);
+        for (size_t i = 0; i < options.commonEvents.size(); ++i)
+            options.commonEvents[i].name = "コモン" + std::to_string(i);
+        options.commandsPerList = 200;
+        options.mapCount = 200;
+        options.mapWidth = 100;
+        options.mapHeight = 100;
+        options.eventsPerMap = 100;
+        WriteSmallGame(folder.Path(), options);
     }
 };
 

@@ -13,15 +13,15 @@ int main(int argc, char** argv) {
     }
     std::string folder = argv[1];
     if (folder.empty() || folder.back() != '/') folder += '/';
-    SmallGameSpec spec;
-    spec.title = "Engine Demo";
-    spec.titlePlus = " - a game written by the engine's own tools";
-    spec.mapWidth = 30;
-    spec.mapHeight = 20;
-    spec.eventsPerMap = 4;
-    spec.mapCount = 2;
+    SmallGameOptions game;
+    game.title = "Engine Demo";
+    game.titlePlus = " - a game written by the engine's own tools";
+    game.mapWidth = 30;
+    game.mapHeight = 20;
+    game.eventsPerMap = 4;
+    game.mapCount = 2;
     try {
-        WriteSmallGame(folder, spec);
+        WriteSmallGame(folder, game);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

@@ -50,14 +50,14 @@ class StartsOnEveryLayout : public ::testing::TestWithParam<Layout> {};
 
 TEST_P(StartsOnEveryLayout, RunsTheTitleMapAndClosesCleanly) {
     TempFolder folder;
-    SmallGameSpec spec;
-    spec.title = "題名";
-    spec.titlePlus = " plus";
-    if (GetParam() == Layout::Folder) WriteSmallGame(folder.Path(), spec);
+    SmallGameOptions game;
+    game.title = "題名";
+    game.titlePlus = " plus";
+    if (GetParam() == Layout::Folder) WriteSmallGame(folder.Path(), game);
     if (GetParam() == Layout::WholeArchive)
-        WriteSmallGameArchived(folder.Path(), spec, ArchiveLayout::WholeDataFolder);
+        WriteSmallGameArchived(folder.Path(), game, ArchiveLayout::WholeDataFolder);
     if (GetParam() == Layout::PerFolderArchives)
-        WriteSmallGameArchived(folder.Path(), spec, ArchiveLayout::PerFolder);
+        WriteSmallGameArchived(folder.Path(), game, ArchiveLayout::PerFolder);
 
     GameHarness h(folder.Path());
     ASSERT_TRUE(h.Start()) << allBoxes();
@@ -115,13 +115,13 @@ TEST(EngineStart, ScreenSizeTileSizeAndFrameLength) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " custom " << int(c.custom)
                                         << " tile " << int(c.tile) << " fps " << int(c.fps));
         TempFolder folder;
-        SmallGameSpec spec;
-        spec.screenWidth = c.width;
-        spec.screenHeight = c.height;
-        spec.customScreenSize = c.custom;
-        spec.tileSize = c.tile;
-        spec.frameRate = c.fps;
-        WriteSmallGame(folder.Path(), spec);
+        SmallGameOptions game;
+        game.screenWidth = c.width;
+        game.screenHeight = c.height;
+        game.customScreenSize = c.custom;
+        game.tileSize = c.tile;
+        game.frameRate = c.fps;
+        WriteSmallGame(folder.Path(), game);
         GameHarness h(folder.Path());
         ASSERT_TRUE(h.Start()) << allBoxes();
         EXPECT_EQ(ScreenWidth, c.screenWidth);
@@ -134,7 +134,7 @@ TEST(EngineStart, ScreenSizeTileSizeAndFrameLength) {
 
 TEST(EngineStart, StartFlagIsOneOnlyWhileThePlatformStarts) {
     TempFolder folder;
-    WriteSmallGame(folder.Path(), SmallGameSpec{});
+    WriteSmallGame(folder.Path(), SmallGameOptions{});
     std::string duringStart;
     {
         GameHarness h(folder.Path());
@@ -168,7 +168,7 @@ TEST(EngineStart, FailuresShowTheirBoxAndExitWithOne) {
         std::string caption;  // empty: the caption of the loader's own box
         std::string inText;
     };
-    const auto writeGame = [](const TempFolder& f) { WriteSmallGame(f.Path(), SmallGameSpec{}); };
+    const auto writeGame = [](const TempFolder& f) { WriteSmallGame(f.Path(), SmallGameOptions{}); };
     const Case cases[] = {
         {"no data", [](const TempFolder&) {}, {}, "Error!", "Data/"},
         {"mixed archive kinds",
@@ -195,7 +195,7 @@ TEST(EngineStart, FailuresShowTheirBoxAndExitWithOne) {
         {"bad -basic2", writeGame, {"-basic2", "C:Other"}, "Error!", "C:Other/"},
         {"missing common events",
          [](const TempFolder& f) {
-             WriteSmallGame(f.Path(), SmallGameSpec{});
+             WriteSmallGame(f.Path(), SmallGameOptions{});
              std::filesystem::remove(f.Path() + "Data/BasicData/CommonEvent.dat");
          },
          {},
@@ -203,7 +203,7 @@ TEST(EngineStart, FailuresShowTheirBoxAndExitWithOne) {
          ""},
         {"damaged common events",
          [](const TempFolder& f) {
-             WriteSmallGame(f.Path(), SmallGameSpec{});
+             WriteSmallGame(f.Path(), SmallGameOptions{});
              const std::string whole = f.Read("Data/BasicData/CommonEvent.dat");
              f.Write("Data/BasicData/CommonEvent.dat", whole.substr(0, whole.size() / 2));
          },
@@ -233,7 +233,7 @@ TEST(EngineStart, FailuresShowTheirBoxAndExitWithOne) {
 
 TEST(EngineStart, APlatformThatDoesNotStartIsReportedAndWritesStartZero) {
     TempFolder folder;
-    WriteSmallGame(folder.Path(), SmallGameSpec{});
+    WriteSmallGame(folder.Path(), SmallGameOptions{});
     GameHarness h(folder.Path());
     platform::Headless_FailNextStart(true);
     EXPECT_FALSE(h.Start());
@@ -249,7 +249,7 @@ TEST(EngineStart, AFolderPathOfTwoHundredTenUnitsStopsAtOnce) {
     // The folder with its trailing "/" is exactly 210 characters long.
     const std::string name(210 - root.Path().size() - 1, 'g');
     const std::string game = root.Path() + name + "/";
-    WriteSmallGame(game, SmallGameSpec{});
+    WriteSmallGame(game, SmallGameOptions{});
     {
         GameHarness h(game);
         EXPECT_FALSE(h.Start());
@@ -260,14 +260,14 @@ TEST(EngineStart, AFolderPathOfTwoHundredTenUnitsStopsAtOnce) {
 
     // One character less starts.
     const std::string shorter = root.Path() + name.substr(1) + "/";
-    WriteSmallGame(shorter, SmallGameSpec{});
+    WriteSmallGame(shorter, SmallGameOptions{});
     GameHarness ok(shorter);
     EXPECT_TRUE(ok.Start()) << allBoxes();
 }
 
 TEST(EngineStart, DamagedGameDataIsReportedAndTheDefaultsRun) {
     TempFolder folder;
-    WriteSmallGame(folder.Path(), SmallGameSpec{});
+    WriteSmallGame(folder.Path(), SmallGameOptions{});
     folder.Write("Data/BasicData/Game.dat", std::string(64, '\x01'));
     GameHarness h(folder.Path());
     ASSERT_TRUE(h.Start());
@@ -277,9 +277,9 @@ TEST(EngineStart, DamagedGameDataIsReportedAndTheDefaultsRun) {
 
 TEST(EngineStart, AStartMapThatCannotBeReadEndsTheGame) {
     TempFolder folder;
-    SmallGameSpec spec;
-    spec.startMap = 7;  // no such map
-    WriteSmallGame(folder.Path(), spec);
+    SmallGameOptions game;
+    game.startMap = 7;  // no such map
+    WriteSmallGame(folder.Path(), game);
     GameHarness h(folder.Path());
     ASSERT_TRUE(h.Start());
     EXPECT_LT(h.RunFrames(5), 5);

@@ -51,8 +51,8 @@ std::vector<std::string> lastFrameUpdates(const std::vector<std::string>& steps)
 struct Game {
     TempFolder folder;
     GameHarness harness;
-    explicit Game(const SmallGameSpec& spec = {}, const std::string& ini = "") : harness(folder.Path()) {
-        WriteSmallGame(folder.Path(), spec);
+    explicit Game(const SmallGameOptions& game = {}, const std::string& ini = "") : harness(folder.Path()) {
+        WriteSmallGame(folder.Path(), game);
         if (!ini.empty()) folder.Write("Game.ini", "[DEFAULT]\r\n" + ini);
     }
 };
@@ -78,9 +78,9 @@ TEST(FramePacing, SixtyFramesPerSecondSettlesOnTheSteadyPath) {
 }
 
 TEST(FramePacing, ThirtyFramesPerSecondStaysAdaptive) {
-    SmallGameSpec spec;
-    spec.frameRate = 30;
-    Game g(spec);
+    SmallGameOptions game;
+    game.frameRate = 30;
+    Game g(game);
     ASSERT_TRUE(g.harness.Start());
     g.harness.RunFrames(90);
     g.harness.ClearSteps();
@@ -140,10 +140,10 @@ TEST(GameFrame, UpdateOrderFollowsTheDataVersion) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dataVersion);
-        SmallGameSpec spec;
-        spec.dataVersion = c.dataVersion;
-        spec.mapCount = 2;
-        Game g(spec);
+        SmallGameOptions game;
+        game.dataVersion = c.dataVersion;
+        game.mapCount = 2;
+        Game g(game);
         ASSERT_TRUE(g.harness.Start());
         g.harness.RunFrames(3);
         // An event command asks for a transfer: it is carried out in the same frame.

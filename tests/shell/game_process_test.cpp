@@ -54,7 +54,7 @@ TEST(GameProcess, ATerminationSignalEndsThePlayThroughTheShutdown) {
     const std::string executable = builtGame();
     if (executable.empty()) GTEST_SKIP() << "the Game executable is not built";
     TempFolder folder;
-    WriteSmallGame(folder.Path(), SmallGameSpec{});
+    WriteSmallGame(folder.Path(), SmallGameOptions{});
     const pid_t pid = startGame(folder, executable);
     ASSERT_GT(pid, 0);
     // "Game.ini" holds Start=0 once the platform runs; the frames follow.

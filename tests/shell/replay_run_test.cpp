@@ -40,7 +40,7 @@ std::vector<int> keysOfFrame(int i) {
 
 TEST(ReplayRun, ARecordedSessionPlaysBackFrameByFrame) {
     TempFolder folder;
-    WriteSmallGame(folder.Path(), SmallGameSpec{});
+    WriteSmallGame(folder.Path(), SmallGameOptions{});
     GameHarness h(folder.Path());
     std::vector<uint8_t> seen;
     h.onStep = [&](const std::string& step) {

@@ -4,8 +4,8 @@
 
 namespace {
 
-ByteWriter writerFor(const DbFileSpec& spec) {
-    return spec.utf8 ? ByteWriter() : ByteWriter(spec.codePageLocale);
+ByteWriter writerFor(const DbFileContents& contents) {
+    return contents.utf8 ? ByteWriter() : ByteWriter(contents.codePageLocale);
 }
 
 }  // namespace
@@ -19,10 +19,10 @@ std::vector<int32_t> DbFieldCodes(const DbTypeSpec& type) {
     return codes;
 }
 
-std::vector<uint8_t> MakeDatabaseDatBody(const DbFileSpec& spec) {
-    ByteWriter w = writerFor(spec);
-    w.Byte(spec.versionByte).Int32(static_cast<int32_t>(spec.types.size()));
-    for (const DbTypeSpec& type : spec.types) {
+std::vector<uint8_t> MakeDatabaseDatBody(const DbFileContents& contents) {
+    ByteWriter w = writerFor(contents);
+    w.Byte(contents.versionByte).Int32(static_cast<int32_t>(contents.types.size()));
+    for (const DbTypeSpec& type : contents.types) {
         const std::vector<int32_t> codes = DbFieldCodes(type);
         if (type.formatMarker < 0) {
             w.Int32(type.formatMarker);
@@ -43,19 +43,19 @@ std::vector<uint8_t> MakeDatabaseDatBody(const DbFileSpec& spec) {
                 w.Text(k < entry.texts.size() ? entry.texts[k] : "");
         }
     }
-    w.Byte(spec.endByte < 0 ? spec.versionByte : spec.endByte);
+    w.Byte(contents.endByte < 0 ? contents.versionByte : contents.endByte);
     return w.Data();
 }
 
-std::vector<uint8_t> MakeDatabaseDat(const DbFileSpec& spec, DataFileOptions options) {
-    options.utf8 = spec.utf8;
-    return MakeDataFile(DataFileKind::Database, MakeDatabaseDatBody(spec), options);
+std::vector<uint8_t> MakeDatabaseDat(const DbFileContents& contents, DataFileOptions options) {
+    options.utf8 = contents.utf8;
+    return MakeDataFile(DataFileKind::Database, MakeDatabaseDatBody(contents), options);
 }
 
-std::vector<uint8_t> MakeDatabaseProject(const DbFileSpec& spec) {
-    ByteWriter w = writerFor(spec);
-    w.Int32(static_cast<int32_t>(spec.types.size()));
-    for (const DbTypeSpec& type : spec.types) {
+std::vector<uint8_t> MakeDatabaseProject(const DbFileContents& contents) {
+    ByteWriter w = writerFor(contents);
+    w.Int32(static_cast<int32_t>(contents.types.size()));
+    for (const DbTypeSpec& type : contents.types) {
         w.Text(type.name);
         w.Int32(static_cast<int32_t>(type.fields.size()));
         for (const DbFieldSpec& f : type.fields)
@@ -69,7 +69,7 @@ std::vector<uint8_t> MakeDatabaseProject(const DbFileSpec& spec) {
                 w.Text(n);
         }
         w.Text(type.description);
-        if (spec.versionByte == 0xC0) continue;
+        if (contents.versionByte == 0xC0) continue;
         w.Int32(static_cast<int32_t>(type.fieldFlags.size()));
         for (uint8_t b : type.fieldFlags)
             w.Byte(b);
@@ -95,10 +95,10 @@ std::vector<uint8_t> MakeDatabaseProject(const DbFileSpec& spec) {
     return w.Data();
 }
 
-void WriteDatabaseFiles(const TempFolder& folder, const std::string& stem, const DbFileSpec& spec,
+void WriteDatabaseFiles(const TempFolder& folder, const std::string& stem, const DbFileContents& contents,
                         const DataFileOptions& options) {
-    folder.Write(stem + ".dat", MakeDatabaseDat(spec, options));
-    folder.Write(stem + ".project", MakeDatabaseProject(spec));
+    folder.Write(stem + ".dat", MakeDatabaseDat(contents, options));
+    folder.Write(stem + ".project", MakeDatabaseProject(contents));
 }
 
 DbTypeSpec MakeDbType(const std::string& name, const std::vector<DbFieldSpec>& fields, int32_t entryCount) {

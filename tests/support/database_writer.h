@@ -43,7 +43,7 @@ struct DbTypeSpec {
     std::vector<std::vector<int32_t>> fieldIntLists;
 };
 
-struct DbFileSpec {
+struct DbFileContents {
     std::vector<DbTypeSpec> types;
     int32_t versionByte = 0xC3;
     int32_t endByte = -1;  // -1: the version byte
@@ -55,13 +55,13 @@ struct DbFileSpec {
 std::vector<int32_t> DbFieldCodes(const DbTypeSpec& type);
 
 // The ".dat" body (version byte, types, end byte) and the whole file.
-std::vector<uint8_t> MakeDatabaseDatBody(const DbFileSpec& spec);
-std::vector<uint8_t> MakeDatabaseDat(const DbFileSpec& spec, DataFileOptions options = {});
-std::vector<uint8_t> MakeDatabaseProject(const DbFileSpec& spec);
+std::vector<uint8_t> MakeDatabaseDatBody(const DbFileContents& contents);
+std::vector<uint8_t> MakeDatabaseDat(const DbFileContents& contents, DataFileOptions options = {});
+std::vector<uint8_t> MakeDatabaseProject(const DbFileContents& contents);
 
 // Writes "<stem>.dat" and "<stem>.project" into the folder; stem is relative
 // to it, such as "Data/BasicData/DataBase".
-void WriteDatabaseFiles(const TempFolder& folder, const std::string& stem, const DbFileSpec& spec,
+void WriteDatabaseFiles(const TempFolder& folder, const std::string& stem, const DbFileContents& contents,
                         const DataFileOptions& options = {});
 
 // A type with the given fields and entries: in entry d, a number field holds
@@ -77,9 +77,9 @@ DbTypeSpec MakeDbType(const std::string& name, const std::vector<DbFieldSpec>& f
 // - variable: 0 "Flags" (numbers "A" default 7, "B"; text "Note"), 5
 //   entries; 1 "Log" (one text), 2 entries.
 struct SmallGameDatabases {
-    DbFileSpec system;
-    DbFileSpec user;
-    DbFileSpec variable;
+    DbFileContents system;
+    DbFileContents user;
+    DbFileContents variable;
 };
 
 SmallGameDatabases MakeSmallGameDatabases();

@@ -30,32 +30,32 @@ std::vector<EventCommand> script(int32_t count) {
     return commands;
 }
 
-std::vector<uint8_t> gameData(const SmallGameSpec& spec) {
+std::vector<uint8_t> gameData(const SmallGameOptions& game) {
     GameBasicData data;
-    data.TileSizeSetting = spec.tileSize;
-    data.UseMidiSetting = spec.useMidi;
-    data.LanguageSetting = spec.language;
-    data.FrameRateSetting = spec.frameRate;
-    data.CustomScreenSizeSetting = spec.customScreenSize;
+    data.TileSizeSetting = game.tileSize;
+    data.UseMidiSetting = game.useMidi;
+    data.LanguageSetting = game.language;
+    data.FrameRateSetting = game.frameRate;
+    data.CustomScreenSizeSetting = game.customScreenSize;
     for (int k = 0; k < 6; ++k)
-        data.HotkeyPermission[k] = spec.hotkeys[k];
-    data.DataVersion = spec.dataVersion;
-    data.ScreenWidthSetting = spec.screenWidth;
-    data.ScreenHeightSetting = spec.screenHeight;
+        data.HotkeyPermission[k] = game.hotkeys[k];
+    data.DataVersion = game.dataVersion;
+    data.ScreenWidthSetting = game.screenWidth;
+    data.ScreenHeightSetting = game.screenHeight;
     data.SavedVersion = 336;
-    data.GameTitle = spec.title;
-    data.GameTitlePlus = spec.titlePlus;
+    data.GameTitle = game.title;
+    data.GameTitlePlus = game.titlePlus;
     data.PlayerGraphicSetting = std::string("CharaChip/hero.png");
     return MakeGameDataFile(data);
 }
 
-std::vector<uint8_t> commonEvents(const SmallGameSpec& spec) {
+std::vector<uint8_t> commonEvents(const SmallGameOptions& game) {
     std::vector<CommonEvent> events(1);
-    for (const CommonEvent& event : spec.commonEvents)
+    for (const CommonEvent& event : game.commonEvents)
         events.push_back(event);
-    if (spec.commandsPerList > 1)
+    if (game.commandsPerList > 1)
         for (size_t i = 1; i < events.size(); ++i)
-            events[i].commands = script(spec.commandsPerList);
+            events[i].commands = script(game.commandsPerList);
     for (size_t i = 0; i < events.size(); ++i)
         events[i].id = static_cast<int32_t>(i);
     return MakeCommonEventFile(events);
@@ -70,44 +70,44 @@ std::vector<uint8_t> tileSets() {
     return MakeTileSetFile(sets);
 }
 
-std::vector<uint8_t> mapFile(const SmallGameSpec& spec, int32_t m) {
+std::vector<uint8_t> mapFile(const SmallGameOptions& game, int32_t m) {
     MapData map;
-    map.header.width = spec.mapWidth;
-    map.header.height = spec.mapHeight;
+    map.header.width = game.mapWidth;
+    map.header.height = game.mapHeight;
     map.SizeLayers();
     for (auto& layer : map.layers)
         for (size_t x = 0; x < layer.size(); ++x)
             for (size_t y = 0; y < layer[x].size(); ++y)
                 layer[x][y] = static_cast<int32_t>((x + y + m) % 8);
-    for (int32_t i = 0; i < spec.eventsPerMap; ++i) {
+    for (int32_t i = 0; i < game.eventsPerMap; ++i) {
         MapEvent event;
         event.id = i;
         event.name = "人" + std::to_string(i);
-        event.x = i % spec.mapWidth;
-        event.y = (i / spec.mapWidth) % spec.mapHeight;
+        event.x = i % game.mapWidth;
+        event.y = (i / game.mapWidth) % game.mapHeight;
         event.pages[0].graphicName = "CharaChip/villager.png";
-        event.pages[0].commands = script(spec.commandsPerList);
+        event.pages[0].commands = script(game.commandsPerList);
         map.events.push_back(event);
     }
     return MakeMapFile(map);
 }
 
-SmallGameDatabases databases(const SmallGameSpec& spec) {
+SmallGameDatabases databases(const SmallGameOptions& game) {
     SmallGameDatabases dbs = MakeSmallGameDatabases();
     DbTypeSpec& maps = dbs.system.types[0];
     maps.entries.clear();
-    for (int32_t m = 0; m < spec.mapCount; ++m)
+    for (int32_t m = 0; m < game.mapCount; ++m)
         maps.entries.push_back({{}, {MapFileName(m)}});
     maps.dataNames.clear();
-    for (int32_t m = 0; m < spec.mapCount; ++m)
+    for (int32_t m = 0; m < game.mapCount; ++m)
         maps.dataNames.push_back("マップ" + std::to_string(m));
     for (int32_t type = 1; type <= 3; ++type) {
         DbTypeSpec& sounds = dbs.system.types[static_cast<size_t>(type)];
-        sounds.entries.resize(static_cast<size_t>(spec.soundEntries), sounds.entries.front());
+        sounds.entries.resize(static_cast<size_t>(game.soundEntries), sounds.entries.front());
         sounds.dataNames.clear();
     }
     DbTypeSpec& places = dbs.system.types[7];
-    places.entries[0].numbers = {spec.startMap, spec.startX, spec.startY};
+    places.entries[0].numbers = {game.startMap, game.startX, game.startY};
     return dbs;
 }
 
@@ -152,21 +152,21 @@ std::string MapFileName(int32_t map) {
     return name;
 }
 
-std::vector<GameFile> MakeSmallGameFiles(const SmallGameSpec& spec) {
+std::vector<GameFile> MakeSmallGameFiles(const SmallGameOptions& game) {
     std::vector<GameFile> files;
-    files.push_back({"BasicData/Game.dat", gameData(spec)});
-    files.push_back({"BasicData/CommonEvent.dat", commonEvents(spec)});
+    files.push_back({"BasicData/Game.dat", gameData(game)});
+    files.push_back({"BasicData/CommonEvent.dat", commonEvents(game)});
     files.push_back({"BasicData/TileSetData.dat", tileSets()});
-    const SmallGameDatabases dbs = databases(spec);
-    const std::pair<const char*, const DbFileSpec*> stems[] = {
+    const SmallGameDatabases dbs = databases(game);
+    const std::pair<const char*, const DbFileContents*> stems[] = {
         {"SysDataBase", &dbs.system}, {"DataBase", &dbs.user}, {"CDataBase", &dbs.variable}};
     for (const auto& [stem, db] : stems) {
         files.push_back({std::string("BasicData/") + stem + ".dat", MakeDatabaseDat(*db)});
         files.push_back({std::string("BasicData/") + stem + ".project", MakeDatabaseProject(*db)});
     }
-    for (int32_t m = 0; m < spec.mapCount; ++m)
-        files.push_back({MapFileName(m), mapFile(spec, m)});
-    files.push_back({"MapChip/tiles.bmp", tileSheet(spec.tileSize)});
+    for (int32_t m = 0; m < game.mapCount; ++m)
+        files.push_back({MapFileName(m), mapFile(game, m)});
+    files.push_back({"MapChip/tiles.bmp", tileSheet(game.tileSize)});
     return files;
 }
 
@@ -177,15 +177,15 @@ void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) 
     if (!out) throw std::runtime_error("cannot write " + path);
 }
 
-void WriteSmallGame(const std::string& folder, const SmallGameSpec& spec, const std::string& dataFolder) {
-    for (const GameFile& file : MakeSmallGameFiles(spec))
+void WriteSmallGame(const std::string& folder, const SmallGameOptions& game, const std::string& dataFolder) {
+    for (const GameFile& file : MakeSmallGameFiles(game))
         WriteFileBytes(folder + dataFolder + file.name, file.bytes);
 }
 
-void WriteSmallGameArchived(const std::string& folder, const SmallGameSpec& spec, ArchiveLayout layout) {
+void WriteSmallGameArchived(const std::string& folder, const SmallGameOptions& game, ArchiveLayout layout) {
     ArchiveWriterOptions options;
     options.keyString = BuiltInArchiveKey(10);
-    const std::vector<GameFile> files = MakeSmallGameFiles(spec);
+    const std::vector<GameFile> files = MakeSmallGameFiles(game);
     if (layout == ArchiveLayout::WholeDataFolder) {
         std::vector<ArchiveWriterEntry> entries;
         for (const GameFile& file : files)

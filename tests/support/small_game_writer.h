@@ -9,7 +9,7 @@
 
 #include "data/common_event.h"
 
-struct SmallGameSpec {
+struct SmallGameOptions {
     std::string title = "Small Game";
     std::string titlePlus;
     int16_t screenWidth = 640;
@@ -43,17 +43,17 @@ struct GameFile {
     std::vector<uint8_t> bytes;
 };
 
-std::vector<GameFile> MakeSmallGameFiles(const SmallGameSpec& spec);
+std::vector<GameFile> MakeSmallGameFiles(const SmallGameOptions& game);
 std::string MapFileName(int32_t map);
 
 // Writes the files under folder + dataFolder (folder ends in "/").
-void WriteSmallGame(const std::string& folder, const SmallGameSpec& spec,
+void WriteSmallGame(const std::string& folder, const SmallGameOptions& game,
                     const std::string& dataFolder = "Data/");
 // The same data packed: one archive that stands for the whole data folder
 // ("Data.zerk" beside the executable), or one archive per folder inside the
 // data folder ("BasicData.zerk", "MapData.zerk").
 enum class ArchiveLayout { WholeDataFolder, PerFolder };
-void WriteSmallGameArchived(const std::string& folder, const SmallGameSpec& spec, ArchiveLayout layout);
+void WriteSmallGameArchived(const std::string& folder, const SmallGameOptions& game, ArchiveLayout layout);
 
 // Writes bytes to a file, making its folders.
 void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);

@@ -16,16 +16,16 @@ using DatabaseFiles = VariablesTest;
 
 const std::string kStem = "BasicData/DataBase";
 
-DbFileSpec oneType() {
-    DbFileSpec spec;
+DbFileContents oneType() {
+    DbFileContents contents;
     DbTypeSpec type = MakeDbType("Hero", {{"Name", 2, 0}, {"HP", 1, 100}, {"MP", 1, 5}}, 2);
     type.description = "the party";
     type.fieldFlags = {1, 2, 3};
     type.fieldTexts = {"a", "b", "c"};
     type.fieldTextLists = {{"x", "y"}, {}, {"z"}};
     type.fieldIntLists = {{1, 2}, {3}, {}};
-    spec.types.push_back(type);
-    return spec;
+    contents.types.push_back(type);
+    return contents;
 }
 
 TEST_F(DatabaseFiles, LoadsTypesDefinitionsAndSettings) {
@@ -70,11 +70,11 @@ TEST_F(DatabaseFiles, RecordFormsByMarkerAndVersion) {
         {0xC3, -2, 1, -2, 1, 100},
     };
     for (const Case& c : cases) {
-        DbFileSpec spec = oneType();
-        spec.versionByte = c.version;
-        spec.types[0].formatMarker = c.marker;
-        spec.types[0].dataNameSource = c.source;
-        WriteDatabaseFiles(folder, "Data/" + kStem, spec);
+        DbFileContents contents = oneType();
+        contents.versionByte = c.version;
+        contents.types[0].formatMarker = c.marker;
+        contents.types[0].dataNameSource = c.source;
+        WriteDatabaseFiles(folder, "Data/" + kStem, contents);
         Database db;
         ASSERT_EQ(db.LoadFiles(kStem), 1) << c.version;
         EXPECT_EQ(DbFormatVersion, c.version);
@@ -88,15 +88,15 @@ TEST_F(DatabaseFiles, RecordFormsByMarkerAndVersion) {
 
 TEST_F(DatabaseFiles, CodePageTextsAndScrambledFiles) {
     CodePageIndex = 1;
-    DbFileSpec spec;
-    spec.utf8 = false;
-    spec.types.push_back(MakeDbType("勇者", {{"名前", 2, 0}, {"HP", 1, 3}}, 2));
-    spec.types[0].entries[1].texts = {"アリス"};
+    DbFileContents contents;
+    contents.utf8 = false;
+    contents.types.push_back(MakeDbType("勇者", {{"名前", 2, 0}, {"HP", 1, 3}}, 2));
+    contents.types[0].entries[1].texts = {"アリス"};
     DataFileOptions options;
     options.keys[0] = 5;
     options.keys[2] = 9;
     options.scramble = true;
-    WriteDatabaseFiles(folder, "Data/" + kStem, spec, options);
+    WriteDatabaseFiles(folder, "Data/" + kStem, contents, options);
     Database db;
     ASSERT_EQ(db.LoadFiles(kStem), 1);
     EXPECT_EQ(db.GetString(0, 1, 0), "アリス");
@@ -106,17 +106,17 @@ TEST_F(DatabaseFiles, CodePageTextsAndScrambledFiles) {
 }
 
 TEST_F(DatabaseFiles, VersionAndEndBytes) {
-    DbFileSpec spec = oneType();
-    spec.versionByte = 0xC4;
-    WriteDatabaseFiles(folder, "Data/" + kStem, spec);
+    DbFileContents contents = oneType();
+    contents.versionByte = 0xC4;
+    WriteDatabaseFiles(folder, "Data/" + kStem, contents);
     Database db;
     EXPECT_EQ(db.LoadFiles(kStem), 0);
     EXPECT_TRUE(db.types.empty());
     EXPECT_TRUE(platform::Headless_MessageBoxes().empty());
 
-    spec.versionByte = 0xC3;
-    spec.endByte = 0x00;
-    WriteDatabaseFiles(folder, "Data/" + kStem, spec);
+    contents.versionByte = 0xC3;
+    contents.endByte = 0x00;
+    WriteDatabaseFiles(folder, "Data/" + kStem, contents);
     Database kept;
     EXPECT_EQ(kept.LoadFiles(kStem), 0);
     EXPECT_EQ(kept.types.size(), 1u);
@@ -169,11 +169,11 @@ TEST_F(DatabaseFiles, DamagedFilesNeverReadPastTheirEnd) {
 }
 
 TEST_F(DatabaseFiles, ExtraPerFieldItemsAreReadAndDropped) {
-    DbFileSpec spec = oneType();
-    spec.types[0].fieldFlags.assign(120, 7);
-    spec.types[0].fieldTexts = {"a", "b", "c", "d", "e"};
-    spec.types[0].fieldIntLists = {{1}, {2}, {3}, {4}};
-    WriteDatabaseFiles(folder, "Data/" + kStem, spec);
+    DbFileContents contents = oneType();
+    contents.types[0].fieldFlags.assign(120, 7);
+    contents.types[0].fieldTexts = {"a", "b", "c", "d", "e"};
+    contents.types[0].fieldIntLists = {{1}, {2}, {3}, {4}};
+    WriteDatabaseFiles(folder, "Data/" + kStem, contents);
     Database db;
     ASSERT_EQ(db.LoadFiles(kStem), 1);
     EXPECT_EQ(db.definitions[0].fieldFlags.size(), 100u);
