@@ -17,7 +17,8 @@ struct QueuedEvent {
 };
 
 std::deque<QueuedEvent>& queue() {
-    static std::deque<QueuedEvent> events;
+    // Never destroyed: globals that die at exit still call in here.
+    static std::deque<QueuedEvent>& events = *new std::deque<QueuedEvent>();
     return events;
 }
 
@@ -37,7 +38,9 @@ void deliver(intptr_t id, AuxWindowEvent event, int a, int b) {
 }  // namespace
 
 std::vector<std::unique_ptr<AuxWindowRecord>>& AuxWindows() {
-    static std::vector<std::unique_ptr<AuxWindowRecord>> windows;
+    // Never destroyed: globals that die at exit still call in here.
+    static std::vector<std::unique_ptr<AuxWindowRecord>>& windows =
+        *new std::vector<std::unique_ptr<AuxWindowRecord>>();
     return windows;
 }
 

@@ -22,7 +22,9 @@ std::atomic<bool> g_virtualClock{false};
 std::atomic<int64_t> g_virtualMicroseconds{1'000'000};
 std::atomic<int64_t> g_pumpStep{100};
 
-void onTerminationSignal(int) { g_closeRequested.store(true); }
+void onTerminationSignal(int) {
+    g_closeRequested.store(true);
+}
 
 bool displayLooksAbsent() {
     const char* driver = std::getenv("SDL_VIDEODRIVER");
@@ -42,16 +44,20 @@ void installSignalHandlers() {
 }  // namespace
 
 WindowSettings& Window() {
-    static WindowSettings settings;
+    // Never destroyed: globals that die at exit still call in here.
+    static WindowSettings& settings = *new WindowSettings();
     return settings;
 }
 
 RawInput& Input() {
-    static RawInput input;
+    // Never destroyed: globals that die at exit still call in here.
+    static RawInput& input = *new RawInput();
     return input;
 }
 
-BackendKind ActiveBackend() { return g_backend; }
+BackendKind ActiveBackend() {
+    return g_backend;
+}
 
 bool Backend_Start() {
     if (g_failNextStart) {
@@ -111,8 +117,12 @@ void Backend_Present(const uint32_t* argb, int width, int height, int pitchBytes
     if (g_backend == BackendKind::Headless) detail::Headless_Present(argb, width, height, pitchBytes);
 }
 
-bool Backend_ClosedRequested() { return g_closeRequested.load(); }
-void Backend_RequestClose() { g_closeRequested.store(true); }
+bool Backend_ClosedRequested() {
+    return g_closeRequested.load();
+}
+void Backend_RequestClose() {
+    g_closeRequested.store(true);
+}
 
 int64_t Clock_Microseconds() {
     if (g_virtualClock.load()) return g_virtualMicroseconds.load();
@@ -131,13 +141,29 @@ void Clock_Sleep(int milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-void Headless_Force(bool on) { g_forceHeadless = on; }
-bool Headless_IsForced() { return g_forceHeadless; }
-void Headless_UseVirtualClock(bool on) { g_virtualClock.store(on); }
-bool Headless_UsesVirtualClock() { return g_virtualClock.load(); }
-void Headless_AdvanceClock(int64_t microseconds) { g_virtualMicroseconds.fetch_add(microseconds); }
-void Headless_SetPumpStep(int64_t microseconds) { g_pumpStep.store(microseconds); }
-void Headless_CloseWindow() { g_closeRequested.store(true); }
-void Headless_FailNextStart(bool fail) { g_failNextStart = fail; }
+void Headless_Force(bool on) {
+    g_forceHeadless = on;
+}
+bool Headless_IsForced() {
+    return g_forceHeadless;
+}
+void Headless_UseVirtualClock(bool on) {
+    g_virtualClock.store(on);
+}
+bool Headless_UsesVirtualClock() {
+    return g_virtualClock.load();
+}
+void Headless_AdvanceClock(int64_t microseconds) {
+    g_virtualMicroseconds.fetch_add(microseconds);
+}
+void Headless_SetPumpStep(int64_t microseconds) {
+    g_pumpStep.store(microseconds);
+}
+void Headless_CloseWindow() {
+    g_closeRequested.store(true);
+}
+void Headless_FailNextStart(bool fail) {
+    g_failNextStart = fail;
+}
 
 }  // namespace platform

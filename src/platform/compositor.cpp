@@ -29,7 +29,8 @@ struct Compositor {
 };
 
 Compositor& C() {
-    static Compositor c;
+    // Never destroyed: globals that die at exit still call in here.
+    static Compositor& c = *new Compositor();
     return c;
 }
 

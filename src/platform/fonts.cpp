@@ -74,7 +74,8 @@ struct PrivateFace {
 };
 
 std::vector<PrivateFace>& privateFaces() {
-    static std::vector<PrivateFace> faces;
+    // Never destroyed: globals that die at exit still call in here.
+    static std::vector<PrivateFace>& faces = *new std::vector<PrivateFace>();
     return faces;
 }
 
@@ -461,7 +462,8 @@ struct Defaults {
 };
 
 Defaults& defaults() {
-    static Defaults d;
+    // Never destroyed: globals that die at exit still call in here.
+    static Defaults& d = *new Defaults();
     return d;
 }
 

@@ -8,7 +8,7 @@ namespace {
 
 constexpr int kIndexBits = 20;
 constexpr uint32_t kIndexMask = (1u << kIndexBits) - 1;
-constexpr uint32_t kMaxSlots = kIndexMask;  // slot index + 1 fits in the index bits
+constexpr uint32_t kMaxSlots = kIndexMask;   // slot index + 1 fits in the index bits
 constexpr uint32_t kGenerationMask = 0x7FF;  // keeps the handle positive
 
 struct Slot {
@@ -26,7 +26,8 @@ struct Table {
 };
 
 Table& table() {
-    static Table t;
+    // Never destroyed: globals that die at exit still call in here.
+    static Table& t = *new Table();
     return t;
 }
 
@@ -133,9 +134,13 @@ void releaseWhere(HandleKind kind, bool all) {
 }
 }  // namespace
 
-void Handles_DeleteAll(HandleKind kind) { releaseWhere(kind, false); }
+void Handles_DeleteAll(HandleKind kind) {
+    releaseWhere(kind, false);
+}
 
-void Handles_Clear() { releaseWhere(HandleKind::None, true); }
+void Handles_Clear() {
+    releaseWhere(HandleKind::None, true);
+}
 
 void Handles_SetRunning(bool running) {
     Table& t = table();

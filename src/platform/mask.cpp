@@ -20,7 +20,8 @@ struct MaskScreen {
 };
 
 MaskScreen& screenMask() {
-    static MaskScreen m;
+    // Never destroyed: globals that die at exit still call in here.
+    static MaskScreen& m = *new MaskScreen();
     return m;
 }
 

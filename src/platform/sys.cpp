@@ -11,19 +11,25 @@ namespace {
 bool g_running = false;
 
 std::vector<PlatformHook>& startHooks() {
-    static std::vector<PlatformHook> hooks;
+    // Never destroyed: globals that die at exit still call in here.
+    static std::vector<PlatformHook>& hooks = *new std::vector<PlatformHook>();
     return hooks;
 }
 
 std::vector<PlatformHook>& endHooks() {
-    static std::vector<PlatformHook> hooks;
+    // Never destroyed: globals that die at exit still call in here.
+    static std::vector<PlatformHook>& hooks = *new std::vector<PlatformHook>();
     return hooks;
 }
 
 }  // namespace
 
-void Sys_AddStartHook(PlatformHook hook) { startHooks().push_back(hook); }
-void Sys_AddEndHook(PlatformHook hook) { endHooks().push_back(hook); }
+void Sys_AddStartHook(PlatformHook hook) {
+    startHooks().push_back(hook);
+}
+void Sys_AddEndHook(PlatformHook hook) {
+    endHooks().push_back(hook);
+}
 
 int Sys_Init() {
     if (g_running) return 0;
@@ -32,13 +38,15 @@ int Sys_Init() {
     platform::Win_OnStart();
     platform::Handles_SetRunning(true);
     platform::Graphics_Start();
-    for (PlatformHook hook : startHooks()) hook();
+    for (PlatformHook hook : startHooks())
+        hook();
     return 0;
 }
 
 int Sys_End() {
     if (!g_running) return -1;
-    for (auto it = endHooks().rbegin(); it != endHooks().rend(); ++it) (*it)();
+    for (auto it = endHooks().rbegin(); it != endHooks().rend(); ++it)
+        (*it)();
     platform::Graphics_Stop();
     platform::Handles_Clear();
     platform::Handles_SetRunning(false);
@@ -47,7 +55,9 @@ int Sys_End() {
     return 0;
 }
 
-bool Sys_IsRunning() { return g_running; }
+bool Sys_IsRunning() {
+    return g_running;
+}
 
 void Sys_Wait(int milliseconds) {
     if (milliseconds <= 0) {
@@ -63,12 +73,18 @@ void Sys_Wait(int milliseconds) {
     }
 }
 
-void Sys_Sleep(int milliseconds) { platform::Clock_Sleep(milliseconds); }
+void Sys_Sleep(int milliseconds) {
+    platform::Clock_Sleep(milliseconds);
+}
 
 int32_t Sys_GetMilliseconds() {
     return static_cast<int32_t>(static_cast<uint32_t>(platform::Clock_Microseconds() / 1000));
 }
 
-int64_t Sys_GetMicroseconds() { return platform::Clock_Microseconds(); }
+int64_t Sys_GetMicroseconds() {
+    return platform::Clock_Microseconds();
+}
 
-int Sys_DeleteHandle(KitHandle handle) { return platform::Handles_Delete(handle) ? 0 : -1; }
+int Sys_DeleteHandle(KitHandle handle) {
+    return platform::Handles_Delete(handle) ? 0 : -1;
+}
