@@ -40,7 +40,7 @@ void cutUtf8(std::string& text, size_t maxBytes) {
 
 }  // namespace
 
-bool DataReader::LoadFile(const std::string& path) {
+bool ReadWholeDataFile(const std::string& path, std::vector<uint8_t>* bytes) {
     CheckPathLength(path);
     KitHandle file = Fil_OpenRead(path.c_str());
     if (file <= 0) return false;
@@ -50,10 +50,15 @@ bool DataReader::LoadFile(const std::string& path) {
         Sys_DeleteHandle(file);
         return false;
     }
-    buffer.assign(static_cast<size_t>(size), 0);
-    int64_t read = size > 0 ? Fil_Read(buffer.data(), size, file) : 0;
+    bytes->assign(static_cast<size_t>(size), 0);
+    int64_t read = size > 0 ? Fil_Read(bytes->data(), size, file) : 0;
     Sys_DeleteHandle(file);
-    if (read < size) buffer.resize(read > 0 ? static_cast<size_t>(read) : 0);
+    if (read < size) bytes->resize(read > 0 ? static_cast<size_t>(read) : 0);
+    return true;
+}
+
+bool DataReader::LoadFile(const std::string& path) {
+    if (!ReadWholeDataFile(path, &buffer)) return false;
     position = 0;
     return true;
 }

@@ -81,3 +81,8 @@ void FinishDataFileCheck(const DataFileHeaderInfo& header, const std::string& pa
 
 // Reports a path of 255 UTF-16 units or more; true when it did.
 bool CheckPathLength(const std::string& path);
+
+// Reads a whole file through the platform's file layer (archives first, then
+// plain files), after the path-length check. False when it cannot be opened
+// or is 2 GB or larger.
+bool ReadWholeDataFile(const std::string& path, std::vector<uint8_t>* bytes);

@@ -90,7 +90,9 @@ struct Database {
     void SaveData();
     bool LoadFromSave(bool report);
 
-    // CSV exchange (database_csv.cpp).
+    // CSV exchange (database_csv.cpp). Paths are relative to the game folder;
+    // one that could leave it is refused (false from the export, the missing
+    // file report and 0 from the import).
     bool ExportCsv(const std::string& path, int32_t type, int32_t start, int32_t count);
     int32_t ImportCsv(const std::string& path, int32_t type, int32_t start, int32_t maxRows, bool write);
 

@@ -1,13 +1,12 @@
 // Exchange of a run of entries of one type with a CSV text file.
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 #include "data/data_reader.h"
 #include "platform/fil.h"
-#include "platform/sys.h"
 #include "shell/error_location.h"
 #include "shell/escaped_text.h"
+#include "shell/paths.h"
 #include "shell/text_encoding.h"
 #include "texts/localized_text.h"
 #include "variables/database.h"
@@ -21,20 +20,11 @@ constexpr int32_t kMaxCsvFields = 100;
 // too large to write.
 constexpr int64_t kMaxExportRows = 1000000;
 
-// Reads a whole file through the file-access table (archives first).
-bool readWholeFile(const std::string& path, std::string& out) {
-    KitHandle file = Fil_OpenRead(path.c_str());
-    if (file <= 0) return false;
-    const int64_t size = Fil_GetSizeByPath(path.c_str());
-    if (size < 0 || size > 0x7FFFFFFF) {
-        Sys_DeleteHandle(file);
-        return false;
-    }
-    out.assign(static_cast<size_t>(size), '\0');
-    const int64_t read = size > 0 ? Fil_Read(out.data(), size, file) : 0;
-    Sys_DeleteHandle(file);
-    out.resize(read > 0 ? static_cast<size_t>(read) : 0);
-    return true;
+// A path that a script names, on the game folder. Empty when the path could
+// leave the game folder.
+std::string scriptFilePath(const std::string& path) {
+    if (path.empty() || !IsSafeRelativePath(path)) return {};
+    return GameFolder + path;
 }
 
 // The C library's atoi, kept within 32 bits: leading blanks, a sign, digits.
@@ -95,7 +85,10 @@ bool Database::ExportCsv(const std::string& path, int32_t type, int32_t start, i
         }
         text += "\r\n";
     }
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+    const std::string target = scriptFilePath(path);
+    if (target.empty()) return false;
+    // An existing file in another letter case is the same file to the game.
+    std::FILE* file = std::fopen(Fil_ResolvePlainPath(target).c_str(), "wb");
     if (!file) return false;
     std::fwrite(text.data(), 1, text.size(), file);
     std::fclose(file);
@@ -104,9 +97,9 @@ bool Database::ExportCsv(const std::string& path, int32_t type, int32_t start, i
 
 int32_t Database::ImportCsv(const std::string& path, int32_t type, int32_t start, int32_t maxRows,
                             bool write) {
-    CheckPathLength(path);
-    std::string bytes;
-    if (!readWholeFile(path, bytes)) {
+    const std::string source = scriptFilePath(path);
+    std::vector<uint8_t> bytes;
+    if (source.empty() || !ReadWholeDataFile(source, &bytes)) {
         ReportVariableError(LocalizedText("読み込みエラー"),
                             FormatLocalized("データファイル %s がありません", path.c_str()),
                             ErrorLocationText());
@@ -118,7 +111,7 @@ int32_t Database::ImportCsv(const std::string& path, int32_t type, int32_t start
         kinds[f] = FieldKind(type, f);
 
     // The text ends at its first zero byte.
-    const std::string text(bytes.c_str(), std::strlen(bytes.c_str()));
+    const std::string text(bytes.begin(), std::find(bytes.begin(), bytes.end(), uint8_t{0}));
     size_t p = 0;
     bool utf8;
     if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "shell/paths.h"
 #include "shell/text_encoding.h"
 #include "variables/database.h"
 #include "variables_fixture.h"
@@ -17,12 +20,20 @@ class DatabaseCsv : public VariablesTest {
         dbs.user.types.push_back(nh);
         dbs.user.types.push_back(MakeDbType("Texts", {{"A", 2, 0}, {"B", 2, 0}, {"C", 2, 0}}, 6));
         LoadGame(dbs);
+        // Scripts name files relative to the game folder.
+        savedGameFolder = GameFolder;
+        GameFolder = folder.Path();
     }
-    std::string path(const std::string& name) { return folder.Path() + name; }
+    void TearDown() override {
+        GameFolder = savedGameFolder;
+        VariablesTest::TearDown();
+    }
+    std::string path(const std::string& name) { return name; }
     int32_t import(const std::string& text, int32_t type, int32_t start = 0, int32_t maxRows = 100) {
         folder.Write("in.csv", text);
         return UserDb.ImportCsv(path("in.csv"), type, start, maxRows, true);
     }
+    std::string savedGameFolder;
 };
 
 TEST_F(DatabaseCsv, ExportBytes) {
@@ -120,6 +131,27 @@ TEST_F(DatabaseCsv, MissingFileIsReported) {
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].line1, "読み込みエラー");
     EXPECT_EQ(got[0].line2, "データファイル " + path("none.csv") + " がありません");
+}
+
+TEST_F(DatabaseCsv, PathsOutsideTheGameFolderAreRefused) {
+    folder.Write("in.csv", "h\n\"z\",\n");
+    for (const std::string& outside : {std::string("../out.csv"), std::string("sub/../../out.csv"),
+                                       folder.Path() + "in.csv", std::string("C:/out.csv"), std::string()}) {
+        EXPECT_FALSE(UserDb.ExportCsv(outside, 2, 0, 1)) << outside;
+        EXPECT_EQ(UserDb.ImportCsv(outside, 3, 0, 5, true), 0) << outside;
+        const std::vector<CollectedReport> got = TakeReports();
+        ASSERT_EQ(got.size(), 1u) << outside;
+        EXPECT_EQ(got[0].line2, "データファイル " + outside + " がありません");
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() + "../out.csv"));
+    EXPECT_EQ(UserDb.GetString(3, 0, 0), "A0");
+
+    // Inside the folder an existing file is found whatever its letter case.
+    folder.Write("Sub/Out.csv", "old");
+    ASSERT_TRUE(UserDb.ExportCsv("sub/out.csv", 2, 0, 1));
+    EXPECT_EQ(folder.Read("Sub/Out.csv"), "\xEF\xBB\xBF\"N\",\"H\",\r\n\"S\",12,\r\n");
+    EXPECT_EQ(UserDb.ImportCsv("SUB\\OUT.CSV", 2, 0, 5, true), 1);
+    EXPECT_TRUE(TakeReports().empty());
 }
 
 TEST_F(DatabaseCsv, CountingPassSkipsPlainBytesOfUnquotedCells) {
