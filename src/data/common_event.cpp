@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "data/data_reader.h"
-#include "data/loader_text.h"
 #include "platform/message_box.h"
 #include "shell/paths.h"
+#include "shell/string_utils.h"
 #include "texts/localized_text.h"
 
 namespace {
@@ -14,10 +14,6 @@ namespace {
 // four bytes, the extra byte count and the first marker.
 constexpr int32_t kMinRecordBytes = 33;
 constexpr int32_t kMinTextBytes = 4;
-
-[[noreturn]] void damaged() {
-    throw kDataFileDamaged;
-}
 
 template <class T>
 void growTo(std::vector<T>& list, int32_t count) {
@@ -48,7 +44,7 @@ bool readMarker(uint8_t endMarker, uint8_t continueMarker, bool show) {
     uint8_t m = DataReader::ReadByte();
     if (m == endMarker) return false;
     if (m == continueMarker) return true;
-    if (m == 0) damaged();
+    if (m == 0) DataReader::Damaged();
     showVersionMessage(show);
     return false;
 }
@@ -90,7 +86,7 @@ void readArgumentBlock(CommonEvent& e) {
 }
 
 void readRecord(CommonEvent& e, bool show) {
-    if (DataReader::ReadByte() == 0) damaged();
+    if (DataReader::ReadByte() == 0) DataReader::Damaged();
     e.id = DataReader::ReadInt32();
     e.condition = DataReader::ReadByte();
     e.conditionVariable = DataReader::ReadInt32();
@@ -108,7 +104,7 @@ void readRecord(CommonEvent& e, bool show) {
 
     uint8_t m1 = DataReader::ReadByte();
     if (m1 == 0x8E) return;
-    if (m1 == 0) damaged();
+    if (m1 == 0) DataReader::Damaged();
     if (m1 != 0x8F && m1 != 0x90) showVersionMessage(show);
     readArgumentBlock(e);
 
@@ -186,7 +182,7 @@ int32_t LoadCommonEvents(std::vector<CommonEvent>& list, const std::string& name
         for (int32_t i = 0; i < count; ++i) {
             if (list.size() == static_cast<size_t>(i)) list.emplace_back();
             CommonEvent& e = list[static_cast<size_t>(i)];
-            if (!e.Read()) damaged();
+            if (!e.Read()) DataReader::Damaged();
             e.id = i;
         }
         if (!acceptedEnd(DataReader::ReadByte())) {
@@ -196,7 +192,7 @@ int32_t LoadCommonEvents(std::vector<CommonEvent>& list, const std::string& name
         FinishDataFileCheck(info, path);
     } catch (int) {
         releaseAndShow(
-            FormatLoaderText(LocalizedText("コモンイベントファイル \"%s\"が破損しています。"), path.c_str()),
+            FormatText(LocalizedText("コモンイベントファイル \"%s\"が破損しています。"), path.c_str()),
             "Error");
         return 0;
     }
@@ -209,11 +205,11 @@ int32_t LoadExtraCommonEvents(std::vector<CommonEvent>& list, const std::string&
     int32_t count = -1;
     try {
         int32_t magic = DataReader::ReadInt32();
-        if (magic != kExtraCommonEventsCodePage && magic != kExtraCommonEventsUtf8) damaged();
+        if (magic != kExtraCommonEventsCodePage && magic != kExtraCommonEventsUtf8) DataReader::Damaged();
         DataReader::utf8 = magic == kExtraCommonEventsUtf8 ? 1 : 0;
         count = DataReader::ReadInt32();
         DataReader::RequireCount(count, kMinRecordBytes);
-        if (first < 0 || int64_t{first} + count > 0x7FFFFFFF) damaged();
+        if (first < 0 || int64_t{first} + count > 0x7FFFFFFF) DataReader::Damaged();
     } catch (int) {
         DataReader::Release();
         return -1;

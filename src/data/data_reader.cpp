@@ -19,14 +19,10 @@ int32_t DataReader::utf8 = 0;
 
 namespace {
 
-[[noreturn]] void damaged() {
-    throw kDataFileDamaged;
-}
-
 void need(int64_t bytes) {
     if (bytes < 0 || DataReader::position < 0 ||
         int64_t{DataReader::position} + bytes > static_cast<int64_t>(DataReader::buffer.size()))
-        damaged();
+        DataReader::Damaged();
 }
 
 // Cuts a UTF-8 text to at most maxBytes without splitting a character.
@@ -88,7 +84,7 @@ void DataReader::ReadBytes(void* destination, int32_t count) {
 }
 
 void DataReader::ReadInt32Array(int32_t* destination, int32_t count) {
-    if (count < 0 || count > 0x1FFFFFFF) damaged();
+    if (count < 0 || count > 0x1FFFFFFF) DataReader::Damaged();
     need(int64_t{count} * 4);
     const uint8_t* source = buffer.data() + position;
     if constexpr (std::endian::native == std::endian::little) {
@@ -160,7 +156,7 @@ DataFileHeaderInfo CheckDataFileHeader(DataFileKind kind, const std::string& pat
         utf8At = 16;
     }
     std::vector<uint8_t>& b = DataReader::buffer;
-    if (static_cast<int64_t>(b.size()) < info.length) throw kDataFileDamaged;
+    if (static_cast<int64_t>(b.size()) < info.length) DataReader::Damaged();
     info.scrambled = !(b[letters[0]] == 'Z' && b[letters[1]] == 'E' && b[letters[2]] == 'R' &&
                        b[letters[3]] == 'K' && b[kindAt] == static_cast<uint8_t>(kindLetter));
     for (int k = 0; k < 3; ++k)

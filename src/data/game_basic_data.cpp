@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "data/data_reader.h"
-#include "data/loader_text.h"
 #include "platform/message_box.h"
 #include "shell/engine_globals.h"
 #include "shell/error_report.h"
+#include "shell/string_utils.h"
 #include "shell/text_encoding.h"
 #include "texts/localized_text.h"
 
@@ -21,10 +21,6 @@ constexpr int16_t kDefaultShorts[23] = {0,  0,  0,  1,     1,   4,   4, 9, 9, 16
 // Rows of LocaleNames.
 constexpr int32_t kLocaleRows = 10;
 
-[[noreturn]] void damaged() {
-    throw kDataFileDamaged;
-}
-
 template <class T>
 bool growTo(std::vector<T>& block, int32_t count) {
     if (block.size() >= static_cast<size_t>(count)) return false;
@@ -33,7 +29,7 @@ bool growTo(std::vector<T>& block, int32_t count) {
 }
 
 std::string versionText(int32_t version) {
-    return FormatLoaderText("%d.%02d", version / 100, version % 100);
+    return FormatText("%d.%02d", version / 100, version % 100);
 }
 
 void showNewerEditorWarning(int32_t saved) {
@@ -44,7 +40,7 @@ void showNewerEditorWarning(int32_t saved) {
                        "s\r\nGame.exeのバージョン:%"
                        "s"));
     std::string text =
-        FormatLoaderText(format.c_str(), versionText(saved).c_str(), versionText(EngineVersion).c_str());
+        FormatText(format.c_str(), versionText(saved).c_str(), versionText(EngineVersion).c_str());
     std::string caption = LocalizedText("エラー");
     ShowMessageBox(text.c_str(), caption.c_str(), MessageBoxButtons::Ok);
 }
@@ -160,7 +156,7 @@ void GameBasicData::BindSettings() {
 int32_t GameBasicData::Load(const std::string& path, bool showMessages) {
     if (!DataReader::LoadFile(path)) {
         if (showMessages) {
-            std::string text = FormatLoaderText(
+            std::string text = FormatText(
                 LocalizedText(
                     "基本情報データ %s の読み込みに失敗しました。\r\n\r\n以下のどちらかの理由が考えられます。"
                     "\r\n\r\n・ファイルが存在しない。\r\n・実行ファイルのバージョンが古い。"),
@@ -215,7 +211,7 @@ int32_t GameBasicData::Load(const std::string& path, bool showMessages) {
         DataReader::Skip(8);
         DataReader::position = formatOffset;
         uint8_t format = DataReader::ReadByte();
-        if (format < 0xC2 || format > 0xC4) damaged();
+        if (format < 0xC2 || format > 0xC4) DataReader::Damaged();
     } catch (int) {
         DataReader::Release();
         reportDamaged();

@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "data/data_reader.h"
-#include "data/loader_text.h"
 #include "platform/message_box.h"
 #include "shell/paths.h"
+#include "shell/string_utils.h"
 #include "texts/localized_text.h"
 
 namespace {
@@ -27,22 +27,18 @@ constexpr int64_t kMaxEmptyMapCells = int64_t{1} << 22;
 // The smallest stored event: marker bytes, ID, empty name, position, counts.
 constexpr int32_t kMinEventBytes = 30;
 
-[[noreturn]] void damaged() {
-    throw kDataFileDamaged;
-}
-
 void unpackBody() {
     int32_t rawSize = DataReader::ReadInt32();
     int32_t packedSize = DataReader::ReadInt32();
-    if (rawSize < 0 || packedSize < 0 || packedSize > DataReader::Remaining()) damaged();
+    if (rawSize < 0 || packedSize < 0 || packedSize > DataReader::Remaining()) DataReader::Damaged();
     if (rawSize > int64_t{packedSize} * kLz4MaxRatio + 64 || rawSize > 0x7FFFFFFF - kPackedBodyStart)
-        damaged();
+        DataReader::Damaged();
     std::vector<uint8_t> unpacked(static_cast<size_t>(kPackedBodyStart) + static_cast<size_t>(rawSize));
     std::copy_n(DataReader::buffer.begin(), kPackedBodyStart, unpacked.begin());
     int got =
         LZ4_decompress_safe(reinterpret_cast<const char*>(DataReader::buffer.data() + kPackedBodyStart),
                             reinterpret_cast<char*>(unpacked.data() + kPackedBodyStart), packedSize, rawSize);
-    if (got < 0) damaged();
+    if (got < 0) DataReader::Damaged();
     unpacked.resize(static_cast<size_t>(kPackedBodyStart) + static_cast<size_t>(got));
     DataReader::buffer = std::move(unpacked);
     DataReader::position = kPackedBodyStart;
@@ -51,12 +47,12 @@ void unpackBody() {
 void readLayers(MapData& map) {
     const int32_t width = map.header.width;
     const int32_t height = map.header.height;
-    if (width < 0 || height < 0 || width > kMaxMapSide || height > kMaxMapSide) damaged();
+    if (width < 0 || height < 0 || width > kMaxMapSide || height > kMaxMapSide) DataReader::Damaged();
     const int64_t cells = int64_t{width} * height;
     // Empty layers are marked by -1 in place of the first tile value.
     bool empty = DataReader::ReadInt32() == -1;
     if (!empty) DataReader::position -= 4;
-    if (empty ? cells > kMaxEmptyMapCells : cells * 3 > DataReader::Remaining() / 4) damaged();
+    if (empty ? cells > kMaxEmptyMapCells : cells * 3 > DataReader::Remaining() / 4) DataReader::Damaged();
     map.SizeLayers();
     if (empty) return;
     for (auto& layer : map.layers)
@@ -94,14 +90,14 @@ void showNotFound(const std::string& name, const std::string& path) {
             "書き込み」処理で【新規に】作成されたデータをロードした可能性があります。それはロードできません"
             "。");
     } else {
-        text = FormatLoaderText(LocalizedText("マップファイル %s がありません"), path.c_str());
+        text = FormatText(LocalizedText("マップファイル %s がありません"), path.c_str());
     }
     std::string caption = LocalizedText("読み込みエラー");
     ShowMessageBox(text.c_str(), caption.c_str(), MessageBoxButtons::OkCancel);
 }
 
 void showUnreadable(const std::string& name) {
-    std::string text = FormatLoaderText(
+    std::string text = FormatText(
         LocalizedText("エラー：マップデータ %s が読み込めませんでした。以下の可能性が考えられます。\r\n- "
                       "ファイルが破損している。\r\n- マップファイル形式ではない。\r\n- "
                       "このEditor.exeが古くて読み込めない(最新のEditor.exeで読み込んでみてください)"),
@@ -147,7 +143,7 @@ bool MapData::Load(const std::string& name, bool showMessages) {
         DataFileHeaderInfo info = CheckDataFileHeader(DataFileKind::Map, path);
         int32_t format = DataReader::ReadInt32();
         uint8_t version = DataReader::ReadByte();
-        if (version < 0x65 || version > 0x67) damaged();
+        if (version < 0x65 || version > 0x67) DataReader::Damaged();
         if (format == kLz4Format) unpackBody();
         readBody(*this);
         FinishDataFileCheck(info, path);

@@ -3,11 +3,11 @@
 #include <numeric>
 
 #include "data/data_reader.h"
-#include "data/loader_text.h"
 #include "platform/message_box.h"
 #include "shell/error_location.h"
 #include "shell/error_report.h"
 #include "shell/paths.h"
+#include "shell/string_utils.h"
 #include "texts/localized_text.h"
 
 TileSetList LoadedTileSets(1);
@@ -18,10 +18,6 @@ namespace {
 // The smallest stored record: nine empty texts, the separator, two counts
 // and the byte between them.
 constexpr int32_t kMinRecordBytes = 46;
-
-[[noreturn]] void damaged() {
-    throw kDataFileDamaged;
-}
 
 void readImageNames(TileSet& set, int from, int to) {
     for (int i = from; i < to; ++i)
@@ -120,7 +116,7 @@ int32_t LoadTileSets(TileSetList& list, const std::string& name) {
             if (list.size() == static_cast<size_t>(i)) list.emplace_back();
             list[static_cast<size_t>(i)].Read();
         }
-        if (DataReader::ReadByte() != 0xCF) damaged();
+        if (DataReader::ReadByte() != 0xCF) DataReader::Damaged();
         FinishDataFileCheck(info, path);
     } catch (int) {
         // A wrong end byte and damage inside the records read alike: the
@@ -138,7 +134,6 @@ int32_t ConvertChipNumber(int32_t chip) {
     if (chip >= 0 && chip < 8) return chip;
     if (chip >= -34 && chip <= -11) return -3 - chip;
     ReportError(true, LocalizedText("チップ番号変換に失敗しました、開発者に連絡してください"),
-                FormatLoaderText(LocalizedText("変換しようとしたチップ番号 [%d]"), chip),
-                ErrorLocationText());
+                FormatText(LocalizedText("変換しようとしたチップ番号 [%d]"), chip), ErrorLocationText());
     return -1;
 }

@@ -47,9 +47,9 @@ void showDamaged(const std::string& stem) {
 
 // Checks that count items of bytesEach bytes fit in the file being parsed.
 void requireFileItems(int64_t count, int64_t bytesEach) {
-    if (count < 0) throw kDataFileDamaged;
+    if (count < 0) DataReader::Damaged();
     if (bytesEach <= 0) {
-        if (count > kMaxEmptyEntries) throw kDataFileDamaged;
+        if (count > kMaxEmptyEntries) DataReader::Damaged();
         return;
     }
     DataReader::RequireCount(count, bytesEach);
