@@ -442,7 +442,7 @@ FileStreamHandle ArchiveFileOpen(const char* path, int useCache, int, int async)
         Log_WriteWide(u"同時に開けるファイルの数が限界を超えました\n");
         return 0;
     }
-    size_t index = 0;
+    size_t index = g_firstFreeHandle;
     while (index < g_handles.size() && g_handles[index])
         ++index;
     auto slot = std::unique_ptr<HandleSlot>(new (std::nothrow) HandleSlot);
