@@ -14,6 +14,7 @@
 #include "platform/fil.h"
 #include "platform/message_box.h"
 #include "shell/paths.h"
+#include "shell/string_utils.h"
 #include "texts/localized_text.h"
 
 const char* const kArchiveExtensions[8] = {".zerk",   ".data",    ".pak", ".bin",
@@ -78,19 +79,10 @@ std::string dataFolderWithoutSlash() {
     return d;
 }
 
-std::string format(std::string text, const std::vector<std::string>& values) {
-    size_t from = 0;
-    for (const std::string& v : values) {
-        size_t at = text.find("%s", from);
-        if (at == std::string::npos) break;
-        text.replace(at, 2, v);
-        from = at + v.size();
-    }
-    return text;
-}
-
-void stopBox(const char* key, const std::vector<std::string>& values) {
-    ShowMessageBox(format(LocalizedText(key), values).c_str(), "Error!");
+// A stop message of the start-up, filled with the names it reports.
+template <class... Names>
+void stopBox(const char* key, const Names&... names) {
+    ShowMessageBox(FormatText(LocalizedText(key), names.c_str()...).c_str(), "Error!");
 }
 
 std::string generatedKey(const std::string& prefix, size_t length) {
@@ -295,11 +287,11 @@ GameDataSearch SearchGameData() {
     int r = ProbeArchive(probed);
     if (r == -1) {
         stopBox("以下のゲームデータのフォルダが見つかりませんでした、起動を中止します。\r\n\r\n %s",
-                {GameFolder + DataFolderName});
+                GameFolder + DataFolderName);
         return result;
     }
     if (r == -3) {
-        stopBox("以下のゲームデータの読み込みに失敗しました。起動を中止します。\r\n\r\n %s", {probed});
+        stopBox("以下のゲームデータの読み込みに失敗しました。起動を中止します。\r\n\r\n %s", probed);
         return result;
     }
     std::string shown = probed;
@@ -321,7 +313,7 @@ GameDataSearch SearchGameData() {
                         "以下の2つの暗号化データの種類が異なります。\r\n暗号化のバージョンが統一されていなけ"
                         "ればデー"
                         "タを読み込むことはできません。\r\n起動を中断します。\r\n\r\n %s\r\n\r\n %s",
-                        {lastAccepted, entry.name});
+                        lastAccepted, entry.name);
                     stopped = true;
                 }
                 accepted = type;
@@ -331,14 +323,14 @@ GameDataSearch SearchGameData() {
                     "以下の暗号化データは、現在の Game.exe "
                     "では\r\n動作させられない未知のバージョンのため読み込め"
                     "ません。\r\n起動を中断します。\r\n\r\n %s",
-                    {entry.name});
+                    entry.name);
                 stopped = true;
             } else if (type == 9) {
                 stopBox(
                     "以下の暗号化データは、古すぎるフォーマットのため\r\n読み込むことができませんでした。\r\n"
                     "起動"
                     "を中断します。\r\n\r\n %s",
-                    {entry.name});
+                    entry.name);
                 stopped = true;
             }
         }
@@ -370,7 +362,7 @@ GameDataSearch SearchGameData() {
                 "以下のゲームデータが古すぎるバージョンで読み込めないか、\r\nゲームデータと認識できませんでし"
                 "た。起"
                 "動を中止します。\r\n\r\n %s",
-                {shown});
+                shown);
             return result;
         default:
             result.archiveType = 0;
