@@ -270,6 +270,27 @@ TEST_F(VariableDbSave, SavedLayoutsWidenToTheGamesCurrentFiles) {
     EXPECT_EQ(VariableDb.FieldKind(1, 0), 2);
 }
 
+TEST_F(VariableDbSave, DefinitionsAreReadInTheLayoutOfTheGamesOwnFiles) {
+    // A game whose variable database files have no per-field settings.
+    SmallGameDatabases dbs = MakeSmallGameDatabases();
+    dbs.variable.versionByte = 0xC0;
+    LoadGame(dbs);
+    const std::vector<uint8_t> bytes = save();
+    // A save snapshot builds a database of its own, which sets the format
+    // version of every database built since back to 0xC1.
+    Database snapshot;
+    snapshot.kind = 1;
+    SaveBuffer.BeginRead(bytes.data(), static_cast<int32_t>(bytes.size()), true);
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(snapshot.LoadFromSave(true));
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(platform::Headless_MessageBoxes().empty());
+    ASSERT_EQ(snapshot.definitions.size(), 2u);
+    EXPECT_EQ(snapshot.definitions[1].name, "Log");
+    EXPECT_EQ(snapshot.GetNumber(0, 2, 0), 9);
+    EXPECT_TRUE(TakeReports().empty());
+}
+
 TEST_F(VariableDbSave, MissingSectionsAndOldTexts) {
     const std::vector<uint8_t> empty = ByteWriter().Byte(111).Int32(0).Data();
     SaveBuffer.BeginRead(empty.data(), static_cast<int32_t>(empty.size()), true);
