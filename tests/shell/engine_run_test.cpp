@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -285,4 +286,19 @@ TEST(EngineStart, AStartMapThatCannotBeReadEndsTheGame) {
     EXPECT_LT(h.RunFrames(5), 5);
     EXPECT_TRUE(h.Exited());
     EXPECT_EQ(h.ExitCode(), 0);
+}
+
+TEST(EngineStart, AStartPositionAtTheLimitOfItsFieldWrapsInHalfTiles) {
+    // The start position is a database field, any 32-bit value; doubled
+    // into half tiles it wraps at 32 bits as it always has.
+    TempFolder folder;
+    SmallGameOptions game;
+    game.startX = INT32_MAX;
+    game.startY = INT32_MIN;
+    WriteSmallGame(folder.Path(), game);
+    GameHarness h(folder.Path());
+    ASSERT_TRUE(h.Start());
+    EXPECT_EQ(Game_RuntimeState.TransferX, -2);
+    EXPECT_EQ(Game_RuntimeState.TransferY, 0);
+    EXPECT_EQ(h.RunFrames(5), 5);
 }
