@@ -133,6 +133,30 @@ TEST(EngineStart, ScreenSizeTileSizeAndFrameLength) {
     }
 }
 
+TEST(EngineStart, TheWindowScaleFitsTheDisplayKnownBeforeThePlatformStarts) {
+    struct Case {
+        int16_t width, height;
+        float scale;
+    };
+    const Case cases[] = {
+        {640, 480, 1.0f},   // fits: the scale stays 1
+        {1280, 960, 0.8f},  // the smaller of 1024 / 1280 and 768 / 960
+    };
+    platform::Headless_SetMonitorWorkAreas({{0, 0, 1024, 768}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        TempFolder folder;
+        SmallGameOptions game;
+        game.screenWidth = c.width;
+        game.screenHeight = c.height;
+        WriteSmallGame(folder.Path(), game);
+        GameHarness h(folder.Path());
+        ASSERT_TRUE(h.Start()) << allBoxes();
+        EXPECT_FLOAT_EQ(static_cast<float>(Win_GetWindowScale()), c.scale);
+    }
+    platform::Headless_SetMonitorWorkAreas({});
+}
+
 TEST(EngineStart, StartFlagIsOneOnlyWhileThePlatformStarts) {
     TempFolder folder;
     WriteSmallGame(folder.Path(), SmallGameOptions{});
