@@ -59,6 +59,12 @@ BackendKind ActiveBackend() {
     return g_backend;
 }
 
+BackendKind Backend_DisplaySource() {
+    if (g_backend != BackendKind::None) return g_backend;
+    if (!g_forceHeadless && !displayLooksAbsent() && detail::Sdl_OpenDisplayProbe()) return BackendKind::Sdl;
+    return BackendKind::Headless;
+}
+
 bool Backend_Start() {
     if (g_failNextStart) {
         g_failNextStart = false;
@@ -66,7 +72,10 @@ bool Backend_Start() {
     }
     g_closeRequested.store(false);
     installSignalHandlers();
-    if (!g_forceHeadless && !displayLooksAbsent() && detail::Sdl_Start()) {
+    const bool sdl = !g_forceHeadless && !displayLooksAbsent() && detail::Sdl_Start();
+    // Dropped after the start, so that a running video subsystem stays up.
+    detail::Sdl_CloseDisplayProbe();
+    if (sdl) {
         g_backend = BackendKind::Sdl;
         return true;
     }

@@ -43,6 +43,11 @@ RawInput& Input();
 enum class BackendKind { None, Sdl, Headless };
 BackendKind ActiveBackend();
 
+// Where the displays are asked for: the running back end, or before the
+// start the one that would start (SDL's video subsystem is brought up for
+// the question alone, and headless when it cannot be).
+BackendKind Backend_DisplaySource();
+
 bool Backend_Start();  // opens the window (or the headless frame)
 void Backend_Stop();
 void Backend_Pump();  // handles pending window events

@@ -12,6 +12,10 @@ union SDL_Event;
 
 namespace platform::detail {
 
+// SDL's video subsystem for questions about the displays before the start;
+// the start drops it again.
+bool Sdl_OpenDisplayProbe();
+void Sdl_CloseDisplayProbe();
 bool Sdl_Start();
 void Sdl_Stop();
 void Sdl_Pump();

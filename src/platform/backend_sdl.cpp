@@ -18,6 +18,7 @@ int g_textureHeight = 0;
 bool g_textureBilinear = false;
 bool g_focused = true;
 bool g_minimized = false;
+bool g_displayProbe = false;
 
 void updateMouse(int windowX, int windowY) {
     // The renderer's logical size maps window pixels back to frame pixels.
@@ -87,6 +88,18 @@ void windowSize(int* w, int* h) {
 }
 
 }  // namespace
+
+bool Sdl_OpenDisplayProbe() {
+    if (g_displayProbe) return true;
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    g_displayProbe = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    return g_displayProbe;
+}
+
+void Sdl_CloseDisplayProbe() {
+    if (g_displayProbe) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    g_displayProbe = false;
+}
 
 bool Sdl_Start() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");

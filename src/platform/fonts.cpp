@@ -316,7 +316,6 @@ void makeEdge(Glyph& g, int w) {
 const Glyph& glyphOf(Font& font, char32_t cp) {
     auto found = font.glyphs.find(cp);
     if (found != font.glyphs.end()) return found->second;
-    if (font.glyphs.size() >= kMaxCachedGlyphs) font.glyphs.clear();
     Glyph& g = font.glyphs[cp];
     if (cp < 0x20) return g;  // control characters draw nothing
     FT_Face face = font.faces.front()->face;
@@ -361,6 +360,12 @@ const Glyph& glyphOf(Font& font, char32_t cp) {
     return g;
 }
 
+// The cache is bounded by emptying it before a text is laid out, never while
+// a text holds references to glyphs it has already placed.
+void makeRoomForGlyphs(Font& font, size_t count) {
+    if (font.glyphs.size() + count > kMaxCachedGlyphs) font.glyphs.clear();
+}
+
 std::u32string decode(std::string_view text) {
     std::u16string wide = Utf8ToUtf16(text);
     std::u32string out;
@@ -378,7 +383,9 @@ std::u32string decode(std::string_view text) {
 
 int widthOf(Font& font, std::string_view text) {
     int w = 0;
-    for (char32_t c : decode(text))
+    const std::u32string chars = decode(text);
+    makeRoomForGlyphs(font, chars.size());
+    for (char32_t c : chars)
         w += glyphOf(font, c).advance;
     return w;
 }
@@ -413,6 +420,7 @@ void paint(Rendered& r, int gx, int gy, int w, int h, const std::vector<uint8_t>
 
 bool render(Font& font, std::string_view text, uint32_t colour, uint32_t edgeColour, Rendered* r) {
     std::u32string chars = decode(text);
+    makeRoomForGlyphs(font, chars.size());
     struct Placed {
         const Glyph* g;
         int pen;

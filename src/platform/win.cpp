@@ -107,6 +107,7 @@ void Win_SetRunWhileInactive(bool on) { platform::Window().runWhileInactive = on
 bool Win_RunsWhileInactive() { return platform::Window().runWhileInactive; }
 
 void Win_SelectMonitor(int index) {
+    if (index < 0 && platform::Backend_DisplaySource() != platform::BackendKind::Sdl) index = 0;
     if (index < 0) {
         int x = 0, y = 0;
         SDL_GetGlobalMouseState(&x, &y);
@@ -123,17 +124,19 @@ void Win_SelectMonitor(int index) {
 int Win_GetSelectedMonitor() { return platform::Window().monitor; }
 
 int Win_GetMonitorCount() {
-    if (platform::ActiveBackend() == platform::BackendKind::Headless)
+    const platform::BackendKind source = platform::Backend_DisplaySource();
+    if (source == platform::BackendKind::Headless)
         return std::max(1, platform::detail::Headless_GetMonitorCount());
-    int n = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetNumVideoDisplays() : 0;
+    int n = source == platform::BackendKind::Sdl ? SDL_GetNumVideoDisplays() : 0;
     return n > 0 ? n : 1;
 }
 
 bool Win_GetMonitorWorkArea(int index, MonitorRect* rect) {
     if (!rect) return false;
-    if (platform::ActiveBackend() == platform::BackendKind::Headless)
+    const platform::BackendKind source = platform::Backend_DisplaySource();
+    if (source == platform::BackendKind::Headless)
         return platform::detail::Headless_GetMonitorWorkArea(index, rect);
-    if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
+    if (source != platform::BackendKind::Sdl) return false;
     SDL_Rect r;
     if (SDL_GetDisplayUsableBounds(index, &r) != 0) return false;
     rect->left = r.x;

@@ -25,6 +25,11 @@ constexpr int32_t kSteadyFps = 54;
 constexpr int32_t kSteadySleepMs = 16;
 constexpr int64_t kSteadyTurnUs = 16650;
 
+// Counters that scripts and saves may set to any value wrap at 32 bits.
+int32_t wrappingAdd(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+
 struct FrameCounterState {
     bool started = false;
     int32_t slots[2] = {0, 0};
@@ -214,7 +219,7 @@ int32_t UpdateFrameCounters(bool count) {
     if (now - c.secondStart >= 1000) {
         const int32_t paused = LoadedBasicData.DataVersion >= 334 ? Game_RuntimeState.PausedMilliseconds : 0;
         const int32_t seconds = (now - paused - c.secondStart) / 1000;
-        SystemState.PlayTimeSeconds += seconds;
+        SystemState.PlayTimeSeconds = wrappingAdd(SystemState.PlayTimeSeconds, seconds);
         c.secondStart += seconds * 1000;
     }
     Game_RuntimeState.PlaySecondStart = c.secondStart;

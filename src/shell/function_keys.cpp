@@ -1,6 +1,5 @@
 #include "shell/function_keys.h"
 
-#include <climits>
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -34,19 +33,6 @@ bool allowed(int index) {
     return LoadedBasicData.HotkeyPermission[index].Get() != 0;
 }
 
-// The client area a maximised window would have on the chosen monitor; very
-// large when the platform cannot tell.
-void maximisedClientSize(int64_t* cx, int64_t* cy) {
-    MonitorRect area;
-    if (Win_GetMonitorWorkArea(Win_GetSelectedMonitor(), &area) && area.right > area.left &&
-        area.bottom > area.top) {
-        *cx = area.right - area.left;
-        *cy = area.bottom - area.top;
-    } else {
-        *cx = *cy = INT32_MAX;
-    }
-}
-
 void keepWindowTopOnScreen() {
     int left = 0, top = 0;
     Win_GetWindowTopLeft(&left, &top);
@@ -60,8 +46,8 @@ void nextWindowSize() {
         ClipMouseCursor(-1);
         return;
     }
-    int64_t cx = 0, cy = 0;
-    maximisedClientSize(&cx, &cy);
+    double cx = 0, cy = 0;
+    MaximisedClientSize(&cx, &cy);
     const int32_t s = static_cast<int32_t>(Win_GetWindowScale() + 0.01);
     double scale = 0.0;
     bool maximised = false;
@@ -73,7 +59,7 @@ void nextWindowSize() {
         scale = (cx > ScreenWidth || cy > ScreenHeight) ? 1.0 : 0.5;
     } else {
         const double t = s + 1.01;
-        if (static_cast<double>(cx) >= ScreenWidth * t && static_cast<double>(cy) >= ScreenHeight * t) {
+        if (cx >= ScreenWidth * t && cy >= ScreenHeight * t) {
             Win_Restore();
             Win_SetFrameStyle(7);
             Win_SetWindowScale(s + 1.001, -1.0);

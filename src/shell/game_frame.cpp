@@ -31,6 +31,11 @@ namespace {
 constexpr int32_t kNewUpdateOrderVersion = 231;
 constexpr int32_t kDrawnOnceEveryFrameVersion = 331;
 
+// Counters that scripts and saves may set to any value wrap at 32 bits.
+int32_t wrappingAdd(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+
 void runMainInterpreter() {
     TraceEngineStep("MainInterpreter");
     SystemState.MainInterpreter.Run();
@@ -260,7 +265,7 @@ void UpdateAndDrawFrame(Game_Main& scene) {
     }
     if (rs.SceneIndex == -1) return;
     if (rs.RebuildSceneFlag) rebuildScene(scene);
-    SystemState.FrameCounter = (SystemState.FrameCounter + 1) % 10000000;
+    SystemState.FrameCounter = wrappingAdd(SystemState.FrameCounter, 1) % 10000000;
     if (rs.TilesetReloadRequest) {
         rs.TilesetReloadRequest = 0;
         scene.tileset.Reload();

@@ -1,7 +1,6 @@
 #include "shell/game_main.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <vector>
 
@@ -52,22 +51,6 @@ constexpr size_t kMaxFolderLength = 210;
 // Colour depth of the desktop: always 32 bits here.
 constexpr int32_t kDesktopColourDepth = 32;
 
-std::string format1(const char* pattern, const std::string& a) {
-    const int n = std::snprintf(nullptr, 0, pattern, a.c_str());
-    std::string text(n > 0 ? static_cast<size_t>(n) + 1 : 1, '\0');
-    std::snprintf(text.data(), text.size(), pattern, a.c_str());
-    text.resize(n > 0 ? static_cast<size_t>(n) : 0);
-    return text;
-}
-
-std::string format2(const char* pattern, const std::string& a, const std::string& b) {
-    const int n = std::snprintf(nullptr, 0, pattern, a.c_str(), b.c_str());
-    std::string text(n > 0 ? static_cast<size_t>(n) + 1 : 1, '\0');
-    std::snprintf(text.data(), text.size(), pattern, a.c_str(), b.c_str());
-    text.resize(n > 0 ? static_cast<size_t>(n) : 0);
-    return text;
-}
-
 void logInTestPlay(const char* text) {
     if (TestPlay) Log_Write(text);
 }
@@ -88,10 +71,10 @@ bool chooseBasicDataFolders(const CommandLineOptions& options) {
     for (size_t i = 0; i + 1 < BasicDataFolders.size(); ++i) {
         const std::string& entry = BasicDataFolders[i];
         if (entry.find(':') == std::string::npos && entry.find("..") == std::string::npos) continue;
-        const std::string text = format2(
+        const std::string text = FormatText(
             LocalizedText(
                 "引数 %s に「..」や「:」の文字は使用できません。\r\n起動を中断します。\r\n\r\n[ %s ]"),
-            "-basic / -basic2", entry);
+            "-basic / -basic2", entry.c_str());
         ShowMessageBox(text.c_str(), "Error!");
         return false;
     }
@@ -144,23 +127,11 @@ void applyWindowMode() {
     }
 }
 
-// The client area of a maximised window; very large when it is not known.
-void maximisedClientSize(double* cx, double* cy) {
-    MonitorRect area;
-    if (Win_GetMonitorWorkArea(Win_GetSelectedMonitor(), &area) && area.right > area.left &&
-        area.bottom > area.top) {
-        *cx = area.right - area.left;
-        *cy = area.bottom - area.top;
-    } else {
-        *cx = *cy = 1e9;
-    }
-}
-
 void chooseWindowScale() {
     Win_SetWindowScale(1.0, -1.0);
     float scale = (WindowScaleSetting <= 0 ? 1000 : WindowScaleSetting) / 1000.0f;
     double cx = 0, cy = 0;
-    maximisedClientSize(&cx, &cy);
+    MaximisedClientSize(&cx, &cy);
     const float fit = std::min(static_cast<float>(cx / ScreenWidth), static_cast<float>(cy / ScreenHeight));
     if (!(fit > scale)) scale = fit;
     Win_SetWindowScale(scale, -1.0);
@@ -256,11 +227,11 @@ bool StartEngine(const std::string& invokedExecutable, const std::string& comman
     LanguageIndex = Sys_LocaleLanguageName() == "Japanese" ? 0 : 1;
     SetInvokedExecutable(invokedExecutable);
     if (ExeFolderW().size() >= kMaxFolderLength) {
-        const std::string text =
-            format1(LocalizedText("起動されたフォルダのパスが長すぎて起動できませんでした。\r\n起動を中断しま"
-                                  "す。\r\n\r\n%s\r\n\r\n上"
-                                  "のフォルダにゲームデータファイルを移動させて起動し直してみてください。"),
-                    ExeFolder());
+        const std::string text = FormatText(
+            LocalizedText("起動されたフォルダのパスが長すぎて起動できませんでした。\r\n起動を中断しま"
+                          "す。\r\n\r\n%s\r\n\r\n上"
+                          "のフォルダにゲームデータファイルを移動させて起動し直してみてください。"),
+            ExeFolder().c_str());
         ShowMessageBox(text.c_str(), LocalizedText("エラー"));
         ExitProcess(1);
     }

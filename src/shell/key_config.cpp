@@ -71,7 +71,8 @@ int32_t GetKeyConfig(int32_t slot, bool keyboard, const SystemStateRecord* state
 std::string KeyConfigName(int32_t slot, bool keyboard) {
     if (slot < 0 || slot > 2) return {};
     const int32_t stored = *settingsOf(std::as_const(SystemState), keyboard)[slot];
-    if (keyboard) return KeyName(stored - 100);
+    // Damaged save data may hold any value: only real key codes have names.
+    if (keyboard) return stored >= 100 && stored <= 355 ? KeyName(stored - 100) : "???";
     const int32_t button = buttonOfMask(stored);
     if (!button) return {};
     char key[32];

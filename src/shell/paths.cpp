@@ -125,6 +125,9 @@ bool MoveFolderContents(const char* source, const char* destination) {
     dst = withSlash(dst);
     std::error_code ec;
     if (!fs::exists(src, ec)) return false;
+    // Links are never followed: one could lead out of the game folder, and
+    // what it leads to would be moved away from there.
+    if (fs::is_symlink(fs::path(src).parent_path(), ec)) return false;
     if (equalsIgnoringCase(src, dst)) return false;
     fs::create_directory(dst, ec);
     fs::directory_iterator it(src, ec);
@@ -132,7 +135,7 @@ bool MoveFolderContents(const char* source, const char* destination) {
     std::vector<fs::directory_entry> entries(fs::begin(it), fs::end(it));
     for (const auto& entry : entries) {
         std::string name = entry.path().filename().string();
-        if (name.empty() || name[0] == '.') continue;
+        if (name.empty() || name[0] == '.' || entry.is_symlink(ec)) continue;
         std::string from = (src + name).substr(0, 259);
         std::string to = (dst + name).substr(0, 259);
         if (entry.is_directory(ec)) {

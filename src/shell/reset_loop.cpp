@@ -104,6 +104,11 @@ void linkDatabases() {
     }
 }
 
+// A tile position of the database in half tiles; any field value wraps at 32 bits.
+int32_t halfTiles(int32_t tiles) {
+    return static_cast<int32_t>(static_cast<uint32_t>(tiles) * 2u);
+}
+
 void afterScene(EngineRun& run) {
     if (Game_RuntimeState.SceneIndex == 0)
         RunResetPass(run);
@@ -185,8 +190,8 @@ void RunResetPass(EngineRun& run) {
     CurrentMap.MapId = -1;
     rs.TransferPending = 0;
     rs.TransferMapId = SystemDb.GetNumber(7, 0, 0);
-    rs.TransferX = 2 * SystemDb.GetNumber(7, 0, 1);
-    rs.TransferY = 2 * SystemDb.GetNumber(7, 0, 2);
+    rs.TransferX = halfTiles(SystemDb.GetNumber(7, 0, 1));
+    rs.TransferY = halfTiles(SystemDb.GetNumber(7, 0, 2));
     makeScreenBuffers();
 
     TraceEngineStep("LoadTileSets");

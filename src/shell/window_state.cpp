@@ -1,5 +1,18 @@
 #include "shell/window_state.h"
 
+#include "platform/win.h"
+
 int32_t FullScreenFlag = 0;
 int32_t WindowMaximized = 0;
 int32_t WindowScaleSetting = -1;
+
+void MaximisedClientSize(double* width, double* height) {
+    MonitorRect area;
+    if (Win_GetMonitorWorkArea(Win_GetSelectedMonitor(), &area) && area.right > area.left &&
+        area.bottom > area.top) {
+        *width = area.right - area.left;
+        *height = area.bottom - area.top;
+    } else {
+        *width = *height = 1e9;
+    }
+}

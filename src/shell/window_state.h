@@ -9,3 +9,7 @@ extern int32_t FullScreenFlag;
 extern int32_t WindowMaximized;
 // Window scale in thousandths used at start-up; -1 unset.
 extern int32_t WindowScaleSetting;
+
+// The client area a maximised window would have on the chosen monitor; very
+// large when the platform cannot tell.
+void MaximisedClientSize(double* width, double* height);

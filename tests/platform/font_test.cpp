@@ -193,6 +193,31 @@ TEST_F(Fonts, PrivateFontFilesLoadForThisProcess) {
     EXPECT_EQ(Fnt_AddPrivateFontFile(junk.c_str()), -1);
 }
 
+TEST_F(Fonts, AFullGlyphCacheDrawsTextThatMeetsItHalfway) {
+    // Fill the font's glyph cache with one text of every CJK character from
+    // U+4E00, then draw a cached character followed by a new one: the new one
+    // must not free the glyph that the text has already placed.
+    KitHandle font = Fnt_CreateHandle("MS Gothic", 12, -1, 0);
+    KitHandle fresh = Fnt_CreateHandle("MS Gothic", 12, -1, 0);
+    ASSERT_GT(font, 0);
+    ASSERT_GT(fresh, 0);
+    std::string many;
+    for (char32_t c = 0x4E00; c < 0x4E00 + 4096; ++c) {
+        many += static_cast<char>(0xE0 | (c >> 12));
+        many += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        many += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    EXPECT_GT(Fnt_GetStringWidthHandle(many, font), 0);
+    const std::string text =
+        "\xE4\xB8\x80"
+        "A";  // U+4E00, cached above, then a new glyph
+    std::vector<uint32_t> drawn(64 * 32, 0xFF000000u), expected(64 * 32, 0xFF000000u);
+    ASSERT_EQ(Fnt_DrawStringToPixels(drawn.data(), 64, 32, 0, 0, text, 0xFFFFFFFFu, font), 0);
+    ASSERT_EQ(Fnt_DrawStringToPixels(expected.data(), 64, 32, 0, 0, text, 0xFFFFFFFFu, fresh), 0);
+    EXPECT_EQ(drawn, expected);
+    EXPECT_NE(drawn, std::vector<uint32_t>(64 * 32, 0xFF000000u));
+}
+
 TEST(FontLifetime, CallsOutsideTheRunningPlatformDoNothing) {
     EXPECT_EQ(Fnt_CreateHandle("Arial", 12, -1, 0), -1);
     EXPECT_EQ(Fnt_DrawString(0, 0, "x", 0), -1);

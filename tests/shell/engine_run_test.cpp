@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -130,6 +131,30 @@ TEST(EngineStart, ScreenSizeTileSizeAndFrameLength) {
         EXPECT_EQ(TicksPerFrame, c.ticks);
         EXPECT_EQ(TileSize, c.tileSize);
     }
+}
+
+TEST(EngineStart, TheWindowScaleFitsTheDisplayKnownBeforeThePlatformStarts) {
+    struct Case {
+        int16_t width, height;
+        float scale;
+    };
+    const Case cases[] = {
+        {640, 480, 1.0f},   // fits: the scale stays 1
+        {1280, 960, 0.8f},  // the smaller of 1024 / 1280 and 768 / 960
+    };
+    platform::Headless_SetMonitorWorkAreas({{0, 0, 1024, 768}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        TempFolder folder;
+        SmallGameOptions game;
+        game.screenWidth = c.width;
+        game.screenHeight = c.height;
+        WriteSmallGame(folder.Path(), game);
+        GameHarness h(folder.Path());
+        ASSERT_TRUE(h.Start()) << allBoxes();
+        EXPECT_FLOAT_EQ(static_cast<float>(Win_GetWindowScale()), c.scale);
+    }
+    platform::Headless_SetMonitorWorkAreas({});
 }
 
 TEST(EngineStart, StartFlagIsOneOnlyWhileThePlatformStarts) {
@@ -285,4 +310,19 @@ TEST(EngineStart, AStartMapThatCannotBeReadEndsTheGame) {
     EXPECT_LT(h.RunFrames(5), 5);
     EXPECT_TRUE(h.Exited());
     EXPECT_EQ(h.ExitCode(), 0);
+}
+
+TEST(EngineStart, AStartPositionAtTheLimitOfItsFieldWrapsInHalfTiles) {
+    // The start position is a database field, any 32-bit value; doubled
+    // into half tiles it wraps at 32 bits as it always has.
+    TempFolder folder;
+    SmallGameOptions game;
+    game.startX = INT32_MAX;
+    game.startY = INT32_MIN;
+    WriteSmallGame(folder.Path(), game);
+    GameHarness h(folder.Path());
+    ASSERT_TRUE(h.Start());
+    EXPECT_EQ(Game_RuntimeState.TransferX, -2);
+    EXPECT_EQ(Game_RuntimeState.TransferY, 0);
+    EXPECT_EQ(h.RunFrames(5), 5);
 }

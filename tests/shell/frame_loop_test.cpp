@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -181,6 +182,18 @@ TEST(GameFrame, ALoadedSaveEndsTheFrameAndTheNextOneRebuildsTheScene) {
     EXPECT_EQ(lastFrameUpdates(g.harness.Steps()).front(), "RebuildScene");
     EXPECT_EQ(Game_RuntimeState.RebuildSceneFlag, 0);
     EXPECT_EQ(StateLoadedThisFrame, 0);
+}
+
+TEST(GameFrame, CountersThatScriptsSetToTheirLimitWrapAtThirtyTwoBits) {
+    Game g;
+    ASSERT_TRUE(g.harness.Start());
+    g.harness.RunFrames(3);
+    // System variables 28 and 29 take any value a script writes.
+    SystemState.FrameCounter = INT32_MAX;
+    SystemState.PlayTimeSeconds = INT32_MAX;
+    ASSERT_EQ(g.harness.RunFrames(70), 70);  // more than one second of play
+    EXPECT_EQ(SystemState.FrameCounter, INT32_MIN % 10000000 + 69);
+    EXPECT_EQ(SystemState.PlayTimeSeconds, INT32_MIN);
 }
 
 TEST(FunctionKeys, F12ResetsToTheTitle) {

@@ -1,5 +1,7 @@
 #include "shell/key_config.h"
 
+#include <climits>
+
 #include "input_fixture.h"
 #include "shell/error_report.h"
 #include "support/report_catcher.h"
@@ -40,6 +42,14 @@ TEST_F(KeyConfig, DefaultsAndNames) {
     SystemState.SubPad = 0x10 << 19;
     EXPECT_EQ(GetKeyConfig(2, false, nullptr), 320);
     EXPECT_EQ(KeyConfigName(2, false), "Button 20");
+}
+
+TEST_F(KeyConfig, AKeyCodeFromDamagedSaveDataHasNoName) {
+    // Save data may hold any value where a key code belongs.
+    for (int32_t code : {INT32_MIN, -1, 99, 356, INT32_MAX}) {
+        SystemState.DecideKey = code;
+        EXPECT_EQ(KeyConfigName(0, true), "???") << code;
+    }
 }
 
 TEST_F(KeyConfig, SettingAKeyThatAnotherSlotHasSwapsThem) {

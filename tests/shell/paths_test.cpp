@@ -104,6 +104,22 @@ TEST(Paths, MoveFolderContents) {
     EXPECT_FALSE(MoveFolderContents(nullptr, "x"));
 }
 
+TEST(Paths, MoveFolderContentsNeverFollowsALink) {
+    TempFolder root;
+    root.Write("outside/keep.txt", "K");
+    root.Write("src/a.txt", "A");
+    fs::create_directory_symlink(root / "outside", root / "src/link");
+    EXPECT_TRUE(MoveFolderContents((root / "src").c_str(), (root / "dst").c_str()));
+    EXPECT_EQ(root.Read("dst/a.txt"), "A");
+    EXPECT_FALSE(root.Exists("dst/link"));
+    EXPECT_EQ(root.Read("outside/keep.txt"), "K");
+
+    fs::create_directory_symlink(root / "outside", root / "linked");
+    EXPECT_FALSE(MoveFolderContents((root / "linked").c_str(), (root / "dst").c_str()));
+    EXPECT_EQ(root.Read("outside/keep.txt"), "K");
+    EXPECT_FALSE(root.Exists("dst/keep.txt"));
+}
+
 TEST(Paths, FileWriteTime) {
     TempFolder root;
     EXPECT_EQ(FileWriteTime(u"/no/such/file"), 0u);

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "support/temp_folder.h"
 
@@ -30,6 +31,24 @@ TEST(TextEncoding, RingsKeepTheLastTenResultsPerFunction) {
     EXPECT_STREQ(narrow, "x");
     IntToText(99);
     EXPECT_STREQ(first, "99");
+}
+
+TEST(TextEncoding, TheDownloadWorkersConversionsLeaveTheMainThreadsResults) {
+    const char16_t* wide = Utf8ToWide("main");
+    const char* number = IntToText(5);
+    const char* coded = WideToCodePage(u"main", "jpn_jpn.932");
+    std::thread worker([] {
+        for (int i = 0; i < 25; ++i) {
+            Utf8ToWide("worker");
+            IntToText(i);
+            WideToCodePage(u"worker", "jpn_jpn.932");
+            CodePageToUtf8("worker", "jpn_jpn.932");
+        }
+    });
+    worker.join();
+    EXPECT_EQ(std::u16string(wide), u"main");
+    EXPECT_STREQ(number, "5");
+    EXPECT_STREQ(coded, "main");
 }
 
 TEST(TextEncoding, IntToTextEdges) {
