@@ -132,42 +132,37 @@ void DataReader::Damaged() {
     throw kDataFileDamaged;
 }
 
-DataFileHeaderInfo CheckDataFileHeader(DataFileKind kind, const std::string& path) {
-    DataFileHeaderInfo info;
-    int letters[4] = {1, 4, 5, 7};
-    int kindAt = 8;
-    char kindLetter = kind == DataFileKind::CommonEvents ? 'C' : 'M';
-    int utf8At = 6;
-    int keyAt[3] = {0, 3, 9};
-    int checkAt = 2;
-    info.length = 10;
-    if (kind == DataFileKind::GameData) {
-        utf8At = 9;
-        keyAt[1] = 8;
-        keyAt[2] = 6;
-        checkAt = -1;
-    } else if (kind == DataFileKind::Map) {
-        info.length = 20;
-        letters[0] = 10;
-        letters[1] = 11;
-        letters[2] = 12;
-        letters[3] = 13;
-        kindAt = 14;
-        utf8At = 16;
+DataFileHeaderLayout HeaderLayoutOf(DataFileKind kind) {
+    switch (kind) {
+        case DataFileKind::GameData:
+            return {10, {1, 4, 5, 7}, 8, 'M', 9, {0, 8, 6}, -1};
+        case DataFileKind::Map:
+            return {20, {10, 11, 12, 13}, 14, 'M', 16, {0, 3, 9}, 2};
+        case DataFileKind::CommonEvents:
+            return {10, {1, 4, 5, 7}, 8, 'C', 6, {0, 3, 9}, 2};
+        default:
+            return {10, {1, 4, 5, 7}, 8, 'M', 6, {0, 3, 9}, 2};
     }
+}
+
+DataFileHeaderInfo CheckDataFileHeader(DataFileKind kind, const std::string& path) {
+    const DataFileHeaderLayout layout = HeaderLayoutOf(kind);
+    DataFileHeaderInfo info;
+    info.length = layout.length;
     std::vector<uint8_t>& b = DataReader::buffer;
     if (static_cast<int64_t>(b.size()) < info.length) DataReader::Damaged();
-    info.scrambled = !(b[letters[0]] == 'Z' && b[letters[1]] == 'E' && b[letters[2]] == 'R' &&
-                       b[letters[3]] == 'K' && b[kindAt] == static_cast<uint8_t>(kindLetter));
+    info.scrambled =
+        !(b[layout.letters[0]] == 'Z' && b[layout.letters[1]] == 'E' && b[layout.letters[2]] == 'R' &&
+          b[layout.letters[3]] == 'K' && b[layout.kindAt] == static_cast<uint8_t>(layout.kindLetter));
     for (int k = 0; k < 3; ++k)
-        info.keys[k] = b[keyAt[k]];
-    info.hasCheck = checkAt >= 0;
-    if (info.hasCheck) info.checkByte = b[checkAt];
+        info.keys[k] = b[layout.keyAt[k]];
+    info.hasCheck = layout.checkAt >= 0;
+    if (info.hasCheck) info.checkByte = b[layout.checkAt];
     if (info.scrambled) {
         DataFileGuard(b.data(), info.length, static_cast<int32_t>(b.size()), 3, info.keys, 0, nullptr, 1,
                       path);
     }
-    DataReader::utf8 = b[utf8At] == 'U' ? 1 : 0;
+    DataReader::utf8 = b[layout.utf8At] == 'U' ? 1 : 0;
     DataReader::position = info.length;
     return info;
 }

@@ -62,6 +62,18 @@ class DataReader {
 // The kinds of data-file header.
 enum class DataFileKind { CommonEvents, TileSets, Database, GameData, Map };
 
+// Where each kind of data file keeps its header bytes.
+struct DataFileHeaderLayout {
+    int32_t length;     // 10, or 20 for maps
+    int32_t letters[4]; // 'Z', 'E', 'R', 'K'
+    int32_t kindAt;
+    char kindLetter;    // 'C' for common events, 'M' for the others
+    int32_t utf8At;     // 'U' there flags UTF-8 texts
+    int32_t keyAt[3];   // key bytes, in the order the guard takes them
+    int32_t checkAt;    // the body's sum; -1 when the kind has no check
+};
+DataFileHeaderLayout HeaderLayoutOf(DataFileKind kind);
+
 struct DataFileHeaderInfo {
     int32_t length = 0;  // 10, or 20 for maps
     bool scrambled = false;

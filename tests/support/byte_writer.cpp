@@ -44,41 +44,26 @@ ByteWriter& ByteWriter::Text(const std::string& utf8) {
 
 std::vector<uint8_t> MakeDataFile(DataFileKind kind, const std::vector<uint8_t>& body,
                                   const DataFileOptions& options, int32_t checkedLength) {
-    const bool map = kind == DataFileKind::Map;
-    const int headerLength = map ? 20 : 10;
+    const DataFileHeaderLayout layout = HeaderLayoutOf(kind);
+    const int headerLength = layout.length;
     std::vector<uint8_t> file(headerLength, 0);
-    int letters[4] = {1, 4, 5, 7};
-    int kindAt = 8, utf8At = 6, keyAt[3] = {0, 3, 9}, checkAt = 2;
-    if (kind == DataFileKind::GameData) {
-        utf8At = 9;
-        keyAt[1] = 8;
-        keyAt[2] = 6;
-        checkAt = -1;
-    } else if (map) {
-        letters[0] = 10;
-        letters[1] = 11;
-        letters[2] = 12;
-        letters[3] = 13;
-        kindAt = 14;
-        utf8At = 16;
-    }
     file.insert(file.end(), body.begin(), body.end());
     if (!options.scramble) {
         const char zerk[4] = {'Z', 'E', 'R', 'K'};
         for (int k = 0; k < 4; ++k)
-            file[letters[k]] = static_cast<uint8_t>(zerk[k]);
-        file[kindAt] = kind == DataFileKind::CommonEvents ? 'C' : 'M';
+            file[layout.letters[k]] = static_cast<uint8_t>(zerk[k]);
+        file[layout.kindAt] = static_cast<uint8_t>(layout.kindLetter);
     }
-    if (options.utf8) file[utf8At] = 'U';
+    if (options.utf8) file[layout.utf8At] = 'U';
     for (int k = 0; k < 3; ++k) {
         // In a plain Game.dat the second key byte is the kind letter itself.
         if (kind == DataFileKind::GameData && k == 1 && !options.scramble) continue;
-        file[keyAt[k]] = options.keys[k];
+        file[layout.keyAt[k]] = options.keys[k];
     }
-    if (checkAt >= 0) {
+    if (layout.checkAt >= 0) {
         int32_t end = checkedLength < 0 ? static_cast<int32_t>(file.size()) : headerLength + checkedLength;
         uint8_t sum = DataFileSum(file.data(), headerLength, end);
-        file[checkAt] = static_cast<uint8_t>(options.wrongCheck ? sum + 1 : sum);
+        file[layout.checkAt] = static_cast<uint8_t>(options.wrongCheck ? sum + 1 : sum);
     }
     if (options.scramble) {
         DataFileGuard(file.data(), headerLength, static_cast<int32_t>(file.size()), 3, options.keys, 0,
