@@ -8,6 +8,7 @@
 #include "data/game_basic_data.h"
 #include "data/game_data_search.h"
 #include "download/game_download.h"
+#include "interpreter/text_codes.h"
 #include "platform/fil.h"
 #include "platform/fnt.h"
 #include "platform/gfx.h"
@@ -19,6 +20,7 @@
 #include "platform/win.h"
 #include "save/pending_saves.h"
 #include "save/system_state.h"
+#include "screen/picture_list.h"
 #include "shell/archive_mount.h"
 #include "shell/command_line.h"
 #include "shell/debug_window.h"
@@ -333,6 +335,7 @@ bool StartEngine(const std::string& invokedExecutable, const std::string& comman
     BuildDatabaseNameTables();
     buildScene(run);
     Gfx_SetRestoreCallback(RestoreGraphics);
+    PictureTextLookup = &GetPictureText;
     logInTestPlay("タイトル処理開始\n");
     return true;
 }
