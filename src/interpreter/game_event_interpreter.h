@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct EventCommand;
@@ -22,6 +23,24 @@ class Game_EventInterpreter {
     const std::vector<EventCommand>* list = nullptr;  // null while idle
     // The main interpreter's auto-run common events, by index.
     std::vector<int32_t> autoRunCommonEvents;
+    const EventCommand* currentCommand = nullptr;
+    // Key input.
+    uint8_t waitKey = 0;
+    int32_t lastKey = 0;
+    int32_t lastPadButton = 0;
+    int32_t keyInputRepeat = 0;
+    // Text input: the open field (0 none), where its text goes, and the text it is appended to.
+    int32_t textInputHandle = 0;
+    int32_t textInputTarget = 0;
+    int32_t textInputMaxLength = 0;
+    std::string textInputText;
+    int32_t textInputNoEscape = 0;
+
+    // Values by variable call ID, with the relative IDs made absolute for this event.
+    int32_t ReadVariable(int32_t id);
+    void WriteVariable(int32_t id, int32_t value);
+    std::string ReadVariableString(int32_t id);
+    void WriteVariableString(int32_t id, const std::string& text);
 
     // Runs the interpreter (its deepest child first) for one frame.
     void Run();

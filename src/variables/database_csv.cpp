@@ -24,8 +24,7 @@ constexpr int64_t kMaxExportRows = 1000000;
 // A path that a script names, on the game folder. Empty when the path could
 // leave the game folder.
 std::string scriptFilePath(const std::string& path) {
-    if (path.empty() || !IsSafeRelativePath(path)) return {};
-    return GameFolder + path;
+    return path.empty() ? std::string() : ResolveScriptPath(path);
 }
 
 // The length of the message token at p, or 0 when the bytes are no token
@@ -71,12 +70,10 @@ bool Database::ExportCsv(const std::string& path, int32_t type, int32_t start, i
     }
     const std::string target = scriptFilePath(path);
     if (target.empty()) return false;
-    // An existing file in another letter case is the same file to the game.
-    std::FILE* file = std::fopen(Fil_ResolvePlainPath(target).c_str(), "wb");
+    std::FILE* file = std::fopen(target.c_str(), "wb");
     if (!file) return false;
-    std::fwrite(text.data(), 1, text.size(), file);
-    std::fclose(file);
-    return true;
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    return std::fclose(file) == 0 && written;
 }
 
 int32_t Database::ImportCsv(const std::string& path, int32_t type, int32_t start, int32_t maxRows,

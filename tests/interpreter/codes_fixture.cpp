@@ -1,5 +1,8 @@
 #include "codes_fixture.h"
 
+#include <fstream>
+#include <sstream>
+
 #include "data/common_event.h"
 #include "map/game_map.h"
 #include "shell/engine_globals.h"
@@ -47,4 +50,12 @@ int CodesTest::TakeReportCount() {
          at = text.find("--------------------", at + 1))
         ++count;
     return count;
+}
+
+std::string CodesTest::ReadFileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return "<missing>";
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
 }

@@ -26,6 +26,9 @@ class CodesTest : public ::testing::Test {
     // The error log's text since the last TakeReport* call.
     std::string TakeReportText();
 
+    // The bytes of a file, or "<missing>".
+    static std::string ReadFileText(const std::string& path);
+
     TempFolder folder;  // holds the data folder
     std::unique_ptr<HeadlessPlatform> platform;
     std::unique_ptr<ReportCatcher> catcher;
