@@ -96,6 +96,3 @@ void Game_EventInterpreter::Reset(bool main) {
     eventId = -1;
     commonId = -1;
 }
-
-// The string-input command arrives with the interpreter.
-void DrawTextInputBox(Game_EventInterpreter&) {}

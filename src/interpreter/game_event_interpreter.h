@@ -50,6 +50,3 @@ class Game_EventInterpreter {
     // auto-run common events again.
     void Reset(bool main);
 };
-
-// Draws the text-input box of an interpreter that waits in a string input.
-void DrawTextInputBox(Game_EventInterpreter& interpreter);

@@ -7,6 +7,7 @@
 #include "download/game_download.h"
 #include "interpreter/common_event_compiler.h"
 #include "interpreter/game_event_interpreter.h"
+#include "interpreter/text_input_field.h"
 #include "map/game_map.h"
 #include "map/game_player.h"
 #include "map/map_scene.h"

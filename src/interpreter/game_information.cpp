@@ -1,0 +1,3 @@
+#include "interpreter/game_information.h"
+
+GameInformationSources GameInformation;
