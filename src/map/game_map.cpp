@@ -52,6 +52,8 @@ void Game_Map::PlayMapMusic() {}
 
 // Scrolling, shaking and event updates arrive with the map subsystem.
 void Game_Map::Update() {
+    // The map update opens the frame's interpreter work: the step budget starts anew.
+    InterpreterStepCounter = 0;
     if (RefreshRequest) RefreshEvents();
 }
 
