@@ -4,7 +4,7 @@
 #include <climits>
 
 #include "data/event_command.h"
-#include "interpreter/command_arguments.h"
+#include "interpreter/command_args.h"
 #include "interpreter/game_event_interpreter.h"
 #include "interpreter/text_codes.h"
 #include "interpreter/token_conversion.h"

@@ -1,7 +1,7 @@
 #include "interpreter/cmd_debug_text.h"
 
 #include "data/event_command.h"
-#include "interpreter/command_arguments.h"
+#include "interpreter/command_args.h"
 #include "interpreter/game_event_interpreter.h"
 #include "interpreter/text_codes.h"
 #include "interpreter/token_conversion.h"

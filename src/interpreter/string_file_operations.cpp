@@ -9,9 +9,9 @@
 #include "data/data_reader.h"
 #include "data/event_command.h"
 #include "data/game_basic_data.h"
-#include "interpreter/command_arguments.h"
+#include "interpreter/command_args.h"
 #include "interpreter/game_event_interpreter.h"
-#include "interpreter/game_information.h"
+#include "interpreter/script_world.h"
 #include "interpreter/text_codes.h"
 #include "interpreter/token_conversion.h"
 #include "platform/fil.h"
@@ -107,9 +107,7 @@ std::optional<std::string> gameInformation(Game_EventInterpreter& in, const std:
     };
     if (auto path = argument("<<GET_SOUNDTIME>>")) {
         const std::string full = ResolveScriptPath(*path);
-        const int32_t length =
-            full.empty() || !GameInformation.soundLength ? -1 : GameInformation.soundLength(full);
-        return number(length);
+        return number(full.empty() ? -1 : World.soundLength(full));
     }
     if (auto path = argument("<<GET_FILE_EXIST>>")) return pathExists(*path, false) ? "1" : "0";
     if (startsWith(source, "<<GET_DIRECTORY_EXIST>>")) {
@@ -117,11 +115,9 @@ std::optional<std::string> gameInformation(Game_EventInterpreter& in, const std:
         if (!text.empty() && (text.back() == '/' || text.back() == '\\')) text.pop_back();
         return pathExists(text.substr(23), true) ? "1" : "0";
     }
-    if (auto name = argument("<<GET_MAPEVENT_ID_FROM_NAME>>"))
-        return number(GameInformation.mapEventIdByName ? GameInformation.mapEventIdByName(*name) : -1);
+    if (auto name = argument("<<GET_MAPEVENT_ID_FROM_NAME>>")) return number(World.mapEventIdByName(*name));
     if (auto id = argument("<<GET_MAPEVENT_NAME_FROM_ID>>"))
-        return GameInformation.mapEventNameById ? GameInformation.mapEventNameById(LeadingInteger(*id))
-                                                : kNotFound;
+        return World.mapEventNameById(LeadingInteger(*id));
     if (auto name = argument("<<GET_COMMONEVENT_ID_FROM_NAME>>")) {
         auto it = CommonEventNameIndex.find(*name);
         return number(it == CommonEventNameIndex.end() ? -1 : it->second);
@@ -130,13 +126,12 @@ std::optional<std::string> gameInformation(Game_EventInterpreter& in, const std:
         return PictureTextLookup ? PictureTextLookup(LeadingInteger(*picture)) : kNotFound;
     if (auto index = argument("<<GET_TILE_FILENAME>>")) {
         const int32_t i = LeadingInteger(*index);
-        if (i < 0 || i > 31 || !GameInformation.tileFileName) return kNotFound;
-        return GameInformation.tileFileName(i);
+        return i < 0 || i > 31 ? std::string(kNotFound) : World.tileFileName(i);
     }
     if (auto character = argument("<<GET_MAPEV_FILENAME>>")) {
         const int32_t n = LeadingInteger(*character);
-        if (n == -1 || !GameInformation.characterFileNames) return kNotFound;
-        return GameInformation.characterFileNames(in, n);
+        const Game_Character* c = n == -1 ? nullptr : in.CharacterByNumber(n);
+        return c ? World.characterImageNames(*c) : std::string(kNotFound);
     }
     if (auto text = argument("<<GET_STRING_WIDTH_COUNT>>")) return displayWidth(in, *text);
     if (startsWith(source, "<<CUT_STRING_WIDTH_COUNT=")) return cutToWidth(in, source);

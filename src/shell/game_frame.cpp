@@ -7,7 +7,6 @@
 #include "download/game_download.h"
 #include "interpreter/common_event_compiler.h"
 #include "interpreter/game_event_interpreter.h"
-#include "interpreter/text_input_field.h"
 #include "map/game_map.h"
 #include "map/game_player.h"
 #include "map/map_scene.h"
@@ -24,6 +23,7 @@
 #include "shell/paths.h"
 #include "shell/scene_object.h"
 #include "shell/status_line.h"
+#include "shell/text_input_field.h"
 #include "sound/sound_manager.h"
 #include "variables/database.h"
 

@@ -32,9 +32,11 @@
 #include "shell/main_window_hook.h"
 #include "shell/monitor_list.h"
 #include "shell/paths.h"
+#include "shell/program_restart.h"
 #include "shell/reset_loop.h"
 #include "shell/scene_object.h"
 #include "shell/screen_setup.h"
+#include "shell/script_world_links.h"
 #include "shell/shutdown.h"
 #include "shell/startup_caption.h"
 #include "shell/string_utils.h"
@@ -218,6 +220,7 @@ EngineRun::~EngineRun() {
 }
 
 bool StartEngine(const std::string& invokedExecutable, const std::string& commandLine, EngineRun& run) {
+    ConnectScriptWorld();
     CommandLineText = commandLine;
     TestPlay = 0;
     InstanceHandle = 1;
@@ -228,6 +231,7 @@ bool StartEngine(const std::string& invokedExecutable, const std::string& comman
 
     LanguageIndex = Sys_LocaleLanguageName() == "Japanese" ? 0 : 1;
     SetInvokedExecutable(invokedExecutable);
+    RememberLaunch(invokedExecutable, SplitCommandLine(CommandLineText));
     if (ExeFolderW().size() >= kMaxFolderLength) {
         const std::string text = FormatText(
             LocalizedText("起動されたフォルダのパスが長すぎて起動できませんでした。\r\n起動を中断しま"

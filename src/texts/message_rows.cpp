@@ -477,6 +477,8 @@ const MessageRow Rows[] = {
     {"エラー:Game.exeが古いためこのセーブデータは読み込めませんでした。新しいGame.exeにしてみてください。", "Error: This save data could not be loaded because Game.exe is outdated. Please try with a newer version of Game.exe."},
     // ReadSlotString
     {"ERROR -1番目以下のデータを読みに行っています", "ERROR: Reading data below index -1"},
+    // RestartProgram
+    {"再起動に失敗しました", "Restarting the program failed"},
     // Event command arguments
     {"【イベントコマンド】 コード%d の数値が%d個しかありません（%d個必要です）", "[Event command] Code %d has only %d numbers (%d needed)"},
     // StartDownload

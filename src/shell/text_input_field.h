@@ -1,6 +1,6 @@
 // The text-input field that the string command opens for an interpreter:
 // opening it, the run loop's watch over it until the player finishes or
-// cancels, and its box drawn over the frame.
+// cancels, its release with its interpreter, and its box over the frame.
 #pragma once
 
 #include <cstdint>
@@ -8,8 +8,6 @@
 
 class Game_EventInterpreter;
 
-// True while some interpreter's field is open; a second one waits.
-bool TextInputFieldOpen();
 // Opens a field for the interpreter. The typed text, appended to headText,
 // goes to the variable `target`; with startWithTarget the field starts with
 // that variable's text.
@@ -19,6 +17,9 @@ void OpenTextInputField(Game_EventInterpreter& interpreter, int32_t maxLength, b
 // is still typing (the interpreter does nothing more this frame). When the
 // field is finished or cancelled it stores the text and closes the field.
 bool UpdateTextInputField(Game_EventInterpreter& interpreter);
+// An interpreter that goes away hands its field's text to the target and
+// closes the field.
+void ReleaseTextInputField(Game_EventInterpreter& interpreter);
 // Draws the field of the interpreter that runs at the bottom of this one's
 // call chain, if it has one, with the colours of the system database and
 // the position and style of the system variables.

@@ -1,4 +1,4 @@
-#include "interpreter/text_input_field.h"
+#include "shell/text_input_field.h"
 
 #include <algorithm>
 
@@ -52,10 +52,6 @@ uint32_t colourOf(const Rgb& c) {
 
 }  // namespace
 
-bool TextInputFieldOpen() {
-    return Game_RuntimeState.TextInputOpen != 0;
-}
-
 void OpenTextInputField(Game_EventInterpreter& in, int32_t maxLength, bool cancelAllowed,
                         bool startWithTarget, int32_t target, const std::string& headText) {
     setFieldFont();
@@ -103,6 +99,18 @@ bool UpdateTextInputField(Game_EventInterpreter& in) {
     in.WriteVariableString(in.textInputTarget, in.textInputText);
     in.textInputHandle = 0;
     return false;
+}
+
+void ReleaseTextInputField(Game_EventInterpreter& in) {
+    if (in.textInputHandle == 0) return;
+    Game_RuntimeState.TextInputOpen = 0;
+    // The field goes with its interpreter: left open it would keep taking
+    // the player's typing for no one.
+    Inp_DeleteTextInput(in.textInputHandle);
+    in.textInputHandle = 0;
+    SystemState.TextInputState = -1;
+    // At exit the store may already be gone.
+    if (!ExitInProgress) in.WriteVariableString(in.textInputTarget, in.textInputText);
 }
 
 void DrawTextInputBox(Game_EventInterpreter& interpreter) {

@@ -1,3 +1,0 @@
-#include "interpreter/game_information.h"
-
-GameInformationSources GameInformation;

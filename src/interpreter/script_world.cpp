@@ -1,0 +1,73 @@
+#include "interpreter/script_world.h"
+
+namespace {
+
+ScriptWorld unconnectedWorld() {
+    ScriptWorld w;
+    w.sceneIndex = [] { return 1; };
+    w.playStateReplaced = [] { return false; };
+    w.rebuildingScene = [] { return false; };
+    w.transitionHoldsScripts = [] { return false; };
+    w.transferToOtherMapPending = [] { return false; };
+    w.textInputHolds = [](Game_EventInterpreter&) { return false; };
+    w.releaseInterpreter = [](Game_EventInterpreter&) {};
+    w.returnToTitle = [] {};
+    w.endGame = [] {};
+    w.freezeScreen = [] {};
+    w.unfreezeScreen = [] {};
+    w.setMovementDuringEvents = [](bool) {};
+    w.moveRouteStepAtOnce = [] { return false; };
+    w.currentMapId = [] { return -1; };
+    w.requestEventRefresh = [] {};
+    w.refreshEventsIfRequested = [] {};
+    w.characterByNumber = [](int32_t, int32_t) -> Game_Character* { return nullptr; };
+    w.characterId = [](const Game_Character&) { return -1; };
+    w.forcedRouteRuns = [](const Game_Character&) { return false; };
+    w.anyForcedRouteRuns = [] { return false; };
+    w.scrollPending = [] { return false; };
+    w.startRequestedMapEvent = [](Game_EventInterpreter&) { return false; };
+    w.mapEventListEnded = [](int32_t) { return false; };
+    w.eraseMapEvent = [](int32_t, int32_t) { return false; };
+    w.mapEventPageCommands = [](int32_t, int32_t, std::vector<EventCommand>&) { return false; };
+    w.requestMapEventStart = [](int32_t) {};
+    w.refreshPageLooks = [](Game_Character&) {};
+    w.forceMoveRoute = [](Game_Character&, MoveRoute) {};
+    w.runMoveRoute = [](Game_Character&) {};
+    w.textInputOpen = [] { return false; };
+    w.openTextInput = [](Game_EventInterpreter&, int32_t, bool, bool, int32_t, const std::string&) {};
+    w.mapEventIdByName = [](const std::string&) { return -1; };
+    w.mapEventNameById = [](int32_t) { return std::string("<<NotFound>>"); };
+    w.tileFileName = [](int32_t) { return std::string("<<NotFound>>"); };
+    w.characterImageNames = [](const Game_Character&) { return std::string("<<NotFound>>"); };
+    w.soundLength = [](const std::string&) { return -1; };
+    w.readInput = [](ScriptInput& input) { input = ScriptInput(); };
+    w.scanKeyboardKey = [](bool, bool, int32_t& lastKey, int32_t) {
+        lastKey = 0;
+        return 0;
+    };
+    w.scanPadButton = [](bool, bool, int32_t& lastButton, int32_t) {
+        lastButton = 0;
+        return 0;
+    };
+    w.simulateButton = [](ScriptButton) {};
+    w.simulateKey = [](int32_t) {};
+    w.simulateMouseButton = [](int32_t) {};
+    w.simulateMouseMove = [](int32_t, int32_t) {};
+    w.simulateWheel = [](int32_t) {};
+    w.setButtonEnabled = [](ScriptButton, bool, bool) {};
+    w.setKeyboardKeyEnabled = [](int32_t, bool) {};
+    w.setMouseEnabled = [](bool) {};
+    w.setPadEnabled = [](bool) {};
+    w.restartProgram = [] {};
+    w.clearMapSettings = [] {};
+    w.setMapSetting = [](int32_t, const std::string&, int32_t, int32_t, int32_t, int32_t) {};
+    return w;
+}
+
+}  // namespace
+
+ScriptWorld World = unconnectedWorld();
+
+void DisconnectScriptWorld() {
+    World = unconnectedWorld();
+}
