@@ -477,6 +477,13 @@ const MessageRow Rows[] = {
     {"エラー:Game.exeが古いためこのセーブデータは読み込めませんでした。新しいGame.exeにしてみてください。", "Error: This save data could not be loaded because Game.exe is outdated. Please try with a newer version of Game.exe."},
     // ReadSlotString
     {"ERROR -1番目以下のデータを読みに行っています", "ERROR: Reading data below index -1"},
+    // CmdSpecialSystem
+    {"[Copy Error] Not found \">>\"", nullptr},
+    {"[MapSetting Error] Not found \"=>\"", nullptr},
+    {"[MapSetting Error] The entry number is too large", nullptr},
+    {"[Copy Error] The file could not be copied", nullptr},
+    {"[フォルダ作成] フォルダを作成できませんでした", "[Create folder] The folder could not be created"},
+    {"[画面保存] 画面をJPEGファイルに保存できませんでした", "[Screen save] The screen could not be saved as a JPEG file"},
     // RestartProgram
     {"再起動に失敗しました", "Restarting the program failed"},
     // Event command arguments
