@@ -67,9 +67,10 @@ std::string expand(Game_EventInterpreter& in, const std::string& text) {
 }
 
 // "<<GET_FILE_EXIST>>" and "<<GET_DIRECTORY_EXIST>>": through the file layer,
-// so an archive that stands in for a folder counts.
+// so an archive that stands in for a folder counts. The expansion has made
+// the backslashes of a path tokens; they are separators again here.
 bool pathExists(const std::string& path, bool folder) {
-    const std::string full = ResolveScriptPath(path);
+    const std::string full = ResolveScriptPath(TokensToText(path));
     if (full.empty()) return false;
     FileFindEntry entry;
     const FileFindHandle find = Fil_FindFirst(full.c_str(), &entry);
@@ -106,7 +107,7 @@ std::optional<std::string> gameInformation(Game_EventInterpreter& in, const std:
         return source.substr(t.size());
     };
     if (auto path = argument("<<GET_SOUNDTIME>>")) {
-        const std::string full = ResolveScriptPath(*path);
+        const std::string full = ResolveScriptPath(TokensToText(*path));
         return number(full.empty() ? -1 : World.soundLength(full));
     }
     if (auto path = argument("<<GET_FILE_EXIST>>")) return pathExists(*path, false) ? "1" : "0";
