@@ -1,8 +1,9 @@
 #include "interpreter/game_event_interpreter.h"
 
+#include "base/error_location.h"
 #include "data/common_event.h"
-#include "map/game_map.h"
-#include "shell/engine_globals.h"
+#include "interpreter/interpreter_location.h"
+#include "variables/game_variables.h"
 
 // The command loop arrives with the interpreter; a run only records itself
 // as the running command so that reports name it.
@@ -15,7 +16,7 @@ void Game_EventInterpreter::LoadCommandList(const std::vector<EventCommand>* com
                                             int32_t common) {
     children.clear();
     depth = 0;
-    mapId = CurrentMap.MapId;
+    mapId = CurrentMapId();
     eventId = event;
     commonId = common;
     list = commands;
