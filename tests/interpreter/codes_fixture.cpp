@@ -6,7 +6,7 @@
 #include "data/common_event.h"
 #include "map/game_map.h"
 #include "shell/engine_globals.h"
-#include "shell/paths.h"
+#include "base/paths.h"
 #include "variables/database_startup.h"
 #include "variables/game_variables.h"
 

@@ -2,7 +2,7 @@
 
 #include "codes_fixture.h"
 #include "interpreter/text_codes.h"
-#include "interpreter/token_conversion.h"
+#include "base/token_conversion.h"
 
 namespace {
 
