@@ -9,7 +9,6 @@
 #include "save/system_state.h"
 #include "screen/game_runtime_state.h"
 #include "shell/input_state.h"
-#include "shell/script_world_links.h"
 #include "support/event_command_writer.h"
 #include "variables/game_variables.h"
 
@@ -41,17 +40,12 @@ class StringOperation : public CodesTest {
   protected:
     void SetUp() override {
         CodesTest::SetUp();
-        ConnectScriptWorld();
         LoadedBasicData.DataVersion = 340;
         LoadedBasicData.utf8Flag = 1;
         interpreter.eventId = -1;
         interpreter.commonId = 1;
         interpreter.mapId = 1;
         Variables.SetVariable(kVar0 + 1, 12);
-    }
-    void TearDown() override {
-        DisconnectScriptWorld();
-        CodesTest::TearDown();
     }
     bool run(int32_t target, int32_t flags, int32_t position3, std::vector<std::string> texts = {}) {
         return CmdStringOperation(interpreter, MakeEventCommand({122, target, flags, position3}, texts));

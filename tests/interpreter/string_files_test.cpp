@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "base/paths.h"
+#include "base/text_encoding.h"
 #include "codes_fixture.h"
 #include "data/common_event.h"
 #include "data/game_basic_data.h"
@@ -12,9 +14,6 @@
 #include "interpreter/script_world.h"
 #include "interpreter/text_codes.h"
 #include "shell/engine_globals.h"
-#include "base/paths.h"
-#include "shell/script_world_links.h"
-#include "base/text_encoding.h"
 #include "support/event_command_writer.h"
 #include "support/small_game_writer.h"
 #include "support/temp_folder.h"
@@ -35,7 +34,6 @@ class StringFiles : public CodesTest {
   protected:
     void SetUp() override {
         CodesTest::SetUp();
-        ConnectScriptWorld();
         LoadedBasicData.DataVersion = 340;
         LoadedBasicData.utf8Flag = 1;
         CodePageIndex = 1;
@@ -43,10 +41,6 @@ class StringFiles : public CodesTest {
         interpreter.commonId = 1;
         interpreter.mapId = 1;
         game = GameFolder;
-    }
-    void TearDown() override {
-        DisconnectScriptWorld();
-        CodesTest::TearDown();
     }
     // Operation `operation` with string 0 as its source, into string variable 1.
     std::string run(int32_t operation, const std::string& source, std::vector<int32_t> more = {}) {
@@ -87,7 +81,7 @@ TEST_F(StringFiles, ReadingTextFiles) {
         {"sjis.txt", {}, "日本"},               // not UTF-8: the game's code page
         {"sjis.txt", {1}, "\x93\xFA\x96\x7B"},  // read as UTF-8 when asked
         {"plain.txt", {2}, "譌･譛ｬ"},           // a UTF-8 text taken as the code page
-        {"utf8.txt", {2}, "日本\nx"},         // the byte-order mark decides
+        {"utf8.txt", {2}, "日本\nx"},           // the byte-order mark decides
         {"zero.txt", {}, "ab"},
         {"SJIS.TXT", {}, "日本"},  // names in any letter case
         {"missing.txt", {}, "<NoFile>"},
