@@ -89,6 +89,7 @@ std::vector<uint8_t> mapFile(const SmallGameOptions& game, int32_t m) {
         event.pages[0].commands = script(game.commandsPerList);
         map.events.push_back(event);
     }
+    if (m == 0 && !game.firstMapEvents.empty()) map.events = game.firstMapEvents;
     return MakeMapFile(map);
 }
 
