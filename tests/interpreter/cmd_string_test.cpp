@@ -5,10 +5,14 @@
 #include "interpreter/cmd_string.h"
 #include "interpreter/game_event_interpreter.h"
 #include "interpreter/script_world.h"
+#include "platform/gfx.h"
+#include "platform/headless.h"
 #include "platform/text_input.h"
 #include "save/system_state.h"
 #include "screen/game_runtime_state.h"
 #include "shell/input_state.h"
+#include "shell/text_input_field.h"
+#include "support/database_writer.h"
 #include "support/event_command_writer.h"
 #include "variables/game_variables.h"
 
@@ -222,6 +226,53 @@ TEST_F(TextInputField, AnInterpreterThatGoesHandsOverItsText) {
     // A new field can open at once.
     ASSERT_TRUE(run(kString0 + 1, kTyped, 10));
     EXPECT_NE(interpreter.textInputHandle, 0);
+}
+
+}  // namespace
+
+namespace {
+
+class TextInputBox : public StringOperation {
+  protected:
+    void SetUp() override {
+        StringOperation::SetUp();
+        SmallGameDatabases dbs = MakeSmallGameDatabases();
+        // System type 12 holds the field's colours in entries 10 to 12.
+        DbTypeSpec colours = MakeDbType("Colours", {{"R", 1, 0}, {"G", 1, 0}, {"B", 1, 0}}, 13);
+        colours.entries[10] = {{255, 0, 0}, {}};
+        colours.entries[11] = {{0, 0, 255}, {}};
+        colours.entries[12] = {{0, 255, 0}, {}};
+        dbs.system.types[12] = colours;
+        LoadGame(dbs);
+        Variables.SetVariable(9000040, 10);
+        Variables.SetVariable(9000041, 20);
+    }
+    // Pixels of the frame that are plainly red.
+    int redPixels() {
+        Gfx_Present();
+        int w = 0, h = 0;
+        int count = 0;
+        for (uint32_t p : platform::Headless_PresentedFrame(&w, &h))
+            if (((p >> 16) & 0xFF) > 150 && ((p >> 8) & 0xFF) < 80 && (p & 0xFF) < 80) ++count;
+        return count;
+    }
+};
+
+TEST_F(TextInputBox, TheRunningChildsFieldIsDrawnInItsColour) {
+    Game_EventInterpreter caller;
+    Gfx_ClearDrawScreen();
+    DrawTextInputBox(caller);
+    EXPECT_EQ(redPixels(), 0);  // no field: nothing drawn
+
+    caller.children.emplace_back();
+    Game_EventInterpreter& child = caller.children.front();
+    child.eventId = -1;
+    child.commonId = 1;
+    ASSERT_TRUE(CmdStringOperation(child, MakeEventCommand({122, kString0 + 1, kTyped, 20})));
+    platform::Headless_TypeText("WWWW");
+    Gfx_ClearDrawScreen();
+    DrawTextInputBox(caller);
+    EXPECT_GT(redPixels(), 20);
 }
 
 }  // namespace
