@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
+#include "base/string_utils.h"
+#include "base/token_conversion.h"
 #include "data/game_basic_data.h"
 #include "interpreter/game_event_interpreter.h"
-#include "base/token_conversion.h"
 #include "platform/fnt.h"
 #include "platform/gfx.h"
 #include "platform/text_input.h"
@@ -12,7 +13,6 @@
 #include "screen/game_runtime_state.h"
 #include "shell/engine_globals.h"
 #include "shell/input_state.h"
-#include "base/string_utils.h"
 #include "variables/database.h"
 #include "variables/game_variables.h"
 
@@ -103,6 +103,16 @@ bool UpdateTextInputField(Game_EventInterpreter& in) {
 
 void ReleaseTextInputField(Game_EventInterpreter& in) {
     if (in.textInputHandle == 0) return;
+    // A copy of an interpreter carries the handle of the field its original
+    // still types into; only the last holder closes it.
+    bool shared = false;
+    Game_EventInterpreter::ForEachInterpreter([&](Game_EventInterpreter& other) {
+        if (&other != &in && other.textInputHandle == in.textInputHandle) shared = true;
+    });
+    if (shared) {
+        in.textInputHandle = 0;
+        return;
+    }
     Game_RuntimeState.TextInputOpen = 0;
     // The field goes with its interpreter: left open it would keep taking
     // the player's typing for no one.

@@ -226,6 +226,13 @@ TEST_F(TextInputField, AnInterpreterThatGoesHandsOverItsText) {
     // A new field can open at once.
     ASSERT_TRUE(run(kString0 + 1, kTyped, 10));
     EXPECT_NE(interpreter.textInputHandle, 0);
+    // A copy that goes leaves the original's field open.
+    { Game_EventInterpreter copy = interpreter; }
+    EXPECT_EQ(Game_RuntimeState.TextInputOpen, 1);
+    platform::Headless_TypeText("ok");
+    platform::Headless_TextInputKey(TextInputKey::Enter);
+    EXPECT_FALSE(World.textInputHolds(interpreter));
+    EXPECT_EQ(str(1), "ok");
 }
 
 }  // namespace
