@@ -3,16 +3,17 @@
 #include <algorithm>
 #include <climits>
 
-#include "data/event_command.h"
-#include "interpreter/command_args.h"
-#include "interpreter/game_event_interpreter.h"
-#include "interpreter/text_codes.h"
-#include "base/token_conversion.h"
 #include "base/error_location.h"
 #include "base/error_report.h"
 #include "base/paths.h"
 #include "base/string_utils.h"
 #include "base/text_encoding.h"
+#include "base/token_conversion.h"
+#include "data/event_command.h"
+#include "interpreter/command_args.h"
+#include "interpreter/game_event_interpreter.h"
+#include "interpreter/text_codes.h"
+#include "interpreter/wrap_arithmetic.h"
 #include "texts/localized_text.h"
 #include "variables/database.h"
 #include "variables/database_startup.h"
@@ -45,30 +46,27 @@ int32_t cellId(int32_t selector, int32_t type, int32_t data, int32_t field) {
                                 static_cast<uint32_t>(data) * 100u + static_cast<uint32_t>(field));
 }
 
-// The numeric operators; false when the operator writes nothing.
+// The numeric operators; false when the operator writes nothing. A divisor
+// of 0 counts as 1.
 bool applyOperator(int32_t op, int32_t current, int32_t value, int32_t& result) {
-    const uint32_t c = static_cast<uint32_t>(current);
-    const uint32_t v = static_cast<uint32_t>(value);
     switch (op) {
         case 0:
             result = value;
             return true;
         case 1:
-            result = static_cast<int32_t>(c + v);
+            result = WrapAdd(current, value);
             return true;
         case 2:
-            result = static_cast<int32_t>(c - v);
+            result = WrapSub(current, value);
             return true;
         case 3:
-            result = static_cast<int32_t>(c * v);
+            result = WrapMul(current, value);
             return true;
         case 4:
-            if (value == 0) value = 1;
-            result = value == -1 ? static_cast<int32_t>(0u - c) : current / value;
+            result = WrapDiv(current, value == 0 ? 1 : value);
             return true;
         case 5:
-            if (value == 0) value = 1;
-            result = value == -1 ? 0 : current % value;
+            result = WrapRem(current, value == 0 ? 1 : value);
             return true;
         case 6:
             result = std::max(current, value);
@@ -304,49 +302,31 @@ void readDatabase(Game_EventInterpreter& in, const EventCommand& command, int32_
     const int32_t storedData = command.ints[2];
     const int32_t storedField = command.ints[3];
 
-    if (storedData == kNameForm && storedField == kNameForm) {
-        if (flags & 0x10000) {
+    // The name forms: the name itself, or with its bit the number that the
+    // name step found.
+    auto nameForm = [&](int32_t numberBit, int32_t number, const char* reportKey, auto name) {
+        if (flags & numberBit) {
             if (!numericTarget) return reportNumberByNameIntoText();
-            return writeNumber(type);
+            return writeNumber(number);
         }
         if (numericTarget) {
-            report(FormatLocalized(
-                       "DB読込 ERROR7：変数を格納すべき場所に文字列を代入しようとしました (タイプ名を%dに)",
-                       target),
-                   ErrorLocationText(), "");
+            report(FormatLocalized(reportKey, target), ErrorLocationText(), "");
             return;
         }
-        return writeText(in, op, target, expand(in, db->TypeName(type)));
-    }
-    if (storedField == kNameForm) {
-        if (flags & 0x20000) {
-            if (!numericTarget) return reportNumberByNameIntoText();
-            return writeNumber(data);
-        }
-        if (numericTarget) {
-            report(FormatLocalized(
-                       "DB読込 ERROR7：変数を格納すべき場所に文字列を代入しようとしました (データ名を%dに)",
-                       target),
-                   ErrorLocationText(), "");
-            return;
-        }
-        return writeText(in, op, target, expand(in, db->DataName(type, data, 0)));
-    }
-    if (storedData == kNameForm) {
-        if (flags & 0x40000) {
-            if (!numericTarget) return reportNumberByNameIntoText();
-            return writeNumber(field);
-        }
-        if (numericTarget) {
-            report(FormatLocalized(
-                       "DB読込 ERROR7：変数を格納すべき場所に文字列を代入しようとしました (項目名を%dに)",
-                       target),
-                   ErrorLocationText(), "");
-            return;
-        }
-        return writeText(in, op, target,
-                         expand(in, withFieldNumbers(in, db->FieldName(type, field), storedField)));
-    }
+        writeText(in, op, target, expand(in, name()));
+    };
+    if (storedData == kNameForm && storedField == kNameForm)
+        return nameForm(0x10000, type,
+                        "DB読込 ERROR7：変数を格納すべき場所に文字列を代入しようとしました (タイプ名を%dに)",
+                        [&] { return db->TypeName(type); });
+    if (storedField == kNameForm)
+        return nameForm(0x20000, data,
+                        "DB読込 ERROR7：変数を格納すべき場所に文字列を代入しようとしました (データ名を%dに)",
+                        [&] { return db->DataName(type, data, 0); });
+    if (storedData == kNameForm)
+        return nameForm(0x40000, field,
+                        "DB読込 ERROR7：変数を格納すべき場所に文字列を代入しようとしました (項目名を%dに)",
+                        [&] { return withFieldNumbers(in, db->FieldName(type, field), storedField); });
     if (storedField == kCountForm || storedData == kCountForm) {
         int32_t count = 0;
         if (storedField == kCountForm) {

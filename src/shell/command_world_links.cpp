@@ -97,59 +97,26 @@ void readInput(ScriptInput& out) {
     out.padAxisRz = s.axisRz;
 }
 
-bool* simulatedButton(ScriptButton button) {
-    InputStateRecord& s = InputState;
-    switch (button) {
-        case ScriptButton::Decide:
-            return &s.simDecide;
-        case ScriptButton::Cancel:
-            return &s.simCancel;
-        case ScriptButton::Sub:
-            return &s.simSub;
-        case ScriptButton::Up:
-            return &s.simUp;
-        case ScriptButton::Down:
-            return &s.simDown;
-        case ScriptButton::Left:
-            return &s.simLeft;
-        case ScriptButton::Right:
-            return &s.simRight;
-    }
-    return nullptr;
-}
+// The input record's fields of each script button, in ScriptButton order:
+// its simulated press, its switch, and its switch for the player.
+struct ButtonFields {
+    bool InputStateRecord::*simulated;
+    bool InputStateRecord::*enabled;
+    bool InputStateRecord::*movesPlayer;
+};
 
-void setButtonEnabled(ScriptButton button, bool enabled, bool movesPlayer) {
-    InputStateRecord& s = InputState;
-    switch (button) {
-        case ScriptButton::Decide:
-            s.enableDecide = enabled;
-            s.playerEnableDecide = movesPlayer;
-            break;
-        case ScriptButton::Cancel:
-            s.enableCancel = enabled;
-            s.playerEnableCancel = movesPlayer;
-            break;
-        case ScriptButton::Sub:
-            s.enableSub = enabled;
-            s.playerEnableSub = movesPlayer;
-            break;
-        case ScriptButton::Up:
-            s.enableUp = enabled;
-            s.playerEnableUp = movesPlayer;
-            break;
-        case ScriptButton::Down:
-            s.enableDown = enabled;
-            s.playerEnableDown = movesPlayer;
-            break;
-        case ScriptButton::Left:
-            s.enableLeft = enabled;
-            s.playerEnableLeft = movesPlayer;
-            break;
-        case ScriptButton::Right:
-            s.enableRight = enabled;
-            s.playerEnableRight = movesPlayer;
-            break;
-    }
+constexpr ButtonFields kButtonFields[] = {
+    {&InputStateRecord::simDecide, &InputStateRecord::enableDecide, &InputStateRecord::playerEnableDecide},
+    {&InputStateRecord::simCancel, &InputStateRecord::enableCancel, &InputStateRecord::playerEnableCancel},
+    {&InputStateRecord::simSub, &InputStateRecord::enableSub, &InputStateRecord::playerEnableSub},
+    {&InputStateRecord::simUp, &InputStateRecord::enableUp, &InputStateRecord::playerEnableUp},
+    {&InputStateRecord::simDown, &InputStateRecord::enableDown, &InputStateRecord::playerEnableDown},
+    {&InputStateRecord::simLeft, &InputStateRecord::enableLeft, &InputStateRecord::playerEnableLeft},
+    {&InputStateRecord::simRight, &InputStateRecord::enableRight, &InputStateRecord::playerEnableRight},
+};
+
+const ButtonFields& fieldsOf(ScriptButton button) {
+    return kButtonFields[static_cast<size_t>(button)];
 }
 
 void setMapSetting(int32_t index, const std::string& name, int32_t a, int32_t b, int32_t c, int32_t d) {
@@ -185,7 +152,7 @@ void ConnectCommandWorld() {
     World.readInput = readInput;
     World.scanKeyboardKey = ScanKeyboardKey;
     World.scanPadButton = ScanPadButton;
-    World.simulateButton = [](ScriptButton button) { *simulatedButton(button) = true; };
+    World.simulateButton = [](ScriptButton button) { InputState.*fieldsOf(button).simulated = true; };
     World.simulateKey = [](int32_t key) { InputState.simKeys[static_cast<size_t>(key & 0xFF)] = 1; };
     World.simulateMouseButton = [](int32_t bit) {
         if (bit == 0) InputState.simMouseLeft = true;
@@ -200,7 +167,10 @@ void ConnectCommandWorld() {
         InputState.simWheelGiven = true;
         InputState.simWheel = notches;
     };
-    World.setButtonEnabled = setButtonEnabled;
+    World.setButtonEnabled = [](ScriptButton button, bool enabled, bool movesPlayer) {
+        InputState.*fieldsOf(button).enabled = enabled;
+        InputState.*fieldsOf(button).movesPlayer = movesPlayer;
+    };
     World.setKeyboardKeyEnabled = [](int32_t key, bool enabled) {
         if (key < 0) {
             InputState.acceptKeys.fill(enabled ? 1 : 0);

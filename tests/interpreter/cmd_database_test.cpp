@@ -28,9 +28,6 @@ constexpr int32_t kTypeByName = 1 << 16;
 constexpr int32_t kDataByName = 1 << 17;
 constexpr int32_t kFieldByName = 1 << 18;
 
-constexpr int32_t kVar0 = 2000000;
-constexpr int32_t kString0 = 3000000;
-
 class DatabaseCommands : public CodesTest {
   protected:
     void SetUp() override {

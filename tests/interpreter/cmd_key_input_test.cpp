@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int32_t kVar0 = 2000000;
-
 // Flags of command 123: the kind in bits 8-11, the sub-kind in bits 0-3.
 int32_t kind(int32_t k) {
     return k << 8;

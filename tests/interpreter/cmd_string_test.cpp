@@ -18,9 +18,6 @@
 
 namespace {
 
-constexpr int32_t kVar0 = 2000000;
-constexpr int32_t kString0 = 3000000;
-
 // Flags words of command 122.
 int32_t op(int32_t code) {
     return code << 8;
@@ -32,13 +29,6 @@ constexpr int32_t kIndirectTarget = 0x10;
 constexpr int32_t kMayCancel = 0x1000;
 constexpr int32_t kStartWithTarget = 0x2000;
 constexpr int32_t kSecondSet = 0x40000;
-
-std::string bytes(std::initializer_list<int> values) {
-    std::string s;
-    for (int v : values)
-        s += static_cast<char>(v);
-    return s;
-}
 
 class StringOperation : public CodesTest {
   protected:
@@ -71,7 +61,7 @@ TEST_F(StringOperation, OperationsOnTexts) {
         std::string expectedTarget;
         std::string expectedSource;
     };
-    const std::string colour = bytes({1, 6, 2, 14, 14, 26, 1});
+    const std::string colour = Bytes({1, 6, 2, 14, 14, 26, 1});
     const Case cases[] = {
         {op(0), "a\\v[1]", "old", "", "a12", ""},
         {op(1), "y", "x", "", "xy", ""},
@@ -87,12 +77,12 @@ TEST_F(StringOperation, OperationsOnTexts) {
         {op(1) | kSecondSet | kFromVariable, "", "", "abc", "c", "ab"},
         {op(1) | kSecondSet | kFromVariable, "", "", "a" + colour, colour, "a"},
         {op(1) | kSecondSet | kFromVariable, "", "", "ab\x80", "\x80", "ab"},
-        {op(0) | kSecondSet | kFromVariable, "", "", "a" + bytes({1, 2, 1}) + "b", "a\\b",
-         "a" + bytes({1, 2, 1}) + "b"},
+        {op(0) | kSecondSet | kFromVariable, "", "", "a" + Bytes({1, 2, 1}) + "b", "a\\b",
+         "a" + Bytes({1, 2, 1}) + "b"},
         {op(5) | kSecondSet, "z", "x", "", "z", ""},  // acts as assignment
         {op(8), "xa", "xaybxa", "", "yb", ""},
         {op(8), "ab", "aabb", "", "", ""},  // a removal joins a new occurrence
-        {op(8), "", "p\\q", "", "p" + bytes({1, 2, 1}) + "q", ""},
+        {op(8), "", "p\\q", "", "p" + Bytes({1, 2, 1}) + "q", ""},
         {op(9), "-", "a-b-c", "", "a12b12c", ""},
         {op(10), "=", "key=value", "", "key", ""},
         {op(11), "=", "key=value", "", "value", ""},
@@ -147,7 +137,7 @@ TEST_F(StringOperation, CharacterCutsStayLinear) {
     // A long text of damaged tokens and stray bytes walks forward to its end.
     std::string text;
     for (int i = 0; i < 20000; ++i)
-        text += i % 3 == 0 ? bytes({1, 0xF0}) : i % 3 == 1 ? bytes({1}) : std::string("\xE3\x81");
+        text += i % 3 == 0 ? Bytes({1, 0xF0}) : i % 3 == 1 ? Bytes({1}) : std::string("\xE3\x81");
     setStr(2, text);
     run(kString0 + 1, op(1) | kSecondSet | kFromVariable, kString0 + 2);
     EXPECT_EQ(str(2) + str(1), text);
@@ -179,7 +169,7 @@ TEST_F(TextInputField, TypedTextGoesToTheTarget) {
     EXPECT_TRUE(World.textInputHolds(interpreter));
     platform::Headless_TextInputKey(TextInputKey::Enter);
     EXPECT_FALSE(World.textInputHolds(interpreter));
-    EXPECT_EQ(str(1), "pre:ab" + bytes({1, 2, 1}) + "c");
+    EXPECT_EQ(str(1), "pre:ab" + Bytes({1, 2, 1}) + "c");
     EXPECT_EQ(interpreter.textInputHandle, 0);
     EXPECT_EQ(Game_RuntimeState.TextInputOpen, 0);
     EXPECT_EQ(SystemState.TextInputState, 0);

@@ -63,3 +63,10 @@ std::string CodesTest::ReadFileText(const std::string& path) {
     bytes << in.rdbuf();
     return bytes.str();
 }
+
+std::string Bytes(std::initializer_list<int> values) {
+    std::string s;
+    for (int v : values)
+        s += static_cast<char>(v);
+    return s;
+}

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -14,6 +16,13 @@
 #include "support/headless_platform.h"
 #include "support/report_catcher.h"
 #include "support/temp_folder.h"
+
+// Variable call IDs of normal variable 0 and string variable 0.
+constexpr int32_t kVar0 = 2000000;
+constexpr int32_t kString0 = 3000000;
+
+// A byte string from byte values.
+std::string Bytes(std::initializer_list<int> values);
 
 class CodesTest : public ::testing::Test {
   protected:

@@ -23,9 +23,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int32_t kString0 = 3000000;
-constexpr int32_t kVar0 = 2000000;
-
 int32_t op(int32_t code) {
     return code << 8;
 }

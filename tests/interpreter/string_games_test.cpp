@@ -6,15 +6,6 @@
 
 #include "script_game_fixture.h"
 
-namespace {
-
-// String operation (122) into string variable `target` with string 0 as the source.
-EventCommand StringOp(int32_t target, int32_t operation, const std::string& text) {
-    return Line(122, {target, operation << 8, 0}, {text});
-}
-
-}  // namespace
-
 TEST_F(ScriptGame, ACommonEventWritesComputedValuesToATextFile) {
     Start({AutoRunCommonEvent({
               SetVar(Var(1), 6, 7, 0, 2),

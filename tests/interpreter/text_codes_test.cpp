@@ -15,13 +15,6 @@ constexpr int32_t kEvent = 2;
 constexpr int32_t kCommon = 1;
 constexpr int32_t kMap = 1;
 
-std::string bytes(std::initializer_list<int> values) {
-    std::string s;
-    for (int v : values)
-        s += static_cast<char>(v);
-    return s;
-}
-
 class TextCodes : public CodesTest {
   protected:
     void SetUp() override {
@@ -86,44 +79,44 @@ TEST_F(TextCodes, DisplayCodesBecomeTokens) {
         const char* text;
         std::string expected;
     };
-    const std::string backslash = bytes({1, 2, 1});
+    const std::string backslash = Bytes({1, 2, 1});
     const Case cases[] = {
         {"\\\\v[1]", backslash + "v[1]"},
         {"\\z", backslash + "z"},
         {"\\sz", "\\sz"},
         {"end\\", "end" + backslash},
         {"a\r\nb", "a\nb"},
-        {"<L>x<C><R><Q>", bytes({1, 2, 19}) + "x" + bytes({1, 2, 20, 1, 2, 21}) + "<Q>"},
+        {"<L>x<C><R><Q>", Bytes({1, 2, 19}) + "x" + Bytes({1, 2, 20, 1, 2, 21}) + "<Q>"},
         {"\\E\\N\\.\\!\\^\\>\\<",
-         bytes({1, 2, 5, 1, 2, 6, 1, 2, 14, 1, 2, 15, 1, 2, 16, 1, 2, 32, 1, 2, 11})},
-        {"\\A+\\A-\\sh+\\sh-", bytes({1, 2, 26, 1, 2, 27, 1, 2, 40, 1, 2, 41})},
-        {"\\r[kana,KANA]", bytes({1, 2, 9}) + "kana,KANA]"},
-        {"\\img[a.png]\\imgS[b]", bytes({1, 2, 23}) + "a.png]" + bytes({1, 2, 34}) + "b]"},
-        {"\\c[12]", bytes({1, 6, 2, 14, 14, 26, 1})},
-        {"\\c[-4]", bytes({1, 6, 2, 14, 14, 14, 1})},
-        {"\\f[20]", bytes({1, 5, 3, 14, 34, 1})},
-        {"\\f[1]", bytes({1, 5, 3, 14, 16, 1})},
-        {"\\m[9999]", bytes({1, 5, 4, 24, 14, 1})},  // the screen's width, 640
-        {"\\m[0]", bytes({1, 5, 4, 14, 15, 1})},
-        {"\\font[2]", bytes({1, 4, 17, 16, 1})},
-        {"\\-[150]", bytes({1, 3, 7, 220})},
-        {"\\-[-150]", bytes({1, 3, 7, 20})},
-        {"\\-[0]", bytes({1, 3, 7, 120})},
-        {"\\sp[0]", bytes({1, 6, 12, 29, 77, 77, 1})},
-        {"\\sp[70000]", bytes({1, 6, 12, 28, 55, 46, 1})},
-        {"\\sp[5]", bytes({1, 6, 12, 14, 14, 19, 1})},
-        {"\\space[-2000]", bytes({1, 4, 18, 14, 14})},
-        {"\\space[5]", bytes({1, 4, 18, 29, 59})},
-        {"\\i[5]", bytes({1, 5, 22, 14, 14, 19})},
-        {"\\iS[10000]", bytes({1, 5, 31, 16, 42, 29})},
-        {"\\mx[-30]", bytes({1, 5, 24, 91, 56, 1})},
-        {"\\my[6000]", bytes({1, 5, 25, 170, 30, 1})},
-        {"\\ax[0]\\ay[1]", bytes({1, 5, 29, 92, 22, 1, 1, 5, 30, 92, 23, 1})},
-        {"\\bx[0]\\f+[-9000]", bytes({1, 5, 38, 92, 22, 1, 1, 5, 39, 14, 14, 1})},
-        {"\\cE[-1]", bytes({1, 5, 33, 14, 14, 14})},
-        {"\\cS[3]", bytes({1, 5, 36, 14, 14, 18})},
-        {"\\wE[9]", bytes({1, 5, 35, 14, 19, 1})},
-        {"\\isize[1000]", bytes({1, 5, 37, 14, 29, 53})},
+         Bytes({1, 2, 5, 1, 2, 6, 1, 2, 14, 1, 2, 15, 1, 2, 16, 1, 2, 32, 1, 2, 11})},
+        {"\\A+\\A-\\sh+\\sh-", Bytes({1, 2, 26, 1, 2, 27, 1, 2, 40, 1, 2, 41})},
+        {"\\r[kana,KANA]", Bytes({1, 2, 9}) + "kana,KANA]"},
+        {"\\img[a.png]\\imgS[b]", Bytes({1, 2, 23}) + "a.png]" + Bytes({1, 2, 34}) + "b]"},
+        {"\\c[12]", Bytes({1, 6, 2, 14, 14, 26, 1})},
+        {"\\c[-4]", Bytes({1, 6, 2, 14, 14, 14, 1})},
+        {"\\f[20]", Bytes({1, 5, 3, 14, 34, 1})},
+        {"\\f[1]", Bytes({1, 5, 3, 14, 16, 1})},
+        {"\\m[9999]", Bytes({1, 5, 4, 24, 14, 1})},  // the screen's width, 640
+        {"\\m[0]", Bytes({1, 5, 4, 14, 15, 1})},
+        {"\\font[2]", Bytes({1, 4, 17, 16, 1})},
+        {"\\-[150]", Bytes({1, 3, 7, 220})},
+        {"\\-[-150]", Bytes({1, 3, 7, 20})},
+        {"\\-[0]", Bytes({1, 3, 7, 120})},
+        {"\\sp[0]", Bytes({1, 6, 12, 29, 77, 77, 1})},
+        {"\\sp[70000]", Bytes({1, 6, 12, 28, 55, 46, 1})},
+        {"\\sp[5]", Bytes({1, 6, 12, 14, 14, 19, 1})},
+        {"\\space[-2000]", Bytes({1, 4, 18, 14, 14})},
+        {"\\space[5]", Bytes({1, 4, 18, 29, 59})},
+        {"\\i[5]", Bytes({1, 5, 22, 14, 14, 19})},
+        {"\\iS[10000]", Bytes({1, 5, 31, 16, 42, 29})},
+        {"\\mx[-30]", Bytes({1, 5, 24, 91, 56, 1})},
+        {"\\my[6000]", Bytes({1, 5, 25, 170, 30, 1})},
+        {"\\ax[0]\\ay[1]", Bytes({1, 5, 29, 92, 22, 1, 1, 5, 30, 92, 23, 1})},
+        {"\\bx[0]\\f+[-9000]", Bytes({1, 5, 38, 92, 22, 1, 1, 5, 39, 14, 14, 1})},
+        {"\\cE[-1]", Bytes({1, 5, 33, 14, 14, 14})},
+        {"\\cS[3]", Bytes({1, 5, 36, 14, 14, 18})},
+        {"\\wE[9]", Bytes({1, 5, 35, 14, 19, 1})},
+        {"\\isize[1000]", Bytes({1, 5, 37, 14, 29, 53})},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(expand(c.text), c.expected) << c.text;
@@ -139,16 +132,16 @@ TEST_F(TextCodes, ReportsAndClamps) {
         int reports;
     };
     const Case cases[] = {
-        {"\\c[12000]", bytes({1, 6, 2, 16, 42, 29, 1}), 1},
-        {"\\font[7]", bytes({1, 4, 17, 21, 1}), 1},
-        {"\\-[150]", bytes({1, 3, 7, 220}), 0},  // out of range is reported in test play only
+        {"\\c[12000]", Bytes({1, 6, 2, 16, 42, 29, 1}), 1},
+        {"\\font[7]", Bytes({1, 4, 17, 21, 1}), 1},
+        {"\\-[150]", Bytes({1, 3, 7, 220}), 0},  // out of range is reported in test play only
         // Without "]" the code is its backslash and first letter, and the
         // number is still read after the "[": the rest of the word stays.
-        {"\\c[5 word", bytes({1, 6, 2, 14, 14, 19, 1}) + "[5 word", 1},
+        {"\\c[5 word", Bytes({1, 6, 2, 14, 14, 19, 1}) + "[5 word", 1},
         {"\\v[5", "42[5", 1},
         {"\\v1[4", "141[4", 1},
         {"\\self[3", "77elf[3", 1},
-        {"\\i[2", bytes({1, 5, 22, 14, 14, 16}) + "[2", 1},
+        {"\\i[2", Bytes({1, 5, 22, 14, 14, 16}) + "[2", 1},
         {"\\pic[1", "<<NotFound>>ic[1", 1},
         {"\\v[", "\\v[", 0},            // "\v[" needs a byte after its bracket
         {"\\udb[0:1", "\\udb[0:1", 1},  // a database code without "]" stays
@@ -161,9 +154,9 @@ TEST_F(TextCodes, ReportsAndClamps) {
         EXPECT_EQ(TakeReportCount(), c.reports) << c.text;
     }
     TestPlay = 1;
-    EXPECT_EQ(expand("\\-[-150]"), bytes({1, 3, 7, 20}));
+    EXPECT_EQ(expand("\\-[-150]"), Bytes({1, 3, 7, 20}));
     EXPECT_EQ(TakeReportCount(), 1);
-    EXPECT_EQ(expand("\\-[100]"), bytes({1, 3, 7, 220}));
+    EXPECT_EQ(expand("\\-[100]"), Bytes({1, 3, 7, 220}));
     EXPECT_EQ(TakeReportCount(), 0);
 }
 
@@ -183,23 +176,23 @@ TEST_F(TextCodes, AtLineAndWrapping) {
 
     const std::string prefix = "\\v[1]:";
     const std::string suffix = "\\E";
-    EXPECT_EQ(message("@3\nhi", &prefix, &suffix), "12:hi" + bytes({1, 2, 5}));
-    EXPECT_EQ(message("hi", nullptr, &suffix), "hi" + bytes({1, 2, 5}));
+    EXPECT_EQ(message("@3\nhi", &prefix, &suffix), "12:hi" + Bytes({1, 2, 5}));
+    EXPECT_EQ(message("hi", nullptr, &suffix), "hi" + Bytes({1, 2, 5}));
     // Without atLine and wrap both stay.
     EXPECT_EQ(ExpandTextCodes(kEvent, kCommon, kMap, false, false, &prefix, &suffix, false, "@3\nhi"),
               "@3\nhi");
 }
 
 TEST_F(TextCodes, TokensInTheTextAreSteppedOver) {
-    const std::string colour = bytes({1, 6, 2, 14, 14, 26, 1});
+    const std::string colour = Bytes({1, 6, 2, 14, 14, 26, 1});
     EXPECT_EQ(expand(colour + "\\v[1]"), colour + "12");
     // A length byte of 0x80 or more: the 0x01 counts as one byte.
-    EXPECT_EQ(expand(bytes({1, 0xFF}) + "\\v[1]"), bytes({1, 0xFF}) + "12");
+    EXPECT_EQ(expand(Bytes({1, 0xFF}) + "\\v[1]"), Bytes({1, 0xFF}) + "12");
     // A token cut off by the end, and a lone 0x01 at the end.
-    EXPECT_EQ(expand("\\v[1]" + bytes({1, 6, 2})), "12" + bytes({1, 6, 2}));
-    EXPECT_EQ(expand("\\v[1]" + bytes({1})), "12" + bytes({1}));
+    EXPECT_EQ(expand("\\v[1]" + Bytes({1, 6, 2})), "12" + Bytes({1, 6, 2}));
+    EXPECT_EQ(expand("\\v[1]" + Bytes({1})), "12" + Bytes({1}));
     // A token's payload may hold a backslash without it being scanned.
-    EXPECT_EQ(expand(bytes({1, 3, 7, '\\'}) + "x"), bytes({1, 3, 7, '\\'}) + "x");
+    EXPECT_EQ(expand(Bytes({1, 3, 7, '\\'}) + "x"), Bytes({1, 3, 7, '\\'}) + "x");
 }
 
 TEST_F(TextCodes, ScannerReportsCodesAndPositions) {

@@ -6,13 +6,6 @@
 
 namespace {
 
-std::string bytes(std::initializer_list<int> values) {
-    std::string s;
-    for (int v : values)
-        s += static_cast<char>(v);
-    return s;
-}
-
 TEST(TokenConversion, UpgradeOldTokens) {
     struct Case {
         std::string text;
@@ -20,17 +13,17 @@ TEST(TokenConversion, UpgradeOldTokens) {
     };
     const Case cases[] = {
         {"plain text", "plain text"},
-        {"a" + bytes({1, 1}) + "b", "a" + bytes({1, 2, 1}) + "b"},
-        {bytes({1, 2, 14, 14, 26, 1}) + "x", bytes({1, 6, 2, 14, 14, 26, 1}) + "x"},
-        {bytes({1, 17, 16, 1}), bytes({1, 4, 17, 16, 1})},
-        {bytes({1, 32}), bytes({1, 2, 32})},
+        {"a" + Bytes({1, 1}) + "b", "a" + Bytes({1, 2, 1}) + "b"},
+        {Bytes({1, 2, 14, 14, 26, 1}) + "x", Bytes({1, 6, 2, 14, 14, 26, 1}) + "x"},
+        {Bytes({1, 17, 16, 1}), Bytes({1, 4, 17, 16, 1})},
+        {Bytes({1, 32}), Bytes({1, 2, 32})},
         // Kind 31 becomes the literal backslash; what followed it stays text.
-        {bytes({1, 31}) + "xy", bytes({1, 2, 1}) + "xy"},
-        {bytes({1, 8}) + "z", bytes({1, 8}) + "z"},  // no old form
+        {Bytes({1, 31}) + "xy", Bytes({1, 2, 1}) + "xy"},
+        {Bytes({1, 8}) + "z", Bytes({1, 8}) + "z"},  // no old form
         // The payload is not looked into; a 0x01 at the very end stays.
-        {bytes({1, 7, 1, 1}), bytes({1, 3, 7, 1, 1})},
-        {bytes({1, 2, 16}), bytes({1, 6, 2, 16})},  // payload cut by the end
-        {bytes({1}), bytes({1})},
+        {Bytes({1, 7, 1, 1}), Bytes({1, 3, 7, 1, 1})},
+        {Bytes({1, 2, 16}), Bytes({1, 6, 2, 16})},  // payload cut by the end
+        {Bytes({1}), Bytes({1})},
     };
     for (const Case& c : cases)
         EXPECT_EQ(UpgradeTextTokens(c.text), c.expected) << c.text;
@@ -42,29 +35,29 @@ TEST(TokenConversion, TokensBackToText) {
         std::string expected;
     };
     const Case cases[] = {
-        {bytes({1, 6, 2, 14, 14, 26, 1}), "\\c[12]"},
-        {bytes({1, 5, 24, 91, 56, 1}), "\\mx[-30]"},
-        {bytes({1, 5, 33, 14, 14, 14}), "\\cE[-1]"},
-        {bytes({1, 6, 12, 29, 77, 77, 1}), "\\sp[65535]"},
-        {bytes({1, 2, 1}) + "v[1]", "\\v[1]"},
-        {bytes({1, 3, 7, 220}), "\\-[100]"},
-        {bytes({1, 4, 17, 16, 1}), "\\font[2]"},
-        {bytes({1, 4, 18, 29, 59}), "\\space[5]"},
-        {"a" + bytes({1, 2, 8}) + "b", "ab"},  // unlisted kinds go whole
-        {"a" + bytes({1, 5, 99, 14, 14, 14}) + "b", "ab"},
-        {"a" + bytes({1, 3, 9, 5}) + "b", "ab"},
-        {bytes({1, 4, 5, 1, 1}) + "b", "b"},
-        {bytes({1, 6, 7, 1, 1, 1, 1}) + "b", "b"},
-        {bytes({1, 2, 0}) + "x", bytes({0}) + "x"},                // kind 0 keeps its byte
-        {"x" + bytes({1, 6, 2, 14}), "x" + bytes({1, 6, 2, 14})},  // cut off: stays
-        {bytes({1, 2, 5}), "\\E"},
-        {bytes({1, 2}), bytes({1, 2})},
+        {Bytes({1, 6, 2, 14, 14, 26, 1}), "\\c[12]"},
+        {Bytes({1, 5, 24, 91, 56, 1}), "\\mx[-30]"},
+        {Bytes({1, 5, 33, 14, 14, 14}), "\\cE[-1]"},
+        {Bytes({1, 6, 12, 29, 77, 77, 1}), "\\sp[65535]"},
+        {Bytes({1, 2, 1}) + "v[1]", "\\v[1]"},
+        {Bytes({1, 3, 7, 220}), "\\-[100]"},
+        {Bytes({1, 4, 17, 16, 1}), "\\font[2]"},
+        {Bytes({1, 4, 18, 29, 59}), "\\space[5]"},
+        {"a" + Bytes({1, 2, 8}) + "b", "ab"},  // unlisted kinds go whole
+        {"a" + Bytes({1, 5, 99, 14, 14, 14}) + "b", "ab"},
+        {"a" + Bytes({1, 3, 9, 5}) + "b", "ab"},
+        {Bytes({1, 4, 5, 1, 1}) + "b", "b"},
+        {Bytes({1, 6, 7, 1, 1, 1, 1}) + "b", "b"},
+        {Bytes({1, 2, 0}) + "x", Bytes({0}) + "x"},                // kind 0 keeps its byte
+        {"x" + Bytes({1, 6, 2, 14}), "x" + Bytes({1, 6, 2, 14})},  // cut off: stays
+        {Bytes({1, 2, 5}), "\\E"},
+        {Bytes({1, 2}), Bytes({1, 2})},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TokensToText(c.text), c.expected) << c.text;
-    EXPECT_EQ(TokensToTextInPlace("a\nb" + bytes({1, 2, 6}) + "\n"), "a\\nb\\N\\n");
-    EXPECT_EQ(BackslashTokensToText("a" + bytes({1, 2, 1}) + "b\\" + bytes({1, 2, 5, 1, 2, 1})),
-              "a\\b\\" + bytes({1, 2, 5}) + "\\");
+    EXPECT_EQ(TokensToTextInPlace("a\nb" + Bytes({1, 2, 6}) + "\n"), "a\\nb\\N\\n");
+    EXPECT_EQ(BackslashTokensToText("a" + Bytes({1, 2, 1}) + "b\\" + Bytes({1, 2, 5, 1, 2, 1})),
+              "a\\b\\" + Bytes({1, 2, 5}) + "\\");
     EXPECT_EQ(BackslashTokensToText("no tokens"), "no tokens");
 }
 

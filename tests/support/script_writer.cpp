@@ -75,6 +75,10 @@ EventCommand Wait(int32_t ticks, uint8_t indent) {
     return Line(180, {ticks}, {}, indent);
 }
 
+EventCommand StringOp(int32_t target, int32_t operation, const std::string& text, uint8_t indent) {
+    return Line(122, {target, operation << 8, 0}, {text}, indent);
+}
+
 EventCommand EndGame(uint8_t indent) {
     return Line(175, {}, {}, indent);
 }

@@ -58,6 +58,9 @@ EventCommand Label(const std::string& name, uint8_t indent = 0);
 EventCommand JumpTo(const std::string& name, uint8_t indent = 0);
 EventCommand Wait(int32_t ticks, uint8_t indent = 0);
 EventCommand EndGame(uint8_t indent = 0);
+// String operation (122): operation on string 0 (expanded) into target.
+// Operation 6 writes the target's text to the file that string 0 names.
+EventCommand StringOp(int32_t target, int32_t operation, const std::string& text, uint8_t indent = 0);
 
 // A start condition of a map event page: the left variable call ID compared
 // (0 >, 1 >=, 2 ==, 3 <=, 4 <, 5 !=, 6 bits) with the right value or ID.
