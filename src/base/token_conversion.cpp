@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/string_utils.h"
 #include "base/text_encoding.h"
 
 namespace {
@@ -248,18 +249,7 @@ std::string TokensToText(std::string text) {
 }
 
 std::string TokensToTextInPlace(std::string text) {
-    text = TokensToText(std::move(text));
-    if (text.find('\n') == std::string::npos) return text;
-    std::string out;
-    out.reserve(text.size() + 16);
-    for (char c : text) {
-        if (c == '\n') {
-            out += "\\n";
-        } else {
-            out += c;
-        }
-    }
-    return out;
+    return ReplaceAll(TokensToText(std::move(text)), "\n", "\\n");
 }
 
 std::string BackslashTokensToText(std::string text) {

@@ -144,6 +144,24 @@ bool resolveNames(const EventCommand& command, int32_t flags, int32_t selector, 
     return true;
 }
 
+// Reports each negative number of a cell; true when there was one. A write's
+// reports show the type and field numbers themselves.
+bool reportNegativeCell(int32_t type, int32_t data, int32_t field, bool withNumbers) {
+    auto reportNumber = [&](const char* key, int32_t value) {
+        if (withNumbers) {
+            report(LocalizedText(key), number(value), ErrorLocationText());
+        } else {
+            report(LocalizedText(key), ErrorLocationText(), "");
+        }
+    };
+    if (type < 0) reportNumber("DB操作：タイプ番号がマイナスです！", type);
+    if (data < 0)
+        report(FormatLocalized("DB操作：データ番号がマイナスです！ => データ %d", data), ErrorLocationText(),
+               "");
+    if (field < 0) reportNumber("DB操作：内容番号がマイナスです！", field);
+    return type < 0 || data < 0 || field < 0;
+}
+
 // Returns a type of the variable database to the shape it was loaded with.
 void resetVariableDbType(int32_t type) {
     if (type < 0 || static_cast<size_t>(type) >= VariableDbShape.dataCounts.size()) {
@@ -194,21 +212,7 @@ void writeDatabase(Game_EventInterpreter& in, const EventCommand& command, int32
         }
         return;
     }
-    bool negative = false;
-    if (type < 0) {
-        report(LocalizedText("DB操作：タイプ番号がマイナスです！"), number(type), ErrorLocationText());
-        negative = true;
-    }
-    if (data < 0) {
-        report(FormatLocalized("DB操作：データ番号がマイナスです！ => データ %d", data), ErrorLocationText(),
-               "");
-        negative = true;
-    }
-    if (field < 0) {
-        report(LocalizedText("DB操作：内容番号がマイナスです！"), number(field), ErrorLocationText());
-        negative = true;
-    }
-    if (negative || selector > 2) return;
+    if (reportNegativeCell(type, data, field, true) || selector > 2) return;
     const int32_t id = cellId(selector, type, data, field);
     const bool numberCell = IsNumericVariableId(id);
     int32_t current = 0;
@@ -346,21 +350,7 @@ void readDatabase(Game_EventInterpreter& in, const EventCommand& command, int32_
         return writeNumber(count);
     }
 
-    bool negative = false;
-    if (type < 0) {
-        report(LocalizedText("DB操作：タイプ番号がマイナスです！"), ErrorLocationText(), "");
-        negative = true;
-    }
-    if (data < 0) {
-        report(FormatLocalized("DB操作：データ番号がマイナスです！ => データ %d", data), ErrorLocationText(),
-               "");
-        negative = true;
-    }
-    if (field < 0) {
-        report(LocalizedText("DB操作：内容番号がマイナスです！"), ErrorLocationText(), "");
-        negative = true;
-    }
-    if (negative) return;
+    if (reportNegativeCell(type, data, field, false)) return;
     const int32_t id = cellId(selector, type, data, field);
     if (!IsNumericVariableId(id)) {
         if (numericTarget) {
@@ -408,10 +398,7 @@ bool readEntryRun(Game_EventInterpreter& in, const EventCommand& command, bool o
     if (!resolveNames(command, flags, run.selector, false, run.type, run.data, unusedField)) return false;
     // Negative numbers are reported; the database operations then meet
     // types or entries that do not exist.
-    if (run.type < 0) report(LocalizedText("DB操作：タイプ番号がマイナスです！"), ErrorLocationText(), "");
-    if (run.data < 0)
-        report(FormatLocalized("DB操作：データ番号がマイナスです！ => データ %d", run.data),
-               ErrorLocationText(), "");
+    reportNegativeCell(run.type, run.data, 0, false);
     run.count = in.ReadVariable(command.ints[5]);
     return true;
 }

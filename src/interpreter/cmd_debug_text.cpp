@@ -92,16 +92,7 @@ void watchVariable(Game_EventInterpreter& in, const std::string& rest) {
 // The text, then where the command stands, as one entry of the log.
 void logDebugText(Game_EventInterpreter& in, const std::string& text) {
     if (DebugWindowOpen != 1) return;
-    std::string t = expand(in, text);
-    std::string lines;
-    lines.reserve(t.size() + 8);
-    for (char c : t) {
-        if (c == '\n') {
-            lines += "\r\n";
-        } else {
-            lines += c;
-        }
-    }
+    const std::string lines = ReplaceAll(expand(in, text), "\n", "\r\n");
     std::string place = " -->[";
     if (RunningCommandLocation.mapEventId != -1)
         place += FormatText("MapEv%d/", RunningCommandLocation.mapEventId);
