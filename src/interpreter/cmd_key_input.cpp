@@ -4,12 +4,12 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "base/engine_state.h"
 #include "data/event_command.h"
 #include "interpreter/command_args.h"
 #include "interpreter/game_event_interpreter.h"
 #include "interpreter/script_world.h"
 #include "platform/inp.h"
-#include "base/engine_state.h"
 
 namespace {
 

@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "base/error_location.h"
+#include "base/error_report.h"
+#include "base/paths.h"
+#include "base/string_utils.h"
 #include "data/event_command.h"
 #include "interpreter/command_args.h"
 #include "interpreter/game_event_interpreter.h"
 #include "interpreter/script_world.h"
 #include "interpreter/text_codes.h"
 #include "platform/img.h"
-#include "base/error_location.h"
-#include "base/error_report.h"
-#include "base/paths.h"
-#include "base/string_utils.h"
 #include "texts/localized_text.h"
 
 namespace fs = std::filesystem;

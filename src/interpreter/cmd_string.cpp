@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include "base/error_location.h"
+#include "base/error_report.h"
+#include "base/escaped_text.h"
+#include "base/string_utils.h"
 #include "data/event_command.h"
 #include "data/game_basic_data.h"
 #include "interpreter/command_args.h"
@@ -9,10 +13,6 @@
 #include "interpreter/script_world.h"
 #include "interpreter/string_file_operations.h"
 #include "interpreter/text_codes.h"
-#include "base/error_location.h"
-#include "base/error_report.h"
-#include "base/escaped_text.h"
-#include "base/string_utils.h"
 #include "texts/localized_text.h"
 #include "variables/variable_ids.h"
 

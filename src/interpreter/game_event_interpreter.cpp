@@ -2,9 +2,9 @@
 
 #include <utility>
 
+#include "base/engine_state.h"
 #include "interpreter/interpreter_location.h"
 #include "interpreter/script_world.h"
-#include "base/engine_state.h"
 
 int32_t ReservedCommonEvent = -1;
 Game_EventInterpreter* Game_EventInterpreter::registryHead_ = nullptr;

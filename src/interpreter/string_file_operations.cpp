@@ -6,15 +6,6 @@
 #include <filesystem>
 #include <vector>
 
-#include "data/data_reader.h"
-#include "data/event_command.h"
-#include "data/game_basic_data.h"
-#include "interpreter/command_args.h"
-#include "interpreter/game_event_interpreter.h"
-#include "interpreter/script_world.h"
-#include "interpreter/text_codes.h"
-#include "base/token_conversion.h"
-#include "platform/fil.h"
 #include "base/engine_state.h"
 #include "base/error_location.h"
 #include "base/error_report.h"
@@ -22,6 +13,15 @@
 #include "base/paths.h"
 #include "base/string_utils.h"
 #include "base/text_encoding.h"
+#include "base/token_conversion.h"
+#include "data/data_reader.h"
+#include "data/event_command.h"
+#include "data/game_basic_data.h"
+#include "interpreter/command_args.h"
+#include "interpreter/game_event_interpreter.h"
+#include "interpreter/script_world.h"
+#include "interpreter/text_codes.h"
+#include "platform/fil.h"
 #include "texts/localized_text.h"
 
 namespace {

@@ -193,7 +193,9 @@ void Sdl_Pump() {
             case SDL_WINDOWEVENT:
                 if (e.window.windowID != SDL_GetWindowID(g_window)) break;
                 switch (e.window.event) {
-                    case SDL_WINDOWEVENT_CLOSE: Backend_RequestClose(); break;
+                    case SDL_WINDOWEVENT_CLOSE:
+                        Backend_RequestClose();
+                        break;
                     case SDL_WINDOWEVENT_FOCUS_GAINED:
                         Win_CallMessageHook(WindowMessage::FocusGained);
                         g_focused = true;
@@ -214,7 +216,8 @@ void Sdl_Pump() {
                         Win_CallMessageHook(WindowMessage::Maximize);
                         g_minimized = false;
                         break;
-                    default: break;
+                    default:
+                        break;
                 }
                 break;
             case SDL_KEYDOWN:
@@ -237,8 +240,8 @@ void Sdl_Pump() {
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
                 if (e.button.windowID != SDL_GetWindowID(g_window)) break;
-                int bit = e.button.button == SDL_BUTTON_LEFT    ? 1
-                          : e.button.button == SDL_BUTTON_RIGHT ? 2
+                int bit = e.button.button == SDL_BUTTON_LEFT     ? 1
+                          : e.button.button == SDL_BUTTON_RIGHT  ? 2
                           : e.button.button == SDL_BUTTON_MIDDLE ? 4
                                                                  : 0;
                 if (e.type == SDL_MOUSEBUTTONDOWN)
@@ -279,7 +282,8 @@ void Sdl_ApplyWindowSettings() {
         SDL_SetWindowSize(g_window, w, h);
         if (s.windowX >= 0 && s.windowY >= 0) SDL_SetWindowPosition(g_window, s.windowX, s.windowY);
     } else {
-        SDL_SetWindowFullscreen(g_window, s.fullScreenNative ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        SDL_SetWindowFullscreen(g_window,
+                                s.fullScreenNative ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP);
     }
     SDL_SetWindowResizable(g_window, s.userResize ? SDL_TRUE : SDL_FALSE);
     SDL_RenderSetLogicalSize(g_renderer, s.screenWidth, s.screenHeight);
@@ -297,16 +301,21 @@ void Sdl_SetMaximized(bool maximized) {
     }
 }
 
-void Sdl_ApplyCursor() { SDL_ShowCursor(Window().cursorShown ? SDL_ENABLE : SDL_DISABLE); }
+void Sdl_ApplyCursor() {
+    SDL_ShowCursor(Window().cursorShown ? SDL_ENABLE : SDL_DISABLE);
+}
 
-bool Sdl_IsActive() { return g_window && g_focused && !g_minimized; }
+bool Sdl_IsActive() {
+    return g_window && g_focused && !g_minimized;
+}
 
 void Sdl_Present(const uint32_t* argb, int width, int height, int pitchBytes) {
     if (!g_renderer || !argb || width <= 0 || height <= 0) return;
     bool bilinear = Window().scaleFilterBilinear;
     if (!g_texture || g_textureWidth != width || g_textureHeight != height) {
         if (g_texture) SDL_DestroyTexture(g_texture);
-        g_texture = SDL_CreateTexture(g_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+        g_texture = SDL_CreateTexture(g_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                      width, height);
         if (!g_texture) return;
         g_textureWidth = width;
         g_textureHeight = height;

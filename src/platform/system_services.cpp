@@ -20,7 +20,9 @@ namespace {
 
 std::string g_headlessClipboard;
 
-bool usesSdl() { return platform::ActiveBackend() == platform::BackendKind::Sdl; }
+bool usesSdl() {
+    return platform::ActiveBackend() == platform::BackendKind::Sdl;
+}
 
 int64_t meminfoField(const char* key) {
     std::ifstream in("/proc/meminfo");
@@ -67,8 +69,12 @@ bool Aud_ProbeDevice() {
     return ok;
 }
 
-int64_t Mem_TotalPhysical() { return meminfoField("MemTotal:"); }
-int64_t Mem_AvailablePhysical() { return meminfoField("MemAvailable:"); }
+int64_t Mem_TotalPhysical() {
+    return meminfoField("MemTotal:");
+}
+int64_t Mem_AvailablePhysical() {
+    return meminfoField("MemAvailable:");
+}
 
 int64_t Mem_ProcessResident() {
     std::ifstream in("/proc/self/statm");

@@ -1,5 +1,7 @@
 #include "shell/program_restart.h"
 
+#include "base/error_report.h"
+#include "base/paths.h"
 #include "platform/fil.h"
 #include "platform/fnt.h"
 #include "platform/img.h"
@@ -10,9 +12,7 @@
 #include "save/system_state.h"
 #include "shell/debug_window.h"
 #include "shell/engine_globals.h"
-#include "base/error_report.h"
 #include "shell/game_ini.h"
-#include "base/paths.h"
 #include "shell/shutdown.h"
 #include "texts/localized_text.h"
 

@@ -5,9 +5,9 @@
 #include "map/game_map.h"
 #include "map/map_script_links.h"
 #include "platform/img.h"
-#include "shell/command_world_links.h"
 #include "save/system_state.h"
 #include "screen/game_runtime_state.h"
+#include "shell/command_world_links.h"
 #include "shell/engine_globals.h"
 #include "shell/shutdown.h"
 
