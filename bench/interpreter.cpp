@@ -50,7 +50,7 @@ std::vector<EventCommand> script() {
         line({179, kPasses}),
         operation(kVar1, 1, 0, 1, 0, 1),          // v1 += 1
         operation(kVar2, kVar1, kVar3, 0, 0, 1),  // v2 = v1 + v3
-        line({111, 1, kVar2, 1, 6}, 1),           // when v2 has bit 0 set
+        line({111, 1, kVar1, 1, 6}, 1),           // when v1 has bit 0 set
         line({401, 1}, 1),
         operation(kVar3, 1, 0, 1, 0, 2),  // v3 += 1
         line({499}, 1),
@@ -119,7 +119,7 @@ return function(n)
   for i = 1, n do
     v[1] = v[1] + 1
     v[2] = v[1] + v[3]
-    if v[2] & 1 == 1 then
+    if v[1] & 1 == 1 then
       v[3] = v[3] + 1
     end
   end
