@@ -35,6 +35,8 @@ Game_EventInterpreter& Game_EventInterpreter::operator=(Game_EventInterpreter&& 
 
 Game_EventInterpreter::~Game_EventInterpreter() {
     World.releaseInterpreter(*this);
+    // An open text field ends with the text typed so far handed to its target.
+    if (textInputHandle != 0) WriteVariableString(textInputTarget, textInputText);
     if (RunningInterpreter == this) RunningInterpreter = nullptr;
     withdraw();
 }

@@ -104,7 +104,8 @@ bool UpdateTextInputField(Game_EventInterpreter& in) {
 void ReleaseTextInputField(Game_EventInterpreter& in) {
     if (in.textInputHandle == 0) return;
     // A copy of an interpreter carries the handle of the field its original
-    // still types into; only the last holder closes it.
+    // still types into; only the last holder closes it. The interpreter then
+    // hands the text to its target while it still holds the handle.
     bool shared = false;
     Game_EventInterpreter::ForEachInterpreter([&](Game_EventInterpreter& other) {
         if (&other != &in && other.textInputHandle == in.textInputHandle) shared = true;
@@ -117,10 +118,9 @@ void ReleaseTextInputField(Game_EventInterpreter& in) {
     // The field goes with its interpreter: left open it would keep taking
     // the player's typing for no one.
     Inp_DeleteTextInput(in.textInputHandle);
-    in.textInputHandle = 0;
     SystemState.TextInputState = -1;
     // At exit the store may already be gone.
-    if (!ExitInProgress) in.WriteVariableString(in.textInputTarget, in.textInputText);
+    if (ExitInProgress) in.textInputHandle = 0;
 }
 
 void DrawTextInputBox(Game_EventInterpreter& interpreter) {

@@ -17,8 +17,8 @@ void OpenTextInputField(Game_EventInterpreter& interpreter, int32_t maxLength, b
 // is still typing (the interpreter does nothing more this frame). When the
 // field is finished or cancelled it stores the text and closes the field.
 bool UpdateTextInputField(Game_EventInterpreter& interpreter);
-// An interpreter that goes away hands its field's text to the target and
-// closes the field.
+// An interpreter that goes away closes its field (it then hands the text
+// typed so far to the target itself).
 void ReleaseTextInputField(Game_EventInterpreter& interpreter);
 // Draws the field of the interpreter that runs at the bottom of this one's
 // call chain, if it has one, with the colours of the system database and

@@ -10,7 +10,7 @@
 #include "support/temp_folder.h"
 
 TEST(GameRestart, TheScriptRestartsTheSameProgramWhichGoesOnFromItsFiles) {
-    const std::string executable = BuiltGameExecutable();
+    const std::string executable = BuiltGame();
     if (executable.empty()) GTEST_SKIP() << "the Game executable is not built";
     TempFolder folder;
     SmallGameOptions game;
@@ -31,8 +31,8 @@ TEST(GameRestart, TheScriptRestartsTheSameProgramWhichGoesOnFromItsFiles) {
         BranchEnd(),
     })};
     WriteSmallGame(folder.Path(), game);
-    const pid_t pid = StartGameProcess(folder.Path(), executable);
+    const pid_t pid = StartGame(folder, executable);
     ASSERT_GT(pid, 0);
-    EXPECT_EQ(WaitForGameExit(pid, std::chrono::seconds(60)), 0);
+    EXPECT_EQ(WaitForExit(pid, std::chrono::seconds(60)), 0);
     EXPECT_EQ(folder.Read("count.txt"), "2");
 }

@@ -14,11 +14,11 @@
 namespace fs = std::filesystem;
 
 TEST(GameProcess, ATerminationSignalEndsThePlayThroughTheShutdown) {
-    const std::string executable = BuiltGameExecutable();
+    const std::string executable = BuiltGame();
     if (executable.empty()) GTEST_SKIP() << "the Game executable is not built";
     TempFolder folder;
     WriteSmallGame(folder.Path(), SmallGameOptions{});
-    const pid_t pid = StartGameProcess(folder.Path(), executable);
+    const pid_t pid = StartGame(folder, executable);
     ASSERT_GT(pid, 0);
     // "Game.ini" holds Start=0 once the platform runs; the frames follow.
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -28,15 +28,15 @@ TEST(GameProcess, ATerminationSignalEndsThePlayThroughTheShutdown) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     fs::remove(folder.Path() + "Game.ini");
     kill(pid, SIGTERM);
-    EXPECT_EQ(WaitForGameExit(pid, std::chrono::seconds(20)), 0);
+    EXPECT_EQ(WaitForExit(pid, std::chrono::seconds(20)), 0);
     EXPECT_NE(folder.Read("Game.ini").find("Start=0"), std::string::npos);
 }
 
 TEST(GameProcess, AFolderWithoutDataExitsWithOne) {
-    const std::string executable = BuiltGameExecutable();
+    const std::string executable = BuiltGame();
     if (executable.empty()) GTEST_SKIP() << "the Game executable is not built";
     TempFolder folder;
-    const pid_t pid = StartGameProcess(folder.Path(), executable);
+    const pid_t pid = StartGame(folder, executable);
     ASSERT_GT(pid, 0);
-    EXPECT_EQ(WaitForGameExit(pid, std::chrono::seconds(20)), 1);
+    EXPECT_EQ(WaitForExit(pid, std::chrono::seconds(20)), 1);
 }

@@ -9,25 +9,25 @@
 
 namespace fs = std::filesystem;
 
-std::string BuiltGameExecutable() {
+std::string BuiltGame() {
     std::error_code ec;
     const fs::path game = fs::absolute("Game", ec);
     return fs::exists(game, ec) ? game.string() : std::string();
 }
 
-pid_t StartGameProcess(const std::string& folder, const std::string& executable) {
-    fs::create_symlink(executable, folder + "Game");
-    const std::string link = folder + "Game";
+pid_t StartGame(const TempFolder& folder, const std::string& executable) {
+    fs::create_symlink(executable, folder.Path() + "Game");
+    const std::string link = folder.Path() + "Game";
     const pid_t pid = fork();
     if (pid == 0) {
-        if (chdir(folder.c_str()) != 0) _exit(127);
+        if (chdir(folder.Path().c_str()) != 0) _exit(127);
         execl(link.c_str(), "./Game", static_cast<char*>(nullptr));
         _exit(127);
     }
     return pid;
 }
 
-int WaitForGameExit(pid_t pid, std::chrono::seconds limit) {
+int WaitForExit(pid_t pid, std::chrono::seconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;
     int status = 0;
     while (std::chrono::steady_clock::now() < end) {

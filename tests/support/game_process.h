@@ -1,5 +1,5 @@
-// The built executable run as a player runs it: from a link in the game
-// folder, as a process of its own.
+// The built executable started as a player starts it: through a link named
+// "Game" in the game folder, with the folder as its current directory.
 #pragma once
 
 #include <sys/types.h>
@@ -7,12 +7,12 @@
 #include <chrono>
 #include <string>
 
-// The executable beside the tests (they run in the build folder), or the
-// empty text when it is not built.
-std::string BuiltGameExecutable();
-// Links the executable into the folder (ending in "/") and starts it from
-// there as "./Game"; the process's ID.
-pid_t StartGameProcess(const std::string& folder, const std::string& executable);
-// The exit code, -2 for a process ended by a signal, or -1 (after killing
-// it) when it did not end by itself within the limit.
-int WaitForGameExit(pid_t pid, std::chrono::seconds limit);
+#include "support/temp_folder.h"
+
+// The executable beside the tests (they run in the build folder), or empty.
+std::string BuiltGame();
+// Starts it on the folder; the process ID.
+pid_t StartGame(const TempFolder& folder, const std::string& executable);
+// The exit code; -2 when it ended by a signal, -1 when it did not end by
+// itself in time (it is killed then).
+int WaitForExit(pid_t pid, std::chrono::seconds limit);
