@@ -14,11 +14,11 @@
 #include "interpreter/script_world.h"
 #include "interpreter/text_codes.h"
 #include "interpreter/wrap_arithmetic.h"
-#include "shell/engine_globals.h"
-#include "shell/error_location.h"
-#include "shell/error_report.h"
-#include "shell/paths.h"
-#include "shell/string_utils.h"
+#include "base/engine_state.h"
+#include "base/error_location.h"
+#include "base/error_report.h"
+#include "base/paths.h"
+#include "base/string_utils.h"
 #include "texts/localized_text.h"
 #include "variables/game_variables.h"
 
@@ -224,7 +224,7 @@ bool CmdCallCommonEventByName(Game_EventInterpreter& in, const EventCommand& com
     const int32_t flags = CommandInt(command, 2);
     std::string name = CommandText(command, 0);
     if (flags & (1 << 8))
-        name = ExpandTextCodes(in.eventId, in.commonId, World.currentMapId(), true, false, nullptr, nullptr,
+        name = ExpandTextCodes(in.eventId, in.commonId, CurrentMapId(), true, false, nullptr, nullptr,
                                false, std::move(name));
     int32_t n;
     if (name.find(".common") != std::string::npos) {

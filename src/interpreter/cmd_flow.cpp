@@ -6,8 +6,9 @@
 #include "interpreter/command_args.h"
 #include "interpreter/game_event_interpreter.h"
 #include "interpreter/script_world.h"
-#include "shell/error_location.h"
-#include "shell/error_report.h"
+#include "variables/game_variables.h"
+#include "base/error_location.h"
+#include "base/error_report.h"
 #include "texts/localized_text.h"
 
 bool CmdEndEvent(Game_EventInterpreter& in, const EventCommand&) {
@@ -33,7 +34,7 @@ bool CmdEraseEvent(Game_EventInterpreter& in, const EventCommand& command) {
         in.line += 1;
         return false;
     }
-    if (in.mapId != World.currentMapId()) {
+    if (in.mapId != CurrentMapId()) {
         in.EndCommandList();
         return false;
     }

@@ -3,7 +3,8 @@
 #include <utility>
 
 #include "interpreter/script_world.h"
-#include "shell/engine_globals.h"
+#include "variables/game_variables.h"
+#include "interpreter/interpreter_location.h"
 
 int32_t ReservedCommonEvent = -1;
 Game_EventInterpreter* Game_EventInterpreter::registryHead_ = nullptr;
@@ -184,7 +185,7 @@ void Game_EventInterpreter::Clear() {
 void Game_EventInterpreter::LoadCommandList(std::vector<EventCommand>* commands, int32_t event,
                                             int32_t common) {
     Clear();
-    mapId = World.currentMapId();
+    mapId = CurrentMapId();
     eventId = event;
     commonId = common;
     list = commands;

@@ -12,7 +12,7 @@
 
 #include "data/common_event.h"
 #include "script_game_fixture.h"
-#include "shell/paths.h"
+#include "base/paths.h"
 
 namespace {
 
