@@ -6,6 +6,11 @@
 #include <utility>
 #include <vector>
 
+#include "base/engine_state.h"
+#include "base/error_location.h"
+#include "base/error_report.h"
+#include "base/paths.h"
+#include "base/string_utils.h"
 #include "data/common_event.h"
 #include "data/game_basic_data.h"
 #include "interpreter/command_args.h"
@@ -14,11 +19,6 @@
 #include "interpreter/script_world.h"
 #include "interpreter/text_codes.h"
 #include "interpreter/wrap_arithmetic.h"
-#include "base/engine_state.h"
-#include "base/error_location.h"
-#include "base/error_report.h"
-#include "base/paths.h"
-#include "base/string_utils.h"
 #include "texts/localized_text.h"
 #include "variables/game_variables.h"
 
@@ -224,7 +224,7 @@ bool CmdCallCommonEventByName(Game_EventInterpreter& in, const EventCommand& com
     const int32_t flags = CommandInt(command, 2);
     std::string name = CommandText(command, 0);
     if (flags & (1 << 8))
-        name = ExpandTextCodes(in.eventId, in.commonId, CurrentMapId(), true, false, nullptr, nullptr,
+        name = ExpandTextCodes(in.eventId, in.commonId, World.currentMapId(), true, false, nullptr, nullptr,
                                false, std::move(name));
     int32_t n;
     if (name.find(".common") != std::string::npos) {

@@ -2,13 +2,12 @@
 
 #include <algorithm>
 
+#include "base/error_location.h"
+#include "base/error_report.h"
 #include "data/game_basic_data.h"
 #include "interpreter/command_args.h"
 #include "interpreter/game_event_interpreter.h"
 #include "interpreter/script_world.h"
-#include "variables/game_variables.h"
-#include "base/error_location.h"
-#include "base/error_report.h"
 #include "texts/localized_text.h"
 
 bool CmdEndEvent(Game_EventInterpreter& in, const EventCommand&) {
@@ -34,7 +33,7 @@ bool CmdEraseEvent(Game_EventInterpreter& in, const EventCommand& command) {
         in.line += 1;
         return false;
     }
-    if (in.mapId != CurrentMapId()) {
+    if (in.mapId != World.currentMapId()) {
         in.EndCommandList();
         return false;
     }

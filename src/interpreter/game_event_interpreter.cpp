@@ -2,9 +2,8 @@
 
 #include <utility>
 
-#include "interpreter/script_world.h"
-#include "variables/game_variables.h"
 #include "interpreter/interpreter_location.h"
+#include "interpreter/script_world.h"
 
 int32_t ReservedCommonEvent = -1;
 Game_EventInterpreter* Game_EventInterpreter::registryHead_ = nullptr;
@@ -185,7 +184,7 @@ void Game_EventInterpreter::Clear() {
 void Game_EventInterpreter::LoadCommandList(std::vector<EventCommand>* commands, int32_t event,
                                             int32_t common) {
     Clear();
-    mapId = CurrentMapId();
+    mapId = World.currentMapId();
     eventId = event;
     commonId = common;
     list = commands;

@@ -17,6 +17,7 @@ ScriptWorld unconnectedWorld() {
     w.unfreezeScreen = [] {};
     w.setMovementDuringEvents = [](bool) {};
     w.moveRouteStepAtOnce = [] { return false; };
+    w.currentMapId = [] { return -1; };
     w.requestEventRefresh = [] {};
     w.refreshEventsIfRequested = [] {};
     w.characterByNumber = [](int32_t, int32_t) -> Game_Character* { return nullptr; };

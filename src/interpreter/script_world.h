@@ -38,7 +38,8 @@ struct ScriptWorld {
     void (*setMovementDuringEvents)(bool on);
     bool (*moveRouteStepAtOnce)();
 
-    // ---- the map and its characters (the current map's number is the variable store's) ----
+    // ---- the map and its characters ----
+    int32_t (*currentMapId)();
     // Asks for the pages of the map events to be chosen again.
     void (*requestEventRefresh)();
     void (*refreshEventsIfRequested)();

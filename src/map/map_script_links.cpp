@@ -101,6 +101,7 @@ void requestMapEventStart(int32_t eventId) {
 }  // namespace
 
 void ConnectMapToScripts() {
+    World.currentMapId = [] { return CurrentMap.MapId; };
     World.requestEventRefresh = [] { CurrentMap.RefreshRequest = 1; };
     World.refreshEventsIfRequested = [] {
         if (CurrentMap.RefreshRequest) CurrentMap.RefreshEvents();

@@ -10,9 +10,9 @@
 #include <random>
 #include <vector>
 
+#include "base/paths.h"
 #include "data/common_event.h"
 #include "script_game_fixture.h"
-#include "base/paths.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <climits>
 #include <vector>
 
+#include "base/error_location.h"
+#include "base/save_buffer.h"
 #include "interpreter/cmd_call.h"
 #include "interpreter/game_event_interpreter.h"
 #include "map/game_map.h"
-#include "base/save_buffer.h"
 #include "script_game_fixture.h"
-#include "base/error_location.h"
 #include "support/common_event_writer.h"
 #include "texts/localized_text.h"
 #include "variables/database.h"
