@@ -5,7 +5,6 @@
 #include "interpreter/interpreter_location.h"
 #include "interpreter/script_world.h"
 
-int32_t ReservedCommonEvent = -1;
 Game_EventInterpreter* Game_EventInterpreter::registryHead_ = nullptr;
 
 Game_EventInterpreter::Game_EventInterpreter() {

@@ -12,6 +12,7 @@
 #include "data/game_basic_data.h"
 #include "data/tile_set.h"
 #include "download/game_download.h"
+#include "interpreter/game_event_interpreter.h"
 #include "map/game_event.h"
 #include "map/game_map.h"
 #include "map/game_player.h"
@@ -61,6 +62,7 @@ int32_t DebugWindowOpen = 0;
 int32_t DebugLogChanged = 0;
 int32_t InterpreterStepCounter = 0;
 int64_t FrameStartMicroseconds = 0;
+int32_t ReservedCommonEvent = -1;
 CommandLocation RunningCommandLocation;
 Game_EventInterpreter* RunningInterpreter = nullptr;
 std::string LastErrorText;
@@ -143,6 +145,7 @@ void RestoreGlobalsBeforeStartup() {
     DebugLogChanged = 0;
     InterpreterStepCounter = 0;
     FrameStartMicroseconds = 0;
+    ReservedCommonEvent = -1;
     RunningCommandLocation = CommandLocation{};
     RunningInterpreter = nullptr;
     ExitInProgress = 0;
