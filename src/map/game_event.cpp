@@ -1,5 +1,3 @@
 #include "map/game_event.h"
 
-uint8_t KeepEventLooks = 0;
-
 void Game_Event::ChoosePage(int32_t) {}

@@ -23,8 +23,6 @@
 #include "shell/input_state.h"
 #include "texts/localized_text.h"
 
-void (*ReportErrorPollInput)() = &PollInput;
-
 namespace {
 
 constexpr char kSeparator[] = "--------------------";

@@ -13,19 +13,6 @@
 #include "platform/sys.h"
 #include "texts/localized_text.h"
 
-int32_t SoftModeFlag = 0;
-int32_t WindowModeFlag = 1;
-int32_t SEandBGM = 3;
-int32_t ScreenShotFlag = 1;
-int32_t F12_Reset = 1;
-int32_t Display_Number = 0;
-int32_t Old_DirectX_Use = 0;
-int32_t ClipBoard_Use = 1;
-int32_t MainText_to_ClipBoard = 0;
-int32_t SelectedText_to_ClipBoard_F2 = 0;
-int32_t DebugWindowWidth = -1;
-int32_t DebugWindowHeight = -1;
-
 namespace {
 
 // Proxy texts longer than this are no host name or port; it keeps the written file sane.

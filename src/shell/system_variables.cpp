@@ -30,9 +30,6 @@
 #include "sound/sound_manager.h"
 #include "variables/game_variables.h"
 
-int32_t SystemClockMode = 0;
-int32_t SystemClockOffsetSeconds = 0;
-
 namespace {
 
 int32_t clamp(int32_t v, int32_t low, int32_t high) {

@@ -15,10 +15,6 @@ namespace {
 class GameIniTest : public ::testing::Test {
   protected:
     void SetUp() override { SetInvokedExecutable(folder.Path() + "Game"); }
-    void TearDown() override {
-        SetInvokedExecutable("Game");
-        DebugWindowWidth = DebugWindowHeight = -1;
-    }
     struct Read {
         int32_t start = -7, soft = -7, window = -7, se = -7, skip = -7;
     };
@@ -113,10 +109,6 @@ TEST_F(GameIniTest, WriteReadWriteIsByteStable) {
             EXPECT_EQ(first[i - 1], '\r') << i;
         }
     }
-    Proxy.clear();
-    ProxyPort.clear();
-    SoftModeFlag = 0;
-    WindowModeFlag = 1;
 }
 
 TEST_F(GameIniTest, EveryLanguageWritesWholeSettings) {
@@ -130,7 +122,6 @@ TEST_F(GameIniTest, EveryLanguageWritesWholeSettings) {
     for (const Case& c : cases) {
         LanguageIndex = c.language;
         ASSERT_TRUE(WriteGameIni(0, 1));
-        LanguageIndex = 0;
         std::string text = folder.Read("Game.ini");
         EXPECT_EQ(text.rfind("[DEFAULT]\r\nStart=0\r\n", 0), 0u) << c.language;
         EXPECT_NE(text.find(c.comment), std::string::npos) << c.language;
@@ -141,8 +132,6 @@ TEST_F(GameIniTest, EveryLanguageWritesWholeSettings) {
 }
 
 TEST_F(GameIniTest, AProxyTextCannotAddLines) {
-    F12_Reset = 1;
-    ScreenShotFlag = 1;
     Proxy = "host\r\nStart=1\nF12_Reset=0";
     ProxyPort = "80\rScreenShotFlag=0";
     ASSERT_TRUE(WriteGameIni(0, 0));
@@ -162,8 +151,6 @@ TEST_F(GameIniTest, AProxyTextCannotAddLines) {
         }
     }
     EXPECT_EQ(lines, 15u);
-    Proxy.clear();
-    ProxyPort.clear();
 }
 
 TEST_F(GameIniTest, UnwritableFileShowsTheBoxAndFails) {
