@@ -81,10 +81,11 @@ void readText(const std::string& text, const char* key, std::string* out) {
         out->clear();
         return;
     }
-    // The character before the line feed is the carriage return of a CR LF end.
-    size_t end = text.find('\n', start);
+    // The value ends at a CR, an LF or the end of the file, so that a file
+    // written with LF ends keeps the last character of each value.
+    size_t end = text.find_first_of("\r\n", start);
     if (end == std::string::npos) end = text.size();
-    *out = end > start ? text.substr(start, end - start - 1) : std::string();
+    *out = text.substr(start, end - start);
     if (out->size() > kMaxProxyText) out->resize(kMaxProxyText);
 }
 

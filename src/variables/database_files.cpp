@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/error_location.h"
+#include "base/error_report.h"
 #include "base/paths.h"
 #include "base/save_buffer.h"
 #include "base/token_conversion.h"
@@ -30,7 +31,7 @@ bool isVersionByte(int32_t b) {
         "データベースファイル読み込みに失敗、強制終了します。\n\r\n\r%"
         "s\r\nのファイルがあるか確認してください",
         path.c_str());
-    ShowMessageBox(text.c_str(), LocalizedText("読み込みエラー"));
+    ReportStartupStop(text, LocalizedText("読み込みエラー"));
     Sys_End();
     std::exit(1);
 }

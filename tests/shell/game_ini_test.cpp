@@ -48,15 +48,23 @@ TEST_F(GameIniTest, ParseCases) {
     struct Case {
         std::string text;
         int32_t window, soft, start;
-        std::string proxy;
+        std::string proxy, port;
+        int32_t debugWidth = -1;
     } cases[] = {
-        {"[DEFAULT]\r\nWindowModeFlag=-1\r\nSoftModeFlag=12\r\n", -1, 1, 0, ""},
-        {"Proxy=NO\r\n", 1, 0, 0, "NO"},
-        {"Proxy=NO\n", 1, 0, 0, "N"},
-        {"Proxy=NO", 1, 0, 0, "N"},
-        {"xStart=5\r\nWindowModeFlag=7", 7, 0, 5, ""},
-        {"SoftModeFlag=a\r\n", 1, 0, 0, ""},
-        {"Start=  -3junk\r\n", 1, 0, -3, ""},
+        {"[DEFAULT]\r\nWindowModeFlag=-1\r\nSoftModeFlag=12\r\n", -1, 1, 0, "", ""},
+        {"Proxy=NO\r\n", 1, 0, 0, "NO", ""},
+        {"xStart=5\r\nWindowModeFlag=7", 7, 0, 5, "", ""},
+        {"SoftModeFlag=a\r\n", 1, 0, 0, "", ""},
+        {"Start=  -3junk\r\n", 1, 0, -3, "", ""},
+        // A value ends at a CR, an LF or the end of the file.
+        {"Proxy=NO\n", 1, 0, 0, "NO", ""},
+        {"Proxy=NO", 1, 0, 0, "NO", ""},
+        {"Proxy=proxy.example\nProxyPort=8080\nStart=12\nDebugWindow_Width=400\n", 1, 0, 12, "proxy.example",
+         "8080", 400},
+        {"Start=12\nProxy=proxy.example\nDebugWindow_Width=400\nProxyPort=8080", 1, 0, 12, "proxy.example",
+         "8080", 400},
+        {"Start=7\nDebugWindow_Width=400", 1, 0, 7, "", "", 400},
+        {"Proxy=\nProxyPort=\r\n", 1, 0, 0, "", ""},
     };
     for (const Case& c : cases) {
         folder.Write("Game.ini", c.text);
@@ -65,6 +73,8 @@ TEST_F(GameIniTest, ParseCases) {
         EXPECT_EQ(r.soft, c.soft) << c.text;
         EXPECT_EQ(r.start, c.start) << c.text;
         EXPECT_EQ(Proxy, c.proxy) << c.text;
+        EXPECT_EQ(ProxyPort, c.port) << c.text;
+        EXPECT_EQ(DebugWindowWidth, c.debugWidth) << c.text;
     }
 }
 
