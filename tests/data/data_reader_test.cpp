@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "base/paths.h"
 #include "base/text_encoding.h"
 #include "data/data_file_guard.h"
 #include "data/key_material.h"
@@ -163,15 +164,18 @@ TEST(DataFileGuardDeathTest, AWrongSumRenamesTheFileAndExits) {
     std::string path = folder.Write("Data/BasicData/x.dat", "body");
     folder.Write("Data/BasicData/x.dat.broken", "an earlier broken copy");
     std::vector<uint8_t> data = {1, 2, 3};
+    GameFolder = folder.Path();
     EXPECT_EXIT(
         {
             HeadlessPlatform platform;
             uint8_t expected = 99;
             DataFileGuard(data.data(), 0, 3, 0, nullptr, 3, &expected, 1, path);
         },
-        ::testing::ExitedWithCode(1), "");
+        ::testing::ExitedWithCode(1), "x.dat");
     EXPECT_FALSE(folder.Exists("Data/BasicData/x.dat"));
     EXPECT_TRUE(folder.Exists("Data/BasicData/x.dat.brokenx"));
+    // Before any scene runs the report still says why, on screen and in the error log.
+    EXPECT_NE(folder.Read("Game_ErrorLog.txt").find("x.dat"), std::string::npos);
 }
 
 TEST(DataFileHeader, PlainScrambledAndKindMismatch) {

@@ -1,5 +1,5 @@
 // A headless platform over a fresh game folder, with the data folder
-// pointing into it.
+// pointing into it; the error log lies there too.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -19,6 +19,7 @@
 class DataFileTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        GameFolder = folder_.Path();
         DataPath = folder_ / "Data/";
         DataFolderName = folder_ / "Data/";
         platform::Headless_ClearMessageBoxes();

@@ -20,8 +20,6 @@ class DatabaseCsv : public VariablesTest {
         dbs.user.types.push_back(nh);
         dbs.user.types.push_back(MakeDbType("Texts", {{"A", 2, 0}, {"B", 2, 0}, {"C", 2, 0}}, 6));
         LoadGame(dbs);
-        // Scripts name files relative to the game folder.
-        GameFolder = folder.Path();
     }
     std::string path(const std::string& name) { return name; }
     int32_t import(const std::string& text, int32_t type, int32_t start = 0, int32_t maxRows = 100) {

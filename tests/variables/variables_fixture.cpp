@@ -27,6 +27,7 @@ void VariablesTest::SetUp() {
     CommonEventList.assign(3, CommonEvent());
     for (size_t c = 0; c < CommonEventList.size(); ++c)
         CommonEventList[c].id = static_cast<int32_t>(c);
+    GameFolder = folder.Path();
     DataFolderName = folder.Path() + "Data/";
     SystemDb.kind = 2;
     UserDb.kind = 0;
