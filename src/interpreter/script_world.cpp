@@ -40,6 +40,7 @@ ScriptWorld unconnectedWorld() {
     w.tileFileName = [](int32_t) { return std::string("<<NotFound>>"); };
     w.characterImageNames = [](const Game_Character&) { return std::string("<<NotFound>>"); };
     w.soundLength = [](const std::string&) { return -1; };
+    w.pictureText = [](int32_t) { return std::string("<<NotFound>>"); };
     w.readInput = [](ScriptInput& input) { input = ScriptInput(); };
     w.scanKeyboardKey = [](bool, bool, int32_t& lastKey, int32_t) {
         lastKey = 0;

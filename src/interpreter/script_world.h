@@ -118,6 +118,9 @@ struct ScriptWorld {
     // The length in milliseconds of a sound file given by its path; -1 when
     // it cannot be loaded.
     int32_t (*soundLength)(const std::string& path);
+    // What "\pic[n]" inserts: the text of picture n, or its file name when
+    // it shows no text; "<<NotFound>>" when there is no picture n.
+    std::string (*pictureText)(int32_t number);
 
     // ---- the key-input commands ----
     void (*readInput)(ScriptInput& input);

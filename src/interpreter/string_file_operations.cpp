@@ -124,7 +124,7 @@ std::optional<std::string> gameInformation(Game_EventInterpreter& in, const std:
         return number(it == CommonEventNameIndex.end() ? -1 : it->second);
     }
     if (auto picture = argument("<<GET_FILENAME_FROM_PICTURE>>"))
-        return PictureTextLookup ? PictureTextLookup(LeadingInteger(*picture)) : kNotFound;
+        return World.pictureText(LeadingInteger(*picture));
     if (auto index = argument("<<GET_TILE_FILENAME>>")) {
         const int32_t i = LeadingInteger(*index);
         return i < 0 || i > 31 ? std::string(kNotFound) : World.tileFileName(i);

@@ -11,13 +11,12 @@
 #include "base/error_report.h"
 #include "base/string_utils.h"
 #include "base/text_encoding.h"
+#include "interpreter/script_world.h"
 #include "platform/txt.h"
 #include "texts/localized_text.h"
 #include "variables/database.h"
 #include "variables/game_variables.h"
 #include "variables/variable_report.h"
-
-std::string (*PictureTextLookup)(int32_t number) = nullptr;
 
 namespace {
 
@@ -256,7 +255,7 @@ std::string codeWithNumber(int32_t code, int32_t n, const ExpansionContext& cont
         case 41:
             return v.GetVariableString(idOf(9900000, n));
         case 150:
-            return PictureTextLookup ? PictureTextLookup(n) : std::string("<<NotFound>>");
+            return World.pictureText(n);
         case 101:
             if (n > 9999)
                 ReportError(true, LocalizedText("エラー：\\cの[]内は9999以下までしか受け付けません"),

@@ -44,8 +44,3 @@ std::string ExpandTextCodes(int32_t eventId, int32_t commonEventId, int32_t mapI
 // byte gives the length of its UTF-8 character (-1 for a byte that starts
 // none, 0 at a zero byte). 0 past the end.
 int32_t PreparedCharBytes(const std::string& text, size_t position);
-
-// What "\pic[n]" inserts: the text of picture n, or its file name when it
-// shows no text; "<<NotFound>>" when there is no picture n. The pictures set
-// it at start-up; without it every picture counts as missing.
-extern std::string (*PictureTextLookup)(int32_t number);

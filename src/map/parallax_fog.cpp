@@ -3,9 +3,6 @@
 #include "save/system_state.h"
 #include "variables/database.h"
 
-uint8_t ParallaxReloadRequest = 0;
-uint8_t FogReloadRequest = 0;
-
 namespace {
 
 void takeSpeeds(int32_t number, int32_t& speedX, int32_t& speedY) {

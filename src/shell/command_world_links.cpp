@@ -7,6 +7,7 @@
 #include "map/game_map.h"
 #include "save/system_state.h"
 #include "screen/game_runtime_state.h"
+#include "screen/picture_list.h"
 #include "shell/input_state.h"
 #include "shell/key_config.h"
 #include "shell/program_restart.h"
@@ -148,6 +149,7 @@ void ConnectCommandWorld() {
     World.mapEventNameById = mapEventNameById;
     World.tileFileName = tileFileName;
     World.characterImageNames = characterImageNames;
+    World.pictureText = GetPictureText;
 
     World.readInput = readInput;
     World.scanKeyboardKey = ScanKeyboardKey;

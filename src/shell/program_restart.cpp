@@ -16,20 +16,13 @@
 #include "shell/shutdown.h"
 #include "texts/localized_text.h"
 
-namespace {
-
-std::vector<std::string> g_launch;
-ProgramStartFunction g_start = &Sys_RunSelfAgain;
-
-}  // namespace
-
 void RememberLaunch(const std::string& invokedExecutable, const std::vector<std::string>& arguments) {
-    g_launch.assign(1, invokedExecutable);
-    g_launch.insert(g_launch.end(), arguments.begin(), arguments.end());
+    LaunchCommandLine.assign(1, invokedExecutable);
+    LaunchCommandLine.insert(LaunchCommandLine.end(), arguments.begin(), arguments.end());
 }
 
 void SetProgramStartFunction(ProgramStartFunction function) {
-    g_start = function ? function : &Sys_RunSelfAgain;
+    ProgramStartHandler = function ? function : &Sys_RunSelfAgain;
 }
 
 void RestartProgram() {
@@ -45,7 +38,7 @@ void RestartProgram() {
     Fil_SetCurrentDir(GameFolder.c_str());
     for (const std::string& font : PrivateFontFiles)
         Fnt_RemovePrivateFontFile(font.c_str());
-    if (g_start(g_launch) == 0) return;
+    if (ProgramStartHandler(LaunchCommandLine) == 0) return;
     AppendErrorLog(LocalizedText("再起動に失敗しました"));
     ExitProcess(1);
 }

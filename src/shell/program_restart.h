@@ -18,3 +18,8 @@ void RestartProgram();
 // instead. Null restores the platform's own.
 using ProgramStartFunction = int (*)(const std::vector<std::string>& arguments);
 void SetProgramStartFunction(ProgramStartFunction function);
+
+// The name the executable was invoked by, then its arguments.
+extern std::vector<std::string> LaunchCommandLine;
+// What starts the program again; the platform's own unless a test replaced it.
+extern ProgramStartFunction ProgramStartHandler;

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int32_t kPrograms = 40;
+constexpr int32_t kPrograms = 100;
 constexpr int32_t kVariablesEach = 8;
 constexpr int32_t kFirstVariable = 10;
 constexpr int32_t kBound = 30000;

@@ -183,3 +183,26 @@ TEST_F(Faults, ACommonFileLoadsOnlyFromInsideTheGameFolder) {
     EXPECT_EQ(V(5), 10);  // loaded once and called by file name, then by its name
     std::remove((folder.Path() + "../outside.common").c_str());
 }
+
+TEST(InterpreterCopies, CopiesAndMovesRunTheirOwnListAndAdoptTheirChildren) {
+    Game_EventInterpreter source;
+    source.ownList = {Line(121), Line(-1)};
+    source.LoadCommandList(&source.ownList, -1, -1);
+    source.currentCommand = &source.ownList[1];
+    source.children.emplace_back();
+    source.children[0].parent = &source;
+
+    Game_EventInterpreter copy = source;
+    EXPECT_EQ(copy.list, &copy.ownList);
+    EXPECT_EQ(copy.currentCommand, &copy.ownList[1]);
+    EXPECT_EQ(copy.children[0].parent, &copy);
+    EXPECT_EQ(source.children[0].parent, &source);
+
+    std::vector<Game_EventInterpreter> many;
+    many.push_back(std::move(copy));
+    for (int k = 0; k < 20; ++k)
+        many.emplace_back();  // reallocations move the first one
+    EXPECT_EQ(many[0].list, &many[0].ownList);
+    EXPECT_EQ(many[0].currentCommand, &many[0].ownList[1]);
+    EXPECT_EQ(many[0].children[0].parent, &many[0]);
+}

@@ -13,6 +13,7 @@
 #include "interpreter/game_event_interpreter.h"
 #include "interpreter/script_world.h"
 #include "interpreter/text_codes.h"
+#include "screen/picture_list.h"
 #include "shell/engine_globals.h"
 #include "support/event_command_writer.h"
 #include "support/small_game_writer.h"
@@ -147,7 +148,7 @@ TEST_F(StringFiles, ListingAndBase64) {
 TEST_F(StringFiles, GameInformation) {
     writeGameFile("Data/Picture/a.png", "png");
     CommonEventNameIndex["Walk"] = 7;
-    PictureTextLookup = [](int32_t n) { return n == 4 ? std::string("face.png") : "<<NotFound>>"; };
+    Game_PictureList.pictures.push_back(Game_Picture{4, "face.png"});
     struct Case {
         std::string question;
         std::string answer;
@@ -175,7 +176,6 @@ TEST_F(StringFiles, GameInformation) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(run(5, c.question), c.answer) << c.question;
-    PictureTextLookup = nullptr;
     // Texts from a variable keep their backslashes, which count as one column.
     Variables.SetVariable(kVar0 + 1, 12);
     struct Raw {

@@ -4,6 +4,7 @@
 
 #include "codes_fixture.h"
 #include "interpreter/text_codes.h"
+#include "screen/picture_list.h"
 #include "shell/engine_globals.h"
 #include "variables/database.h"
 #include "variables/game_variables.h"
@@ -211,10 +212,9 @@ TEST_F(TextCodes, ScannerReportsCodesAndPositions) {
 }
 
 TEST_F(TextCodes, PictureTextComesFromThePictures) {
-    PictureTextLookup = [](int32_t number) { return number == 3 ? std::string("face.png") : "<<NotFound>>"; };
+    Game_PictureList.pictures.push_back(Game_Picture{3, "face.png"});
     EXPECT_EQ(expand("[\\pic[3]]"), "[face.png]");
     EXPECT_EQ(expand("\\pic[4]"), "<<NotFound>>");
-    PictureTextLookup = nullptr;
 }
 
 TEST_F(TextCodes, RandomBytesFinish) {

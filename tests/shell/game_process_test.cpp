@@ -1,11 +1,14 @@
 // The built executable as a player starts it: from a link in the game folder,
-// ended by a termination signal or stopped by missing data.
+// ended by a termination signal or stopped by missing or damaged data.
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <thread>
+#include <vector>
 
 #include "support/game_process.h"
 #include "support/small_game_writer.h"
@@ -39,4 +42,43 @@ TEST(GameProcess, AFolderWithoutDataExitsWithOne) {
     const pid_t pid = StartGame(folder, executable);
     ASSERT_GT(pid, 0);
     EXPECT_EQ(WaitForExit(pid, std::chrono::seconds(20)), 1);
+}
+
+// A start-up failure that ends the process says why: in the error log and on
+// screen (headless: standard error), before the exit with code 1.
+TEST(GameProcess, AFailedStartSaysWhyInTheErrorLogAndOnScreen) {
+    const std::string executable = BuiltGame();
+    if (executable.empty()) GTEST_SKIP() << "the Game executable is not built";
+    struct Case {
+        const char* name;
+        const char* file;
+        std::function<void(std::vector<uint8_t>&)> damage;
+        const char* said;  // in the error log and on standard error
+        bool renamed;      // the file is renamed ".broken"
+    } cases[] = {
+        // A key byte switches the sum test on; the stored sum is then wrong.
+        {"database with a wrong sum", "Data/BasicData/DataBase.dat",
+         [](std::vector<uint8_t>& bytes) {
+             bytes[0] = 1;
+             bytes[2] ^= 0xFF;
+         },
+         "may be corrupted", true},
+        {"common events with a bad version byte", "Data/BasicData/CommonEvent.dat",
+         [](std::vector<uint8_t>& bytes) { bytes[10] = 0; }, "Data version may be different", false},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder;
+        WriteSmallGame(folder.Path(), SmallGameOptions{});
+        const std::string text = folder.Read(c.file);
+        std::vector<uint8_t> bytes(text.begin(), text.end());
+        c.damage(bytes);
+        WriteFileBytes(folder.Path() + c.file, bytes);
+        const pid_t pid = StartGame(folder, executable);
+        ASSERT_GT(pid, 0);
+        EXPECT_EQ(WaitForExit(pid, std::chrono::seconds(30)), 1) << c.name;
+        EXPECT_NE(folder.Read("Game_ErrorLog.txt").find(c.said), std::string::npos) << c.name;
+        EXPECT_NE(folder.Read("stderr.txt").find(c.said), std::string::npos) << c.name;
+        EXPECT_EQ(folder.Exists(std::string(c.file) + ".broken"), c.renamed) << c.name;
+        EXPECT_EQ(folder.Exists(c.file), !c.renamed) << c.name;
+    }
 }

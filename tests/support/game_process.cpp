@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <thread>
 
@@ -18,9 +19,11 @@ std::string BuiltGame() {
 pid_t StartGame(const TempFolder& folder, const std::string& executable) {
     fs::create_symlink(executable, folder.Path() + "Game");
     const std::string link = folder.Path() + "Game";
+    const std::string errors = folder.Path() + "stderr.txt";
     const pid_t pid = fork();
     if (pid == 0) {
         if (chdir(folder.Path().c_str()) != 0) _exit(127);
+        if (!freopen(errors.c_str(), "w", stderr)) _exit(127);
         execl(link.c_str(), "./Game", static_cast<char*>(nullptr));
         _exit(127);
     }

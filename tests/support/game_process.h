@@ -11,7 +11,8 @@
 
 // The executable beside the tests (they run in the build folder), or empty.
 std::string BuiltGame();
-// Starts it on the folder; the process ID.
+// Starts it on the folder, its standard error going to "stderr.txt" there;
+// the process ID.
 pid_t StartGame(const TempFolder& folder, const std::string& executable);
 // The exit code; -2 when it ended by a signal, -1 when it did not end by
 // itself in time (it is killed then).
