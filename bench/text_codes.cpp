@@ -86,7 +86,7 @@ void BM_TakeLastCharacter(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_TakeLastCharacter)->RangeMultiplier(8)->Range(1 << 10, 1 << 22)->Complexity();
+BENCHMARK(BM_TakeLastCharacter)->RangeMultiplier(8)->Range(1 << 10, 1 << 22)->Complexity(benchmark::oN);
 
 }  // namespace
 
