@@ -1,72 +1,58 @@
 #include "map/game_map.h"
 
-#include "data/common_event.h"
-#include "screen/game_runtime_state.h"
-#include "shell/engine_globals.h"
-#include "variables/database.h"
+#include <algorithm>
 
-namespace {
+#include "map/map_arithmetic.h"
 
-std::string mapFileName(int32_t mapId) {
-    return SystemDb.GetString(0, mapId, 0);
+Game_Map::Game_Map() {
+    Clear();
 }
 
-}  // namespace
-
-void Game_Map::Setup(int32_t mapId) {
-    MapId = mapId;
-    if (!Map.Load(mapFileName(mapId))) {
-        Game_RuntimeState.SceneIndex = -1;
-        return;
-    }
-    width = Map.header.width;
-    height = Map.header.height;
+void Game_Map::Clear() {
+    MapId = -1;
     ScrollX = ScrollY = 0;
+    zoom = MapZoom{};
     RefreshRequest = 0;
+    AnimationCounter = 0;
+    shake = MapShake{};
     Events.clear();
-    Events.reserve(Map.events.size());
-    for (const MapEvent& source : Map.events) {
-        Game_Event event;
-        event.id = source.id;
-        event.x = source.x * 2;
-        event.y = source.y * 2;
-        event.drawnX = event.x * TileSize * 2;
-        event.drawnY = event.y * TileSize * 2;
-        Events.push_back(std::move(event));
-    }
-    if (ParallelCommons.empty()) {
-        for (size_t i = 0; i < CommonEventList.size(); ++i) {
-            const int trigger = CommonEventList[i].condition & 0x0F;
-            if (trigger == 2 || trigger == 3) ParallelCommons.push_back({static_cast<int32_t>(i), {}});
-        }
-    }
+    ParallelCommons.clear();
+    spareValues.clear();
 }
 
-// Music arrives with the sound subsystem.
-void Game_Map::PlayMapMusic() {}
-
-// Scrolling, shaking and event updates arrive with the map subsystem; the
-// refresh request is taken so that it does not pile up.
-void Game_Map::Update() {
-    RefreshRequest = 0;
+int32_t Game_Map::CellAt(int32_t layer, int64_t column, int64_t row) const {
+    if (layer < 0 || static_cast<size_t>(layer) >= Map.layers.size()) return kEmptyTile;
+    const auto& columns = Map.layers[static_cast<size_t>(layer)];
+    if (column < 0 || static_cast<size_t>(column) >= columns.size()) return kEmptyTile;
+    const auto& rows = columns[static_cast<size_t>(column)];
+    if (row < 0 || static_cast<size_t>(row) >= rows.size()) return kEmptyTile;
+    return rows[static_cast<size_t>(row)];
 }
 
-void Game_Map::ReloadLayers(int32_t mapId) {
-    MapId = mapId;
-    MapData reread;
-    if (reread.Load(mapFileName(mapId))) Map.layers = std::move(reread.layers);
+// A map of no width or height has no cells: every position reads as empty.
+int32_t Game_Map::TileAt(int32_t x, int32_t y, int32_t layer) const {
+    const int64_t w2 = 2 * int64_t{Width()};
+    const int64_t h2 = 2 * int64_t{Height()};
+    if (w2 <= 0 || h2 <= 0) return 0;
+    const int64_t v = CellAt(layer, WrapIndex(x, w2) / 2, WrapIndex(y, h2) / 2);
+    return Wrap32(v < kEmptyTile ? v + 32 : v / kEmptyTile - 1);
 }
 
-void CenterCamera(int32_t x, int32_t y) {
-    // Quarter pixels of the unscaled screen; half a tile is TileSize * 2 of them.
-    const int32_t screenW = ScreenWidth / (PixelScale > 0 ? PixelScale : 1) * 4;
-    const int32_t screenH = ScreenHeight / (PixelScale > 0 ? PixelScale : 1) * 4;
-    int32_t sx = x * TileSize * 2 + TileSize * 2 - screenW / 2;
-    int32_t sy = y * TileSize * 2 + TileSize * 2 - screenH / 2;
-    const int32_t maxX = CurrentMap.Width() * TileSize * 4 - screenW;
-    const int32_t maxY = CurrentMap.Height() * TileSize * 4 - screenH;
-    if (!CurrentMap.LoopX) sx = sx > maxX ? maxX : sx, sx = sx < 0 ? 0 : sx;
-    if (!CurrentMap.LoopY) sy = sy > maxY ? maxY : sy, sy = sy < 0 ? 0 : sy;
-    CurrentMap.ScrollX = sx;
-    CurrentMap.ScrollY = sy;
+bool Game_Map::IsValidPosition(int32_t x, int32_t y, bool tall) const {
+    const int64_t w2 = 2 * int64_t{Width()};
+    const int64_t h2 = 2 * int64_t{Height()};
+    const bool validX = LoopX || (x >= 0 && x < w2 - 1);
+    const bool validY = LoopY || (y >= (tall ? -1 : 0) && y < h2 - 1);
+    return validX && validY;
+}
+
+int32_t Game_Map::FindEvent(int32_t eventId) const {
+    for (size_t i = 0; i < Events.size(); ++i)
+        if (Events[i].id == eventId) return static_cast<int32_t>(i);
+    return -1;
+}
+
+const int32_t* Game_Map::FlagsOf(int32_t tile) const {
+    if (tile < 0 || static_cast<size_t>(tile) >= TileFlags.size()) return nullptr;
+    return &TileFlags[static_cast<size_t>(tile)];
 }
