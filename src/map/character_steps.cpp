@@ -90,8 +90,8 @@ bool blockedByPlayer(const Game_Character& c, int64_t tx, int64_t ty, int64_t w2
     const int64_t py = RemainderOrSelf(p.y + h2, h2);
     const int64_t px = RemainderOrSelf(p.x + w2, w2);
     const bool rows = py == ty || (p.tallFootprint && RemainderOrSelf(p.y + h2 - 1, h2) == ty);
-    const bool columns =
-        px == RemainderOrSelf(tx + 1, w2) || px == RemainderOrSelf(tx, w2) || px == RemainderOrSelf(tx - 1 + w2, w2);
+    const bool columns = px == RemainderOrSelf(tx + 1, w2) || px == RemainderOrSelf(tx, w2) ||
+                         px == RemainderOrSelf(tx - 1 + w2, w2);
     return rows && columns && c.HasGraphic();
 }
 
@@ -116,7 +116,8 @@ bool canStepFromRow(Game_Character& c, int32_t fromX, int32_t fromY, int32_t d) 
     }
     if (c.through) return true;
     if (!map.IsPassable(fromX, fromY, d, c.stepWidth, c.tallFootprint)) return false;
-    if (!map.IsPassable(static_cast<int32_t>(tx), static_cast<int32_t>(ty), 10 - d, c.stepWidth, c.tallFootprint))
+    if (!map.IsPassable(static_cast<int32_t>(tx), static_cast<int32_t>(ty), 10 - d, c.stepWidth,
+                        c.tallFootprint))
         return false;
     if (blockedByEvents(c, tx, ty, w2, h2)) return false;
     return !blockedByPlayer(c, tx, ty, w2, h2);
@@ -221,8 +222,8 @@ bool diagonalStep(Game_Character& c, int32_t d, bool turn) {
     const int32_t h = (d == 1 || d == 7) ? 4 : 6;
     const StepOffset o = DirectionOffset(d, c.stepWidth);
     if (turn) faceDiagonal(c, d);
-    const bool free = c.CanStep(c.x, c.y, v) && c.CanStep(c.x, AddWrapped(c.y, o.dy), h) && c.CanStep(c.x, c.y, h) &&
-                      c.CanStep(AddWrapped(c.x, o.dx), c.y, v);
+    const bool free = c.CanStep(c.x, c.y, v) && c.CanStep(c.x, AddWrapped(c.y, o.dy), h) &&
+                      c.CanStep(c.x, c.y, h) && c.CanStep(AddWrapped(c.x, o.dx), c.y, v);
     if (free) {
         c.lastStepDirection = d;
         faceDiagonal(c, d);
@@ -365,7 +366,8 @@ bool Game_Character::Jump(int32_t dx, int32_t dy) {
     restoreDirection = 0;
     x = AddWrapped(x, c);
     y = AddWrapped(y, a);
-    const int64_t distance = static_cast<int64_t>(std::sqrt(static_cast<double>(c) * c + static_cast<double>(a) * a));
+    const int64_t distance =
+        static_cast<int64_t>(std::sqrt(static_cast<double>(c) * c + static_cast<double>(a) * a));
     idleCounter = 0;
     jumpHalf = Wrap32((distance - speed + 15) / 2);
     jumpLeft = Wrap32(2 * int64_t{jumpHalf});

@@ -48,7 +48,8 @@ void advancePattern(Game_Character& c) {
         c.pattern = static_cast<int16_t>((c.cycleBase + c.animStep) % count);
     } else if (count == 3) {
         c.animStep = static_cast<int16_t>((c.animStep + 1) % 4);
-        c.pattern = static_cast<int16_t>(c.animStep <= 1 ? c.cycleBase + c.animStep : c.cycleBase - c.animStep + 2);
+        c.pattern =
+            static_cast<int16_t>(c.animStep <= 1 ? c.cycleBase + c.animStep : c.cycleBase - c.animStep + 2);
     } else if (count == 5) {
         c.animStep = static_cast<int16_t>((c.animStep + 1) % 8);
         c.pattern = static_cast<int16_t>(c.animStep <= 4 ? c.cycleBase + 2 - std::abs(2 - c.animStep)
@@ -156,7 +157,8 @@ void Game_Character::UpdateMove() {
     if (gy < dy) dy = std::max(dy - (dx == gx ? s : sy), gy);
     drawnX = Wrap32(dx);
     drawnY = Wrap32(dy);
-    if (dx - 4 * int64_t{pixelX} > HalfTileToQuarterPixels(x) && dy - 4 * int64_t{pixelY} == HalfTileToQuarterPixels(y))
+    if (dx - 4 * int64_t{pixelX} > HalfTileToQuarterPixels(x) &&
+        dy - 4 * int64_t{pixelY} == HalfTileToQuarterPixels(y))
         slideThisStep = 0;
     if (dx == gx && dy == gy)
         idleCounter = AddSaturated(idleCounter, TicksPerFrame);

@@ -71,12 +71,14 @@ void Game_Character::PlaceAt(int32_t px, int32_t py, int32_t unit) {
     const int32_t h = CurrentMap.Height();
     const int32_t per = unit + 1;
     if (w >= 1 && h >= 1 && (px / per >= w || py / per >= h)) {
-        ReportError(true,
-                    FormatText(LocalizedText("エラー：キャラクター%dをマップ外[X%d Y%d](Map%d)に場所移動させようとしました"),
-                               id, px, py, CurrentMap.MapId),
-                    transferLocationText(),
-                    FormatText(LocalizedText("強制的にマップ内におさめます、このマップ最大位置は[%d,%d]です"), w - 1,
-                               h - 1));
+        ReportError(
+            true,
+            FormatText(
+                LocalizedText("エラー：キャラクター%dをマップ外[X%d Y%d](Map%d)に場所移動させようとしました"),
+                id, px, py, CurrentMap.MapId),
+            transferLocationText(),
+            FormatText(LocalizedText("強制的にマップ内におさめます、このマップ最大位置は[%d,%d]です"), w - 1,
+                       h - 1));
         const int32_t lastX = unit == 1 ? 2 * (w - 1) : w - 1;
         const int32_t lastY = unit == 1 ? 2 * (h - 1) : h - 1;
         px = std::min(px, lastX);

@@ -189,8 +189,8 @@ void Game_Event::ChoosePage(int32_t appearanceOnly) {
         interpreters.emplace_back();
         interpreters.back().Reset(false);
     }
-    if (trigger == 4 && !EventRunning() && playerInTouchArea(*this, ExtentX(), ExtentY(), x, y) && jumpLeft <= 0 &&
-        IsWalkable())
+    if (trigger == 4 && !EventRunning() && playerInTouchArea(*this, ExtentX(), ExtentY(), x, y) &&
+        jumpLeft <= 0 && IsWalkable())
         RequestStart();
     if (trigger == 1) RequestStart();
 }
@@ -213,14 +213,14 @@ void Game_Event::CheckEventTouch(int32_t tx, int32_t ty) {
     const int64_t ey = extentByte(chosen, 2);
     const Game_Player& p = CurrentPlayer;
     const int64_t ph = p.tallFootprint ? 1 : 0;
-    if (trigger == 4 && p.y >= ty - ey - ph && ty + ey >= p.y - ph && tx - ex - 1 <= p.x && p.x <= tx + ex + 1 &&
-        jumpLeft <= 0 && !IsWalkable())
+    if (trigger == 4 && p.y >= ty - ey - ph && ty + ey >= p.y - ph && tx - ex - 1 <= p.x &&
+        p.x <= tx + ex + 1 && jumpLeft <= 0 && !IsWalkable())
         RequestStart();
 }
 
 void Game_Event::CheckAutorun() {
-    if (trigger == 4 && !EventRunning() && playerInTouchArea(*this, ExtentX(), ExtentY(), x, y) && IsWalkable() &&
-        jumpLeft <= 0)
+    if (trigger == 4 && !EventRunning() && playerInTouchArea(*this, ExtentX(), ExtentY(), x, y) &&
+        IsWalkable() && jumpLeft <= 0)
         RequestStart();
     if (trigger == 1 && !commandList.empty() && eraseFrames == -1) startRequest = 1;
 }
@@ -262,7 +262,8 @@ void Game_Event::Update() {
             ChoosePage(0);
         }
         eraseLeft -= TicksPerFrame;
-        opacity = static_cast<int16_t>(int64_t{eraseOpacity} * eraseLeft / (eraseFrames == 0 ? 1 : eraseFrames));
+        opacity =
+            static_cast<int16_t>(int64_t{eraseOpacity} * eraseLeft / (eraseFrames == 0 ? 1 : eraseFrames));
     }
     Game_Character::Update();
     const int64_t threshold = 20 * int64_t{frequency} * frequency;
@@ -304,8 +305,10 @@ void Game_Event::MoveRandomly() {
 }
 
 void Game_Event::ApproachPlayer() {
-    const int64_t dx = NearestOffsetOnLoop(int64_t{x} - CurrentPlayer.x, CurrentMap.Width(), CurrentMap.LoopX);
-    const int64_t dy = NearestOffsetOnLoop(int64_t{y} - CurrentPlayer.y, CurrentMap.Height(), CurrentMap.LoopY);
+    const int64_t dx =
+        NearestOffsetOnLoop(int64_t{x} - CurrentPlayer.x, CurrentMap.Width(), CurrentMap.LoopX);
+    const int64_t dy =
+        NearestOffsetOnLoop(int64_t{y} - CurrentPlayer.y, CurrentMap.Height(), CurrentMap.LoopY);
     if (std::llabs(dx) + std::llabs(dy) >= 20) {
         RandomStep();
         return;

@@ -12,6 +12,8 @@ void Game_Map::Clear() {
     MapId = -1;
     ScrollX = ScrollY = 0;
     zoom = MapZoom{};
+    ZoomX = ZoomY = 0;
+    ZoomPercent = 100;
     RefreshRequest = 0;
     AnimationCounter = 0;
     shake = MapShake{};

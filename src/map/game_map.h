@@ -48,7 +48,7 @@ struct MapShake {
     int32_t directionY = 0;
 };
 
-// Zoom toward a point of the unscaled screen, in percent (100 = none).
+// A zoom under way: its target, where it started and how long it runs.
 struct MapZoom {
     int32_t targetX = 0;
     int32_t startX = 0;
@@ -58,9 +58,6 @@ struct MapZoom {
     int32_t startPercent = 100;
     int32_t duration = 0;  // frames
     int32_t framesLeft = 0;
-    int32_t currentX = 0;
-    int32_t currentY = 0;
-    int32_t currentPercent = 100;
 };
 
 class Game_Map {
@@ -71,8 +68,8 @@ class Game_Map {
     int32_t ScrollX = 0;  // quarter pixels
     int32_t ScrollY = 0;
     PendingScroll scroll;
-    std::string baseTileImage;
-    std::array<std::string, 32> autotileImages;  // 0 to 30: autotiles 1 to 31
+    std::string BaseTileImage;
+    std::array<std::string, 32> AutotileImages;  // 0 to 30: autotiles 1 to 31
     uint8_t RefreshRequest = 0;                  // page conditions may have changed
     std::vector<uint8_t> TileTags;               // by tile number
     std::vector<int32_t> TileFlags;              // by tile number
@@ -87,6 +84,10 @@ class Game_Map {
     MapShake shake;
     std::vector<int32_t> spareValues;  // kept for save data only
     MapZoom zoom;
+    // The zoom now: its centre in pixels of the unscaled screen and its percent.
+    int32_t ZoomX = 0;
+    int32_t ZoomY = 0;
+    int32_t ZoomPercent = 100;
     std::map<std::string, int32_t> EventNameIndex;  // name to ID; a later duplicate wins
 
     Game_Map();

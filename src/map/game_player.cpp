@@ -24,7 +24,8 @@ int32_t screenHeightPixels() {
 }
 
 bool triggerTakesPart(const TriggerTable& table, int32_t trigger) {
-    return trigger >= 0 && trigger < static_cast<int32_t>(table.size()) && table[static_cast<size_t>(trigger)];
+    return trigger >= 0 && trigger < static_cast<int32_t>(table.size()) &&
+           table[static_cast<size_t>(trigger)];
 }
 
 }  // namespace
@@ -108,7 +109,8 @@ void Game_Player::InputStep() {
 
 void FollowPlayerCamera(int32_t oldX, int32_t oldY, int32_t newX, int32_t newY, int64_t qx, int64_t qy) {
     const int64_t cw = (int64_t{screenWidthPixels()} + 2 * int64_t{SystemState.CameraOffsetX} - TileSize) * 2;
-    const int64_t ch = (int64_t{screenHeightPixels()} + 2 * int64_t{SystemState.CameraOffsetY} - TileSize) * 2;
+    const int64_t ch =
+        (int64_t{screenHeightPixels()} + 2 * int64_t{SystemState.CameraOffsetY} - TileSize) * 2;
     Game_Map& map = CurrentMap;
     if (newY > oldY && qy > ch) map.ScrollDown(Wrap32(int64_t{newY} - oldY));
     if (newX < oldX && qx < cw) map.ScrollLeft(Wrap32(int64_t{oldX} - newX));

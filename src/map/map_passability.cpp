@@ -33,7 +33,8 @@ int32_t edgeBit(int32_t d) {
 }
 
 // The rules of one tile for one of the character's two columns (i 0 left, 1 right).
-bool tileLetsPass(int32_t f, int32_t d, int32_t w, int32_t i, int64_t x, int64_t y, int64_t column, int64_t row) {
+bool tileLetsPass(int32_t f, int32_t d, int32_t w, int32_t i, int64_t x, int64_t y, int64_t column,
+                  int64_t row) {
     if (f & kQuarters) {
         if (w == 2 && (f & kEdgeBits)) return false;
         return !quarterClosed(f, column, row);
@@ -100,7 +101,8 @@ bool Game_Map::IsTranslucentAt(int32_t x, int32_t y) const {
     };
     const int32_t feet = AddWrapped(y, 1);
     for (int32_t layer = 2; layer >= 0; --layer)
-        if ((flags(TileAt(x, feet, layer)) & kTranslucent) && (flags(TileAt(AddWrapped(x, 1), feet, layer)) & kTranslucent))
+        if ((flags(TileAt(x, feet, layer)) & kTranslucent) &&
+            (flags(TileAt(AddWrapped(x, 1), feet, layer)) & kTranslucent))
             return true;
     return false;
 }

@@ -73,8 +73,10 @@ void startSlot(ParallelCommonEvent& slot) {
 }
 
 void refreshSlot(ParallelCommonEvent& slot) {
-    const bool exists = slot.commonEvent >= 0 && static_cast<size_t>(slot.commonEvent) < CommonEventList.size();
-    if (exists && ParallelCommonEventRuns(CommonEventList[static_cast<size_t>(slot.commonEvent)], slot.commonEvent))
+    const bool exists =
+        slot.commonEvent >= 0 && static_cast<size_t>(slot.commonEvent) < CommonEventList.size();
+    if (exists &&
+        ParallelCommonEventRuns(CommonEventList[static_cast<size_t>(slot.commonEvent)], slot.commonEvent))
         startSlot(slot);
     else
         slot.interpreters.clear();
@@ -84,11 +86,12 @@ void refreshSlot(ParallelCommonEvent& slot) {
 
 void Game_Map::UseTileSet(int32_t n) {
     // A map that names a tile set the game does not have gets a blank one.
-    tileSet = n >= 0 && static_cast<size_t>(n) < LoadedTileSets.size() ? LoadedTileSets[static_cast<size_t>(n)]
-                                                                        : TileSet();
-    baseTileImage = tileSet.imageNames[0];
+    tileSet = n >= 0 && static_cast<size_t>(n) < LoadedTileSets.size()
+                  ? LoadedTileSets[static_cast<size_t>(n)]
+                  : TileSet();
+    BaseTileImage = tileSet.imageNames[0];
     for (size_t k = 1; k < tileSet.imageNames.size(); ++k)
-        autotileImages[k - 1] = tileSet.imageNames[k];
+        AutotileImages[k - 1] = tileSet.imageNames[k];
     TileFlags = tileSet.tileFlags;
     InitialTileFlags = TileFlags;
     TileTags = tileSet.tileTags;
@@ -189,8 +192,10 @@ void Game_Map::SetTiles(int32_t layer, int32_t left, int32_t top, int32_t w, int
     for (int64_t column = left; column < right; ++column)
         for (int64_t row = top; row < bottom; ++row)
             if (int32_t* v = cell(column, row)) *v = value;
-    for (int64_t column = std::max<int64_t>(left - 1, 0); column < std::min<int64_t>(right + 1, width); ++column) {
-        for (int64_t row = std::max<int64_t>(top - 1, 0); row < std::min<int64_t>(bottom + 1, height); ++row) {
+    for (int64_t column = std::max<int64_t>(left - 1, 0); column < std::min<int64_t>(right + 1, width);
+         ++column) {
+        for (int64_t row = std::max<int64_t>(top - 1, 0); row < std::min<int64_t>(bottom + 1, height);
+             ++row) {
             if (left < column && column < right - 1 && top < row && row < bottom - 1) continue;
             int32_t* v = cell(column, row);
             if (!v) continue;

@@ -31,9 +31,11 @@ double baseScrollStep(int32_t speed, int64_t a) {
 
 // Script-given exponents can make strength and speed huge, so the swing is
 // worked out in floating point and held inside 32 bits.
-void updateShakeChannel(int32_t strength, int32_t speed, int32_t& framesLeft, int32_t& value, int32_t& direction) {
+void updateShakeChannel(int32_t strength, int32_t speed, int32_t& framesLeft, int32_t& value,
+                        int32_t& direction) {
     if (framesLeft <= 0 && value == 0) return;
-    const double swing = std::trunc(double{speed} * strength * direction * 64 / std::max(TicksPerFrame, 1));
+    const double swing =
+        std::trunc(static_cast<double>(speed) * strength * direction * 64 / std::max(TicksPerFrame, 1));
     const double d = std::trunc(swing / 10);
     if (framesLeft > 1 || (d + value) * value > 0)
         value = clampToInt32(d + value);
@@ -94,7 +96,8 @@ void Game_Map::StartScroll(int32_t dx, int32_t dy, int32_t speed) {
     const double length = std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy);
     auto step = [&](int64_t a) {
         if (length == 0.0) return 1;
-        const int32_t s = clampToInt32(std::trunc(baseScrollStep(speed, a) * static_cast<double>(a) / length));
+        const int32_t s =
+            clampToInt32(std::trunc(baseScrollStep(speed, a) * static_cast<double>(a) / length));
         return s < 1 ? 1 : s;
     };
     scroll.stepX = step(ax);
@@ -148,13 +151,15 @@ void Game_Map::Update() {
         const int32_t m = std::clamp(scroll.stepX, -scroll.distanceX, scroll.distanceX);
         if (scroll.directionX == 4) ScrollLeft(m);
         if (scroll.directionX == 6) ScrollRight(m);
-        scroll.distanceX = static_cast<int32_t>(std::max<int64_t>(int64_t{scroll.distanceX} - scroll.stepX, 0));
+        scroll.distanceX =
+            static_cast<int32_t>(std::max<int64_t>(int64_t{scroll.distanceX} - scroll.stepX, 0));
     }
     if (scroll.distanceY > 0) {
         const int32_t m = std::clamp(scroll.stepY, -scroll.distanceY, scroll.distanceY);
         if (scroll.directionY == 2) ScrollDown(m);
         if (scroll.directionY == 8) ScrollUp(m);
-        scroll.distanceY = static_cast<int32_t>(std::max<int64_t>(int64_t{scroll.distanceY} - scroll.stepY, 0));
+        scroll.distanceY =
+            static_cast<int32_t>(std::max<int64_t>(int64_t{scroll.distanceY} - scroll.stepY, 0));
     }
     UpdateShake();
     const int64_t g = LoadedBasicData.TileSizeSetting;
@@ -163,13 +168,13 @@ void Game_Map::Update() {
     if (zoom.framesLeft > 0) {
         zoom.framesLeft -= 1;
         if (zoom.framesLeft <= 0) zoom.startPercent = zoom.targetPercent;
-        zoom.currentX = interpolate(zoom.targetX, zoom.startX, zoom.framesLeft, zoom.duration);
-        zoom.currentY = interpolate(zoom.targetY, zoom.startY, zoom.framesLeft, zoom.duration);
-        zoom.currentPercent = interpolate(zoom.targetPercent, zoom.startPercent, zoom.framesLeft, zoom.duration);
+        ZoomX = interpolate(zoom.targetX, zoom.startX, zoom.framesLeft, zoom.duration);
+        ZoomY = interpolate(zoom.targetY, zoom.startY, zoom.framesLeft, zoom.duration);
+        ZoomPercent = interpolate(zoom.targetPercent, zoom.startPercent, zoom.framesLeft, zoom.duration);
     } else {
-        zoom.currentX = zoom.targetX;
-        zoom.currentY = zoom.targetY;
-        zoom.currentPercent = zoom.targetPercent;
+        ZoomX = zoom.targetX;
+        ZoomY = zoom.targetY;
+        ZoomPercent = zoom.targetPercent;
     }
     for (size_t i = 0; i < Events.size(); ++i) {
         Events[i].Update();

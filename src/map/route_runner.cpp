@@ -62,7 +62,8 @@ bool readsOwnArgument(int32_t code, size_t index) {
 }
 
 void reportCommonSelfVariable() {
-    ReportError(true, LocalizedText("[動作指定]ではコモンセルフ変数を利用できません。"), ErrorLocationText(), "");
+    ReportError(true, LocalizedText("[動作指定]ではコモンセルフ変数を利用できません。"), ErrorLocationText(),
+                "");
 }
 
 struct RouteArgs {
@@ -281,7 +282,8 @@ void endOfRoute(Game_Character& c) {
 void runRoute(Game_Character& c, Game_Event* event) {
     const bool waitForMove = event || !SystemState.InstantMoveRoutes;
     if (waitForMove && (c.jumpLeft > 0 || c.IsMoving())) return;
-    if (c.routeIndex < 0 || static_cast<size_t>(c.routeIndex) > c.route.commands.size() || c.routeWait > 0) return;
+    if (c.routeIndex < 0 || static_cast<size_t>(c.routeIndex) > c.route.commands.size() || c.routeWait > 0)
+        return;
     for (int32_t steps = 0; steps < kStepsPerCall; ++steps) {
         const size_t count = c.route.commands.size();
         if (c.routeIndex < 0 || static_cast<size_t>(c.routeIndex) > count) return;
@@ -339,17 +341,20 @@ void Game_Character::ValidateMoveRoute() {
     for (const MoveCommand& command : route.commands) {
         for (int32_t v : command.args) {
             if (party && inRange(v, kSelfFirst, kSelfLast))
-                ReportError(true, LocalizedText("[動作指定]主人公あるいは仲間に対してはセルフ変数を利用できません。"),
-                            ErrorLocationText(), "");
+                ReportError(
+                    true, LocalizedText("[動作指定]主人公あるいは仲間に対してはセルフ変数を利用できません。"),
+                    ErrorLocationText(), "");
             if (inRange(v, kCommonSelfFirst, kCommonSelfLast)) reportCommonSelfVariable();
         }
         if (command.code == 29 && isFollower && TestPlay && SystemState.FollowersActive &&
             !FollowerSpeedWarningGiven) {
             FollowerSpeedWarningGiven = 1;
-            ReportError(true,
-                        LocalizedText("[動作指定]ﾃｽﾄ専用ｴﾗｰ(初回のみ): "
-                                      "隊列ON時に仲間に対して「移動速度の設定」はできません(主人公の速度が使われます)。"),
-                        ErrorLocationText(), "");
+            ReportError(
+                true,
+                LocalizedText(
+                    "[動作指定]ﾃｽﾄ専用ｴﾗｰ(初回のみ): "
+                    "隊列ON時に仲間に対して「移動速度の設定」はできません(主人公の速度が使われます)。"),
+                ErrorLocationText(), "");
         }
     }
 }
