@@ -1,5 +1,6 @@
 #include "map/game_event.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "data/game_basic_data.h"
@@ -261,9 +262,11 @@ void Game_Event::Update() {
             erased = 1;
             ChoosePage(0);
         }
+        // The countdown passes 0 in the frame that erases the event; its
+        // opacity stays at the end of the fade instead of going below it.
         eraseLeft -= TicksPerFrame;
-        opacity =
-            static_cast<int16_t>(int64_t{eraseOpacity} * eraseLeft / (eraseFrames == 0 ? 1 : eraseFrames));
+        const int64_t faded = int64_t{eraseOpacity} * std::max(eraseLeft, 0) / (eraseFrames == 0 ? 1 : eraseFrames);
+        opacity = static_cast<int16_t>(faded);
     }
     Game_Character::Update();
     const int64_t threshold = 20 * int64_t{frequency} * frequency;
