@@ -265,7 +265,8 @@ void Game_Event::Update() {
         // The countdown passes 0 in the frame that erases the event; its
         // opacity stays at the end of the fade instead of going below it.
         eraseLeft -= TicksPerFrame;
-        const int64_t faded = int64_t{eraseOpacity} * std::max(eraseLeft, 0) / (eraseFrames == 0 ? 1 : eraseFrames);
+        const int64_t faded =
+            int64_t{eraseOpacity} * std::max(eraseLeft, 0) / (eraseFrames == 0 ? 1 : eraseFrames);
         opacity = static_cast<int16_t>(faded);
     }
     Game_Character::Update();

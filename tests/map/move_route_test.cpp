@@ -53,7 +53,8 @@ class MoveRoutes : public MapGameTest, public ::testing::WithParamInterface<int>
     void StartAt(int frameRate, MapSketch m) {
         m.events.push_back(MakeMapEvent(1, 2, 2));
         m.events.push_back(MakeMapEvent(2, 6, 6));
-        Start(m, 0, 0, {}, [frameRate](SmallGameOptions& g) { g.frameRate = static_cast<uint8_t>(frameRate); });
+        Start(m, 0, 0, {},
+              [frameRate](SmallGameOptions& g) { g.frameRate = static_cast<uint8_t>(frameRate); });
         ASSERT_EQ(TicksPerFrame, 60 / frameRate);
     }
 };
@@ -140,7 +141,8 @@ TEST_P(MoveRoutes, SettingsAndTargetCommands) {
     m.symbols = {{'.', 0}};
     StartAt(GetParam(), m);
     Game_Event& e = event(1);
-    e.ForceMoveRoute(makeRoute({cmd(45, {300}), cmd(58, {12}), cmd(38), cmd(36), cmd(49), cmd(52), cmd(31, {5})}));
+    e.ForceMoveRoute(
+        makeRoute({cmd(45, {300}), cmd(58, {12}), cmd(38), cmd(36), cmd(49), cmd(52), cmd(31, {5})}));
     EXPECT_EQ(e.opacity, 255);
     EXPECT_EQ(e.height, 12);
     EXPECT_EQ(e.through, 1);
