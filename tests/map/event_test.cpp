@@ -258,3 +258,22 @@ TEST_F(Events, PagesRunTheirCommandsAndATouchTransfers) {
     EXPECT_EQ(CurrentMap.MapId, 1);
     EXPECT_EQ(CurrentPlayer.y, 2) << "placed at tile (1, 1); the held key walks on from there";
 }
+
+TEST_F(Events, AParallelPageThatCallsItsOwnNewPageKeepsRunning) {
+    MapSketch m = openMap(8, 6);
+    MapEvent self = MakeMapEvent(1, 3, 2, "", 2);
+    // Choosing the page again from inside its own parallel run replaces the
+    // running page; the call then runs the new page's commands.
+    self.pages[0].commands = {SetVar(Var(1), 1), Line(210, {-1, -1}), SetVar(Var(3), 1, 0, 1), Line(-1)};
+    EventPage next = pageWhenV0(-1);
+    next.conditionLeft[0] = 2000001;
+    next.conditionRight[0] = 1;
+    next.trigger = 2;
+    next.commands = {SetVar(Var(2), 1, 0, 1), Line(-1)};
+    self.pages.push_back(next);
+    m.events = {self};
+    Start(m, 0, 4);
+    RunFrames(3);
+    EXPECT_EQ(event(1).chosenPage, 1);
+    EXPECT_GE(Variables.GetVariable(2000002), 1) << "the called page ran";
+}
