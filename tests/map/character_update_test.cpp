@@ -14,18 +14,6 @@
 
 namespace {
 
-MapSketch openMap(int width, int height) {
-    MapSketch m;
-    m.rows.assign(static_cast<size_t>(height), std::string(static_cast<size_t>(width), '.'));
-    m.symbols = {{'.', 0}, {'#', 1}};
-    m.flags = {{33, 0xF}};
-    return m;
-}
-
-Game_Event& event(int32_t id) {
-    return CurrentMap.Events[static_cast<size_t>(CurrentMap.FindEvent(id))];
-}
-
 // The patterns a character shows over some frames, repeats dropped.
 std::vector<int16_t> patternsOver(Game_Character& c, int frames, const std::function<void()>& frame) {
     std::vector<int16_t> seen{c.pattern};
@@ -52,7 +40,7 @@ MoveRoute walkRight(int steps) {
 class CharacterRecord : public MapGameTest {};
 
 TEST_F(CharacterRecord, GraphicsAndOverlays) {
-    MapSketch m = openMap(8, 6);
+    MapSketch m = OpenMap(8, 6);
     m.events = {MakeMapEvent(1, 3, 3)};
     Start(m, 0, 0);
     Game_Character& p = CurrentPlayer;
@@ -76,7 +64,7 @@ TEST_F(CharacterRecord, GraphicsAndOverlays) {
     p.SetOverlayGraphic(-1, "");
     EXPECT_TRUE(p.overlayFiles.empty());
 
-    Game_Event& e = event(1);
+    Game_Event& e = EventById(1);
     e.erased = 1;
     e.SetGraphic("new.png");
     EXPECT_EQ(e.chipFile, "CharaChip/a.png") << "an erased event keeps its look";
@@ -86,7 +74,7 @@ TEST_F(CharacterRecord, GraphicsAndOverlays) {
 }
 
 TEST_F(CharacterRecord, FacingOnFourDirectionSheets) {
-    Start(openMap(8, 6), 2, 2, [](GameBasicData& d) { d.ChipDirections = 4; });
+    Start(OpenMap(8, 6), 2, 2, [](GameBasicData& d) { d.ChipDirections = 4; });
     Game_Character& p = CurrentPlayer;
     ASSERT_EQ(p.eightDirSheet, 0);
     p.FaceDirection(6);
@@ -116,7 +104,7 @@ TEST_F(CharacterRecord, FacingOnFourDirectionSheets) {
 }
 
 TEST_F(CharacterRecord, FacingOnEightDirectionSheets) {
-    Start(openMap(8, 6), 2, 2);
+    Start(OpenMap(8, 6), 2, 2);
     Game_Character& p = CurrentPlayer;
     p.FaceVector(1, 1);
     EXPECT_EQ(p.direction, 3);
@@ -132,7 +120,7 @@ TEST_F(CharacterRecord, FacingOnEightDirectionSheets) {
 }
 
 TEST_F(CharacterRecord, ThreePatternsWalkBackAndForth) {
-    Start(openMap(30, 6), 1, 2);
+    Start(OpenMap(30, 6), 1, 2);
     Game_Player& p = CurrentPlayer;
     p.ForceMoveRoute(walkRight(12));
     const std::vector<int16_t> seen = patternsOver(p, 90, [&] { RunFrames(1); });
@@ -142,7 +130,7 @@ TEST_F(CharacterRecord, ThreePatternsWalkBackAndForth) {
 }
 
 TEST_F(CharacterRecord, FivePatternsFitTheThresholdsOnce) {
-    Start(openMap(30, 6), 1, 2, [](GameBasicData& d) { d.PatternCount = 5; });
+    Start(OpenMap(30, 6), 1, 2, [](GameBasicData& d) { d.PatternCount = 5; });
     const std::array<int32_t, 7> expected = {0, 3, 5, 8, 12, 40, 63};
     EXPECT_EQ(AnimThresholds, expected);
     RunFrames(3);
@@ -155,7 +143,7 @@ TEST_F(CharacterRecord, FivePatternsFitTheThresholdsOnce) {
 }
 
 TEST_F(CharacterRecord, ShakeSwingsThreeTimes) {
-    Start(openMap(8, 6), 2, 2);
+    Start(OpenMap(8, 6), 2, 2);
     Game_Character& p = CurrentPlayer;
     p.shakeAmpX = 8;
     p.shakeCount = 3;
@@ -178,7 +166,7 @@ TEST_F(CharacterRecord, ShakeSwingsThreeTimes) {
 }
 
 TEST_F(CharacterRecord, DiagonalMovesUseTheMoveRatios) {
-    Start(openMap(10, 8), 2, 2);
+    Start(OpenMap(10, 8), 2, 2);
     Game_Player& p = CurrentPlayer;
     p.speed = 4;  // 16 quarter pixels a tick
     ASSERT_TRUE(p.MoveDownRight(true));
@@ -199,7 +187,7 @@ TEST_F(CharacterRecord, DiagonalMovesUseTheMoveRatios) {
 TEST_F(CharacterRecord, IdleCounterWhileMovingByDataVersion) {
     for (int16_t version : {334, 335}) {
         SCOPED_TRACE(version);
-        Start(openMap(10, 8), 2, 2, [version](GameBasicData& d) { d.DataVersion = version; });
+        Start(OpenMap(10, 8), 2, 2, [version](GameBasicData& d) { d.DataVersion = version; });
         Game_Player& p = CurrentPlayer;
         p.idleCounter = 50;
         ASSERT_TRUE(p.MoveRight(true));
@@ -212,7 +200,7 @@ TEST_F(CharacterRecord, IdleCounterWhileMovingByDataVersion) {
 }
 
 TEST_F(CharacterRecord, PixelMoves) {
-    MapSketch m = openMap(10, 8);
+    MapSketch m = OpenMap(10, 8);
     m.rows[2] = "....#.....";
     Start(m, 1, 2);
     Game_Player& p = CurrentPlayer;
@@ -245,7 +233,7 @@ TEST_F(CharacterRecord, PixelMoves) {
 }
 
 TEST_F(CharacterRecord, FollowerSpacingOne) {
-    Start(openMap(20, 6), 2, 2);
+    Start(OpenMap(20, 6), 2, 2);
     SystemState.FollowerSpacing = 1;
     Game_Player& p = CurrentPlayer;
     const std::vector<int32_t> steps = {6, 6, 2, 6};

@@ -19,13 +19,6 @@ struct MapSettings {
     std::string parallaxText;
 };
 
-MapSketch openMap() {
-    MapSketch m;
-    m.rows.assign(6, std::string(8, '.'));
-    m.symbols = {{'.', 0}};
-    return m;
-}
-
 }  // namespace
 
 class MapSetup : public MapGameTest {
@@ -57,11 +50,11 @@ class MapSetup : public MapGameTest {
 };
 
 TEST_F(MapSetup, LoopKindsParallaxAndMusic) {
-    StartMaps(openMap(), {{-2, 3, 4, ""},
-                          {2, 1, -3, "far.png\r\n2\r\n1\r\n4\r\n"},
-                          {-1, 2, -5, ""},
-                          {-2, 4, -3, "\r\n5"},
-                          {-2, 0, -2, ""}});
+    StartMaps(OpenMap(8, 6), {{-2, 3, 4, ""},
+                              {2, 1, -3, "far.png\r\n2\r\n1\r\n4\r\n"},
+                              {-1, 2, -5, ""},
+                              {-2, 4, -3, "\r\n5"},
+                              {-2, 0, -2, ""}});
     EXPECT_TRUE(CurrentMap.LoopX && CurrentMap.LoopY);
     EXPECT_EQ(SystemState.ParallaxNumber, 4);
     TransferTo(1);
@@ -88,7 +81,7 @@ TEST_F(MapSetup, LoopKindsParallaxAndMusic) {
 }
 
 TEST_F(MapSetup, NameIndexAndParallelCommonEventsAcrossTransfers) {
-    MapSketch m = openMap();
+    MapSketch m = OpenMap(8, 6);
     MapEvent first = MakeMapEvent(1, 1, 1);
     MapEvent second = MakeMapEvent(2, 3, 3);
     first.name = second.name = "twin";
