@@ -23,6 +23,11 @@ struct RuntimeStateRecord {
     uint8_t SpriteImagesDirty = 0;
     uint8_t MapLayersFromFile = 0;
     uint8_t ClearScreenAfterRebuild = 0;
+    uint8_t WindowActive = 0;      // a message or choice window is open
+    uint8_t TransitionActive = 0;  // a screen transition is being drawn
+    uint8_t TransitionOption = 0;
+    uint8_t TransitionCaptureRequest = 0;
+    uint8_t ParallaxByFileName = 0;
     uint8_t TextInputOpen = 0;
     KitHandle SubstituteMapImage = -1;
     KitHandle TransitionCaptureImage = -1;
