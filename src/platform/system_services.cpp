@@ -13,6 +13,8 @@
 
 #include "platform/backend.h"
 #include "platform/backend_internal.h"
+#include "platform/sound_mixer.h"
+#include "platform/sys.h"
 
 extern char** environ;
 
@@ -20,7 +22,9 @@ namespace {
 
 std::string g_headlessClipboard;
 
-bool usesSdl() { return platform::ActiveBackend() == platform::BackendKind::Sdl; }
+bool usesSdl() {
+    return platform::ActiveBackend() == platform::BackendKind::Sdl;
+}
 
 int64_t meminfoField(const char* key) {
     std::ifstream in("/proc/meminfo");
@@ -52,6 +56,8 @@ std::string Clip_GetText() {
 }
 
 bool Aud_ProbeDevice() {
+    // A running platform has opened its device already (or found none).
+    if (Sys_IsRunning()) return platform::Sound_DeviceOpen();
     if (platform::ActiveBackend() == platform::BackendKind::Headless) return false;
     bool started = SDL_WasInit(SDL_INIT_AUDIO) != 0;
     if (!started && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
@@ -67,8 +73,12 @@ bool Aud_ProbeDevice() {
     return ok;
 }
 
-int64_t Mem_TotalPhysical() { return meminfoField("MemTotal:"); }
-int64_t Mem_AvailablePhysical() { return meminfoField("MemAvailable:"); }
+int64_t Mem_TotalPhysical() {
+    return meminfoField("MemTotal:");
+}
+int64_t Mem_AvailablePhysical() {
+    return meminfoField("MemAvailable:");
+}
 
 int64_t Mem_ProcessResident() {
     std::ifstream in("/proc/self/statm");
