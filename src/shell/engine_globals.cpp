@@ -3,7 +3,7 @@
 // reverse order at exit. The order matters: the replay record takes the
 // random generator's first state before anything else draws a number; the
 // variable store keeps the address of SystemState, built later; the sound
-// manager's construction and destruction use SoundFileHandles.
+// manager's construction and destruction use the by-name sound tables.
 #include "shell/engine_globals.h"
 
 #include "data/common_event.h"
@@ -102,7 +102,8 @@ Game_Map CurrentMap;
 Game_Player CurrentPlayer;
 SystemStateRecord SystemState;
 RuntimeStateRecord Game_RuntimeState;
-std::array<std::map<std::string, KitHandle>, 2> SoundFileHandles;
+std::map<std::string, KitHandle> BgmBgsNameHandles;
+std::map<std::string, KitHandle> SeNameHandles;
 SoundManager GlobalSoundManager;
 FontTableRecord FontTable;
 PictureImageCacheRecord PictureImageCache;
@@ -198,8 +199,8 @@ void RestoreGlobalsBeforeStartup() {
     CurrentPlayer = Game_Player();
     SystemState = SystemStateRecord();
     Game_RuntimeState = RuntimeStateRecord{};
-    for (auto& names : SoundFileHandles)
-        names.clear();
+    BgmBgsNameHandles.clear();
+    SeNameHandles.clear();
     GlobalSoundManager = SoundManager();
     FontTable = FontTableRecord{};
     PictureImageCache = PictureImageCacheRecord{};

@@ -56,7 +56,7 @@ void VariablesTest::SetUp() {
     for (int32_t& v : DownloadStatusValues)
         v = 0;
     LastHttpStatus = -1;
-    BgmVolumeInUse = BgsVolumeInUse = 100;
+    Game_RuntimeState.BgmBaseVolume = Game_RuntimeState.BgsBaseVolume = 100;
     FullScreenFlag = 0;
     WindowMaximized = 0;
     WindowScaleSetting = -1;
