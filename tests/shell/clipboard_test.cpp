@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/headless.h"
 #include "platform/system_services.h"
 #include "support/headless_platform.h"
 
@@ -16,11 +17,20 @@ TEST(Clipboard, SetsUnicodeTextAndRefusesEmptyText) {
 }
 
 TEST(Clipboard, MissingSoundDeviceIsRememberedAfterTheFirstProbe) {
-    HeadlessPlatform platform;
-    SoundDeviceMissing = false;
-    EXPECT_EQ(HasSoundDevice(), -1);
-    EXPECT_TRUE(SoundDeviceMissing);
-    EXPECT_EQ(HasSoundDevice(), 0);
+    {
+        HeadlessPlatform platform;
+        SoundDeviceMissing = false;
+        EXPECT_EQ(HasSoundDevice(), 1);
+        EXPECT_FALSE(SoundDeviceMissing);
+    }
+    platform::Headless_SetAudioDevicePresent(false);
+    {
+        HeadlessPlatform platform;
+        EXPECT_EQ(HasSoundDevice(), -1);
+        EXPECT_TRUE(SoundDeviceMissing);
+        EXPECT_EQ(HasSoundDevice(), 0);
+    }
+    platform::Headless_SetAudioDevicePresent(true);
     SoundDeviceMissing = false;
 }
 

@@ -3,6 +3,7 @@
 // and optionally the same data packed into archives.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -35,6 +36,15 @@ struct SmallGameOptions {
     int32_t commandsPerList = 1;
     // Entries of each system database type 1 to 3 (BGM, BGS, SE).
     int32_t soundEntries = 3;
+    // In place of those: the author's sounds of a kind, followed by the ten
+    // blank spare rows that sounds played by file name take.
+    struct SoundEntry {
+        std::string file;  // relative to the data folder
+        int32_t volume = 0;
+        int32_t tempo = 0;
+        int32_t field3 = 0;  // loop start in ms, or a MIDI key shift
+    };
+    std::array<std::vector<SoundEntry>, 3> sounds;
 };
 
 // A data file name and its bytes, relative to the data folder.
