@@ -120,8 +120,8 @@ TEST(Sound, PanLowersTheFarSideThroughTheCurve) {
         int pan;
         double left, right;
     };
-    for (const Case& c : {Case{0, 1, 1}, Case{255, 0, 1}, Case{-255, 1, 0}, Case{128, expectedGain(127, 50), 1},
-                          Case{-55, 1, expectedGain(200, 50)}}) {
+    for (const Case& c : {Case{0, 1, 1}, Case{255, 0, 1}, Case{-255, 1, 0},
+                          Case{128, expectedGain(127, 50), 1}, Case{-55, 1, expectedGain(200, 50)}}) {
         SCOPED_TRACE(c.pan);
         const KitHandle h = load(wav);
         Snd_SetPan255(h, c.pan);
@@ -344,8 +344,9 @@ TEST(Sound, DamagedFilesPlayNothingAndReadNothingOutside) {
         {"MP3 header only", cut(mp3, 4), true},
         {"MP3 scrambled", scrambled(mp3, 4, 3), false},
         {"MP3 cut", cut(mp3, 1000), false},
-        {"Opus head only", {'O', 'g', 'g', 'S', 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1,
-                            19, 'O', 'p', 'u', 's', 'H', 'e', 'a', 'd', 1, 2},
+        {"Opus head only",
+         {'O', 'g', 'g', 'S', 0, 2, 0, 0, 0,  0,   0,   0,   0,   0,   1,   0,   0,   0, 0,
+          0,   0,   0,   0,   0, 0, 0, 1, 19, 'O', 'p', 'u', 's', 'H', 'e', 'a', 'd', 1, 2},
          true},
         {"random bytes", scrambled(std::vector<uint8_t>(5000, 0x55), 0, 4), true},
     };

@@ -110,7 +110,6 @@ SmallGameDatabases databases(const SmallGameOptions& game) {
             sounds.entries.clear();
             for (const SmallGameOptions::SoundEntry& e : authored)
                 sounds.entries.push_back({{e.volume, e.tempo, e.field3}, {e.file}});
-            sounds.entries.resize(authored.size() + 10, DbEntrySpec{{0, 0, 0}, {""}});
         }
         sounds.dataNames.clear();
     }

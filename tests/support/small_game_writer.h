@@ -36,8 +36,8 @@ struct SmallGameOptions {
     int32_t commandsPerList = 1;
     // Entries of each system database type 1 to 3 (BGM, BGS, SE).
     int32_t soundEntries = 3;
-    // In place of those: the author's sounds of a kind, followed by the ten
-    // blank spare rows that sounds played by file name take.
+    // In place of those: the author's sounds of a kind (the database loader
+    // adds the ten spare rows that sounds played by file name take).
     struct SoundEntry {
         std::string file;  // relative to the data folder
         int32_t volume = 0;

@@ -41,7 +41,8 @@ void appendPage(std::vector<uint8_t>& out, const ogg_page& page) {
 
 }  // namespace
 
-std::vector<uint8_t> MakeWav(const std::vector<int16_t>& samples, int rate, int channels, int bits, bool asFloat) {
+std::vector<uint8_t> MakeWav(const std::vector<int16_t>& samples, int rate, int channels, int bits,
+                             bool asFloat) {
     const int bytesPerSample = asFloat ? 4 : bits / 8;
     std::vector<uint8_t> data;
     for (int16_t s : samples) {
@@ -170,9 +171,12 @@ std::vector<uint8_t> MakeMidiFile(const std::vector<MidiNote>& notes, int loopTi
     int last = 0;
     for (const MidiNote& n : notes) {
         const uint8_t ch = static_cast<uint8_t>(n.channel & 0x0F);
-        events.push_back({n.tick, 4, {static_cast<uint8_t>(0x90 | ch), static_cast<uint8_t>(n.key),
-                                      static_cast<uint8_t>(n.velocity)}});
-        events.push_back({n.tick + n.length, 3, {static_cast<uint8_t>(0x80 | ch), static_cast<uint8_t>(n.key), 0}});
+        events.push_back({n.tick,
+                          4,
+                          {static_cast<uint8_t>(0x90 | ch), static_cast<uint8_t>(n.key),
+                           static_cast<uint8_t>(n.velocity)}});
+        events.push_back(
+            {n.tick + n.length, 3, {static_cast<uint8_t>(0x80 | ch), static_cast<uint8_t>(n.key), 0}});
         last = std::max(last, n.tick + n.length);
     }
     std::stable_sort(events.begin(), events.end(), [](const Raw& a, const Raw& b) {
