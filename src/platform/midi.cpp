@@ -34,6 +34,8 @@ struct Sequencer {
     bool loop = false;
     double tempoFactor = 1.0;
     int keyShift = 0;
+    // Applied to the synthesizer's output, so that silence also silences the reverb's tail.
+    float masterGain = 1.0f;
     std::vector<float> scratch = std::vector<float>(static_cast<size_t>(platform::kMixSlice) * 2);
 };
 
@@ -151,7 +153,7 @@ void renderMidi(float* mix, int frames) {
         if (s.playing && !s.paused && s.song) n = advanceSong(s, n);
         fluid_synth_write_float(s.synth, n, s.scratch.data(), 0, 2, s.scratch.data(), 1, 2);
         for (int i = 0; i < n * 2; ++i)
-            mix[done * 2 + i] += s.scratch[static_cast<size_t>(i)];
+            mix[done * 2 + i] += s.scratch[static_cast<size_t>(i)] * s.masterGain;
         if (s.playing && !s.paused && s.song) s.tick += n * ticksPerFrame(s);
         done += n;
     }
@@ -193,14 +195,13 @@ int Midi_OpenDevice(int) {
     if (!s.loaded) return 1;
     {
         auto lock = platform::Mixer_Lock();
-        if (s.synth && fluid_synth_get_sfont(s.synth, 0)) {
+        if (s.synth) {
             double rate = 0;
             fluid_settings_getnum(s.settings, "synth.sample-rate", &rate);
             if (static_cast<int>(rate) == platform::Mixer_Rate()) return 0;
         }
     }
-    platform::Mixer_SetExtraSource(nullptr);
-    freeSynth(s);
+    Midi_CloseDevice();
     fluid_set_log_function(FLUID_WARN, quietLog, nullptr);
     fluid_set_log_function(FLUID_INFO, quietLog, nullptr);
     fluid_set_log_function(FLUID_DBG, quietLog, nullptr);
@@ -273,12 +274,9 @@ void Midi_SetMasterTempo(float factor) {
 }
 
 void Midi_SetMasterVolume(int volume) {
-    Sequencer& s = sequencer();
     auto lock = platform::Mixer_Lock();
-    if (!s.synth) return;
-    const float gain =
-        volume <= -127 ? 0.0f : kBaseGain * static_cast<float>(std::pow(10.0, std::min(volume, 0) / 40.0));
-    fluid_synth_set_gain(s.synth, gain);
+    sequencer().masterGain =
+        volume <= -127 ? 0.0f : static_cast<float>(std::pow(10.0, std::min(volume, 0) / 40.0));
 }
 
 void Midi_GetPlayerStatus(MidiPlayerStatus* status) {
@@ -316,4 +314,13 @@ void Midi_DeleteListItem(int list) {
 void Midi_ClearList() {
     auto lock = platform::Mixer_Lock();
     sequencer().lists.clear();
+}
+
+void Midi_CloseDevice() {
+    Sequencer& s = sequencer();
+    platform::Mixer_SetExtraSource(nullptr);
+    s.playing = false;
+    s.paused = false;
+    s.song.reset();
+    freeSynth(s);
 }

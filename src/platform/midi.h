@@ -44,3 +44,6 @@ void Midi_GetPlayerStatus(MidiPlayerStatus* status);
 int Midi_GetSmfInformation(MidiSmfInformation* information, int list);
 void Midi_DeleteListItem(int list);
 void Midi_ClearList();
+// Called as the platform ends: the song stops and the synthesizer goes with
+// the mixer; the lists stay, and the next Midi_OpenDevice makes it again.
+void Midi_CloseDevice();

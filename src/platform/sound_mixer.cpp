@@ -10,6 +10,7 @@
 #include "platform/backend.h"
 #include "platform/backend_internal.h"
 #include "platform/log.h"
+#include "platform/midi.h"
 
 namespace platform {
 namespace {
@@ -310,6 +311,7 @@ void Sound_Start() {
 }
 
 void Sound_Stop() {
+    Midi_CloseDevice();
     MixerState& m = mixer();
     OutputRing& r = ring();
     if (r.feeder.joinable()) {

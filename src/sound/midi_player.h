@@ -38,8 +38,10 @@ class MidiPlayer {
     void ClearList();
     int32_t GetSmfInformation(MidiSmfInformation* information, int32_t list);
 
-  private:
+    // The engine uses Instance(); tests make fresh ones.
     MidiPlayer();
+
+  private:
     double masterTempo_ = 1.0;
     bool loaded_ = false;
 };

@@ -168,11 +168,6 @@ int32_t lineValue(const std::string& line) {
     return static_cast<int32_t>(std::strtol(line.c_str(), nullptr, 10));
 }
 
-int32_t fadeLengthOf(int32_t fade) {
-    // A fade of -1 would make a fade of no length, which the update divides by.
-    return std::max(fade, 0) + 1;
-}
-
 // The MIDI state of a BGM number; a number outside the table (a script's) is not MIDI.
 int32_t midiStateOf(const SoundManager& sm, int32_t number) {
     if (number < 0 || static_cast<size_t>(number) >= sm.BgmMidiState.size()) return 0;
@@ -446,7 +441,7 @@ void playBgm(SoundManager& sm, int32_t number, int32_t fade, int32_t start) {
     }
     sm.OldBgmIsMidi = sm.BgmIsMidi;
     sm.OldBgmHandle = sm.BgmHandle;
-    const int32_t fadeLength = fadeLengthOf(fade);
+    const int32_t fadeLength = fade + 1;
     if (number == -1) {
         sm.OldBgmVolume = sm.BgmVolume;
         sm.BgmIsMidi = false;
@@ -577,7 +572,7 @@ void playBgs(SoundManager& sm, int32_t number, int32_t fade, int32_t start) {
         sm.ReleaseHandle(1, sm.OldBgsHandle);
     }
     sm.OldBgsHandle = sm.BgsHandle;
-    const int32_t fadeLength = fadeLengthOf(fade);
+    const int32_t fadeLength = fade + 1;
     if (number == -1) {
         sm.OldBgsVolume = sm.BgsVolume;
         sm.BgsVolume = 0;
@@ -686,6 +681,8 @@ void SoundManager::Play(int32_t kind, int32_t number, int32_t fade, int32_t star
         return;
     }
     if (number == 65535) number = -1;
+    // A fade of -1 would make a fade of no length, which the update divides by.
+    if (kind < 2) fade = std::max(fade, 0);
     if (!MidiPreloaded) PreloadMidi();
     if (!hasDevice()) return;
     if (kind == 0) playBgm(*this, number, fade, start);
