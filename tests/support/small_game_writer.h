@@ -45,6 +45,8 @@ struct SmallGameOptions {
         int32_t field3 = 0;  // loop start in ms, or a MIDI key shift
     };
     std::array<std::vector<SoundEntry>, 3> sounds;
+    // Normal variables (system database type 14); 0 keeps the writer's default.
+    int32_t normalVariables = 0;
 };
 
 // A data file name and its bytes, relative to the data folder.
