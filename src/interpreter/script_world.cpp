@@ -33,6 +33,13 @@ ScriptWorld unconnectedWorld() {
     w.refreshPageLooks = [](Game_Character&) {};
     w.forceMoveRoute = [](Game_Character&, MoveRoute) {};
     w.runMoveRoute = [](Game_Character&) {};
+    w.playSound = [](int32_t, int32_t, int32_t, int32_t, int32_t) {};
+    w.playSoundByName = [](int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, const std::string&) {
+        return -10;
+    };
+    w.loadSound = [](int32_t, int32_t) {};
+    w.unloadSound = [](int32_t, int32_t) {};
+    w.releaseIdleSounds = [] {};
     return w;
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "data/event_command.h"
@@ -66,6 +67,16 @@ struct ScriptWorld {
     void (*refreshPageLooks)(Game_Character& character);
     void (*forceMoveRoute)(Game_Character& character, MoveRoute route);
     void (*runMoveRoute)(Game_Character& character);
+
+    // ---- sound (kinds 0 BGM, 1 BGS, 2 SE) ----
+    void (*playSound)(int32_t kind, int32_t number, int32_t fade, int32_t start, int32_t seId);
+    // The row to play next, -1 for a bad name, -10 when nothing is left to play.
+    int32_t (*playSoundByName)(int32_t kind, int32_t fade, int32_t loopOrShift, int32_t volume, int32_t tempo,
+                               int32_t start, const std::string& name);
+    void (*loadSound)(int32_t kind, int32_t number);
+    void (*unloadSound)(int32_t kind, int32_t number);
+    // Releases the sounds that are neither playing nor queued.
+    void (*releaseIdleSounds)();
 };
 
 extern ScriptWorld World;

@@ -9,6 +9,7 @@
 #include "screen/game_runtime_state.h"
 #include "shell/engine_globals.h"
 #include "shell/shutdown.h"
+#include "sound/sound_script_links.h"
 
 namespace {
 
@@ -39,4 +40,5 @@ void ConnectScriptWorld() {
     World.unfreezeScreen = [] { SystemState.LiveDrawing = 1; };
     World.moveRouteStepAtOnce = [] { return SystemState.InstantMoveRoutes != 0; };
     ConnectMapToScripts();
+    ConnectSoundToScripts();
 }
