@@ -264,6 +264,22 @@ TEST(Sound, VorbisLoopCommentsLoopAtTheirSample) {
     Snd_SetCreateOption(0);
 }
 
+TEST(Sound, OpusPlaysItsLengthAndReadsItsLoopComments) {
+    HeadlessPlatform platform;
+    const std::vector<uint8_t> opus = MakeSilentOpus(50, {"LOOPSTART=9600", "LOOPLENGTH=4800"});
+    for (int dataType : {0, 2}) {
+        SCOPED_TRACE(dataType);
+        const KitHandle h = load(opus, dataType);
+        ASSERT_GT(h, 0);
+        EXPECT_EQ(Snd_GetFrequency(h), 48000);
+        EXPECT_EQ(Snd_GetTotalSamples(h), 50 * 960 - 312);
+        Snd_Play(h, 3, 1);
+        pull(14400 + 1000);
+        EXPECT_EQ(Snd_GetPositionSample(h), 9600 + 1000);
+        EXPECT_TRUE(allZero(pull(100)));
+    }
+}
+
 TEST(Sound, LoadsFromFilesThroughTheFileLayer) {
     HeadlessPlatform platform;
     TempFolder folder;

@@ -156,6 +156,56 @@ std::vector<uint8_t> MakeOggVorbis(const std::vector<float>& samples, int rate, 
     return out;
 }
 
+std::vector<uint8_t> MakeSilentOpus(int packets, const std::vector<std::string>& comments) {
+    constexpr int kPreSkip = 312;
+    std::vector<uint8_t> head = {'O', 'p', 'u', 's', 'H', 'e', 'a', 'd', 1, 2};
+    put16(head, kPreSkip);
+    put32(head, 48000);
+    put16(head, 0);
+    head.push_back(0);
+    std::vector<uint8_t> tags = {'O', 'p', 'u', 's', 'T', 'a', 'g', 's'};
+    const std::string vendor = "engine tests";
+    put32(tags, static_cast<uint32_t>(vendor.size()));
+    tags.insert(tags.end(), vendor.begin(), vendor.end());
+    put32(tags, static_cast<uint32_t>(comments.size()));
+    for (const std::string& c : comments) {
+        put32(tags, static_cast<uint32_t>(c.size()));
+        tags.insert(tags.end(), c.begin(), c.end());
+    }
+    ogg_stream_state stream;
+    ogg_stream_init(&stream, 7);
+    std::vector<uint8_t> out;
+    ogg_page page;
+    const auto packetIn = [&](std::vector<uint8_t>& bytes, bool first, bool last, int64_t granule,
+                              int64_t number) {
+        ogg_packet packet{};
+        packet.packet = bytes.data();
+        packet.bytes = static_cast<long>(bytes.size());
+        packet.b_o_s = first;
+        packet.e_o_s = last;
+        packet.granulepos = granule;
+        packet.packetno = number;
+        ogg_stream_packetin(&stream, &packet);
+    };
+    packetIn(head, true, false, 0, 0);
+    while (ogg_stream_flush(&stream, &page))
+        appendPage(out, page);
+    packetIn(tags, false, false, 0, 1);
+    while (ogg_stream_flush(&stream, &page))
+        appendPage(out, page);
+    // A lone table-of-contents byte: one CELT frame of 20 ms that carries no data, which decodes as silence.
+    std::vector<uint8_t> silent = {0xFC};
+    for (int i = 0; i < packets; ++i) {
+        packetIn(silent, false, i == packets - 1, int64_t{i + 1} * 960, i + 2);
+        while (ogg_stream_pageout(&stream, &page))
+            appendPage(out, page);
+    }
+    while (ogg_stream_flush(&stream, &page))
+        appendPage(out, page);
+    ogg_stream_clear(&stream);
+    return out;
+}
+
 std::vector<uint8_t> MakeMidiFile(const std::vector<MidiNote>& notes, int loopTick, int endTick) {
     struct Raw {
         int tick;

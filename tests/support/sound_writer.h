@@ -21,6 +21,10 @@ std::vector<float> SineWave(int frames, int rate, double frequency, double ampli
 std::vector<uint8_t> MakeOggVorbis(const std::vector<float>& samples, int rate, int channels,
                                    const std::vector<std::string>& comments = {});
 
+// Ogg Opus of silent 20 ms stereo packets (960 samples each at 48 kHz, less
+// the 312 samples of pre-skip), with "KEY=value" comments.
+std::vector<uint8_t> MakeSilentOpus(int packets, const std::vector<std::string>& comments = {});
+
 struct MidiNote {
     int tick = 0;
     int length = 0;  // ticks
