@@ -412,226 +412,280 @@ int32_t volumeOrFull(int32_t volume) {
     return volume == 0 ? 100 : volume;
 }
 
-void playBgm(SoundManager& sm, int32_t number, int32_t fade, int32_t start) {
+// The fields of one music channel, BGM or BGS, in the manager and in the saved state.
+struct Channel {
+    int32_t kind;
+    KitHandle& handle;
+    KitHandle& oldHandle;
+    int32_t& fadeLeft;
+    int32_t& fadeLength;
+    int32_t& volume;
+    int32_t& oldVolume;
+    int32_t& fadeFromVolume;
+    int32_t& tempo;
+    int32_t& number;  // the current number in SystemState
+    std::string& fileName;
+    int32_t& entryVolume;
+    int32_t& entryTempo;
+    int32_t& field3;
+    int32_t& baseVolume;
+    int32_t master;
+};
+
+Channel channelOf(SoundManager& sm, int32_t kind) {
+    SystemStateRecord& s = SystemState;
     RuntimeStateRecord& rs = Game_RuntimeState;
+    if (kind == 0)
+        return {0,
+                sm.BgmHandle,
+                sm.OldBgmHandle,
+                sm.BgmFadeLeft,
+                sm.BgmFadeLength,
+                sm.BgmVolume,
+                sm.OldBgmVolume,
+                sm.BgmFadeFromVolume,
+                sm.BgmTempo,
+                s.BgmNumber,
+                s.BgmFileName,
+                s.BgmEntryVolume,
+                s.BgmEntryTempo,
+                s.BgmField3,
+                rs.BgmBaseVolume,
+                s.MasterVolumeBgm};
+    return {1,
+            sm.BgsHandle,
+            sm.OldBgsHandle,
+            sm.BgsFadeLeft,
+            sm.BgsFadeLength,
+            sm.BgsVolume,
+            sm.OldBgsVolume,
+            sm.BgsFadeFromVolume,
+            sm.BgsTempo,
+            s.BgsNumber,
+            s.BgsFileName,
+            s.BgsEntryVolume,
+            s.BgsEntryTempo,
+            s.BgsField3,
+            rs.BgsBaseVolume,
+            s.MasterVolumeBgs};
+}
+
+// Number -1: the channel fades out over the fade; with no fade the number's
+// handle is let go at once (and deleted when it is no by-name row).
+void stopChannel(SoundManager& sm, Channel& ch, int32_t fade) {
+    ch.oldVolume = ch.volume;
+    ch.volume = 0;
+    if (fade == 0) {
+        const KitHandle h = numberHandle(sm, ch.kind, ch.number);
+        if (h != 0) {
+            clearNumber(sm, ch.kind, ch.number);
+            if (ch.number < Game_RuntimeState.SoundSlotBase[ch.kind]) Sys_DeleteHandle(h);
+        }
+    }
+    ch.number = -1;
+    ch.handle = 0;
+    ch.fadeLeft = ch.fadeLength = fade + 1;
+    ch.fadeFromVolume = 0;
+    ch.fileName.clear();
+}
+
+// A sound that did not load: the level is the entry's as stored.
+void recordLoadFailure(Channel& ch, int32_t fadeLength, int32_t volume, int32_t field3) {
+    ch.fadeLeft = ch.fadeLength = fadeLength;
+    ch.volume = volume;
+    ch.entryVolume = volume;
+    ch.entryTempo = ch.tempo;
+    ch.field3 = field3;
+}
+
+// Field 3 in milliseconds, else the file's own loop start, else the top.
+void setLoopStart(const SoundManager& sm, KitHandle h, int32_t field3) {
+    if (field3 != 0) {
+        Snd_SetLoopStartTime(h, field3);
+    } else if (const int32_t loopStart = findValue(sm.LoopStartSample, h); loopStart != 0) {
+        Snd_SetLoopStartSample(h, loopStart);
+    } else {
+        Snd_SetLoopStartTime(h, 0);
+    }
+}
+
+// The entry's tempo when it is given, else the file's own frequency.
+void applyTempo(const SoundManager& sm, Channel& ch, KitHandle h, int32_t tempo, bool given) {
+    if (given) {
+        ch.tempo = tempo;
+        Snd_SetFrequency(h, static_cast<int>(int64_t{findValue(sm.BaseFrequency, h)} * tempo / 100));
+    } else {
+        ch.tempo = 100;
+        Snd_SetFrequency(h, -1);
+    }
+}
+
+void recordPlayed(Channel& ch, int32_t number, int32_t entryVolume, int32_t field3) {
+    ch.fileName = entryName(ch.kind, number);
+    ch.entryVolume = entryVolume;
+    ch.entryTempo = ch.tempo;
+    ch.field3 = field3;
+}
+
+void playMidiBgm(SoundManager& sm, Channel& ch, int32_t number, int32_t fadeLength, int32_t start) {
     MidiPlayer& midi = MidiPlayer::Instance();
-    int32_t& current = SystemState.BgmNumber;
-    if (number == current) {
+    sm.BgmIsMidi = true;
+    ch.oldVolume = ch.volume;
+    ch.handle = 0;
+    midi.SetMasterVolume(-127);
+    const int32_t tempo = entryNumber(0, number, 2);
+    ch.tempo = tempo == 0 ? 100 : tempo;
+    midi.SetMasterTempo(ch.tempo * 0.01);
+    const int32_t v = volumeOrFull(entryNumber(0, number, 1));
+    ch.baseVolume = v;
+    ch.volume = v * ch.master / 100;
+    ch.fadeFromVolume = 0;
+    ch.fadeLeft = ch.fadeLength = fadeLength;
+    sm.BgmMidiList = number + 1;
+    midi.Play(sm.BgmMidiList, start, std::clamp(entryNumber(0, number, 3), -24, 24));
+    if (ch.volume == 0) {
+        midi.Pause();
+        Game_RuntimeState.MidiPaused = 1;
+    } else {
+        Game_RuntimeState.MidiPaused = 0;
+    }
+    recordPlayed(ch, number, v, 0);
+}
+
+void playBgm(SoundManager& sm, int32_t number, int32_t fade, int32_t start) {
+    Channel ch = channelOf(sm, 0);
+    MidiPlayer& midi = MidiPlayer::Instance();
+    if (number == ch.number) {
         if (number < 0) return;
         if (start != 0) {
             if (sm.BgmIsMidi) {
                 midi.Stop();
                 midi.Play(sm.BgmMidiList, start, 0);
             } else {
-                Snd_Stop(sm.BgmHandle);
-                Snd_SetPositionTime(sm.BgmHandle, start);
-                Snd_Play(sm.BgmHandle, 3, 0);
+                Snd_Stop(ch.handle);
+                Snd_SetPositionTime(ch.handle, start);
+                Snd_Play(ch.handle, 3, 0);
             }
         }
-        rs.BgmBaseVolume = volumeOrFull(entryNumber(0, number, 1));
+        ch.baseVolume = volumeOrFull(entryNumber(0, number, 1));
         return;
     }
-    if (sm.OldBgmHandle != 0 && numberHandle(sm, 0, number) != sm.OldBgmHandle) {
-        Snd_SetVolume255(sm.OldBgmHandle, 0);
-        sm.ReleaseHandle(0, sm.OldBgmHandle);
+    if (ch.oldHandle != 0 && numberHandle(sm, 0, number) != ch.oldHandle) {
+        Snd_SetVolume255(ch.oldHandle, 0);
+        sm.ReleaseHandle(0, ch.oldHandle);
     }
     if (sm.OldBgmIsMidi && !sm.BgmIsMidi) {
         midi.Stop();
         Sys_Wait(1);
     }
     sm.OldBgmIsMidi = sm.BgmIsMidi;
-    sm.OldBgmHandle = sm.BgmHandle;
+    ch.oldHandle = ch.handle;
     const int32_t fadeLength = fade + 1;
     if (number == -1) {
-        sm.OldBgmVolume = sm.BgmVolume;
         sm.BgmIsMidi = false;
-        sm.BgmVolume = 0;
-        if (fade == 0) {
-            const KitHandle h = numberHandle(sm, 0, current);
-            if (h != 0) {
-                clearNumber(sm, 0, current);
-                if (current < rs.SoundSlotBase[0]) Sys_DeleteHandle(h);
-            }
-        }
-        current = -1;
-        sm.BgmHandle = 0;
-        sm.BgmFadeLeft = sm.BgmFadeLength = fadeLength;
-        sm.BgmFadeFromVolume = 0;
-        SystemState.BgmFileName.clear();
+        stopChannel(sm, ch, fade);
         return;
     }
-    current = number;
+    ch.number = number;
     if (number < -1) return;
-    const int32_t volume = entryNumber(0, number, 1);
-    const int32_t tempo = entryNumber(0, number, 2);
-    const int32_t field3 = entryNumber(0, number, 3);
     if (midiStateOf(sm, number) == 1) {
-        if (!MidiAvailable) return;
-        sm.BgmIsMidi = true;
-        sm.OldBgmVolume = sm.BgmVolume;
-        sm.BgmHandle = 0;
-        midi.SetMasterVolume(-127);
-        sm.BgmTempo = tempo == 0 ? 100 : tempo;
-        midi.SetMasterTempo(sm.BgmTempo * 0.01);
-        const int32_t v = volumeOrFull(volume);
-        rs.BgmBaseVolume = v;
-        sm.BgmVolume = v * SystemState.MasterVolumeBgm / 100;
-        sm.BgmFadeFromVolume = 0;
-        sm.BgmFadeLeft = sm.BgmFadeLength = fadeLength;
-        sm.BgmMidiList = number + 1;
-        midi.Play(sm.BgmMidiList, start, std::clamp(field3, -24, 24));
-        if (sm.BgmVolume == 0) {
-            midi.Pause();
-            rs.MidiPaused = 1;
-        } else {
-            rs.MidiPaused = 0;
-        }
-        SystemState.BgmFileName = entryName(0, number);
-        SystemState.BgmEntryVolume = v;
-        SystemState.BgmEntryTempo = sm.BgmTempo;
-        SystemState.BgmField3 = 0;
+        if (MidiAvailable) playMidiBgm(sm, ch, number, fadeLength, start);
         return;
     }
     if (midiStateOf(sm, number) == -1) return;
     sm.BgmIsMidi = false;
     // Takes the old BGM out of the by-name table while its handle stays for the fade-out.
-    if (sm.OldBgmHandle != 0) sm.ReleaseHandle(1, sm.OldBgmHandle);
+    if (ch.oldHandle != 0) sm.ReleaseHandle(1, ch.oldHandle);
+    const int32_t volume = entryNumber(0, number, 1);
+    const int32_t tempo = entryNumber(0, number, 2);
+    const int32_t field3 = entryNumber(0, number, 3);
     if (!sm.LoadSound(0, number)) {
-        sm.BgmFadeLeft = sm.BgmFadeLength = fadeLength;
-        sm.BgmVolume = volume;
-        SystemState.BgmEntryVolume = volume;
-        SystemState.BgmEntryTempo = sm.BgmTempo;
-        SystemState.BgmField3 = field3;
+        recordLoadFailure(ch, fadeLength, volume, field3);
         return;
     }
     const KitHandle h = numberHandle(sm, 0, number);
     if (h == 0) {
-        current = -1;
-        sm.OldBgmVolume = sm.BgmVolume;
-        sm.BgmVolume = 0;
-        sm.BgmHandle = 0;
-        sm.BgmFadeFromVolume = 0;
-        rs.BgmBaseVolume = 0;
-        SystemState.BgmFileName.clear();
+        ch.number = -1;
+        ch.oldVolume = ch.volume;
+        ch.volume = 0;
+        ch.handle = 0;
+        ch.fadeFromVolume = 0;
+        ch.baseVolume = 0;
+        ch.fileName.clear();
         return;
     }
-    sm.BgmHandle = h;
-    sm.OldBgmVolume = sm.BgmVolume;
+    ch.handle = h;
+    ch.oldVolume = ch.volume;
     const int32_t v = volumeOrFull(volume);
-    rs.BgmBaseVolume = v;
-    sm.BgmVolume = v * SystemState.MasterVolumeBgm / 100;
-    sm.BgmFadeFromVolume = 0;
-    sm.BgmFadeLeft = sm.BgmFadeLength = fadeLength;
-    if (field3 != 0) {
-        Snd_SetLoopStartTime(h, field3);
-    } else if (const int32_t loopStart = findValue(sm.LoopStartSample, h); loopStart != 0) {
-        Snd_SetLoopStartSample(h, loopStart);
-    } else {
-        Snd_SetLoopStartTime(h, 0);
-    }
+    ch.baseVolume = v;
+    ch.volume = v * ch.master / 100;
+    ch.fadeFromVolume = 0;
+    ch.fadeLeft = ch.fadeLength = fadeLength;
+    setLoopStart(sm, h, field3);
     if (const int32_t loopEnd = findValue(sm.LoopEndSample, h); loopEnd != 0)
         Snd_SetLoopEndSample(h, loopEnd);
-    if (tempo > 0) {
-        sm.BgmTempo = tempo;
-        Snd_SetFrequency(h, static_cast<int>(int64_t{findValue(sm.BaseFrequency, h)} * tempo / 100));
-    } else {
-        sm.BgmTempo = 100;
-        Snd_SetFrequency(h, -1);
-    }
-    if (h != sm.OldBgmHandle) Snd_SetVolume255(h, 0);
+    applyTempo(sm, ch, h, tempo, tempo > 0);
+    if (h != ch.oldHandle) Snd_SetVolume255(h, 0);
     if (start >= 1) {
         Snd_SetPositionTime(h, start);
         Snd_Play(h, 3, 0);
-    } else if (h != sm.OldBgmHandle) {
+    } else if (h != ch.oldHandle) {
         Snd_Play(h, 3, 1);
     }
-    SystemState.BgmFileName = entryName(0, number);
-    SystemState.BgmEntryVolume = v;
-    SystemState.BgmEntryTempo = sm.BgmTempo;
-    SystemState.BgmField3 = field3;
+    recordPlayed(ch, number, v, field3);
 }
 
-void stopBgsSilently(SoundManager& sm, int32_t fadeLength) {
-    SystemState.BgsNumber = -1;
-    sm.OldBgsVolume = sm.BgsVolume;
-    sm.BgsVolume = 0;
-    sm.BgsHandle = 0;
-    sm.BgsFadeLeft = sm.BgsFadeLength = fadeLength;
-    sm.BgsFadeFromVolume = 0;
-    Game_RuntimeState.BgsBaseVolume = SystemState.BgsEntryVolume;
-    SystemState.BgsFileName.clear();
+// A BGS that has nothing to play stops where it stands.
+void stopBgsSilently(Channel& ch, int32_t fadeLength) {
+    ch.number = -1;
+    ch.oldVolume = ch.volume;
+    ch.volume = 0;
+    ch.handle = 0;
+    ch.fadeLeft = ch.fadeLength = fadeLength;
+    ch.fadeFromVolume = 0;
+    ch.baseVolume = ch.entryVolume;
+    ch.fileName.clear();
 }
 
 void playBgs(SoundManager& sm, int32_t number, int32_t fade, int32_t start) {
-    RuntimeStateRecord& rs = Game_RuntimeState;
-    int32_t& current = SystemState.BgsNumber;
-    if (number == current) return;
-    if (sm.OldBgsHandle != 0 &&
-        (number == -1 || (number >= 0 && numberHandle(sm, 1, number) != sm.OldBgsHandle))) {
-        Snd_SetVolume255(sm.OldBgsHandle, 0);
-        sm.ReleaseHandle(1, sm.OldBgsHandle);
+    Channel ch = channelOf(sm, 1);
+    if (number == ch.number) return;
+    if (ch.oldHandle != 0 && (number == -1 || (number >= 0 && numberHandle(sm, 1, number) != ch.oldHandle))) {
+        Snd_SetVolume255(ch.oldHandle, 0);
+        sm.ReleaseHandle(1, ch.oldHandle);
     }
-    sm.OldBgsHandle = sm.BgsHandle;
+    ch.oldHandle = ch.handle;
     const int32_t fadeLength = fade + 1;
     if (number == -1) {
-        sm.OldBgsVolume = sm.BgsVolume;
-        sm.BgsVolume = 0;
-        if (fade == 0) {
-            const KitHandle h = numberHandle(sm, 1, current);
-            if (h != 0) {
-                clearNumber(sm, 1, current);
-                if (current < rs.SoundSlotBase[1]) Sys_DeleteHandle(h);
-            }
-        }
-        current = -1;
-        sm.BgsHandle = 0;
-        sm.BgsFadeLeft = sm.BgsFadeLength = fadeLength;
-        sm.BgsFadeFromVolume = 0;
-        SystemState.BgsFileName.clear();
+        stopChannel(sm, ch, fade);
         return;
     }
     if (number < -1) {
-        stopBgsSilently(sm, fadeLength);
+        stopBgsSilently(ch, fadeLength);
         return;
     }
     const int32_t volume = entryNumber(1, number, 1);
     const int32_t tempo = entryNumber(1, number, 2);
     const int32_t field3 = entryNumber(1, number, 3);
     if (!sm.LoadSound(1, number)) {
-        sm.BgsFadeLeft = sm.BgsFadeLength = fadeLength;
-        sm.BgsVolume = volume;
-        SystemState.BgsEntryVolume = volume;
-        SystemState.BgsEntryTempo = sm.BgsTempo;
-        SystemState.BgsField3 = field3;
+        recordLoadFailure(ch, fadeLength, volume, field3);
         return;
     }
     const KitHandle h = numberHandle(sm, 1, number);
     if (h == 0) {
-        stopBgsSilently(sm, fadeLength);
+        stopBgsSilently(ch, fadeLength);
         return;
     }
-    current = number;
-    sm.BgsHandle = h;
-    sm.OldBgsVolume = sm.BgsVolume;
+    ch.number = number;
+    ch.handle = h;
+    ch.oldVolume = ch.volume;
     const int32_t v = volumeOrFull(volume);
-    sm.BgsFadeFromVolume = 0;
-    sm.BgsVolume = std::max(1, v * SystemState.MasterVolumeBgs / 100);
-    sm.BgsFadeLeft = sm.BgsFadeLength = fadeLength;
-    rs.BgsBaseVolume = v;
-    if (field3 != 0) {
-        Snd_SetLoopStartTime(h, field3);
-    } else if (const int32_t loopStart = findValue(sm.LoopStartSample, h); loopStart != 0) {
-        Snd_SetLoopStartSample(h, loopStart);
-    } else {
-        Snd_SetLoopStartTime(h, 0);
-    }
-    if (tempo != 0) {
-        sm.BgsTempo = tempo;
-        Snd_SetFrequency(h, static_cast<int>(int64_t{findValue(sm.BaseFrequency, h)} * tempo / 100));
-    } else {
-        sm.BgsTempo = 100;
-        Snd_SetFrequency(h, -1);
-    }
+    ch.fadeFromVolume = 0;
+    ch.volume = std::max(1, v * ch.master / 100);
+    ch.fadeLeft = ch.fadeLength = fadeLength;
+    ch.baseVolume = v;
+    setLoopStart(sm, h, field3);
+    applyTempo(sm, ch, h, tempo, tempo != 0);
     if (start >= 1) {
         Snd_SetPositionTime(h, start);
         Snd_Play(h, 3, 0);
@@ -639,10 +693,7 @@ void playBgs(SoundManager& sm, int32_t number, int32_t fade, int32_t start) {
         Snd_Play(h, 3, 1);
     }
     Snd_SetVolume255(h, 0);
-    SystemState.BgsFileName = entryName(1, number);
-    SystemState.BgsEntryVolume = volume;
-    SystemState.BgsEntryTempo = sm.BgsTempo;
-    SystemState.BgsField3 = field3;
+    recordPlayed(ch, number, volume, field3);
 }
 
 void playSe(SoundManager& sm, int32_t number, int32_t delay, int32_t id) {
@@ -857,10 +908,12 @@ int32_t countDown(int32_t c) {
     return c <= 0 ? -1 : std::max(0, c - TicksPerFrame);
 }
 
-void updateBgm(SoundManager& sm) {
-    if (sm.BgmFadeLeft == -1) return;
-    int32_t c = sm.BgmFadeLeft;
-    int32_t t = sm.BgmFadeLength;
+// Moves one channel's cross-fade by a frame. Only the BGM has MIDI; for the
+// BGS both flags are false.
+void updateChannel(SoundManager& sm, Channel& ch, bool oldIsMidi, bool isMidi) {
+    if (ch.fadeLeft == -1) return;
+    int32_t c = ch.fadeLeft;
+    int32_t t = ch.fadeLength;
     // A fade of no length is no fade: it ends in this update.
     if (t <= 0) {
         t = 1;
@@ -868,73 +921,46 @@ void updateBgm(SoundManager& sm) {
     }
     RuntimeStateRecord& rs = Game_RuntimeState;
     MidiPlayer& midi = MidiPlayer::Instance();
-    if (SystemState.BgmNumber == -1) {
-        if (sm.OldBgmIsMidi) {
+    const auto fadeOutOld = [&] {
+        if (oldIsMidi) {
             fadeOutOldMidi(sm, c, t);
         } else {
-            fadeOutOldSampled(sm, sm.OldBgmHandle, sm.OldBgmVolume, c, t);
+            fadeOutOldSampled(sm, ch.oldHandle, ch.oldVolume, c, t);
         }
+    };
+    if (ch.number == -1) {
+        fadeOutOld();
     } else {
-        if (sm.OldBgmIsMidi && sm.BgmIsMidi) {
-        } else if (sm.OldBgmIsMidi) {
-            fadeOutOldMidi(sm, c, t);
-        } else if (sm.OldBgmHandle == sm.BgmHandle) {
-            sm.OldBgmHandle = 0;
-        } else if (sm.OldBgmHandle != 0) {
-            fadeOutOldSampled(sm, sm.OldBgmHandle, sm.OldBgmVolume, c, t);
+        if (oldIsMidi && isMidi) {
+            // MIDI to MIDI: the player switched songs already.
+        } else if (!oldIsMidi && ch.oldHandle == ch.handle) {
+            ch.oldHandle = 0;
+        } else if (oldIsMidi || ch.oldHandle != 0) {
+            fadeOutOld();
         }
-        if (sm.BgmIsMidi) {
-            if ((sm.BgmVolume == 0 || SystemState.MasterVolumeBgm == 0) && c == 0) {
+        if (isMidi) {
+            if ((ch.volume == 0 || ch.master == 0) && c == 0) {
                 if (!rs.MidiPaused) midi.Pause();
                 rs.MidiPaused = 1;
             } else {
-                if (rs.MidiPaused && sm.BgmVolume != 0) {
+                if (rs.MidiPaused && ch.volume != 0) {
                     rs.MidiPaused = 0;
                     midi.Restart();
                 }
-                const double level =
-                    static_cast<double>(t - c) / t * sm.BgmVolume + c * sm.BgmFadeFromVolume / t;
+                const double level = static_cast<double>(t - c) / t * ch.volume + c * ch.fadeFromVolume / t;
                 midi.SetMasterVolume(VolumeCurve(static_cast<int32_t>((level - 110) * 1.27)));
             }
-        } else if (sm.BgmHandle != 0) {
-            Snd_SetVolume255(sm.BgmHandle, sampledFadeInVolume(sm, sm.BgmVolume, sm.BgmFadeFromVolume, c, t));
+        } else if (ch.handle != 0) {
+            Snd_SetVolume255(ch.handle, sampledFadeInVolume(sm, ch.volume, ch.fadeFromVolume, c, t));
         }
     }
-    if (c == 0 && sm.OldBgmHandle != 0 && sm.OldBgmHandle != sm.BgmHandle) {
-        const KitHandle old = sm.OldBgmHandle;
-        sm.OldBgmHandle = 0;
-        releaseFinished(sm, 0, old);
+    if (c == 0 && ch.oldHandle != 0 && ch.oldHandle != ch.handle) {
+        const KitHandle old = ch.oldHandle;
+        ch.oldHandle = 0;
+        releaseFinished(sm, ch.kind, old);
     }
-    if (c == 0) sm.OldBgmHandle = 0;
-    sm.BgmFadeLeft = countDown(c);
-}
-
-void updateBgs(SoundManager& sm) {
-    if (sm.BgsFadeLeft == -1) return;
-    int32_t c = sm.BgsFadeLeft;
-    int32_t t = sm.BgsFadeLength;
-    if (t <= 0) {
-        t = 1;
-        c = 0;
-    }
-    if (SystemState.BgsNumber == -1) {
-        fadeOutOldSampled(sm, sm.OldBgsHandle, sm.OldBgsVolume, c, t);
-    } else {
-        if (sm.OldBgsHandle == sm.BgsHandle) {
-            sm.OldBgsHandle = 0;
-        } else if (sm.OldBgsHandle != 0) {
-            fadeOutOldSampled(sm, sm.OldBgsHandle, sm.OldBgsVolume, c, t);
-        }
-        if (sm.BgsHandle != 0)
-            Snd_SetVolume255(sm.BgsHandle, sampledFadeInVolume(sm, sm.BgsVolume, sm.BgsFadeFromVolume, c, t));
-    }
-    if (c == 0 && sm.OldBgsHandle != 0 && sm.OldBgsHandle != sm.BgsHandle) {
-        const KitHandle old = sm.OldBgsHandle;
-        sm.OldBgsHandle = 0;
-        releaseFinished(sm, 1, old);
-    }
-    if (c == 0) sm.OldBgsHandle = 0;
-    sm.BgsFadeLeft = countDown(c);
+    if (c == 0) ch.oldHandle = 0;
+    ch.fadeLeft = countDown(c);
 }
 
 void updateSeQueue(SoundManager& sm) {
@@ -980,8 +1006,10 @@ void updateSeQueue(SoundManager& sm) {
 
 void SoundManager::Update() {
     VolumeFactor = LoadedBasicData.DataVersion > 210 ? 2.5 : 1.0;
-    updateBgm(*this);
-    updateBgs(*this);
+    Channel bgm = channelOf(*this, 0);
+    updateChannel(*this, bgm, OldBgmIsMidi, BgmIsMidi);
+    Channel bgs = channelOf(*this, 1);
+    updateChannel(*this, bgs, false, false);
     updateSeQueue(*this);
 }
 

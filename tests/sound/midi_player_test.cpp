@@ -21,15 +21,6 @@ namespace {
 constexpr int kRate = 48000;
 const char* const kPackagedFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 
-float rms(int frames) {
-    std::vector<float> out(static_cast<size_t>(frames) * 2);
-    platform::Headless_PullAudioFloat(out.data(), frames);
-    double sum = 0;
-    for (float v : out)
-        sum += v * v;
-    return static_cast<float>(std::sqrt(sum / out.size()));
-}
-
 // Four quarter notes at 120 beats per minute: two seconds.
 std::vector<uint8_t> fourNotes(int loopTick = -1) {
     std::vector<MidiNote> notes;
@@ -43,7 +34,7 @@ void add(MidiPlayer& player, const std::vector<uint8_t>& file, int list) {
 }
 
 MidiPlayerStatus statusAfter(int frames) {
-    rms(frames);
+    PullMixRms(frames);
     MidiPlayerStatus status;
     Midi_GetPlayerStatus(&status);
     return status;
@@ -70,7 +61,7 @@ class Midi : public ::testing::Test {
 TEST_F(Midi, PlaysNotesThroughThePackagedSoundFont) {
     add(player, fourNotes(), 1);
     EXPECT_EQ(player.Play(1, 0, 0), 0);
-    EXPECT_GT(rms(kRate / 2), 0.005f);
+    EXPECT_GT(PullMixRms(kRate / 2), 0.005f);
     MidiSmfInformation info;
     ASSERT_EQ(player.GetSmfInformation(&info, 1), 0);
     EXPECT_EQ(info.lengthMs, 2000);
@@ -79,8 +70,8 @@ TEST_F(Midi, PlaysNotesThroughThePackagedSoundFont) {
     EXPECT_EQ(player.Play(9, 0, 0), 1);
 
     player.SetMasterVolume(-127);
-    rms(kRate / 10);
-    EXPECT_LT(rms(kRate / 10), 1e-6f);
+    PullMixRms(kRate / 10);
+    EXPECT_LT(PullMixRms(kRate / 10), 1e-6f);
 }
 
 TEST_F(Midi, FasterTempoShortensTheSong) {
@@ -102,7 +93,7 @@ TEST_F(Midi, TheLoopMarkerIsWhereTheSongLoops) {
     add(player, fourNotes(), 2);
     ASSERT_EQ(player.Play(1, 0, 0), 0);
     EXPECT_NEAR(statusAfter(kRate * 5 / 2).positionMs, 1500, 15);
-    EXPECT_GT(rms(kRate / 4), 0.005f);  // the third note sounds again
+    EXPECT_GT(PullMixRms(kRate / 4), 0.005f);  // the third note sounds again
     ASSERT_EQ(player.Play(2, 0, 0), 0);
     EXPECT_NEAR(statusAfter(kRate * 5 / 2).positionMs, 500, 15);
     ASSERT_EQ(player.Play(2, 1250, 0), 0);
@@ -112,7 +103,7 @@ TEST_F(Midi, TheLoopMarkerIsWhereTheSongLoops) {
 TEST_F(Midi, PauseHoldsThePositionAndRestartGoesOn) {
     add(player, fourNotes(), 1);
     ASSERT_EQ(player.Play(1, 0, 0), 0);
-    rms(kRate / 2);
+    PullMixRms(kRate / 2);
     player.Pause();
     MidiPlayerStatus status = statusAfter(kRate / 2);
     EXPECT_EQ(status.state, 2);
@@ -178,7 +169,7 @@ TEST(MidiFiles, AGameWithoutTheSoundFontSaysSoAndGoesOnSilent) {
     EXPECT_EQ(harness.RunFrames(3), 3);
     EXPECT_EQ(SystemState.BgmNumber, 0);
     EXPECT_FALSE(GlobalSoundManager.BgmIsMidi);
-    EXPECT_LT(rms(kRate / 10), 1e-6f);
+    EXPECT_LT(PullMixRms(kRate / 10), 1e-6f);
     MidiPlayer::Instance() = MidiPlayer();
 }
 

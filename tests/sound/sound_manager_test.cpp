@@ -15,6 +15,7 @@
 #include "sound/midi_player.h"
 #include "sound/sound_manager.h"
 #include "support/game_harness.h"
+#include "support/headless_platform.h"
 #include "support/small_game_writer.h"
 #include "support/sound_writer.h"
 #include "support/temp_folder.h"
@@ -340,15 +341,6 @@ TEST_F(SoundGame, MusicOffInGameIniOnlyRecordsTheNumber) {
     EXPECT_EQ(Snd_IsPlaying(handleOf(2, 0)), 1);
 }
 
-float rms(int frames) {
-    std::vector<float> out(static_cast<size_t>(frames) * 2);
-    platform::Headless_PullAudioFloat(out.data(), frames);
-    double sum = 0;
-    for (float v : out)
-        sum += v * v;
-    return static_cast<float>(std::sqrt(sum / out.size()));
-}
-
 TEST_F(SoundGame, MidiBgmPlaysThroughTheSoundFont) {
     game.useMidi = 1;
     std::vector<MidiNote> notes;
@@ -363,7 +355,7 @@ TEST_F(SoundGame, MidiBgmPlaysThroughTheSoundFont) {
     EXPECT_EQ(sm().BgmHandle, 0);
     EXPECT_EQ(sm().BgmMidiList, 5);
     harness->RunFrames(2);
-    EXPECT_GT(rms(kRate / 2), 0.005f);
+    EXPECT_GT(PullMixRms(kRate / 2), 0.005f);
     MidiPlayerStatus status;
     MidiPlayer::Instance().GetPlayerStatus(&status);
     EXPECT_EQ(status.state, 1);

@@ -7,17 +7,9 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "support/byte_writer.h"
+
 namespace {
-
-void put16(std::vector<uint8_t>& out, uint32_t v) {
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-}
-
-void put32(std::vector<uint8_t>& out, uint32_t v) {
-    put16(out, v & 0xFFFF);
-    put16(out, v >> 16);
-}
 
 void putBe32(std::vector<uint8_t>& out, uint32_t v) {
     for (int shift = 24; shift >= 0; shift -= 8)
@@ -44,48 +36,30 @@ void appendPage(std::vector<uint8_t>& out, const ogg_page& page) {
 std::vector<uint8_t> MakeWav(const std::vector<int16_t>& samples, int rate, int channels, int bits,
                              bool asFloat) {
     const int bytesPerSample = asFloat ? 4 : bits / 8;
-    std::vector<uint8_t> data;
+    ByteWriter data;
     for (int16_t s : samples) {
         if (asFloat) {
             const float f = s / 32768.0f;
-            uint32_t raw;
+            int32_t raw;
             std::memcpy(&raw, &f, 4);
-            put32(data, raw);
-            continue;
-        }
-        switch (bits) {
-            case 8:
-                data.push_back(static_cast<uint8_t>((s >> 8) + 128));
-                break;
-            case 16:
-                put16(data, static_cast<uint16_t>(s));
-                break;
-            case 24:
-                data.push_back(0);
-                put16(data, static_cast<uint16_t>(s));
-                break;
-            default:
-                put16(data, 0);
-                put16(data, static_cast<uint16_t>(s));
-                break;
+            data.Int32(raw);
+        } else if (bits == 8) {
+            data.Byte((s >> 8) + 128);
+        } else {
+            // Wider samples carry the 16-bit value in their top bytes.
+            for (int pad = 16; pad < bits; pad += 8)
+                data.Byte(0);
+            data.Int16(s);
         }
     }
-    std::vector<uint8_t> out = {'R', 'I', 'F', 'F'};
-    put32(out, static_cast<uint32_t>(36 + data.size()));
-    for (char c : std::string("WAVEfmt "))
-        out.push_back(static_cast<uint8_t>(c));
-    put32(out, 16);
-    put16(out, asFloat ? 3 : 1);
-    put16(out, static_cast<uint32_t>(channels));
-    put32(out, static_cast<uint32_t>(rate));
-    put32(out, static_cast<uint32_t>(rate * channels * bytesPerSample));
-    put16(out, static_cast<uint32_t>(channels * bytesPerSample));
-    put16(out, static_cast<uint32_t>(bytesPerSample * 8));
-    for (char c : std::string("data"))
-        out.push_back(static_cast<uint8_t>(c));
-    put32(out, static_cast<uint32_t>(data.size()));
-    out.insert(out.end(), data.begin(), data.end());
-    return out;
+    ByteWriter out;
+    out.Bytes(std::string("RIFF"))
+        .Int32(static_cast<int32_t>(36 + data.Size()))
+        .Bytes(std::string("WAVEfmt "));
+    out.Int32(16).Int16(asFloat ? 3 : 1).Int16(channels).Int32(rate).Int32(rate * channels * bytesPerSample);
+    out.Int16(channels * bytesPerSample).Int16(bytesPerSample * 8);
+    out.Bytes(std::string("data")).Int32(static_cast<int32_t>(data.Size())).Bytes(data.Data());
+    return out.Data();
 }
 
 std::vector<float> SineWave(int frames, int rate, double frequency, double amplitude, int channels) {
@@ -158,20 +132,16 @@ std::vector<uint8_t> MakeOggVorbis(const std::vector<float>& samples, int rate, 
 
 std::vector<uint8_t> MakeSilentOpus(int packets, const std::vector<std::string>& comments) {
     constexpr int kPreSkip = 312;
-    std::vector<uint8_t> head = {'O', 'p', 'u', 's', 'H', 'e', 'a', 'd', 1, 2};
-    put16(head, kPreSkip);
-    put32(head, 48000);
-    put16(head, 0);
-    head.push_back(0);
-    std::vector<uint8_t> tags = {'O', 'p', 'u', 's', 'T', 'a', 'g', 's'};
+    ByteWriter headWriter;
+    headWriter.Bytes(std::string("OpusHead")).Byte(1).Byte(2).Int16(kPreSkip).Int32(48000).Int16(0).Byte(0);
+    std::vector<uint8_t> head = headWriter.Data();
+    ByteWriter tagsWriter;
     const std::string vendor = "engine tests";
-    put32(tags, static_cast<uint32_t>(vendor.size()));
-    tags.insert(tags.end(), vendor.begin(), vendor.end());
-    put32(tags, static_cast<uint32_t>(comments.size()));
-    for (const std::string& c : comments) {
-        put32(tags, static_cast<uint32_t>(c.size()));
-        tags.insert(tags.end(), c.begin(), c.end());
-    }
+    tagsWriter.Bytes(std::string("OpusTags")).Int32(static_cast<int32_t>(vendor.size())).Bytes(vendor);
+    tagsWriter.Int32(static_cast<int32_t>(comments.size()));
+    for (const std::string& c : comments)
+        tagsWriter.Int32(static_cast<int32_t>(c.size())).Bytes(c);
+    std::vector<uint8_t> tags = tagsWriter.Data();
     ogg_stream_state stream;
     ogg_stream_init(&stream, 7);
     std::vector<uint8_t> out;
