@@ -11,11 +11,9 @@
 #include "platform/sys.h"
 #include "save/system_state.h"
 #include "screen/game_runtime_state.h"
-#include "shell/clipboard.h"
 #include "shell/engine_globals.h"
 #include "shell/error_location.h"
 #include "shell/error_report.h"
-#include "shell/game_ini.h"
 #include "shell/paths.h"
 #include "sound/midi_player.h"
 #include "texts/localized_text.h"
@@ -50,11 +48,12 @@ int32_t entryNumber(int32_t kind, int32_t number, int32_t field) {
 }
 
 bool kindAllowed(int32_t kind) {
-    return kind == 2 ? (SEandBGM == 1 || SEandBGM == 3) : (SEandBGM == 2 || SEandBGM == 3);
+    const int32_t setting = SoundOutputSetting();
+    return kind == 2 ? (setting == 1 || setting == 3) : (setting == 2 || setting == 3);
 }
 
 bool hasDevice() {
-    return HasSoundDevice() > 0;
+    return SoundDevicePresent() > 0;
 }
 
 bool containsMidiExtension(const std::string& text) {
@@ -175,6 +174,9 @@ int32_t midiStateOf(const SoundManager& sm, int32_t number) {
 }
 
 }  // namespace
+
+int32_t (*SoundOutputSetting)() = [] { return 3; };
+int32_t (*SoundDevicePresent)() = [] { return 1; };
 
 SoundManager::SoundManager() {
     BgmBgsNameHandles.clear();
