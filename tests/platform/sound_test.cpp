@@ -336,6 +336,7 @@ TEST(Sound, DamagedFilesPlayNothingAndReadNothingOutside) {
     const std::vector<uint8_t> wav = MakeWav(knownSamples(2000), kRate, 2);
     const std::vector<uint8_t> ogg = MakeOggVorbis(SineWave(30000, 44100, 300, 0.3, 2), 44100, 2);
     const std::vector<uint8_t> mp3 = silentMp3(40);
+    const std::vector<uint8_t> opus = MakeSilentOpus(100);
     ASSERT_GT(load(mp3), 0);
 
     struct Case {
@@ -364,6 +365,9 @@ TEST(Sound, DamagedFilesPlayNothingAndReadNothingOutside) {
          {'O', 'g', 'g', 'S', 0, 2, 0, 0, 0,  0,   0,   0,   0,   0,   1,   0,   0,   0, 0,
           0,   0,   0,   0,   0, 0, 0, 1, 19, 'O', 'p', 'u', 's', 'H', 'e', 'a', 'd', 1, 2},
          true},
+        {"Opus cut", cut(opus, opus.size() / 2), false},
+        {"Opus pages scrambled", scrambled(opus, 200, 5), false},
+        {"Opus tags cut", cut(opus, 80), true},
         {"random bytes", scrambled(std::vector<uint8_t>(5000, 0x55), 0, 4), true},
     };
     for (const Case& c : cases) {
