@@ -22,6 +22,7 @@
 #include "screen/picture_list.h"
 #include "screen/screen_mask.h"
 #include "shell/archive_mount.h"
+#include "shell/clipboard.h"
 #include "shell/frame_loop.h"
 #include "shell/game_ini.h"
 #include "shell/input_state.h"
@@ -58,6 +59,8 @@ int32_t DebugWindowOpen = 0;
 int32_t DebugLogChanged = 0;
 int32_t InterpreterStepCounter = 0;
 CommandLocation RunningCommandLocation;
+int32_t (*SoundOutputSetting)() = [] { return SEandBGM; };
+int32_t (*SoundDevicePresent)() = &HasSoundDevice;
 Game_EventInterpreter* RunningInterpreter = nullptr;
 int64_t FrameStartMicroseconds = 0;
 int32_t ExitInProgress = 0;

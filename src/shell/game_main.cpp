@@ -21,7 +21,6 @@
 #include "save/pending_saves.h"
 #include "save/system_state.h"
 #include "shell/archive_mount.h"
-#include "shell/clipboard.h"
 #include "shell/command_line.h"
 #include "shell/debug_window.h"
 #include "shell/engine_globals.h"
@@ -41,7 +40,6 @@
 #include "shell/string_utils.h"
 #include "shell/window_state.h"
 #include "sound/midi_player.h"
-#include "sound/sound_manager.h"
 #include "texts/localized_text.h"
 #include "variables/database_startup.h"
 
@@ -221,8 +219,6 @@ EngineRun::~EngineRun() {
 
 bool StartEngine(const std::string& invokedExecutable, const std::string& commandLine, EngineRun& run) {
     ConnectScriptWorld();
-    SoundOutputSetting = [] { return SEandBGM; };
-    SoundDevicePresent = HasSoundDevice;
     CommandLineText = commandLine;
     TestPlay = 0;
     InstanceHandle = 1;

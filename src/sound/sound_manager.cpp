@@ -175,9 +175,6 @@ int32_t midiStateOf(const SoundManager& sm, int32_t number) {
 
 }  // namespace
 
-int32_t (*SoundOutputSetting)() = [] { return 3; };
-int32_t (*SoundDevicePresent)() = [] { return 1; };
-
 SoundManager::SoundManager() {
     BgmBgsNameHandles.clear();
     SeNameHandles.clear();

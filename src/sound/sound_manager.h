@@ -95,9 +95,9 @@ struct SoundManager {
 
 extern SoundManager GlobalSoundManager;
 
-// What the sound manager follows of the shell, connected at start-up: the
-// "Game.ini" SEandBGM switch (0 nothing, 1 SE only, 2 music only, 3 both)
-// and the sound device (above 0 when there is one). Unconnected: both on.
+// What the sound manager follows of the shell, connected by the globals
+// table: the "Game.ini" SEandBGM switch (0 nothing, 1 SE only, 2 music only,
+// 3 both) and the sound device (above 0 when there is one).
 extern int32_t (*SoundOutputSetting)();
 extern int32_t (*SoundDevicePresent)();
 
