@@ -2,14 +2,14 @@
 
 #include <string>
 
+#include "base/error_location.h"
+#include "base/error_report.h"
+#include "base/token_conversion.h"
 #include "data/event_command.h"
 #include "interpreter/command_args.h"
 #include "interpreter/game_event_interpreter.h"
 #include "interpreter/script_world.h"
 #include "interpreter/text_codes.h"
-#include "interpreter/token_conversion.h"
-#include "shell/error_location.h"
-#include "shell/error_report.h"
 #include "texts/localized_text.h"
 
 namespace {

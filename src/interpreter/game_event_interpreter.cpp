@@ -2,8 +2,12 @@
 
 #include <utility>
 
+#include "base/engine_state.h"
+#include "base/error_location.h"
+#include "data/common_event.h"
+#include "interpreter/interpreter_location.h"
 #include "interpreter/script_world.h"
-#include "shell/engine_globals.h"
+#include "variables/game_variables.h"
 
 int32_t ReservedCommonEvent = -1;
 Game_EventInterpreter* Game_EventInterpreter::registryHead_ = nullptr;

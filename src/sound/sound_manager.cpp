@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "base/engine_state.h"
+#include "base/error_location.h"
+#include "base/error_report.h"
+#include "base/paths.h"
 #include "data/data_reader.h"
 #include "data/game_basic_data.h"
 #include "platform/fil.h"
@@ -11,10 +15,6 @@
 #include "platform/sys.h"
 #include "save/system_state.h"
 #include "screen/game_runtime_state.h"
-#include "shell/engine_globals.h"
-#include "shell/error_location.h"
-#include "shell/error_report.h"
-#include "shell/paths.h"
 #include "sound/midi_player.h"
 #include "texts/localized_text.h"
 #include "variables/database.h"

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "base/error_report.h"
 #include "platform/snd.h"
 #include "save/system_state.h"
 #include "screen/game_runtime_state.h"
-#include "shell/error_report.h"
 #include "sound/sound_manager.h"
 #include "support/game_harness.h"
 #include "support/script_writer.h"
