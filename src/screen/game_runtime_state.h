@@ -40,6 +40,11 @@ struct RuntimeStateRecord {
     std::array<std::string, 10> ChoiceTexts;
     std::array<int32_t, 3> SoundSlotBase{};
     std::array<int32_t, 3> SoundNameSlotNext{};
+    // The volume percent of the current BGM and BGS, which master-volume changes scale again.
+    int32_t BgmBaseVolume = 0;
+    int32_t BgsBaseVolume = 0;
+    int32_t LastNameVolume = 0;  // of the latest sound played by file name
+    uint8_t MidiPaused = 0;
     std::array<int64_t, 5> FrameUpdateTimes{};
     int64_t FrameDrawTime = 0;
     int32_t FrameWaitBalance = 0;

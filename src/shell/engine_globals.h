@@ -15,9 +15,9 @@
 // read them (SystemStateRecord reads the screen and tile sizes, and the frame
 // skip mode, which comes before it too); the random state is built before the
 // replay record takes its seed entry from it; EngineVariableLinks is built before
-// Variables, which links to the live SystemState through it; SoundFileHandles
-// is built before GlobalSoundManager, whose construction and destruction use
-// it; SystemState is built before the player, which takes its shadow number
+// Variables, which links to the live SystemState through it; the by-name sound
+// tables are built before GlobalSoundManager, whose construction and
+// destruction use them; SystemState is built before the player, which takes its shadow number
 // from it, so the save group comes before the map group.
 //
 // Links that a lower folder calls upward (ErrorReportHandler,
@@ -218,11 +218,12 @@
     X(PictureWatchSet)
 
 // ---- sound ----
-#define ENGINE_GLOBALS_SOUND(X) \
-    X(SoundFileHandles)         \
-    X(GlobalSoundManager)       \
-    X(BgmVolumeInUse, 0)        \
-    X(BgsVolumeInUse, 0)        \
+#define ENGINE_GLOBALS_SOUND(X)                    \
+    X(BgmBgsNameHandles)                           \
+    X(SeNameHandles)                               \
+    X(SoundOutputSetting, [] { return SEandBGM; }) \
+    X(SoundDevicePresent, &HasSoundDevice)         \
+    X(GlobalSoundManager)                          \
     X(SoundDeviceMissing, false)
 
 // ---- save: the play state that saves hold, and the slot writes ----

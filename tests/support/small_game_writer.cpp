@@ -107,7 +107,14 @@ SmallGameDatabases databases(const SmallGameOptions& game) {
         maps.dataNames.push_back("マップ" + std::to_string(m));
     for (int32_t type = 1; type <= 3; ++type) {
         DbTypeSpec& sounds = dbs.system.types[static_cast<size_t>(type)];
-        sounds.entries.resize(static_cast<size_t>(game.soundEntries), sounds.entries.front());
+        const auto& authored = game.sounds[static_cast<size_t>(type - 1)];
+        if (authored.empty()) {
+            sounds.entries.resize(static_cast<size_t>(game.soundEntries), sounds.entries.front());
+        } else {
+            sounds.entries.clear();
+            for (const SmallGameOptions::SoundEntry& e : authored)
+                sounds.entries.push_back({{e.volume, e.tempo, e.field3}, {e.file}});
+        }
         sounds.dataNames.clear();
     }
     if (game.normalVariables > 0) {
