@@ -98,10 +98,14 @@ std::vector<uint8_t> mapFile(const SmallGameOptions& game, int32_t m) {
 
 SmallGameDatabases databases(const SmallGameOptions& game) {
     SmallGameDatabases dbs = MakeSmallGameDatabases();
+    // Map settings as the editor writes them: no music, no parallax (-2 keeps
+    // what plays), no loop.
     DbTypeSpec& maps = dbs.system.types[0];
+    maps.fields = {{"File", 2, 0},      {"BGM", 1, -2},     {"BGS", 1, -2},     {"Loop", 1, 0},
+                   {"Parallax", 1, -2}, {"BGM file", 2, 0}, {"BGS file", 2, 0}, {"Parallax text", 2, 0}};
     maps.entries.clear();
     for (int32_t m = 0; m < game.mapCount; ++m)
-        maps.entries.push_back({{}, {MapFileName(m)}});
+        maps.entries.push_back({{-2, -2, 0, -2}, {MapFileName(m), "", "", ""}});
     maps.dataNames.clear();
     for (int32_t m = 0; m < game.mapCount; ++m)
         maps.dataNames.push_back("マップ" + std::to_string(m));
