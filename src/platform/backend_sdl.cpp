@@ -6,6 +6,7 @@
 
 #include "platform/backend.h"
 #include "platform/backend_internal.h"
+#include "platform/sound_mixer.h"
 #include "platform/text_input.h"
 
 namespace platform::detail {
@@ -418,6 +419,45 @@ void Sdl_PresentAux(AuxWindowRecord& w, const uint32_t* argb, int width, int hei
     SDL_Rect dst{0, 0, width, height};
     SDL_RenderCopy(n->renderer, n->texture, nullptr, &dst);
     SDL_RenderPresent(n->renderer);
+}
+
+namespace {
+SDL_AudioDeviceID g_audioDevice = 0;
+
+void audioCallback(void*, Uint8* stream, int bytes) {
+    Mixer_ReadOutput(reinterpret_cast<float*>(stream), bytes / static_cast<int>(2 * sizeof(float)));
+}
+}  // namespace
+
+bool Sdl_OpenAudio(int* rate) {
+    if (g_audioDevice) Sdl_CloseAudio();
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    SDL_AudioSpec want{};
+    want.freq = 48000;
+    want.format = AUDIO_F32SYS;
+    want.channels = 2;
+    want.samples = 512;
+    want.callback = audioCallback;
+    SDL_AudioSpec have{};
+    // SDL converts the float stereo to whatever the device really takes; only its rate is ours to follow.
+    g_audioDevice = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (!g_audioDevice) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    *rate = have.freq;
+    return true;
+}
+
+void Sdl_ResumeAudio() {
+    if (g_audioDevice) SDL_PauseAudioDevice(g_audioDevice, 0);
+}
+
+void Sdl_CloseAudio() {
+    if (!g_audioDevice) return;
+    SDL_CloseAudioDevice(g_audioDevice);
+    g_audioDevice = 0;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 }  // namespace platform::detail

@@ -9,7 +9,9 @@
 #include "screen/game_runtime_state.h"
 #include "shell/command_world_links.h"
 #include "shell/engine_globals.h"
+#include "shell/game_state_information.h"
 #include "shell/shutdown.h"
+#include "sound/sound_script_links.h"
 
 namespace {
 
@@ -39,6 +41,8 @@ void ConnectScriptWorld() {
     World.freezeScreen = freezeScreen;
     World.unfreezeScreen = [] { SystemState.LiveDrawing = 1; };
     World.moveRouteStepAtOnce = [] { return SystemState.InstantMoveRoutes != 0; };
+    World.gameInformation = GameStateInformation;
     ConnectMapToScripts();
+    ConnectSoundToScripts();
     ConnectCommandWorld();
 }

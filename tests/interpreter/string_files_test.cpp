@@ -17,6 +17,7 @@
 #include "shell/engine_globals.h"
 #include "support/event_command_writer.h"
 #include "support/small_game_writer.h"
+#include "support/sound_writer.h"
 #include "support/temp_folder.h"
 #include "variables/game_variables.h"
 
@@ -147,6 +148,8 @@ TEST_F(StringFiles, ListingAndBase64) {
 
 TEST_F(StringFiles, GameInformation) {
     writeGameFile("Data/Picture/a.png", "png");
+    const std::vector<uint8_t> wav = MakeWav(std::vector<int16_t>(22050 * 2 * 3 / 2), 22050, 2);
+    writeGameFile("Data/Sound/a.wav", std::string(wav.begin(), wav.end()));
     CommonEventNameIndex["Walk"] = 7;
     Game_PictureList.pictures.push_back(Game_Picture{4, "face.png"});
     struct Case {
@@ -160,6 +163,8 @@ TEST_F(StringFiles, GameInformation) {
         {"<<GET_DIRECTORY_EXIST>>Data/Picture/", "1"},
         {"<<GET_DIRECTORY_EXIST>>Data/Picture/a.png", "0"},
         {"<<GET_SOUNDTIME>>Data/Sound/none.ogg", "-1"},
+        {"<<GET_SOUNDTIME>>Data/Sound/a.wav", "1500"},
+        {"<<GET_SOUNDTIME>>Data/Picture/a.png", "-1"},
         {"<<GET_MAPEVENT_ID_FROM_NAME>>nobody", "-1"},
         {"<<GET_MAPEVENT_NAME_FROM_ID>>99", "<<NotFound>>"},
         {"<<GET_COMMONEVENT_ID_FROM_NAME>>Walk", "7"},
