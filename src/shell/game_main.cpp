@@ -246,6 +246,7 @@ bool StartEngine(const std::string& invokedExecutable, const std::string& comman
     PositionErrorsSilenced = TestPlay && markerFound;
 
     Fil_EnableArchive();
+    SetDownloadPlayTimeSource([] { return SystemState.PlayTimeSeconds; });
     ApplyNetDownloadFolder();
     SetArchiveVariant(0);
     GameDataSearch search = SearchGameData();
