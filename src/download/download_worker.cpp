@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -72,6 +73,17 @@ void updateProgress(WorkerState& state) {
         t.remainingSeconds.store((total - received) / std::max(1, perSecond));
 }
 
+// Large responses are asked to live in huge pages: filling tens of megabytes
+// of fresh memory page by page costs more than receiving them over loopback.
+void reserveResponse(std::vector<uint8_t>& response, size_t bytes) {
+    response.reserve(bytes);
+    constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
+    const uintptr_t start = (reinterpret_cast<uintptr_t>(response.data()) + kHugePage - 1) & ~(kHugePage - 1);
+    const uintptr_t end =
+        (reinterpret_cast<uintptr_t>(response.data()) + response.capacity()) & ~(kHugePage - 1);
+    if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+}
+
 // The response has begun: the status and length are known.
 bool onHeaders(WorkerState& state) {
     DownloadTransfer& t = state.transfer;
@@ -84,7 +96,8 @@ bool onHeaders(WorkerState& state) {
     if (announced > kMaxDownloadBytes) return false;
     t.totalBytes.store(lengthForStatus(announced));
     t.receivedBytes.store(0);
-    if (announced > 0) t.response.reserve(std::min(static_cast<size_t>(announced), kFirstReservation));
+    if (announced > 0)
+        reserveResponse(t.response, std::min(static_cast<size_t>(announced), kFirstReservation));
     t.result.store(0);
     // A pause before the body, as the engine always made.
     return waitEngineMilliseconds(t, 500);

@@ -163,7 +163,7 @@ std::string LoopbackHttpServer::Url(const std::string& path) const {
 
 void LoopbackHttpServer::Route(const std::string& path, LoopbackResponse response) {
     std::lock_guard<std::mutex> guard(lock_);
-    routes_[path] = std::move(response);
+    routes_[path] = std::make_shared<const LoopbackResponse>(std::move(response));
 }
 
 std::vector<LoopbackRequest> LoopbackHttpServer::Requests() const {
@@ -206,7 +206,8 @@ void LoopbackHttpServer::answer(int socket) {
         received.append(buffer, static_cast<size_t>(got));
     }
     LoopbackRequest request;
-    LoopbackResponse response;
+    static const auto kNotFound = std::make_shared<const LoopbackResponse>(LoopbackResponse{404, "not here"});
+    std::shared_ptr<const LoopbackResponse> found = kNotFound;
     bool complete = headerEnd != std::string::npos;
     if (complete) {
         const std::string head = received.substr(0, headerEnd + 2);
@@ -232,14 +233,9 @@ void LoopbackHttpServer::answer(int socket) {
         path = path.substr(0, path.find('?'));
         std::lock_guard<std::mutex> guard(lock_);
         requests_.push_back(request);
-        const auto route = routes_.find(path);
-        if (route == routes_.end()) {
-            response.status = 404;
-            response.body = "not here";
-        } else {
-            response = route->second;
-        }
+        if (const auto route = routes_.find(path); route != routes_.end()) found = route->second;
     }
+    const LoopbackResponse& response = *found;
     if (complete) {
         std::string head =
             "HTTP/1.1 " + std::to_string(response.status) + " " + reasonOf(response.status) + "\r\n";

@@ -65,7 +65,8 @@ class LoopbackHttpServer {
     std::string certificatePem_;
     void* context_ = nullptr;  // the TLS context
     mutable std::mutex lock_;
-    std::map<std::string, LoopbackResponse> routes_;
+    // Shared, so that a large body is never copied while it is sent.
+    std::map<std::string, std::shared_ptr<const LoopbackResponse>> routes_;
     std::vector<LoopbackRequest> requests_;
     std::atomic<bool> stopping_{false};
     std::thread thread_;
