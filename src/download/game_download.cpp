@@ -7,12 +7,12 @@
 #include <utility>
 
 #include "download/download_guard.h"
+#include "interpreter/text_codes.h"
 #include "platform/fil.h"
 #include "platform/sys.h"
 #include "shell/engine_globals.h"
 #include "shell/error_location.h"
 #include "shell/error_report.h"
-#include "shell/game_ini.h"
 #include "shell/paths.h"
 #include "shell/string_utils.h"
 #include "shell/text_encoding.h"
@@ -29,10 +29,11 @@ constexpr const char* kOutsideFolderMessage =
 // Reports show this much of a URL.
 constexpr size_t kShownUrlBytes = 240;
 
-int32_t noPlayClock() {
-    return 0;
+DownloadLinks g_links;
+
+int32_t playSeconds() {
+    return g_links.playSeconds ? g_links.playSeconds() : 0;
 }
-int32_t (*g_playSeconds)() = &noPlayClock;
 
 std::string urlLine(const std::string& url) {
     return FormatText("URL : %s", UrlForLog(url).substr(0, kShownUrlBytes).c_str());
@@ -81,9 +82,10 @@ void splitPostText(const std::string& postText, std::string* contentType, std::s
 }
 
 std::string proxyText() {
-    if (Proxy == "NO") return "NO";
-    if (Proxy.empty()) return {};
-    return Proxy + ":" + ProxyPort;
+    const std::string proxy = g_links.proxy ? g_links.proxy() : std::string();
+    if (proxy == "NO") return "NO";
+    if (proxy.empty()) return {};
+    return proxy + ":" + (g_links.proxyPort ? g_links.proxyPort() : std::string());
 }
 
 void releaseBusyFlag() {
@@ -135,7 +137,7 @@ std::string finalFileOf(const std::string& output, const std::string& fileName) 
 void waitBetweenStarts() {
     Game_Download& d = CurrentDownload;
     std::rotate(d.StartHistory.rbegin(), d.StartHistory.rbegin() + 1, d.StartHistory.rend());
-    const int32_t now = g_playSeconds();
+    const int32_t now = playSeconds();
     d.StartHistory[0] = now;
     const int32_t recent = now - 30;
     int32_t wait = 0;
@@ -165,6 +167,8 @@ void deliverText(const std::vector<uint8_t>& response) {
     const auto zero = std::find(response.begin(), response.end(), uint8_t{0});
     d.ReceivedText.assign(response.begin(), zero);
     if (d.ConvertCodePage) d.ReceivedText = CodePageToUtf8(d.ReceivedText.c_str(), GameLocaleName());
+    d.ReceivedText = ExpandTextCodes(d.EventContext[0], d.EventContext[1], d.EventContext[2], false, false,
+                                     nullptr, nullptr, false, d.ReceivedText);
     Variables.SetVariableString(d.TargetId, nullptr, d.ReceivedText);
 }
 
@@ -191,8 +195,12 @@ void reportWorkerFailure(const DownloadTransfer& t) {
 
 }  // namespace
 
-void SetDownloadPlayTimeSource(int32_t (*playSeconds)()) {
-    g_playSeconds = playSeconds ? playSeconds : &noPlayClock;
+void ConnectDownload(const DownloadLinks& links) {
+    g_links = links;
+}
+
+void ForgetDownloadBusyFlag(const int32_t* flag) {
+    if (flag && CurrentDownload.BusyFlag == flag) CurrentDownload.BusyFlag = nullptr;
 }
 
 void InitDownloadState() {
@@ -275,7 +283,7 @@ bool StartDownload(const std::string& url, const std::string& output, bool textO
     request.startMilliseconds = d.StartMilliseconds;
     request.startHistory = d.StartHistory;
     d.Transfer = StartDownloadWorker(std::move(request));
-    d.Transfer->playSeconds.store(g_playSeconds());
+    d.Transfer->playSeconds.store(playSeconds());
     return true;
 }
 
@@ -286,7 +294,7 @@ void PollDownload() {
         // The end is seen first, so the progress taken after it is final.
         ended = d.Transfer->finished.load();
         takeProgress(*d.Transfer);
-        d.Transfer->playSeconds.store(g_playSeconds());
+        d.Transfer->playSeconds.store(playSeconds());
     }
     DownloadStatusValues[0] = d.ReceivedBytes;
     DownloadStatusValues[1] = d.TotalBytes == kUnknownDownloadLength ? -1 : d.TotalBytes;

@@ -52,9 +52,16 @@ extern int32_t DownloadStatusValues[6];
 // HTTP status of the last transfer; -1 while a request is being opened.
 extern int32_t LastHttpStatus;
 
-// The play-time seconds that the waits between starts are counted in; the
-// shell points this at the game's clock at start-up. Without it they read 0.
-void SetDownloadPlayTimeSource(int32_t (*playSeconds)());
+// What the download reads of the subsystems above it; the shell connects it
+// at start-up. Unconnected, play time reads 0 and there is no proxy setting.
+struct DownloadLinks {
+    // The play-time seconds that the waits between starts are counted in.
+    int32_t (*playSeconds)() = nullptr;
+    // The "Game.ini" settings Proxy and ProxyPort.
+    std::string (*proxy)() = nullptr;
+    std::string (*proxyPort)() = nullptr;
+};
+void ConnectDownload(const DownloadLinks& links);
 
 // The idle state the engine starts with; a transfer that still runs is stopped.
 void InitDownloadState();
@@ -72,6 +79,9 @@ void PollDownload();
 // Stops a transfer and waits for its worker; its result is dropped. Nothing
 // when none exists.
 void AbortDownload();
+// The interpreter that holds this busy flag goes away: the end of the
+// transfer leaves the flag alone.
+void ForgetDownloadBusyFlag(const int32_t* flag);
 // Reports the texts that are not empty, then resets the record as failed.
 void ReportDownloadFailure(const std::string& message, const std::string& detail, const std::string& extra);
 

@@ -33,6 +33,7 @@ ScriptWorld unconnectedWorld() {
     w.refreshPageLooks = [](Game_Character&) {};
     w.forceMoveRoute = [](Game_Character&, MoveRoute) {};
     w.runMoveRoute = [](Game_Character&) {};
+    w.startDownload = [](const DownloadCommandOrder&) {};
     return w;
 }
 

@@ -13,6 +13,7 @@
 
 class Game_Character;
 class Game_EventInterpreter;
+struct DownloadCommandOrder;
 
 struct ScriptWorld {
     // ---- the running scene and the shell ----
@@ -66,6 +67,10 @@ struct ScriptWorld {
     void (*refreshPageLooks)(Game_Character& character);
     void (*forceMoveRoute)(Game_Character& character, MoveRoute route);
     void (*runMoveRoute)(Game_Character& character);
+
+    // ---- the download ----
+    // Starts the download, or reports that the one before it still runs.
+    void (*startDownload)(const DownloadCommandOrder& order);
 };
 
 extern ScriptWorld World;

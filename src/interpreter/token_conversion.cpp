@@ -37,6 +37,11 @@ std::string UpgradeTextTokens(std::string text) {
     return text;
 }
 
+// The conversion arrives with the escape codes; until then texts pass unchanged.
+std::string TokensToText(std::string text) {
+    return text;
+}
+
 std::string BackslashTokensToText(std::string text) {
     static const std::string kToken("\x01\x02\x01", 3);
     size_t at = text.find(kToken);

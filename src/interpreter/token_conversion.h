@@ -7,5 +7,9 @@
 // Rewrites the two-byte tokens of texts from old save data (0x01 and a kind
 // byte) into the current form.
 std::string UpgradeTextTokens(std::string text);
+// Every token of a known kind becomes its escape code again ("\c[12]",
+// "\E", ...; the literal-backslash token one plain backslash); tokens of
+// other kinds are removed. A token cut off by the end of the text stays.
+std::string TokensToText(std::string text);
 // Every literal-backslash token (01 02 01) becomes one plain backslash.
 std::string BackslashTokensToText(std::string text);

@@ -248,7 +248,8 @@ bool StartEngine(const std::string& invokedExecutable, const std::string& comman
     PositionErrorsSilenced = TestPlay && markerFound;
 
     Fil_EnableArchive();
-    SetDownloadPlayTimeSource([] { return SystemState.PlayTimeSeconds; });
+    ConnectDownload(
+        {[] { return SystemState.PlayTimeSeconds; }, [] { return Proxy; }, [] { return ProxyPort; }});
     ApplyNetDownloadFolder();
     SetArchiveVariant(0);
     GameDataSearch search = SearchGameData();

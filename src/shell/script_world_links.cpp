@@ -1,5 +1,7 @@
 #include "shell/script_world_links.h"
 
+#include "download/download_script_links.h"
+#include "download/game_download.h"
 #include "interpreter/game_event_interpreter.h"
 #include "interpreter/script_world.h"
 #include "map/game_map.h"
@@ -38,5 +40,11 @@ void ConnectScriptWorld() {
     World.freezeScreen = freezeScreen;
     World.unfreezeScreen = [] { SystemState.LiveDrawing = 1; };
     World.moveRouteStepAtOnce = [] { return SystemState.InstantMoveRoutes != 0; };
+    // A waiting interpreter that goes away (a map change, a load) must not be
+    // written to when its download ends.
+    World.releaseInterpreter = [](Game_EventInterpreter& interpreter) {
+        ForgetDownloadBusyFlag(&interpreter.waitDownload);
+    };
     ConnectMapToScripts();
+    ConnectDownloadToScripts();
 }

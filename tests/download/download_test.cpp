@@ -4,21 +4,17 @@
 // paths, and the waits between starts on the virtual clock.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "data/key_material.h"
 #include "download/game_download.h"
+#include "download_fixture.h"
 #include "platform/sys.h"
 #include "shell/engine_globals.h"
-#include "support/game_harness.h"
-#include "support/loopback_http_server.h"
-#include "support/small_game_writer.h"
 #include "support/temp_folder.h"
 #include "variables/game_variables.h"
 
@@ -79,62 +75,17 @@ class ScopedSettings {
 
 }  // namespace
 
-class Download : public ::testing::Test {
+class Download : public DownloadGame {
   protected:
     void SetUp() override {
-        WriteSmallGame(folder_.Path(), SmallGameOptions{});
-        // Tests reach only this machine, whatever proxy the environment names.
-        folder_.Write("Game.ini", "[DEFAULT]\r\nProxy=NO\r\nProxyPort=\r\n");
-        ASSERT_TRUE(server_.Listening());
+        DownloadGame::SetUp();
         server_.Route("/files/pic.png", {200, bytesWithZeros()});
         server_.Route("/dir/", {200, "<html>index</html>"});
-    }
-
-    void start(bool testPlay = false) {
-        ASSERT_TRUE(
-            harness_.Start(testPlay ? std::vector<std::string>{"Test_Of_Main"} : std::vector<std::string>{}));
-    }
-
-    // Runs frames until the transfer is over; bounded in frames and in real time.
-    bool runUntilIdle(int maxFrames = 4000) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        for (int frame = 0; frame < maxFrames && std::chrono::steady_clock::now() < deadline; ++frame) {
-            if (!CurrentDownload.Running) return true;
-            harness_.RunFrames(1);
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        return !CurrentDownload.Running;
-    }
-
-    // Runs frames until the predicate holds; bounded as above.
-    template <class Predicate>
-    bool runUntil(Predicate done, int maxFrames = 4000) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        for (int frame = 0; frame < maxFrames && std::chrono::steady_clock::now() < deadline; ++frame) {
-            if (done()) return true;
-            harness_.RunFrames(1);
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        return done();
     }
 
     bool get(const std::string& url, const std::string& output, int32_t* busy = nullptr) {
         return StartDownload(url, output, false, 0, busy, false, "", false);
     }
-
-    std::string errorLog() const {
-        return folder_.Exists("Game_ErrorLog.txt") ? folder_.Read("Game_ErrorLog.txt") : std::string();
-    }
-
-    bool temporaryFilesLeft() const {
-        for (const auto& entry : fs::directory_iterator(folder_.Path()))
-            if (entry.path().filename().string().find("_tmp") != std::string::npos) return true;
-        return false;
-    }
-
-    TempFolder folder_;
-    LoopbackHttpServer server_;
-    GameHarness harness_{folder_.Path()};
 };
 
 TEST_F(Download, GetsIntoAFolderOrUnderAFileName) {
@@ -405,17 +356,13 @@ TEST_F(Download, StartUpMovesTheDownloadFolderIntoTheData) {
     EXPECT_FALSE(fs::exists(folder_ / "Data/_NetDownloadData"));
 }
 
-TEST(DownloadStartUp, ALinkedDownloadFolderIsLeftAlone) {
-    TempFolder folder;
+TEST_F(Download, StartUpLeavesALinkedDownloadFolderAlone) {
     TempFolder outside;
     outside.Write("keep.txt", "mine");
-    WriteSmallGame(folder.Path(), SmallGameOptions{});
-    fs::create_symlink(outside.Path(), folder / "Data/_NetDownloadData");
-    {
-        GameHarness harness(folder.Path());
-        ASSERT_TRUE(harness.Start());
-    }
+    fs::create_directories(folder_ / "Data");
+    fs::create_symlink(outside.Path(), folder_ / "Data/_NetDownloadData");
+    start();
     EXPECT_EQ(outside.Read("keep.txt"), "mine");
-    EXPECT_FALSE(folder.Exists("Data/keep.txt"));
-    EXPECT_TRUE(fs::is_symlink(folder / "Data/_NetDownloadData"));
+    EXPECT_FALSE(folder_.Exists("Data/keep.txt"));
+    EXPECT_TRUE(fs::is_symlink(folder_ / "Data/_NetDownloadData"));
 }
