@@ -3,10 +3,12 @@
 // posts with their encodings, and the cases the command refuses.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "download/game_download.h"
 #include "download_fixture.h"
+#include "interpreter/game_event_interpreter.h"
 #include "save/system_state.h"
 #include "support/script_writer.h"
 #include "variables/game_variables.h"
@@ -123,4 +125,15 @@ TEST_F(DownloadCommand, RefusesWithItsReports) {
     EXPECT_NE(log.find("Internet connection is not saved, cannot access URL"), std::string::npos);
     EXPECT_NE(log.find(server_.Url("/hello.txt")), std::string::npos);
     EXPECT_EQ(log.find("secret"), std::string::npos);
+}
+
+TEST_F(DownloadCommand, AnInterpreterThatGoesAwayWhileItWaitsIsNotWrittenTo) {
+    start();
+    auto waiting = std::make_unique<Game_EventInterpreter>();
+    ASSERT_TRUE(
+        StartDownload(server_.Url("/files/data.bin"), "", true, 0, &waiting->waitDownload, false, "", false));
+    EXPECT_EQ(waiting->waitDownload, 1);
+    waiting.reset();
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_EQ(CurrentDownload.Result, 1);
 }
