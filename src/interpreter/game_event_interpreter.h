@@ -139,6 +139,3 @@ class Game_EventInterpreter {
 extern int32_t ReservedCommonEvent;
 // Steps of the current frame over every interpreter, and the limit they share.
 constexpr int32_t kInterpreterStepLimit = 5000000;
-
-// Draws the text-input box of an interpreter that waits in a string input.
-void DrawTextInputBox(Game_EventInterpreter& interpreter);

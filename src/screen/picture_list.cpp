@@ -19,3 +19,9 @@ void UpdatePictures() {}
 void DrawPictureLayer(int32_t) {}
 void RestorePictureGraphics(int32_t) {}
 void ReloadPicturesOfFile(const std::string&) {}
+
+std::string GetPictureText(int32_t number) {
+    for (const Game_Picture& picture : Game_PictureList.pictures)
+        if (picture.number == number) return picture.fileName;
+    return "<<NotFound>>";
+}

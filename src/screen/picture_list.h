@@ -45,5 +45,8 @@ void UpdatePictures();
 void DrawPictureLayer(int32_t band);
 // After a graphics reset; mode 1 also rebuilds the pieces and reloads file pictures.
 void RestorePictureGraphics(int32_t mode);
+// The text of picture `number` when it shows a text, else its file name;
+// "<<NotFound>>" when no picture has that number.
+std::string GetPictureText(int32_t number);
 // Drops the cached images of the source and reloads the pictures that show it.
 void ReloadPicturesOfFile(const std::string& source);

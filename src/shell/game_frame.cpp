@@ -23,6 +23,7 @@
 #include "shell/paths.h"
 #include "shell/scene_object.h"
 #include "shell/status_line.h"
+#include "shell/text_input_field.h"
 #include "sound/sound_manager.h"
 #include "variables/database.h"
 

@@ -8,6 +8,7 @@
 #include "data/game_basic_data.h"
 #include "data/game_data_search.h"
 #include "download/game_download.h"
+#include "interpreter/text_codes.h"
 #include "platform/fil.h"
 #include "platform/fnt.h"
 #include "platform/gfx.h"
@@ -19,6 +20,7 @@
 #include "platform/win.h"
 #include "save/pending_saves.h"
 #include "save/system_state.h"
+#include "screen/picture_list.h"
 #include "shell/archive_mount.h"
 #include "shell/command_line.h"
 #include "shell/debug_window.h"
@@ -30,6 +32,7 @@
 #include "shell/main_window_hook.h"
 #include "shell/monitor_list.h"
 #include "shell/paths.h"
+#include "shell/program_restart.h"
 #include "shell/reset_loop.h"
 #include "shell/scene_object.h"
 #include "shell/screen_setup.h"
@@ -228,6 +231,7 @@ bool StartEngine(const std::string& invokedExecutable, const std::string& comman
 
     LanguageIndex = Sys_LocaleLanguageName() == "Japanese" ? 0 : 1;
     SetInvokedExecutable(invokedExecutable);
+    RememberLaunch(invokedExecutable, SplitCommandLine(CommandLineText));
     if (ExeFolderW().size() >= kMaxFolderLength) {
         const std::string text = FormatText(
             LocalizedText("起動されたフォルダのパスが長すぎて起動できませんでした。\r\n起動を中断しま"
@@ -337,6 +341,7 @@ bool StartEngine(const std::string& invokedExecutable, const std::string& comman
     BuildDatabaseNameTables();
     buildScene(run);
     Gfx_SetRestoreCallback(RestoreGraphics);
+    PictureTextLookup = &GetPictureText;
     logInTestPlay("タイトル処理開始\n");
     return true;
 }

@@ -115,6 +115,13 @@ bool IsSafeRelativePath(std::string path) {
     return !inside.empty() && *inside.begin() != "..";
 }
 
+std::string ResolveScriptPath(const std::string& path) {
+    if (GameFolder.empty() || !IsSafeRelativePath(path)) return {};
+    std::string relative = path;
+    std::replace(relative.begin(), relative.end(), '\\', '/');
+    return Fil_ResolvePlainPath(withSlash(GameFolder) + relative);
+}
+
 bool MoveFolderContents(const char* source, const char* destination) {
     if (!source || !destination) return false;
     std::string src = std::string(source).substr(0, 259);

@@ -31,5 +31,10 @@ void MakeFolders(std::string path, std::string base);
 // False for a path that scripts may not use: rooted, with a drive or "..",
 // escaping sequences, or one that leads outside the game folder (links followed).
 bool IsSafeRelativePath(std::string path);
+// The one guard of every path a script names: the file on disk that the path
+// names inside the game folder ("\" read as "/", existing names found in any
+// letter case), or the empty text when IsSafeRelativePath refuses it. The
+// operation then uses exactly this path.
+std::string ResolveScriptPath(const std::string& path);
 bool MoveFolderContents(const char* source, const char* destination);
 uint64_t FileWriteTime(const std::u16string& path);

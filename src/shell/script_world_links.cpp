@@ -9,8 +9,10 @@
 #include "platform/img.h"
 #include "save/system_state.h"
 #include "screen/game_runtime_state.h"
+#include "shell/command_world_links.h"
 #include "shell/engine_globals.h"
 #include "shell/shutdown.h"
+#include "shell/text_input_field.h"
 
 namespace {
 
@@ -40,11 +42,13 @@ void ConnectScriptWorld() {
     World.freezeScreen = freezeScreen;
     World.unfreezeScreen = [] { SystemState.LiveDrawing = 1; };
     World.moveRouteStepAtOnce = [] { return SystemState.InstantMoveRoutes != 0; };
-    // A waiting interpreter that goes away (a map change, a load) must not be
-    // written to when its download ends.
-    World.releaseInterpreter = [](Game_EventInterpreter& interpreter) {
-        ForgetDownloadBusyFlag(&interpreter.waitDownload);
-    };
     ConnectMapToScripts();
     ConnectDownloadToScripts();
+    ConnectCommandWorld();
+    // An interpreter that goes away (a map change, a load) lets go of its text
+    // field, and of the download it waits for, whose end must not write to it.
+    World.releaseInterpreter = [](Game_EventInterpreter& interpreter) {
+        ReleaseTextInputField(interpreter);
+        ForgetDownloadBusyFlag(&interpreter.waitDownload);
+    };
 }

@@ -30,6 +30,22 @@ std::u16string ReplaceAllWide(std::u16string text, std::u16string from, std::u16
     return replaceAllIn(std::move(text), from, std::move(to));
 }
 
+int32_t LeadingInteger(std::string_view text) {
+    size_t p = 0;
+    while (p < text.size() && (text[p] == ' ' || (text[p] >= '\t' && text[p] <= '\r')))
+        ++p;
+    bool negative = false;
+    if (p < text.size() && (text[p] == '+' || text[p] == '-')) negative = text[p++] == '-';
+    int64_t value = 0;
+    while (p < text.size() && text[p] >= '0' && text[p] <= '9') {
+        value = value * 10 + (text[p++] - '0');
+        if (value > int64_t{INT32_MAX} + 1) value = int64_t{INT32_MAX} + 1;
+    }
+    if (negative) value = -value;
+    if (value > INT32_MAX) value = INT32_MAX;
+    return static_cast<int32_t>(value);
+}
+
 std::string Base64Encode(const uint8_t* data, int32_t count) {
     static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;

@@ -3,11 +3,16 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // Every occurrence replaced, left to right, the inserted text never searched
 // again. An empty search text leaves the text as it is.
 std::string ReplaceAll(std::string text, std::string from, std::string to);
 std::u16string ReplaceAllWide(std::u16string text, std::u16string from, std::u16string to);
+// The number at the start of a text as the C library's atoi reads it: blanks
+// skipped, an optional sign, the digits up to the first other byte; 0 without
+// digits. Held at the ends of the 32-bit range instead of overflowing.
+int32_t LeadingInteger(std::string_view text);
 // printf formatting into a string of whatever length the result needs.
 std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Every LF without a CR before it becomes CR LF: the line ends of a text file

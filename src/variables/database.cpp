@@ -244,6 +244,17 @@ std::string Database::DataName(int32_t type, int32_t data, int32_t depth) const 
     return target->DataName(targetType, data, depth + 1);
 }
 
+bool Database::CopyDataEntry(int32_t type, int32_t source, int32_t target) {
+    const int32_t count = DataCount(type);
+    if (source < 0 || source >= count || target < 0 || target >= count) return false;
+    std::vector<DatabaseDataEntry>& entries = types[type].entries;
+    if (source == target) return true;
+    // The copied number list may move the target's cells.
+    InvalidateIntCells();
+    entries[target] = entries[source];
+    return true;
+}
+
 void Database::SetDataCount(int32_t type, int32_t count) {
     if (type < 0 || static_cast<size_t>(type) >= types.size()) {
         const std::string line1 =

@@ -84,6 +84,21 @@ TEST_F(DownloadCommand, TextGoesIntoTheCommonEventsOwnString) {
     EXPECT_FALSE(folder_.Exists("hello.txt"));
 }
 
+TEST_F(DownloadCommand, CodesInTheUrlAndInTheReceivedTextAreExpanded) {
+    server_.Route("/codes.txt", {200, "value \\v[1], own \\cself[0]"});
+    start(false, {AutoRunCommonEvent({
+                     SetVar(Var(1), 5),
+                     SetVar(CommonSelf(0), 9),
+                     Download(kTextOnly | kWait, StrVar(2), {server_.Url("/codes.txt?n=\\v[1]"), ""}),
+                     SetVar(Var(0), 1),
+                 })});
+    ASSERT_TRUE(runUntil([] { return variable(0) == 1; }));
+    ASSERT_EQ(server_.Requests().size(), 1u);
+    EXPECT_EQ(server_.Requests()[0].target, "/codes.txt?n=5");
+    // Expanded for the event that started the download, on the main thread.
+    EXPECT_EQ(Variables.GetVariableString(StrVar(2)), "value 5, own 9");
+}
+
 TEST_F(DownloadCommand, PostsEncodeTheQueryAndTheBody) {
     start(false, {AutoRunCommonEvent({
                      DownloadWithOptions(kTextOnly | kWait, 0, kEncodeQuery | kPost | kEncodeBody,
