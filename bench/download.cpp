@@ -2,11 +2,13 @@
 // the engine started headless on the real clock. The main thread polls as a
 // fast frame loop would. Reported: the transfer's rate from its first byte to
 // its last (MB/s), the whole download from the start to the file in place, and
-// the longest single PollDownload call while it ran.
+// the longest single PollDownload call while it ran, in wall time and in the
+// main thread's processor time.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <thread>
 
 #include "download/game_download.h"
@@ -24,6 +26,14 @@ using Clock = std::chrono::steady_clock;
 
 double secondsBetween(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double>(b - a).count();
+}
+
+// The main thread's own processor time: on a busy machine the wall time of a
+// short call also holds the time other processes ran.
+double threadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 void BM_LoopbackGet64MB(benchmark::State& state) {
@@ -44,6 +54,7 @@ void BM_LoopbackGet64MB(benchmark::State& state) {
     const std::string url = "http://localhost:" + std::to_string(server.Port()) + "/big.bin";
     double transferSeconds = 0;
     double longestPoll = 0;
+    double longestPollCpu = 0;
     int64_t transfers = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
@@ -52,7 +63,9 @@ void BM_LoopbackGet64MB(benchmark::State& state) {
         const auto deadline = start + std::chrono::seconds(60);
         while (CurrentDownload.Running && Clock::now() < deadline) {
             const auto before = Clock::now();
+            const double cpuBefore = threadSeconds();
             PollDownload();
+            longestPollCpu = std::max(longestPollCpu, threadSeconds() - cpuBefore);
             const auto after = Clock::now();
             longestPoll = std::max(longestPoll, secondsBetween(before, after));
             const int32_t received = DownloadStatusValues[0];
@@ -74,6 +87,7 @@ void BM_LoopbackGet64MB(benchmark::State& state) {
         state.counters["transfer_MB_per_s"] =
             static_cast<double>(kBodyBytes) * transfers / transferSeconds / 1e6;
         state.counters["longest_poll_ms"] = longestPoll * 1000;
+        state.counters["longest_poll_cpu_ms"] = longestPollCpu * 1000;
     }
 }
 BENCHMARK(BM_LoopbackGet64MB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -84,6 +84,11 @@ void reserveResponse(std::vector<uint8_t>& response, size_t bytes) {
     if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
 }
 
+// Frees the memory itself (clearing would keep it), here on the worker.
+void releaseResponse(DownloadTransfer& t) {
+    std::vector<uint8_t>().swap(t.response);
+}
+
 // The response has begun: the status and length are known.
 bool onHeaders(WorkerState& state) {
     DownloadTransfer& t = state.transfer;
@@ -296,7 +301,7 @@ void runWorker(DownloadTransfer& t) {
     };
     if (!performRequest(t) || !waitAfterTransfer(t)) {
         dropTemporary();
-        t.response = {};
+        releaseResponse(t);
         if (!t.abortRequested.load()) t.result.store(-1);
         return;
     }
@@ -308,13 +313,13 @@ void runWorker(DownloadTransfer& t) {
             ::unlink(t.request.tempPath.c_str());
             t.failure = DownloadFailure::TemporaryFile;
             t.failDetail = t.request.tempPath;
-            t.response = {};
+            releaseResponse(t);
             t.result.store(-1);
             return;
         }
         temporary = -1;
     }
-    if (!t.request.keepText) t.response = {};
+    if (!t.request.keepText) releaseResponse(t);
     if (t.abortRequested.load()) {
         if (!t.request.textOnly) ::unlink(t.request.tempPath.c_str());
         return;
@@ -334,6 +339,13 @@ void runWorker(DownloadTransfer& t) {
 
 void workerThread(DownloadTransfer* transfer) {
     runWorker(*transfer);
+    // Closing the network handles takes a while; the worker does it so that
+    // the main thread's poll that sees the end stays short.
+    {
+        std::lock_guard<std::mutex> lock(transfer->wakeLock);
+        curl_multi_cleanup(static_cast<CURLM*>(transfer->network));
+        transfer->network = nullptr;
+    }
     transfer->finished.store(true);
 }
 
@@ -365,8 +377,8 @@ void StopDownloadWorker(DownloadTransfer& transfer) {
     {
         std::lock_guard<std::mutex> lock(transfer.wakeLock);
         transfer.abortRequested.store(true);
+        if (transfer.network) curl_multi_wakeup(static_cast<CURLM*>(transfer.network));
     }
     transfer.wake.notify_all();
-    if (transfer.network) curl_multi_wakeup(static_cast<CURLM*>(transfer.network));
     if (transfer.thread.joinable()) transfer.thread.join();
 }

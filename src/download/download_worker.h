@@ -72,7 +72,9 @@ struct DownloadTransfer {
     // Wakes the worker's waits and its network wait when an abort comes.
     std::mutex wakeLock;
     std::condition_variable wake;
-    void* network = nullptr;  // libcurl's multi handle, made before the thread starts
+    // libcurl's multi handle: made before the thread starts, closed by the
+    // worker under wakeLock as it ends.
+    void* network = nullptr;
     std::thread thread;
 
     DownloadTransfer() = default;
