@@ -1,10 +1,10 @@
 #include "download/download_script_links.h"
 
+#include "base/error_report.h"
 #include "download/download_guard.h"
 #include "download/game_download.h"
 #include "interpreter/cmd_download.h"
 #include "interpreter/script_world.h"
-#include "shell/error_report.h"
 #include "texts/localized_text.h"
 
 namespace {

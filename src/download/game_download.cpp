@@ -6,16 +6,17 @@
 #include <string>
 #include <utility>
 
+#include "base/engine_state.h"
+#include "base/error_location.h"
+#include "base/error_report.h"
+#include "base/paths.h"
+#include "base/string_utils.h"
+#include "base/text_encoding.h"
 #include "download/download_guard.h"
 #include "interpreter/text_codes.h"
 #include "platform/fil.h"
 #include "platform/sys.h"
-#include "shell/engine_globals.h"
-#include "shell/error_location.h"
-#include "shell/error_report.h"
-#include "shell/paths.h"
-#include "shell/string_utils.h"
-#include "shell/text_encoding.h"
+#include "save/system_state.h"
 #include "texts/localized_text.h"
 #include "variables/game_variables.h"
 
@@ -28,12 +29,6 @@ constexpr const char* kOutsideFolderMessage =
     "エラー：ゲームフォルダ外部にはファイル出力/読込はできません([./]も使えません)";
 // Reports show this much of a URL.
 constexpr size_t kShownUrlBytes = 240;
-
-DownloadLinks g_links;
-
-int32_t playSeconds() {
-    return g_links.playSeconds ? g_links.playSeconds() : 0;
-}
 
 std::string urlLine(const std::string& url) {
     return FormatText("URL : %s", UrlForLog(url).substr(0, kShownUrlBytes).c_str());
@@ -82,10 +77,10 @@ void splitPostText(const std::string& postText, std::string* contentType, std::s
 }
 
 std::string proxyText() {
-    const std::string proxy = g_links.proxy ? g_links.proxy() : std::string();
+    const std::string proxy = EngineDownloadLinks.proxy();
     if (proxy == "NO") return "NO";
     if (proxy.empty()) return {};
-    return proxy + ":" + (g_links.proxyPort ? g_links.proxyPort() : std::string());
+    return proxy + ":" + EngineDownloadLinks.proxyPort();
 }
 
 void releaseBusyFlag() {
@@ -137,7 +132,7 @@ std::string finalFileOf(const std::string& output, const std::string& fileName) 
 void waitBetweenStarts() {
     Game_Download& d = CurrentDownload;
     std::rotate(d.StartHistory.rbegin(), d.StartHistory.rbegin() + 1, d.StartHistory.rend());
-    const int32_t now = playSeconds();
+    const int32_t now = SystemState.PlayTimeSeconds;
     d.StartHistory[0] = now;
     const int32_t recent = now - 30;
     int32_t wait = 0;
@@ -194,10 +189,6 @@ void reportWorkerFailure(const DownloadTransfer& t) {
 }
 
 }  // namespace
-
-void ConnectDownload(const DownloadLinks& links) {
-    g_links = links;
-}
 
 void ForgetDownloadBusyFlag(const int32_t* flag) {
     if (flag && CurrentDownload.BusyFlag == flag) CurrentDownload.BusyFlag = nullptr;
@@ -283,7 +274,7 @@ bool StartDownload(const std::string& url, const std::string& output, bool textO
     request.startMilliseconds = d.StartMilliseconds;
     request.startHistory = d.StartHistory;
     d.Transfer = StartDownloadWorker(std::move(request));
-    d.Transfer->playSeconds.store(playSeconds());
+    d.Transfer->playSeconds.store(SystemState.PlayTimeSeconds);
     return true;
 }
 
@@ -294,7 +285,7 @@ void PollDownload() {
         // The end is seen first, so the progress taken after it is final.
         ended = d.Transfer->finished.load();
         takeProgress(*d.Transfer);
-        d.Transfer->playSeconds.store(playSeconds());
+        d.Transfer->playSeconds.store(SystemState.PlayTimeSeconds);
     }
     DownloadStatusValues[0] = d.ReceivedBytes;
     DownloadStatusValues[1] = d.TotalBytes == kUnknownDownloadLength ? -1 : d.TotalBytes;

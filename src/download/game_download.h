@@ -52,16 +52,13 @@ extern int32_t DownloadStatusValues[6];
 // HTTP status of the last transfer; -1 while a request is being opened.
 extern int32_t LastHttpStatus;
 
-// What the download reads of the subsystems above it; the shell connects it
-// at start-up. Unconnected, play time reads 0 and there is no proxy setting.
+// The "Game.ini" settings Proxy and ProxyPort, which belong to the shell; the
+// table of globals connects them.
 struct DownloadLinks {
-    // The play-time seconds that the waits between starts are counted in.
-    int32_t (*playSeconds)() = nullptr;
-    // The "Game.ini" settings Proxy and ProxyPort.
-    std::string (*proxy)() = nullptr;
-    std::string (*proxyPort)() = nullptr;
+    std::string (*proxy)();
+    std::string (*proxyPort)();
 };
-void ConnectDownload(const DownloadLinks& links);
+extern DownloadLinks EngineDownloadLinks;
 
 // The idle state the engine starts with; a transfer that still runs is stopped.
 void InitDownloadState();

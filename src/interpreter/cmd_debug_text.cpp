@@ -1,17 +1,16 @@
 #include "interpreter/cmd_debug_text.h"
 
+#include "base/engine_state.h"
+#include "base/error_location.h"
+#include "base/error_report.h"
+#include "base/escaped_text.h"
+#include "base/string_utils.h"
+#include "base/token_conversion.h"
 #include "data/event_command.h"
 #include "interpreter/command_args.h"
 #include "interpreter/game_event_interpreter.h"
 #include "interpreter/text_codes.h"
-#include "interpreter/token_conversion.h"
 #include "platform/message_box.h"
-#include "platform/unicode.h"
-#include "shell/engine_globals.h"
-#include "shell/error_location.h"
-#include "shell/error_report.h"
-#include "shell/escaped_text.h"
-#include "shell/string_utils.h"
 #include "variables/variable_ids.h"
 #include "variables/variable_report.h"
 
@@ -25,15 +24,9 @@ std::string expand(Game_EventInterpreter& in, const std::string& text) {
     return ExpandTextCodes(in.eventId, in.commonId, in.mapId, false, text);
 }
 
-void appendToLog(const std::string& utf8) {
-    DebugLogText += Utf8ToUtf16(BackslashTokensToText(utf8));
-}
-
 // A line of the debug log, only while the window exists.
 void logLine(const std::string& line) {
-    if (DebugWindowOpen != 1) return;
-    appendToLog(line);
-    DebugLogText += u"\r\n";
+    if (DebugWindowOpen == 1) AppendDebugLog(BackslashTokensToText(line));
 }
 
 // "ON=n" starts watching n, "OFF=n" and anything else stop; n may hold codes.
@@ -109,16 +102,13 @@ void logDebugText(Game_EventInterpreter& in, const std::string& text) {
             lines += c;
         }
     }
-    appendToLog(EscapedDecode(lines));
     std::string place = " -->[";
     if (RunningCommandLocation.mapEventId != -1)
         place += FormatText("MapEv%d/", RunningCommandLocation.mapEventId);
     if (RunningCommandLocation.commonEventId != -1)
         place += FormatLocalized("ｺﾓﾝ%d/", RunningCommandLocation.commonEventId);
     place += FormatLocalized("%d行]", RunningCommandLocation.line);
-    appendToLog(place);
-    DebugLogText += u"\r\n";
-    DebugLogChanged = 1;
+    AppendDebugLog(BackslashTokensToText(EscapedDecode(lines)) + BackslashTokensToText(place));
 }
 
 }  // namespace

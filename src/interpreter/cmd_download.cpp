@@ -1,17 +1,17 @@
 #include "interpreter/cmd_download.h"
 
+#include "base/error_location.h"
+#include "base/error_report.h"
+#include "base/paths.h"
+#include "base/string_utils.h"
+#include "base/text_encoding.h"
+#include "base/token_conversion.h"
 #include "data/event_command.h"
 #include "data/game_basic_data.h"
 #include "interpreter/command_args.h"
 #include "interpreter/game_event_interpreter.h"
 #include "interpreter/script_world.h"
 #include "interpreter/text_codes.h"
-#include "interpreter/token_conversion.h"
-#include "shell/error_location.h"
-#include "shell/error_report.h"
-#include "shell/paths.h"
-#include "shell/string_utils.h"
-#include "shell/text_encoding.h"
 #include "texts/localized_text.h"
 
 namespace {

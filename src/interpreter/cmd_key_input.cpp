@@ -9,7 +9,7 @@
 #include "interpreter/game_event_interpreter.h"
 #include "interpreter/script_world.h"
 #include "platform/inp.h"
-#include "shell/engine_globals.h"
+#include "base/engine_state.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include "interpreter/script_world.h"
 #include "interpreter/text_codes.h"
 #include "platform/img.h"
-#include "shell/error_location.h"
-#include "shell/error_report.h"
-#include "shell/paths.h"
-#include "shell/string_utils.h"
+#include "base/error_location.h"
+#include "base/error_report.h"
+#include "base/paths.h"
+#include "base/string_utils.h"
 #include "texts/localized_text.h"
 
 namespace fs = std::filesystem;

@@ -1,7 +1,7 @@
 #include "interpreter/command_args.h"
 
-#include "shell/error_location.h"
-#include "shell/error_report.h"
+#include "base/error_location.h"
+#include "base/error_report.h"
 #include "variables/variable_report.h"
 
 bool CommandHasInts(const EventCommand& command, size_t count) {

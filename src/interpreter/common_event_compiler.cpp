@@ -14,7 +14,7 @@
 #include "interpreter/compiled_cells.h"
 #include "platform/sys.h"
 #include "platform/win.h"
-#include "shell/engine_globals.h"
+#include "base/engine_state.h"
 #include "texts/localized_text.h"
 #include "variables/database.h"
 #include "variables/database_startup.h"

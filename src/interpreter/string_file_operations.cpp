@@ -13,15 +13,15 @@
 #include "interpreter/game_event_interpreter.h"
 #include "interpreter/script_world.h"
 #include "interpreter/text_codes.h"
-#include "interpreter/token_conversion.h"
+#include "base/token_conversion.h"
 #include "platform/fil.h"
-#include "shell/engine_globals.h"
-#include "shell/error_location.h"
-#include "shell/error_report.h"
-#include "shell/escaped_text.h"
-#include "shell/paths.h"
-#include "shell/string_utils.h"
-#include "shell/text_encoding.h"
+#include "base/engine_state.h"
+#include "base/error_location.h"
+#include "base/error_report.h"
+#include "base/escaped_text.h"
+#include "base/paths.h"
+#include "base/string_utils.h"
+#include "base/text_encoding.h"
 #include "texts/localized_text.h"
 
 namespace {
@@ -67,9 +67,10 @@ std::string expand(Game_EventInterpreter& in, const std::string& text) {
 }
 
 // "<<GET_FILE_EXIST>>" and "<<GET_DIRECTORY_EXIST>>": through the file layer,
-// so an archive that stands in for a folder counts.
+// so an archive that stands in for a folder counts. The expansion has made
+// the backslashes of a path tokens; they are separators again here.
 bool pathExists(const std::string& path, bool folder) {
-    const std::string full = ResolveScriptPath(path);
+    const std::string full = ResolveScriptPath(TokensToText(path));
     if (full.empty()) return false;
     FileFindEntry entry;
     const FileFindHandle find = Fil_FindFirst(full.c_str(), &entry);
@@ -106,7 +107,7 @@ std::optional<std::string> gameInformation(Game_EventInterpreter& in, const std:
         return source.substr(t.size());
     };
     if (auto path = argument("<<GET_SOUNDTIME>>")) {
-        const std::string full = ResolveScriptPath(*path);
+        const std::string full = ResolveScriptPath(TokensToText(*path));
         return number(full.empty() ? -1 : World.soundLength(full));
     }
     if (auto path = argument("<<GET_FILE_EXIST>>")) return pathExists(*path, false) ? "1" : "0";

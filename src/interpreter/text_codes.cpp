@@ -1,14 +1,17 @@
 #include "interpreter/text_codes.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cstring>
+#include <string_view>
 
+#include "base/engine_state.h"
+#include "base/error_location.h"
+#include "base/error_report.h"
+#include "base/string_utils.h"
+#include "base/text_encoding.h"
 #include "platform/txt.h"
-#include "shell/engine_globals.h"
-#include "shell/error_location.h"
-#include "shell/error_report.h"
-#include "shell/string_utils.h"
-#include "shell/text_encoding.h"
 #include "texts/localized_text.h"
 #include "variables/database.h"
 #include "variables/game_variables.h"
@@ -22,7 +25,7 @@ namespace {
 // "["; the three whose text runs on for the renderer ("\r[", "\img[",
 // "\imgS[") end there too but take no number.
 struct CodeWord {
-    const char* word;
+    std::string_view word;
     int32_t code;
     bool takesNumber;
     const char* missingBracketKey;  // the report when no "]" follows
@@ -84,8 +87,16 @@ const CodeWord* wordOfCode(int32_t code) {
     return nullptr;
 }
 
+// The bytes that may follow a backslash to start a code word.
+constexpr std::array<bool, 256> kCodeInitials = [] {
+    std::array<bool, 256> table{};
+    for (char c : std::string_view("!-.<>AEN^abcfimprsuvw"))
+        table[static_cast<unsigned char>(c)] = true;
+    return table;
+}();
+
 bool isCodeInitial(unsigned char b) {
-    return b != 0 && std::strchr("!-.<>AEN^abcfimprsuvw", b) != nullptr;
+    return kCodeInitials[b];
 }
 
 bool isValueCode(int32_t code) {
@@ -105,7 +116,7 @@ int32_t matchCodeWord(const std::string& text, size_t p) {
     }
     for (const CodeWord& w : kCodeWords) {
         if (w.word[0] != text[at]) continue;
-        const size_t length = std::strlen(w.word);
+        const size_t length = w.word.size();
         if (at + length > n || text.compare(at, length, w.word) != 0) continue;
         if (w.code == 150 && at + length >= n) return 0;
         return w.code;
@@ -175,7 +186,9 @@ int32_t idOf(int64_t base, int64_t n) {
 }
 
 std::string numberText(int32_t value) {
-    return IntToText(value);
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    return std::string(digits, end);
 }
 
 int32_t clampTo(int64_t value, int64_t low, int64_t high) {
@@ -410,7 +423,7 @@ bool expandCode(int32_t code, TextTail& tail, const ExpansionContext& context) {
     }
     const CodeWord* word = wordOfCode(code);
     if (!word) return false;
-    const size_t wordLength = std::strlen(word->word) + 1;
+    const size_t wordLength = word->word.size() + 1;
     if (!word->takesNumber) {
         tail.replaceFront(wordLength, plainCodeToken(code));
         return false;
@@ -443,6 +456,7 @@ int32_t PreparedCharBytes(const std::string& text, size_t position) {
 
 std::vector<TextCode> ScanTextCodes(const std::string& text, bool valueCodesOnly) {
     std::vector<TextCode> codes;
+    codes.reserve(16);
     const size_t n = text.size();
     size_t p = 0;
     while (p < n) {
@@ -472,6 +486,8 @@ std::vector<TextCode> ScanTextCodes(const std::string& text, bool valueCodesOnly
                 if (!valueCodesOnly) codes.push_back({2, p});
                 ++p;
             }
+        } else if (b >= 0x20 && b < 0x80) {
+            ++p;
         } else {
             // A token is stepped over whole; a damaged one never moves the walk back.
             const int32_t length = PreparedCharBytes(text, p);

@@ -1,8 +1,8 @@
 #include "map/game_map.h"
 
+#include "base/engine_state.h"
 #include "data/common_event.h"
 #include "screen/game_runtime_state.h"
-#include "shell/engine_globals.h"
 #include "variables/database.h"
 
 namespace {

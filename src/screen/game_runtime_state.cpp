@@ -1,8 +1,8 @@
 #include "screen/game_runtime_state.h"
 
+#include "base/engine_state.h"
 #include "platform/img.h"
 #include "platform/sys.h"
-#include "shell/engine_globals.h"
 
 void RuntimeStateRecord::CreateScreenBuffers() {
     Sys_DeleteHandle(TransitionCaptureImage);

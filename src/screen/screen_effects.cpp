@@ -1,6 +1,6 @@
+#include "base/engine_state.h"
 #include "platform/gfx.h"
 #include "save/system_state.h"
-#include "shell/engine_globals.h"
 
 // Map captures, screen filters and tone arrive with the screen effects; the
 // draw target stays the screen.

@@ -4,6 +4,9 @@
 #include <filesystem>
 #include <vector>
 
+#include "base/error_report.h"
+#include "base/paths.h"
+#include "base/string_utils.h"
 #include "data/archive_variant.h"
 #include "data/game_basic_data.h"
 #include "data/game_data_search.h"
@@ -26,12 +29,10 @@
 #include "shell/debug_window.h"
 #include "shell/engine_globals.h"
 #include "shell/engine_trace.h"
-#include "shell/error_report.h"
 #include "shell/game_ini.h"
 #include "shell/graphics_restore.h"
 #include "shell/main_window_hook.h"
 #include "shell/monitor_list.h"
-#include "shell/paths.h"
 #include "shell/program_restart.h"
 #include "shell/reset_loop.h"
 #include "shell/scene_object.h"
@@ -39,7 +40,6 @@
 #include "shell/script_world_links.h"
 #include "shell/shutdown.h"
 #include "shell/startup_caption.h"
-#include "shell/string_utils.h"
 #include "shell/window_state.h"
 #include "sound/midi_player.h"
 #include "texts/localized_text.h"
@@ -252,8 +252,6 @@ bool StartEngine(const std::string& invokedExecutable, const std::string& comman
     PositionErrorsSilenced = TestPlay && markerFound;
 
     Fil_EnableArchive();
-    ConnectDownload(
-        {[] { return SystemState.PlayTimeSeconds; }, [] { return Proxy; }, [] { return ProxyPort; }});
     ApplyNetDownloadFolder();
     SetArchiveVariant(0);
     GameDataSearch search = SearchGameData();

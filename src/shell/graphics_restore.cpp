@@ -2,13 +2,13 @@
 
 #include <cstdint>
 
+#include "base/paths.h"
 #include "platform/fil.h"
 #include "screen/font_table.h"
 #include "screen/game_runtime_state.h"
 #include "screen/graphic_cache.h"
 #include "screen/picture_list.h"
 #include "shell/engine_trace.h"
-#include "shell/paths.h"
 #include "shell/scene_object.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include "save/system_state.h"
 #include "shell/debug_window.h"
 #include "shell/engine_globals.h"
-#include "shell/error_report.h"
+#include "base/error_report.h"
 #include "shell/game_ini.h"
-#include "shell/paths.h"
+#include "base/paths.h"
 #include "shell/shutdown.h"
 #include "texts/localized_text.h"
 

@@ -4,7 +4,7 @@
 
 #include "data/game_basic_data.h"
 #include "interpreter/game_event_interpreter.h"
-#include "interpreter/token_conversion.h"
+#include "base/token_conversion.h"
 #include "platform/fnt.h"
 #include "platform/gfx.h"
 #include "platform/text_input.h"
@@ -12,7 +12,7 @@
 #include "screen/game_runtime_state.h"
 #include "shell/engine_globals.h"
 #include "shell/input_state.h"
-#include "shell/string_utils.h"
+#include "base/string_utils.h"
 #include "variables/database.h"
 #include "variables/game_variables.h"
 

@@ -2,10 +2,10 @@
 
 #include <filesystem>
 
+#include "base/paths.h"
 #include "codes_fixture.h"
 #include "interpreter/cmd_database.h"
 #include "interpreter/game_event_interpreter.h"
-#include "shell/paths.h"
 #include "support/event_command_writer.h"
 #include "support/small_game_writer.h"
 #include "support/temp_folder.h"

@@ -3,10 +3,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/paths.h"
 #include "data/common_event.h"
+#include "interpreter/script_world.h"
 #include "map/game_map.h"
 #include "shell/engine_globals.h"
-#include "shell/paths.h"
+#include "shell/script_world_links.h"
 #include "variables/database_startup.h"
 #include "variables/game_variables.h"
 
@@ -15,10 +17,12 @@ void CodesTest::SetUp() {
     platform = std::make_unique<HeadlessPlatform>();
     catcher = std::make_unique<ReportCatcher>();
     DataFolderName = folder.Path() + "Data/";
+    ConnectScriptWorld();
     LoadGame();
 }
 
 void CodesTest::TearDown() {
+    DisconnectScriptWorld();
     catcher.reset();
     platform.reset();
     RestoreGlobalsBeforeStartup();

@@ -1,7 +1,8 @@
 // Fresh engine state for the tests of text codes and of the string, file,
 // key, debug and database commands: the small game's databases loaded as the
-// reset loop loads them, a fresh variable store, and the reports written to
-// the catcher's error log (whose folder is the game folder).
+// reset loop loads them, a fresh variable store, the script world connected
+// as at start-up, and the reports written to the catcher's error log (whose
+// folder is the game folder).
 #pragma once
 
 #include <gtest/gtest.h>

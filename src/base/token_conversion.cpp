@@ -1,10 +1,10 @@
-#include "interpreter/token_conversion.h"
+#include "base/token_conversion.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 
-#include "shell/text_encoding.h"
+#include "base/text_encoding.h"
 
 namespace {
 
