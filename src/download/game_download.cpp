@@ -1,26 +1,333 @@
 #include "download/game_download.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 
+#include "base/engine_state.h"
+#include "base/error_location.h"
+#include "base/error_report.h"
 #include "base/paths.h"
+#include "base/string_utils.h"
+#include "base/text_encoding.h"
+#include "download/download_guard.h"
+#include "interpreter/text_codes.h"
 #include "platform/fil.h"
+#include "platform/sys.h"
+#include "save/system_state.h"
+#include "texts/localized_text.h"
+#include "variables/game_variables.h"
 
-void AbortDownload() {
-    if (!CurrentDownload.running) return;
-    CurrentDownload.running = 0;
-    DownloadStatusValues[5] = -1;
+namespace {
+
+constexpr const char* kOutsideFolderMessage =
+    "エラー：ゲームフォルダ外部にはファイル出力/読込はできません([./]も使えません)";
+// Reports show this much of a URL.
+constexpr size_t kShownUrlBytes = 240;
+
+std::string urlLine(const std::string& url) {
+    return FormatText("URL : %s", UrlForLog(url).substr(0, kShownUrlBytes).c_str());
 }
 
-// Transfers arrive with the download subsystem; nothing runs to poll.
-void PollDownload() {}
+bool startsWith(const std::string& text, const char* prefix) {
+    return text.rfind(prefix, 0) == 0;
+}
+
+bool isLocalhostUrl(const std::string& url) {
+    return startsWith(url, "http://localhost:") || startsWith(url, "https://localhost:") ||
+           startsWith(url, "http://localhost/") || startsWith(url, "https://localhost/");
+}
+
+std::string withSlashes(std::string path) {
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+}
+
+std::string withoutDoubleSlashes(std::string path) {
+    for (size_t at = path.find("//"); at != std::string::npos; at = path.find("//", at))
+        path.erase(at, 1);
+    return path;
+}
+
+std::string environmentText(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+// Text between "<<CONTENT>>" and a later "<<CONTENT_END>>" is the content type;
+// only what follows the end marker is sent.
+void splitPostText(const std::string& postText, std::string* contentType, std::string* body) {
+    static const std::string kStart = "<<CONTENT>>";
+    static const std::string kEnd = "<<CONTENT_END>>";
+    *contentType = "application/x-www-form-urlencoded";
+    *body = postText;
+    const size_t start = postText.find(kStart);
+    if (start == std::string::npos) return;
+    const size_t end = postText.find(kEnd, start + kStart.size());
+    if (end == std::string::npos) return;
+    *contentType = postText.substr(start + kStart.size(), end - start - kStart.size());
+    // A line break would let the text add headers of its own.
+    std::erase_if(*contentType, [](char c) { return c == '\r' || c == '\n'; });
+    *body = postText.substr(end + kEnd.size());
+}
+
+std::string proxyText() {
+    const std::string proxy = EngineDownloadLinks.proxy();
+    if (proxy == "NO") return "NO";
+    if (proxy.empty()) return {};
+    return proxy + ":" + EngineDownloadLinks.proxyPort();
+}
+
+void releaseBusyFlag() {
+    if (CurrentDownload.BusyFlag) *CurrentDownload.BusyFlag = 0;
+    CurrentDownload.BusyFlag = nullptr;
+}
+
+void resetAsFailed() {
+    Game_Download& d = CurrentDownload;
+    d.Transfer.reset();
+    d.TotalBytes = -1;
+    d.ReceivedBytes = -1;
+    d.Result = -1;
+    d.Running = false;
+    releaseBusyFlag();
+}
+
+// The output text leads outside the game folder: reported only in test play.
+void refuseOutput() {
+    if (TestPlay) {
+        ReportDownloadFailure(
+            LocalizedText("[ダウンロード] ﾃｽﾄ専用ｴﾗｰ:絶対ｱﾄﾞﾚｽ指定か上位ﾌｫﾙﾀﾞ指定(..)が行われています。"),
+            LocalizedText(kOutsideFolderMessage), ErrorLocationText());
+    } else {
+        ReportDownloadFailure("", "", "");
+    }
+}
+
+// The file name after the last "/" of the URL without its query; "index.htm"
+// for a URL that ends in "/". False for a URL with no "/" after its first byte.
+bool fileNameOfUrl(const std::string& url, std::string* name) {
+    const std::string path = url.substr(0, url.find('?'));
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos || slash == 0) return false;
+    *name = slash + 1 == path.size() ? "index.htm" : path.substr(slash + 1);
+    return true;
+}
+
+// The file the response ends in: the output names a file, or a folder that
+// takes the URL's file name. Folders that exist keep their letter case.
+std::string finalFileOf(const std::string& output, const std::string& fileName) {
+    std::string relative = withSlashes(output);
+    if (relative.empty() || relative.back() == '/') relative += fileName;
+    return withoutDoubleSlashes(relative);
+}
+
+// Sleeps on the main thread, the window kept alive, when many downloads began
+// in the last half minute; this machine's own server never waits.
+void waitBetweenStarts() {
+    Game_Download& d = CurrentDownload;
+    std::rotate(d.StartHistory.rbegin(), d.StartHistory.rbegin() + 1, d.StartHistory.rend());
+    const int32_t now = SystemState.PlayTimeSeconds;
+    d.StartHistory[0] = now;
+    const int32_t recent = now - 30;
+    int32_t wait = 0;
+    if (d.StartHistory[1] >= recent) wait += 200;
+    if (d.StartHistory[2] >= recent) wait += 200;
+    if (d.StartHistory[4] >= recent) wait += 1000;
+    if (d.StartHistory[5] >= recent) wait += 1000;
+    if (wait > 0) Sys_Wait(wait);
+}
+
+void takeProgress(const DownloadTransfer& t) {
+    Game_Download& d = CurrentDownload;
+    d.ReceivedBytes = t.receivedBytes.load();
+    d.TotalBytes = t.totalBytes.load();
+    d.BytesPerSecond = t.bytesPerSecond.load();
+    d.ElapsedSeconds = t.elapsedSeconds.load();
+    d.RemainingSeconds = t.remainingSeconds.load();
+    d.Result = t.result.load();
+    const int32_t status = t.httpStatus.load();
+    if (status != kNoHttpStatus) LastHttpStatus = status;
+}
+
+// The response becomes text on the main thread, where the codes in it may
+// read the game's values.
+void deliverText(const std::vector<uint8_t>& response) {
+    Game_Download& d = CurrentDownload;
+    const auto zero = std::find(response.begin(), response.end(), uint8_t{0});
+    d.ReceivedText.assign(response.begin(), zero);
+    if (d.ConvertCodePage) d.ReceivedText = CodePageToUtf8(d.ReceivedText.c_str(), GameLocaleName());
+    d.ReceivedText = ExpandTextCodes(d.EventContext[0], d.EventContext[1], d.EventContext[2], false, false,
+                                     nullptr, nullptr, false, d.ReceivedText);
+    Variables.SetVariableString(d.TargetId, nullptr, d.ReceivedText);
+}
+
+void reportWorkerFailure(const DownloadTransfer& t) {
+    Game_Download& d = CurrentDownload;
+    switch (t.failure) {
+        case DownloadFailure::TemporaryFile:
+            d.FailMessage = LocalizedText("ネット接続エラー：一時ファイルが作成できませんでした");
+            d.FailDetail = t.failDetail;
+            break;
+        case DownloadFailure::FinalCopy:
+            d.FailMessage =
+                "[ダウンロード] "
+                "ファイルがダウンロードできませんでした。以下のファイルが読み取り専用になっていないかご確認下"
+                "さい"
+                "。";
+            d.FailDetail = t.failDetail;
+            break;
+        case DownloadFailure::None:
+            break;
+    }
+    ReportDownloadFailure(d.FailMessage, d.FailDetail, d.FailExtra);
+}
+
+}  // namespace
+
+void ForgetDownloadBusyFlag(const int32_t* flag) {
+    if (flag && CurrentDownload.BusyFlag == flag) CurrentDownload.BusyFlag = nullptr;
+}
+
+void InitDownloadState() {
+    CurrentDownload = Game_Download{};
+    std::fill(std::begin(DownloadStatusValues), std::end(DownloadStatusValues), 0);
+    LastHttpStatus = -1;
+}
+
+bool StartDownload(const std::string& url, const std::string& output, bool textOnly, int32_t targetId,
+                   int32_t* busy, bool isPost, const std::string& postText, bool convertCodePage) {
+    Game_Download& d = CurrentDownload;
+    if (d.Running) return false;
+    d.Running = true;
+    if (busy) {
+        d.BusyFlag = busy;
+        *busy = 1;
+    }
+    d.TextOnly = textOnly;
+    d.Url = url;
+    d.IsPost = isPost;
+    d.PostText = postText;
+    d.ConvertCodePage = convertCodePage;
+    if (IsRefusedDownloadHost(url)) {
+        ReportDownloadFailure(LocalizedText("公式サイトのURLには接続できません"), urlLine(url),
+                              ErrorLocationText());
+        return true;
+    }
+    d.IsLocalhost = isLocalhostUrl(url);
+    if (output.find(':') != std::string::npos || output.find("..") != std::string::npos ||
+        !IsSafeRelativePath(output)) {
+        refuseOutput();
+        return true;
+    }
+    d.OutputFolder = output;
+    if (const size_t slash = d.OutputFolder.find('/'); slash != std::string::npos)
+        d.OutputFolder[slash] = '\\';
+    std::string fileName;
+    if (!fileNameOfUrl(url, &fileName)) {
+        ReportDownloadFailure(LocalizedText("URLにファイル名が指定されていません"), urlLine(url), "");
+        return true;
+    }
+    std::string finalFile;
+    if (!textOnly) {
+        finalFile = finalFileOf(output, fileName);
+        if (!IsSafeDownloadFileName(fileName) ||
+            !IsWritableDownloadTarget(Fil_ResolvePlainPath(GameFolder + finalFile))) {
+            ReportDownloadFailure(LocalizedText(kOutsideFolderMessage), urlLine(url), ErrorLocationText());
+            return true;
+        }
+    }
+    d.FileName = fileName;
+    d.OutputText = output;
+    d.TargetId = targetId;
+    d.ReceivedBytes = d.TotalBytes = d.BytesPerSecond = d.ElapsedSeconds = d.RemainingSeconds = 0;
+    d.StartMilliseconds = Sys_GetMilliseconds();
+    if (!d.IsLocalhost) waitBetweenStarts();
+    d.Result = 0;
+    d.FailMessage.clear();
+    d.FailDetail.clear();
+    d.FailExtra.clear();
+    d.ReceivedText.clear();
+
+    DownloadRequest request;
+    request.url = url;
+    request.isPost = isPost;
+    if (isPost) splitPostText(postText, &request.contentType, &request.body);
+    request.proxy = proxyText();
+    request.caFile = environmentText("SSL_CERT_FILE");
+    request.caPath = environmentText("SSL_CERT_DIR");
+    request.textOnly = textOnly;
+    request.keepText = targetId > 0;
+    request.isLocalhost = d.IsLocalhost;
+    d.FinalPath = withoutDoubleSlashes(GameFolder + output);
+    if (!textOnly) {
+        MakeFolders(withSlashes(output), GameFolder);
+        request.finalPath = Fil_ResolvePlainPath(GameFolder + finalFile);
+    }
+    d.TempPath = GameFolder + fileName + "_tmp";
+    request.tempPath = d.TempPath;
+    request.startMilliseconds = d.StartMilliseconds;
+    request.startHistory = d.StartHistory;
+    d.Transfer = StartDownloadWorker(std::move(request));
+    d.Transfer->playSeconds.store(SystemState.PlayTimeSeconds);
+    return true;
+}
+
+void PollDownload() {
+    Game_Download& d = CurrentDownload;
+    bool ended = false;
+    if (d.Transfer) {
+        // The end is seen first, so the progress taken after it is final.
+        ended = d.Transfer->finished.load();
+        takeProgress(*d.Transfer);
+        d.Transfer->playSeconds.store(SystemState.PlayTimeSeconds);
+    }
+    DownloadStatusValues[0] = d.ReceivedBytes;
+    DownloadStatusValues[1] = d.TotalBytes == kUnknownDownloadLength ? -1 : d.TotalBytes;
+    DownloadStatusValues[2] = d.BytesPerSecond;
+    DownloadStatusValues[3] = d.ElapsedSeconds;
+    DownloadStatusValues[4] = d.RemainingSeconds;
+    DownloadStatusValues[5] = d.Result;
+    if (!d.Running || !ended) return;
+
+    std::unique_ptr<DownloadTransfer> transfer = std::move(d.Transfer);
+    if (transfer->thread.joinable()) transfer->thread.join();
+    d.TempPath = transfer->request.tempPath;
+    if (d.Result != 1) {
+        reportWorkerFailure(*transfer);
+        return;
+    }
+    if (d.TargetId > 0) deliverText(transfer->response);
+    d.Running = false;
+    releaseBusyFlag();
+}
+
+void AbortDownload() {
+    Game_Download& d = CurrentDownload;
+    if (!d.Transfer) return;
+    StopDownloadWorker(*d.Transfer);
+    d.Transfer.reset();
+    d.TotalBytes = -1;
+    d.ReceivedBytes = -1;
+    d.Result = -1;
+    DownloadStatusValues[5] = -1;
+    d.Running = false;
+    releaseBusyFlag();
+}
+
+void ReportDownloadFailure(const std::string& message, const std::string& detail, const std::string& extra) {
+    if (!message.empty() || !detail.empty() || !extra.empty()) ReportError(false, message, detail, extra);
+    resetAsFailed();
+}
 
 void ApplyNetDownloadFolder() {
     bool found = false;
     const std::string folder = Fil_ResolvePlainPath(DataPath + "_NetDownloadData", &found);
     std::error_code ec;
-    if (!found || !std::filesystem::is_directory(folder, ec)) return;
+    // A link could lead anywhere; what it leads to is not the game's to move.
+    if (!found || !std::filesystem::is_directory(std::filesystem::symlink_status(folder, ec))) return;
     const std::string dataFolder = DataPath.substr(0, DataPath.size() - 1);
-    MoveFolderContents(folder.c_str(), dataFolder.c_str());
-    std::filesystem::remove(folder, ec);
+    if (MoveFolderContents(folder.c_str(), dataFolder.c_str())) std::filesystem::remove(folder, ec);
 }

@@ -1,9 +1,81 @@
 #include "interpreter/cmd_download.h"
 
+#include "base/error_location.h"
+#include "base/error_report.h"
+#include "base/paths.h"
+#include "base/string_utils.h"
+#include "base/text_encoding.h"
+#include "base/token_conversion.h"
 #include "data/event_command.h"
+#include "data/game_basic_data.h"
+#include "interpreter/command_args.h"
 #include "interpreter/game_event_interpreter.h"
+#include "interpreter/script_world.h"
+#include "interpreter/text_codes.h"
+#include "texts/localized_text.h"
 
-// Downloads are not connected yet: the script goes on at once.
-bool CmdDownload(Game_EventInterpreter&, const EventCommand&) {
+namespace {
+
+constexpr int32_t kTextOnlyBit = 1 << 0;
+constexpr int32_t kWaitBit = 1 << 1;
+constexpr int32_t kUrlKeepsUtf8Bit = 1 << 1;
+constexpr int32_t kEncodeQueryBit = 1 << 2;
+constexpr int32_t kPostBit = 1 << 4;
+constexpr int32_t kBodyKeepsUtf8Bit = 1 << 5;
+constexpr int32_t kEncodeBodyBit = 1 << 6;
+constexpr int32_t kTextKeepsUtf8Bit = 1 << 8;
+
+std::string expandedValues(const Game_EventInterpreter& interpreter, const std::string& text) {
+    return ExpandTextCodes(interpreter.eventId, interpreter.commonId, interpreter.mapId, true, false, nullptr,
+                           nullptr, false, text);
+}
+
+// A common event's own self variable (1,600,000-1,699,999) as the absolute ID
+// of this common event's cell, which stays valid after the event has ended.
+int32_t absoluteTarget(const Game_EventInterpreter& interpreter, int32_t target) {
+    if (target >= 1600000 && target <= 1699999) return 15000000 + interpreter.commonId * 100 + target % 100;
+    return target;
+}
+
+}  // namespace
+
+bool CmdDownload(Game_EventInterpreter& interpreter, const EventCommand& command) {
+    const int32_t flags = CommandInt(command, 1);
+    const bool hasOptions = command.ints.size() >= 4;
+    const int32_t options = hasOptions ? CommandInt(command, 3) : 0;
+    const bool utf8Game = LoadedBasicData.utf8Flag != 0;
+
+    DownloadCommandOrder order;
+    order.owner = {interpreter.eventId, interpreter.commonId, interpreter.mapId};
+    order.writtenUrl = CommandText(command, 0);
+    order.url = expandedValues(interpreter, order.writtenUrl);
+    order.output = TokensToText(expandedValues(interpreter, CommandText(command, 1)));
+    order.busy = (flags & kWaitBit) ? &interpreter.waitDownload : nullptr;
+    order.target = absoluteTarget(interpreter, CommandInt(command, 2));
+    order.textOnly = (flags & kTextOnlyBit) != 0;
+    if (!(hasOptions && (options & kUrlKeepsUtf8Bit) && utf8Game))
+        order.url = Utf8ToCodePage(order.url.c_str(), GameLocaleName());
+    order.convertText = !(hasOptions && (options & kTextKeepsUtf8Bit) && utf8Game);
+    if (hasOptions && (options & kEncodeQueryBit)) {
+        const size_t query = order.url.find('?');
+        if (query != std::string::npos)
+            order.url = order.url.substr(0, query + 1) + UrlFormEncode(order.url.substr(query + 1));
+    }
+    if (hasOptions && (options & kPostBit) && command.texts.size() >= 3) {
+        order.post = true;
+        order.body = TokensToText(expandedValues(interpreter, CommandText(command, 2)));
+        if (!((options & kBodyKeepsUtf8Bit) && utf8Game))
+            order.body = Utf8ToCodePage(order.body.c_str(), GameLocaleName());
+        if (options & kEncodeBodyBit) order.body = UrlFormEncode(order.body);
+    }
+    if (order.target == -4 || order.target == -1) return true;
+    if (!IsSafeRelativePath(order.output)) {
+        ReportError(
+            true,
+            LocalizedText("エラー：ゲームフォルダ外部にはファイル出力/読込はできません([./]も使えません)"),
+            ErrorLocationText(), order.output);
+        return true;
+    }
+    World.startDownload(order);
     return true;
 }

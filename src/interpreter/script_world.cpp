@@ -53,6 +53,7 @@ ScriptWorld unconnectedWorld() {
     w.loadSound = [](int32_t, int32_t) {};
     w.unloadSound = [](int32_t, int32_t) {};
     w.releaseIdleSounds = [] {};
+    w.startDownload = [](const DownloadCommandOrder&) {};
     w.textInputOpen = [] { return false; };
     w.openTextInput = [](Game_EventInterpreter&, int32_t, bool, bool, int32_t, const std::string&) {};
     w.mapEventIdByName = [](const std::string&) { return -1; };

@@ -14,6 +14,7 @@
 
 class Game_Character;
 class Game_EventInterpreter;
+struct DownloadCommandOrder;
 
 // The input of the frame as the key-input command reads it. Held means down
 // now; New pressed in this frame and not in the previous one; Repeat newly
@@ -132,6 +133,10 @@ struct ScriptWorld {
     void (*unloadSound)(int32_t kind, int32_t number);
     // Releases the sounds that are neither playing nor queued.
     void (*releaseIdleSounds)();
+
+    // ---- the download ----
+    // Starts the download, or reports that the one before it still runs.
+    void (*startDownload)(const DownloadCommandOrder& order);
 
     // ---- the string command ----
     // Some interpreter's text-input field is open.

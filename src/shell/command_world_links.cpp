@@ -155,7 +155,6 @@ void ConnectCommandWorld() {
     World.textInputOpen = [] { return Game_RuntimeState.TextInputOpen != 0; };
     World.openTextInput = OpenTextInputField;
     World.textInputHolds = UpdateTextInputField;
-    World.releaseInterpreter = ReleaseTextInputField;
     World.mapEventIdByName = mapEventIdByName;
     World.mapEventNameById = mapEventNameById;
     World.tileFileName = tileFileName;

@@ -239,9 +239,11 @@
     X(SaveCache)
 
 // ---- download ----
-#define ENGINE_GLOBALS_DOWNLOAD(X) \
-    X(CurrentDownload)             \
-    X(DownloadStatusValues)        \
+#define ENGINE_GLOBALS_DOWNLOAD(X)                                           \
+    X(                                                                       \
+        EngineDownloadLinks, [] { return Proxy; }, [] { return ProxyPort; }) \
+    X(CurrentDownload)                                                       \
+    X(DownloadStatusValues)                                                  \
     X(LastHttpStatus, -1)
 
 // ---- shell, the rest: loops, input, replay, debug window, function keys, exit ----

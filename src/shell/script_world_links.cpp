@@ -1,5 +1,7 @@
 #include "shell/script_world_links.h"
 
+#include "download/download_script_links.h"
+#include "download/game_download.h"
 #include "interpreter/game_event_interpreter.h"
 #include "interpreter/script_world.h"
 #include "map/game_map.h"
@@ -11,6 +13,7 @@
 #include "shell/engine_globals.h"
 #include "shell/game_state_information.h"
 #include "shell/shutdown.h"
+#include "shell/text_input_field.h"
 #include "sound/sound_script_links.h"
 
 namespace {
@@ -44,5 +47,12 @@ void ConnectScriptWorld() {
     World.gameInformation = GameStateInformation;
     ConnectMapToScripts();
     ConnectSoundToScripts();
+    ConnectDownloadToScripts();
     ConnectCommandWorld();
+    // An interpreter that goes away (a map change, a load) lets go of its text
+    // field, and of the download it waits for, whose end must not write to it.
+    World.releaseInterpreter = [](Game_EventInterpreter& interpreter) {
+        ReleaseTextInputField(interpreter);
+        ForgetDownloadBusyFlag(&interpreter.waitDownload);
+    };
 }

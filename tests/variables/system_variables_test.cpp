@@ -347,12 +347,8 @@ TEST_F(SystemVariables, RandomSeedMouseAndDownload) {
 
     set(48, -1);  // nothing runs: nothing visible changes
     EXPECT_EQ(get(48), 0);
-    CurrentDownload.running = 1;
     set(48, 5);
-    EXPECT_EQ(CurrentDownload.running, 1);
-    set(48, -1);
-    EXPECT_EQ(CurrentDownload.running, 0);
-    EXPECT_EQ(get(48), -1);
+    EXPECT_EQ(get(48), 0);
 }
 
 TEST_F(SystemVariables, FogAndParallaxReloadFromTheSystemDatabase) {

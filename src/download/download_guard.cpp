@@ -1,0 +1,124 @@
+#include "download/download_guard.h"
+
+#include <curl/curl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <string_view>
+#include <vector>
+
+#include "data/key_material.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string lowerAscii(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+std::vector<std::string> refusedHosts() {
+    std::vector<std::string> hosts;
+    const std::string list = KeyMaterial_Get("download.refused_hosts").value_or("");
+    size_t start = 0;
+    while (start < list.size()) {
+        size_t end = list.find_first_of(", \t", start);
+        if (end == std::string::npos) end = list.size();
+        std::string host = lowerAscii(list.substr(start, end - start));
+        while (!host.empty() && host.back() == '.')
+            host.pop_back();
+        if (!host.empty()) hosts.push_back(std::move(host));
+        start = end + 1;
+    }
+    return hosts;
+}
+
+std::string urlHost(const std::string& url) {
+    std::string host;
+    CURLU* parsed = curl_url();
+    if (!parsed) return host;
+    char* part = nullptr;
+    if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK &&
+        curl_url_get(parsed, CURLUPART_HOST, &part, 0) == CURLUE_OK && part) {
+        host = part;
+    }
+    curl_free(part);
+    curl_url_cleanup(parsed);
+    host = lowerAscii(host);
+    while (!host.empty() && host.back() == '.')
+        host.pop_back();
+    return host;
+}
+
+bool hasExecutableExtension(const std::string& name) {
+    static constexpr std::array<std::string_view, 14> kKinds = {"exe", "dll",     "com",      "bat", "cmd",
+                                                                "scr", "msi",     "ps1",      "vbs", "sh",
+                                                                "so",  "desktop", "appimage", "lnk"};
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos) return false;
+    const std::string extension = lowerAscii(name.substr(dot + 1));
+    return std::find(kKinds.begin(), kKinds.end(), extension) != kKinds.end();
+}
+
+bool samePath(const fs::path& a, const fs::path& b) {
+    std::error_code ec;
+    return fs::equivalent(a, b, ec) && !ec;
+}
+
+}  // namespace
+
+std::string UrlForLog(const std::string& url) {
+    std::string shown = url.substr(0, url.find_first_of("?#"));
+    const size_t scheme = shown.find("://");
+    const size_t authority = scheme == std::string::npos ? 0 : scheme + 3;
+    const size_t pathStart = shown.find('/', authority);
+    const size_t at = shown.rfind('@', pathStart == std::string::npos ? std::string::npos : pathStart);
+    if (at != std::string::npos && at >= authority) shown.erase(authority, at + 1 - authority);
+    return shown;
+}
+
+bool IsRefusedDownloadHost(const std::string& url) {
+    const std::vector<std::string> hosts = refusedHosts();
+    if (hosts.empty()) return false;
+    const std::string host = urlHost(url);
+    if (host.empty()) return false;
+    for (const std::string& refused : hosts) {
+        if (host == refused) return true;
+        if (host.size() > refused.size() &&
+            host.compare(host.size() - refused.size(), refused.size(), refused) == 0 &&
+            host[host.size() - refused.size() - 1] == '.')
+            return true;
+    }
+    return false;
+}
+
+bool IsSafeDownloadFileName(const std::string& name) {
+    if (name.empty() || name.size() > kMaxDownloadFileNameBytes) return false;
+    if (name.find("..") != std::string::npos) return false;
+    if (name.find_first_not_of(". ") == std::string::npos) return false;
+    for (unsigned char c : name) {
+        if (c < 0x20 || c == 0x7F) return false;
+        if (std::string_view("/\\:*?\"<>|").find(static_cast<char>(c)) != std::string_view::npos)
+            return false;
+    }
+    return true;
+}
+
+bool IsWritableDownloadTarget(const std::string& path) {
+    const fs::path target(path);
+    if (!target.has_filename() || hasExecutableExtension(target.filename().string())) return false;
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(target, ec);
+    if (status.type() == fs::file_type::not_found) return true;
+    if (ec) return false;
+    if (fs::is_symlink(status) || !fs::is_regular_file(status)) return false;
+    constexpr fs::perms kExecute = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+    if ((status.permissions() & kExecute) != fs::perms::none) return false;
+    if (samePath(target, fs::read_symlink("/proc/self/exe", ec))) return false;
+    if (samePath(target, KeyMaterial_Path())) return false;
+    return true;
+}

@@ -1,0 +1,384 @@
+#include "download/download_worker.h"
+
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <new>
+#include <system_error>
+
+#include "download/download_guard.h"
+#include "platform/sys.h"
+
+namespace {
+
+constexpr const char* kUserAgent = "ZERK RPG EDITOR";
+// Numbered temporary names tried after the plain one.
+constexpr int kTemporaryNameTries = 99;
+// Reads of this size keep a loopback transfer well above what a frame can notice.
+constexpr long kReceiveBufferBytes = 512 * 1024;
+// The first reservation for an announced length; more grows as data arrives,
+// so a length that a server only claims costs nothing.
+constexpr size_t kFirstReservation = size_t{64} << 20;
+// A dead server ends the transfer as the system's internet layer would.
+constexpr long kConnectTimeoutSeconds = 60;
+constexpr long kStalledSeconds = 60;
+
+// One libcurl set-up for the whole process, before the first worker starts.
+void initialiseCurlOnce() {
+    static const bool initialised = [] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
+    (void)initialised;
+}
+
+struct WorkerState {
+    DownloadTransfer& transfer;
+    CURL* easy = nullptr;
+    bool headersSeen = false;
+    bool refused = false;  // a status other than 200, a length too long, an abort
+    int64_t received = 0;
+};
+
+// Waits on the engine's clock (a test's virtual clock included); an abort
+// ends the wait at once. False when aborted.
+bool waitEngineMilliseconds(DownloadTransfer& transfer, int32_t milliseconds) {
+    const int64_t end = Sys_GetMicroseconds() + int64_t{milliseconds} * 1000;
+    std::unique_lock<std::mutex> lock(transfer.wakeLock);
+    while (!transfer.abortRequested.load()) {
+        const int64_t left = end - Sys_GetMicroseconds();
+        if (left <= 0) return true;
+        transfer.wake.wait_for(lock, std::chrono::microseconds(std::min<int64_t>(left, 2000)));
+    }
+    return false;
+}
+
+int32_t lengthForStatus(curl_off_t announced) {
+    return announced < 0 ? kUnknownDownloadLength : static_cast<int32_t>(announced);
+}
+
+void updateProgress(WorkerState& state) {
+    DownloadTransfer& t = state.transfer;
+    const int32_t received = static_cast<int32_t>(state.received);
+    const int32_t elapsed = static_cast<int32_t>(
+        (static_cast<uint32_t>(Sys_GetMilliseconds()) - static_cast<uint32_t>(t.request.startMilliseconds)) /
+        1000);
+    const int32_t perSecond = received / std::max(1, elapsed);
+    t.receivedBytes.store(received);
+    t.elapsedSeconds.store(elapsed);
+    t.bytesPerSecond.store(perSecond);
+    const int32_t total = t.totalBytes.load();
+    if (total != kUnknownDownloadLength)
+        t.remainingSeconds.store((total - received) / std::max(1, perSecond));
+}
+
+// Large responses are asked to live in huge pages: filling tens of megabytes
+// of fresh memory page by page costs more than receiving them over loopback.
+void reserveResponse(std::vector<uint8_t>& response, size_t bytes) {
+    response.reserve(bytes);
+    constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
+    const uintptr_t start = (reinterpret_cast<uintptr_t>(response.data()) + kHugePage - 1) & ~(kHugePage - 1);
+    const uintptr_t end =
+        (reinterpret_cast<uintptr_t>(response.data()) + response.capacity()) & ~(kHugePage - 1);
+    if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+}
+
+// Frees the memory itself (clearing would keep it), here on the worker.
+void releaseResponse(DownloadTransfer& t) {
+    std::vector<uint8_t>().swap(t.response);
+}
+
+// The response has begun: the status and length are known.
+bool onHeaders(WorkerState& state) {
+    DownloadTransfer& t = state.transfer;
+    long status = 0;
+    curl_easy_getinfo(state.easy, CURLINFO_RESPONSE_CODE, &status);
+    t.httpStatus.store(static_cast<int32_t>(status));
+    if (status != 200) return false;
+    curl_off_t announced = -1;
+    curl_easy_getinfo(state.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+    if (announced > kMaxDownloadBytes) return false;
+    t.totalBytes.store(lengthForStatus(announced));
+    t.receivedBytes.store(0);
+    if (announced > 0)
+        reserveResponse(t.response, std::min(static_cast<size_t>(announced), kFirstReservation));
+    t.result.store(0);
+    // A pause before the body, as the engine always made.
+    return waitEngineMilliseconds(t, 500);
+}
+
+size_t onData(char* data, size_t size, size_t count, void* user) {
+    WorkerState& state = *static_cast<WorkerState*>(user);
+    DownloadTransfer& t = state.transfer;
+    const size_t bytes = size * count;
+    if (t.abortRequested.load()) return CURL_WRITEFUNC_ERROR;
+    if (!state.headersSeen) {
+        state.headersSeen = true;
+        if (!onHeaders(state)) {
+            state.refused = true;
+            return CURL_WRITEFUNC_ERROR;
+        }
+    }
+    if (state.received + static_cast<int64_t>(bytes) > kMaxDownloadBytes) {
+        state.refused = true;
+        return CURL_WRITEFUNC_ERROR;
+    }
+    try {
+        t.response.insert(t.response.end(), data, data + bytes);
+    } catch (const std::bad_alloc&) {
+        state.refused = true;
+        return CURL_WRITEFUNC_ERROR;
+    }
+    state.received += static_cast<int64_t>(bytes);
+    updateProgress(state);
+    return bytes;
+}
+
+int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<DownloadTransfer*>(user)->abortRequested.load() ? 1 : 0;
+}
+
+int openTemporaryFile(DownloadTransfer& t) {
+    std::string path = t.request.tempPath;
+    for (int attempt = 0; attempt <= kTemporaryNameTries; ++attempt) {
+        if (attempt > 0) path = t.request.tempPath + std::to_string(attempt);
+        // Never through a link: the name lies in the game folder, the link's target need not.
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            t.request.tempPath = path;
+            return fd;
+        }
+    }
+    t.failDetail = path;
+    return -1;
+}
+
+bool writeAll(int fd, const uint8_t* data, size_t size) {
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += written;
+        size -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+bool copyFile(const std::string& from, const std::string& to) {
+    if (!IsWritableDownloadTarget(to)) return false;
+    const int in = ::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (in < 0) return false;
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    bool ok = out >= 0;
+    std::vector<uint8_t> chunk(size_t{1} << 20);
+    while (ok) {
+        const ssize_t got = ::read(in, chunk.data(), chunk.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            ok = got == 0;
+            break;
+        }
+        ok = writeAll(out, chunk.data(), static_cast<size_t>(got));
+    }
+    ::close(in);
+    if (out >= 0 && ::close(out) != 0) ok = false;
+    return ok;
+}
+
+curl_slist* requestHeaders(const DownloadRequest& request) {
+    curl_slist* headers = nullptr;
+    headers = curl_slist_append(
+        headers, request.isPost ? ("Content-Type: " + request.contentType).c_str() : "Accept: */*");
+    // The body goes at once, as the system's internet layer sends it.
+    if (headers && request.isPost) headers = curl_slist_append(headers, "Expect:");
+    return headers;
+}
+
+void configure(CURL* easy, const DownloadRequest& request, curl_slist* headers, WorkerState& state) {
+    curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, kUserAgent);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!request.caFile.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, request.caFile.c_str());
+    if (!request.caPath.empty()) curl_easy_setopt(easy, CURLOPT_CAPATH, request.caPath.c_str());
+    if (request.proxy == "NO") {
+        curl_easy_setopt(easy, CURLOPT_PROXY, "");
+    } else if (!request.proxy.empty()) {
+        curl_easy_setopt(easy, CURLOPT_PROXY, request.proxy.c_str());
+    }
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+    if (request.isPost) {
+        curl_easy_setopt(easy, CURLOPT_POST, 1L);
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.data());
+    }
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, kStalledSeconds);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onData);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &state);
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, onProgress);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &state.transfer);
+}
+
+// Runs the request to its end; true when a whole 200 response arrived.
+bool performRequest(DownloadTransfer& t) {
+    CURL* easy = curl_easy_init();
+    curl_slist* headers = requestHeaders(t.request);
+    if (!easy || !headers) {
+        curl_slist_free_all(headers);
+        if (easy) curl_easy_cleanup(easy);
+        return false;
+    }
+    WorkerState state{t};
+    state.easy = easy;
+    configure(easy, t.request, headers, state);
+    t.httpStatus.store(-1);
+    CURLM* multi = static_cast<CURLM*>(t.network);
+    CURLcode outcome = CURLE_FAILED_INIT;
+    if (curl_multi_add_handle(multi, easy) == CURLM_OK) {
+        int running = 1;
+        while (running && !t.abortRequested.load()) {
+            if (curl_multi_perform(multi, &running) != CURLM_OK) break;
+            if (running) curl_multi_poll(multi, nullptr, 0, 100, nullptr);
+        }
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &left))
+            if (message->msg == CURLMSG_DONE) outcome = message->data.result;
+        curl_multi_remove_handle(multi, easy);
+    }
+    bool complete = outcome == CURLE_OK && !state.refused && !t.abortRequested.load();
+    if (complete && !state.headersSeen) {
+        // An empty body never reaches the data callback.
+        state.headersSeen = true;
+        complete = onHeaders(state);
+    }
+    curl_easy_cleanup(easy);
+    curl_slist_free_all(headers);
+    return complete;
+}
+
+// After the last read, unless the server is this machine: the more starts in
+// the last half minute, the longer the pause before the next request can go.
+bool waitAfterTransfer(DownloadTransfer& t) {
+    if (t.request.isLocalhost) return true;
+    int32_t wait = 900;
+    const int32_t recent = t.playSeconds.load() - 30;
+    const std::array<int32_t, 6>& history = t.request.startHistory;
+    if (history[1] >= recent) wait += 100;
+    if (history[2] >= recent) wait += 100;
+    if (history[4] >= recent) wait += 300;
+    if (history[5] >= recent) wait += 400;
+    return waitEngineMilliseconds(t, wait);
+}
+
+void runWorker(DownloadTransfer& t) {
+    int temporary = -1;
+    if (!t.request.textOnly) {
+        temporary = openTemporaryFile(t);
+        if (temporary < 0) {
+            t.failure = DownloadFailure::TemporaryFile;
+            t.result.store(-1);
+            return;
+        }
+    }
+    auto dropTemporary = [&] {
+        if (temporary >= 0) {
+            ::close(temporary);
+            ::unlink(t.request.tempPath.c_str());
+            temporary = -1;
+        }
+    };
+    if (!performRequest(t) || !waitAfterTransfer(t)) {
+        dropTemporary();
+        releaseResponse(t);
+        if (!t.abortRequested.load()) t.result.store(-1);
+        return;
+    }
+    if (!t.request.textOnly) {
+        const bool written = writeAll(temporary, t.response.data(), t.response.size());
+        if (::close(temporary) != 0 || !written) {
+            // A short temporary file must not become the downloaded file.
+            temporary = -1;
+            ::unlink(t.request.tempPath.c_str());
+            t.failure = DownloadFailure::TemporaryFile;
+            t.failDetail = t.request.tempPath;
+            releaseResponse(t);
+            t.result.store(-1);
+            return;
+        }
+        temporary = -1;
+    }
+    if (!t.request.keepText) releaseResponse(t);
+    if (t.abortRequested.load()) {
+        if (!t.request.textOnly) ::unlink(t.request.tempPath.c_str());
+        return;
+    }
+    if (t.request.textOnly) {
+        t.result.store(1);
+        return;
+    }
+    const bool copied = copyFile(t.request.tempPath, t.request.finalPath);
+    ::unlink(t.request.tempPath.c_str());
+    if (!copied) {
+        t.failure = DownloadFailure::FinalCopy;
+        t.failDetail = t.request.finalPath;
+    }
+    t.result.store(copied ? 1 : -1);
+}
+
+void workerThread(DownloadTransfer* transfer) {
+    runWorker(*transfer);
+    // Closing the network handles takes a while; the worker does it so that
+    // the main thread's poll that sees the end stays short.
+    {
+        std::lock_guard<std::mutex> lock(transfer->wakeLock);
+        curl_multi_cleanup(static_cast<CURLM*>(transfer->network));
+        transfer->network = nullptr;
+    }
+    transfer->finished.store(true);
+}
+
+}  // namespace
+
+DownloadTransfer::~DownloadTransfer() {
+    StopDownloadWorker(*this);
+    if (network) curl_multi_cleanup(static_cast<CURLM*>(network));
+}
+
+std::unique_ptr<DownloadTransfer> StartDownloadWorker(DownloadRequest request) {
+    initialiseCurlOnce();
+    auto transfer = std::make_unique<DownloadTransfer>();
+    transfer->request = std::move(request);
+    transfer->network = curl_multi_init();
+    if (transfer->network) {
+        try {
+            transfer->thread = std::thread(workerThread, transfer.get());
+            return transfer;
+        } catch (const std::system_error&) {
+        }
+    }
+    transfer->result.store(-1);
+    transfer->finished.store(true);
+    return transfer;
+}
+
+void StopDownloadWorker(DownloadTransfer& transfer) {
+    {
+        std::lock_guard<std::mutex> lock(transfer.wakeLock);
+        transfer.abortRequested.store(true);
+        if (transfer.network) curl_multi_wakeup(static_cast<CURLM*>(transfer.network));
+    }
+    transfer.wake.notify_all();
+    if (transfer.thread.joinable()) transfer.thread.join();
+}

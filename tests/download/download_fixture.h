@@ -1,0 +1,65 @@
+// A small game started in the harness beside a server on the loopback
+// address; frames run until a transfer ends, bounded in frames and real time.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "data/common_event.h"
+#include "download/game_download.h"
+#include "support/game_harness.h"
+#include "support/loopback_http_server.h"
+#include "support/small_game_writer.h"
+#include "support/temp_folder.h"
+
+class DownloadGame : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(server_.Listening()); }
+
+    // Writes the game with these common events (numbered from 1) and starts it.
+    void start(bool testPlay = false, std::vector<CommonEvent> commonEvents = {}) {
+        SmallGameOptions game;
+        game.commonEvents = std::move(commonEvents);
+        WriteSmallGame(folder_.Path(), game);
+        // Tests reach only this machine, whatever proxy the environment names.
+        folder_.Write("Game.ini", "[DEFAULT]\r\nProxy=NO\r\nProxyPort=\r\n");
+        ASSERT_TRUE(
+            harness_.Start(testPlay ? std::vector<std::string>{"Test_Of_Main"} : std::vector<std::string>{}));
+    }
+
+    // Runs frames until the predicate holds; false when it never did.
+    template <class Predicate>
+    bool runUntil(Predicate done, int maxFrames = 4000) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        for (int frame = 0; frame < maxFrames && std::chrono::steady_clock::now() < deadline; ++frame) {
+            if (done()) return true;
+            harness_.RunFrames(1);
+            // The transfer runs in real time while the frames run on the virtual clock.
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return done();
+    }
+
+    bool runUntilIdle() {
+        return runUntil([] { return !CurrentDownload.Running; });
+    }
+
+    std::string errorLog() const {
+        return folder_.Exists("Game_ErrorLog.txt") ? folder_.Read("Game_ErrorLog.txt") : std::string();
+    }
+
+    bool temporaryFilesLeft() const {
+        for (const auto& entry : std::filesystem::directory_iterator(folder_.Path()))
+            if (entry.path().filename().string().find("_tmp") != std::string::npos) return true;
+        return false;
+    }
+
+    TempFolder folder_;
+    LoopbackHttpServer server_;
+    GameHarness harness_{folder_.Path()};
+};

@@ -1,0 +1,368 @@
+// Downloads from a server on this machine's loopback address, with the engine
+// running headless on a small game: files into folders, posts, failures, text
+// into string variables, the abort, TLS verification, the guards on names and
+// paths, and the waits between starts on the virtual clock.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "data/key_material.h"
+#include "download/game_download.h"
+#include "download_fixture.h"
+#include "platform/sys.h"
+#include "shell/engine_globals.h"
+#include "support/temp_folder.h"
+#include "variables/game_variables.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int32_t kStringVariable1 = 3000001;
+constexpr int32_t kDownloadStateVariable = 9000048;
+
+std::string bytesWithZeros() {
+    std::string bytes;
+    for (int i = 0; i < 3000; ++i)
+        bytes += static_cast<char>(i * 7);
+    return bytes;
+}
+
+// Sets an environment variable for the life of the object.
+class ScopedEnvironment {
+  public:
+    ScopedEnvironment(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) saved_ = old, hadValue_ = true;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnvironment() {
+        if (hadValue_) {
+            ::setenv(name_, saved_.c_str(), 1);
+        } else {
+            ::unsetenv(name_);
+        }
+    }
+
+  private:
+    const char* name_;
+    std::string saved_;
+    bool hadValue_ = false;
+};
+
+// The engine's settings file for one test: the shipped one with lines added.
+class ScopedSettings {
+  public:
+    explicit ScopedSettings(const std::string& added) {
+        std::ifstream shipped(KeyMaterial_Path());
+        std::string settings((std::istreambuf_iterator<char>(shipped)), std::istreambuf_iterator<char>());
+        file_ = std::make_unique<ScopedEnvironment>("ENGINE_KEY_FILE",
+                                                    folder_.Write("engine_keys.ini", settings + added));
+        KeyMaterial_Reload();
+    }
+    ~ScopedSettings() {
+        file_.reset();
+        KeyMaterial_Reload();
+    }
+
+  private:
+    TempFolder folder_;
+    std::unique_ptr<ScopedEnvironment> file_;
+};
+
+}  // namespace
+
+class Download : public DownloadGame {
+  protected:
+    void SetUp() override {
+        DownloadGame::SetUp();
+        server_.Route("/files/pic.png", {200, bytesWithZeros()});
+        server_.Route("/dir/", {200, "<html>index</html>"});
+    }
+
+    bool get(const std::string& url, const std::string& output, int32_t* busy = nullptr) {
+        return StartDownload(url, output, false, 0, busy, false, "", false);
+    }
+};
+
+TEST_F(Download, GetsIntoAFolderOrUnderAFileName) {
+    start();
+    int32_t busy = 0;
+    ASSERT_TRUE(get(server_.Url("/files/pic.png?user=me&key=1"), "Downloads/Sub/", &busy));
+    EXPECT_EQ(busy, 1);
+    EXPECT_TRUE(CurrentDownload.Running);
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_EQ(busy, 0);
+    EXPECT_TRUE(folder_.Read("Downloads/Sub/pic.png") == bytesWithZeros());
+    EXPECT_EQ(DownloadStatusValues[0], 3000);
+    EXPECT_EQ(DownloadStatusValues[1], 3000);
+    EXPECT_EQ(DownloadStatusValues[5], 1);
+    EXPECT_EQ(LastHttpStatus, 200);
+    EXPECT_EQ(Variables.GetVariable(kDownloadStateVariable), 1);
+
+    // A file name in the output wins over the URL's; "\" separates folders too.
+    ASSERT_TRUE(get(server_.Url("/files/pic.png"), "Data\\Got\\renamed.bin"));
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_TRUE(folder_.Read("Data/Got/renamed.bin") == bytesWithZeros());
+
+    // A URL that ends in "/" names "index.htm".
+    ASSERT_TRUE(get(server_.Url("/dir/"), ""));
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_EQ(folder_.Read("index.htm"), "<html>index</html>");
+
+    EXPECT_FALSE(temporaryFilesLeft());
+    EXPECT_EQ(errorLog(), "");
+    const auto requests = server_.Requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[0].method, "GET");
+    EXPECT_EQ(requests[0].target, "/files/pic.png?user=me&key=1");
+    EXPECT_NE(requests[0].headers.find("User-Agent: ZERK RPG EDITOR\r\n"), std::string::npos);
+    EXPECT_NE(requests[0].headers.find("Accept: */*\r\n"), std::string::npos);
+}
+
+TEST_F(Download, PostsWithAndWithoutAContentType) {
+    server_.Route("/form", {200, "posted"});
+    start();
+    ASSERT_TRUE(StartDownload(server_.Url("/form"), "", true, 0, nullptr, true, "a=1&b=two", false));
+    ASSERT_TRUE(runUntilIdle());
+    ASSERT_TRUE(StartDownload(server_.Url("/form"), "", true, 0, nullptr, true,
+                              "<<CONTENT>>application/json<<CONTENT_END>>{\"k\":1}", false));
+    ASSERT_TRUE(runUntilIdle());
+    const auto requests = server_.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].method, "POST");
+    EXPECT_EQ(requests[0].body, "a=1&b=two");
+    EXPECT_NE(requests[0].headers.find("Content-Type: application/x-www-form-urlencoded\r\n"),
+              std::string::npos);
+    EXPECT_EQ(requests[1].body, "{\"k\":1}");
+    EXPECT_NE(requests[1].headers.find("Content-Type: application/json\r\n"), std::string::npos);
+    // Text-only: nothing reaches the disk.
+    EXPECT_FALSE(folder_.Exists("form"));
+    EXPECT_FALSE(temporaryFilesLeft());
+    EXPECT_EQ(DownloadStatusValues[5], 1);
+}
+
+TEST_F(Download, FailuresEndSilentlyWithTheirStatus) {
+    server_.Route("/short", {200, std::string(100, 'x'), "10"});
+    server_.Route("/huge", {200, "small", "99999999999"});
+    server_.Route("/negative", {200, "small", "-5"});
+    start();
+    int32_t busy = 0;
+    ASSERT_TRUE(get(server_.Url("/missing.txt"), "", &busy));
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_EQ(LastHttpStatus, 404);
+    EXPECT_EQ(busy, 0);
+    EXPECT_EQ(CurrentDownload.Result, -1);
+    harness_.RunFrames(1);
+    EXPECT_EQ(DownloadStatusValues[5], -1);
+    EXPECT_FALSE(folder_.Exists("missing.txt"));
+
+    // More than the announced length: only the announced bytes are kept.
+    ASSERT_TRUE(get(server_.Url("/short"), ""));
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_EQ(folder_.Read("short"), std::string(10, 'x'));
+
+    // Lengths no buffer should be made for.
+    for (const char* path : {"/huge", "/negative"}) {
+        ASSERT_TRUE(get(server_.Url(path), ""));
+        ASSERT_TRUE(runUntilIdle()) << path;
+        EXPECT_EQ(CurrentDownload.Result, -1) << path;
+        EXPECT_FALSE(folder_.Exists(std::string(path).substr(1))) << path;
+    }
+    EXPECT_FALSE(temporaryFilesLeft());
+    EXPECT_EQ(errorLog(), "");
+}
+
+TEST_F(Download, TextGoesIntoAStringVariable) {
+    server_.Route("/hello.txt", {200, std::string("\x83\x65\x83\x58\x83\x67 ok\0after", 14)});
+    start();
+    ASSERT_TRUE(
+        StartDownload(server_.Url("/hello.txt"), "", true, kStringVariable1, nullptr, false, "", true));
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_EQ(Variables.GetVariableString(kStringVariable1), "テスト ok");
+
+    ASSERT_TRUE(
+        StartDownload(server_.Url("/hello.txt"), "", false, kStringVariable1, nullptr, false, "", false));
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_EQ(Variables.GetVariableString(kStringVariable1), "\x83\x65\x83\x58\x83\x67 ok");
+    EXPECT_EQ(folder_.Read("hello.txt").size(), 14u);
+}
+
+TEST_F(Download, OneTransferAtATimeAndTheAbortJoinsTheWorker) {
+    server_.Route("/slow.bin", {200, std::string(256 * 1024, 's'), "auto", 4096, 10});
+    server_.Route("/stream.bin", {200, std::string(64 * 1024, 't'), "", 4096, 5});
+    start();
+    int32_t busy = 0;
+    ASSERT_TRUE(get(server_.Url("/slow.bin"), "", &busy));
+    EXPECT_FALSE(get(server_.Url("/files/pic.png"), ""));
+    ASSERT_TRUE(runUntil([] { return DownloadStatusValues[0] > 0; }));
+    EXPECT_EQ(DownloadStatusValues[1], 256 * 1024);
+    EXPECT_EQ(DownloadStatusValues[5], 0);
+    Variables.SetVariable(kDownloadStateVariable, -1);
+    EXPECT_FALSE(CurrentDownload.Running);
+    EXPECT_EQ(busy, 0);
+    EXPECT_EQ(Variables.GetVariable(kDownloadStateVariable), -1);
+    harness_.RunFrames(2);
+    EXPECT_FALSE(folder_.Exists("slow.bin"));
+    EXPECT_FALSE(temporaryFilesLeft());
+    EXPECT_EQ(server_.Requests().size(), 1u);
+
+    // Without an announced length the total reads -1 while the transfer runs.
+    ASSERT_TRUE(get(server_.Url("/stream.bin"), ""));
+    ASSERT_TRUE(runUntil([] { return DownloadStatusValues[0] > 0; }));
+    EXPECT_EQ(DownloadStatusValues[1], -1);
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_EQ(folder_.Read("stream.bin"), std::string(64 * 1024, 't'));
+
+    // An abort from the reset to the title or the shutdown, mid-transfer.
+    ASSERT_TRUE(get(server_.Url("/slow.bin"), ""));
+    ASSERT_TRUE(runUntil([] { return DownloadStatusValues[0] > 0; }));
+}
+
+TEST_F(Download, CertificatesAreVerified) {
+    TempFolder authorities;
+    LoopbackHttpServer trusted(LoopbackTls::SelfSigned);
+    LoopbackHttpServer otherName(LoopbackTls::OtherName);
+    LoopbackHttpServer untrusted(LoopbackTls::SelfSigned);
+    for (LoopbackHttpServer* server : {&trusted, &otherName, &untrusted}) {
+        ASSERT_TRUE(server->Listening());
+        server->Route("/secure.txt", {200, "secret"});
+    }
+    ScopedEnvironment caFile(
+        "SSL_CERT_FILE", authorities.Write("ca.pem", trusted.CertificatePem() + otherName.CertificatePem()));
+    start();
+    ASSERT_TRUE(get(trusted.Url("/secure.txt"), "Trusted/"));
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_EQ(CurrentDownload.Result, 1);
+    EXPECT_EQ(folder_.Read("Trusted/secure.txt"), "secret");
+
+    for (LoopbackHttpServer* server : {&otherName, &untrusted}) {
+        ASSERT_TRUE(get(server->Url("/secure.txt"), "Refused/"));
+        ASSERT_TRUE(runUntilIdle());
+        EXPECT_EQ(CurrentDownload.Result, -1);
+        EXPECT_EQ(LastHttpStatus, -1);
+        EXPECT_TRUE(server->Requests().empty());
+    }
+    EXPECT_FALSE(folder_.Exists("Refused/secure.txt"));
+    EXPECT_EQ(errorLog(), "");
+}
+
+TEST_F(Download, NamesAndPathsStayInsideTheGameFolder) {
+    TempFolder outside;
+    fs::create_symlink(outside.Path(), folder_ / "Outside");
+    folder_.Write("run.sh", "#!/bin/sh\n");
+    fs::permissions(folder_ / "run.sh", fs::perms::owner_exec, fs::perm_options::add);
+    server_.Route("/files/game.exe", {200, "MZ"});
+    server_.Route("/files/a:b", {200, "stream"});
+    start(true);
+    struct Case {
+        std::string path;
+        std::string output;
+    };
+    const Case cases[] = {
+        {"/files/pic.png", "../"},
+        {"/files/pic.png", "/tmp/"},
+        {"/files/pic.png", "C:/Games/"},
+        {"/files/pic.png", "Data/../../"},
+        {"/files/pic.png", "Outside/"},
+        {"/files/pic.png", "Outside/Deeper/"},
+        {"/files/game.exe", ""},
+        {"/files/pic.png", "run.sh"},
+        {"/files/pic.png", "Data/evil.DLL"},
+        {"/files/a:b", ""},
+    };
+    for (const Case& c : cases) {
+        int32_t busy = 0;
+        EXPECT_TRUE(get(server_.Url(c.path), c.output, &busy)) << c.output;
+        EXPECT_FALSE(CurrentDownload.Running) << c.output;
+        EXPECT_EQ(busy, 0) << c.output;
+        EXPECT_EQ(CurrentDownload.Result, -1) << c.output;
+    }
+    EXPECT_TRUE(server_.Requests().empty());
+    EXPECT_TRUE(fs::is_empty(outside.Path()));
+    EXPECT_EQ(folder_.Read("run.sh"), "#!/bin/sh\n");
+    EXPECT_FALSE(fs::exists(folder_ / "Outside/Deeper"));
+    const std::string log = errorLog();
+    EXPECT_NE(log.find("絶対ｱﾄﾞﾚｽ指定か上位ﾌｫﾙﾀﾞ指定"), std::string::npos);
+    // A URL without a file name is reported without its query.
+    ASSERT_TRUE(get("nofile?token=secret", ""));
+    EXPECT_NE(errorLog().find("URL : nofile"), std::string::npos);
+    EXPECT_EQ(errorLog().find("secret"), std::string::npos);
+}
+
+TEST_F(Download, RefusedHostsComeFromTheSettings) {
+    ScopedSettings settings("\n[download]\nrefused_hosts = Blocked.Example, other.test\n");
+    start();
+    for (const char* url :
+         {"http://blocked.example/a.txt?key=secret", "https://www.BLOCKED.example./a.txt"}) {
+        EXPECT_TRUE(get(url, ""));
+        EXPECT_FALSE(CurrentDownload.Running);
+    }
+    ASSERT_TRUE(get(server_.Url("/files/pic.png?host=blocked.example"), ""));
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_EQ(CurrentDownload.Result, 1);
+    const std::string log = errorLog();
+    EXPECT_NE(log.find("URL : http://blocked.example/a.txt"), std::string::npos);
+    EXPECT_EQ(log.find("secret"), std::string::npos);
+}
+
+TEST_F(Download, StartsWaitMoreTheMoreRecentStartsThereWere) {
+    start();
+    // Loopback by its address counts as a server elsewhere; "localhost" does not.
+    const int32_t expected[] = {0, 200, 400, 400, 1400, 2400};
+    for (int32_t wait : expected) {
+        const int32_t before = Sys_GetMilliseconds();
+        ASSERT_TRUE(get(server_.Url("/files/pic.png"), ""));
+        const int32_t waited = Sys_GetMilliseconds() - before;
+        EXPECT_GE(waited, wait);
+        EXPECT_LE(waited, wait + 10);
+        ASSERT_TRUE(runUntilIdle());
+    }
+    const int32_t before = Sys_GetMilliseconds();
+    ASSERT_TRUE(get("http://localhost:" + std::to_string(server_.Port()) + "/files/pic.png", ""));
+    EXPECT_EQ(Sys_GetMilliseconds() - before, 0);
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_EQ(CurrentDownload.Result, 1);
+}
+
+TEST_F(Download, AProxyFromTheSettingsCarriesTheRequest) {
+    start();
+    Variables.SetSystemString(20, "127.0.0.1");
+    Variables.SetSystemString(21, std::to_string(server_.Port()));
+    ASSERT_TRUE(get("http://download.invalid/files/pic.png", "ViaProxy/"));
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_TRUE(folder_.Read("ViaProxy/pic.png") == bytesWithZeros());
+    ASSERT_EQ(server_.Requests().size(), 1u);
+    EXPECT_EQ(server_.Requests()[0].target, "http://download.invalid/files/pic.png");
+
+    // "NO" goes direct, whatever the environment says.
+    ScopedEnvironment proxy("http_proxy", "http://127.0.0.1:1");
+    Variables.SetSystemString(20, "NO");
+    ASSERT_TRUE(get(server_.Url("/files/pic.png"), "Direct/"));
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_TRUE(folder_.Read("Direct/pic.png") == bytesWithZeros());
+}
+
+TEST_F(Download, StartUpMovesTheDownloadFolderIntoTheData) {
+    folder_.Write("Data/_NetDownloadData/new.txt", "new");
+    folder_.Write("Data/_NetDownloadData/Sub/deep.txt", "deep");
+    folder_.Write("Data/Sub/deep.txt", "old");
+    start();
+    EXPECT_EQ(folder_.Read("Data/new.txt"), "new");
+    EXPECT_EQ(folder_.Read("Data/Sub/deep.txt"), "deep");
+    EXPECT_FALSE(fs::exists(folder_ / "Data/_NetDownloadData"));
+}
+
+TEST_F(Download, StartUpLeavesALinkedDownloadFolderAlone) {
+    TempFolder outside;
+    outside.Write("keep.txt", "mine");
+    fs::create_directories(folder_ / "Data");
+    fs::create_symlink(outside.Path(), folder_ / "Data/_NetDownloadData");
+    start();
+    EXPECT_EQ(outside.Read("keep.txt"), "mine");
+    EXPECT_FALSE(folder_.Exists("Data/keep.txt"));
+    EXPECT_TRUE(fs::is_symlink(folder_ / "Data/_NetDownloadData"));
+}
