@@ -4,6 +4,7 @@
 // commands extend this record.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -22,6 +23,10 @@ class Game_EventInterpreter {
     const std::vector<EventCommand>* list = nullptr;  // null while idle
     // The main interpreter's auto-run common events, by index.
     std::vector<int32_t> autoRunCommonEvents;
+    // 1 while a message or choice window that this interpreter opened is pending.
+    uint8_t waitMessage = 0;
+    // The case that the last branch, choice or key command at each indent chose.
+    std::array<int32_t, 500> branchResults{};
 
     // Runs the interpreter (its deepest child first) for one frame.
     void Run();

@@ -53,3 +53,7 @@ std::string BackslashTokensToText(std::string text) {
     out.append(text, from, std::string::npos);
     return out;
 }
+
+std::string TokensToText(const std::string& text) {
+    return text;
+}

@@ -107,6 +107,9 @@ struct SystemStateRecord {
     int32_t ChoicePaddingX = 0;
     int32_t ChoicePaddingY = 0;
     int32_t InputSetting146 = 1;
+    std::vector<std::string> RequestedFaces = std::vector<std::string>(5);  // per face slot
+    std::string CurrentDefaultFace;
+    std::vector<int32_t> FaceStatus = std::vector<int32_t>(5, 0);  // 1 installed, -1 fallback
 
     SystemStateRecord();
     // The defaults that depend on the screen, the data and "Game.ini".

@@ -21,6 +21,7 @@
 #include "screen/graphic_cache.h"
 #include "screen/picture_list.h"
 #include "screen/screen_mask.h"
+#include "screen/text_icons.h"
 #include "shell/archive_mount.h"
 #include "shell/frame_loop.h"
 #include "shell/game_ini.h"
@@ -64,6 +65,7 @@ int32_t ExitInProgress = 0;
 int32_t TitleReturnKind = 0;
 bool PositionErrorsSilenced = false;
 int32_t FullScreenRefocusPending = 0;
+int32_t TextScalePercent = 100;
 
 // ---- constructed in this order ----
 std::string DataFolderName = "Data/";
@@ -105,6 +107,7 @@ RuntimeStateRecord Game_RuntimeState;
 std::array<std::map<std::string, KitHandle>, 2> SoundFileHandles;
 SoundManager GlobalSoundManager;
 FontTableRecord FontTable;
+TextIconTableRecord TextIconTable;
 PictureImageCacheRecord PictureImageCache;
 PictureReleaseCandidatesRecord PictureReleaseCandidates;
 ScreenMaskRecord Game_ScreenMask;
@@ -202,6 +205,8 @@ void RestoreGlobalsBeforeStartup() {
         names.clear();
     GlobalSoundManager = SoundManager();
     FontTable = FontTableRecord{};
+    TextIconTable = TextIconTableRecord{};
+    TextScalePercent = 100;
     PictureImageCache = PictureImageCacheRecord{};
     PictureReleaseCandidates = PictureReleaseCandidatesRecord{};
     Game_ScreenMask = ScreenMaskRecord();

@@ -7,6 +7,7 @@
 #include "screen/game_runtime_state.h"
 #include "screen/graphic_cache.h"
 #include "screen/picture_list.h"
+#include "screen/text_icons.h"
 #include "shell/engine_trace.h"
 #include "shell/paths.h"
 #include "shell/scene_object.h"

@@ -19,6 +19,7 @@
 #include "screen/graphic_cache.h"
 #include "screen/picture_list.h"
 #include "screen/screen_mask.h"
+#include "screen/text_icons.h"
 #include "shell/engine_globals.h"
 #include "shell/engine_trace.h"
 #include "shell/frame_loop.h"

@@ -4,6 +4,7 @@
 #include "platform/sys.h"
 #include "save/system_state.h"
 #include "shell/paths.h"
+#include "variables/database.h"
 
 int32_t BgmVolumeInUse = 0;
 int32_t BgsVolumeInUse = 0;
@@ -41,3 +42,8 @@ void SoundManager::ReleaseSounds(bool all) {
 }
 
 void SoundManager::StopSe(int32_t) {}
+
+void PlaySystemSe(int32_t number) {
+    if (number < 0 || SystemDb.GetString(3, number, 0).empty()) return;
+    GlobalSoundManager.Play(2, number, 0, 0, -1);
+}

@@ -59,3 +59,7 @@ extern SoundManager GlobalSoundManager;
 // The BGM and BGS volumes in percent that the master volumes scale.
 extern int32_t BgmVolumeInUse;
 extern int32_t BgsVolumeInUse;
+
+// Plays system sound effect `number` for the choice window; below 0, or an
+// entry without a file name, plays nothing.
+void PlaySystemSe(int32_t number);
