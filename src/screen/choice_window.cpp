@@ -10,7 +10,7 @@ void CloseChoiceWindow(Game_ChoiceWindow& window) {
 }
 
 void UpdateChoiceWindow(Game_ChoiceWindow& window) {
-    if (!window.active) Game_RuntimeState.ChoiceCursorIndex = -1;
+    if (!window.active) Game_RuntimeState.ChoiceCursor = -1;
 }
 
 void DrawChoiceWindow(Game_ChoiceWindow&) {}
