@@ -1,6 +1,7 @@
 #include "interpreter/token_conversion.h"
 
 #include <cstdint>
+#include <utility>
 
 namespace {
 
@@ -52,4 +53,8 @@ std::string BackslashTokensToText(std::string text) {
     }
     out.append(text, from, std::string::npos);
     return out;
+}
+
+std::string TokensToText(std::string text) {
+    return BackslashTokensToText(std::move(text));
 }

@@ -9,3 +9,6 @@
 std::string UpgradeTextTokens(std::string text);
 // Every literal-backslash token (01 02 01) becomes one plain backslash.
 std::string BackslashTokensToText(std::string text);
+// Message tokens back into escape-code text. Only the literal backslash is
+// turned back so far; the escape-code expansion completes it.
+std::string TokensToText(std::string text);
