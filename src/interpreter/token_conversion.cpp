@@ -1,6 +1,7 @@
 #include "interpreter/token_conversion.h"
 
 #include <cstdint>
+#include <utility>
 
 namespace {
 
@@ -54,6 +55,6 @@ std::string BackslashTokensToText(std::string text) {
     return out;
 }
 
-std::string TokensToText(const std::string& text) {
-    return text;
+std::string TokensToText(std::string text) {
+    return BackslashTokensToText(std::move(text));
 }

@@ -9,6 +9,6 @@
 std::string UpgradeTextTokens(std::string text);
 // Every literal-backslash token (01 02 01) becomes one plain backslash.
 std::string BackslashTokensToText(std::string text);
-// The tokens of a prepared text written back as the escape codes an author
-// writes. Stand-in until the escape codes land: the text as it is.
-std::string TokensToText(const std::string& text);
+// Message tokens back into escape-code text. Only the literal backslash is
+// turned back so far; the escape-code expansion completes it.
+std::string TokensToText(std::string text);

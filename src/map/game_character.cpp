@@ -22,7 +22,7 @@ void Game_Character::SetGraphic(const std::string& name) {
     if (name.find("T.png") != std::string::npos || name.find("T.PNG") != std::string::npos) chipKind = 1;
     if (name.find("TX.png") != std::string::npos || name.find("TX.PNG") != std::string::npos) chipKind = 2;
     if (name.find("$.png") != std::string::npos || name.find("$.PNG") != std::string::npos) chipKind = -1;
-    Game_RuntimeState.SpriteImagesDirty = 1;
+    Game_RuntimeState.CharacterImagesChanged = 1;
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "map/game_map.h"
 
 #include "data/common_event.h"
+#include "data/tile_set.h"
 #include "screen/game_runtime_state.h"
 #include "shell/engine_globals.h"
 #include "variables/database.h"
@@ -21,6 +22,14 @@ void Game_Map::Setup(int32_t mapId) {
     }
     width = Map.header.width;
     height = Map.header.height;
+    const size_t set = static_cast<size_t>(Map.header.tileSetNumber);
+    if (set < LoadedTileSets.size()) {
+        const TileSet& tiles = LoadedTileSets[set];
+        BaseTileImage = tiles.imageNames[0];
+        for (size_t k = 1; k < tiles.imageNames.size(); ++k)
+            AutotileImages[k - 1] = tiles.imageNames[k];
+        TileFlags = tiles.tileFlags;
+    }
     ScrollX = ScrollY = 0;
     RefreshRequest = 0;
     Events.clear();
@@ -42,6 +51,33 @@ void Game_Map::Setup(int32_t mapId) {
     }
 }
 
+int32_t Game_Map::TileAt(int32_t x, int32_t y, int32_t layer) const {
+    if (width <= 0 || height <= 0 || layer < 0 || layer > 2) return 0;
+    const int64_t w2 = int64_t{width} * 2;
+    const int64_t h2 = int64_t{height} * 2;
+    const size_t column = static_cast<size_t>(((x % w2) + w2) % w2 / 2);
+    const size_t row = static_cast<size_t>(((y % h2) + h2) % h2 / 2);
+    const auto& cells = Map.layers;
+    if (static_cast<size_t>(layer) >= cells.size() || column >= cells[layer].size() ||
+        row >= cells[layer][column].size())
+        return 0;
+    const int32_t v = cells[layer][column][row];
+    return v < 100000 ? v + 32 : v / 100000 - 1;
+}
+
+bool Game_Map::IsTranslucentAt(int32_t x, int32_t y) const {
+    if (MapId == -1 || TileFlags.empty()) return false;
+    auto flags = [&](int32_t tile) {
+        const size_t i = tile >= 0 && static_cast<size_t>(tile) < TileFlags.size() ? static_cast<size_t>(tile)
+                                                                                   : TileFlags.size() - 1;
+        return TileFlags[i];
+    };
+    for (int32_t layer = 2; layer >= 0; --layer)
+        if ((flags(TileAt(x, y + 1, layer)) & 0x40) && (flags(TileAt(x + 1, y + 1, layer)) & 0x40))
+            return true;
+    return false;
+}
+
 // Music arrives with the sound subsystem.
 void Game_Map::PlayMapMusic() {}
 
@@ -49,6 +85,7 @@ void Game_Map::PlayMapMusic() {}
 // refresh request is taken so that it does not pile up.
 void Game_Map::Update() {
     RefreshRequest = 0;
+    AnimationCounter = (AnimationCounter + 1) % 2400000;
 }
 
 void Game_Map::ReloadLayers(int32_t mapId) {

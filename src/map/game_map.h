@@ -3,7 +3,9 @@
 // the tiles, movement, scrolling and the rest.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "data/map_data.h"
@@ -29,11 +31,25 @@ class Game_Map {
     // Size in tiles, as the loaded map's header gives it.
     int32_t width = 0;
     int32_t height = 0;
+    std::string BaseTileImage;                   // the tile set's base image file
+    std::array<std::string, 32> AutotileImages;  // autotiles 1 to 31 at 0 to 30
+    std::vector<int32_t> TileFlags;              // one flag word per tile number
+    int32_t AnimationCounter = 0;                // map updates, 0 to 2,399,999
+    int32_t ShakeOffsetX = 0;                    // pixels
+    int32_t ShakeOffsetY = 0;
+    // The zoom now: its centre in pixels of the unscaled screen and its percent.
+    int32_t ZoomX = 0;
+    int32_t ZoomY = 0;
+    int32_t ZoomPercent = 100;
     std::vector<Game_Event> Events;  // in the order of the map's event list
     std::vector<ParallelCommonEvent> ParallelCommons;
 
     int32_t Width() const { return width; }
     int32_t Height() const { return height; }
+    // The tile number at a half-tile position of a layer, wrapped into the map.
+    int32_t TileAt(int32_t x, int32_t y, int32_t layer) const;
+    // True when both half tiles under the character's feet show the half-covered look.
+    bool IsTranslucentAt(int32_t x, int32_t y) const;
 
     // Enters the map: reads its file (named by system database type 0), its
     // events and the parallel common events. A map that cannot be read ends

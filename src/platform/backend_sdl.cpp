@@ -250,7 +250,10 @@ void Sdl_SetMaximized(bool maximized) {
     }
 }
 
-void Sdl_ApplyCursor() { SDL_ShowCursor(Window().cursorShown ? SDL_ENABLE : SDL_DISABLE); }
+void Sdl_ApplyCursor() {
+    SDL_ShowCursor(Window().cursorShown ? SDL_ENABLE : SDL_DISABLE);
+    if (g_window) SDL_SetWindowGrab(g_window, Window().cursorConfined ? SDL_TRUE : SDL_FALSE);
+}
 
 bool Sdl_IsActive() { return g_window && g_focused && !g_minimized; }
 

@@ -77,7 +77,7 @@ void openChoices(Game_ChoiceWindow& window) {
     if (lines == 0) {
         window.Cursor = rs.ChoiceCancelIndex;
         CloseChoiceWindow(window);
-        rs.ChoiceCursorIndex = window.Cursor;
+        rs.ChoiceCursor = window.Cursor;
         return;
     }
     window.Cursor = std::clamp(window.Cursor, 0, std::max(0, choiceSpan(window) - 1));
@@ -142,7 +142,7 @@ void handleInput(Game_ChoiceWindow& window) {
         if (in.mouseRightNew && rs.ChoiceCancelIndex != -1)
             closeWith(window, rs.ChoiceCancelIndex, ss.ChoiceCancelSe);
     }
-    rs.ChoiceCursorIndex = window.Cursor;
+    rs.ChoiceCursor = window.Cursor;
 }
 
 }  // namespace
@@ -175,7 +175,7 @@ void UpdateChoiceWindow(Game_ChoiceWindow& window) {
     window.CloseTimer -= 1;
     window.CursorCounter = (window.CursorCounter + 1) % (std::max(1, window.Skin.CursorFrames) * 5);
     if (rs.MessageWithChoice != rs.MessageFullyShown) {
-        rs.ChoiceCursorIndex = -1;
+        rs.ChoiceCursor = -1;
         return;
     }
     if (window.OpenDelay > 0) {
@@ -212,7 +212,7 @@ void UpdateChoiceWindow(Game_ChoiceWindow& window) {
         window.Visible = 0;
         rs.WindowActive = 0;
     }
-    rs.ChoiceCursorIndex = -1;
+    rs.ChoiceCursor = -1;
 }
 
 ChoiceRect ChoiceFrameRect(const Game_ChoiceWindow& window) {

@@ -34,7 +34,7 @@ struct Game_ChoiceWindow {
 void LoadWindowSkin(Game_ChoiceWindow& window);
 // Closes the window, storing the chosen branch into the waiting interpreter.
 void CloseChoiceWindow(Game_ChoiceWindow& window);
-// Once per frame; ChoiceCursorIndex is -1 while no choice is open.
+// Once per frame; ChoiceCursor is -1 while no choice is open.
 void UpdateChoiceWindow(Game_ChoiceWindow& window);
 void DrawChoiceWindow(Game_ChoiceWindow& window);
 

@@ -306,11 +306,14 @@ void DrawInlineImage(MessageWalk& walk, bool nearest) {
     t.BytePos = static_cast<int32_t>(close == std::string_view::npos ? work.size() : close + 1);
     if (name.empty()) return;
     const InlineImageOptions options = ParseInlineImageOptions(TokensToText(name));
-    if (!LoadGraphic(0, 0, 0, options.fileName))
+    // The loader reports a missing file once until the cache is released; so
+    // does this, or every frame that draws the text would stop the game.
+    const bool reported = GraphicCache.failedFiles.count(options.fileName) != 0;
+    if (!LoadGraphic(0, 0, 0, options.fileName) && !reported)
         ReportError(true,
                     LocalizedText("【エラー】\\i,\\iS,\\img,\\imgSで指定されたファイルが見つかりません！"),
                     options.fileName, locationText(t));
-    const KitHandle image = CachedGraphic(options.fileName);
+    const KitHandle image = GraphicHandle(FindGraphic(options.fileName), 0);
     if (image == -1) return;
     int32_t width = 0, height = 0;
     Img_GetSize(image, &width, &height);

@@ -222,8 +222,8 @@ int32_t HandleHotkeys() {
     if (in.f4New && allowed(0)) nextWindowSize();
     if (in.f5New && allowed(1)) SetFrameSkipMode((SystemState.FrameSkipSetting + 1) % 3);
     if (in.f8New && allowed(2)) rs.TitleInfoMode = (rs.TitleInfoMode + 1) % 2;
-    if (in.f9New && rs.CursorLockEnabled != 0) {
-        ClipMouseCursor(1 - rs.CursorLockOn);
+    if (in.f9New && rs.MouseLockEnabled != 0) {
+        ClipMouseCursor(1 - rs.MouseLocked);
         rs.TitleInfoMode = -10;
     }
     if (in.f11New && ((!TestPlay && allowed(3)) || (TestPlay && in.shift))) toggleFullScreen();

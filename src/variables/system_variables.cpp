@@ -306,7 +306,7 @@ int32_t Game_Variables::GetSystemVariable(int32_t index) {
         case 19:
             return s.ChoiceCancelSe;
         case 20:
-            return Game_RuntimeState.ChoiceCursorIndex;
+            return Game_RuntimeState.ChoiceCursor;
         case 21:
             return live.TextShadowDistance;
         case 22:
@@ -395,9 +395,9 @@ int32_t Game_Variables::GetSystemVariable(int32_t index) {
         case 68:
             return s.ParallaxSpeedY;
         case 69:
-            return Game_RuntimeState.CursorLockEnabled;
+            return Game_RuntimeState.MouseLockEnabled;
         case 70:
-            return Game_RuntimeState.CursorLockOn;
+            return Game_RuntimeState.MouseLocked;
         case 71:
             return InputState.mouseX;
         case 72:
@@ -901,11 +901,11 @@ void Game_Variables::SetSystemString(int32_t index, std::string text) {
             break;
         case 30:
             live.ParallaxFileName = std::move(text);
-            ParallaxReloadRequest = 1;
+            Game_RuntimeState.ParallaxByFileName = 1;
             break;
         case 31:
             live.FogFileName = std::move(text);
-            FogReloadRequest = 1;
+            Game_RuntimeState.FogByFileName = 1;
             break;
         default:
             break;

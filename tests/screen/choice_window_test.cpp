@@ -78,18 +78,18 @@ TEST_F(ChoiceWindowTest, DecideGivesTheChoiceNumberPlusTwo) {
     open("Yes\nNo\nMaybe\n", 3, -1);
     EXPECT_EQ(Game_RuntimeState.WindowActive, 1);
     frame();
-    EXPECT_EQ(Game_RuntimeState.ChoiceCursorIndex, 0);
+    EXPECT_EQ(Game_RuntimeState.ChoiceCursor, 0);
     frame({.down = true});
-    EXPECT_EQ(Game_RuntimeState.ChoiceCursorIndex, 1);
+    EXPECT_EQ(Game_RuntimeState.ChoiceCursor, 1);
     EXPECT_EQ(result(), -7);
     frame({.decide = true});
     EXPECT_EQ(result(), 3);
     EXPECT_EQ(window.Open, 0);
-    EXPECT_EQ(Game_RuntimeState.ChoiceCursorIndex, 1);  // the frame of the close keeps it
+    EXPECT_EQ(Game_RuntimeState.ChoiceCursor, 1);  // the frame of the close keeps it
     EXPECT_EQ(Game_RuntimeState.ChoiceOwner, nullptr);
     EXPECT_TRUE(Game_RuntimeState.PendingChoiceText.empty());
     frame();
-    EXPECT_EQ(Game_RuntimeState.ChoiceCursorIndex, -1);
+    EXPECT_EQ(Game_RuntimeState.ChoiceCursor, -1);
 }
 
 TEST_F(ChoiceWindowTest, TheCursorWrapsAndSkipsDisabledChoices) {
@@ -204,7 +204,7 @@ TEST_F(ChoiceWindowTest, AChoiceTextWithoutLinesClosesAtOnceWithTheCancelResult)
     frame();
     EXPECT_EQ(window.Open, 0);
     EXPECT_EQ(result(), 3);
-    EXPECT_EQ(Game_RuntimeState.ChoiceCursorIndex, 1);
+    EXPECT_EQ(Game_RuntimeState.ChoiceCursor, 1);
 }
 
 TEST_F(ChoiceWindowTest, ChoicesWaitUntilTheirMessageIsShown) {
@@ -214,7 +214,7 @@ TEST_F(ChoiceWindowTest, ChoicesWaitUntilTheirMessageIsShown) {
     frame();
     frame({.decide = true});
     EXPECT_EQ(window.Open, 0);
-    EXPECT_EQ(Game_RuntimeState.ChoiceCursorIndex, -1);
+    EXPECT_EQ(Game_RuntimeState.ChoiceCursor, -1);
     Game_RuntimeState.MessageFullyShown = 1;
     frame();
     EXPECT_EQ(window.Open, 1);

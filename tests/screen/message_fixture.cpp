@@ -1,5 +1,7 @@
 #include "message_fixture.h"
 
+#include <filesystem>
+
 #include "data/game_basic_data.h"
 #include "platform/fnt.h"
 #include "platform/gfx.h"
@@ -9,25 +11,44 @@
 #include "screen/game_runtime_state.h"
 #include "screen/text_icons.h"
 #include "shell/engine_globals.h"
+#include "shell/error_report.h"
+#include "shell/input_state.h"
 #include "shell/paths.h"
 #include "support/image_writer.h"
 #include "variables/database.h"
 #include "variables/database_startup.h"
+
+namespace {
+
+void acknowledgeAtOnce() {
+    InputState.decideNew = true;
+}
+
+}  // namespace
 
 void MessageTest::SetUp() {
     RestoreGlobalsBeforeStartup();
     Win_SetScreenMode(640, 480, 32, 60);
     platform = std::make_unique<HeadlessPlatform>();
     ASSERT_TRUE(platform->Started());
+    savedDirectory = std::filesystem::current_path().string();
+    std::filesystem::current_path(folder.Path());
     GameFolder = folder.Path();
-    DataFolderName = folder.Path() + "Data/";
-    DataPath = DataFolderName;
+    DataPath = GameFolder + DataFolderName;
+    ReportErrorPollInput = &acknowledgeAtOnce;
     LoadGame(MessageGameOptions());
 }
 
 void MessageTest::TearDown() {
+    if (!reportsExpected) EXPECT_EQ(Reports(), "");
+    ReportErrorPollInput = &PollInput;
     platform.reset();
     RestoreGlobalsBeforeStartup();
+    std::filesystem::current_path(savedDirectory);
+}
+
+std::string MessageTest::Reports() const {
+    return folder.Exists("Game_ErrorLog.txt") ? folder.Read("Game_ErrorLog.txt") : std::string();
 }
 
 void MessageTest::LoadGame(const MessageGameOptions& options) {

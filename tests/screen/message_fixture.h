@@ -1,5 +1,6 @@
 // A fresh engine state for the message text, the fonts and the windows: the
-// headless platform with a 640 x 480 screen, a game folder with the system
+// headless platform with a 640 x 480 screen, a game folder (the current
+// directory, as while the engine runs) with the system
 // database (message colours, window images) and a fixed-width face in face
 // slot 0, drawn without anti-aliasing so that colours are exact.
 #pragma once
@@ -50,9 +51,14 @@ class MessageTest : public ::testing::Test {
     // Width in pixels of a glyph in face slot 0 at a font size (0: the default size).
     static int32_t GlyphWidth(const std::string& glyph = "A", int32_t size = 0);
     static void ClearScreen();
+    // Everything reported so far: reports are acknowledged at once and go to
+    // the game folder's error log.
+    std::string Reports() const;
 
     TempFolder folder;
     std::unique_ptr<HeadlessPlatform> platform;
+    std::string savedDirectory;
+    bool reportsExpected = false;  // otherwise a test ends with no report made
 };
 
 // The bounding box of the screen pixels of one colour.

@@ -13,7 +13,6 @@
 #include "shell/engine_globals.h"
 #include "support/image_writer.h"
 #include "support/message_token_writer.h"
-#include "support/report_catcher.h"
 #include "texts/localized_text.h"
 
 namespace {
@@ -161,12 +160,12 @@ TEST_F(MessageTest, ACursorTallerThanItsFramesIsReported) {
     options.windowImages = {{"", 1}, {"", 1}, {"System/Cursor.png", 3}};
     LoadGame(options);
     LanguageIndex = 0;
-    ReportCatcher reports;
+    reportsExpected = true;
     Game_WindowSkin skin;
     LoadWindowSkin(skin);
     EXPECT_EQ(skin.CursorLoaded, 1);
     EXPECT_EQ(skin.CursorPieceHeight, 0);
-    EXPECT_NE(reports.Text().find("ウィンドウ画像"), std::string::npos);
+    EXPECT_NE(Reports().find("ウィンドウ画像"), std::string::npos);
 }
 
 TEST_F(MessageTest, TextIconsDrawAtThePenAndAdvanceIt) {
@@ -277,13 +276,18 @@ TEST_F(MessageTest, InlineImagesDrawTheChosenPiece) {
 
 TEST_F(MessageTest, AMissingInlineImageIsReportedWithTheCommandLocation) {
     LanguageIndex = 0;
-    ReportCatcher reports;
+    reportsExpected = true;
     MessageText text = MakeText(tok(23) + "Pic/none.png]A");
     text.SourceMapEvent = 4;
     text.SourceLine = 12;
     DrawMessageText(text, false);
-    EXPECT_NE(reports.Text().find("Pic/none.png"), std::string::npos);
-    EXPECT_NE(reports.Text().find("マップEv 4"), std::string::npos);
+    EXPECT_NE(Reports().find("Pic/none.png"), std::string::npos);
+    EXPECT_NE(Reports().find("マップEv 4"), std::string::npos);
+    // Reported once, not again at every walk that meets it.
+    const std::string once = Reports();
+    text.RevealPos = 1e6;
+    DrawMessageText(text, true);
+    EXPECT_EQ(Reports(), once);
     EXPECT_EQ(text.LineWidths[0], GlyphWidth());
 }
 

@@ -61,12 +61,13 @@ std::vector<uint8_t> commonEvents(const SmallGameOptions& game) {
     return MakeCommonEventFile(events);
 }
 
-std::vector<uint8_t> tileSets() {
+std::vector<uint8_t> tileSets(const SmallGameOptions& game) {
     TileSetList sets(1);
     sets[0].name = "基本";
     sets[0].imageNames[0] = "MapChip/tiles.bmp";
     sets[0].tileTags.assign(32 + 64, 0);
     sets[0].tileFlags.assign(32 + 64, 0);
+    if (game.editTileSets) game.editTileSets(sets);
     return MakeTileSetFile(sets);
 }
 
@@ -89,6 +90,7 @@ std::vector<uint8_t> mapFile(const SmallGameOptions& game, int32_t m) {
         event.pages[0].commands = script(game.commandsPerList);
         map.events.push_back(event);
     }
+    if (game.editMap) game.editMap(map, m);
     return MakeMapFile(map);
 }
 
@@ -108,6 +110,7 @@ SmallGameDatabases databases(const SmallGameOptions& game) {
     }
     DbTypeSpec& places = dbs.system.types[7];
     places.entries[0].numbers = {game.startMap, game.startX, game.startY};
+    if (game.editDatabases) game.editDatabases(dbs);
     return dbs;
 }
 
@@ -156,7 +159,7 @@ std::vector<GameFile> MakeSmallGameFiles(const SmallGameOptions& game) {
     std::vector<GameFile> files;
     files.push_back({"BasicData/Game.dat", gameData(game)});
     files.push_back({"BasicData/CommonEvent.dat", commonEvents(game)});
-    files.push_back({"BasicData/TileSetData.dat", tileSets()});
+    files.push_back({"BasicData/TileSetData.dat", tileSets(game)});
     const SmallGameDatabases dbs = databases(game);
     const std::pair<const char*, const DbFileContents*> stems[] = {
         {"SysDataBase", &dbs.system}, {"DataBase", &dbs.user}, {"CDataBase", &dbs.variable}};
@@ -167,6 +170,8 @@ std::vector<GameFile> MakeSmallGameFiles(const SmallGameOptions& game) {
     for (int32_t m = 0; m < game.mapCount; ++m)
         files.push_back({MapFileName(m), mapFile(game, m)});
     files.push_back({"MapChip/tiles.bmp", tileSheet(game.tileSize)});
+    for (const GameFile& file : game.extraFiles)
+        files.push_back(file);
     return files;
 }
 

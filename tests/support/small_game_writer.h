@@ -4,10 +4,21 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "data/common_event.h"
+#include "data/map_data.h"
+#include "data/tile_set.h"
+
+struct SmallGameDatabases;
+
+// A data file name and its bytes, relative to the data folder.
+struct GameFile {
+    std::string name;
+    std::vector<uint8_t> bytes;
+};
 
 struct SmallGameOptions {
     std::string title = "Small Game";
@@ -35,12 +46,13 @@ struct SmallGameOptions {
     int32_t commandsPerList = 1;
     // Entries of each system database type 1 to 3 (BGM, BGS, SE).
     int32_t soundEntries = 3;
-};
-
-// A data file name and its bytes, relative to the data folder.
-struct GameFile {
-    std::string name;
-    std::vector<uint8_t> bytes;
+    // Changes to the written data, made just before it is written: the
+    // databases, each map (with its number) and the tile sets.
+    std::function<void(SmallGameDatabases&)> editDatabases;
+    std::function<void(MapData&, int32_t)> editMap;
+    std::function<void(TileSetList&)> editTileSets;
+    // Further files of the data folder, such as images.
+    std::vector<GameFile> extraFiles;
 };
 
 std::vector<GameFile> MakeSmallGameFiles(const SmallGameOptions& game);
