@@ -80,11 +80,12 @@ void LoadMessageColourTable(MessageText& text) {
     if (!text.ColourTableDirty) return;
     text.ColourTableDirty = 0;
     text.ColourTable.clear();
+    // A field the type does not have reads as 0 instead of a database error.
     const int32_t count = SystemDb.DataCount(12);
-    for (int32_t i = 0; i < count; ++i) {
-        const int32_t red = std::max(0, SystemDb.GetNumber(12, i, 0));
-        const int32_t green = std::max(0, SystemDb.GetNumber(12, i, 1));
-        const int32_t blue = std::max(0, SystemDb.GetNumber(12, i, 2));
-        text.ColourTable.push_back(Gfx_GetColor(red, green, blue));
-    }
+    const int32_t fields = SystemDb.FieldCount(12);
+    auto channel = [fields](int32_t data, int32_t field) {
+        return field < fields ? std::max(0, SystemDb.GetNumber(12, data, field)) : 0;
+    };
+    for (int32_t i = 0; i < count; ++i)
+        text.ColourTable.push_back(Gfx_GetColor(channel(i, 0), channel(i, 1), channel(i, 2)));
 }

@@ -12,10 +12,10 @@
 #include "screen/graphic_cache.h"
 #include "screen/message_renderer.h"
 #include "screen/window_owner.h"
+#include "screen/window_skin.h"
 #include "shell/engine_globals.h"
 #include "shell/game_ini.h"
 #include "shell/input_state.h"
-#include "variables/database.h"
 
 namespace {
 
@@ -83,9 +83,9 @@ void LoadKeyWaitCursor(Game_MessageWindow& window) {
     window.CursorImage = -1;
     window.Open = window.CursorVisible = 0;
     window.LaidOut = window.StartDelay = window.CursorCounter = 0;
-    const std::string name = SystemDb.GetString(10, 0, 0);
-    window.CursorFrames = std::max(1, SystemDb.GetNumber(10, 0, 1));
-    window.CursorImage = LoadDividedGraphic(1, 1, nullptr, false, name);
+    const WindowImageEntry entry = ReadWindowImage(0);
+    window.CursorFrames = entry.frames;
+    window.CursorImage = LoadDividedGraphic(1, 1, nullptr, false, entry.file);
     window.CursorLoaded = window.CursorImage != -1;
     window.CursorWidth = window.CursorHeight = 0;
     if (window.CursorLoaded) Img_GetSize(window.CursorImage, &window.CursorWidth, &window.CursorHeight);

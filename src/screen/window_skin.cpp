@@ -11,6 +11,15 @@
 #include "texts/localized_text.h"
 #include "variables/database.h"
 
+WindowImageEntry ReadWindowImage(int32_t data) {
+    WindowImageEntry entry;
+    if (data >= SystemDb.DataCount(10)) return entry;
+    const int32_t fields = SystemDb.FieldCount(10);
+    if (fields > 0 && SystemDb.FieldKind(10, 0) == 2) entry.file = SystemDb.GetString(10, data, 0);
+    if (fields > 1 && SystemDb.FieldKind(10, 1) == 1) entry.frames = std::max(1, SystemDb.GetNumber(10, data, 1));
+    return entry;
+}
+
 void ReleaseWindowSkin(Game_WindowSkin& skin) {
     if (skin.CursorLoaded) {
         Sys_DeleteHandle(skin.CursorImage);
@@ -27,9 +36,10 @@ void ReleaseWindowSkin(Game_WindowSkin& skin) {
 
 void LoadWindowSkin(Game_WindowSkin& skin) {
     ReleaseWindowSkin(skin);
-    const std::string windowName = SystemDb.GetString(10, 1, 0);
-    const std::string cursorName = SystemDb.GetString(10, 2, 0);
-    skin.CursorFrames = std::max(1, SystemDb.GetNumber(10, 2, 1));
+    const std::string windowName = ReadWindowImage(1).file;
+    const WindowImageEntry cursorEntry = ReadWindowImage(2);
+    const std::string& cursorName = cursorEntry.file;
+    skin.CursorFrames = cursorEntry.frames;
 
     const KitHandle window = LoadDividedGraphic(3, 3, &skin.WindowPieces, false, windowName);
     int32_t width = 0, height = 0;

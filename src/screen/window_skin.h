@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/handles.h"
@@ -23,6 +24,16 @@ struct Game_WindowSkin {
     uint8_t WindowLoaded = 0;
     uint8_t CursorLoaded = 0;
 };
+
+// An entry of the window images, system database type 10: data 0 the
+// key-wait cursor, 1 the window skin, 2 the choice cursor. An entry or field
+// the database does not have reads as no file and one frame, without a
+// database error.
+struct WindowImageEntry {
+    std::string file;
+    int32_t frames = 1;  // vertical frames, at least 1
+};
+WindowImageEntry ReadWindowImage(int32_t data);
 
 // Loads the skin (system database type 10, data 1) and the choice cursor (data 2).
 void LoadWindowSkin(Game_WindowSkin& skin);

@@ -44,6 +44,6 @@ void SoundManager::ReleaseSounds(bool all) {
 void SoundManager::StopSe(int32_t) {}
 
 void PlaySystemSe(int32_t number) {
-    if (number < 0 || SystemDb.GetString(3, number, 0).empty()) return;
+    if (number < 0 || number >= SystemDb.DataCount(3) || SystemDb.GetString(3, number, 0).empty()) return;
     GlobalSoundManager.Play(2, number, 0, 0, -1);
 }

@@ -10,6 +10,7 @@
 
 #include "data/common_event.h"
 #include "data/map_data.h"
+#include "data/map_event.h"
 #include "data/tile_set.h"
 
 struct SmallGameDatabases;
@@ -39,6 +40,8 @@ struct SmallGameOptions {
     int32_t mapWidth = 20;
     int32_t mapHeight = 15;
     int32_t eventsPerMap = 2;
+    // The events of map 0 in place of the generated ones, when not empty.
+    std::vector<MapEvent> firstMapEvents;
     int32_t startMap = 0;
     int32_t startX = 5;  // tiles
     int32_t startY = 4;
@@ -46,6 +49,8 @@ struct SmallGameOptions {
     int32_t commandsPerList = 1;
     // Entries of each system database type 1 to 3 (BGM, BGS, SE).
     int32_t soundEntries = 3;
+    // Normal variables (system database type 14); 0 keeps the writer's default.
+    int32_t normalVariables = 0;
     // Changes to the written data, made just before it is written: the
     // databases, each map (with its number) and the tile sets.
     std::function<void(SmallGameDatabases&)> editDatabases;
