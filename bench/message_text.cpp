@@ -15,7 +15,7 @@
 #include "screen/game_runtime_state.h"
 #include "screen/message_renderer.h"
 #include "shell/engine_globals.h"
-#include "shell/paths.h"
+#include "base/paths.h"
 #include "support/database_writer.h"
 #include "support/headless_platform.h"
 #include "support/message_token_writer.h"

@@ -7,7 +7,7 @@
 #include "interpreter/game_event_interpreter.h"
 #include "interpreter/text_codes.h"
 #include "interpreter/value_comparison.h"
-#include "shell/escaped_text.h"
+#include "base/escaped_text.h"
 
 namespace {
 

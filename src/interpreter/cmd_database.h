@@ -1,12 +1,11 @@
-// Database commands: cell operations, CSV exchange, and inserting and extracting data.
+// Database commands: 250 reads and writes single cells, names and counts;
+// 251 exchanges a run of entries with a CSV file; 252 inserts, removes and
+// copies entries of the variable database. All are inline commands.
 #pragma once
 
 struct EventCommand;
 class Game_EventInterpreter;
 
-// Database operation (250).
 bool CmdDatabaseOperation(Game_EventInterpreter& interpreter, const EventCommand& command);
-// Database CSV (251).
 bool CmdDatabaseCsv(Game_EventInterpreter& interpreter, const EventCommand& command);
-// Database insert and extract (252).
 bool CmdDatabaseInsertExtract(Game_EventInterpreter& interpreter, const EventCommand& command);

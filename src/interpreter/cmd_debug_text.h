@@ -1,10 +1,17 @@
-// Debug text commands: lines for the debug window, message boxes and watches.
+// Test-play tools of the scripts: command 106 writes a line to the debug
+// window's log, shows a message box, or watches a picture number or a
+// variable; command 107 clears the log. Both are inline commands.
 #pragma once
+
+#include <cstdint>
+#include <set>
 
 struct EventCommand;
 class Game_EventInterpreter;
 
-// Debug text (106).
 bool CmdDebugText(Game_EventInterpreter& interpreter, const EventCommand& command);
-// Clear debug text (107).
 bool CmdClearDebugText(Game_EventInterpreter& interpreter, const EventCommand& command);
+
+// The picture numbers whose commands the debug log follows; the debug text
+// command adds and removes them.
+extern std::set<int32_t> PictureWatchSet;

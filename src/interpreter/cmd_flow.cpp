@@ -6,8 +6,8 @@
 #include "interpreter/command_args.h"
 #include "interpreter/game_event_interpreter.h"
 #include "interpreter/script_world.h"
-#include "shell/error_location.h"
-#include "shell/error_report.h"
+#include "base/error_location.h"
+#include "base/error_report.h"
 #include "texts/localized_text.h"
 
 bool CmdEndEvent(Game_EventInterpreter& in, const EventCommand&) {

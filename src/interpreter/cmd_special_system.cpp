@@ -1,9 +1,153 @@
 #include "interpreter/cmd_special_system.h"
 
-#include "data/event_command.h"
-#include "interpreter/game_event_interpreter.h"
+#include <algorithm>
+#include <filesystem>
 
-// Special system operations are not connected yet: the script goes on at once.
-bool CmdSpecialSystem(Game_EventInterpreter&, const EventCommand&) {
+#include "data/event_command.h"
+#include "interpreter/command_args.h"
+#include "interpreter/game_event_interpreter.h"
+#include "interpreter/script_world.h"
+#include "interpreter/text_codes.h"
+#include "platform/img.h"
+#include "base/error_location.h"
+#include "base/error_report.h"
+#include "base/paths.h"
+#include "base/string_utils.h"
+#include "texts/localized_text.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+enum Operation {
+    kRestart = 14,
+    kCreateFolder = 16,
+    kSaveScreenJpeg = 17,
+    kCopyFile = 18,
+    kMapSetting = 20,
+};
+
+// Far more entries than any tile graphics use; the lists are never grown
+// past it, so a stray number cannot take the memory.
+constexpr int64_t kMaxMapSettingEntry = 65535;
+
+void reportAtLocation(const char* key) {
+    ReportError(true, LocalizedText(key), ErrorLocationText(), "");
+}
+
+void reportAbout(const char* key, const std::string& subject) {
+    ReportError(true, LocalizedText(key), subject, ErrorLocationText());
+}
+
+// The file a path names inside the game folder; empty, after the report,
+// when it would leave it.
+std::string guarded(const std::string& path) {
+    const std::string full = path.empty() ? std::string() : ResolveScriptPath(path);
+    if (full.empty())
+        reportAbout("エラー：ゲームフォルダ外部にはファイル出力/読込はできません([./]も使えません)", path);
+    return full;
+}
+
+void createFolder(const std::string& path) {
+    const std::string full = guarded(path);
+    if (full.empty()) return;
+    std::error_code ec;
+    if (fs::is_directory(full, ec)) return;
+    if (!fs::create_directory(full, ec)) reportAbout("[フォルダ作成] フォルダを作成できませんでした", path);
+}
+
+void saveScreenJpeg(const std::string& name) {
+    const std::string full = guarded(name);
+    if (full.empty()) return;
+    if (Img_SaveScreenJpeg(full.c_str()) != 0)
+        reportAbout("[画面保存] 画面をJPEGファイルに保存できませんでした", name);
+}
+
+void copyFile(const std::string& text) {
+    const size_t arrows = text.find(">>");
+    if (arrows == std::string::npos) {
+        reportAtLocation("[Copy Error] Not found \">>\"");
+        return;
+    }
+    const std::string source = guarded(text.substr(0, arrows));
+    if (source.empty()) return;
+    const std::string destination = guarded(text.substr(arrows + 2));
+    if (destination.empty()) return;
+    // Copied over the old file in one step, so a failed copy loses nothing.
+    std::error_code ec;
+    if (!fs::is_regular_file(source, ec) ||
+        !fs::copy_file(source, destination, fs::copy_options::overwrite_existing, ec))
+        reportAbout("[Copy Error] The file could not be copied", text);
+}
+
+// Cuts rest at the first separator: the piece before it, and rest after it.
+// Without the separator the piece is all of rest, which stays, or empties
+// when emptyWithout is set.
+std::string cutPiece(std::string& rest, char separator, bool emptyWithout) {
+    const size_t at = rest.find(separator);
+    if (at == std::string::npos) {
+        std::string piece = rest;
+        if (emptyWithout) rest.clear();
+        return piece;
+    }
+    std::string piece = rest.substr(0, at);
+    rest.erase(0, at + 1);
+    return piece;
+}
+
+// "name=>a,b,c/d,e": entry a + 1 of the map setting table.
+void setMapSetting(const std::string& text) {
+    if (text == "RESET") {
+        World.clearMapSettings();
+        return;
+    }
+    const size_t arrow = text.find("=>");
+    if (arrow == std::string::npos) {
+        reportAtLocation("[MapSetting Error] Not found \"=>\"");
+        return;
+    }
+    const std::string name = text.substr(0, arrow);
+    std::string rest = text.substr(arrow + 2);
+    const std::string a = cutPiece(rest, ',', false);
+    const std::string b = cutPiece(rest, ',', false);
+    const std::string c = cutPiece(rest, '/', true);
+    const std::string d = cutPiece(rest, ',', true);
+    const std::string e = cutPiece(rest, ',', false);
+    const int64_t index = int64_t{LeadingInteger(a)} + 1;
+    if (index <= 1) return;
+    if (index > kMaxMapSettingEntry) {
+        reportAbout("[MapSetting Error] The entry number is too large", text);
+        return;
+    }
+    World.setMapSetting(static_cast<int32_t>(index), name, LeadingInteger(b), LeadingInteger(c),
+                        std::max(LeadingInteger(d), 1), std::max(LeadingInteger(e), 1));
+}
+
+}  // namespace
+
+bool CmdSpecialSystem(Game_EventInterpreter& in, const EventCommand& command) {
+    if (!CommandHasInts(command, 2)) return true;
+    auto expanded = [&] {
+        return ExpandTextCodes(in.eventId, in.commonId, in.mapId, true, CommandText(command, 0));
+    };
+    switch (command.ints[1]) {
+        case kRestart:
+            World.restartProgram();
+            break;
+        case kCreateFolder:
+            createFolder(CommandText(command, 0));
+            break;
+        case kSaveScreenJpeg:
+            saveScreenJpeg(expanded());
+            break;
+        case kCopyFile:
+            copyFile(expanded());
+            break;
+        case kMapSetting:
+            setMapSetting(expanded());
+            break;
+        default:
+            break;
+    }
     return true;
 }

@@ -16,3 +16,8 @@ inline const std::string& CommandText(const EventCommand& command, size_t index)
     static const std::string empty;
     return index < command.texts.size() ? command.texts[index] : empty;
 }
+
+// True when the command holds at least `count` integers, the code included.
+// A shorter list is damaged data: it is reported, and the handler does not
+// run the command.
+bool CommandHasInts(const EventCommand& command, size_t count);

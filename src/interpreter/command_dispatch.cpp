@@ -9,10 +9,10 @@
 #include "interpreter/script_world.h"
 #include "interpreter/value_comparison.h"
 #include "interpreter/wrap_arithmetic.h"
-#include "shell/engine_globals.h"
-#include "shell/error_location.h"
-#include "shell/error_report.h"
-#include "shell/string_utils.h"
+#include "base/engine_state.h"
+#include "base/error_location.h"
+#include "base/error_report.h"
+#include "base/string_utils.h"
 #include "texts/localized_text.h"
 #include "variables/database.h"
 #include "variables/database_startup.h"
@@ -225,8 +225,7 @@ bool Game_EventInterpreter::ExecuteCommands() {
                     break;
                 case 171000:
                     line = b[0];
-                    if (!loopIndents.empty()) loopIndents.pop_back();
-                    if (!loopCounts.empty()) loopCounts.pop_back();
+                    PopLoop();
                     break;
                 case 176000:
                     if (!loopCounts.empty() && loopCounts.back() > 0) {
@@ -234,14 +233,12 @@ bool Game_EventInterpreter::ExecuteCommands() {
                         line = b[0];
                     } else if (c.block.size() >= 2) {
                         line = b[1];
-                        if (!loopIndents.empty()) loopIndents.pop_back();
-                        if (!loopCounts.empty()) loopCounts.pop_back();
+                        PopLoop();
                     }
                     break;
                 case 498001:
                     if (loopCounts.empty() || loopCounts.back() <= 0) {
-                        if (!loopIndents.empty()) loopIndents.pop_back();
-                        if (!loopCounts.empty()) loopCounts.pop_back();
+                        PopLoop();
                     } else {
                         loopCounts.back() -= 1;
                         line = b[0];

@@ -2,8 +2,9 @@
 
 #include <utility>
 
+#include "interpreter/interpreter_location.h"
 #include "interpreter/script_world.h"
-#include "shell/engine_globals.h"
+#include "base/engine_state.h"
 
 int32_t ReservedCommonEvent = -1;
 Game_EventInterpreter* Game_EventInterpreter::registryHead_ = nullptr;

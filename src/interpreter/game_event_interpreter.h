@@ -106,6 +106,11 @@ class Game_EventInterpreter {
     // The innermost loop's next pass, and its exit (cmd_loop.cpp).
     void LoopRepeat();
     void LoopExit();
+    // Both loop stacks together. Damaged lists that enter loops without
+    // leaving them cannot grow the stacks without bound: past a depth no
+    // valid list reaches, the oldest entries go.
+    void PushLoop(int32_t indent, int32_t passes);
+    void PopLoop();
 
     // Reads the keys for a key-input command (cmd_key_input.cpp).
     void UpdateKeyInputWait();
@@ -139,6 +144,3 @@ class Game_EventInterpreter {
 extern int32_t ReservedCommonEvent;
 // Steps of the current frame over every interpreter, and the limit they share.
 constexpr int32_t kInterpreterStepLimit = 5000000;
-
-// Draws the text-input box of an interpreter that waits in a string input.
-void DrawTextInputBox(Game_EventInterpreter& interpreter);

@@ -1,5 +1,7 @@
 #include "interpreter/script_world.h"
 
+#include "interpreter/game_event_interpreter.h"
+
 namespace {
 
 ScriptWorld unconnectedWorld() {
@@ -33,6 +35,42 @@ ScriptWorld unconnectedWorld() {
     w.refreshPageLooks = [](Game_Character&) {};
     w.forceMoveRoute = [](Game_Character&, MoveRoute) {};
     w.runMoveRoute = [](Game_Character&) {};
+    w.textInputOpen = [] { return false; };
+    w.openTextInput = [](Game_EventInterpreter&, int32_t, bool, bool, int32_t, const std::string&) {};
+    w.mapEventIdByName = [](const std::string&) { return -1; };
+    w.mapEventNameById = [](int32_t) { return std::string("<<NotFound>>"); };
+    w.tileFileName = [](int32_t) { return std::string("<<NotFound>>"); };
+    w.characterImageNames = [](const Game_Character&) { return std::string("<<NotFound>>"); };
+    w.soundLength = [](const std::string&) { return -1; };
+    w.readInput = [](ScriptInput& input) { input = ScriptInput(); };
+    w.scanKeyboardKey = [](bool, bool, int32_t& lastKey, int32_t) {
+        lastKey = 0;
+        return 0;
+    };
+    w.scanPadButton = [](bool, bool, int32_t& lastButton, int32_t) {
+        lastButton = 0;
+        return 0;
+    };
+    w.simulateButton = [](ScriptButton) {};
+    w.simulateKey = [](int32_t) {};
+    w.simulateMouseButton = [](int32_t) {};
+    w.simulateMouseMove = [](int32_t, int32_t) {};
+    w.simulateWheel = [](int32_t) {};
+    w.setButtonEnabled = [](ScriptButton, bool, bool) {};
+    w.setKeyboardKeyEnabled = [](int32_t, bool) {};
+    w.setMouseEnabled = [](bool) {};
+    w.setPadEnabled = [](bool) {};
+    w.restartProgram = [] {};
+    w.clearMapSettings = [] {};
+    w.setMapSetting = [](int32_t, const std::string&, int32_t, int32_t, int32_t, int32_t) {};
+    // Without windows nothing shows a text, and nothing holds the script for one.
+    w.windowTextPending = [] { return false; };
+    w.showMessage = [](Game_EventInterpreter& owner, const std::string&, int32_t) { owner.waitMessage = 0; };
+    w.copyShownMessage = [](const std::string&) {};
+    w.showChoices = [](Game_EventInterpreter& owner, const ChoiceRequest&) { owner.waitMessage = 0; };
+    w.setChoicesWithMessage = [](bool) {};
+    w.requestChoiceClose = [] {};
+    w.requestMessageClose = [] {};
     return w;
 }
 

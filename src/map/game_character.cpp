@@ -1,9 +1,9 @@
 #include "map/game_character.h"
 
+#include "base/engine_state.h"
 #include "data/game_basic_data.h"
 #include "map/game_map.h"
 #include "screen/game_runtime_state.h"
-#include "shell/engine_globals.h"
 
 void Game_Character::ChoosePage(int32_t) {}
 

@@ -1,9 +1,9 @@
 #include "map/game_map.h"
 
+#include "base/engine_state.h"
 #include "data/common_event.h"
 #include "data/tile_set.h"
 #include "screen/game_runtime_state.h"
-#include "shell/engine_globals.h"
 #include "variables/database.h"
 
 namespace {

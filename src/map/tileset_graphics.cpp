@@ -2,16 +2,17 @@
 
 #include <cmath>
 
+#include "base/engine_state.h"
+#include "base/error_location.h"
+#include "base/error_report.h"
+#include "base/string_utils.h"
 #include "map/game_map.h"
 #include "platform/gfx.h"
 #include "platform/img.h"
 #include "save/system_state.h"
 #include "screen/graphic_cache.h"
 #include "screen/screen_mask.h"
-#include "shell/engine_globals.h"
-#include "shell/error_report.h"
 #include "shell/shutdown.h"
-#include "shell/string_utils.h"
 #include "texts/localized_text.h"
 
 TilesetGraphics* SceneTilesetGraphics = nullptr;

@@ -126,6 +126,10 @@ void Backend_Present(const uint32_t* argb, int width, int height, int pitchBytes
     if (g_backend == BackendKind::Headless) detail::Headless_Present(argb, width, height, pitchBytes);
 }
 
+void Backend_SetTextInput(bool wanted) {
+    if (g_backend == BackendKind::Sdl) detail::Sdl_SetTextInput(wanted);
+}
+
 bool Backend_ClosedRequested() {
     return g_closeRequested.load();
 }

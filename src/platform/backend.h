@@ -60,6 +60,9 @@ void Backend_SetMaximized(bool maximized);
 void Backend_ApplyCursor();
 bool Backend_IsActive();
 void Backend_Present(const uint32_t* argb, int width, int height, int pitchBytes);
+// Typed text is wanted: a text-input field has the focus. SDL's text input
+// brings the system's input method with it.
+void Backend_SetTextInput(bool wanted);
 bool Backend_ClosedRequested();
 void Backend_RequestClose();
 

@@ -25,6 +25,7 @@ void Sdl_SetMaximized(bool maximized);
 void Sdl_ApplyCursor();
 bool Sdl_IsActive();
 void Sdl_Present(const uint32_t* argb, int width, int height, int pitchBytes);
+void Sdl_SetTextInput(bool wanted);
 
 // Game controllers and touch points of the SDL back end.
 bool Sdl_StartPads();

@@ -6,6 +6,7 @@
 
 #include "platform/backend.h"
 #include "platform/backend_internal.h"
+#include "platform/text_input.h"
 
 namespace platform::detail {
 namespace {
@@ -19,6 +20,40 @@ bool g_textureBilinear = false;
 bool g_focused = true;
 bool g_minimized = false;
 bool g_displayProbe = false;
+
+// The editing keys of a focused text-input field.
+void editTextField(SDL_Keycode key) {
+    if (!TextInput_HasFocus()) return;
+    switch (key) {
+        case SDLK_BACKSPACE:
+            TextInput_Key(TextInputKey::Backspace);
+            break;
+        case SDLK_DELETE:
+            TextInput_Key(TextInputKey::Delete);
+            break;
+        case SDLK_LEFT:
+            TextInput_Key(TextInputKey::Left);
+            break;
+        case SDLK_RIGHT:
+            TextInput_Key(TextInputKey::Right);
+            break;
+        case SDLK_HOME:
+            TextInput_Key(TextInputKey::Home);
+            break;
+        case SDLK_END:
+            TextInput_Key(TextInputKey::End);
+            break;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            TextInput_Key(TextInputKey::Enter);
+            break;
+        case SDLK_ESCAPE:
+            TextInput_Key(TextInputKey::Escape);
+            break;
+        default:
+            break;
+    }
+}
 
 void updateMouse(int windowX, int windowY) {
     // The renderer's logical size maps window pixels back to frame pixels.
@@ -187,8 +222,15 @@ void Sdl_Pump() {
                 if (e.key.windowID != SDL_GetWindowID(g_window)) break;
                 int code = ScanCodeFromSdl(e.key.keysym.scancode);
                 if (code > 0) Input().keys[code] = e.type == SDL_KEYDOWN ? 1 : 0;
+                if (e.type == SDL_KEYDOWN) editTextField(e.key.keysym.sym);
                 break;
             }
+            case SDL_TEXTINPUT:
+                if (e.text.windowID == SDL_GetWindowID(g_window)) TextInput_Type(e.text.text);
+                break;
+            case SDL_TEXTEDITING:
+                if (e.edit.windowID == SDL_GetWindowID(g_window)) TextInput_Compose(e.edit.text);
+                break;
             case SDL_MOUSEMOTION:
                 if (e.motion.windowID == SDL_GetWindowID(g_window)) updateMouse(e.motion.x, e.motion.y);
                 break;
@@ -216,6 +258,11 @@ void Sdl_Pump() {
     // Keys held while focus leaves would otherwise stay down.
     if (!g_focused) std::memset(Input().keys, 0, sizeof Input().keys);
     Sdl_RefreshPad();
+}
+
+void Sdl_SetTextInput(bool wanted) {
+    if (wanted && !SDL_IsTextInputActive()) SDL_StartTextInput();
+    if (!wanted && SDL_IsTextInputActive()) SDL_StopTextInput();
 }
 
 void Sdl_SetTitle(const std::string& utf8) {

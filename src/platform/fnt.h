@@ -20,6 +20,8 @@
 // Character sets are accepted for every call and do not change the drawing.
 int Fnt_SetDefaultFace(const char* face, int charset);
 int Fnt_SetDefaultSize(int size);
+// The default font's size in pixels; -1 when the platform is not running.
+int Fnt_GetDefaultSize();
 int Fnt_SetDefaultThickness(int thickness);
 int Fnt_SetDefaultType(int type);
 // -1 (or a null or empty face) takes the default of each value; outlineWidth

@@ -592,6 +592,10 @@ int Fnt_SetDefaultSize(int size) {
     return 0;
 }
 
+int Fnt_GetDefaultSize() {
+    return running() ? defaults().size : -1;
+}
+
 int Fnt_SetDefaultThickness(int thickness) {
     if (!running()) return -1;
     defaults().thickness = std::clamp(thickness, 0, 9);

@@ -108,3 +108,15 @@ void Sys_OpenWithDefaultApp(const std::string& path) {
         waitpid(child, &status, 0);
     }).detach();
 }
+
+int Sys_RunSelfAgain(const std::vector<std::string>& arguments) {
+    std::vector<std::string> words = arguments;
+    if (words.empty()) words.push_back("Game");
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    // The running executable itself, whatever name or link it was started by.
+    execv("/proc/self/exe", argv.data());
+    return -1;
+}

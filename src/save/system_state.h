@@ -32,6 +32,16 @@ struct ScreenCapture {
     int32_t capturedThisFrame = 0;
 };
 
+// The alternate tile graphics that the special system command sets up: five
+// lists indexed alike (image file, two numbers, two counts of at least 1).
+struct MapSettingTableRecord {
+    std::vector<std::string> imageNames;
+    std::vector<int32_t> firstValues;
+    std::vector<int32_t> secondValues;
+    std::vector<int32_t> firstCounts;
+    std::vector<int32_t> secondCounts;
+};
+
 struct SystemStateRecord {
     float DrawRatio = 1.0f;
     Game_EventInterpreter MainInterpreter;
@@ -136,6 +146,7 @@ struct SystemStateRecord {
     int32_t InstantMoveRoutes = 0;
     int32_t RubyFontSize = 0;
     int32_t TileImageListMode = 0;
+    MapSettingTableRecord MapSettingTable;
     int32_t PictureNearestFilter = 0;
     int32_t SmoothMapDrawing = 0;
     int32_t FontThickness = 5;

@@ -4,14 +4,14 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "base/engine_state.h"
 #include "data/game_basic_data.h"
 #include "platform/gfx.h"
 #include "save/system_state.h"
 #include "screen/game_runtime_state.h"
 #include "screen/message_renderer.h"
+#include "screen/window_input.h"
 #include "screen/window_owner.h"
-#include "shell/engine_globals.h"
-#include "shell/input_state.h"
 #include "sound/sound_manager.h"
 
 namespace {
@@ -118,13 +118,12 @@ bool strictlyInside(const ChoiceRect& r, int32_t x, int32_t y) {
     return x > r.left && x < r.right && y > r.top && y < r.bottom;
 }
 
-void handleInput(Game_ChoiceWindow& window) {
+void handleInput(Game_ChoiceWindow& window, const WindowInputRecord& in) {
     RuntimeStateRecord& rs = Game_RuntimeState;
     const SystemStateRecord& ss = SystemState;
-    const InputStateRecord& in = InputState;
-    if (in.dirVertTrigger == 8)
+    if (in.vertical == 8)
         moveCursor(window, -1);
-    else if (in.dirVertTrigger == 2)
+    else if (in.vertical == 2)
         moveCursor(window, 1);
     if (in.decideNew) closeWith(window, window.Cursor, ss.ChoiceDecideSe);
     if (in.cancelNew && rs.ChoiceCancelIndex != -1)
@@ -170,6 +169,7 @@ void CloseChoiceWindow(Game_ChoiceWindow& window) {
 
 void UpdateChoiceWindow(Game_ChoiceWindow& window) {
     RuntimeStateRecord& rs = Game_RuntimeState;
+    const WindowInputRecord input = ReadWindowInput();
     window.BlinkCounter = (window.BlinkCounter + 3) % 140;
     window.CursorAlpha = std::abs(window.BlinkCounter - 70) + 185;
     window.CloseTimer -= 1;
@@ -194,7 +194,7 @@ void UpdateChoiceWindow(Game_ChoiceWindow& window) {
             CloseChoiceWindow(window);
             return;
         }
-        handleInput(window);
+        handleInput(window, input);
         return;
     }
     if (!rs.PendingChoiceText.empty()) {

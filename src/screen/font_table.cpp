@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "base/error_report.h"
 #include "data/game_basic_data.h"
 #include "platform/fnt.h"
 #include "save/system_state.h"
-#include "shell/error_report.h"
 
 namespace {
 

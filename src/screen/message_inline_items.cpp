@@ -5,8 +5,11 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "base/engine_state.h"
+#include "base/error_report.h"
+#include "base/string_utils.h"
+#include "base/token_conversion.h"
 #include "data/game_basic_data.h"
-#include "interpreter/token_conversion.h"
 #include "platform/fnt.h"
 #include "platform/gfx.h"
 #include "platform/img.h"
@@ -16,9 +19,6 @@
 #include "screen/graphic_cache.h"
 #include "screen/message_walk.h"
 #include "screen/text_icons.h"
-#include "shell/engine_globals.h"
-#include "shell/error_report.h"
-#include "shell/string_utils.h"
 #include "texts/localized_text.h"
 
 namespace {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/engine_state.h"
+#include "base/error_report.h"
 #include "data/game_basic_data.h"
 #include "platform/fnt.h"
 #include "save/system_state.h"
@@ -11,9 +13,6 @@
 #include "screen/message_inline_items.h"
 #include "screen/message_token.h"
 #include "screen/message_walk.h"
-#include "shell/engine_globals.h"
-#include "shell/error_report.h"
-#include "shell/game_ini.h"
 #include "texts/localized_text.h"
 #include "variables/variable_report.h"
 

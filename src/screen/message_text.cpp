@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "base/engine_state.h"
 #include "platform/fnt.h"
 #include "platform/gfx.h"
 #include "save/system_state.h"
-#include "shell/engine_globals.h"
 #include "variables/database.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/engine_state.h"
 #include "data/game_basic_data.h"
 #include "platform/gfx.h"
 #include "platform/img.h"
@@ -11,17 +12,14 @@
 #include "screen/game_runtime_state.h"
 #include "screen/graphic_cache.h"
 #include "screen/message_renderer.h"
+#include "screen/window_input.h"
 #include "screen/window_owner.h"
 #include "screen/window_skin.h"
-#include "shell/engine_globals.h"
-#include "shell/game_ini.h"
-#include "shell/input_state.h"
 
 namespace {
 
 // Decide, cancel, or the left mouse button when the game lets the mouse act on the windows.
-bool messageKeyPressed() {
-    const InputStateRecord& in = InputState;
+bool messageKeyPressed(const WindowInputRecord& in) {
     return in.decideNew || in.cancelNew || (SystemState.MessageMouseInput == 1 && in.mouseLeftNew);
 }
 
@@ -118,6 +116,7 @@ void LayoutMessageWindow(Game_MessageWindow& window) {
 
 void UpdateMessageWindow(Game_MessageWindow& window) {
     RuntimeStateRecord& rs = Game_RuntimeState;
+    const WindowInputRecord input = ReadWindowInput();
     rs.MessageFullyShown = 0;
     rs.MessageOpen = window.Open ? 1 : 0;
     window.CursorCounter = (window.CursorCounter + 1) % (std::max(1, window.CursorFrames) * 5);
@@ -134,14 +133,14 @@ void UpdateMessageWindow(Game_MessageWindow& window) {
         }
         if (window.Text.KeyWaitActive) {
             window.CursorVisible = 1;
-            if (messageKeyPressed()) window.Text.KeyWaitActive = 0;
+            if (messageKeyPressed(input)) window.Text.KeyWaitActive = 0;
             return;
         }
         if (!fullyShown(window.Text)) return;
         rs.MessageFullyShown = 1;
         window.CursorVisible = 1;
         if (!rs.MessageWithChoice) {
-            if (messageKeyPressed() || window.Text.AutoClose) CloseMessageWindow(window);
+            if (messageKeyPressed(input) || window.Text.AutoClose) CloseMessageWindow(window);
         } else {
             window.CursorVisible = 0;
             if (rs.CloseMessageAfterChoice) CloseMessageWindow(window);

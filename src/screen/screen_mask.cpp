@@ -1,12 +1,13 @@
 #include "screen/screen_mask.h"
 
+#include "base/engine_state.h"
+#include "base/error_location.h"
+#include "base/error_report.h"
+#include "base/paths.h"
 #include "data/data_reader.h"
 #include "platform/gfx.h"
 #include "platform/sys.h"
 #include "screen/graphic_cache.h"
-#include "shell/engine_globals.h"
-#include "shell/error_report.h"
-#include "shell/paths.h"
 #include "texts/localized_text.h"
 
 namespace {

@@ -2,13 +2,14 @@
 
 #include <algorithm>
 
+#include "base/engine_state.h"
+#include "base/error_location.h"
+#include "base/paths.h"
 #include "platform/gfx.h"
 #include "platform/img.h"
 #include "platform/sys.h"
 #include "platform/win.h"
 #include "screen/game_runtime_state.h"
-#include "shell/engine_globals.h"
-#include "shell/paths.h"
 #include "variables/database.h"
 
 namespace {

@@ -3,14 +3,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/paths.h"
+#include "base/string_utils.h"
 #include "data/data_reader.h"
 #include "platform/fil.h"
 #include "platform/img.h"
 #include "platform/sys.h"
 #include "screen/font_table.h"
 #include "screen/graphic_cache.h"
-#include "shell/paths.h"
-#include "shell/string_utils.h"
 
 namespace {
 

@@ -24,10 +24,3 @@ void ForgetWindowOwner(const Game_EventInterpreter* interpreter) {
     if (rs.MessageOwner == interpreter) rs.MessageOwner = nullptr;
     if (rs.ChoiceOwner == interpreter) rs.ChoiceOwner = nullptr;
 }
-
-void MoveWindowOwner(const Game_EventInterpreter* from, Game_EventInterpreter* to) {
-    RuntimeStateRecord& rs = Game_RuntimeState;
-    if (!from) return;
-    if (rs.MessageOwner == from) rs.MessageOwner = to;
-    if (rs.ChoiceOwner == from) rs.ChoiceOwner = to;
-}

@@ -12,8 +12,5 @@ void ReleaseMessageOwner();
 // Stores the branch result into the interpreter that waits for the choice,
 // at the indent it waits with, and lets it go on.
 void ReleaseChoiceOwner(int32_t result);
-// An interpreter that stops (ends, or starts another list) no longer waits:
-// it is forgotten as an owner.
+// An interpreter that ends no longer waits: it is forgotten as an owner.
 void ForgetWindowOwner(const Game_EventInterpreter* interpreter);
-// An interpreter that moved to another place is followed there.
-void MoveWindowOwner(const Game_EventInterpreter* from, Game_EventInterpreter* to);

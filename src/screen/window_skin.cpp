@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "base/engine_state.h"
+#include "base/error_report.h"
 #include "platform/gfx.h"
 #include "platform/img.h"
 #include "platform/sys.h"
 #include "screen/graphic_cache.h"
-#include "shell/engine_globals.h"
-#include "shell/error_report.h"
 #include "texts/localized_text.h"
 #include "variables/database.h"
 
@@ -16,7 +16,8 @@ WindowImageEntry ReadWindowImage(int32_t data) {
     if (data >= SystemDb.DataCount(10)) return entry;
     const int32_t fields = SystemDb.FieldCount(10);
     if (fields > 0 && SystemDb.FieldKind(10, 0) == 2) entry.file = SystemDb.GetString(10, data, 0);
-    if (fields > 1 && SystemDb.FieldKind(10, 1) == 1) entry.frames = std::max(1, SystemDb.GetNumber(10, data, 1));
+    if (fields > 1 && SystemDb.FieldKind(10, 1) == 1)
+        entry.frames = std::max(1, SystemDb.GetNumber(10, data, 1));
     return entry;
 }
 

@@ -6,13 +6,17 @@
 // manager's construction and destruction use SoundFileHandles.
 #include "shell/engine_globals.h"
 
+#include "base/paths.h"
+#include "base/text_encoding.h"
 #include "data/common_event.h"
 #include "data/game_basic_data.h"
 #include "data/tile_set.h"
 #include "download/game_download.h"
+#include "interpreter/cmd_debug_text.h"
 #include "map/game_event.h"
 #include "map/game_map.h"
 #include "map/game_player.h"
+#include "map/map_variable_cells.h"
 #include "save/pending_saves.h"
 #include "save/save_slot_cache.h"
 #include "save/system_state.h"
@@ -23,15 +27,15 @@
 #include "screen/screen_mask.h"
 #include "screen/text_icons.h"
 #include "shell/archive_mount.h"
+#include "shell/error_panel.h"
 #include "shell/frame_loop.h"
 #include "shell/game_ini.h"
 #include "shell/input_state.h"
 #include "shell/monitor_list.h"
-#include "shell/paths.h"
 #include "shell/replay_record.h"
 #include "shell/shutdown.h"
 #include "shell/status_line.h"
-#include "shell/text_encoding.h"
+#include "shell/system_variables.h"
 #include "shell/window_state.h"
 #include "sound/sound_manager.h"
 #include "texts/localized_text.h"
@@ -58,9 +62,15 @@ uint8_t StateLoadedThisFrame = 0;
 int32_t DebugWindowOpen = 0;
 int32_t DebugLogChanged = 0;
 int32_t InterpreterStepCounter = 0;
+int64_t FrameStartMicroseconds = 0;
 CommandLocation RunningCommandLocation;
 Game_EventInterpreter* RunningInterpreter = nullptr;
-int64_t FrameStartMicroseconds = 0;
+std::string LastErrorText;
+ErrorReportFunction ErrorReportHandler = &ShowErrorReport;
+std::string (*ErrorLocationSource)() = &RunningInterpreterLocationText;
+VariableLinks EngineVariableLinks{
+    &SystemState,         &CurrentMapNumber,   &ReadCharacterCell,   &WriteCharacterCell, &ReadCharacterImage,
+    &WriteCharacterImage, &ReadSystemVariable, &WriteSystemVariable, &ReadSystemString,   &WriteSystemString};
 int32_t ExitInProgress = 0;
 int32_t TitleReturnKind = 0;
 bool PositionErrorsSilenced = false;
@@ -136,9 +146,9 @@ void RestoreGlobalsBeforeStartup() {
     DebugWindowOpen = 0;
     DebugLogChanged = 0;
     InterpreterStepCounter = 0;
+    FrameStartMicroseconds = 0;
     RunningCommandLocation = CommandLocation{};
     RunningInterpreter = nullptr;
-    FrameStartMicroseconds = 0;
     ExitInProgress = 0;
     TitleReturnKind = 0;
     PositionErrorsSilenced = false;

@@ -12,6 +12,7 @@
 #include "platform/inp.h"
 #include "platform/sys.h"
 #include "platform/win.h"
+#include "save/frame_skip.h"
 #include "save/system_state.h"
 #include "screen/font_table.h"
 #include "screen/game_runtime_state.h"
@@ -21,10 +22,10 @@
 #include "shell/debug_window.h"
 #include "shell/engine_globals.h"
 #include "shell/engine_trace.h"
-#include "shell/frame_skip.h"
 #include "shell/game_ini.h"
 #include "shell/graphics_restore.h"
 #include "shell/input_state.h"
+#include "shell/shown_text_clipboard.h"
 #include "shell/window_state.h"
 #include "texts/localized_text.h"
 
@@ -207,12 +208,12 @@ void takeScreenshot() {
 
 }  // namespace
 
-// Not yet here: the clipboard copy of F2, the picture list of F7, the
-// variable list of F9 and the data reload of F11, all of them test-play
-// aids or text copies that arrive with their own parts of the shell.
+// Not yet here: the picture list of F7, the variable list of F9 and the data
+// reload of F11, test-play aids that arrive with their own parts of the shell.
 int32_t HandleHotkeys() {
     const InputStateRecord& in = InputState;
     RuntimeStateRecord& rs = Game_RuntimeState;
+    if (in.f2New && SelectedText_to_ClipBoard_F2 == 1) CopyTextToClipboard();
     if (TestPlay && in.f3New) {
         if (DebugWindowOpen == 0)
             CreateDebugWindow();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/paths.h"
 #include "data/common_event.h"
 #include "data/game_basic_data.h"
 #include "download/game_download.h"
@@ -22,9 +23,9 @@
 #include "shell/debug_window.h"
 #include "shell/engine_globals.h"
 #include "shell/engine_trace.h"
-#include "shell/paths.h"
 #include "shell/scene_object.h"
 #include "shell/status_line.h"
+#include "shell/text_input_field.h"
 #include "sound/sound_manager.h"
 #include "variables/database.h"
 

@@ -4,10 +4,14 @@
 #include <filesystem>
 #include <vector>
 
+#include "base/error_report.h"
+#include "base/paths.h"
+#include "base/string_utils.h"
 #include "data/archive_variant.h"
 #include "data/game_basic_data.h"
 #include "data/game_data_search.h"
 #include "download/game_download.h"
+#include "interpreter/text_codes.h"
 #include "platform/fil.h"
 #include "platform/fnt.h"
 #include "platform/gfx.h"
@@ -19,24 +23,23 @@
 #include "platform/win.h"
 #include "save/pending_saves.h"
 #include "save/system_state.h"
+#include "screen/picture_list.h"
 #include "shell/archive_mount.h"
 #include "shell/command_line.h"
 #include "shell/debug_window.h"
 #include "shell/engine_globals.h"
 #include "shell/engine_trace.h"
-#include "shell/error_report.h"
 #include "shell/game_ini.h"
 #include "shell/graphics_restore.h"
 #include "shell/main_window_hook.h"
 #include "shell/monitor_list.h"
-#include "shell/paths.h"
+#include "shell/program_restart.h"
 #include "shell/reset_loop.h"
 #include "shell/scene_object.h"
 #include "shell/screen_setup.h"
 #include "shell/script_world_links.h"
 #include "shell/shutdown.h"
 #include "shell/startup_caption.h"
-#include "shell/string_utils.h"
 #include "shell/window_state.h"
 #include "sound/midi_player.h"
 #include "texts/localized_text.h"
@@ -226,6 +229,7 @@ bool StartEngine(const std::string& invokedExecutable, const std::string& comman
 
     LanguageIndex = Sys_LocaleLanguageName() == "Japanese" ? 0 : 1;
     SetInvokedExecutable(invokedExecutable);
+    RememberLaunch(invokedExecutable, SplitCommandLine(CommandLineText));
     if (ExeFolderW().size() >= kMaxFolderLength) {
         const std::string text = FormatText(
             LocalizedText("起動されたフォルダのパスが長すぎて起動できませんでした。\r\n起動を中断しま"
@@ -333,6 +337,7 @@ bool StartEngine(const std::string& invokedExecutable, const std::string& comman
     BuildDatabaseNameTables();
     buildScene(run);
     Gfx_SetRestoreCallback(RestoreGraphics);
+    PictureTextLookup = &GetPictureText;
     logInTestPlay("タイトル処理開始\n");
     return true;
 }

@@ -7,7 +7,9 @@
 #include "platform/img.h"
 #include "save/system_state.h"
 #include "screen/game_runtime_state.h"
+#include "shell/command_world_links.h"
 #include "shell/engine_globals.h"
+#include "shell/message_world_links.h"
 #include "shell/shutdown.h"
 
 namespace {
@@ -39,4 +41,6 @@ void ConnectScriptWorld() {
     World.unfreezeScreen = [] { SystemState.LiveDrawing = 1; };
     World.moveRouteStepAtOnce = [] { return SystemState.InstantMoveRoutes != 0; };
     ConnectMapToScripts();
+    ConnectCommandWorld();
+    ConnectMessageWorld();
 }

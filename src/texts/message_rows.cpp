@@ -359,6 +359,7 @@ const MessageRow Rows[] = {
     {"DB操作：CSV読み書き　データベース指定がおかしいです", "DB operation: Reading CSV Database designation is incorrect"},
     // CmdDatabaseInsertExtract
     {"DB操作：データの挿入/抜き取り　CDB以外のデータベース操作はできません", "DB operation: Insert/pull data   Database designation is incorrect"},
+    {"DB操作：データのコピー　コピー元かコピー先のデータ番号が範囲外です", "DB operation: Copy data   The source or target data number is out of range"},
     {"「このイベント」のID番号のイベントが見つかりません。", "Can't find [this Event]'s ID event."},
     // CmdDownload
     {"前のインターネット接続が未終了です、以下のURLに接続できませんでした", "Internet connection is not saved, cannot access URL"},
@@ -476,6 +477,17 @@ const MessageRow Rows[] = {
     {"エラー:Game.exeが古いためこのセーブデータは読み込めませんでした。新しいGame.exeにしてみてください。", "Error: This save data could not be loaded because Game.exe is outdated. Please try with a newer version of Game.exe."},
     // ReadSlotString
     {"ERROR -1番目以下のデータを読みに行っています", "ERROR: Reading data below index -1"},
+    // CmdSpecialSystem
+    {"[Copy Error] Not found \">>\"", nullptr},
+    {"[MapSetting Error] Not found \"=>\"", nullptr},
+    {"[MapSetting Error] The entry number is too large", nullptr},
+    {"[Copy Error] The file could not be copied", nullptr},
+    {"[フォルダ作成] フォルダを作成できませんでした", "[Create folder] The folder could not be created"},
+    {"[画面保存] 画面をJPEGファイルに保存できませんでした", "[Screen save] The screen could not be saved as a JPEG file"},
+    // RestartProgram
+    {"再起動に失敗しました", "Restarting the program failed"},
+    // Event command arguments
+    {"【イベントコマンド】 コード%d の数値が%d個しかありません（%d個必要です）", "[Event command] Code %d has only %d numbers (%d needed)"},
     // StartDownload
     {"URLにファイル名が指定されていません", "There is no file name designated in the URL"},
     {"公式サイトのURLには接続できません", nullptr},

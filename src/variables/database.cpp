@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <type_traits>
 
-#include "shell/error_location.h"
+#include "base/error_location.h"
 #include "texts/localized_text.h"
 #include "variables/variable_report.h"
 
@@ -242,6 +242,17 @@ std::string Database::DataName(int32_t type, int32_t data, int32_t depth) const 
         target->types[targetType].dataNameSource == source)
         return LocalizedText("×NoData");
     return target->DataName(targetType, data, depth + 1);
+}
+
+bool Database::CopyDataEntry(int32_t type, int32_t source, int32_t target) {
+    const int32_t count = DataCount(type);
+    if (source < 0 || source >= count || target < 0 || target >= count) return false;
+    std::vector<DatabaseDataEntry>& entries = types[type].entries;
+    if (source == target) return true;
+    // The copied number list may move the target's cells.
+    InvalidateIntCells();
+    entries[target] = entries[source];
+    return true;
 }
 
 void Database::SetDataCount(int32_t type, int32_t count) {

@@ -84,6 +84,9 @@ struct Database {
     std::string DataName(int32_t type, int32_t data, int32_t depth) const;
     std::string FieldName(int32_t type, int32_t field) const;
     void SetDataCount(int32_t type, int32_t count);
+    // Entry `target` becomes a copy of entry `source` (numbers and texts; the
+    // data names stay). False, changing nothing, when either is not in the type.
+    bool CopyDataEntry(int32_t type, int32_t source, int32_t target);
     void SetTypeCount(int32_t count);
     void RebuildTypeFields(int32_t type, const std::vector<int32_t>& kinds, int32_t count,
                            const std::vector<int32_t>& defaults);

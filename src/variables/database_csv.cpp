@@ -2,12 +2,13 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/error_location.h"
+#include "base/escaped_text.h"
+#include "base/paths.h"
+#include "base/string_utils.h"
+#include "base/text_encoding.h"
 #include "data/data_reader.h"
 #include "platform/fil.h"
-#include "shell/error_location.h"
-#include "shell/escaped_text.h"
-#include "shell/paths.h"
-#include "shell/text_encoding.h"
 #include "texts/localized_text.h"
 #include "variables/database.h"
 #include "variables/variable_report.h"
@@ -23,25 +24,7 @@ constexpr int64_t kMaxExportRows = 1000000;
 // A path that a script names, on the game folder. Empty when the path could
 // leave the game folder.
 std::string scriptFilePath(const std::string& path) {
-    if (path.empty() || !IsSafeRelativePath(path)) return {};
-    return GameFolder + path;
-}
-
-// The C library's atoi, kept within 32 bits: leading blanks, a sign, digits.
-int32_t cellNumber(const std::string& cell) {
-    size_t p = 0;
-    while (p < cell.size() && (cell[p] == ' ' || (cell[p] >= '\t' && cell[p] <= '\r')))
-        ++p;
-    bool negative = false;
-    if (p < cell.size() && (cell[p] == '+' || cell[p] == '-')) negative = cell[p++] == '-';
-    int64_t value = 0;
-    while (p < cell.size() && cell[p] >= '0' && cell[p] <= '9') {
-        value = value * 10 + (cell[p++] - '0');
-        if (value > int64_t{INT32_MAX} + 1) value = int64_t{INT32_MAX} + 1;
-    }
-    if (negative) value = -value;
-    if (value > INT32_MAX) value = INT32_MAX;
-    return static_cast<int32_t>(value);
+    return path.empty() ? std::string() : ResolveScriptPath(path);
 }
 
 // The length of the message token at p, or 0 when the bytes are no token
@@ -87,12 +70,10 @@ bool Database::ExportCsv(const std::string& path, int32_t type, int32_t start, i
     }
     const std::string target = scriptFilePath(path);
     if (target.empty()) return false;
-    // An existing file in another letter case is the same file to the game.
-    std::FILE* file = std::fopen(Fil_ResolvePlainPath(target).c_str(), "wb");
+    std::FILE* file = std::fopen(target.c_str(), "wb");
     if (!file) return false;
-    std::fwrite(text.data(), 1, text.size(), file);
-    std::fclose(file);
-    return true;
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    return std::fclose(file) == 0 && written;
 }
 
 int32_t Database::ImportCsv(const std::string& path, int32_t type, int32_t start, int32_t maxRows,
@@ -136,7 +117,7 @@ int32_t Database::ImportCsv(const std::string& path, int32_t type, int32_t start
         if (column < fieldCount && data >= INT32_MIN && data <= INT32_MAX) {
             const int32_t d = static_cast<int32_t>(data);
             if (kinds[column] == 1) {
-                SetNumber(type, d, column, cellNumber(cell));
+                SetNumber(type, d, column, LeadingInteger(cell));
             } else if (kinds[column] == 2) {
                 SetString(type, d, column, utf8 ? cell : EscapedCodePageToUtf8(cell, GameLocaleName()));
             }

@@ -19,7 +19,7 @@
 #include "variables/game_variables.h"
 
 class ScriptGame : public ::testing::Test {
-  protected:
+  public:
     TempFolder folder;
     SmallGameOptions game;
     std::unique_ptr<GameHarness> harness;

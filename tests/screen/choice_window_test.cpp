@@ -8,9 +8,9 @@
 #include "save/system_state.h"
 #include "screen/choice_window.h"
 #include "screen/game_runtime_state.h"
+#include "screen/window_input.h"
 #include "screen/window_owner.h"
 #include "shell/engine_globals.h"
-#include "shell/input_state.h"
 #include "support/image_writer.h"
 #include "support/message_token_writer.h"
 
@@ -43,8 +43,8 @@ class ChoiceWindowTest : public MessageTest {
     }
 
     void frame(const Keys& keys = {}) {
-        InputStateRecord& in = InputState;
-        in.dirVertTrigger = keys.up ? 8 : keys.down ? 2 : 0;
+        WindowInputRecord& in = FrameInput();
+        in.vertical = keys.up ? 8 : keys.down ? 2 : 0;
         in.leftNew = keys.left;
         in.rightNew = keys.right;
         in.decideNew = keys.decide;
@@ -54,7 +54,7 @@ class ChoiceWindowTest : public MessageTest {
         in.mouseX = keys.mouseX;
         in.mouseY = keys.mouseY;
         UpdateChoiceWindow(window);
-        InputState = InputStateRecord{};
+        in = WindowInputRecord{};
         ClearScreen();
         DrawChoiceWindow(window);
     }
@@ -259,21 +259,12 @@ TEST_F(ChoiceWindowTest, FadeMode0ShowsTextAndCursorWithoutAFrame) {
     }
 }
 
-TEST_F(ChoiceWindowTest, AnOwnerThatMovedIsFollowedAndOneThatStoppedIsForgotten) {
-    open("Yes\nNo\n", 2, -1);
-    std::vector<Game_EventInterpreter> slots(1);
-    slots[0].waitMessage = 1;
-    Game_RuntimeState.ChoiceOwner = &slots[0];
-    Game_EventInterpreter moved = std::move(slots[0]);
-    MoveWindowOwner(&slots[0], &moved);
-    frame({.decide = true});
-    EXPECT_EQ(moved.waitMessage, 0);
-    EXPECT_EQ(moved.branchResults[3], 2);
-
+TEST_F(ChoiceWindowTest, AnOwnerThatEndedIsForgotten) {
     open("Yes\nNo\n", 2, -1);
     ForgetWindowOwner(&owner);
     frame({.decide = true});
     EXPECT_EQ(owner.waitMessage, 1);
+    EXPECT_EQ(owner.branchResults[3], -7);
 }
 
 }  // namespace

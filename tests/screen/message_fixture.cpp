@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "base/paths.h"
 #include "data/game_basic_data.h"
 #include "platform/fnt.h"
 #include "platform/gfx.h"
@@ -11,9 +12,8 @@
 #include "screen/game_runtime_state.h"
 #include "screen/text_icons.h"
 #include "shell/engine_globals.h"
-#include "shell/error_report.h"
+#include "shell/error_panel.h"
 #include "shell/input_state.h"
-#include "shell/paths.h"
 #include "support/image_writer.h"
 #include "variables/database.h"
 #include "variables/database_startup.h"
@@ -26,6 +26,11 @@ void acknowledgeAtOnce() {
 
 }  // namespace
 
+WindowInputRecord& FrameInput() {
+    static WindowInputRecord input;
+    return input;
+}
+
 void MessageTest::SetUp() {
     RestoreGlobalsBeforeStartup();
     Win_SetScreenMode(640, 480, 32, 60);
@@ -36,6 +41,8 @@ void MessageTest::SetUp() {
     GameFolder = folder.Path();
     DataPath = GameFolder + DataFolderName;
     ReportErrorPollInput = &acknowledgeAtOnce;
+    FrameInput() = WindowInputRecord{};
+    ReadWindowInput = [] { return FrameInput(); };
     LoadGame(MessageGameOptions());
 }
 

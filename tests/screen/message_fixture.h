@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "screen/message_text.h"
+#include "screen/window_input.h"
 #include "support/database_writer.h"
 #include "support/headless_platform.h"
 #include "support/temp_folder.h"
@@ -60,6 +61,9 @@ class MessageTest : public ::testing::Test {
     std::string savedDirectory;
     bool reportsExpected = false;  // otherwise a test ends with no report made
 };
+
+// The input the windows read in these tests, in place of the frame's poll.
+WindowInputRecord& FrameInput();
 
 // The bounding box of the screen pixels of one colour.
 struct InkBox {

@@ -9,9 +9,9 @@
 #include "save/system_state.h"
 #include "screen/game_runtime_state.h"
 #include "screen/message_window.h"
+#include "screen/window_input.h"
 #include "screen/window_owner.h"
 #include "shell/engine_globals.h"
-#include "shell/input_state.h"
 #include "support/image_writer.h"
 #include "support/message_token_writer.h"
 
@@ -41,11 +41,12 @@ class MessageWindowTest : public MessageTest {
 
     // One frame: the input of the frame, the update, the drawing.
     void frame(bool decide = false, bool cancel = false, bool click = false) {
-        InputState.decideNew = decide;
-        InputState.cancelNew = cancel;
-        InputState.mouseLeftNew = click;
+        WindowInputRecord& in = FrameInput();
+        in.decideNew = decide;
+        in.cancelNew = cancel;
+        in.mouseLeftNew = click;
         UpdateMessageWindow(window);
-        InputState = InputStateRecord{};
+        in = WindowInputRecord{};
         ClearScreen();
         DrawMessageWindow(window);
     }

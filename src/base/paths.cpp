@@ -1,0 +1,164 @@
+#include "base/paths.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <vector>
+
+#include "platform/fil.h"
+#include "platform/unicode.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string g_invokedFolder;
+
+std::string withSlash(std::string p) {
+    if (!p.empty() && p.back() != '/') p += '/';
+    return p;
+}
+
+std::string realExecutableFolder() {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return withSlash(fs::current_path(ec).string());
+    return withSlash(exe.parent_path().string());
+}
+
+bool equalsIgnoringCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+void SetInvokedExecutable(const std::string& argv0) {
+    size_t slash = argv0.rfind('/');
+    if (slash == std::string::npos) {
+        g_invokedFolder.clear();
+        return;
+    }
+    fs::path folder = fs::path(argv0.substr(0, slash + 1));
+    std::error_code ec;
+    // Absolute, but without resolving links: the link's own folder is the game.
+    fs::path absolute = fs::absolute(folder, ec);
+    g_invokedFolder = withSlash(absolute.lexically_normal().string());
+}
+
+std::string ExeFolder() {
+    return g_invokedFolder.empty() ? realExecutableFolder() : g_invokedFolder;
+}
+
+std::u16string ExeFolderW() {
+    return Utf8ToUtf16(ExeFolder());
+}
+
+std::string PathForKind(const std::string& path, int32_t kind) {
+    switch (kind) {
+        case 0:
+        case 2:
+            return path;
+        case 1:
+            return ExeFolder();
+        default:
+            return {};
+    }
+}
+
+void MakeFolders(std::string path, std::string base) {
+    if (path.find(":\\") != std::string::npos) return;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    std::replace(base.begin(), base.end(), '\\', '/');
+    if (path.size() <= 1) return;
+    std::string working = withSlash(base);
+    size_t start = 0;
+    size_t slash;
+    while ((slash = path.find('/', start)) != std::string::npos) {
+        working += path.substr(start, slash - start) + "/";
+        start = slash + 1;
+        // An existing folder in another letter case is the same folder to the game.
+        std::string actual = Fil_ResolvePlainPath(working);
+        ::mkdir(actual.c_str(), 0777);
+        working = withSlash(actual);
+    }
+}
+
+bool IsSafeRelativePath(std::string path) {
+    if (path.empty()) return true;
+    if (path[0] == '/' || path[0] == '\\') return false;  // rooted paths leave the game folder
+    if (path.compare(0, 2, "//") == 0) return false;
+    if (path.compare(0, 2, "\\\\") == 0) return false;
+    if (path.size() > 1 && path.find("..", 1) != std::string::npos) return false;
+    if (path == "..") return false;
+    if (path.find(':') != std::string::npos) return false;
+    if (path.find('%') != std::string::npos) return false;
+    if (path.find(".\\") != std::string::npos) return false;
+    if (path.find("./") != std::string::npos) return false;
+    if (GameFolder.empty()) return true;
+    // Links inside the game folder may not lead out of it.
+    std::string relative = path;
+    std::replace(relative.begin(), relative.end(), '\\', '/');
+    std::error_code ec;
+    fs::path root = fs::weakly_canonical(fs::path(GameFolder), ec);
+    if (ec) return false;
+    fs::path target =
+        fs::weakly_canonical(fs::path(Fil_ResolvePlainPath(withSlash(root.string()) + relative)), ec);
+    if (ec) return false;
+    fs::path inside = target.lexically_relative(root);
+    return !inside.empty() && *inside.begin() != "..";
+}
+
+std::string ResolveScriptPath(const std::string& path) {
+    if (GameFolder.empty() || !IsSafeRelativePath(path)) return {};
+    std::string relative = path;
+    std::replace(relative.begin(), relative.end(), '\\', '/');
+    return Fil_ResolvePlainPath(withSlash(GameFolder) + relative);
+}
+
+bool MoveFolderContents(const char* source, const char* destination) {
+    if (!source || !destination) return false;
+    std::string src = std::string(source).substr(0, 259);
+    std::string dst = std::string(destination).substr(0, 259);
+    std::replace(src.begin(), src.end(), '\\', '/');
+    std::replace(dst.begin(), dst.end(), '\\', '/');
+    src = withSlash(src);
+    dst = withSlash(dst);
+    std::error_code ec;
+    if (!fs::exists(src, ec)) return false;
+    // Links are never followed: one could lead out of the game folder, and
+    // what it leads to would be moved away from there.
+    if (fs::is_symlink(fs::path(src).parent_path(), ec)) return false;
+    if (equalsIgnoringCase(src, dst)) return false;
+    fs::create_directory(dst, ec);
+    fs::directory_iterator it(src, ec);
+    if (ec) return false;
+    std::vector<fs::directory_entry> entries(fs::begin(it), fs::end(it));
+    for (const auto& entry : entries) {
+        std::string name = entry.path().filename().string();
+        if (name.empty() || name[0] == '.' || entry.is_symlink(ec)) continue;
+        std::string from = (src + name).substr(0, 259);
+        std::string to = (dst + name).substr(0, 259);
+        if (entry.is_directory(ec)) {
+            if (!MoveFolderContents(from.c_str(), to.c_str())) return false;
+            fs::remove(from, ec);
+        } else {
+            if (!fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec)) return false;
+            fs::remove(from, ec);
+        }
+    }
+    return true;
+}
+
+uint64_t FileWriteTime(const std::u16string& path) {
+    std::string actual = Fil_ResolvePlainPath(Utf16ToUtf8(path));
+    struct stat st;
+    if (::stat(actual.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return 0;
+    return Fil_UnixToFileTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+}

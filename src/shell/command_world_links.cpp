@@ -1,0 +1,217 @@
+#include "shell/command_world_links.h"
+
+#include "data/tile_set.h"
+#include "interpreter/game_event_interpreter.h"
+#include "interpreter/script_world.h"
+#include "map/game_event.h"
+#include "map/game_map.h"
+#include "save/system_state.h"
+#include "screen/game_runtime_state.h"
+#include "shell/input_state.h"
+#include "shell/key_config.h"
+#include "shell/program_restart.h"
+#include "shell/text_input_field.h"
+
+namespace {
+
+constexpr char kNotFound[] = "<<NotFound>>";
+
+int32_t mapEventIdByName(const std::string& name) {
+    int32_t id = -1;
+    for (const Game_Event& event : CurrentMap.Events)
+        if (event.source.name == name) id = event.source.id;
+    return id;
+}
+
+std::string mapEventNameById(int32_t id) {
+    std::string name = kNotFound;
+    for (const Game_Event& event : CurrentMap.Events)
+        if (event.source.id == id) name = event.source.name;
+    return name;
+}
+
+std::string tileFileName(int32_t index) {
+    const int32_t set = CurrentMap.Map.header.tileSetNumber;
+    if (index < 0 || index > 31 || set < 0 || static_cast<size_t>(set) >= LoadedTileSets.size())
+        return kNotFound;
+    return LoadedTileSets[static_cast<size_t>(set)].imageNames[static_cast<size_t>(index)];
+}
+
+std::string characterImageNames(const Game_Character& character) {
+    if (const auto* event = dynamic_cast<const Game_Event*>(&character)) {
+        const int32_t page = event->pageIndex;
+        if (page >= 0 && static_cast<size_t>(page) < event->source.pages.size()) {
+            const int32_t tile = event->source.pages[static_cast<size_t>(page)].graphicTile;
+            if (tile >= 0) return "<TILE>" + std::to_string(tile + 32);
+        }
+    }
+    return character.chipFile;
+}
+
+void readInput(ScriptInput& out) {
+    const InputStateRecord& s = InputState;
+    out.upHeld = s.up;
+    out.downHeld = s.down;
+    out.leftHeld = s.left;
+    out.rightHeld = s.right;
+    out.upNew = s.upNew;
+    out.downNew = s.downNew;
+    out.leftNew = s.leftNew;
+    out.rightNew = s.rightNew;
+    out.direction4Held = s.dir4;
+    out.direction4Repeat = s.dir4Trigger;
+    out.direction8Held = s.dir8;
+    out.direction8Repeat = s.dir8Trigger;
+    out.verticalHeld = s.dirVert;
+    out.verticalRepeat = s.dirVertTrigger;
+    out.horizontalHeld = s.dirHorz;
+    out.horizontalRepeat = s.dirHorzTrigger;
+    out.decideHeld = s.decide;
+    out.decideNew = s.decideNew;
+    out.decideRepeat = s.decideRepeat != 0;
+    out.cancelHeld = s.cancel;
+    out.cancelNew = s.cancelNew;
+    out.cancelRepeat = s.cancelRepeat != 0;
+    out.subHeld = s.sub;
+    out.subNew = s.subNew;
+    out.mouseLeftHeld = s.mouseLeft;
+    out.mouseRightHeld = s.mouseRight;
+    out.mouseMiddleHeld = s.mouseMiddle;
+    out.mouseLeftNew = s.mouseLeftNew;
+    out.mouseRightNew = s.mouseRightNew;
+    out.mouseMiddleNew = s.mouseMiddleNew;
+    out.mouseX = s.mouseX;
+    out.mouseY = s.mouseY;
+    out.mouseWheel = s.wheel;
+    out.padHatAngle = s.hatRaw;
+    out.padHat4 = s.hat4;
+    out.padLeftStickX = s.leftStickX;
+    out.padLeftStickY = s.leftStickY;
+    out.padRightStickX = s.rightStickX;
+    out.padRightStickY = s.rightStickY;
+    out.padLeftTrigger = s.leftTrigger;
+    out.padRightTrigger = s.rightTrigger;
+    out.padAxisZ = s.axisZ;
+    out.padAxisRx = s.axisRx;
+    out.padAxisRy = s.axisRy;
+    out.padAxisRz = s.axisRz;
+}
+
+bool* simulatedButton(ScriptButton button) {
+    InputStateRecord& s = InputState;
+    switch (button) {
+        case ScriptButton::Decide:
+            return &s.simDecide;
+        case ScriptButton::Cancel:
+            return &s.simCancel;
+        case ScriptButton::Sub:
+            return &s.simSub;
+        case ScriptButton::Up:
+            return &s.simUp;
+        case ScriptButton::Down:
+            return &s.simDown;
+        case ScriptButton::Left:
+            return &s.simLeft;
+        case ScriptButton::Right:
+            return &s.simRight;
+    }
+    return nullptr;
+}
+
+void setButtonEnabled(ScriptButton button, bool enabled, bool movesPlayer) {
+    InputStateRecord& s = InputState;
+    switch (button) {
+        case ScriptButton::Decide:
+            s.enableDecide = enabled;
+            s.playerEnableDecide = movesPlayer;
+            break;
+        case ScriptButton::Cancel:
+            s.enableCancel = enabled;
+            s.playerEnableCancel = movesPlayer;
+            break;
+        case ScriptButton::Sub:
+            s.enableSub = enabled;
+            s.playerEnableSub = movesPlayer;
+            break;
+        case ScriptButton::Up:
+            s.enableUp = enabled;
+            s.playerEnableUp = movesPlayer;
+            break;
+        case ScriptButton::Down:
+            s.enableDown = enabled;
+            s.playerEnableDown = movesPlayer;
+            break;
+        case ScriptButton::Left:
+            s.enableLeft = enabled;
+            s.playerEnableLeft = movesPlayer;
+            break;
+        case ScriptButton::Right:
+            s.enableRight = enabled;
+            s.playerEnableRight = movesPlayer;
+            break;
+    }
+}
+
+void setMapSetting(int32_t index, const std::string& name, int32_t a, int32_t b, int32_t c, int32_t d) {
+    MapSettingTableRecord& t = SystemState.MapSettingTable;
+    const size_t i = static_cast<size_t>(index);
+    if (t.imageNames.size() <= i) {
+        t.imageNames.resize(i + 1);
+        t.firstValues.resize(i + 1, 0);
+        t.secondValues.resize(i + 1, 0);
+        t.firstCounts.resize(i + 1, 0);
+        t.secondCounts.resize(i + 1, 0);
+    }
+    t.imageNames[i] = name;
+    t.firstValues[i] = a;
+    t.secondValues[i] = b;
+    t.firstCounts[i] = c;
+    t.secondCounts[i] = d;
+    Game_RuntimeState.TilesetReloadRequest = 1;
+}
+
+}  // namespace
+
+void ConnectCommandWorld() {
+    World.textInputOpen = [] { return Game_RuntimeState.TextInputOpen != 0; };
+    World.openTextInput = OpenTextInputField;
+    World.textInputHolds = UpdateTextInputField;
+    World.releaseInterpreter = ReleaseTextInputField;
+    World.mapEventIdByName = mapEventIdByName;
+    World.mapEventNameById = mapEventNameById;
+    World.tileFileName = tileFileName;
+    World.characterImageNames = characterImageNames;
+
+    World.readInput = readInput;
+    World.scanKeyboardKey = ScanKeyboardKey;
+    World.scanPadButton = ScanPadButton;
+    World.simulateButton = [](ScriptButton button) { *simulatedButton(button) = true; };
+    World.simulateKey = [](int32_t key) { InputState.simKeys[static_cast<size_t>(key & 0xFF)] = 1; };
+    World.simulateMouseButton = [](int32_t bit) {
+        if (bit == 0) InputState.simMouseLeft = true;
+        if (bit == 1) InputState.simMouseRight = true;
+        if (bit == 2) InputState.simMouseMiddle = true;
+    };
+    World.simulateMouseMove = [](int32_t x, int32_t y) {
+        InputState.simMouseX = x;
+        InputState.simMouseY = y;
+    };
+    World.simulateWheel = [](int32_t notches) {
+        InputState.simWheelGiven = true;
+        InputState.simWheel = notches;
+    };
+    World.setButtonEnabled = setButtonEnabled;
+    World.setKeyboardKeyEnabled = [](int32_t key, bool enabled) {
+        if (key < 0) {
+            InputState.acceptKeys.fill(enabled ? 1 : 0);
+        } else {
+            InputState.acceptKeys[static_cast<size_t>(key & 0xFF)] = enabled ? 1 : 0;
+        }
+    };
+    World.setMouseEnabled = [](bool enabled) { InputState.enableMouse = enabled; };
+    World.setPadEnabled = [](bool enabled) { InputState.enablePad = enabled; };
+
+    World.restartProgram = RestartProgram;
+    World.clearMapSettings = [] { SystemState.MapSettingTable = MapSettingTableRecord(); };
+    World.setMapSetting = setMapSetting;
+}

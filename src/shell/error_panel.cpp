@@ -1,0 +1,160 @@
+#include "shell/error_panel.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "base/paths.h"
+#include "base/string_utils.h"
+#include "base/text_encoding.h"
+#include "base/token_conversion.h"
+#include "platform/fil.h"
+#include "platform/fnt.h"
+#include "platform/gfx.h"
+#include "platform/sys.h"
+#include "platform/win.h"
+#include "save/pending_saves.h"
+#include "save/system_state.h"
+#include "screen/game_runtime_state.h"
+#include "screen/screen_mask.h"
+#include "shell/debug_font.h"
+#include "shell/debug_window.h"
+#include "shell/engine_globals.h"
+#include "shell/function_keys.h"
+#include "shell/input_state.h"
+#include "texts/localized_text.h"
+
+void (*ReportErrorPollInput)() = &PollInput;
+
+namespace {
+
+constexpr char kSeparator[] = "--------------------";
+// Polls that the decide button or the left button may be held before the
+// panel closes without a new press.
+constexpr int kHeldPollLimit = 10;
+
+std::string upperAscii(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+// The part of the line after the first mention of the game folder, in any letter case.
+std::string cutAfterGameFolder(const std::string& line) {
+    if (GameFolder.empty()) return line;
+    size_t at = upperAscii(line).find(upperAscii(GameFolder));
+    return at == std::string::npos ? line : line.substr(at + GameFolder.size());
+}
+
+void drawPanelLine(const std::string& line, int x, int y, int splitY, bool mayWrap, uint32_t white) {
+    if (!mayWrap || Fnt_GetStringWidth(line) < ScreenWidth) {
+        Fnt_DrawString(x, y, line, white, 0);
+        return;
+    }
+    std::string first = TruncateUtf8ByWidth(line, 100, false);
+    Fnt_DrawString(x, y, first, white, 0);
+    Fnt_DrawString(x, splitY, line.substr(std::min(first.size(), line.size())), white, 0);
+}
+
+void drawPanel(const std::string lines[3]) {
+    double fx = 1.0, fy = 1.0;
+    if (ScreenWidth > 1280) {
+        // A large screen shown shrunk in its window gets a larger panel, so the text stays readable.
+        double scale = Win_GetWindowScale();
+        double k = ScreenWidth / 480;
+        double grow = scale > 0.0 ? std::max(1.0, 1.0 / scale) : 1.0;
+        fx = fy = std::min(grow, k);
+    }
+    CreateDebugFont(fx);
+    Gfx_SetBlendMode(1, 240);
+    int width = PixelScale > 0 ? ScreenWidth / PixelScale * PixelScale : ScreenWidth;
+    Gfx_DrawBox(0, static_cast<int>(fy * 192), static_cast<int>(width * fx), static_cast<int>(fy * 288),
+                Gfx_GetColor(0, 50, 0), 1);
+    Gfx_SetBlendMode(0, 255);
+    Gfx_SetBrightness(255, 255, 255);
+    const uint32_t white = Gfx_GetColor(255, 255, 255);
+    const int x = static_cast<int>(fx * 10);
+    drawPanelLine(lines[0], x, static_cast<int>(fy * 200), static_cast<int>(fy * 210), true, white);
+    drawPanelLine(lines[1], x, static_cast<int>(fy * 234), static_cast<int>(fy * 244), true, white);
+    drawPanelLine(lines[2], x, static_cast<int>(fy * 260), 0, false, white);
+    Gfx_Present();
+}
+
+void logToDebugWindow(const std::string lines[3]) {
+    for (int i = 0; i < 3; ++i)
+        AppendDebugLog(BackslashTokensToText(lines[i]));
+    LastErrorText = lines[0] + "\n" + lines[1] + "\n" + lines[2];
+    std::string where = " -->[";
+    if (RunningCommandLocation.mapEventId != -1)
+        where += FormatText("MapEv %d/", RunningCommandLocation.mapEventId);
+    if (RunningCommandLocation.commonEventId != -1)
+        where += FormatText(LocalizedText("ｺﾓﾝ%d/"), RunningCommandLocation.commonEventId);
+    where += FormatText(LocalizedText("%d行]"), RunningCommandLocation.line);
+    AppendDebugLog(BackslashTokensToText(where));
+}
+
+// The window closed: every interpreter stops at its next step and the main loop ends the engine.
+void closingEnd() {
+    InterpreterStepCounter = 5'000'000;
+    Game_RuntimeState.SceneIndex = -1;
+}
+
+// Two pump passes; true when the window has closed.
+bool pumpTwice() {
+    Win_ProcessMessage();
+    return Win_ProcessMessage() == -1;
+}
+
+}  // namespace
+
+void ShowErrorReport(bool flushSaves, std::string message, std::string location, std::string detail) {
+    if (Game_RuntimeState.RebuildSceneFlag || Game_RuntimeState.SceneIndex <= 0) return;
+    // The panel is drawn whole; the picture bands switch the mask on again for themselves.
+    if (Game_ScreenMask.MaskScreenCreated == 1) Gfx_UseMask(0);
+    if (flushSaves) FlushPendingSaveWrites();
+
+    const std::string lines[3] = {cutAfterGameFolder(message), cutAfterGameFolder(location),
+                                  cutAfterGameFolder(detail)};
+    for (const std::string& line : lines)
+        AppendErrorLog(line);
+    AppendErrorLog(kSeparator);
+
+    if (Win_IsClosePosted() || Game_RuntimeState.SceneIndex == -1) {
+        closingEnd();
+        return;
+    }
+    if (!Sys_IsRunning()) {
+        // No window to show the panel in, nor input to close it: the report goes to the logs only.
+        logToDebugWindow(lines);
+        return;
+    }
+
+    drawPanel(lines);
+    logToDebugWindow(lines);
+    RefreshDebugWindow();
+    if (pumpTwice()) {
+        closingEnd();
+        return;
+    }
+
+    int heldPolls = 0;
+    for (;;) {
+        ReportErrorPollInput();
+        const InputStateRecord& input = InputState;
+        if (input.f12 || input.f11) {
+            HandleHotkeys();
+            break;
+        }
+        if (input.decideNew || input.mouseLeftNew) break;
+        if (input.decide || input.mouseLeft) {
+            if (++heldPolls > kHeldPollLimit) break;
+        } else {
+            heldPolls = 0;
+        }
+        Sys_Wait(16);
+        if (pumpTwice()) {
+            closingEnd();
+            return;
+        }
+    }
+    Fnt_SetDefaultSize(SystemState.DefaultFontSize);
+}

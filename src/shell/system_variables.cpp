@@ -1,0 +1,913 @@
+#include "shell/system_variables.h"
+
+#include <algorithm>
+#include <ctime>
+
+#include "base/error_location.h"
+#include "base/error_report.h"
+#include "base/game_random.h"
+#include "base/paths.h"
+#include "data/game_basic_data.h"
+#include "download/game_download.h"
+#include "map/game_map.h"
+#include "map/game_player.h"
+#include "map/parallax_fog.h"
+#include "platform/inp.h"
+#include "platform/snd.h"
+#include "platform/sys.h"
+#include "platform/win.h"
+#include "save/frame_skip.h"
+#include "save/system_state.h"
+#include "screen/font_table.h"
+#include "screen/game_runtime_state.h"
+#include "shell/engine_globals.h"
+#include "shell/game_ini.h"
+#include "shell/graphics_restore.h"
+#include "shell/input_state.h"
+#include "shell/key_config.h"
+#include "shell/window_state.h"
+#include "sound/midi_player.h"
+#include "sound/sound_manager.h"
+#include "variables/game_variables.h"
+
+int32_t SystemClockMode = 0;
+int32_t SystemClockOffsetSeconds = 0;
+
+namespace {
+
+int32_t clamp(int32_t v, int32_t low, int32_t high) {
+    return v < low ? low : (v > high ? high : v);
+}
+
+int32_t clampToInt32(int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+int32_t pixelScale() {
+    return PixelScale > 0 ? PixelScale : 1;
+}
+
+// The calendar time for 77-82, or for 76 without the offset and in local time.
+std::tm clockTime(bool withOffset, bool utc) {
+    std::time_t now = std::time(nullptr);
+    if (withOffset) now += SystemClockOffsetSeconds;
+    std::tm parts{};
+    if (utc)
+        gmtime_r(&now, &parts);
+    else
+        localtime_r(&now, &parts);
+    return parts;
+}
+
+int32_t clockField(int32_t index) {
+    const std::tm t = clockTime(true, SystemClockMode == 1);
+    switch (index) {
+        case 77:
+            return t.tm_year + 1900;
+        case 78:
+            return t.tm_mon + 1;
+        case 79:
+            return t.tm_mday;
+        case 80:
+            return t.tm_hour;
+        case 81:
+            return t.tm_min;
+        default:
+            return t.tm_sec;
+    }
+}
+
+// Map scroll in pixels, wrapped into the map as the camera shows it.
+int32_t readScroll(int32_t scroll, int32_t size, double visibleTiles) {
+    const int64_t p = scroll / 4;
+    const int64_t span = int64_t{size} * TileSize;
+    if (span <= 0) return static_cast<int32_t>(p);
+    int64_t r = p % span;
+    const double bound = (size - visibleTiles) * TileSize;
+    while (static_cast<double>(r) > bound)
+        r -= span;
+    return clampToInt32(r);
+}
+
+void writeScrollX(int32_t value) {
+    const int64_t t = TileSize;
+    const int64_t w = CurrentMap.Width();
+    int64_t v;
+    if (CurrentMap.LoopX) {
+        v = std::min(std::max<int64_t>(value, 1 - 10 * t), (w - 10) * t);
+    } else {
+        const int64_t bound = (w - 20) * t;
+        v = bound < 0 ? 0 : std::min(std::max<int64_t>(value, 0), bound);
+    }
+    CurrentMap.ScrollX = clampToInt32(v * 4);
+}
+
+void writeScrollY(int32_t value) {
+    const int64_t t = TileSize;
+    const int64_t h = CurrentMap.Height();
+    int64_t v;
+    if (CurrentMap.LoopY) {
+        const int64_t low = -static_cast<int64_t>(7.5 * static_cast<double>(t)) - 1;
+        const int64_t high =
+            static_cast<int64_t>((static_cast<double>(h) - 7.5) * static_cast<double>(t) + 1.0);
+        v = std::min(std::max<int64_t>(value, low), high);
+    } else {
+        const int64_t bound = (h - 15) * t + 1;
+        v = bound < 0 ? 0 : std::min(std::max<int64_t>(value, 0), bound);
+    }
+    CurrentMap.ScrollY = clampToInt32(v * 4);
+}
+
+// The largest client size of a full-screen window, for the window scale limits.
+void fullScreenClientSize(int64_t& width, int64_t& height) {
+    MonitorRect area;
+    if (Win_GetMonitorWorkArea(Win_GetSelectedMonitor(), &area) && area.right > area.left &&
+        area.bottom > area.top) {
+        width = area.right - area.left;
+        height = area.bottom - area.top;
+    } else {
+        width = height = INT32_MAX;
+    }
+}
+
+int64_t limitScale(int64_t v, int64_t unit) {
+    int64_t cx = 0, cy = 0;
+    fullScreenClientSize(cx, cy);
+    if (ScreenWidth > 0) v = std::min(v, cx * unit / ScreenWidth);
+    if (ScreenHeight > 0) v = std::min(v, cy * unit / ScreenHeight);
+    return v;
+}
+
+void restoreWindow() {
+    WindowMaximized = 0;
+}
+
+void writeWindowMode(int32_t mode, uint8_t cursorShown) {
+    const bool wasFullScreen = FullScreenFlag != 0;
+    if (mode == 2) {
+        FullScreenFlag = 1;
+        ChangeWindowMode(0);
+        RestoreGraphicsAfterModeChange();
+        Win_ShowCursor(cursorShown);
+    } else if (mode == 1) {
+        FullScreenFlag = 0;
+        ChangeWindowMode(1);
+        Win_SetFrameStyle(2);
+        WindowMaximized = 1;
+        Win_ShowCursor(cursorShown);
+        if (wasFullScreen) RestoreGraphicsAfterModeChange();
+    } else if (mode == 0) {
+        double scale = Win_GetWindowScale();
+        if (scale <= 0.01 || wasFullScreen || WindowMaximized) scale = 1.0;
+        FullScreenFlag = 0;
+        ChangeWindowMode(1);
+        restoreWindow();
+        Win_ShowCursor(cursorShown);
+        if (wasFullScreen) RestoreGraphicsAfterModeChange();
+        Win_SetFrameStyle(7);
+        Win_SetWindowScale(scale + 0.01, -1.0);
+        Win_SetFrameStyle(7);
+        Win_SetWindowScale(scale, -1.0);
+        int left = 0, top = 0;
+        Win_GetWindowTopLeft(&left, &top);
+        if (top < 0) Win_MoveWindowTo(left, 0);
+    }
+}
+
+// A change of the BGM or BGS volume fades to it over 3 frames.
+void writeChannelVolume(bool bgm, int32_t value) {
+    SoundManager& sm = GlobalSoundManager;
+    int32_t& fadeLeft = bgm ? sm.BgmFadeLeft : sm.BgsFadeLeft;
+    int32_t& fadeLength = bgm ? sm.BgmFadeLength : sm.BgsFadeLength;
+    int32_t& target = bgm ? sm.BgmVolume : sm.BgsVolume;
+    if (fadeLeft < 0) {
+        fadeLeft = 3;
+        fadeLength = 3;
+    }
+    (bgm ? sm.BgmFadeFromVolume : sm.BgsFadeFromVolume) = target;
+    (bgm ? SystemState.BgmEntryVolume : SystemState.BgsEntryVolume) = value;
+    (bgm ? BgmVolumeInUse : BgsVolumeInUse) = value;
+    const int32_t master = bgm ? SystemState.MasterVolumeBgm : SystemState.MasterVolumeBgs;
+    target = clampToInt32(int64_t{value} * master / 100);
+}
+
+void writeChannelTempo(bool bgm, int32_t value) {
+    SoundManager& sm = GlobalSoundManager;
+    (bgm ? sm.BgmTempo : sm.BgsTempo) = value;
+    if (bgm && sm.BgmIsMidi) {
+        MidiPlayer::Instance().SetMasterTempo(value * 0.01);
+        return;
+    }
+    const KitHandle handle = bgm ? sm.BgmHandle : sm.BgsHandle;
+    const auto base = sm.BaseFrequency.find(handle);
+    const int64_t frequency = base == sm.BaseFrequency.end() ? 0 : int64_t{base->second} * value / 100;
+    Snd_SetFrequency(handle, clampToInt32(frequency));
+}
+
+// A master volume change on the live state reaches the playing sound at once.
+void writeMasterVolume(bool bgm, int32_t value, bool live) {
+    if (!live) return;
+    SoundManager& sm = GlobalSoundManager;
+    int32_t& fadeLeft = bgm ? sm.BgmFadeLeft : sm.BgsFadeLeft;
+    int32_t& fadeLength = bgm ? sm.BgmFadeLength : sm.BgsFadeLength;
+    int32_t& target = bgm ? sm.BgmVolume : sm.BgsVolume;
+    if (fadeLeft < 0) {
+        fadeLength = 1;
+        fadeLeft = 0;
+    }
+    (bgm ? sm.BgmFadeFromVolume : sm.BgsFadeFromVolume) = target;
+    target = clampToInt32(int64_t{value} * (bgm ? BgmVolumeInUse : BgsVolumeInUse) / 100);
+}
+
+int32_t screenSizeCode() {
+    const int32_t w = ScreenWidth / pixelScale();
+    const int32_t h = ScreenHeight / pixelScale();
+    if (w == 320 && h == 240) return 0;
+    if (w == 640 && h == 480) return 1;
+    if (w == 800 && h == 600) return 2;
+    return -1;
+}
+
+// Literal-backslash tokens and doubled slashes of a chip image name become "/".
+std::string chipPathText(std::string text) {
+    static const std::string kToken("\x01\x02\x01", 3);
+    while (true) {
+        size_t at = text.find(kToken);
+        if (at != std::string::npos) {
+            text.replace(at, kToken.size(), "/");
+            continue;
+        }
+        at = text.find("//");
+        if (at == std::string::npos) break;
+        text.replace(at, 2, "/");
+    }
+    return text;
+}
+
+Game_Character* chipCharacter(int32_t index) {
+    if (index == 10) return &CurrentPlayer;
+    const size_t follower = static_cast<size_t>(index - 11);
+    return follower < CurrentPlayer.followers.size() ? &CurrentPlayer.followers[follower] : nullptr;
+}
+
+}  // namespace
+
+const char* PadKindName(int32_t kind) {
+    static const char* const kNames[] = {
+        "UNKNOWN",       "XBOX_360",         "XBOX_ONE",         "PS_DUAL_SHOCK_3", "PS_DUAL_SHOCK_4",
+        "PS_DUAL_SENSE", "SWITCH_JOY_CON_L", "SWITCH_JOY_CON_R", "SWITCH_PRO_CON",  "SWITCH_HORI_PAD"};
+    if (kind < 0 || kind > 9) return "?????";
+    return kNames[kind];
+}
+
+int32_t ReadSystemVariable(Game_Variables& store, int32_t index) {
+    if (!store.systemState) return 0;
+    SystemStateRecord& s = *store.systemState;
+    SystemStateRecord& live = SystemState;
+    switch (index) {
+        case 0:
+            return s.SystemVar0;
+        case 1:
+            return s.MessageWindowX;
+        case 2:
+            return s.MessageWindowY;
+        case 3:
+            return s.ChoiceX;
+        case 4:
+            return s.ChoiceY;
+        case 5:
+            return s.KeyCursorX;
+        case 6:
+            return s.KeyCursorYOffset;
+        case 7:
+            return s.ChoiceStartCursor;
+        case 8:
+            return s.DefaultFontSize;
+        case 9:
+            return s.MessageSpeed;
+        case 10:
+            return s.MessageStartDelay;
+        case 11:
+            return s.DefaultRevealSpeed;
+        case 12:
+            return Game_RuntimeState.MessageOpen ? 1 : 0;
+        case 13:
+            return live.MainInterpreter.list ? 1 : 0;
+        case 14:
+            return static_cast<int8_t>(s.ChoiceFadeMode);
+        case 15:
+            return s.KeyRepeatDelay;
+        case 16:
+            return s.KeyRepeatInterval;
+        case 17:
+            return s.ChoiceDecideSe;
+        case 18:
+            return s.ChoiceCursorSe;
+        case 19:
+            return s.ChoiceCancelSe;
+        case 20:
+            return Game_RuntimeState.ChoiceCursor;
+        case 21:
+            return live.TextShadowDistance;
+        case 22:
+            return live.ChoiceCursorBlend;
+        case 23:
+            return live.RubyFontSize;
+        case 24:
+            return s.StateFromFile;
+        case 25:
+            return s.LastSlot;
+        case 26:
+            return s.ChoicePaddingX;
+        case 27:
+            return s.ChoicePaddingY;
+        case 28:
+            return s.FrameCounter;
+        case 29:
+            return s.PlayTimeSeconds;
+        case 30: {
+            const uint32_t paused = LoadedBasicData.DataVersion >= 334
+                                        ? static_cast<uint32_t>(Game_RuntimeState.PausedMilliseconds)
+                                        : 0;
+            const int32_t ms = static_cast<int32_t>(static_cast<uint32_t>(Sys_GetMilliseconds()) - paused -
+                                                    static_cast<uint32_t>(Game_RuntimeState.PlaySecondStart));
+            return ms > 1999 ? 1999 : ms;
+        }
+        case 31:
+            return s.MeasuredFps;
+        case 32:
+            return s.StatusValue;
+        case 33:
+            return s.FrameSkipSetting;
+        case 35:
+            return CurrentPlayer.IsMoving() ? 1 : 0;
+        case 36:
+            return s.PlayerShadowNumber;
+        case 37:
+            return s.FollowerSpacing;
+        case 39:
+            return s.KeyInputResult;
+        case 40:
+            return s.TextInputBoxX;
+        case 41:
+            return s.TextInputBoxY;
+        case 42:
+            return s.TextInputBoxStyle;
+        case 43:
+        case 44:
+        case 45:
+        case 46:
+        case 47:
+        case 48:
+            return DownloadStatusValues[index - 43];
+        case 49:
+            return s.CharacterYOffset;
+        case 50:
+            return s.InstantMoveRoutes;
+        case 51:
+            return LastHttpStatus;
+        case 52:
+        case 53:
+        case 54:
+            return GetKeyConfig(index - 52, true, &s);
+        case 55:
+        case 56:
+        case 57:
+            return GetKeyConfig(index - 55, false, &s);
+        case 59:
+            return s.KeyInputSetting59;
+        case 60:
+            return s.KeyInputSetting60;
+        case 61:
+            return s.FogNumber;
+        case 62:
+            return s.FogSpeedX;
+        case 63:
+            return s.FogSpeedY;
+        case 64:
+            return s.FogBlendMode;
+        case 65:
+            return s.FogOpacity;
+        case 66:
+            return s.ParallaxNumber;
+        case 67:
+            return s.ParallaxSpeedX;
+        case 68:
+            return s.ParallaxSpeedY;
+        case 69:
+            return Game_RuntimeState.MouseLockEnabled;
+        case 70:
+            return Game_RuntimeState.MouseLocked;
+        case 71:
+            return InputState.mouseX;
+        case 72:
+            return InputState.mouseY;
+        case 73:
+            return s.MessageMouseInput;
+        case 74:
+            return s.CursorShown;
+        case 75:
+            return SystemClockMode;
+        case 76:
+            return clockTime(false, false).tm_isdst > 0 ? 1 : 0;
+        case 77:
+        case 78:
+        case 79:
+        case 80:
+        case 81:
+        case 82:
+            return clockField(index);
+        case 83:
+            return SystemClockOffsetSeconds;
+        case 84:
+            return screenSizeCode();
+        // Drawing has one path here, the engine's own compositor; it counts
+        // as the normal mode, not a slow software fallback.
+        case 85:
+            return 0;
+        case 87:
+        case 88:
+        case 89:
+        case 90:
+        case 91: {
+            const size_t k = static_cast<size_t>(index - 87);
+            return k < s.FollowerShadowNumbers.size() ? s.FollowerShadowNumbers[k] : -1;
+        }
+        case 95:
+            return live.BgmEntryVolume;
+        case 96:
+            return GlobalSoundManager.BgmTempo;
+        case 97:
+            return live.BgsEntryVolume;
+        case 98:
+            return GlobalSoundManager.BgsTempo;
+        case 100:
+            return s.MasterVolumeBgm;
+        case 101:
+            return s.MasterVolumeBgs;
+        case 102:
+            return s.MasterVolumeSe;
+        case 104:
+            return readScroll(CurrentMap.ScrollX, CurrentMap.Width(), 10.0);
+        case 105:
+            return readScroll(CurrentMap.ScrollY, CurrentMap.Height(), 7.5);
+        case 108:
+            return InterpreterStepCounter;
+        case 110:
+            return static_cast<int32_t>(GameRandom(1, 0));
+        case 111:
+            return Win_IsActive();
+        case 112:
+            return TestPlay;
+        case 113:
+        case 114:
+            return 0;
+        case 115:
+            return EngineVersion;
+        case 116:
+            return ScreenWidth / pixelScale();
+        case 117:
+            return ScreenHeight / pixelScale();
+        case 118:
+            return LoadedBasicData.byteBlock.empty() ? 0 : static_cast<int8_t>(LoadedBasicData.byteBlock[0]);
+        case 119:
+            return PixelScale;
+        case 120:
+            return TitleReturnKind;
+        case 121:
+            return s.TileImageListMode;
+        case 122:
+            return s.SmoothMapDrawing;
+        case 123:
+            return s.PictureNearestFilter;
+        case 125:
+            return s.FontThickness;
+        case 127:
+            return s.LayerOmission;
+        case 129:
+            return s.MoveRatioX;
+        case 130:
+            return s.MoveRatioY;
+        case 131:
+            return s.CameraOffsetX;
+        case 132:
+            return s.CameraOffsetY;
+        case 134:
+            return s.InputSetting134;
+        case 135:
+            return s.InputSetting135;
+        case 136:
+            return static_cast<int32_t>((Win_GetWindowScale() + 0.0001) * 1000);
+        case 137:
+            return static_cast<int32_t>((Win_GetWindowScale() + 0.001) * 100);
+        case 138:
+            return FullScreenFlag ? 2 : (WindowMaximized ? 1 : 0);
+        case 143:
+            return 0;
+        case 146:
+            return s.InputSetting146;
+        case 148:
+            return WindowScaleSetting;
+        default:
+            return -1;
+    }
+}
+
+void WriteSystemVariable(Game_Variables& store, int32_t index, int32_t value) {
+    if (!store.systemState) return;
+    SystemStateRecord& s = *store.systemState;
+    SystemStateRecord& live = SystemState;
+    const bool isLive = store.systemState == &SystemState;
+    switch (index) {
+        case 0:
+            s.SystemVar0 = value;
+            break;
+        case 1:
+            s.MessageWindowX = value == -1 ? TileSize / 2 : value;
+            break;
+        case 2:
+            s.MessageWindowY = value == -1 ? static_cast<int32_t>(TileSize * 9.5) : value;
+            break;
+        case 3:
+            s.ChoiceX = value == -1 ? TileSize * 10 : value;
+            break;
+        case 4:
+            s.ChoiceY = value == -1 ? 170 / pixelScale() : value;
+            break;
+        case 5:
+            s.KeyCursorX = static_cast<int16_t>(value);
+            break;
+        case 6:
+            s.KeyCursorYOffset = static_cast<int16_t>(value);
+            break;
+        case 7:
+            s.ChoiceStartCursor = value;
+            break;
+        case 8:
+            s.DefaultFontSize = value;
+            break;
+        case 9:
+            s.MessageSpeed = value;
+            break;
+        case 10:
+            s.MessageStartDelay = value;
+            break;
+        case 11:
+            s.DefaultRevealSpeed = value;
+            break;
+        case 14:
+            s.ChoiceFadeMode = static_cast<uint8_t>(value);
+            break;
+        case 15:
+            s.KeyRepeatDelay = std::max(value, 1);
+            break;
+        case 16:
+            s.KeyRepeatInterval = std::max(value, 1);
+            break;
+        case 17:
+            s.ChoiceDecideSe = value;
+            break;
+        case 18:
+            s.ChoiceCursorSe = value;
+            break;
+        case 19:
+            s.ChoiceCancelSe = value;
+            break;
+        case 21:
+            live.TextShadowDistance = value;
+            break;
+        case 22:
+            live.ChoiceCursorBlend = clamp(value, 0, 3);
+            break;
+        case 23:
+            live.RubyFontSize = std::max(value, 0);
+            break;
+        case 25:
+            s.LastSlot = value;
+            break;
+        case 26:
+            if (LoadedBasicData.DataVersion >= 230) s.ChoicePaddingX = value;
+            break;
+        case 27:
+            if (LoadedBasicData.DataVersion >= 230) s.ChoicePaddingY = value;
+            break;
+        case 28:
+            s.FrameCounter = value;
+            break;
+        case 29:
+            s.PlayTimeSeconds = value;
+            break;
+        case 30:
+            s.PlayTimeMillis = value;
+            break;
+        case 33:
+            s.FrameSkipSetting = value;
+            SetFrameSkipMode(value);
+            break;
+        case 36:
+            s.PlayerShadowNumber = static_cast<int16_t>(value);
+            break;
+        case 37:
+            s.FollowerSpacing = static_cast<int16_t>(value);
+            break;
+        case 40:
+            s.TextInputBoxX = static_cast<int16_t>(value);
+            break;
+        case 41:
+            s.TextInputBoxY = static_cast<int16_t>(value);
+            break;
+        case 42:
+            s.TextInputBoxStyle = clamp(value, 0, 3);
+            break;
+        case 48:
+            if (value == -1) AbortDownload();
+            break;
+        case 52:
+        case 53:
+        case 54:
+            SetKeyConfig(value, index - 52, true, &s);
+            break;
+        case 55:
+        case 56:
+        case 57:
+            SetKeyConfig(value, index - 55, false, &s);
+            break;
+        case 59:
+            s.KeyInputSetting59 = value;
+            break;
+        case 60:
+            s.KeyInputSetting60 = value;
+            break;
+        case 61:
+            s.FogNumber = value;
+            if (Game_RuntimeState.SceneFogLayer) Game_RuntimeState.SceneFogLayer->Load();
+            break;
+        case 62:
+            s.FogSpeedX = value;
+            break;
+        case 63:
+            s.FogSpeedY = value;
+            break;
+        case 64:
+            s.FogBlendMode = value;
+            break;
+        case 65:
+            s.FogOpacity = value;
+            break;
+        case 66:
+            s.ParallaxNumber = value;
+            if (Game_RuntimeState.SceneParallaxLayer) Game_RuntimeState.SceneParallaxLayer->Load();
+            break;
+        case 67:
+            s.ParallaxSpeedX = value;
+            break;
+        case 68:
+            s.ParallaxSpeedY = value;
+            break;
+        case 71: {
+            const int32_t scale = pixelScale();
+            Inp_SetMousePos(static_cast<int>(int64_t{value} * scale),
+                            static_cast<int>(int64_t{InputState.mouseY} * scale));
+            InputState.mouseX = InputState.mouseLastX = value;
+            break;
+        }
+        case 72: {
+            const int32_t scale = pixelScale();
+            Inp_SetMousePos(static_cast<int>(int64_t{InputState.mouseX} * scale),
+                            static_cast<int>(int64_t{value} * scale));
+            InputState.mouseY = InputState.mouseLastY = value;
+            break;
+        }
+        case 73:
+            s.MessageMouseInput = value;
+            break;
+        case 74:
+            s.CursorShown = value != 0 ? 1 : 0;
+            Win_ShowCursor(InputState.mouseClientY < 0 || !Win_IsActive() ? 1 : s.CursorShown);
+            break;
+        case 75:
+            SystemClockMode = value;
+            break;
+        case 83:
+            SystemClockOffsetSeconds = value;
+            break;
+        case 87:
+        case 88:
+        case 89:
+        case 90:
+        case 91: {
+            const size_t k = static_cast<size_t>(index - 87);
+            if (k < s.FollowerShadowNumbers.size()) s.FollowerShadowNumbers[k] = value;
+            break;
+        }
+        case 95:
+            writeChannelVolume(true, value);
+            break;
+        case 96:
+            writeChannelTempo(true, value);
+            break;
+        case 97:
+            writeChannelVolume(false, value);
+            break;
+        case 98:
+            writeChannelTempo(false, value);
+            break;
+        case 100:
+            s.MasterVolumeBgm = std::max(value, 0);
+            writeMasterVolume(true, s.MasterVolumeBgm, isLive);
+            break;
+        case 101:
+            s.MasterVolumeBgs = std::max(value, 0);
+            writeMasterVolume(false, s.MasterVolumeBgs, isLive);
+            break;
+        case 102:
+            s.MasterVolumeSe = std::max(value, 0);
+            break;
+        case 104:
+            if (isLive) writeScrollX(value);
+            break;
+        case 105:
+            if (isLive) writeScrollY(value);
+            break;
+        case 110:
+            GameRandom(2, static_cast<uint32_t>(value));
+            break;
+        case 120:
+            TitleReturnKind = clamp(value, 0, 2);
+            break;
+        case 122:
+            s.SmoothMapDrawing = clamp(value, 0, 1);
+            break;
+        case 123:
+            s.PictureNearestFilter = clamp(value, 0, 1);
+            break;
+        case 125: {
+            const int32_t thickness = clamp(value, 1, 10);
+            const bool changed = thickness != s.FontThickness;
+            s.FontThickness = thickness;
+            if (changed) ClearFontTable();
+            break;
+        }
+        case 127:
+            s.LayerOmission = clamp(value, 0, 1);
+            break;
+        case 129:
+            s.MoveRatioX = clamp(value, 0, 10000);
+            break;
+        case 130:
+            s.MoveRatioY = clamp(value, 0, 10000);
+            break;
+        case 131:
+            s.CameraOffsetX = clamp(value, -99999, 99999);
+            break;
+        case 132:
+            s.CameraOffsetY = clamp(value, -99999, 99999);
+            break;
+        case 134:
+            s.InputSetting134 = static_cast<uint8_t>(clamp(value, 0, 1));
+            break;
+        case 135:
+            s.InputSetting135 = static_cast<uint8_t>(clamp(value, 0, 1));
+            break;
+        case 136: {
+            const int64_t v = limitScale(std::max<int64_t>(value, 100), 1000);
+            restoreWindow();
+            Win_SetFrameStyle(7);
+            Win_SetWindowScale(static_cast<double>(v) / 1000.0, -1.0);
+            break;
+        }
+        case 137: {
+            const int64_t v = limitScale(std::max<int64_t>(value, 25), 100);
+            restoreWindow();
+            Win_SetFrameStyle(7);
+            Win_SetWindowScale(static_cast<double>(v) / 100.0 + 0.01, -1.0);
+            Win_SetFrameStyle(7);
+            Win_SetWindowScale(static_cast<double>(v) / 100.0, -1.0);
+            break;
+        }
+        case 138:
+            writeWindowMode(value, s.CursorShown);
+            break;
+        case 146:
+            s.InputSetting146 = clamp(value, 0, 1);
+            break;
+        case 148:
+            WindowScaleSetting = clamp(value, -1, 5000);
+            break;
+        default:
+            break;
+    }
+}
+
+std::string ReadSystemString(Game_Variables&, int32_t index) {
+    SystemStateRecord& live = SystemState;
+    switch (index) {
+        case 1:
+        case 2:
+        case 3:
+            return KeyConfigName(index - 1, true);
+        case 4:
+        case 5:
+        case 6:
+            return KeyConfigName(index - 4, false);
+        case 10:
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+        case 15: {
+            const Game_Character* c = chipCharacter(index);
+            return c ? c->chipFile : std::string();
+        }
+        case 20:
+            return Proxy;
+        case 21:
+            return ProxyPort;
+        case 25:
+            return Game_RuntimeState.LastMessageText;
+        case 26:
+            return live.SystemString26;
+        case 27:
+            return live.SystemString27;
+        case 30:
+            return live.ParallaxFileName;
+        case 31:
+            return live.FogFileName;
+        case 33:
+            return live.BgmFileName;
+        case 34:
+            return live.BgsFileName;
+        case 40:
+        case 41:
+        case 42:
+        case 43:
+        case 44:
+        case 45:
+        case 46:
+        case 47:
+        case 48:
+        case 49:
+            return Game_RuntimeState.ChoiceTexts[static_cast<size_t>(index - 40)];
+        case 52:
+            return DataFolderName;
+        case 54:
+            return LastErrorText;
+        case 55:
+            return InterpreterCallStackText(RunningInterpreter, false);
+        case 70: {
+            std::string product;
+            if (Inp_GetPadCount() <= 0 || Inp_GetFirstPadNames(nullptr, &product) != 0) return {};
+            return product;
+        }
+        case 71:
+            return Inp_GetPadCount() > 0 ? PadKindName(Inp_GetPadKind(kInpPad1)) : std::string();
+        case 73:
+            return BasicDataFolderName.empty()
+                       ? std::string()
+                       : BasicDataFolderName.substr(0, BasicDataFolderName.size() - 1);
+        case 75:
+            return CommandLineText;
+        case 76:
+            return SystemLanguageName;
+        default:
+            return {};
+    }
+}
+
+void WriteSystemString(Game_Variables&, int32_t index, std::string text) {
+    SystemStateRecord& live = SystemState;
+    switch (index) {
+        case 10:
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+        case 15: {
+            Game_Character* c = chipCharacter(index);
+            if (c) c->SetGraphic(chipPathText(std::move(text)));
+            break;
+        }
+        case 20:
+            Proxy = std::move(text);
+            break;
+        case 21:
+            ProxyPort = std::move(text);
+            break;
+        case 26:
+            live.SystemString26 = std::move(text);
+            break;
+        case 27:
+            live.SystemString27 = std::move(text);
+            break;
+        case 30:
+            live.ParallaxFileName = std::move(text);
+            Game_RuntimeState.ParallaxByFileName = 1;
+            break;
+        case 31:
+            live.FogFileName = std::move(text);
+            Game_RuntimeState.FogByFileName = 1;
+            break;
+        default:
+            break;
+    }
+}

@@ -1,0 +1,133 @@
+#include "base/paths.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "support/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class GameFolderScope {
+  public:
+    explicit GameFolderScope(const std::string& folder) : saved_(GameFolder) { GameFolder = folder; }
+    ~GameFolderScope() { GameFolder = saved_; }
+
+  private:
+    std::string saved_;
+};
+
+TEST(Paths, SafeRelativePathTable) {
+    GameFolderScope scope("");
+    struct Case {
+        const char* path;
+        bool safe;
+    } cases[] = {
+        {"Save/a.sav", true},   {"a//b", true},  {"..abc", true}, {"//srv/x", false},    {"C:a", false},
+        {"a/../b", false},      {"../a", false}, {"./a", false},  {"a%20b", false},      {"x/.\\y", false},
+        {"/etc/passwd", false}, {"\\x", false},  {"..", false},   {"\\\\srv\\x", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsSafeRelativePath(c.path), c.safe) << c.path;
+}
+
+TEST(Paths, LinksMayNotLeadOutOfTheGameFolder) {
+    TempFolder outside;
+    TempFolder game;
+    outside.Write("secret.txt", "x");
+    ASSERT_EQ(::symlink(outside.Path().c_str(), (game / "link").c_str()), 0);
+    game.Write("Save/a.sav", "y");
+    GameFolderScope scope(game.Path());
+    EXPECT_FALSE(IsSafeRelativePath("link/secret.txt"));
+    EXPECT_TRUE(IsSafeRelativePath("Save/a.sav"));
+    EXPECT_TRUE(IsSafeRelativePath("New/file.txt"));
+}
+
+TEST(Paths, PathForKind) {
+    EXPECT_EQ(PathForKind("x", 0), "x");
+    EXPECT_EQ(PathForKind("x", 2), "x");
+    EXPECT_EQ(PathForKind("x", 4), "");
+    std::string exe = PathForKind("x", 1);
+    ASSERT_FALSE(exe.empty());
+    EXPECT_EQ(exe.back(), '/');
+}
+
+TEST(Paths, InvokedFolderIsKeptWithoutResolvingLinks) {
+    TempFolder game;
+    SetInvokedExecutable(game.Path() + "Game");
+    EXPECT_EQ(ExeFolder(), game.Path());
+    SetInvokedExecutable("Game");  // no folder: the real executable's folder
+    EXPECT_NE(ExeFolder(), game.Path());
+}
+
+TEST(Paths, MakeFoldersMakesEachFolderAndKeepsTheCurrentDirectory) {
+    TempFolder base;
+    std::string before = fs::current_path().string();
+    MakeFolders("Save/Slot/a.sav", base.Path());
+    EXPECT_TRUE(fs::is_directory(base / "Save/Slot"));
+    EXPECT_FALSE(base.Exists("Save/Slot/a.sav"));
+    MakeFolders("Other\\Deep\\b.sav", base.Path());
+    EXPECT_TRUE(fs::is_directory(base / "Other/Deep"));
+    MakeFolders("a.sav", base.Path());
+    EXPECT_FALSE(base.Exists("a.sav"));
+    MakeFolders("C:\\x\\a.sav", base.Path());
+    EXPECT_FALSE(base.Exists("C:"));
+    EXPECT_EQ(fs::current_path().string(), before);
+}
+
+TEST(Paths, MakeFoldersReusesAFolderInAnotherLetterCase) {
+    TempFolder base;
+    fs::create_directory(base / "save");
+    MakeFolders("SAVE/x/a.sav", base.Path());
+    EXPECT_TRUE(fs::is_directory(base / "save/x"));
+    EXPECT_FALSE(fs::exists(base / "SAVE"));
+}
+
+TEST(Paths, MoveFolderContents) {
+    TempFolder root;
+    root.Write("src/a.txt", "A");
+    root.Write("src/sub/b.txt", "B");
+    root.Write("src/.hidden", "H");
+    root.Write("dst/a.txt", "old");
+    EXPECT_TRUE(MoveFolderContents((root / "src").c_str(), (root / "dst").c_str()));
+    EXPECT_EQ(root.Read("dst/a.txt"), "A");
+    EXPECT_EQ(root.Read("dst/sub/b.txt"), "B");
+    EXPECT_FALSE(root.Exists("src/a.txt"));
+    EXPECT_FALSE(root.Exists("src/sub"));
+    EXPECT_TRUE(root.Exists("src/.hidden"));  // names with a leading dot stay
+    EXPECT_FALSE(root.Exists("dst/.hidden"));
+
+    EXPECT_FALSE(MoveFolderContents((root / "dst").c_str(), (root / "DST").c_str()));
+    EXPECT_FALSE(MoveFolderContents((root / "missing").c_str(), (root / "dst").c_str()));
+    EXPECT_FALSE(MoveFolderContents(nullptr, "x"));
+}
+
+TEST(Paths, MoveFolderContentsNeverFollowsALink) {
+    TempFolder root;
+    root.Write("outside/keep.txt", "K");
+    root.Write("src/a.txt", "A");
+    fs::create_directory_symlink(root / "outside", root / "src/link");
+    EXPECT_TRUE(MoveFolderContents((root / "src").c_str(), (root / "dst").c_str()));
+    EXPECT_EQ(root.Read("dst/a.txt"), "A");
+    EXPECT_FALSE(root.Exists("dst/link"));
+    EXPECT_EQ(root.Read("outside/keep.txt"), "K");
+
+    fs::create_directory_symlink(root / "outside", root / "linked");
+    EXPECT_FALSE(MoveFolderContents((root / "linked").c_str(), (root / "dst").c_str()));
+    EXPECT_EQ(root.Read("outside/keep.txt"), "K");
+    EXPECT_FALSE(root.Exists("dst/keep.txt"));
+}
+
+TEST(Paths, FileWriteTime) {
+    TempFolder root;
+    EXPECT_EQ(FileWriteTime(u"/no/such/file"), 0u);
+    std::string path = root.Write("f.txt", "x");
+    uint64_t t = FileWriteTime(std::u16string(path.begin(), path.end()));
+    // 2020-01-01 in 100 ns units since 1601 is about 1.32e17.
+    EXPECT_GT(t, 132000000000000000ULL);
+}
+
+}  // namespace
