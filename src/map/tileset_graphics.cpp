@@ -1,6 +1,7 @@
 #include "map/tileset_graphics.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include "base/engine_state.h"
 #include "base/error_location.h"
@@ -12,10 +13,10 @@
 #include "save/system_state.h"
 #include "screen/graphic_cache.h"
 #include "screen/screen_mask.h"
-#include "shell/shutdown.h"
 #include "texts/localized_text.h"
 
 TilesetGraphics* SceneTilesetGraphics = nullptr;
+void (*EndGameOnBadTile)(int32_t) = [](int32_t exitCode) { std::exit(exitCode); };
 
 namespace {
 
@@ -139,7 +140,7 @@ void drawRow(TilesetGraphics& tiles, int32_t mode, int32_t r, int32_t tileCount)
                                   "上書きしてください"),
                     FormatText(LocalizedText("　=>　タイルID %d 　座標(レイヤー%d X:%d Y:%d)"), v, layer + 1,
                                static_cast<int>(storedColumn), static_cast<int>(storedRow)));
-                ShutdownAndExit(1);
+                EndGameOnBadTile(1);
             }
             if (v < kEmptyCell) {
                 if (v >= tileCount) continue;

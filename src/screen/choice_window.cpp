@@ -148,6 +148,8 @@ void handleInput(Game_ChoiceWindow& window, const WindowInputRecord& in) {
 
 void LoadWindowSkin(Game_ChoiceWindow& window) {
     LoadWindowSkin(window.Skin);
+    // The colours may have changed with the databases, as for the message window.
+    window.Text.ColourTableDirty = 1;
 }
 
 void CloseChoiceWindow(Game_ChoiceWindow& window) {

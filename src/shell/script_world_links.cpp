@@ -4,6 +4,7 @@
 #include "interpreter/script_world.h"
 #include "map/game_map.h"
 #include "map/map_script_links.h"
+#include "map/tileset_graphics.h"
 #include "platform/img.h"
 #include "save/system_state.h"
 #include "screen/game_runtime_state.h"
@@ -43,4 +44,5 @@ void ConnectScriptWorld() {
     ConnectMapToScripts();
     ConnectCommandWorld();
     ConnectMessageWorld();
+    EndGameOnBadTile = [](int32_t exitCode) { ShutdownAndExit(exitCode); };
 }
