@@ -55,11 +55,6 @@ void moveCursor(Game_ChoiceWindow& window, int32_t delta) {
     PlaySystemSe(SystemState.ChoiceCursorSe);
 }
 
-bool fullyShown(const MessageText& text) {
-    return static_cast<int64_t>(std::trunc(text.RevealPos)) + text.HiddenBytes >=
-           static_cast<int64_t>(text.WorkText.size());
-}
-
 void openChoices(Game_ChoiceWindow& window) {
     RuntimeStateRecord& rs = Game_RuntimeState;
     SystemStateRecord& ss = SystemState;
@@ -190,7 +185,7 @@ void UpdateChoiceWindow(Game_ChoiceWindow& window) {
     else if (window.CloseTimer <= 0)
         window.Alpha = std::max(0, window.Alpha - 60);
     if (window.Open) {
-        if (!fullyShown(window.Text)) return;
+        if (!MessageTextShown(window.Text)) return;
         if (rs.ChoiceForceClose) {
             if (rs.ChoiceSpecialKeys & 4) window.Cursor = 100;
             CloseChoiceWindow(window);

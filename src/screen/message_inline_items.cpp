@@ -26,12 +26,6 @@ namespace {
 // Icons and images are never drawn larger than this, whatever size a token asks for.
 constexpr int64_t kItemSizeLimit = 1 << 20;
 
-int32_t truncated(double value) {
-    if (!(value > -2e9)) return -2000000000;
-    if (value > 2e9) return 2000000000;
-    return static_cast<int32_t>(value);
-}
-
 int32_t atoiOf(const std::string& text, size_t at, size_t count = std::string::npos) {
     if (at >= text.size()) return 0;
     return std::atoi(text.substr(at, count).c_str());
@@ -59,11 +53,11 @@ bool itemCulled(const MessageWalk& walk, int32_t w, int32_t h) {
     if (walk.angle != 0.0) return false;
     const MessageText& t = walk.text;
     const int32_t scale = std::max(1, PixelScale);
-    const double x = t.OriginX + truncated(t.PenX * walk.sx);
-    if (x <= -(truncated(w * walk.sx) + 2 * TileSize) * scale || x >= (ScreenWidth / scale) * scale)
+    const double x = t.OriginX + TruncateToPixel(t.PenX * walk.sx);
+    if (x <= -(TruncateToPixel(w * walk.sx) + 2 * TileSize) * scale || x >= (ScreenWidth / scale) * scale)
         return true;
-    const double y = t.OriginY + truncated((t.PenY - h + walk.lineMax) * walk.sy);
-    return y >= (ScreenHeight / scale) * scale || y <= -(truncated(h * walk.sy) + 2 * TileSize) * scale;
+    const double y = t.OriginY + TruncateToPixel((t.PenY - h + walk.lineMax) * walk.sy);
+    return y >= (ScreenHeight / scale) * scale || y <= -(TruncateToPixel(h * walk.sy) + 2 * TileSize) * scale;
 }
 
 void drawItem(const MessageWalk& walk, KitHandle image, int32_t w, int32_t h) {
@@ -74,9 +68,9 @@ void drawItem(const MessageWalk& walk, KitHandle image, int32_t w, int32_t h) {
     if (walk.angle == 0.0) {
         double x1, x2, y1, y2;
         if (!doubled) {
-            x1 = t.OriginX + alignment + truncated(t.PenX * walk.sx);
-            x2 = t.OriginX + alignment + truncated((t.TextScale * w / 2 + t.PenX) * walk.sx);
-            y1 = t.OriginY + truncated((t.PenY - h + walk.lineMax) * walk.sy);
+            x1 = t.OriginX + alignment + TruncateToPixel(t.PenX * walk.sx);
+            x2 = t.OriginX + alignment + TruncateToPixel((t.TextScale * w / 2 + t.PenX) * walk.sx);
+            y1 = t.OriginY + TruncateToPixel((t.PenY - h + walk.lineMax) * walk.sy);
             y2 = t.OriginY + ((t.TextScale - 2) * h / 2 + t.PenY + walk.lineMax) * walk.sy;
         } else {
             x1 = t.OriginX + alignment + t.PenX * walk.sx;
@@ -84,7 +78,8 @@ void drawItem(const MessageWalk& walk, KitHandle image, int32_t w, int32_t h) {
             y1 = t.OriginY + ((walk.lineMax - 2 * h / gap) * gap / 2 + t.PenY) * walk.sy;
             y2 = t.OriginY + (gap * walk.lineMax / 2 + t.PenY) * walk.sy;
         }
-        Gfx_DrawImageStretched(truncated(x1), truncated(y1), truncated(x2), truncated(y2), image, 1);
+        Gfx_DrawImageStretched(TruncateToPixel(x1), TruncateToPixel(y1), TruncateToPixel(x2),
+                               TruncateToPixel(y2), image, 1);
         return;
     }
     const double dx = alignment + t.PenX * walk.sx;
@@ -94,8 +89,9 @@ void drawItem(const MessageWalk& walk, KitHandle image, int32_t w, int32_t h) {
     int32_t width = 0, height = 0;
     Img_GetSize(image, &width, &height);
     const double zoom = PixelScale * walk.iconPercent / 100.0;
-    Gfx_DrawImageRectRotated(truncated(t.OriginX + dx * c - dy * s), truncated(t.OriginY + dx * s + dy * c),
-                             0, 0, width, height, 0, 0, zoom * walk.sx, zoom * walk.sy, walk.angle, image, 1);
+    Gfx_DrawImageRectRotated(TruncateToPixel(t.OriginX + dx * c - dy * s),
+                             TruncateToPixel(t.OriginY + dx * s + dy * c), 0, 0, width, height, 0, 0,
+                             zoom * walk.sx, zoom * walk.sy, walk.angle, image, 1);
 }
 
 void placeItem(MessageWalk& walk, KitHandle image, int32_t w, int32_t h, bool nearest) {
@@ -253,13 +249,13 @@ void DrawRubyGroup(MessageWalk& walk) {
         t.ColourIndex = 13;
         if (walk.draw) {
             const double dy =
-                truncated(walk.sy * (t.PenY + walk.lineMax - t.TextScale * t.RubySize / 2 - savedSize));
+                TruncateToPixel(walk.sy * (t.PenY + walk.lineMax - t.TextScale * t.RubySize / 2 - savedSize));
             if (rubyWidth <= baseWidth) {
                 int32_t k = 0;
                 for (size_t at = 0; at < ruby.size(); ++k) {
                     const int32_t n = MessageCharLength(ruby, at);
                     const std::string_view glyph = ruby.substr(at, static_cast<size_t>(n));
-                    const int32_t x = baseStart + truncated(static_cast<double>(k) / count * baseWidth);
+                    const int32_t x = baseStart + TruncateToPixel(static_cast<double>(k) / count * baseWidth);
                     const int32_t w = Fnt_GetStringWidthHandle(glyph, rubyFont);
                     DrawMessageTextAt(walk, glyph, rubyFont, alignment + x + ((baseWidth / count) - w) / 2,
                                       dy);

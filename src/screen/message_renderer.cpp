@@ -30,25 +30,16 @@ int32_t signedBasicByte(size_t index) {
     return index < bytes.size() ? static_cast<int8_t>(bytes[index]) : 0;
 }
 
-int32_t clampToInt(double value) {
-    if (!(value > -2e9)) return -2000000000;
-    if (value > 2e9) return 2000000000;
-    return static_cast<int32_t>(value);
-}
-
-int32_t truncated(double value) {
-    return clampToInt(std::trunc(value));
-}
-
 bool glyphCulled(const MessageWalk& walk, int32_t alignment) {
     if (walk.angle != 0.0) return false;
     const MessageText& t = walk.text;
     const int32_t scale = std::max(1, PixelScale);
-    const double y = t.OriginY + truncated((t.PenY - t.FontSize + walk.lineMax) * walk.sy);
-    if (y >= (ScreenHeight / scale) * scale || y <= -(truncated(t.FontSize * walk.sy) + 2 * TileSize) * scale)
+    const double y = t.OriginY + TruncateToPixel((t.PenY - t.FontSize + walk.lineMax) * walk.sy);
+    if (y >= (ScreenHeight / scale) * scale ||
+        y <= -(TruncateToPixel(t.FontSize * walk.sy) + 2 * TileSize) * scale)
         return true;
-    const double x = t.OriginX + alignment + truncated(t.PenX * walk.sx);
-    return x <= -(truncated(t.FontSize * walk.sx) + 2 * TileSize) * scale ||
+    const double x = t.OriginX + alignment + TruncateToPixel(t.PenX * walk.sx);
+    return x <= -(TruncateToPixel(t.FontSize * walk.sx) + 2 * TileSize) * scale ||
            x >= (ScreenWidth / scale) * scale;
 }
 
@@ -126,9 +117,9 @@ void changeSpeed(MessageWalk& walk, int32_t value, int32_t payloadStart) {
     if (walk.draw) {
         const double slack = t.HiddenBytes + t.RevealPos - payloadStart;
         const double catchUp = static_cast<double>(walk.prevSpeed - v) * TicksPerFrame / 30.0;
-        t.HiddenBytes = truncated(t.HiddenBytes - std::min(slack, catchUp));
+        t.HiddenBytes = TruncateToPixel(t.HiddenBytes - std::min(slack, catchUp));
         t.RevealSpeed = static_cast<double>(v);
-        walk.prevSpeed = clampToInt(static_cast<double>(v));
+        walk.prevSpeed = TruncateToPixel(static_cast<double>(v));
     }
     walk.itemCount += 1;
 }
@@ -290,11 +281,22 @@ void startWalk(MessageWalk& walk, double angle, double scaleX, double scaleY) {
     walk.charSpacing = signedBasicByte(10);
     walk.lineGap = Game_RuntimeState.LegacyMessageLayout ? 2 : 2 * PixelScale;
     if (TextScalePercent == 200) walk.lineGap = std::max(1, walk.lineGap / 2);
-    walk.prevSpeed = clampToInt(t.BaseSpeed);
+    walk.prevSpeed = TruncateToPixel(t.BaseSpeed);
     walk.shadow = SystemState.TextShadowDistance;
 }
 
 }  // namespace
+
+int32_t TruncateToPixel(double value) {
+    if (!(value > -2e9)) return -2000000000;
+    if (value > 2e9) return 2000000000;
+    return static_cast<int32_t>(value);
+}
+
+bool MessageTextShown(const MessageText& text) {
+    return static_cast<int64_t>(std::trunc(text.RevealPos)) + text.HiddenBytes >=
+           static_cast<int64_t>(text.WorkText.size());
+}
 
 int32_t ClampMessagePen(int64_t value) {
     return static_cast<int32_t>(std::clamp<int64_t>(value, -kMessagePenLimit, kMessagePenLimit));
@@ -328,7 +330,7 @@ int32_t AlignmentOffset(const MessageWalk& walk) {
     const MessageText& t = walk.text;
     const size_t line = static_cast<size_t>(std::max(0, t.LineIndex));
     const int32_t end = line < t.LineEndXs.size() ? t.LineEndXs[line] : 0;
-    return truncated(static_cast<double>(t.MaxLineEndX - end) * walk.alignment * walk.sx * 0.5);
+    return TruncateToPixel(static_cast<double>(t.MaxLineEndX - end) * walk.alignment * walk.sx * 0.5);
 }
 
 bool DrawMessageTextAt(const MessageWalk& walk, std::string_view glyphs, KitHandle font, double dx,
@@ -337,14 +339,14 @@ bool DrawMessageTextAt(const MessageWalk& walk, std::string_view glyphs, KitHand
     auto drawOnce = [&](int32_t shift, uint32_t colour, uint32_t edge) {
         if (walk.angle != 0.0) {
             const double c = std::cos(walk.angle), s = std::sin(walk.angle);
-            const int32_t x = truncated(t.OriginX + dx * c - dy * s) + shift;
-            const int32_t y = truncated(t.OriginY + dx * s + dy * c) + shift;
+            const int32_t x = TruncateToPixel(t.OriginX + dx * c - dy * s) + shift;
+            const int32_t y = TruncateToPixel(t.OriginY + dx * s + dy * c) + shift;
             return Fnt_DrawStringRotatedHandle(x, y, walk.sx, walk.sy, 0.0, 0.0, walk.angle, glyphs, colour,
                                                font, edge);
         }
         if (walk.sx == 1.0 && walk.sy == 1.0) {
-            const int32_t x = truncated(static_cast<float>(dx) + t.OriginX) + shift;
-            const int32_t y = truncated(static_cast<float>(dy) + t.OriginY) + shift;
+            const int32_t x = TruncateToPixel(static_cast<float>(dx) + t.OriginX) + shift;
+            const int32_t y = TruncateToPixel(static_cast<float>(dy) + t.OriginY) + shift;
             return Fnt_DrawStringHandle(x, y, glyphs, colour, font, edge);
         }
         return Fnt_DrawStringScaledHandle(t.OriginX + dx + shift, t.OriginY + dy + shift, walk.sx, walk.sy,

@@ -13,6 +13,8 @@ void DrawMessageText(MessageText& text, bool draw, double angle = 0.0, double sc
                      double scaleY = 1.0);
 // A layout pass; the widest line and the bottom of the lowest line, in text units.
 void MeasureMessageText(MessageText& text, int32_t* width, int32_t* height);
+// The reveal (with the bytes that count no units) has reached the end of the text.
+bool MessageTextShown(const MessageText& text);
 // Once per frame: the reveal grows by the speed unless a timed wait or a key wait holds it.
 void AdvanceMessageReveal(MessageText& text);
 // The font size used for a requested size.

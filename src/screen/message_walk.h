@@ -38,6 +38,8 @@ struct MessageWalk {
 // long hostile texts cannot overflow them.
 constexpr int32_t kMessagePenLimit = 1 << 28;
 int32_t ClampMessagePen(int64_t value);
+// A drawing position truncated toward zero, kept inside the i32 range.
+int32_t TruncateToPixel(double value);
 
 // The pixel size of the current font, and the handle for it (made on demand).
 int32_t CurrentFontPixelSize(const MessageWalk& walk);

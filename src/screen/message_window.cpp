@@ -23,11 +23,6 @@ bool messageKeyPressed(const WindowInputRecord& in) {
     return in.decideNew || in.cancelNew || (SystemState.MessageMouseInput == 1 && in.mouseLeftNew);
 }
 
-bool fullyShown(const MessageText& text) {
-    return static_cast<int64_t>(std::trunc(text.RevealPos)) + text.HiddenBytes >=
-           static_cast<int64_t>(text.WorkText.size());
-}
-
 void openMessage(Game_MessageWindow& window) {
     RuntimeStateRecord& rs = Game_RuntimeState;
     window.Open = 1;
@@ -136,7 +131,7 @@ void UpdateMessageWindow(Game_MessageWindow& window) {
             if (messageKeyPressed(input)) window.Text.KeyWaitActive = 0;
             return;
         }
-        if (!fullyShown(window.Text)) return;
+        if (!MessageTextShown(window.Text)) return;
         rs.MessageFullyShown = 1;
         window.CursorVisible = 1;
         if (!rs.MessageWithChoice) {

@@ -16,6 +16,7 @@
 #include "screen/window_input.h"
 #include "support/database_writer.h"
 #include "support/headless_platform.h"
+#include "support/message_token_writer.h"
 #include "support/temp_folder.h"
 
 using Rgb = std::array<int32_t, 3>;
@@ -61,6 +62,11 @@ class MessageTest : public ::testing::Test {
     std::string savedDirectory;
     bool reportsExpected = false;  // otherwise a test ends with no report made
 };
+
+// A message token as the escape-code expander writes it.
+inline std::string Tok(int32_t kind, int32_t value = 0) {
+    return MessageTokenBytes(kind, value);
+}
 
 // The input the windows read in these tests, in place of the frame's poll.
 WindowInputRecord& FrameInput();

@@ -11,10 +11,6 @@
 
 namespace {
 
-std::string tok(int32_t kind, int32_t value = 0) {
-    return MessageTokenBytes(kind, value);
-}
-
 struct LayoutRow {
     std::string name;
     std::string source;
@@ -28,15 +24,15 @@ struct LayoutRow {
 TEST_F(MessageTest, LayoutRecordsEveryLine) {
     const LayoutRow rows[] = {
         {"two lines", "AB\nCDE", {2, 3}, 22, {0, 28}, {22, 22}},
-        {"bigger font on line 2", "AB\n" + tok(3, 30) + "C", {2, 1}, 30, {0, 28}, {22, 30}},
-        {"smaller font on line 2", "AB\n" + tok(3, 12) + "C", {2, 1}, 12, {0, 28}, {22, 22}},
-        {"line height token", tok(4, 40) + "A\nB", {1, 1}, 22, {0, 46}, {40, 22}},
-        {"line spacing override", tok(18, 10) + "A\nB", {1, 1}, 22, {0, 32}, {22, 22}},
+        {"bigger font on line 2", "AB\n" + Tok(3, 30) + "C", {2, 1}, 30, {0, 28}, {22, 30}},
+        {"smaller font on line 2", "AB\n" + Tok(3, 12) + "C", {2, 1}, 12, {0, 28}, {22, 22}},
+        {"line height token", Tok(4, 40) + "A\nB", {1, 1}, 22, {0, 46}, {40, 22}},
+        {"line spacing override", Tok(18, 10) + "A\nB", {1, 1}, 22, {0, 32}, {22, 22}},
         {"empty line in between", "A\n\nB", {1, 0, 1}, 22, {0, 0, 56}, {22, 22, 22}},
         {"empty first line", "\nA", {0, 1}, 22, {0, 22}, {0, 22}},
         {"carriage returns are skipped", "A\r\nB\r", {1, 1}, 22, {0, 28}, {22, 22}},
-        {"a literal backslash is a glyph", tok(1) + "A", {2}, 22, {0}, {22}},
-        {"tokens alone lay out nothing", tok(2, 1) + tok(5), {}, 22, {}, {}},
+        {"a literal backslash is a glyph", Tok(1) + "A", {2}, 22, {0}, {22}},
+        {"tokens alone lay out nothing", Tok(2, 1) + Tok(5), {}, 22, {}, {}},
     };
     const int32_t w = GlyphWidth();
     ASSERT_GT(w, 0);
@@ -64,7 +60,7 @@ TEST_F(MessageTest, MeasureGivesTheWidestLineAndTheLowestBottom) {
     MeasureMessageText(text, &width, &height);
     EXPECT_EQ(width, 3 * w);
     EXPECT_EQ(height, 56 + 22);
-    MessageText empty = MakeText(tok(2, 1));
+    MessageText empty = MakeText(Tok(2, 1));
     MeasureMessageText(empty, &width, &height);
     EXPECT_EQ(width, 0);
     EXPECT_EQ(height, 0);
@@ -87,7 +83,7 @@ TEST_F(MessageTest, LegacyDataGivesNoHeightToEmptyLinesBeforeTheFirstItem) {
 }
 
 TEST_F(MessageTest, PenTokensMoveByTheTextScale) {
-    MessageText text = MakeText(tok(24, 10) + tok(25, -4));
+    MessageText text = MakeText(Tok(24, 10) + Tok(25, -4));
     DrawMessageText(text, false);
     EXPECT_EQ(text.PenX, 10);
     EXPECT_EQ(text.PenY, -4);
@@ -96,7 +92,7 @@ TEST_F(MessageTest, PenTokensMoveByTheTextScale) {
     halfSize.fontMode = 2;
     LoadGame(halfSize);
     EXPECT_EQ(TextScalePercent, 200);
-    MessageText scaled = MakeText(tok(24, 10) + tok(30, 7));
+    MessageText scaled = MakeText(Tok(24, 10) + Tok(30, 7));
     DrawMessageText(scaled, false);
     EXPECT_EQ(scaled.PenX, 5);
     EXPECT_EQ(scaled.PenY, 3);
@@ -112,7 +108,7 @@ TEST_F(MessageTest, AlignmentShiftsALineByItsShortfallFromTheWidest) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.kind);
         ClearScreen();
-        MessageText text = MakeText("ABCD\n" + tok(row.kind) + tok(2, 1) + "AB", 1000000.0, 20.0f, 20.0f);
+        MessageText text = MakeText("ABCD\n" + Tok(row.kind) + Tok(2, 1) + "AB", 1000000.0, 20.0f, 20.0f);
         DrawMessageText(text, false);
         AdvanceMessageReveal(text);
         DrawMessageText(text, true);

@@ -23,10 +23,6 @@ constexpr uint32_t kGreen = 0x00FF00;
 constexpr uint32_t kBlue = 0x0000FF;
 constexpr uint32_t kMagenta = 0xFF00FF;
 
-std::string tok(int32_t kind, int32_t value = 0) {
-    return MessageTokenBytes(kind, value);
-}
-
 // Lays the text out and draws it fully revealed.
 void drawWhole(MessageText& text) {
     DrawMessageText(text, false);
@@ -43,7 +39,7 @@ TEST_F(MessageTest, AColourCodeColoursWhatFollowsFromTheTable) {
     twoColours.colours = {{255, 255, 255}, {255, 0, 0}};
     LoadGame(twoColours);
     const int32_t w = GlyphWidth();
-    MessageText text = MakeText("A" + tok(2, 2) + "B", 30.0, 40.0f, 30.0f);
+    MessageText text = MakeText("A" + Tok(2, 2) + "B", 30.0, 40.0f, 30.0f);
     drawWhole(text);
     const InkBox a = InkOfColour(kWhite);
     const InkBox b = InkOfColour(kRed);
@@ -62,7 +58,7 @@ TEST_F(MessageTest, AnEmptyColourTableDrawsBlackAndIndexesNothing) {
     LoadGame(none);
     Gfx_SetBlendMode(0, 255);
     Gfx_DrawBox(0, 0, 640, 480, Gfx_GetColor(0, 0, 200), 1);
-    MessageText text = MakeText(tok(2, 3) + "AB", 30.0, 40.0f, 30.0f);
+    MessageText text = MakeText(Tok(2, 3) + "AB", 30.0, 40.0f, 30.0f);
     drawWhole(text);
     EXPECT_TRUE(text.ColourTable.empty());
     EXPECT_GT(InkOfColour(0x000000).count, 0);
@@ -72,8 +68,8 @@ TEST_F(MessageTest, OutlinesSurroundTheGlyphByTheirWidth) {
     for (int32_t width : {1, 3}) {
         SCOPED_TRACE(width);
         ClearScreen();
-        const std::string outline = width == 1 ? tok(5) : tok(35, width);
-        MessageText text = MakeText(outline + tok(33, 1) + "I", 30.0, 50.0f, 50.0f);
+        const std::string outline = width == 1 ? Tok(5) : Tok(35, width);
+        MessageText text = MakeText(outline + Tok(33, 1) + "I", 30.0, 50.0f, 50.0f);
         drawWhole(text);
         const InkBox ink = InkOfColour(kWhite);
         const InkBox edge = InkOfColour(kRed);
@@ -88,7 +84,7 @@ TEST_F(MessageTest, OutlinesSurroundTheGlyphByTheirWidth) {
 
 TEST_F(MessageTest, ShadowsFallBehindTheTextByTheirDistance) {
     SystemState.TextShadowDistance = 3;
-    MessageText text = MakeText(tok(36, 2) + "I", 30.0, 50.0f, 50.0f);
+    MessageText text = MakeText(Tok(36, 2) + "I", 30.0, 50.0f, 50.0f);
     drawWhole(text);
     const InkBox ink = InkOfColour(kWhite);
     const InkBox shadow = InkOfColour(kGreen);
@@ -98,12 +94,12 @@ TEST_F(MessageTest, ShadowsFallBehindTheTextByTheirDistance) {
 
     // Switched off by its token, and on again at distance 1 when the game has none.
     ClearScreen();
-    MessageText off = MakeText(tok(36, 2) + tok(41) + "I", 30.0, 50.0f, 50.0f);
+    MessageText off = MakeText(Tok(36, 2) + Tok(41) + "I", 30.0, 50.0f, 50.0f);
     drawWhole(off);
     EXPECT_EQ(InkOfColour(kGreen).count, 0);
     SystemState.TextShadowDistance = 0;
     ClearScreen();
-    MessageText on = MakeText(tok(36, 2) + tok(40) + "I", 30.0, 50.0f, 50.0f);
+    MessageText on = MakeText(Tok(36, 2) + Tok(40) + "I", 30.0, 50.0f, 50.0f);
     drawWhole(on);
     EXPECT_EQ(InkOfColour(kGreen).maxX, InkOfColour(kWhite).maxX + 1);
 }
@@ -178,7 +174,7 @@ TEST_F(MessageTest, TextIconsDrawAtThePenAndAdvanceIt) {
     EXPECT_LE(TextIconTable.IconHandles.size(), 42u);  // a four-digit name below 1000 is no icon
 
     const int32_t w = GlyphWidth();
-    MessageText text = MakeText("A" + tok(22, 5) + "B", 30.0, 20.0f, 20.0f);
+    MessageText text = MakeText("A" + Tok(22, 5) + "B", 30.0, 20.0f, 20.0f);
     drawWhole(text);
     const InkBox icon = InkOfColour(kBlue);
     EXPECT_EQ(icon.count, 64);
@@ -186,12 +182,12 @@ TEST_F(MessageTest, TextIconsDrawAtThePenAndAdvanceIt) {
     EXPECT_EQ(text.LineWidths[0], 2 * w + 8);
 
     ClearScreen();
-    MessageText half = MakeText(tok(37, 50) + tok(22, 5), 30.0, 20.0f, 20.0f);
+    MessageText half = MakeText(Tok(37, 50) + Tok(22, 5), 30.0, 20.0f, 20.0f);
     drawWhole(half);
     EXPECT_EQ(InkOfColour(kBlue).count, 16);
 
     ClearScreen();
-    MessageText missing = MakeText(tok(22, 7) + tok(22, 10000 - 1) + "A", 30.0, 20.0f, 20.0f);
+    MessageText missing = MakeText(Tok(22, 7) + Tok(22, 10000 - 1) + "A", 30.0, 20.0f, 20.0f);
     drawWhole(missing);
     EXPECT_EQ(InkOfColour(kBlue).count, 0);
     EXPECT_EQ(missing.LineWidths[0], w);
@@ -265,7 +261,7 @@ TEST_F(MessageTest, InlineImagesDrawTheChosenPiece) {
         SCOPED_TRACE(row.option + " " + std::to_string(row.frameCounter));
         SystemState.FrameCounter = row.frameCounter;
         ClearScreen();
-        MessageText text = MakeText(tok(23) + row.option + "Pic/d.png]A", 30.0, 20.0f, 20.0f);
+        MessageText text = MakeText(Tok(23) + row.option + "Pic/d.png]A", 30.0, 20.0f, 20.0f);
         drawWhole(text);
         EXPECT_EQ(InkOfColour(row.colour).count, 16);
         if (row.notDrawn) {
@@ -277,7 +273,7 @@ TEST_F(MessageTest, InlineImagesDrawTheChosenPiece) {
 TEST_F(MessageTest, AMissingInlineImageIsReportedWithTheCommandLocation) {
     LanguageIndex = 0;
     reportsExpected = true;
-    MessageText text = MakeText(tok(23) + "Pic/none.png]A");
+    MessageText text = MakeText(Tok(23) + "Pic/none.png]A");
     text.SourceMapEvent = 4;
     text.SourceLine = 12;
     DrawMessageText(text, false);
@@ -301,7 +297,7 @@ MessageGameOptions rubyColours() {
 
 TEST_F(MessageTest, RubySpreadsOverAWiderBase) {
     LoadGame(rubyColours());
-    MessageText text = MakeText(tok(9) + "漢字,かんじ]", 30.0, 40.0f, 60.0f);
+    MessageText text = MakeText(Tok(9) + "漢字,かんじ]", 30.0, 40.0f, 60.0f);
     drawWhole(text);
     const InkBox base = InkOfColour(kWhite);
     const InkBox ruby = InkOfColour(kMagenta);
@@ -315,7 +311,7 @@ TEST_F(MessageTest, RubySpreadsOverAWiderBase) {
 
 TEST_F(MessageTest, RubyLongerThanItsBaseIsCentredOnIt) {
     LoadGame(rubyColours());
-    MessageText text = MakeText(tok(9) + "A,かんじがき]", 30.0, 100.0f, 60.0f);
+    MessageText text = MakeText(Tok(9) + "A,かんじがき]", 30.0, 100.0f, 60.0f);
     drawWhole(text);
     const InkBox base = InkOfColour(kWhite);
     const InkBox ruby = InkOfColour(kMagenta);
@@ -327,7 +323,7 @@ TEST_F(MessageTest, RubyLongerThanItsBaseIsCentredOnIt) {
 
 TEST_F(MessageTest, RubyWaitsForItsWholeBase) {
     LoadGame(rubyColours());
-    MessageText text = MakeText(tok(9) + "漢字,かんじ]", 90.0, 40.0f, 60.0f);
+    MessageText text = MakeText(Tok(9) + "漢字,かんじ]", 90.0, 40.0f, 60.0f);
     DrawMessageText(text, false);
     AdvanceMessageReveal(text);
     DrawMessageText(text, true);

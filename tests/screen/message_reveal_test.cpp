@@ -11,10 +11,6 @@
 
 namespace {
 
-std::string tok(int32_t kind, int32_t value = 0) {
-    return MessageTokenBytes(kind, value);
-}
-
 struct RevealRow {
     std::string name;
     std::string source;
@@ -43,19 +39,19 @@ TEST_F(MessageTest, RevealTable) {
         {"twice the ticks, twice the units", "ABCD", 30.0, 2, {2, 4, 4}},
         {"Japanese characters count two units", "あああ", 30.0, 1, {0, 1, 1, 2, 2, 3}, "あ"},
         {"a faster speed", "ABCDEFG", 90.0, 1, {3, 6, 7}},
-        {"tokens count nothing", tok(2, 1) + "AB" + tok(5) + "C", 30.0, 1, {1, 2, 3}},
-        {"instant on shows the rest", tok(32) + "ABC", 30.0, 1, {3, 3}},
-        {"instant off goes back to the speed", tok(32) + "AB" + tok(11) + "CD", 30.0, 1, {3, 4}},
-        {"speed 0 takes the default speed", "A" + tok(12, 0) + "BCDEFG", 30.0, 1, {1, 7}},
-        {"a slower speed after a token", "AB" + tok(12, 15) + "CDEF", 60.0, 1, {2, 2, 2, 3, 3, 4}},
+        {"tokens count nothing", Tok(2, 1) + "AB" + Tok(5) + "C", 30.0, 1, {1, 2, 3}},
+        {"instant on shows the rest", Tok(32) + "ABC", 30.0, 1, {3, 3}},
+        {"instant off goes back to the speed", Tok(32) + "AB" + Tok(11) + "CD", 30.0, 1, {3, 4}},
+        {"speed 0 takes the default speed", "A" + Tok(12, 0) + "BCDEFG", 30.0, 1, {1, 7}},
+        {"a slower speed after a token", "AB" + Tok(12, 15) + "CDEF", 60.0, 1, {2, 2, 2, 3, 3, 4}},
         {"timed wait at 60 frames per second",
-         "A" + tok(14) + "B",
+         "A" + Tok(14) + "B",
          3000.0,
          1,
          {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2}},
-        {"timed wait at 30 frames per second", "A" + tok(14) + "B", 3000.0, 2, {1, 1, 1, 1, 1, 1, 1, 1, 2}},
+        {"timed wait at 30 frames per second", "A" + Tok(14) + "B", 3000.0, 2, {1, 1, 1, 1, 1, 1, 1, 1, 2}},
         {"two waits wait twice",
-         "A" + tok(14) + tok(14) + "B",
+         "A" + Tok(14) + Tok(14) + "B",
          3000.0,
          2,
          {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2}},
@@ -70,7 +66,7 @@ TEST_F(MessageTest, RevealTable) {
 
 TEST_F(MessageTest, AKeyWaitHoldsTheRevealUntilItIsCleared) {
     const int32_t w = GlyphWidth();
-    MessageText text = MakeText("A" + tok(15) + "BC", 3000.0);
+    MessageText text = MakeText("A" + Tok(15) + "BC", 3000.0);
     EXPECT_EQ(runFrames(text, 3, w), (std::vector<int32_t>{1, 1, 1}));
     EXPECT_EQ(text.KeyWaitActive, 1);
     const double held = text.RevealPos;
@@ -92,7 +88,7 @@ TEST_F(MessageTest, RevealNeverPassesItsLimit) {
 }
 
 TEST_F(MessageTest, ASpeedTokenAtTheStartLimitsTheFirstFrame) {
-    MessageText text = MakeText(tok(12, 30) + "ABC", 240.0);
+    MessageText text = MakeText(Tok(12, 30) + "ABC", 240.0);
     DrawMessageText(text, false);
     EXPECT_EQ(text.RevealSpeed, 30.0);
     AdvanceMessageReveal(text);
@@ -114,7 +110,7 @@ TEST_F(MessageTest, StartRevealedShowsEverythingAtOnce) {
 }
 
 TEST_F(MessageTest, AutoCloseIsSetWhenTheDrawPassReachesIt) {
-    MessageText text = MakeText("AB" + tok(16), 30.0);
+    MessageText text = MakeText("AB" + Tok(16), 30.0);
     DrawMessageText(text, false);
     EXPECT_EQ(text.AutoClose, 0);
     AdvanceMessageReveal(text);
