@@ -135,7 +135,8 @@ class Game_EventInterpreter {
 
     void enroll();
     void withdraw();
-    void copyFrom(const Game_EventInterpreter& other);
+    template <class Source>
+    void takeFieldsFrom(Source&& other);
     void moveFrom(Game_EventInterpreter& other);
     void adoptChildren();
 };

@@ -1,7 +1,5 @@
 #include "map/game_event.h"
 
-uint8_t KeepEventLooks = 0;
-
 void Game_Event::ChoosePage(int32_t appearanceOnly) {
     int32_t chosen = -1;
     for (int32_t p = static_cast<int32_t>(source.pages.size()) - 1; p >= 0; --p) {

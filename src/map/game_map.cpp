@@ -1,5 +1,7 @@
 #include "map/game_map.h"
 
+#include <algorithm>
+
 #include "base/engine_state.h"
 #include "data/common_event.h"
 #include "data/tile_set.h"
@@ -108,16 +110,25 @@ void Game_Map::ReloadLayers(int32_t mapId) {
     if (reread.Load(mapFileName(mapId))) Map.layers = std::move(reread.layers);
 }
 
+namespace {
+
+// The scroll that centres a position (half tiles) on a map of size tiles, in
+// quarter pixels. A damaged database can name any 32-bit position and a map
+// any size: the sums are taken in 64 bits and the result bounded to the map
+// (or, on a looping axis, to 32 bits).
+int32_t centredScroll(int32_t position, int64_t mapTiles, int64_t screenQuarterPixels, bool loops) {
+    const int64_t tile = TileSize;
+    int64_t scroll = int64_t{position} * tile * 2 + tile * 2 - screenQuarterPixels / 2;
+    if (!loops) scroll = std::max<int64_t>(0, std::min(scroll, mapTiles * tile * 4 - screenQuarterPixels));
+    return static_cast<int32_t>(std::clamp<int64_t>(scroll, INT32_MIN, INT32_MAX));
+}
+
+}  // namespace
+
 void CenterCamera(int32_t x, int32_t y) {
     // Quarter pixels of the unscaled screen; half a tile is TileSize * 2 of them.
-    const int32_t screenW = ScreenWidth / (PixelScale > 0 ? PixelScale : 1) * 4;
-    const int32_t screenH = ScreenHeight / (PixelScale > 0 ? PixelScale : 1) * 4;
-    int32_t sx = x * TileSize * 2 + TileSize * 2 - screenW / 2;
-    int32_t sy = y * TileSize * 2 + TileSize * 2 - screenH / 2;
-    const int32_t maxX = CurrentMap.Width() * TileSize * 4 - screenW;
-    const int32_t maxY = CurrentMap.Height() * TileSize * 4 - screenH;
-    if (!CurrentMap.LoopX) sx = sx > maxX ? maxX : sx, sx = sx < 0 ? 0 : sx;
-    if (!CurrentMap.LoopY) sy = sy > maxY ? maxY : sy, sy = sy < 0 ? 0 : sy;
-    CurrentMap.ScrollX = sx;
-    CurrentMap.ScrollY = sy;
+    const int64_t screenW = int64_t{ScreenWidth} / (PixelScale > 0 ? PixelScale : 1) * 4;
+    const int64_t screenH = int64_t{ScreenHeight} / (PixelScale > 0 ? PixelScale : 1) * 4;
+    CurrentMap.ScrollX = centredScroll(x, CurrentMap.Width(), screenW, CurrentMap.LoopX);
+    CurrentMap.ScrollY = centredScroll(y, CurrentMap.Height(), screenH, CurrentMap.LoopY);
 }

@@ -2,8 +2,6 @@
 
 #include "platform/sys.h"
 
-uint8_t PictureSortEnabled = 0;
-
 void PictureListRecord::Clear(bool release) {
     pictures.clear();
     PictureDrawOrder.clear();

@@ -6,9 +6,6 @@
 #include "save/system_state.h"
 #include "screen/game_runtime_state.h"
 
-Game_MessageWindow* SceneMessageWindow = nullptr;
-Game_ChoiceWindow* SceneChoiceWindow = nullptr;
-
 namespace {
 
 // Pixels of one sprite row by the tile size; other sizes leave it as it was.

@@ -6,9 +6,6 @@
 #include "save/system_state.h"
 #include "variables/database.h"
 
-int32_t BgmVolumeInUse = 0;
-int32_t BgsVolumeInUse = 0;
-
 SoundManager::~SoundManager() {
     for (auto& names : SoundFileHandles)
         names.clear();

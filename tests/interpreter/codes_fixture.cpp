@@ -9,11 +9,14 @@
 #include "map/game_map.h"
 #include "shell/engine_globals.h"
 #include "shell/script_world_links.h"
+#include "texts/localized_text.h"
 #include "variables/database_startup.h"
 #include "variables/game_variables.h"
 
 void CodesTest::SetUp() {
     RestoreGlobalsBeforeStartup();
+    // The reports are checked in English, as a player outside Japan sees them.
+    LanguageIndex = 1;
     platform = std::make_unique<HeadlessPlatform>();
     catcher = std::make_unique<ReportCatcher>();
     DataFolderName = folder.Path() + "Data/";

@@ -10,13 +10,13 @@
 #include <random>
 #include <vector>
 
+#include "base/paths.h"
 #include "data/common_event.h"
 #include "script_game_fixture.h"
-#include "base/paths.h"
 
 namespace {
 
-constexpr int32_t kPrograms = 40;
+constexpr int32_t kPrograms = 100;
 constexpr int32_t kVariablesEach = 8;
 constexpr int32_t kFirstVariable = 10;
 constexpr int32_t kBound = 30000;

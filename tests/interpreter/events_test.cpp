@@ -134,3 +134,18 @@ TEST_F(ScriptGame, ParallelSlotConditionsOnTheCommonEventsOwnSelfVariable) {
     slot.Refresh();
     EXPECT_TRUE(slot.interpreters.empty());
 }
+
+TEST_F(ScriptGame, AnEventStartedByTheMainInterpreterTurnsBackAtItsEnd) {
+    game.firstMapEvents = {MapEventWithPages(0, {Page({Wait(3), SetVar(Var(1), 1)})})};
+    Start({AutoRunCommonEvent({Line(211, {0}), SetVar(Var(0), 1)})});
+    Frames(2);
+    ASSERT_EQ(CurrentMap.Events.size(), 1u);
+    Game_Event& event = CurrentMap.Events[0];
+    ASSERT_EQ(event.turnedToPlayer, 1);
+    const int32_t before = event.savedDirection;
+    event.direction = static_cast<int16_t>(before == 8 ? 2 : 8);
+    Frames(5);
+    EXPECT_EQ(V(1), 1);
+    EXPECT_EQ(event.turnedToPlayer, 0);
+    EXPECT_EQ(event.direction, before);
+}
