@@ -7,6 +7,7 @@
 #include <chrono>
 #include <string>
 
+#include "base/paths.h"
 #include "data/game_basic_data.h"
 #include "platform/gfx.h"
 #include "platform/win.h"
@@ -15,7 +16,6 @@
 #include "screen/game_runtime_state.h"
 #include "screen/message_renderer.h"
 #include "shell/engine_globals.h"
-#include "base/paths.h"
 #include "support/database_writer.h"
 #include "support/headless_platform.h"
 #include "support/message_token_writer.h"
