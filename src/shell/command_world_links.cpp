@@ -19,14 +19,14 @@ constexpr char kNotFound[] = "<<NotFound>>";
 int32_t mapEventIdByName(const std::string& name) {
     int32_t id = -1;
     for (const Game_Event& event : CurrentMap.Events)
-        if (event.source.name == name) id = event.source.id;
+        if (event.mapEvent.name == name) id = event.mapEvent.id;
     return id;
 }
 
 std::string mapEventNameById(int32_t id) {
     std::string name = kNotFound;
     for (const Game_Event& event : CurrentMap.Events)
-        if (event.source.id == id) name = event.source.name;
+        if (event.mapEvent.id == id) name = event.mapEvent.name;
     return name;
 }
 
@@ -39,9 +39,9 @@ std::string tileFileName(int32_t index) {
 
 std::string characterImageNames(const Game_Character& character) {
     if (const auto* event = dynamic_cast<const Game_Event*>(&character)) {
-        const int32_t page = event->pageIndex;
-        if (page >= 0 && static_cast<size_t>(page) < event->source.pages.size()) {
-            const int32_t tile = event->source.pages[static_cast<size_t>(page)].graphicTile;
+        const int32_t page = event->shownPage;
+        if (page >= 0 && static_cast<size_t>(page) < event->mapEvent.pages.size()) {
+            const int32_t tile = event->mapEvent.pages[static_cast<size_t>(page)].graphicTile;
             if (tile >= 0) return "<TILE>" + std::to_string(tile + 32);
         }
     }

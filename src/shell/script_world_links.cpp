@@ -10,8 +10,10 @@
 #include "screen/game_runtime_state.h"
 #include "shell/command_world_links.h"
 #include "shell/engine_globals.h"
+#include "shell/game_state_information.h"
 #include "shell/message_world_links.h"
 #include "shell/shutdown.h"
+#include "sound/sound_script_links.h"
 
 namespace {
 
@@ -41,8 +43,10 @@ void ConnectScriptWorld() {
     World.freezeScreen = freezeScreen;
     World.unfreezeScreen = [] { SystemState.LiveDrawing = 1; };
     World.moveRouteStepAtOnce = [] { return SystemState.InstantMoveRoutes != 0; };
+    World.gameInformation = GameStateInformation;
     ConnectMapToScripts();
     ConnectCommandWorld();
     ConnectMessageWorld();
     EndGameOnBadTile = [](int32_t exitCode) { ShutdownAndExit(exitCode); };
+    ConnectSoundToScripts();
 }
