@@ -65,17 +65,20 @@ TEST(MessageTokenCodec, BrokenTokensAreNotTokens) {
 }
 
 TEST(MessageTokenCodec, ShortAndLongPayloadsReadOnlyWhatTheyHold) {
-    // The one-digit font size the renderer also accepts: length byte 4.
+    // The view points into the text, so each text outlives its reads.
     MessageTokenView token;
-    ASSERT_TRUE(ReadMessageToken(std::string("\x01\x04\x03") + char(14 + 30) + "\x01", 0, &token));
+    // The one-digit font size the renderer also accepts: length byte 4.
+    const std::string size = std::string("\x01\x04\x03") + char(14 + 30) + "\x01";
+    ASSERT_TRUE(ReadMessageToken(size, 0, &token));
     EXPECT_EQ(MessageTokenNumber(token), 30);
     // A colour token with too many digits reads its first three.
-    ASSERT_TRUE(ReadMessageToken(std::string("\x01\x09\x02") + char(15) + char(14) + char(14) + char(77) +
-                                     char(77) + char(77) + "\x01",
-                                 0, &token));
+    const std::string colour = std::string("\x01\x09\x02") + char(15) + char(14) + char(14) + char(77) +
+                               char(77) + char(77) + "\x01";
+    ASSERT_TRUE(ReadMessageToken(colour, 0, &token));
     EXPECT_EQ(MessageTokenNumber(token), 4096);
     // Digits outside 14..77 from damaged data stay bounded.
-    ASSERT_TRUE(ReadMessageToken(std::string("\x01\x06\x02\xff\xff\xff\x01"), 0, &token));
+    const std::string damaged("\x01\x06\x02\xff\xff\xff\x01");
+    ASSERT_TRUE(ReadMessageToken(damaged, 0, &token));
     EXPECT_LT(MessageTokenNumber(token), 1 << 24);
 }
 
