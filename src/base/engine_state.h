@@ -22,6 +22,11 @@ extern int32_t ScreenHeight;
 extern int32_t PixelScale;  // 2 for a 320x240 game drawn at 640x480, else 1
 // Folder of the text icons, relative to the data folder.
 extern std::string IconFolderName;
+// "Game.ini"'s software drawing (0 or 1), read at start-up.
+extern int32_t SoftModeFlag;
+// The texture filter of Game.dat (0 nearest, 1 bilinear, 2 anisotropic),
+// taken at every reset pass; drawing that changes the filter sets it back.
+extern int32_t TextureFilterSetting;
 
 extern int32_t FrameSkipMode;  // 0 to 2
 // 1 while the MIDI library is usable.

@@ -1,5 +1,7 @@
 #include "interpreter/script_world.h"
 
+#include "interpreter/game_event_interpreter.h"
+
 namespace {
 
 ScriptWorld unconnectedWorld() {
@@ -83,6 +85,14 @@ ScriptWorld unconnectedWorld() {
     w.restartProgram = [] {};
     w.clearMapSettings = [] {};
     w.setMapSetting = [](int32_t, const std::string&, int32_t, int32_t, int32_t, int32_t) {};
+    // Without windows nothing shows a text, and nothing holds the script for one.
+    w.windowTextPending = [] { return false; };
+    w.showMessage = [](Game_EventInterpreter& owner, const std::string&, int32_t) { owner.waitMessage = 0; };
+    w.copyShownMessage = [](const std::string&) {};
+    w.showChoices = [](Game_EventInterpreter& owner, const ChoiceRequest&) { owner.waitMessage = 0; };
+    w.setChoicesWithMessage = [](bool) {};
+    w.requestChoiceClose = [] {};
+    w.requestMessageClose = [] {};
     return w;
 }
 

@@ -5,6 +5,7 @@
 // no characters, nothing that holds a script.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -39,6 +40,17 @@ struct ScriptInput {
     int32_t padLeftStickX = 0, padLeftStickY = 0, padRightStickX = 0, padRightStickY = 0;
     int32_t padLeftTrigger = 0, padRightTrigger = 0;
     int32_t padAxisZ = 0, padAxisRx = 0, padAxisRy = 0, padAxisRz = 0;
+};
+
+// What a show-choices command hands to the choice window.
+struct ChoiceRequest {
+    std::string lines;                  // every choice followed by a line feed
+    std::array<std::string, 10> texts;  // the choices by position; the rest empty
+    int32_t count = 0;                  // the choices the cursor moves among
+    int32_t cancelIndex = -1;           // the cursor that cancel takes; -1 cancel does nothing
+    int32_t specialKeys = 0;            // bit 0 left key, bit 1 right key, bit 2 a close request gives 102
+    int32_t resultSlot = -1;            // the owner's branch result that receives the answer
+    bool decided = false;               // every choice is empty: no window opens
 };
 
 // The simulated buttons and the button switches of the input, in this order.
@@ -190,6 +202,24 @@ struct ScriptWorld {
     // graphics to be built again.
     void (*clearMapSettings)();
     void (*setMapSetting)(int32_t index, const std::string& name, int32_t a, int32_t b, int32_t c, int32_t d);
+    // ---- the message and choice windows ----
+    // A message or choices wait to be shown or are being shown.
+    bool (*windowTextPending)();
+    // Hands a prepared message to the message window for the interpreter
+    // that waits on it, shown after delayFrames (an empty text as one blank);
+    // it becomes the last message text, and the window notes the running
+    // command's place for its reports.
+    void (*showMessage)(Game_EventInterpreter& owner, const std::string& text, int32_t delayFrames);
+    // The player's settings may put each shown message on the clipboard.
+    void (*copyShownMessage)(const std::string& text);
+    // Hands choices to the choice window for the interpreter that waits on them.
+    void (*showChoices)(Game_EventInterpreter& owner, const ChoiceRequest& request);
+    // The choices go with the message before them: they wait until it is
+    // shown, and it closes with them.
+    void (*setChoicesWithMessage)(bool together);
+    // Asks the open window to close at its next update.
+    void (*requestChoiceClose)();
+    void (*requestMessageClose)();
 };
 
 extern ScriptWorld World;

@@ -146,7 +146,7 @@ void Game_Character::SetGraphic(const std::string& name) {
     if (has("T.png") || has("T.PNG")) chipKind = 1;
     if (has("TX.png") || has("TX.PNG")) chipKind = 2;
     if (has("$.png") || has("$.PNG")) chipKind = -1;
-    Game_RuntimeState.SpriteImagesDirty = 1;
+    Game_RuntimeState.CharacterImagesChanged = 1;
 }
 
 void Game_Character::SetOverlayGraphic(int32_t index, const std::string& name) {

@@ -115,7 +115,7 @@ void changeTileFlags(int32_t tile, int32_t value) {
 bool changeTileset(int32_t n) {
     if (n < 0 || static_cast<size_t>(n) >= LoadedTileSets.size()) return false;
     CurrentMap.UseTileSet(n);
-    Game_RuntimeState.SpriteImagesDirty = 1;
+    Game_RuntimeState.CharacterImagesChanged = 1;
     Game_RuntimeState.TilesetReloadRequest = 1;
     return true;
 }

@@ -112,7 +112,7 @@ void writeCharacterField(Game_Character& c, int32_t field, int32_t value, int32_
 void setChipImage(Game_Character& c, bool mapEvent, const std::string& name) {
     if (mapEvent) c.ChoosePage(1);
     c.SetGraphic(name);
-    Game_RuntimeState.SpriteImagesDirty = 1;
+    Game_RuntimeState.CharacterImagesChanged = 1;
 }
 
 // The character that information IDs 9,100,000-9,189,999 name, or null.

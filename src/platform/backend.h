@@ -25,6 +25,7 @@ struct WindowSettings {
     bool fullScreenNative = false;   // change the display mode instead of scaling
     int windowX = -1, windowY = -1;  // -1: centred
     bool cursorShown = true;
+    bool cursorConfined = false;  // the cursor cannot leave the client area
     bool scaleFilterBilinear = false;
     std::string title;
 };
@@ -56,7 +57,8 @@ void Backend_Pump();  // handles pending window events
 void Backend_SetTitle(const std::string& utf8);
 void Backend_ApplyWindowSettings();
 void Backend_SetMaximized(bool maximized);
-// Shows or hides the mouse cursor over the window, leaving its size and mode alone.
+// Shows or hides the mouse cursor over the window and confines it or sets it
+// free, leaving the window's size and mode alone.
 void Backend_ApplyCursor();
 bool Backend_IsActive();
 void Backend_Present(const uint32_t* argb, int width, int height, int pitchBytes);

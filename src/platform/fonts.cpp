@@ -399,22 +399,35 @@ struct Rendered {
 };
 
 void paint(Rendered& r, int gx, int gy, int w, int h, const std::vector<uint8_t>& cover, uint32_t colour) {
+    // The colour is premultiplied here, as Premultiply does, once per
+    // coverage level met; a pixel still empty or fully covered takes it whole.
+    const uint32_t red = (colour >> 16) & 255, green = (colour >> 8) & 255, blue = colour & 255;
+    auto times = [](uint32_t c, uint32_t a) {
+        uint32_t t = c * a + 128;
+        return (t + (t >> 8)) >> 8;
+    };
+    uint32_t lastCover = 256, src = 0;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             uint32_t a = cover[static_cast<size_t>(y) * w + x];
             if (!a) continue;
-            uint32_t& p = r.pixels[static_cast<size_t>(gy + y) * r.width + gx + x];
-            uint32_t src = Premultiply((a << 24) | (colour & 0xFFFFFF));
-            uint32_t k = 255 - a, out = src;
-            if (k) {
-                uint32_t res = 0;
-                for (int s = 0; s < 32; s += 8) {
-                    uint32_t t = ((p >> s) & 255) * k + 128;
-                    res |= ((((t + (t >> 8)) >> 8) + ((src >> s) & 255)) & 255) << s;
-                }
-                out = res;
+            if (a != lastCover) {
+                lastCover = a;
+                src = a == 255 ? (0xFF000000u | (colour & 0xFFFFFF))
+                               : (a << 24) | (times(red, a) << 16) | (times(green, a) << 8) | times(blue, a);
             }
-            p = out;
+            uint32_t& p = r.pixels[static_cast<size_t>(gy + y) * r.width + gx + x];
+            uint32_t k = 255 - a;
+            if (!k || !p) {
+                p = src;
+                continue;
+            }
+            uint32_t res = 0;
+            for (int s = 0; s < 32; s += 8) {
+                uint32_t t = ((p >> s) & 255) * k + 128;
+                res |= ((((t + (t >> 8)) >> 8) + ((src >> s) & 255)) & 255) << s;
+            }
+            p = res;
         }
 }
 

@@ -62,6 +62,13 @@ void Win_ShowCursor(int show) {
 
 int Win_IsCursorShown() { return platform::Window().cursorShown ? 1 : 0; }
 
+void Win_ConfineCursor(int confine) {
+    platform::Window().cursorConfined = confine != 0;
+    platform::Backend_ApplyCursor();
+}
+
+int Win_IsCursorConfined() { return platform::Window().cursorConfined ? 1 : 0; }
+
 void Win_SetWindowScale(double x, double y) {
     (void)y;  // the window keeps the frame's aspect ratio
     if (!(x > 0.0)) return;

@@ -22,6 +22,9 @@ int Win_IsActive();
 // 1 show, 0 hide.
 void Win_ShowCursor(int show);
 int Win_IsCursorShown();
+// 1 keeps the mouse cursor inside the window's client area, 0 sets it free.
+void Win_ConfineCursor(int confine);
+int Win_IsCursorConfined();
 
 // y of -1.0 means the same as x.
 void Win_SetWindowScale(double x, double y);

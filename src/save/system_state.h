@@ -4,11 +4,33 @@
 // save block and the other settings join them with the save subsystem.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "interpreter/game_event_interpreter.h"
+#include "platform/handles.h"
+
+// One stage of the screen filter: hue, saturation and brightness, and blur,
+// each with a target, a start, a counter and a total.
+struct ScreenFilterStage {
+    std::array<int32_t, 3> hsbTarget{};
+    std::array<int32_t, 3> hsbStart{};
+    int32_t blurTarget = 0;
+    int32_t blurStart = 0;
+    int32_t hsbCounter = 0;
+    int32_t hsbTotal = 0;
+    int32_t blurCounter = 0;
+    int32_t blurTotal = 0;
+};
+
+struct ScreenCapture {
+    KitHandle image = -1;
+    KitHandle soft = -1;  // the CPU-side copy that survives a device reset
+    int32_t request = 0;
+    int32_t capturedThisFrame = 0;
+};
 
 // The alternate tile graphics that the special system command sets up: five
 // lists indexed alike (image file, two numbers, two counts of at least 1).
@@ -89,12 +111,32 @@ struct SystemStateRecord {
     int32_t BgsEntryVolume = 0;
     int32_t BgsEntryTempo = 0;
     int32_t BgsField3 = 0;
-    int16_t ToneCurrent[3] = {0, 0, 0};  // screen tone: red, green, blue
+    int16_t ToneCurrent[3] = {0, 0, 0};  // screen tone: red, green, blue, each -255..255
+    int16_t ToneTarget[3] = {0, 0, 0};
+    int16_t ToneFrom[3] = {0, 0, 0};  // the tone when the change started
+    int16_t ToneFramesLeft = -1;      // -1 no tone change runs
+    int16_t ToneFramesTotal = -1;
     int16_t FlashColor[3] = {0, 0, 0};
     int16_t FlashFramesLeft = -1;
     int16_t FlashFramesTotal = -1;
     uint8_t LiveDrawing = 1;  // 0 while the screen is frozen: the substitute image stands for the map
     int32_t FogFollow = 0;
+    int32_t ParallaxFollow = 0;
+    int32_t TransitionImage = -1;  // entry of system database type 11; -1 a plain fade
+    int32_t TransitionFrames = 20;
+    uint8_t TransitionFlag = 0;
+    int32_t MapRowMode = 0;
+    // The screen filter: an off-screen image that the map stage and the
+    // screen stage are drawn into and filtered.
+    KitHandle ScreenFilterImage = -1;
+    int32_t ScreenFilterOn = 0;
+    int32_t ScreenFilterValue1 = 0;  // hue mode of the map stage: 0 relative, 1 absolute
+    int32_t ScreenFilterValue2 = 0;  // hue mode of the screen stage
+    std::array<ScreenFilterStage, 2> ScreenFilterStages{};
+    int32_t MapMaskSetting = 0;  // -1 or 0 the tiles ignore the screen mask, 1 they draw through it
+    // The captures that pictures show as "<MAP_SCREENSHOT>" and "<SCREENSHOT>".
+    ScreenCapture MapCapture;
+    ScreenCapture ScreenCaptureForPictures;
     int32_t TextInputState = -1;  // -1 no string input
     std::string ParallaxFileName;
     std::string FogFileName;
@@ -118,10 +160,12 @@ struct SystemStateRecord {
     int32_t ChoicePaddingX = 0;
     int32_t ChoicePaddingY = 0;
     int32_t InputSetting146 = 1;
+    std::vector<std::string> RequestedFaces = std::vector<std::string>(5);  // per face slot
+    std::string CurrentDefaultFace;
+    std::vector<int32_t> FaceStatus = std::vector<int32_t>(5, 0);  // 1 installed, -1 fallback
     uint8_t MoveDuringEvents = 0;  // the player and events move while an event runs
     int32_t ScrollLock = 0;        // the camera does not follow the player
     uint8_t FollowersActive = 1;   // the followers walk behind the player at its speed
-    int32_t ParallaxFollow = 0;
     // The party command's stored chip images and overlay lists of the player
     // and the five followers.
     std::vector<std::string> StoredPartyImages;
@@ -130,16 +174,6 @@ struct SystemStateRecord {
     SystemStateRecord();
     // The defaults that depend on the screen, the data and "Game.ini".
     void Reset();
-
-    // Screen effects (screen/screen_effects.cpp).
-    // Kind 1 captures the map for "<MAP_SCREENSHOT>"; 1 when a capture was taken.
-    int32_t CaptureScreenForPicture(int32_t kind);
-    // Stage 0 chooses the draw target, 1 the map-stage filters, 2 the screen filters.
-    void ApplyScreenFilter(int32_t stage);
-    // With the additive flag the positive tone parts as a full-screen additive box.
-    void DrawScreenTone(bool additive, bool reset);
-    // The tone interpolation, the flash countdown and the filter counters.
-    void UpdateScreenEffects();
 };
 
 extern SystemStateRecord SystemState;

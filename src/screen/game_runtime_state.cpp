@@ -1,25 +1,34 @@
 #include "screen/game_runtime_state.h"
 
 #include "base/engine_state.h"
+#include "data/game_basic_data.h"
+#include "interpreter/game_event_interpreter.h"
 #include "platform/img.h"
 #include "platform/sys.h"
+#include "platform/win.h"
 
-void RuntimeStateRecord::CreateScreenBuffers() {
-    Sys_DeleteHandle(TransitionCaptureImage);
-    Sys_DeleteHandle(SubstituteMapImage);
+RuntimeStateRecord::RuntimeStateRecord() {
+    LegacyMessageLayout = LoadedBasicData.DataVersion <= 202 ? 1 : 0;
+}
+
+void CreateScreenBuffers() {
+    RuntimeStateRecord& rs = Game_RuntimeState;
+    Sys_DeleteHandle(rs.TransitionCapture);
+    Sys_DeleteHandle(rs.FrozenScreen);
+    rs.TransitionCapture = 0;
+    rs.FrozenScreen = 0;
+    ReservedCommonEvent = -1;
     const int32_t scale = PixelScale > 0 ? PixelScale : 1;
     const int32_t width = ScreenWidth / scale * scale;
     const int32_t height = ScreenHeight / scale * scale;
-    TransitionCaptureImage = Img_MakeImage(width, height);
-    SubstituteMapImage = Img_MakeImage(width, height);
+    rs.TransitionCapture = Img_MakeImage(width, height);
+    rs.FrozenScreen = Img_MakeImage(width, height);
 }
 
-// Transitions arrive with the screen effects.
-void RuntimeStateRecord::SetTransitionImage(int32_t, int32_t, int32_t) {}
-void RuntimeStateRecord::StepTransition() {}
-void RuntimeStateRecord::DrawTransition() {}
-
-// The platform has no cursor confinement yet; the switch is kept.
 void ClipMouseCursor(int32_t mode) {
-    if (mode != -1) Game_RuntimeState.CursorLockOn = mode < 0 ? 0 : (mode > 1 ? 1 : mode);
+    RuntimeStateRecord& rs = Game_RuntimeState;
+    if (mode != -1) rs.MouseLocked = mode < 0 ? 0 : (mode > 1 ? 1 : mode);
+    // The window's own mode, which the full-screen key keeps in step with the setting.
+    const bool confine = Win_IsWindowed() && rs.MouseLocked != 0 && rs.MouseLockEnabled != 0;
+    Win_ConfineCursor(confine ? 1 : 0);
 }

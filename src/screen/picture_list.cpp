@@ -18,6 +18,10 @@ void DrawPictureLayer(int32_t) {}
 void RestorePictureGraphics(int32_t) {}
 void ReloadPicturesOfFile(const std::string&) {}
 
+int32_t GetPictureInfo(const Game_Picture&, int32_t) {
+    return 0;
+}
+
 std::string GetPictureText(int32_t number) {
     for (const Game_Picture& picture : Game_PictureList.pictures)
         if (picture.number == number) return picture.fileName;

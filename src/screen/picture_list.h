@@ -12,6 +12,9 @@
 struct Game_Picture {
     int32_t number = 0;
     std::string fileName;
+    uint8_t textFlag = 0;          // 1 for a text picture
+    int32_t lastDrawOpacity = -1;  // the opacity it was last drawn with; -1 before its first drawing
+    std::string text;              // a text picture's prepared text
 };
 
 // The picture image cache: file names and the images loaded for them.
@@ -45,6 +48,10 @@ void UpdatePictures();
 void DrawPictureLayer(int32_t band);
 // After a graphics reset; mode 1 also rebuilds the pieces and reloads file pictures.
 void RestorePictureGraphics(int32_t mode);
+// Item 8: 1 when the mouse cursor lies on the picture, else 0. The picture
+// geometry arrives with the picture commands; until then no picture is
+// under the cursor.
+int32_t GetPictureInfo(const Game_Picture& picture, int32_t item);
 // The text of picture `number` when it shows a text, else its file name;
 // "<<NotFound>>" when no picture has that number.
 std::string GetPictureText(int32_t number);

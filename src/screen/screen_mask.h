@@ -1,6 +1,6 @@
-// The screen mask: a screen-sized mask that pictures and characters can be
-// drawn through. The platform loses it on a graphics-device reset, so every
-// change is recorded for replay.
+// The screen mask: a screen-sized mask that pictures, characters and the map
+// tiles can be drawn through. The platform loses it on a graphics-device
+// reset, so every change is recorded for replay.
 #pragma once
 
 #include <cstdint>
@@ -36,3 +36,14 @@ extern ScreenMaskRecord Game_ScreenMask;
 void RecordMaskOperation(int32_t kind, int32_t x, int32_t y, int32_t value, const std::string& name);
 // Fills the whole mask with 0 (open) or 1 (closed), making the mask screen first.
 void FillScreenMask(int32_t value);
+// Stamps the mask image of a file (loaded once) at (x, y) in game pixels, or
+// centred on it: mode 0 opens where the image is black, mode 1 closes where
+// it is white; other modes do nothing.
+void DrawMaskImage(int32_t x, int32_t y, int32_t mode, int32_t centred, const std::string& name);
+// Deletes the mask images and opens the whole mask.
+void ClearScreenMask();
+// 1 draws through the mask, 0 or -1 not; only while the mask screen exists.
+void SetMaskUse(int32_t mode);
+// After a graphics-device reset: makes the mask screen again and replays the
+// recorded operations.
+void RebuildScreenMask();

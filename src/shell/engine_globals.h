@@ -65,6 +65,7 @@
 #include "screen/graphic_cache.h"
 #include "screen/picture_list.h"
 #include "screen/screen_mask.h"
+#include "screen/text_icons.h"
 #include "shell/archive_mount.h"
 #include "shell/debug_window.h"
 #include "shell/engine_trace.h"
@@ -205,15 +206,15 @@
     X(PositionCheckPending, 1)                       \
     X(AnimThresholds, kDefaultAnimThresholds)        \
     X(AnimThresholdsAdjusted, 0)                     \
-    X(KeepEventLooks, 0)                             \
-    X(ParallaxReloadRequest, 0)                      \
-    X(FogReloadRequest, 0)
+    X(KeepEventLooks, 0)
 
 // ---- screen: the screen's run-time state, caches and pictures ----
 #define ENGINE_GLOBALS_SCREEN(X) \
     X(Game_RuntimeState)         \
     X(GraphicCache)              \
     X(FontTable)                 \
+    X(TextScalePercent, 100)     \
+    X(TextIconTable)             \
     X(PictureImageCache)         \
     X(PictureReleaseCandidates)  \
     X(Game_ScreenMask)           \

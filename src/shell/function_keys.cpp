@@ -18,12 +18,14 @@
 #include "screen/game_runtime_state.h"
 #include "screen/graphic_cache.h"
 #include "screen/picture_list.h"
+#include "screen/text_icons.h"
 #include "shell/debug_window.h"
 #include "shell/engine_globals.h"
 #include "shell/engine_trace.h"
 #include "shell/game_ini.h"
 #include "shell/graphics_restore.h"
 #include "shell/input_state.h"
+#include "shell/shown_text_clipboard.h"
 #include "shell/window_state.h"
 #include "texts/localized_text.h"
 
@@ -206,12 +208,12 @@ void takeScreenshot() {
 
 }  // namespace
 
-// Not yet here: the clipboard copy of F2, the picture list of F7, the
-// variable list of F9 and the data reload of F11, all of them test-play
-// aids or text copies that arrive with their own parts of the shell.
+// Not yet here: the picture list of F7, the variable list of F9 and the data
+// reload of F11, test-play aids that arrive with their own parts of the shell.
 int32_t HandleHotkeys() {
     const InputStateRecord& in = InputState;
     RuntimeStateRecord& rs = Game_RuntimeState;
+    if (in.f2New && SelectedText_to_ClipBoard_F2 == 1) CopyTextToClipboard();
     if (TestPlay && in.f3New) {
         if (DebugWindowOpen == 0)
             CreateDebugWindow();
@@ -221,8 +223,8 @@ int32_t HandleHotkeys() {
     if (in.f4New && allowed(0)) nextWindowSize();
     if (in.f5New && allowed(1)) SetFrameSkipMode((SystemState.FrameSkipSetting + 1) % 3);
     if (in.f8New && allowed(2)) rs.TitleInfoMode = (rs.TitleInfoMode + 1) % 2;
-    if (in.f9New && rs.CursorLockEnabled != 0) {
-        ClipMouseCursor(1 - rs.CursorLockOn);
+    if (in.f9New && rs.MouseLockEnabled != 0) {
+        ClipMouseCursor(1 - rs.MouseLocked);
         rs.TitleInfoMode = -10;
     }
     if (in.f11New && ((!TestPlay && allowed(3)) || (TestPlay && in.shift))) toggleFullScreen();

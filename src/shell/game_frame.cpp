@@ -18,6 +18,8 @@
 #include "screen/game_runtime_state.h"
 #include "screen/graphic_cache.h"
 #include "screen/picture_list.h"
+#include "screen/screen_effects.h"
+#include "screen/screen_transition.h"
 #include "shell/debug_window.h"
 #include "shell/engine_globals.h"
 #include "shell/engine_trace.h"
@@ -100,8 +102,8 @@ void updateSoundAndEffects() {
     TraceEngineStep("SoundManager::Update");
     GlobalSoundManager.Update();
     TraceEngineStep("ScreenEffects");
-    Game_RuntimeState.StepTransition();
-    SystemState.UpdateScreenEffects();
+    StepTransition();
+    UpdateScreenEffects();
 }
 
 // False when the frame ends before the end of the updates.
@@ -182,7 +184,7 @@ void rebuildScene(Game_Main& scene) {
     LoadCommonEvents(CommonEventList, BasicDataFolderName + "CommonEvent.dat");
     CompileCommonEvents();
 
-    if (rs.MapLayersFromFile) CurrentMap.ReloadLayers(CurrentMap.MapId);
+    if (rs.MapLayersReloadPending) CurrentMap.ReloadLayers(CurrentMap.MapId);
     SystemState.MainInterpreter.Reset(true);
     KeepEventLooks = 1;
     CurrentMap.Update();
@@ -204,28 +206,24 @@ void drawFrame(Game_Main& scene) {
     SystemStateRecord& ss = SystemState;
     scene.PresentPending = 1;
     const int64_t drawStart = Sys_GetMicroseconds();
-    ss.ApplyScreenFilter(0);
+    ApplyScreenFilter(0);
     Gfx_ClearDrawScreen();
     scene.DrawCredit = 0.0f;
     Gfx_SetFilterMode(0);
 
-    if (!rs.TransferBlackout) {
-        const int16_t* tone = ss.ToneCurrent;
-        if (!(tone[0] > 0 && tone[1] > 0 && tone[2] > 0)) {
-            auto dark = [](int16_t p) { return p <= 0 ? 255 + p : 255; };
-            Gfx_SetBrightness(dark(tone[0]), dark(tone[1]), dark(tone[2]));
-        }
+    if (!rs.TransitionCaptureRequest) {
+        DrawScreenTone(false, false);
         if (ss.LiveDrawing) {
             DrawMapScene(scene);
         } else {
             Gfx_SetBlendMode(0, 255);
-            Gfx_DrawImage(0, 0, rs.SubstituteMapImage, 0);
+            Gfx_DrawImage(0, 0, rs.FrozenScreen, 0);
         }
-        ss.DrawScreenTone(true, false);
+        DrawScreenTone(true, false);
         Gfx_SetBrightness(255, 255, 255);
         Gfx_SetFilterMode(TextureFilterSetting);
-        ss.ApplyScreenFilter(1);
-        if (ss.CaptureScreenForPicture(1) == 1) ReloadPicturesOfFile("<MAP_SCREENSHOT>");
+        ApplyScreenFilter(1);
+        if (CaptureScreenForPicture(1) == 1) ReloadPicturesOfFile("<MAP_SCREENSHOT>");
         DrawPictureLayer(0);
         Gfx_SetBrightness(255, 255, 255);
         DrawMessageWindow(scene.messageWindow);
@@ -241,19 +239,19 @@ void drawFrame(Game_Main& scene) {
                                      clampColour(ss.FlashColor[2])),
                         1);
         }
-        rs.DrawTransition();
+        DrawTransition();
         DrawTextInputBox(ss.MainInterpreter);
         for (Game_Event& event : CurrentMap.Events)
             if (!event.interpreters.empty()) DrawTextInputBox(event.interpreters.front());
         for (ParallelCommonEvent& slot : CurrentMap.ParallelCommons)
             if (!slot.interpreters.empty()) DrawTextInputBox(slot.interpreters.front());
     } else {
-        rs.DrawTransition();
+        DrawTransition();
     }
     UpdateStatusLine();
-    ss.ApplyScreenFilter(2);
+    ApplyScreenFilter(2);
     rs.FrameDrawTime = Sys_GetMicroseconds() - drawStart;
-    rs.SpriteImagesDirty = 0;
+    rs.CharacterImagesChanged = 0;
 }
 
 }  // namespace
@@ -279,7 +277,7 @@ void UpdateAndDrawFrame(Game_Main& scene) {
     rs.FrameUpdateTimes[0] = Sys_GetMicroseconds() - rs.FrameUpdateTimes[0];
     scene.tileset.cameraX = CurrentMap.ScrollX / 4;
     scene.tileset.cameraY = CurrentMap.ScrollY / 4;
-    if (rs.SpriteImagesDirty)
+    if (rs.CharacterImagesChanged)
         for (CharacterSprite& sprite : scene.eventSprites)
             sprite.UpdateImage();
 

@@ -206,8 +206,6 @@ void buildScene(EngineRun& run) {
     run.scene = std::make_unique<Game_Main>();
     Game_Main& scene = *run.scene;
     LoadKeyWaitCursor(scene.messageWindow);
-    scene.choiceWindow.text.choiceLayout = 1;
-    scene.choiceWindow.cursorSplitCount = 1;
     LoadWindowSkin(scene.choiceWindow);
     SceneMessageWindow = &scene.messageWindow;
     SceneChoiceWindow = &scene.choiceWindow;

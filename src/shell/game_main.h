@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/engine_state.h"
 #include "shell/frame_loop.h"
 #include "shell/scene_object.h"
 
@@ -19,8 +20,6 @@ extern std::vector<std::string> PrivateFontFiles;
 // Window identities kept for the platform calls that want them.
 extern intptr_t InstanceHandle;
 extern intptr_t MainWindowHandle;
-// The texture filter of Game.dat, taken at every reset pass.
-extern int32_t TextureFilterSetting;
 // Game.dat's keep-running-in-the-background setting, taken at every reset pass.
 extern int32_t RunInBackgroundFlag;
 

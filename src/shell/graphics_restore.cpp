@@ -8,6 +8,8 @@
 #include "screen/game_runtime_state.h"
 #include "screen/graphic_cache.h"
 #include "screen/picture_list.h"
+#include "screen/screen_transition.h"
+#include "screen/text_icons.h"
 #include "shell/engine_trace.h"
 #include "shell/scene_object.h"
 
@@ -21,8 +23,8 @@ void restore(int32_t mode) {
     ReLoadGraphic(mode);
     LoadTextIcons();
     RestorePictureGraphics(mode);
-    Game_RuntimeState.CreateScreenBuffers();
-    Game_RuntimeState.SetTransitionImage(-2, 0, 0);
+    CreateScreenBuffers();
+    SetTransitionImage(-2, 0, 0);
     Game_RuntimeState.TilesetReloadRequest = 1;
 }
 

@@ -12,7 +12,6 @@
 #include "platform/gfx.h"
 #include "platform/img.h"
 #include "platform/snd.h"
-#include "platform/sys.h"
 #include "platform/win.h"
 #include "save/frame_skip.h"
 #include "save/pending_saves.h"
@@ -23,6 +22,7 @@
 #include "screen/graphic_cache.h"
 #include "screen/picture_list.h"
 #include "screen/screen_mask.h"
+#include "screen/text_icons.h"
 #include "shell/engine_globals.h"
 #include "shell/engine_trace.h"
 #include "shell/frame_loop.h"
@@ -50,19 +50,7 @@ void releaseImages() {
     ReleaseGraphicCache();
     Img_DeleteAll();
     Img_DeleteAllSoft();
-    for (const auto& [name, handle] : Game_ScreenMask.LoadedMasks)
-        Sys_DeleteHandle(handle);
-    Game_ScreenMask.LoadedMasks.clear();
-    if (Game_ScreenMask.MaskScreenCreated) {
-        Gfx_FillMask(0);
-        RecordMaskOperation(-1, -1, -1, 0, "");
-    }
-}
-
-// The old images are deleted first.
-void makeScreenBuffers() {
-    Game_RuntimeState.CreateScreenBuffers();
-    ReservedCommonEvent = -1;
+    ClearScreenMask();
 }
 
 void readCommonEvents() {
@@ -128,7 +116,7 @@ void RunResetPass(EngineRun& run) {
     run.resetPasses += 1;
 
     releaseImages();
-    makeScreenBuffers();
+    CreateScreenBuffers();
     Game_PictureList.Clear(true);
     PictureSortEnabled = 0;
     LoadKeyWaitCursor(scene.messageWindow);
@@ -159,11 +147,11 @@ void RunResetPass(EngineRun& run) {
 
     // The fresh record carries the screen images made above; they are made
     // once more below, when the old ones are deleted.
-    const KitHandle capture = Game_RuntimeState.TransitionCaptureImage;
-    const KitHandle substitute = Game_RuntimeState.SubstituteMapImage;
+    const KitHandle capture = Game_RuntimeState.TransitionCapture;
+    const KitHandle substitute = Game_RuntimeState.FrozenScreen;
     Game_RuntimeState = RuntimeStateRecord{};
-    Game_RuntimeState.TransitionCaptureImage = capture;
-    Game_RuntimeState.SubstituteMapImage = substitute;
+    Game_RuntimeState.TransitionCapture = capture;
+    Game_RuntimeState.FrozenScreen = substitute;
     for (int32_t k = 0; k < 3; ++k) {
         const int32_t count = SystemDb.DataCount(k + 1);
         Game_RuntimeState.SoundSlotBase[k] = count - 10;
@@ -193,7 +181,7 @@ void RunResetPass(EngineRun& run) {
     rs.TransferMapId = SystemDb.GetNumber(7, 0, 0);
     rs.TransferX = halfTiles(SystemDb.GetNumber(7, 0, 1));
     rs.TransferY = halfTiles(SystemDb.GetNumber(7, 0, 2));
-    makeScreenBuffers();
+    CreateScreenBuffers();
 
     TraceEngineStep("LoadTileSets");
     LoadTileSets(LoadedTileSets, BasicDataFolderName + "TileSetData.dat");

@@ -6,12 +6,15 @@
 #include "interpreter/script_world.h"
 #include "map/game_map.h"
 #include "map/map_script_links.h"
+#include "map/tileset_graphics.h"
 #include "platform/img.h"
 #include "save/system_state.h"
 #include "screen/game_runtime_state.h"
+#include "screen/window_owner.h"
 #include "shell/command_world_links.h"
 #include "shell/engine_globals.h"
 #include "shell/game_state_information.h"
+#include "shell/message_world_links.h"
 #include "shell/shutdown.h"
 #include "shell/text_input_field.h"
 #include "sound/sound_script_links.h"
@@ -20,7 +23,7 @@ namespace {
 
 void freezeScreen() {
     SystemState.LiveDrawing = 0;
-    Img_CaptureScreen(ScreenWidth, ScreenHeight, Game_RuntimeState.SubstituteMapImage);
+    Img_CaptureScreen(ScreenWidth, ScreenHeight, Game_RuntimeState.FrozenScreen);
 }
 
 }  // namespace
@@ -49,10 +52,14 @@ void ConnectScriptWorld() {
     ConnectSoundToScripts();
     ConnectDownloadToScripts();
     ConnectCommandWorld();
-    // An interpreter that goes away (a map change, a load) lets go of its text
-    // field, and of the download it waits for, whose end must not write to it.
+    ConnectMessageWorld();
+    EndGameOnBadTile = [](int32_t exitCode) { ShutdownAndExit(exitCode); };
+    // An interpreter that goes away (a map change, a load, the end of a child)
+    // lets go of its text field, of the windows that wait for it, and of the
+    // download it waits for, whose end must not write to it.
     World.releaseInterpreter = [](Game_EventInterpreter& interpreter) {
         ReleaseTextInputField(interpreter);
+        ForgetWindowOwner(&interpreter);
         ForgetDownloadBusyFlag(&interpreter.waitDownload);
     };
 }

@@ -28,9 +28,9 @@ void writeGameTitle() {
     const std::string title = LoadedBasicData.GameTitle.Get();
     const std::string plus = LoadedBasicData.GameTitlePlus.Get();
     std::string text;
-    if (rs.CursorLockEnabled == 1)
+    if (rs.MouseLockEnabled == 1)
         text = format(LocalizedText("%s%s 　%s　 F4:画面変更 / F8:情報変更 / F9:カーソルロック[%s]"),
-                      title.c_str(), plus.c_str(), soft, rs.CursorLockOn == 1 ? "ON" : "OFF");
+                      title.c_str(), plus.c_str(), soft, rs.MouseLocked == 1 ? "ON" : "OFF");
     else
         text =
             format(LocalizedText("%s%s 　%s　 F4:画面変更 / F8:情報変更"), title.c_str(), plus.c_str(), soft);
@@ -53,9 +53,9 @@ void writeFrameRates() {
                            : mode == 1 ? LocalizedText("中スペック用/ノーマル")
                                        : LocalizedText("低スペック用/ガクガク");
     std::string text;
-    if (rs.CursorLockEnabled == 1)
+    if (rs.MouseLockEnabled == 1)
         text = format(LocalizedText("[描画FPS%d/内部FPS%d] [%s%s]　 F8:情報変更 / F9:カーソルロック[%s]"),
-                      s.drawnLastSecond, internal, modeText, hint, rs.CursorLockOn == 1 ? "ON" : "OFF");
+                      s.drawnLastSecond, internal, modeText, hint, rs.MouseLocked == 1 ? "ON" : "OFF");
     else
         text = format(LocalizedText("[描画FPS%d/内部FPS%d] [%s%s]　 F8:情報変更"), s.drawnLastSecond,
                       internal, modeText, hint);

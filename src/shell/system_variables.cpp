@@ -398,7 +398,7 @@ int32_t readComputed(S& s, int32_t index) {
         case 13:
             return live.MainInterpreter.list ? 1 : 0;
         case 20:
-            return Game_RuntimeState.ChoiceCursorIndex;
+            return Game_RuntimeState.ChoiceCursor;
         case 30: {
             const uint32_t paused = LoadedBasicData.DataVersion >= 334
                                         ? static_cast<uint32_t>(Game_RuntimeState.PausedMilliseconds)
@@ -427,9 +427,9 @@ int32_t readComputed(S& s, int32_t index) {
         case 57:
             return GetKeyConfig(index - 55, false, &s);
         case 69:
-            return Game_RuntimeState.CursorLockEnabled;
+            return Game_RuntimeState.MouseLockEnabled;
         case 70:
-            return Game_RuntimeState.CursorLockOn;
+            return Game_RuntimeState.MouseLocked;
         case 71:
             return InputState.mouseX;
         case 72:
@@ -776,11 +776,11 @@ void WriteSystemString(Game_Variables&, int32_t index, std::string text) {
             break;
         case 30:
             live.ParallaxFileName = std::move(text);
-            ParallaxReloadRequest = 1;
+            Game_RuntimeState.ParallaxByFileName = 1;
             break;
         case 31:
             live.FogFileName = std::move(text);
-            FogReloadRequest = 1;
+            Game_RuntimeState.FogByFileName = 1;
             break;
         default:
             break;

@@ -319,7 +319,7 @@ TEST(GraphicsRestore, TheCallbackRestoresImagesAndTheTilesetFollows) {
     Gfx_RunRestoreCallback();
     EXPECT_EQ(countOf(g.harness.Steps(), "RestoreGraphics"), 1);
     EXPECT_EQ(Game_RuntimeState.TilesetReloadRequest, 1);
-    EXPECT_GT(Game_RuntimeState.SubstituteMapImage, 0);
+    EXPECT_GT(Game_RuntimeState.FrozenScreen, 0);
     g.harness.RunFrames(1);
     EXPECT_EQ(Game_RuntimeState.TilesetReloadRequest, 0);
 }

@@ -169,7 +169,7 @@ TEST_F(SystemVariables, FrameSkipAndKeys) {
 
 TEST_F(SystemVariables, ReadOnlyValuesComeFromTheirOwners) {
     Game_RuntimeState.MessageOpen = 1;
-    Game_RuntimeState.ChoiceCursorIndex = 2;
+    Game_RuntimeState.ChoiceCursor = 2;
     InterpreterStepCounter = 77;
     DownloadStatusValues[0] = 1234;
     DownloadStatusValues[1] = -1;
@@ -426,9 +426,9 @@ TEST_F(SystemVariables, SystemStrings) {
     Variables.SetVariableString(9900026, nullptr, "<pre>");
     EXPECT_EQ(SystemState.SystemString26, "<pre>");
     Variables.SetVariableString(9900030, nullptr, "bg.png");
-    EXPECT_EQ(ParallaxReloadRequest, 1);
+    EXPECT_EQ(Game_RuntimeState.ParallaxByFileName, 1);
     Variables.SetVariableString(9900031, nullptr, "fog.png");
-    EXPECT_EQ(FogReloadRequest, 1);
+    EXPECT_EQ(Game_RuntimeState.FogByFileName, 1);
     EXPECT_EQ(Variables.GetVariableString(9900031), "fog.png");
     Variables.SetVariableString(9900005, nullptr, "x");
     Variables.SetVariableString(9900025, nullptr, "x");

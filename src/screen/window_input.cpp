@@ -1,0 +1,3 @@
+#include "screen/window_input.h"
+
+WindowInputRecord (*ReadWindowInput)() = [] { return WindowInputRecord{}; };

@@ -1,0 +1,29 @@
+#include "shell/shown_text_clipboard.h"
+
+#include "base/escaped_text.h"
+#include "screen/game_runtime_state.h"
+#include "screen/picture_list.h"
+#include "shell/clipboard.h"
+#include "shell/game_ini.h"
+
+void CopyShownMessage(const std::string& text) {
+    if (ClipBoard_Use < 1 || MainText_to_ClipBoard < 1) return;
+    SetClipboardText(EscapedDecode(text).c_str());
+}
+
+void CopyTextToClipboard() {
+    if (SelectedText_to_ClipBoard_F2 < 1 || ClipBoard_Use < 1) return;
+    const int32_t cursor = Game_RuntimeState.ChoiceCursor;
+    std::string chosen;
+    if (cursor >= 0 && cursor <= 9) {
+        chosen = EscapedDecode(Game_RuntimeState.ChoiceTexts[static_cast<size_t>(cursor)]);
+    } else {
+        const std::vector<Game_Picture>& pictures = Game_PictureList.pictures;
+        auto found = pictures.rbegin();
+        for (; found != pictures.rend(); ++found)
+            if (GetPictureInfo(*found, 8) >= 1 && found->textFlag == 1 && found->lastDrawOpacity >= 1) break;
+        if (found == pictures.rend()) return;
+        chosen = EscapedDecode(found->text);
+    }
+    SetClipboardText(EscapedDecode(chosen).c_str());
+}
