@@ -1,8 +1,7 @@
-#include "save/save_file.h"
+#include "save/save_game.h"
 
 #include "save/pending_saves.h"
 
-// Stand-in until the save snapshots land: there is nothing to write yet.
 bool WriteSaveFile(const std::string& name, int32_t) {
     RemovePendingSave(name);
     return false;
