@@ -51,6 +51,7 @@
 #include "map/map_variable_cells.h"
 #include "map/parallax_fog.h"
 #include "save/pending_saves.h"
+#include "save/save_links.h"
 #include "save/save_slot_cache.h"
 #include "save/system_state.h"
 #include "screen/font_table.h"
@@ -68,6 +69,7 @@
 #include "shell/input_state.h"
 #include "shell/monitor_list.h"
 #include "shell/replay_record.h"
+#include "shell/save_shell_links.h"
 #include "shell/scene_object.h"
 #include "shell/shutdown.h"
 #include "shell/status_line.h"
@@ -218,7 +220,10 @@
     X(SystemState)             \
     X(StateLoadedThisFrame, 0) \
     X(PendingWrites)           \
-    X(SaveCache)
+    X(SaveCache)               \
+    X(SaveLinks, &SaveLinkReplayPlaying, &SaveLinkReadReplaySection, &SaveLinkUseReplaySection,                    \
+      &SaveLinkStoreInputPermissions, &SaveLinkRestoreInputPermissions, &SaveLinkResetStatusLine,                \
+      &SaveLinkEndProgram)
 
 // ---- download ----
 #define ENGINE_GLOBALS_DOWNLOAD(X) \
