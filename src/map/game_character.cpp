@@ -88,5 +88,14 @@ void Game_Character::PlaceAt(int32_t px, int32_t py, int32_t unit) {
     drawnY = y * TileSize * 2;
 }
 
+// Turning arrives with character movement.
+void Game_Character::TurnTowardPlayer() {}
+
+// Routes are not run yet: a forced route counts as done at once, so that
+// scripts waiting for it go on.
+void Game_Character::ForceMoveRoute(MoveRoute forced) {
+    route = std::move(forced);
+}
+
 // The step width and patterns arrive with character movement.
 void Game_Character::ApplyBasicSettings() {}

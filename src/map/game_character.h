@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "data/move_route.h"
+
 class Game_Character {
   public:
     std::string chipFile;
@@ -42,6 +44,10 @@ class Game_Character {
     int16_t extraImageNumber = -1;
     // 1 makes the sprite load the overlay chips again.
     int32_t overlayReload = 0;
+    int16_t opacity = 255;
+    uint8_t directionFixed = 0;
+    uint8_t forcedRoute = 0;  // 1 while a forced move route runs
+    MoveRoute route;
 
     virtual ~Game_Character() = default;
 
@@ -54,6 +60,9 @@ class Game_Character {
     void SlideByPixels(int32_t dx, int32_t dy);
     // Places the character, clamped to the map; unit 1 takes half tiles, 0 tiles.
     void PlaceAt(int32_t px, int32_t py, int32_t unit);
+    void TurnTowardPlayer();
+    // Gives the character a route that runs before its own.
+    void ForceMoveRoute(MoveRoute forced);
     // The movement settings of Game.dat.
     void ApplyBasicSettings();
 };

@@ -34,22 +34,36 @@ void Game_Map::Setup(int32_t mapId) {
         event.y = source.y * 2;
         event.drawnX = event.x * TileSize * 2;
         event.drawnY = event.y * TileSize * 2;
+        event.source = source;
         Events.push_back(std::move(event));
     }
+    for (Game_Event& event : Events)
+        event.ChoosePage(0);
     if (ParallelCommons.empty()) {
         for (size_t i = 0; i < CommonEventList.size(); ++i) {
             const int trigger = CommonEventList[i].condition & 0x0F;
             if (trigger == 2 || trigger == 3) ParallelCommons.push_back({static_cast<int32_t>(i), {}});
         }
     }
+    for (ParallelCommonEvent& slot : ParallelCommons)
+        slot.Refresh();
 }
 
 // Music arrives with the sound subsystem.
 void Game_Map::PlayMapMusic() {}
 
-// Scrolling, shaking and event updates arrive with the map subsystem; the
-// refresh request is taken so that it does not pile up.
+// Scrolling, shaking and event updates arrive with the map subsystem.
 void Game_Map::Update() {
+    // The map update opens the frame's interpreter work: the step budget starts anew.
+    InterpreterStepCounter = 0;
+    if (RefreshRequest) RefreshEvents();
+}
+
+void Game_Map::RefreshEvents() {
+    for (Game_Event& event : Events)
+        event.ChoosePage(0);
+    for (ParallelCommonEvent& slot : ParallelCommons)
+        slot.Refresh();
     RefreshRequest = 0;
 }
 

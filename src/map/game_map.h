@@ -8,14 +8,8 @@
 
 #include "data/map_data.h"
 #include "interpreter/game_event_interpreter.h"
+#include "interpreter/parallel_common_event.h"
 #include "map/game_event.h"
-
-// A common event that runs in parallel on every map: its index in
-// CommonEventList and its interpreter while it runs (empty while stopped).
-struct ParallelCommonEvent {
-    int32_t commonEvent = 0;
-    std::vector<Game_EventInterpreter> interpreters;
-};
 
 class Game_Map {
   public:
@@ -43,6 +37,9 @@ class Game_Map {
     void PlayMapMusic();
     // Once per frame: refresh pass, scroll, shake and the map's events.
     void Update();
+    // Chooses the page of every map event again, starts or stops the
+    // parallel common events, and clears RefreshRequest.
+    void RefreshEvents();
     // Reads the three tile layers again from the map file.
     void ReloadLayers(int32_t mapId);
 };

@@ -17,7 +17,6 @@ struct RuntimeStateRecord {
     int32_t TransferMapId = 0;
     int32_t TransferX = 0;
     int32_t TransferY = 0;
-    int32_t ReservedCommonEvent = -1;
     uint8_t TransitionPrepared = 0;
     uint8_t TransferBlackout = 0;
     uint8_t TilesetReloadRequest = 0;

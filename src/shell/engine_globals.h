@@ -44,6 +44,7 @@
 #include "data/game_basic_data.h"
 #include "data/tile_set.h"
 #include "download/game_download.h"
+#include "interpreter/game_event_interpreter.h"
 #include "interpreter/interpreter_location.h"
 #include "map/game_event.h"
 #include "map/game_map.h"
@@ -183,7 +184,9 @@
     X(ErrorLocationSource, &RunningInterpreterLocationText) \
     X(RunningCommandLocation)                               \
     X(RunningInterpreter, nullptr)                          \
-    X(InterpreterStepCounter, 0)
+    X(InterpreterStepCounter, 0)                            \
+    X(FrameStartMicroseconds, 0)                            \
+    X(ReservedCommonEvent, -1)
 
 // ---- map: the current map and the party ----
 #define ENGINE_GLOBALS_MAP(X)   \

@@ -6,6 +6,7 @@
 #include "data/game_basic_data.h"
 #include "data/tile_set.h"
 #include "interpreter/common_event_compiler.h"
+#include "interpreter/game_event_interpreter.h"
 #include "map/game_map.h"
 #include "map/game_player.h"
 #include "platform/gfx.h"
@@ -61,7 +62,7 @@ void releaseImages() {
 // The old images are deleted first.
 void makeScreenBuffers() {
     Game_RuntimeState.CreateScreenBuffers();
-    Game_RuntimeState.ReservedCommonEvent = -1;
+    ReservedCommonEvent = -1;
 }
 
 void readCommonEvents() {

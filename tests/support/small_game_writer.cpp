@@ -89,6 +89,7 @@ std::vector<uint8_t> mapFile(const SmallGameOptions& game, int32_t m) {
         event.pages[0].commands = script(game.commandsPerList);
         map.events.push_back(event);
     }
+    if (m == 0 && !game.firstMapEvents.empty()) map.events = game.firstMapEvents;
     return MakeMapFile(map);
 }
 
@@ -105,6 +106,10 @@ SmallGameDatabases databases(const SmallGameOptions& game) {
         DbTypeSpec& sounds = dbs.system.types[static_cast<size_t>(type)];
         sounds.entries.resize(static_cast<size_t>(game.soundEntries), sounds.entries.front());
         sounds.dataNames.clear();
+    }
+    if (game.normalVariables > 0) {
+        DbTypeSpec& normal = dbs.system.types[14];
+        normal.entries.resize(static_cast<size_t>(game.normalVariables), normal.entries.front());
     }
     DbTypeSpec& places = dbs.system.types[7];
     places.entries[0].numbers = {game.startMap, game.startX, game.startY};

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data/common_event.h"
+#include "data/map_event.h"
 
 struct SmallGameOptions {
     std::string title = "Small Game";
@@ -28,6 +29,8 @@ struct SmallGameOptions {
     int32_t mapWidth = 20;
     int32_t mapHeight = 15;
     int32_t eventsPerMap = 2;
+    // The events of map 0 in place of the generated ones, when not empty.
+    std::vector<MapEvent> firstMapEvents;
     int32_t startMap = 0;
     int32_t startX = 5;  // tiles
     int32_t startY = 4;
@@ -35,6 +38,8 @@ struct SmallGameOptions {
     int32_t commandsPerList = 1;
     // Entries of each system database type 1 to 3 (BGM, BGS, SE).
     int32_t soundEntries = 3;
+    // Normal variables (system database type 14); 0 keeps the writer's default.
+    int32_t normalVariables = 0;
 };
 
 // A data file name and its bytes, relative to the data folder.

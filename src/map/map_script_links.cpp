@@ -1,0 +1,122 @@
+#include "map/map_script_links.h"
+
+#include "data/game_basic_data.h"
+#include "interpreter/game_event_interpreter.h"
+#include "interpreter/script_world.h"
+#include "map/game_event.h"
+#include "map/game_map.h"
+#include "map/game_player.h"
+
+namespace {
+
+Game_Event* eventOnMap(int32_t eventId) {
+    const int32_t index = CurrentMap.Map.FindEventIndex(eventId);
+    if (index < 0 || static_cast<size_t>(index) >= CurrentMap.Events.size()) return nullptr;
+    return &CurrentMap.Events[static_cast<size_t>(index)];
+}
+
+Game_Character* characterByNumber(int32_t number, int32_t eventId) {
+    if (number >= -7 && number <= -3) {
+        const size_t follower = static_cast<size_t>(-number - 3);
+        return follower < CurrentPlayer.followers.size() ? &CurrentPlayer.followers[follower] : nullptr;
+    }
+    if (number == -2) return &CurrentPlayer;
+    if (number == -1) number = eventId;
+    return number >= 0 ? eventOnMap(number) : nullptr;
+}
+
+bool anyForcedRouteRuns() {
+    if (CurrentPlayer.forcedRoute) return true;
+    for (const Game_Character& follower : CurrentPlayer.followers)
+        if (follower.forcedRoute) return true;
+    for (const Game_Event& event : CurrentMap.Events)
+        if (event.forcedRoute) return true;
+    return false;
+}
+
+// The first event that asked to start and is not being erased runs in the
+// main interpreter; one that was not started by its autorun trigger first
+// turns toward the player.
+bool startRequestedMapEvent(Game_EventInterpreter& interpreter) {
+    for (Game_Event& event : CurrentMap.Events) {
+        if (!event.startRequest || event.eraseDuration != -1) continue;
+        if (event.trigger != 1) {
+            event.startRequest = 0;
+            if (!event.turnedToPlayer) {
+                event.savedDirection = event.direction;
+                event.TurnTowardPlayer();
+                event.turnedToPlayer = 1;
+            }
+        }
+        interpreter.ownList = event.commands;
+        interpreter.LoadCommandList(&interpreter.ownList, event.id, -1);
+        return true;
+    }
+    return false;
+}
+
+bool mapEventListEnded(int32_t eventId) {
+    const int32_t index = CurrentMap.Map.FindEventIndex(eventId);
+    if (index < 0) return false;
+    if (static_cast<size_t>(index) < CurrentMap.Events.size()) {
+        Game_Event& event = CurrentMap.Events[static_cast<size_t>(index)];
+        if (event.turnedToPlayer) {
+            event.turnedToPlayer = 0;
+            if (!event.directionFixed && event.savedDirection != 0)
+                event.direction = static_cast<int16_t>(event.savedDirection);
+        }
+    }
+    return true;
+}
+
+bool eraseMapEvent(int32_t eventId, int32_t fade) {
+    Game_Event* event = eventOnMap(eventId);
+    if (!event) return false;
+    event->eraseStartOpacity = event->opacity;
+    event->eraseCountdown = fade;
+    event->eraseDuration = fade;
+    if (fade == 0) event->opacity = 0;
+    return true;
+}
+
+bool mapEventPageCommands(int32_t eventId, int32_t page, std::vector<EventCommand>& commands) {
+    Game_Event* event = eventOnMap(eventId);
+    if (!event) return false;
+    if (page < 0) {
+        if (LoadedBasicData.DataVersion >= 323) event->ChoosePage(0);
+        commands = event->commands;
+        if (commands.empty()) commands.emplace_back().ints = {-1};
+        return true;
+    }
+    if (static_cast<size_t>(page) >= event->source.pages.size()) return false;
+    commands = event->source.pages[static_cast<size_t>(page)].commands;
+    return true;
+}
+
+void requestMapEventStart(int32_t eventId) {
+    Game_Event* event = eventOnMap(eventId);
+    if (event && !event->commands.empty() && event->eraseDuration == -1) event->startRequest = 1;
+}
+
+}  // namespace
+
+void ConnectMapToScripts() {
+    World.currentMapId = [] { return CurrentMap.MapId; };
+    World.requestEventRefresh = [] { CurrentMap.RefreshRequest = 1; };
+    World.refreshEventsIfRequested = [] {
+        if (CurrentMap.RefreshRequest) CurrentMap.RefreshEvents();
+    };
+    World.characterByNumber = characterByNumber;
+    World.characterId = [](const Game_Character& character) { return character.id; };
+    World.forcedRouteRuns = [](const Game_Character& character) { return character.forcedRoute != 0; };
+    World.anyForcedRouteRuns = anyForcedRouteRuns;
+    World.startRequestedMapEvent = startRequestedMapEvent;
+    World.mapEventListEnded = mapEventListEnded;
+    World.eraseMapEvent = eraseMapEvent;
+    World.mapEventPageCommands = mapEventPageCommands;
+    World.requestMapEventStart = requestMapEventStart;
+    World.refreshPageLooks = [](Game_Character& character) { character.ChoosePage(1); };
+    World.forceMoveRoute = [](Game_Character& character, MoveRoute route) {
+        character.ForceMoveRoute(std::move(route));
+    };
+}
