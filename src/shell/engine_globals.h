@@ -44,6 +44,7 @@
 #include "data/game_basic_data.h"
 #include "data/tile_set.h"
 #include "download/game_download.h"
+#include "interpreter/cmd_save.h"
 #include "interpreter/game_event_interpreter.h"
 #include "interpreter/interpreter_location.h"
 #include "map/game_event.h"
@@ -52,8 +53,10 @@
 #include "map/map_variable_cells.h"
 #include "map/parallax_fog.h"
 #include "save/pending_saves.h"
+#include "save/save_game.h"
 #include "save/save_links.h"
 #include "save/save_slot_cache.h"
+#include "save/slot_values.h"
 #include "save/system_state.h"
 #include "screen/font_table.h"
 #include "screen/game_runtime_state.h"
@@ -218,15 +221,17 @@
     X(SoundDeviceMissing, false)
 
 // ---- save: the play state that saves hold, and the slot writes ----
-#define ENGINE_GLOBALS_SAVE(X) \
-    X(FrameSkipMode, 0)        \
-    X(SystemState)             \
-    X(StateLoadedThisFrame, 0) \
-    X(PendingWrites)           \
-    X(SaveCache)               \
-    X(SaveLinks, &SaveLinkReplayPlaying, &SaveLinkReadReplaySection, &SaveLinkUseReplaySection,                    \
-      &SaveLinkStoreInputPermissions, &SaveLinkRestoreInputPermissions, &SaveLinkResetStatusLine,                \
-      &SaveLinkEndProgram)
+#define ENGINE_GLOBALS_SAVE(X)                                                                         \
+    X(FrameSkipMode, 0)                                                                                \
+    X(SystemState)                                                                                     \
+    X(StateLoadedThisFrame, 0)                                                                         \
+    X(PendingWrites)                                                                                   \
+    X(SaveCache)                                                                                       \
+    X(SaveLinks, &SaveLinkReplayPlaying, &SaveLinkReadReplaySection, &SaveLinkUseReplaySection,        \
+      &SaveLinkStoreInputPermissions, &SaveLinkRestoreInputPermissions, &SaveLinkResetStatusLine,      \
+      &SaveLinkEndProgram)                                                                             \
+    X(SaveCommands, &FlushPendingSaveWrites, &SaveLinkStoreKeySettings, &SaveGame, &LoadGame, nullptr, \
+      &ReadSlotVariable, &ReadSlotString, &WriteSlotVariable, &WriteSlotString)
 
 // ---- download ----
 #define ENGINE_GLOBALS_DOWNLOAD(X) \

@@ -64,6 +64,10 @@ void SaveLinkRestoreInputPermissions(const SystemStateRecord& state) {
     InputState.enablePad = state.MouseEnable2 != 0;
 }
 
+void SaveLinkStoreKeySettings() {
+    SaveLinkStoreInputPermissions(SystemState);
+}
+
 void SaveLinkResetStatusLine() {
     StatusLineState.lastMode = -10;
 }

@@ -13,4 +13,6 @@ void SaveLinkUseReplaySection(const std::vector<uint8_t>& section, bool restart)
 void SaveLinkStoreInputPermissions(SystemStateRecord& state);
 void SaveLinkRestoreInputPermissions(const SystemStateRecord& state);
 void SaveLinkResetStatusLine();
+// The save command stores the input permissions in the live SystemState.
+void SaveLinkStoreKeySettings();
 void SaveLinkEndProgram();
