@@ -10,6 +10,7 @@
 #include "base/save_buffer.h"
 #include "data/data_file_guard.h"
 #include "map/game_map.h"
+#include "platform/headless.h"
 #include "map/map_save_block.h"
 #include "save/pending_saves.h"
 #include "save/save_slot_cache.h"
@@ -109,11 +110,14 @@ TEST(SaveGame, EngineSaveParsedByHand) {
 TEST(SaveGame, RoundTripIntoTheLiveGameAndIntoAFreshEngine) {
     std::string saved;
     TempFolder other;
+    std::vector<uint32_t> frameBefore;
     {
         Game g;
         ASSERT_TRUE(g.Start());
         changeLiveState(77);
-        saved = std::string();
+        g.harness.RunFrames(2);
+        int w = 0, h = 0;
+        frameBefore = platform::Headless_PresentedFrame(&w, &h);
         const std::vector<uint8_t> before = liveState();
         SaveGame(kDefaultSavePrefix, 1);
         EXPECT_EQ(SystemState.LastSlot, 1);
@@ -123,7 +127,8 @@ TEST(SaveGame, RoundTripIntoTheLiveGameAndIntoAFreshEngine) {
         EXPECT_EQ(Variables.GetVariable(kVariable), 77);
         EXPECT_EQ(Game_RuntimeState.RebuildSceneFlag, 1);
         EXPECT_TRUE(SaveCache.Snapshots.empty());
-        saved = std::string(reinterpret_cast<const char*>(g.Bytes(kSlot1).data()), g.Bytes(kSlot1).size());
+        const std::vector<uint8_t> file = g.Bytes(kSlot1);
+        saved.assign(file.begin(), file.end());
         WriteSmallGame(other.Path(), {});
         other.Write(kSlot1, saved);
     }
@@ -134,6 +139,8 @@ TEST(SaveGame, RoundTripIntoTheLiveGameAndIntoAFreshEngine) {
     EXPECT_EQ(Variables.GetVariable(kVariable), 77);
     EXPECT_EQ(SystemState.ParallaxFileName, "sky77");
     EXPECT_EQ(fresh.RunFrames(2), 2);
+    int w = 0, h = 0;
+    EXPECT_EQ(platform::Headless_PresentedFrame(&w, &h), frameBefore);
 }
 
 // A damaged body, packed as the engine packs it.
