@@ -162,7 +162,7 @@ bool applyBody(int32_t bodyStart, int32_t slot) {
     Img_DeleteAll();
     Game_RuntimeState.CreateScreenBuffers();
     Game_RuntimeState.RebuildSceneFlag = 1;
-    CurrentMap = Game_Map();
+    CurrentMap.Clear();
     SelectDefaultFonts();
     ClearFontTable();
     LoadTextIcons();
@@ -180,6 +180,7 @@ bool applyBody(int32_t bodyStart, int32_t slot) {
         CompileCommonEvents();
     }
     SetFrameSkipMode(SystemState.FrameSkipSetting);
+    GlobalSoundManager.SeQueue.clear();
     LoadDatabases(false);
     BuildDatabaseNameTables();
 

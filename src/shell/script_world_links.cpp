@@ -8,7 +8,9 @@
 #include "save/system_state.h"
 #include "screen/game_runtime_state.h"
 #include "shell/engine_globals.h"
+#include "shell/game_state_information.h"
 #include "shell/shutdown.h"
+#include "sound/sound_script_links.h"
 
 namespace {
 
@@ -38,5 +40,7 @@ void ConnectScriptWorld() {
     World.freezeScreen = freezeScreen;
     World.unfreezeScreen = [] { SystemState.LiveDrawing = 1; };
     World.moveRouteStepAtOnce = [] { return SystemState.InstantMoveRoutes != 0; };
+    World.gameInformation = GameStateInformation;
     ConnectMapToScripts();
+    ConnectSoundToScripts();
 }

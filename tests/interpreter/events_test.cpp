@@ -74,7 +74,7 @@ TEST_F(ScriptGame, AnEventErasesItselfAndIsNotStartedAgain) {
     Frames(5);
     EXPECT_EQ(V(1), 1);
     ASSERT_EQ(CurrentMap.Events.size(), 1u);
-    EXPECT_EQ(CurrentMap.Events[0].eraseDuration, 0);
+    EXPECT_EQ(CurrentMap.Events[0].eraseFrames, 0);
     EXPECT_EQ(CurrentMap.Events[0].opacity, 0);
 }
 
@@ -142,7 +142,7 @@ TEST_F(ScriptGame, AnEventStartedByTheMainInterpreterTurnsBackAtItsEnd) {
     ASSERT_EQ(CurrentMap.Events.size(), 1u);
     Game_Event& event = CurrentMap.Events[0];
     ASSERT_EQ(event.turnedToPlayer, 1);
-    const int32_t before = event.savedDirection;
+    const int32_t before = event.restoreDirection;
     event.direction = static_cast<int16_t>(before == 8 ? 2 : 8);
     Frames(5);
     EXPECT_EQ(V(1), 1);
