@@ -5,6 +5,7 @@
 
 #include "base/error_report.h"
 #include "base/save_buffer.h"
+#include "base/save_reads.h"
 #include "data/tile_set.h"
 #include "map/game_map.h"
 #include "map/game_player.h"
@@ -16,31 +17,9 @@ namespace {
 
 SaveBufferRecord& B = SaveBuffer;
 
-// Sizes read from a save are bounded before anything is allocated: a count
-// of entries of at least `bytes` each must fit in what is left.
-bool fits(int64_t count, int64_t bytes) {
-    if (count >= 0 && count * bytes <= B.BytesLeft()) return true;
-    B.OverRead = 1;
-    return false;
-}
-
 // A map side longer than any editor makes is damage.
 constexpr int32_t kMaxMapSide = 10000;
 constexpr uint16_t kOverlayNameMax = 259;
-
-bool rd(int32_t& v) {
-    return B.ReadI32(&v);
-}
-bool rd(int16_t& v) {
-    return B.ReadI16(&v);
-}
-bool rd(uint8_t& v) {
-    return B.ReadU8(&v);
-}
-template <typename... T>
-bool rdAll(T&... v) {
-    return (rd(v) && ...);
-}
 
 void writeCharacter(const Game_Character& c) {
     B.WriteI32(c.id);
@@ -83,33 +62,33 @@ void writeCharacter(const Game_Character& c) {
 
 bool readCharacter(Game_Character& c) {
     const uint16_t v = SaveVersion;
-    if (!rdAll(c.id, c.x, c.y, c.height, c.erased)) return false;
+    if (!SaveReadAll(c.id, c.x, c.y, c.height, c.erased)) return false;
     c.drawnX = c.x * TileSize * 2;
     c.drawnY = c.y * TileSize * 2;
-    if (!rd(c.tileGraphic)) return false;
+    if (!SaveRead(c.tileGraphic)) return false;
     std::string chip;
     if (!B.ReadShortString(&chip)) return false;
     c.SetGraphic(chip);
-    if (!rdAll(c.opacity, c.blend, c.direction, c.pattern, c.routeForced, c.through)) return false;
+    if (!SaveReadAll(c.opacity, c.blend, c.direction, c.pattern, c.routeForced, c.through)) return false;
     if (!c.route.Read(1) || !c.savedRoute.Read(1)) {
         B.OverRead = 1;
         return false;
     }
-    if (!rdAll(c.moveType, c.speed, c.frequency, c.animSpeed, c.routeIndex, c.savedRouteIndex,
-               c.directionFixed, c.drawnAbove, c.turnedToPlayer))
+    if (!SaveReadAll(c.moveType, c.speed, c.frequency, c.animSpeed, c.routeIndex, c.savedRouteIndex,
+                     c.directionFixed, c.drawnAbove, c.turnedToPlayer))
         return false;
     int32_t count;
-    if (!rd(count) || !fits(count, 4)) return false;
+    if (!SaveRead(count) || !SaveCountFits(count, 4)) return false;
     c.extraValues.assign(static_cast<size_t>(count), 0);
     for (int32_t& e : c.extraValues)
-        if (!rd(e)) return false;
-    if (v >= 112 && !rdAll(c.walkAnim, c.stepAnim)) return false;
-    if (v >= 115 && !rdAll(c.cycleParam, c.cyclePeriod, c.cyclePhase, c.cycleMode)) return false;
-    if (v >= 120 && !rd(c.stepWidth)) return false;
-    if (v >= 133 && !rdAll(c.fadeTarget, c.fadeFrames, c.fadeLeft)) return false;
+        if (!SaveRead(e)) return false;
+    if (v >= 112 && !SaveReadAll(c.walkAnim, c.stepAnim)) return false;
+    if (v >= 115 && !SaveReadAll(c.cycleParam, c.cyclePeriod, c.cyclePhase, c.cycleMode)) return false;
+    if (v >= 120 && !SaveRead(c.stepWidth)) return false;
+    if (v >= 133 && !SaveReadAll(c.fadeTarget, c.fadeFrames, c.fadeLeft)) return false;
     if (v >= 138) {
         uint16_t overlays;
-        if (!B.ReadU16(&overlays) || !fits(overlays, 2)) return false;
+        if (!B.ReadU16(&overlays) || !SaveCountFits(overlays, 2)) return false;
         for (uint16_t i = 0; i < overlays; ++i) {
             std::string name;
             if (!B.ReadShortString(&name)) return false;
@@ -117,14 +96,14 @@ bool readCharacter(Game_Character& c) {
             if (name.size() > kOverlayNameMax) name.resize(kOverlayNameMax);
             c.SetOverlayGraphic(i + 1, name);
         }
-        if (!rdAll(c.frameOverride, c.spriteEffect, c.pixelX, c.pixelY)) return false;
+        if (!SaveReadAll(c.frameOverride, c.spriteEffect, c.pixelX, c.pixelY)) return false;
         c.drawnX += 4 * c.pixelX;
         c.drawnY += 4 * c.pixelY;
     }
-    if (v >= 139 && !rd(c.standAnimMode)) return false;
+    if (v >= 139 && !SaveRead(c.standAnimMode)) return false;
     if (v >= 140) {
         int32_t packed;
-        if (!rd(packed)) return false;
+        if (!SaveRead(packed)) return false;
         c.basePattern = static_cast<int16_t>(packed & 0xFFFF);
         c.pageDirection = static_cast<int16_t>(static_cast<uint32_t>(packed) >> 16);
     }
@@ -176,13 +155,13 @@ void WriteMapSave(const Game_Map& map) {
 bool ReadMapSave(Game_Map& map, bool setUp) {
     const uint16_t v = SaveVersion;
     int32_t mapId;
-    if (!rd(mapId)) return false;
+    if (!SaveRead(mapId)) return false;
     map.MapId = mapId;
     if (setUp) map.Setup(mapId);
-    if (!rdAll(map.ScrollX, map.ScrollY)) return false;
+    if (!SaveReadAll(map.ScrollX, map.ScrollY)) return false;
     if (v >= 105) {
         int32_t w, h;
-        if (!rdAll(w, h)) return false;
+        if (!SaveReadAll(w, h)) return false;
         if (w < 0 || h < 0 || w > kMaxMapSide || h > kMaxMapSide) {
             B.OverRead = 1;
             return false;
@@ -202,7 +181,7 @@ bool ReadMapSave(Game_Map& map, bool setUp) {
                 map.Map.header.height = h;
             }
         } else {
-            if (!fits(int64_t{3} * w * h, 4)) return false;
+            if (!SaveCountFits(int64_t{3} * w * h, 4)) return false;
             Game_RuntimeState.MapLayersFromFile = 0;
             map.Map.header.width = w;
             map.Map.header.height = h;
@@ -212,28 +191,28 @@ bool ReadMapSave(Game_Map& map, bool setUp) {
             for (auto& layer : map.Map.layers)
                 for (auto& column : layer)
                     for (int32_t& cell : column)
-                        if (!rd(cell)) return false;
+                        if (!SaveRead(cell)) return false;
         }
     }
     if (!B.ReadLongString(&map.BaseTileImage)) return false;
     for (int32_t i = 0; i < autotileNameCount(); ++i)
         if (!B.ReadLongString(&map.AutotileImages[static_cast<size_t>(i)])) return false;
     int32_t flagCount;
-    if (!rd(flagCount) || !fits(flagCount, v <= 99 ? 1 : 4)) return false;
+    if (!SaveRead(flagCount) || !SaveCountFits(flagCount, v <= 99 ? 1 : 4)) return false;
     map.TileFlags.assign(static_cast<size_t>(flagCount), 0);
     for (int32_t& f : map.TileFlags) {
         if (v <= 99) {
             uint8_t b;
-            if (!rd(b)) return false;
+            if (!SaveRead(b)) return false;
             f = b;
-        } else if (!rd(f)) {
+        } else if (!SaveRead(f)) {
             return false;
         }
     }
     if (v < 138 && map.TileFlags.size() > 16) map.TileFlags.insert(map.TileFlags.begin() + 16, 16, 0);
     int32_t eventCount;
     // An event block takes well over 40 bytes.
-    if (!rd(eventCount) || !fits(eventCount, 40)) return false;
+    if (!SaveRead(eventCount) || !SaveCountFits(eventCount, 40)) return false;
     if (static_cast<int32_t>(map.Events.size()) < eventCount) {
         map.Events.resize(static_cast<size_t>(eventCount));
         if (setUp)
@@ -250,15 +229,15 @@ bool ReadMapSave(Game_Map& map, bool setUp) {
         if (!readCharacter(map.Events[static_cast<size_t>(i)])) return false;
     if (v >= 114) {
         MapZoom& z = map.zoom;
-        if (!rdAll(z.targetX, z.startX, z.targetY, z.startY, z.targetPercent, z.startPercent, z.duration,
-                   z.framesLeft, map.ZoomX, map.ZoomY, map.ZoomPercent))
+        if (!SaveReadAll(z.targetX, z.startX, z.targetY, z.startY, z.targetPercent, z.startPercent,
+                         z.duration, z.framesLeft, map.ZoomX, map.ZoomY, map.ZoomPercent))
             return false;
     }
     int32_t spareCount;
-    if (!rd(spareCount) || !fits(spareCount, 4)) return false;
+    if (!SaveRead(spareCount) || !SaveCountFits(spareCount, 4)) return false;
     map.spareValues.assign(static_cast<size_t>(spareCount), 0);
     for (int32_t& s : map.spareValues)
-        if (!rd(s)) return false;
+        if (!SaveRead(s)) return false;
     if (v < 115) {
         const int32_t n = map.Map.header.tileSetNumber;
         if (n >= 0 && static_cast<size_t>(n) < LoadedTileSets.size()) {
@@ -292,7 +271,7 @@ void WritePlayerSave(const Game_Player& player) {
 bool ReadPlayerSave(Game_Player& player) {
     if (!readCharacter(player)) return false;
     int32_t followers;
-    if (!rd(followers) || !fits(followers, 40)) return false;
+    if (!SaveRead(followers) || !SaveCountFits(followers, 40)) return false;
     // The party always has five followers; a save with more is damaged, one
     // with fewer fills the first ones.
     if (followers > kFollowerCount) {
@@ -302,19 +281,20 @@ bool ReadPlayerSave(Game_Player& player) {
     player.followers.resize(kFollowerCount);
     for (int32_t i = 0; i < followers; ++i)
         if (!readCharacter(player.followers[static_cast<size_t>(i)])) return false;
-    if (!rdAll(player.mirrorSteps, player.stepRecorded)) return false;
+    if (!SaveReadAll(player.mirrorSteps, player.stepRecorded)) return false;
     int32_t steps;
-    if (!rd(steps) || !fits(steps, 4)) return false;
+    if (!SaveRead(steps) || !SaveCountFits(steps, 4)) return false;
     player.stepHistory.assign(static_cast<size_t>(steps), 0);
     for (int32_t& s : player.stepHistory)
-        if (!rd(s)) return false;
+        if (!SaveRead(s)) return false;
     if (SaveVersion < 138) return true;
     int32_t trail;
-    if (!rd(trail) || !fits(trail, 8)) return false;
+    if (!SaveRead(trail) || !SaveCountFits(trail, 8)) return false;
     player.pixelTrailX.assign(static_cast<size_t>(trail), 0);
     player.pixelTrailY.assign(static_cast<size_t>(trail), 0);
     for (int32_t i = 0; i < trail; ++i)
-        if (!rdAll(player.pixelTrailX[static_cast<size_t>(i)], player.pixelTrailY[static_cast<size_t>(i)]))
+        if (!SaveReadAll(player.pixelTrailX[static_cast<size_t>(i)],
+                         player.pixelTrailY[static_cast<size_t>(i)]))
             return false;
     return true;
 }

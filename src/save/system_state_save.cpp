@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/save_buffer.h"
+#include "base/save_reads.h"
 #include "base/token_conversion.h"
 #include "platform/win.h"
 #include "save/system_state.h"
@@ -27,18 +28,6 @@ void writeStringList(const std::vector<std::string>& list) {
         B.WriteLongString(s);
 }
 
-bool rd(uint8_t& v) {
-    return B.ReadU8(&v);
-}
-bool rd(int16_t& v) {
-    return B.ReadI16(&v);
-}
-bool rd(int32_t& v) {
-    return B.ReadI32(&v);
-}
-bool rd(float& v) {
-    return B.ReadF32(&v);
-}
 bool rdShort(std::string& s, bool upgrade = false) {
     if (!B.ReadShortString(&s)) return false;
     if (upgrade && SaveVersion < 125) s = UpgradeTextTokens(s);
@@ -48,12 +37,7 @@ bool rdShort(std::string& s, bool upgrade = false) {
 // A count of the list's own entries: each takes at least its count's bytes,
 // so a count beyond the bytes left is damage.
 bool rdCount(int32_t& count, int32_t entryBytes) {
-    if (!rd(count)) return false;
-    if (count < 0 || int64_t{count} * entryBytes > B.BytesLeft()) {
-        B.OverRead = 1;
-        return false;
-    }
-    return true;
+    return SaveRead(count) && SaveCountFits(count, entryBytes);
 }
 
 // Stored lists only grow: a shorter stored list overwrites the first entries.
@@ -64,11 +48,6 @@ bool rdStringList(std::vector<std::string>& list) {
     for (int32_t i = 0; i < count; ++i)
         if (!B.ReadLongString(&list[static_cast<size_t>(i)])) return false;
     return true;
-}
-
-template <typename... T>
-bool rdAll(T&... v) {
-    return (rd(v) && ...);
 }
 
 }  // namespace
@@ -173,58 +152,59 @@ void SystemStateRecord::Save() const {
 
 bool SystemStateRecord::Load() {
     const uint16_t v = SaveVersion;
-    if (!rdAll(SpareByte1, SpareByte2, PlayTimeSeconds, SpareInt, BgmNumber, BgsNumber)) return false;
+    if (!SaveReadAll(SpareByte1, SpareByte2, PlayTimeSeconds, SpareInt, BgmNumber, BgsNumber)) return false;
     // The stored draw ratio and frame-skip mode belong to the player's machine.
     float ratio;
     int32_t skip;
-    if (!rdAll(ratio, skip)) return false;
-    if (!rdAll(SystemVar0, MessageWindowX, MessageWindowY, ChoiceX, ChoiceY, ChoiceDecideSe, ChoiceCursorSe,
-               ChoiceCancelSe, ChoiceStartCursor))
+    if (!SaveReadAll(ratio, skip)) return false;
+    if (!SaveReadAll(SystemVar0, MessageWindowX, MessageWindowY, ChoiceX, ChoiceY, ChoiceDecideSe,
+                     ChoiceCursorSe, ChoiceCancelSe, ChoiceStartCursor))
         return false;
     for (int16_t* tone : {ToneCurrent, ToneTarget, ToneFrom})
-        if (!rdAll(tone[0], tone[1], tone[2])) return false;
-    if (!rdAll(ToneFramesLeft, ToneFramesTotal, FlashColor[0], FlashColor[1], FlashColor[2], FlashFramesLeft,
-               FlashFramesTotal))
+        if (!SaveReadAll(tone[0], tone[1], tone[2])) return false;
+    if (!SaveReadAll(ToneFramesLeft, ToneFramesTotal, FlashColor[0], FlashColor[1], FlashColor[2],
+                     FlashFramesLeft, FlashFramesTotal))
         return false;
-    if (!rdAll(DefaultFontSize, ParallaxNumber, ParallaxSpeedX, ParallaxSpeedY, FogNumber, FogSpeedX,
-               FogSpeedY, FogBlendMode, FogOpacity))
+    if (!SaveReadAll(DefaultFontSize, ParallaxNumber, ParallaxSpeedX, ParallaxSpeedY, FogNumber, FogSpeedX,
+                     FogSpeedY, FogBlendMode, FogOpacity))
         return false;
-    if (!rdAll(MoveDuringEvents, PlayerShadowNumber, KeyRepeatDelay, KeyRepeatInterval, KeyCursorX,
-               KeyCursorYOffset, TextInputBoxX, TextInputBoxY, MessageSpeed, DefaultRevealSpeed,
-               MessageStartDelay, ChoiceFadeMode))
+    if (!SaveReadAll(MoveDuringEvents, PlayerShadowNumber, KeyRepeatDelay, KeyRepeatInterval, KeyCursorX,
+                     KeyCursorYOffset, TextInputBoxX, TextInputBoxY, MessageSpeed, DefaultRevealSpeed,
+                     MessageStartDelay, ChoiceFadeMode))
         return false;
     if (v <= 96) {
         int32_t dropped;
-        if (!rd(dropped)) return false;
+        if (!SaveRead(dropped)) return false;
     }
-    if (!rd(ScrollLock)) return false;
-    if (v >= 98 && !rdAll(TextShadowDistance, MessageMouseInput)) return false;
+    if (!SaveRead(ScrollLock)) return false;
+    if (v >= 98 && !SaveReadAll(TextShadowDistance, MessageMouseInput)) return false;
     if (v >= 100) {
-        if (!rdAll(TransitionImage, TransitionFrames, TransitionFlag)) return false;
+        if (!SaveReadAll(TransitionImage, TransitionFrames, TransitionFlag)) return false;
         if (!rdStringList(StoredPartyImages)) return false;
         int32_t count;
         if (!rdCount(count, 4)) return false;
         if (static_cast<size_t>(count) > FollowerShadowNumbers.size())
             FollowerShadowNumbers.resize(static_cast<size_t>(count));
         for (int32_t i = 0; i < count; ++i)
-            if (!rd(FollowerShadowNumbers[static_cast<size_t>(i)])) return false;
-        if (!rdAll(ChoiceCursorBlend, ParallaxFollow, FogFollow, KeyInputSetting59, KeyInputSetting60))
+            if (!SaveRead(FollowerShadowNumbers[static_cast<size_t>(i)])) return false;
+        if (!SaveReadAll(ChoiceCursorBlend, ParallaxFollow, FogFollow, KeyInputSetting59, KeyInputSetting60))
             return false;
     }
-    if (v >= 101 && !rdAll(DecideKey, DecidePad, CancelKey, CancelPad, SubKey, SubPad)) return false;
-    if (v >= 102 && !rd(FollowerSpacing)) return false;
+    if (v >= 101 && !SaveReadAll(DecideKey, DecidePad, CancelKey, CancelPad, SubKey, SubPad)) return false;
+    if (v >= 102 && !SaveRead(FollowerSpacing)) return false;
     if (v >= 103 && !(rdShort(SystemString26) && rdShort(SystemString27))) return false;
-    if (v >= 104 && !rd(FrameCounter)) return false;
-    if (v >= 106 && !rdAll(MasterVolumeBgm, MasterVolumeBgs, MasterVolumeSe)) return false;
+    if (v >= 104 && !SaveRead(FrameCounter)) return false;
+    if (v >= 106 && !SaveReadAll(MasterVolumeBgm, MasterVolumeBgs, MasterVolumeSe)) return false;
     if (v >= 108) {
-        if (!(rdShort(BgmFileName) && rdAll(BgmEntryVolume, BgmEntryTempo, BgmField3))) return false;
-        if (!(rdShort(BgsFileName) && rdAll(BgsEntryVolume, BgsEntryTempo, BgsField3))) return false;
+        if (!(rdShort(BgmFileName) && SaveReadAll(BgmEntryVolume, BgmEntryTempo, BgmField3))) return false;
+        if (!(rdShort(BgsFileName) && SaveReadAll(BgsEntryVolume, BgsEntryTempo, BgsField3))) return false;
     }
     if (v >= 109) {
-        if (!(rdShort(ParallaxFileName, true) && rdShort(FogFileName, true) && rd(CursorShown))) return false;
+        if (!(rdShort(ParallaxFileName, true) && rdShort(FogFileName, true) && SaveRead(CursorShown)))
+            return false;
         Win_ShowCursor(CursorShown);
     }
-    if (v >= 110 && !rd(FollowersActive)) return false;
+    if (v >= 110 && !SaveRead(FollowersActive)) return false;
     if (v >= 119 &&
         !(rdShort(SpareString1, true) && rdShort(SpareString3, true) && rdShort(SpareString2, true)))
         return false;
@@ -236,21 +216,22 @@ bool SystemStateRecord::Load() {
         {132, &CameraOffsetY},
     };
     for (const auto& [from, field] : laterInts)
-        if (v >= from && !rd(*field)) return false;
-    if (v >= 134 && !rd(InputSetting134)) return false;
-    if (v >= 136 && !rd(InputSetting135)) return false;
+        if (v >= from && !SaveRead(*field)) return false;
+    if (v >= 134 && !SaveRead(InputSetting134)) return false;
+    if (v >= 136 && !SaveRead(InputSetting135)) return false;
     if (v >= 137) {
-        if (!rdAll(MapRowMode, ScreenFilterOn, ScreenFilterValue1, ScreenFilterValue2)) return false;
+        if (!SaveReadAll(MapRowMode, ScreenFilterOn, ScreenFilterValue1, ScreenFilterValue2)) return false;
         for (ScreenFilterStage& s : ScreenFilterStages)
-            if (!rdAll(s.hsbTarget[0], s.hsbTarget[1], s.hsbTarget[2], s.blurTarget, s.hsbCounter,
-                       s.blurCounter))
+            if (!SaveReadAll(s.hsbTarget[0], s.hsbTarget[1], s.hsbTarget[2], s.blurTarget, s.hsbCounter,
+                             s.blurCounter))
                 return false;
         for (ScreenFilterStage& s : ScreenFilterStages)
-            if (!rdAll(s.hsbStart[0], s.hsbStart[1], s.hsbStart[2], s.blurStart, s.hsbTotal, s.blurTotal))
+            if (!SaveReadAll(s.hsbStart[0], s.hsbStart[1], s.hsbStart[2], s.blurStart, s.hsbTotal,
+                             s.blurTotal))
                 return false;
     }
     if (v >= 138) {
-        if (!rdAll(MapMaskSetting, ChoicePaddingX, ChoicePaddingY, Language)) return false;
+        if (!SaveReadAll(MapMaskSetting, ChoicePaddingX, ChoicePaddingY, Language)) return false;
         if (Language != -1) LanguageIndex = Language <= 0 ? 0 : 1;
         if (!B.ReadLongString(&SpareLongString)) return false;
         if (!rdStringList(RequestedFaces)) return false;
@@ -258,9 +239,9 @@ bool SystemStateRecord::Load() {
     if (v >= 141) {
         if (!B.ReadBytes(ButtonEnable.data(), static_cast<int32_t>(ButtonEnable.size()))) return false;
         if (!B.ReadBytes(KeyEnable.data(), static_cast<int32_t>(KeyEnable.size()))) return false;
-        if (!rdAll(MouseEnable1, MouseEnable2)) return false;
+        if (!SaveReadAll(MouseEnable1, MouseEnable2)) return false;
     }
-    if (v >= 142 && !rd(InputSetting146)) return false;
+    if (v >= 142 && !SaveRead(InputSetting146)) return false;
     if (v >= 146) {
         int32_t lists;
         if (!rdCount(lists, 4)) return false;
