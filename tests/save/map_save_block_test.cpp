@@ -119,6 +119,7 @@ TEST(MapSaveBlock, CharacterOfVersion138MovesByItsPixelOffsets) {
         std::vector<uint8_t> bytes = WriteSaveSection([version = version] {
             oldCharacter(static_cast<uint16_t>(version), -2, 0, 3);
             B.WriteI32(0), B.WriteU8(0), B.WriteU8(0), B.WriteI32(0);
+            if (version >= 138) B.WriteI32(0);
         });
         SaveVersion = static_cast<uint16_t>(version);
         B.BeginRead(bytes.data(), static_cast<int32_t>(bytes.size()), true);
