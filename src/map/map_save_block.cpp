@@ -21,6 +21,11 @@ SaveBufferRecord& B = SaveBuffer;
 constexpr int32_t kMaxMapSide = 10000;
 constexpr uint16_t kOverlayNameMax = 259;
 
+// Positions from damaged saves wrap at 32 bits instead of overflowing.
+int32_t wrapped(int64_t v) {
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v)));
+}
+
 void writeCharacter(const Game_Character& c) {
     B.WriteI32(c.id);
     B.WriteI32(c.x);
@@ -63,8 +68,8 @@ void writeCharacter(const Game_Character& c) {
 bool readCharacter(Game_Character& c) {
     const uint16_t v = SaveVersion;
     if (!SaveReadAll(c.id, c.x, c.y, c.height, c.erased)) return false;
-    c.drawnX = c.x * TileSize * 2;
-    c.drawnY = c.y * TileSize * 2;
+    c.drawnX = wrapped(int64_t{c.x} * TileSize * 2);
+    c.drawnY = wrapped(int64_t{c.y} * TileSize * 2);
     if (!SaveRead(c.tileGraphic)) return false;
     std::string chip;
     if (!B.ReadShortString(&chip)) return false;
@@ -97,8 +102,8 @@ bool readCharacter(Game_Character& c) {
             c.SetOverlayGraphic(i + 1, name);
         }
         if (!SaveReadAll(c.frameOverride, c.spriteEffect, c.pixelX, c.pixelY)) return false;
-        c.drawnX += 4 * c.pixelX;
-        c.drawnY += 4 * c.pixelY;
+        c.drawnX = wrapped(int64_t{c.drawnX} + int64_t{4} * c.pixelX);
+        c.drawnY = wrapped(int64_t{c.drawnY} + int64_t{4} * c.pixelY);
     }
     if (v >= 139 && !SaveRead(c.standAnimMode)) return false;
     if (v >= 140) {
