@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/error_report.h"
 #include "base/escaped_text.h"
 #include "base/text_encoding.h"
 
@@ -61,8 +62,19 @@ void SaveBufferRecord::WriteF32(float v) {
 }
 
 void SaveBufferRecord::WriteShortString(const std::string& text) {
-    // The count is read back as a signed 16-bit value: longer texts are cut.
-    size_t length = std::min<size_t>(std::strlen(text.c_str()), 32766);
+    // The count is a u16 that includes the zero: longer texts are cut at the
+    // last whole UTF-8 character that fits, and the cut is logged once, in
+    // the writing pass.
+    constexpr size_t kMaxLength = 0xFFFE;
+    size_t length = std::strlen(text.c_str());
+    if (length > kMaxLength) {
+        length = kMaxLength;
+        while (length > 0 && (static_cast<uint8_t>(text[length]) & 0xC0) == 0x80)
+            --length;
+        if (!SizeOnly)
+            AppendDebugLog("save data: a text of " + std::to_string(std::strlen(text.c_str())) +
+                           " bytes was cut to " + std::to_string(length));
+    }
     WriteU16(static_cast<uint16_t>(length + 1));
     WriteBytes(text.c_str(), static_cast<int32_t>(length));
     WriteU8(0);
@@ -147,8 +159,8 @@ bool readStringBody(SaveBufferRecord& b, int32_t count, std::string* text) {
 }  // namespace
 
 bool SaveBufferRecord::ReadShortString(std::string* text) {
-    int16_t count;
-    if (!ReadI16(&count)) return false;
+    uint16_t count;
+    if (!ReadU16(&count)) return false;
     return readStringBody(*this, count, text);
 }
 

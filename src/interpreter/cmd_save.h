@@ -1,8 +1,31 @@
 // Save-data commands: save and load, and reading and writing single values of a slot.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 struct EventCommand;
 class Game_EventInterpreter;
+
+// The slot operations of the save subsystem and what the commands need of
+// the shell and the screen, connected by the globals table
+// (shell/engine_globals.h). Unconnected, the commands do nothing.
+struct SaveCommandLinks {
+    void (*flushPendingWrites)() = nullptr;
+    // Copies the key and button permissions of the input into SystemState.
+    void (*storeKeySettings)() = nullptr;
+    void (*saveGame)(const std::string& prefix, int32_t slot) = nullptr;
+    bool (*loadGame)(const std::string& prefix, int32_t slot, bool apply, bool replay) = nullptr;
+    // Starts the screen transition after a load, as the run-transition command does.
+    void (*startLoadTransition)() = nullptr;
+    int32_t (*readSlotVariable)(const std::string& prefix, int32_t slot, int32_t id) = nullptr;
+    std::string (*readSlotString)(const std::string& prefix, int32_t slot, int32_t id) = nullptr;
+    void (*writeSlotVariable)(const std::string& prefix, int32_t slot, int32_t id, int32_t value) = nullptr;
+    void (*writeSlotString)(const std::string& prefix, int32_t slot, int32_t id,
+                            const std::string& text) = nullptr;
+};
+
+extern SaveCommandLinks SaveCommands;
 
 // Save and load (220).
 bool CmdSaveLoad(Game_EventInterpreter& interpreter, const EventCommand& command);

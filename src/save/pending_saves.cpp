@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "save/save_file.h"
+#include "save/save_game.h"
 
 void AddPendingSave(const std::string& name) {
     PendingWrites[name] = 1;

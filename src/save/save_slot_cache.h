@@ -1,13 +1,61 @@
-// The save-slot cache. Only what the runtime shell needs exists so far; the
-// save subsystem adds the slots.
+// Save snapshots and the slot cache. A snapshot holds a whole play state in
+// the live game's own types; the cache keeps one per slot file touched since
+// the last reset or applied load, so that single values of a slot are read
+// from memory while its file is unchanged.
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
+#include "map/game_map.h"
+#include "map/game_player.h"
+#include "save/system_state.h"
+#include "screen/picture_list.h"
+#include "variables/database.h"
+#include "variables/game_variables.h"
+
+struct Game_SaveState {
+    Game_Map map;
+    SystemStateRecord system;
+    // Linked to this snapshot's own system record.
+    Game_Variables variables;
+    Game_Player player;
+    PictureListRecord pictures;
+    Database database;
+    // The replay section as stored; the shell turns it into a replay record.
+    std::vector<uint8_t> replaySection;
+    // The slot file's last-write time when the snapshot last matched it; 0 never.
+    uint64_t FileTime = 0;
+    // The play-time stamp at which FileTime was last confirmed; -1 never.
+    int32_t CheckedStamp = -1;
+
+    Game_SaveState();
+    Game_SaveState(const Game_SaveState& other);
+    Game_SaveState& operator=(const Game_SaveState& other);
+
+    // Points the variables at this snapshot's own system record.
+    void Link() { variables.systemState = &system; }
+    // Back to the state of a fresh snapshot, keeping the file marks.
+    void ResetToDefault();
+    // Copies the live game in.
+    void FillFromLive();
+};
+
 struct SaveSlotCache {
-    std::map<int32_t, std::vector<uint8_t>> slots;
+    // Keys: the slot file's path lower-cased byte by byte.
+    std::map<std::string, Game_SaveState> Snapshots;
+    std::map<std::string, uint8_t> ValidSlots;   // 1: the snapshot holds the file's contents
+    std::map<std::string, uint8_t> AbsentSlots;  // 1: the last read found no file
+    // The key of the file being read.
+    std::string CurrentSaveFile;
+
+    // Forgets every snapshot and mark; the file being read and the pending
+    // writes stay.
+    void Clear();
+    // The key's snapshot, inserted fresh when missing.
+    Game_SaveState& Snapshot(const std::string& key);
 };
 
 extern SaveSlotCache SaveCache;

@@ -27,7 +27,17 @@ void SystemStateRecord::Reset() {
     FontThickness = 5;
     SmoothMapDrawing = 0;
     MoveRatioX = MoveRatioY = 100;
+    ScreenFilterOn = 0;
+    ScreenFilterStages = {};
+    ScreenFilterValue1 = ScreenFilterValue2 = 0;
     const int32_t padding = LoadedBasicData.DataVersion >= 230 ? 14 / scale : -999;
     ChoicePaddingX = ChoicePaddingY = padding;
+    Language = -1;
+    SpareLongString.clear();
+    RequestedFaces.assign(5, std::string());
+    FaceStatus.assign(5, 0);
+    ButtonEnable.fill(1);
+    MouseEnable1 = MouseEnable2 = 1;
+    KeyEnable.fill(1);
     InputSetting146 = 1;
 }

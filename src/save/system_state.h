@@ -1,7 +1,6 @@
 // The saved game-system record: the main interpreter and the play-wide
-// settings behind the system variables. Only the fields that the system
-// variables, the variable store and the runtime shell use exist so far; the
-// save block and the other settings join them with the save subsystem.
+// settings behind the system variables and the screen, sound and window
+// settings that saves carry.
 #pragma once
 
 #include <array>
@@ -170,10 +169,45 @@ struct SystemStateRecord {
     // and the five followers.
     std::vector<std::string> StoredPartyImages;
     std::vector<std::vector<std::string>> StoredPartyImageLists;
+    uint8_t SpareByte1 = 0;
+    uint8_t SpareByte2 = 0;
+    int32_t SpareInt = 0;
+    std::string SpareString1;
+    std::string SpareString2;
+    std::string SpareString3;
+    std::string SpareLongString;
+    // Requested font face per face slot, the current default face and each
+    // slot's state: 1 installed, -1 a fallback.
+    std::vector<std::string> RequestedFaces = std::vector<std::string>(5);
+    std::string CurrentDefaultFace;
+    std::vector<int32_t> FaceStatus = std::vector<int32_t>(5, 0);
+    int32_t Language = -1;  // the message language the game chose; -1 none
+    // The key-input permissions as they stood at the save: the seven buttons
+    // of the key-input command as pairs, the accepted keyboard codes and the
+    // two mouse flags.
+    std::array<uint8_t, 14> ButtonEnable;
+    std::array<uint8_t, 256> KeyEnable;
+    uint8_t MouseEnable1 = 1;
+    uint8_t MouseEnable2 = 1;
 
     SystemStateRecord();
     // The defaults that depend on the screen, the data and "Game.ini".
     void Reset();
+    // The save block, in either pass of a write.
+    void Save() const;
+    // Reads the save block written at SaveVersion; false at the first read
+    // past the end (what was read until then stays).
+    bool Load();
+
+    // Screen effects (screen/screen_effects.cpp).
+    // Kind 1 captures the map for "<MAP_SCREENSHOT>"; 1 when a capture was taken.
+    int32_t CaptureScreenForPicture(int32_t kind);
+    // Stage 0 chooses the draw target, 1 the map-stage filters, 2 the screen filters.
+    void ApplyScreenFilter(int32_t stage);
+    // With the additive flag the positive tone parts as a full-screen additive box.
+    void DrawScreenTone(bool additive, bool reset);
+    // The tone interpolation, the flash countdown and the filter counters.
+    void UpdateScreenEffects();
 };
 
 extern SystemStateRecord SystemState;

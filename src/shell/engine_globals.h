@@ -46,6 +46,7 @@
 #include "data/tile_set.h"
 #include "download/game_download.h"
 #include "interpreter/cmd_debug_text.h"
+#include "interpreter/cmd_save.h"
 #include "interpreter/game_event_interpreter.h"
 #include "interpreter/interpreter_location.h"
 #include "map/character_update.h"
@@ -58,7 +59,10 @@
 #include "map/route_runner.h"
 #include "platform/system_services.h"
 #include "save/pending_saves.h"
+#include "save/save_game.h"
+#include "save/save_links.h"
 #include "save/save_slot_cache.h"
+#include "save/slot_values.h"
 #include "save/system_state.h"
 #include "screen/font_table.h"
 #include "screen/game_runtime_state.h"
@@ -77,6 +81,7 @@
 #include "shell/monitor_list.h"
 #include "shell/program_restart.h"
 #include "shell/replay_record.h"
+#include "shell/save_shell_links.h"
 #include "shell/scene_object.h"
 #include "shell/shutdown.h"
 #include "shell/status_line.h"
@@ -232,12 +237,17 @@
     X(SoundDeviceMissing, false)
 
 // ---- save: the play state that saves hold, and the slot writes ----
-#define ENGINE_GLOBALS_SAVE(X) \
-    X(FrameSkipMode, 0)        \
-    X(SystemState)             \
-    X(StateLoadedThisFrame, 0) \
-    X(PendingWrites)           \
-    X(SaveCache)
+#define ENGINE_GLOBALS_SAVE(X)                                                                         \
+    X(FrameSkipMode, 0)                                                                                \
+    X(SystemState)                                                                                     \
+    X(StateLoadedThisFrame, 0)                                                                         \
+    X(PendingWrites)                                                                                   \
+    X(SaveCache)                                                                                       \
+    X(SaveLinks, &SaveLinkReplayPlaying, &SaveLinkReadReplaySection, &SaveLinkUseReplaySection,        \
+      &SaveLinkStoreInputPermissions, &SaveLinkRestoreInputPermissions, &SaveLinkResetStatusLine,      \
+      &SaveLinkEndProgram)                                                                             \
+    X(SaveCommands, &FlushPendingSaveWrites, &SaveLinkStoreKeySettings, &SaveGame, &LoadGame, nullptr, \
+      &ReadSlotVariable, &ReadSlotString, &WriteSlotVariable, &WriteSlotString)
 
 // ---- download ----
 #define ENGINE_GLOBALS_DOWNLOAD(X)                                           \

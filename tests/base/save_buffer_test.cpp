@@ -70,3 +70,23 @@ TEST(SaveBuffer, CodePageTextsAreConverted) {
 }
 
 }  // namespace
+
+TEST(SaveBuffer, LongShortStringIsCutAtACharacterBoundary) {
+    // 40,000 bytes of "あ" (three bytes each) with an unsigned count: more than
+    // a signed count could hold, cut before the character that does not fit.
+    std::string text;
+    for (int i = 0; i < 22000; ++i)
+        text += "あ";
+    SaveBuffer.BeginWrite(nullptr);
+    SaveBuffer.WriteShortString(text);
+    std::vector<uint8_t> data(static_cast<size_t>(SaveBuffer.Position));
+    SaveBuffer.BeginWrite(data.data());
+    SaveBuffer.WriteShortString(text);
+    const size_t count = data[0] | data[1] << 8;
+    EXPECT_EQ(count, 65535u / 3 * 3 - 2);
+    SaveBuffer.BeginRead(data.data(), static_cast<int32_t>(data.size()), true);
+    std::string back;
+    ASSERT_TRUE(SaveBuffer.ReadShortString(&back));
+    EXPECT_EQ(back, text.substr(0, count - 1));
+    EXPECT_EQ(back.size() % 3, 0u);
+}

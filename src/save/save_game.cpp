@@ -1,0 +1,440 @@
+#include "save/save_game.h"
+
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "base/engine_state.h"
+#include "base/error_location.h"
+#include "base/error_report.h"
+#include "base/game_random.h"
+#include "base/paths.h"
+#include "base/save_buffer.h"
+#include "base/string_utils.h"
+#include "data/common_event.h"
+#include "data/game_basic_data.h"
+#include "interpreter/common_event_compiler.h"
+#include "interpreter/interpreter_location.h"
+#include "map/map_save_block.h"
+#include "platform/fil.h"
+#include "platform/img.h"
+#include "save/frame_skip.h"
+#include "save/pending_saves.h"
+#include "save/save_links.h"
+#include "save/save_slot_cache.h"
+#include "save/save_slot_file.h"
+#include "screen/font_table.h"
+#include "screen/game_runtime_state.h"
+#include "screen/graphic_cache.h"
+#include "screen/picture_save_block.h"
+#include "sound/sound_manager.h"
+#include "texts/localized_text.h"
+#include "variables/database_startup.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Renames aside stop after this many taken names: a vanished source file
+// would otherwise keep the loop going for ever.
+constexpr int kRenameAttempts = 64;
+// Junk allowed after the end marker of an unpacked body.
+constexpr int32_t kTrailingBytesAllowed = 200;
+
+std::string diskPath(const std::string& name) {
+    return Fil_ResolvePlainPath(name);
+}
+
+uint64_t fileTime(const std::string& name) {
+    std::error_code ec;
+    const auto t = fs::last_write_time(diskPath(name), ec);
+    if (ec) return 0;
+    return static_cast<uint64_t>(t.time_since_epoch().count());
+}
+
+int32_t playStamp() {
+    return Game_RuntimeState.PlaySecondStart;
+}
+
+std::string text(const char* key) {
+    return LocalizedText(key);
+}
+
+std::string formatted(const char* key, const std::string& value) {
+    const std::string pattern = LocalizedText(key);
+    std::vector<char> out(pattern.size() + value.size() + 16);
+    std::snprintf(out.data(), out.size(), pattern.c_str(), value.c_str());
+    return out.data();
+}
+
+// Renames the file to target, adding "x" while the name is taken; the name
+// it got, or empty when it could not be moved.
+std::string renameAside(const std::string& name, std::string target) {
+    const std::string from = diskPath(name);
+    std::error_code ec;
+    for (int attempt = 0; attempt < kRenameAttempts; ++attempt) {
+        if (!fs::exists(target, ec)) {
+            fs::rename(from, target, ec);
+            if (!ec) return target;
+            if (!fs::exists(from, ec)) return std::string();
+        }
+        target += "x";
+    }
+    return std::string();
+}
+
+void writeBody(Game_SaveState& snapshot) {
+    SaveBufferRecord& b = SaveBuffer;
+    b.Position = kSaveBodyStart;
+    b.WriteU8(kSaveMarker);
+    b.WriteShortString(LoadedBasicData.GameTitle.Get());
+    b.WriteU16(kSaveVersionWritten);
+    WriteMapSave(snapshot.map);
+    snapshot.system.Save();
+    snapshot.variables.Save();
+    WritePlayerSave(snapshot.player);
+    WritePicturesSave(snapshot.pictures);
+    snapshot.database.SaveData();
+    b.WriteU8(0);  // no replay record
+    snapshot.system.StateFromFile = 1;
+    b.WriteU8(kSaveMarker);
+}
+
+void reportWriteFailure(int32_t mode, const std::string& first, const std::string& second) {
+    if (mode == 0) return;
+    const std::string place =
+        mode == 2 ? text("セーブデータへの変数の書き込み(フレーム終了時処理)") : ErrorLocationText();
+    ReportError(false, first, second, place);
+}
+
+// Writes the bytes beside the target and renames them over it, so that the
+// old file stays whole until the new one is complete on disk.
+bool replaceFile(const std::string& target, const std::vector<uint8_t>& bytes) {
+    const std::string temporary = target + ".tmp";
+    FILE* f = std::fopen(temporary.c_str(), "wb");
+    if (!f) return false;
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    ok = std::fflush(f) == 0 && ok;
+    ok = fsync(fileno(f)) == 0 && ok;
+    ok = std::fclose(f) == 0 && ok;
+    std::error_code ec;
+    if (ok) fs::rename(temporary, target, ec);
+    if (!ok || ec) {
+        fs::remove(temporary, ec);
+        return false;
+    }
+    return true;
+}
+
+// Reads the sections of the body at the cursor into the snapshot; false
+// when a section is short or damaged.
+bool readBodyIntoSnapshot(Game_SaveState& s) {
+    bool ok = ReadMapSave(s.map, false);
+    ok = s.system.Load() && ok;
+    s.Link();
+    ok = s.variables.Load(false) && ok;
+    ok = ReadPlayerSave(s.player) && ok;
+    ok = ReadPicturesSave(s.pictures, false) && ok;
+    ok = s.database.LoadFromSave(false) && ok;
+    const int32_t replayStart = SaveBuffer.Position;
+    bool replayOk = true;
+    if (SaveLinks.readReplaySection) {
+        replayOk = SaveLinks.readReplaySection();
+    } else {
+        uint8_t flag = 0;
+        replayOk = SaveBuffer.ReadU8(&flag) && flag == 0;
+    }
+    if (replayOk && SaveBuffer.Position >= replayStart && SaveBuffer.Position <= SaveBuffer.End)
+        s.replaySection.assign(SaveBuffer.Data + replayStart, SaveBuffer.Data + SaveBuffer.Position);
+    return ok && replayOk;
+}
+
+// Puts a checked body into the live game: everything of the running play is
+// replaced, then the next frame rebuilds the scene and restarts the sound.
+bool applyBody(int32_t bodyStart, int32_t slot) {
+    GlobalSoundManager.Play(0, -1, 0, 0, -1);
+    GlobalSoundManager.Play(1, -1, 0, 0, -1);
+    ReleaseGraphicCache();
+    Img_DeleteAll();
+    Game_RuntimeState.CreateScreenBuffers();
+    Game_RuntimeState.RebuildSceneFlag = 1;
+    CurrentMap.Clear();
+    SelectDefaultFonts();
+    ClearFontTable();
+    LoadTextIcons();
+    SystemState = SystemStateRecord();
+    Variables = Game_Variables();
+    CurrentPlayer = Game_Player();
+    Game_PictureList.Clear(true);
+    VariableDb = Database();
+    if (TestPlay) {
+        CommonEventNameIndex.clear();
+        LoadCommonEvents(CommonEventList, BasicDataFolderName + "CommonEvent.dat");
+        for (size_t i = 0; i < CommonEventList.size(); ++i)
+            if (!CommonEventList[i].name.empty())
+                CommonEventNameIndex[CommonEventList[i].name] = static_cast<int32_t>(i);
+        CompileCommonEvents();
+    }
+    SetFrameSkipMode(SystemState.FrameSkipSetting);
+    GlobalSoundManager.SeQueue.clear();
+    LoadDatabases(false);
+    BuildDatabaseNameTables();
+
+    // The body was checked whole: read it again, this time into the live game.
+    SaveBuffer.Position = bodyStart;
+    SaveBuffer.OverRead = 0;
+    uint8_t marker;
+    std::string title;
+    uint16_t version;
+    SaveBuffer.ReadU8(&marker);
+    SaveBuffer.ReadShortString(&title);
+    SaveBuffer.ReadU16(&version);
+    ReadMapSave(CurrentMap, true);
+    SystemState.Load();
+    Variables.systemState = &SystemState;
+    Variables.Load(true);
+    ReadPlayerSave(CurrentPlayer);
+    ReadPicturesSave(Game_PictureList, true);
+    VariableDb.LoadFromSave(true);
+    if (SaveLinks.restoreInputPermissions) SaveLinks.restoreInputPermissions(SystemState);
+    CurrentMap.RefreshRequest = 1;
+    if (!CurrentPlayer.pageBytes.empty())
+        CurrentPlayer.pageBytes[0] = static_cast<uint8_t>(SystemState.PlayerShadowNumber & 0xFF);
+    Game_RuntimeState.SetTransitionImage(SystemState.TransitionImage, SystemState.TransitionFrames,
+                                         SystemState.TransitionFlag);
+    if (!TestPlay && SaveLinks.resetStatusLine) SaveLinks.resetStatusLine();
+    const Game_SaveState& snapshot = SaveCache.Snapshot(SaveCache.CurrentSaveFile);
+    if (SaveLinks.useReplaySection) SaveLinks.useReplaySection(snapshot.replaySection, false);
+    SystemState.LastSlot = slot;
+    return true;
+}
+
+}  // namespace
+
+bool SlotFileName(const std::string& prefix, int32_t slot, bool allowNegative, std::string* name) {
+    std::string relative = prefix;
+    if (slot < 0 && !allowNegative) return false;
+    if (slot != 0) {
+        char number[16];
+        std::snprintf(number, sizeof number, "%.2i.sav", slot);
+        relative += number;
+    }
+    if (relative.empty() || !IsSafeRelativePath(relative)) return false;
+    *name = GameFolder + relative;
+    return true;
+}
+
+std::string SlotKey(const std::string& name) {
+    std::string key = name;
+    for (char& c : key)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return key;
+}
+
+void SaveGame(const std::string& prefix, int32_t slot) {
+    if (SaveLinks.replayPlaying && SaveLinks.replayPlaying()) return;
+    std::string name;
+    if (!SlotFileName(prefix, slot, true, &name)) {
+        if (TestPlay)
+            ReportError(true,
+                        text("[セーブ処理] ﾃｽﾄ専用ｴﾗｰ:絶対ｱﾄﾞﾚｽ指定か上位ﾌｫﾙﾀﾞ指定(..)が行われています。"),
+                        text("ゲームフォルダ外部にはファイル出力できません。"), ErrorLocationText());
+        return;
+    }
+    SaveCache.Snapshot(SlotKey(name)).FillFromLive();
+    SystemState.LastSlot = slot;
+    WriteSaveFile(name, 1);
+}
+
+bool WriteSaveFile(const std::string& name, int32_t mode) {
+    const std::string key = SlotKey(name);
+    Game_SaveState& snapshot = SaveCache.Snapshot(key);
+    snapshot.Link();
+    SaveVersion = kSaveVersionWritten;
+
+    SaveBuffer.BeginWrite(nullptr);
+    writeBody(snapshot);
+    const int32_t bodySize = SaveBuffer.Position - kSaveBodyStart;
+    std::vector<uint8_t> buffer(static_cast<size_t>(SaveBuffer.Position));
+    SaveBuffer.BeginWrite(buffer.data());
+    writeBody(snapshot);
+    SaveBuffer.Data = nullptr;
+    const std::vector<uint8_t> file = PackSaveFile(buffer, bodySize);
+
+    std::string relative =
+        name.compare(0, GameFolder.size(), GameFolder) == 0 ? name.substr(GameFolder.size()) : name;
+    MakeFolders(relative, GameFolder);
+    const std::string target = diskPath(name);
+    std::error_code ec;
+    const fs::space_info space = fs::space(fs::path(target).parent_path(), ec);
+    const uint64_t needed = file.size() > 200 ? file.size() - 200 : 0;
+    if (!ec && space.available < needed) {
+        RemovePendingSave(name);
+        reportWriteFailure(mode, text("セーブ処理エラー：ハードディスク容量が足りませんでした"),
+                           text("不要なデータを削除して、ファイル容量を増やしてください"));
+        return false;
+    }
+    if (!replaceFile(target, file)) {
+        RemovePendingSave(name);
+        reportWriteFailure(
+            mode,
+            text("エラー：セーブデータが保存できませんでした、ファイルのアクセス権限を確認してください"),
+            name);
+        return false;
+    }
+    SaveCache.ValidSlots[key] = 1;
+    SaveCache.AbsentSlots[key] = 0;
+    snapshot.system.StateFromFile = 1;
+    snapshot.FileTime = fileTime(name);
+    RemovePendingSave(name);
+    return true;
+}
+
+bool CheckSaveIdentity() {
+    std::string title;
+    uint16_t version = 0;
+    if (!SaveBuffer.ReadShortString(&title) || !SaveBuffer.ReadU16(&version)) return false;
+    SaveVersion = version;
+    const bool foreign = title != LoadedBasicData.GameTitle.Get();
+    if (!foreign && version <= kSaveVersionWritten) return true;
+    const std::string moved =
+        renameAside(SaveCache.CurrentSaveFile, diskPath(SaveCache.CurrentSaveFile) + ".anotherGame");
+    const std::string second =
+        foreign
+            ? formatted(
+                  "異なるゲーム「%s」のセーブデータをロードしようとしました。セーブファイル名を変更します",
+                  title)
+            : text(
+                  "新しい実行ファイルで生成されたセーブデータをロードしようとしました。\n"
+                  "読み込めないためセーブファイル名を変更します。");
+    ReportError(true, text("【セーブエラー】"), second, formatted("ファイル 「%s」 を削除して下さい", moved));
+    return false;
+}
+
+void MarkSaveBroken(const std::string& name) {
+    const std::string moved = renameAside(name, diskPath(name) + ".broken");
+    ReportError(true, text("セーブデータが破損しています、.brokenファイルに置き換えました"), moved, "");
+}
+
+bool LoadGame(const std::string& prefix, int32_t slot, bool apply, bool replay) {
+    std::string name;
+    if (!SlotFileName(prefix, slot, false, &name)) return false;
+    const std::string key = SlotKey(name);
+    const int32_t stamp = playStamp();
+
+    if (!apply && !replay) {
+        Game_SaveState& cached = SaveCache.Snapshot(key);
+        if (SaveCache.ValidSlots[key] == 0 && cached.CheckedStamp != stamp &&
+            Fil_GetSizeByPath(diskPath(name).c_str()) <= 0) {
+            cached.system.StateFromFile = 0;
+            return false;
+        }
+        if (SaveCache.ValidSlots[key] == 1) {
+            if (cached.CheckedStamp == stamp || fileTime(name) == cached.FileTime) {
+                cached.CheckedStamp = stamp;
+                return true;
+            }
+        } else if (SaveCache.AbsentSlots[key] == 1) {
+            return false;
+        }
+    }
+
+    SaveCache.CurrentSaveFile = key;
+    std::vector<uint8_t> bytes;
+    {
+        std::ifstream in(diskPath(name), std::ios::binary);
+        if (!in) {
+            SaveCache.AbsentSlots[key] = 1;
+            Game_SaveState& s = SaveCache.Snapshot(key);
+            s.ResetToDefault();
+            s.FileTime = fileTime(name);
+            return false;
+        }
+        in.seekg(0, std::ios::end);
+        const std::streamoff size = in.tellg();
+        if (size < 0 || size > kSaveMaxBodySize) return false;
+        bytes.resize(static_cast<size_t>(size));
+        in.seekg(0);
+        in.read(reinterpret_cast<char*>(bytes.data()), size);
+        if (!in) return false;
+    }
+    SaveCache.AbsentSlots[key] = 0;
+
+    UnpackedSaveFile file;
+    const SaveFileOpen opened = UnpackSaveFile(std::move(bytes), &file);
+    if (opened == SaveFileOpen::TooNew) {
+        ReportError(true,
+                    text("エラー:Game.exeが古いためこのセーブデータは読み込めませんでした。新しいGame."
+                         "exeにしてみてください。"),
+                    ErrorLocationText(), "");
+        Game_RuntimeState.SceneIndex = -1;
+        return false;
+    }
+    if (opened != SaveFileOpen::Ok) return false;
+
+    // Read into a scratch snapshot first: the cached one and the live game
+    // change only once the whole file has passed its checks.
+    Game_SaveState scratch;
+    SaveBuffer.BeginRead(file.data.data(), static_cast<int32_t>(file.data.size()), file.utf8);
+    SaveBuffer.Position = file.bodyStart;
+    const uint16_t versionBefore = SaveVersion;
+    auto damaged = [&] {
+        SaveBuffer.Data = nullptr;
+        SaveCache.Snapshot(key) = Game_SaveState();
+        MarkSaveBroken(key);
+        return false;
+    };
+    uint8_t marker = 0;
+    if (!SaveBuffer.ReadU8(&marker)) return false;
+    if (marker != kSaveMarker) return damaged();
+    if (!CheckSaveIdentity()) {
+        SaveVersion = versionBefore;
+        SaveBuffer.Data = nullptr;
+        return false;
+    }
+    // Reports made while the sections are read name no command; a load into
+    // the live game ends the command that ran.
+    Game_EventInterpreter* running = RunningInterpreter;
+    RunningInterpreter = nullptr;
+    const bool sectionsOk = readBodyIntoSnapshot(scratch);
+    if (!apply) RunningInterpreter = running;
+    if (!sectionsOk || SaveBuffer.OverRead || SaveBuffer.End - SaveBuffer.Position > kTrailingBytesAllowed)
+        return damaged();
+    if (!SaveBuffer.ReadU8(&marker)) return false;
+    if (marker != kSaveMarker || !SaveFileIntact(file, SaveBuffer.Position)) return damaged();
+    if (apply && scratch.database.IsMissingSavedVariableDb()) {
+        SaveBuffer.Data = nullptr;
+        Game_RuntimeState.RebuildSceneFlag = 0;
+        Game_RuntimeState.SceneIndex = 1;
+        ReportError(
+            true,
+            text(
+                "マップならびに可変DB情報が保存されていないセーブデータをロードしました、ゲームを終了します"),
+            ErrorLocationText(), "");
+        Game_RuntimeState.SceneIndex = -1;
+        if (SaveLinks.endProgram) SaveLinks.endProgram();
+        return false;
+    }
+
+    Game_SaveState& snapshot = SaveCache.Snapshot(key);
+    snapshot = scratch;
+    snapshot.system.StateFromFile = 1;
+    snapshot.FileTime = fileTime(name);
+    snapshot.CheckedStamp = stamp;
+    SaveCache.ValidSlots[key] = 1;
+
+    bool result = true;
+    if (replay) {
+        Game_RuntimeState.SceneIndex = 0;
+        if (SaveLinks.useReplaySection) SaveLinks.useReplaySection(snapshot.replaySection, true);
+    } else if (apply) {
+        applyBody(file.bodyStart, slot);
+        SaveCache.Clear();
+    }
+    SaveBuffer.Data = nullptr;
+    return result;
+}

@@ -1,0 +1,30 @@
+// What saving and loading reach in the shell above: the replay record, the
+// input permissions, the status line and the program's end. The shell
+// connects them (shell/engine_globals.h); unconnected, a save carries no
+// replay, the permissions stay where they are and an end request is ignored.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct SystemStateRecord;
+
+struct SaveShellLinks {
+    // True while a recorded replay is being played back.
+    bool (*replayPlaying)() = nullptr;
+    // Reads the replay section at the save cursor into a scratch record;
+    // false when it is damaged.
+    bool (*readReplaySection)() = nullptr;
+    // Makes the stored section the global replay record. With restart the
+    // game goes back to the title and plays it back from there.
+    void (*useReplaySection)(const std::vector<uint8_t>& section, bool restart) = nullptr;
+    // The key-input permissions from the input state into the record, and back.
+    void (*storeInputPermissions)(SystemStateRecord& state) = nullptr;
+    void (*restoreInputPermissions)(const SystemStateRecord& state) = nullptr;
+    // Outside test play, an applied load resets the status line's mode.
+    void (*resetStatusLine)() = nullptr;
+    // Ends the program after a fatal report.
+    void (*endProgram)() = nullptr;
+};
+
+extern SaveShellLinks SaveLinks;

@@ -1,0 +1,65 @@
+#include "save/save_slot_cache.h"
+
+Game_SaveState::Game_SaveState() {
+    Link();
+}
+
+Game_SaveState::Game_SaveState(const Game_SaveState& other)
+    : map(other.map),
+      system(other.system),
+      variables(other.variables),
+      player(other.player),
+      pictures(other.pictures),
+      database(other.database),
+      replaySection(other.replaySection),
+      FileTime(other.FileTime),
+      CheckedStamp(other.CheckedStamp) {
+    Link();
+}
+
+Game_SaveState& Game_SaveState::operator=(const Game_SaveState& other) {
+    if (this == &other) return *this;
+    map = other.map;
+    system = other.system;
+    variables = other.variables;
+    player = other.player;
+    pictures = other.pictures;
+    database = other.database;
+    replaySection = other.replaySection;
+    FileTime = other.FileTime;
+    CheckedStamp = other.CheckedStamp;
+    Link();
+    return *this;
+}
+
+void Game_SaveState::ResetToDefault() {
+    map = Game_Map();
+    system = SystemStateRecord();
+    variables = Game_Variables();
+    player = Game_Player();
+    pictures = PictureListRecord();
+    database = Database();
+    replaySection.clear();
+    Link();
+    system.StateFromFile = 0;
+}
+
+void Game_SaveState::FillFromLive() {
+    variables = Variables;
+    system = SystemState;
+    map = CurrentMap;
+    player = CurrentPlayer;
+    pictures = Game_PictureList;
+    database = VariableDb;
+    Link();
+}
+
+void SaveSlotCache::Clear() {
+    Snapshots.clear();
+    ValidSlots.clear();
+    AbsentSlots.clear();
+}
+
+Game_SaveState& SaveSlotCache::Snapshot(const std::string& key) {
+    return Snapshots[key];
+}

@@ -1,0 +1,170 @@
+#include "map/map_save_block.h"
+
+#include <gtest/gtest.h>
+
+#include "base/engine_state.h"
+#include "base/save_buffer.h"
+#include "data/tile_set.h"
+#include "map/game_map.h"
+#include "map/game_player.h"
+#include "screen/game_runtime_state.h"
+#include "variables/save_test_helpers.h"
+
+namespace {
+
+SaveBufferRecord& B = SaveBuffer;
+
+// A character block as an engine of the given save version wrote it.
+void oldCharacter(uint16_t version, int32_t id, int32_t x, int32_t pixelX) {
+    B.WriteI32(id), B.WriteI32(x), B.WriteI32(3), B.WriteI32(0), B.WriteU8(0), B.WriteI32(-1);
+    B.WriteShortString("chara.png");
+    for (int16_t v : {255, 0, 4, 1})
+        B.WriteI16(v);
+    B.WriteU8(0), B.WriteU8(0);
+    MoveRoute().Save();
+    MoveRoute().Save();
+    for (int i = 0; i < 6; ++i)
+        B.WriteI16(2);
+    B.WriteU8(1), B.WriteU8(0), B.WriteU8(0);
+    B.WriteI32(1), B.WriteI32(99);
+    if (version >= 112) B.WriteU8(0), B.WriteU8(1);
+    if (version >= 115)
+        for (int i = 0; i < 4; ++i)
+            B.WriteI32(0);
+    if (version >= 120) B.WriteI32(2);
+    if (version >= 133) B.WriteI32(10), B.WriteI32(20), B.WriteI32(5);
+    if (version >= 138) {
+        B.WriteU16(1), B.WriteShortString("over.png");
+        B.WriteI32(0), B.WriteU8(0), B.WriteI32(pixelX), B.WriteI32(0);
+    }
+    if (version >= 139) B.WriteI32(1);
+    if (version >= 140) B.WriteI32(0x00060003);
+}
+
+// A map section of the given version with 40 flag words (flag i = i + 1)
+// and two events.
+std::vector<uint8_t> oldMap(uint16_t version) {
+    auto write = [version] {
+        B.WriteI32(4), B.WriteI32(8), B.WriteI32(12);
+        if (version >= 105) {
+            B.WriteI32(2), B.WriteI32(1);
+            for (int layer = 0; layer < 3; ++layer)
+                for (int x = 0; x < 2; ++x)
+                    B.WriteI32(layer * 10 + x);
+        }
+        B.WriteLongString("base.png");
+        const int names = version < 115 ? 7 : (version < 138 ? 15 : 31);
+        for (int i = 0; i < names; ++i)
+            B.WriteLongString("auto" + std::to_string(i + 1));
+        B.WriteI32(40);
+        for (int i = 0; i < 40; ++i)
+            version <= 99 ? B.WriteU8(static_cast<uint8_t>(i + 1)) : B.WriteI32(i + 1);
+        B.WriteI32(2);
+        oldCharacter(version, 1, 6, 0);
+        oldCharacter(version, 2, 7, 0);
+        if (version >= 114)
+            for (int i = 0; i < 11; ++i)
+                B.WriteI32(100);
+        B.WriteI32(1), B.WriteI32(-5);
+    };
+    std::vector<uint8_t> bytes = WriteSaveSection(write);
+    SaveVersion = version;
+    return bytes;
+}
+
+bool readMap(Game_Map& map, const std::vector<uint8_t>& bytes) {
+    B.BeginRead(bytes.data(), static_cast<int32_t>(bytes.size()), true);
+    const bool ok = ReadMapSave(map, false);
+    EXPECT_EQ(B.Position, static_cast<int32_t>(bytes.size()));
+    return ok;
+}
+
+TEST(MapSaveBlock, OldVersionsReadTheirOwnLayout) {
+    for (uint16_t version : {99, 110, 120, 137, 146}) {
+        SCOPED_TRACE(version);
+        Game_Map map;
+        ASSERT_TRUE(readMap(map, oldMap(version)));
+        EXPECT_EQ(map.MapId, 4);
+        EXPECT_EQ(map.ScrollY, 12);
+        EXPECT_EQ(map.AutotileImages[6], "auto7");
+        EXPECT_EQ(map.AutotileImages[14], version >= 115 ? "auto15" : "");
+        if (version < 115) {
+            EXPECT_EQ(map.TileFlags, LoadedTileSets[0].tileFlags);  // old saves kept no changed tile set
+        } else if (version < 138) {
+            ASSERT_EQ(map.TileFlags.size(), 56u);
+            EXPECT_EQ(map.TileFlags[15], 16);
+            EXPECT_EQ(map.TileFlags[16], 0);
+            EXPECT_EQ(map.TileFlags[31], 0);
+            EXPECT_EQ(map.TileFlags[32], 17);
+        } else {
+            ASSERT_EQ(map.TileFlags.size(), 40u);
+            EXPECT_EQ(map.TileFlags[16], 17);
+        }
+        if (version >= 105) EXPECT_EQ(map.CellAt(2, 1, 0), 21);
+        ASSERT_EQ(map.Events.size(), 2u);
+        EXPECT_EQ(map.Events[1].x, 7);
+        EXPECT_EQ(map.Events[1].drawnX, 7 * TileSize * 2);
+        EXPECT_EQ(map.Events[1].extraValues, std::vector<int32_t>{99});
+        EXPECT_EQ(map.Events[1].fadeFrames, version >= 133 ? 20 : 0);
+        EXPECT_EQ(map.Events[1].overlayFiles.empty(), version < 138);
+        EXPECT_EQ(map.Events[1].basePattern, version >= 140 ? 3 : Game_Character().basePattern);
+        EXPECT_EQ(map.spareValues, std::vector<int32_t>{-5});
+        EXPECT_EQ(map.zoom.duration, version >= 114 ? 100 : 0);
+    }
+}
+
+TEST(MapSaveBlock, CharacterOfVersion138MovesByItsPixelOffsets) {
+    for (auto [version, drawn] : {std::pair{137, 0}, {138, 12}}) {
+        SaveBuffer.BeginWrite(nullptr);
+        std::vector<uint8_t> bytes = WriteSaveSection([version = version] {
+            oldCharacter(static_cast<uint16_t>(version), -2, 0, 3);
+            B.WriteI32(0), B.WriteU8(0), B.WriteU8(0), B.WriteI32(0);
+            if (version >= 138) B.WriteI32(0);
+        });
+        SaveVersion = static_cast<uint16_t>(version);
+        B.BeginRead(bytes.data(), static_cast<int32_t>(bytes.size()), true);
+        Game_Player player;
+        ASSERT_TRUE(ReadPlayerSave(player)) << version;
+        EXPECT_EQ(player.drawnX, drawn) << version;
+        EXPECT_EQ(player.followers.size(), 5u);
+    }
+}
+
+TEST(MapSaveBlock, RoundTripAndShortBlocks) {
+    Game_Map map;
+    map.MapId = 3;
+    map.Map.header.width = 3;
+    map.Map.header.height = 2;
+    map.Map.layers.assign(3, std::vector<std::vector<int32_t>>(3, std::vector<int32_t>(2, 7)));
+    map.TileFlags = {1, 2, 3};
+    map.Events.resize(4);
+    map.Events[2].x = 9;
+    map.Events[3].overlayFiles = {"a.png", "", "c.png"};
+    map.spareValues = {8};
+    SaveVersion = kSaveVersionWritten;
+    const std::vector<uint8_t> bytes = WriteSaveSection([&] { WriteMapSave(map); });
+    Game_Map back;
+    ASSERT_TRUE(readMap(back, bytes));
+    EXPECT_EQ(WriteSaveSection([&] { WriteMapSave(back); }), bytes);
+    for (size_t cut = 0; cut < bytes.size(); cut += 3) {
+        std::vector<uint8_t> part(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut));
+        B.BeginRead(part.data(), static_cast<int32_t>(part.size()), true);
+        Game_Map damaged;
+        EXPECT_FALSE(ReadMapSave(damaged, false)) << cut;
+        EXPECT_EQ(B.OverRead, 1) << cut;
+    }
+}
+
+TEST(MapSaveBlock, HugeCountsAreRefusedBeforeAllocating) {
+    SaveVersion = kSaveVersionWritten;
+    const std::vector<uint8_t> bytes = WriteSaveSection([] {
+        B.WriteI32(1), B.WriteI32(0), B.WriteI32(0), B.WriteI32(9000), B.WriteI32(9000), B.WriteI32(5);
+    });
+    Game_Map map;
+    B.BeginRead(bytes.data(), static_cast<int32_t>(bytes.size()), true);
+    EXPECT_FALSE(ReadMapSave(map, false));
+    EXPECT_EQ(B.OverRead, 1);
+    EXPECT_TRUE(map.Map.layers.empty() || map.Map.layers[0].size() < 9000);
+}
+
+}  // namespace

@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include "save/save_slot_cache.h"
+#include "support/game_harness.h"
+#include "support/script_writer.h"
+#include "support/small_game_writer.h"
+#include "support/temp_folder.h"
+#include "variables/game_variables.h"
+
+namespace {
+
+constexpr int32_t kDone = 9;  // stops the auto-run event
+
+struct ScriptGame {
+    TempFolder folder;
+    GameHarness harness;
+    explicit ScriptGame(std::vector<EventCommand> lines) : harness(folder.Path()) {
+        SmallGameOptions options;
+        lines.push_back(SetVar(Var(kDone), 1));
+        options.commonEvents.push_back(AutoRunCommonEvent(std::move(lines), kDone));
+        WriteSmallGame(folder.Path(), options);
+    }
+    bool Run(int frames) { return harness.Start() && harness.RunFrames(frames) == frames; }
+};
+
+TEST(SaveCommands, ScriptSavesWritesReadsAndLoads) {
+    ScriptGame g({
+        SetVar(Var(1), 55),
+        Line(220, {0, 3}),  // save to slot 3
+        SetVar(Var(1), 1),
+        Line(222, {Var(1), 3, Var(2)}),  // slot 3's variable 2 := 1
+        Line(221, {Var(3), 3, Var(2)}),  // read back before the frame ends
+        Line(221, {Var(4), 3, Var(1)}),
+    });
+    ASSERT_TRUE(g.Run(3));
+    EXPECT_TRUE(g.folder.Exists("Save/SaveData03.sav"));
+    EXPECT_EQ(Variables.GetVariable(Var(3)), 1);
+    EXPECT_EQ(Variables.GetVariable(Var(4)), 55);
+    SaveCache.Clear();
+    EXPECT_EQ(Variables.GetVariable(Var(1)), 1);
+}
+
+TEST(SaveCommands, ScriptLoadsTheSavedGame) {
+    // The save is made with the event already marked done, so that the
+    // loaded game does not run it again.
+    ScriptGame g({
+        SetVar(Var(1), 55),
+        SetVar(Var(kDone), 1),
+        Line(220, {0, 2}),
+        SetVar(Var(kDone), 0),
+        SetVar(Var(1), 7),
+        Line(220, {1, 2}),
+        SetVar(Var(1), 8),
+    });
+    ASSERT_TRUE(g.Run(4));
+    EXPECT_EQ(Variables.GetVariable(Var(1)), 55);
+    EXPECT_EQ(Variables.GetVariable(Var(kDone)), 1);
+}
+
+TEST(SaveCommands, NamesThatLeaveTheGameFolderAreRefused) {
+    ScriptGame g({
+        Line(122, {StrVar(1), 0}, {"..\\\\outside"}), Line(220, {0, StrVar(1)}),
+        Line(222, {Var(1), StrVar(1), Var(2)}), Line(220, {3, 4}),  // mode 3 does nothing
+    });
+    ASSERT_TRUE(g.Run(3));
+    EXPECT_FALSE(g.folder.Exists("../outside"));
+    EXPECT_FALSE(g.folder.Exists("Save/SaveData04.sav"));
+}
+
+}  // namespace

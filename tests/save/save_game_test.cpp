@@ -1,0 +1,357 @@
+#include "save/save_game.h"
+
+#include <gtest/gtest.h>
+#include <lz4.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "base/save_buffer.h"
+#include "data/data_file_guard.h"
+#include "map/game_map.h"
+#include "map/map_save_block.h"
+#include "platform/headless.h"
+#include "save/pending_saves.h"
+#include "save/save_slot_cache.h"
+#include "save/save_slot_file.h"
+#include "save/slot_values.h"
+#include "save/system_state.h"
+#include "screen/game_runtime_state.h"
+#include "screen/picture_list.h"
+#include "screen/picture_save_block.h"
+#include "support/game_harness.h"
+#include "support/small_game_writer.h"
+#include "support/temp_folder.h"
+#include "variables/database.h"
+#include "variables/game_variables.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int32_t kVariable = 2000005;
+constexpr char kSlot1[] = "Save/SaveData01.sav";
+
+struct Game {
+    TempFolder folder;
+    GameHarness harness;
+    explicit Game(const SmallGameOptions& options = {}) : harness(folder.Path()) {
+        WriteSmallGame(folder.Path(), options);
+    }
+    bool Start() { return harness.Start() && harness.RunFrames(2) == 2; }
+    std::vector<uint8_t> Bytes(const std::string& relative) const {
+        std::ifstream in(folder / relative, std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    }
+    void Put(const std::string& relative, const std::vector<uint8_t>& bytes) const {
+        std::ofstream(folder / relative, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+};
+
+// The live play state as the save sections write it: equal bytes, equal state.
+std::vector<uint8_t> liveState() {
+    auto write = [] {
+        WriteMapSave(CurrentMap);
+        SystemState.Save();
+        Variables.Save();
+        WritePlayerSave(CurrentPlayer);
+        WritePicturesSave(Game_PictureList);
+        VariableDb.SaveData();
+    };
+    SaveBuffer.BeginWrite(nullptr);
+    write();
+    std::vector<uint8_t> bytes(static_cast<size_t>(SaveBuffer.Position));
+    SaveBuffer.BeginWrite(bytes.data());
+    write();
+    SaveBuffer.Data = nullptr;
+    return bytes;
+}
+
+void changeLiveState(int32_t value) {
+    Variables.SetVariable(kVariable, value);
+    SystemState.MessageSpeed = value;
+    SystemState.ParallaxFileName = "sky" + std::to_string(value);
+    CurrentMap.ScrollX = value * 4;
+    CurrentPlayer.x = value % 20;
+}
+
+TEST(SaveGame, EngineSaveParsedByHand) {
+    Game g;
+    ASSERT_TRUE(g.Start());
+    SaveGame(kDefaultSavePrefix, 1);
+    std::vector<uint8_t> file = g.Bytes(kSlot1);
+    ASSERT_GT(file.size(), 28u);
+    EXPECT_EQ(file[8], 2);
+    const uint8_t keys[3] = {file[0], file[1], file[5]};
+    DataFileGuard(file.data(), 20, static_cast<int32_t>(file.size()), 3, keys, 0, nullptr, 2, "");
+    int32_t raw, packed;
+    std::memcpy(&raw, file.data() + 20, 4);
+    std::memcpy(&packed, file.data() + 24, 4);
+    ASSERT_EQ(static_cast<size_t>(packed) + 28, file.size());
+    std::vector<uint8_t> body(static_cast<size_t>(raw));
+    ASSERT_EQ(LZ4_decompress_safe(reinterpret_cast<const char*>(file.data() + 28),
+                                  reinterpret_cast<char*>(body.data()), packed, raw),
+              raw);
+    const std::string title = "Small Game";
+    ASSERT_GT(body.size(), title.size() + 8);
+    EXPECT_EQ(body[0], 25);
+    EXPECT_EQ(body[1] | body[2] << 8, static_cast<int>(title.size() + 1));
+    EXPECT_EQ(std::string(body.begin() + 3, body.begin() + 3 + static_cast<std::ptrdiff_t>(title.size())),
+              title);
+    EXPECT_EQ(body[3 + title.size()], 0);
+    EXPECT_EQ(body[4 + title.size()] | body[5 + title.size()] << 8, 146);
+    EXPECT_EQ(body[body.size() - 2], 0);  // no replay record
+    EXPECT_EQ(body.back(), 25);
+    EXPECT_FALSE(g.folder.Exists(std::string(kSlot1) + ".tmp"));
+}
+
+TEST(SaveGame, RoundTripIntoTheLiveGameAndIntoAFreshEngine) {
+    std::string saved;
+    TempFolder other;
+    std::vector<uint32_t> frameBefore;
+    {
+        Game g;
+        ASSERT_TRUE(g.Start());
+        changeLiveState(77);
+        g.harness.RunFrames(2);
+        int w = 0, h = 0;
+        frameBefore = platform::Headless_PresentedFrame(&w, &h);
+        const std::vector<uint8_t> before = liveState();
+        SaveGame(kDefaultSavePrefix, 1);
+        EXPECT_EQ(SystemState.LastSlot, 1);
+        changeLiveState(5);
+        ASSERT_TRUE(LoadGame(kDefaultSavePrefix, 1, true, false));
+        EXPECT_EQ(liveState(), before);
+        EXPECT_EQ(Variables.GetVariable(kVariable), 77);
+        EXPECT_EQ(Game_RuntimeState.RebuildSceneFlag, 1);
+        EXPECT_TRUE(SaveCache.Snapshots.empty());
+        const std::vector<uint8_t> file = g.Bytes(kSlot1);
+        saved.assign(file.begin(), file.end());
+        WriteSmallGame(other.Path(), {});
+        other.Write(kSlot1, saved);
+    }
+    GameHarness fresh(other.Path());
+    ASSERT_TRUE(fresh.Start());
+    fresh.RunFrames(1);
+    ASSERT_TRUE(LoadGame(kDefaultSavePrefix, 1, true, false));
+    EXPECT_EQ(Variables.GetVariable(kVariable), 77);
+    EXPECT_EQ(SystemState.ParallaxFileName, "sky77");
+    EXPECT_EQ(fresh.RunFrames(2), 2);
+    int w = 0, h = 0;
+    EXPECT_EQ(platform::Headless_PresentedFrame(&w, &h), frameBefore);
+}
+
+// A damaged body, packed as the engine packs it.
+std::vector<uint8_t> repacked(const std::vector<uint8_t>& file,
+                              const std::function<void(std::vector<uint8_t>& body)>& change) {
+    UnpackedSaveFile unpacked;
+    EXPECT_EQ(UnpackSaveFile(file, &unpacked), SaveFileOpen::Ok);
+    std::vector<uint8_t> body(unpacked.data.begin() + 28, unpacked.data.end());
+    change(body);
+    std::vector<uint8_t> buffer(28);
+    buffer.insert(buffer.end(), body.begin(), body.end());
+    return PackSaveFile(buffer, static_cast<int32_t>(body.size()));
+}
+
+// The same save as an older engine wrote it: format 1, the body unpacked at
+// offset 20, then junk that the check value does not cover.
+std::vector<uint8_t> unpackedFile(const std::vector<uint8_t>& file, size_t junk) {
+    UnpackedSaveFile unpacked;
+    EXPECT_EQ(UnpackSaveFile(file, &unpacked), SaveFileOpen::Ok);
+    std::vector<uint8_t> out(unpacked.data.begin(), unpacked.data.begin() + 20);
+    out.insert(out.end(), unpacked.data.begin() + 28, unpacked.data.end());
+    out[8] = 1;
+    const uint16_t check = SaveCheckValue(out.data(), 20, static_cast<int32_t>(out.size()), out[9]);
+    out[4] = static_cast<uint8_t>(check >> 8);
+    out[7] = static_cast<uint8_t>(check);
+    const int32_t end = static_cast<int32_t>(out.size());
+    out.insert(out.end(), junk, 7);
+    const uint8_t keys[3] = {out[0], out[1], out[5]};
+    out[3] = DataFileSum(out.data(), 20, end);
+    DataFileGuard(out.data(), 20, static_cast<int32_t>(out.size()), 3, keys, 0, nullptr, 2, "");
+    return out;
+}
+
+enum class Outcome { Loads, Refused, Broken, Foreign, TooNew };
+
+TEST(SaveGame, DamagedFilesLeaveTheLiveGameAsItWas) {
+    Game g;
+    ASSERT_TRUE(g.Start());
+    changeLiveState(31);
+    SaveGame(kDefaultSavePrefix, 1);
+    const std::vector<uint8_t> good = g.Bytes(kSlot1);
+    changeLiveState(9);
+    const std::vector<uint8_t> live = liveState();
+
+    struct Case {
+        const char* name;
+        std::function<std::vector<uint8_t>()> make;
+        Outcome outcome;
+    };
+    auto titled = [&](const std::string& title) {
+        return repacked(good, [&](std::vector<uint8_t>& b) {
+            const size_t old = b[1] | b[2] << 8;
+            b.erase(b.begin() + 1, b.begin() + 3 + static_cast<std::ptrdiff_t>(old));
+            std::vector<uint8_t> s = {static_cast<uint8_t>(title.size() + 1), 0};
+            s.insert(s.end(), title.begin(), title.end());
+            s.push_back(0);
+            b.insert(b.begin() + 1, s.begin(), s.end());
+        });
+    };
+    const std::vector<Case> cases = {
+        {"good", [&] { return good; }, Outcome::Loads},
+        {"start marker", [&] { return repacked(good, [](auto& b) { b.front() = 24; }); }, Outcome::Broken},
+        {"end marker", [&] { return repacked(good, [](auto& b) { b.back() = 26; }); }, Outcome::Broken},
+        {"junk 199", [&] { return unpackedFile(good, 199); }, Outcome::Loads},
+        {"junk 200", [&] { return unpackedFile(good, 200); }, Outcome::Broken},
+        {"cut body", [&] { return repacked(good, [](auto& b) { b.resize(b.size() / 2); }); },
+         Outcome::Broken},
+        {"check value",
+         [&] {
+             auto f = good;
+             f[4] ^= 0x40;
+             return f;
+         },
+         Outcome::Broken},
+        {"raw size",
+         [&] {
+             auto f = good;
+             f[23] ^= 0x70;
+             return f;
+         },
+         Outcome::Refused},
+        {"format 3",
+         [&] {
+             auto f = good;
+             f[8] = 3;
+             return f;
+         },
+         Outcome::TooNew},
+        {"foreign title", [&] { return titled("Other Game"); }, Outcome::Foreign},
+        {"version 147", [&] { return repacked(good, [](auto& b) { b[1 + 2 + 11] = 147; }); },
+         Outcome::Foreign},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(g.folder / "Save");
+        fs::create_directories(g.folder / "Save");
+        g.Put(kSlot1, c.make());
+        Game_RuntimeState.SceneIndex = 1;
+        const bool loaded = LoadGame(kDefaultSavePrefix, 1, true, false);
+        EXPECT_EQ(loaded, c.outcome == Outcome::Loads);
+        if (c.outcome == Outcome::Loads) {
+            changeLiveState(9);
+            continue;
+        }
+        EXPECT_EQ(liveState(), live);
+        EXPECT_EQ(g.folder.Exists(kSlot1), c.outcome == Outcome::Refused || c.outcome == Outcome::TooNew);
+        EXPECT_EQ(g.folder.Exists(std::string(kSlot1) + ".broken"), c.outcome == Outcome::Broken);
+        EXPECT_EQ(g.folder.Exists(std::string(kSlot1) + ".anotherGame"), c.outcome == Outcome::Foreign);
+        EXPECT_EQ(Game_RuntimeState.SceneIndex, c.outcome == Outcome::TooNew ? -1 : 1);
+    }
+    Game_RuntimeState.SceneIndex = 1;
+}
+
+TEST(SaveGame, EveryTruncationIsRefusedAndEveryFlipCaught) {
+    Game g;
+    ASSERT_TRUE(g.Start());
+    changeLiveState(12);
+    SaveGame(kDefaultSavePrefix, 1);
+    const std::vector<uint8_t> good = g.Bytes(kSlot1);
+    const std::vector<uint8_t> live = liveState();
+    for (size_t cut = 0; cut < good.size(); cut += (cut < 64 ? 1 : 7)) {
+        g.Put(kSlot1, std::vector<uint8_t>(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(cut)));
+        EXPECT_FALSE(LoadGame(kDefaultSavePrefix, 1, true, false)) << cut;
+        ASSERT_TRUE(g.folder.Exists(kSlot1)) << cut;
+    }
+    for (size_t at = 20; at < good.size(); at += 5) {
+        std::vector<uint8_t> flipped = good;
+        flipped[at] ^= 0x24;
+        g.Put(kSlot1, flipped);
+        // A flip that leaves the body as it was (a larger raw size, a match
+        // offset onto equal bytes) is no damage: the state it loads is the saved one.
+        if (LoadGame(kDefaultSavePrefix, 1, true, false)) EXPECT_EQ(liveState(), live) << at;
+        fs::remove(g.folder / (std::string(kSlot1) + ".broken"));
+    }
+    EXPECT_EQ(liveState(), live);
+}
+
+TEST(SaveGame, PathGuardCoversEverySlotOperation) {
+    Game g;
+    ASSERT_TRUE(g.Start());
+    const std::string outside = g.folder / "../outside_save_target";
+    fs::remove_all(outside);
+    fs::create_directories(outside);
+    fs::create_directory_symlink(outside, g.folder / "Link");
+    for (const std::string& prefix :
+         {std::string("../outside_save_target/Save"), outside + "/Save", std::string("C:\\Save"),
+          std::string("Save/../../x"), std::string("Link/Save")}) {
+        SCOPED_TRACE(prefix);
+        for (int32_t slot : {0, 1}) {
+            SaveGame(prefix, slot);
+            EXPECT_FALSE(LoadGame(prefix, slot, true, false));
+            WriteSlotVariable(prefix, slot, kVariable, 4);
+            WriteSlotString(prefix, slot, 3000001, "x");
+            EXPECT_EQ(ReadSlotVariable(prefix, slot, kVariable), 0);
+            EXPECT_EQ(ReadSlotString(prefix, slot, 3000001), "");
+        }
+    }
+    FlushPendingSaveWrites();
+    EXPECT_TRUE(fs::is_empty(outside));
+    fs::remove_all(outside);
+}
+
+TEST(SlotValues, WritesWaitForTheFrameEndAndReadsUseTheSnapshot) {
+    Game g;
+    ASSERT_TRUE(g.Start());
+    const std::string slot7 = "Save/SaveData07.sav";
+    WriteSlotVariable(kDefaultSavePrefix, 7, kVariable, 41);
+    ASSERT_TRUE(g.folder.Exists(slot7));  // made at once from the default state
+    const std::vector<uint8_t> first = g.Bytes(slot7);
+    WriteSlotVariable(kDefaultSavePrefix, 7, kVariable, 42);
+    WriteSlotVariable(kDefaultSavePrefix, 7, kVariable, 43);
+    EXPECT_EQ(g.Bytes(slot7), first);
+    EXPECT_EQ(PendingWrites.size(), 1u);
+    EXPECT_EQ(ReadSlotVariable(kDefaultSavePrefix, 7, kVariable), 43);
+    EXPECT_EQ(Variables.GetVariable(kVariable), 0);
+    g.harness.RunFrames(1);
+    EXPECT_TRUE(PendingWrites.empty());
+    EXPECT_NE(g.Bytes(slot7), first);
+    SaveCache.Clear();
+    EXPECT_EQ(ReadSlotVariable(kDefaultSavePrefix, 7, kVariable), 43);
+    EXPECT_EQ(ReadSlotVariable(kDefaultSavePrefix, 7, 1100003), 0);
+    WriteSlotVariable(kDefaultSavePrefix, 7, 1100003, 5);
+    EXPECT_TRUE(PendingWrites.empty());
+    EXPECT_EQ(ReadSlotString(kDefaultSavePrefix, -1, 3000001), "ERROR: Reading data below index -1");
+}
+
+TEST(SlotValues, CacheIsReusedWithinAPlaySecondAndFollowsTheFile) {
+    Game g;
+    ASSERT_TRUE(g.Start());
+    Variables.SetVariable(kVariable, 8);
+    SaveGame(kDefaultSavePrefix, 3);
+    Variables.SetVariable(kVariable, 0);
+    EXPECT_EQ(ReadSlotVariable("save/savedata", 3, kVariable), 8);  // the same entry whatever the case
+    EXPECT_EQ(SaveCache.Snapshots.size(), 1u);
+    // A file changed behind the cache is read again once its time changed.
+    SaveCache.Snapshot(SlotKey(g.folder / "Save/SaveData03.sav")).variables.SetVariable(kVariable, 99);
+    EXPECT_EQ(ReadSlotVariable(kDefaultSavePrefix, 3, kVariable), 99);
+    Game_RuntimeState.PlaySecondStart += 1000;
+    fs::last_write_time(g.folder / "Save/SaveData03.sav",
+                        fs::file_time_type::clock::now() + std::chrono::seconds(5));
+    EXPECT_EQ(ReadSlotVariable(kDefaultSavePrefix, 3, kVariable), 8);
+}
+
+TEST(SlotValues, DamagedSlotIsSetAsideAndWrittenAfresh) {
+    Game g;
+    ASSERT_TRUE(g.Start());
+    g.folder.Write("Save/SaveData02.sav", std::string(40, 'x'));
+    WriteSlotVariable(kDefaultSavePrefix, 2, kVariable, 6);
+    g.harness.RunFrames(1);
+    SaveCache.Clear();
+    EXPECT_EQ(ReadSlotVariable(kDefaultSavePrefix, 2, kVariable), 6);
+}
+
+}  // namespace
