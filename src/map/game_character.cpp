@@ -1,5 +1,7 @@
 #include "map/game_character.h"
 
+#include <algorithm>
+
 #include "data/game_basic_data.h"
 #include "map/game_map.h"
 #include "screen/game_runtime_state.h"
@@ -13,6 +15,59 @@ bool Game_Character::IsMoving() {
                         int64_t{drawnY} - 4 * int64_t{pixelY} != y * unit;
     moving = result ? 1 : 0;
     return result;
+}
+
+bool Game_Character::IsBusy() const {
+    return movedLastFrame || moving || movedTwoFramesAgo || pixelBusy > 0;
+}
+
+namespace {
+
+// Quarter pixels to pixels, rounding up for both signs.
+int64_t ceilQuarter(int64_t q) {
+    return q >= 0 ? (q + 3) / 4 : -((-q) / 4);
+}
+
+}  // namespace
+
+int32_t Game_Character::ScreenX(bool wrap) const {
+    const Game_Map& map = CurrentMap;
+    int64_t sx = ceilQuarter(int64_t{drawnX} - map.ScrollX) + TileSize / 2;
+    const int64_t width = int64_t{map.Width()} * TileSize;
+    if (map.LoopX && width > 0) {
+        if (wrap && sx < 0) sx += (-sx + width - 1) / width * width;
+        const int64_t screen = ScreenWidth / PixelScale;
+        const int64_t limit = screen + std::max<int64_t>(0, (width - screen) / 2);
+        if (sx > limit) sx -= width;
+    }
+    return static_cast<int32_t>(sx + shakeOffsetX);
+}
+
+int32_t Game_Character::ScreenY(bool wrap) const {
+    const Game_Map& map = CurrentMap;
+    const int64_t t = jumpLeft > jumpHalf ? jumpLeft - jumpHalf : jumpHalf - jumpLeft;
+    const int64_t arc = (t * t - int64_t{jumpHalf} * jumpHalf) * 3 / (160 / TileSize);
+    int64_t sy = arc + ceilQuarter(int64_t{drawnY} - map.ScrollY) - height + TileSize;
+    const int64_t mapHeight = int64_t{map.Height()} * TileSize;
+    if (map.LoopY && mapHeight > 0) {
+        if (wrap && sy < 0) sy += (-sy + mapHeight - 1) / mapHeight * mapHeight;
+        if (sy > mapHeight) sy -= mapHeight;
+        if (sy <= 0) sy += mapHeight;
+    }
+    return static_cast<int32_t>(sy + shakeOffsetY);
+}
+
+int32_t Game_Character::GroundScreenY() const {
+    const Game_Map& map = CurrentMap;
+    int64_t gy = ceilQuarter(int64_t{drawnY} - map.ScrollY) + TileSize;
+    const int64_t m = int64_t{map.Height()} * TileSize;
+    if (map.LoopY && m > 0) {
+        if (gy < 0) gy += (-gy + m - 1) / m * m;
+        if (gy > m - map.ScrollY / 4) gy -= m;
+        if (gy <= 0) gy += m;
+        if (gy > m) gy -= m;
+    }
+    return static_cast<int32_t>(gy + shakeOffsetY);
 }
 
 void Game_Character::SetGraphic(const std::string& name) {

@@ -1,8 +1,9 @@
-// Drawing of the map scene.
+// Drawing of the map scene, back to front: parallax, the two lowest picture
+// bands, the tiles with the characters between their rows, the top tiles and
+// the fog.
 #pragma once
 
 struct Game_Main;
 
-// Parallax, the lowest picture bands, the tile layers, the characters by
-// screen row, the top tiles and the fog.
+// Draws the map scene into the current draw target.
 void DrawMapScene(Game_Main& scene);

@@ -9,29 +9,9 @@
 Game_MessageWindow* SceneMessageWindow = nullptr;
 Game_ChoiceWindow* SceneChoiceWindow = nullptr;
 
-namespace {
-
-// Pixels of one sprite row by the tile size; other sizes leave it as it was.
-int32_t rowStepForTileSize(int32_t tileSize, int32_t current) {
-    switch (tileSize) {
-        case 16:
-            return 2;
-        case 32:
-            return 4;
-        case 40:
-            return 5;
-        case 48:
-            return 8;
-        default:
-            return current;
-    }
-}
-
-}  // namespace
-
 Game_Main::Game_Main() {
     SystemState.FogFollow = 0;
-    rowLists.rowStep = rowStepForTileSize(LoadedBasicData.TileSizeSetting, 4);
+    rowLists.rowUnit = SpriteRowUnit(LoadedBasicData.TileSizeSetting, 4);
     rowLists.firstRowOffset = 0;
     RebuildSprites();
 }
@@ -39,14 +19,14 @@ Game_Main::Game_Main() {
 void Game_Main::RebuildSprites() {
     playerSprite = CharacterSprite(&CurrentPlayer);
     playerSprite.Draw();
-    CurrentPlayer.overlayReload = 1;
+    CurrentPlayer.overlayChanged = 1;
 
     followerSprites.resize(5);
     for (size_t i = 0; i < 5; ++i) {
         Game_Character* follower = i < CurrentPlayer.followers.size() ? &CurrentPlayer.followers[i] : nullptr;
         followerSprites[i] = CharacterSprite(follower);
         followerSprites[i].Draw();
-        if (follower) follower->overlayReload = 1;
+        if (follower) follower->overlayChanged = 1;
     }
 
     eventSprites.clear();
