@@ -235,7 +235,7 @@ void CharacterSprite::Draw() {
     character->sprite = this;
     UpdateImage();
     if (loadFailed) return;
-    const Game_Character& c = *character;
+    Game_Character& c = *character;
     const Game_Map& map = CurrentMap;
     const int32_t t = TileSize;
     SetMaskUse(c.spriteEffect);

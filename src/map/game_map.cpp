@@ -1,109 +1,60 @@
 #include "map/game_map.h"
 
-#include "data/common_event.h"
-#include "data/tile_set.h"
-#include "screen/game_runtime_state.h"
-#include "shell/engine_globals.h"
-#include "variables/database.h"
+#include <algorithm>
 
-namespace {
+#include "map/map_arithmetic.h"
 
-std::string mapFileName(int32_t mapId) {
-    return SystemDb.GetString(0, mapId, 0);
+Game_Map::Game_Map() {
+    Clear();
 }
 
-}  // namespace
-
-void Game_Map::Setup(int32_t mapId) {
-    MapId = mapId;
-    if (!Map.Load(mapFileName(mapId))) {
-        Game_RuntimeState.SceneIndex = -1;
-        return;
-    }
-    width = Map.header.width;
-    height = Map.header.height;
-    const size_t set = static_cast<size_t>(Map.header.tileSetNumber);
-    if (set < LoadedTileSets.size()) {
-        const TileSet& tiles = LoadedTileSets[set];
-        BaseTileImage = tiles.imageNames[0];
-        for (size_t k = 1; k < tiles.imageNames.size(); ++k)
-            AutotileImages[k - 1] = tiles.imageNames[k];
-        TileFlags = tiles.tileFlags;
-    }
+void Game_Map::Clear() {
+    MapId = -1;
     ScrollX = ScrollY = 0;
+    zoom = MapZoom{};
+    ZoomX = ZoomY = 0;
+    ZoomPercent = 100;
     RefreshRequest = 0;
+    AnimationCounter = 0;
+    shake = MapShake{};
     Events.clear();
-    Events.reserve(Map.events.size());
-    for (const MapEvent& source : Map.events) {
-        Game_Event event;
-        event.id = source.id;
-        event.x = source.x * 2;
-        event.y = source.y * 2;
-        event.drawnX = event.x * TileSize * 2;
-        event.drawnY = event.y * TileSize * 2;
-        Events.push_back(std::move(event));
-    }
-    if (ParallelCommons.empty()) {
-        for (size_t i = 0; i < CommonEventList.size(); ++i) {
-            const int trigger = CommonEventList[i].condition & 0x0F;
-            if (trigger == 2 || trigger == 3) ParallelCommons.push_back({static_cast<int32_t>(i), {}});
-        }
-    }
+    ParallelCommons.clear();
+    spareValues.clear();
 }
 
+int32_t Game_Map::CellAt(int32_t layer, int64_t column, int64_t row) const {
+    if (layer < 0 || static_cast<size_t>(layer) >= Map.layers.size()) return kEmptyTile;
+    const auto& columns = Map.layers[static_cast<size_t>(layer)];
+    if (column < 0 || static_cast<size_t>(column) >= columns.size()) return kEmptyTile;
+    const auto& rows = columns[static_cast<size_t>(column)];
+    if (row < 0 || static_cast<size_t>(row) >= rows.size()) return kEmptyTile;
+    return rows[static_cast<size_t>(row)];
+}
+
+// A map of no width or height has no cells: every position reads as empty.
 int32_t Game_Map::TileAt(int32_t x, int32_t y, int32_t layer) const {
-    if (width <= 0 || height <= 0 || layer < 0 || layer > 2) return 0;
-    const int64_t w2 = int64_t{width} * 2;
-    const int64_t h2 = int64_t{height} * 2;
-    const size_t column = static_cast<size_t>(((x % w2) + w2) % w2 / 2);
-    const size_t row = static_cast<size_t>(((y % h2) + h2) % h2 / 2);
-    const auto& cells = Map.layers;
-    if (static_cast<size_t>(layer) >= cells.size() || column >= cells[layer].size() ||
-        row >= cells[layer][column].size())
-        return 0;
-    const int32_t v = cells[layer][column][row];
-    return v < 100000 ? v + 32 : v / 100000 - 1;
+    const int64_t w2 = 2 * int64_t{Width()};
+    const int64_t h2 = 2 * int64_t{Height()};
+    if (w2 <= 0 || h2 <= 0) return 0;
+    const int64_t v = CellAt(layer, WrapIndex(x, w2) / 2, WrapIndex(y, h2) / 2);
+    return Wrap32(v < kEmptyTile ? v + 32 : v / kEmptyTile - 1);
 }
 
-bool Game_Map::IsTranslucentAt(int32_t x, int32_t y) const {
-    if (MapId == -1 || TileFlags.empty()) return false;
-    auto flags = [&](int32_t tile) {
-        const size_t i = tile >= 0 && static_cast<size_t>(tile) < TileFlags.size() ? static_cast<size_t>(tile)
-                                                                                   : TileFlags.size() - 1;
-        return TileFlags[i];
-    };
-    for (int32_t layer = 2; layer >= 0; --layer)
-        if ((flags(TileAt(x, y + 1, layer)) & 0x40) && (flags(TileAt(x + 1, y + 1, layer)) & 0x40))
-            return true;
-    return false;
+bool Game_Map::IsValidPosition(int32_t x, int32_t y, bool tall) const {
+    const int64_t w2 = 2 * int64_t{Width()};
+    const int64_t h2 = 2 * int64_t{Height()};
+    const bool validX = LoopX || (x >= 0 && x < w2 - 1);
+    const bool validY = LoopY || (y >= (tall ? -1 : 0) && y < h2 - 1);
+    return validX && validY;
 }
 
-// Music arrives with the sound subsystem.
-void Game_Map::PlayMapMusic() {}
-
-// Scrolling, shaking and event updates arrive with the map subsystem; the
-// refresh request is taken so that it does not pile up.
-void Game_Map::Update() {
-    RefreshRequest = 0;
-    AnimationCounter = (AnimationCounter + 1) % 2400000;
+int32_t Game_Map::FindEvent(int32_t eventId) const {
+    for (size_t i = 0; i < Events.size(); ++i)
+        if (Events[i].id == eventId) return static_cast<int32_t>(i);
+    return -1;
 }
 
-void Game_Map::ReloadLayers(int32_t mapId) {
-    MapId = mapId;
-    MapData reread;
-    if (reread.Load(mapFileName(mapId))) Map.layers = std::move(reread.layers);
-}
-
-void CenterCamera(int32_t x, int32_t y) {
-    // Quarter pixels of the unscaled screen; half a tile is TileSize * 2 of them.
-    const int32_t screenW = ScreenWidth / (PixelScale > 0 ? PixelScale : 1) * 4;
-    const int32_t screenH = ScreenHeight / (PixelScale > 0 ? PixelScale : 1) * 4;
-    int32_t sx = x * TileSize * 2 + TileSize * 2 - screenW / 2;
-    int32_t sy = y * TileSize * 2 + TileSize * 2 - screenH / 2;
-    const int32_t maxX = CurrentMap.Width() * TileSize * 4 - screenW;
-    const int32_t maxY = CurrentMap.Height() * TileSize * 4 - screenH;
-    if (!CurrentMap.LoopX) sx = sx > maxX ? maxX : sx, sx = sx < 0 ? 0 : sx;
-    if (!CurrentMap.LoopY) sy = sy > maxY ? maxY : sy, sy = sy < 0 ? 0 : sy;
-    CurrentMap.ScrollX = sx;
-    CurrentMap.ScrollY = sy;
+const int32_t* Game_Map::FlagsOf(int32_t tile) const {
+    if (tile < 0 || static_cast<size_t>(tile) >= TileFlags.size()) return nullptr;
+    return &TileFlags[static_cast<size_t>(tile)];
 }

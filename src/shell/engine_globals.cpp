@@ -3,16 +3,19 @@
 // reverse order at exit. The order matters: the replay record takes the
 // random generator's first state before anything else draws a number; the
 // variable store keeps the address of SystemState, built later; the sound
-// manager's construction and destruction use SoundFileHandles.
+// manager's construction and destruction use SoundFileHandles; the player
+// takes its shadow number from SystemState.
 #include "shell/engine_globals.h"
 
 #include "data/common_event.h"
 #include "data/game_basic_data.h"
 #include "data/tile_set.h"
 #include "download/game_download.h"
+#include "map/character_update.h"
 #include "map/game_event.h"
 #include "map/game_map.h"
 #include "map/game_player.h"
+#include "map/route_runner.h"
 #include "save/pending_saves.h"
 #include "save/save_slot_cache.h"
 #include "save/system_state.h"
@@ -98,9 +101,9 @@ Database SystemDb;
 Database UserDb;
 Database VariableDb;
 std::vector<CommonEvent> CommonEventList(1);
+SystemStateRecord SystemState;
 Game_Map CurrentMap;
 Game_Player CurrentPlayer;
-SystemStateRecord SystemState;
 RuntimeStateRecord Game_RuntimeState;
 std::array<std::map<std::string, KitHandle>, 2> SoundFileHandles;
 SoundManager GlobalSoundManager;
@@ -146,6 +149,9 @@ void RestoreGlobalsBeforeStartup() {
     ReplayPlaying = false;
     ReplayEnded = false;
     KeepEventLooks = 0;
+    TransferCommandLocation = CommandLocation{};
+    FollowerSpeedWarningGiven = 0;
+    ResetAnimThresholds();
     PictureSortEnabled = 0;
     WindowScaleSetting = -1;
     FullScreenFlag = 0;
@@ -194,9 +200,9 @@ void RestoreGlobalsBeforeStartup() {
     VariableDb = Database();
     CommonEventList.assign(1, CommonEvent());
     LoadedTileSets.assign(1, TileSet());
+    SystemState = SystemStateRecord();
     CurrentMap = Game_Map();
     CurrentPlayer = Game_Player();
-    SystemState = SystemStateRecord();
     Game_RuntimeState = RuntimeStateRecord{};
     for (auto& names : SoundFileHandles)
         names.clear();

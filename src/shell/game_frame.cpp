@@ -301,10 +301,9 @@ void TransferToMap(Game_Main& scene) {
     }
     CurrentPlayer.PlaceAt(rs.TransferX, rs.TransferY, 1);
     CenterCamera(rs.TransferX, rs.TransferY);
-    if (CurrentPlayer.walkAnimation || CurrentPlayer.stepAnimation)
-        CurrentPlayer.pattern = CurrentPlayer.restingPattern;
-    CurrentPlayer.animationTimer = 0.0;
-    CurrentPlayer.extraImageNumber = -1;
+    if (CurrentPlayer.walkAnim || CurrentPlayer.stepAnim) CurrentPlayer.pattern = CurrentPlayer.basePattern;
+    CurrentPlayer.animTimer = 0.0;
+    CurrentPlayer.spriteState = -1;
     CurrentMap.RefreshRequest = 1;
     CurrentMap.Update();
     if (changed) {

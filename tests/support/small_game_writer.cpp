@@ -46,6 +46,7 @@ std::vector<uint8_t> gameData(const SmallGameOptions& game) {
     data.GameTitle = game.title;
     data.GameTitlePlus = game.titlePlus;
     data.PlayerGraphicSetting = std::string("CharaChip/hero.png");
+    if (game.editBasicData) game.editBasicData(data);
     return MakeGameDataFile(data);
 }
 

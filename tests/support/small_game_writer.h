@@ -12,6 +12,7 @@
 #include "data/map_data.h"
 #include "data/tile_set.h"
 
+struct GameBasicData;
 struct SmallGameDatabases;
 
 // A data file name and its bytes, relative to the data folder.
@@ -51,6 +52,8 @@ struct SmallGameOptions {
     std::function<void(SmallGameDatabases&)> editDatabases;
     std::function<void(MapData&, int32_t)> editMap;
     std::function<void(TileSetList&)> editTileSets;
+    // Changes to Game.dat's settings, made before it is written.
+    std::function<void(GameBasicData&)> editBasicData;
     // Further files of the data folder, such as images.
     std::vector<GameFile> extraFiles;
 };

@@ -280,8 +280,8 @@ TEST_F(SystemVariables, VolumesFadeAndTempos) {
 }
 
 TEST_F(SystemVariables, MapScrollWrapsAndClamps) {
-    CurrentMap.width = 40;
-    CurrentMap.height = 30;
+    CurrentMap.Map.header.width = 40;
+    CurrentMap.Map.header.height = 30;
     set(104, 5000);
     EXPECT_EQ(CurrentMap.ScrollX, (40 - 20) * 32 * 4);
     EXPECT_EQ(get(104), 640);
@@ -302,11 +302,11 @@ TEST_F(SystemVariables, MapScrollWrapsAndClamps) {
 
     // A small map: the bound is negative, the scroll stays 0.
     CurrentMap.LoopX = 0;
-    CurrentMap.width = 10;
+    CurrentMap.Map.header.width = 10;
     set(104, 50);
     EXPECT_EQ(CurrentMap.ScrollX, 0);
     // No map at all reads the plain scroll.
-    CurrentMap.width = 0;
+    CurrentMap.Map.header.width = 0;
     CurrentMap.ScrollX = 44;
     EXPECT_EQ(get(104), 11);
 }
@@ -315,7 +315,7 @@ TEST_F(SystemVariables, SnapshotStoresWriteTheirOwnStateAndLeaveTheMap) {
     SystemStateRecord snapshotState;
     Game_Variables snapshot;
     snapshot.systemState = &snapshotState;
-    CurrentMap.width = 40;
+    CurrentMap.Map.header.width = 40;
     snapshot.SetVariable(9000104, 300);
     EXPECT_EQ(CurrentMap.ScrollX, 0);
     snapshot.SetVariable(9000000, 9);
