@@ -8,7 +8,6 @@
 #include "map/game_map.h"
 #include "map/game_player.h"
 #include "map/map_arithmetic.h"
-#include "map/page_conditions.h"
 #include "map/route_runner.h"
 #include "save/system_state.h"
 #include "shell/engine_globals.h"
@@ -35,7 +34,7 @@ const EventPage* pageOf(const MapEvent& source, int32_t index) {
 // The highest page whose conditions hold, tested from the last; -1 none.
 int32_t highestHoldingPage(const MapEvent& source, int32_t eventId) {
     for (size_t k = source.pages.size(); k-- > 0;)
-        if (PageConditionsMet(source.pages[k], eventId)) return static_cast<int32_t>(k);
+        if (source.pages[k].ConditionsMet(eventId)) return static_cast<int32_t>(k);
     return -1;
 }
 
@@ -187,8 +186,9 @@ void Game_Event::ChoosePage(int32_t appearanceOnly) {
     commandList = page.commands;
     interpreters.clear();
     if (trigger == 2) {
-        interpreters.emplace_back();
-        interpreters.back().Reset(false);
+        Game_EventInterpreter& interpreter = interpreters.emplace_back();
+        interpreter.Reset(false);
+        interpreter.isParallel = 1;
     }
     if (trigger == 4 && !EventRunning() && playerInTouchArea(*this, ExtentX(), ExtentY(), x, y) &&
         jumpLeft <= 0 && IsWalkable())

@@ -13,14 +13,8 @@
 #include "data/map_data.h"
 #include "data/tile_set.h"
 #include "interpreter/game_event_interpreter.h"
+#include "interpreter/parallel_common_event.h"
 #include "map/game_event.h"
-
-// A common event that runs in parallel on every map: its index in
-// CommonEventList and its interpreter while it runs (empty while stopped).
-struct ParallelCommonEvent {
-    int32_t commonEvent = 0;
-    std::vector<Game_EventInterpreter> interpreters;
-};
 
 // The straight-line scroll of the scroll command.
 struct PendingScroll {

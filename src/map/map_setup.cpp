@@ -8,7 +8,6 @@
 
 #include "data/common_event.h"
 #include "map/game_map.h"
-#include "map/page_conditions.h"
 #include "save/system_state.h"
 #include "screen/game_runtime_state.h"
 #include "sound/sound_manager.h"
@@ -66,22 +65,6 @@ void takeParallaxSettings(int32_t mapId) {
     if (ss.ParallaxFileName.empty()) ss.ParallaxNumber = -1;
 }
 
-void startSlot(ParallelCommonEvent& slot) {
-    if (!slot.interpreters.empty()) return;
-    slot.interpreters.emplace_back();
-    slot.interpreters.back().Reset(false);
-}
-
-void refreshSlot(ParallelCommonEvent& slot) {
-    const bool exists =
-        slot.commonEvent >= 0 && static_cast<size_t>(slot.commonEvent) < CommonEventList.size();
-    if (exists &&
-        ParallelCommonEventRuns(CommonEventList[static_cast<size_t>(slot.commonEvent)], slot.commonEvent))
-        startSlot(slot);
-    else
-        slot.interpreters.clear();
-}
-
 }  // namespace
 
 void Game_Map::UseTileSet(int32_t n) {
@@ -117,7 +100,7 @@ void Game_Map::Setup(int32_t mapId) {
             if (trigger != 2 && trigger != 3) continue;
             ParallelCommonEvent slot;
             slot.commonEvent = static_cast<int32_t>(i);
-            refreshSlot(slot);
+            slot.Refresh();
             ParallelCommons.push_back(std::move(slot));
         }
     }
@@ -145,7 +128,7 @@ void Game_Map::RefreshEvents() {
         for (Game_Event& event : Events)
             event.ChoosePage(0);
         for (ParallelCommonEvent& slot : ParallelCommons)
-            refreshSlot(slot);
+            slot.Refresh();
     }
     RefreshRequest = 0;
 }

@@ -1,6 +1,7 @@
 #include "screen/game_runtime_state.h"
 
 #include "data/game_basic_data.h"
+#include "interpreter/game_event_interpreter.h"
 #include "platform/img.h"
 #include "platform/sys.h"
 #include "platform/win.h"
@@ -16,7 +17,7 @@ void CreateScreenBuffers() {
     Sys_DeleteHandle(rs.FrozenScreen);
     rs.TransitionCapture = 0;
     rs.FrozenScreen = 0;
-    rs.ReservedCommonEvent = -1;
+    ReservedCommonEvent = -1;
     const int32_t scale = PixelScale > 0 ? PixelScale : 1;
     const int32_t width = ScreenWidth / scale * scale;
     const int32_t height = ScreenHeight / scale * scale;

@@ -26,7 +26,6 @@ struct RuntimeStateRecord {
     int32_t ChoiceCancelIndex = 0;  // -1 cancel not allowed
     int32_t ChoiceSpecialKeys = 0;  // bit 0 left, bit 1 right, bit 2 forced close
     int32_t ChoiceResultSlot = -1;
-    int32_t ReservedCommonEvent = -1;
     uint8_t WindowActive = 0;  // a message or choice window is open
     uint8_t TransferPending = 0;
     uint8_t TransitionActive = 0;
@@ -113,7 +112,7 @@ struct RuntimeStateRecord {
 extern RuntimeStateRecord Game_RuntimeState;
 
 // Deletes and makes again the two screen-sized images, each side rounded down
-// to a multiple of PixelScale; ReservedCommonEvent becomes -1.
+// to a multiple of PixelScale; the reserved common event is dropped.
 void CreateScreenBuffers();
 // Mode -1 keeps MouseLocked, other values are clamped to 0..1 and stored;
 // then the cursor is confined to the window while it is windowed and the lock

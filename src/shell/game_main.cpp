@@ -33,6 +33,7 @@
 #include "shell/reset_loop.h"
 #include "shell/scene_object.h"
 #include "shell/screen_setup.h"
+#include "shell/script_world_links.h"
 #include "shell/shutdown.h"
 #include "shell/startup_caption.h"
 #include "shell/string_utils.h"
@@ -216,6 +217,7 @@ EngineRun::~EngineRun() {
 }
 
 bool StartEngine(const std::string& invokedExecutable, const std::string& commandLine, EngineRun& run) {
+    ConnectScriptWorld();
     CommandLineText = commandLine;
     TestPlay = 0;
     InstanceHandle = 1;

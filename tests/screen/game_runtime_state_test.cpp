@@ -4,6 +4,7 @@
 
 #include "platform/img.h"
 #include "platform/win.h"
+#include "interpreter/game_event_interpreter.h"
 #include "screen/game_runtime_state.h"
 #include "support/screen_game.h"
 
@@ -20,9 +21,9 @@ TEST(RuntimeState, ScreenBuffersAreScreenSized) {
     ScreenGame game;
     ASSERT_TRUE(game.Start());
     const KitHandle oldCapture = Game_RuntimeState.TransitionCapture;
-    Game_RuntimeState.ReservedCommonEvent = 4;
+    ReservedCommonEvent = 4;
     CreateScreenBuffers();
-    EXPECT_EQ(Game_RuntimeState.ReservedCommonEvent, -1);
+    EXPECT_EQ(ReservedCommonEvent, -1);
     EXPECT_NE(Game_RuntimeState.TransitionCapture, oldCapture);
     int w = 0, h = 0;
     EXPECT_NE(Img_GetSize(oldCapture, &w, &h), 0);

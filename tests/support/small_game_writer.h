@@ -56,6 +56,8 @@ struct SmallGameOptions {
     std::function<void(GameBasicData&)> editBasicData;
     // Further files of the data folder, such as images.
     std::vector<GameFile> extraFiles;
+    // Normal variables (system database type 14); 0 keeps the writer's default.
+    int32_t normalVariables = 0;
 };
 
 std::vector<GameFile> MakeSmallGameFiles(const SmallGameOptions& game);

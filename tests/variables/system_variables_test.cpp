@@ -189,7 +189,8 @@ TEST_F(SystemVariables, ReadOnlyValuesComeFromTheirOwners) {
     EXPECT_EQ(get(115), 336);
     EXPECT_EQ(get(31), 59);
     EXPECT_EQ(get(13), 0);
-    SystemState.MainInterpreter.list = reinterpret_cast<const std::vector<EventCommand>*>(&SystemState);
+    std::vector<EventCommand> running(1);
+    SystemState.MainInterpreter.list = &running;
     EXPECT_EQ(get(13), 1);
     SystemState.MainInterpreter.list = nullptr;
     LoadedBasicData.byteBlock = {0xFE};
