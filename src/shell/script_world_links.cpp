@@ -1,12 +1,15 @@
 #include "shell/script_world_links.h"
 
 #include "interpreter/game_event_interpreter.h"
+#include "interpreter/screen_world.h"
 #include "interpreter/script_world.h"
 #include "map/game_map.h"
+#include "map/map_effect_links.h"
 #include "map/map_script_links.h"
 #include "platform/img.h"
 #include "save/system_state.h"
 #include "screen/game_runtime_state.h"
+#include "screen/screen_script_links.h"
 #include "shell/engine_globals.h"
 #include "shell/shutdown.h"
 
@@ -21,6 +24,7 @@ void freezeScreen() {
 
 void ConnectScriptWorld() {
     DisconnectScriptWorld();
+    DisconnectScreenWorld();
     World.sceneIndex = [] { return Game_RuntimeState.SceneIndex; };
     World.playStateReplaced = [] { return StateLoadedThisFrame != 0; };
     World.rebuildingScene = [] { return Game_RuntimeState.RebuildSceneFlag != 0; };
@@ -39,4 +43,6 @@ void ConnectScriptWorld() {
     World.unfreezeScreen = [] { SystemState.LiveDrawing = 1; };
     World.moveRouteStepAtOnce = [] { return SystemState.InstantMoveRoutes != 0; };
     ConnectMapToScripts();
+    ConnectMapEffectsToScripts();
+    ConnectScreenToScripts();
 }
