@@ -1,8 +1,10 @@
 #include "data/tile_set.h"
 
+#include <climits>
 #include <numeric>
 
 #include "data/data_reader.h"
+#include "data/game_basic_data.h"
 #include "platform/message_box.h"
 #include "shell/error_location.h"
 #include "shell/error_report.h"
@@ -136,4 +138,14 @@ int32_t ConvertChipNumber(int32_t chip) {
     ReportError(true, LocalizedText("チップ番号変換に失敗しました、開発者に連絡してください"),
                 FormatText(LocalizedText("変換しようとしたチップ番号 [%d]"), chip), ErrorLocationText());
     return -1;
+}
+
+int32_t ConvertTileNumberForVersion(int32_t tile, int32_t direction) {
+    if (LoadedBasicData.DataVersion >= 230 && LoadedBasicData.utf8Flag != 0) return tile;
+    if (direction == 1) return tile < 16 ? tile : (tile > INT32_MAX - 16 ? INT32_MAX : tile + 16);
+    if (direction == -1) {
+        if (tile >= 16 && tile <= 31) return -1;
+        return tile >= 32 ? tile - 16 : tile;
+    }
+    return tile;
 }

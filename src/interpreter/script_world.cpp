@@ -33,6 +33,19 @@ ScriptWorld unconnectedWorld() {
     w.refreshPageLooks = [](Game_Character&) {};
     w.forceMoveRoute = [](Game_Character&, MoveRoute) {};
     w.runMoveRoute = [](Game_Character&) {};
+    w.transferBusy = [] { return false; };
+    w.noteTransferLocation = [] {};
+    w.requestTransfer = [](int32_t, int32_t, int32_t) {};
+    w.placeCharacter = [](Game_Character&, int32_t, int32_t, int32_t) {};
+    w.startTransferFade = [](int32_t) {};
+    w.partyOperation = [](int32_t, int32_t, int32_t, const std::string&) {};
+    w.changeTileFlags = [](int32_t, int32_t) {};
+    w.changeTileset = [](int32_t) { return false; };
+    w.setMapTiles = [](int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {};
+    w.characterInformation = [](Game_Character*, int32_t) { return -1; };
+    w.positionInformation = [](int32_t, int32_t, int32_t, bool) { return 0; };
+    w.gameInformation = [](Game_EventInterpreter&, int32_t) { return 0; };
+    w.pictureInformation = [](int32_t, int32_t item) { return item == 9 ? 0 : -1; };
     return w;
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "data/event_command.h"
@@ -66,6 +67,32 @@ struct ScriptWorld {
     void (*refreshPageLooks)(Game_Character& character);
     void (*forceMoveRoute)(Game_Character& character, MoveRoute route);
     void (*runMoveRoute)(Game_Character& character);
+
+    // ---- the map commands: the handlers read the arguments, the map acts ----
+    // A transfer waits while another is pending or a screen transition runs.
+    bool (*transferBusy)();
+    // Keeps the running command's location for an out-of-map placement report.
+    void (*noteTransferLocation)();
+    // The player's transfer to a map and a half-tile position at the end of the frame.
+    void (*requestTransfer)(int32_t mapId, int32_t x, int32_t y);
+    // Places a character now; unit 0 tiles, 1 half tiles.
+    void (*placeCharacter)(Game_Character& character, int32_t x, int32_t y, int32_t unit);
+    // The fade of a transfer: kind 1 a transition, 2 one with a second pass.
+    void (*startTransferFade)(int32_t kind);
+    // Party operations 0 to 4 on member 1 to 6 (checked) with the image name
+    // and, for operation 4, the party-wide operation.
+    void (*partyOperation)(int32_t operation, int32_t partyWide, int32_t member, const std::string& name);
+    // Tile flag t := value (a number outside the table changes nothing); a
+    // negative t restores the tile set's flags.
+    void (*changeTileFlags)(int32_t tile, int32_t value);
+    // The map takes tile set n; false when there is no such tile set.
+    bool (*changeTileset)(int32_t n);
+    void (*setMapTiles)(int32_t layer, int32_t x, int32_t y, int32_t w, int32_t h, int32_t tile);
+    // The information items of variable operation+ (command 124).
+    int32_t (*characterInformation)(Game_Character* character, int32_t item);
+    int32_t (*positionInformation)(int32_t x, int32_t y, int32_t item, bool halfTiles);
+    int32_t (*gameInformation)(Game_EventInterpreter& interpreter, int32_t item);
+    int32_t (*pictureInformation)(int32_t number, int32_t item);
 };
 
 extern ScriptWorld World;

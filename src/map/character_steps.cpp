@@ -65,19 +65,28 @@ bool IsEventFreeAt(int32_t x, int32_t y) {
 
 namespace {
 
+// (v + m) mod m as the step test takes it, without a division for the
+// positions inside the map that nearly every character has.
+int64_t wrapAxis(int64_t v, int64_t m) {
+    if (v >= 0 && v < m) return v;
+    return RemainderOrSelf(v + m, m);
+}
+
+// Rows are compared first: most events stand in other rows, and the columns
+// are only worked out for the few that do not.
 bool blockedByEvents(const Game_Character& c, int64_t tx, int64_t ty, int64_t w2, int64_t h2) {
     const bool partyMember = c.isPlayer || c.isFollower;
     const int64_t rowHere = RemainderOrSelf(ty, h2);
+    const int64_t rowBelow = RemainderOrSelf(ty + 1, h2);
+    const bool reachesAbove = c.stepWidth == 2 && c.tallFootprint;
     const int64_t leftX = RemainderOrSelf(tx - 1 + w2, w2);
     const int64_t rightX = RemainderOrSelf(tx + 1, w2);
     for (const Game_Event& e : CurrentMap.Events) {
-        if (e.id == c.id || e.through) continue;
-        const int64_t ey = RemainderOrSelf(e.y + h2, h2);
-        const int64_t ex = RemainderOrSelf(e.x + w2, w2);
-        bool rows = ey == rowHere;
-        if (!rows && e.tallFootprint)
-            rows = ey == RemainderOrSelf(ty + 1, h2) || (c.stepWidth == 2 && c.tallFootprint && ey == ty - 1);
-        if (!rows) continue;
+        const int64_t ey = wrapAxis(e.y, h2);
+        const bool rows =
+            ey == rowHere || ((ey == rowBelow || (reachesAbove && ey == ty - 1)) && e.tallFootprint);
+        if (!rows || e.id == c.id || e.through) continue;
+        const int64_t ex = wrapAxis(e.x, w2);
         if (ex != leftX && ex != tx && ex != rightX) continue;
         if (!partyMember || e.HasGraphic()) return true;
     }

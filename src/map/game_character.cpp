@@ -20,6 +20,7 @@ int64_t HalfTileToQuarterPixels(int64_t v) {
 
 int32_t WrapIndex(int64_t v, int64_t m) {
     if (m <= 0) return 0;
+    if (v >= 0 && v < m) return static_cast<int32_t>(v);
     return static_cast<int32_t>(((v % m) + m) % m);
 }
 

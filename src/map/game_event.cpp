@@ -206,7 +206,7 @@ bool Game_Event::IsWalkable() {
 }
 
 void Game_Event::CheckEventTouch(int32_t tx, int32_t ty) {
-    if (EventRunning()) return;
+    if (trigger != 4 || EventRunning()) return;
     const int32_t index = CurrentMap.Map.FindEventIndex(id);
     if (index < 0) return;
     const EventPage* chosen = pageOf(CurrentMap.Map.events[static_cast<size_t>(index)], chosenPage);

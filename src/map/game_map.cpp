@@ -22,15 +22,6 @@ void Game_Map::Clear() {
     spareValues.clear();
 }
 
-int32_t Game_Map::CellAt(int32_t layer, int64_t column, int64_t row) const {
-    if (layer < 0 || static_cast<size_t>(layer) >= Map.layers.size()) return kEmptyTile;
-    const auto& columns = Map.layers[static_cast<size_t>(layer)];
-    if (column < 0 || static_cast<size_t>(column) >= columns.size()) return kEmptyTile;
-    const auto& rows = columns[static_cast<size_t>(column)];
-    if (row < 0 || static_cast<size_t>(row) >= rows.size()) return kEmptyTile;
-    return rows[static_cast<size_t>(row)];
-}
-
 // A map of no width or height has no cells: every position reads as empty.
 int32_t Game_Map::TileAt(int32_t x, int32_t y, int32_t layer) const {
     const int64_t w2 = 2 * int64_t{Width()};

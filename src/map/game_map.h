@@ -110,7 +110,14 @@ class Game_Map {
     const int32_t* FlagsOf(int32_t tile) const;
     // The stored value of a layer's cell (tile column and row, not wrapped);
     // an empty cell for one outside the layer.
-    int32_t CellAt(int32_t layer, int64_t column, int64_t row) const;
+    int32_t CellAt(int32_t layer, int64_t column, int64_t row) const {
+        if (layer < 0 || static_cast<size_t>(layer) >= Map.layers.size()) return kEmptyTile;
+        const auto& columns = Map.layers[static_cast<size_t>(layer)];
+        if (column < 0 || static_cast<size_t>(column) >= columns.size()) return kEmptyTile;
+        const auto& rows = columns[static_cast<size_t>(column)];
+        if (row < 0 || static_cast<size_t>(row) >= rows.size()) return kEmptyTile;
+        return rows[static_cast<size_t>(row)];
+    }
 
     // Set-up and refresh (map_setup.cpp).
     // Enters the map named by system database type 0; a map that cannot be

@@ -1,13 +1,18 @@
 #include "map/map_script_links.h"
 
 #include "data/game_basic_data.h"
+#include "data/tile_set.h"
 #include "interpreter/game_event_interpreter.h"
 #include "interpreter/script_world.h"
 #include "map/game_event.h"
 #include "map/game_map.h"
 #include "map/game_player.h"
+#include "map/map_information.h"
+#include "map/party_operation.h"
 #include "map/route_runner.h"
 #include "save/system_state.h"
+#include "screen/game_runtime_state.h"
+#include "shell/engine_globals.h"
 
 namespace {
 
@@ -90,6 +95,32 @@ void requestMapEventStart(int32_t eventId) {
     if (event && !event->commandList.empty() && event->eraseFrames == -1) event->startRequest = 1;
 }
 
+void requestTransfer(int32_t mapId, int32_t x, int32_t y) {
+    RuntimeStateRecord& rs = Game_RuntimeState;
+    rs.TransferPending = 1;
+    rs.TransferMapId = mapId;
+    rs.TransferX = x;
+    rs.TransferY = y;
+}
+
+// The tile graphics follow a change of the flags.
+void changeTileFlags(int32_t tile, int32_t value) {
+    Game_Map& map = CurrentMap;
+    if (tile < 0)
+        map.TileFlags = map.InitialTileFlags;
+    else if (static_cast<size_t>(tile) < map.TileFlags.size())
+        map.TileFlags[static_cast<size_t>(tile)] = value;
+    Game_RuntimeState.TilesetReloadRequest = 1;
+}
+
+bool changeTileset(int32_t n) {
+    if (n < 0 || static_cast<size_t>(n) >= LoadedTileSets.size()) return false;
+    CurrentMap.UseTileSet(n);
+    Game_RuntimeState.CharacterImagesChanged = 1;
+    Game_RuntimeState.TilesetReloadRequest = 1;
+    return true;
+}
+
 }  // namespace
 
 void ConnectMapToScripts() {
@@ -114,4 +145,20 @@ void ConnectMapToScripts() {
     World.runMoveRoute = [](Game_Character& character) { RunMoveRoute(character); };
     World.setMovementDuringEvents = [](bool on) { SystemState.MoveDuringEvents = on ? 1 : 0; };
     World.scrollPending = [] { return CurrentMap.scroll.distanceX > 0 || CurrentMap.scroll.distanceY > 0; };
+    World.transferBusy = [] {
+        return Game_RuntimeState.TransferPending || Game_RuntimeState.TransitionActive;
+    };
+    World.noteTransferLocation = [] { TransferCommandLocation = RunningCommandLocation; };
+    World.requestTransfer = requestTransfer;
+    World.placeCharacter = [](Game_Character& character, int32_t x, int32_t y, int32_t unit) {
+        character.PlaceAt(x, y, unit);
+    };
+    World.partyOperation = PartyOperation;
+    World.changeTileFlags = changeTileFlags;
+    World.changeTileset = changeTileset;
+    World.setMapTiles = [](int32_t layer, int32_t x, int32_t y, int32_t w, int32_t h, int32_t tile) {
+        CurrentMap.SetTiles(layer, x, y, w, h, tile);
+    };
+    World.characterInformation = CharacterInformation;
+    World.positionInformation = PositionInformation;
 }

@@ -43,6 +43,7 @@ void ConnectScreenToScripts() {
     ScreenLinks.drawMaskImage = DrawMaskImage;
     ScreenLinks.clearMask = ClearScreenMask;
     ScreenLinks.maskTiles = [](bool on) { SystemState.MapMaskSetting = on ? 1 : 0; };
+    World.startTransferFade = StartTransferFade;
     // A running transition holds the scripts when it was chosen to, and
     // while a transfer's second pass waits for its capture.
     World.transitionHoldsScripts = [] {

@@ -105,3 +105,11 @@ void StartTransitionRun() {
     rs.RunningTransitionImage = rs.PreparedTransitionImage;
     rs.TransitionTotal = rs.TransitionDrawCounter = rs.PreparedTransitionFrames;
 }
+
+void StartTransferFade(int32_t kind) {
+    RuntimeStateRecord& rs = Game_RuntimeState;
+    if (kind == 2) rs.TransitionCaptureRequest = 1;
+    if (rs.WindowActive || rs.TransitionActive) return;
+    captureScreen(rs);
+    StartTransitionRun();
+}

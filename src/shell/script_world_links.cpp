@@ -11,6 +11,7 @@
 #include "screen/game_runtime_state.h"
 #include "screen/screen_script_links.h"
 #include "shell/engine_globals.h"
+#include "shell/game_state_information.h"
 #include "shell/shutdown.h"
 
 namespace {
@@ -42,6 +43,7 @@ void ConnectScriptWorld() {
     World.freezeScreen = freezeScreen;
     World.unfreezeScreen = [] { SystemState.LiveDrawing = 1; };
     World.moveRouteStepAtOnce = [] { return SystemState.InstantMoveRoutes != 0; };
+    World.gameInformation = GameStateInformation;
     ConnectMapToScripts();
     ConnectMapEffectsToScripts();
     ConnectScreenToScripts();

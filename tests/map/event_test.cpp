@@ -6,6 +6,7 @@
 #include "map/game_player.h"
 #include "map/map_game.h"
 #include "support/event_command_writer.h"
+#include "support/script_writer.h"
 #include "variables/game_variables.h"
 
 namespace {
@@ -229,4 +230,31 @@ TEST_F(Events, CustomRouteWaitsForTheFrequency) {
     EXPECT_EQ(e1.x, 5);
     RunFrames(150);
     EXPECT_EQ(e1.x, 5);
+}
+
+TEST_F(Events, PagesRunTheirCommandsAndATouchTransfers) {
+    MapSketch m = openMap(8, 6);
+    MapEvent talker = MakeMapEvent(1, 3, 2);
+    talker.pages[0].commands = {SetVar(Var(1), 1, 0, 1), Line(-1)};
+    MapEvent door = MakeMapEvent(2, 5, 2, "", 3);
+    door.pages[0].commands = {Line(130, {-1, 1, 1, 1}), Line(-1)};
+    MapEvent walker = MakeMapEvent(3, 0, 5, "", 2);
+    walker.pages[0].commands = {SetVar(Var(2), 1, 0, 1), Line(-1)};
+    m.events = {talker, door, walker};
+    Start(m, 2, 2, {}, [](SmallGameOptions& g) { g.mapCount = 2; });
+    CurrentPlayer.FaceDirection(6);
+    pressDecide();
+    RunFrames(2);
+    EXPECT_EQ(Variables.GetVariable(2000001), 1) << "the action key ran the page once";
+    EXPECT_EQ(event(1).direction, 2) << "and the event turned back after it";
+    EXPECT_GT(Variables.GetVariable(2000002), 3) << "the parallel page runs every frame";
+
+    // Walk onto the player-touch door: it transfers to map 1.
+    CurrentPlayer.PlaceAt(8, 4, 1);
+    harness->PressKey(kKeyRight);
+    RunFrames(30);
+    harness->ReleaseKey(kKeyRight);
+    RunFrames(3);
+    EXPECT_EQ(CurrentMap.MapId, 1);
+    EXPECT_EQ(CurrentPlayer.y, 2) << "placed at tile (1, 1); the held key walks on from there";
 }
