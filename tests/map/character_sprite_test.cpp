@@ -55,6 +55,11 @@ class Sprites : public ::testing::Test {
         game.AddImage("Chara/wideT.png", 8 * kT, 4 * kT, sheet(8));
         game.AddImage("Chara/wideTX.png", 12 * kT, 4 * kT, sheet(12));
         game.AddImage("Chara/one$.png", kT, kT, sheet(1, 1));
+        std::vector<uint32_t> over = BlockPixels(1, 1, 6 * kT, 4 * kT, {kRed});
+        for (size_t i = 0; i < over.size(); ++i)
+            if ((i / (6 * kT)) % kT >= kT / 4) over[i] = 0;  // only the top quarter of each frame
+        game.AddImage("Chara/over.png", 6 * kT, 4 * kT, over);
+        game.AddImage("Chara/small.png", 3 * kT, 4 * kT, sheet(3));
         game.AddImage("Shadow/round.png", 6 * kT, 4 * kT, BlockPixels(1, 1, 6 * kT, 4 * kT, {0x404040}));
         game.options.editBasicData = [shadows](GameBasicData& data) { data.CharacterDrawSetting = shadows; };
         game.options.editDatabases = [](SmallGameDatabases& dbs) {
@@ -222,4 +227,27 @@ TEST_F(Sprites, ThroughCharactersComeBeforeNormalOnesInTheirRows) {
     CurrentPlayer.drawnAbove = 1;
     const std::vector<int32_t> above = order();
     EXPECT_EQ(above.back(), kPlayerDrawCode);
+}
+
+TEST_F(Sprites, OverlaysAreDrawnOverTheFrameAndMustMatchItsSheet) {
+    start();
+    CurrentPlayer.direction = 2;
+    CurrentPlayer.pattern = 0;
+    CurrentPlayer.SetOverlayGraphic(1, "Chara/over.png");
+    draw();
+    EXPECT_EQ(ScreenGame::Pixel(48, 34), kRed);
+    EXPECT_EQ(ScreenGame::Pixel(48, 44), frameColour(0));
+    CurrentPlayer.SetOverlayGraphic(2, "Chara/small.png");  // half the base sheet's width
+    draw();
+    ASSERT_EQ(CurrentPlayer.overlayFiles.size(), 2u);
+    EXPECT_EQ(CurrentPlayer.overlayFiles[1], "");
+    EXPECT_NE(game.Reports().find("96"), std::string::npos);  // the overlay's width in the report
+    EXPECT_EQ(ScreenGame::Pixel(48, 34), kRed);
+
+    CurrentPlayer.tileGraphic = 2;  // a tile carries no overlays
+    CurrentPlayer.overlayChanged = 1;
+    Game_RuntimeState.CharacterImagesChanged = 1;
+    draw();
+    Game_RuntimeState.CharacterImagesChanged = 0;
+    EXPECT_EQ(CurrentPlayer.overlayFiles[0], "");
 }
