@@ -73,10 +73,7 @@ void writeGame(ScreenGame& game) {
         }
     };
     o.editDatabases = [](SmallGameDatabases& dbs) {
-        DbTypeSpec& maps = dbs.system.types[0];
-        maps.fields = {{"File", 2, 0}, {"BGM", 1, -2}, {"BGS", 1, -2}, {"Loop", 1, 0}, {"Parallax", 1, 0}};
-        for (DbEntrySpec& entry : maps.entries)
-            entry.numbers = {-2, -2, 0, 0};
+        UseMapSettingFields(dbs, 0, 0);
         DbTypeSpec& images = dbs.system.types[13];
         images.entries[0].texts[0] = "Back/sky.tga";
         images.entries[0].numbers = {2, 1, 0};

@@ -88,10 +88,7 @@ int main(int argc, char** argv) {
                        {"CharaChip/shadow.png", shadowSheet()}};
     // Map settings with the fields the map reads: music kept, no loop, no parallax.
     game.editDatabases = [](SmallGameDatabases& dbs) {
-        DbTypeSpec& maps = dbs.system.types[0];
-        maps.fields = {{"File", 2, 0}, {"BGM", 1, -2}, {"BGS", 1, -2}, {"Loop", 1, 0}, {"Parallax", 1, -1}};
-        for (DbEntrySpec& entry : maps.entries)
-            entry.numbers = {-2, -2, 0, -1};
+        UseMapSettingFields(dbs, 0, -1);
         dbs.system.types[9].entries[0].texts[0] = "CharaChip/shadow.png";
     };
     try {

@@ -84,42 +84,7 @@ int32_t coloured(int32_t word, int32_t shift) {
 }  // namespace
 
 CharacterSprite::CharacterSprite(Game_Character* drawn) : character(drawn) {
-    if (character) character->sprite = this;
     Draw();
-}
-
-CharacterSprite::CharacterSprite(CharacterSprite&& other) noexcept {
-    *this = std::move(other);
-}
-
-CharacterSprite& CharacterSprite::operator=(CharacterSprite&& other) noexcept {
-    if (this == &other) return *this;
-    imageEntry = other.imageEntry;
-    framePosition = other.framePosition;
-    shadowFramePosition = other.shadowFramePosition;
-    shadowEntry = other.shadowEntry;
-    character = other.character;
-    screenX = other.screenX;
-    screenY = other.screenY;
-    priority = other.priority;
-    groundY = other.groundY;
-    opacity = other.opacity;
-    blendKind = other.blendKind;
-    cachedTile = other.cachedTile;
-    halfWidth = other.halfWidth;
-    frameHeight = other.frameHeight;
-    shadowHalfWidth = other.shadowHalfWidth;
-    shadowHeight = other.shadowHeight;
-    cachedName = std::move(other.cachedName);
-    loadFailed = other.loadFailed;
-    frameWidth = other.frameWidth;
-    cachedKind = other.cachedKind;
-    framesPerRow = other.framesPerRow;
-    shadowFramesPerRow = other.shadowFramesPerRow;
-    overlayKind = other.overlayKind;
-    overlays = std::move(other.overlays);
-    if (character) character->sprite = this;
-    return *this;
 }
 
 void CharacterSprite::UpdateImage() {
@@ -231,8 +196,9 @@ void CharacterSprite::UpdateImage() {
 }
 
 void CharacterSprite::Draw() {
-    if (!character || CurrentMap.MapId == -1) return;
+    if (!character) return;
     character->sprite = this;
+    if (CurrentMap.MapId == -1) return;
     UpdateImage();
     if (loadFailed) return;
     Game_Character& c = *character;

@@ -49,14 +49,15 @@ struct CharacterSprite {
     CharacterSprite() = default;
     // Takes the character and runs one draw pass.
     explicit CharacterSprite(Game_Character* drawn);
-    // A moved sprite takes the character's back reference with it.
-    CharacterSprite(CharacterSprite&& other) noexcept;
-    CharacterSprite& operator=(CharacterSprite&& other) noexcept;
+    // A moved sprite gets the character's back reference at its next draw.
+    CharacterSprite(CharacterSprite&&) = default;
+    CharacterSprite& operator=(CharacterSprite&&) = default;
     CharacterSprite(const CharacterSprite&) = delete;
     CharacterSprite& operator=(const CharacterSprite&) = delete;
 
     // Reloads the chip, shadow and overlay images when the character's look changed.
     void UpdateImage();
-    // Draws the character, refreshing its images first.
+    // Draws the character, refreshing its images first; the character's back
+    // reference is set even when nothing is drawn.
     void Draw();
 };

@@ -52,6 +52,13 @@ class ScreenCommands : public ::testing::Test {
         return var(kDone) == 1;
     }
     void restart() { game = std::make_unique<ScreenGame>(); }
+    // A map of 40 x 30 tiles with the player far from its top-left corner.
+    void wideMap() {
+        game->options.mapWidth = 40;
+        game->options.mapHeight = 30;
+        game->options.startX = 30;
+        game->options.startY = 20;
+    }
 };
 
 }  // namespace
@@ -135,10 +142,7 @@ TEST_F(ScreenCommands, ShakeStartsAChannelOrStopsBoth) {
 }
 
 TEST_F(ScreenCommands, ScrollByTilesOrPixelsBackToThePlayerAndLocks) {
-    game->options.mapWidth = 40;
-    game->options.mapHeight = 30;
-    game->options.startX = 30;
-    game->options.startY = 20;
+    wideMap();
     start({Line(281, {0 | 3 << 4, 2, -1}), Line(281, {2})});
     ASSERT_TRUE(finish());
     const PendingScroll& scroll = CurrentMap.scroll;
@@ -149,10 +153,7 @@ TEST_F(ScreenCommands, ScrollByTilesOrPixelsBackToThePlayerAndLocks) {
     EXPECT_EQ(SystemState.ScrollLock, 1);
 
     restart();
-    game->options.mapWidth = 40;
-    game->options.mapHeight = 30;
-    game->options.startX = 30;
-    game->options.startY = 20;
+    wideMap();
     start({Line(281, {0x100 | 0x200 | 5 << 4, 100, 0}), SetVar(Var(1), 1), Line(281, {1 | 7 << 4}),
            Line(281, {3})});
     game->RunFrames(2);

@@ -180,6 +180,13 @@ std::vector<GameFile> MakeSmallGameFiles(const SmallGameOptions& game) {
     return files;
 }
 
+void UseMapSettingFields(SmallGameDatabases& dbs, int32_t loop, int32_t parallax) {
+    DbTypeSpec& maps = dbs.system.types[0];
+    maps.fields = {{"File", 2, 0}, {"BGM", 1, -2}, {"BGS", 1, -2}, {"Loop", 1, 0}, {"Parallax", 1, -1}};
+    for (DbEntrySpec& entry : maps.entries)
+        entry.numbers = {-2, -2, loop, parallax};
+}
+
 void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

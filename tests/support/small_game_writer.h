@@ -72,5 +72,10 @@ void WriteSmallGame(const std::string& folder, const SmallGameOptions& game,
 enum class ArchiveLayout { WholeDataFolder, PerFolder };
 void WriteSmallGameArchived(const std::string& folder, const SmallGameOptions& game, ArchiveLayout layout);
 
+// Gives the map settings (system database type 0) the fields the map reads:
+// the file, BGM and BGS (-2 keeps the music playing), the loop kind and the
+// parallax number (-1 none).
+void UseMapSettingFields(SmallGameDatabases& dbs, int32_t loop, int32_t parallax);
+
 // Writes bytes to a file, making its folders.
 void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
