@@ -7,9 +7,9 @@
 #include <cstring>
 #include <memory>
 
+#include "base/paths.h"
 #include "data/common_event.h"
 #include "data/map_data.h"
-#include "shell/paths.h"
 #include "support/common_event_writer.h"
 #include "support/event_command_writer.h"
 #include "support/headless_platform.h"

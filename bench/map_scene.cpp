@@ -110,7 +110,7 @@ void BM_MapSceneFrame(benchmark::State& state) {
         scene.tileset.cameraX = CurrentMap.ScrollX / 4;
         scene.tileset.cameraY = CurrentMap.ScrollY / 4;
         DrawScreenTone(false, false);
-        DrawMapScene(scene);
+        DrawMapScene(MapPartsOf(scene));
         DrawScreenTone(true, false);
         Gfx_SetBlendMode(0, 255);
         Gfx_SetBrightness(255, 255, 255);

@@ -5,11 +5,11 @@
 // player's own per-frame work.
 #include <benchmark/benchmark.h>
 
+#include "base/game_random.h"
 #include "data/game_basic_data.h"
 #include "data/map_data.h"
 #include "map/game_map.h"
 #include "map/game_player.h"
-#include "shell/game_random.h"
 #include "support/event_command_writer.h"
 #include "support/game_harness.h"
 #include "support/small_game_writer.h"

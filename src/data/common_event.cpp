@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "base/paths.h"
+#include "base/string_utils.h"
 #include "data/data_reader.h"
 #include "platform/message_box.h"
-#include "shell/paths.h"
-#include "shell/string_utils.h"
 #include "texts/localized_text.h"
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,9 @@ struct CommonEvent {
 
 // Indexed by common-event ID; one default record with ID 0 at program start.
 extern std::vector<CommonEvent> CommonEventList;
+// Common-event name to ID, and inserted ".common" file names to their index.
+extern std::map<std::string, int32_t> CommonEventNameIndex;
+extern std::map<std::string, int32_t> InsertedCommonFiles;
 
 // Reads DataFolderName + name into the list: 1 on success, 0 on failure
 // (after the loader's message box where it shows one).

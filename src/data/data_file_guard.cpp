@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <random>
 
+#include "base/error_report.h"
 #include "data/key_material.h"
 #include "data/msvc_rand.h"
 #include "platform/fil.h"
-#include "shell/error_report.h"
 #include "texts/localized_text.h"
 
 namespace {
@@ -91,7 +91,8 @@ void DataFileGuard(uint8_t* buffer, int32_t start, int32_t end, int32_t keyCount
     if (sumMode < 1 || !sumByte) return;
     if (DataFileSum(buffer, start, end) == *sumByte) return;
 
-    // Without the key settings every protected file fails its test: that is no reason to rename the game's files.
+    // Without the key settings every protected file fails its test: that is no reason to rename the game's
+    // files.
     if (KeyMaterial_Available()) renameBroken(path);
     char message[2048];
     std::snprintf(

@@ -4,13 +4,13 @@
 #include <bit>
 #include <cstring>
 
+#include "base/error_location.h"
+#include "base/error_report.h"
+#include "base/text_encoding.h"
 #include "data/data_file_guard.h"
 #include "platform/fil.h"
 #include "platform/sys.h"
 #include "platform/unicode.h"
-#include "shell/error_location.h"
-#include "shell/error_report.h"
-#include "shell/text_encoding.h"
 #include "texts/localized_text.h"
 
 std::vector<uint8_t> DataReader::buffer;

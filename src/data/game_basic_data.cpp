@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "base/engine_state.h"
+#include "base/error_report.h"
+#include "base/string_utils.h"
+#include "base/text_encoding.h"
 #include "data/data_reader.h"
 #include "platform/message_box.h"
-#include "shell/engine_globals.h"
-#include "shell/error_report.h"
-#include "shell/string_utils.h"
-#include "shell/text_encoding.h"
 #include "texts/localized_text.h"
 
 namespace {

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/paths.h"
+#include "base/string_utils.h"
 #include "data/archive_aes.h"
 #include "data/archive_cipher_engine.h"
 #include "data/archive_variant.h"
@@ -13,8 +15,6 @@
 #include "data/msvc_rand.h"
 #include "platform/fil.h"
 #include "platform/message_box.h"
-#include "shell/paths.h"
-#include "shell/string_utils.h"
 #include "texts/localized_text.h"
 
 const char* const kArchiveExtensions[8] = {".zerk",   ".data",    ".pak", ".bin",

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/save_buffer.h"
 #include "data/data_reader.h"
-#include "save/save_buffer.h"
 
 namespace {
 

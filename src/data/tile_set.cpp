@@ -3,13 +3,13 @@
 #include <climits>
 #include <numeric>
 
+#include "base/error_location.h"
+#include "base/error_report.h"
+#include "base/paths.h"
+#include "base/string_utils.h"
 #include "data/data_reader.h"
 #include "data/game_basic_data.h"
 #include "platform/message_box.h"
-#include "shell/error_location.h"
-#include "shell/error_report.h"
-#include "shell/paths.h"
-#include "shell/string_utils.h"
 #include "texts/localized_text.h"
 
 TileSetList LoadedTileSets(1);

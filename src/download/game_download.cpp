@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <string>
 
+#include "base/paths.h"
 #include "platform/fil.h"
-#include "shell/paths.h"
 
 int32_t DownloadStatusValues[6] = {0, 0, 0, 0, 0, 0};
 int32_t LastHttpStatus = -1;

@@ -2,12 +2,12 @@
 
 #include <string>
 
+#include "base/escaped_text.h"
 #include "interpreter/command_args.h"
 #include "interpreter/compiled_cells.h"
 #include "interpreter/game_event_interpreter.h"
 #include "interpreter/text_codes.h"
 #include "interpreter/value_comparison.h"
-#include "shell/escaped_text.h"
 
 namespace {
 

@@ -6,6 +6,11 @@
 #include <utility>
 #include <vector>
 
+#include "base/engine_state.h"
+#include "base/error_location.h"
+#include "base/error_report.h"
+#include "base/paths.h"
+#include "base/string_utils.h"
 #include "data/common_event.h"
 #include "data/game_basic_data.h"
 #include "interpreter/command_args.h"
@@ -14,11 +19,6 @@
 #include "interpreter/script_world.h"
 #include "interpreter/text_codes.h"
 #include "interpreter/wrap_arithmetic.h"
-#include "shell/engine_globals.h"
-#include "shell/error_location.h"
-#include "shell/error_report.h"
-#include "shell/paths.h"
-#include "shell/string_utils.h"
 #include "texts/localized_text.h"
 #include "variables/game_variables.h"
 

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "base/error_location.h"
+#include "base/error_report.h"
 #include "data/game_basic_data.h"
 #include "interpreter/command_args.h"
 #include "interpreter/game_event_interpreter.h"
 #include "interpreter/script_world.h"
-#include "shell/error_location.h"
-#include "shell/error_report.h"
 #include "texts/localized_text.h"
 
 bool CmdEndEvent(Game_EventInterpreter& in, const EventCommand&) {

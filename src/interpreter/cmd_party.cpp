@@ -1,11 +1,11 @@
 #include "interpreter/cmd_party.h"
 
+#include "base/error_location.h"
+#include "base/error_report.h"
 #include "data/event_command.h"
 #include "interpreter/command_args.h"
 #include "interpreter/game_event_interpreter.h"
 #include "interpreter/script_world.h"
-#include "shell/error_location.h"
-#include "shell/error_report.h"
 #include "texts/localized_text.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "interpreter/command_args.h"
 #include "interpreter/game_event_interpreter.h"
 #include "interpreter/screen_world.h"
-#include "shell/engine_globals.h"
+#include "base/engine_state.h"
 
 namespace {
 

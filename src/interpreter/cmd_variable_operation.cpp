@@ -5,16 +5,16 @@
 #include <cmath>
 #include <string>
 
+#include "base/error_location.h"
+#include "base/error_report.h"
+#include "base/game_random.h"
+#include "base/string_utils.h"
 #include "interpreter/command_args.h"
 #include "interpreter/compiled_cells.h"
 #include "interpreter/game_event_interpreter.h"
 #include "interpreter/script_world.h"
 #include "interpreter/text_codes.h"
 #include "interpreter/wrap_arithmetic.h"
-#include "shell/error_location.h"
-#include "shell/error_report.h"
-#include "shell/game_random.h"
-#include "shell/string_utils.h"
 #include "texts/localized_text.h"
 #include "variables/variable_ids.h"
 

@@ -2,6 +2,10 @@
 // commands and the compiled fast codes back to back, until a command yields.
 #include <algorithm>
 
+#include "base/engine_state.h"
+#include "base/error_location.h"
+#include "base/error_report.h"
+#include "base/string_utils.h"
 #include "interpreter/command_args.h"
 #include "interpreter/command_table.h"
 #include "interpreter/compiled_cells.h"
@@ -9,10 +13,6 @@
 #include "interpreter/script_world.h"
 #include "interpreter/value_comparison.h"
 #include "interpreter/wrap_arithmetic.h"
-#include "shell/engine_globals.h"
-#include "shell/error_location.h"
-#include "shell/error_report.h"
-#include "shell/string_utils.h"
 #include "texts/localized_text.h"
 #include "variables/database.h"
 #include "variables/database_startup.h"

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "base/engine_state.h"
 #include "data/common_event.h"
 #include "interpreter/cmd_loop.h"
 #include "interpreter/command_args.h"
 #include "interpreter/compiled_cells.h"
 #include "platform/sys.h"
 #include "platform/win.h"
-#include "shell/engine_globals.h"
 #include "texts/localized_text.h"
 #include "variables/database.h"
 #include "variables/database_startup.h"

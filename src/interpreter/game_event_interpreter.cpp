@@ -2,8 +2,8 @@
 
 #include <utility>
 
+#include "interpreter/interpreter_location.h"
 #include "interpreter/script_world.h"
-#include "shell/engine_globals.h"
 
 int32_t ReservedCommonEvent = -1;
 Game_EventInterpreter* Game_EventInterpreter::registryHead_ = nullptr;

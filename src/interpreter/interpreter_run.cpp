@@ -1,16 +1,17 @@
 // One interpreter's turn in a frame: the waits in their fixed order, the
 // called event's child first, then commands until one yields; and the main
 // interpreter's choice of what to start when it is idle.
+#include "base/engine_state.h"
+#include "base/error_location.h"
+#include "base/error_report.h"
+#include "base/string_utils.h"
 #include "data/common_event.h"
 #include "interpreter/command_args.h"
 #include "interpreter/game_event_interpreter.h"
+#include "interpreter/interpreter_location.h"
 #include "interpreter/script_world.h"
 #include "interpreter/value_comparison.h"
 #include "platform/sys.h"
-#include "shell/engine_globals.h"
-#include "shell/error_location.h"
-#include "shell/error_report.h"
-#include "shell/string_utils.h"
 #include "texts/localized_text.h"
 #include "variables/database.h"
 #include "variables/game_variables.h"

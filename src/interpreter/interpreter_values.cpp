@@ -1,11 +1,11 @@
 // Values read and written on behalf of a running list: the relative IDs of
 // the running event become absolute before the variable decoder sees them.
+#include "base/error_location.h"
+#include "base/error_report.h"
+#include "base/string_utils.h"
 #include "data/game_basic_data.h"
 #include "interpreter/game_event_interpreter.h"
 #include "interpreter/script_world.h"
-#include "shell/error_location.h"
-#include "shell/error_report.h"
-#include "shell/string_utils.h"
 #include "texts/localized_text.h"
 #include "variables/game_variables.h"
 

@@ -6,7 +6,7 @@
 #include "map/game_map.h"
 #include "map/game_player.h"
 #include "save/system_state.h"
-#include "shell/engine_globals.h"
+#include "base/engine_state.h"
 
 namespace {
 

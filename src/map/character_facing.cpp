@@ -2,6 +2,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "base/engine_state.h"
+#include "base/game_random.h"
 #include "data/game_basic_data.h"
 #include "map/character_steps.h"
 #include "map/game_character.h"
@@ -9,8 +11,6 @@
 #include "map/game_player.h"
 #include "map/map_arithmetic.h"
 #include "save/system_state.h"
-#include "shell/engine_globals.h"
-#include "shell/game_random.h"
 
 void Game_Character::FaceDirection(int32_t d) {
     if (directionFixed) return;

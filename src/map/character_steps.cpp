@@ -3,13 +3,13 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "base/engine_state.h"
+#include "base/game_random.h"
 #include "data/game_basic_data.h"
 #include "map/game_character.h"
 #include "map/game_map.h"
 #include "map/game_player.h"
 #include "map/map_arithmetic.h"
-#include "shell/engine_globals.h"
-#include "shell/game_random.h"
 
 StepOffset DirectionOffset(int32_t d, int32_t w) {
     switch (d) {

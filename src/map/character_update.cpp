@@ -3,13 +3,13 @@
 // short history of movement.
 #include <algorithm>
 
+#include "base/engine_state.h"
 #include "data/game_basic_data.h"
 #include "map/character_update.h"
 #include "map/game_character.h"
 #include "map/map_arithmetic.h"
 #include "map/route_runner.h"
 #include "save/system_state.h"
-#include "shell/engine_globals.h"
 
 std::array<int32_t, 7> AnimThresholds = kDefaultAnimThresholds;
 uint8_t AnimThresholdsAdjusted = 0;

@@ -2,14 +2,15 @@
 
 #include <algorithm>
 
+#include "base/engine_state.h"
+#include "base/error_location.h"
+#include "base/error_report.h"
+#include "base/string_utils.h"
 #include "data/game_basic_data.h"
+#include "interpreter/interpreter_location.h"
 #include "map/game_map.h"
 #include "map/map_arithmetic.h"
 #include "screen/game_runtime_state.h"
-#include "shell/engine_globals.h"
-#include "shell/error_location.h"
-#include "shell/error_report.h"
-#include "shell/string_utils.h"
 #include "texts/localized_text.h"
 
 CommandLocation TransferCommandLocation;

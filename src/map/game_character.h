@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "base/engine_state.h"
+#include "base/error_location.h"
 #include "data/move_route.h"
-#include "shell/engine_globals.h"
 
 struct CharacterSprite;
 

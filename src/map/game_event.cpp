@@ -3,15 +3,17 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "base/engine_state.h"
+#include "base/error_location.h"
+#include "base/game_random.h"
 #include "data/game_basic_data.h"
+#include "interpreter/interpreter_location.h"
 #include "map/character_steps.h"
 #include "map/game_map.h"
 #include "map/game_player.h"
 #include "map/map_arithmetic.h"
 #include "map/route_runner.h"
 #include "save/system_state.h"
-#include "shell/engine_globals.h"
-#include "shell/game_random.h"
 
 uint8_t KeepEventLooks = 0;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/engine_state.h"
 #include "data/game_basic_data.h"
 #include "map/character_steps.h"
 #include "map/game_event.h"
@@ -10,8 +11,6 @@
 #include "map/route_runner.h"
 #include "save/system_state.h"
 #include "screen/game_runtime_state.h"
-#include "shell/engine_globals.h"
-#include "shell/input_state.h"
 
 namespace {
 
@@ -70,18 +69,18 @@ bool Game_Player::Step(int32_t d, bool turn) {
 }
 
 void Game_Player::InputStep() {
-    const InputStateRecord& in = InputState;
+    const PlayerInput in = PlayerInputSource ? PlayerInputSource() : PlayerInput{};
     const bool turn = !directionFixed;
     auto enabled = [&](int32_t d) {
         switch (d) {
             case 2:
-                return in.playerEnableDown;
+                return in.downEnabled;
             case 4:
-                return in.playerEnableLeft;
+                return in.leftEnabled;
             case 6:
-                return in.playerEnableRight;
+                return in.rightEnabled;
             case 8:
-                return in.playerEnableUp;
+                return in.upEnabled;
             default:
                 return false;
         }
@@ -203,7 +202,8 @@ void Game_Player::Update(bool input, bool update) {
         pixelTotalX = pixelTotalY = 0;
         pixelStepX = pixelStepY = 0;
     }
-    if (InputAllowed(input) && InputState.playerEnableDecide && InputState.decideNew) {
+    const PlayerInput in = PlayerInputSource ? PlayerInputSource() : PlayerInput{};
+    if (InputAllowed(input) && in.decideEnabled && in.decidePressed) {
         CheckTriggersHere(kTriggersActionKey);
         CheckActionKey(kTriggersActionKey);
     }

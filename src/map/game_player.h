@@ -17,6 +17,23 @@ constexpr TriggerTable kTriggersActionKey = {1, 0, 0, 0, 0};
 
 constexpr int32_t kFollowerCount = 5;
 
+// The input the player's update reads: the frame's eight-way and four-way
+// direction (keypad numbering, 0 none), the directions and the decide button
+// that the key-input control command leaves enabled, and a new press of
+// decide.
+struct PlayerInput {
+    int32_t dir8 = 0;
+    int32_t dir4 = 0;
+    bool upEnabled = true;
+    bool downEnabled = true;
+    bool leftEnabled = true;
+    bool rightEnabled = true;
+    bool decideEnabled = true;
+    bool decidePressed = false;
+};
+// The frame's input, connected by the shell that polls it.
+extern PlayerInput (*PlayerInputSource)();
+
 class Game_Player : public Game_Character {
   public:
     uint8_t movedThisFrame = 0;

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "base/engine_state.h"
+#include "base/error_location.h"
+#include "base/error_report.h"
+#include "base/string_utils.h"
 #include "data/game_basic_data.h"
 #include "data/tile_set.h"
 #include "map/character_sprite.h"
@@ -10,10 +14,6 @@
 #include "map/game_event.h"
 #include "map/game_map.h"
 #include "map/map_arithmetic.h"
-#include "shell/engine_globals.h"
-#include "shell/error_location.h"
-#include "shell/error_report.h"
-#include "shell/string_utils.h"
 #include "texts/localized_text.h"
 
 uint8_t PositionCheckPending = 1;

@@ -1,13 +1,12 @@
 #include "map/map_scene.h"
 
+#include "base/engine_state.h"
 #include "map/game_map.h"
 #include "platform/gfx.h"
 #include "save/system_state.h"
 #include "screen/picture_list.h"
 #include "screen/screen_effects.h"
 #include "screen/screen_mask.h"
-#include "shell/engine_globals.h"
-#include "shell/scene_object.h"
 
 namespace {
 
@@ -15,21 +14,20 @@ void toneBrightness() {
     DrawScreenTone(false, false);
 }
 
-CharacterSprite* spriteOfCode(Game_Main& scene, int32_t code) {
+CharacterSprite* spriteOfCode(const MapSceneParts& scene, int32_t code) {
     if (code >= 0)
-        return static_cast<size_t>(code) < scene.eventSprites.size()
-                   ? &scene.eventSprites[static_cast<size_t>(code)]
-                   : nullptr;
-    if (code == kPlayerDrawCode) return &scene.playerSprite;
+        return static_cast<size_t>(code) < scene.events.size() ? &scene.events[static_cast<size_t>(code)]
+                                                               : nullptr;
+    if (code == kPlayerDrawCode) return &scene.player;
     const int32_t follower = kPlayerDrawCode - code;
-    if (follower >= 1 && follower <= 9 && static_cast<size_t>(follower) <= scene.followerSprites.size())
-        return &scene.followerSprites[static_cast<size_t>(follower - 1)];
+    if (follower >= 1 && follower <= 9 && static_cast<size_t>(follower) <= scene.followers.size())
+        return &scene.followers[static_cast<size_t>(follower - 1)];
     return nullptr;
 }
 
 }  // namespace
 
-void DrawMapScene(Game_Main& scene) {
+void DrawMapScene(const MapSceneParts& scene) {
     const bool smooth = SystemState.SmoothMapDrawing == 1;
     toneBrightness();
     scene.parallax.Draw();
@@ -38,15 +36,15 @@ void DrawMapScene(Game_Main& scene) {
     SetMaskUse(0);
     toneBrightness();
     Gfx_SetFilterMode(smooth ? 2 : 0);
-    scene.tileset.visibleRangeValid = false;
-    DrawMapTiles(scene.tileset, 0, 0);
+    scene.tiles.visibleRangeValid = false;
+    DrawMapTiles(scene.tiles, 0, 0);
     Gfx_SetFilterMode(TextureFilterSetting);
     DrawPictureLayer(-1);
 
     SetMaskUse(0);
     Gfx_SetFilterMode(smooth ? 1 : 0);
     toneBrightness();
-    scene.rowLists.Build();
+    scene.rows.Build();
     ToneBrightness rgb;
     DrawScreenTone(false, false, &rgb);
 
@@ -58,14 +56,14 @@ void DrawMapScene(Game_Main& scene) {
     }
     for (;;) {
         Gfx_SetBrightness(rgb.red, rgb.green, rgb.blue);
-        const int32_t code = scene.rowLists.Next(static_cast<int32_t>(cameraTop));
+        const int32_t code = scene.rows.Next(static_cast<int32_t>(cameraTop));
         if (code == kEndDrawCode) break;
         if (code <= -20) {
-            DrawMapTiles(scene.tileset, 1, -1000 - code);
+            DrawMapTiles(scene.tiles, 1, -1000 - code);
             continue;
         }
         if (CharacterSprite* sprite = spriteOfCode(scene, code)) sprite->Draw();
     }
-    DrawMapTiles(scene.tileset, 2, 0);
+    DrawMapTiles(scene.tiles, 2, 0);
     scene.fog.Draw();
 }

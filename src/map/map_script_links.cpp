@@ -1,5 +1,6 @@
 #include "map/map_script_links.h"
 
+#include "base/error_location.h"
 #include "data/game_basic_data.h"
 #include "data/tile_set.h"
 #include "interpreter/game_event_interpreter.h"
@@ -12,7 +13,6 @@
 #include "map/route_runner.h"
 #include "save/system_state.h"
 #include "screen/game_runtime_state.h"
-#include "shell/engine_globals.h"
 
 namespace {
 

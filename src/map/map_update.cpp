@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "base/engine_state.h"
 #include "data/game_basic_data.h"
 #include "map/game_map.h"
 #include "map/map_arithmetic.h"
-#include "shell/engine_globals.h"
 
 namespace {
 

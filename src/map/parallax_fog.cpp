@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "interpreter/token_conversion.h"
+#include "base/token_conversion.h"
 #include "map/game_map.h"
 #include "platform/gfx.h"
 #include "platform/img.h"
@@ -13,10 +13,10 @@
 #include "save/system_state.h"
 #include "screen/game_runtime_state.h"
 #include "screen/graphic_cache.h"
-#include "shell/engine_globals.h"
-#include "shell/error_report.h"
-#include "shell/game_ini.h"
-#include "shell/string_utils.h"
+#include "base/engine_state.h"
+#include "base/error_report.h"
+#include "base/engine_state.h"
+#include "base/string_utils.h"
 #include "texts/localized_text.h"
 #include "variables/database.h"
 

@@ -2,16 +2,16 @@
 
 #include <algorithm>
 
+#include "base/engine_state.h"
+#include "base/error_location.h"
+#include "base/error_report.h"
+#include "base/game_random.h"
 #include "data/game_basic_data.h"
 #include "map/game_character.h"
 #include "map/game_event.h"
 #include "map/game_map.h"
 #include "map/map_arithmetic.h"
 #include "save/system_state.h"
-#include "shell/engine_globals.h"
-#include "shell/error_location.h"
-#include "shell/error_report.h"
-#include "shell/game_random.h"
 #include "sound/sound_manager.h"
 #include "texts/localized_text.h"
 #include "variables/database.h"

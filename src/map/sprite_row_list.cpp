@@ -5,7 +5,7 @@
 #include "data/game_basic_data.h"
 #include "map/game_map.h"
 #include "map/game_player.h"
-#include "shell/engine_globals.h"
+#include "base/engine_state.h"
 
 namespace {
 

@@ -2,19 +2,16 @@
 
 #include <cmath>
 
+#include "base/engine_state.h"
+#include "base/error_report.h"
+#include "base/string_utils.h"
 #include "map/game_map.h"
 #include "platform/gfx.h"
 #include "platform/img.h"
 #include "save/system_state.h"
 #include "screen/graphic_cache.h"
 #include "screen/screen_mask.h"
-#include "shell/engine_globals.h"
-#include "shell/error_report.h"
-#include "shell/shutdown.h"
-#include "shell/string_utils.h"
 #include "texts/localized_text.h"
-
-TilesetGraphics* SceneTilesetGraphics = nullptr;
 
 namespace {
 
@@ -138,7 +135,8 @@ void drawRow(TilesetGraphics& tiles, int32_t mode, int32_t r, int32_t tileCount)
                                   "上書きしてください"),
                     FormatText(LocalizedText("　=>　タイルID %d 　座標(レイヤー%d X:%d Y:%d)"), v, layer + 1,
                                static_cast<int>(storedColumn), static_cast<int>(storedRow)));
-                ShutdownAndExit(1);
+                if (EndGameAfterBrokenTile) EndGameAfterBrokenTile(1);
+                return;
             }
             if (v < kEmptyCell) {
                 if (v >= tileCount) continue;

@@ -1,8 +1,8 @@
 #include "save/system_state.h"
 
+#include "base/engine_state.h"
 #include "data/game_basic_data.h"
-#include "shell/engine_globals.h"
-#include "shell/frame_skip.h"
+#include "save/frame_skip.h"
 
 SystemStateRecord::SystemStateRecord() {
     Reset();

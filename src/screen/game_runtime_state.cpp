@@ -5,7 +5,7 @@
 #include "platform/img.h"
 #include "platform/sys.h"
 #include "platform/win.h"
-#include "shell/engine_globals.h"
+#include "base/engine_state.h"
 
 RuntimeStateRecord::RuntimeStateRecord() {
     LegacyMessageLayout = LoadedBasicData.DataVersion <= 202 ? 1 : 0;

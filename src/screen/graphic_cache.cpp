@@ -6,10 +6,10 @@
 #include "platform/fil.h"
 #include "platform/img.h"
 #include "platform/sys.h"
-#include "shell/engine_globals.h"
-#include "shell/error_report.h"
-#include "shell/paths.h"
-#include "shell/string_utils.h"
+#include "base/engine_state.h"
+#include "base/error_report.h"
+#include "base/paths.h"
+#include "base/string_utils.h"
 #include "texts/localized_text.h"
 
 namespace {

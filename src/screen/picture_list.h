@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,8 @@ extern std::vector<Game_Picture*> PictureDrawOrder;
 extern PictureListRecord Game_PictureList;
 // The pictures are drawn in PictureDrawOrder while it is set.
 extern uint8_t PictureSortEnabled;
+// The picture numbers whose commands the debug log follows.
+extern std::set<int32_t> PictureWatchSet;
 
 // Once per frame: delayed commands, moves and effects.
 void UpdatePictures();

@@ -6,7 +6,7 @@
 #include "platform/img.h"
 #include "platform/sys.h"
 #include "save/system_state.h"
-#include "shell/engine_globals.h"
+#include "base/engine_state.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include "platform/gfx.h"
 #include "platform/sys.h"
 #include "screen/graphic_cache.h"
-#include "shell/engine_globals.h"
-#include "shell/error_report.h"
-#include "shell/paths.h"
+#include "base/engine_state.h"
+#include "base/error_report.h"
+#include "base/paths.h"
 #include "texts/localized_text.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include "platform/sys.h"
 #include "platform/win.h"
 #include "screen/game_runtime_state.h"
-#include "shell/engine_globals.h"
-#include "shell/paths.h"
+#include "base/engine_state.h"
+#include "base/paths.h"
 #include "variables/database.h"
 
 namespace {

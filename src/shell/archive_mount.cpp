@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <new>
 
+#include "base/paths.h"
+#include "base/string_utils.h"
 #include "data/archive_file_table.h"
 #include "data/archive_variant.h"
 #include "data/game_data_search.h"
 #include "platform/fil.h"
 #include "platform/system_services.h"
 #include "platform/win.h"
-#include "shell/paths.h"
-#include "shell/string_utils.h"
 
 int32_t ArchiveLoadMode = 0;
 

@@ -4,18 +4,19 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/error_report.h"
+#include "base/paths.h"
+#include "base/string_utils.h"
+#include "base/text_encoding.h"
+#include "base/text_file.h"
 #include "platform/fil.h"
 #include "platform/fnt.h"
 #include "platform/message_box.h"
 #include "platform/system_services.h"
 #include "platform/unicode.h"
 #include "shell/engine_globals.h"
-#include "shell/error_report.h"
 #include "shell/game_ini.h"
 #include "shell/monitor_list.h"
-#include "shell/paths.h"
-#include "shell/string_utils.h"
-#include "shell/text_encoding.h"
 #include "texts/localized_text.h"
 
 intptr_t DebugWindowHandle = 0;
@@ -273,22 +274,4 @@ void SaveDebugLog() {
     if (!WriteTextFile(WideToUtf8(copy.c_str()), "DebugLog.txt")) return;
     Sys_OpenWithDefaultApp(Fil_ResolvePlainPath(GameFolder + "DebugLog.txt"));
     ReportError(true, LocalizedText("デバッグウィンドウの内容をDebugLog.txtにセーブしました"), "", "");
-}
-
-bool WriteTextFile(const std::string& text, const std::string& path) {
-    std::string fullPath = Fil_ResolvePlainPath(!path.empty() && path[0] == '/' ? path : GameFolder + path);
-    // The text ends at its first zero, as a C string would.
-    std::string bytes = WithCrLfLineEnds(std::string(text.c_str()));
-    FILE* f = std::fopen(fullPath.c_str(), "wb");
-    bool ok = f != nullptr;
-    if (f) {
-        ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-        ok = std::fclose(f) == 0 && ok;
-    }
-    if (!ok) {
-        std::string message = FormatText(
-            LocalizedText("%sに書き込めませんでした。\r\nアクセス権限などをご確認下さい。"), path.c_str());
-        ShowMessageBox(message.c_str(), LocalizedText("書き込みエラー"));
-    }
-    return ok;
 }

@@ -23,8 +23,5 @@ const std::u16string& DebugWindowShownText();
 // player through an error report. Nothing but the failure box when the file
 // cannot be written.
 void SaveDebugLog();
-// Writes a UTF-8 text with CR LF line ends; a relative path lies in the game
-// folder. False after showing the failure box.
-bool WriteTextFile(const std::string& text, const std::string& path);
 // The window's event handler.
 void DebugWindowProc(intptr_t window, AuxWindowEvent event, int a, int b);

@@ -7,6 +7,8 @@
 // takes its shadow number from SystemState.
 #include "shell/engine_globals.h"
 
+#include "base/paths.h"
+#include "base/text_encoding.h"
 #include "data/common_event.h"
 #include "data/game_basic_data.h"
 #include "data/tile_set.h"
@@ -15,7 +17,9 @@
 #include "map/game_event.h"
 #include "map/game_map.h"
 #include "map/game_player.h"
+#include "map/map_variable_cells.h"
 #include "map/route_runner.h"
+#include "map/tileset_graphics.h"
 #include "save/pending_saves.h"
 #include "save/save_slot_cache.h"
 #include "save/system_state.h"
@@ -25,15 +29,15 @@
 #include "screen/picture_list.h"
 #include "screen/screen_mask.h"
 #include "shell/archive_mount.h"
+#include "shell/error_panel.h"
 #include "shell/frame_loop.h"
 #include "shell/game_ini.h"
 #include "shell/input_state.h"
 #include "shell/monitor_list.h"
-#include "shell/paths.h"
 #include "shell/replay_record.h"
 #include "shell/shutdown.h"
 #include "shell/status_line.h"
-#include "shell/text_encoding.h"
+#include "shell/system_variables.h"
 #include "shell/window_state.h"
 #include "sound/sound_manager.h"
 #include "texts/localized_text.h"
@@ -57,12 +61,31 @@ int32_t MidiAvailable = 1;
 int32_t TextureFilterSetting = 0;
 int32_t RunInBackgroundFlag = 1;
 uint8_t StateLoadedThisFrame = 0;
+int64_t FrameStartMicroseconds = 0;
 int32_t DebugWindowOpen = 0;
 int32_t DebugLogChanged = 0;
 int32_t InterpreterStepCounter = 0;
 CommandLocation RunningCommandLocation;
 Game_EventInterpreter* RunningInterpreter = nullptr;
-int64_t FrameStartMicroseconds = 0;
+std::string LastErrorText;
+ErrorReportFunction ErrorReportHandler = &ShowErrorReport;
+std::string (*ErrorLocationSource)() = &RunningInterpreterLocationText;
+VariableLinks EngineVariableLinks{
+    &SystemState,         &CurrentMapNumber,   &ReadCharacterCell,   &WriteCharacterCell, &ReadCharacterImage,
+    &WriteCharacterImage, &ReadSystemVariable, &WriteSystemVariable, &ReadSystemString,   &WriteSystemString};
+PlayerInput (*PlayerInputSource)() = [] {
+    const InputStateRecord& in = InputState;
+    return PlayerInput{in.dir8,
+                       in.dir4,
+                       in.playerEnableUp,
+                       in.playerEnableDown,
+                       in.playerEnableLeft,
+                       in.playerEnableRight,
+                       in.playerEnableDecide,
+                       in.decideNew};
+};
+TilesetGraphics* SceneTilesetGraphics = nullptr;
+void (*EndGameAfterBrokenTile)(int32_t) = &ShutdownAndExit;
 int32_t ExitInProgress = 0;
 int32_t TitleReturnKind = 0;
 bool PositionErrorsSilenced = false;
@@ -133,12 +156,12 @@ void RestoreGlobalsBeforeStartup() {
     TextureFilterSetting = 0;
     RunInBackgroundFlag = 1;
     StateLoadedThisFrame = 0;
+    FrameStartMicroseconds = 0;
     DebugWindowOpen = 0;
     DebugLogChanged = 0;
     InterpreterStepCounter = 0;
     RunningCommandLocation = CommandLocation{};
     RunningInterpreter = nullptr;
-    FrameStartMicroseconds = 0;
     ExitInProgress = 0;
     TitleReturnKind = 0;
     PositionErrorsSilenced = false;
@@ -149,6 +172,7 @@ void RestoreGlobalsBeforeStartup() {
     ReplayPlaying = false;
     ReplayEnded = false;
     KeepEventLooks = 0;
+    SceneTilesetGraphics = nullptr;
     TransferCommandLocation = CommandLocation{};
     FollowerSpeedWarningGiven = 0;
     ResetAnimThresholds();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/paths.h"
 #include "data/common_event.h"
 #include "data/game_basic_data.h"
 #include "download/game_download.h"
@@ -22,7 +23,6 @@
 #include "shell/debug_window.h"
 #include "shell/engine_globals.h"
 #include "shell/engine_trace.h"
-#include "shell/paths.h"
 #include "shell/scene_object.h"
 #include "shell/status_line.h"
 #include "sound/sound_manager.h"
@@ -213,7 +213,7 @@ void drawFrame(Game_Main& scene) {
     if (!rs.TransitionCaptureRequest) {
         DrawScreenTone(false, false);
         if (ss.LiveDrawing) {
-            DrawMapScene(scene);
+            DrawMapScene(MapPartsOf(scene));
         } else {
             Gfx_SetBlendMode(0, 255);
             Gfx_DrawImage(0, 0, rs.FrozenScreen, 0);

@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/paths.h"
+#include "base/string_utils.h"
 #include "data/data_reader.h"
 #include "platform/fil.h"
 #include "platform/message_box.h"
 #include "platform/sys.h"
-#include "shell/paths.h"
-#include "shell/string_utils.h"
 #include "texts/localized_text.h"
 
 int32_t SoftModeFlag = 0;
@@ -50,7 +50,8 @@ std::string readWholeFile(const std::string& path) {
 // The decimal number at the start of text: blanks, a sign, digits; 0 without digits.
 int32_t leadingNumber(const std::string& text) {
     size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
+        ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
     int64_t value = 0;
@@ -107,9 +108,12 @@ std::string proxyForFile(const std::string& text) {
 
 }  // namespace
 
-std::string GameIniPath() { return ExeFolder() + "Game.ini"; }
+std::string GameIniPath() {
+    return ExeFolder() + "Game.ini";
+}
 
-void ReadGameIni(int32_t* start, int32_t* softMode, int32_t* windowMode, int32_t* seAndBgm, int32_t* frameSkip) {
+void ReadGameIni(int32_t* start, int32_t* softMode, int32_t* windowMode, int32_t* seAndBgm,
+                 int32_t* frameSkip) {
     std::string path = GameIniPath();
     CheckPathLength(path);
     std::string text = readWholeFile(path);

@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <string>
 
-extern int32_t SoftModeFlag;
+#include "base/engine_state.h"
+
 extern int32_t WindowModeFlag;
 extern int32_t SEandBGM;  // 0 no sound, 1 effects only, 2 music only, 3 both
 extern std::string Proxy;

@@ -5,11 +5,23 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "base/engine_state.h"
 #include "shell/frame_loop.h"
 #include "shell/scene_object.h"
 
 struct Game_Main;
+
+// Option "Use_Debug_Window": open the debug window at start-up.
+extern int32_t DebugWindowEnabled;
+// The font files added for this process, relative to GameFolder.
+extern std::vector<std::string> PrivateFontFiles;
+// Window identities kept for the platform calls that want them.
+extern intptr_t InstanceHandle;
+extern intptr_t MainWindowHandle;
+// Game.dat's keep-running-in-the-background setting, taken at every reset pass.
+extern int32_t RunInBackgroundFlag;
 
 // What one run keeps alive from start-up to the end of the main loop.
 struct EngineRun {

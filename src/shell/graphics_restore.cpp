@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "base/paths.h"
 #include "platform/fil.h"
 #include "screen/font_table.h"
 #include "screen/game_runtime_state.h"
@@ -9,7 +10,6 @@
 #include "screen/picture_list.h"
 #include "screen/screen_transition.h"
 #include "shell/engine_trace.h"
-#include "shell/paths.h"
 #include "shell/scene_object.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <type_traits>
 #include <utility>
 
+#include "base/error_report.h"
 #include "save/system_state.h"
 #include "shell/engine_globals.h"
-#include "shell/error_report.h"
 #include "shell/input_state.h"
 #include "texts/localized_text.h"
 

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "save/save_buffer.h"
-#include "shell/error_report.h"
-#include "shell/game_random.h"
+#include "base/error_report.h"
+#include "base/game_random.h"
+#include "base/save_buffer.h"
 #include "texts/localized_text.h"
 
 bool ReplayPlaying = false;

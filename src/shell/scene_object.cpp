@@ -44,3 +44,8 @@ void Game_Main::RebuildSprites() {
     Game_RuntimeState.SceneParallaxLayer = &parallax;
     Game_RuntimeState.SceneFogLayer = &fog;
 }
+
+MapSceneParts MapPartsOf(Game_Main& scene) {
+    return {scene.playerSprite, scene.followerSprites, scene.eventSprites, scene.tileset, scene.parallax,
+            scene.fog,          scene.rowLists};
+}

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "base/paths.h"
 #include "download/game_download.h"
 #include "platform/fil.h"
 #include "platform/fnt.h"
@@ -16,7 +17,6 @@
 #include "shell/engine_globals.h"
 #include "shell/engine_trace.h"
 #include "shell/game_ini.h"
-#include "shell/paths.h"
 #include "sound/midi_player.h"
 
 namespace {

@@ -3,6 +3,10 @@
 
 #include <cstdint>
 
+// Set just before the platform ends at shutdown: a close message that the
+// window's own teardown sends must not start a second shutdown.
+extern int32_t ExitInProgress;
+
 // Ends the process. Tests put a function here that leaves by an exception
 // instead, so that the test process goes on; null restores std::exit.
 using ProcessExitFunction = void (*)(int32_t code);

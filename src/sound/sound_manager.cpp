@@ -1,9 +1,9 @@
 #include "sound/sound_manager.h"
 
+#include "base/paths.h"
 #include "platform/snd.h"
 #include "platform/sys.h"
 #include "save/system_state.h"
-#include "shell/paths.h"
 
 int32_t BgmVolumeInUse = 0;
 int32_t BgsVolumeInUse = 0;

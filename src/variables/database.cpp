@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <type_traits>
 
-#include "shell/error_location.h"
+#include "base/error_location.h"
 #include "texts/localized_text.h"
 #include "variables/variable_report.h"
 

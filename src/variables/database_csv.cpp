@@ -2,12 +2,12 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/error_location.h"
+#include "base/escaped_text.h"
+#include "base/paths.h"
+#include "base/text_encoding.h"
 #include "data/data_reader.h"
 #include "platform/fil.h"
-#include "shell/error_location.h"
-#include "shell/escaped_text.h"
-#include "shell/paths.h"
-#include "shell/text_encoding.h"
 #include "texts/localized_text.h"
 #include "variables/database.h"
 #include "variables/variable_report.h"

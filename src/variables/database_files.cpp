@@ -3,13 +3,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/error_location.h"
+#include "base/paths.h"
+#include "base/save_buffer.h"
+#include "base/token_conversion.h"
 #include "data/data_reader.h"
-#include "interpreter/token_conversion.h"
 #include "platform/message_box.h"
 #include "platform/sys.h"
-#include "save/save_buffer.h"
-#include "shell/error_location.h"
-#include "shell/paths.h"
 #include "texts/localized_text.h"
 #include "variables/database.h"
 #include "variables/database_startup.h"

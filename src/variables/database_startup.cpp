@@ -1,6 +1,6 @@
 #include "variables/database_startup.h"
 
-#include "shell/paths.h"
+#include "base/paths.h"
 #include "variables/database.h"
 
 Database* DatabaseBySelector(int32_t selector) {

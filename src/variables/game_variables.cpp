@@ -1,10 +1,9 @@
 #include "variables/game_variables.h"
 
+#include "base/game_random.h"
+#include "base/save_buffer.h"
+#include "base/token_conversion.h"
 #include "data/common_event.h"
-#include "interpreter/token_conversion.h"
-#include "save/save_buffer.h"
-#include "save/system_state.h"
-#include "shell/game_random.h"
 #include "variables/database.h"
 
 namespace {
@@ -43,11 +42,11 @@ bool readValues(std::vector<int32_t>& values, int32_t count) {
 
 }  // namespace
 
-Game_Variables::Game_Variables() : systemState(&SystemState) {
+Game_Variables::Game_Variables() : systemState(EngineVariableLinks.liveSystemState) {
     Reset();
 }
 
-Game_Variables::Game_Variables(BeforeStartup) : systemState(&SystemState) {
+Game_Variables::Game_Variables(BeforeStartup) : systemState(EngineVariableLinks.liveSystemState) {
     variableSets.resize(kSetCount);
 }
 
@@ -206,4 +205,27 @@ bool Game_Variables::Load(bool restoreSeed) {
             if (!readText(&text)) return false;
     }
     return true;
+}
+
+int32_t CurrentMapId() {
+    return EngineVariableLinks.currentMapId ? EngineVariableLinks.currentMapId() : -1;
+}
+
+int32_t Game_Variables::GetSystemVariable(int32_t index) {
+    const auto read = EngineVariableLinks.readSystemVariable;
+    return read ? read(*this, index) : 0;
+}
+
+void Game_Variables::SetSystemVariable(int32_t index, int32_t value) {
+    if (EngineVariableLinks.writeSystemVariable) EngineVariableLinks.writeSystemVariable(*this, index, value);
+}
+
+std::string Game_Variables::GetSystemString(int32_t index) {
+    const auto read = EngineVariableLinks.readSystemString;
+    return read ? read(*this, index) : std::string();
+}
+
+void Game_Variables::SetSystemString(int32_t index, std::string text) {
+    if (EngineVariableLinks.writeSystemString)
+        EngineVariableLinks.writeSystemString(*this, index, std::move(text));
 }

@@ -57,7 +57,7 @@ class Game_Variables {
     // events; null where the ordinary path must be kept.
     int32_t* ResolveIntSlot(int32_t id, int32_t commonIndex);
 
-    // System variables 0-148 and system strings 1-76 (system_variables.cpp).
+    // System variables 0-148 and system strings 1-76, through the links.
     int32_t GetSystemVariable(int32_t index);
     void SetSystemVariable(int32_t index, int32_t value);
     std::string GetSystemString(int32_t index);
@@ -65,3 +65,28 @@ class Game_Variables {
 };
 
 extern Game_Variables Variables;
+
+// The values behind call IDs that the subsystems above the store keep: the
+// current map, the cells of its characters (IDs 9,100,000-9,189,999), the
+// system variables and strings, and the live SystemState that a new store
+// links to. The globals table (shell/engine_globals.h) connects them; left
+// unconnected, reads give 0 and "" (the map -1) and writes do nothing.
+struct VariableLinks {
+    SystemStateRecord* liveSystemState = nullptr;
+    int32_t (*currentMapId)() = nullptr;
+    // A cell of a map event or a party member; a member that does not exist
+    // reads -1, a map event that does not exist 0.
+    int32_t (*readCharacterCell)(int32_t id) = nullptr;
+    void (*writeCharacterCell)(int32_t id, int32_t value) = nullptr;
+    // The image file of cell 9; false when there is no such character.
+    bool (*readCharacterImage)(int32_t id, std::string& name) = nullptr;
+    void (*writeCharacterImage)(int32_t id, std::string name) = nullptr;
+    int32_t (*readSystemVariable)(Game_Variables& store, int32_t index) = nullptr;
+    void (*writeSystemVariable)(Game_Variables& store, int32_t index, int32_t value) = nullptr;
+    std::string (*readSystemString)(Game_Variables& store, int32_t index) = nullptr;
+    void (*writeSystemString)(Game_Variables& store, int32_t index, std::string text) = nullptr;
+};
+extern VariableLinks EngineVariableLinks;
+
+// The map whose events' self variables map-event IDs address; -1 before the first.
+int32_t CurrentMapId();

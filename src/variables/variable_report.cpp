@@ -3,7 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "shell/error_report.h"
+#include "base/error_report.h"
 #include "texts/localized_text.h"
 
 std::function<void(const std::string&, const std::string&, const std::string&)> VariableReportObserver;

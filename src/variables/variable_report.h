@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "shell/string_utils.h"
+#include "base/string_utils.h"
 
 // The message of a key in the current language, filled like printf.
 std::string FormatLocalized(const char* key, ...);

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "base/text_encoding.h"
 #include "data/data_file_guard.h"
 #include "data/key_material.h"
 #include "data/msvc_rand.h"
-#include "shell/text_encoding.h"
 #include "support/byte_writer.h"
 #include "support/headless_platform.h"
 #include "support/report_catcher.h"

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "base/paths.h"
+#include "base/text_encoding.h"
 #include "data/data_reader.h"
 #include "platform/headless.h"
 #include "shell/engine_globals.h"
-#include "shell/paths.h"
-#include "shell/text_encoding.h"
 #include "support/headless_platform.h"
 #include "support/temp_folder.h"
 #include "texts/localized_text.h"

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "base/save_buffer.h"
+#include "base/text_encoding.h"
 #include "data/data_reader.h"
 #include "data/move_route.h"
-#include "save/save_buffer.h"
-#include "shell/text_encoding.h"
 #include "support/event_command_writer.h"
 
 namespace {

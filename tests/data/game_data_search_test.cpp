@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "base/paths.h"
 #include "data/archive_variant.h"
 #include "platform/fil.h"
 #include "platform/headless.h"
-#include "shell/paths.h"
 #include "support/archive_writer.h"
 #include "support/temp_folder.h"
 

@@ -2,13 +2,13 @@
 // target, the player's input steps and the followers' trail.
 #include <gtest/gtest.h>
 
+#include "base/game_random.h"
 #include "data/game_basic_data.h"
 #include "map/character_steps.h"
 #include "map/game_map.h"
 #include "map/game_player.h"
 #include "map/map_game.h"
 #include "save/system_state.h"
-#include "shell/game_random.h"
 #include "shell/input_state.h"
 
 namespace {

@@ -5,11 +5,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/paths.h"
 #include "data/archive_file_table.h"
 #include "data/archive_variant.h"
 #include "data/data_reader.h"
 #include "platform/fil.h"
-#include "shell/paths.h"
 #include "support/archive_writer.h"
 #include "support/headless_platform.h"
 #include "support/temp_folder.h"

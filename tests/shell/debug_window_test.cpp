@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "base/text_file.h"
 #include "report_fixture.h"
 #include "shell/game_ini.h"
 #include "shell/main_window_hook.h"

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/paths.h"
 #include "map/game_map.h"
 #include "map/game_player.h"
 #include "platform/headless.h"
@@ -17,7 +18,6 @@
 #include "screen/game_runtime_state.h"
 #include "shell/engine_globals.h"
 #include "shell/game_ini.h"
-#include "shell/paths.h"
 #include "shell/scene_object.h"
 #include "support/archive_writer.h"
 #include "support/game_harness.h"

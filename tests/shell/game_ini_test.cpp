@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "base/paths.h"
 #include "platform/headless.h"
 #include "shell/engine_globals.h"
-#include "shell/paths.h"
 #include "support/headless_platform.h"
 #include "support/temp_folder.h"
 #include "texts/localized_text.h"
@@ -13,7 +13,7 @@
 namespace {
 
 class GameIniTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { SetInvokedExecutable(folder.Path() + "Game"); }
     void TearDown() override {
         SetInvokedExecutable("Game");

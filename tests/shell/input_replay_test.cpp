@@ -1,9 +1,9 @@
 // Recording in the poll, and playback frame by frame.
 #include <vector>
 
+#include "base/error_report.h"
+#include "base/game_random.h"
 #include "input_fixture.h"
-#include "shell/error_report.h"
-#include "shell/game_random.h"
 #include "support/report_catcher.h"
 
 namespace input_test {

@@ -2,8 +2,8 @@
 
 #include <climits>
 
+#include "base/error_report.h"
 #include "input_fixture.h"
-#include "shell/error_report.h"
 #include "support/report_catcher.h"
 #include "texts/localized_text.h"
 

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "save/save_buffer.h"
-#include "shell/game_random.h"
+#include "base/game_random.h"
+#include "base/save_buffer.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ Flags step() {
 }
 
 class ReplayTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ReplayPlaying = false;
         ReplayEnded = false;
@@ -46,7 +46,8 @@ TEST_F(ReplayTest, RunLengthEncoding) {
     ReplayRecord r;
     r.AddFrame(0);  // extends the run of state 0
     r.AddFrame(5);
-    for (int i = 0; i < 499; ++i) r.AddFrame(5);  // 500 polls of state 5 in all
+    for (int i = 0; i < 499; ++i)
+        r.AddFrame(5);  // 500 polls of state 5 in all
     std::vector<uint8_t> codes(r.codes.begin() + 1, r.codes.end());
     std::vector<int32_t> values(r.values.begin() + 1, r.values.end());
     EXPECT_EQ(codes, (std::vector<uint8_t>{1, 240, 240}));
@@ -58,10 +59,12 @@ TEST_F(ReplayTest, RunLengthEncoding) {
 TEST_F(ReplayTest, PlaybackFollowsTheRecordFrameByFrame) {
     ReplayRecord r;
     uint8_t script[] = {0x10, 0x10, 0x01, 0x20, 0x20, 0x20, 0xFF};
-    for (uint8_t s : script) r.AddFrame(s);
+    for (uint8_t s : script)
+        r.AddFrame(s);
     r.AddFrame(0);  // closes the last run
     GlobalReplayRecord = r;
-    for (uint8_t s : script) EXPECT_EQ(step().bits(), s);
+    for (uint8_t s : script)
+        EXPECT_EQ(step().bits(), s);
     EXPECT_FALSE(ReplayEnded);
     EXPECT_EQ(GlobalReplayRecord.playedFrames, 7);
     Flags f = step();
@@ -104,8 +107,13 @@ TEST_F(ReplayTest, SaveSectionRoundTripAndDamage) {
 
 TEST_F(ReplayTest, DamagedCountsAreRejected) {
     for (int32_t count : {0, -1, 1000000, 0x7FFFFFFF}) {
-        std::vector<uint8_t> data = {1, static_cast<uint8_t>(count), static_cast<uint8_t>(count >> 8),
-                                     static_cast<uint8_t>(count >> 16), static_cast<uint8_t>(count >> 24), 1, 0};
+        std::vector<uint8_t> data = {1,
+                                     static_cast<uint8_t>(count),
+                                     static_cast<uint8_t>(count >> 8),
+                                     static_cast<uint8_t>(count >> 16),
+                                     static_cast<uint8_t>(count >> 24),
+                                     1,
+                                     0};
         ReplayRecord r;
         SaveBuffer.BeginRead(data.data(), static_cast<int32_t>(data.size()), true);
         EXPECT_FALSE(r.ReadFromSave()) << count;

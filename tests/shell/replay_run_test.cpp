@@ -5,9 +5,9 @@
 
 #include <vector>
 
+#include "base/game_random.h"
 #include "platform/headless.h"
 #include "screen/game_runtime_state.h"
-#include "shell/game_random.h"
 #include "shell/input_state.h"
 #include "shell/replay_record.h"
 #include "shell/scene_object.h"

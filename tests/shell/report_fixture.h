@@ -8,15 +8,16 @@
 #include <memory>
 #include <string>
 
+#include "base/error_report.h"
+#include "base/paths.h"
 #include "platform/gfx.h"
 #include "platform/headless.h"
 #include "platform/win.h"
 #include "save/system_state.h"
 #include "screen/game_runtime_state.h"
 #include "shell/engine_globals.h"
-#include "shell/error_report.h"
+#include "shell/error_panel.h"
 #include "shell/input_state.h"
-#include "shell/paths.h"
 #include "support/headless_platform.h"
 #include "support/temp_folder.h"
 #include "texts/localized_text.h"

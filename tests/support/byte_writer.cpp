@@ -1,7 +1,7 @@
 #include "support/byte_writer.h"
 
+#include "base/text_encoding.h"
 #include "data/data_file_guard.h"
-#include "shell/text_encoding.h"
 
 ByteWriter& ByteWriter::Byte(int v) {
     data_.push_back(static_cast<uint8_t>(v));

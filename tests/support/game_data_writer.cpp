@@ -1,6 +1,6 @@
 #include "support/game_data_writer.h"
 
-#include "shell/text_encoding.h"
+#include "base/text_encoding.h"
 
 namespace {
 

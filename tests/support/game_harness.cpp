@@ -2,12 +2,14 @@
 
 #include "shell/input_state.h"
 
-#include "shell/error_report.h"
+#include "base/error_report.h"
+#include "shell/error_panel.h"
 
 #include <csignal>
 #include <filesystem>
 #include <stdexcept>
 
+#include "base/paths.h"
 #include "data/archive_variant.h"
 #include "platform/fil.h"
 #include "platform/gfx.h"
@@ -16,7 +18,6 @@
 #include "platform/win.h"
 #include "shell/engine_globals.h"
 #include "shell/engine_trace.h"
-#include "shell/paths.h"
 #include "shell/reset_loop.h"
 #include "shell/shutdown.h"
 

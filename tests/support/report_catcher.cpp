@@ -1,9 +1,10 @@
 #include "support/report_catcher.h"
 
+#include "base/error_report.h"
+#include "base/paths.h"
 #include "screen/game_runtime_state.h"
-#include "shell/error_report.h"
+#include "shell/error_panel.h"
 #include "shell/input_state.h"
-#include "shell/paths.h"
 
 namespace {
 

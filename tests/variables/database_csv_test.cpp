@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "shell/paths.h"
-#include "shell/text_encoding.h"
+#include "base/paths.h"
+#include "base/text_encoding.h"
 #include "variables/database.h"
 #include "variables_fixture.h"
 

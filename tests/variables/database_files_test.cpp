@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "base/paths.h"
+#include "base/save_buffer.h"
+#include "base/text_encoding.h"
 #include "platform/headless.h"
-#include "save/save_buffer.h"
 #include "save_test_helpers.h"
-#include "shell/paths.h"
-#include "shell/text_encoding.h"
 #include "support/byte_writer.h"
 #include "variables/database.h"
 #include "variables/database_startup.h"

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "base/game_random.h"
+#include "base/save_buffer.h"
+#include "base/text_encoding.h"
 #include "data/common_event.h"
-#include "save/save_buffer.h"
 #include "save/system_state.h"
 #include "save_test_helpers.h"
-#include "shell/game_random.h"
-#include "shell/text_encoding.h"
 #include "support/byte_writer.h"
 #include "variables/database.h"
 #include "variables/game_variables.h"

@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "save/save_buffer.h"
+#include "base/save_buffer.h"
 
 inline std::vector<uint8_t> WriteSaveSection(const std::function<void()>& writer) {
     SaveBuffer.BeginWrite(nullptr);

@@ -7,6 +7,9 @@
 #include <climits>
 #include <ctime>
 
+#include "base/error_report.h"
+#include "base/game_random.h"
+#include "base/paths.h"
 #include "data/game_basic_data.h"
 #include "download/game_download.h"
 #include "interpreter/game_event_interpreter.h"
@@ -18,15 +21,12 @@
 #include "screen/font_table.h"
 #include "screen/game_runtime_state.h"
 #include "shell/engine_globals.h"
-#include "shell/error_report.h"
 #include "shell/game_ini.h"
-#include "shell/game_random.h"
-#include "shell/paths.h"
+#include "shell/system_variables.h"
 #include "shell/window_state.h"
 #include "sound/midi_player.h"
 #include "sound/sound_manager.h"
 #include "variables/game_variables.h"
-#include "variables/system_variables.h"
 #include "variables_fixture.h"
 
 namespace {

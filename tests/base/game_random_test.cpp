@@ -1,4 +1,4 @@
-#include "shell/game_random.h"
+#include "base/game_random.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,11 @@
 namespace {
 
 TEST(GameRandom, SequenceFromStateOne) {
-    const uint32_t expected[12] = {16807,     282475249,  1622650073, 984943658,  1144108930, 470211272,
-                                   101027544, 1457850878, 1458777923, 823564440,  1115438165, 1784484492};
+    const uint32_t expected[12] = {16807,     282475249,  1622650073, 984943658, 1144108930, 470211272,
+                                   101027544, 1457850878, 1458777923, 823564440, 1115438165, 1784484492};
     GameRandom(2, 1);
-    for (uint32_t value : expected) EXPECT_EQ(GameRandom(0, 0), value);
+    for (uint32_t value : expected)
+        EXPECT_EQ(GameRandom(0, 0), value);
     EXPECT_EQ(GameRandom(1, 0), expected[11]);
     EXPECT_EQ(GameRandom(7, 0), expected[11]);
 }

@@ -1,12 +1,12 @@
-#include "shell/error_location.h"
+#include "interpreter/interpreter_location.h"
 
+#include "base/error_location.h"
+#include "base/string_utils.h"
+#include "base/text_encoding.h"
 #include "interpreter/game_event_interpreter.h"
-#include "shell/engine_globals.h"
-#include "shell/string_utils.h"
-#include "shell/text_encoding.h"
 #include "texts/localized_text.h"
 
-std::string ErrorLocationText() {
+std::string RunningInterpreterLocationText() {
     std::string text = LocalizedText("処理地点:【");
     const Game_EventInterpreter* running = RunningInterpreter;
     int32_t eventId = running ? running->eventId : RunningCommandLocation.mapEventId;

@@ -1,6 +1,6 @@
-#include "shell/escaped_text.h"
+#include "base/escaped_text.h"
 
-#include "shell/text_encoding.h"
+#include "base/text_encoding.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shell/paths.h"
+#include "base/paths.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -12,11 +12,11 @@ namespace {
 namespace fs = std::filesystem;
 
 class GameFolderScope {
-public:
+  public:
     explicit GameFolderScope(const std::string& folder) : saved_(GameFolder) { GameFolder = folder; }
     ~GameFolderScope() { GameFolder = saved_; }
 
-private:
+  private:
     std::string saved_;
 };
 
@@ -26,11 +26,12 @@ TEST(Paths, SafeRelativePathTable) {
         const char* path;
         bool safe;
     } cases[] = {
-        {"Save/a.sav", true}, {"a//b", true},    {"..abc", true},   {"//srv/x", false}, {"C:a", false},
-        {"a/../b", false},    {"../a", false},   {"./a", false},    {"a%20b", false},   {"x/.\\y", false},
-        {"/etc/passwd", false}, {"\\x", false},  {"..", false},     {"\\\\srv\\x", false},
+        {"Save/a.sav", true},   {"a//b", true},  {"..abc", true}, {"//srv/x", false},    {"C:a", false},
+        {"a/../b", false},      {"../a", false}, {"./a", false},  {"a%20b", false},      {"x/.\\y", false},
+        {"/etc/passwd", false}, {"\\x", false},  {"..", false},   {"\\\\srv\\x", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(IsSafeRelativePath(c.path), c.safe) << c.path;
+    for (const Case& c : cases)
+        EXPECT_EQ(IsSafeRelativePath(c.path), c.safe) << c.path;
 }
 
 TEST(Paths, LinksMayNotLeadOutOfTheGameFolder) {

@@ -1,4 +1,4 @@
-#include "shell/string_utils.h"
+#include "base/string_utils.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,10 +1,12 @@
-#include "shell/game_random.h"
+#include "base/game_random.h"
 
 #include "platform/sys.h"
 
 namespace {
 
-uint32_t tickCount() { return static_cast<uint32_t>(Sys_GetMilliseconds()); }
+uint32_t tickCount() {
+    return static_cast<uint32_t>(Sys_GetMilliseconds());
+}
 
 uint32_t& state() {
     static uint32_t s = tickCount();
@@ -18,7 +20,8 @@ uint32_t GameRandom(int mode, uint32_t value) {
     uint32_t x;
     if (mode == 0) {
         uint64_t v = (uint64_t{s} * 16807u) % 2147483647u;
-        while (v > 2000000000u) v = (v * 16807u) % 2147483647u;
+        while (v > 2000000000u)
+            v = (v * 16807u) % 2147483647u;
         x = static_cast<uint32_t>(v);
         s = x;
     } else if (mode == 2) {

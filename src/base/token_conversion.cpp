@@ -1,4 +1,4 @@
-#include "interpreter/token_conversion.h"
+#include "base/token_conversion.h"
 
 #include <cstdint>
 #include <utility>

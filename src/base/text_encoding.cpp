@@ -1,4 +1,4 @@
-#include "shell/text_encoding.h"
+#include "base/text_encoding.h"
 
 #include <iconv.h>
 
@@ -8,14 +8,22 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
-#include <utility>
 #include <string_view>
+#include <utility>
 
 #include "platform/unicode.h"
 
 const char* const LocaleNames[10] = {
-    "jpn_jpn.932", "jpn_jpn.932", "KOR_KOR.949", "cht_hkg.950", "chs_chn.936",
-    "ENU_USA.1252", "DEU_DEU.1252", "", "", "",
+    "jpn_jpn.932",
+    "jpn_jpn.932",
+    "KOR_KOR.949",
+    "cht_hkg.950",
+    "chs_chn.936",
+    "ENU_USA.1252",
+    "DEU_DEU.1252",
+    "",
+    "",
+    "",
 };
 
 int32_t CodePageIndex = 1;
@@ -47,12 +55,15 @@ thread_local Ring<std::string> t_wideToCodePage;
 
 size_t length16(const char16_t* s) {
     size_t n = 0;
-    while (s[n]) ++n;
+    while (s[n])
+        ++n;
     return n;
 }
 
 // The unicode character a code page's undecodable bytes turn into.
-char16_t undecodableChar(int codePage) { return codePage == 932 ? u'\u30FB' : u'?'; }
+char16_t undecodableChar(int codePage) {
+    return codePage == 932 ? u'\u30FB' : u'?';
+}
 
 std::string iconvNameOf(int codePage) {
     if (codePage == 0 || codePage == 65001) return "UTF-8";
@@ -175,7 +186,8 @@ int CodePageOfLocale(const std::string& locale) {
     size_t dot = locale.find('.');
     std::string number = dot == std::string::npos ? locale : locale.substr(dot + 1);
     size_t i = 0;
-    while (i < number.size() && std::isspace(static_cast<unsigned char>(number[i]))) ++i;
+    while (i < number.size() && std::isspace(static_cast<unsigned char>(number[i])))
+        ++i;
     bool negative = false;
     if (i < number.size() && (number[i] == '+' || number[i] == '-')) negative = number[i++] == '-';
     long long value = 0;
@@ -241,11 +253,16 @@ bool IsValidUtf8(const char* text) {
     while (*p) {
         unsigned char b = *p;
         int follow;
-        if (b < 0x80) follow = 0;
-        else if (b >= 0xC0 && b <= 0xDF) follow = 1;
-        else if (b >= 0xE0 && b <= 0xEF) follow = 2;
-        else if (b >= 0xF0 && b <= 0xF7) follow = 3;
-        else return false;
+        if (b < 0x80)
+            follow = 0;
+        else if (b >= 0xC0 && b <= 0xDF)
+            follow = 1;
+        else if (b >= 0xE0 && b <= 0xEF)
+            follow = 2;
+        else if (b >= 0xF0 && b <= 0xF7)
+            follow = 3;
+        else
+            return false;
         ++p;
         for (int k = 0; k < follow; ++k, ++p)
             if ((*p & 0xC0) != 0x80) return false;  // the terminating zero fails here too
@@ -285,7 +302,8 @@ int32_t Utf8ColumnWidth(const char* text) {
         }
         columns += width;
         // A character cut short by the end still counts; never step past the zero.
-        for (int k = 0; k < length && *p; ++k) ++p;
+        for (int k = 0; k < length && *p; ++k)
+            ++p;
     }
     return columns;
 }

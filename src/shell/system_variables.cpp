@@ -1,8 +1,12 @@
-#include "variables/system_variables.h"
+#include "shell/system_variables.h"
 
 #include <algorithm>
 #include <ctime>
 
+#include "base/error_location.h"
+#include "base/error_report.h"
+#include "base/game_random.h"
+#include "base/paths.h"
 #include "data/game_basic_data.h"
 #include "download/game_download.h"
 #include "map/game_map.h"
@@ -12,19 +16,15 @@
 #include "platform/snd.h"
 #include "platform/sys.h"
 #include "platform/win.h"
+#include "save/frame_skip.h"
 #include "save/system_state.h"
 #include "screen/font_table.h"
 #include "screen/game_runtime_state.h"
 #include "shell/engine_globals.h"
-#include "shell/error_location.h"
-#include "shell/error_report.h"
-#include "shell/frame_skip.h"
 #include "shell/game_ini.h"
-#include "shell/game_random.h"
 #include "shell/graphics_restore.h"
 #include "shell/input_state.h"
 #include "shell/key_config.h"
-#include "shell/paths.h"
 #include "shell/window_state.h"
 #include "sound/midi_player.h"
 #include "sound/sound_manager.h"
@@ -260,9 +260,9 @@ const char* PadKindName(int32_t kind) {
     return kNames[kind];
 }
 
-int32_t Game_Variables::GetSystemVariable(int32_t index) {
-    if (!systemState) return 0;
-    SystemStateRecord& s = *systemState;
+int32_t ReadSystemVariable(Game_Variables& store, int32_t index) {
+    if (!store.systemState) return 0;
+    SystemStateRecord& s = *store.systemState;
     SystemStateRecord& live = SystemState;
     switch (index) {
         case 0:
@@ -513,11 +513,11 @@ int32_t Game_Variables::GetSystemVariable(int32_t index) {
     }
 }
 
-void Game_Variables::SetSystemVariable(int32_t index, int32_t value) {
-    if (!systemState) return;
-    SystemStateRecord& s = *systemState;
+void WriteSystemVariable(Game_Variables& store, int32_t index, int32_t value) {
+    if (!store.systemState) return;
+    SystemStateRecord& s = *store.systemState;
     SystemStateRecord& live = SystemState;
-    const bool isLive = systemState == &SystemState;
+    const bool isLive = store.systemState == &SystemState;
     switch (index) {
         case 0:
             s.SystemVar0 = value;
@@ -799,7 +799,7 @@ void Game_Variables::SetSystemVariable(int32_t index, int32_t value) {
     }
 }
 
-std::string Game_Variables::GetSystemString(int32_t index) {
+std::string ReadSystemString(Game_Variables&, int32_t index) {
     SystemStateRecord& live = SystemState;
     switch (index) {
         case 1:
@@ -874,7 +874,7 @@ std::string Game_Variables::GetSystemString(int32_t index) {
     }
 }
 
-void Game_Variables::SetSystemString(int32_t index, std::string text) {
+void WriteSystemString(Game_Variables&, int32_t index, std::string text) {
     SystemStateRecord& live = SystemState;
     switch (index) {
         case 10:

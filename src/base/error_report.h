@@ -1,19 +1,26 @@
 // Engine error reports: three lines (message, location, detail) written to
 // "Game_ErrorLog.txt", shown over the game screen and added to the debug log.
+// Every subsystem reports through ReportError; the panel and its wait belong
+// to the shell, which connects them as ErrorReportHandler.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // The three lines of the last report, joined by LF.
 extern std::string LastErrorText;
 
+// The debug window's log: whole lines ending in CR LF, and whether it grew
+// since the window last showed it.
+extern std::u16string DebugLogText;
+extern int32_t DebugLogChanged;
+
 // Appends the text and one CR LF to "Game_ErrorLog.txt" in the game folder.
 void AppendErrorLog(const std::string& text);
 // Deletes "Game_ErrorLog.txt"; a missing file is no error.
 void RemoveErrorLog();
-
-// Sets the platform's default font to the debug face at 11 x scale pixels.
-void CreateDebugFont(double scale);
+// The one way to add to the debug log: the UTF-8 line and one CR LF.
+void AppendDebugLog(const std::string& utf8Line);
 
 // Reports a problem and holds the engine until the player acknowledges the
 // panel (decide or left click, either held for eleven polls, F11 or F12).
@@ -22,5 +29,7 @@ void CreateDebugFont(double scale);
 // the report every interpreter stops and SceneIndex becomes -1.
 void ReportError(bool flushSaves, std::string message, std::string location, std::string detail);
 
-// The input poll of the report's wait; tests replace it.
-extern void (*ReportErrorPollInput)();
+using ErrorReportFunction = void (*)(bool flushSaves, std::string message, std::string location,
+                                     std::string detail);
+// What ReportError does; without it a report is dropped.
+extern ErrorReportFunction ErrorReportHandler;

@@ -1,8 +1,8 @@
-#include "shell/escaped_text.h"
+#include "base/escaped_text.h"
 
 #include <gtest/gtest.h>
 
-#include "shell/text_encoding.h"
+#include "base/text_encoding.h"
 
 namespace {
 
@@ -18,10 +18,10 @@ std::string seq(int kind, const std::string& payload = "AB") {
 
 TEST(EscapedText, FindStepsOverSequencesForShortNeedles) {
     std::string text = "x" + seq(5, "abcd") + "y";
-    EXPECT_EQ(EscapedFind(text, "b", 0), -1);        // only inside the payload
-    EXPECT_EQ(EscapedFind(text, "abcd", 0), 4);      // long needles do not step over
+    EXPECT_EQ(EscapedFind(text, "b", 0), -1);    // only inside the payload
+    EXPECT_EQ(EscapedFind(text, "abcd", 0), 4);  // long needles do not step over
     EXPECT_EQ(EscapedFind(text, "y", 0), static_cast<int>(text.size()) - 1);
-    EXPECT_EQ(EscapedFind(text, "\x01", 0), 1);      // a needle starting with 0x01 finds sequences
+    EXPECT_EQ(EscapedFind(text, "\x01", 0), 1);  // a needle starting with 0x01 finds sequences
     EXPECT_EQ(EscapedFind(text, "", 0), -1);
     EXPECT_EQ(EscapedFind(text, "x", static_cast<int>(text.size())), -1);
     EXPECT_EQ(EscapedFind(text, "x", 1000), -1);
@@ -51,7 +51,8 @@ TEST(EscapedText, DecodeTable) {
         {"plain", "plain"},
         {"a\x01", "a"},
     };
-    for (const Case& c : cases) EXPECT_EQ(EscapedDecode(c.text), c.expected);
+    for (const Case& c : cases)
+        EXPECT_EQ(EscapedDecode(c.text), c.expected);
 }
 
 TEST(EscapedText, CodePageConversionKeepsSequences) {
@@ -64,7 +65,8 @@ TEST(EscapedText, CodePageConversionKeepsSequences) {
     std::string odd = std::string("\x82\xA0\x01\x10zz");
     EXPECT_EQ(EscapedCodePageToUtf8(odd, "jpn_jpn.932"), CodePageToUtf8(odd.c_str(), "jpn_jpn.932"));
     // A sequence cut by the end copies only what is there.
-    EXPECT_EQ(EscapedCodePageToUtf8(std::string("a\x01\x05\x03", 4), "jpn_jpn.932"), std::string("a\x01\x05\x03"));
+    EXPECT_EQ(EscapedCodePageToUtf8(std::string("a\x01\x05\x03", 4), "jpn_jpn.932"),
+              std::string("a\x01\x05\x03"));
 }
 
 }  // namespace

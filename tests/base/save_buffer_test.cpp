@@ -1,10 +1,10 @@
-#include "save/save_buffer.h"
+#include "base/save_buffer.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "shell/text_encoding.h"
+#include "base/text_encoding.h"
 
 namespace {
 

@@ -1,9 +1,12 @@
-#include "shell/error_report.h"
+#include "shell/error_panel.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "interpreter/token_conversion.h"
+#include "base/paths.h"
+#include "base/string_utils.h"
+#include "base/text_encoding.h"
+#include "base/token_conversion.h"
 #include "platform/fil.h"
 #include "platform/fnt.h"
 #include "platform/gfx.h"
@@ -13,16 +16,13 @@
 #include "save/system_state.h"
 #include "screen/game_runtime_state.h"
 #include "screen/screen_mask.h"
+#include "shell/debug_font.h"
 #include "shell/debug_window.h"
 #include "shell/engine_globals.h"
 #include "shell/function_keys.h"
 #include "shell/input_state.h"
-#include "shell/paths.h"
-#include "shell/string_utils.h"
-#include "shell/text_encoding.h"
 #include "texts/localized_text.h"
 
-std::string LastErrorText;
 void (*ReportErrorPollInput)() = &PollInput;
 
 namespace {
@@ -31,17 +31,6 @@ constexpr char kSeparator[] = "--------------------";
 // Polls that the decide button or the left button may be held before the
 // panel closes without a new press.
 constexpr int kHeldPollLimit = 10;
-
-std::string errorLogPath() {
-    return Fil_ResolvePlainPath(GameFolder + "Game_ErrorLog.txt");
-}
-
-bool appendTo(const std::string& path, const std::string& bytes) {
-    FILE* f = std::fopen(path.c_str(), "ab");
-    if (!f) return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
-}
 
 std::string upperAscii(std::string text) {
     for (char& c : text)
@@ -90,14 +79,9 @@ void drawPanel(const std::string lines[3]) {
     Gfx_Present();
 }
 
-void appendDebugLogLine(const std::string& utf8) {
-    DebugLogText += Utf8ToWide(utf8.c_str());
-    DebugLogText += u"\r\n";
-}
-
 void logToDebugWindow(const std::string lines[3]) {
     for (int i = 0; i < 3; ++i)
-        appendDebugLogLine(BackslashTokensToText(lines[i]));
+        AppendDebugLog(BackslashTokensToText(lines[i]));
     LastErrorText = lines[0] + "\n" + lines[1] + "\n" + lines[2];
     std::string where = " -->[";
     if (RunningCommandLocation.mapEventId != -1)
@@ -105,7 +89,7 @@ void logToDebugWindow(const std::string lines[3]) {
     if (RunningCommandLocation.commonEventId != -1)
         where += FormatText(LocalizedText("ｺﾓﾝ%d/"), RunningCommandLocation.commonEventId);
     where += FormatText(LocalizedText("%d行]"), RunningCommandLocation.line);
-    appendDebugLogLine(BackslashTokensToText(where));
+    AppendDebugLog(BackslashTokensToText(where));
 }
 
 // The window closed: every interpreter stops at its next step and the main loop ends the engine.
@@ -122,28 +106,7 @@ bool pumpTwice() {
 
 }  // namespace
 
-void AppendErrorLog(const std::string& text) {
-    std::string path = errorLogPath();
-    // Every line break of the file is one CR LF, those inside a text included.
-    std::string bytes = WithCrLfLineEnds(text) + "\r\n";
-    if (appendTo(path, bytes)) return;
-    // A log that cannot be appended to is started afresh; if that fails too the text is lost.
-    std::remove(path.c_str());
-    appendTo(path, bytes);
-}
-
-void RemoveErrorLog() {
-    std::remove(errorLogPath().c_str());
-}
-
-void CreateDebugFont(double scale) {
-    Fnt_SetDefaultFace(LocalizedText("Meiryo"), -1);
-    Fnt_SetDefaultSize(static_cast<int>(scale * 11));
-    Fnt_SetDefaultType(2);
-    Fnt_SetDefaultThickness(scale == 1.0 ? 5 : 8);
-}
-
-void ReportError(bool flushSaves, std::string message, std::string location, std::string detail) {
+void ShowErrorReport(bool flushSaves, std::string message, std::string location, std::string detail) {
     if (Game_RuntimeState.RebuildSceneFlag || Game_RuntimeState.SceneIndex <= 0) return;
     // The panel is drawn whole; the picture bands switch the mask on again for themselves.
     if (Game_ScreenMask.MaskScreenCreated == 1) Gfx_UseMask(0);

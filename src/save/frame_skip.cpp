@@ -1,7 +1,7 @@
-#include "shell/frame_skip.h"
+#include "save/frame_skip.h"
 
+#include "base/engine_state.h"
 #include "save/system_state.h"
-#include "shell/engine_globals.h"
 
 void SetFrameSkipMode(int32_t mode) {
     if (mode < 0) mode = 0;

@@ -1,4 +1,4 @@
-#include "shell/text_encoding.h"
+#include "base/text_encoding.h"
 
 #include <gtest/gtest.h>
 
@@ -12,21 +12,27 @@ namespace {
 
 std::string bytes(std::initializer_list<int> list) {
     std::string s;
-    for (int b : list) s += static_cast<char>(b);
+    for (int b : list)
+        s += static_cast<char>(b);
     return s;
 }
 
-std::u16string widen(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+std::u16string widen(const std::string& ascii) {
+    return std::u16string(ascii.begin(), ascii.end());
+}
 
 TEST(TextEncoding, RingsKeepTheLastTenResultsPerFunction) {
     const char16_t* wide[11];
-    for (int i = 0; i < 11; ++i) wide[i] = Utf8ToWide(("w" + std::to_string(i)).c_str());
+    for (int i = 0; i < 11; ++i)
+        wide[i] = Utf8ToWide(("w" + std::to_string(i)).c_str());
     EXPECT_EQ(std::u16string(wide[0]), u"w10");  // the eleventh call reused the first slot
-    for (int i = 1; i < 10; ++i) EXPECT_EQ(std::u16string(wide[i]), widen("w" + std::to_string(i)));
+    for (int i = 1; i < 10; ++i)
+        EXPECT_EQ(std::u16string(wide[i]), widen("w" + std::to_string(i)));
 
     const char* first = IntToText(7);
     const char* narrow = WideToUtf8(u"x");  // another function's ring leaves it alone
-    for (int i = 0; i < 9; ++i) IntToText(i);
+    for (int i = 0; i < 9; ++i)
+        IntToText(i);
     EXPECT_STREQ(first, "7");
     EXPECT_STREQ(narrow, "x");
     IntToText(99);
@@ -64,7 +70,8 @@ TEST(TextEncoding, LocaleTextsNameCodePages) {
     EXPECT_EQ(CodePageOfLocale(""), 0);
     EXPECT_EQ(CodePageOfLocale(" 1252x"), 1252);
     EXPECT_EQ(CodePageOfLocale("abc"), 0);
-    for (int row = 7; row <= 9; ++row) EXPECT_EQ(CodePageOfLocale(LocaleNames[row]), 0);
+    for (int row = 7; row <= 9; ++row)
+        EXPECT_EQ(CodePageOfLocale(LocaleNames[row]), 0);
 }
 
 TEST(TextEncoding, GameLocaleOutsideTheTableIsRowOne) {
@@ -136,7 +143,8 @@ TEST(TextEncoding, IsValidUtf8Table) {
         {bytes({0xC0, 0x80}), true},  // overlong forms pass: only the shape is checked
         {"abc", true},
     };
-    for (const Case& c : cases) EXPECT_EQ(IsValidUtf8(c.text.c_str()), c.valid) << c.text;
+    for (const Case& c : cases)
+        EXPECT_EQ(IsValidUtf8(c.text.c_str()), c.valid) << c.text;
 }
 
 TEST(TextEncoding, ColumnWidthTable) {
@@ -153,7 +161,8 @@ TEST(TextEncoding, ColumnWidthTable) {
         {bytes({0xE3, 0x81}), 2},  // cut short by the end, counted by its lead byte
         {"", 0},
     };
-    for (const Case& c : cases) EXPECT_EQ(Utf8ColumnWidth(c.text.c_str()), c.width) << c.text;
+    for (const Case& c : cases)
+        EXPECT_EQ(Utf8ColumnWidth(c.text.c_str()), c.width) << c.text;
 }
 
 TEST(TextEncoding, TruncateByWidthTable) {
@@ -195,8 +204,8 @@ TEST(TextEncoding, AgreesWithTheIconvProgram) {
     TempFolder folder;
     for (const Case& c : corpus) {
         folder.Write("in.txt", std::string(c.text));
-        std::string command = "iconv -f UTF-8 -t " + std::string(c.iconvName) + " " + folder / "in.txt" + " > " +
-                              folder / "out.bin";
+        std::string command = "iconv -f UTF-8 -t " + std::string(c.iconvName) + " " + folder / "in.txt" +
+                              " > " + folder / "out.bin";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
         std::string expected = folder.Read("out.bin");
         EXPECT_EQ(std::string(Utf8ToCodePage(c.text, c.locale)), expected) << c.locale;

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "shell/error_report.h"
-#include "shell/paths.h"
+#include "base/error_report.h"
+#include "base/paths.h"
 #include "support/temp_folder.h"
 
 namespace {

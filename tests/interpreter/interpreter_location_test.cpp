@@ -1,4 +1,4 @@
-#include "shell/error_location.h"
+#include "interpreter/interpreter_location.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 namespace {
 
 class ErrorLocationTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         LanguageIndex = 0;
         RunningInterpreter = nullptr;
@@ -45,7 +45,9 @@ protected:
     Game_EventInterpreter* innermost = nullptr;
 };
 
-TEST_F(ErrorLocationTest, NothingRunYet) { EXPECT_EQ(ErrorLocationText(), "処理地点:【行 0 】"); }
+TEST_F(ErrorLocationTest, NothingRunYet) {
+    EXPECT_EQ(ErrorLocationText(), "処理地点:【行 0 】");
+}
 
 TEST_F(ErrorLocationTest, FromTheCommandLocation) {
     RunningCommandLocation = {3, -1, 12};
@@ -63,8 +65,10 @@ TEST_F(ErrorLocationTest, CalledEventNamesItsCallersWithoutLineBreaks) {
 
 TEST_F(ErrorLocationTest, CallStackBothWays) {
     buildChain();
-    EXPECT_EQ(InterpreterCallStackText(innermost, false), "Ev2  line5 -> \r\nCommon7 line3 -> \r\nCommon9 line1");
-    EXPECT_EQ(InterpreterCallStackText(innermost, true), "Common9 line1 <- \r\nCommon7 line3 <- \r\nEv2  line5");
+    EXPECT_EQ(InterpreterCallStackText(innermost, false),
+              "Ev2  line5 -> \r\nCommon7 line3 -> \r\nCommon9 line1");
+    EXPECT_EQ(InterpreterCallStackText(innermost, true),
+              "Common9 line1 <- \r\nCommon7 line3 <- \r\nEv2  line5");
     EXPECT_EQ(InterpreterCallStackText(nullptr, true), "");
 }
 

@@ -1,10 +1,10 @@
-#include "save/save_buffer.h"
+#include "base/save_buffer.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "shell/escaped_text.h"
-#include "shell/text_encoding.h"
+#include "base/escaped_text.h"
+#include "base/text_encoding.h"
 
 SaveBufferRecord SaveBuffer;
 uint16_t SaveVersion = kSaveVersionWritten;
@@ -34,14 +34,18 @@ void SaveBufferRecord::WriteBytes(const void* bytes, int32_t count) {
     ItemWidth = count;
 }
 
-void SaveBufferRecord::WriteU8(uint8_t v) { WriteBytes(&v, 1); }
+void SaveBufferRecord::WriteU8(uint8_t v) {
+    WriteBytes(&v, 1);
+}
 
 void SaveBufferRecord::WriteU16(uint16_t v) {
     uint8_t b[2] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)};
     WriteBytes(b, 2);
 }
 
-void SaveBufferRecord::WriteI16(int16_t v) { WriteU16(static_cast<uint16_t>(v)); }
+void SaveBufferRecord::WriteI16(int16_t v) {
+    WriteU16(static_cast<uint16_t>(v));
+}
 
 void SaveBufferRecord::WriteU32(uint32_t v) {
     uint8_t b[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
@@ -49,7 +53,9 @@ void SaveBufferRecord::WriteU32(uint32_t v) {
     WriteBytes(b, 4);
 }
 
-void SaveBufferRecord::WriteI32(int32_t v) { WriteU32(static_cast<uint32_t>(v)); }
+void SaveBufferRecord::WriteI32(int32_t v) {
+    WriteU32(static_cast<uint32_t>(v));
+}
 
 void SaveBufferRecord::WriteF32(float v) {
     uint32_t bits;
@@ -85,7 +91,9 @@ bool SaveBufferRecord::ReadBytes(void* bytes, int32_t count) {
     return true;
 }
 
-bool SaveBufferRecord::ReadU8(uint8_t* v) { return ReadBytes(v, 1); }
+bool SaveBufferRecord::ReadU8(uint8_t* v) {
+    return ReadBytes(v, 1);
+}
 
 bool SaveBufferRecord::ReadU16(uint16_t* v) {
     uint8_t b[2];

@@ -1,0 +1,48 @@
+#include "base/error_report.h"
+
+#include <cstdio>
+
+#include "base/paths.h"
+#include "base/string_utils.h"
+#include "base/text_encoding.h"
+#include "platform/fil.h"
+
+namespace {
+
+std::string errorLogPath() {
+    return Fil_ResolvePlainPath(GameFolder + "Game_ErrorLog.txt");
+}
+
+bool appendTo(const std::string& path, const std::string& bytes) {
+    FILE* f = std::fopen(path.c_str(), "ab");
+    if (!f) return false;
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+}  // namespace
+
+void AppendErrorLog(const std::string& text) {
+    std::string path = errorLogPath();
+    // Every line break of the file is one CR LF, those inside a text included.
+    std::string bytes = WithCrLfLineEnds(text) + "\r\n";
+    if (appendTo(path, bytes)) return;
+    // A log that cannot be appended to is started afresh; if that fails too the text is lost.
+    std::remove(path.c_str());
+    appendTo(path, bytes);
+}
+
+void RemoveErrorLog() {
+    std::remove(errorLogPath().c_str());
+}
+
+void AppendDebugLog(const std::string& utf8Line) {
+    DebugLogText += Utf8ToWide(utf8Line.c_str());
+    DebugLogText += u"\r\n";
+    DebugLogChanged = 1;
+}
+
+void ReportError(bool flushSaves, std::string message, std::string location, std::string detail) {
+    if (ErrorReportHandler)
+        ErrorReportHandler(flushSaves, std::move(message), std::move(location), std::move(detail));
+}
