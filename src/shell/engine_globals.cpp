@@ -17,6 +17,7 @@
 #include "map/game_event.h"
 #include "map/game_map.h"
 #include "map/game_player.h"
+#include "map/map_information.h"
 #include "map/map_variable_cells.h"
 #include "map/route_runner.h"
 #include "map/tileset_graphics.h"
@@ -176,6 +177,7 @@ void RestoreGlobalsBeforeStartup() {
     TransferCommandLocation = CommandLocation{};
     FollowerSpeedWarningGiven = 0;
     ResetAnimThresholds();
+    PositionCheckPending = 1;
     PictureSortEnabled = 0;
     WindowScaleSetting = -1;
     FullScreenFlag = 0;
