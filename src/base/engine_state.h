@@ -39,7 +39,7 @@ extern bool PositionErrorsSilenced;
 // Interpreter steps in the current frame; 5,000,000 stops every interpreter
 // at its next step.
 extern int32_t InterpreterStepCounter;
-// When the current frame began (the platform's microsecond counter).
+// The microsecond time at which the current frame began.
 extern int64_t FrameStartMicroseconds;
 // A save was loaded during this frame: the rest of the frame is skipped.
 extern uint8_t StateLoadedThisFrame;

@@ -28,7 +28,8 @@ struct ScriptWorld {
     // The open text field of the interpreter: true while it keeps typing;
     // otherwise it is closed and its text handed to its target.
     bool (*textInputHolds)(Game_EventInterpreter& interpreter);
-    // The interpreter ends: its text field and the windows it owns let go of it.
+    // The interpreter ends: its open text field closes (the interpreter then
+    // hands the typed text to its target) and the windows it owns let go of it.
     void (*releaseInterpreter)(Game_EventInterpreter& interpreter);
     void (*returnToTitle)();
     // Ends the program; never returns where the shell is connected.

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "base/engine_state.h"
 #include "map/character_sprite.h"
 #include "map/game_map.h"
 #include "map/game_player.h"
 #include "save/system_state.h"
-#include "base/engine_state.h"
 
 namespace {
 

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "base/engine_state.h"
+#include "base/error_location.h"
+#include "base/error_report.h"
+#include "base/string_utils.h"
 #include "data/game_basic_data.h"
 #include "map/game_map.h"
 #include "platform/gfx.h"
@@ -13,11 +17,6 @@
 #include "screen/graphic_cache.h"
 #include "screen/screen_effects.h"
 #include "screen/screen_mask.h"
-#include "base/engine_state.h"
-#include "base/error_location.h"
-#include "base/error_report.h"
-#include "base/engine_state.h"
-#include "base/string_utils.h"
 #include "texts/localized_text.h"
 #include "variables/database.h"
 

@@ -15,8 +15,6 @@
 #include "map/route_runner.h"
 #include "save/system_state.h"
 
-uint8_t KeepEventLooks = 0;
-
 bool EventRunning() {
     return SystemState.MainInterpreter.list != nullptr;
 }

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "base/engine_state.h"
+#include "base/error_report.h"
+#include "base/string_utils.h"
 #include "base/token_conversion.h"
 #include "map/game_map.h"
 #include "platform/gfx.h"
@@ -13,10 +16,6 @@
 #include "save/system_state.h"
 #include "screen/game_runtime_state.h"
 #include "screen/graphic_cache.h"
-#include "base/engine_state.h"
-#include "base/error_report.h"
-#include "base/engine_state.h"
-#include "base/string_utils.h"
 #include "texts/localized_text.h"
 #include "variables/database.h"
 

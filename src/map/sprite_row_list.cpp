@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "base/engine_state.h"
 #include "data/game_basic_data.h"
 #include "map/game_map.h"
 #include "map/game_player.h"
-#include "base/engine_state.h"
 
 namespace {
 

@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/backend.h"
@@ -18,6 +20,7 @@ std::function<void()> g_pumpHook;
 bool g_inPumpHook = false;
 std::vector<std::string> g_openedFiles;
 std::vector<MonitorRect> g_workAreas;
+std::string g_clipboard;
 const std::vector<uint32_t> g_noFrame;
 
 }  // namespace
@@ -52,6 +55,31 @@ bool Headless_GetMonitorWorkArea(int index, MonitorRect* rect) {
     if (index < 0 || index >= static_cast<int>(g_workAreas.size())) return false;
     *rect = g_workAreas[static_cast<size_t>(index)];
     return true;
+}
+
+bool Headless_GetMainWindowRect(MonitorRect* rect) {
+    const auto& w = Window();
+    rect->left = std::max(0, w.windowX);
+    rect->top = std::max(0, w.windowY);
+    rect->right = rect->left + std::max(1, static_cast<int>(w.screenWidth * w.windowScale + 0.5));
+    rect->bottom = rect->top + std::max(1, static_cast<int>(w.screenHeight * w.windowScale + 0.5));
+    return true;
+}
+
+MessageBoxResult Headless_ShowMessageBox(const std::string& caption, const std::string& text,
+                                         MessageBoxButtons buttons) {
+    std::fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
+    RecordHeadlessMessageBox(caption, text);
+    return buttons == MessageBoxButtons::YesNo ? MessageBoxResult::Yes : MessageBoxResult::Ok;
+}
+
+bool Headless_SetClipboardText(const std::string& utf8) {
+    g_clipboard = utf8;
+    return true;
+}
+
+std::string Headless_GetClipboardText() {
+    return g_clipboard;
 }
 
 void RecordHeadlessOpenedFile(const std::string& path) {

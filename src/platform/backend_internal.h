@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/message_box.h"
 #include "platform/win.h"
 
 union SDL_Event;
@@ -82,5 +83,25 @@ void Sdl_PresentAux(AuxWindowRecord& window, const uint32_t* argb, int width, in
 int ScanCodeFromSdl(int sdlScancode);
 
 void RecordHeadlessMessageBox(const std::string& caption, const std::string& text);
+
+// The desktop services of each back end (services_sdl.cpp, backend_headless.cpp).
+int Sdl_MonitorCount();
+bool Sdl_MonitorWorkArea(int index, MonitorRect* rect);
+int Sdl_MonitorUnderCursor();
+void Sdl_WarpMouse(int x, int y);
+// SDL's video subsystem is up, though no back end runs (the display probe).
+bool Sdl_VideoReady();
+MessageBoxResult Sdl_ShowMessageBox(const std::string& caption, const std::string& text,
+                                    MessageBoxButtons buttons);
+bool Sdl_SetClipboardText(const std::string& utf8);
+std::string Sdl_GetClipboardText();
+bool Sdl_ProbeAudioDevice();
+void Sdl_OpenWithDefaultApp(const std::string& path);
+
+bool Headless_GetMainWindowRect(MonitorRect* rect);
+MessageBoxResult Headless_ShowMessageBox(const std::string& caption, const std::string& text,
+                                         MessageBoxButtons buttons);
+bool Headless_SetClipboardText(const std::string& utf8);
+std::string Headless_GetClipboardText();
 
 }  // namespace platform::detail

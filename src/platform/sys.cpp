@@ -1,5 +1,7 @@
 #include "platform/sys.h"
 
+#include <time.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -87,4 +89,12 @@ int64_t Sys_GetMicroseconds() {
 
 int Sys_DeleteHandle(KitHandle handle) {
     return platform::Handles_Delete(handle) ? 0 : -1;
+}
+
+uint32_t Sys_GetMillisecondsSinceBoot() {
+    timespec now{};
+    if (clock_gettime(CLOCK_BOOTTIME, &now) != 0) clock_gettime(CLOCK_MONOTONIC, &now);
+    const uint64_t ms =
+        static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
+    return static_cast<uint32_t>(ms);
 }

@@ -4,8 +4,6 @@
 #include "screen/screen_effects.h"
 #include "screen/screen_mask.h"
 
-uint8_t PictureSortEnabled = 0;
-
 void PictureListRecord::Clear(bool release) {
     pictures.clear();
     PictureDrawOrder.clear();

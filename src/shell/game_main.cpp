@@ -76,7 +76,7 @@ bool chooseBasicDataFolders(const CommandLineOptions& options) {
             LocalizedText(
                 "引数 %s に「..」や「:」の文字は使用できません。\r\n起動を中断します。\r\n\r\n[ %s ]"),
             "-basic / -basic2", entry.c_str());
-        ShowMessageBox(text.c_str(), "Error!");
+        ReportStartupStop(text, "Error!");
         return false;
     }
     return true;
@@ -301,7 +301,7 @@ bool StartEngine(const std::string& invokedExecutable, const std::string& comman
 
     TraceEngineStep("Sys_Init");
     if (Sys_Init() == -1) {
-        ShowMessageBox(
+        ReportStartupStop(
             LocalizedText("起動に失敗しました。\r\nすでにGame.exeが実行されている可能性があります。\r\n\r\n※"
                           "タスクバー上にもGameを確認できない場合は、\r\n　Ctrl+Alt+"
                           "Delの「タスクマネージャ」からGameプロセスを切ってください。"),

@@ -6,9 +6,6 @@
 #include "save/system_state.h"
 #include "screen/game_runtime_state.h"
 
-Game_MessageWindow* SceneMessageWindow = nullptr;
-Game_ChoiceWindow* SceneChoiceWindow = nullptr;
-
 Game_Main::Game_Main() {
     SystemState.FogFollow = 0;
     rowLists.rowUnit = SpriteRowUnit(LoadedBasicData.TileSizeSetting, 4);

@@ -5,9 +5,6 @@
 #include "platform/sys.h"
 #include "save/system_state.h"
 
-int32_t BgmVolumeInUse = 0;
-int32_t BgsVolumeInUse = 0;
-
 SoundManager::~SoundManager() {
     for (auto& names : SoundFileHandles)
         names.clear();

@@ -2,13 +2,13 @@
 #pragma once
 
 class HeadlessPlatform {
-public:
+  public:
     HeadlessPlatform();
     ~HeadlessPlatform();
     HeadlessPlatform(const HeadlessPlatform&) = delete;
     HeadlessPlatform& operator=(const HeadlessPlatform&) = delete;
     bool Started() const { return started_; }
 
-private:
+  private:
     bool started_ = false;
 };

@@ -13,6 +13,7 @@
 #include "support/database_writer.h"
 #include "support/event_command_writer.h"
 #include "support/game_data_writer.h"
+#include "support/image_writer.h"
 #include "support/map_writer.h"
 #include "support/tile_set_writer.h"
 
@@ -92,6 +93,7 @@ std::vector<uint8_t> mapFile(const SmallGameOptions& game, int32_t m) {
         map.events.push_back(event);
     }
     if (game.editMap) game.editMap(map, m);
+    if (m == 0 && !game.firstMapEvents.empty()) map.events = game.firstMapEvents;
     return MakeMapFile(map);
 }
 
@@ -99,8 +101,11 @@ SmallGameDatabases databases(const SmallGameOptions& game) {
     SmallGameDatabases dbs = MakeSmallGameDatabases();
     DbTypeSpec& maps = dbs.system.types[0];
     maps.entries.clear();
+    // The fields the map reads on entering: BGM and BGS -2 keep the music
+    // that plays, loop kind 0, parallax -1 none.
+    maps.fields = {{"File", 2, 0}, {"BGM", 1, -2}, {"BGS", 1, -2}, {"Loop", 1, 0}, {"Parallax", 1, -1}};
     for (int32_t m = 0; m < game.mapCount; ++m)
-        maps.entries.push_back({{}, {MapFileName(m)}});
+        maps.entries.push_back({{-2, -2, 0, -1}, {MapFileName(m)}});
     maps.dataNames.clear();
     for (int32_t m = 0; m < game.mapCount; ++m)
         maps.dataNames.push_back("マップ" + std::to_string(m));
@@ -113,6 +118,9 @@ SmallGameDatabases databases(const SmallGameOptions& game) {
         DbTypeSpec& normal = dbs.system.types[14];
         normal.entries.resize(static_cast<size_t>(game.normalVariables), normal.entries.front());
     }
+    // No shadow images: a character's shadow number names none.
+    for (DbEntrySpec& shadow : dbs.system.types[9].entries)
+        shadow.texts[0].clear();
     DbTypeSpec& places = dbs.system.types[7];
     places.entries[0].numbers = {game.startMap, game.startX, game.startY};
     if (game.editDatabases) game.editDatabases(dbs);
@@ -175,6 +183,10 @@ std::vector<GameFile> MakeSmallGameFiles(const SmallGameOptions& game) {
     for (int32_t m = 0; m < game.mapCount; ++m)
         files.push_back({MapFileName(m), mapFile(game, m)});
     files.push_back({"MapChip/tiles.bmp", tileSheet(game.tileSize)});
+    // The character sheets the player and the generated events show.
+    const std::vector<uint8_t> sheet = MakeBmp(96, 128, SolidPixels(96, 128, 0xFF3060A0));
+    files.push_back({"CharaChip/hero.png", sheet});
+    files.push_back({"CharaChip/villager.png", sheet});
     for (const GameFile& file : game.extraFiles)
         files.push_back(file);
     return files;

@@ -10,6 +10,7 @@
 
 #include "data/common_event.h"
 #include "data/map_data.h"
+#include "data/map_event.h"
 #include "data/tile_set.h"
 
 struct GameBasicData;
@@ -40,6 +41,8 @@ struct SmallGameOptions {
     int32_t mapWidth = 20;
     int32_t mapHeight = 15;
     int32_t eventsPerMap = 2;
+    // The events of map 0 in place of the generated ones, when not empty.
+    std::vector<MapEvent> firstMapEvents;
     int32_t startMap = 0;
     int32_t startX = 5;  // tiles
     int32_t startY = 4;

@@ -1,0 +1,16 @@
+#include "sound/sound_device.h"
+
+#include <gtest/gtest.h>
+
+#include "support/headless_platform.h"
+
+namespace {
+
+TEST(SoundDevice, MissingDeviceIsRememberedAfterTheFirstProbe) {
+    HeadlessPlatform platform;
+    EXPECT_EQ(HasSoundDevice(), -1);
+    EXPECT_TRUE(SoundDeviceMissing);
+    EXPECT_EQ(HasSoundDevice(), 0);
+}
+
+}  // namespace
