@@ -13,6 +13,7 @@
 #include "screen/game_runtime_state.h"
 #include "texts/localized_text.h"
 
+
 int64_t HalfTileToQuarterPixels(int64_t v) {
     return v * TileSize * 2;
 }

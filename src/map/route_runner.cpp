@@ -17,6 +17,7 @@
 #include "variables/database.h"
 #include "variables/game_variables.h"
 
+
 namespace {
 
 constexpr int32_t kSelfFirst = 1100000;

@@ -15,10 +15,10 @@
 // read them (SystemStateRecord reads the screen and tile sizes, and the frame
 // skip mode, which comes before it too); the random state is built before the
 // replay record takes its seed entry from it; EngineVariableLinks is built before
-// Variables, which links to the live SystemState through it; SoundFileHandles
-// is built before GlobalSoundManager, whose construction and destruction use
-// it; SystemState is built (and reset) before the map's globals, as the
-// player takes its shadow number from it, so the save group comes first.
+// Variables, which links to the live SystemState through it; the by-name sound
+// tables are built before GlobalSoundManager, whose construction and
+// destruction use them; SystemState is built before the player, which takes its shadow number
+// from it, so the save group comes before the map group.
 //
 // Links that a lower folder calls upward (ErrorReportHandler,
 // ErrorLocationSource, EngineVariableLinks) are rows too: their initial value
@@ -193,17 +193,17 @@
     X(ReservedCommonEvent, -1)
 
 // ---- map: the current map and the party ----
-#define ENGINE_GLOBALS_MAP(X)                 \
-    X(CurrentMap)                             \
-    X(CurrentPlayer)                          \
-    X(KeepEventLooks, 0)                      \
-    X(PlayerInputSource, &PlayerInputOfFrame) \
-    X(TransferCommandLocation)                \
-    X(FollowerSpeedWarningGiven, 0)           \
-    X(AnimThresholds, kDefaultAnimThresholds) \
-    X(AnimThresholdsAdjusted, 0)              \
-    X(PositionCheckPending, 1)                \
-    X(SceneTilesetGraphics, nullptr)          \
+#define ENGINE_GLOBALS_MAP(X)                        \
+    X(CurrentMap)                                    \
+    X(CurrentPlayer)                                 \
+    X(PlayerInputSource, &PlayerInputFromInputState) \
+    X(TransferCommandLocation)                       \
+    X(FollowerSpeedWarningGiven, 0)                  \
+    X(PositionCheckPending, 1)                       \
+    X(AnimThresholds, kDefaultAnimThresholds)        \
+    X(AnimThresholdsAdjusted, 0)                     \
+    X(KeepEventLooks, 0)                             \
+    X(SceneTilesetGraphics, nullptr)                 \
     X(EndGameAfterBrokenTile, &ShutdownAndExit)
 
 // ---- screen: the screen's run-time state, caches and pictures ----
@@ -220,11 +220,12 @@
     X(PictureWatchSet)
 
 // ---- sound ----
-#define ENGINE_GLOBALS_SOUND(X) \
-    X(SoundFileHandles)         \
-    X(GlobalSoundManager)       \
-    X(BgmVolumeInUse, 0)        \
-    X(BgsVolumeInUse, 0)        \
+#define ENGINE_GLOBALS_SOUND(X)                    \
+    X(BgmBgsNameHandles)                           \
+    X(SeNameHandles)                               \
+    X(SoundOutputSetting, [] { return SEandBGM; }) \
+    X(SoundDevicePresent, &HasSoundDevice)         \
+    X(GlobalSoundManager)                          \
     X(SoundDeviceMissing, false)
 
 // ---- save: the play state that saves hold, and the slot writes ----

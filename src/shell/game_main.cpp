@@ -16,6 +16,7 @@
 #include "platform/gfx.h"
 #include "platform/log.h"
 #include "platform/message_box.h"
+#include "platform/snd.h"
 #include "platform/sys.h"
 #include "platform/system_services.h"
 #include "platform/unicode.h"
@@ -265,6 +266,7 @@ bool StartEngine(const std::string& invokedExecutable, const std::string& comman
     if (LoadedBasicData.textBlock.size() >= 14 && !LoadedBasicData.IconFolderSetting.Get().empty())
         IconFolderName = LoadedBasicData.IconFolderSetting.Get() + "/";
     Gfx_SetCreateOptionC();
+    Snd_SetVolumeCurve(LoadedBasicData.DataVersion <= 210 ? 1 : 0);
     SystemLanguageName = Sys_LocaleLanguageName();
     Win_SetRunWhileInactive(true);
     MidiAvailable = 1;

@@ -565,7 +565,7 @@ void PollInput() {
     s.ClearSimulatedInput();
 }
 
-PlayerInput PlayerInputOfFrame() {
+PlayerInput PlayerInputFromInputState() {
     const InputStateRecord& in = InputState;
     return PlayerInput{in.dir8,
                        in.dir4,

@@ -143,11 +143,10 @@ extern bool ReplayStepRunning;
 // counters, winners, key tables and simulated input cleared, every input
 // switch on. The poll's own memory of the previous poll stays.
 void ResetInputState();
+// The frame's input as the player character reads it.
+PlayerInput PlayerInputFromInputState();
 
 // One poll: fills InputState, records the frame into the replay record or,
 // while a replay plays, takes the directions and buttons from it. Does
 // nothing once a replay has ended, until the frame loop clears the flags.
 void PollInput();
-
-// What the player's update reads of the frame's input.
-PlayerInput PlayerInputOfFrame();

@@ -13,6 +13,7 @@
 #include "shell/engine_globals.h"
 #include "shell/game_state_information.h"
 #include "shell/shutdown.h"
+#include "sound/sound_script_links.h"
 
 namespace {
 
@@ -45,6 +46,7 @@ void ConnectScriptWorld() {
     World.moveRouteStepAtOnce = [] { return SystemState.InstantMoveRoutes != 0; };
     World.gameInformation = GameStateInformation;
     ConnectMapToScripts();
+    ConnectSoundToScripts();
     ConnectMapEffectsToScripts();
     ConnectScreenToScripts();
 }

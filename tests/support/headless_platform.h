@@ -12,3 +12,6 @@ class HeadlessPlatform {
   private:
     bool started_ = false;
 };
+
+// Pulls frames of the mix and gives their root mean square (both channels).
+float PullMixRms(int frames);

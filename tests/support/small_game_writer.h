@@ -3,6 +3,7 @@
 // and optionally the same data packed into archives.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -59,6 +60,16 @@ struct SmallGameOptions {
     std::function<void(GameBasicData&)> editBasicData;
     // Further files of the data folder, such as images.
     std::vector<GameFile> extraFiles;
+
+    // In place of those: the author's sounds of a kind (the database loader
+    // adds the ten spare rows that sounds played by file name take).
+    struct SoundEntry {
+        std::string file;  // relative to the data folder
+        int32_t volume = 0;
+        int32_t tempo = 0;
+        int32_t field3 = 0;  // loop start in ms, or a MIDI key shift
+    };
+    std::array<std::vector<SoundEntry>, 3> sounds;
     // Normal variables (system database type 14); 0 keeps the writer's default.
     int32_t normalVariables = 0;
 };
@@ -75,9 +86,8 @@ void WriteSmallGame(const std::string& folder, const SmallGameOptions& game,
 enum class ArchiveLayout { WholeDataFolder, PerFolder };
 void WriteSmallGameArchived(const std::string& folder, const SmallGameOptions& game, ArchiveLayout layout);
 
-// Gives the map settings (system database type 0) the fields the map reads:
-// the file, BGM and BGS (-2 keeps the music playing), the loop kind and the
-// parallax number (-1 none).
+// Sets the loop kind and the parallax number (-1 none, -2 keep) of every map
+// in the map settings (system database type 0); the music keeps playing.
 void UseMapSettingFields(SmallGameDatabases& dbs, int32_t loop, int32_t parallax);
 
 // Writes bytes to a file, making its folders.
