@@ -1,8 +1,10 @@
 // Writes the demo game that scripts/play runs when it is given no game
 // folder: our own data and generated images and sounds, made with the test
-// writers.
+// writers. A parallel common event shows the screen effects now and then: a
+// tone, a shake and a transition.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <string>
 #include <vector>
@@ -115,6 +117,55 @@ CommonEvent opening() {
         BranchEnd(),
         SetVar(Var(0), 1),
     });
+constexpr int kTile = 32;
+
+// A walking figure on a clear ground: six patterns across, four directions
+// down, a body in the given colour with a head and a mark toward its facing.
+std::vector<uint8_t> characterSheet(uint32_t body) {
+    const int w = 6 * kTile, h = 4 * kTile;
+    std::vector<uint32_t> px(static_cast<size_t>(w) * h, 0);
+    const int markX[4] = {16, 9, 23, 16}, markY[4] = {14, 10, 10, 6};
+    for (int row = 0; row < 4; ++row)
+        for (int frame = 0; frame < 6; ++frame)
+            for (int y = 0; y < kTile; ++y)
+                for (int x = 0; x < kTile; ++x) {
+                    const int step = (frame % 3 == 0 ? -1 : frame % 3 == 2 ? 1 : 0);
+                    const int dx = x - 16, dy = y - 12;
+                    uint32_t colour = 0;
+                    if (dx * dx + dy * dy <= 25) colour = 0xFFF0C8A0;
+                    if (y >= 17 && y < 30 && x >= 10 && x < 22) colour = 0xFF000000u | body;
+                    if (y >= 28 && (x == 12 + step || x == 19 - step)) colour = 0xFF302010;
+                    if (std::abs(x - markX[row]) <= 1 && std::abs(y - markY[row]) <= 1) colour = 0xFF202020;
+                    px[static_cast<size_t>(row * kTile + y) * w + frame * kTile + x] = colour;
+                }
+    return MakeTga(w, h, px, true);
+}
+
+// A soft dark ellipse under every frame of a six-by-four sheet.
+std::vector<uint8_t> shadowSheet() {
+    const int w = 6 * kTile, h = 4 * kTile;
+    std::vector<uint32_t> px(static_cast<size_t>(w) * h, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int dx = x % kTile - 16, dy = y % kTile - 28;
+            if (dx * dx * 9 + dy * dy * 100 <= 900) px[static_cast<size_t>(y) * w + x] = 0x60000000;
+        }
+    return MakeTga(w, h, px, true);
+}
+
+// Every few seconds: a warm tone and back, a shake, and a faded return of the scene.
+CommonEvent screenEffects() {
+    std::vector<EventCommand> lines = {
+        Wait(240), Line(151, {140 | 110 << 8 | 70 << 16, 60}),
+        Wait(180), Line(151, {100 | 100 << 8 | 100 << 16, 60}),
+        Wait(120), Line(280, {0x100 | 2 | 2 << 4, 40}),
+        Wait(180), Line(160, {-1, 40}),
+        Line(161), Line(151, {60 | 60 << 8 | 80 << 16, 0}),
+        Line(162), Wait(120),
+        Line(161), Line(151, {100 | 100 << 8 | 100 << 16, 0}),
+        Line(162),
+    };
+    return ParallelCommonEventRecord(lines, true);
 }
 
 }  // namespace
@@ -135,8 +186,19 @@ int main(int argc, char** argv) {
     game.mapCount = 2;
     game.sounds[0] = {{"BGM/DemoTune.ogg", 80}};
     game.sounds[2] = {{"SE/Chime.wav"}};
-    game.commonEvents = {opening()};
+    // The opening plays the title's music and a chime; the screen effects run beside.
+    game.commonEvents = {opening(), screenEffects()};
     addWindows(game);
+    game.extraFiles.push_back({"CharaChip/hero.png", characterSheet(0x3050C0)});
+    game.extraFiles.push_back({"CharaChip/villager.png", characterSheet(0x40A050)});
+    game.extraFiles.push_back({"CharaChip/shadow.png", shadowSheet()});
+    // Map settings: music kept, no loop, no parallax.
+    auto windows = game.editDatabases;
+    game.editDatabases = [windows](SmallGameDatabases& dbs) {
+        windows(dbs);
+        UseMapSettingFields(dbs, 0, -1);
+        dbs.system.types[9].entries[0].texts[0] = "CharaChip/shadow.png";
+    };
     try {
         WriteSmallGame(folder, game);
         WriteFileBytes(folder + "Data/BGM/DemoTune.ogg", MakeOggVorbis(demoTune(), kRate, 2));

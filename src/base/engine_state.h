@@ -20,6 +20,11 @@ extern int32_t TicksPerFrame;  // 60 Hz ticks per game frame: 1 or 2
 extern int32_t ScreenWidth;
 extern int32_t ScreenHeight;
 extern int32_t PixelScale;  // 2 for a 320x240 game drawn at 640x480, else 1
+// "Game.ini"'s software drawing (0 or 1): sprites, parallax and fog keep
+// their opacity at 255 minus it.
+extern int32_t SoftModeFlag;
+// The texture filter of Game.dat, taken at every reset pass.
+extern int32_t TextureFilterSetting;
 // Folder of the text icons, relative to the data folder.
 extern std::string IconFolderName;
 // "Game.ini"'s software drawing (0 or 1), read at start-up.

@@ -1,29 +1,96 @@
 #include "interpreter/cmd_screen.h"
 
 #include "data/event_command.h"
+#include "interpreter/command_args.h"
 #include "interpreter/game_event_interpreter.h"
+#include "interpreter/screen_world.h"
+#include "base/engine_state.h"
 
-// Screen commands are not connected yet: the script goes on at once.
-bool CmdScreenTone(Game_EventInterpreter&, const EventCommand&) {
+namespace {
+
+// A percentage (100 neutral) as a tone part: 0 gives -255, 200 gives 255.
+// Values from variables can be anything; the part wraps at 32 bits.
+int32_t tonePart(int32_t percent) {
+    return static_cast<int32_t>(static_cast<uint32_t>((int64_t{percent} - 100) * 255 / 100));
+}
+
+int32_t quarterPixels(int32_t distance, int32_t unit) {
+    return static_cast<int32_t>(static_cast<uint32_t>(int64_t{distance} * unit * 4));
+}
+
+}  // namespace
+
+bool CmdScreenTone(Game_EventInterpreter& interpreter, const EventCommand& command) {
+    const int32_t packed = CommandInt(command, 1);
+    int32_t red = packed & 0xFF, green = (packed >> 8) & 0xFF, blue = (packed >> 16) & 0xFF;
+    const int32_t frames = interpreter.ReadVariable(CommandInt(command, 2));
+    if (command.ints.size() >= 4) {
+        red = interpreter.ReadVariable(CommandInt(command, 3));
+        green = interpreter.ReadVariable(CommandInt(command, 4));
+        blue = interpreter.ReadVariable(CommandInt(command, 5));
+    }
+    if (packed & 0x1000000)
+        ScreenLinks.startFlash(tonePart(red) + 255, tonePart(green) + 255, tonePart(blue) + 255, frames);
+    else
+        ScreenLinks.startToneChange(tonePart(red), tonePart(green), tonePart(blue), frames);
     return true;
 }
 
-bool CmdTransitionSetting(Game_EventInterpreter&, const EventCommand&) {
+bool CmdTransitionSetting(Game_EventInterpreter& interpreter, const EventCommand& command) {
+    const int32_t image = CommandInt(command, 1);
+    const int32_t word = CommandInt(command, 2);
+    const int32_t frames =
+        command.ints.size() >= 4 ? interpreter.ReadVariable(CommandInt(command, 3)) : word & 0xFFFF;
+    ScreenLinks.chooseTransition(image, frames, (word >> 16) & 1);
     return true;
 }
 
 bool CmdPrepareTransition(Game_EventInterpreter&, const EventCommand&) {
-    return true;
+    return ScreenLinks.prepareTransition();
 }
 
 bool CmdRunTransition(Game_EventInterpreter&, const EventCommand&) {
+    if (!ScreenLinks.transitionPrepared()) ScreenLinks.prepareTransition();
+    if (ScreenLinks.transitionActive()) return false;
+    ScreenLinks.startTransition();
     return true;
 }
 
-bool CmdShakeScreen(Game_EventInterpreter&, const EventCommand&) {
+bool CmdShakeScreen(Game_EventInterpreter& interpreter, const EventCommand& command) {
+    const int32_t word = CommandInt(command, 1);
+    const int32_t operation = (word >> 8) & 0xF;
+    if (operation == 0 || operation == 1)
+        ScreenLinks.startShake(word & 0xF, (word >> 4) & 0xF, operation,
+                               interpreter.ReadVariable(CommandInt(command, 2)));
+    else if (operation == 2)
+        ScreenLinks.stopShake();
     return true;
 }
 
-bool CmdScrollScreen(Game_EventInterpreter&, const EventCommand&) {
+bool CmdScrollScreen(Game_EventInterpreter& interpreter, const EventCommand& command) {
+    const int32_t word = CommandInt(command, 1);
+    const int32_t operation = word & 0xF;
+    const int32_t speed = (word >> 4) & 0xF;
+    const uint8_t wait = (word >> 8) & 1;
+    switch (operation) {
+        case 0: {
+            const int32_t unit = (word & 0x200) ? 1 : TileSize;
+            const int32_t dx = quarterPixels(interpreter.ReadVariable(CommandInt(command, 2)), unit);
+            const int32_t dy = quarterPixels(interpreter.ReadVariable(CommandInt(command, 3)), unit);
+            ScreenLinks.startScroll(dx, dy, speed);
+            interpreter.waitScroll = wait;
+            break;
+        }
+        case 1:
+            ScreenLinks.scrollBackToPlayer(speed);
+            interpreter.waitScroll = wait;
+            break;
+        case 2:
+        case 3:
+            ScreenLinks.lockScroll(operation == 2);
+            break;
+        default:
+            break;
+    }
     return true;
 }

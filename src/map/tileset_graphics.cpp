@@ -15,9 +15,6 @@
 #include "screen/screen_mask.h"
 #include "texts/localized_text.h"
 
-TilesetGraphics* SceneTilesetGraphics = nullptr;
-void (*EndGameOnBadTile)(int32_t) = [](int32_t exitCode) { std::exit(exitCode); };
-
 namespace {
 
 constexpr int32_t kGridSize = 200;
@@ -140,7 +137,8 @@ void drawRow(TilesetGraphics& tiles, int32_t mode, int32_t r, int32_t tileCount)
                                   "上書きしてください"),
                     FormatText(LocalizedText("　=>　タイルID %d 　座標(レイヤー%d X:%d Y:%d)"), v, layer + 1,
                                static_cast<int>(storedColumn), static_cast<int>(storedRow)));
-                EndGameOnBadTile(1);
+                if (EndGameAfterBrokenTile) EndGameAfterBrokenTile(1);
+                return;
             }
             if (v < kEmptyCell) {
                 if (v >= tileCount) continue;

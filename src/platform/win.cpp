@@ -62,7 +62,9 @@ void Win_ShowCursor(int show) {
 
 int Win_IsCursorShown() { return platform::Window().cursorShown ? 1 : 0; }
 
+// Asked again every frame: only a change reaches the back end.
 void Win_ConfineCursor(int confine) {
+    if (platform::Window().cursorConfined == (confine != 0)) return;
     platform::Window().cursorConfined = confine != 0;
     platform::Backend_ApplyCursor();
 }

@@ -6,6 +6,7 @@
 #include "platform/img.h"
 #include "platform/sys.h"
 #include "platform/win.h"
+#include "base/engine_state.h"
 
 RuntimeStateRecord::RuntimeStateRecord() {
     LegacyMessageLayout = LoadedBasicData.DataVersion <= 202 ? 1 : 0;

@@ -112,7 +112,7 @@ struct RuntimeStateRecord {
 extern RuntimeStateRecord Game_RuntimeState;
 
 // Deletes and makes again the two screen-sized images, each side rounded down
-// to a multiple of PixelScale; ReservedCommonEvent becomes -1.
+// to a multiple of PixelScale; the reserved common event is dropped.
 void CreateScreenBuffers();
 // Mode -1 keeps MouseLocked, other values are clamped to 0..1 and stored;
 // then the cursor is confined to the window while it is windowed and the lock

@@ -44,7 +44,8 @@ extern uint8_t PictureSortEnabled;
 
 // Once per frame: delayed commands, moves and effects.
 void UpdatePictures();
-// Band 0 draws numbers 0 to 99999, band 1 numbers from 100000.
+// Band 0 draws numbers 0 to 99999, band 1 numbers from 100000, band -1
+// numbers -99999 to -1 and band -2 numbers below -99999.
 void DrawPictureLayer(int32_t band);
 // After a graphics reset; mode 1 also rebuilds the pieces and reloads file pictures.
 void RestorePictureGraphics(int32_t mode);

@@ -7,6 +7,7 @@
 #include "platform/img.h"
 #include "platform/sys.h"
 #include "save/system_state.h"
+#include "base/engine_state.h"
 
 namespace {
 

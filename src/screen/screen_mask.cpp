@@ -8,6 +8,9 @@
 #include "platform/gfx.h"
 #include "platform/sys.h"
 #include "screen/graphic_cache.h"
+#include "base/engine_state.h"
+#include "base/error_report.h"
+#include "base/paths.h"
 #include "texts/localized_text.h"
 
 namespace {

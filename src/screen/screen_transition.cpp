@@ -10,6 +10,8 @@
 #include "platform/sys.h"
 #include "platform/win.h"
 #include "screen/game_runtime_state.h"
+#include "base/engine_state.h"
+#include "base/paths.h"
 #include "variables/database.h"
 
 namespace {
@@ -105,4 +107,12 @@ void StartTransitionRun() {
     rs.TransitionMode = rs.TransitionPlainFade;
     rs.RunningTransitionImage = rs.PreparedTransitionImage;
     rs.TransitionTotal = rs.TransitionDrawCounter = rs.PreparedTransitionFrames;
+}
+
+void StartTransferFade(int32_t kind) {
+    RuntimeStateRecord& rs = Game_RuntimeState;
+    if (kind == 2) rs.TransitionCaptureRequest = 1;
+    if (rs.WindowActive || rs.TransitionActive) return;
+    captureScreen(rs);
+    StartTransitionRun();
 }

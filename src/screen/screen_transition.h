@@ -19,3 +19,7 @@ void DrawTransition();
 bool PrepareTransition();
 // Starts a run of the prepared transition over the captured screen.
 void StartTransitionRun();
+// The fade of a transfer: kind 1 captures the screen and starts a run at once
+// (unless a window is open or a transition runs); kind 2 also asks for a
+// second run over the new scene.
+void StartTransferFade(int32_t kind);

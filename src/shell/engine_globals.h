@@ -50,6 +50,7 @@
 #include "interpreter/game_event_interpreter.h"
 #include "interpreter/interpreter_location.h"
 #include "map/character_update.h"
+#include "map/game_character.h"
 #include "map/game_event.h"
 #include "map/game_map.h"
 #include "map/game_player.h"
@@ -58,6 +59,7 @@
 #include "map/parallax_fog.h"
 #include "map/route_runner.h"
 #include "platform/system_services.h"
+#include "map/tileset_graphics.h"
 #include "save/pending_saves.h"
 #include "save/save_game.h"
 #include "save/save_links.h"
@@ -211,7 +213,9 @@
     X(PositionCheckPending, 1)                       \
     X(AnimThresholds, kDefaultAnimThresholds)        \
     X(AnimThresholdsAdjusted, 0)                     \
-    X(KeepEventLooks, 0)
+    X(KeepEventLooks, 0)                             \
+    X(SceneTilesetGraphics, nullptr)                 \
+    X(EndGameAfterBrokenTile, &ShutdownAndExit)
 
 // ---- screen: the screen's run-time state, caches and pictures ----
 #define ENGINE_GLOBALS_SCREEN(X) \

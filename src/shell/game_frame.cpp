@@ -214,7 +214,7 @@ void drawFrame(Game_Main& scene) {
     if (!rs.TransitionCaptureRequest) {
         DrawScreenTone(false, false);
         if (ss.LiveDrawing) {
-            DrawMapScene(scene);
+            DrawMapScene(MapPartsOf(scene));
         } else {
             Gfx_SetBlendMode(0, 255);
             Gfx_DrawImage(0, 0, rs.FrozenScreen, 0);

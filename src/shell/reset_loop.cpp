@@ -6,7 +6,6 @@
 #include "data/game_basic_data.h"
 #include "data/tile_set.h"
 #include "interpreter/common_event_compiler.h"
-#include "interpreter/game_event_interpreter.h"
 #include "map/game_map.h"
 #include "map/game_player.h"
 #include "platform/gfx.h"

@@ -6,29 +6,9 @@
 #include "save/system_state.h"
 #include "screen/game_runtime_state.h"
 
-namespace {
-
-// Pixels of one sprite row by the tile size; other sizes leave it as it was.
-int32_t rowStepForTileSize(int32_t tileSize, int32_t current) {
-    switch (tileSize) {
-        case 16:
-            return 2;
-        case 32:
-            return 4;
-        case 40:
-            return 5;
-        case 48:
-            return 8;
-        default:
-            return current;
-    }
-}
-
-}  // namespace
-
 Game_Main::Game_Main() {
     SystemState.FogFollow = 0;
-    rowLists.rowStep = rowStepForTileSize(LoadedBasicData.TileSizeSetting, 4);
+    rowLists.rowUnit = SpriteRowUnit(LoadedBasicData.TileSizeSetting, 4);
     rowLists.firstRowOffset = 0;
     RebuildSprites();
 }
@@ -60,4 +40,9 @@ void Game_Main::RebuildSprites() {
     SystemState.FogFollow = 0;
     Game_RuntimeState.SceneParallaxLayer = &parallax;
     Game_RuntimeState.SceneFogLayer = &fog;
+}
+
+MapSceneParts MapPartsOf(Game_Main& scene) {
+    return {scene.playerSprite, scene.followerSprites, scene.eventSprites, scene.tileset, scene.parallax,
+            scene.fog,          scene.rowLists};
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "map/character_sprite.h"
+#include "map/map_scene.h"
 #include "map/parallax_fog.h"
 #include "map/sprite_row_list.h"
 #include "map/tileset_graphics.h"
@@ -47,6 +48,9 @@ struct Game_Main {
     // tile set and empty layers.
     void RebuildSprites();
 };
+
+// The members the map scene draws.
+MapSceneParts MapPartsOf(Game_Main& scene);
 
 // Pointers into the one scene object, for code outside it.
 extern Game_MessageWindow* SceneMessageWindow;

@@ -3,8 +3,10 @@
 #include "download/download_script_links.h"
 #include "download/game_download.h"
 #include "interpreter/game_event_interpreter.h"
+#include "interpreter/screen_world.h"
 #include "interpreter/script_world.h"
 #include "map/game_map.h"
+#include "map/map_effect_links.h"
 #include "map/map_script_links.h"
 #include "map/tileset_graphics.h"
 #include "platform/img.h"
@@ -12,6 +14,7 @@
 #include "screen/game_runtime_state.h"
 #include "screen/window_owner.h"
 #include "shell/command_world_links.h"
+#include "screen/screen_script_links.h"
 #include "shell/engine_globals.h"
 #include "shell/game_state_information.h"
 #include "shell/message_world_links.h"
@@ -30,6 +33,7 @@ void freezeScreen() {
 
 void ConnectScriptWorld() {
     DisconnectScriptWorld();
+    DisconnectScreenWorld();
     World.sceneIndex = [] { return Game_RuntimeState.SceneIndex; };
     World.playStateReplaced = [] { return StateLoadedThisFrame != 0; };
     World.rebuildingScene = [] { return Game_RuntimeState.RebuildSceneFlag != 0; };
@@ -53,7 +57,6 @@ void ConnectScriptWorld() {
     ConnectDownloadToScripts();
     ConnectCommandWorld();
     ConnectMessageWorld();
-    EndGameOnBadTile = [](int32_t exitCode) { ShutdownAndExit(exitCode); };
     // An interpreter that goes away (a map change, a load, the end of a child)
     // lets go of its text field, of the windows that wait for it, and of the
     // download it waits for, whose end must not write to it.
@@ -62,4 +65,6 @@ void ConnectScriptWorld() {
         ForgetWindowOwner(&interpreter);
         ForgetDownloadBusyFlag(&interpreter.waitDownload);
     };
+    ConnectMapEffectsToScripts();
+    ConnectScreenToScripts();
 }

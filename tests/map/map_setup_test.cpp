@@ -7,6 +7,7 @@
 #include "save/system_state.h"
 #include "screen/game_runtime_state.h"
 #include "support/database_writer.h"
+#include "support/screen_game.h"
 #include "support/script_writer.h"
 #include "variables/game_variables.h"
 
@@ -28,6 +29,10 @@ class MapSetup : public MapGameTest {
         Start(m, 1, 1, {}, [&](SmallGameOptions& g) {
             g.mapCount = static_cast<int32_t>(settings.size());
             g.commonEvents = commons;
+            // The parallax named by a map's text must exist: a missing one
+            // clears its file name when the scene draws it.
+            WriteFileBytes(folder.Path() + "Data/far.png",
+                           TgaImage(640, 480, std::vector<uint32_t>(640 * 480, 0xFF204060)));
             auto previous = g.editDatabases;
             g.editDatabases = [previous, settings](SmallGameDatabases& dbs) {
                 previous(dbs);
@@ -66,7 +71,7 @@ TEST_F(MapSetup, LoopKindsParallaxAndMusic) {
     EXPECT_EQ(SystemState.ParallaxSpeedX, 2);
     EXPECT_EQ(SystemState.ParallaxSpeedY, 1);
     EXPECT_EQ(SystemState.ParallaxFollow, 4);
-    EXPECT_EQ(Game_RuntimeState.ParallaxByFileName, 1);
+    EXPECT_EQ(Game_RuntimeState.ParallaxByFileName, 0) << "the frame's draw loaded the named image";
     TransferTo(2);
     EXPECT_FALSE(CurrentMap.LoopX);
     EXPECT_TRUE(CurrentMap.LoopY);

@@ -77,13 +77,15 @@ TEST_F(Passability, EdgesQuartersAndWallsByStepWidthParityAndDirection) {
 
 TEST_F(Passability, LayersEmptyTilesAndBrokenCells) {
     MapSketch m;
-    m.rows = {"....", ". #.", ".#x.", "...."};
+    m.rows = {"....", ". #.", ".#..", "...."};
     m.upper[0] = {"    ", "    ", " .  ", "    "};
     m.upper[1] = {"    ", "    ", " o  ", "    "};
     m.symbols = kSymbols;
     m.flags = kFlags;
     m.flags[0] = 0xF;  // the empty tile
     Start(m, 0, 0);
+    // Drawing a broken cell ends the game, so it comes in after the first frame.
+    CurrentMap.Map.layers[0][2][2] = kSymbols.at('x');
     // Tile (1, 1) is empty on every layer and takes tile 0's flags.
     EXPECT_FALSE(CurrentMap.IsPassable(2, 1, 0, 1, false));
     // Tile (1, 2): layer 2 has a tile that lets the layers below apply; layer

@@ -98,7 +98,7 @@ TEST_F(ScreenMask, TheReplayAfterARestoreGivesTheSamePixels) {
     const auto operations = Game_ScreenMask.Operations;
     Gfx_DeleteMaskScreen();
     Gfx_DeleteAllMasks();
-    RebuildScreenMask();
+    Gfx_RunRestoreCallback();  // as the platform does after a device reset
     EXPECT_EQ(drawThroughMask(), before);
     EXPECT_EQ(Game_ScreenMask.Operations.size(), operations.size());
     EXPECT_EQ(Game_ScreenMask.Recording, 1);

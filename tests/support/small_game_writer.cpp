@@ -13,6 +13,7 @@
 #include "support/database_writer.h"
 #include "support/event_command_writer.h"
 #include "support/game_data_writer.h"
+#include "support/image_writer.h"
 #include "support/map_writer.h"
 #include "support/tile_set_writer.h"
 
@@ -125,6 +126,9 @@ SmallGameDatabases databases(const SmallGameOptions& game) {
         DbTypeSpec& normal = dbs.system.types[14];
         normal.entries.resize(static_cast<size_t>(game.normalVariables), normal.entries.front());
     }
+    // No shadow images: a character's shadow number names none.
+    for (DbEntrySpec& shadow : dbs.system.types[9].entries)
+        shadow.texts[0].clear();
     DbTypeSpec& places = dbs.system.types[7];
     places.entries[0].numbers = {game.startMap, game.startX, game.startY};
     if (game.editDatabases) game.editDatabases(dbs);
@@ -187,9 +191,18 @@ std::vector<GameFile> MakeSmallGameFiles(const SmallGameOptions& game) {
     for (int32_t m = 0; m < game.mapCount; ++m)
         files.push_back({MapFileName(m), mapFile(game, m)});
     files.push_back({"MapChip/tiles.bmp", tileSheet(game.tileSize)});
+    // The character sheets the player and the generated events show.
+    const std::vector<uint8_t> sheet = MakeBmp(96, 128, SolidPixels(96, 128, 0xFF3060A0));
+    files.push_back({"CharaChip/hero.png", sheet});
+    files.push_back({"CharaChip/villager.png", sheet});
     for (const GameFile& file : game.extraFiles)
         files.push_back(file);
     return files;
+}
+
+void UseMapSettingFields(SmallGameDatabases& dbs, int32_t loop, int32_t parallax) {
+    for (DbEntrySpec& entry : dbs.system.types[0].entries)
+        entry.numbers = {-2, -2, loop, parallax};
 }
 
 void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {

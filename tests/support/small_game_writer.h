@@ -86,5 +86,9 @@ void WriteSmallGame(const std::string& folder, const SmallGameOptions& game,
 enum class ArchiveLayout { WholeDataFolder, PerFolder };
 void WriteSmallGameArchived(const std::string& folder, const SmallGameOptions& game, ArchiveLayout layout);
 
+// Sets the loop kind and the parallax number (-1 none, -2 keep) of every map
+// in the map settings (system database type 0); the music keeps playing.
+void UseMapSettingFields(SmallGameDatabases& dbs, int32_t loop, int32_t parallax);
+
 // Writes bytes to a file, making its folders.
 void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);

@@ -1,0 +1,53 @@
+#include "screen/screen_script_links.h"
+
+#include "interpreter/screen_world.h"
+#include "interpreter/script_world.h"
+#include "save/system_state.h"
+#include "screen/game_runtime_state.h"
+#include "screen/screen_effects.h"
+#include "screen/screen_mask.h"
+#include "screen/screen_transition.h"
+
+namespace {
+
+int16_t toI16(int64_t v) {
+    return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint64_t>(v)));
+}
+
+void startFlash(int32_t red, int32_t green, int32_t blue, int32_t frames) {
+    SystemStateRecord& s = SystemState;
+    s.FlashColor[0] = toI16(red);
+    s.FlashColor[1] = toI16(green);
+    s.FlashColor[2] = toI16(blue);
+    s.FlashFramesLeft = s.FlashFramesTotal = toI16(int64_t{frames} + 1);
+}
+
+void chooseTransition(int32_t image, int32_t frames, int32_t wait) {
+    SystemState.TransitionImage = image;
+    SystemState.TransitionFrames = frames;
+    SystemState.TransitionFlag = static_cast<uint8_t>(wait);
+    SetTransitionImage(image, frames, wait);
+}
+
+}  // namespace
+
+void ConnectScreenToScripts() {
+    ScreenLinks.startToneChange = StartToneChange;
+    ScreenLinks.startFlash = startFlash;
+    ScreenLinks.chooseTransition = chooseTransition;
+    ScreenLinks.prepareTransition = PrepareTransition;
+    ScreenLinks.transitionPrepared = [] { return Game_RuntimeState.TransitionPrepared != 0; };
+    ScreenLinks.transitionActive = [] { return Game_RuntimeState.TransitionActive != 0; };
+    ScreenLinks.startTransition = StartTransitionRun;
+    ScreenLinks.fillMask = FillScreenMask;
+    ScreenLinks.drawMaskImage = DrawMaskImage;
+    ScreenLinks.clearMask = ClearScreenMask;
+    ScreenLinks.maskTiles = [](bool on) { SystemState.MapMaskSetting = on ? 1 : 0; };
+    World.startTransferFade = StartTransferFade;
+    // A running transition holds the scripts when it was chosen to, and
+    // while a transfer's second pass waits for its capture.
+    World.transitionHoldsScripts = [] {
+        const RuntimeStateRecord& rs = Game_RuntimeState;
+        return rs.TransitionActive && (rs.TransitionOption || rs.TransitionCaptureRequest);
+    };
+}
