@@ -304,10 +304,7 @@ void Sdl_SetMaximized(bool maximized) {
 
 void Sdl_ApplyCursor() {
     SDL_ShowCursor(Window().cursorShown ? SDL_ENABLE : SDL_DISABLE);
-<<<<<<< HEAD
-=======
     if (g_window) SDL_SetWindowGrab(g_window, Window().cursorConfined ? SDL_TRUE : SDL_FALSE);
->>>>>>> screen
 }
 
 bool Sdl_IsActive() {
