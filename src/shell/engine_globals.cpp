@@ -26,7 +26,9 @@
 #include "screen/font_table.h"
 #include "screen/game_runtime_state.h"
 #include "screen/graphic_cache.h"
+#include "interpreter/picture_world.h"
 #include "screen/picture_list.h"
+#include "screen/picture_sources.h"
 #include "screen/screen_mask.h"
 #include "shell/archive_mount.h"
 #include "shell/error_panel.h"
@@ -133,8 +135,9 @@ SoundManager GlobalSoundManager;
 FontTableRecord FontTable;
 PictureImageCacheRecord PictureImageCache;
 PictureReleaseCandidatesRecord PictureReleaseCandidates;
+std::set<std::string> PictureFoundNames;
 ScreenMaskRecord Game_ScreenMask;
-std::vector<Game_Picture*> PictureDrawOrder;
+std::vector<int32_t> PictureDrawOrder;
 PictureListRecord Game_PictureList;
 Game_Download CurrentDownload;
 SaveSlotCache SaveCache;
@@ -177,6 +180,7 @@ void RestoreGlobalsBeforeStartup() {
     FollowerSpeedWarningGiven = 0;
     ResetAnimThresholds();
     PictureSortEnabled = 0;
+    PictureOrderChanged = 0;
     WindowScaleSetting = -1;
     FullScreenFlag = 0;
     WindowMaximized = 0;
@@ -234,6 +238,7 @@ void RestoreGlobalsBeforeStartup() {
     FontTable = FontTableRecord{};
     PictureImageCache = PictureImageCacheRecord{};
     PictureReleaseCandidates = PictureReleaseCandidatesRecord{};
+    PictureFoundNames.clear();
     Game_ScreenMask = ScreenMaskRecord();
     PictureDrawOrder.clear();
     Game_PictureList = PictureListRecord{};

@@ -1,6 +1,7 @@
 #include "shell/script_world_links.h"
 
 #include "interpreter/game_event_interpreter.h"
+#include "interpreter/picture_world.h"
 #include "interpreter/screen_world.h"
 #include "interpreter/script_world.h"
 #include "map/game_map.h"
@@ -9,9 +10,12 @@
 #include "platform/img.h"
 #include "save/system_state.h"
 #include "screen/game_runtime_state.h"
+#include "screen/picture_info.h"
+#include "screen/picture_script_links.h"
 #include "screen/screen_script_links.h"
 #include "shell/engine_globals.h"
 #include "shell/game_state_information.h"
+#include "shell/input_state.h"
 #include "shell/shutdown.h"
 
 namespace {
@@ -26,6 +30,7 @@ void freezeScreen() {
 void ConnectScriptWorld() {
     DisconnectScriptWorld();
     DisconnectScreenWorld();
+    DisconnectPictureWorld();
     World.sceneIndex = [] { return Game_RuntimeState.SceneIndex; };
     World.playStateReplaced = [] { return StateLoadedThisFrame != 0; };
     World.rebuildingScene = [] { return Game_RuntimeState.RebuildSceneFlag != 0; };
@@ -47,4 +52,9 @@ void ConnectScriptWorld() {
     ConnectMapToScripts();
     ConnectMapEffectsToScripts();
     ConnectScreenToScripts();
+    ConnectPicturesToScripts();
+    PictureMousePosition = [](int32_t* x, int32_t* y) {
+        *x = InputState.mouseX;
+        *y = InputState.mouseY;
+    };
 }
