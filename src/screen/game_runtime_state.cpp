@@ -1,11 +1,11 @@
 #include "screen/game_runtime_state.h"
 
-#include "base/engine_state.h"
 #include "data/game_basic_data.h"
 #include "interpreter/game_event_interpreter.h"
 #include "platform/img.h"
 #include "platform/sys.h"
 #include "platform/win.h"
+#include "base/engine_state.h"
 
 RuntimeStateRecord::RuntimeStateRecord() {
     LegacyMessageLayout = LoadedBasicData.DataVersion <= 202 ? 1 : 0;

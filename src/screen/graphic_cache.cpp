@@ -2,14 +2,14 @@
 
 #include <cctype>
 
-#include "base/engine_state.h"
-#include "base/error_report.h"
-#include "base/paths.h"
-#include "base/string_utils.h"
 #include "data/data_reader.h"
 #include "platform/fil.h"
 #include "platform/img.h"
 #include "platform/sys.h"
+#include "base/engine_state.h"
+#include "base/error_report.h"
+#include "base/paths.h"
+#include "base/string_utils.h"
 #include "texts/localized_text.h"
 
 namespace {

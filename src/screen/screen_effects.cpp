@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "base/engine_state.h"
 #include "platform/gfx.h"
 #include "platform/img.h"
 #include "platform/sys.h"
 #include "save/system_state.h"
+#include "base/engine_state.h"
 
 namespace {
 

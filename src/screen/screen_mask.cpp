@@ -1,12 +1,12 @@
 #include "screen/screen_mask.h"
 
-#include "base/engine_state.h"
-#include "base/error_report.h"
-#include "base/paths.h"
 #include "data/data_reader.h"
 #include "platform/gfx.h"
 #include "platform/sys.h"
 #include "screen/graphic_cache.h"
+#include "base/engine_state.h"
+#include "base/error_report.h"
+#include "base/paths.h"
 #include "texts/localized_text.h"
 
 namespace {

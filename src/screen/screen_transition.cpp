@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "base/engine_state.h"
-#include "base/paths.h"
 #include "platform/gfx.h"
 #include "platform/img.h"
 #include "platform/sys.h"
 #include "platform/win.h"
 #include "screen/game_runtime_state.h"
+#include "base/engine_state.h"
+#include "base/paths.h"
 #include "variables/database.h"
 
 namespace {
