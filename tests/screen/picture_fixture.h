@@ -58,7 +58,7 @@ EventCommand PictureEffect(int32_t code, int32_t first, int32_t last, int32_t a 
 
 class PictureTest : public ::testing::Test {
   protected:
-    static constexpr int32_t kDone = 99;
+    static constexpr int32_t kDone = 19;
     std::unique_ptr<ScreenGame> game = std::make_unique<ScreenGame>();
 
     // Writes the game with the script and starts it; the script runs in the
