@@ -2,9 +2,9 @@
 // cursor lock.
 #include <gtest/gtest.h>
 
+#include "interpreter/game_event_interpreter.h"
 #include "platform/img.h"
 #include "platform/win.h"
-#include "interpreter/game_event_interpreter.h"
 #include "screen/game_runtime_state.h"
 #include "support/screen_game.h"
 

@@ -13,28 +13,6 @@
 
 namespace {
 
-// An erase line: its fields sit in other places than a show's.
-EventCommand EraseLine(int32_t first, int32_t last, int32_t frames, int32_t delay = 0) {
-    return Line(150, {2 | 1 << 24, first, frames, delay, 0, last});
-}
-
-EventCommand ClearQueueLine(int32_t first, int32_t last) {
-    return Line(150, {3 | 1 << 24, first, last});
-}
-
-PictureLine MoveTo(int32_t number, int32_t x, int32_t y, int32_t frames, int32_t delay = 0) {
-    PictureLine line;
-    line.op = 1;
-    line.number = number;
-    line.x = x;
-    line.y = y;
-    line.frames = frames;
-    line.delay = delay;
-    line.pattern = line.opacity = line.zoom = line.angle = kPictureKeep;
-    line.tone = kPictureToneKeep;
-    return line;
-}
-
 class PictureCommand : public PictureTest {};
 
 }  // namespace

@@ -1,48 +1,5 @@
 #include "screen/picture_fixture.h"
 
-EventCommand PictureLine::Build() const {
-    int32_t word = op | source << 4 | blend << 8 | anchor << 12 | (relative ? 1 : 0) << 16 | zoomMode << 20;
-    if (range) word |= 1 << 24;
-    if (scroll) word |= 1 << 25;
-    if (fourCorner) word |= 1 << 26;
-    if (tiling) word |= 1 << 27;
-    std::vector<int32_t> ints = {word,
-                                 number,
-                                 frames,
-                                 splitX,
-                                 splitY,
-                                 pattern,
-                                 opacity,
-                                 x,
-                                 y,
-                                 zoom,
-                                 angle,
-                                 stringVariable,
-                                 tone,
-                                 delay,
-                                 end,
-                                 toneVariables[0],
-                                 toneVariables[1],
-                                 toneVariables[2],
-                                 zoomY};
-    ints.insert(ints.end(), corners.begin(), corners.end());
-    return Line(150, ints, {text});
-}
-
-PictureLine ShowImage(int32_t number, const std::string& name, int32_t x, int32_t y) {
-    PictureLine line;
-    line.number = number;
-    line.text = name;
-    line.x = x;
-    line.y = y;
-    return line;
-}
-
-EventCommand PictureEffect(int32_t code, int32_t first, int32_t last, int32_t a, int32_t b, int32_t c,
-                           int32_t frames) {
-    return Line(290, {code << 4, frames, first, last, a, b, c});
-}
-
 void PictureTest::Start(std::vector<EventCommand> lines) {
     lines.push_back(SetVar(::Var(kDone), 1));
     game->options.commonEvents = {AutoRunCommonEvent(lines, kDone)};

@@ -12,49 +12,10 @@
 
 #include "screen/game_picture.h"
 #include "screen/picture_list.h"
+#include "support/picture_command_writer.h"
 #include "support/screen_game.h"
 #include "support/script_writer.h"
 #include "variables/game_variables.h"
-
-// One picture command, its fields as the editor sets them.
-struct PictureLine {
-    int32_t op = 0;  // 0 show, 1 move, 2 erase, 3 clear delayed commands
-    int32_t source = 0;
-    int32_t blend = 0;
-    int32_t anchor = 0;
-    bool relative = false;
-    int32_t zoomMode = 0;
-    bool range = false;
-    bool scroll = false;
-    bool fourCorner = false;
-    bool tiling = false;
-    int32_t number = 1;
-    int32_t frames = 0;
-    int32_t splitX = 1;
-    int32_t splitY = 1;
-    int32_t pattern = 1;
-    int32_t opacity = 255;
-    int32_t x = 0;
-    int32_t y = 0;
-    int32_t zoom = 100;
-    int32_t angle = 0;
-    int32_t stringVariable = 0;
-    int32_t tone = 0x646464;
-    int32_t delay = 0;
-    int32_t end = 0;
-    std::array<int32_t, 3> toneVariables{};
-    int32_t zoomY = 100;
-    std::array<int32_t, 6> corners{};  // top right, bottom left, bottom right as x, y
-    std::string text;
-
-    EventCommand Build() const;
-};
-
-// A show of an image file at (x, y), at once and at full opacity.
-PictureLine ShowImage(int32_t number, const std::string& name, int32_t x, int32_t y);
-// The effect command on pictures first..last.
-EventCommand PictureEffect(int32_t code, int32_t first, int32_t last, int32_t a = 0, int32_t b = 0,
-                           int32_t c = 0, int32_t frames = 0);
 
 class PictureTest : public ::testing::Test {
   protected:
