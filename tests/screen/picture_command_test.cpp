@@ -214,3 +214,19 @@ TEST_F(PictureCommand, MouseOverATurnedRectangleAndAQuad) {
         EXPECT_EQ(PictureInformation(c.number, 8), c.over) << c.number << " at " << c.x << ", " << c.y;
     }
 }
+
+TEST_F(PictureCommand, ScriptsReadPictureInformation) {
+    AddSolid("red.tga", kRed, 8);
+    auto info = [](int32_t variable, int32_t number, int32_t item) {
+        return Line(124, {::Var(variable), 4 << 12, number, item});
+    };
+    PictureLine shown = ShowImage(5, "red.tga", 33, 44);
+    shown.zoom = 200;
+    Start({shown.Build(), info(1, 5, 0), info(2, 5, 1), info(3, 5, 2), info(4, 5, 7), info(5, 5, 9),
+           info(6, 6, 9), info(7, 6, 0), info(8, 5, 99)});
+    RunFrames(1);
+    ASSERT_EQ(Var(kDone), 1);
+    const int32_t expected[] = {33, 44, 8, 200, 1, 0, -1, -1};
+    for (int32_t i = 0; i < 8; ++i)
+        EXPECT_EQ(Var(i + 1), expected[i]) << "variable " << i + 1;
+}
