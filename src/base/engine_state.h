@@ -45,3 +45,5 @@ extern int64_t FrameStartMicroseconds;
 extern uint8_t StateLoadedThisFrame;
 // How the game last went back to the title: 0 not yet, 1 the reset key, 2 the command.
 extern int32_t TitleReturnKind;
+// When the current frame turn began (Sys_GetMicroseconds), for the step-limit report.
+extern int64_t FrameStartMicroseconds;

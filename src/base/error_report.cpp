@@ -6,6 +6,8 @@
 #include "base/string_utils.h"
 #include "base/text_encoding.h"
 #include "platform/fil.h"
+#include "platform/message_box.h"
+#include "texts/localized_text.h"
 
 namespace {
 
@@ -45,4 +47,15 @@ void AppendDebugLog(const std::string& utf8Line) {
 void ReportError(bool flushSaves, std::string message, std::string location, std::string detail) {
     if (ErrorReportHandler)
         ErrorReportHandler(flushSaves, std::move(message), std::move(location), std::move(detail));
+}
+
+void ReportStartupStop(const std::string& text, const std::string& caption) {
+    AppendErrorLog(text);
+    AppendErrorLog(kErrorLogSeparator);
+    ShowMessageBox(text.c_str(), caption.c_str());
+}
+
+void ReportFatalError(const std::string& message) {
+    if (ErrorReportHandler && ErrorReportHandler(true, message, "", "")) return;
+    ReportStartupStop(message, LocalizedText("エラー"));
 }

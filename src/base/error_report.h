@@ -15,6 +15,9 @@ extern std::string LastErrorText;
 extern std::u16string DebugLogText;
 extern int32_t DebugLogChanged;
 
+// The line that ends each report in "Game_ErrorLog.txt".
+constexpr char kErrorLogSeparator[] = "--------------------";
+
 // Appends the text and one CR LF to "Game_ErrorLog.txt" in the game folder.
 void AppendErrorLog(const std::string& text);
 // Deletes "Game_ErrorLog.txt"; a missing file is no error.
@@ -29,7 +32,16 @@ void AppendDebugLog(const std::string& utf8Line);
 // the report every interpreter stops and SceneIndex becomes -1.
 void ReportError(bool flushSaves, std::string message, std::string location, std::string detail);
 
-using ErrorReportFunction = void (*)(bool flushSaves, std::string message, std::string location,
+// What ReportError does: true when the report was made, false when it was
+// silent. Without it a report is dropped.
+using ErrorReportFunction = bool (*)(bool flushSaves, std::string message, std::string location,
                                      std::string detail);
-// What ReportError does; without it a report is dropped.
 extern ErrorReportFunction ErrorReportHandler;
+
+// A stop of the start-up: the text goes to the error log, then to a message
+// box (printed to stderr when headless), before the caller ends the process.
+void ReportStartupStop(const std::string& text, const std::string& caption);
+// A failure that ends the process: reported as ReportError does while a
+// scene runs, and as a start-up stop where ReportError would be silent, so
+// that the player always learns why the game ended.
+void ReportFatalError(const std::string& message);

@@ -2,21 +2,12 @@
 
 #include "platform/sys.h"
 
-namespace {
-
-uint32_t tickCount() {
-    return static_cast<uint32_t>(Sys_GetMilliseconds());
+uint32_t GameRandomSeedTicks() {
+    return Sys_GetMillisecondsSinceBoot();
 }
-
-uint32_t& state() {
-    static uint32_t s = tickCount();
-    return s;
-}
-
-}  // namespace
 
 uint32_t GameRandom(int mode, uint32_t value) {
-    uint32_t& s = state();
+    uint32_t& s = GameRandomState;
     uint32_t x;
     if (mode == 0) {
         uint64_t v = (uint64_t{s} * 16807u) % 2147483647u;
@@ -31,7 +22,7 @@ uint32_t GameRandom(int mode, uint32_t value) {
         x = s;
     }
     if (x == 0) {
-        s = tickCount();
+        s = GameRandomSeedTicks();
         return s;
     }
     return x;

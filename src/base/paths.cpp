@@ -15,8 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string g_invokedFolder;
-
 std::string withSlash(std::string p) {
     if (!p.empty() && p.back() != '/') p += '/';
     return p;
@@ -42,18 +40,18 @@ bool equalsIgnoringCase(const std::string& a, const std::string& b) {
 void SetInvokedExecutable(const std::string& argv0) {
     size_t slash = argv0.rfind('/');
     if (slash == std::string::npos) {
-        g_invokedFolder.clear();
+        InvokedExecutableFolder.clear();
         return;
     }
     fs::path folder = fs::path(argv0.substr(0, slash + 1));
     std::error_code ec;
     // Absolute, but without resolving links: the link's own folder is the game.
     fs::path absolute = fs::absolute(folder, ec);
-    g_invokedFolder = withSlash(absolute.lexically_normal().string());
+    InvokedExecutableFolder = withSlash(absolute.lexically_normal().string());
 }
 
 std::string ExeFolder() {
-    return g_invokedFolder.empty() ? realExecutableFolder() : g_invokedFolder;
+    return InvokedExecutableFolder.empty() ? realExecutableFolder() : InvokedExecutableFolder;
 }
 
 std::u16string ExeFolderW() {

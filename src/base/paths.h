@@ -21,6 +21,8 @@ extern std::vector<std::string> BasicDataFolders;
 // so its folder counts, links not resolved. Without a folder in argv[0] the
 // executable's real folder is used.
 void SetInvokedExecutable(const std::string& argv0);
+// The folder SetInvokedExecutable found, with a final "/"; empty for none.
+extern std::string InvokedExecutableFolder;
 
 std::u16string ExeFolderW();
 std::string ExeFolder();

@@ -6,9 +6,6 @@
 #include "base/escaped_text.h"
 #include "base/text_encoding.h"
 
-SaveBufferRecord SaveBuffer;
-uint16_t SaveVersion = kSaveVersionWritten;
-
 void SaveBufferRecord::BeginRead(const uint8_t* data, int32_t size, bool utf8) {
     Data = const_cast<uint8_t*>(data);
     Position = 0;

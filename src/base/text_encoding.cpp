@@ -26,8 +26,6 @@ const char* const LocaleNames[10] = {
     "",
 };
 
-int32_t CodePageIndex = 1;
-
 const char* GameLocaleName() {
     if (CodePageIndex < 0 || CodePageIndex > 9) return LocaleNames[1];
     return LocaleNames[CodePageIndex];

@@ -55,6 +55,8 @@ std::string BackslashTokensToText(std::string text) {
     return out;
 }
 
+// The decoder of the other token kinds is not connected yet: only the
+// literal backslash is written back.
 std::string TokensToText(std::string text) {
     return BackslashTokensToText(std::move(text));
 }

@@ -56,11 +56,6 @@ std::string g_cacheName;
 size_t g_cacheFolderLength = 0;
 int g_cacheIndex = -1;
 
-std::string g_extension;
-bool g_keySet = false;
-std::string g_keyString;
-bool g_plainFilesFirst = false;
-
 char upperAscii(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
@@ -181,24 +176,24 @@ void Fil_ClearArchiveOption() {
 void SetArchiveExtension(const std::string& utf8Extension) {
     std::lock_guard<std::recursive_mutex> g(g_lock);
     size_t units = utf16Length(utf8Extension);
-    g_extension = (units == 0 || units > kArchiveExtensionMax) ? std::string() : utf8Extension;
+    ArchiveSettings.extension = (units == 0 || units > kArchiveExtensionMax) ? std::string() : utf8Extension;
 }
 
 std::string ArchiveExtensionInUse() {
     std::lock_guard<std::recursive_mutex> g(g_lock);
-    return g_extension.empty() ? std::string("DXA") : g_extension;
+    return ArchiveSettings.extension.empty() ? std::string("DXA") : ArchiveSettings.extension;
 }
 
 void SetArchiveKeyString(const char* keyString) {
     std::lock_guard<std::recursive_mutex> g(g_lock);
-    g_keySet = keyString != nullptr;
-    g_keyString.clear();
-    if (keyString) g_keyString.assign(keyString, strnlen(keyString, kArchiveKeyStringMax));
+    ArchiveSettings.keySet = keyString != nullptr;
+    ArchiveSettings.keyString.clear();
+    if (keyString) ArchiveSettings.keyString.assign(keyString, strnlen(keyString, kArchiveKeyStringMax));
 }
 
 void ClearPlainFilesFirst() {
     std::lock_guard<std::recursive_mutex> g(g_lock);
-    g_plainFilesFirst = false;
+    ArchiveSettings.plainFilesFirst = false;
 }
 
 // ---- module ----
@@ -327,7 +322,7 @@ int AcquireArchive(const std::string& name, uint8_t* image, uint64_t imageSize, 
     auto entry = std::unique_ptr<ListedArchive>(new (std::nothrow) ListedArchive);
     if (!entry) return -1;
     InitArchiveReader(&entry->record);
-    const char* key = g_keySet ? g_keyString.c_str() : nullptr;
+    const char* key = ArchiveSettings.keySet ? ArchiveSettings.keyString.c_str() : nullptr;
     int rc;
     if (image)
         rc = OpenArchiveReaderFromMemory(&entry->record, image, imageSize, 0, 0, key, name.c_str());
@@ -466,7 +461,8 @@ FileStreamHandle ArchiveFileOpen(const char* path, int useCache, int, int async)
         slot->plain = Fil_StreamOpen(path, useCache, async);
         return slot->plain != 0;
     };
-    const bool opened = g_plainFilesFirst ? (tryPlain() || tryArchive()) : (tryArchive() || tryPlain());
+    const bool opened =
+        ArchiveSettings.plainFilesFirst ? (tryPlain() || tryArchive()) : (tryArchive() || tryPlain());
     if (!opened) return 0;
     if (index == g_handles.size())
         g_handles.push_back(std::move(slot));
@@ -531,7 +527,9 @@ int ArchiveSetCurrentDir(const char* path) {
 }
 
 // The current folder never lies in an archive: the plain operations answer.
-int ArchiveGetCurrentDir(std::string* out) { return Fil_PlainAccessTable().getCurrentDir(out); }
+int ArchiveGetCurrentDir(std::string* out) {
+    return Fil_PlainAccessTable().getCurrentDir(out);
+}
 
 int ArchiveGetCurrentDirSized(char* buffer, size_t capacity) {
     return Fil_PlainAccessTable().getCurrentDirSized(buffer, capacity);

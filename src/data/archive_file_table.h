@@ -44,6 +44,15 @@ int ArchiveModuleEnd();
 // Settings. An empty extension, or one of 64 UTF-16 units or more, clears it
 // ("DXA" is then used). A key string is copied and cut to 63 bytes; null
 // means none. The caller's buffer may change afterwards.
+// The archive settings the engine sets at start-up.
+struct ArchiveSettingsRecord {
+    std::string extension;  // empty: "DXA"
+    bool keySet = false;
+    std::string keyString;
+    bool plainFilesFirst = false;
+};
+extern ArchiveSettingsRecord ArchiveSettings;
+
 void SetArchiveExtension(const std::string& utf8Extension);
 std::string ArchiveExtensionInUse();
 void SetArchiveKeyString(const char* keyString);

@@ -19,10 +19,6 @@ namespace {
 using Tables = std::array<uint8_t, kVariantTableSize>;
 
 std::mutex g_lock;
-int g_variantNumber = 0;
-bool g_variantActive = false;
-bool g_haveCurrent = false;
-Tables g_current{};
 std::map<std::string, Tables> g_cache;
 
 uint32_t keyInt(const std::string& name) {
@@ -85,23 +81,23 @@ FILE* openPlain(const std::string& path) {
 
 void SetArchiveVariant(int number) {
     std::lock_guard<std::mutex> g(g_lock);
-    g_variantNumber = number;
-    g_variantActive = number > 330;
+    ArchiveVariantState.number = number;
+    ArchiveVariantState.active = number > 330;
 }
 
 int ArchiveVariantNumber() {
     std::lock_guard<std::mutex> g(g_lock);
-    return g_variantNumber;
+    return ArchiveVariantState.number;
 }
 
 bool ArchiveVariantActive() {
     std::lock_guard<std::mutex> g(g_lock);
-    return g_variantActive;
+    return ArchiveVariantState.active;
 }
 
 const uint8_t* CurrentVariantTables() {
     std::lock_guard<std::mutex> g(g_lock);
-    return g_haveCurrent ? g_current.data() : nullptr;
+    return ArchiveVariantState.haveCurrent ? ArchiveVariantState.current.data() : nullptr;
 }
 
 void DeriveVariantTables(const uint8_t reserve[kArchiveReserveSize], uint8_t tables[kVariantTableSize]) {
@@ -146,8 +142,8 @@ void VariantCipherSetup(int mode, int variantNumber, const uint8_t reserve[kArch
     std::lock_guard<std::mutex> g(g_lock);
     const Tables& t = cachedTables(reserve);
     if (mode == 11) {
-        g_current = t;
-        g_haveCurrent = true;
+        ArchiveVariantState.current = t;
+        ArchiveVariantState.haveCurrent = true;
     }
 }
 

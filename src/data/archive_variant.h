@@ -4,11 +4,21 @@
 // of the 7-byte key XOR. Every table derivation, seed and mix is key material.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 constexpr size_t kVariantTableSize = 768;  // T0, T1 and T2, 256 bytes each
+
+// The variant in use and the tables of the archive being opened.
+struct ArchiveVariantRecord {
+    int number = 0;
+    bool active = false;
+    bool haveCurrent = false;
+    std::array<uint8_t, kVariantTableSize> current{};
+};
+extern ArchiveVariantRecord ArchiveVariantState;
 constexpr size_t kArchiveReserveSize = 15;
 
 // The variant state of the whole run: a number above 330 switches every

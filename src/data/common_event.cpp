@@ -1,5 +1,7 @@
 #include "data/common_event.h"
 
+#include "base/error_report.h"
+
 #include <algorithm>
 
 #include "base/paths.h"
@@ -28,13 +30,11 @@ int32_t readCount(int32_t bytesEach) {
     return count;
 }
 
+std::string versionText();
+
 void showVersionMessage(bool show) {
     if (!show) return;
-    std::string text = LocalizedText(
-        "コモンイベントファイルの読み込みに失敗しました。\r\nデータのバージョンが違う可能性があります、"
-        "最新ツールでロードしてください。");
-    std::string caption = LocalizedText("読み込み失敗");
-    ShowMessageBox(text.c_str(), caption.c_str(), MessageBoxButtons::Ok);
+    ShowMessageBox(versionText().c_str(), LocalizedText("読み込み失敗"), MessageBoxButtons::Ok);
 }
 
 // A marker byte: true when the record goes on (continueMarker), false when it
@@ -123,9 +123,16 @@ void readRecord(CommonEvent& e, bool show) {
     if (DataReader::ReadByte() != 0x92) showVersionMessage(show);
 }
 
-void releaseAndShow(const std::string& text, const std::string& caption) {
+// A failure of CommonEvent.dat ends the process: it says why in a box and in the error log.
+void releaseAndStop(const std::string& text, const std::string& caption) {
     DataReader::Release();
-    ShowMessageBox(text.c_str(), caption.c_str(), MessageBoxButtons::Ok);
+    ReportStartupStop(text, caption);
+}
+
+std::string versionText() {
+    return LocalizedText(
+        "コモンイベントファイルの読み込みに失敗しました。\r\nデータのバージョンが違う可能性があります、"
+        "最新ツールでロードしてください。");
 }
 
 bool acceptedVersion(uint8_t v) {
@@ -162,14 +169,14 @@ void ResizeCommonEventList(std::vector<CommonEvent>& list, int32_t count) {
 int32_t LoadCommonEvents(std::vector<CommonEvent>& list, const std::string& name) {
     const std::string path = DataFolderName + name;
     if (!DataReader::LoadFile(path)) {
-        std::string text = LocalizedText("コモンイベントデータの読み込みに失敗しました");
-        ShowMessageBox(text.c_str(), LocalizedText("読み込みエラー"), MessageBoxButtons::Ok);
+        ReportStartupStop(LocalizedText("コモンイベントデータの読み込みに失敗しました"),
+                          LocalizedText("読み込みエラー"));
         return 0;
     }
     try {
         DataFileHeaderInfo info = CheckDataFileHeader(DataFileKind::CommonEvents, path);
         if (!acceptedVersion(DataReader::ReadByte())) {
-            DataReader::Release();
+            releaseAndStop(versionText(), LocalizedText("読み込み失敗"));
             return 0;
         }
         int32_t count = DataReader::ReadInt32();
@@ -186,12 +193,12 @@ int32_t LoadCommonEvents(std::vector<CommonEvent>& list, const std::string& name
             e.id = i;
         }
         if (!acceptedEnd(DataReader::ReadByte())) {
-            DataReader::Release();
+            releaseAndStop(versionText(), LocalizedText("読み込み失敗"));
             return 0;
         }
         FinishDataFileCheck(info, path);
     } catch (int) {
-        releaseAndShow(
+        releaseAndStop(
             FormatText(LocalizedText("コモンイベントファイル \"%s\"が破損しています。"), path.c_str()),
             "Error");
         return 0;

@@ -100,6 +100,6 @@ void DataFileGuard(uint8_t* buffer, int32_t start, int32_t end, int32_t keyCount
         LocalizedText(
             "ファイル %s が改竄されたか、破損している可能性があります。\nファイル名を変更しました。"),
         path.c_str());
-    ReportError(true, message, "", "");
+    ReportFatalError(message);
     std::exit(1);
 }

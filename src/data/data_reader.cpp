@@ -13,10 +13,6 @@
 #include "platform/unicode.h"
 #include "texts/localized_text.h"
 
-std::vector<uint8_t> DataReader::buffer;
-int32_t DataReader::position = 0;
-int32_t DataReader::utf8 = 0;
-
 namespace {
 
 void need(int64_t bytes) {

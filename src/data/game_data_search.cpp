@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/error_report.h"
 #include "base/paths.h"
 #include "base/string_utils.h"
 #include "data/archive_aes.h"
@@ -82,7 +83,7 @@ std::string dataFolderWithoutSlash() {
 // A stop message of the start-up, filled with the names it reports.
 template <class... Names>
 void stopBox(const char* key, const Names&... names) {
-    ShowMessageBox(FormatText(LocalizedText(key), names.c_str()...).c_str(), "Error!");
+    ReportStartupStop(FormatText(LocalizedText(key), names.c_str()...), "Error!");
 }
 
 std::string generatedKey(const std::string& prefix, size_t length) {

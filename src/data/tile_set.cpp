@@ -12,9 +12,6 @@
 #include "platform/message_box.h"
 #include "texts/localized_text.h"
 
-TileSetList LoadedTileSets(1);
-int32_t TileSetFormat = 4;
-
 namespace {
 
 // The smallest stored record: nine empty texts, the separator, two counts

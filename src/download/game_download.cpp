@@ -6,13 +6,6 @@
 #include "base/paths.h"
 #include "platform/fil.h"
 
-int32_t DownloadStatusValues[6] = {0, 0, 0, 0, 0, 0};
-int32_t LastHttpStatus = -1;
-
-void InitDownloadState() {
-    CurrentDownload = Game_Download{};
-}
-
 void AbortDownload() {
     if (!CurrentDownload.running) return;
     CurrentDownload.running = 0;

@@ -3,6 +3,7 @@
 // the transfer.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 struct Game_Download {
@@ -12,12 +13,10 @@ struct Game_Download {
 extern Game_Download CurrentDownload;
 // Received bytes, total size (-1 unknown), speed, seconds running, seconds
 // left, and the result (0 running, 1 done, -1 failed or stopped).
-extern int32_t DownloadStatusValues[6];
+extern std::array<int32_t, 6> DownloadStatusValues;
 // HTTP status of the last transfer; -1 before an answer.
 extern int32_t LastHttpStatus;
 
-// The idle state the engine starts with.
-void InitDownloadState();
 // Stops a running transfer and marks it stopped; nothing when none runs.
 void AbortDownload();
 // Once per frame: takes the worker's progress and result.

@@ -16,6 +16,7 @@
 #include "interpreter/command_args.h"
 #include "interpreter/common_event_compiler.h"
 #include "interpreter/game_event_interpreter.h"
+#include "interpreter/interpreter_location.h"
 #include "interpreter/script_world.h"
 #include "interpreter/text_codes.h"
 #include "interpreter/wrap_arithmetic.h"

@@ -17,4 +17,4 @@ bool CmdCallCommonEventByName(Game_EventInterpreter& interpreter, const EventCom
 
 // Called events nest at most this deep, map events and common events
 // together, so that calls that never end cannot exhaust the stack.
-constexpr int32_t kMaxCallNesting = 1000;
+constexpr int32_t kMaxCallNesting = 600;

@@ -13,17 +13,6 @@ int32_t signedIndent(const EventCommand& command) {
     return static_cast<int8_t>(command.indent);
 }
 
-void pushLoop(Game_EventInterpreter& in, int32_t indent, int32_t passes) {
-    in.loopIndents.push_back(indent);
-    in.loopCounts.push_back(passes);
-}
-
-// Both stacks pop together; a damaged list may have left them uneven.
-void popLoop(Game_EventInterpreter& in) {
-    if (!in.loopIndents.empty()) in.loopIndents.pop_back();
-    if (!in.loopCounts.empty()) in.loopCounts.pop_back();
-}
-
 int32_t listSize(const Game_EventInterpreter& in) {
     return in.list ? static_cast<int32_t>(in.list->size()) : 0;
 }
@@ -42,6 +31,19 @@ void moveBackToIndent(Game_EventInterpreter& in, int32_t indent) {
 
 }  // namespace
 
+void Game_EventInterpreter::PushLoop(int32_t indent, int32_t passes) {
+    if (loopIndents.size() >= kMaxLoopStack) loopIndents.erase(loopIndents.begin());
+    if (loopCounts.size() >= kMaxLoopStack) loopCounts.erase(loopCounts.begin());
+    loopIndents.push_back(indent);
+    loopCounts.push_back(passes);
+}
+
+// The stacks may be uneven: the end of a list empties only loopIndents.
+void Game_EventInterpreter::PopLoop() {
+    if (!loopIndents.empty()) loopIndents.pop_back();
+    if (!loopCounts.empty()) loopCounts.pop_back();
+}
+
 void Game_EventInterpreter::LoopRepeat() {
     if (loopIndents.empty()) return;
     const int32_t indent = loopIndents.back();
@@ -57,7 +59,7 @@ void Game_EventInterpreter::LoopExit() {
         const EventCommand& c = (*list)[static_cast<size_t>(i)];
         const int32_t code = CommandInt(c, 0);
         if ((code == 498 || (code >= 498000 && code <= 498999)) && signedIndent(c) == indent) {
-            popLoop(*this);
+            PopLoop();
             line = i;
             return;
         }
@@ -65,14 +67,13 @@ void Game_EventInterpreter::LoopExit() {
 }
 
 bool CmdLoopStart(Game_EventInterpreter& in, const EventCommand& command) {
-    pushLoop(in, signedIndent(command), kEndlessLoopPasses);
+    in.PushLoop(signedIndent(command), kEndlessLoopPasses);
     return true;
 }
 
 bool CmdLoopCount(Game_EventInterpreter& in, const EventCommand& command) {
-    in.loopIndents.push_back(signedIndent(command));
     const int32_t passes = in.ReadVariable(CommandInt(command, 1));
-    in.loopCounts.push_back(WrapSub(passes, 1));
+    in.PushLoop(signedIndent(command), WrapSub(passes, 1));
     if (in.ReadVariable(CommandInt(command, 1)) <= 0) in.LoopExit();
     return true;
 }
@@ -92,7 +93,7 @@ bool CmdLoopContinue(Game_EventInterpreter& in, const EventCommand&) {
 
 bool CmdLoopEnd(Game_EventInterpreter& in, const EventCommand& command) {
     if (in.loopCounts.empty() || in.loopCounts.back() <= 0) {
-        popLoop(in);
+        in.PopLoop();
         return true;
     }
     in.loopCounts.back() -= 1;
@@ -107,9 +108,9 @@ bool CmdJumpToLabel(Game_EventInterpreter& in, const EventCommand& command) {
         for (int32_t k = 0; k < pairs && 4 + 2 * static_cast<size_t>(k) < b.size(); ++k) {
             const int32_t first = b[3 + 2 * static_cast<size_t>(k)];
             if (first == -1)
-                popLoop(in);
+                in.PopLoop();
             else
-                pushLoop(in, first, b[4 + 2 * static_cast<size_t>(k)]);
+                in.PushLoop(first, b[4 + 2 * static_cast<size_t>(k)]);
         }
         if (b.size() > 1) in.line = b[1];
         return true;
@@ -125,9 +126,9 @@ bool CmdJumpToLabel(Game_EventInterpreter& in, const EventCommand& command) {
     if (jump.target < 0) return true;
     for (const auto& [first, second] : jump.operations) {
         if (first == -1)
-            popLoop(in);
+            in.PopLoop();
         else
-            pushLoop(in, first, second);
+            in.PushLoop(first, second);
     }
     in.line = jump.target;
     return true;

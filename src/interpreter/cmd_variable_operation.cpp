@@ -248,6 +248,26 @@ int32_t readOperand(Game_EventInterpreter& in, int32_t id) {
     return leadingInteger(in.ReadVariableString(id));
 }
 
+// Operand 1 or 2: the literal, or the value read; with its indirect flag
+// that value is read once more as an ID. False after the report of an
+// indirect ID below a million.
+bool readOperandOf(Game_EventInterpreter& in, const EventCommand& c, int32_t number, int32_t& value) {
+    const int32_t flags = CommandInt(c, 4);
+    const int32_t stored = CommandInt(c, 1 + static_cast<size_t>(number));
+    const bool literal = flags & (number == 1 ? kOperand1Literal : kOperand2Literal);
+    value = literal ? stored : readOperand(in, stored);
+    if (!(flags & (number == 1 ? kIndirectOperand1 : kIndirectOperand2))) return true;
+    if (value < kLiteralLimit) {
+        reportIndirectError(number == 1
+                                ? "変数操作エラー：右辺１に999999以下の場所を読み込もうとしました > %d"
+                                : "変数操作エラー：右辺２に999999以下の場所を読み込もうとしました > %d",
+                            value);
+        return false;
+    }
+    value = readOperand(in, value);
+    return true;
+}
+
 // The string path: the operand texts joined, expanded, and stored or appended.
 void assignText(Game_EventInterpreter& in, const EventCommand& c, int32_t target) {
     const int32_t flags = CommandInt(c, 4);
@@ -395,24 +415,7 @@ bool CmdVariableOperation(Game_EventInterpreter& in, const EventCommand& c) {
         int32_t target = targetId(in, c, i, false);
         int32_t current = in.ReadVariable(target);
         Operands o;
-        o.a = (flags & kOperand1Literal) ? CommandInt(c, 2) : readOperand(in, CommandInt(c, 2));
-        o.b = (flags & kOperand2Literal) ? CommandInt(c, 3) : readOperand(in, CommandInt(c, 3));
-        if (flags & kIndirectOperand1) {
-            if (o.a < kLiteralLimit) {
-                reportIndirectError("変数操作エラー：右辺１に999999以下の場所を読み込もうとしました > %d",
-                                    o.a);
-                return true;
-            }
-            o.a = readOperand(in, o.a);
-        }
-        if (flags & kIndirectOperand2) {
-            if (o.b < kLiteralLimit) {
-                reportIndirectError("変数操作エラー：右辺２に999999以下の場所を読み込もうとしました > %d",
-                                    o.b);
-                return true;
-            }
-            o.b = readOperand(in, o.b);
-        }
+        if (!readOperandOf(in, c, 1, o.a) || !readOperandOf(in, c, 2, o.b)) return true;
         if (flags & kIndirectTarget) {
             if (current < kLiteralLimit) {
                 reportIndirectError("変数操作エラーD：999999以下の場所に格納しようとしました > %d", current);

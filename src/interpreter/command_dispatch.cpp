@@ -225,8 +225,7 @@ bool Game_EventInterpreter::ExecuteCommands() {
                     break;
                 case 171000:
                     line = b[0];
-                    if (!loopIndents.empty()) loopIndents.pop_back();
-                    if (!loopCounts.empty()) loopCounts.pop_back();
+                    PopLoop();
                     break;
                 case 176000:
                     if (!loopCounts.empty() && loopCounts.back() > 0) {
@@ -234,14 +233,12 @@ bool Game_EventInterpreter::ExecuteCommands() {
                         line = b[0];
                     } else if (c.block.size() >= 2) {
                         line = b[1];
-                        if (!loopIndents.empty()) loopIndents.pop_back();
-                        if (!loopCounts.empty()) loopCounts.pop_back();
+                        PopLoop();
                     }
                     break;
                 case 498001:
                     if (loopCounts.empty() || loopCounts.back() <= 0) {
-                        if (!loopIndents.empty()) loopIndents.pop_back();
-                        if (!loopCounts.empty()) loopCounts.pop_back();
+                        PopLoop();
                     } else {
                         loopCounts.back() -= 1;
                         line = b[0];

@@ -221,6 +221,7 @@ void compileBranch(List& list, int32_t line, int32_t commonIndex) {
 
     const int32_t indent = signedIndent(c);
     std::vector<int32_t> caseLines;
+    std::vector<bool> slotHasCase(6, false);
     int32_t slots = 0;
     int32_t end = -1;
     for (int32_t i = line + 1; i < static_cast<int32_t>(list.size()) && slots < 6; ++i) {
@@ -234,6 +235,7 @@ void compileBranch(List& list, int32_t line, int32_t commonIndex) {
         }
         if (code == 401) {
             block[6 + std::min(slots, 5)] = i;
+            slotHasCase[static_cast<size_t>(std::min(slots, 5))] = true;
             caseLines.push_back(i);
             ++slots;
         } else if (code == 420 || code == 420000) {
@@ -249,6 +251,9 @@ void compileBranch(List& list, int32_t line, int32_t commonIndex) {
         if (codeOf(list[caseLine]) == 420000) setCode(list[caseLine], 420);
         list[caseLine].block = {2, end};
     }
+    // A condition without its case (damaged data) leaves the branch.
+    for (int32_t j = 0; j < count; ++j)
+        if (!slotHasCase[static_cast<size_t>(j)]) block[6 + static_cast<size_t>(j)] = end;
     block[10] = end;
     for (int32_t i = line + 1; i < end; ++i) {
         const int32_t code = codeOf(list[i]);

@@ -5,7 +5,6 @@
 #include "interpreter/interpreter_location.h"
 #include "interpreter/script_world.h"
 
-int32_t ReservedCommonEvent = -1;
 Game_EventInterpreter* Game_EventInterpreter::registryHead_ = nullptr;
 
 Game_EventInterpreter::Game_EventInterpreter() {
@@ -14,7 +13,7 @@ Game_EventInterpreter::Game_EventInterpreter() {
 
 Game_EventInterpreter::Game_EventInterpreter(const Game_EventInterpreter& other) {
     enroll();
-    copyFrom(other);
+    takeFieldsFrom(other);
 }
 
 Game_EventInterpreter::Game_EventInterpreter(Game_EventInterpreter&& other) noexcept {
@@ -23,7 +22,7 @@ Game_EventInterpreter::Game_EventInterpreter(Game_EventInterpreter&& other) noex
 }
 
 Game_EventInterpreter& Game_EventInterpreter::operator=(const Game_EventInterpreter& other) {
-    if (this != &other) copyFrom(other);
+    if (this != &other) takeFieldsFrom(other);
     return *this;
 }
 
@@ -34,6 +33,8 @@ Game_EventInterpreter& Game_EventInterpreter::operator=(Game_EventInterpreter&& 
 
 Game_EventInterpreter::~Game_EventInterpreter() {
     World.releaseInterpreter(*this);
+    // An open text field ends with the text typed so far handed to its target.
+    if (textInputHandle != 0) WriteVariableString(textInputTarget, textInputText);
     if (RunningInterpreter == this) RunningInterpreter = nullptr;
     withdraw();
 }
@@ -58,52 +59,13 @@ void Game_EventInterpreter::adoptChildren() {
         child.parent = this;
 }
 
-void Game_EventInterpreter::copyFrom(const Game_EventInterpreter& other) {
-    isMain = other.isMain;
-    depth = other.depth;
-    line = other.line;
-    waitMessage = other.waitMessage;
-    waitAllRoutes = other.waitAllRoutes;
-    waitKey = other.waitKey;
-    mapId = other.mapId;
-    eventId = other.eventId;
-    commonId = other.commonId;
-    waitTicks = other.waitTicks;
-    children = other.children;
-    parent = other.parent;
-    branchResults = other.branchResults;
-    ownList = other.ownList;
-    autoRunCommons = other.autoRunCommons;
-    loopIndents = other.loopIndents;
-    loopCounts = other.loopCounts;
-    lineDone = other.lineDone;
-    lastKey = other.lastKey;
-    lastPadButton = other.lastPadButton;
-    textInputHandle = other.textInputHandle;
-    textInputTarget = other.textInputTarget;
-    textInputMaxLength = other.textInputMaxLength;
-    textInputText = other.textInputText;
-    textInputNoEscape = other.textInputNoEscape;
-    keyInputRepeat = other.keyInputRepeat;
-    waitDownload = other.waitDownload;
-    waitCharacter = other.waitCharacter;
-    isParallel = other.isParallel;
-    returnTarget = other.returnTarget;
-    returnSource = other.returnSource;
-    waitScroll = other.waitScroll;
-    // A list that ran in the source's own copy runs in this one's own copy.
-    list = other.list == &other.ownList ? &ownList : other.list;
-    currentCommand = other.currentCommand;
-    if (list == &ownList && other.currentCommand && !other.ownList.empty()) {
-        const std::ptrdiff_t at = other.currentCommand - other.ownList.data();
-        currentCommand =
-            at >= 0 && static_cast<size_t>(at) < ownList.size() ? &ownList[static_cast<size_t>(at)] : nullptr;
-    }
-    adoptChildren();
-}
-
-void Game_EventInterpreter::moveFrom(Game_EventInterpreter& other) {
+// Every field from the source, copied or (from an rvalue) moved. A list that
+// ran in the source's own copy runs in this one's own copy.
+template <class Source>
+void Game_EventInterpreter::takeFieldsFrom(Source&& other) {
     const bool ranOwnList = other.list == &other.ownList;
+    const std::ptrdiff_t at =
+        ranOwnList && other.currentCommand ? other.currentCommand - other.ownList.data() : -1;
     isMain = other.isMain;
     depth = other.depth;
     line = other.line;
@@ -114,38 +76,44 @@ void Game_EventInterpreter::moveFrom(Game_EventInterpreter& other) {
     eventId = other.eventId;
     commonId = other.commonId;
     waitTicks = other.waitTicks;
-    children = std::move(other.children);
+    children = std::forward<Source>(other).children;
     parent = other.parent;
     branchResults = other.branchResults;
-    // The moved list keeps its elements in place, so currentCommand stays valid.
-    ownList = std::move(other.ownList);
-    autoRunCommons = std::move(other.autoRunCommons);
-    loopIndents = std::move(other.loopIndents);
-    loopCounts = std::move(other.loopCounts);
+    ownList = std::forward<Source>(other).ownList;
+    autoRunCommons = std::forward<Source>(other).autoRunCommons;
+    loopIndents = std::forward<Source>(other).loopIndents;
+    loopCounts = std::forward<Source>(other).loopCounts;
     lineDone = other.lineDone;
     lastKey = other.lastKey;
     lastPadButton = other.lastPadButton;
     textInputHandle = other.textInputHandle;
     textInputTarget = other.textInputTarget;
     textInputMaxLength = other.textInputMaxLength;
-    textInputText = std::move(other.textInputText);
+    textInputText = std::forward<Source>(other).textInputText;
     textInputNoEscape = other.textInputNoEscape;
     keyInputRepeat = other.keyInputRepeat;
     waitDownload = other.waitDownload;
     waitCharacter = other.waitCharacter;
     isParallel = other.isParallel;
-    currentCommand = other.currentCommand;
     returnTarget = other.returnTarget;
     returnSource = other.returnSource;
     waitScroll = other.waitScroll;
     list = ranOwnList ? &ownList : other.list;
+    currentCommand = other.currentCommand;
+    if (ranOwnList)
+        currentCommand =
+            at >= 0 && static_cast<size_t>(at) < ownList.size() ? &ownList[static_cast<size_t>(at)] : nullptr;
+    adoptChildren();
+}
+
+void Game_EventInterpreter::moveFrom(Game_EventInterpreter& other) {
+    takeFieldsFrom(std::move(other));
     // The source no longer owns the text field or the list.
     other.textInputHandle = 0;
     other.list = nullptr;
     other.currentCommand = nullptr;
     other.children.clear();
     if (RunningInterpreter == &other) RunningInterpreter = this;
-    adoptChildren();
 }
 
 void Game_EventInterpreter::Reset(bool main) {

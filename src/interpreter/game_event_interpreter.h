@@ -106,6 +106,11 @@ class Game_EventInterpreter {
     // The innermost loop's next pass, and its exit (cmd_loop.cpp).
     void LoopRepeat();
     void LoopExit();
+    // Both loop stacks together. Damaged lists that enter loops without
+    // leaving them cannot grow the stacks without bound: past a depth no
+    // valid list reaches, the oldest entries go.
+    void PushLoop(int32_t indent, int32_t passes);
+    void PopLoop();
 
     // Reads the keys for a key-input command (cmd_key_input.cpp).
     void UpdateKeyInputWait();
@@ -130,7 +135,8 @@ class Game_EventInterpreter {
 
     void enroll();
     void withdraw();
-    void copyFrom(const Game_EventInterpreter& other);
+    template <class Source>
+    void takeFieldsFrom(Source&& other);
     void moveFrom(Game_EventInterpreter& other);
     void adoptChildren();
 };

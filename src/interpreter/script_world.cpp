@@ -46,6 +46,13 @@ ScriptWorld unconnectedWorld() {
     w.positionInformation = [](int32_t, int32_t, int32_t, bool) { return 0; };
     w.gameInformation = [](Game_EventInterpreter&, int32_t) { return 0; };
     w.pictureInformation = [](int32_t, int32_t item) { return item == 9 ? 0 : -1; };
+    w.playSound = [](int32_t, int32_t, int32_t, int32_t, int32_t) {};
+    w.playSoundByName = [](int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, const std::string&) {
+        return -10;
+    };
+    w.loadSound = [](int32_t, int32_t) {};
+    w.unloadSound = [](int32_t, int32_t) {};
+    w.releaseIdleSounds = [] {};
     return w;
 }
 

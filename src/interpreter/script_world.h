@@ -28,7 +28,8 @@ struct ScriptWorld {
     // The open text field of the interpreter: true while it keeps typing;
     // otherwise it is closed and its text handed to its target.
     bool (*textInputHolds)(Game_EventInterpreter& interpreter);
-    // The interpreter ends: its text field and the windows it owns let go of it.
+    // The interpreter ends: its open text field closes (the interpreter then
+    // hands the typed text to its target) and the windows it owns let go of it.
     void (*releaseInterpreter)(Game_EventInterpreter& interpreter);
     void (*returnToTitle)();
     // Ends the program; never returns where the shell is connected.
@@ -93,6 +94,16 @@ struct ScriptWorld {
     int32_t (*positionInformation)(int32_t x, int32_t y, int32_t item, bool halfTiles);
     int32_t (*gameInformation)(Game_EventInterpreter& interpreter, int32_t item);
     int32_t (*pictureInformation)(int32_t number, int32_t item);
+
+    // ---- sound (kinds 0 BGM, 1 BGS, 2 SE) ----
+    void (*playSound)(int32_t kind, int32_t number, int32_t fade, int32_t start, int32_t seId);
+    // The row to play next, -1 for a bad name, -10 when nothing is left to play.
+    int32_t (*playSoundByName)(int32_t kind, int32_t fade, int32_t loopOrShift, int32_t volume, int32_t tempo,
+                               int32_t start, const std::string& name);
+    void (*loadSound)(int32_t kind, int32_t number);
+    void (*unloadSound)(int32_t kind, int32_t number);
+    // Releases the sounds that are neither playing nor queued.
+    void (*releaseIdleSounds)();
 };
 
 extern ScriptWorld World;

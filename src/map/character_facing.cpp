@@ -37,27 +37,27 @@ void Game_Character::FaceUpRight() {
     FaceDirection(eightDirSheet ? 9 : (direction == 4 ? 6 : 8));
 }
 
-namespace {
-
-void faceAny(Game_Character& c, int32_t d) {
+void Game_Character::Face(int32_t d) {
     switch (d) {
         case 1:
-            c.FaceDownLeft();
+            FaceDownLeft();
             break;
         case 3:
-            c.FaceDownRight();
+            FaceDownRight();
             break;
         case 7:
-            c.FaceUpLeft();
+            FaceUpLeft();
             break;
         case 9:
-            c.FaceUpRight();
+            FaceUpRight();
             break;
         default:
-            c.FaceDirection(d);
+            FaceDirection(d);
             break;
     }
 }
+
+namespace {
 
 // Indexed by the current direction; 0 leaves it unchanged.
 constexpr int32_t kClockwise8[10] = {0, 4, 1, 2, 7, 0, 3, 8, 9, 6};
@@ -68,7 +68,7 @@ constexpr int32_t kCounterClockwise4[10] = {0, 0, 6, 0, 2, 0, 8, 0, 4, 0};
 void turnByTable(Game_Character& c, const int32_t (&eight)[10], const int32_t (&four)[10]) {
     if (c.direction < 0 || c.direction > 9) return;
     const int32_t next = (c.eightDirSheet ? eight : four)[c.direction];
-    if (next != 0) faceAny(c, next);
+    if (next != 0) c.Face(next);
 }
 
 // The offsets from the player used by the turns toward and away from it.
@@ -124,16 +124,16 @@ void Game_Character::TurnRandomly() {
 void Game_Character::FaceRandomDirection() {
     static constexpr int32_t kFaces[8] = {8, 6, 4, 2, 1, 3, 7, 9};
     if (LoadedBasicData.MoveDirections == 8)
-        faceAny(*this, kFaces[GameRandom(0, 0) & 7]);
+        Face(kFaces[GameRandom(0, 0) & 7]);
     else if (LoadedBasicData.MoveDirections == 4)
-        faceAny(*this, kFaces[GameRandom(0, 0) & 3]);
+        Face(kFaces[GameRandom(0, 0) & 3]);
 }
 
 void Game_Character::TurnTowardPlayer() {
     const PlayerOffset o = offsetFromPlayer(*this);
     if (o.dx == 0 && o.dy == 0) return;
     if (nearDiagonal(o.dx, o.dy))
-        faceAny(*this, o.dx > 0 ? (o.dy > 0 ? 7 : 1) : (o.dy > 0 ? 9 : 3));
+        Face(o.dx > 0 ? (o.dy > 0 ? 7 : 1) : (o.dy > 0 ? 9 : 3));
     else if (std::llabs(o.dy) < std::llabs(o.dx))
         FaceDirection(o.dx <= 0 ? 6 : 4);
     else
@@ -144,7 +144,7 @@ void Game_Character::TurnAwayFromPlayer() {
     const PlayerOffset o = offsetFromPlayer(*this);
     if (o.zeroBeforeLoop) return;
     if (LoadedBasicData.MoveDirections == 8 && LoadedBasicData.DataVersion >= 220 && nearDiagonal(o.dx, o.dy))
-        faceAny(*this, o.dx <= 0 ? (o.dy <= 0 ? 7 : 1) : (o.dy <= 0 ? 9 : 3));
+        Face(o.dx <= 0 ? (o.dy <= 0 ? 7 : 1) : (o.dy <= 0 ? 9 : 3));
     else if (std::llabs(o.dy) >= std::llabs(o.dx))
         FaceDirection(o.dy <= 0 ? 8 : 2);
     else
@@ -160,7 +160,7 @@ void Game_Character::FaceVector(int32_t dx, int32_t dy) {
     const int64_t k = (a + 225) / 450;
     if (eightDirSheet) {
         static constexpr int32_t kEight[9] = {8, 9, 6, 3, 2, 1, 4, 7, 8};
-        faceAny(*this, kEight[k]);
+        Face(kEight[k]);
     } else if (LoadedBasicData.DataVersion >= 331) {
         static constexpr int32_t kFour[9] = {8, 8, 6, 2, 2, 2, 4, 8, 8};
         FaceDirection(kFour[k]);

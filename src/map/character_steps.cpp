@@ -165,25 +165,6 @@ bool straightStep(Game_Character& c, int32_t d, bool turn) {
     return true;
 }
 
-void faceDiagonal(Game_Character& c, int32_t d) {
-    switch (d) {
-        case 1:
-            c.FaceDownLeft();
-            break;
-        case 3:
-            c.FaceDownRight();
-            break;
-        case 7:
-            c.FaceUpLeft();
-            break;
-        case 9:
-            c.FaceUpRight();
-            break;
-        default:
-            break;
-    }
-}
-
 void checkPixelX(Game_Character& c) {
     if (c.pixelX >= 1 && !c.CanStep(c.x, c.y, 6)) c.pixelX = 0;
 }
@@ -230,12 +211,12 @@ bool diagonalStep(Game_Character& c, int32_t d, bool turn) {
     const int32_t v = d <= 3 ? 2 : 8;
     const int32_t h = (d == 1 || d == 7) ? 4 : 6;
     const StepOffset o = DirectionOffset(d, c.stepWidth);
-    if (turn) faceDiagonal(c, d);
+    if (turn) c.Face(d);
     const bool free = c.CanStep(c.x, c.y, v) && c.CanStep(c.x, AddWrapped(c.y, o.dy), h) &&
                       c.CanStep(c.x, c.y, h) && c.CanStep(AddWrapped(c.x, o.dx), c.y, v);
     if (free) {
         c.lastStepDirection = d;
-        faceDiagonal(c, d);
+        c.Face(d);
         moveBy(c, o);
         c.idleCounter = 0;
         recordPlayerStep(c, d);
@@ -253,7 +234,7 @@ bool diagonalStep(Game_Character& c, int32_t d, bool turn) {
     else
         return false;
     c.lastStepDirection = axis;
-    faceDiagonal(c, d);
+    c.Face(d);
     moveBy(c, DirectionOffset(axis, c.stepWidth));
     c.idleCounter = 0;
     recordPlayerStep(c, axis);

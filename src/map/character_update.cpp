@@ -11,9 +11,6 @@
 #include "map/route_runner.h"
 #include "save/system_state.h"
 
-std::array<int32_t, 7> AnimThresholds = kDefaultAnimThresholds;
-uint8_t AnimThresholdsAdjusted = 0;
-
 namespace {
 
 // The first update after start-up fits the thresholds to five patterns for
@@ -89,11 +86,6 @@ void updateShake(Game_Character& c) {
 }
 
 }  // namespace
-
-void ResetAnimThresholds() {
-    AnimThresholds = kDefaultAnimThresholds;
-    AnimThresholdsAdjusted = 0;
-}
 
 void Game_Character::Update() {
     adjustThresholdsOnce();

@@ -11,4 +11,3 @@ constexpr std::array<int32_t, 7> kDefaultAnimThresholds = {0, 6, 10, 16, 24, 60,
 // once; they stay so until the engine starts again.
 extern std::array<int32_t, 7> AnimThresholds;
 extern uint8_t AnimThresholdsAdjusted;
-void ResetAnimThresholds();

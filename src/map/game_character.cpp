@@ -13,7 +13,6 @@
 #include "screen/game_runtime_state.h"
 #include "texts/localized_text.h"
 
-CommandLocation TransferCommandLocation;
 
 int64_t HalfTileToQuarterPixels(int64_t v) {
     return v * TileSize * 2;

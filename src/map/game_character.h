@@ -165,6 +165,8 @@ class Game_Character {
 
     // Facing (character_facing.cpp). None changes a fixed direction.
     void FaceDirection(int32_t d);
+    // Any of the eight directions; the diagonals through the diagonal faces.
+    void Face(int32_t d);
     void FaceDownLeft();
     void FaceDownRight();
     void FaceUpLeft();

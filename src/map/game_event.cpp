@@ -15,8 +15,6 @@
 #include "map/route_runner.h"
 #include "save/system_state.h"
 
-uint8_t KeepEventLooks = 0;
-
 bool EventRunning() {
     return SystemState.MainInterpreter.list != nullptr;
 }
@@ -110,7 +108,7 @@ void Game_Event::ChoosePage(int32_t appearanceOnly) {
             moveType = 0;
             trigger = 0;
             commandList.clear();
-            interpreters.clear();
+            ReleaseInterpreters();
             return;
         }
         page = mapEvent.pages[static_cast<size_t>(b)];
@@ -186,7 +184,7 @@ void Game_Event::ChoosePage(int32_t appearanceOnly) {
     if (!changed) return;
     trigger = page.trigger;
     commandList = page.commands;
-    interpreters.clear();
+    ReleaseInterpreters();
     if (trigger == 2) {
         Game_EventInterpreter& interpreter = interpreters.emplace_back();
         interpreter.Reset(false);
@@ -196,6 +194,17 @@ void Game_Event::ChoosePage(int32_t appearanceOnly) {
         jumpLeft <= 0 && IsWalkable())
         RequestStart();
     if (trigger == 1) RequestStart();
+}
+
+void Game_Event::ReleaseInterpreters() {
+    bool running = false;
+    if (!interpreters.empty())
+        for (const Game_EventInterpreter* i = RunningInterpreter; i && !running; i = i->parent)
+            running = i == &interpreters.front();
+    if (running && retiredInterpreters.empty())
+        retiredInterpreters.swap(interpreters);
+    else
+        interpreters.clear();
 }
 
 void Game_Event::RequestStart() {
@@ -294,6 +303,7 @@ void Game_Event::Update() {
         Game_EventInterpreter& interpreter = interpreters.front();
         if (!interpreter.list) interpreter.LoadCommandList(&commandList, id, -1);
         interpreter.Run();
+        retiredInterpreters.clear();
     }
     pixelMoving = pixelCrossed = 0;
     pixelTotalX = pixelTotalY = 0;

@@ -30,6 +30,10 @@ class Game_Event : public Game_Character {
     int32_t eraseLeft = -1;  // timed erase: frames left, total (-1 none), start opacity
     int32_t eraseFrames = -1;
     int32_t eraseOpacity = 0;
+    // The interpreter of a page that a page choice replaced while that very
+    // interpreter ran a command (a parallel page calling its own event): it
+    // is kept until its run has returned.
+    std::vector<Game_EventInterpreter> retiredInterpreters;
 
     Game_Event();
     Game_Event(int32_t ownerMapId, const MapEvent& source);
@@ -59,6 +63,8 @@ class Game_Event : public Game_Character {
     bool TouchMoveUpLeft(bool turn) { return TouchMove(7, turn); }
     bool TouchMoveUpRight(bool turn) { return TouchMove(9, turn); }
 
+    // Stops the page's interpreter.
+    void ReleaseInterpreters();
     // The trigger extents of the chosen page (0 when missing).
     int32_t ExtentX() const;
     int32_t ExtentY() const;

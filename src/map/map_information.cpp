@@ -16,7 +16,6 @@
 #include "map/map_arithmetic.h"
 #include "texts/localized_text.h"
 
-uint8_t PositionCheckPending = 1;
 int32_t (*TileGraphicsInformation)(int32_t kind, int32_t tile, int32_t x, int32_t y, int32_t layer,
                                    bool byQuarter) = nullptr;
 

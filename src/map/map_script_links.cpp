@@ -91,8 +91,7 @@ bool mapEventPageCommands(int32_t eventId, int32_t page, std::vector<EventComman
 }
 
 void requestMapEventStart(int32_t eventId) {
-    Game_Event* event = eventOnMap(eventId);
-    if (event && !event->commandList.empty() && event->eraseFrames == -1) event->startRequest = 1;
+    if (Game_Event* event = eventOnMap(eventId)) event->RequestStart();
 }
 
 void requestTransfer(int32_t mapId, int32_t x, int32_t y) {

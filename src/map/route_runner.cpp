@@ -17,7 +17,6 @@
 #include "variables/database.h"
 #include "variables/game_variables.h"
 
-uint8_t FollowerSpeedWarningGiven = 0;
 
 namespace {
 

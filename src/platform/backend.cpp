@@ -175,4 +175,77 @@ void Headless_FailNextStart(bool fail) {
     g_failNextStart = fail;
 }
 
+int Backend_MonitorCount() {
+    switch (Backend_DisplaySource()) {
+        case BackendKind::Headless:
+            return std::max(1, detail::Headless_GetMonitorCount());
+        case BackendKind::Sdl:
+            return std::max(1, detail::Sdl_MonitorCount());
+        default:
+            return 1;
+    }
+}
+
+bool Backend_MonitorWorkArea(int index, MonitorRect* rect) {
+    switch (Backend_DisplaySource()) {
+        case BackendKind::Headless:
+            return detail::Headless_GetMonitorWorkArea(index, rect);
+        case BackendKind::Sdl:
+            return detail::Sdl_MonitorWorkArea(index, rect);
+        default:
+            return false;
+    }
+}
+
+int Backend_MonitorUnderCursor() {
+    return Backend_DisplaySource() == BackendKind::Sdl ? detail::Sdl_MonitorUnderCursor() : 0;
+}
+
+bool Backend_MainWindowRect(MonitorRect* rect) {
+    if (g_backend == BackendKind::Sdl) return detail::Sdl_GetMainWindowRect(rect);
+    return detail::Headless_GetMainWindowRect(rect);
+}
+
+int Backend_MainWindowMonitor() {
+    return g_backend == BackendKind::Sdl ? detail::Sdl_GetMainWindowMonitor() : Window().monitor;
+}
+
+void Backend_FocusMainWindow() {
+    if (g_backend == BackendKind::Sdl) detail::Sdl_FocusMainWindow();
+}
+
+void Backend_WarpMouse(int x, int y) {
+    if (g_backend == BackendKind::Sdl) detail::Sdl_WarpMouse(x, y);
+}
+
+MessageBoxResult Backend_ShowMessageBox(const std::string& caption, const std::string& text,
+                                        MessageBoxButtons buttons) {
+    // Before the start SDL can still show a box when its video came up for the display probe.
+    const bool sdl =
+        g_backend == BackendKind::Sdl || (g_backend == BackendKind::None && detail::Sdl_VideoReady());
+    return sdl ? detail::Sdl_ShowMessageBox(caption, text, buttons)
+               : detail::Headless_ShowMessageBox(caption, text, buttons);
+}
+
+bool Backend_SetClipboardText(const std::string& utf8) {
+    return g_backend == BackendKind::Sdl ? detail::Sdl_SetClipboardText(utf8)
+                                         : detail::Headless_SetClipboardText(utf8);
+}
+
+std::string Backend_GetClipboardText() {
+    return g_backend == BackendKind::Sdl ? detail::Sdl_GetClipboardText()
+                                         : detail::Headless_GetClipboardText();
+}
+
+bool Backend_ProbeAudioDevice() {
+    return g_backend != BackendKind::Headless && detail::Sdl_ProbeAudioDevice();
+}
+
+void Backend_OpenWithDefaultApp(const std::string& path) {
+    if (g_backend == BackendKind::Sdl)
+        detail::Sdl_OpenWithDefaultApp(path);
+    else
+        detail::RecordHeadlessOpenedFile(path);
+}
+
 }  // namespace platform

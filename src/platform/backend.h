@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/message_box.h"
 #include "platform/pad_device.h"
+#include "platform/win.h"
 
 namespace platform {
 
@@ -65,6 +67,28 @@ void Backend_RequestClose();
 
 // Clears the window's closed state for a new start.
 void Win_OnStart();
+
+// The displays, as Backend_DisplaySource() sees them: at least one.
+int Backend_MonitorCount();
+bool Backend_MonitorWorkArea(int index, MonitorRect* rect);
+int Backend_MonitorUnderCursor();
+// The main window's outer rectangle and display, while a back end runs.
+bool Backend_MainWindowRect(MonitorRect* rect);
+int Backend_MainWindowMonitor();
+void Backend_FocusMainWindow();
+// Moves the system's mouse cursor to a point of the game frame.
+void Backend_WarpMouse(int x, int y);
+// Headless (and with no display at all): printed to stderr, recorded and
+// answered with the first button.
+MessageBoxResult Backend_ShowMessageBox(const std::string& caption, const std::string& text,
+                                        MessageBoxButtons buttons);
+// Headless runs keep a clipboard of their own.
+bool Backend_SetClipboardText(const std::string& utf8);
+std::string Backend_GetClipboardText();
+// Whether an audio output device opens; never headless.
+bool Backend_ProbeAudioDevice();
+// Opens the file with the desktop's program for its type; headless runs only record it.
+void Backend_OpenWithDefaultApp(const std::string& path);
 
 // Monotonic clock in microseconds: real time, or the headless virtual clock.
 int64_t Clock_Microseconds();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/message_box.h"
 #include "platform/win.h"
 
 union SDL_Event;
@@ -25,6 +26,12 @@ void Sdl_SetMaximized(bool maximized);
 void Sdl_ApplyCursor();
 bool Sdl_IsActive();
 void Sdl_Present(const uint32_t* argb, int width, int height, int pitchBytes);
+
+// The audio device: stereo float; *rate receives the rate it opened with.
+// It stays silent until resumed, and its callback reads the mixer's ring.
+bool Sdl_OpenAudio(int* rate);
+void Sdl_ResumeAudio();
+void Sdl_CloseAudio();
 
 // Game controllers and touch points of the SDL back end.
 bool Sdl_StartPads();
@@ -82,5 +89,25 @@ void Sdl_PresentAux(AuxWindowRecord& window, const uint32_t* argb, int width, in
 int ScanCodeFromSdl(int sdlScancode);
 
 void RecordHeadlessMessageBox(const std::string& caption, const std::string& text);
+
+// The desktop services of each back end (services_sdl.cpp, backend_headless.cpp).
+int Sdl_MonitorCount();
+bool Sdl_MonitorWorkArea(int index, MonitorRect* rect);
+int Sdl_MonitorUnderCursor();
+void Sdl_WarpMouse(int x, int y);
+// SDL's video subsystem is up, though no back end runs (the display probe).
+bool Sdl_VideoReady();
+MessageBoxResult Sdl_ShowMessageBox(const std::string& caption, const std::string& text,
+                                    MessageBoxButtons buttons);
+bool Sdl_SetClipboardText(const std::string& utf8);
+std::string Sdl_GetClipboardText();
+bool Sdl_ProbeAudioDevice();
+void Sdl_OpenWithDefaultApp(const std::string& path);
+
+bool Headless_GetMainWindowRect(MonitorRect* rect);
+MessageBoxResult Headless_ShowMessageBox(const std::string& caption, const std::string& text,
+                                         MessageBoxButtons buttons);
+bool Headless_SetClipboardText(const std::string& utf8);
+std::string Headless_GetClipboardText();
 
 }  // namespace platform::detail

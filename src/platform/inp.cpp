@@ -1,7 +1,5 @@
 #include "platform/inp.h"
 
-#include <SDL.h>
-
 #include <cstring>
 
 #include "platform/backend.h"
@@ -27,15 +25,7 @@ int Inp_SetMousePos(int x, int y) {
     if (!Sys_IsRunning()) return -1;
     platform::Input().mouseX = x;
     platform::Input().mouseY = y;
-    if (platform::ActiveBackend() == platform::BackendKind::Sdl) {
-        SDL_Window* window = SDL_GetMouseFocus();
-        SDL_Renderer* renderer = window ? SDL_GetRenderer(window) : nullptr;
-        if (window && renderer) {
-            int wx = 0, wy = 0;
-            SDL_RenderLogicalToWindow(renderer, static_cast<float>(x), static_cast<float>(y), &wx, &wy);
-            SDL_WarpMouseInWindow(window, wx, wy);
-        }
-    }
+    platform::Backend_WarpMouse(x, y);
     return 0;
 }
 

@@ -1,10 +1,13 @@
 #include "platform/sys.h"
 
+#include <time.h>
+
 #include <algorithm>
 #include <vector>
 
 #include "platform/backend.h"
 #include "platform/graphics_internal.h"
+#include "platform/sound_mixer.h"
 
 namespace {
 
@@ -38,6 +41,7 @@ int Sys_Init() {
     platform::Win_OnStart();
     platform::Handles_SetRunning(true);
     platform::Graphics_Start();
+    platform::Sound_Start();
     for (PlatformHook hook : startHooks())
         hook();
     return 0;
@@ -47,6 +51,7 @@ int Sys_End() {
     if (!g_running) return -1;
     for (auto it = endHooks().rbegin(); it != endHooks().rend(); ++it)
         (*it)();
+    platform::Sound_Stop();
     platform::Graphics_Stop();
     platform::Handles_Clear();
     platform::Handles_SetRunning(false);
@@ -87,4 +92,12 @@ int64_t Sys_GetMicroseconds() {
 
 int Sys_DeleteHandle(KitHandle handle) {
     return platform::Handles_Delete(handle) ? 0 : -1;
+}
+
+uint32_t Sys_GetMillisecondsSinceBoot() {
+    timespec now{};
+    if (clock_gettime(CLOCK_BOOTTIME, &now) != 0) clock_gettime(CLOCK_MONOTONIC, &now);
+    const uint64_t ms =
+        static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
+    return static_cast<uint32_t>(ms);
 }

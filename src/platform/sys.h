@@ -20,6 +20,9 @@ void Sys_Sleep(int milliseconds);
 // Millisecond tick count, as a system's uptime counter (wraps like one).
 int32_t Sys_GetMilliseconds();
 int64_t Sys_GetMicroseconds();
+// Milliseconds since the machine started (wrapping at 32 bits): unlike the
+// tick count above, which starts with the process, it differs between launches.
+uint32_t Sys_GetMillisecondsSinceBoot();
 
 // Deletes any kind of handle. 0, or -1 for a handle that is not live.
 int Sys_DeleteHandle(KitHandle handle);

@@ -1,26 +1,17 @@
 #include "platform/system_services.h"
 
-#include <SDL.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include "platform/backend.h"
-#include "platform/backend_internal.h"
-
-extern char** environ;
+#include "platform/sound_mixer.h"
+#include "platform/sys.h"
 
 namespace {
-
-std::string g_headlessClipboard;
-
-bool usesSdl() { return platform::ActiveBackend() == platform::BackendKind::Sdl; }
 
 int64_t meminfoField(const char* key) {
     std::ifstream in("/proc/meminfo");
@@ -36,39 +27,25 @@ int64_t meminfoField(const char* key) {
 }  // namespace
 
 bool Clip_SetText(const std::string& utf8) {
-    if (usesSdl()) return SDL_SetClipboardText(utf8.c_str()) == 0;
-    g_headlessClipboard = utf8;
-    return true;
+    return platform::Backend_SetClipboardText(utf8);
 }
 
 std::string Clip_GetText() {
-    if (usesSdl()) {
-        char* text = SDL_GetClipboardText();
-        std::string result = text ? text : "";
-        SDL_free(text);
-        return result;
-    }
-    return g_headlessClipboard;
+    return platform::Backend_GetClipboardText();
 }
 
 bool Aud_ProbeDevice() {
-    if (platform::ActiveBackend() == platform::BackendKind::Headless) return false;
-    bool started = SDL_WasInit(SDL_INIT_AUDIO) != 0;
-    if (!started && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-    SDL_AudioSpec want{};
-    want.freq = 44100;
-    want.format = AUDIO_S16SYS;
-    want.channels = 2;
-    want.samples = 1024;
-    SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
-    bool ok = device != 0;
-    if (device) SDL_CloseAudioDevice(device);
-    if (!started) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return ok;
+    // A running platform has opened its device already (or found none).
+    if (Sys_IsRunning()) return platform::Sound_DeviceOpen();
+    return platform::Backend_ProbeAudioDevice();
 }
 
-int64_t Mem_TotalPhysical() { return meminfoField("MemTotal:"); }
-int64_t Mem_AvailablePhysical() { return meminfoField("MemAvailable:"); }
+int64_t Mem_TotalPhysical() {
+    return meminfoField("MemTotal:");
+}
+int64_t Mem_AvailablePhysical() {
+    return meminfoField("MemAvailable:");
+}
 
 int64_t Mem_ProcessResident() {
     std::ifstream in("/proc/self/statm");
@@ -92,19 +69,5 @@ std::string Sys_LocaleLanguageName() {
 }
 
 void Sys_OpenWithDefaultApp(const std::string& path) {
-    if (!usesSdl()) {
-        platform::detail::RecordHeadlessOpenedFile(path);
-        return;
-    }
-    // The path is one argument of its own, so no character in it reaches a shell.
-    char program[] = "xdg-open";
-    std::string argument = path;
-    char* argv[] = {program, argument.data(), nullptr};
-    pid_t child = 0;
-    if (posix_spawnp(&child, program, nullptr, nullptr, argv, environ) != 0) return;
-    // Some handlers keep xdg-open running while the file is open: the game goes on meanwhile.
-    std::thread([child] {
-        int status = 0;
-        waitpid(child, &status, 0);
-    }).detach();
+    platform::Backend_OpenWithDefaultApp(path);
 }

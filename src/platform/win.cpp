@@ -1,11 +1,8 @@
 #include "platform/win.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 
 #include "platform/backend.h"
-#include "platform/backend_internal.h"
 #include "platform/sys.h"
 
 namespace {
@@ -116,43 +113,15 @@ void Win_SetRunWhileInactive(bool on) { platform::Window().runWhileInactive = on
 bool Win_RunsWhileInactive() { return platform::Window().runWhileInactive; }
 
 void Win_SelectMonitor(int index) {
-    if (index < 0 && platform::Backend_DisplaySource() != platform::BackendKind::Sdl) index = 0;
-    if (index < 0) {
-        int x = 0, y = 0;
-        SDL_GetGlobalMouseState(&x, &y);
-        SDL_Point p{x, y};
-        index = 0;
-        for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
-            SDL_Rect r;
-            if (SDL_GetDisplayBounds(i, &r) == 0 && SDL_PointInRect(&p, &r)) index = i;
-        }
-    }
-    platform::Window().monitor = index;
+    platform::Window().monitor = index < 0 ? platform::Backend_MonitorUnderCursor() : index;
 }
 
 int Win_GetSelectedMonitor() { return platform::Window().monitor; }
 
-int Win_GetMonitorCount() {
-    const platform::BackendKind source = platform::Backend_DisplaySource();
-    if (source == platform::BackendKind::Headless)
-        return std::max(1, platform::detail::Headless_GetMonitorCount());
-    int n = source == platform::BackendKind::Sdl ? SDL_GetNumVideoDisplays() : 0;
-    return n > 0 ? n : 1;
-}
+int Win_GetMonitorCount() { return platform::Backend_MonitorCount(); }
 
 bool Win_GetMonitorWorkArea(int index, MonitorRect* rect) {
-    if (!rect) return false;
-    const platform::BackendKind source = platform::Backend_DisplaySource();
-    if (source == platform::BackendKind::Headless)
-        return platform::detail::Headless_GetMonitorWorkArea(index, rect);
-    if (source != platform::BackendKind::Sdl) return false;
-    SDL_Rect r;
-    if (SDL_GetDisplayUsableBounds(index, &r) != 0) return false;
-    rect->left = r.x;
-    rect->top = r.y;
-    rect->right = r.x + r.w;
-    rect->bottom = r.y + r.h;
-    return true;
+    return rect && platform::Backend_MonitorWorkArea(index, rect);
 }
 
 void Win_SetMessageHook(WindowMessageHook hook) { g_hook = hook; }
@@ -164,26 +133,12 @@ void Win_ClearHookResultFlag() {}
 intptr_t Win_GetMainWindow() { return Sys_IsRunning() ? 1 : 0; }
 
 bool Win_GetMainWindowRect(MonitorRect* rect) {
-    if (!rect || !Sys_IsRunning()) return false;
-    if (platform::ActiveBackend() == platform::BackendKind::Sdl)
-        return platform::detail::Sdl_GetMainWindowRect(rect);
-    const auto& w = platform::Window();
-    rect->left = std::max(0, w.windowX);
-    rect->top = std::max(0, w.windowY);
-    rect->right = rect->left + std::max(1, static_cast<int>(w.screenWidth * w.windowScale + 0.5));
-    rect->bottom = rect->top + std::max(1, static_cast<int>(w.screenHeight * w.windowScale + 0.5));
-    return true;
+    return rect && Sys_IsRunning() && platform::Backend_MainWindowRect(rect);
 }
 
-int Win_GetMainWindowMonitor() {
-    if (platform::ActiveBackend() == platform::BackendKind::Sdl)
-        return platform::detail::Sdl_GetMainWindowMonitor();
-    return platform::Window().monitor;
-}
+int Win_GetMainWindowMonitor() { return platform::Backend_MainWindowMonitor(); }
 
-void Win_FocusMainWindow() {
-    if (platform::ActiveBackend() == platform::BackendKind::Sdl) platform::detail::Sdl_FocusMainWindow();
-}
+void Win_FocusMainWindow() { platform::Backend_FocusMainWindow(); }
 
 void Win_SetIconResource() {}
 

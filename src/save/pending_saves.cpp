@@ -4,8 +4,6 @@
 
 #include "save/save_file.h"
 
-std::map<std::string, int> PendingWrites;
-
 void AddPendingSave(const std::string& name) {
     PendingWrites[name] = 1;
 }

@@ -5,9 +5,6 @@
 #include "platform/sys.h"
 #include "screen/picture_sources.h"
 
-uint8_t PictureSortEnabled = 0;
-uint8_t PictureOrderChanged = 0;
-
 void PictureListRecord::Clear(bool release) {
     if (release) {
         for (Game_Picture& picture : pictures) {

@@ -12,8 +12,6 @@
 #include "platform/system_services.h"
 #include "platform/win.h"
 
-int32_t ArchiveLoadMode = 0;
-
 namespace {
 
 bool exists(const std::string& path) {

@@ -19,8 +19,6 @@
 #include "shell/monitor_list.h"
 #include "texts/localized_text.h"
 
-intptr_t DebugWindowHandle = 0;
-
 namespace {
 
 // The dialog's first size: 132 x 295 dialog units of its 9-point face.
@@ -43,31 +41,8 @@ constexpr uint32_t kText = 0xFF000000;
 constexpr uint32_t kButtonFace = 0xFFE1E1E1;
 constexpr uint32_t kButtonEdge = 0xFF707070;
 
-struct Rect {
-    int x = 0, y = 0, w = 0, h = 0;
-    bool Contains(int px, int py) const { return px >= x && px < x + w && py >= y && py < y + h; }
-};
-
-struct DebugWindowView {
-    // Kept for the whole run: a stored size waits for its first layout, and
-    // the frame's extra size (outer minus client) found then.
-    int sizePending = 0;
-    int extraWidth = 0;
-    int extraHeight = 0;
-
-    int clientWidth = 0;
-    int clientHeight = 0;
-    Rect log, hint, button;
-    std::u16string shownText;
-    int scrollX = 0;          // pixels
-    int linesFromBottom = 0;  // how far the wheel has scrolled back
-    KitHandle font = -1;
-    std::vector<uint32_t> canvas;
-};
-
 DebugWindowView& view() {
-    static DebugWindowView v;
-    return v;
+    return DebugWindowViewState;
 }
 
 KitHandle windowFont() {
@@ -77,7 +52,7 @@ KitHandle windowFont() {
     return v.font;
 }
 
-void fillRect(const Rect& r, uint32_t colour) {
+void fillRect(const DebugWindowRect& r, uint32_t colour) {
     DebugWindowView& v = view();
     int x0 = std::max(0, r.x), x1 = std::min(v.clientWidth, r.x + r.w);
     int y0 = std::max(0, r.y), y1 = std::min(v.clientHeight, r.y + r.h);
@@ -86,7 +61,7 @@ void fillRect(const Rect& r, uint32_t colour) {
 }
 
 // A one-pixel frame: the top and left edges in one colour, bottom and right in the other.
-void frameRect(const Rect& r, uint32_t topLeft, uint32_t bottomRight) {
+void frameRect(const DebugWindowRect& r, uint32_t topLeft, uint32_t bottomRight) {
     fillRect({r.x, r.y, r.w, 1}, topLeft);
     fillRect({r.x, r.y, 1, r.h}, topLeft);
     fillRect({r.x, r.y + r.h - 1, r.w, 1}, bottomRight);

@@ -4,12 +4,38 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "platform/handles.h"
 #include "platform/win.h"
 
 // The window's handle; 0 before the first creation, and kept after the
 // window is destroyed (DebugWindowOpen says whether it exists).
 extern intptr_t DebugWindowHandle;
+
+struct DebugWindowRect {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool Contains(int px, int py) const { return px >= x && px < x + w && py >= y && py < y + h; }
+};
+
+// What the window shows and how it is laid out.
+struct DebugWindowView {
+    // Kept for the whole run: a stored size waits for its first layout, and
+    // the frame's extra size (outer minus client) found then.
+    int sizePending = 0;
+    int extraWidth = 0;
+    int extraHeight = 0;
+
+    int clientWidth = 0;
+    int clientHeight = 0;
+    DebugWindowRect log, hint, button;
+    std::u16string shownText;
+    int scrollX = 0;          // pixels
+    int linesFromBottom = 0;  // how far the wheel has scrolled back
+    KitHandle font = -1;
+    std::vector<uint32_t> canvas;
+};
+extern DebugWindowView DebugWindowViewState;
 
 // Opens the window to the right of the main window and empties the log.
 void CreateDebugWindow();

@@ -1,17 +1,293 @@
-// Scalar globals of the runtime shell that every subsystem reads, and the
-// game-wide objects that engine_globals.cpp constructs in one fixed order.
+// The one table of the engine's game-wide globals. Each global is declared
+// (extern, with its type) in the header of the concept it belongs to, at the
+// lowest folder that reads it; this table gives its state before start-up and
+// its place in the construction order. engine_globals.cpp makes both the
+// definitions and RestoreGlobalsBeforeStartup from it, so a default is
+// written once.
+//
+// A row is X(name, initial value...): the global is built as
+// decltype(name)(initial value...), so an empty value is the type's own
+// default. Rows are grouped by the subsystem that writes the globals, and the
+// groups follow the folders from the bottom up, after the settings that the
+// shell's start-up writes: the globals are constructed in table order before
+// start-up, reset in table order, and destroyed in reverse order at exit. The
+// order matters in a few places: the settings come first, as constructors
+// read them (SystemStateRecord reads the screen and tile sizes, and the frame
+// skip mode, which comes before it too); the random state is built before the
+// replay record takes its seed entry from it; EngineVariableLinks is built before
+// Variables, which links to the live SystemState through it; the by-name sound
+// tables are built before GlobalSoundManager, whose construction and
+// destruction use them; SystemState is built before the player, which takes its shadow number
+// from it, so the save group comes before the map group.
+//
+// Links that a lower folder calls upward (ErrorReportHandler,
+// ErrorLocationSource, EngineVariableLinks) are rows too: their initial value
+// connects the higher folder, and a reset connects it again.
+//
+// Not in the table: the platform's own singletons (never destroyed, see
+// src/platform/), the open files and archives of the archive module (the
+// platform ends them with itself), the key-material settings file read once
+// per process, and caches that hold nothing but what their inputs give (the
+// text conversion caches, the message text ring, the derived cipher tables).
 #pragma once
 
 #include "base/engine_state.h"
 #include "base/error_location.h"
 #include "base/error_report.h"
+#include "base/game_random.h"
+#include "base/paths.h"
+#include "base/save_buffer.h"
+#include "base/text_encoding.h"
+#include "data/archive_file_table.h"
+#include "data/archive_variant.h"
 #include "data/common_event.h"
+#include "data/data_reader.h"
+#include "data/game_basic_data.h"
+#include "data/tile_set.h"
+#include "download/game_download.h"
+#include "interpreter/game_event_interpreter.h"
 #include "interpreter/interpreter_location.h"
+#include "interpreter/picture_world.h"
+#include "map/character_update.h"
+#include "map/game_event.h"
+#include "map/game_map.h"
+#include "map/game_player.h"
+#include "map/map_information.h"
+#include "map/map_variable_cells.h"
+#include "map/parallax_fog.h"
+#include "map/route_runner.h"
+#include "map/tileset_graphics.h"
+#include "save/pending_saves.h"
+#include "save/save_slot_cache.h"
+#include "save/system_state.h"
+#include "screen/font_table.h"
+#include "screen/game_runtime_state.h"
+#include "screen/graphic_cache.h"
 #include "screen/picture_list.h"
+#include "screen/picture_sources.h"
+#include "screen/screen_mask.h"
+#include "shell/archive_mount.h"
+#include "shell/debug_window.h"
+#include "shell/engine_trace.h"
+#include "shell/error_panel.h"
+#include "shell/frame_loop.h"
+#include "shell/game_ini.h"
 #include "shell/game_main.h"
+#include "shell/input_state.h"
+#include "shell/monitor_list.h"
+#include "shell/replay_record.h"
+#include "shell/scene_object.h"
 #include "shell/shutdown.h"
+#include "shell/status_line.h"
+#include "shell/system_variables.h"
 #include "shell/window_state.h"
+#include "sound/sound_device.h"
+#include "sound/sound_manager.h"
+#include "texts/localized_text.h"
+#include "variables/database.h"
+#include "variables/database_startup.h"
+#include "variables/game_variables.h"
+#include "variables/variable_ids.h"
+#include "variables/variable_report.h"
 
-// Puts every game-wide object and start-up setting back to the state it has
-// before start-up, as a second start in the same process needs.
+// ---- shell, start-up: paths, command line, the settings of Game.dat and "Game.ini" ----
+#define ENGINE_GLOBALS_STARTUP(X)          \
+    X(DataFolderName, "Data/")             \
+    X(ArchiveExtensionName, ".zerk")       \
+    X(BasicDataFolderName, "BasicData/")   \
+    X(BasicDataFolderNameW, u"BasicData/") \
+    X(GameFolder)                          \
+    X(DataPath)                            \
+    X(InvokedExecutableFolder)             \
+    X(BasicDataFolders)                    \
+    X(PrivateFontFiles)                    \
+    X(CommandLineText)                     \
+    X(SystemLanguageName)                  \
+    X(IconFolderName)                      \
+    X(MountedArchiveNames)                 \
+    X(ArchiveImages)                       \
+    X(ArchiveImageBuffers)                 \
+    X(ArchiveLoadMode, 0)                  \
+    X(EngineVersion, 0)                    \
+    X(TestPlay, 0)                         \
+    X(DebugWindowEnabled, 0)               \
+    X(TileSize, 32)                        \
+    X(TicksPerFrame, 1)                    \
+    X(ScreenWidth, 640)                    \
+    X(ScreenHeight, 480)                   \
+    X(PixelScale, 1)                       \
+    X(MidiAvailable, 1)                    \
+    X(TextureFilterSetting, 0)             \
+    X(RunInBackgroundFlag, 1)              \
+    X(PositionErrorsSilenced, false)       \
+    X(InstanceHandle, 0)                   \
+    X(MainWindowHandle, 0)                 \
+    X(SoftModeFlag, 0)                     \
+    X(WindowModeFlag, 1)                   \
+    X(SEandBGM, 3)                         \
+    X(Proxy)                               \
+    X(ProxyPort)                           \
+    X(ScreenShotFlag, 1)                   \
+    X(F12_Reset, 1)                        \
+    X(Display_Number, 0)                   \
+    X(Old_DirectX_Use, 0)                  \
+    X(ClipBoard_Use, 1)                    \
+    X(MainText_to_ClipBoard, 0)            \
+    X(SelectedText_to_ClipBoard_F2, 0)     \
+    X(DebugWindowWidth, -1)                \
+    X(DebugWindowHeight, -1)               \
+    X(StartMonitorRect)
+
+// ---- texts: the language of the engine's own messages ----
+#define ENGINE_GLOBALS_TEXTS(X) X(LanguageIndex, 0)
+
+// ---- base: the logs, the random generator, the save cursor ----
+#define ENGINE_GLOBALS_BASE(X)                \
+    X(GameRandomState, GameRandomSeedTicks()) \
+    X(DebugLogText)                           \
+    X(DebugLogChanged, 0)                     \
+    X(LastErrorText)                          \
+    X(ErrorReportHandler, &ShowErrorReport)   \
+    X(SaveBuffer)                             \
+    X(SaveVersion, kSaveVersionWritten)
+
+// ---- data: the loaded game data and the data-file reader ----
+#define ENGINE_GLOBALS_DATA(X) \
+    X(CodePageIndex, 1)        \
+    X(DataReader::buffer)      \
+    X(DataReader::position, 0) \
+    X(DataReader::utf8, 0)     \
+    X(ArchiveSettings)         \
+    X(ArchiveVariantState)     \
+    X(LoadedBasicData)         \
+    X(CommonEventList, 1)      \
+    X(CommonEventNameIndex)    \
+    X(InsertedCommonFiles)     \
+    X(LoadedTileSets, 1)       \
+    X(TileSetFormat, 4)
+
+// ---- variables: the variable store and the databases ----
+#define ENGINE_GLOBALS_VARIABLES(X)                                                                  \
+    X(EngineVariableLinks, &SystemState, &CurrentMapNumber, &ReadCharacterCell, &WriteCharacterCell, \
+      &ReadCharacterImage, &WriteCharacterImage, &ReadSystemVariable, &WriteSystemVariable,          \
+      &ReadSystemString, &WriteSystemString)                                                         \
+    X(DbNameIndex)                                                                                   \
+    X(VariableDbShape)                                                                               \
+    X(ValWatchList)                                                                                  \
+    X(VariableReportObserver)                                                                        \
+    X(Variables, Game_Variables::BeforeStartup{})                                                    \
+    X(DbFormatVersion, 0xC1)                                                                         \
+    X(DbReadOutOfRange, 0)                                                                           \
+    X(VariableDbTextsUtf8, 0)                                                                        \
+    X(VariableDbFormatVersion, 0xC1)                                                                 \
+    X(SystemDb)                                                                                      \
+    X(UserDb)                                                                                        \
+    X(VariableDb)
+
+// ---- interpreter: the running command ----
+#define ENGINE_GLOBALS_INTERPRETER(X)                       \
+    X(ErrorLocationSource, &RunningInterpreterLocationText) \
+    X(RunningCommandLocation)                               \
+    X(RunningInterpreter, nullptr)                          \
+    X(InterpreterStepCounter, 0)                            \
+    X(FrameStartMicroseconds, 0)                            \
+    X(ReservedCommonEvent, -1)
+
+// ---- map: the current map and the party ----
+#define ENGINE_GLOBALS_MAP(X)                        \
+    X(CurrentMap)                                    \
+    X(CurrentPlayer)                                 \
+    X(PlayerInputSource, &PlayerInputFromInputState) \
+    X(TransferCommandLocation)                       \
+    X(FollowerSpeedWarningGiven, 0)                  \
+    X(PositionCheckPending, 1)                       \
+    X(AnimThresholds, kDefaultAnimThresholds)        \
+    X(AnimThresholdsAdjusted, 0)                     \
+    X(KeepEventLooks, 0)                             \
+    X(SceneTilesetGraphics, nullptr)                 \
+    X(EndGameAfterBrokenTile, &ShutdownAndExit)
+
+// ---- screen: the screen's run-time state, caches and pictures ----
+#define ENGINE_GLOBALS_SCREEN(X) \
+    X(Game_RuntimeState)         \
+    X(GraphicCache)              \
+    X(FontTable)                 \
+    X(PictureImageCache)         \
+    X(PictureReleaseCandidates)  \
+    X(PictureFoundNames)         \
+    X(Game_ScreenMask)           \
+    X(PictureDrawOrder)          \
+    X(Game_PictureList)          \
+    X(PictureSortEnabled, 0)     \
+    X(PictureOrderChanged, 0)    \
+    X(PictureWatchSet)
+
+// ---- sound ----
+#define ENGINE_GLOBALS_SOUND(X)                    \
+    X(BgmBgsNameHandles)                           \
+    X(SeNameHandles)                               \
+    X(SoundOutputSetting, [] { return SEandBGM; }) \
+    X(SoundDevicePresent, &HasSoundDevice)         \
+    X(GlobalSoundManager)                          \
+    X(SoundDeviceMissing, false)
+
+// ---- save: the play state that saves hold, and the slot writes ----
+#define ENGINE_GLOBALS_SAVE(X) \
+    X(FrameSkipMode, 0)        \
+    X(SystemState)             \
+    X(StateLoadedThisFrame, 0) \
+    X(PendingWrites)           \
+    X(SaveCache)
+
+// ---- download ----
+#define ENGINE_GLOBALS_DOWNLOAD(X) \
+    X(CurrentDownload)             \
+    X(DownloadStatusValues)        \
+    X(LastHttpStatus, -1)
+
+// ---- shell, the rest: loops, input, replay, debug window, function keys, exit ----
+#define ENGINE_GLOBALS_SHELL(X)         \
+    X(TitleReturnKind, 0)               \
+    X(FullScreenFlag, 0)                \
+    X(WindowMaximized, 0)               \
+    X(WindowScaleSetting, -1)           \
+    X(FullScreenRefocusPending, 0)      \
+    X(GlobalReplayRecord)               \
+    X(ReplayPlaying, false)             \
+    X(ReplayEnded, false)               \
+    X(ReplayStepRunning, false)         \
+    X(InputState)                       \
+    X(InputPollMemory)                  \
+    X(DeadZonePending, true)            \
+    X(FrameCounters)                    \
+    X(StatusLineState)                  \
+    X(SystemClockMode, 0)               \
+    X(SystemClockOffsetSeconds, 0)      \
+    X(DebugWindowOpen, 0)               \
+    X(DebugWindowHandle, 0)             \
+    X(DebugWindowViewState)             \
+    X(SceneMessageWindow, nullptr)      \
+    X(SceneChoiceWindow, nullptr)       \
+    X(ReportErrorPollInput, &PollInput) \
+    X(EngineStepObserver)               \
+    X(ExitInProgress, 0)                \
+    X(ProcessExitHandler, nullptr)
+
+// Every row, in construction order.
+#define ENGINE_GLOBALS(X)         \
+    ENGINE_GLOBALS_STARTUP(X)     \
+    ENGINE_GLOBALS_TEXTS(X)       \
+    ENGINE_GLOBALS_BASE(X)        \
+    ENGINE_GLOBALS_DATA(X)        \
+    ENGINE_GLOBALS_VARIABLES(X)   \
+    ENGINE_GLOBALS_INTERPRETER(X) \
+    ENGINE_GLOBALS_SAVE(X)        \
+    ENGINE_GLOBALS_MAP(X)         \
+    ENGINE_GLOBALS_SCREEN(X)      \
+    ENGINE_GLOBALS_SOUND(X)       \
+    ENGINE_GLOBALS_DOWNLOAD(X)    \
+    ENGINE_GLOBALS_SHELL(X)
+
+// Puts every global back to its state before start-up, as a second start in
+// the same process needs and as every test starts from.
 void RestoreGlobalsBeforeStartup();

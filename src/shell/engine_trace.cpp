@@ -1,3 +1,1 @@
 #include "shell/engine_trace.h"
-
-std::function<void(const char*)> EngineStepObserver;

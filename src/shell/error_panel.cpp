@@ -23,11 +23,8 @@
 #include "shell/input_state.h"
 #include "texts/localized_text.h"
 
-void (*ReportErrorPollInput)() = &PollInput;
-
 namespace {
 
-constexpr char kSeparator[] = "--------------------";
 // Polls that the decide button or the left button may be held before the
 // panel closes without a new press.
 constexpr int kHeldPollLimit = 10;
@@ -106,8 +103,8 @@ bool pumpTwice() {
 
 }  // namespace
 
-void ShowErrorReport(bool flushSaves, std::string message, std::string location, std::string detail) {
-    if (Game_RuntimeState.RebuildSceneFlag || Game_RuntimeState.SceneIndex <= 0) return;
+bool ShowErrorReport(bool flushSaves, std::string message, std::string location, std::string detail) {
+    if (Game_RuntimeState.RebuildSceneFlag || Game_RuntimeState.SceneIndex <= 0) return false;
     // The panel is drawn whole; the picture bands switch the mask on again for themselves.
     if (Game_ScreenMask.MaskScreenCreated == 1) Gfx_UseMask(0);
     if (flushSaves) FlushPendingSaveWrites();
@@ -116,16 +113,16 @@ void ShowErrorReport(bool flushSaves, std::string message, std::string location,
                                   cutAfterGameFolder(detail)};
     for (const std::string& line : lines)
         AppendErrorLog(line);
-    AppendErrorLog(kSeparator);
+    AppendErrorLog(kErrorLogSeparator);
 
     if (Win_IsClosePosted() || Game_RuntimeState.SceneIndex == -1) {
         closingEnd();
-        return;
+        return true;
     }
     if (!Sys_IsRunning()) {
         // No window to show the panel in, nor input to close it: the report goes to the logs only.
         logToDebugWindow(lines);
-        return;
+        return true;
     }
 
     drawPanel(lines);
@@ -133,7 +130,7 @@ void ShowErrorReport(bool flushSaves, std::string message, std::string location,
     RefreshDebugWindow();
     if (pumpTwice()) {
         closingEnd();
-        return;
+        return true;
     }
 
     int heldPolls = 0;
@@ -153,8 +150,9 @@ void ShowErrorReport(bool flushSaves, std::string message, std::string location,
         Sys_Wait(16);
         if (pumpTwice()) {
             closingEnd();
-            return;
+            return true;
         }
     }
     Fnt_SetDefaultSize(SystemState.DefaultFontSize);
+    return true;
 }

@@ -30,17 +30,6 @@ int32_t wrappingAdd(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
 }
 
-struct FrameCounterState {
-    bool started = false;
-    int32_t slots[2] = {0, 0};
-    int32_t slotIndex = 0;
-    int32_t slotCount = 0;
-    int32_t slotStart = 0;
-    int32_t secondStart = 0;
-};
-
-FrameCounterState g_counters;
-
 int32_t nowMs() {
     return Sys_GetMilliseconds();
 }
@@ -201,7 +190,7 @@ void RunFrameLoop(Game_Main& scene) {
 }
 
 int32_t UpdateFrameCounters(bool count) {
-    FrameCounterState& c = g_counters;
+    FrameCounterRecord& c = FrameCounters;
     const int32_t now = nowMs();
     if (!c.started) {
         c.started = true;
@@ -226,8 +215,4 @@ int32_t UpdateFrameCounters(bool count) {
     Game_RuntimeState.PlaySecondStart = c.secondStart;
     SystemState.MeasuredFps = c.slots[0] + c.slots[1];
     return SystemState.MeasuredFps;
-}
-
-void ResetFrameCounters() {
-    g_counters = FrameCounterState{};
 }

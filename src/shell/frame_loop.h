@@ -23,8 +23,18 @@ void RunFrameLoop(Game_Main& scene);
 bool EnterFrameLoop(Game_Main& scene, FrameLoopState& state);
 bool RunFrameTurn(Game_Main& scene, FrameLoopState& state);
 
+// What the frame counters keep between calls: two 500 ms slots of counted
+// frames and the start of the play-time second.
+struct FrameCounterRecord {
+    bool started = false;
+    int32_t slots[2] = {0, 0};
+    int32_t slotIndex = 0;
+    int32_t slotCount = 0;
+    int32_t slotStart = 0;
+    int32_t secondStart = 0;
+};
+extern FrameCounterRecord FrameCounters;
+
 // Counts one game frame when asked, advances the play time, and returns
 // MeasuredFps: the frames of the last two 500 ms slots.
 int32_t UpdateFrameCounters(bool count);
-// The counters' state as before the first call.
-void ResetFrameCounters();

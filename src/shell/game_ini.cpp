@@ -13,19 +13,6 @@
 #include "platform/sys.h"
 #include "texts/localized_text.h"
 
-int32_t SoftModeFlag = 0;
-int32_t WindowModeFlag = 1;
-int32_t SEandBGM = 3;
-int32_t ScreenShotFlag = 1;
-int32_t F12_Reset = 1;
-int32_t Display_Number = 0;
-int32_t Old_DirectX_Use = 0;
-int32_t ClipBoard_Use = 1;
-int32_t MainText_to_ClipBoard = 0;
-int32_t SelectedText_to_ClipBoard_F2 = 0;
-int32_t DebugWindowWidth = -1;
-int32_t DebugWindowHeight = -1;
-
 namespace {
 
 // Proxy texts longer than this are no host name or port; it keeps the written file sane.
@@ -94,10 +81,11 @@ void readText(const std::string& text, const char* key, std::string* out) {
         out->clear();
         return;
     }
-    // The character before the line feed is the carriage return of a CR LF end.
-    size_t end = text.find('\n', start);
+    // The value ends at a CR, an LF or the end of the file, so that a file
+    // written with LF ends keeps the last character of each value.
+    size_t end = text.find_first_of("\r\n", start);
     if (end == std::string::npos) end = text.size();
-    *out = end > start ? text.substr(start, end - start - 1) : std::string();
+    *out = text.substr(start, end - start);
     if (out->size() > kMaxProxyText) out->resize(kMaxProxyText);
 }
 

@@ -16,6 +16,7 @@
 #include "platform/gfx.h"
 #include "platform/log.h"
 #include "platform/message_box.h"
+#include "platform/snd.h"
 #include "platform/sys.h"
 #include "platform/system_services.h"
 #include "platform/unicode.h"
@@ -76,7 +77,7 @@ bool chooseBasicDataFolders(const CommandLineOptions& options) {
             LocalizedText(
                 "引数 %s に「..」や「:」の文字は使用できません。\r\n起動を中断します。\r\n\r\n[ %s ]"),
             "-basic / -basic2", entry.c_str());
-        ShowMessageBox(text.c_str(), "Error!");
+        ReportStartupStop(text, "Error!");
         return false;
     }
     return true;
@@ -265,6 +266,7 @@ bool StartEngine(const std::string& invokedExecutable, const std::string& comman
     if (LoadedBasicData.textBlock.size() >= 14 && !LoadedBasicData.IconFolderSetting.Get().empty())
         IconFolderName = LoadedBasicData.IconFolderSetting.Get() + "/";
     Gfx_SetCreateOptionC();
+    Snd_SetVolumeCurve(LoadedBasicData.DataVersion <= 210 ? 1 : 0);
     SystemLanguageName = Sys_LocaleLanguageName();
     Win_SetRunWhileInactive(true);
     MidiAvailable = 1;
@@ -301,7 +303,7 @@ bool StartEngine(const std::string& invokedExecutable, const std::string& comman
 
     TraceEngineStep("Sys_Init");
     if (Sys_Init() == -1) {
-        ShowMessageBox(
+        ReportStartupStop(
             LocalizedText("起動に失敗しました。\r\nすでにGame.exeが実行されている可能性があります。\r\n\r\n※"
                           "タスクバー上にもGameを確認できない場合は、\r\n　Ctrl+Alt+"
                           "Delの「タスクマネージャ」からGameプロセスを切ってください。"),

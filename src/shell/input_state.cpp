@@ -10,8 +10,6 @@
 #include "shell/engine_globals.h"
 #include "shell/replay_record.h"
 
-bool DeadZonePending = true;
-
 namespace {
 
 // Key codes that the poll reads.
@@ -46,25 +44,6 @@ enum : int {
 };
 
 constexpr int kFunctionKeyCodes[11] = {60, 61, 62, 63, 64, 65, 66, 67, 68, 87, 88};  // F2 to F12
-
-// What the poll remembers of the previous poll; it outlives resets, so that a
-// key held across a reset does not count as newly pressed after it.
-struct PollMemory {
-    bool ctrl = false, shift = false, printKey = false, enter = false, winKey = false, esc = false;
-    bool decideRaw = false, cancelRaw = false, subRaw = false, fourthRaw = false;
-    bool decide = false, cancel = false, sub = false, fourth = false;
-    bool up = false, down = false, left = false, right = false;
-    bool functionKeys[11] = {};
-    bool activeLast = false, activeBeforeLast = false;
-    int32_t dir8Last = 0;
-    int32_t dirHoldFrames = 0;
-};
-
-PollMemory g_memory;
-// Set while a replay step runs: a report raised by the step waits for the
-// player with polls of its own, which must see the live devices and must not
-// write into the record being played.
-bool g_inPlaybackStep = false;
 
 void resetRecord(InputStateRecord& s) {
     s.wheel = s.mouseDX = s.mouseDY = 0;
@@ -261,7 +240,7 @@ void pollLive(InputStateRecord& s, bool active, const Stick& stick) {
     } else if (mouseRead) {
         const int notches = Inp_GetMouseWheel();
         // Turns made while the window was getting the focus back are not the game's.
-        s.wheel = g_memory.activeLast && g_memory.activeBeforeLast ? notches : 0;
+        s.wheel = InputPollMemory.activeLast && InputPollMemory.activeBeforeLast ? notches : 0;
     } else {
         s.wheel = 0;
     }
@@ -294,14 +273,14 @@ void pollLive(InputStateRecord& s, bool active, const Stick& stick) {
     s.shift = active && (key(kKeyLeftShift) || key(kKeyRightShift));
     s.printKey = active && (key(kKeyPrintScreen) || key(kKeyScrollLock) || key(kKeyPause));
     s.alt = active && (key(kKeyLeftAlt) || key(kKeyRightAlt));
-    s.ctrlNew = edge(s.ctrl, g_memory.ctrl);
-    s.shiftNew = edge(s.shift, g_memory.shift);
-    s.printKeyNew = edge(s.printKey, g_memory.printKey);
+    s.ctrlNew = edge(s.ctrl, InputPollMemory.ctrl);
+    s.shiftNew = edge(s.shift, InputPollMemory.shift);
+    s.printKeyNew = edge(s.printKey, InputPollMemory.printKey);
 
     s.enter = key(kKeyEnter);
-    s.enterNew = edge(s.enter, g_memory.enter);
+    s.enterNew = edge(s.enter, InputPollMemory.enter);
     s.winKey = s.rawKeys[kKeyLeftWin] != 0 || s.rawKeys[kKeyRightWin] != 0;
-    s.winKeyNew = edge(s.winKey, g_memory.winKey);
+    s.winKeyNew = edge(s.winKey, InputPollMemory.winKey);
 
     const SystemStateRecord& settings = SystemState;
     auto padMask = [&](int32_t mask) { return (s.padBits & mask) != 0; };
@@ -314,21 +293,21 @@ void pollLive(InputStateRecord& s, bool active, const Stick& stick) {
     s.subRaw = s.simSub || (s.enableSub && (padMask(settings.SubPad) || key(kKeyLeftShift) ||
                                             key(kKeyRightShift) || keyOfCode(s, settings.SubKey)));
     s.fourthRaw = active && (s.padBits & 0x4000) != 0;
-    s.decideRawNew = edge(s.decideRaw, g_memory.decideRaw);
-    s.cancelRawNew = edge(s.cancelRaw, g_memory.cancelRaw);
-    s.subRawNew = edge(s.subRaw, g_memory.subRaw);
-    s.fourthRawNew = edge(s.fourthRaw, g_memory.fourthRaw);
+    s.decideRawNew = edge(s.decideRaw, InputPollMemory.decideRaw);
+    s.cancelRawNew = edge(s.cancelRaw, InputPollMemory.cancelRaw);
+    s.subRawNew = edge(s.subRaw, InputPollMemory.subRaw);
+    s.fourthRawNew = edge(s.fourthRaw, InputPollMemory.fourthRaw);
     s.esc = key(kKeyEsc);
-    s.escNew = edge(s.esc, g_memory.esc);
+    s.escNew = edge(s.esc, InputPollMemory.esc);
 
     s.decide = s.decideRaw;
     s.cancel = s.cancelRaw;
     s.sub = s.subRaw;
     s.fourth = s.fourthRaw;
-    g_memory.activeBeforeLast = g_memory.activeLast;
-    g_memory.activeLast = active;
+    InputPollMemory.activeBeforeLast = InputPollMemory.activeLast;
+    InputPollMemory.activeLast = active;
 
-    if (g_inPlaybackStep) return;
+    if (ReplayStepRunning) return;
     const int state = s.up + 2 * s.down + 4 * s.left + 8 * s.right + 16 * s.decide + 32 * s.cancel +
                       64 * s.sub + 128 * s.fourth;
     GlobalReplayRecord.AddFrame(static_cast<uint8_t>(state));
@@ -347,15 +326,15 @@ void pollPlayback(InputStateRecord& s) {
     s.subRaw = padMask(settings.SubPad) || key(kKeyLeftShift) || key(kKeyRightShift) ||
                keyOfCode(s, settings.SubKey);
     s.fourthRaw = false;
-    s.decideRawNew = s.decideRaw && !g_memory.decideRaw;
-    s.cancelRawNew = s.cancelRaw && !g_memory.cancelRaw;
-    s.subRawNew = s.subRaw && !g_memory.subRaw;
+    s.decideRawNew = s.decideRaw && !InputPollMemory.decideRaw;
+    s.cancelRawNew = s.cancelRaw && !InputPollMemory.cancelRaw;
+    s.subRawNew = s.subRaw && !InputPollMemory.subRaw;
     s.fourthRawNew = false;
 
     bool up, down, left, right, decide, cancel, sub, fourth;
-    g_inPlaybackStep = true;
+    ReplayStepRunning = true;
     ReplayRecord::PlaybackStep(&up, &down, &left, &right, &decide, &cancel, &sub, &fourth);
-    g_inPlaybackStep = false;
+    ReplayStepRunning = false;
     s.up = up;
     s.down = down;
     s.left = left;
@@ -389,7 +368,7 @@ void resolvePair(bool first, bool firstWas, bool second, bool secondWas, bool& f
 }
 
 void deriveInput(InputStateRecord& s) {
-    PollMemory& m = g_memory;
+    InputPollMemoryRecord& m = InputPollMemory;
     s.decideNew = edge(s.decide, m.decide);
     s.cancelNew = edge(s.cancel, m.cancel);
     s.subNew = edge(s.sub, m.sub);
@@ -578,10 +557,22 @@ void PollInput() {
 
     const Stick stick = leftStickDirection(s);
     s.dir8 = s.dir4 = 0;
-    if (ReplayPlaying && !g_inPlaybackStep)
+    if (ReplayPlaying && !ReplayStepRunning)
         pollPlayback(s);
     else
         pollLive(s, active, stick);
     deriveInput(s);
     s.ClearSimulatedInput();
+}
+
+PlayerInput PlayerInputFromInputState() {
+    const InputStateRecord& in = InputState;
+    return PlayerInput{in.dir8,
+                       in.dir4,
+                       in.playerEnableUp,
+                       in.playerEnableDown,
+                       in.playerEnableLeft,
+                       in.playerEnableRight,
+                       in.playerEnableDecide,
+                       in.decideNew};
 }

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 
+#include "map/game_player.h"
 #include "platform/inp.h"
 
 struct InputStateRecord {
@@ -119,10 +120,31 @@ extern InputStateRecord InputState;
 // The first poll sets the pad dead zone and clears this.
 extern bool DeadZonePending;
 
+// What the poll remembers of the previous poll; it outlives the resets to the
+// title, so that a key held across a reset does not count as newly pressed
+// after it.
+struct InputPollMemoryRecord {
+    bool ctrl = false, shift = false, printKey = false, enter = false, winKey = false, esc = false;
+    bool decideRaw = false, cancelRaw = false, subRaw = false, fourthRaw = false;
+    bool decide = false, cancel = false, sub = false, fourth = false;
+    bool up = false, down = false, left = false, right = false;
+    bool functionKeys[11] = {};
+    bool activeLast = false, activeBeforeLast = false;
+    int32_t dir8Last = 0;
+    int32_t dirHoldFrames = 0;
+};
+extern InputPollMemoryRecord InputPollMemory;
+// Set while a replay step runs: a report raised by the step waits for the
+// player with polls of its own, which must see the live devices and must not
+// write into the record being played.
+extern bool ReplayStepRunning;
+
 // Back to the state of a fresh start, at every reset to the title: the
 // counters, winners, key tables and simulated input cleared, every input
 // switch on. The poll's own memory of the previous poll stays.
 void ResetInputState();
+// The frame's input as the player character reads it.
+PlayerInput PlayerInputFromInputState();
 
 // One poll: fills InputState, records the frame into the replay record or,
 // while a replay plays, takes the directions and buttons from it. Does

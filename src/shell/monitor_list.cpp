@@ -1,7 +1,5 @@
 #include "shell/monitor_list.h"
 
-MonitorRect StartMonitorRect;
-
 int32_t CollectMonitor(int32_t, const MonitorRect& rect, MonitorList* list) {
     if (list && list->rects && list->count < list->capacity) list->rects[list->count++] = rect;
     return 1;

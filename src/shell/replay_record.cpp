@@ -7,9 +7,6 @@
 #include "base/save_buffer.h"
 #include "texts/localized_text.h"
 
-bool ReplayPlaying = false;
-bool ReplayEnded = false;
-
 ReplayRecord::ReplayRecord() {
     codes.push_back(kReplaySeedEntry);
     values.push_back(static_cast<int32_t>(GameRandom(1, 0)));

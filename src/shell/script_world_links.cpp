@@ -17,6 +17,7 @@
 #include "shell/game_state_information.h"
 #include "shell/input_state.h"
 #include "shell/shutdown.h"
+#include "sound/sound_script_links.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ void ConnectScriptWorld() {
     ConnectMapEffectsToScripts();
     ConnectScreenToScripts();
     ConnectPicturesToScripts();
+    ConnectSoundToScripts();
     PictureMousePosition = [](int32_t* x, int32_t* y) {
         *x = InputState.mouseX;
         *y = InputState.mouseY;

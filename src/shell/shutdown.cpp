@@ -19,23 +19,13 @@
 #include "shell/game_ini.h"
 #include "sound/midi_player.h"
 
-namespace {
-
-void exitProcess(int32_t code) {
-    std::exit(code);
-}
-
-ProcessExitFunction g_exitFunction = exitProcess;
-
-}  // namespace
-
 void SetProcessExitFunction(ProcessExitFunction function) {
-    g_exitFunction = function ? function : exitProcess;
+    ProcessExitHandler = function;
 }
 
 void ExitProcess(int32_t code) {
-    g_exitFunction(code);
-    std::abort();
+    if (ProcessExitHandler) ProcessExitHandler(code);
+    std::exit(code);
 }
 
 void ShutdownAndExit(int32_t exitCode) {

@@ -11,6 +11,7 @@ extern int32_t ExitInProgress;
 // instead, so that the test process goes on; null restores std::exit.
 using ProcessExitFunction = void (*)(int32_t code);
 void SetProcessExitFunction(ProcessExitFunction function);
+extern ProcessExitFunction ProcessExitHandler;
 
 // Ends the process at once, without the shutdown: for the stops that come
 // before anything is worth saving.

@@ -16,19 +16,6 @@
 
 namespace {
 
-struct StatusLineState {
-    bool started = false;
-    int32_t callsThisSecond = 0;
-    int32_t drawnLastSecond = 0;
-    int32_t secondStart = 0;
-    int32_t lastMode = -1;
-    int32_t shownDrawnFps = 60;
-    int32_t shownInternalFps = 60;
-    int32_t shownSkipMode = -1;
-};
-
-StatusLineState g_status;
-
 std::string format(const char* pattern, auto... values) {
     char buffer[260];
     std::snprintf(buffer, sizeof buffer, pattern, values...);
@@ -52,7 +39,7 @@ void writeGameTitle() {
 }
 
 void writeFrameRates() {
-    StatusLineState& s = g_status;
+    StatusLineRecord& s = StatusLineState;
     const RuntimeStateRecord& rs = Game_RuntimeState;
     const int32_t internal = UpdateFrameCounters(false);
     const int32_t mode = SystemState.FrameSkipSetting;
@@ -84,7 +71,7 @@ void writeFrameRates() {
 // the notice after a scale change, the replay clock and the debug overlay
 // are not drawn yet.
 void UpdateStatusLine() {
-    StatusLineState& s = g_status;
+    StatusLineRecord& s = StatusLineState;
     const int32_t now = Sys_GetMilliseconds();
     if (!s.started) {
         s.started = true;
@@ -104,8 +91,4 @@ void UpdateStatusLine() {
         writeFrameRates();
     }
     s.lastMode = Game_RuntimeState.TitleInfoMode;
-}
-
-void ResetStatusLine() {
-    g_status = StatusLineState{};
 }

@@ -30,9 +30,6 @@
 #include "sound/sound_manager.h"
 #include "variables/game_variables.h"
 
-int32_t SystemClockMode = 0;
-int32_t SystemClockOffsetSeconds = 0;
-
 namespace {
 
 int32_t clamp(int32_t v, int32_t low, int32_t high) {
@@ -186,7 +183,7 @@ void writeChannelVolume(bool bgm, int32_t value) {
     }
     (bgm ? sm.BgmFadeFromVolume : sm.BgsFadeFromVolume) = target;
     (bgm ? SystemState.BgmEntryVolume : SystemState.BgsEntryVolume) = value;
-    (bgm ? BgmVolumeInUse : BgsVolumeInUse) = value;
+    (bgm ? Game_RuntimeState.BgmBaseVolume : Game_RuntimeState.BgsBaseVolume) = value;
     const int32_t master = bgm ? SystemState.MasterVolumeBgm : SystemState.MasterVolumeBgs;
     target = clampToInt32(int64_t{value} * master / 100);
 }
@@ -216,7 +213,7 @@ void writeMasterVolume(bool bgm, int32_t value, bool live) {
         fadeLeft = 0;
     }
     (bgm ? sm.BgmFadeFromVolume : sm.BgsFadeFromVolume) = target;
-    target = clampToInt32(int64_t{value} * (bgm ? BgmVolumeInUse : BgsVolumeInUse) / 100);
+    target = clampToInt32(int64_t{value} * (bgm ? Game_RuntimeState.BgmBaseVolume : Game_RuntimeState.BgsBaseVolume) / 100);
 }
 
 int32_t screenSizeCode() {
@@ -260,71 +257,148 @@ const char* PadKindName(int32_t kind) {
     return kNames[kind];
 }
 
-int32_t ReadSystemVariable(Game_Variables& store, int32_t index) {
-    if (!store.systemState) return 0;
-    SystemStateRecord& s = *store.systemState;
+namespace {
+
+using S = SystemStateRecord;
+
+// A field of a SystemState record, of any of the widths the record uses.
+// Reads widen it (a signed byte field reads its sign); writes cut the value
+// to the field's width.
+struct FieldRef {
+    int32_t S::*i32 = nullptr;
+    int16_t S::*i16 = nullptr;
+    uint8_t S::*u8 = nullptr;
+    bool signedByte = false;
+
+    FieldRef(int32_t S::*field) : i32(field) {}
+    FieldRef(int16_t S::*field) : i16(field) {}
+    FieldRef(uint8_t S::*field, bool readSigned = false) : u8(field), signedByte(readSigned) {}
+
+    int32_t Read(const S& s) const {
+        if (i32) return s.*i32;
+        if (i16) return s.*i16;
+        return signedByte ? static_cast<int8_t>(s.*u8) : s.*u8;
+    }
+    void Write(S& s, int32_t value) const {
+        if (i32)
+            s.*i32 = value;
+        else if (i16)
+            s.*i16 = static_cast<int16_t>(value);
+        else
+            s.*u8 = static_cast<uint8_t>(value);
+    }
+};
+
+enum class Record {
+    Store,  // the SystemState the store is linked to (a save snapshot's own, or the live one)
+    Live,   // always the live SystemState
+};
+enum class Writes {
+    Plain,    // the value, clamped, into the field
+    None,     // read only
+    Effects,  // the switch below, as the write does more than store the value
+};
+
+// A system variable that reads a plain field; most also take writes plainly.
+struct FieldRow {
+    int32_t number;
+    FieldRef field;
+    Writes writes = Writes::Plain;
+    int32_t low = INT32_MIN;
+    int32_t high = INT32_MAX;
+    Record record = Record::Store;
+};
+
+const FieldRow kFieldRows[] = {
+    {0, &S::SystemVar0},
+    {1, &S::MessageWindowX, Writes::Effects},
+    {2, &S::MessageWindowY, Writes::Effects},
+    {3, &S::ChoiceX, Writes::Effects},
+    {4, &S::ChoiceY, Writes::Effects},
+    {5, &S::KeyCursorX},
+    {6, &S::KeyCursorYOffset},
+    {7, &S::ChoiceStartCursor},
+    {8, &S::DefaultFontSize},
+    {9, &S::MessageSpeed},
+    {10, &S::MessageStartDelay},
+    {11, &S::DefaultRevealSpeed},
+    {14, FieldRef(&S::ChoiceFadeMode, true)},
+    {15, &S::KeyRepeatDelay, Writes::Plain, 1},
+    {16, &S::KeyRepeatInterval, Writes::Plain, 1},
+    {17, &S::ChoiceDecideSe},
+    {18, &S::ChoiceCursorSe},
+    {19, &S::ChoiceCancelSe},
+    {21, &S::TextShadowDistance, Writes::Plain, INT32_MIN, INT32_MAX, Record::Live},
+    {22, &S::ChoiceCursorBlend, Writes::Plain, 0, 3, Record::Live},
+    {23, &S::RubyFontSize, Writes::Plain, 0, INT32_MAX, Record::Live},
+    {24, &S::StateFromFile, Writes::None},
+    {25, &S::LastSlot},
+    {26, &S::ChoicePaddingX, Writes::Effects},
+    {27, &S::ChoicePaddingY, Writes::Effects},
+    {28, &S::FrameCounter},
+    {29, &S::PlayTimeSeconds},
+    {31, &S::MeasuredFps, Writes::None},
+    {32, &S::StatusValue, Writes::None},
+    {33, &S::FrameSkipSetting, Writes::Effects},
+    {36, &S::PlayerShadowNumber},
+    {37, &S::FollowerSpacing},
+    {39, &S::KeyInputResult, Writes::None},
+    {40, &S::TextInputBoxX},
+    {41, &S::TextInputBoxY},
+    {42, &S::TextInputBoxStyle, Writes::Plain, 0, 3},
+    {49, &S::CharacterYOffset, Writes::None},
+    {50, &S::InstantMoveRoutes, Writes::None},
+    {59, &S::KeyInputSetting59},
+    {60, &S::KeyInputSetting60},
+    {61, &S::FogNumber, Writes::Effects},
+    {62, &S::FogSpeedX},
+    {63, &S::FogSpeedY},
+    {64, &S::FogBlendMode},
+    {65, &S::FogOpacity},
+    {66, &S::ParallaxNumber, Writes::Effects},
+    {67, &S::ParallaxSpeedX},
+    {68, &S::ParallaxSpeedY},
+    {73, &S::MessageMouseInput},
+    {74, &S::CursorShown, Writes::Effects},
+    {95, &S::BgmEntryVolume, Writes::Effects, INT32_MIN, INT32_MAX, Record::Live},
+    {97, &S::BgsEntryVolume, Writes::Effects, INT32_MIN, INT32_MAX, Record::Live},
+    {100, &S::MasterVolumeBgm, Writes::Effects},
+    {101, &S::MasterVolumeBgs, Writes::Effects},
+    {102, &S::MasterVolumeSe, Writes::Plain, 0},
+    {121, &S::TileImageListMode, Writes::None},
+    {122, &S::SmoothMapDrawing, Writes::Plain, 0, 1},
+    {123, &S::PictureNearestFilter, Writes::Plain, 0, 1},
+    {125, &S::FontThickness, Writes::Effects},
+    {127, &S::LayerOmission, Writes::Plain, 0, 1},
+    {129, &S::MoveRatioX, Writes::Plain, 0, 10000},
+    {130, &S::MoveRatioY, Writes::Plain, 0, 10000},
+    {131, &S::CameraOffsetX, Writes::Plain, -99999, 99999},
+    {132, &S::CameraOffsetY, Writes::Plain, -99999, 99999},
+    {134, &S::InputSetting134, Writes::Plain, 0, 1},
+    {135, &S::InputSetting135, Writes::Plain, 0, 1},
+    {146, &S::InputSetting146, Writes::Plain, 0, 1},
+};
+
+const FieldRow* fieldRow(int32_t number) {
+    for (const FieldRow& row : kFieldRows)
+        if (row.number == number) return &row;
+    return nullptr;
+}
+
+S& recordOf(const FieldRow& row, Game_Variables& store) {
+    return row.record == Record::Live ? SystemState : *store.systemState;
+}
+
+// The system variables that are no plain field, or whose reading computes.
+int32_t readComputed(S& s, int32_t index) {
     SystemStateRecord& live = SystemState;
     switch (index) {
-        case 0:
-            return s.SystemVar0;
-        case 1:
-            return s.MessageWindowX;
-        case 2:
-            return s.MessageWindowY;
-        case 3:
-            return s.ChoiceX;
-        case 4:
-            return s.ChoiceY;
-        case 5:
-            return s.KeyCursorX;
-        case 6:
-            return s.KeyCursorYOffset;
-        case 7:
-            return s.ChoiceStartCursor;
-        case 8:
-            return s.DefaultFontSize;
-        case 9:
-            return s.MessageSpeed;
-        case 10:
-            return s.MessageStartDelay;
-        case 11:
-            return s.DefaultRevealSpeed;
         case 12:
             return Game_RuntimeState.MessageOpen ? 1 : 0;
         case 13:
             return live.MainInterpreter.list ? 1 : 0;
-        case 14:
-            return static_cast<int8_t>(s.ChoiceFadeMode);
-        case 15:
-            return s.KeyRepeatDelay;
-        case 16:
-            return s.KeyRepeatInterval;
-        case 17:
-            return s.ChoiceDecideSe;
-        case 18:
-            return s.ChoiceCursorSe;
-        case 19:
-            return s.ChoiceCancelSe;
         case 20:
-            return Game_RuntimeState.ChoiceCursor;
-        case 21:
-            return live.TextShadowDistance;
-        case 22:
-            return live.ChoiceCursorBlend;
-        case 23:
-            return live.RubyFontSize;
-        case 24:
-            return s.StateFromFile;
-        case 25:
-            return s.LastSlot;
-        case 26:
-            return s.ChoicePaddingX;
-        case 27:
-            return s.ChoicePaddingY;
-        case 28:
-            return s.FrameCounter;
-        case 29:
-            return s.PlayTimeSeconds;
+            return Game_RuntimeState.ChoiceCursorIndex;
         case 30: {
             const uint32_t paused = LoadedBasicData.DataVersion >= 334
                                         ? static_cast<uint32_t>(Game_RuntimeState.PausedMilliseconds)
@@ -333,26 +407,8 @@ int32_t ReadSystemVariable(Game_Variables& store, int32_t index) {
                                                     static_cast<uint32_t>(Game_RuntimeState.PlaySecondStart));
             return ms > 1999 ? 1999 : ms;
         }
-        case 31:
-            return s.MeasuredFps;
-        case 32:
-            return s.StatusValue;
-        case 33:
-            return s.FrameSkipSetting;
         case 35:
             return CurrentPlayer.IsMoving() ? 1 : 0;
-        case 36:
-            return s.PlayerShadowNumber;
-        case 37:
-            return s.FollowerSpacing;
-        case 39:
-            return s.KeyInputResult;
-        case 40:
-            return s.TextInputBoxX;
-        case 41:
-            return s.TextInputBoxY;
-        case 42:
-            return s.TextInputBoxStyle;
         case 43:
         case 44:
         case 45:
@@ -360,10 +416,6 @@ int32_t ReadSystemVariable(Game_Variables& store, int32_t index) {
         case 47:
         case 48:
             return DownloadStatusValues[index - 43];
-        case 49:
-            return s.CharacterYOffset;
-        case 50:
-            return s.InstantMoveRoutes;
         case 51:
             return LastHttpStatus;
         case 52:
@@ -374,26 +426,6 @@ int32_t ReadSystemVariable(Game_Variables& store, int32_t index) {
         case 56:
         case 57:
             return GetKeyConfig(index - 55, false, &s);
-        case 59:
-            return s.KeyInputSetting59;
-        case 60:
-            return s.KeyInputSetting60;
-        case 61:
-            return s.FogNumber;
-        case 62:
-            return s.FogSpeedX;
-        case 63:
-            return s.FogSpeedY;
-        case 64:
-            return s.FogBlendMode;
-        case 65:
-            return s.FogOpacity;
-        case 66:
-            return s.ParallaxNumber;
-        case 67:
-            return s.ParallaxSpeedX;
-        case 68:
-            return s.ParallaxSpeedY;
         case 69:
             return Game_RuntimeState.MouseLockEnabled;
         case 70:
@@ -402,10 +434,6 @@ int32_t ReadSystemVariable(Game_Variables& store, int32_t index) {
             return InputState.mouseX;
         case 72:
             return InputState.mouseY;
-        case 73:
-            return s.MessageMouseInput;
-        case 74:
-            return s.CursorShown;
         case 75:
             return SystemClockMode;
         case 76:
@@ -433,20 +461,10 @@ int32_t ReadSystemVariable(Game_Variables& store, int32_t index) {
             const size_t k = static_cast<size_t>(index - 87);
             return k < s.FollowerShadowNumbers.size() ? s.FollowerShadowNumbers[k] : -1;
         }
-        case 95:
-            return live.BgmEntryVolume;
         case 96:
             return GlobalSoundManager.BgmTempo;
-        case 97:
-            return live.BgsEntryVolume;
         case 98:
             return GlobalSoundManager.BgsTempo;
-        case 100:
-            return s.MasterVolumeBgm;
-        case 101:
-            return s.MasterVolumeBgs;
-        case 102:
-            return s.MasterVolumeSe;
         case 104:
             return readScroll(CurrentMap.ScrollX, CurrentMap.Width(), 10.0);
         case 105:
@@ -474,28 +492,6 @@ int32_t ReadSystemVariable(Game_Variables& store, int32_t index) {
             return PixelScale;
         case 120:
             return TitleReturnKind;
-        case 121:
-            return s.TileImageListMode;
-        case 122:
-            return s.SmoothMapDrawing;
-        case 123:
-            return s.PictureNearestFilter;
-        case 125:
-            return s.FontThickness;
-        case 127:
-            return s.LayerOmission;
-        case 129:
-            return s.MoveRatioX;
-        case 130:
-            return s.MoveRatioY;
-        case 131:
-            return s.CameraOffsetX;
-        case 132:
-            return s.CameraOffsetY;
-        case 134:
-            return s.InputSetting134;
-        case 135:
-            return s.InputSetting135;
         case 136:
             return static_cast<int32_t>((Win_GetWindowScale() + 0.0001) * 1000);
         case 137:
@@ -504,8 +500,6 @@ int32_t ReadSystemVariable(Game_Variables& store, int32_t index) {
             return FullScreenFlag ? 2 : (WindowMaximized ? 1 : 0);
         case 143:
             return 0;
-        case 146:
-            return s.InputSetting146;
         case 148:
             return WindowScaleSetting;
         default:
@@ -513,15 +507,9 @@ int32_t ReadSystemVariable(Game_Variables& store, int32_t index) {
     }
 }
 
-void WriteSystemVariable(Game_Variables& store, int32_t index, int32_t value) {
-    if (!store.systemState) return;
-    SystemStateRecord& s = *store.systemState;
-    SystemStateRecord& live = SystemState;
-    const bool isLive = store.systemState == &SystemState;
+// The writes that do more than store a value, and those to no plain field.
+void writeWithEffects(S& s, bool isLive, int32_t index, int32_t value) {
     switch (index) {
-        case 0:
-            s.SystemVar0 = value;
-            break;
         case 1:
             s.MessageWindowX = value == -1 ? TileSize / 2 : value;
             break;
@@ -534,68 +522,11 @@ void WriteSystemVariable(Game_Variables& store, int32_t index, int32_t value) {
         case 4:
             s.ChoiceY = value == -1 ? 170 / pixelScale() : value;
             break;
-        case 5:
-            s.KeyCursorX = static_cast<int16_t>(value);
-            break;
-        case 6:
-            s.KeyCursorYOffset = static_cast<int16_t>(value);
-            break;
-        case 7:
-            s.ChoiceStartCursor = value;
-            break;
-        case 8:
-            s.DefaultFontSize = value;
-            break;
-        case 9:
-            s.MessageSpeed = value;
-            break;
-        case 10:
-            s.MessageStartDelay = value;
-            break;
-        case 11:
-            s.DefaultRevealSpeed = value;
-            break;
-        case 14:
-            s.ChoiceFadeMode = static_cast<uint8_t>(value);
-            break;
-        case 15:
-            s.KeyRepeatDelay = std::max(value, 1);
-            break;
-        case 16:
-            s.KeyRepeatInterval = std::max(value, 1);
-            break;
-        case 17:
-            s.ChoiceDecideSe = value;
-            break;
-        case 18:
-            s.ChoiceCursorSe = value;
-            break;
-        case 19:
-            s.ChoiceCancelSe = value;
-            break;
-        case 21:
-            live.TextShadowDistance = value;
-            break;
-        case 22:
-            live.ChoiceCursorBlend = clamp(value, 0, 3);
-            break;
-        case 23:
-            live.RubyFontSize = std::max(value, 0);
-            break;
-        case 25:
-            s.LastSlot = value;
-            break;
         case 26:
             if (LoadedBasicData.DataVersion >= 230) s.ChoicePaddingX = value;
             break;
         case 27:
             if (LoadedBasicData.DataVersion >= 230) s.ChoicePaddingY = value;
-            break;
-        case 28:
-            s.FrameCounter = value;
-            break;
-        case 29:
-            s.PlayTimeSeconds = value;
             break;
         case 30:
             s.PlayTimeMillis = value;
@@ -603,21 +534,6 @@ void WriteSystemVariable(Game_Variables& store, int32_t index, int32_t value) {
         case 33:
             s.FrameSkipSetting = value;
             SetFrameSkipMode(value);
-            break;
-        case 36:
-            s.PlayerShadowNumber = static_cast<int16_t>(value);
-            break;
-        case 37:
-            s.FollowerSpacing = static_cast<int16_t>(value);
-            break;
-        case 40:
-            s.TextInputBoxX = static_cast<int16_t>(value);
-            break;
-        case 41:
-            s.TextInputBoxY = static_cast<int16_t>(value);
-            break;
-        case 42:
-            s.TextInputBoxStyle = clamp(value, 0, 3);
             break;
         case 48:
             if (value == -1) AbortDownload();
@@ -632,37 +548,13 @@ void WriteSystemVariable(Game_Variables& store, int32_t index, int32_t value) {
         case 57:
             SetKeyConfig(value, index - 55, false, &s);
             break;
-        case 59:
-            s.KeyInputSetting59 = value;
-            break;
-        case 60:
-            s.KeyInputSetting60 = value;
-            break;
         case 61:
             s.FogNumber = value;
             if (Game_RuntimeState.SceneFogLayer) Game_RuntimeState.SceneFogLayer->Load();
             break;
-        case 62:
-            s.FogSpeedX = value;
-            break;
-        case 63:
-            s.FogSpeedY = value;
-            break;
-        case 64:
-            s.FogBlendMode = value;
-            break;
-        case 65:
-            s.FogOpacity = value;
-            break;
         case 66:
             s.ParallaxNumber = value;
             if (Game_RuntimeState.SceneParallaxLayer) Game_RuntimeState.SceneParallaxLayer->Load();
-            break;
-        case 67:
-            s.ParallaxSpeedX = value;
-            break;
-        case 68:
-            s.ParallaxSpeedY = value;
             break;
         case 71: {
             const int32_t scale = pixelScale();
@@ -678,9 +570,6 @@ void WriteSystemVariable(Game_Variables& store, int32_t index, int32_t value) {
             InputState.mouseY = InputState.mouseLastY = value;
             break;
         }
-        case 73:
-            s.MessageMouseInput = value;
-            break;
         case 74:
             s.CursorShown = value != 0 ? 1 : 0;
             Win_ShowCursor(InputState.mouseClientY < 0 || !Win_IsActive() ? 1 : s.CursorShown);
@@ -720,9 +609,6 @@ void WriteSystemVariable(Game_Variables& store, int32_t index, int32_t value) {
             s.MasterVolumeBgs = std::max(value, 0);
             writeMasterVolume(false, s.MasterVolumeBgs, isLive);
             break;
-        case 102:
-            s.MasterVolumeSe = std::max(value, 0);
-            break;
         case 104:
             if (isLive) writeScrollX(value);
             break;
@@ -735,12 +621,6 @@ void WriteSystemVariable(Game_Variables& store, int32_t index, int32_t value) {
         case 120:
             TitleReturnKind = clamp(value, 0, 2);
             break;
-        case 122:
-            s.SmoothMapDrawing = clamp(value, 0, 1);
-            break;
-        case 123:
-            s.PictureNearestFilter = clamp(value, 0, 1);
-            break;
         case 125: {
             const int32_t thickness = clamp(value, 1, 10);
             const bool changed = thickness != s.FontThickness;
@@ -748,27 +628,6 @@ void WriteSystemVariable(Game_Variables& store, int32_t index, int32_t value) {
             if (changed) ClearFontTable();
             break;
         }
-        case 127:
-            s.LayerOmission = clamp(value, 0, 1);
-            break;
-        case 129:
-            s.MoveRatioX = clamp(value, 0, 10000);
-            break;
-        case 130:
-            s.MoveRatioY = clamp(value, 0, 10000);
-            break;
-        case 131:
-            s.CameraOffsetX = clamp(value, -99999, 99999);
-            break;
-        case 132:
-            s.CameraOffsetY = clamp(value, -99999, 99999);
-            break;
-        case 134:
-            s.InputSetting134 = static_cast<uint8_t>(clamp(value, 0, 1));
-            break;
-        case 135:
-            s.InputSetting135 = static_cast<uint8_t>(clamp(value, 0, 1));
-            break;
         case 136: {
             const int64_t v = limitScale(std::max<int64_t>(value, 100), 1000);
             restoreWindow();
@@ -788,15 +647,31 @@ void WriteSystemVariable(Game_Variables& store, int32_t index, int32_t value) {
         case 138:
             writeWindowMode(value, s.CursorShown);
             break;
-        case 146:
-            s.InputSetting146 = clamp(value, 0, 1);
-            break;
         case 148:
             WindowScaleSetting = clamp(value, -1, 5000);
             break;
         default:
             break;
     }
+}
+
+}  // namespace
+
+int32_t ReadSystemVariable(Game_Variables& store, int32_t index) {
+    if (!store.systemState) return 0;
+    if (const FieldRow* row = fieldRow(index)) return row->field.Read(recordOf(*row, store));
+    return readComputed(*store.systemState, index);
+}
+
+void WriteSystemVariable(Game_Variables& store, int32_t index, int32_t value) {
+    if (!store.systemState) return;
+    const FieldRow* row = fieldRow(index);
+    if (row && row->writes == Writes::None) return;
+    if (row && row->writes == Writes::Plain) {
+        row->field.Write(recordOf(*row, store), clamp(value, row->low, row->high));
+        return;
+    }
+    writeWithEffects(*store.systemState, store.systemState == &SystemState, index, value);
 }
 
 std::string ReadSystemString(Game_Variables&, int32_t index) {

@@ -2,7 +2,10 @@
 // which scripts read and set engine state (variable call IDs 9,000,000 + n and
 // 9,900,000 + n). The store reaches them through its links
 // (variables/game_variables.h); a store linked to a save snapshot's
-// SystemState reads and writes that record's fields.
+// SystemState reads and writes that record's fields. The variables that are
+// plain fields of SystemState are rows of one table (number, field, clamp of
+// writes); a switch handles only the values that are computed and the writes
+// with effects beyond the field.
 #pragma once
 
 #include <cstdint>

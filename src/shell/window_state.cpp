@@ -2,10 +2,6 @@
 
 #include "platform/win.h"
 
-int32_t FullScreenFlag = 0;
-int32_t WindowMaximized = 0;
-int32_t WindowScaleSetting = -1;
-
 void MaximisedClientSize(double* width, double* height) {
     MonitorRect area;
     if (Win_GetMonitorWorkArea(Win_GetSelectedMonitor(), &area) && area.right > area.left &&

@@ -7,8 +7,6 @@
 #include "platform/unicode.h"
 #include "texts/message_rows.h"
 
-std::atomic<int32_t> LanguageIndex = 0;
-
 namespace {
 
 constexpr char kMissingText[] = "<ERROR STRING>";

@@ -7,9 +7,6 @@
 #include "texts/localized_text.h"
 #include "variables/variable_report.h"
 
-int32_t DbReadOutOfRange = 0;
-int32_t DbFormatVersion = 0xC1;
-
 // The engine builds them in this order before start-up.
 
 namespace {

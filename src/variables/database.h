@@ -114,6 +114,12 @@ extern Database SystemDb;
 extern int32_t DbReadOutOfRange;
 // The version byte (0xC0 to 0xC3) of the database file being read.
 extern int32_t DbFormatVersion;
+// The UTF-8 flag and the version byte of the variable database's ".dat" as
+// last loaded: its ".project" is read again for save data, without its
+// ".dat", and every database built since (a save snapshot's own) has set
+// DbFormatVersion back to 0xC1.
+extern int32_t VariableDbTextsUtf8;
+extern int32_t VariableDbFormatVersion;
 
 // Operations on VariableDb.
 void ResetVariableDbEntry(int32_t type, int32_t data);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/error_location.h"
+#include "base/error_report.h"
 #include "base/paths.h"
 #include "base/save_buffer.h"
 #include "base/token_conversion.h"
@@ -21,13 +22,6 @@ namespace {
 // count cannot be checked against the bytes left; this bound stands in.
 constexpr int64_t kMaxEmptyEntries = 65536;
 
-// The UTF-8 flag and the version byte of the variable database's ".dat" as
-// last loaded: its ".project" is read again for save data, without its
-// ".dat", and every database built since (a save snapshot's own) has set
-// DbFormatVersion back to 0xC1.
-int32_t variableDbTextsUtf8 = 0;
-int32_t variableDbFormatVersion = 0xC1;
-
 bool isVersionByte(int32_t b) {
     return b >= 0xC0 && b <= 0xC3;
 }
@@ -37,7 +31,7 @@ bool isVersionByte(int32_t b) {
         "データベースファイル読み込みに失敗、強制終了します。\n\r\n\r%"
         "s\r\nのファイルがあるか確認してください",
         path.c_str());
-    ShowMessageBox(text.c_str(), LocalizedText("読み込みエラー"));
+    ReportStartupStop(text, LocalizedText("読み込みエラー"));
     Sys_End();
     std::exit(1);
 }
@@ -288,8 +282,8 @@ int32_t Database::LoadFiles(const std::string& stem) {
     }
     DataReader::Release();
     if (endsWith(stem, "CDataBase")) {
-        variableDbTextsUtf8 = utf8;
-        variableDbFormatVersion = DbFormatVersion;
+        VariableDbTextsUtf8 = utf8;
+        VariableDbFormatVersion = DbFormatVersion;
     }
     if (!loadProjectFile(*this, DataFolderName + stem + ".project", stem, utf8)) return 0;
     return 1;
@@ -334,8 +328,8 @@ bool Database::LoadFromSave(bool report) {
         if (!type.ReadFromSave()) break;
 
     const std::string stem = BasicDataFolderName + "CDataBase";
-    DbFormatVersion = variableDbFormatVersion;
-    loadProjectFile(*this, DataFolderName + stem + ".project", stem, variableDbTextsUtf8);
+    DbFormatVersion = VariableDbFormatVersion;
+    loadProjectFile(*this, DataFolderName + stem + ".project", stem, VariableDbTextsUtf8);
 
     if (count >= 1) {
         const int32_t definitionCount = static_cast<int32_t>(definitions.size());

@@ -2,6 +2,7 @@
 // name tables by which commands name types, data and fields by text.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -25,7 +26,7 @@ struct DbNameRow {
 };
 
 // Rows by the database selector of the commands: 0 variable, 1 system, 2 user.
-extern DbNameRow DbNameIndex[3];
+extern std::array<DbNameRow, 3> DbNameIndex;
 
 // The database of a command selector (0 variable, 1 system, 2 user), or null.
 struct Database;

@@ -6,8 +6,6 @@
 #include "base/error_report.h"
 #include "texts/localized_text.h"
 
-std::function<void(const std::string&, const std::string&, const std::string&)> VariableReportObserver;
-
 namespace {
 
 std::string formatList(const char* format, va_list args) {

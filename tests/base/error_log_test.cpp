@@ -10,7 +10,6 @@ namespace {
 
 TEST(ErrorLog, AppendsLinesWithCrLfAndIsRemoved) {
     TempFolder game;
-    std::string saved = GameFolder;
     GameFolder = game.Path();
     AppendErrorLog("一行目");
     AppendErrorLog("--------------------");
@@ -21,7 +20,6 @@ TEST(ErrorLog, AppendsLinesWithCrLfAndIsRemoved) {
     RemoveErrorLog();
     EXPECT_FALSE(game.Exists("Game_ErrorLog.txt"));
     RemoveErrorLog();  // a missing file is no error
-    GameFolder = saved;
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/sys.h"
+#include <cstdlib>
+#include <fstream>
+
 #include "support/headless_platform.h"
 
 namespace {
@@ -19,12 +21,27 @@ TEST(GameRandom, SequenceFromStateOne) {
 
 TEST(GameRandom, ZeroStateBecomesTheTickCount) {
     HeadlessPlatform platform;
-    uint32_t seeded = GameRandom(2, 0);
-    EXPECT_EQ(seeded, static_cast<uint32_t>(Sys_GetMilliseconds()));
+    const uint32_t before = GameRandomSeedTicks();
+    const uint32_t seeded = GameRandom(2, 0);
+    EXPECT_GE(seeded, before);
+    EXPECT_LE(seeded, GameRandomSeedTicks());
     EXPECT_EQ(GameRandom(1, 0), seeded);
     // 2^31 - 1 steps to 0, which is replaced by the tick count.
     GameRandom(2, 2147483647u);
-    EXPECT_EQ(GameRandom(0, 0), static_cast<uint32_t>(Sys_GetMilliseconds()));
+    const uint32_t stepped = GameRandom(0, 0);
+    EXPECT_GE(stepped, before);
+    EXPECT_LE(stepped, GameRandomSeedTicks());
+}
+
+// The seed counts from the machine's start, as /proc/uptime does, not from
+// the process's own first call: every launch starts elsewhere.
+TEST(GameRandom, SeedTicksCountFromTheMachinesStart) {
+    std::ifstream uptime("/proc/uptime");
+    double seconds = 0.0;
+    ASSERT_TRUE(uptime >> seconds);
+    const auto uptimeMs = static_cast<uint32_t>(static_cast<uint64_t>(seconds * 1000.0));
+    const auto apart = static_cast<int32_t>(GameRandomSeedTicks() - uptimeMs);
+    EXPECT_LT(std::abs(apart), 2000);
 }
 
 TEST(GameRandom, ValuesStayInRange) {

@@ -11,17 +11,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class GameFolderScope {
-  public:
-    explicit GameFolderScope(const std::string& folder) : saved_(GameFolder) { GameFolder = folder; }
-    ~GameFolderScope() { GameFolder = saved_; }
-
-  private:
-    std::string saved_;
-};
-
 TEST(Paths, SafeRelativePathTable) {
-    GameFolderScope scope("");
+    GameFolder = "";
     struct Case {
         const char* path;
         bool safe;
@@ -40,7 +31,7 @@ TEST(Paths, LinksMayNotLeadOutOfTheGameFolder) {
     outside.Write("secret.txt", "x");
     ASSERT_EQ(::symlink(outside.Path().c_str(), (game / "link").c_str()), 0);
     game.Write("Save/a.sav", "y");
-    GameFolderScope scope(game.Path());
+    GameFolder = game.Path();
     EXPECT_FALSE(IsSafeRelativePath("link/secret.txt"));
     EXPECT_TRUE(IsSafeRelativePath("Save/a.sav"));
     EXPECT_TRUE(IsSafeRelativePath("New/file.txt"));

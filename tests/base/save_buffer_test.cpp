@@ -62,14 +62,11 @@ TEST(SaveBuffer, OverReadLeavesTheFieldAlone) {
 }
 
 TEST(SaveBuffer, CodePageTextsAreConverted) {
-    int saved = CodePageIndex;
-    CodePageIndex = 1;
     std::vector<uint8_t> data = {3, 0, 0x82, 0xA0, 0};
     SaveBuffer.BeginRead(data.data(), static_cast<int32_t>(data.size()), false);
     std::string s;
     EXPECT_TRUE(SaveBuffer.ReadShortString(&s));
     EXPECT_EQ(s, "あ");
-    CodePageIndex = saved;
 }
 
 }  // namespace

@@ -75,14 +75,12 @@ TEST(TextEncoding, LocaleTextsNameCodePages) {
 }
 
 TEST(TextEncoding, GameLocaleOutsideTheTableIsRowOne) {
-    int saved = CodePageIndex;
     CodePageIndex = 42;
     EXPECT_STREQ(GameLocaleName(), "jpn_jpn.932");
     CodePageIndex = -3;
     EXPECT_STREQ(GameLocaleName(), "jpn_jpn.932");
     CodePageIndex = 2;
     EXPECT_STREQ(GameLocaleName(), "KOR_KOR.949");
-    CodePageIndex = saved;
 }
 
 TEST(TextEncoding, CodePageRoundTrips) {

@@ -31,28 +31,49 @@ std::vector<ArchiveWriterEntry> fuzzEntries() {
 }
 
 // Uses the archive every way a reader can: lookups, reads with seeks, finds.
+// Whatever the bytes, every call answers within its contract: a read gives
+// at most what was asked for and what the file holds, a seek stays inside
+// the file, a find ends.
 void exercise(TestArchive& archive) {
     for (const std::string& path : kPaths) {
         ArchivedFile f;
         if (OpenArchivedFile(&f, &archive.record, path, false) != 0) continue;
+        const auto size = static_cast<int64_t>(ArchivedFileSize(&f));
         std::vector<uint8_t> buffer(4096);
-        ReadArchivedFile(&f, buffer.data(), 100);
+        const int64_t first = ReadArchivedFile(&f, buffer.data(), 100);
+        EXPECT_TRUE(first >= 0 && first <= std::min<int64_t>(100, size)) << path << " " << first;
         SeekArchivedFile(&f, -5, 2);
-        ReadArchivedFile(&f, buffer.data(), buffer.size());
+        EXPECT_EQ(TellArchivedFile(&f), std::max<int64_t>(0, size - 5)) << path;
+        const int64_t tail = ReadArchivedFile(&f, buffer.data(), buffer.size());
+        EXPECT_TRUE(tail >= 0 && tail <= std::min<int64_t>(5, size)) << path << " " << tail;
         SeekArchivedFile(&f, 3, 0);
-        ReadArchivedFile(&f, buffer.data(), buffer.size());
+        const int64_t rest = ReadArchivedFile(&f, buffer.data(), buffer.size());
+        EXPECT_TRUE(rest >= 0 && rest <= std::max<int64_t>(0, size - 3)) << path << " " << rest;
         CloseArchivedFile(&f);
     }
     for (const char* pattern : {"*", "Sub/*", "Sub/Deep/*.TXT", "nothing/*"}) {
         FileFindEntry entry;
         auto find = ArchiveFindFirstIn(&archive.record, pattern, &entry);
         if (!find) continue;
-        for (int i = 0; i < 100 && ArchiveFindNextIn(find.get(), &entry) == 0; ++i) {
-        }
+        int found = 1;
+        while (found <= 1000 && ArchiveFindNextIn(find.get(), &entry) == 0)
+            ++found;
+        EXPECT_LE(found, 1000) << pattern << ": a find must end";
         ArchiveFindCloseIn(std::move(find));
     }
     uint64_t position, size;
     ArchiveFileLocation(&archive.record, "Sub/Pic.png", &position, &size);
+}
+
+// The undamaged archive opens in every mode and gives every entry back whole.
+void expectIntact(const std::vector<uint8_t>& bytes, const char* key) {
+    const std::vector<ArchiveWriterEntry> entries = fuzzEntries();
+    TestArchive archive;
+    for (OpenMode mode : {OpenMode::Stream, OpenMode::Whole, OpenMode::Memory}) {
+        ASSERT_EQ(archive.Open(bytes, mode, key), 0) << ModeName(mode);
+        for (const ArchiveWriterEntry& entry : entries)
+            EXPECT_EQ(archive.Read(entry.path), entry.data) << ModeName(mode) << " " << entry.path;
+    }
 }
 
 struct Base {
@@ -81,6 +102,7 @@ TEST(ArchiveFuzz, MutatedArchivesInEveryMode) {
     for (const Base& base : bases()) {
         const auto pristine = WriteArchive(fuzzEntries(), base.options);
         const char* key = base.options.keyString ? base.options.keyString->c_str() : nullptr;
+        expectIntact(pristine, key);
         TestArchive archive;
         for (int round = 0; round < 150; ++round) {
             std::vector<uint8_t> bytes = pristine;
@@ -118,15 +140,20 @@ TEST(ArchiveFuzz, MutatedArchivesInEveryMode) {
     }
 }
 
+// The tables lie at the end: an archive cut anywhere short of its end is
+// refused at the open, in every mode.
 TEST(ArchiveFuzz, TruncatedArchivesInEveryMode) {
     for (const Base& base : bases()) {
         const auto bytes = WriteArchive(fuzzEntries(), base.options);
         const char* key = base.options.keyString ? base.options.keyString->c_str() : nullptr;
+        expectIntact(bytes, key);
         TestArchive archive;
         for (size_t length = 0; length < bytes.size(); length += 1 + length / 16) {
             std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + length);
             for (OpenMode mode : {OpenMode::Stream, OpenMode::Whole, OpenMode::Memory}) {
-                if (archive.Open(cut, mode, key) == 0) exercise(archive);
+                const bool opened = archive.Open(cut, mode, key) == 0;
+                EXPECT_FALSE(opened) << base.name << " " << ModeName(mode) << " cut at " << length;
+                if (opened) exercise(archive);
             }
         }
     }
@@ -137,6 +164,7 @@ TEST(ArchiveFuzz, HostileTableFields) {
     options.noKey = true;
     options.headerPlain = true;
     const auto pristine = WriteArchive(fuzzEntries(), options);
+    expectIntact(pristine, nullptr);
     ArchiveHeader header;
     ParseArchiveHeader(pristine.data(), &header);
     const size_t block = header.headerBlockOffset;
@@ -177,6 +205,18 @@ TEST(ArchiveFuzz, ProtectedArchiveWithDamagedImage) {
     TempFolder folder;
     std::mt19937 random(7);
     SetArchiveVariant(331);
+    {
+        const std::string path = folder.Write("P.zerk", pristine);
+        TestArchive archive;
+        archive.image.resize(pristine.size());
+        ASSERT_TRUE(
+            LoadArchiveImage(path, archive.image.data(), static_cast<int64_t>(pristine.size()), "k", 331));
+        ASSERT_EQ(OpenArchiveReaderFromMemory(&archive.record, archive.image.data(), archive.image.size(), 0,
+                                              0, "k", nullptr),
+                  0);
+        for (const ArchiveWriterEntry& entry : fuzzEntries())
+            EXPECT_EQ(archive.Read(entry.path), entry.data) << entry.path;
+    }
     for (int round = 0; round < 60; ++round) {
         std::vector<uint8_t> bytes = pristine;
         for (int k = 0; k < 4; ++k)
@@ -190,7 +230,6 @@ TEST(ArchiveFuzz, ProtectedArchiveWithDamagedImage) {
                                         "k", nullptr) == 0)
             exercise(archive);
     }
-    SetArchiveVariant(0);
 }
 
 TEST(ArchiveFuzz, DecodersOnRandomInput) {
@@ -208,9 +247,25 @@ TEST(ArchiveFuzz, DecodersOnRandomInput) {
                 input[4 + i] = static_cast<uint8_t>(stored >> (8 * i));
         }
         const size_t capacity = random() % out.size();
-        ArchiveLzDecode(input.data(), input.size(), out.data(), capacity);
-        ArchiveHuffmanDecode(input.data(), input.size(), out.data(), capacity);
-        ArchiveHuffmanDecodeBitwise(input.data(), input.size(), out.data(), capacity);
+        // A decode gives the size it wrote, within the capacity, or -1; an LZ
+        // stream that is its bare header gives the size that header names.
+        const auto inBounds = [&](int64_t got) {
+            return got == -1 || (got >= 0 && got <= int64_t(capacity));
+        };
+        const auto u32At = [&](size_t at) {
+            return uint32_t(input[at]) | uint32_t(input[at + 1]) << 8 | uint32_t(input[at + 2]) << 16 |
+                   uint32_t(input[at + 3]) << 24;
+        };
+        const int64_t lz = ArchiveLzDecode(input.data(), input.size(), out.data(), capacity);
+        if (input.size() >= kArchiveLzHeaderSize && u32At(4) == kArchiveLzHeaderSize)
+            EXPECT_EQ(lz, int64_t{u32At(0)}) << round;
+        else
+            EXPECT_PRED1(inBounds, lz) << round;
+        const int64_t table = ArchiveHuffmanDecode(input.data(), input.size(), out.data(), capacity);
+        EXPECT_PRED1(inBounds, table) << round;
+        // The table decode and the bit-by-bit one agree on every input.
+        EXPECT_EQ(ArchiveHuffmanDecodeBitwise(input.data(), input.size(), out.data(), capacity), table)
+            << round;
     }
 }
 

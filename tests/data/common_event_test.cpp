@@ -179,7 +179,12 @@ TEST_F(CommonEventTest, StoredIdsGiveWayToTheIndex) {
     EXPECT_EQ(list[1].id, 1);
 }
 
-TEST_F(CommonEventTest, RefusedVersionAndEndBytesFailSilently) {
+// A refused version or end byte ends the start, so it says why: in a box and
+// in the error log.
+TEST_F(CommonEventTest, RefusedVersionAndEndBytesSayWhy) {
+    const std::string said =
+        "コモンイベントファイルの読み込みに失敗しました。\r\nデータのバージョンが違う可能性があります、"
+        "最新ツールでロードしてください。";
     std::vector<CommonEvent> list;
     CommonEventFileOptions o;
     o.version = 0x92;
@@ -188,7 +193,13 @@ TEST_F(CommonEventTest, RefusedVersionAndEndBytesFailSilently) {
     o.endByte = 0xC9;
     EXPECT_EQ(Load(MakeCommonEventFile({fullRecord(1)}, o), list), 0);
     EXPECT_EQ(list.size(), 1u) << "records read before the end byte stay";
-    EXPECT_TRUE(Boxes().empty());
+    ASSERT_EQ(Boxes().size(), 2u);
+    for (const platform::HeadlessMessageBox& box : Boxes()) {
+        EXPECT_EQ(box.caption, "読み込み失敗");
+        EXPECT_EQ(box.text, said);
+    }
+    EXPECT_EQ(folder_.Read("Game_ErrorLog.txt"),
+              said + "\r\n--------------------\r\n" + said + "\r\n--------------------\r\n");
 }
 
 TEST_F(CommonEventTest, MissingFile) {

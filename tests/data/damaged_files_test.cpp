@@ -1,6 +1,7 @@
-// Every loader meets truncated and altered copies of valid files: each must
-// fail or load, never crash or read outside its buffers (the sanitizer build
-// runs this too).
+// Every loader meets truncated and altered copies of valid files: the valid
+// file loads, a copy cut short is refused, an altered copy loads or is
+// refused, and nothing crashes or reads outside its buffers (the sanitizer
+// build runs this too).
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -25,7 +26,11 @@ struct Fixture {
     // would make the guard end the test program.
     size_t firstFlipped;
     bool flip;
-    std::function<void(const std::string& path)> load;
+    // A copy cut short is refused; an extra ".common" file keeps the records
+    // it reads whatever they hold.
+    bool truncatedFails;
+    // True when the loader took the file.
+    std::function<bool(const std::string& path)> load;
 };
 
 CommonEvent sampleEvent() {
@@ -83,56 +88,56 @@ std::vector<Fixture> fixtures() {
     std::vector<Fixture> list;
     auto loadEvents = [](const std::string&) {
         std::vector<CommonEvent> events;
-        LoadCommonEvents(events, "f.dat");
+        return LoadCommonEvents(events, "f.dat") == 1;
     };
     auto loadExtra = [](const std::string& path) {
         std::vector<CommonEvent> events(2);
-        LoadExtraCommonEvents(events, path, 2);
+        return LoadExtraCommonEvents(events, path, 2) == 2;
     };
     auto loadTileSets = [](const std::string&) {
         TileSetList sets(1);
-        LoadTileSets(sets, "f.dat");
+        return LoadTileSets(sets, "f.dat") == 1;
     };
     auto loadGame = [](const std::string& path) {
         GameBasicData data;
-        data.Load(path, true);
+        return data.Load(path, true) == 1;
     };
     auto loadMap = [](const std::string&) {
         MapData map;
-        map.Load("f.dat");
+        return map.Load("f.dat");
     };
     const std::vector<CommonEvent> events = {sampleEvent(), sampleEvent()};
     CommonEventFileOptions shortRecords;
     shortRecords.recordDepth = 2;
     shortRecords.file.utf8 = false;
-    list.push_back({"common events", MakeCommonEventFile(events), 10, true, loadEvents});
+    list.push_back({"common events", MakeCommonEventFile(events), 10, true, true, loadEvents});
     list.push_back(
-        {"common events, code page", MakeCommonEventFile(events, shortRecords), 10, true, loadEvents});
+        {"common events, code page", MakeCommonEventFile(events, shortRecords), 10, true, true, loadEvents});
     CommonEventFileOptions scrambled;
     scrambled.file.scramble = true;
     scrambled.file.keys[0] = 77;
     list.push_back(
-        {"common events, scrambled", MakeCommonEventFile(events, scrambled), 10, false, loadEvents});
-    list.push_back({"extra common events", MakeExtraCommonEventFile(events), 0, true, loadExtra});
+        {"common events, scrambled", MakeCommonEventFile(events, scrambled), 10, false, true, loadEvents});
+    list.push_back({"extra common events", MakeExtraCommonEventFile(events), 0, true, false, loadExtra});
     for (uint8_t version : {0xCF, 0xD1, 0xD3}) {
         TileSetFileOptions o;
         o.version = version;
         list.push_back({"tile sets " + std::to_string(version), MakeTileSetFile({sampleTileSet()}, o), 10,
-                        true, loadTileSets});
+                        true, true, loadTileSets});
     }
     GameBasicData game;
     game.GameTitle = std::string("題名");
     GameDataFileOptions gameCodePage;
     gameCodePage.file.utf8 = false;
-    list.push_back({"Game.dat", MakeGameDataFile(game), 10, true, loadGame});
-    list.push_back({"Game.dat, code page", MakeGameDataFile(game, gameCodePage), 10, true, loadGame});
+    list.push_back({"Game.dat", MakeGameDataFile(game), 10, true, true, loadGame});
+    list.push_back({"Game.dat, code page", MakeGameDataFile(game, gameCodePage), 10, true, true, loadGame});
     MapFileOptions packed;
     packed.lz4 = true;
     MapFileOptions empty;
     empty.emptyLayers = true;
-    list.push_back({"map", MakeMapFile(sampleMap()), 20, true, loadMap});
-    list.push_back({"map, LZ4", MakeMapFile(sampleMap(), packed), 20, true, loadMap});
-    list.push_back({"map, empty layers", MakeMapFile(sampleMap(), empty), 20, true, loadMap});
+    list.push_back({"map", MakeMapFile(sampleMap()), 20, true, true, loadMap});
+    list.push_back({"map, LZ4", MakeMapFile(sampleMap(), packed), 20, true, true, loadMap});
+    list.push_back({"map, empty layers", MakeMapFile(sampleMap(), empty), 20, true, true, loadMap});
     return list;
 }
 
@@ -147,14 +152,17 @@ TEST_F(DamagedFilesTest, TruncatedAndAlteredFilesNeverCrash) {
     for (const Fixture& f : fixtures()) {
         auto attempt = [&](const std::vector<uint8_t>& bytes) {
             folder_.Write("Data/f.dat", bytes);
-            f.load(path);
+            const bool loaded = f.load(path);
             platform::Headless_ClearMessageBoxes();
             ++loads;
+            return loaded;
         };
-        attempt(f.bytes);
-        for (size_t length = 0; length < f.bytes.size(); ++length)
-            attempt(
+        EXPECT_TRUE(attempt(f.bytes)) << f.name;
+        for (size_t length = 0; length < f.bytes.size(); ++length) {
+            const bool loaded = attempt(
                 std::vector<uint8_t>(f.bytes.begin(), f.bytes.begin() + static_cast<std::ptrdiff_t>(length)));
+            if (f.truncatedFails) EXPECT_FALSE(loaded) << f.name << " cut at " << length;
+        }
         if (!f.flip) continue;
         for (size_t at = f.firstFlipped; at < f.bytes.size(); ++at) {
             for (uint8_t change : {0xFF, 0x80}) {

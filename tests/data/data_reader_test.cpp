@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
+#include "base/paths.h"
 #include "base/text_encoding.h"
 #include "data/data_file_guard.h"
 #include "data/key_material.h"
@@ -161,15 +164,18 @@ TEST(DataFileGuardDeathTest, AWrongSumRenamesTheFileAndExits) {
     std::string path = folder.Write("Data/BasicData/x.dat", "body");
     folder.Write("Data/BasicData/x.dat.broken", "an earlier broken copy");
     std::vector<uint8_t> data = {1, 2, 3};
+    GameFolder = folder.Path();
     EXPECT_EXIT(
         {
             HeadlessPlatform platform;
             uint8_t expected = 99;
             DataFileGuard(data.data(), 0, 3, 0, nullptr, 3, &expected, 1, path);
         },
-        ::testing::ExitedWithCode(1), "");
+        ::testing::ExitedWithCode(1), "x.dat");
     EXPECT_FALSE(folder.Exists("Data/BasicData/x.dat"));
     EXPECT_TRUE(folder.Exists("Data/BasicData/x.dat.brokenx"));
+    // Before any scene runs the report still says why, on screen and in the error log.
+    EXPECT_NE(folder.Read("Game_ErrorLog.txt").find("x.dat"), std::string::npos);
 }
 
 TEST(DataFileHeader, PlainScrambledAndKindMismatch) {
@@ -209,6 +215,59 @@ TEST(DataFileHeader, PlainScrambledAndKindMismatch) {
 
     DataReader::SetBuffer({'x', 'Z'});
     EXPECT_THROW(CheckDataFileHeader(DataFileKind::TileSets, ""), int);
+}
+
+// The plain header of each kind, byte for byte: key bytes 11 22 33, UTF-8
+// texts and a body of 01 02 03, whose sum is 06. The writer must build these
+// bytes, and the reader must find its letters, keys, sum and flag in them.
+TEST(DataFileHeader, EveryKindHasItsLiteralHeaderBytes) {
+    struct Case {
+        DataFileKind kind;
+        std::vector<uint8_t> header;
+        std::array<uint8_t, 3> keys;  // as the reader takes them
+        bool hasCheck;
+    };
+    const Case cases[] = {
+        {DataFileKind::CommonEvents,
+         {0x11, 'Z', 0x06, 0x22, 'E', 'R', 'U', 'K', 'C', 0x33},
+         {0x11, 0x22, 0x33},
+         true},
+        {DataFileKind::TileSets,
+         {0x11, 'Z', 0x06, 0x22, 'E', 'R', 'U', 'K', 'M', 0x33},
+         {0x11, 0x22, 0x33},
+         true},
+        {DataFileKind::Database,
+         {0x11, 'Z', 0x06, 0x22, 'E', 'R', 'U', 'K', 'M', 0x33},
+         {0x11, 0x22, 0x33},
+         true},
+        // Game.dat has no sum; its second key byte is the kind letter.
+        {DataFileKind::GameData, {0x11, 'Z', 0, 0, 'E', 'R', 0x33, 'K', 'M', 'U'}, {0x11, 'M', 0x33}, false},
+        {DataFileKind::Map,
+         {0x11, 0, 0x06, 0x22, 0, 0, 0, 0, 0, 0x33, 'Z', 'E', 'R', 'K', 'M', 0, 'U', 0, 0, 0},
+         {0x11, 0x22, 0x33},
+         true},
+    };
+    const std::vector<uint8_t> body = {1, 2, 3};
+    DataFileOptions options;
+    options.keys[0] = 0x11;
+    options.keys[1] = 0x22;
+    options.keys[2] = 0x33;
+    for (const Case& c : cases) {
+        const int kind = static_cast<int>(c.kind);
+        std::vector<uint8_t> expected = c.header;
+        expected.insert(expected.end(), body.begin(), body.end());
+        EXPECT_EQ(MakeDataFile(c.kind, body, options), expected) << kind;
+
+        DataReader::SetBuffer(expected);
+        const DataFileHeaderInfo h = CheckDataFileHeader(c.kind, "");
+        EXPECT_FALSE(h.scrambled) << kind;
+        EXPECT_EQ(h.length, static_cast<int32_t>(c.header.size())) << kind;
+        EXPECT_EQ(DataReader::position, h.length) << kind;
+        EXPECT_EQ(DataReader::utf8, 1) << kind;
+        EXPECT_EQ((std::array<uint8_t, 3>{h.keys[0], h.keys[1], h.keys[2]}), c.keys) << kind;
+        EXPECT_EQ(h.hasCheck, c.hasCheck) << kind;
+        if (c.hasCheck) EXPECT_EQ(h.checkByte, 0x06) << kind;
+    }
 }
 
 TEST(DataFileHeader, LoadFileReadsThroughThePlatform) {

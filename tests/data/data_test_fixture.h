@@ -1,5 +1,5 @@
-// A headless platform over a fresh game folder, with the globals the data
-// loaders read set to point into it and restored afterwards.
+// A headless platform over a fresh game folder, with the data folder
+// pointing into it; the error log lies there too.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -19,20 +19,10 @@
 class DataFileTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        saved_ = {DataPath, DataFolderName, CodePageIndex, LanguageIndex, EngineVersion};
+        GameFolder = folder_.Path();
         DataPath = folder_ / "Data/";
         DataFolderName = folder_ / "Data/";
-        CodePageIndex = 1;
-        LanguageIndex = 0;
         platform::Headless_ClearMessageBoxes();
-    }
-    void TearDown() override {
-        DataPath = saved_.dataPath;
-        DataFolderName = saved_.dataFolderName;
-        CodePageIndex = saved_.codePageIndex;
-        LanguageIndex = saved_.languageIndex;
-        EngineVersion = saved_.engineVersion;
-        DataReader::Release();
     }
 
     // Writes a file under the data folder; returns its full path.
@@ -45,13 +35,4 @@ class DataFileTest : public ::testing::Test {
 
     TempFolder folder_;
     HeadlessPlatform platform_;
-
-  private:
-    struct Saved {
-        std::string dataPath;
-        std::string dataFolderName;
-        int32_t codePageIndex;
-        int32_t languageIndex;
-        int32_t engineVersion;
-    } saved_;
 };

@@ -6,6 +6,7 @@
 #include "data/archive_variant.h"
 #include "platform/fil.h"
 #include "platform/headless.h"
+#include "shell/engine_globals.h"
 #include "support/archive_writer.h"
 #include "support/temp_folder.h"
 
@@ -25,16 +26,11 @@ class GameDataSearchTest : public ::testing::Test {
         saved_ = Fil_GetCurrentDir();
         SetInvokedExecutable(game.Path() + "Game");
         GameFolder = game.Path();
-        DataFolderName = "Data/";
         DataPath = GameFolder + DataFolderName;
-        ArchiveExtensionName = ".zerk";
         Fil_SetCurrentDir(GameFolder.c_str());
         platform::Headless_ClearMessageBoxes();
     }
     void TearDown() override {
-        SetInvokedExecutable("");
-        ArchiveExtensionName = ".zerk";
-        SetArchiveVariant(0);
         Fil_SetCurrentDir(saved_.c_str());
         platform::Headless_ClearMessageBoxes();
     }

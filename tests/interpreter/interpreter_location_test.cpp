@@ -10,17 +10,6 @@ namespace {
 
 class ErrorLocationTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        LanguageIndex = 0;
-        RunningInterpreter = nullptr;
-        RunningCommandLocation = CommandLocation{};
-    }
-    void TearDown() override {
-        RunningInterpreter = nullptr;
-        RunningCommandLocation = CommandLocation{};
-        LanguageIndex = 0;
-    }
-
     // Map event 2 (line 6) calls common event 7 (line 4), which calls common event 9 (line 1).
     void buildChain() {
         root.eventId = 2;

@@ -17,24 +17,12 @@ constexpr int kKeyLeft = 203;
 constexpr int kKeyRight = 205;
 constexpr int kKeyDown = 208;
 
-MapSketch openMap(int width, int height) {
-    MapSketch m;
-    m.rows.assign(static_cast<size_t>(height), std::string(static_cast<size_t>(width), '.'));
-    m.symbols = {{'.', 0}, {'#', 1}};
-    m.flags = {{33, 0xF}};
-    return m;
-}
-
-Game_Event& event(int32_t id) {
-    return CurrentMap.Events[static_cast<size_t>(CurrentMap.FindEvent(id))];
-}
-
 }  // namespace
 
 class CharacterSteps : public MapGameTest {};
 
 TEST_F(CharacterSteps, BlockingMatrix) {
-    MapSketch m = openMap(10, 4);
+    MapSketch m = OpenMap(10, 4);
     m.events = {MakeMapEvent(1, 9, 3), MakeMapEvent(2, 9, 3, ""),
                 MakeMapEvent(3, 9, 3, "CharaChip/a.png", 0, 0x08), MakeMapEvent(4, 9, 3),
                 MakeMapEvent(5, 9, 3, "")};
@@ -48,8 +36,8 @@ TEST_F(CharacterSteps, BlockingMatrix) {
     const Row rows[] = {
         {"player", &CurrentPlayer, {false, true, true, true}},
         {"follower", &CurrentPlayer.followers[0], {true, true, true, true}},
-        {"event with a graphic", &event(4), {false, false, true, false}},
-        {"event without a graphic", &event(5), {false, false, true, true}},
+        {"event with a graphic", &EventById(4), {false, false, true, false}},
+        {"event without a graphic", &EventById(5), {false, false, true, true}},
     };
     auto parkAll = [] {
         for (Game_Event& e : CurrentMap.Events)
@@ -62,7 +50,7 @@ TEST_F(CharacterSteps, BlockingMatrix) {
             parkAll();
             row.who->PlaceAt(2, 1, 0);
             if (blocker < 3)
-                event(blocker + 1).PlaceAt(3, 1, 0);
+                EventById(blocker + 1).PlaceAt(3, 1, 0);
             else
                 CurrentPlayer.PlaceAt(3, 1, 0);
             EXPECT_EQ(row.who->CanStep(4, 2, 6), row.free[blocker]) << row.mover << " against " << blocker;
@@ -71,9 +59,9 @@ TEST_F(CharacterSteps, BlockingMatrix) {
     // A blocker counts while its two columns overlap the target's.
     parkAll();
     CurrentPlayer.PlaceAt(4, 2, 1);
-    event(1).PlaceAt(6, 2, 1);
+    EventById(1).PlaceAt(6, 2, 1);
     EXPECT_FALSE(CurrentPlayer.CanStep(4, 2, 6));
-    event(1).PlaceAt(7, 2, 1);
+    EventById(1).PlaceAt(7, 2, 1);
     EXPECT_TRUE(CurrentPlayer.CanStep(4, 2, 6));
     EXPECT_TRUE(IsEventFreeAt(6, 2));
     EXPECT_FALSE(IsEventFreeAt(7, 2));
@@ -82,7 +70,7 @@ TEST_F(CharacterSteps, BlockingMatrix) {
 }
 
 TEST_F(CharacterSteps, MapEdgesAndLoops) {
-    Start(openMap(20, 4), 0, 0);
+    Start(OpenMap(20, 4), 0, 0);
     CurrentPlayer.PlaceAt(37, 0, 1);
     EXPECT_TRUE(CurrentPlayer.CanStep(37, 0, 6));
     EXPECT_FALSE(CurrentPlayer.CanStep(38, 0, 6)) << "target 39 is past 2 x 20 - 1";
@@ -92,7 +80,7 @@ TEST_F(CharacterSteps, MapEdgesAndLoops) {
 }
 
 TEST_F(CharacterSteps, LoopingMapWrapsSteps) {
-    MapSketch m = openMap(20, 4);
+    MapSketch m = OpenMap(20, 4);
     m.loop = 3;
     Start(m, 0, 0);
     EXPECT_TRUE(CurrentPlayer.CanStep(38, 0, 6));
@@ -107,7 +95,7 @@ TEST_F(CharacterSteps, LoopingMapWrapsSteps) {
 }
 
 TEST_F(CharacterSteps, TallFootprintTestsTheRowAbove) {
-    MapSketch m = openMap(6, 4);
+    MapSketch m = OpenMap(6, 4);
     m.rows[0] = "...#..";
     Start(m, 0, 3, [](GameBasicData& d) { d.TallFootprint = 1; });
     CurrentPlayer.PlaceAt(4, 1, 1);
@@ -117,7 +105,7 @@ TEST_F(CharacterSteps, TallFootprintTestsTheRowAbove) {
 }
 
 TEST_F(CharacterSteps, DiagonalIntoACornerSlides) {
-    MapSketch m = openMap(6, 5);
+    MapSketch m = OpenMap(6, 5);
     m.rows[2] = "...#..";
     Start(m, 0, 4);
     Game_Player& p = CurrentPlayer;
@@ -147,7 +135,7 @@ TEST_F(CharacterSteps, DiagonalIntoACornerSlides) {
 }
 
 TEST_F(CharacterSteps, JumpsAndStepsBackward) {
-    MapSketch m = openMap(8, 4);
+    MapSketch m = OpenMap(8, 4);
     m.rows[1] = "....#...";
     Start(m, 0, 1);
     Game_Player& p = CurrentPlayer;
@@ -187,10 +175,10 @@ TEST_F(CharacterSteps, JumpsAndStepsBackward) {
 }
 
 TEST_F(CharacterSteps, StepsTowardTargets) {
-    MapSketch m = openMap(10, 6);
+    MapSketch m = OpenMap(10, 6);
     m.events = {MakeMapEvent(1, 5, 3)};
     Start(m, 2, 3);
-    Game_Event& e = event(1);
+    Game_Event& e = EventById(1);
     EXPECT_FALSE(e.MoveToward(1, -1, 0));
     EXPECT_FALSE(e.MoveToward(1, 77, 0)) << "no such event";
     EXPECT_FALSE(e.MoveToward(0, 5, 3)) << "already there";
@@ -211,10 +199,10 @@ TEST_F(CharacterSteps, StepsTowardTargets) {
 }
 
 TEST_F(CharacterSteps, FourDirectionsBreakTiesAtRandom) {
-    MapSketch m = openMap(10, 6);
+    MapSketch m = OpenMap(10, 6);
     m.events = {MakeMapEvent(1, 5, 5)};
     Start(m, 2, 2, [](GameBasicData& d) { d.MoveDirections = 4; });
-    Game_Event& e = event(1);
+    Game_Event& e = EventById(1);
     GameRandom(2, 1);  // the next value, 16807, is odd: the vertical step comes first
     e.MoveTowardPlayer();
     EXPECT_EQ(e.x, 10);
@@ -227,7 +215,7 @@ TEST_F(CharacterSteps, FourDirectionsBreakTiesAtRandom) {
 }
 
 TEST_F(CharacterSteps, PlayerStepsFromInputWithDisabledDirections) {
-    Start(openMap(10, 6), 4, 2);
+    Start(OpenMap(10, 6), 4, 2);
     harness->PressKey(kKeyDown);
     harness->PressKey(kKeyLeft);
     InputState.playerEnableLeft = false;
@@ -246,7 +234,7 @@ TEST_F(CharacterSteps, PlayerStepsFromInputWithDisabledDirections) {
 }
 
 TEST_F(CharacterSteps, FollowersWalkTheTrail) {
-    Start(openMap(12, 4), 2, 1);
+    Start(OpenMap(12, 4), 2, 1);
     ASSERT_EQ(CurrentPlayer.followers.size(), 5u);
     for (const Game_Character& f : CurrentPlayer.followers) {
         EXPECT_EQ(f.x, 4);

@@ -14,14 +14,6 @@ namespace {
 constexpr int kKeyRight = 205;
 constexpr int kKeySpace = 57;
 
-MapSketch openMap(int width, int height) {
-    MapSketch m;
-    m.rows.assign(static_cast<size_t>(height), std::string(static_cast<size_t>(width), '.'));
-    m.symbols = {{'.', 0}, {'c', 1}};
-    m.flags = {{33, 0x80}};
-    return m;
-}
-
 // A page that holds while normal variable 0 equals value.
 EventPage pageWhenV0(int32_t value, const std::string& graphic = "CharaChip/b.png", uint8_t trigger = 0) {
     EventPage page;
@@ -32,10 +24,6 @@ EventPage pageWhenV0(int32_t value, const std::string& graphic = "CharaChip/b.pn
     page.conditionRight[0] = value;
     page.conditionFlags[1] = 0;
     return page;
-}
-
-Game_Event& event(int32_t id) {
-    return CurrentMap.Events[static_cast<size_t>(CurrentMap.FindEvent(id))];
 }
 
 void setV0(int32_t value) {
@@ -58,7 +46,7 @@ class Events : public MapGameTest {
 };
 
 TEST_F(Events, PageChoiceTakesTheHighestHoldingPage) {
-    MapSketch m = openMap(8, 6);
+    MapSketch m = OpenMap(8, 6);
     MapEvent none = MakeMapEvent(1, 1, 1);
     none.pages[0] = pageWhenV0(1, "CharaChip/one.png", 3);
     MapEvent two = MakeMapEvent(2, 3, 1, "CharaChip/zero.png");
@@ -66,13 +54,13 @@ TEST_F(Events, PageChoiceTakesTheHighestHoldingPage) {
     m.events = {none, two};
     Start(m, 0, 4);
 
-    Game_Event& e1 = event(1);
+    Game_Event& e1 = EventById(1);
     EXPECT_EQ(e1.chosenPage, -1);
     EXPECT_FALSE(e1.HasGraphic());
     EXPECT_EQ(e1.through, 1);
     EXPECT_EQ(e1.trigger, 0);
-    EXPECT_EQ(event(2).chosenPage, 0);
-    EXPECT_EQ(event(2).chipFile, "CharaChip/zero.png");
+    EXPECT_EQ(EventById(2).chosenPage, 0);
+    EXPECT_EQ(EventById(2).chipFile, "CharaChip/zero.png");
 
     setV0(1);
     RunFrames(1);
@@ -83,19 +71,19 @@ TEST_F(Events, PageChoiceTakesTheHighestHoldingPage) {
     setV0(2);
     RunFrames(1);
     EXPECT_EQ(e1.chosenPage, -1);
-    EXPECT_EQ(event(2).chosenPage, 1);
-    EXPECT_EQ(event(2).chipFile, "CharaChip/two.png");
+    EXPECT_EQ(EventById(2).chosenPage, 1);
+    EXPECT_EQ(EventById(2).chipFile, "CharaChip/two.png");
 
     // A looks-only choice shows the holding page but keeps the running one.
     Variables.SetVariable(2000000, 0);
-    event(2).ChoosePage(1);
-    EXPECT_EQ(event(2).shownPage, 0);
-    EXPECT_EQ(event(2).chosenPage, 1);
-    EXPECT_EQ(event(2).chipFile, "CharaChip/zero.png");
+    EventById(2).ChoosePage(1);
+    EXPECT_EQ(EventById(2).shownPage, 0);
+    EXPECT_EQ(EventById(2).chosenPage, 1);
+    EXPECT_EQ(EventById(2).chipFile, "CharaChip/zero.png");
 }
 
 TEST_F(Events, PageChangeKeepsAForcedRouteAndOptionallyTheFacing) {
-    MapSketch m = openMap(8, 6);
+    MapSketch m = OpenMap(8, 6);
     MapEvent e = MakeMapEvent(1, 2, 2);
     EventPage second = pageWhenV0(1);
     second.direction = 8;
@@ -110,11 +98,11 @@ TEST_F(Events, PageChangeKeepsAForcedRouteAndOptionallyTheFacing) {
     m.events = {e, kept};
     Start(m, 0, 4);
 
-    Game_Event& e1 = event(1);
+    Game_Event& e1 = EventById(1);
     MoveRoute forced;
     forced.commands = {MakeMoveCommand(47, {3}), MakeMoveCommand(8)};
     e1.ForceMoveRoute(forced);
-    event(2).FaceDirection(4);
+    EventById(2).FaceDirection(4);
     setV0(1);
     RunFrames(1);
     EXPECT_EQ(e1.chosenPage, 1);
@@ -127,12 +115,12 @@ TEST_F(Events, PageChangeKeepsAForcedRouteAndOptionallyTheFacing) {
     ASSERT_EQ(e1.route.commands.size(), 1u);
     EXPECT_EQ(e1.route.commands[0].code, 13) << "then the new page's route";
 
-    EXPECT_EQ(event(2).direction, 4) << "page byte 3 keeps the direction";
-    EXPECT_EQ(event(2).pattern, 1);
+    EXPECT_EQ(EventById(2).direction, 4) << "page byte 3 keeps the direction";
+    EXPECT_EQ(EventById(2).pattern, 1);
 }
 
 TEST_F(Events, EventTouchOnAPageChangeStartsOnlyWalkableEvents) {
-    MapSketch m = openMap(8, 6);
+    MapSketch m = OpenMap(8, 6);
     MapEvent walkable = MakeMapEvent(1, 2, 2);
     walkable.pages[0] = pageWhenV0(1, "", 4);
     MapEvent solid = MakeMapEvent(2, 3, 2);
@@ -144,14 +132,16 @@ TEST_F(Events, EventTouchOnAPageChangeStartsOnlyWalkableEvents) {
     CurrentPlayer.PlaceAt(5, 4, 1);  // between the two events, within both areas
     Variables.SetVariable(2000000, 1);
     CurrentMap.RefreshEvents();
-    EXPECT_EQ(event(1).startRequest, 1);
-    EXPECT_EQ(event(2).startRequest, 0);
-    EXPECT_EQ(event(3).startRequest, 1) << "an autorun page asks to start when chosen";
+    EXPECT_EQ(EventById(1).startRequest, 1);
+    EXPECT_EQ(EventById(2).startRequest, 0);
+    EXPECT_EQ(EventById(3).startRequest, 1) << "an autorun page asks to start when chosen";
 }
 
 TEST_F(Events, ActionKeyReachesAcrossACounter) {
-    MapSketch m = openMap(8, 6);
+    MapSketch m = OpenMap(8, 6);
     m.rows[2] = "..c.....";
+    m.symbols['c'] = 2;
+    m.flags[34] = 0x80;
     m.events = {MakeMapEvent(1, 2, 1), MakeMapEvent(2, 4, 1)};
     Start(m, 0, 5);
     // Feet in the top half of tile row 3, facing up: the front half tile is
@@ -159,19 +149,19 @@ TEST_F(Events, ActionKeyReachesAcrossACounter) {
     CurrentPlayer.PlaceAt(4, 5, 1);
     CurrentPlayer.FaceDirection(8);
     pressDecide();
-    EXPECT_EQ(event(1).startRequest, 1);
+    EXPECT_EQ(EventById(1).startRequest, 1);
     RunFrames(2);
     CurrentPlayer.PlaceAt(8, 5, 1);
     pressDecide();
-    EXPECT_EQ(event(2).startRequest, 0) << "no counter, no reach";
+    EXPECT_EQ(EventById(2).startRequest, 0) << "no counter, no reach";
     // Right in front it starts without a counter.
     CurrentPlayer.PlaceAt(8, 3, 1);
     pressDecide();
-    EXPECT_EQ(event(2).startRequest, 1);
+    EXPECT_EQ(EventById(2).startRequest, 1);
 }
 
 TEST_F(Events, TouchOnABlockedStepAndStandingTriggers) {
-    MapSketch m = openMap(8, 6);
+    MapSketch m = OpenMap(8, 6);
     m.events = {MakeMapEvent(1, 3, 2, "CharaChip/b.png", 3), MakeMapEvent(2, 6, 4, "", 4),
                 MakeMapEvent(3, 6, 4, "", 3)};
     Start(m, 2, 2);
@@ -179,22 +169,22 @@ TEST_F(Events, TouchOnABlockedStepAndStandingTriggers) {
     RunFrames(1);
     harness->ReleaseKey(kKeyRight);
     EXPECT_EQ(CurrentPlayer.x, 4) << "the event blocks the step";
-    EXPECT_EQ(event(1).startRequest, 1) << "walking into a solid touch event starts it";
+    EXPECT_EQ(EventById(1).startRequest, 1) << "walking into a solid touch event starts it";
 
     // Standing on walkable events: event touch starts, player touch does not.
     CurrentPlayer.PlaceAt(6, 4, 0);
     EXPECT_TRUE(CurrentPlayer.CheckTriggersHere(kTriggersStanding));
-    EXPECT_EQ(event(2).startRequest, 1);
-    EXPECT_EQ(event(3).startRequest, 0);
+    EXPECT_EQ(EventById(2).startRequest, 1);
+    EXPECT_EQ(EventById(3).startRequest, 0);
 }
 
 TEST_F(Events, TimedEraseFadesAndFreezesThePage) {
-    MapSketch m = openMap(8, 6);
+    MapSketch m = OpenMap(8, 6);
     MapEvent e = MakeMapEvent(1, 2, 2);
     e.pages.push_back(pageWhenV0(1, "CharaChip/two.png"));
     m.events = {e};
     Start(m, 0, 4);
-    Game_Event& e1 = event(1);
+    Game_Event& e1 = EventById(1);
     e1.eraseOpacity = e1.opacity;
     e1.eraseLeft = e1.eraseFrames = 30;
     RunFrames(10);
@@ -214,7 +204,7 @@ TEST_F(Events, TimedEraseFadesAndFreezesThePage) {
 }
 
 TEST_F(Events, CustomRouteWaitsForTheFrequency) {
-    MapSketch m = openMap(10, 6);
+    MapSketch m = OpenMap(10, 6);
     MapEvent e = MakeMapEvent(1, 2, 2);
     e.pages[0].route.bytes[0] = 1;  // custom route
     e.pages[0].route.bytes[2] = 6;  // fastest steps
@@ -223,7 +213,7 @@ TEST_F(Events, CustomRouteWaitsForTheFrequency) {
     e.pages[0].route.commands = {MakeMoveCommand(2)};
     m.events = {e};
     Start(m, 0, 5);
-    Game_Event& e1 = event(1);
+    Game_Event& e1 = EventById(1);
     RunFrames(180 - e1.idleCounter);
     EXPECT_EQ(e1.x, 4);
     RunFrames(1);
@@ -233,7 +223,7 @@ TEST_F(Events, CustomRouteWaitsForTheFrequency) {
 }
 
 TEST_F(Events, PagesRunTheirCommandsAndATouchTransfers) {
-    MapSketch m = openMap(8, 6);
+    MapSketch m = OpenMap(8, 6);
     MapEvent talker = MakeMapEvent(1, 3, 2);
     talker.pages[0].commands = {SetVar(Var(1), 1, 0, 1), Line(-1)};
     MapEvent door = MakeMapEvent(2, 5, 2, "", 3);
@@ -246,7 +236,7 @@ TEST_F(Events, PagesRunTheirCommandsAndATouchTransfers) {
     pressDecide();
     RunFrames(2);
     EXPECT_EQ(Variables.GetVariable(2000001), 1) << "the action key ran the page once";
-    EXPECT_EQ(event(1).direction, 2) << "and the event turned back after it";
+    EXPECT_EQ(EventById(1).direction, 2) << "and the event turned back after it";
     EXPECT_GT(Variables.GetVariable(2000002), 3) << "the parallel page runs every frame";
 
     // Walk onto the player-touch door: it transfers to map 1.
@@ -257,4 +247,23 @@ TEST_F(Events, PagesRunTheirCommandsAndATouchTransfers) {
     RunFrames(3);
     EXPECT_EQ(CurrentMap.MapId, 1);
     EXPECT_EQ(CurrentPlayer.y, 2) << "placed at tile (1, 1); the held key walks on from there";
+}
+
+TEST_F(Events, AParallelPageThatCallsItsOwnNewPageKeepsRunning) {
+    MapSketch m = OpenMap(8, 6);
+    MapEvent self = MakeMapEvent(1, 3, 2, "", 2);
+    // Choosing the page again from inside its own parallel run replaces the
+    // running page; the call then runs the new page's commands.
+    self.pages[0].commands = {SetVar(Var(1), 1), Line(210, {-1, -1}), SetVar(Var(3), 1, 0, 1), Line(-1)};
+    EventPage next = pageWhenV0(-1);
+    next.conditionLeft[0] = 2000001;
+    next.conditionRight[0] = 1;
+    next.trigger = 2;
+    next.commands = {SetVar(Var(2), 1, 0, 1), Line(-1)};
+    self.pages.push_back(next);
+    m.events = {self};
+    Start(m, 0, 4);
+    RunFrames(3);
+    EXPECT_EQ(EventById(1).chosenPage, 1);
+    EXPECT_GE(Variables.GetVariable(2000002), 1) << "the called page ran";
 }

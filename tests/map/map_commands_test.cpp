@@ -14,13 +14,6 @@
 
 namespace {
 
-MapSketch openMap(int width, int height) {
-    MapSketch m;
-    m.rows.assign(static_cast<size_t>(height), std::string(static_cast<size_t>(width), '.'));
-    m.symbols = {{'.', 0}};
-    return m;
-}
-
 EventCommand moveRoute(int32_t character, std::vector<MoveCommand> commands, uint8_t flags) {
     EventCommand line = Line(201, {character});
     MoveRoute route;
@@ -37,10 +30,6 @@ EventCommand info(int32_t v, int32_t kind, int32_t first, int32_t second = 0, in
 
 int32_t var(int32_t n) {
     return Variables.GetVariable(Var(n));
-}
-
-Game_Event& event(int32_t id) {
-    return CurrentMap.Events[static_cast<size_t>(CurrentMap.FindEvent(id))];
 }
 
 constexpr int32_t kWaitForRoute = 0x04;
@@ -63,7 +52,7 @@ class MapCommands : public MapGameTest {
 };
 
 TEST_F(MapCommands, ForcedRouteOfThePlayerThenItsPosition) {
-    StartScript(openMap(10, 8),
+    StartScript(OpenMap(10, 8),
                 {moveRoute(-2, {MakeMoveCommand(2), MakeMoveCommand(2), MakeMoveCommand(0)}, kWaitForRoute),
                  info(1, 1, -2, 0), info(2, 1, -2, 3), info(3, 1, -2, 5)});
     RunFrames(5);
@@ -77,7 +66,7 @@ TEST_F(MapCommands, ForcedRouteOfThePlayerThenItsPosition) {
 }
 
 TEST_F(MapCommands, TransfersOfThePlayerAndOfEvents) {
-    MapSketch m = openMap(10, 8);
+    MapSketch m = OpenMap(10, 8);
     m.events = {MakeMapEvent(0, 1, 1)};
     StartScript(m,
                 {Line(130, {-1, 3, 2, 1}), info(1, 3, 0), info(2, 1, -2, 0), info(3, 1, -2, 1),
@@ -107,13 +96,13 @@ TEST_F(MapCommands, TransfersOfThePlayerAndOfEvents) {
 }
 
 TEST_F(MapCommands, PlacingOutsideTheMapIsReportedAndClamped) {
-    MapSketch m = openMap(10, 8);
+    MapSketch m = OpenMap(10, 8);
     m.events = {MakeMapEvent(0, 1, 1)};
     StartScript(m, {Line(130, {-2, 99, 3})});
     RunFrames(3);
     // Command 130 with -2 moves the event that runs it: a common event has
     // none, so nothing moves.
-    EXPECT_EQ(event(0).x, 2);
+    EXPECT_EQ(EventById(0).x, 2);
     CurrentPlayer.PlaceAt(20, 3, 0);
     EXPECT_EQ(CurrentPlayer.x, 18) << "clamped to the last tile column";
     EXPECT_NE(folder.Read("Game_ErrorLog.txt").find("[9,7]"), std::string::npos)
@@ -123,7 +112,7 @@ TEST_F(MapCommands, PlacingOutsideTheMapIsReportedAndClamped) {
 TEST_F(MapCommands, PartyOperations) {
     const int32_t insert = 1, replace = 2, wide = 4;
     StartScript(
-        openMap(10, 8),
+        OpenMap(10, 8),
         {Line(270, {insert, 1}, {"CharaChip/new.png"}), Line(270, {insert, 3}, {"CharaChip/third.png"}),
          Line(270, {wide | (7 << 4)}), Line(270, {0, 2}), Line(270, {wide | (0 << 4)}),
          Line(270, {replace, 7}, {"x.png"}), Line(270, {wide | (3 << 4)}), Line(270, {wide | (5 << 4)})});
@@ -143,7 +132,7 @@ TEST_F(MapCommands, PartyOperations) {
 }
 
 TEST_F(MapCommands, PartyRestoreAndRemoveAnImage) {
-    StartScript(openMap(10, 8),
+    StartScript(OpenMap(10, 8),
                 {Line(270, {1, 2}, {"CharaChip/a.png"}), Line(270, {4 | (7 << 4)}), Line(270, {4 | (1 << 4)}),
                  Line(270, {4 | (8 << 4)}), Line(270, {3}, {"CharaChip/a.png"}), Line(270, {4 | (6 << 4)})});
     RunFrames(3);
@@ -153,7 +142,7 @@ TEST_F(MapCommands, PartyRestoreAndRemoveAnImage) {
 }
 
 TEST_F(MapCommands, TileCommands) {
-    StartScript(openMap(7, 7),
+    StartScript(OpenMap(7, 7),
                 {Line(240, {8, 0xF}), SetVar(Var(1), 0), info(1, 2, 1, 1, 2 << 16), Line(240, {-1000000}),
                  info(2, 2, 1, 1, 2 << 16), Line(242, {1, 2, 2, 3, 3, 5}), Line(241, {1}), Line(241, {5})},
                 [](SmallGameOptions& g) {
@@ -171,7 +160,7 @@ TEST_F(MapCommands, TileCommands) {
 }
 
 TEST_F(MapCommands, CharacterAndPositionInformation) {
-    MapSketch m = openMap(10, 8);
+    MapSketch m = OpenMap(10, 8);
     m.rows[3] = "....#.....";
     m.symbols['#'] = 1;
     m.flags = {{33, 0xF}};
@@ -205,7 +194,7 @@ TEST_F(MapCommands, CharacterAndPositionInformation) {
 }
 
 TEST_F(MapCommands, AssignmentOperatorsAndIndirectTargets) {
-    StartScript(openMap(10, 8), {SetVar(Var(1), 7), Line(124, {Var(1), (1 << 12) | (1 << 8), -2, 0}),
+    StartScript(OpenMap(10, 8), {SetVar(Var(1), 7), Line(124, {Var(1), (1 << 12) | (1 << 8), -2, 0}),
                                  SetVar(Var(2), 9), Line(124, {Var(2), (1 << 12) | (4 << 8), -2, 0}),
                                  SetVar(Var(3), 4), Line(124, {Var(3), (1 << 12) | 0x10, -2, 5})});
     RunFrames(3);
@@ -215,7 +204,7 @@ TEST_F(MapCommands, AssignmentOperatorsAndIndirectTargets) {
 }
 
 TEST_F(MapCommands, MovementDuringEventsLetsEventsMove) {
-    MapSketch m = openMap(10, 8);
+    MapSketch m = OpenMap(10, 8);
     MapEvent walker = MakeMapEvent(1, 5, 5);
     walker.pages[0].route.bytes[0] = 1;
     walker.pages[0].route.bytes[3] = 0;
@@ -223,11 +212,11 @@ TEST_F(MapCommands, MovementDuringEventsLetsEventsMove) {
     walker.pages[0].route.commands = {MakeMoveCommand(22)};
     m.events = {walker};
     StartScript(m, {Line(230), Wait(10), Line(231), Wait(10)});
-    const int16_t start = event(1).direction;
+    const int16_t start = EventById(1).direction;
     RunFrames(5);
-    EXPECT_NE(event(1).direction, start) << "turning while the script waits";
+    EXPECT_NE(EventById(1).direction, start) << "turning while the script waits";
     RunFrames(8);
-    const int16_t held = event(1).direction;
+    const int16_t held = EventById(1).direction;
     RunFrames(4);
-    EXPECT_EQ(event(1).direction, held) << "held again after 231";
+    EXPECT_EQ(EventById(1).direction, held) << "held again after 231";
 }

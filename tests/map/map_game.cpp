@@ -1,8 +1,26 @@
 #include "map/map_game.h"
 
+#include <stdexcept>
+
 #include "data/game_basic_data.h"
 #include "data/tile_set.h"
+#include "map/game_map.h"
 #include "support/database_writer.h"
+
+MapSketch OpenMap(int width, int height, int loop) {
+    MapSketch m;
+    m.rows.assign(static_cast<size_t>(height), std::string(static_cast<size_t>(width), '.'));
+    m.symbols = {{'.', 0}, {'#', 1}};
+    m.flags = {{33, 0xF}};
+    m.loop = loop;
+    return m;
+}
+
+Game_Event& EventById(int32_t id) {
+    const int32_t index = CurrentMap.FindEvent(id);
+    if (index < 0) throw std::logic_error("no map event " + std::to_string(id));
+    return CurrentMap.Events[static_cast<size_t>(index)];
+}
 
 MapEvent MakeMapEvent(int32_t id, int32_t x, int32_t y, const std::string& graphic, uint8_t trigger,
                       uint8_t options) {

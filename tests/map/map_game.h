@@ -15,6 +15,7 @@
 
 #include "data/map_data.h"
 #include "data/map_event.h"
+#include "map/game_event.h"
 #include "support/game_harness.h"
 #include "support/small_game_writer.h"
 #include "support/temp_folder.h"
@@ -30,6 +31,11 @@ struct MapSketch {
     int32_t loop = 0;                   // 1 horizontal, 2 vertical, 3 both
     std::vector<MapEvent> events;
 };
+
+// An open map of '.' (base tile 0); '#' draws a wall (tile 33).
+MapSketch OpenMap(int width, int height, int loop = 0);
+// The running map event with this ID; it must exist.
+Game_Event& EventById(int32_t id);
 
 // An event at tile (x, y) with one page. graphic "" leaves it without one.
 MapEvent MakeMapEvent(int32_t id, int32_t x, int32_t y, const std::string& graphic = "CharaChip/a.png",

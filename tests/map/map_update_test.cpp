@@ -8,22 +8,10 @@
 #include "save/system_state.h"
 #include "shell/engine_globals.h"
 
-namespace {
-
-MapSketch openMap(int width, int height, int loop = 0) {
-    MapSketch m;
-    m.rows.assign(static_cast<size_t>(height), std::string(static_cast<size_t>(width), '.'));
-    m.symbols = {{'.', 0}};
-    m.loop = loop;
-    return m;
-}
-
-}  // namespace
-
 class MapUpdate : public MapGameTest {};
 
 TEST_F(MapUpdate, ScrollLimitsAndLoops) {
-    Start(openMap(10, 8), 0, 0);
+    Start(OpenMap(10, 8), 0, 0);
     CurrentMap.ScrollRight(100);
     EXPECT_EQ(CurrentMap.ScrollX, 0) << "a map narrower than the screen keeps 0";
     CurrentMap.ScrollLeft(100);
@@ -31,7 +19,7 @@ TEST_F(MapUpdate, ScrollLimitsAndLoops) {
 }
 
 TEST_F(MapUpdate, LoopingScrollWrapsOnlyLeftAndUp) {
-    Start(openMap(10, 8, 3), 0, 0);
+    Start(OpenMap(10, 8, 3), 0, 0);
     const int32_t lap = 10 * 32 * 4;
     CurrentMap.ScrollX = 0;
     CurrentMap.ScrollLeft(4);
@@ -44,7 +32,7 @@ TEST_F(MapUpdate, LoopingScrollWrapsOnlyLeftAndUp) {
 }
 
 TEST_F(MapUpdate, ScrollCommandMovesInAStraightLine) {
-    Start(openMap(30, 30), 0, 0);
+    Start(OpenMap(30, 30), 0, 0);
     ASSERT_EQ(CurrentMap.ScrollY, 0);
     CurrentMap.StartScroll(0, 400, 3);
     EXPECT_EQ(CurrentMap.scroll.stepY, 16);
@@ -71,7 +59,7 @@ TEST_F(MapUpdate, ScrollCommandMovesInAStraightLine) {
 }
 
 TEST_F(MapUpdate, CameraCentresOnThePlayerWithinTheMap) {
-    Start(openMap(40, 30), 20, 15);
+    Start(OpenMap(40, 30), 20, 15);
     // Screen 640 x 480: the player's half tile (40, 30) lands in the middle.
     EXPECT_EQ(CurrentMap.ScrollX, (2 * 40 + 2) * 32 - 2 * 640);
     EXPECT_EQ(CurrentMap.ScrollY, (2 * 30 + 2) * 32 - 2 * 480);
@@ -83,7 +71,7 @@ TEST_F(MapUpdate, CameraCentresOnThePlayerWithinTheMap) {
 }
 
 TEST_F(MapUpdate, CameraFollowsThePlayerUnlessLocked) {
-    Start(openMap(40, 30), 20, 15);
+    Start(OpenMap(40, 30), 20, 15);
     const int32_t before = CurrentMap.ScrollX;
     ASSERT_TRUE(CurrentPlayer.MoveRight(true));
     RunFrames(16);
@@ -100,7 +88,7 @@ TEST_F(MapUpdate, CameraFollowsThePlayerUnlessLocked) {
 }
 
 TEST_F(MapUpdate, ShakeSwingsAndStopsAtItsNextZero) {
-    Start(openMap(10, 8), 0, 0);
+    Start(OpenMap(10, 8), 0, 0);
     // Strength 2^2, speed 2^3: a swing of (8 x 4 x 64) / 10 = 204 per frame.
     CurrentMap.StartShake(2, 3, 1, 10);
     EXPECT_EQ(CurrentMap.shake.framesLeftX, 11);
@@ -130,7 +118,7 @@ TEST_F(MapUpdate, ShakeSwingsAndStopsAtItsNextZero) {
 }
 
 TEST_F(MapUpdate, ZoomInterpolatesAndContinuesFromWhereItIs) {
-    Start(openMap(10, 8), 0, 0);
+    Start(OpenMap(10, 8), 0, 0);
     CurrentMap.StartZoom(100, 50, 200, 10);
     EXPECT_EQ(CurrentMap.zoom.startX, 100) << "a zoom from none starts at the new centre";
     RunFrames(5);
@@ -148,7 +136,7 @@ TEST_F(MapUpdate, ZoomInterpolatesAndContinuesFromWhereItIs) {
 }
 
 TEST_F(MapUpdate, SetTilesLinksAutotiles) {
-    Start(openMap(7, 7), 0, 0);
+    Start(OpenMap(7, 7), 0, 0);
     auto cell = [](int x, int y) {
         return CurrentMap.Map.layers[0][static_cast<size_t>(x)][static_cast<size_t>(y)];
     };

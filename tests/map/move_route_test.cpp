@@ -42,10 +42,6 @@ struct Scenario {
     std::vector<Check> at30;
 };
 
-Game_Event& event(int32_t id) {
-    return CurrentMap.Events[static_cast<size_t>(CurrentMap.FindEvent(id))];
-}
-
 }  // namespace
 
 class MoveRoutes : public MapGameTest, public ::testing::WithParamInterface<int> {
@@ -96,7 +92,7 @@ TEST_P(MoveRoutes, Scenarios) {
     };
     for (const Scenario& s : scenarios) {
         SCOPED_TRACE(s.name);
-        Game_Event& e = event(1);
+        Game_Event& e = EventById(1);
         e.PlaceAt(2, 2, 0);
         e.direction = 2;
         e.jumpLeft = 0;
@@ -122,7 +118,7 @@ TEST_P(MoveRoutes, NestedForcedRoutesReturnToTheRouteBeforeTheFirst) {
     m.rows.assign(10, std::string(12, '.'));
     m.symbols = {{'.', 0}};
     StartAt(GetParam(), m);
-    Game_Event& e = event(1);
+    Game_Event& e = EventById(1);
     e.route = makeRoute({cmd(12), cmd(13)});
     e.routeIndex = 1;
     e.ForceMoveRoute(makeRoute({cmd(47, {10}), cmd(2)}));
@@ -140,7 +136,7 @@ TEST_P(MoveRoutes, SettingsAndTargetCommands) {
     m.rows.assign(10, std::string(12, '.'));
     m.symbols = {{'.', 0}};
     StartAt(GetParam(), m);
-    Game_Event& e = event(1);
+    Game_Event& e = EventById(1);
     e.ForceMoveRoute(
         makeRoute({cmd(45, {300}), cmd(58, {12}), cmd(38), cmd(36), cmd(49), cmd(52), cmd(31, {5})}));
     EXPECT_EQ(e.opacity, 255);
@@ -176,7 +172,7 @@ TEST_P(MoveRoutes, DrawnPositionArrivesWithinDistanceOverSpeed) {
     m.rows.assign(10, std::string(12, '.'));
     m.symbols = {{'.', 0}};
     StartAt(GetParam(), m);
-    Game_Event& e = event(1);
+    Game_Event& e = EventById(1);
     for (int16_t speed = 1; speed <= 6; ++speed) {
         e.PlaceAt(2, 2, 0);
         e.speed = speed;

@@ -154,7 +154,7 @@ TEST_F(Images, DamagedFilesAreRefused) {
     for (int round = 0; round < 50; ++round) {
         for (uint8_t& b : noise)
             b = static_cast<uint8_t>(std::rand());
-        Load(noise);
+        EXPECT_EQ(Load(noise), -1) << "noise round " << round;
     }
     EXPECT_EQ(Img_LoadFile((folder_ / "missing.png").c_str()), -1);
     EXPECT_EQ(Img_LoadFromMemory(nullptr, 10), -1);

@@ -10,6 +10,7 @@
 #include "data/archive_variant.h"
 #include "data/data_reader.h"
 #include "platform/fil.h"
+#include "shell/engine_globals.h"
 #include "support/archive_writer.h"
 #include "support/headless_platform.h"
 #include "support/temp_folder.h"
@@ -31,23 +32,17 @@ class ArchiveMount : public ::testing::Test {
         saved_ = Fil_GetCurrentDir();
         SetInvokedExecutable(game.Path() + "Game");
         GameFolder = game.Path();
-        DataFolderName = "Data/";
         DataPath = GameFolder + DataFolderName;
         BasicDataFolders = {"BasicData/"};
         Fil_EnableArchive();
         Fil_SetArchiveExtension("zerk");
         Fil_SetArchiveKeyString("");
         MountArchives(-1, 0, "", ".zerk");
-        ArchiveLoadMode = 0;
     }
     void TearDown() override {
         UnmountArchives();
         MountArchives(-1, 0, "", ".zerk");
         ArchiveModuleEnd();
-        ArchiveLoadMode = 0;
-        SetArchiveVariant(0);
-        SetInvokedExecutable("");
-        BasicDataFolders.clear();
         Fil_SetCurrentDir(saved_.c_str());
     }
     std::vector<std::string> mountedNames() {

@@ -15,13 +15,4 @@ TEST(Clipboard, SetsUnicodeTextAndRefusesEmptyText) {
     EXPECT_EQ(Clip_GetText(), "日本語");
 }
 
-TEST(Clipboard, MissingSoundDeviceIsRememberedAfterTheFirstProbe) {
-    HeadlessPlatform platform;
-    SoundDeviceMissing = false;
-    EXPECT_EQ(HasSoundDevice(), -1);
-    EXPECT_TRUE(SoundDeviceMissing);
-    EXPECT_EQ(HasSoundDevice(), 0);
-    SoundDeviceMissing = false;
-}
-
 }  // namespace

@@ -16,15 +16,11 @@ class DebugWindow : public ReportFixture {
   protected:
     void SetUp() override {
         ReportFixture::SetUp();
-        DebugWindowWidth = DebugWindowHeight = -1;
-        StartMonitorRect = MonitorRect{};
         platform::Headless_SetMonitorWorkAreas({});
         platform::Headless_ClearOpenedFiles();
     }
     void TearDown() override {
         if (DebugWindowOpen) DestroyDebugWindow();
-        DebugWindowWidth = DebugWindowHeight = -1;
-        StartMonitorRect = MonitorRect{};
         platform::Headless_SetMonitorWorkAreas({});
         ReportFixture::TearDown();
     }

@@ -326,3 +326,30 @@ TEST(EngineStart, AStartPositionAtTheLimitOfItsFieldWrapsInHalfTiles) {
     EXPECT_EQ(Game_RuntimeState.TransferY, 0);
     EXPECT_EQ(h.RunFrames(5), 5);
 }
+
+// A damaged system database can name a start position far outside the map:
+// the camera centres on it without overflowing and stays on the map.
+TEST(EngineStart, AStartPositionFarOutsideTheMapKeepsTheCameraOnTheMap) {
+    struct Case {
+        int32_t x, y;
+        int32_t scrollX, scrollY;
+    } cases[] = {
+        {-150994944, -150994944, 0, 0},
+        {100000000, 100000000, 40 * 32 * 4 - 640 * 4, 30 * 32 * 4 - 480 * 4},
+        {100000000, -150994944, 40 * 32 * 4 - 640 * 4, 0},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder;
+        SmallGameOptions game;
+        game.mapWidth = 40;
+        game.mapHeight = 30;
+        game.startX = c.x;
+        game.startY = c.y;
+        WriteSmallGame(folder.Path(), game);
+        GameHarness h(folder.Path());
+        ASSERT_TRUE(h.Start()) << c.x;
+        EXPECT_EQ(h.RunFrames(3), 3) << c.x;
+        EXPECT_EQ(CurrentMap.ScrollX, c.scrollX) << c.x;
+        EXPECT_EQ(CurrentMap.ScrollY, c.scrollY) << c.y;
+    }
+}

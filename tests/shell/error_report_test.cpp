@@ -147,7 +147,6 @@ TEST_F(ErrorReport, TheScreenMaskIsSwitchedOffForThePanel) {
     AcknowledgedReport("a", "b", "c");
     EXPECT_NEAR(pixelAt(600, 250).g, 50 * 240 / 255.0, 1);
     Gfx_DeleteMaskScreen();
-    Game_ScreenMask = ScreenMaskRecord{};
 }
 
 TEST_F(ErrorReport, ALargeScreenShownShrunkGetsALargerPanel) {

@@ -15,10 +15,6 @@ namespace {
 class GameIniTest : public ::testing::Test {
   protected:
     void SetUp() override { SetInvokedExecutable(folder.Path() + "Game"); }
-    void TearDown() override {
-        SetInvokedExecutable("Game");
-        DebugWindowWidth = DebugWindowHeight = -1;
-    }
     struct Read {
         int32_t start = -7, soft = -7, window = -7, se = -7, skip = -7;
     };
@@ -52,15 +48,23 @@ TEST_F(GameIniTest, ParseCases) {
     struct Case {
         std::string text;
         int32_t window, soft, start;
-        std::string proxy;
+        std::string proxy, port;
+        int32_t debugWidth = -1;
     } cases[] = {
-        {"[DEFAULT]\r\nWindowModeFlag=-1\r\nSoftModeFlag=12\r\n", -1, 1, 0, ""},
-        {"Proxy=NO\r\n", 1, 0, 0, "NO"},
-        {"Proxy=NO\n", 1, 0, 0, "N"},
-        {"Proxy=NO", 1, 0, 0, "N"},
-        {"xStart=5\r\nWindowModeFlag=7", 7, 0, 5, ""},
-        {"SoftModeFlag=a\r\n", 1, 0, 0, ""},
-        {"Start=  -3junk\r\n", 1, 0, -3, ""},
+        {"[DEFAULT]\r\nWindowModeFlag=-1\r\nSoftModeFlag=12\r\n", -1, 1, 0, "", ""},
+        {"Proxy=NO\r\n", 1, 0, 0, "NO", ""},
+        {"xStart=5\r\nWindowModeFlag=7", 7, 0, 5, "", ""},
+        {"SoftModeFlag=a\r\n", 1, 0, 0, "", ""},
+        {"Start=  -3junk\r\n", 1, 0, -3, "", ""},
+        // A value ends at a CR, an LF or the end of the file.
+        {"Proxy=NO\n", 1, 0, 0, "NO", ""},
+        {"Proxy=NO", 1, 0, 0, "NO", ""},
+        {"Proxy=proxy.example\nProxyPort=8080\nStart=12\nDebugWindow_Width=400\n", 1, 0, 12, "proxy.example",
+         "8080", 400},
+        {"Start=12\nProxy=proxy.example\nDebugWindow_Width=400\nProxyPort=8080", 1, 0, 12, "proxy.example",
+         "8080", 400},
+        {"Start=7\nDebugWindow_Width=400", 1, 0, 7, "", "", 400},
+        {"Proxy=\nProxyPort=\r\n", 1, 0, 0, "", ""},
     };
     for (const Case& c : cases) {
         folder.Write("Game.ini", c.text);
@@ -69,6 +73,8 @@ TEST_F(GameIniTest, ParseCases) {
         EXPECT_EQ(r.soft, c.soft) << c.text;
         EXPECT_EQ(r.start, c.start) << c.text;
         EXPECT_EQ(Proxy, c.proxy) << c.text;
+        EXPECT_EQ(ProxyPort, c.port) << c.text;
+        EXPECT_EQ(DebugWindowWidth, c.debugWidth) << c.text;
     }
 }
 
@@ -113,10 +119,6 @@ TEST_F(GameIniTest, WriteReadWriteIsByteStable) {
             EXPECT_EQ(first[i - 1], '\r') << i;
         }
     }
-    Proxy.clear();
-    ProxyPort.clear();
-    SoftModeFlag = 0;
-    WindowModeFlag = 1;
 }
 
 TEST_F(GameIniTest, EveryLanguageWritesWholeSettings) {
@@ -130,7 +132,6 @@ TEST_F(GameIniTest, EveryLanguageWritesWholeSettings) {
     for (const Case& c : cases) {
         LanguageIndex = c.language;
         ASSERT_TRUE(WriteGameIni(0, 1));
-        LanguageIndex = 0;
         std::string text = folder.Read("Game.ini");
         EXPECT_EQ(text.rfind("[DEFAULT]\r\nStart=0\r\n", 0), 0u) << c.language;
         EXPECT_NE(text.find(c.comment), std::string::npos) << c.language;
@@ -141,8 +142,6 @@ TEST_F(GameIniTest, EveryLanguageWritesWholeSettings) {
 }
 
 TEST_F(GameIniTest, AProxyTextCannotAddLines) {
-    F12_Reset = 1;
-    ScreenShotFlag = 1;
     Proxy = "host\r\nStart=1\nF12_Reset=0";
     ProxyPort = "80\rScreenShotFlag=0";
     ASSERT_TRUE(WriteGameIni(0, 0));
@@ -162,8 +161,6 @@ TEST_F(GameIniTest, AProxyTextCannotAddLines) {
         }
     }
     EXPECT_EQ(lines, 15u);
-    Proxy.clear();
-    ProxyPort.clear();
 }
 
 TEST_F(GameIniTest, UnwritableFileShowsTheBoxAndFails) {

@@ -56,15 +56,6 @@ class InputFixture : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(platform_.Started());
-        ScreenWidth = 640;
-        ScreenHeight = 480;
-        PixelScale = 1;
-        TicksPerFrame = 1;
-        TestPlay = 0;
-        SystemState = SystemStateRecord();
-        Game_RuntimeState = RuntimeStateRecord();
-        ReplayPlaying = false;
-        ReplayEnded = false;
         platform::Headless_SetActive(true);
         platform::Headless_SetMouseButtons(0);
         platform::Headless_SetMousePos(0, 0);
@@ -79,13 +70,7 @@ class InputFixture : public ::testing::Test {
         GlobalReplayRecord = ReplayRecord();
     }
 
-    void TearDown() override {
-        ReplayPlaying = false;
-        ReplayEnded = false;
-        platform::Headless_SetActive(true);
-        TicksPerFrame = 1;
-        PixelScale = 1;
-    }
+    void TearDown() override { platform::Headless_SetActive(true); }
 
     static void Hold(std::initializer_list<int> keys, bool down = true) {
         for (int k : keys)

@@ -12,13 +12,7 @@ namespace {
 
 using platform::PadButton;
 
-class KeyConfig : public InputFixture {
-  protected:
-    void TearDown() override {
-        LanguageIndex = 0;
-        InputFixture::TearDown();
-    }
-};
+using KeyConfig = InputFixture;
 
 TEST_F(KeyConfig, DefaultsAndNames) {
     EXPECT_EQ(GetKeyConfig(0, true, nullptr), 144);
@@ -76,7 +70,6 @@ TEST_F(KeyConfig, SettingAKeyThatAnotherSlotHasSwapsThem) {
 TEST_F(KeyConfig, OutOfRangeCodesChangeNothingAndAreReportedInTestPlay) {
     const SystemStateRecord before = SystemState;
     ReportCatcher reports;
-    LastErrorText.clear();
     SetKeyConfig(321, 0, false, nullptr);
     SetKeyConfig(99, 0, true, nullptr);
     SetKeyConfig(356, 0, true, nullptr);
@@ -89,7 +82,6 @@ TEST_F(KeyConfig, OutOfRangeCodesChangeNothingAndAreReportedInTestPlay) {
     SetKeyConfig(321, 0, false, nullptr);
     EXPECT_NE(LastErrorText.find("ERROR:キー設定(パッド)で範囲外(301～320外)の値を与えました"),
               std::string::npos);
-    TestPlay = 0;
     EXPECT_EQ(SystemState.DecideKey, before.DecideKey);
     EXPECT_EQ(SystemState.DecidePad, before.DecidePad);
 }

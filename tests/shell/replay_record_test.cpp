@@ -4,8 +4,14 @@
 
 #include <vector>
 
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+
 #include "base/game_random.h"
 #include "base/save_buffer.h"
+#include "support/report_catcher.h"
 
 namespace {
 
@@ -26,8 +32,6 @@ Flags step() {
 class ReplayTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ReplayPlaying = false;
-        ReplayEnded = false;
         GameRandom(2, 777);
         GlobalReplayRecord = ReplayRecord();
     }
@@ -125,6 +129,66 @@ TEST_F(ReplayTest, DamagedCountsAreRejected) {
     SaveBuffer.BeginRead(none.data(), 1, true);
     EXPECT_TRUE(r.ReadFromSave());
     EXPECT_EQ(r.codes.size(), 1u);
+}
+
+// Code 251 holds the generator state at its place in the record: checked from
+// entry 10 on (a mismatch is reported with both values), passed over before.
+TEST_F(ReplayTest, SeedCheckComparesFromEntryTenOnAndReportsAMismatch) {
+    struct Case {
+        int32_t earlyCheck;  // the value of the check at entry 5
+        int32_t lateCheck;   // the value of the check at entry 10
+        std::string log;
+    };
+    const Case cases[] = {
+        {999, 4242, ""},
+        {4242, 1234, "乱数シードが違います 保存=1234 現在=4242\r\n\r\n\r\n--------------------\r\n"},
+    };
+    for (const Case& c : cases) {
+        ReportCatcher catcher;
+        ReplayRecord r;
+        r.codes = {kReplaySeedEntry, 1, 1, 1, 1, kReplaySeedCheck, 1, 1, 1, 1, kReplaySeedCheck, 1};
+        r.values = {4242, 0, 0, 0, 0, c.earlyCheck, 0, 0, 0, 0, c.lateCheck, 0x10};
+        GlobalReplayRecord = r;
+        GameRandom(2, 4242);
+        for (int frame = 0; frame < 8; ++frame)
+            step();
+        EXPECT_EQ(catcher.Text(), "") << "the check at entry 5 is passed over";
+        EXPECT_EQ(step().bits(), 0x10) << "the check is no frame of its own";
+        EXPECT_EQ(catcher.Text(), c.log);
+        EXPECT_FALSE(ReplayEnded);
+    }
+}
+
+// Run only by the test below, in a process of its own.
+TEST(ReplaySeedOfALaunch, DISABLED_Print) {
+    std::printf("seed=%u\n", static_cast<uint32_t>(GlobalReplayRecord.values.front()));
+}
+
+uint32_t seedOfANewLaunch(const std::string& self) {
+    const std::string command =
+        "'" + self + "' --gtest_also_run_disabled_tests --gtest_filter=ReplaySeedOfALaunch.DISABLED_Print";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return 0;
+    char line[256];
+    uint32_t seed = 0;
+    while (std::fgets(line, sizeof line, pipe))
+        std::sscanf(line, "seed=%u", &seed);
+    pclose(pipe);
+    return seed;
+}
+
+// The recorded seed of a fresh launch is the generator's first state: two
+// launches of the engine draw different sequences.
+TEST(ReplaySeedOfALaunch, TwoLaunchesStartFromDifferentSeeds) {
+    std::error_code ec;
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+    ASSERT_FALSE(ec);
+    const uint32_t first = seedOfANewLaunch(self);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const uint32_t second = seedOfANewLaunch(self);
+    EXPECT_NE(first, 0u);
+    EXPECT_NE(second, 0u);
+    EXPECT_NE(first, second);
 }
 
 }  // namespace

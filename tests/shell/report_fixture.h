@@ -44,31 +44,20 @@ inline void CountedPoll() {
 
 class ReportFixture : public ::testing::Test {
   protected:
-    void SetUp() override {
-        savedGameFolder_ = GameFolder;
-        Start(640, 480);
-    }
+    void SetUp() override { Start(640, 480); }
 
-    // Starts the platform with a screen of this size.
+    // Starts the platform with a screen of this size, over fresh globals.
     void Start(int width, int height, double windowScale = 1.0) {
         platform_.reset();
+        RestoreGlobalsBeforeStartup();
         Win_SetScreenMode(width, height, 32, 60);
         Win_SetWindowScale(windowScale, -1.0);
         platform_ = std::make_unique<HeadlessPlatform>();
         ASSERT_TRUE(platform_->Started());
         ScreenWidth = width;
         ScreenHeight = height;
-        PixelScale = 1;
         GameFolder = game_.Path();
-        LanguageIndex = 0;
-        Game_RuntimeState = RuntimeStateRecord{};
         Game_RuntimeState.SceneIndex = 1;
-        InputState = InputStateRecord{};
-        DebugLogText.clear();
-        DebugLogChanged = 0;
-        LastErrorText.clear();
-        RunningCommandLocation = CommandLocation{};
-        InterpreterStepCounter = 0;
         SystemState.DefaultFontSize = 22;
         ScriptedPolls() = 0;
         ReportErrorPollInput = &CountedPoll;
@@ -76,18 +65,9 @@ class ReportFixture : public ::testing::Test {
 
     void TearDown() override {
         platform::Headless_SetPumpHook(nullptr);
-        ReportErrorPollInput = &PollInput;
         platform_.reset();
         Win_SetScreenMode(640, 480, 32, 60);
         Win_SetWindowScale(1.0, -1.0);
-        GameFolder = savedGameFolder_;
-        Game_RuntimeState = RuntimeStateRecord{};
-        InputState = InputStateRecord{};
-        DebugLogText.clear();
-        ScreenWidth = 640;
-        ScreenHeight = 480;
-        InterpreterStepCounter = 0;
-        LanguageIndex = 0;
     }
 
     // Runs the script on every pump pass with the number of polls made so far.
@@ -116,5 +96,4 @@ class ReportFixture : public ::testing::Test {
 
     TempFolder game_;
     std::unique_ptr<HeadlessPlatform> platform_;
-    std::string savedGameFolder_;
 };

@@ -10,19 +10,20 @@
 
 namespace {
 
-std::string caption() { return platform::Window().title; }
+std::string caption() {
+    return platform::Window().title;
+}
 
 TEST(StartupCaption, GaugePhases) {
     HeadlessPlatform platform;
-    LanguageIndex = 0;
-    SoftModeFlag = 0;
     struct Case {
         int phase;
         const char* gauge;
     } cases[] = {{0, "□ □ □ □ "}, {2, "■ ■ □ □ "}, {4, "■ ■ ■ ■ "}};
     for (const Case& c : cases) {
         SetStartupCaption(c.phase);
-        EXPECT_EQ(caption(), std::string("起動中です、初期化処理を行っています ") + c.gauge + "  ") << c.phase;
+        EXPECT_EQ(caption(), std::string("起動中です、初期化処理を行っています ") + c.gauge + "  ")
+            << c.phase;
     }
     SoftModeFlag = 1;
     SetStartupCaption(1);
@@ -31,18 +32,14 @@ TEST(StartupCaption, GaugePhases) {
     LanguageIndex = 1;
     SetStartupCaption(4);
     EXPECT_EQ(caption().rfind("Starting up, initializing system", 0), 0u);
-    LanguageIndex = 0;
 }
 
 TEST(StartupCaption, GameCaptionReplacesOneAfterTheOther) {
     HeadlessPlatform platform;
-    LanguageIndex = 0;
-    GameBasicData saved = LoadedBasicData;
     LoadedBasicData.GameTitle = "冒険<TITLE_PLUS>";
     LoadedBasicData.GameTitlePlus = " Ver1";
     SetStartupCaption(-1);
     EXPECT_EQ(caption(), "冒険 Ver1 Ver1\u3000 \u3000 F4:画面変更 / F8:情報変更");
-    LoadedBasicData = saved;
 }
 
 }  // namespace

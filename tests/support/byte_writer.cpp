@@ -42,32 +42,58 @@ ByteWriter& ByteWriter::Text(const std::string& utf8) {
     return RawText(Utf8ToCodePage(utf8.c_str(), locale_));
 }
 
+namespace {
+
+// Where each kind keeps its header bytes. Written out here rather than taken
+// from the reader, so that the header test (tests/data/data_reader_test.cpp)
+// pins the places on both sides.
+struct HeaderPlaces {
+    int length;
+    int letters[4];  // 'Z', 'E', 'R', 'K'
+    int kindAt;
+    int utf8At;
+    int keyAt[3];
+    int checkAt;  // -1: no check byte
+};
+
+HeaderPlaces headerPlaces(DataFileKind kind) {
+    switch (kind) {
+        case DataFileKind::GameData:
+            return {10, {1, 4, 5, 7}, 8, 9, {0, 8, 6}, -1};
+        case DataFileKind::Map:
+            return {20, {10, 11, 12, 13}, 14, 16, {0, 3, 9}, 2};
+        default:
+            return {10, {1, 4, 5, 7}, 8, 6, {0, 3, 9}, 2};
+    }
+}
+
+}  // namespace
+
 std::vector<uint8_t> MakeDataFile(DataFileKind kind, const std::vector<uint8_t>& body,
                                   const DataFileOptions& options, int32_t checkedLength) {
-    const DataFileHeaderLayout layout = HeaderLayoutOf(kind);
-    const int headerLength = layout.length;
-    std::vector<uint8_t> file(headerLength, 0);
+    const HeaderPlaces at = headerPlaces(kind);
+    std::vector<uint8_t> file(static_cast<size_t>(at.length), 0);
     file.insert(file.end(), body.begin(), body.end());
     if (!options.scramble) {
         const char zerk[4] = {'Z', 'E', 'R', 'K'};
         for (int k = 0; k < 4; ++k)
-            file[layout.letters[k]] = static_cast<uint8_t>(zerk[k]);
-        file[layout.kindAt] = static_cast<uint8_t>(layout.kindLetter);
+            file[at.letters[k]] = static_cast<uint8_t>(zerk[k]);
+        file[at.kindAt] = kind == DataFileKind::CommonEvents ? 'C' : 'M';
     }
-    if (options.utf8) file[layout.utf8At] = 'U';
+    if (options.utf8) file[at.utf8At] = 'U';
     for (int k = 0; k < 3; ++k) {
         // In a plain Game.dat the second key byte is the kind letter itself.
         if (kind == DataFileKind::GameData && k == 1 && !options.scramble) continue;
-        file[layout.keyAt[k]] = options.keys[k];
+        file[at.keyAt[k]] = options.keys[k];
     }
-    if (layout.checkAt >= 0) {
-        int32_t end = checkedLength < 0 ? static_cast<int32_t>(file.size()) : headerLength + checkedLength;
-        uint8_t sum = DataFileSum(file.data(), headerLength, end);
-        file[layout.checkAt] = static_cast<uint8_t>(options.wrongCheck ? sum + 1 : sum);
+    if (at.checkAt >= 0) {
+        int32_t end = checkedLength < 0 ? static_cast<int32_t>(file.size()) : at.length + checkedLength;
+        uint8_t sum = DataFileSum(file.data(), at.length, end);
+        file[at.checkAt] = static_cast<uint8_t>(options.wrongCheck ? sum + 1 : sum);
     }
     if (options.scramble) {
-        DataFileGuard(file.data(), headerLength, static_cast<int32_t>(file.size()), 3, options.keys, 0,
-                      nullptr, 1, "");
+        DataFileGuard(file.data(), at.length, static_cast<int32_t>(file.size()), 3, options.keys, 0, nullptr,
+                      1, "");
     }
     return file;
 }

@@ -48,37 +48,36 @@ GameHarness::GameHarness(std::string folder) : folder_(std::move(folder)) {
     g_harnessAlive = true;
     std::error_code ec;
     savedDirectory_ = std::filesystem::current_path(ec).string();
-    SetProcessExitFunction(throwExit);
+    startFromFreshGlobals();
     platform::Headless_Force(true);
     platform::Headless_UseVirtualClock(true);
     platform::Headless_ReleaseAllKeys();
     platform::Headless_ClearMessageBoxes();
     platform::Headless_SetActive(true);
-    savedReportPoll_ = ReportErrorPollInput;
-    ReportErrorPollInput = &acknowledgeReports;
-    EngineStepObserver = [this](const char* step) {
-        steps_.emplace_back(step);
-        if (onStep) onStep(step);
-    };
 }
 
 GameHarness::~GameHarness() {
     if (started_ && !exited_) guarded([] { ShutdownAndExit(); });
     DestroySceneObject(run_.scene);
     if (Sys_IsRunning()) Sys_End();
-    EngineStepObserver = nullptr;
-    ReportErrorPollInput = savedReportPoll_;
-    SetProcessExitFunction(nullptr);
     Win_SetMessageHook(nullptr);
     Gfx_SetRestoreCallback(nullptr);
     Fil_SetAccessTable(Fil_PlainAccessTable());
     platform::Headless_ReleaseAllKeys();
-    SetArchiveVariant(0);
-    SetInvokedExecutable("");
     RestoreGlobalsBeforeStartup();
     std::error_code ec;
     std::filesystem::current_path(savedDirectory_, ec);
     g_harnessAlive = false;
+}
+
+void GameHarness::startFromFreshGlobals() {
+    RestoreGlobalsBeforeStartup();
+    SetProcessExitFunction(throwExit);
+    ReportErrorPollInput = &acknowledgeReports;
+    EngineStepObserver = [this](const char* step) {
+        steps_.emplace_back(step);
+        if (onStep) onStep(step);
+    };
 }
 
 template <class F>
@@ -94,7 +93,7 @@ bool GameHarness::guarded(F&& f) {
 }
 
 bool GameHarness::Start(const std::vector<std::string>& arguments) {
-    RestoreGlobalsBeforeStartup();
+    startFromFreshGlobals();
     std::vector<std::string> words;
     for (const std::string& a : arguments)
         words.push_back(a);

@@ -51,6 +51,8 @@ class GameHarness {
     std::function<void(const std::string&)> onStep;
 
   private:
+    // The reset every start begins with, then the harness's own hooks.
+    void startFromFreshGlobals();
     template <class F>
     bool guarded(F&& f);
 
@@ -61,5 +63,4 @@ class GameHarness {
     bool exited_ = false;
     int32_t exitCode_ = -1;
     std::vector<std::string> steps_;
-    void (*savedReportPoll_)() = nullptr;
 };

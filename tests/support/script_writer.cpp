@@ -79,6 +79,31 @@ EventCommand EndGame(uint8_t indent) {
     return Line(175, {}, {}, indent);
 }
 
+EventPage Page(std::vector<EventCommand> lines, uint8_t trigger, std::vector<PageCondition> conditions) {
+    EventPage page;
+    lines.push_back(Line(-1));
+    page.commands = std::move(lines);
+    page.commandCount = static_cast<int32_t>(page.commands.size());
+    page.trigger = trigger;
+    for (size_t k = 0; k < conditions.size() && k < 4; ++k) {
+        page.conditionFlags[k] = static_cast<uint8_t>(1 | (conditions[k].comparison << 4));
+        page.conditionLeft[k] = conditions[k].left;
+        page.conditionRight[k] = conditions[k].right;
+    }
+    return page;
+}
+
+MapEvent MapEventWithPages(int32_t id, std::vector<EventPage> pages) {
+    MapEvent event;
+    event.id = id;
+    event.name = "Ev" + std::to_string(id);
+    event.x = id;
+    event.y = 1;
+    event.pageCount = static_cast<int32_t>(pages.size());
+    event.pages = std::move(pages);
+    return event;
+}
+
 namespace {
 
 CommonEvent withLines(std::vector<EventCommand> lines) {

@@ -8,6 +8,8 @@
 
 #include "data/common_event.h"
 #include "data/event_command.h"
+#include "data/event_page.h"
+#include "data/map_event.h"
 
 // One script line.
 EventCommand Line(int32_t code, std::vector<int32_t> args = {}, std::vector<std::string> texts = {},
@@ -56,6 +58,18 @@ EventCommand Label(const std::string& name, uint8_t indent = 0);
 EventCommand JumpTo(const std::string& name, uint8_t indent = 0);
 EventCommand Wait(int32_t ticks, uint8_t indent = 0);
 EventCommand EndGame(uint8_t indent = 0);
+
+// A start condition of a map event page: the left variable call ID compared
+// (0 >, 1 >=, 2 ==, 3 <=, 4 <, 5 !=, 6 bits) with the right value or ID.
+struct PageCondition {
+    int32_t left;
+    int32_t right;
+    int32_t comparison;
+};
+// A map event page; trigger 0 action key, 1 autorun, 2 parallel.
+EventPage Page(std::vector<EventCommand> lines, uint8_t trigger = 0,
+               std::vector<PageCondition> conditions = {});
+MapEvent MapEventWithPages(int32_t id, std::vector<EventPage> pages);
 
 // Common events. The end line (code -1) is appended to every list.
 // Auto-run while normal variable `stopVariable` is 0.

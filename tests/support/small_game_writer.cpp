@@ -91,22 +91,34 @@ std::vector<uint8_t> mapFile(const SmallGameOptions& game, int32_t m) {
         event.pages[0].commands = script(game.commandsPerList);
         map.events.push_back(event);
     }
+    if (m == 0 && !game.firstMapEvents.empty()) map.events = game.firstMapEvents;
     if (game.editMap) game.editMap(map, m);
     return MakeMapFile(map);
 }
 
 SmallGameDatabases databases(const SmallGameOptions& game) {
     SmallGameDatabases dbs = MakeSmallGameDatabases();
+    // Map settings as the editor writes them: no music, no parallax (-2 keeps
+    // what plays), no loop.
     DbTypeSpec& maps = dbs.system.types[0];
+    maps.fields = {{"File", 2, 0},      {"BGM", 1, -2},     {"BGS", 1, -2},     {"Loop", 1, 0},
+                   {"Parallax", 1, -2}, {"BGM file", 2, 0}, {"BGS file", 2, 0}, {"Parallax text", 2, 0}};
     maps.entries.clear();
     for (int32_t m = 0; m < game.mapCount; ++m)
-        maps.entries.push_back({{}, {MapFileName(m)}});
+        maps.entries.push_back({{-2, -2, 0, -2}, {MapFileName(m), "", "", ""}});
     maps.dataNames.clear();
     for (int32_t m = 0; m < game.mapCount; ++m)
         maps.dataNames.push_back("マップ" + std::to_string(m));
     for (int32_t type = 1; type <= 3; ++type) {
         DbTypeSpec& sounds = dbs.system.types[static_cast<size_t>(type)];
-        sounds.entries.resize(static_cast<size_t>(game.soundEntries), sounds.entries.front());
+        const auto& authored = game.sounds[static_cast<size_t>(type - 1)];
+        if (authored.empty()) {
+            sounds.entries.resize(static_cast<size_t>(game.soundEntries), sounds.entries.front());
+        } else {
+            sounds.entries.clear();
+            for (const SmallGameOptions::SoundEntry& e : authored)
+                sounds.entries.push_back({{e.volume, e.tempo, e.field3}, {e.file}});
+        }
         sounds.dataNames.clear();
     }
     if (game.normalVariables > 0) {

@@ -3,6 +3,7 @@
 // and optionally the same data packed into archives.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "data/common_event.h"
 #include "data/map_data.h"
+#include "data/map_event.h"
 #include "data/tile_set.h"
 
 struct GameBasicData;
@@ -40,6 +42,8 @@ struct SmallGameOptions {
     int32_t mapWidth = 20;
     int32_t mapHeight = 15;
     int32_t eventsPerMap = 2;
+    // The events of map 0 in place of the generated ones, when not empty.
+    std::vector<MapEvent> firstMapEvents;
     int32_t startMap = 0;
     int32_t startX = 5;  // tiles
     int32_t startY = 4;
@@ -56,6 +60,16 @@ struct SmallGameOptions {
     std::function<void(GameBasicData&)> editBasicData;
     // Further files of the data folder, such as images.
     std::vector<GameFile> extraFiles;
+
+    // In place of those: the author's sounds of a kind (the database loader
+    // adds the ten spare rows that sounds played by file name take).
+    struct SoundEntry {
+        std::string file;  // relative to the data folder
+        int32_t volume = 0;
+        int32_t tempo = 0;
+        int32_t field3 = 0;  // loop start in ms, or a MIDI key shift
+    };
+    std::array<std::vector<SoundEntry>, 3> sounds;
     // Normal variables (system database type 14); 0 keeps the writer's default.
     int32_t normalVariables = 0;
 };

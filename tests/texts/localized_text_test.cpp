@@ -13,15 +13,6 @@
 
 namespace {
 
-class LocalizedTextTest : public ::testing::Test {
-  protected:
-    void SetUp() override { saved_ = LanguageIndex.load(); }
-    void TearDown() override { LanguageIndex = saved_; }
-
-  private:
-    int32_t saved_ = 0;
-};
-
 std::string Narrow(const char* key) {
     return LocalizedText(key);
 }
@@ -29,7 +20,7 @@ std::u16string Wide(const char* key) {
     return LocalizedTextW(key);
 }
 
-TEST_F(LocalizedTextTest, LooksUpBothLanguages) {
+TEST(LocalizedText, LooksUpBothLanguages) {
     struct Case {
         const char* key;
         const char* english;
@@ -69,7 +60,7 @@ TEST_F(LocalizedTextTest, LooksUpBothLanguages) {
     }
 }
 
-TEST_F(LocalizedTextTest, EveryRowIsFoundInBothLanguages) {
+TEST(LocalizedText, EveryRowIsFoundInBothLanguages) {
     for (const MessageRow& row : MessageRows()) {
         const char* english = row.English ? row.English : row.Key;
         LanguageIndex = 0;
@@ -81,7 +72,7 @@ TEST_F(LocalizedTextTest, EveryRowIsFoundInBothLanguages) {
     }
 }
 
-TEST_F(LocalizedTextTest, KeyFormsAgree) {
+TEST(LocalizedText, KeyFormsAgree) {
     LanguageIndex = 1;
     const std::string key = "読み込みエラー";
     EXPECT_STREQ(LocalizedText(key), "Read Error");
@@ -90,7 +81,7 @@ TEST_F(LocalizedTextTest, KeyFormsAgree) {
     EXPECT_EQ(std::u16string(LocalizedTextW(u"読み込みエラー")), u"Read Error");
 }
 
-TEST_F(LocalizedTextTest, NearMissesAreMissingKeys) {
+TEST(LocalizedText, NearMissesAreMissingKeys) {
     const char* missing[] = {
         "エラー ",                                                             // trailing blank
         "ｴﾗｰ",                                                                 // half-width form
@@ -111,7 +102,7 @@ TEST_F(LocalizedTextTest, NearMissesAreMissingKeys) {
     }
 }
 
-TEST_F(LocalizedTextTest, FoundResultOutlivesTheNext29FoundLookups) {
+TEST(LocalizedText, FoundResultOutlivesTheNext29FoundLookups) {
     LanguageIndex = 1;
     std::vector<const MessageRow*> rows;
     for (const MessageRow& row : MessageRows())
@@ -134,7 +125,7 @@ TEST_F(LocalizedTextTest, FoundResultOutlivesTheNext29FoundLookups) {
     EXPECT_STREQ(first, "Button 1");
 }
 
-TEST_F(LocalizedTextTest, EachLookupFollowsALanguageChangeAtItsNextCall) {
+TEST(LocalizedText, EachLookupFollowsALanguageChangeAtItsNextCall) {
     LanguageIndex = 0;
     const char* japanese = LocalizedText("エラー");
     const char16_t* japaneseWide = LocalizedTextW("エラー");
@@ -152,7 +143,7 @@ TEST_F(LocalizedTextTest, EachLookupFollowsALanguageChangeAtItsNextCall) {
     EXPECT_EQ(std::u16string(LocalizedTextW("ボタン3")), u"ボタン3");
 }
 
-TEST_F(LocalizedTextTest, UnknownLanguageReadsAsEnglish) {
+TEST(LocalizedText, UnknownLanguageReadsAsEnglish) {
     for (int32_t language : {7, 2, -1}) {
         LanguageIndex = language;
         EXPECT_STREQ(LocalizedText("エラー"), "Error") << language;
@@ -161,7 +152,7 @@ TEST_F(LocalizedTextTest, UnknownLanguageReadsAsEnglish) {
     }
 }
 
-TEST_F(LocalizedTextTest, FormatsFillInBothLanguages) {
+TEST(LocalizedText, FormatsFillInBothLanguages) {
     const char* fps = "FPS[描画%d=%lld.%lldms<%s>/内部%d]ﾏｳｽX%d Y%d/ｽﾌﾟﾗｲﾄ%d枚 [(%d.%dk)Ev処理]=%s";
     char out[256];
     LanguageIndex = 0;
@@ -172,7 +163,7 @@ TEST_F(LocalizedTextTest, FormatsFillInBothLanguages) {
     EXPECT_STREQ(out, "FPS[Screen60=9000000000.6ms<a>/Inner60]MouseX1 Y2/Sprite3 [(4.5k)Ev time]=b");
 }
 
-TEST_F(LocalizedTextTest, GameIniFormatDiffersOnlyInTheSoundComment) {
+TEST(LocalizedText, GameIniFormatDiffersOnlyInTheSoundComment) {
     const char* key =
         "[DEFAULT]\r\nStart=%d\nSoftModeFlag=%d\nWindowModeFlag=%d\nSEandBGM=%d  # 0:SE･BGMなし 1:SEのみ "
         "2:BGMのみ 3:SE+BGMあり\nFrameSkip=%d\nProxy=%s\nProxyPort=%s\nScreenShotFlag=%d\nF12_Reset=%d\n"
@@ -198,7 +189,7 @@ TEST_F(LocalizedTextTest, GameIniFormatDiffersOnlyInTheSoundComment) {
 
 // The download worker looks texts up on its own thread while the main thread
 // changes the language and keeps using its own results.
-TEST_F(LocalizedTextTest, WorkerThreadLookupsLeaveMainThreadResultsAlone) {
+TEST(LocalizedText, WorkerThreadLookupsLeaveMainThreadResultsAlone) {
     LanguageIndex = 1;
     const char* held = LocalizedText("ファイル %s のダウンロードに失敗しました");
 

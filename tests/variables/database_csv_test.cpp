@@ -20,20 +20,12 @@ class DatabaseCsv : public VariablesTest {
         dbs.user.types.push_back(nh);
         dbs.user.types.push_back(MakeDbType("Texts", {{"A", 2, 0}, {"B", 2, 0}, {"C", 2, 0}}, 6));
         LoadGame(dbs);
-        // Scripts name files relative to the game folder.
-        savedGameFolder = GameFolder;
-        GameFolder = folder.Path();
-    }
-    void TearDown() override {
-        GameFolder = savedGameFolder;
-        VariablesTest::TearDown();
     }
     std::string path(const std::string& name) { return name; }
     int32_t import(const std::string& text, int32_t type, int32_t start = 0, int32_t maxRows = 100) {
         folder.Write("in.csv", text);
         return UserDb.ImportCsv(path("in.csv"), type, start, maxRows, true);
     }
-    std::string savedGameFolder;
 };
 
 TEST_F(DatabaseCsv, ExportBytes) {

@@ -198,7 +198,8 @@ TEST_F(DatabaseFileDeath, MissingOrAlteredFilesEndTheProgram) {
     altered.keys[1] = 3;
     altered.wrongCheck = true;
     WriteDatabaseFiles(folder, "Data/" + kStem, oneType(), altered);
-    EXPECT_EXIT(Database().LoadFiles(kStem), testing::ExitedWithCode(1), "");
+    // The guard's report, made before any scene runs, still reaches the player.
+    EXPECT_EXIT(Database().LoadFiles(kStem), testing::ExitedWithCode(1), "DataBase.dat");
 }
 
 TEST_F(DatabaseFiles, ACheckedFileWithTheRightSumLoads) {

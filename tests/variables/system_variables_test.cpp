@@ -252,7 +252,7 @@ TEST_F(SystemVariables, VolumesFadeAndTempos) {
     EXPECT_EQ(sm.BgmFadeLength, 3);
     EXPECT_EQ(sm.BgmFadeFromVolume, 80);
     EXPECT_EQ(sm.BgmVolume, 30);
-    EXPECT_EQ(BgmVolumeInUse, 60);
+    EXPECT_EQ(Game_RuntimeState.BgmBaseVolume, 60);
     EXPECT_EQ(get(95), 60);
     sm.BgmFadeLeft = 2;
     set(95, 100);
@@ -260,7 +260,7 @@ TEST_F(SystemVariables, VolumesFadeAndTempos) {
     EXPECT_EQ(sm.BgmFadeFromVolume, 30);
 
     sm.BgsFadeLeft = -1;
-    BgsVolumeInUse = 40;
+    Game_RuntimeState.BgsBaseVolume = 40;
     set(101, 50);
     EXPECT_EQ(get(101), 50);
     EXPECT_EQ(sm.BgsFadeLength, 1);

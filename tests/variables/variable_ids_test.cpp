@@ -343,18 +343,29 @@ TEST_F(VariableIds, CharacterInformationReadsAndWritesPositions) {
     EXPECT_TRUE(TakeReports().empty());
 }
 
-TEST_F(VariableIds, ExtremeValuesNeverTrap) {
-    const int32_t values[] = {INT_MIN, -1, INT_MAX};
-    for (int32_t v : values) {
-        Variables.SetVariable(9180000, v);
-        Variables.SetVariable(9180001, v);
+// The player's cells take any integer: positions in half tiles wrap at 32
+// bits, the direction of an eight-direction sheet is clamped to 1-9, and
+// nothing is reported.
+TEST_F(VariableIds, ExtremeValuesWrapOrClamp) {
+    struct Case {
+        int32_t id;
+        int32_t value;
+        int32_t readBack;
+    };
+    const Case cases[] = {
+        {9180000, INT_MIN, 0}, {9180000, -1, -1}, {9180000, INT_MAX, -1},
+        {9180001, INT_MIN, 0}, {9180001, -1, -1}, {9180001, INT_MAX, -1},
+        {9180006, INT_MIN, 1}, {9180006, -1, 1},  {9180006, INT_MAX, 9},
+    };
+    for (const Case& c : cases) {
+        Variables.SetVariable(c.id, c.value);
+        EXPECT_EQ(Variables.GetVariable(c.id), c.readBack) << c.id << " " << c.value;
+    }
+    for (int32_t v : {INT_MIN, -1, INT_MAX}) {
         Variables.SetVariable(9180007, v);
         Variables.SetVariable(9180008, v);
-        Variables.SetVariable(9180006, v);
-        Variables.GetVariable(9180000);
-        Variables.GetVariable(9180007);
     }
-    SUCCEED();
+    EXPECT_TRUE(TakeReports().empty());
 }
 
 TEST_F(VariableIds, ReadsOfTheVariableDatabaseGrowItInOldGameData) {

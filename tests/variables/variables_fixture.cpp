@@ -22,54 +22,16 @@
 
 void VariablesTest::SetUp() {
     platform = std::make_unique<HeadlessPlatform>();
-    TileSize = 32;
-    ScreenWidth = 640;
-    ScreenHeight = 480;
-    PixelScale = 1;
-    TicksPerFrame = 1;
-    FrameSkipMode = 0;
-    TestPlay = 0;
-    DebugWindowOpen = 0;
-    DebugLogText.clear();
-    DebugLogChanged = 0;
-    RunningCommandLocation = CommandLocation();
-    RunningInterpreter = nullptr;
-    LoadedBasicData = GameBasicData();
+    // A game of the current data version with three common events, in the test's folder.
     LoadedBasicData.DataVersion = 340;
     CommonEventList.assign(3, CommonEvent());
     for (size_t c = 0; c < CommonEventList.size(); ++c)
         CommonEventList[c].id = static_cast<int32_t>(c);
+    GameFolder = folder.Path();
     DataFolderName = folder.Path() + "Data/";
-    BasicDataFolderName = "BasicData/";
-    SaveVersion = kSaveVersionWritten;
-    DbReadOutOfRange = 0;
-    ValWatchList.clear();
-    SystemClockMode = 0;
-    SystemClockOffsetSeconds = 0;
-    Game_RuntimeState = RuntimeStateRecord();
-    SystemState = SystemStateRecord();
-    CurrentMap = Game_Map();
-    CurrentPlayer = Game_Player();
-    GlobalSoundManager = SoundManager();
-    FontTable = FontTableRecord();
-    CurrentDownload = Game_Download();
-    for (int32_t& v : DownloadStatusValues)
-        v = 0;
-    LastHttpStatus = -1;
-    BgmVolumeInUse = BgsVolumeInUse = 100;
-    FullScreenFlag = 0;
-    WindowMaximized = 0;
-    WindowScaleSetting = -1;
-    TitleReturnKind = 0;
-    InterpreterStepCounter = 0;
-    SystemDb = Database();
-    UserDb = Database();
-    VariableDb = Database();
     SystemDb.kind = 2;
     UserDb.kind = 0;
-    VariableDbShape = VariableDbShapeRecord();
-    for (DbNameRow& row : DbNameIndex)
-        row = DbNameRow();
+    Game_RuntimeState.BgmBaseVolume = Game_RuntimeState.BgsBaseVolume = 100;
     Variables = Game_Variables();
     VariableReportObserver = [this](const std::string& a, const std::string& b, const std::string& c) {
         reports.push_back({a, b, c});
@@ -77,8 +39,6 @@ void VariablesTest::SetUp() {
 }
 
 void VariablesTest::TearDown() {
-    VariableReportObserver = nullptr;
-    DataFolderName = "Data/";
     platform.reset();
 }
 
