@@ -58,11 +58,6 @@ struct RuntimeStateRecord {
     uint8_t ChoiceForceClose = 0;
     int32_t StatusLineValue = 0;
     uint8_t TilesetReloadRequest = 0;
-    KitHandle SubstituteMapImage = -1;
-    KitHandle TransitionCaptureImage = -1;
-    int32_t CursorLockOn = 1;
-    int32_t CursorLockEnabled = 0;
-    int32_t ChoiceCursorIndex = 0;
     std::array<int64_t, 5> FrameUpdateTimes{};
     int64_t FrameDrawTime = 0;
     int32_t OsPlatformId = 2;  // the platform id of the Windows version record: NT

@@ -398,7 +398,7 @@ int32_t readComputed(S& s, int32_t index) {
         case 13:
             return live.MainInterpreter.list ? 1 : 0;
         case 20:
-            return Game_RuntimeState.ChoiceCursorIndex;
+            return Game_RuntimeState.ChoiceCursor;
         case 30: {
             const uint32_t paused = LoadedBasicData.DataVersion >= 334
                                         ? static_cast<uint32_t>(Game_RuntimeState.PausedMilliseconds)
