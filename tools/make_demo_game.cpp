@@ -1,7 +1,9 @@
 // Writes the demo game that scripts/play runs when it is given no game
 // folder: our own data and generated images and sounds, made with the test
 // writers. A parallel common event shows the screen effects now and then: a
-// tone, a shake and a transition.
+// tone, a shake and a transition; another moves, turns and fades pictures with
+// a caption and a gradient bar; the opening plays music and a chime, shows a
+// message and asks a question.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +13,7 @@
 
 #include "support/database_writer.h"
 #include "support/image_writer.h"
+#include "support/picture_command_writer.h"
 #include "support/script_writer.h"
 #include "support/small_game_writer.h"
 #include "support/sound_writer.h"
@@ -168,6 +171,57 @@ CommonEvent screenEffects() {
     return ParallelCommonEventRecord(lines, true);
 }
 
+// A round emblem: rings of colour on a clear ground.
+std::vector<uint8_t> emblem() {
+    const int size = 64;
+    std::vector<uint32_t> px(static_cast<size_t>(size) * size, 0);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const int dx = x - 32, dy = y - 32, d = dx * dx + dy * dy;
+            if (d > 30 * 30) continue;
+            const uint32_t ring = static_cast<uint32_t>(d / 150);
+            px[static_cast<size_t>(y) * size + x] =
+                0xFF000000u | (200 - ring * 20) << 16 | (80 + ring * 25) << 8 | (60 + ring * 30);
+        }
+    return MakeTga(size, size, px, true);
+}
+
+// Pictures over the map: the emblem fades in, travels turning, swells while
+// fading, pulses and is erased with a fade; a caption and a gradient bar stay.
+CommonEvent pictureShow() {
+    PictureLine caption;
+    caption.number = 2;
+    caption.source = 2;
+    caption.x = 16;
+    caption.y = 16;
+    caption.frames = 60;
+    caption.text = "Pictures move, turn, fade and carry text";
+    PictureLine bar;
+    bar.number = 3;
+    bar.source = 3;
+    bar.splitX = 240;
+    bar.splitY = 6;
+    bar.x = 16;
+    bar.y = 40;
+    bar.text = "<GRADX-930-039>";
+    PictureLine arrive = ShowImage(1, "Picture/emblem.tga", 80, 120);
+    arrive.anchor = 1;
+    arrive.frames = 60;
+    PictureLine travel = MoveTo(1, 560, 160, 120);
+    travel.angle = 3600;
+    PictureLine swell = MoveTo(1, 320, 300, 120);
+    swell.opacity = 90;
+    swell.zoom = 200;
+    swell.angle = 0;
+    std::vector<EventCommand> lines = {
+        caption.Build(), bar.Build(),         arrive.Build(),
+        Wait(60),        travel.Build(),      Wait(120),
+        swell.Build(),   Wait(120),           PictureEffect(17, 1, 1, 200, 0, 0, 40),
+        Wait(60),        EraseLine(1, 1, 60), Wait(120),
+    };
+    return ParallelCommonEventRecord(lines, true);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -186,13 +240,15 @@ int main(int argc, char** argv) {
     game.mapCount = 2;
     game.sounds[0] = {{"BGM/DemoTune.ogg", 80}};
     game.sounds[2] = {{"SE/Chime.wav"}};
-    // The opening plays the title's music and a chime; the screen effects run beside.
-    game.commonEvents = {opening(), screenEffects()};
+    // The opening plays the title's music and a chime; the screen effects and
+    // the pictures run beside.
+    game.commonEvents = {opening(), screenEffects(), pictureShow()};
     addWindows(game);
     game.extraFiles.push_back({"CharaChip/hero.png", characterSheet(0x3050C0)});
     game.extraFiles.push_back({"CharaChip/villager.png", characterSheet(0x40A050)});
     game.extraFiles.push_back({"CharaChip/shadow.png", shadowSheet()});
-    // Map settings: music kept, no loop, no parallax.
+    game.extraFiles.push_back({"Picture/emblem.tga", emblem()});
+    // Map settings with the fields the map reads: music kept, no loop, no parallax.
     auto windows = game.editDatabases;
     game.editDatabases = [windows](SmallGameDatabases& dbs) {
         windows(dbs);

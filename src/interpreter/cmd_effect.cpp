@@ -4,11 +4,13 @@
 #include <climits>
 
 #include "data/event_command.h"
+#include "interpreter/cmd_picture.h"
 #include "interpreter/command_args.h"
 #include "interpreter/game_event_interpreter.h"
 #include "interpreter/screen_world.h"
 #include "interpreter/script_world.h"
 #include "interpreter/text_codes.h"
+#include "texts/localized_text.h"
 
 namespace {
 
@@ -27,10 +29,12 @@ std::string expandedName(Game_EventInterpreter& interpreter, const EventCommand&
                            false, nullptr, nullptr, false, CommandText(command, 0));
 }
 
-void pictureEffect(const Reader& r, int32_t kind) {
+// The effects proper are written to the watch log; the mask switches are not.
+void pictureEffect(const Reader& r, int32_t kind, bool watched) {
     const int32_t first = r(3), last = r(4);
     const int32_t a = r(5), b = r(6), c = r(7), frames = r(2);
     ScreenLinks.applyPictureEffectRange(std::min(first, last), std::max(first, last), kind, a, b, c, frames);
+    if (watched) LogPictureOperation(first, last, LocalizedText("Effect"), 0);
 }
 
 void characterEffect(const Reader& r, int32_t kind) {
@@ -95,7 +99,7 @@ void maskEffect(const Reader& r, int32_t kind) {
         }
         case 1:
         case 2:
-            pictureEffect(r, 1000 + kind);
+            pictureEffect(r, 1000 + kind, false);
             break;
         case 3:
         case 4:
@@ -132,7 +136,7 @@ bool CmdEffect(Game_EventInterpreter& interpreter, const EventCommand& command) 
     const int32_t kind = (word >> 4) & 0xFF;
     switch (word & 0xF) {
         case 0:
-            pictureEffect(r, kind);
+            pictureEffect(r, kind, true);
             break;
         case 1:
             characterEffect(r, kind);

@@ -4,7 +4,7 @@
 #include "map/game_map.h"
 #include "platform/gfx.h"
 #include "save/system_state.h"
-#include "screen/picture_list.h"
+#include "screen/picture_render.h"
 #include "screen/screen_effects.h"
 #include "screen/screen_mask.h"
 

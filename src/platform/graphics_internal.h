@@ -9,6 +9,10 @@
 
 #include "platform/handles.h"
 
+namespace platform {
+struct MoviePlayer;
+}
+
 namespace platform::gfx {
 
 // Pixels that one or more image handles read: a derived image shares its
@@ -18,6 +22,9 @@ struct PixelBuffer {
     int height = 0;
     std::vector<uint32_t> pixels;
     bool hasAlpha = false;
+    // The movie that paints these pixels; it brings them up to its play
+    // position whenever they are read for drawing.
+    MoviePlayer* movie = nullptr;
 };
 
 struct ImageRecord {
@@ -25,6 +32,7 @@ struct ImageRecord {
     bool derived = false;
     int x = 0, y = 0, w = 0, h = 0;  // the rectangle of a derived image in the buffer
     bool drawable = false;
+    std::shared_ptr<MoviePlayer> movie;  // a movie's own image only
 };
 
 // A rectangle of pixels to read or write; empty when width or height is 0.

@@ -16,6 +16,7 @@
 
 #include "platform/graphics_internal.h"
 #include "platform/img.h"
+#include "platform/movie_player.h"
 
 namespace platform::gfx {
 namespace {
@@ -528,12 +529,16 @@ int reloadBytes(const uint8_t* data, size_t size, KitHandle handle) {
 KitHandle Img_LoadFile(const char* path) {
     std::vector<uint8_t> bytes;
     if (!running() || !ReadWholeFile(path, &bytes)) return -1;
+    if (platform::Movie_LooksLikeTheora(bytes.data(), bytes.size()))
+        return platform::MoviePlayer_Load(bytes.data(), bytes.size());
     return loadBytes(bytes.data(), bytes.size(), false);
 }
 
 KitHandle Img_LoadFromMemory(const void* data, size_t size) {
     if (!running() || !data) return -1;
-    return loadBytes(static_cast<const uint8_t*>(data), size, false);
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    if (platform::Movie_LooksLikeTheora(bytes, size)) return platform::MoviePlayer_Load(bytes, size);
+    return loadBytes(bytes, size, false);
 }
 
 int Img_ReloadFile(const char* path, KitHandle image) {

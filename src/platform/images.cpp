@@ -7,6 +7,7 @@
 #include "platform/gfx.h"
 #include "platform/graphics_internal.h"
 #include "platform/img.h"
+#include "platform/movie_player.h"
 #include "platform/sys.h"
 
 namespace platform::gfx {
@@ -40,6 +41,7 @@ void SizeOf(const ImageRecord& image, int* width, int* height) {
 
 PixelView ViewOf(const ImageRecord& image) {
     PixelBuffer& b = *image.buffer;
+    if (b.movie) MoviePlayer_Refresh(*b.movie);
     int x = 0, y = 0, w = b.width, h = b.height;
     if (image.derived) {
         x = std::min(image.x, b.width);

@@ -49,6 +49,7 @@
 #include "interpreter/cmd_save.h"
 #include "interpreter/game_event_interpreter.h"
 #include "interpreter/interpreter_location.h"
+#include "interpreter/picture_world.h"
 #include "map/character_update.h"
 #include "map/game_character.h"
 #include "map/game_event.h"
@@ -70,6 +71,7 @@
 #include "screen/game_runtime_state.h"
 #include "screen/graphic_cache.h"
 #include "screen/picture_list.h"
+#include "screen/picture_sources.h"
 #include "screen/screen_mask.h"
 #include "screen/text_icons.h"
 #include "shell/archive_mount.h"
@@ -226,10 +228,12 @@
     X(TextIconTable)             \
     X(PictureImageCache)         \
     X(PictureReleaseCandidates)  \
+    X(PictureFoundNames)         \
     X(Game_ScreenMask)           \
     X(PictureDrawOrder)          \
     X(Game_PictureList)          \
-    X(PictureSortEnabled, 0)
+    X(PictureSortEnabled, 0)     \
+    X(PictureOrderChanged, 0)
 
 // ---- sound ----
 #define ENGINE_GLOBALS_SOUND(X)                    \

@@ -7,7 +7,7 @@
 #include "screen/font_table.h"
 #include "screen/game_runtime_state.h"
 #include "screen/graphic_cache.h"
-#include "screen/picture_list.h"
+#include "screen/picture_restore.h"
 #include "screen/screen_transition.h"
 #include "screen/text_icons.h"
 #include "shell/engine_trace.h"

@@ -6,6 +6,26 @@
 #include "save/system_state.h"
 #include "screen/game_runtime_state.h"
 
+namespace {
+
+// Pixels of one sprite row by the tile size; other sizes leave it as it was.
+int32_t rowStepForTileSize(int32_t tileSize, int32_t current) {
+    switch (tileSize) {
+        case 16:
+            return 2;
+        case 32:
+            return 4;
+        case 40:
+            return 5;
+        case 48:
+            return 8;
+        default:
+            return current;
+    }
+}
+
+}  // namespace
+
 Game_Main::Game_Main() {
     SystemState.FogFollow = 0;
     rowLists.rowUnit = SpriteRowUnit(LoadedBasicData.TileSizeSetting, 4);

@@ -3,6 +3,7 @@
 #include "download/download_script_links.h"
 #include "download/game_download.h"
 #include "interpreter/game_event_interpreter.h"
+#include "interpreter/picture_world.h"
 #include "interpreter/screen_world.h"
 #include "interpreter/script_world.h"
 #include "map/game_map.h"
@@ -18,6 +19,9 @@
 #include "shell/engine_globals.h"
 #include "shell/game_state_information.h"
 #include "shell/message_world_links.h"
+#include "screen/picture_info.h"
+#include "screen/picture_script_links.h"
+#include "shell/input_state.h"
 #include "shell/shutdown.h"
 #include "shell/text_input_field.h"
 #include "sound/sound_script_links.h"
@@ -34,6 +38,7 @@ void freezeScreen() {
 void ConnectScriptWorld() {
     DisconnectScriptWorld();
     DisconnectScreenWorld();
+    DisconnectPictureWorld();
     World.sceneIndex = [] { return Game_RuntimeState.SceneIndex; };
     World.playStateReplaced = [] { return StateLoadedThisFrame != 0; };
     World.rebuildingScene = [] { return Game_RuntimeState.RebuildSceneFlag != 0; };
@@ -67,4 +72,9 @@ void ConnectScriptWorld() {
     };
     ConnectMapEffectsToScripts();
     ConnectScreenToScripts();
+    ConnectPicturesToScripts();
+    PictureMousePosition = [](int32_t* x, int32_t* y) {
+        *x = InputState.mouseX;
+        *y = InputState.mouseY;
+    };
 }

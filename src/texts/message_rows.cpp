@@ -429,6 +429,7 @@ const MessageRow Rows[] = {
     // LoadPictureSource
     {"分割数が画像サイズより大きすぎます！ 横%d分割 縦%d分割  サイズX=%d Y=%d", "Vertical split is larger than disply size! W%d split H%d split Size X=%d Y=%d"},
     {"%s を読み込みましたが画像データにできませんでした。メモリ不足の疑いがあります。", "Loaded %s but could not convert to image data. Suspect insufficient memory."},
+    {"%s は、このビルドでは再生できない種類の動画です（再生できるのはOGVのみです）。", "%s is a movie of a kind this build cannot play (only OGV is played)."},
     // ShowPicture
     {"[ﾃｽﾄ時専用ｴﾗｰ] ﾋﾟｸﾁｬ %d が分割数(ｻｲｽﾞ)0以下です！ > 横%d 縦%d", "[Test Error] Picture %d has vertical split(size) below 0! > W%d H%d"},
     {"ディレイを使用していた場合は↓と位置が変わることがあります", "May change position if you are using a delay "},

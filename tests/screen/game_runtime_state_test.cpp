@@ -5,7 +5,6 @@
 #include "interpreter/game_event_interpreter.h"
 #include "platform/img.h"
 #include "platform/win.h"
-#include "interpreter/game_event_interpreter.h"
 #include "screen/game_runtime_state.h"
 #include "support/screen_game.h"
 

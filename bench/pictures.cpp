@@ -1,0 +1,143 @@
+// 1,000 pictures on a 1280 x 720 screen, 100 of them texts: every frame
+// steps them (UpdatePictures) and draws the lower band (DrawPictureLayer).
+// One run keeps them moving, turning and fading; the other leaves them still
+// and counts the allocations a frame makes.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "platform/gfx.h"
+#include "screen/picture_list.h"
+#include "screen/picture_move.h"
+#include "screen/picture_render.h"
+#include "screen/picture_show.h"
+#include "support/screen_game.h"
+
+namespace {
+
+std::atomic<long> Allocations{0};
+
+constexpr int kWidth = 1280, kHeight = 720, kPictures = 1000, kTexts = 100;
+
+std::vector<uint32_t> pattern(int w, int h, uint32_t seed) {
+    std::vector<uint32_t> px(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            px[static_cast<size_t>(y) * w + x] =
+                0xFF000000u | ((x * 5 + seed) & 255) << 16 | ((y * 3) & 255) << 8 | seed;
+    return px;
+}
+
+bool startGame(ScreenGame& game) {
+    game.options.screenWidth = kWidth;
+    game.options.screenHeight = kHeight;
+    for (int i = 0; i < 8; ++i)
+        game.AddImage("Picture/p" + std::to_string(i) + ".tga", 64, 64,
+                      pattern(64, 64, static_cast<uint32_t>(i * 30)));
+    return game.Start() && game.RunFrames(2) == 2;
+}
+
+void showAll() {
+    for (int n = 1; n <= kPictures; ++n) {
+        PictureShowArgs a;
+        a.x = (n * 37) % kWidth;
+        a.y = (n * 53) % kHeight;
+        a.opacity = 200;
+        if (n <= kTexts) {
+            ShowTextPictureRange(n, n, "Picture " + std::to_string(n), a);
+        } else {
+            ShowPictureRange(n, n, "Picture/p" + std::to_string(n % 8) + ".tga", a, false);
+        }
+    }
+}
+
+// A move of position, angle and opacity that takes the frames given.
+void moveAll(int32_t frames, int32_t phase) {
+    for (Game_Picture& p : Game_PictureList.pictures) {
+        PictureMoveArgs m;
+        m.x = (p.number * 37 + phase * 91) % kWidth;
+        m.y = (p.number * 53 + phase * 29) % kHeight;
+        m.angle = phase % 2 == 0 ? 3600 : 0;
+        m.opacity = phase % 2 == 0 ? 60 : 255;
+        m.frames = frames;
+        MovePicture(p, m);
+    }
+}
+
+double UpdateSeconds = 0;
+
+double frame() {
+    const auto t0 = std::chrono::steady_clock::now();
+    UpdatePictures();
+    UpdateSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    Gfx_SetDrawTarget(kGfxScreen);
+    Gfx_ClearDrawScreen();
+    DrawPictureLayer(0);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void BM_MovingPictures(benchmark::State& state) {
+    ScreenGame game;
+    if (!startGame(game)) {
+        state.SkipWithError("the game did not start");
+        return;
+    }
+    showAll();
+    int frames = 0, phase = 0;
+    double seconds = 0;
+    UpdateSeconds = 0;
+    for (auto _ : state) {
+        if (frames % 120 == 0) moveAll(120, ++phase);
+        seconds += frame();
+        ++frames;
+    }
+    state.counters["ms_per_frame"] = seconds * 1e3 / std::max(1, frames);
+    state.counters["update_ms"] = UpdateSeconds * 1e3 / std::max(1, frames);
+    state.counters["pictures"] = static_cast<double>(Game_PictureList.pictures.size());
+}
+BENCHMARK(BM_MovingPictures)->Unit(benchmark::kMillisecond);
+
+void BM_StillPictures(benchmark::State& state) {
+    ScreenGame game;
+    if (!startGame(game)) {
+        state.SkipWithError("the game did not start");
+        return;
+    }
+    showAll();
+    for (int i = 0; i < 3; ++i)
+        frame();
+    int frames = 0;
+    double seconds = 0;
+    const long before = Allocations.load();
+    for (auto _ : state) {
+        seconds += frame();
+        ++frames;
+    }
+    state.counters["ms_per_frame"] = seconds * 1e3 / std::max(1, frames);
+    state.counters["allocations_per_frame"] =
+        static_cast<double>(Allocations.load() - before) / std::max(1, frames);
+}
+BENCHMARK(BM_StillPictures)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+    Allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+BENCHMARK_MAIN();

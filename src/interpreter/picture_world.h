@@ -1,0 +1,50 @@
+// What the picture command reaches above the interpreter: the shows, moves,
+// erases and queue clearing of the pictures of a number range. The pictures
+// fill the entries at start-up; until then every entry does nothing.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <set>
+#include <string>
+
+// The arguments of one picture command, already read.
+struct PictureCommandArgs {
+    int32_t splitX = 1;
+    int32_t splitY = 1;
+    int32_t x = 0;
+    int32_t y = 0;
+    std::array<int32_t, 8> corners{};  // top left, top right, bottom left, bottom right as x, y
+    int32_t pattern = 1;
+    int32_t opacity = 255;
+    int32_t blend = 0;  // a show's blend word, a move's blend type
+    int32_t frames = 0;
+    int32_t zoomX = 100;
+    int32_t zoomY = 100;
+    int32_t angle = 0;
+    int32_t anchor = 0;
+    int32_t toneWord = 0x646464;
+    int32_t delay = 0;
+    bool relative = false;
+};
+
+enum class PictureShowForm : uint8_t { Image, Primitive, FourCorner, Text };
+
+struct PictureWorld {
+    // Shows every number of first..last (first <= last).
+    void (*show)(int32_t first, int32_t last, const std::string& name, const PictureCommandArgs& args,
+                 PictureShowForm form);
+    // The pictures that exist in first..last: moved (the corners with
+    // fourCorner), erased, or their delayed commands dropped.
+    void (*move)(int32_t first, int32_t last, const PictureCommandArgs& args, bool fourCorner);
+    void (*erase)(int32_t first, int32_t last, int32_t frames, int32_t delay);
+    void (*clearQueue)(int32_t first, int32_t last);
+};
+
+extern PictureWorld PictureLinks;
+
+// Puts back the entries of an engine without pictures.
+void DisconnectPictureWorld();
+
+// The picture numbers whose operations the debug log follows.
+extern std::set<int32_t> PictureWatchSet;

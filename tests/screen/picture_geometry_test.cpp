@@ -1,0 +1,85 @@
+// Where pictures stand: the anchors at two zooms, turned pictures about
+// their centre, four corners, and the pieces of a split image.
+#include "screen/picture_geometry.h"
+#include "screen/picture_fixture.h"
+#include "screen/picture_show.h"
+
+namespace {
+
+class PictureGeometryTest : public PictureTest {
+  protected:
+    PictureFrame frameOf(int32_t number) {
+        PictureFrame f;
+        EXPECT_TRUE(PictureGeometry(Picture(number), &f));
+        return f;
+    }
+};
+
+}  // namespace
+
+TEST_F(PictureGeometryTest, AnchorsAtTwoZooms) {
+    game->AddImage("bar.tga", 40, 20, BlockPixels(1, 1, 40, 20, {kRed}));
+    StartEmpty();
+    struct Case {
+        int32_t anchor, zoom;
+        double left, top, right, bottom;
+    } const cases[] = {
+        {0, 100, 100, 100, 140, 120}, {1, 100, 80, 90, 120, 110},   {2, 100, 100, 80, 140, 100},
+        {3, 100, 60, 100, 100, 120},  {4, 100, 60, 80, 100, 100},   {5, 100, 80, 100, 120, 120},
+        {6, 100, 80, 80, 120, 100},   {0, 200, 100, 100, 180, 140}, {1, 200, 60, 80, 140, 120},
+        {4, 50, 80, 90, 100, 100},
+    };
+    for (const Case& c : cases) {
+        PictureShowArgs a;
+        a.x = a.y = 100;
+        a.anchor = c.anchor;
+        a.zoomX = a.zoomY = c.zoom;
+        ShowPictureRange(1, 1, "bar.tga", a, false);
+        const PictureFrame f = frameOf(1);
+        EXPECT_EQ(f.form, PictureForm::Plain);
+        EXPECT_EQ((std::array<double, 4>{f.left, f.top, f.right, f.bottom}),
+                  (std::array<double, 4>{c.left, c.top, c.right, c.bottom}))
+            << "anchor " << c.anchor << " zoom " << c.zoom;
+        ShowPictureRange(1, 1, "<SQUARE>", PictureShowArgs{}, true);
+    }
+}
+
+TEST_F(PictureGeometryTest, TurnedPicturesTurnAboutTheirCentre) {
+    game->AddImage("bar.tga", 40, 20, BlockPixels(1, 1, 40, 20, {kRed}));
+    StartEmpty();
+    PictureShowArgs a;
+    a.x = 100;
+    a.y = 100;
+    a.angle = 900;
+    ShowPictureRange(1, 1, "bar.tga", a, false);
+    PictureFrame f = frameOf(1);
+    EXPECT_EQ(f.form, PictureForm::Rotated);
+    EXPECT_EQ(f.pointX, 120.0);
+    EXPECT_EQ(f.pointY, 110.0);
+    RunFrames(1);
+    // A quarter turn stands the bar on end about its centre.
+    EXPECT_EQ(ScreenGame::Pixel(120, 95), kRed);
+    EXPECT_NE(ScreenGame::Pixel(102, 110), kRed);
+}
+
+TEST_F(PictureGeometryTest, FourCornersAndSplitPieces) {
+    AddGrid();
+    StartEmpty();
+    PictureShowArgs quad;
+    quad.corners = {10, 10, 50, 10, 10, 30, 90, 60};
+    ShowPictureRangeFourCorner(1, 1, "grid.tga", quad);
+    const PictureFrame f = frameOf(1);
+    EXPECT_EQ(f.form, PictureForm::FourCorner);
+    EXPECT_EQ(f.corners, (std::array<double, 8>{10, 10, 50, 10, 10, 30, 90, 60}));
+
+    PictureShowArgs split;
+    split.x = 200;
+    split.splitX = split.splitY = 2;
+    split.pattern = 4;
+    ShowPictureRange(2, 2, "grid.tga", split, false);
+    const PictureFrame g = frameOf(2);
+    EXPECT_EQ(g.right - g.left, 8.0);
+    RunFrames(1);
+    EXPECT_EQ(ScreenGame::Pixel(201, 1), kWhite);
+    EXPECT_EQ(ScreenGame::Pixel(12, 12), kRed);
+}

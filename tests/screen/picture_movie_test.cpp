@@ -1,0 +1,88 @@
+// Movies shown as pictures: a Theora movie of solid colours written by the
+// test plays with the game's clock, pauses, seeks and tells its time.
+#include "screen/picture_effects.h"
+#include "screen/picture_fixture.h"
+#include "screen/picture_info.h"
+#include "screen/picture_show.h"
+#include "support/theora_writer.h"
+
+namespace {
+
+// Each channel within the movie's colour loss.
+bool Close(uint32_t actual, uint32_t expected) {
+    for (int shift : {0, 8, 16}) {
+        const int d = static_cast<int>((actual >> shift) & 255) - static_cast<int>((expected >> shift) & 255);
+        if (d > 24 || d < -24) return false;
+    }
+    return true;
+}
+
+class PictureMovie : public PictureTest {
+  protected:
+    // Ten frames each of red, green and blue at 30 frames a second.
+    void AddMovie() {
+        std::vector<uint32_t> colours;
+        for (uint32_t c : {kRed, kGreen, kBlue})
+            colours.insert(colours.end(), 10, c);
+        game->AddFile("clip.ogv", SolidColourMovie(32, 32, 30, colours));
+    }
+    void ShowMovie() {
+        PictureShowArgs a;
+        a.x = 8;
+        a.y = 8;
+        ShowPictureRange(1, 1, "clip.ogv", a, false);
+    }
+    uint32_t Shown() { return ScreenGame::Pixel(20, 20); }
+};
+
+}  // namespace
+
+TEST_F(PictureMovie, PlaysWithTheClockPausesAndSeeks) {
+    AddMovie();
+    StartEmpty();
+    ShowMovie();
+    ASSERT_TRUE(Exists(1));
+    EXPECT_EQ(NewReports(), "");
+    EXPECT_EQ(Picture(1).movieFlag, 1);
+    EXPECT_EQ(PictureInformation(1, 22), 999);  // 30 frames of 33,333 microseconds
+    RunFrames(6);
+    EXPECT_TRUE(Close(Shown(), kRed));
+    RunFrames(30);
+    EXPECT_TRUE(Close(Shown(), kGreen));
+    const int32_t at = PictureInformation(1, 21);
+    EXPECT_GT(at, 450);
+    EXPECT_LT(at, 700);
+
+    ApplyPictureEffectRange(1, 1, 18, 0, 0, 0, 0);
+    RunFrames(30);
+    EXPECT_EQ(PictureInformation(1, 21), at);
+    EXPECT_TRUE(Close(Shown(), kGreen));
+
+    ApplyPictureEffectRange(1, 1, 19, 800, 0, 0, 0);
+    RunFrames(1);
+    EXPECT_TRUE(Close(Shown(), kBlue));
+    ApplyPictureEffectRange(1, 1, 19, 100, 0, 0, 0);
+    ApplyPictureEffectRange(1, 1, 18, 200, 0, 0, 0);
+    RunFrames(1);
+    EXPECT_TRUE(Close(Shown(), kRed));
+    // Twice the speed: the rest of the movie in under half a second.
+    RunFrames(30);
+    EXPECT_TRUE(Close(Shown(), kBlue));
+    EXPECT_EQ(PictureInformation(1, 21), 999);
+}
+
+TEST_F(PictureMovie, ADamagedMovieIsReportedAndShowsNothing) {
+    std::vector<uint8_t> bytes = SolidColourMovie(16, 16, 30, {kRed, kRed});
+    bytes.resize(bytes.size() / 3);
+    game->AddFile("cut.ogv", bytes);
+    std::vector<uint8_t> noise(bytes.size(), 0x5A);
+    std::copy(bytes.begin(), bytes.begin() + 40, noise.begin());
+    game->AddFile("noise.ogv", noise);
+    StartEmpty();
+    PictureShowArgs a;
+    ShowPictureRange(1, 1, "cut.ogv", a, false);
+    ShowPictureRange(2, 2, "noise.ogv", a, false);
+    RunFrames(10);
+    for (int32_t n : {1, 2})
+        EXPECT_FALSE(Exists(n) && Picture(n).sourceImage > 0 && NewReports().empty()) << n;
+}
