@@ -18,12 +18,14 @@
 #include "screen/game_runtime_state.h"
 #include "screen/graphic_cache.h"
 #include "screen/picture_list.h"
+#include "shell/data_reload.h"
 #include "shell/debug_window.h"
 #include "shell/engine_globals.h"
 #include "shell/engine_trace.h"
 #include "shell/game_ini.h"
 #include "shell/graphics_restore.h"
 #include "shell/input_state.h"
+#include "shell/variable_list.h"
 #include "shell/window_state.h"
 #include "texts/localized_text.h"
 
@@ -122,6 +124,37 @@ void resetToTitle() {
     Game_RuntimeState.RebuildSceneFlag = 1;
 }
 
+// The notice stays on screen while the files are read; the next frame
+// rebuilds the scene from the new data.
+void reloadBehindNotice() {
+    Gfx_SetBlendMode(1, 180);
+    Fnt_SetDefaultSize(10);
+    Gfx_DrawBox(0, 0, flooredWidth(), flooredHeight(), Gfx_GetColor(0, 0, 0), 1);
+    Gfx_SetBlendMode(1, 255);
+    static const struct {
+        int y;
+        const char* text;
+    } lines[] = {
+        {150,
+         "【注意】テストプレイ時はShiftを押しながらF11で全画面化になります（【非テストプレイ時】ならF11だけで"
+         "全画面化です！）"},
+        {168, "・マップファイル"},
+        {186, "・タイルセット設定"},
+        {204, "・ユーザデータベース・システムデータベース"},
+        {222, "・コモンイベント"},
+        {249, "以上のファイルを最新版に更新しています。"},
+        {294, "※可変データベースは更新されませんのでご注意下さい。"},
+    };
+    const uint32_t colour = Gfx_GetColor(200, 200, 255);
+    for (const auto& line : lines)
+        Fnt_DrawString(50, line.y, LocalizedText(line.text), colour, 0);
+    Gfx_Present();
+    ReloadGameData();
+    Game_RuntimeState.RebuildSceneFlag = 1;
+    Game_RuntimeState.ClearScreenAfterRebuild = 1;
+    Fnt_SetDefaultSize(SystemState.DefaultFontSize);
+}
+
 void recoverFullScreenFocus() {
     if (FullScreenRefocusPending == 1 && Win_IsActive() == 1 && WindowModeFlag == 0) {
         Win_SetWindowScale(1.0, -1.0);
@@ -206,9 +239,7 @@ void takeScreenshot() {
 
 }  // namespace
 
-// Not yet here: the clipboard copy of F2, the picture list of F7, the
-// variable list of F9 and the data reload of F11, all of them test-play
-// aids or text copies that arrive with their own parts of the shell.
+// Not yet here: the clipboard copy of F2 and the picture list of F7.
 int32_t HandleHotkeys() {
     const InputStateRecord& in = InputState;
     RuntimeStateRecord& rs = Game_RuntimeState;
@@ -225,7 +256,9 @@ int32_t HandleHotkeys() {
         ClipMouseCursor(1 - rs.CursorLockOn);
         rs.TitleInfoMode = -10;
     }
+    if (in.f9New && TestPlay) ShowVariableList();
     if (in.f11New && ((!TestPlay && allowed(3)) || (TestPlay && in.shift))) toggleFullScreen();
+    if (in.f11New && TestPlay && !in.shift) reloadBehindNotice();
     if (in.f12New && F12_Reset != 0 && allowed(4)) resetToTitle();
     recoverFullScreenFocus();
     if (Win_IsActive() == 1 && ScreenShotFlag != 0 && allowed(5) &&

@@ -75,17 +75,6 @@ void readCommonEvents() {
             CommonEventNameIndex[CommonEventList[i].name] = static_cast<int32_t>(i);
 }
 
-void resetSound() {
-    for (int32_t kind = 0; kind < 3; ++kind)
-        GlobalSoundManager.Play(kind, -1, 0, 0, -1);
-    for (int i = 0; i < 3; ++i)
-        GlobalSoundManager.Update();
-    Snd_DeleteAll();
-    GlobalSoundManager = SoundManager();
-    GlobalSoundManager.SizeSoundLists();
-    GlobalSoundManager.Update();
-}
-
 void resetReplay() {
     StateLoadedThisFrame = 0;
     if (!ReplayPlaying) {
@@ -120,6 +109,17 @@ void afterScene(EngineRun& run) {
 
 const SceneFunction SceneTable[2] = {sceneNothing, SceneThunk};
 
+void ResetSound() {
+    for (int32_t kind = 0; kind < 3; ++kind)
+        GlobalSoundManager.Play(kind, -1, 0, 0, -1);
+    for (int i = 0; i < 3; ++i)
+        GlobalSoundManager.Update();
+    Snd_DeleteAll();
+    GlobalSoundManager = SoundManager();
+    GlobalSoundManager.SizeSoundLists();
+    GlobalSoundManager.Update();
+}
+
 void RunResetPass(EngineRun& run) {
     TraceEngineStep("ResetPass");
     Game_Main& scene = *run.scene;
@@ -146,7 +146,7 @@ void RunResetPass(EngineRun& run) {
     TraceEngineStep("LoadCommonEvents");
     readCommonEvents();
     SetStartupCaption(2);
-    resetSound();
+    ResetSound();
     resetReplay();
 
     if (!firstPass || TestPlay) {

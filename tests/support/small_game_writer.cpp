@@ -108,6 +108,7 @@ SmallGameDatabases databases(const SmallGameOptions& game) {
     }
     DbTypeSpec& places = dbs.system.types[7];
     places.entries[0].numbers = {game.startMap, game.startX, game.startY};
+    dbs.system.types[14] = MakeDbType("VariableSet0", {{"Unused", 1, 0}}, game.normalVariables);
     return dbs;
 }
 

@@ -1,0 +1,263 @@
+// The test-play aids and the status line, end to end through the harness:
+// the title in its forms, the variable list of F9 and the data reload of F11.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "data/common_event.h"
+#include "map/game_map.h"
+#include "platform/gfx.h"
+#include "platform/headless.h"
+#include "platform/win.h"
+#include "screen/game_runtime_state.h"
+#include "shell/engine_globals.h"
+#include "shell/status_line.h"
+#include "shell/variable_list.h"
+#include "support/game_harness.h"
+#include "support/small_game_writer.h"
+#include "support/temp_folder.h"
+#include "variables/game_variables.h"
+
+namespace {
+
+constexpr int kF4 = 62, kF8 = 66, kF9 = 67, kF11 = 87, kShift = 42, kEnter = 28;
+const std::vector<std::string> kTestPlay = {"Test_Of_Main"};
+
+struct Game {
+    TempFolder folder;
+    GameHarness harness;
+    explicit Game(const SmallGameOptions& game = {}) : harness(folder.Path()) {
+        WriteSmallGame(folder.Path(), game);
+    }
+};
+
+// 200 normal variables fill three pages of 640 x 480.
+SmallGameOptions manyVariables() {
+    SmallGameOptions game;
+    game.normalVariables = 200;
+    return game;
+}
+
+bool startsWith(const std::string& text, const std::string& start) {
+    return text.rfind(start, 0) == 0;
+}
+
+}  // namespace
+
+TEST(StatusLine, UpdateTimeTextAndItsBar) {
+    LanguageIndex = 1;
+    const struct {
+        int64_t micros;
+        std::string text;
+    } cases[] = {
+        {0, "0.0ms"},
+        {999, "0.9ms"},
+        {12345, "12.3ms||||||||||"},
+        {13000, "13.0ms||||||||||@"},
+        {17000, "17.0ms||||||||||@@"},
+        {40000, "40.0ms||||||||||@@@@@**"},
+        // At most 21 signs, however long the update took.
+        {5000000, "5000.0ms||||||||||@@@@@******"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(UpdateTimeText(c.micros), c.text) << c.micros;
+    LanguageIndex = 0;
+    EXPECT_EQ(UpdateTimeText(13000), "13.0ms||||||||||■");
+}
+
+TEST(StatusLine, TestPlayShowsTheFrameRateFormEveryFifthFrame) {
+    Game g;
+    ASSERT_TRUE(g.harness.Start(kTestPlay));
+    g.harness.RunFrames(12);
+    const std::string title = Win_GetTitle();
+    EXPECT_TRUE(startsWith(title, "FPS[Screen")) << title;
+    EXPECT_NE(title.find("<NoSkip>"), std::string::npos) << title;
+    EXPECT_NE(title.find("ms"), std::string::npos) << title;
+    EXPECT_EQ(Game_RuntimeState.TitleInfoMode, 1);
+    // F8 turns to the game-title form and back.
+    g.harness.TapKey(kF8);
+    EXPECT_TRUE(startsWith(Win_GetTitle(), "Small Game")) << Win_GetTitle();
+}
+
+TEST(StatusLine, AScaleChangeShowsTheStalledScreenNoticeForThreeSeconds) {
+    Game g;
+    ASSERT_TRUE(g.harness.Start());
+    g.harness.RunFrames(3);
+    g.harness.TapKey(kF4);
+    ASSERT_DOUBLE_EQ(Win_GetWindowScale(), 2.0);
+    EXPECT_NE(Win_GetTitle().find("[ 3 s ]"), std::string::npos) << Win_GetTitle();
+    g.harness.RunFrames(70);
+    EXPECT_NE(Win_GetTitle().find("[ 2 s ]"), std::string::npos) << Win_GetTitle();
+    g.harness.RunFrames(60 * 3);
+    EXPECT_TRUE(startsWith(Win_GetTitle(), "Small Game")) << Win_GetTitle();
+    // Back to scale 1: no notice.
+    Win_SetWindowScale(1.0, -1.0);
+    g.harness.RunFrames(2);
+    EXPECT_TRUE(startsWith(Win_GetTitle(), "Small Game")) << Win_GetTitle();
+}
+
+TEST(StatusLine, F8HeldInTestPlayDrawsTheDebugOverlay) {
+    Game g;
+    ASSERT_TRUE(g.harness.Start(kTestPlay));
+    Gfx_SetBlendMode(0, 255);
+    g.harness.RunFrames(3);
+    // The small game's screen is black: the overlay's texts light it up.
+    auto brightness = [] {
+        int w = 0, h = 0;
+        int64_t sum = 0;
+        for (uint32_t p : Gfx_ReadScreenPixels(&w, &h))
+            sum += (p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF);
+        return sum;
+    };
+    const int64_t before = brightness();
+    g.harness.PressKey(kF8);
+    g.harness.RunFrames(2);
+    const int64_t during = brightness();
+    g.harness.ReleaseKey(kF8);
+    EXPECT_GT(during, before);
+    g.harness.RunFrames(2);
+    EXPECT_EQ(brightness(), before);
+}
+
+TEST(VariableList, PagesHoldEveryListWithItsNames) {
+    Game g;
+    ASSERT_TRUE(g.harness.Start(kTestPlay));
+    g.harness.RunFrames(2);
+    Variables.SetVariable(2000000 + 3, 42);
+    Variables.SetVariable(2100000 + 1, -7);
+    Variables.SetVariableString(3000000 + 1, nullptr, std::string(40, 'x'));
+
+    const VariableListPages list = BuildVariableListPages(1.0, 1.0);
+    // 20 + 5 + 3 integer variables and four names of each other list.
+    EXPECT_EQ(list.total, 28 + 4 + 4 + 4);
+    ASSERT_EQ(list.pages.size(), 1u);
+    std::vector<std::string> texts;
+    for (const VariableListText& t : list.pages[0].texts)
+        texts.push_back(t.text);
+    ASSERT_EQ(texts.size(), 45u);
+    EXPECT_TRUE(startsWith(texts[0], "Ev")) << texts[0];
+    EXPECT_EQ(texts[1], "* Normal Value-----");
+    EXPECT_EQ(texts[5], "* V0-03:   42(VariableSet03)");
+    EXPECT_EQ(texts[2 + 20 + 1], "* V1-01:   -7(VariableSet11)");
+    EXPECT_EQ(texts[2 + 28], "* String Value---");
+    // 32 bytes of the value, then the name, cut to 40 columns.
+    EXPECT_EQ(texts[2 + 28 + 2], "* S01:" + std::string(32, 'x') + "(StringN..");
+    EXPECT_EQ(texts[2 + 28 + 5], "* Sys Value-----");
+    EXPECT_EQ(texts[2 + 28 + 10], "* Sys String(Read only)---");
+    EXPECT_EQ(list.pages[0].texts[44].y, 440);
+}
+
+TEST(VariableList, DecideTurnsThePagesAndTheLastOneCloses) {
+    Game g(manyVariables());
+    int pages = 0, waits = 0;
+    bool down = false;
+    g.harness.onStep = [&](const std::string& step) {
+        if (step == "VariableListPage") ++pages;
+        if (step != "VariableListWait") return;
+        // A fresh press on every other poll.
+        ++waits;
+        down = !down;
+        if (down)
+            g.harness.PressKey(kEnter);
+        else
+            g.harness.ReleaseKey(kEnter);
+    };
+    ASSERT_TRUE(g.harness.Start(kTestPlay));
+    g.harness.RunFrames(2);
+    const VariableListPages list = BuildVariableListPages(1.0, 1.0);
+    ASSERT_EQ(list.pages.size(), 3u);
+    // Column one runs from y 0 to 450; the next line opens column two.
+    const std::vector<VariableListText>& first = list.pages[0].texts;
+    EXPECT_EQ(first[45].y, 450);
+    EXPECT_EQ(first[46].x, 320);
+    EXPECT_EQ(first[46].y, 0);
+    EXPECT_EQ(list.pages[1].barFirst, list.pages[0].barReached);
+    EXPECT_FALSE(list.pages[1].onGameScreen);  // still in the integer variables
+    EXPECT_EQ(list.pages[2].barReached, list.total);
+    g.harness.TapKey(kF9);
+    g.harness.ReleaseKey(kEnter);
+    EXPECT_EQ(pages, 3);
+    EXPECT_EQ(waits, 5);
+    EXPECT_EQ(Game_RuntimeState.SceneIndex, 1);
+    EXPECT_EQ(g.harness.RunFrames(3), 3);
+}
+
+TEST(VariableList, HoldingDecidePagesThroughAfterHalfASecond) {
+    Game g(manyVariables());
+    int pages = 0, waits = 0;
+    g.harness.onStep = [&](const std::string& step) {
+        if (step == "VariableListPage") ++pages;
+        if (step == "VariableListWait") ++waits;
+    };
+    ASSERT_TRUE(g.harness.Start(kTestPlay));
+    g.harness.RunFrames(2);
+    g.harness.PressKey(kEnter);
+    g.harness.RunFrames(1);
+    g.harness.TapKey(kF9);
+    g.harness.ReleaseKey(kEnter);
+    EXPECT_EQ(pages, 3);
+    EXPECT_EQ(waits, 31 + 1 + 1);
+}
+
+TEST(VariableList, OutsideTestPlayF9OpensNothing) {
+    Game g;
+    int pages = 0;
+    g.harness.onStep = [&](const std::string& step) { pages += step == "VariableListPage"; };
+    ASSERT_TRUE(g.harness.Start());
+    g.harness.RunFrames(2);
+    g.harness.TapKey(kF9);
+    EXPECT_EQ(pages, 0);
+}
+
+TEST(VariableList, ClosingTheWindowWhileItWaitsEndsTheGame) {
+    Game g;
+    g.harness.onStep = [&](const std::string& step) {
+        if (step == "VariableListWait") platform::Headless_CloseWindow();
+    };
+    ASSERT_TRUE(g.harness.Start(kTestPlay));
+    g.harness.RunFrames(2);
+    g.harness.TapKey(kF9);
+    EXPECT_TRUE(g.harness.Exited());
+}
+
+TEST(DataReload, F11InTestPlayRunsTheEditedCommonEvent) {
+    SmallGameOptions game;
+    CommonEvent named;
+    named.name = "Greeting";
+    game.commonEvents.push_back(named);
+    Game g(game);
+    ASSERT_TRUE(g.harness.Start(kTestPlay));
+    g.harness.RunFrames(2);
+    ASSERT_GE(CommonEventList.size(), 2u);
+    EXPECT_EQ(CommonEventNameIndex.count("Greeting"), 1u);
+    CurrentMap.ScrollX = 40;
+    CurrentMap.ScrollY = 24;
+
+    game.commonEvents[0].name = "Farewell";
+    WriteSmallGame(g.folder.Path(), game);
+    int reloads = 0;
+    g.harness.onStep = [&](const std::string& step) { reloads += step == "ReloadGameData"; };
+    g.harness.TapKey(kF11);
+    EXPECT_EQ(reloads, 1);
+    EXPECT_EQ(CommonEventNameIndex.count("Farewell"), 1u);
+    EXPECT_EQ(CommonEventNameIndex.count("Greeting"), 0u);
+    EXPECT_EQ(WindowMaximized, 0);
+    EXPECT_EQ(Game_RuntimeState.SceneIndex, 1);
+}
+
+TEST(DataReload, F11OutsideTestPlayTogglesFullScreenAndReloadsNothing) {
+    Game g;
+    int reloads = 0;
+    g.harness.onStep = [&](const std::string& step) { reloads += step == "ReloadGameData"; };
+    ASSERT_TRUE(g.harness.Start());
+    g.harness.RunFrames(2);
+    g.harness.TapKey(kF11);
+    EXPECT_EQ(reloads, 0);
+    EXPECT_EQ(WindowMaximized, 1);
+    // Shift makes no difference outside test play.
+    g.harness.PressKey(kShift);
+    g.harness.TapKey(kF11);
+    EXPECT_EQ(reloads, 0);
+    EXPECT_EQ(WindowMaximized, 0);
+}
