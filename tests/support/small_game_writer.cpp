@@ -106,9 +106,12 @@ SmallGameDatabases databases(const SmallGameOptions& game) {
         sounds.entries.resize(static_cast<size_t>(game.soundEntries), sounds.entries.front());
         sounds.dataNames.clear();
     }
+    if (game.normalVariables > 0) {
+        DbTypeSpec& normal = dbs.system.types[14];
+        normal.entries.resize(static_cast<size_t>(game.normalVariables), normal.entries.front());
+    }
     DbTypeSpec& places = dbs.system.types[7];
     places.entries[0].numbers = {game.startMap, game.startX, game.startY};
-    dbs.system.types[14] = MakeDbType("VariableSet0", {{"Unused", 1, 0}}, game.normalVariables);
     return dbs;
 }
 

@@ -35,8 +35,8 @@ struct SmallGameOptions {
     int32_t commandsPerList = 1;
     // Entries of each system database type 1 to 3 (BGM, BGS, SE).
     int32_t soundEntries = 3;
-    // Named entries of the normal variable set (system database type 14).
-    int32_t normalVariables = 20;
+    // Normal variables (system database type 14); 0 keeps the writer's default.
+    int32_t normalVariables = 0;
 };
 
 // A data file name and its bytes, relative to the data folder.
