@@ -1,0 +1,168 @@
+#include "support/demo_game_writer.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "data/map_data.h"
+#include "data/tile_set.h"
+#include "support/event_command_writer.h"
+#include "support/image_writer.h"
+#include "support/map_writer.h"
+#include "support/small_game_writer.h"
+#include "support/tile_set_writer.h"
+
+namespace {
+
+constexpr int32_t kTile = 32;
+constexpr int32_t kMapWidth = 30;
+constexpr int32_t kMapHeight = 20;
+constexpr int32_t kWaterSlot = 1;
+constexpr int32_t kFlowerSlot = 2;
+
+uint32_t argb(int r, int g, int b, int a = 255) {
+    return static_cast<uint32_t>(a) << 24 | static_cast<uint32_t>(r) << 16 | static_cast<uint32_t>(g) << 8 |
+           static_cast<uint32_t>(b);
+}
+
+struct Canvas {
+    int width, height;
+    std::vector<uint32_t> pixels;
+    Canvas(int w, int h, uint32_t fill) : width(w), height(h), pixels(static_cast<size_t>(w) * h, fill) {}
+    void box(int x, int y, int w, int h, uint32_t colour) {
+        for (int yy = std::max(0, y); yy < std::min(height, y + h); ++yy)
+            for (int xx = std::max(0, x); xx < std::min(width, x + w); ++xx)
+                pixels[static_cast<size_t>(yy) * width + xx] = colour;
+    }
+};
+
+// An automatic tile's image: five pieces of one tile each, top to bottom,
+// from the plain inside to the corners, in shades of one colour.
+std::vector<uint8_t> autoTileImage(int r, int g, int b) {
+    Canvas c(kTile, kTile * 5, argb(r, g, b));
+    for (int piece = 1; piece < 5; ++piece) {
+        const int y = piece * kTile;
+        c.box(0, y, kTile, kTile, argb(r * 3 / 4, g * 3 / 4, b * 3 / 4));
+        c.box(3, y + 3, kTile - 6, kTile - 6, argb(r, g, b));
+    }
+    return MakeTga(c.width, c.height, c.pixels, false);
+}
+
+// A flower tile over a clear ground, so the grass shows through.
+std::vector<uint8_t> flowerImage() {
+    Canvas c(kTile, kTile * 5, argb(0, 0, 0, 0));
+    for (int piece = 0; piece < 5; ++piece) {
+        const int y = piece * kTile;
+        c.box(8, y + 10, 6, 6, argb(250, 120, 160));
+        c.box(18, y + 16, 6, 6, argb(250, 230, 90));
+        c.box(12, y + 22, 6, 6, argb(240, 240, 250));
+    }
+    return MakeTga(c.width, c.height, c.pixels, true);
+}
+
+// A character sheet: three walking patterns across, four directions down
+// (down, left, right, up), each cell a figure with its face to one side.
+std::vector<uint8_t> characterSheet(uint32_t body, uint32_t head) {
+    Canvas c(kTile * 3, kTile * 4, argb(0, 0, 0, 0));
+    const uint32_t eye = argb(20, 20, 40);
+    for (int dir = 0; dir < 4; ++dir)
+        for (int pattern = 0; pattern < 3; ++pattern) {
+            const int x = pattern * kTile, y = dir * kTile;
+            const int step = pattern == 1 ? 0 : (pattern == 0 ? -2 : 2);
+            c.box(x + 9, y + 14, 14, 13, body);
+            c.box(x + 10 + step, y + 27, 4, 4, body);
+            c.box(x + 18 - step, y + 27, 4, 4, body);
+            c.box(x + 10, y + 3, 12, 11, head);
+            if (dir == 0) {
+                c.box(x + 12, y + 7, 2, 2, eye);
+                c.box(x + 18, y + 7, 2, 2, eye);
+            } else if (dir == 1) {
+                c.box(x + 11, y + 7, 2, 2, eye);
+            } else if (dir == 2) {
+                c.box(x + 19, y + 7, 2, 2, eye);
+            }
+        }
+    return MakeTga(c.width, c.height, c.pixels, true);
+}
+
+// The stored value of an automatic tile with the same piece in all four quarters.
+int32_t autoTile(int32_t slot, int32_t piece) {
+    return (slot + 1) * 100000 + piece * 1111;
+}
+
+std::vector<uint8_t> tileSets() {
+    TileSetList sets(1);
+    sets[0].name = "デモ";
+    sets[0].imageNames[0] = "MapChip/tiles.bmp";
+    sets[0].imageNames[kWaterSlot] = "MapChip/water.tga";
+    sets[0].imageNames[kFlowerSlot] = "MapChip/flowers.tga";
+    sets[0].tileTags.assign(32 + 16, 0);
+    sets[0].tileFlags.assign(32 + 16, 0);
+    return MakeTileSetFile(sets);
+}
+
+MapEvent talker(int32_t id, int32_t x, int32_t y, const std::string& graphic,
+                std::vector<EventCommand> lines) {
+    MapEvent event;
+    event.id = id;
+    event.name = "demo" + std::to_string(id);
+    event.x = x;
+    event.y = y;
+    event.pages[0].graphicName = graphic;
+    lines.push_back(MakeEventCommand({0}));
+    event.pages[0].commands = std::move(lines);
+    return event;
+}
+
+std::vector<uint8_t> tourMap() {
+    MapData map;
+    map.header.name = "はじまりの野原";
+    map.header.width = kMapWidth;
+    map.header.height = kMapHeight;
+    map.SizeLayers();
+    for (int32_t x = 0; x < kMapWidth; ++x)
+        for (int32_t y = 0; y < kMapHeight; ++y) {
+            map.layers[0][x][y] = (x + y) % 7 == 0 ? 1 : 0;
+            if (y == 9 || x == 14) map.layers[0][x][y] = 3;
+        }
+    // A pond, its rim drawn with the automatic tile's edge pieces.
+    for (int32_t x = 18; x < 25; ++x)
+        for (int32_t y = 2; y < 7; ++y) {
+            const bool rim = x == 18 || x == 24 || y == 2 || y == 6;
+            map.layers[0][x][y] = autoTile(kWaterSlot, rim ? 1 + (x + y) % 4 : 0);
+        }
+    for (int32_t x = 2; x < 12; x += 3)
+        for (int32_t y = 12; y < 18; y += 2)
+            map.layers[1][x][y] = autoTile(kFlowerSlot, 0);
+
+    map.events.push_back(
+        talker(0, 8, 6, "CharaChip/villager.png",
+               {MakeEventCommand({101}, {"ようこそ、デモの世界へ！\n矢印キーで歩けます。"})}));
+    map.events.push_back(talker(1, 20, 10, "CharaChip/villager.png",
+                                {MakeEventCommand({101}, {"池のほとりは気持ちがいいね。"})}));
+    return MakeMapFile(map);
+}
+
+}  // namespace
+
+void WriteDemoGame(const std::string& folder) {
+    SmallGameOptions game;
+    game.title = "Engine Demo";
+    game.titlePlus = " - a tour written by the engine's own tools";
+    game.mapWidth = kMapWidth;
+    game.mapHeight = kMapHeight;
+    game.eventsPerMap = 0;
+    game.startX = 10;
+    game.startY = 9;
+    std::vector<GameFile> files = MakeSmallGameFiles(game);
+    for (GameFile& file : files) {
+        if (file.name == MapFileName(0)) file.bytes = tourMap();
+        if (file.name == "BasicData/TileSetData.dat") file.bytes = tileSets();
+    }
+    files.push_back({"MapChip/water.tga", autoTileImage(60, 110, 220)});
+    files.push_back({"MapChip/flowers.tga", flowerImage()});
+    files.push_back({"CharaChip/hero.png", characterSheet(argb(60, 90, 200), argb(250, 210, 170))});
+    files.push_back({"CharaChip/villager.png", characterSheet(argb(170, 80, 60), argb(240, 200, 160))});
+    for (const GameFile& file : files)
+        WriteFileBytes(folder + "Data/" + file.name, file.bytes);
+}

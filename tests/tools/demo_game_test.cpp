@@ -1,0 +1,42 @@
+// The demo game plays through its tour headless, with scripted input, and
+// nothing in it reports an error.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "base/error_report.h"
+#include "screen/game_runtime_state.h"
+#include "support/demo_game_writer.h"
+#include "support/game_harness.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+constexpr int kUp = 200, kLeft = 203, kRight = 205, kDown = 208, kEnter = 28;
+
+}  // namespace
+
+TEST(DemoGame, PlaysSixHundredFramesOfTheTourWithoutAnErrorReport) {
+    TempFolder folder;
+    WriteDemoGame(folder.Path());
+    GameHarness harness(folder.Path());
+    ASSERT_TRUE(harness.Start());
+    // Walk, talk, answer, walk on: the tour's route.
+    const struct {
+        int key;
+        int frames;
+    } route[] = {{kUp, 40},   {kLeft, 40}, {kEnter, 2}, {0, 60},     {kEnter, 2},  {0, 60}, {kRight, 120},
+                 {kDown, 40}, {kEnter, 2}, {0, 60},     {kEnter, 2}, {kRight, 60}, {0, 112}};
+    int frames = 0;
+    for (const auto& step : route) {
+        if (step.key != 0) harness.PressKey(step.key);
+        frames += harness.RunFrames(step.frames);
+        if (step.key != 0) harness.ReleaseKey(step.key);
+    }
+    EXPECT_EQ(frames, 600);
+    EXPECT_FALSE(harness.Exited());
+    EXPECT_EQ(Game_RuntimeState.SceneIndex, 1);
+    EXPECT_EQ(LastErrorText, "");
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() + "Game_ErrorLog.txt"));
+}
