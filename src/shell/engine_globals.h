@@ -67,6 +67,7 @@
 #include "shell/game_main.h"
 #include "shell/input_state.h"
 #include "shell/monitor_list.h"
+#include "shell/picture_list_view.h"
 #include "shell/replay_record.h"
 #include "shell/scene_object.h"
 #include "shell/shutdown.h"
@@ -242,6 +243,7 @@
     X(DeadZonePending, true)            \
     X(FrameCounters)                    \
     X(StatusLineState)                  \
+    X(PictureListPage, 0)               \
     X(SystemClockMode, 0)               \
     X(SystemClockOffsetSeconds, 0)      \
     X(DebugWindowOpen, 0)               \

@@ -25,6 +25,7 @@
 #include "shell/game_ini.h"
 #include "shell/graphics_restore.h"
 #include "shell/input_state.h"
+#include "shell/picture_list_view.h"
 #include "shell/variable_list.h"
 #include "shell/window_state.h"
 #include "texts/localized_text.h"
@@ -239,7 +240,7 @@ void takeScreenshot() {
 
 }  // namespace
 
-// Not yet here: the clipboard copy of F2 and the picture list of F7.
+// Not yet here: the clipboard copy of F2.
 int32_t HandleHotkeys() {
     const InputStateRecord& in = InputState;
     RuntimeStateRecord& rs = Game_RuntimeState;
@@ -252,6 +253,7 @@ int32_t HandleHotkeys() {
     if (in.f4New && allowed(0)) nextWindowSize();
     if (in.f5New && allowed(1)) SetFrameSkipMode((SystemState.FrameSkipSetting + 1) % 3);
     if (in.f8New && allowed(2)) rs.TitleInfoMode = (rs.TitleInfoMode + 1) % 2;
+    if (in.f7New && TestPlay) ShowPictureList();
     if (in.f9New && rs.CursorLockEnabled != 0) {
         ClipMouseCursor(1 - rs.CursorLockOn);
         rs.TitleInfoMode = -10;

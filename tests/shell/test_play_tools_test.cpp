@@ -12,6 +12,7 @@
 #include "platform/win.h"
 #include "screen/game_runtime_state.h"
 #include "shell/engine_globals.h"
+#include "shell/picture_list_view.h"
 #include "shell/status_line.h"
 #include "shell/variable_list.h"
 #include "support/game_harness.h"
@@ -21,7 +22,7 @@
 
 namespace {
 
-constexpr int kF4 = 62, kF8 = 66, kF9 = 67, kF11 = 87, kShift = 42, kEnter = 28;
+constexpr int kF4 = 62, kF7 = 65, kF8 = 66, kF9 = 67, kF11 = 87, kShift = 42, kEnter = 28, kEsc = 1;
 const std::vector<std::string> kTestPlay = {"Test_Of_Main"};
 
 struct Game {
@@ -260,4 +261,98 @@ TEST(DataReload, F11OutsideTestPlayTogglesFullScreenAndReloadsNothing) {
     g.harness.TapKey(kF11);
     EXPECT_EQ(reloads, 0);
     EXPECT_EQ(WindowMaximized, 0);
+}
+
+TEST(PictureList, LinesOfEachKindOfPicture) {
+    LanguageIndex = 1;
+    PictureListEntry plain;
+    plain.number = 3;
+    plain.priority = 2;
+    plain.anchor = 1;
+    plain.source = "Picture/logo.png";
+    plain.x = 100;
+    plain.y = -20;
+    plain.width = 64;
+    plain.height = 48;
+    plain.opacity = 200;
+    plain.angle = 90;
+    plain.zoomX = 150;
+    plain.zoomY = 50;
+    plain.framesLeft = 12;
+    plain.delay = 4;
+    plain.shown = {1, 5, -1, 7};
+    plain.moved = {-1, -1, 12, 3};
+    auto lines = PictureListLines(plain, false);
+    EXPECT_EQ(lines[0], "*ID: 3  Z:2 / X:100 Y:-20 [Center] Size=X:64 Y:48 / File:Picture/logo.png");
+    EXPECT_EQ(lines[1], "  Opacity:200 / Angle:90 / Zoom X150％ Y50％ /Frame:rest 12 (Delay:4)");
+    EXPECT_EQ(lines[2], "  Final [Show] Ev [ Map1 Ev5 / 7index ] / Final [Move] Ev [ Common12 / 3index ]");
+    EXPECT_EQ(lines[3], "  Final [Effect] Ev []");
+
+    PictureListEntry text = plain;
+    text.priority = 0;
+    text.anchor = 7;
+    text.textPicture = true;
+    text.preparedText = "one\ntwo\n" + std::string(200, 'z');
+    lines = PictureListLines(text, false);
+    // The anchor name of an unknown code is empty; the text is cut at 150
+    // bytes, then kept on one line.
+    const std::string shown = "one\\ntwo\\n" + std::string(150 - 8, 'z');
+    EXPECT_EQ(lines[0], "*ID: 3 / X:100 Y:-20 [] Size=X:64 Y:48 / String:" + shown);
+
+    PictureListEntry window = plain;
+    window.windowPicture = true;
+    EXPECT_NE(PictureListLines(window, false)[0].find("Window:Picture/logo.png"), std::string::npos);
+
+    PictureListEntry corners = plain;
+    corners.fourCorner = true;
+    corners.corners = {0, 0, 10, 1, 2, 20, 30, 40};
+    corners.effect = {2, 9, -1, -1};
+    lines = PictureListLines(corners, false);
+    EXPECT_EQ(lines[0], "*ID: 3 / LU[0,0] RU[10,1] LB[2,20] RB[30,40] / Free Trans.:Picture/logo.png");
+    EXPECT_EQ(lines[3], "  Final [Effect] Ev [ Map2 MapEv9]");
+}
+
+TEST(PictureList, PicturesPerPageFollowTheLineHeight) {
+    EXPECT_EQ(PicturesPerPage(1.0), 9);  // 640 x 480, lines of 10
+    TileSize = 16;
+    EXPECT_EQ(PicturesPerPage(1.0), 10);  // lines of 9
+    ScreenHeight = 40;
+    EXPECT_EQ(PicturesPerPage(1.0), 1);
+}
+
+TEST(PictureList, F7InTestPlayOpensTheListAndCancelClosesIt) {
+    Game g;
+    int pages = 0, waits = 0;
+    g.harness.onStep = [&](const std::string& step) {
+        if (step == "PictureListPage") ++pages;
+        if (step == "PictureListWait" && ++waits == 3) g.harness.PressKey(kEsc);
+    };
+    ASSERT_TRUE(g.harness.Start(kTestPlay));
+    g.harness.RunFrames(2);
+    g.harness.TapKey(kF7);
+    g.harness.ReleaseKey(kEsc);
+    EXPECT_EQ(pages, 1);
+    EXPECT_EQ(waits, 3);
+    EXPECT_EQ(PictureListPage, 0);
+    EXPECT_EQ(g.harness.RunFrames(2), 2);
+
+    // An empty list also closes with the decide button; outside test play F7 does nothing.
+    waits = 0;
+    g.harness.onStep = [&](const std::string& step) {
+        if (step == "PictureListWait") ++waits;
+        if (step == "PictureListWait" && waits == 2) g.harness.PressKey(kEnter);
+    };
+    g.harness.TapKey(kF7);
+    g.harness.ReleaseKey(kEnter);
+    EXPECT_EQ(waits, 2);
+}
+
+TEST(PictureList, OutsideTestPlayF7OpensNothing) {
+    Game g;
+    int pages = 0;
+    g.harness.onStep = [&](const std::string& step) { pages += step == "PictureListPage"; };
+    ASSERT_TRUE(g.harness.Start());
+    g.harness.RunFrames(2);
+    g.harness.TapKey(kF7);
+    EXPECT_EQ(pages, 0);
 }
