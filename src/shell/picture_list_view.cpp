@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/escaped_text.h"
+#include "base/string_utils.h"
 #include "base/text_encoding.h"
 #include "platform/fnt.h"
 #include "platform/gfx.h"
@@ -22,12 +23,6 @@
 #include "texts/localized_text.h"
 
 namespace {
-
-std::string format(const char* pattern, auto... values) {
-    char buffer[512];
-    std::snprintf(buffer, sizeof buffer, pattern, values...);
-    return buffer;
-}
 
 int32_t lineHeight() {
     return TileSize == 16 && PixelScale == 1 ? 9 : 10;
@@ -200,7 +195,7 @@ struct ListView {
             ++position;
         }
         const int32_t p = static_cast<int32_t>(std::min(position, entries.size()));
-        const std::string footer = format(LocalizedText("■■■■  %d / %d ■■■■"), std::min(first, n), n);
+        const std::string footer = FormatText(LocalizedText("■■■■  %d / %d ■■■■"), std::min(first, n), n);
         Fnt_DrawFormatString(0, static_cast<int>(std::min(ScreenHeight - lh * sy, y * sy)), yellow, "%s",
                              footer.c_str());
         bar(mouseOverMode ? p : first + shown, shown);
@@ -276,11 +271,11 @@ std::array<std::string, 4> PictureListLines(const PictureListEntry& e, bool ctrl
     std::array<std::string, 4> lines;
     if (e.fourCorner) {
         const auto& c = e.corners;
-        lines[0] = format(LocalizedText("■ID: %d / 左上[%d,%d] 右上[%d,%d] 左下[%d,%d] 右下[%d,%d] / %s%s"),
-                          e.number, c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7],
-                          LocalizedText("自由変形:"), e.source.c_str());
+        lines[0] = FormatText(
+            LocalizedText("■ID: %d / 左上[%d,%d] 右上[%d,%d] 左下[%d,%d] 右下[%d,%d] / %s%s"), e.number, c[0],
+            c[1], c[2], c[3], c[4], c[5], c[6], c[7], LocalizedText("自由変形:"), e.source.c_str());
     } else {
-        const std::string z = e.priority != 0 ? format(" Z:%d ", e.priority) : "";
+        const std::string z = e.priority != 0 ? FormatText(" Z:%d ", e.priority) : "";
         std::string label, source;
         if (e.textPicture) {
             label = LocalizedText("文字列:");
@@ -289,16 +284,16 @@ std::array<std::string, 4> PictureListLines(const PictureListEntry& e, bool ctrl
             label = LocalizedText(e.windowPicture ? "ウィンドウ:" : "ファイル:");
             source = e.source;
         }
-        lines[0] =
-            format(LocalizedText("■ID: %d %s/ X:%d Y:%d [%s] サイズ=X:%d Y:%d / %s%s"), e.number, z.c_str(),
-                   e.x, e.y, anchorName(e.anchor), e.width, e.height, label.c_str(), source.c_str());
+        lines[0] = FormatText(LocalizedText("■ID: %d %s/ X:%d Y:%d [%s] サイズ=X:%d Y:%d / %s%s"), e.number,
+                              z.c_str(), e.x, e.y, anchorName(e.anchor), e.width, e.height, label.c_str(),
+                              source.c_str());
     }
-    lines[1] = format(
+    lines[1] = FormatText(
         LocalizedText("　不透明度:%d / 角度:%d / 拡大率 横%d％ 縦%d％ /動作フレーム:残%d(ディレイ:%d)"),
         e.opacity, e.angle, e.zoomX, e.zoomY, e.framesLeft, e.delay);
-    lines[2] = format(LocalizedText("　最終[表示]Ev 【%s】 / 最終[移動]Ev 【%s】"),
-                      originText(e.shown, " Ev").c_str(), originText(e.moved, " MapEv").c_str());
-    lines[3] = format(LocalizedText("　最終[ｴﾌｪｸﾄ]Ev 【%s】"), originText(e.effect, " MapEv").c_str());
+    lines[2] = FormatText(LocalizedText("　最終[表示]Ev 【%s】 / 最終[移動]Ev 【%s】"),
+                          originText(e.shown, " Ev").c_str(), originText(e.moved, " MapEv").c_str());
+    lines[3] = FormatText(LocalizedText("　最終[ｴﾌｪｸﾄ]Ev 【%s】"), originText(e.effect, " MapEv").c_str());
     return lines;
 }
 

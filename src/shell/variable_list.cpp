@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/string_utils.h"
 #include "base/text_encoding.h"
 #include "platform/fnt.h"
 #include "platform/gfx.h"
@@ -26,12 +27,6 @@ namespace {
 constexpr int32_t kColumnWidth = 320;
 constexpr int32_t kLineHeight = 10;
 
-std::string format(const char* pattern, auto... values) {
-    char buffer[260];
-    std::snprintf(buffer, sizeof buffer, pattern, values...);
-    return buffer;
-}
-
 int32_t entriesOf(int32_t type) {
     return std::max(0, SystemDb.DataCount(type));
 }
@@ -44,7 +39,7 @@ std::string stringLine(const char* pattern, int32_t index, int32_t id, int32_t t
     std::string value = Variables.GetVariableString(id);
     if (value.size() > 32) value.resize(32);
     value += "(" + nameOf(type, index) + ")";
-    return format(LocalizedText(pattern), index, TruncateUtf8ByWidth(value, 40, true).c_str());
+    return FormatText(LocalizedText(pattern), index, TruncateUtf8ByWidth(value, 40, true).c_str());
 }
 
 // Lays the list out as the pages show it, column by column.
@@ -149,7 +144,8 @@ VariableListPages BuildVariableListPages(double sx, double sy) {
 
     Layout layout(sx, sy, result);
     const Game_EventInterpreter& main = SystemState.MainInterpreter;
-    layout.firstLine(format(LocalizedText("Ev%d CommonEv%d %d行"), main.eventId, main.commonId, main.line));
+    layout.firstLine(
+        FormatText(LocalizedText("Ev%d CommonEv%d %d行"), main.eventId, main.commonId, main.line));
 
     layout.heading("■通常変数-----");
     for (int32_t k = 0; k < sets; ++k) {
@@ -157,7 +153,7 @@ VariableListPages BuildVariableListPages(double sx, double sy) {
         for (int32_t j = 0; j < lines; ++j) {
             const int32_t value = Variables.GetVariable(2000000 + 100000 * k + j);
             const std::string name = TruncateUtf8ByWidth(nameOf(14 + k, j), 36, true);
-            layout.line(true, format(LocalizedText("■V%d-%.2i:%5d(%s)"), k, j, value, name.c_str()));
+            layout.line(true, FormatText(LocalizedText("■V%d-%.2i:%5d(%s)"), k, j, value, name.c_str()));
         }
     }
     layout.heading("■文字列変数---");
@@ -167,7 +163,7 @@ VariableListPages BuildVariableListPages(double sx, double sy) {
     for (int32_t j = 0; j < entriesOf(6); ++j) {
         const int32_t value = Variables.GetVariable(9000000 + j);
         const std::string name = TruncateUtf8ByWidth(nameOf(6, j), 36, true);
-        layout.line(false, format(LocalizedText("★Sys%.2i:%5d(%s)"), j, value, name.c_str()));
+        layout.line(false, FormatText(LocalizedText("★Sys%.2i:%5d(%s)"), j, value, name.c_str()));
     }
     layout.heading("■ｼｽﾃﾑ文字列(読み取り専用)---");
     for (int32_t j = 0; j < entriesOf(5); ++j)
