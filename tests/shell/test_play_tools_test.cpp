@@ -92,6 +92,13 @@ TEST(StatusLine, AScaleChangeShowsTheStalledScreenNoticeForThreeSeconds) {
     EXPECT_NE(Win_GetTitle().find("[ 2 s ]"), std::string::npos) << Win_GetTitle();
     g.harness.RunFrames(60 * 3);
     EXPECT_TRUE(startsWith(Win_GetTitle(), "Small Game")) << Win_GetTitle();
+    // F8 during a notice ends it at once.
+    Win_SetWindowScale(3.0, -1.0);
+    g.harness.RunFrames(2);
+    EXPECT_NE(Win_GetTitle().find("[ 3 s ]"), std::string::npos) << Win_GetTitle();
+    g.harness.TapKey(kF8);
+    EXPECT_TRUE(startsWith(Win_GetTitle(), "[ScreenFPS")) << Win_GetTitle();
+    g.harness.TapKey(kF8);
     // Back to scale 1: no notice.
     Win_SetWindowScale(1.0, -1.0);
     g.harness.RunFrames(2);
