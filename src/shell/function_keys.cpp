@@ -18,6 +18,7 @@
 #include "screen/game_runtime_state.h"
 #include "screen/graphic_cache.h"
 #include "screen/picture_list.h"
+#include "shell/clipboard.h"
 #include "shell/data_reload.h"
 #include "shell/debug_window.h"
 #include "shell/engine_globals.h"
@@ -240,10 +241,10 @@ void takeScreenshot() {
 
 }  // namespace
 
-// Not yet here: the clipboard copy of F2.
 int32_t HandleHotkeys() {
     const InputStateRecord& in = InputState;
     RuntimeStateRecord& rs = Game_RuntimeState;
+    if (in.f2New && SelectedText_to_ClipBoard_F2 == 1) CopyTextToClipboard();
     if (TestPlay && in.f3New) {
         if (DebugWindowOpen == 0)
             CreateDebugWindow();
