@@ -34,7 +34,11 @@ extern bool PositionErrorsSilenced;
 // Interpreter steps in the current frame; 5,000,000 stops every interpreter
 // at its next step.
 extern int32_t InterpreterStepCounter;
+// When the current frame began (the platform's microsecond counter).
+extern int64_t FrameStartMicroseconds;
 // A save was loaded during this frame: the rest of the frame is skipped.
 extern uint8_t StateLoadedThisFrame;
 // How the game last went back to the title: 0 not yet, 1 the reset key, 2 the command.
 extern int32_t TitleReturnKind;
+// When the current frame turn began (Sys_GetMicroseconds), for the step-limit report.
+extern int64_t FrameStartMicroseconds;

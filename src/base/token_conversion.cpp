@@ -1,6 +1,7 @@
 #include "base/token_conversion.h"
 
 #include <cstdint>
+#include <utility>
 
 namespace {
 
@@ -52,4 +53,10 @@ std::string BackslashTokensToText(std::string text) {
     }
     out.append(text, from, std::string::npos);
     return out;
+}
+
+// The decoder of the other token kinds is not connected yet: only the
+// literal backslash is written back.
+std::string TokensToText(std::string text) {
+    return BackslashTokensToText(std::move(text));
 }

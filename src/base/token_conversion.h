@@ -7,5 +7,7 @@
 // Rewrites the two-byte tokens of texts from old save data (0x01 and a kind
 // byte) into the current form.
 std::string UpgradeTextTokens(std::string text);
+// Every token written back as its escape code, for texts used as file names.
+std::string TokensToText(std::string text);
 // Every literal-backslash token (01 02 01) becomes one plain backslash.
 std::string BackslashTokensToText(std::string text);

@@ -31,4 +31,8 @@ struct EventPage {
     // Reads the page in place from DataReader; damaged data throws the
     // loaders' integer exception.
     bool Read();
+    // True when every start condition in use holds for the map event eventId
+    // that owns the page (defined with the variable decoder it reads, in
+    // interpreter/page_conditions.cpp).
+    bool ConditionsMet(int32_t eventId) const;
 };

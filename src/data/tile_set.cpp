@@ -1,5 +1,6 @@
 #include "data/tile_set.h"
 
+#include <climits>
 #include <numeric>
 
 #include "base/error_location.h"
@@ -7,6 +8,7 @@
 #include "base/paths.h"
 #include "base/string_utils.h"
 #include "data/data_reader.h"
+#include "data/game_basic_data.h"
 #include "platform/message_box.h"
 #include "texts/localized_text.h"
 
@@ -133,4 +135,14 @@ int32_t ConvertChipNumber(int32_t chip) {
     ReportError(true, LocalizedText("チップ番号変換に失敗しました、開発者に連絡してください"),
                 FormatText(LocalizedText("変換しようとしたチップ番号 [%d]"), chip), ErrorLocationText());
     return -1;
+}
+
+int32_t ConvertTileNumberForVersion(int32_t tile, int32_t direction) {
+    if (LoadedBasicData.DataVersion >= 230 && LoadedBasicData.utf8Flag != 0) return tile;
+    if (direction == 1) return tile < 16 ? tile : (tile > INT32_MAX - 16 ? INT32_MAX : tile + 16);
+    if (direction == -1) {
+        if (tile >= 16 && tile <= 31) return -1;
+        return tile >= 32 ? tile - 16 : tile;
+    }
+    return tile;
 }

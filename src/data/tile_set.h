@@ -35,3 +35,7 @@ int32_t LoadTileSets(TileSetList& list, const std::string& name);
 // The index into tileTags and tileFlags of a chip number of the tile
 // commands; -1, after a report, for a number that names no tile.
 int32_t ConvertChipNumber(int32_t chip);
+// Tile numbers of the older 16-autotile numbering, used by games that are
+// not UTF-8 data of version 230 or later: direction +1 turns such a number
+// into the engine's numbering, -1 back (16 to 31 have no older number: -1).
+int32_t ConvertTileNumberForVersion(int32_t tile, int32_t direction);

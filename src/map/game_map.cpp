@@ -2,82 +2,50 @@
 
 #include <algorithm>
 
-#include "base/engine_state.h"
-#include "data/common_event.h"
-#include "screen/game_runtime_state.h"
-#include "variables/database.h"
+#include "map/map_arithmetic.h"
 
-namespace {
-
-std::string mapFileName(int32_t mapId) {
-    return SystemDb.GetString(0, mapId, 0);
+Game_Map::Game_Map() {
+    Clear();
 }
 
-}  // namespace
-
-void Game_Map::Setup(int32_t mapId) {
-    MapId = mapId;
-    if (!Map.Load(mapFileName(mapId))) {
-        Game_RuntimeState.SceneIndex = -1;
-        return;
-    }
-    width = Map.header.width;
-    height = Map.header.height;
+void Game_Map::Clear() {
+    MapId = -1;
     ScrollX = ScrollY = 0;
+    zoom = MapZoom{};
+    ZoomX = ZoomY = 0;
+    ZoomPercent = 100;
     RefreshRequest = 0;
+    AnimationCounter = 0;
+    shake = MapShake{};
     Events.clear();
-    Events.reserve(Map.events.size());
-    for (const MapEvent& source : Map.events) {
-        Game_Event event;
-        event.id = source.id;
-        event.x = source.x * 2;
-        event.y = source.y * 2;
-        event.drawnX = event.x * TileSize * 2;
-        event.drawnY = event.y * TileSize * 2;
-        Events.push_back(std::move(event));
-    }
-    if (ParallelCommons.empty()) {
-        for (size_t i = 0; i < CommonEventList.size(); ++i) {
-            const int trigger = CommonEventList[i].condition & 0x0F;
-            if (trigger == 2 || trigger == 3) ParallelCommons.push_back({static_cast<int32_t>(i), {}});
-        }
-    }
+    ParallelCommons.clear();
+    spareValues.clear();
 }
 
-// Music arrives with the sound subsystem.
-void Game_Map::PlayMapMusic() {}
-
-// Scrolling, shaking and event updates arrive with the map subsystem; the
-// refresh request is taken so that it does not pile up.
-void Game_Map::Update() {
-    RefreshRequest = 0;
+// A map of no width or height has no cells: every position reads as empty.
+int32_t Game_Map::TileAt(int32_t x, int32_t y, int32_t layer) const {
+    const int64_t w2 = 2 * int64_t{Width()};
+    const int64_t h2 = 2 * int64_t{Height()};
+    if (w2 <= 0 || h2 <= 0) return 0;
+    const int64_t v = CellAt(layer, WrapIndex(x, w2) / 2, WrapIndex(y, h2) / 2);
+    return Wrap32(v < kEmptyTile ? v + 32 : v / kEmptyTile - 1);
 }
 
-void Game_Map::ReloadLayers(int32_t mapId) {
-    MapId = mapId;
-    MapData reread;
-    if (reread.Load(mapFileName(mapId))) Map.layers = std::move(reread.layers);
+bool Game_Map::IsValidPosition(int32_t x, int32_t y, bool tall) const {
+    const int64_t w2 = 2 * int64_t{Width()};
+    const int64_t h2 = 2 * int64_t{Height()};
+    const bool validX = LoopX || (x >= 0 && x < w2 - 1);
+    const bool validY = LoopY || (y >= (tall ? -1 : 0) && y < h2 - 1);
+    return validX && validY;
 }
 
-namespace {
-
-// The scroll that centres a position (half tiles) on a map of size tiles, in
-// quarter pixels. A damaged database can name any 32-bit position and a map
-// any size: the sums are taken in 64 bits and the result bounded to the map
-// (or, on a looping axis, to 32 bits).
-int32_t centredScroll(int32_t position, int64_t mapTiles, int64_t screenQuarterPixels, bool loops) {
-    const int64_t tile = TileSize;
-    int64_t scroll = int64_t{position} * tile * 2 + tile * 2 - screenQuarterPixels / 2;
-    if (!loops) scroll = std::max<int64_t>(0, std::min(scroll, mapTiles * tile * 4 - screenQuarterPixels));
-    return static_cast<int32_t>(std::clamp<int64_t>(scroll, INT32_MIN, INT32_MAX));
+int32_t Game_Map::FindEvent(int32_t eventId) const {
+    for (size_t i = 0; i < Events.size(); ++i)
+        if (Events[i].id == eventId) return static_cast<int32_t>(i);
+    return -1;
 }
 
-}  // namespace
-
-void CenterCamera(int32_t x, int32_t y) {
-    // Quarter pixels of the unscaled screen; half a tile is TileSize * 2 of them.
-    const int64_t screenW = int64_t{ScreenWidth} / (PixelScale > 0 ? PixelScale : 1) * 4;
-    const int64_t screenH = int64_t{ScreenHeight} / (PixelScale > 0 ? PixelScale : 1) * 4;
-    CurrentMap.ScrollX = centredScroll(x, CurrentMap.Width(), screenW, CurrentMap.LoopX);
-    CurrentMap.ScrollY = centredScroll(y, CurrentMap.Height(), screenH, CurrentMap.LoopY);
+const int32_t* Game_Map::FlagsOf(int32_t tile) const {
+    if (tile < 0 || static_cast<size_t>(tile) >= TileFlags.size()) return nullptr;
+    return &TileFlags[static_cast<size_t>(tile)];
 }

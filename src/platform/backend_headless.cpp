@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -7,6 +8,7 @@
 #include "platform/backend.h"
 #include "platform/backend_internal.h"
 #include "platform/headless.h"
+#include "platform/sound_mixer.h"
 
 namespace platform {
 namespace {
@@ -27,7 +29,9 @@ const std::vector<uint32_t> g_noFrame;
 
 namespace detail {
 
-void Headless_Start() { g_active = true; }
+void Headless_Start() {
+    g_active = true;
+}
 
 void Headless_Stop() {
     g_frame.clear();
@@ -86,7 +90,9 @@ void RecordHeadlessOpenedFile(const std::string& path) {
     g_openedFiles.push_back(path);
 }
 
-bool Headless_IsActive() { return g_active; }
+bool Headless_IsActive() {
+    return g_active;
+}
 
 void Headless_Present(const uint32_t* argb, int width, int height, int pitchBytes) {
     if (!argb || width <= 0 || height <= 0) return;
@@ -107,16 +113,24 @@ void Headless_SetKey(int scanCode, bool down) {
     Input().keys[scanCode] = down ? 1 : 0;
 }
 
-void Headless_ReleaseAllKeys() { std::memset(Input().keys, 0, sizeof Input().keys); }
+void Headless_ReleaseAllKeys() {
+    std::memset(Input().keys, 0, sizeof Input().keys);
+}
 
 void Headless_SetMousePos(int x, int y) {
     Input().mouseX = x;
     Input().mouseY = y;
 }
 
-void Headless_SetMouseButtons(int bits) { Input().mouseButtons = bits; }
-void Headless_AddMouseWheel(int notches) { Input().wheel += notches; }
-void Headless_SetActive(bool active) { g_active = active; }
+void Headless_SetMouseButtons(int bits) {
+    Input().mouseButtons = bits;
+}
+void Headless_AddMouseWheel(int notches) {
+    Input().wheel += notches;
+}
+void Headless_SetActive(bool active) {
+    g_active = active;
+}
 
 void Headless_ConnectPad(int kind, const std::string& name) {
     PadDevice& pad = Input().pad;
@@ -127,7 +141,9 @@ void Headless_ConnectPad(int kind, const std::string& name) {
     pad.name = name;
 }
 
-void Headless_DisconnectPad() { Input().pad = PadDevice{}; }
+void Headless_DisconnectPad() {
+    Input().pad = PadDevice{};
+}
 
 void Headless_SetPadButton(PadButton button, bool down) {
     const int i = static_cast<int>(button);
@@ -146,12 +162,20 @@ void Headless_SetPadTriggers(int left, int right) {
     Input().pad.rightTrigger = static_cast<int16_t>(std::clamp(right, 0, 32767));
 }
 
-void Headless_SetPadHat(int hundredths) { Input().pad.hat = hundredths; }
+void Headless_SetPadHat(int hundredths) {
+    Input().pad.hat = hundredths;
+}
 
-void Headless_SetTouchPoints(const std::vector<TouchPoint>& points) { Input().touches = points; }
+void Headless_SetTouchPoints(const std::vector<TouchPoint>& points) {
+    Input().touches = points;
+}
 
-const std::vector<HeadlessMessageBox>& Headless_MessageBoxes() { return g_boxes; }
-void Headless_ClearMessageBoxes() { g_boxes.clear(); }
+const std::vector<HeadlessMessageBox>& Headless_MessageBoxes() {
+    return g_boxes;
+}
+void Headless_ClearMessageBoxes() {
+    g_boxes.clear();
+}
 
 void detail::RecordHeadlessMessageBox(const std::string& caption, const std::string& text) {
     g_boxes.push_back({caption, text});
@@ -216,6 +240,25 @@ const std::vector<uint32_t>& Headless_PresentedFrame(int* width, int* height) {
     if (width) *width = g_frameWidth;
     if (height) *height = g_frameHeight;
     return g_frame;
+}
+
+int Headless_AudioRate() {
+    return Mixer_Rate();
+}
+
+void Headless_PullAudio(int16_t* stereo, int frames) {
+    std::vector<float> mix(static_cast<size_t>(std::max(frames, 0)) * 2);
+    Mixer_Render(mix.data(), frames);
+    for (size_t i = 0; i < mix.size(); ++i)
+        stereo[i] = static_cast<int16_t>(std::clamp(std::lround(mix[i] * 32768.0f), -32768L, 32767L));
+}
+
+void Headless_PullAudioFloat(float* stereo, int frames) {
+    Mixer_Render(stereo, frames);
+}
+
+void Headless_SetAudioDevicePresent(bool present) {
+    Sound_SetHeadlessDevicePresent(present);
 }
 
 }  // namespace platform

@@ -27,6 +27,12 @@ void Sdl_ApplyCursor();
 bool Sdl_IsActive();
 void Sdl_Present(const uint32_t* argb, int width, int height, int pitchBytes);
 
+// The audio device: stereo float; *rate receives the rate it opened with.
+// It stays silent until resumed, and its callback reads the mixer's ring.
+bool Sdl_OpenAudio(int* rate);
+void Sdl_ResumeAudio();
+void Sdl_CloseAudio();
+
 // Game controllers and touch points of the SDL back end.
 bool Sdl_StartPads();
 void Sdl_StopPads();

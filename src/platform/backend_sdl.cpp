@@ -6,6 +6,7 @@
 
 #include "platform/backend.h"
 #include "platform/backend_internal.h"
+#include "platform/sound_mixer.h"
 
 namespace platform::detail {
 namespace {
@@ -158,7 +159,9 @@ void Sdl_Pump() {
             case SDL_WINDOWEVENT:
                 if (e.window.windowID != SDL_GetWindowID(g_window)) break;
                 switch (e.window.event) {
-                    case SDL_WINDOWEVENT_CLOSE: Backend_RequestClose(); break;
+                    case SDL_WINDOWEVENT_CLOSE:
+                        Backend_RequestClose();
+                        break;
                     case SDL_WINDOWEVENT_FOCUS_GAINED:
                         Win_CallMessageHook(WindowMessage::FocusGained);
                         g_focused = true;
@@ -179,7 +182,8 @@ void Sdl_Pump() {
                         Win_CallMessageHook(WindowMessage::Maximize);
                         g_minimized = false;
                         break;
-                    default: break;
+                    default:
+                        break;
                 }
                 break;
             case SDL_KEYDOWN:
@@ -195,8 +199,8 @@ void Sdl_Pump() {
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
                 if (e.button.windowID != SDL_GetWindowID(g_window)) break;
-                int bit = e.button.button == SDL_BUTTON_LEFT    ? 1
-                          : e.button.button == SDL_BUTTON_RIGHT ? 2
+                int bit = e.button.button == SDL_BUTTON_LEFT     ? 1
+                          : e.button.button == SDL_BUTTON_RIGHT  ? 2
                           : e.button.button == SDL_BUTTON_MIDDLE ? 4
                                                                  : 0;
                 if (e.type == SDL_MOUSEBUTTONDOWN)
@@ -232,7 +236,8 @@ void Sdl_ApplyWindowSettings() {
         SDL_SetWindowSize(g_window, w, h);
         if (s.windowX >= 0 && s.windowY >= 0) SDL_SetWindowPosition(g_window, s.windowX, s.windowY);
     } else {
-        SDL_SetWindowFullscreen(g_window, s.fullScreenNative ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        SDL_SetWindowFullscreen(g_window,
+                                s.fullScreenNative ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP);
     }
     SDL_SetWindowResizable(g_window, s.userResize ? SDL_TRUE : SDL_FALSE);
     SDL_RenderSetLogicalSize(g_renderer, s.screenWidth, s.screenHeight);
@@ -250,16 +255,21 @@ void Sdl_SetMaximized(bool maximized) {
     }
 }
 
-void Sdl_ApplyCursor() { SDL_ShowCursor(Window().cursorShown ? SDL_ENABLE : SDL_DISABLE); }
+void Sdl_ApplyCursor() {
+    SDL_ShowCursor(Window().cursorShown ? SDL_ENABLE : SDL_DISABLE);
+}
 
-bool Sdl_IsActive() { return g_window && g_focused && !g_minimized; }
+bool Sdl_IsActive() {
+    return g_window && g_focused && !g_minimized;
+}
 
 void Sdl_Present(const uint32_t* argb, int width, int height, int pitchBytes) {
     if (!g_renderer || !argb || width <= 0 || height <= 0) return;
     bool bilinear = Window().scaleFilterBilinear;
     if (!g_texture || g_textureWidth != width || g_textureHeight != height) {
         if (g_texture) SDL_DestroyTexture(g_texture);
-        g_texture = SDL_CreateTexture(g_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+        g_texture = SDL_CreateTexture(g_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                      width, height);
         if (!g_texture) return;
         g_textureWidth = width;
         g_textureHeight = height;
@@ -362,6 +372,45 @@ void Sdl_PresentAux(AuxWindowRecord& w, const uint32_t* argb, int width, int hei
     SDL_Rect dst{0, 0, width, height};
     SDL_RenderCopy(n->renderer, n->texture, nullptr, &dst);
     SDL_RenderPresent(n->renderer);
+}
+
+namespace {
+SDL_AudioDeviceID g_audioDevice = 0;
+
+void audioCallback(void*, Uint8* stream, int bytes) {
+    Mixer_ReadOutput(reinterpret_cast<float*>(stream), bytes / static_cast<int>(2 * sizeof(float)));
+}
+}  // namespace
+
+bool Sdl_OpenAudio(int* rate) {
+    if (g_audioDevice) Sdl_CloseAudio();
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    SDL_AudioSpec want{};
+    want.freq = 48000;
+    want.format = AUDIO_F32SYS;
+    want.channels = 2;
+    want.samples = 512;
+    want.callback = audioCallback;
+    SDL_AudioSpec have{};
+    // SDL converts the float stereo to whatever the device really takes; only its rate is ours to follow.
+    g_audioDevice = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (!g_audioDevice) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    *rate = have.freq;
+    return true;
+}
+
+void Sdl_ResumeAudio() {
+    if (g_audioDevice) SDL_PauseAudioDevice(g_audioDevice, 0);
+}
+
+void Sdl_CloseAudio() {
+    if (!g_audioDevice) return;
+    SDL_CloseAudioDevice(g_audioDevice);
+    g_audioDevice = 0;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 }  // namespace platform::detail

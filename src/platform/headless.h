@@ -45,6 +45,15 @@ void Headless_SetPadHat(int hundredths);
 // The touch points held now, in the order they began.
 void Headless_SetTouchPoints(const std::vector<TouchPoint>& points);
 
+// The sound: nothing reaches a device; the caller pulls the mix, interleaved
+// stereo at Headless_AudioRate(), and the sounds advance by what it pulls.
+int Headless_AudioRate();
+// Samples rounded and clipped to 16 bits.
+void Headless_PullAudio(int16_t* stereo, int frames);
+void Headless_PullAudioFloat(float* stereo, int frames);
+// Read at Sys_Init: whether the run has a sound device (it has unless a test says not).
+void Headless_SetAudioDevicePresent(bool present);
+
 // Acts as the user closing the window.
 void Headless_CloseWindow();
 // The next Sys_Init fails, as a platform that cannot start would.

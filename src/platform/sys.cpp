@@ -7,6 +7,7 @@
 
 #include "platform/backend.h"
 #include "platform/graphics_internal.h"
+#include "platform/sound_mixer.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ int Sys_Init() {
     platform::Win_OnStart();
     platform::Handles_SetRunning(true);
     platform::Graphics_Start();
+    platform::Sound_Start();
     for (PlatformHook hook : startHooks())
         hook();
     return 0;
@@ -49,6 +51,7 @@ int Sys_End() {
     if (!g_running) return -1;
     for (auto it = endHooks().rbegin(); it != endHooks().rend(); ++it)
         (*it)();
+    platform::Sound_Stop();
     platform::Graphics_Stop();
     platform::Handles_Clear();
     platform::Handles_SetRunning(false);

@@ -8,6 +8,8 @@
 #include <fstream>
 
 #include "platform/backend.h"
+#include "platform/sound_mixer.h"
+#include "platform/sys.h"
 
 namespace {
 
@@ -33,6 +35,8 @@ std::string Clip_GetText() {
 }
 
 bool Aud_ProbeDevice() {
+    // A running platform has opened its device already (or found none).
+    if (Sys_IsRunning()) return platform::Sound_DeviceOpen();
     return platform::Backend_ProbeAudioDevice();
 }
 

@@ -9,7 +9,7 @@
 bool Clip_SetText(const std::string& utf8);
 std::string Clip_GetText();
 
-// Whether an audio output device opens. Headless: none.
+// Whether the platform has a sound device; before the start, whether one opens.
 bool Aud_ProbeDevice();
 
 // Memory of the machine and of this process, in bytes; -1 when unknown.

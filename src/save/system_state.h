@@ -107,6 +107,14 @@ struct SystemStateRecord {
     int32_t ChoicePaddingX = 0;
     int32_t ChoicePaddingY = 0;
     int32_t InputSetting146 = 1;
+    uint8_t MoveDuringEvents = 0;  // the player and events move while an event runs
+    int32_t ScrollLock = 0;        // the camera does not follow the player
+    uint8_t FollowersActive = 1;   // the followers walk behind the player at its speed
+    int32_t ParallaxFollow = 0;
+    // The party command's stored chip images and overlay lists of the player
+    // and the five followers.
+    std::vector<std::string> StoredPartyImages;
+    std::vector<std::vector<std::string>> StoredPartyImageLists;
 
     SystemStateRecord();
     // The defaults that depend on the screen, the data and "Game.ini".

@@ -17,13 +17,17 @@ struct RuntimeStateRecord {
     int32_t TransferMapId = 0;
     int32_t TransferX = 0;
     int32_t TransferY = 0;
-    int32_t ReservedCommonEvent = -1;
     uint8_t TransitionPrepared = 0;
     uint8_t TransferBlackout = 0;
     uint8_t TilesetReloadRequest = 0;
     uint8_t SpriteImagesDirty = 0;
     uint8_t MapLayersFromFile = 0;
     uint8_t ClearScreenAfterRebuild = 0;
+    uint8_t WindowActive = 0;      // a message or choice window is open
+    uint8_t TransitionActive = 0;  // a screen transition is being drawn
+    uint8_t TransitionOption = 0;
+    uint8_t TransitionCaptureRequest = 0;
+    uint8_t ParallaxByFileName = 0;
     uint8_t TextInputOpen = 0;
     KitHandle SubstituteMapImage = -1;
     KitHandle TransitionCaptureImage = -1;
@@ -36,6 +40,11 @@ struct RuntimeStateRecord {
     std::array<std::string, 10> ChoiceTexts;
     std::array<int32_t, 3> SoundSlotBase{};
     std::array<int32_t, 3> SoundNameSlotNext{};
+    // The volume percent of the current BGM and BGS, which master-volume changes scale again.
+    int32_t BgmBaseVolume = 0;
+    int32_t BgsBaseVolume = 0;
+    int32_t LastNameVolume = 0;  // of the latest sound played by file name
+    uint8_t MidiPaused = 0;
     std::array<int64_t, 5> FrameUpdateTimes{};
     int64_t FrameDrawTime = 0;
     int32_t FrameWaitBalance = 0;

@@ -9,7 +9,7 @@
 #include "save/system_state.h"
 #include "shell/engine_globals.h"
 #include "shell/engine_trace.h"
-#include "shell/reset_loop.h"
+#include "sound/sound_manager.h"
 #include "variables/database_startup.h"
 
 void ReloadGameData() {
@@ -37,7 +37,7 @@ void ReloadGameData() {
     BuildDatabaseNameTables();
     CompileCommonEvents();
     LoadTileSets(LoadedTileSets, BasicDataFolderName + "TileSetData.dat");
-    ResetSound();
+    GlobalSoundManager.Reinitialise();
 
     CurrentMap.ParallelCommons.clear();
     SystemState.MainInterpreter.Reset(true);

@@ -15,9 +15,10 @@
 // read them (SystemStateRecord reads the screen and tile sizes, and the frame
 // skip mode, which comes before it too); the random state is built before the
 // replay record takes its seed entry from it; EngineVariableLinks is built before
-// Variables, which links to the live SystemState through it; SoundFileHandles
-// is built before GlobalSoundManager, whose construction and destruction use
-// it.
+// Variables, which links to the live SystemState through it; the by-name sound
+// tables are built before GlobalSoundManager, whose construction and
+// destruction use them; SystemState is built before the player, which takes its shadow number
+// from it, so the save group comes before the map group.
 //
 // Links that a lower folder calls upward (ErrorReportHandler,
 // ErrorLocationSource, EngineVariableLinks) are rows too: their initial value
@@ -44,12 +45,16 @@
 #include "data/game_basic_data.h"
 #include "data/tile_set.h"
 #include "download/game_download.h"
+#include "interpreter/game_event_interpreter.h"
 #include "interpreter/interpreter_location.h"
+#include "map/character_update.h"
 #include "map/game_event.h"
 #include "map/game_map.h"
 #include "map/game_player.h"
+#include "map/map_information.h"
 #include "map/map_variable_cells.h"
 #include "map/parallax_fog.h"
+#include "map/route_runner.h"
 #include "save/pending_saves.h"
 #include "save/save_slot_cache.h"
 #include "save/system_state.h"
@@ -182,14 +187,22 @@
     X(ErrorLocationSource, &RunningInterpreterLocationText) \
     X(RunningCommandLocation)                               \
     X(RunningInterpreter, nullptr)                          \
-    X(InterpreterStepCounter, 0)
+    X(InterpreterStepCounter, 0)                            \
+    X(FrameStartMicroseconds, 0)                            \
+    X(ReservedCommonEvent, -1)
 
 // ---- map: the current map and the party ----
-#define ENGINE_GLOBALS_MAP(X)   \
-    X(CurrentMap)               \
-    X(CurrentPlayer)            \
-    X(KeepEventLooks, 0)        \
-    X(ParallaxReloadRequest, 0) \
+#define ENGINE_GLOBALS_MAP(X)                        \
+    X(CurrentMap)                                    \
+    X(CurrentPlayer)                                 \
+    X(PlayerInputSource, &PlayerInputFromInputState) \
+    X(TransferCommandLocation)                       \
+    X(FollowerSpeedWarningGiven, 0)                  \
+    X(PositionCheckPending, 1)                       \
+    X(AnimThresholds, kDefaultAnimThresholds)        \
+    X(AnimThresholdsAdjusted, 0)                     \
+    X(KeepEventLooks, 0)                             \
+    X(ParallaxReloadRequest, 0)                      \
     X(FogReloadRequest, 0)
 
 // ---- screen: the screen's run-time state, caches and pictures ----
@@ -206,11 +219,12 @@
     X(PictureWatchSet)
 
 // ---- sound ----
-#define ENGINE_GLOBALS_SOUND(X) \
-    X(SoundFileHandles)         \
-    X(GlobalSoundManager)       \
-    X(BgmVolumeInUse, 0)        \
-    X(BgsVolumeInUse, 0)        \
+#define ENGINE_GLOBALS_SOUND(X)                    \
+    X(BgmBgsNameHandles)                           \
+    X(SeNameHandles)                               \
+    X(SoundOutputSetting, [] { return SEandBGM; }) \
+    X(SoundDevicePresent, &HasSoundDevice)         \
+    X(GlobalSoundManager)                          \
     X(SoundDeviceMissing, false)
 
 // ---- save: the play state that saves hold, and the slot writes ----
@@ -264,10 +278,10 @@
     ENGINE_GLOBALS_DATA(X)        \
     ENGINE_GLOBALS_VARIABLES(X)   \
     ENGINE_GLOBALS_INTERPRETER(X) \
+    ENGINE_GLOBALS_SAVE(X)        \
     ENGINE_GLOBALS_MAP(X)         \
     ENGINE_GLOBALS_SCREEN(X)      \
     ENGINE_GLOBALS_SOUND(X)       \
-    ENGINE_GLOBALS_SAVE(X)        \
     ENGINE_GLOBALS_DOWNLOAD(X)    \
     ENGINE_GLOBALS_SHELL(X)
 

@@ -137,6 +137,7 @@ bool RunFrameTurn(Game_Main& scene, FrameLoopState& state) {
 
     scene.FrameStartMs = nowMs();
     scene.FrameStartUs = Sys_GetMicroseconds();
+    FrameStartMicroseconds = scene.FrameStartUs;
     if (scene.PresentPending) {
         TraceEngineStep("Gfx_Present");
         Gfx_Present();

@@ -143,7 +143,7 @@ int32_t restoreSoundByName(int32_t kind, int32_t kept, const std::string& fileNa
     SystemDb.SetNumber(type, row, 1, volume);
     SystemDb.SetNumber(type, row, 2, tempo);
     SystemDb.SetNumber(type, row, 3, loopStart);
-    GlobalSoundManager.LoadSoundFile(kind, row, fileName);
+    GlobalSoundManager.RestoreByName(kind, row, fileName);
     Game_RuntimeState.SoundNameSlotNext[kind] += 1;
     return row;
 }
@@ -303,10 +303,9 @@ void TransferToMap(Game_Main& scene) {
     }
     CurrentPlayer.PlaceAt(rs.TransferX, rs.TransferY, 1);
     CenterCamera(rs.TransferX, rs.TransferY);
-    if (CurrentPlayer.walkAnimation || CurrentPlayer.stepAnimation)
-        CurrentPlayer.pattern = CurrentPlayer.restingPattern;
-    CurrentPlayer.animationTimer = 0.0;
-    CurrentPlayer.extraImageNumber = -1;
+    if (CurrentPlayer.walkAnim || CurrentPlayer.stepAnim) CurrentPlayer.pattern = CurrentPlayer.basePattern;
+    CurrentPlayer.animTimer = 0.0;
+    CurrentPlayer.spriteState = -1;
     CurrentMap.RefreshRequest = 1;
     CurrentMap.Update();
     if (changed) {

@@ -16,6 +16,7 @@
 #include "platform/gfx.h"
 #include "platform/log.h"
 #include "platform/message_box.h"
+#include "platform/snd.h"
 #include "platform/sys.h"
 #include "platform/system_services.h"
 #include "platform/unicode.h"
@@ -34,6 +35,7 @@
 #include "shell/reset_loop.h"
 #include "shell/scene_object.h"
 #include "shell/screen_setup.h"
+#include "shell/script_world_links.h"
 #include "shell/shutdown.h"
 #include "shell/startup_caption.h"
 #include "shell/window_state.h"
@@ -216,6 +218,7 @@ EngineRun::~EngineRun() {
 }
 
 bool StartEngine(const std::string& invokedExecutable, const std::string& commandLine, EngineRun& run) {
+    ConnectScriptWorld();
     CommandLineText = commandLine;
     TestPlay = 0;
     InstanceHandle = 1;
@@ -263,6 +266,7 @@ bool StartEngine(const std::string& invokedExecutable, const std::string& comman
     if (LoadedBasicData.textBlock.size() >= 14 && !LoadedBasicData.IconFolderSetting.Get().empty())
         IconFolderName = LoadedBasicData.IconFolderSetting.Get() + "/";
     Gfx_SetCreateOptionC();
+    Snd_SetVolumeCurve(LoadedBasicData.DataVersion <= 210 ? 1 : 0);
     SystemLanguageName = Sys_LocaleLanguageName();
     Win_SetRunWhileInactive(true);
     MidiAvailable = 1;

@@ -564,3 +564,15 @@ void PollInput() {
     deriveInput(s);
     s.ClearSimulatedInput();
 }
+
+PlayerInput PlayerInputFromInputState() {
+    const InputStateRecord& in = InputState;
+    return PlayerInput{in.dir8,
+                       in.dir4,
+                       in.playerEnableUp,
+                       in.playerEnableDown,
+                       in.playerEnableLeft,
+                       in.playerEnableRight,
+                       in.playerEnableDecide,
+                       in.decideNew};
+}

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 
+#include "map/game_player.h"
 #include "platform/inp.h"
 
 struct InputStateRecord {
@@ -142,6 +143,8 @@ extern bool ReplayStepRunning;
 // counters, winners, key tables and simulated input cleared, every input
 // switch on. The poll's own memory of the previous poll stays.
 void ResetInputState();
+// The frame's input as the player character reads it.
+PlayerInput PlayerInputFromInputState();
 
 // One poll: fills InputState, records the frame into the replay record or,
 // while a replay plays, takes the directions and buttons from it. Does

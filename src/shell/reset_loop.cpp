@@ -6,6 +6,7 @@
 #include "data/game_basic_data.h"
 #include "data/tile_set.h"
 #include "interpreter/common_event_compiler.h"
+#include "interpreter/game_event_interpreter.h"
 #include "map/game_map.h"
 #include "map/game_player.h"
 #include "platform/gfx.h"
@@ -61,7 +62,7 @@ void releaseImages() {
 // The old images are deleted first.
 void makeScreenBuffers() {
     Game_RuntimeState.CreateScreenBuffers();
-    Game_RuntimeState.ReservedCommonEvent = -1;
+    ReservedCommonEvent = -1;
 }
 
 void readCommonEvents() {
@@ -73,6 +74,17 @@ void readCommonEvents() {
     for (size_t i = 0; i < CommonEventList.size(); ++i)
         if (!CommonEventList[i].name.empty())
             CommonEventNameIndex[CommonEventList[i].name] = static_cast<int32_t>(i);
+}
+
+void resetSound() {
+    for (int32_t kind = 0; kind < 3; ++kind)
+        GlobalSoundManager.Play(kind, -1, 0, 0, -1);
+    for (int i = 0; i < 3; ++i)
+        GlobalSoundManager.Update();
+    Snd_DeleteAll();
+    GlobalSoundManager = SoundManager();
+    GlobalSoundManager.SizeSoundLists();
+    GlobalSoundManager.Update();
 }
 
 void resetReplay() {
@@ -109,17 +121,6 @@ void afterScene(EngineRun& run) {
 
 const SceneFunction SceneTable[2] = {sceneNothing, SceneThunk};
 
-void ResetSound() {
-    for (int32_t kind = 0; kind < 3; ++kind)
-        GlobalSoundManager.Play(kind, -1, 0, 0, -1);
-    for (int i = 0; i < 3; ++i)
-        GlobalSoundManager.Update();
-    Snd_DeleteAll();
-    GlobalSoundManager = SoundManager();
-    GlobalSoundManager.SizeSoundLists();
-    GlobalSoundManager.Update();
-}
-
 void RunResetPass(EngineRun& run) {
     TraceEngineStep("ResetPass");
     Game_Main& scene = *run.scene;
@@ -146,7 +147,7 @@ void RunResetPass(EngineRun& run) {
     TraceEngineStep("LoadCommonEvents");
     readCommonEvents();
     SetStartupCaption(2);
-    ResetSound();
+    resetSound();
     resetReplay();
 
     if (!firstPass || TestPlay) {

@@ -15,8 +15,6 @@ extern const SceneFunction SceneTable[2];
 // Throws the running game away and builds every game-wide object afresh; the
 // title starts with SceneIndex 1 on the start map.
 void RunResetPass(EngineRun& run);
-// Stops and releases every sound and starts the sound manager afresh.
-void ResetSound();
 // The main loop until it ends (SceneIndex -1 or the message pump's end).
 void RunMainLoop(EngineRun& run);
 // The main loop until one more frame turn has run; false once it has ended.

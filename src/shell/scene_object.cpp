@@ -36,14 +36,14 @@ Game_Main::Game_Main() {
 void Game_Main::RebuildSprites() {
     playerSprite = CharacterSprite(&CurrentPlayer);
     playerSprite.Draw();
-    CurrentPlayer.overlayReload = 1;
+    CurrentPlayer.overlayChanged = 1;
 
     followerSprites.resize(5);
     for (size_t i = 0; i < 5; ++i) {
         Game_Character* follower = i < CurrentPlayer.followers.size() ? &CurrentPlayer.followers[i] : nullptr;
         followerSprites[i] = CharacterSprite(follower);
         followerSprites[i].Draw();
-        if (follower) follower->overlayReload = 1;
+        if (follower) follower->overlayChanged = 1;
     }
 
     eventSprites.clear();

@@ -179,7 +179,7 @@ int32_t loadedSoundCount() {
     int32_t count = 0;
     for (int kind = 0; kind < 3; ++kind) {
         const int32_t n = std::max(0, SystemDb.DataCount(kind + 1));
-        const auto& handles = GlobalSoundManager.SoundHandles[kind];
+        const auto& handles = GlobalSoundManager.NumberHandles[kind];
         for (int32_t number = 0; number < n; ++number) {
             const auto found = handles.find(number);
             if (found != handles.end() && found->second != 0) ++count;
@@ -273,7 +273,7 @@ void drawDebugOverlay() {
     o.text(0, y, label, LocalizedText("[読込サウンド]"));
     y += 12;
     for (int kind = 0; kind < 3; ++kind) {
-        const auto& handles = GlobalSoundManager.SoundHandles[kind];
+        const auto& handles = GlobalSoundManager.NumberHandles[kind];
         for (int32_t row = 0; row < Game_RuntimeState.SoundSlotBase[kind]; ++row) {
             const auto found = handles.find(row);
             if (found == handles.end() || found->second == 0) continue;
@@ -281,8 +281,8 @@ void drawDebugOverlay() {
             y += 12;
         }
     }
-    for (const auto& byName : SoundFileHandles)
-        for (const auto& entry : byName) {
+    for (const auto* byName : {&BgmBgsNameHandles, &SeNameHandles})
+        for (const auto& entry : *byName) {
             o.text(0, y, white, entry.first.c_str());
             y += 12;
         }

@@ -183,7 +183,7 @@ void writeChannelVolume(bool bgm, int32_t value) {
     }
     (bgm ? sm.BgmFadeFromVolume : sm.BgsFadeFromVolume) = target;
     (bgm ? SystemState.BgmEntryVolume : SystemState.BgsEntryVolume) = value;
-    (bgm ? BgmVolumeInUse : BgsVolumeInUse) = value;
+    (bgm ? Game_RuntimeState.BgmBaseVolume : Game_RuntimeState.BgsBaseVolume) = value;
     const int32_t master = bgm ? SystemState.MasterVolumeBgm : SystemState.MasterVolumeBgs;
     target = clampToInt32(int64_t{value} * master / 100);
 }
@@ -213,7 +213,7 @@ void writeMasterVolume(bool bgm, int32_t value, bool live) {
         fadeLeft = 0;
     }
     (bgm ? sm.BgmFadeFromVolume : sm.BgsFadeFromVolume) = target;
-    target = clampToInt32(int64_t{value} * (bgm ? BgmVolumeInUse : BgsVolumeInUse) / 100);
+    target = clampToInt32(int64_t{value} * (bgm ? Game_RuntimeState.BgmBaseVolume : Game_RuntimeState.BgsBaseVolume) / 100);
 }
 
 int32_t screenSizeCode() {

@@ -1,19 +1,76 @@
 #include "sound/midi_player.h"
 
+#include <cstdlib>
+
+namespace {
+
+std::string defaultSoundFont() {
+    if (const char* setting = std::getenv("ENGINE_SOUND_FONT"); setting && *setting) return setting;
+    // Debian points this at the General MIDI font it prefers among those installed.
+    return "/usr/share/sounds/sf2/default-GM.sf2";
+}
+
+}  // namespace
+
+MidiPlayer::MidiPlayer() : SoundFontPath(defaultSoundFont()) {}
+
 MidiPlayer& MidiPlayer::Instance() {
     static MidiPlayer player;
     return player;
 }
 
-// No MIDI library is bound yet: it counts as missing, and the calls that
-// need it do nothing.
 int32_t MidiPlayer::Load() {
-    return loaded_ ? 0 : 1;
+    if (loaded_) return 0;
+    if (!Midi_Load(SoundFontPath)) return 1;
+    loaded_ = true;
+    return 0;
 }
-void MidiPlayer::OpenDevice(int32_t) {}
-void MidiPlayer::Stop() {}
-void MidiPlayer::ClearList() {}
+
+int32_t MidiPlayer::OpenDevice(int32_t device) {
+    return loaded_ ? Midi_OpenDevice(device) : kMidiUnbound;
+}
+
+int32_t MidiPlayer::Play(int32_t list, int32_t position, int32_t shift) {
+    return loaded_ ? Midi_Play(list, position, shift, true) : kMidiUnbound;
+}
+
+void MidiPlayer::Stop() {
+    if (loaded_) Midi_Stop();
+}
+
+void MidiPlayer::Pause() {
+    if (loaded_) Midi_Pause();
+}
+
+void MidiPlayer::Restart() {
+    if (loaded_) Midi_Restart();
+}
 
 void MidiPlayer::SetMasterTempo(double factor) {
     masterTempo_ = factor;
+    if (loaded_) Midi_SetMasterTempo(static_cast<float>(factor));
+}
+
+void MidiPlayer::SetMasterVolume(int32_t volume) {
+    if (loaded_) Midi_SetMasterVolume(volume);
+}
+
+void MidiPlayer::GetPlayerStatus(MidiPlayerStatus* status) {
+    if (loaded_) Midi_GetPlayerStatus(status);
+}
+
+int32_t MidiPlayer::AddListFromMemory(const void* image, int64_t size, int32_t list) {
+    return loaded_ ? Midi_AddListFromMemory(image, size, list) : kMidiUnbound;
+}
+
+void MidiPlayer::DeleteListItem(int32_t list) {
+    if (loaded_) Midi_DeleteListItem(list);
+}
+
+void MidiPlayer::ClearList() {
+    if (loaded_) Midi_ClearList();
+}
+
+int32_t MidiPlayer::GetSmfInformation(MidiSmfInformation* information, int32_t list) {
+    return loaded_ ? Midi_GetSmfInformation(information, list) : kMidiUnbound;
 }

@@ -1,6 +1,6 @@
-// The one player of BGM, BGS and SE. Only the fields that the system
-// variables read and write and the operations the runtime shell calls exist
-// so far; the sound subsystem adds the rest.
+// The one player of BGM, BGS and SE: the tables that map sound numbers and
+// file names to platform sound handles, loading and release, playing with
+// cross-fades, tempo and the SE queue, and the per-frame update.
 #pragma once
 
 #include <array>
@@ -11,16 +11,29 @@
 
 #include "platform/handles.h"
 
-// Sounds loaded by file name: [0] BGM and BGS, [1] SE.
-extern std::array<std::map<std::string, KitHandle>, 2> SoundFileHandles;
+// Sounds loaded by file name, keyed by DataFolderName + file name: BGM and BGS
+// share one table, SE has its own. Process-wide, like the platform's handles.
+extern std::map<std::string, KitHandle> BgmBgsNameHandles;
+extern std::map<std::string, KitHandle> SeNameHandles;
+
+// Kinds: 0 BGM, 1 BGS, 2 SE (system database types 1, 2 and 3).
+struct SeQueueEntry {
+    KitHandle handle = 0;  // -1: a stop of every SE with this id
+    int32_t delay = 0;     // ticks left; 0 due, -1 playing
+    int32_t id = 0;        // 0 plays on the loaded handle, others on a duplicate of their own
+};
 
 struct SoundManager {
-    std::map<KitHandle, int32_t> BaseFrequency;  // a handle's own frequency in Hz
-    // Per kind (0 BGM, 1 BGS, 2 SE): sound number to loaded handle (0 none).
-    std::array<std::map<int32_t, KitHandle>, 3> SoundHandles;
+    // Sound number to loaded handle per kind; 0 when none.
+    std::array<std::map<int32_t, KitHandle>, 3> NumberHandles;
+    std::map<KitHandle, int32_t> BaseFrequency;  // the handle's own frequency in Hz
+    std::map<KitHandle, int32_t> LoopStartSample;
+    std::map<KitHandle, int32_t> LoopEndSample;
+    KitHandle OldBgmHandle = 0;  // the BGM that fades out
     KitHandle BgmHandle = 0;
+    KitHandle OldBgsHandle = 0;
     KitHandle BgsHandle = 0;
-    int32_t BgmFadeLeft = -1;  // -1 while no fade runs
+    int32_t BgmFadeLeft = -1;  // ticks left of the cross-fade; -1 none
     int32_t BgsFadeLeft = -1;
     int32_t BgmFadeLength = -1;
     int32_t BgsFadeLength = -1;
@@ -28,34 +41,67 @@ struct SoundManager {
     int32_t BgsVolume = 100;
     int32_t BgmTempo = 100;
     int32_t BgsTempo = 100;
-    int32_t BgmFadeFromVolume = 0;
+    int32_t OldBgmVolume = 0;  // the level of the sound that fades out
+    int32_t OldBgsVolume = 0;
+    int32_t BgmFadeFromVolume = 0;  // the level the current sound fades from
     int32_t BgsFadeFromVolume = 0;
+    std::vector<SeQueueEntry> SeQueue;
+    // Per BGM number: 0 sampled or not examined, 1 MIDI registered as list number + 1, -1 MIDI file missing.
+    std::vector<int32_t> BgmMidiState;
     bool BgmIsMidi = false;
+    bool OldBgmIsMidi = false;
+    bool MidiPreloaded = false;
     int32_t BgmMidiList = 0;
+    // SE handles of by-name rows replaced while they still played.
+    std::vector<KitHandle> ReplacedSeHandles;
+    double VolumeFactor = 2.5;  // percent level to the platform's 0-255 volume
 
-    SoundManager() = default;
+    SoundManager();
     SoundManager(const SoundManager&) = default;
     SoundManager& operator=(const SoundManager&) = default;
-    // Empties SoundFileHandles and deletes every sound, which after the
-    // platform has ended does nothing.
+    // Deletes every sound of the platform (nothing once it has ended) and
+    // empties the by-name tables.
     ~SoundManager();
 
-    // Kind 0 BGM, 1 BGS, 2 SE; number -1 stops that kind. Stores the current
-    // number and name in SystemState.
-    void Play(int32_t kind, int32_t number, int32_t fadeFrames, int32_t startMs, int32_t seId);
-    // Once per frame: BGM and BGS fades and the sound-effect queue.
-    void Update();
-    // Sizes the BGM and BGS tables by SystemDb.
     void SizeSoundLists();
-    // Loads the sound of a row by file name; its handle is kept under DataFolderName + name.
+    void Reinitialise();
+    // True when loaded, loaded before, or nothing is to be loaded; false for a
+    // MIDI BGM and after a failure.
+    bool LoadSound(int32_t kind, int32_t number);
+    // Loads a file for a by-name row; the handle goes into the by-name table only.
     void LoadSoundFile(int32_t kind, int32_t row, const std::string& fileName);
-    // With the flag every loaded sound; without, those neither playing nor queued.
+    // LoadSoundFile, and the row takes the by-name handle, as the restore after a load needs.
+    void RestoreByName(int32_t kind, int32_t row, const std::string& fileName);
+    // "LOOPSTART=" and "LOOPLENGTH=" within the first 1000 bytes of a file image.
+    void ReadLoopPoints(KitHandle handle, const uint8_t* image, size_t size);
+    void PreloadMidi();
+    void ReleaseHandle(int32_t kind, KitHandle handle);
+    bool UnloadSound(int32_t kind, int32_t number);
+    // With all, every sound; without, those neither playing nor queued.
     void ReleaseSounds(bool all);
-    // Stops the queued sound effects of the ID and the sound effects of the system list.
+
+    // number -1 (or 65535) stops; for BGM and BGS fade is the cross-fade in
+    // ticks and start a position in milliseconds; for SE fade is the delay
+    // and id groups SEs.
+    void Play(int32_t kind, int32_t number, int32_t fade, int32_t start, int32_t id);
+    // The spare row to play next, -1 for a bad name, -10 when nothing is left to play.
+    int32_t PlayByName(int32_t kind, int32_t fade, int32_t loopOrShift, int32_t volume, int32_t tempo,
+                       int32_t start, const std::string& name);
+    // Stops the queued SEs of an id (-1 all); 0 and -1 also stop the loaded SEs.
     void StopSe(int32_t id);
+    // Once per frame: cross-fades, the MIDI volume and the SE queue.
+    void Update();
 };
 
 extern SoundManager GlobalSoundManager;
-// The BGM and BGS volumes in percent that the master volumes scale.
-extern int32_t BgmVolumeInUse;
-extern int32_t BgsVolumeInUse;
+
+// What the sound manager follows of the shell, connected by the globals
+// table: the "Game.ini" SEandBGM switch (0 nothing, 1 SE only, 2 music only,
+// 3 both) and the sound device (above 0 when there is one).
+extern int32_t (*SoundOutputSetting)();
+extern int32_t (*SoundDevicePresent)();
+
+// Shapes MIDI master volume values by the data version.
+int32_t VolumeCurve(int32_t level);
+// A choice-window SE: plays SE number when its entry names a file.
+void PlaySystemSe(int32_t number);

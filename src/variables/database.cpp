@@ -1,6 +1,7 @@
 #include "variables/database.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "base/error_location.h"
 #include "texts/localized_text.h"
@@ -255,11 +256,15 @@ void Database::SetDataCount(int32_t type, int32_t count) {
     }
     if (count < 0) count = 0;
     DatabaseTypeData& data = types[type];
+    // Growing moves the entries, and their number lists with their cells;
+    // only dropped entries and resized number lists lose cells.
+    static_assert(std::is_nothrow_move_constructible_v<DatabaseDataEntry>);
     DatabaseTypeDef* def =
         definitionsFlag == 1 && static_cast<size_t>(type) < definitions.size() ? &definitions[type] : nullptr;
     const size_t oldCount = data.entries.size();
     const size_t newCount = static_cast<size_t>(count);
     if (oldCount >= newCount) {
+        if (oldCount > newCount) InvalidateIntCells();
         data.entries.resize(newCount);
         if (def && def->dataNames.size() > newCount) def->dataNames.resize(newCount);
     } else {
@@ -269,6 +274,7 @@ void Database::SetDataCount(int32_t type, int32_t count) {
     const size_t n = static_cast<size_t>(data.NumberFieldCount());
     const size_t m = static_cast<size_t>(data.TextFieldCount());
     for (DatabaseDataEntry& entry : data.entries) {
+        if (entry.numbers.size() != n) InvalidateIntCells();
         entry.numbers.resize(n, 0);
         entry.texts.resize(m);
     }
@@ -279,6 +285,7 @@ void Database::SetDataCount(int32_t type, int32_t count) {
 }
 
 void Database::SetTypeCount(int32_t count) {
+    InvalidateIntCells();
     if (count < 0) count = 0;
     const size_t newCount = static_cast<size_t>(count);
     if (types.size() >= newCount) {
@@ -296,6 +303,7 @@ void Database::SetTypeCount(int32_t count) {
 void Database::RebuildTypeFields(int32_t type, const std::vector<int32_t>& kinds, int32_t count,
                                  const std::vector<int32_t>& defaults) {
     if (type < 0 || static_cast<size_t>(type) >= types.size() || count < 0) return;
+    InvalidateIntCells();
     DatabaseTypeData& data = types[type];
     const size_t newCount = static_cast<size_t>(count);
     const size_t old = data.fieldCodes.size();
@@ -371,6 +379,7 @@ bool InsertVariableDbEntries(int32_t type, int32_t at, int32_t count) {
     fresh.numbers.assign(static_cast<size_t>(data.NumberFieldCount()), 0);
     fresh.texts.assign(static_cast<size_t>(data.TextFieldCount()), std::string());
     applyDefaults(fresh, data, defaults);
+    InvalidateIntCells();
     data.entries.insert(data.entries.begin() + at, static_cast<size_t>(count), fresh);
     return true;
 }
@@ -380,6 +389,7 @@ bool RemoveVariableDbEntries(int32_t type, int32_t at, int32_t count) {
     if (type < 0 || at < 0 || count < 0) return false;
     if (at >= db.DataCount(type)) return false;
     if (count == 0) return true;
+    InvalidateIntCells();
     std::vector<DatabaseDataEntry>& entries = db.types[type].entries;
     const size_t end = std::min(entries.size(), static_cast<size_t>(at) + static_cast<size_t>(count));
     entries.erase(entries.begin() + at, entries.begin() + static_cast<std::ptrdiff_t>(end));

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "variables/int_cell_generation.h"
+
 // One entry. The field with code 1000 + k is numbers[k], 2000 + k texts[k].
 struct DatabaseDataEntry {
     std::vector<int32_t> numbers;
@@ -54,6 +56,7 @@ struct DatabaseTypeDef {
 };
 
 struct Database {
+    IntCellOwnerMark cellOwner;
     uint8_t definitionsFlag = 1;
     int32_t kind = 1;  // 0 user, 1 variable, 2 system
     Database* systemLink = nullptr;

@@ -97,6 +97,7 @@ bool Database::ExportCsv(const std::string& path, int32_t type, int32_t start, i
 
 int32_t Database::ImportCsv(const std::string& path, int32_t type, int32_t start, int32_t maxRows,
                             bool write) {
+    InvalidateIntCells();
     const std::string source = scriptFilePath(path);
     std::vector<uint8_t> bytes;
     if (source.empty() || !ReadWholeDataFile(source, &bytes)) {

@@ -246,6 +246,7 @@ void DatabaseTypeDef::ReadFromFile() {
 }
 
 int32_t Database::LoadFiles(const std::string& stem) {
+    InvalidateIntCells();
     const std::string datPath = DataFolderName + stem + ".dat";
     DbFormatVersion = 0xC0;
     if (!DataReader::LoadFile(datPath)) exitForMissingFile(datPath);
@@ -307,6 +308,7 @@ void Database::SaveData() {
 }
 
 bool Database::LoadFromSave(bool report) {
+    InvalidateIntCells();
     uint8_t marker = 0;
     if (!SaveBuffer.ReadU8(&marker)) return false;
     int32_t count = 0;

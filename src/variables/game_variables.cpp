@@ -51,6 +51,7 @@ Game_Variables::Game_Variables(BeforeStartup) : systemState(EngineVariableLinks.
 }
 
 void Game_Variables::Reset() {
+    InvalidateIntCells();
     mapOverride = -1;
     mapSelfVariables.clear();
     variableSets.clear();
@@ -66,6 +67,15 @@ void Game_Variables::Reset() {
             if (count > 0) variableSets[k].assign(static_cast<size_t>(count), 0);
         }
     }
+}
+
+void Game_Variables::EnsureCommonEventRows(size_t count) {
+    if (commonSelfInts.size() < count) {
+        InvalidateIntCells();
+        commonSelfInts.resize(count, std::vector<int32_t>(kCommonIntSlots, 0));
+    }
+    if (commonSelfStrings.size() < count)
+        commonSelfStrings.resize(count, std::vector<std::string>(kCommonStringSlots));
 }
 
 bool Game_Variables::Save() {
@@ -107,6 +117,7 @@ bool Game_Variables::Save() {
 }
 
 bool Game_Variables::Load(bool restoreSeed) {
+    InvalidateIntCells();
     int32_t seed = 0;
     if (!SaveBuffer.ReadI32(&seed)) return false;
     if (restoreSeed) GameRandom(2, static_cast<uint32_t>(seed));

@@ -7,11 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "variables/int_cell_generation.h"
+
 struct SystemStateRecord;
 struct Database;
 
 class Game_Variables {
   public:
+    IntCellOwnerMark cellOwner;
     // The record behind the system variables and strings: the live SystemState
     // for Variables, a save snapshot's own for the snapshot's store. Not owned.
     SystemStateRecord* systemState = nullptr;
@@ -35,6 +38,9 @@ class Game_Variables {
 
     // Empties the store and sizes it from SystemDb and CommonEventList.
     void Reset();
+    // Gives common events appended to CommonEventList their self variables
+    // (zeros and empty texts) up to count common events.
+    void EnsureCommonEventRows(size_t count);
     // Appends the store's section to SaveBuffer; always true.
     bool Save();
     // Reads the section back; false at an over-read (flag set) or a count out

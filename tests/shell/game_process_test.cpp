@@ -2,8 +2,6 @@
 // ended by a termination signal or stopped by missing or damaged data.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -12,56 +10,18 @@
 #include <thread>
 #include <vector>
 
+#include "support/game_process.h"
 #include "support/small_game_writer.h"
 #include "support/temp_folder.h"
 
-namespace {
-
 namespace fs = std::filesystem;
 
-// The tests run in the build folder, beside the executable.
-std::string builtGame() {
-    std::error_code ec;
-    const fs::path game = fs::absolute("Game", ec);
-    return fs::exists(game, ec) ? game.string() : std::string();
-}
-
-// Started from a link in the folder; its standard error goes to "stderr.txt" there.
-pid_t startGame(const TempFolder& folder, const std::string& executable) {
-    fs::create_symlink(executable, folder.Path() + "Game");
-    const std::string link = folder.Path() + "Game";
-    const std::string errors = folder.Path() + "stderr.txt";
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(folder.Path().c_str()) != 0) _exit(127);
-        if (!freopen(errors.c_str(), "w", stderr)) _exit(127);
-        execl(link.c_str(), "./Game", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    return pid;
-}
-
-// The exit code, or -1 when the process did not end by itself in time.
-int waitForExit(pid_t pid, std::chrono::seconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    int status = 0;
-    while (std::chrono::steady_clock::now() < end) {
-        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    return -1;
-}
-
-}  // namespace
-
 TEST(GameProcess, ATerminationSignalEndsThePlayThroughTheShutdown) {
-    const std::string executable = builtGame();
+    const std::string executable = BuiltGame();
     if (executable.empty()) GTEST_SKIP() << "the Game executable is not built";
     TempFolder folder;
     WriteSmallGame(folder.Path(), SmallGameOptions{});
-    const pid_t pid = startGame(folder, executable);
+    const pid_t pid = StartGame(folder, executable);
     ASSERT_GT(pid, 0);
     // "Game.ini" holds Start=0 once the platform runs; the frames follow.
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -71,23 +31,23 @@ TEST(GameProcess, ATerminationSignalEndsThePlayThroughTheShutdown) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     fs::remove(folder.Path() + "Game.ini");
     kill(pid, SIGTERM);
-    EXPECT_EQ(waitForExit(pid, std::chrono::seconds(20)), 0);
+    EXPECT_EQ(WaitForExit(pid, std::chrono::seconds(20)), 0);
     EXPECT_NE(folder.Read("Game.ini").find("Start=0"), std::string::npos);
 }
 
 TEST(GameProcess, AFolderWithoutDataExitsWithOne) {
-    const std::string executable = builtGame();
+    const std::string executable = BuiltGame();
     if (executable.empty()) GTEST_SKIP() << "the Game executable is not built";
     TempFolder folder;
-    const pid_t pid = startGame(folder, executable);
+    const pid_t pid = StartGame(folder, executable);
     ASSERT_GT(pid, 0);
-    EXPECT_EQ(waitForExit(pid, std::chrono::seconds(20)), 1);
+    EXPECT_EQ(WaitForExit(pid, std::chrono::seconds(20)), 1);
 }
 
 // A start-up failure that ends the process says why: in the error log and on
 // screen (headless: standard error), before the exit with code 1.
 TEST(GameProcess, AFailedStartSaysWhyInTheErrorLogAndOnScreen) {
-    const std::string executable = builtGame();
+    const std::string executable = BuiltGame();
     if (executable.empty()) GTEST_SKIP() << "the Game executable is not built";
     struct Case {
         const char* name;
@@ -113,9 +73,9 @@ TEST(GameProcess, AFailedStartSaysWhyInTheErrorLogAndOnScreen) {
         std::vector<uint8_t> bytes(text.begin(), text.end());
         c.damage(bytes);
         WriteFileBytes(folder.Path() + c.file, bytes);
-        const pid_t pid = startGame(folder, executable);
+        const pid_t pid = StartGame(folder, executable);
         ASSERT_GT(pid, 0);
-        EXPECT_EQ(waitForExit(pid, std::chrono::seconds(30)), 1) << c.name;
+        EXPECT_EQ(WaitForExit(pid, std::chrono::seconds(30)), 1) << c.name;
         EXPECT_NE(folder.Read("Game_ErrorLog.txt").find(c.said), std::string::npos) << c.name;
         EXPECT_NE(folder.Read("stderr.txt").find(c.said), std::string::npos) << c.name;
         EXPECT_EQ(folder.Exists(std::string(c.file) + ".broken"), c.renamed) << c.name;

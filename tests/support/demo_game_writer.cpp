@@ -1,6 +1,7 @@
 #include "support/demo_game_writer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -9,7 +10,9 @@
 #include "support/event_command_writer.h"
 #include "support/image_writer.h"
 #include "support/map_writer.h"
+#include "support/script_writer.h"
 #include "support/small_game_writer.h"
+#include "support/sound_writer.h"
 #include "support/tile_set_writer.h"
 
 namespace {
@@ -19,6 +22,7 @@ constexpr int32_t kMapWidth = 30;
 constexpr int32_t kMapHeight = 20;
 constexpr int32_t kWaterSlot = 1;
 constexpr int32_t kFlowerSlot = 2;
+constexpr int kRate = 44100;
 
 uint32_t argb(int r, int g, int b, int a = 255) {
     return static_cast<uint32_t>(a) << 24 | static_cast<uint32_t>(r) << 16 | static_cast<uint32_t>(g) << 8 |
@@ -143,6 +147,45 @@ std::vector<uint8_t> tourMap() {
     return MakeMapFile(map);
 }
 
+// Eight bars of a pentatonic tune with a soft bass, plucked notes that fade.
+std::vector<float> demoTune() {
+    const int beat = kRate / 3;
+    const int melody[] = {0, 2, 4, 7,  9,  7,  4, 2, 0, 4, 7, 12, 9, 7, 4, 2,
+                          4, 7, 9, 12, 14, 12, 9, 7, 4, 2, 0, 2,  4, 2, 0, -3};
+    const int beats = static_cast<int>(sizeof melody / sizeof melody[0]);
+    std::vector<float> out(static_cast<size_t>(beat) * beats * 2, 0.0f);
+    for (int n = 0; n < beats; ++n) {
+        const double tone = 440.0 * std::pow(2.0, (melody[n] - 9) / 12.0);
+        const double bass = 110.0 * std::pow(2.0, ((n / 8) % 2 ? -5 : 0) / 12.0);
+        for (int i = 0; i < beat; ++i) {
+            const double t = static_cast<double>(i) / kRate;
+            const double pluck =
+                std::exp(-4.0 * t) * (std::sin(2 * M_PI * tone * t) + 0.3 * std::sin(4 * M_PI * tone * t));
+            const double low = 0.5 * std::sin(2 * M_PI * bass * (n * beat + i) / kRate);
+            const size_t at = (static_cast<size_t>(n) * beat + i) * 2;
+            out[at] = static_cast<float>(0.25 * pluck + 0.12 * low);
+            out[at + 1] = static_cast<float>(0.2 * pluck + 0.15 * low);
+        }
+    }
+    return out;
+}
+
+// A short rising chirp.
+std::vector<int16_t> demoChime() {
+    std::vector<int16_t> out;
+    for (int i = 0; i < kRate / 5; ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        const double v = std::exp(-12.0 * t) * std::sin(2 * M_PI * (880 + 2000 * t) * t);
+        out.push_back(static_cast<int16_t>(v * 12000));
+    }
+    return out;
+}
+
+// Sound command (140): play, kind, fixed number.
+EventCommand playSound(int kind, int number) {
+    return Line(140, {kind << 4 | number << 8, 0, 0, 0, 0, 0, 0});
+}
+
 }  // namespace
 
 void WriteDemoGame(const std::string& folder) {
@@ -154,6 +197,10 @@ void WriteDemoGame(const std::string& folder) {
     game.eventsPerMap = 0;
     game.startX = 10;
     game.startY = 9;
+    game.sounds[0] = {{"BGM/DemoTune.ogg", 80}};
+    game.sounds[2] = {{"SE/Chime.wav"}};
+    // The tour starts with its music and a chime, once.
+    game.commonEvents = {AutoRunCommonEvent({playSound(0, 0), playSound(2, 0), SetVar(Var(0), 1)}, 0)};
     std::vector<GameFile> files = MakeSmallGameFiles(game);
     for (GameFile& file : files) {
         if (file.name == MapFileName(0)) file.bytes = tourMap();
@@ -163,6 +210,8 @@ void WriteDemoGame(const std::string& folder) {
     files.push_back({"MapChip/flowers.tga", flowerImage()});
     files.push_back({"CharaChip/hero.png", characterSheet(argb(60, 90, 200), argb(250, 210, 170))});
     files.push_back({"CharaChip/villager.png", characterSheet(argb(170, 80, 60), argb(240, 200, 160))});
+    files.push_back({"BGM/DemoTune.ogg", MakeOggVorbis(demoTune(), kRate, 2)});
+    files.push_back({"SE/Chime.wav", MakeWav(demoChime(), kRate, 1)});
     for (const GameFile& file : files)
         WriteFileBytes(folder + "Data/" + file.name, file.bytes);
 }

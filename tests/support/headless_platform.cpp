@@ -1,5 +1,8 @@
 #include "support/headless_platform.h"
 
+#include <cmath>
+#include <vector>
+
 #include "platform/headless.h"
 #include "platform/sys.h"
 
@@ -19,4 +22,13 @@ HeadlessPlatform::~HeadlessPlatform() {
     platform::Headless_ReleaseAllKeys();
     platform::Headless_DisconnectPad();
     platform::Headless_SetTouchPoints({});
+}
+
+float PullMixRms(int frames) {
+    std::vector<float> out(static_cast<size_t>(frames) * 2);
+    platform::Headless_PullAudioFloat(out.data(), frames);
+    double sum = 0;
+    for (float v : out)
+        sum += v * v;
+    return out.empty() ? 0.0f : static_cast<float>(std::sqrt(sum / out.size()));
 }

@@ -2,13 +2,16 @@
 #pragma once
 
 class HeadlessPlatform {
-public:
+  public:
     HeadlessPlatform();
     ~HeadlessPlatform();
     HeadlessPlatform(const HeadlessPlatform&) = delete;
     HeadlessPlatform& operator=(const HeadlessPlatform&) = delete;
     bool Started() const { return started_; }
 
-private:
+  private:
     bool started_ = false;
 };
+
+// Pulls frames of the mix and gives their root mean square (both channels).
+float PullMixRms(int frames);

@@ -46,6 +46,7 @@ std::vector<uint8_t> gameData(const SmallGameOptions& game) {
     data.GameTitle = game.title;
     data.GameTitlePlus = game.titlePlus;
     data.PlayerGraphicSetting = std::string("CharaChip/hero.png");
+    if (game.editBasicData) game.editBasicData(data);
     return MakeGameDataFile(data);
 }
 
@@ -61,12 +62,13 @@ std::vector<uint8_t> commonEvents(const SmallGameOptions& game) {
     return MakeCommonEventFile(events);
 }
 
-std::vector<uint8_t> tileSets() {
+std::vector<uint8_t> tileSets(const SmallGameOptions& game) {
     TileSetList sets(1);
     sets[0].name = "基本";
     sets[0].imageNames[0] = "MapChip/tiles.bmp";
     sets[0].tileTags.assign(32 + 64, 0);
     sets[0].tileFlags.assign(32 + 64, 0);
+    if (game.editTileSets) game.editTileSets(sets);
     return MakeTileSetFile(sets);
 }
 
@@ -89,21 +91,34 @@ std::vector<uint8_t> mapFile(const SmallGameOptions& game, int32_t m) {
         event.pages[0].commands = script(game.commandsPerList);
         map.events.push_back(event);
     }
+    if (m == 0 && !game.firstMapEvents.empty()) map.events = game.firstMapEvents;
+    if (game.editMap) game.editMap(map, m);
     return MakeMapFile(map);
 }
 
 SmallGameDatabases databases(const SmallGameOptions& game) {
     SmallGameDatabases dbs = MakeSmallGameDatabases();
+    // Map settings as the editor writes them: no music, no parallax (-2 keeps
+    // what plays), no loop.
     DbTypeSpec& maps = dbs.system.types[0];
+    maps.fields = {{"File", 2, 0},      {"BGM", 1, -2},     {"BGS", 1, -2},     {"Loop", 1, 0},
+                   {"Parallax", 1, -2}, {"BGM file", 2, 0}, {"BGS file", 2, 0}, {"Parallax text", 2, 0}};
     maps.entries.clear();
     for (int32_t m = 0; m < game.mapCount; ++m)
-        maps.entries.push_back({{}, {MapFileName(m)}});
+        maps.entries.push_back({{-2, -2, 0, -2}, {MapFileName(m), "", "", ""}});
     maps.dataNames.clear();
     for (int32_t m = 0; m < game.mapCount; ++m)
         maps.dataNames.push_back("マップ" + std::to_string(m));
     for (int32_t type = 1; type <= 3; ++type) {
         DbTypeSpec& sounds = dbs.system.types[static_cast<size_t>(type)];
-        sounds.entries.resize(static_cast<size_t>(game.soundEntries), sounds.entries.front());
+        const auto& authored = game.sounds[static_cast<size_t>(type - 1)];
+        if (authored.empty()) {
+            sounds.entries.resize(static_cast<size_t>(game.soundEntries), sounds.entries.front());
+        } else {
+            sounds.entries.clear();
+            for (const SmallGameOptions::SoundEntry& e : authored)
+                sounds.entries.push_back({{e.volume, e.tempo, e.field3}, {e.file}});
+        }
         sounds.dataNames.clear();
     }
     if (game.normalVariables > 0) {
@@ -112,6 +127,7 @@ SmallGameDatabases databases(const SmallGameOptions& game) {
     }
     DbTypeSpec& places = dbs.system.types[7];
     places.entries[0].numbers = {game.startMap, game.startX, game.startY};
+    if (game.editDatabases) game.editDatabases(dbs);
     return dbs;
 }
 
@@ -160,7 +176,7 @@ std::vector<GameFile> MakeSmallGameFiles(const SmallGameOptions& game) {
     std::vector<GameFile> files;
     files.push_back({"BasicData/Game.dat", gameData(game)});
     files.push_back({"BasicData/CommonEvent.dat", commonEvents(game)});
-    files.push_back({"BasicData/TileSetData.dat", tileSets()});
+    files.push_back({"BasicData/TileSetData.dat", tileSets(game)});
     const SmallGameDatabases dbs = databases(game);
     const std::pair<const char*, const DbFileContents*> stems[] = {
         {"SysDataBase", &dbs.system}, {"DataBase", &dbs.user}, {"CDataBase", &dbs.variable}};
@@ -171,6 +187,8 @@ std::vector<GameFile> MakeSmallGameFiles(const SmallGameOptions& game) {
     for (int32_t m = 0; m < game.mapCount; ++m)
         files.push_back({MapFileName(m), mapFile(game, m)});
     files.push_back({"MapChip/tiles.bmp", tileSheet(game.tileSize)});
+    for (const GameFile& file : game.extraFiles)
+        files.push_back(file);
     return files;
 }
 

@@ -3,11 +3,25 @@
 // and optionally the same data packed into archives.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "data/common_event.h"
+#include "data/map_data.h"
+#include "data/map_event.h"
+#include "data/tile_set.h"
+
+struct GameBasicData;
+struct SmallGameDatabases;
+
+// A data file name and its bytes, relative to the data folder.
+struct GameFile {
+    std::string name;
+    std::vector<uint8_t> bytes;
+};
 
 struct SmallGameOptions {
     std::string title = "Small Game";
@@ -28,6 +42,8 @@ struct SmallGameOptions {
     int32_t mapWidth = 20;
     int32_t mapHeight = 15;
     int32_t eventsPerMap = 2;
+    // The events of map 0 in place of the generated ones, when not empty.
+    std::vector<MapEvent> firstMapEvents;
     int32_t startMap = 0;
     int32_t startX = 5;  // tiles
     int32_t startY = 4;
@@ -35,14 +51,27 @@ struct SmallGameOptions {
     int32_t commandsPerList = 1;
     // Entries of each system database type 1 to 3 (BGM, BGS, SE).
     int32_t soundEntries = 3;
+    // Changes to the written data, made just before it is written: the
+    // databases, each map (with its number) and the tile sets.
+    std::function<void(SmallGameDatabases&)> editDatabases;
+    std::function<void(MapData&, int32_t)> editMap;
+    std::function<void(TileSetList&)> editTileSets;
+    // Changes to Game.dat's settings, made before it is written.
+    std::function<void(GameBasicData&)> editBasicData;
+    // Further files of the data folder, such as images.
+    std::vector<GameFile> extraFiles;
+
+    // In place of those: the author's sounds of a kind (the database loader
+    // adds the ten spare rows that sounds played by file name take).
+    struct SoundEntry {
+        std::string file;  // relative to the data folder
+        int32_t volume = 0;
+        int32_t tempo = 0;
+        int32_t field3 = 0;  // loop start in ms, or a MIDI key shift
+    };
+    std::array<std::vector<SoundEntry>, 3> sounds;
     // Normal variables (system database type 14); 0 keeps the writer's default.
     int32_t normalVariables = 0;
-};
-
-// A data file name and its bytes, relative to the data folder.
-struct GameFile {
-    std::string name;
-    std::vector<uint8_t> bytes;
 };
 
 std::vector<GameFile> MakeSmallGameFiles(const SmallGameOptions& game);

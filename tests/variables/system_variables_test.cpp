@@ -189,7 +189,8 @@ TEST_F(SystemVariables, ReadOnlyValuesComeFromTheirOwners) {
     EXPECT_EQ(get(115), 336);
     EXPECT_EQ(get(31), 59);
     EXPECT_EQ(get(13), 0);
-    SystemState.MainInterpreter.list = reinterpret_cast<const std::vector<EventCommand>*>(&SystemState);
+    std::vector<EventCommand> running(1);
+    SystemState.MainInterpreter.list = &running;
     EXPECT_EQ(get(13), 1);
     SystemState.MainInterpreter.list = nullptr;
     LoadedBasicData.byteBlock = {0xFE};
@@ -251,7 +252,7 @@ TEST_F(SystemVariables, VolumesFadeAndTempos) {
     EXPECT_EQ(sm.BgmFadeLength, 3);
     EXPECT_EQ(sm.BgmFadeFromVolume, 80);
     EXPECT_EQ(sm.BgmVolume, 30);
-    EXPECT_EQ(BgmVolumeInUse, 60);
+    EXPECT_EQ(Game_RuntimeState.BgmBaseVolume, 60);
     EXPECT_EQ(get(95), 60);
     sm.BgmFadeLeft = 2;
     set(95, 100);
@@ -259,7 +260,7 @@ TEST_F(SystemVariables, VolumesFadeAndTempos) {
     EXPECT_EQ(sm.BgmFadeFromVolume, 30);
 
     sm.BgsFadeLeft = -1;
-    BgsVolumeInUse = 40;
+    Game_RuntimeState.BgsBaseVolume = 40;
     set(101, 50);
     EXPECT_EQ(get(101), 50);
     EXPECT_EQ(sm.BgsFadeLength, 1);
@@ -280,8 +281,8 @@ TEST_F(SystemVariables, VolumesFadeAndTempos) {
 }
 
 TEST_F(SystemVariables, MapScrollWrapsAndClamps) {
-    CurrentMap.width = 40;
-    CurrentMap.height = 30;
+    CurrentMap.Map.header.width = 40;
+    CurrentMap.Map.header.height = 30;
     set(104, 5000);
     EXPECT_EQ(CurrentMap.ScrollX, (40 - 20) * 32 * 4);
     EXPECT_EQ(get(104), 640);
@@ -302,11 +303,11 @@ TEST_F(SystemVariables, MapScrollWrapsAndClamps) {
 
     // A small map: the bound is negative, the scroll stays 0.
     CurrentMap.LoopX = 0;
-    CurrentMap.width = 10;
+    CurrentMap.Map.header.width = 10;
     set(104, 50);
     EXPECT_EQ(CurrentMap.ScrollX, 0);
     // No map at all reads the plain scroll.
-    CurrentMap.width = 0;
+    CurrentMap.Map.header.width = 0;
     CurrentMap.ScrollX = 44;
     EXPECT_EQ(get(104), 11);
 }
@@ -315,7 +316,7 @@ TEST_F(SystemVariables, SnapshotStoresWriteTheirOwnStateAndLeaveTheMap) {
     SystemStateRecord snapshotState;
     Game_Variables snapshot;
     snapshot.systemState = &snapshotState;
-    CurrentMap.width = 40;
+    CurrentMap.Map.header.width = 40;
     snapshot.SetVariable(9000104, 300);
     EXPECT_EQ(CurrentMap.ScrollX, 0);
     snapshot.SetVariable(9000000, 9);

@@ -323,7 +323,9 @@ TEST_F(VariableIds, CharacterInformationReadsAndWritesPositions) {
     EXPECT_EQ(SystemState.FollowerShadowNumbers[0], 300);
     EXPECT_EQ(Variables.GetVariable(9180015), 300 & 0xFF);
 
-    // Pixel offsets slide the character across half tiles (16 pixels here).
+    // Pixel offsets slide the character across half tiles (16 pixels here)
+    // on an open map, and stop at its edge.
+    CurrentMap.UseTileSet(0);
     Variables.SetVariable(9180007, 10);
     EXPECT_EQ(CurrentPlayer.pixelX, 10);
     EXPECT_EQ(CurrentPlayer.x, 9);
@@ -331,8 +333,8 @@ TEST_F(VariableIds, CharacterInformationReadsAndWritesPositions) {
     EXPECT_EQ(CurrentPlayer.x, 10);
     EXPECT_EQ(CurrentPlayer.pixelX, 14);
     Variables.SetVariable(9180008, -1);
-    EXPECT_EQ(CurrentPlayer.y, -1);
-    EXPECT_EQ(Variables.GetVariable(9180008), 15);
+    EXPECT_EQ(CurrentPlayer.y, 0);
+    EXPECT_EQ(Variables.GetVariable(9180008), 0);
 
     // Events that are not on the map read 0 and take no writes.
     Variables.SetVariable(9100070, 4);

@@ -31,7 +31,7 @@ void VariablesTest::SetUp() {
     DataFolderName = folder.Path() + "Data/";
     SystemDb.kind = 2;
     UserDb.kind = 0;
-    BgmVolumeInUse = BgsVolumeInUse = 100;
+    Game_RuntimeState.BgmBaseVolume = Game_RuntimeState.BgsBaseVolume = 100;
     Variables = Game_Variables();
     VariableReportObserver = [this](const std::string& a, const std::string& b, const std::string& c) {
         reports.push_back({a, b, c});

@@ -1,0 +1,129 @@
+// One second of 48 kHz stereo mixed from a streamed Vorbis BGM at 44.1 kHz, a
+// streamed 22.05 kHz BGS and 32 SE voices of mixed rates (and again with a
+// quarter of them at a changed frequency): the time per second of sound is
+// the fraction of one core the mixer takes. Also the engine's Vorbis decoding against
+// libvorbisfile's own ov_read loop over the same file.
+#include <benchmark/benchmark.h>
+#include <vorbis/vorbisfile.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "platform/headless.h"
+#include "platform/snd.h"
+#include "platform/sound_decoder.h"
+#include "support/headless_platform.h"
+#include "support/sound_writer.h"
+
+namespace {
+
+constexpr int kRate = 48000;
+
+// A few partials, so that the encoder has something like music to code.
+std::vector<float> music(int frames, int rate) {
+    std::vector<float> out = SineWave(frames, rate, 220, 0.2, 2);
+    for (double f : {330.0, 441.0, 587.0}) {
+        const std::vector<float> partial = SineWave(frames, rate, f, 0.08, 2);
+        for (size_t i = 0; i < out.size(); ++i)
+            out[i] += partial[i] * static_cast<float>(1.0 + 0.5 * (i % 7919) / 7919.0);
+    }
+    return out;
+}
+
+const std::vector<uint8_t>& bgmFile() {
+    static const std::vector<uint8_t> file = MakeOggVorbis(music(44100 * 20, 44100), 44100, 2);
+    return file;
+}
+
+std::vector<int16_t> toPcm(const std::vector<float>& v) {
+    std::vector<int16_t> out;
+    out.reserve(v.size());
+    for (float f : v)
+        out.push_back(static_cast<int16_t>(f * 30000));
+    return out;
+}
+
+KitHandle load(const std::vector<uint8_t>& file, int dataType) {
+    Snd_SetCreateDataType(dataType);
+    return Snd_LoadFromMemory(file.data(), static_cast<int64_t>(file.size()));
+}
+
+void BM_MixOneSecond(benchmark::State& state) {
+    HeadlessPlatform platform;
+    const KitHandle bgm = load(bgmFile(), 2);
+    Snd_SetVolume255(bgm, 250);
+    Snd_Play(bgm, 3, 1);
+    const KitHandle bgs = load(MakeWav(toPcm(SineWave(22050 * 3, 22050, 150, 0.3, 1)), 22050, 1), 2);
+    Snd_Play(bgs, 3, 1);
+    const int seRates[] = {22050, 44100, 48000, 32000};
+    std::vector<KitHandle> ses;
+    for (int i = 0; i < 32; ++i) {
+        const int rate = seRates[i % 4];
+        if (i < 4)
+            ses.push_back(load(
+                MakeWav(toPcm(SineWave(rate / 2, rate, 500 + 40 * i, 0.1, 1 + i % 2)), rate, 1 + i % 2), 0));
+        else
+            ses.push_back(Snd_Duplicate(ses[static_cast<size_t>(i % 4)]));
+        if (i % 4 == 3 && i / 4 < state.range(0)) Snd_SetFrequency(ses.back(), rate * 6 / 5);
+        Snd_SetVolume255(ses.back(), 120 + i);
+        Snd_Play(ses.back(), 3, 1);
+    }
+    std::vector<float> out(static_cast<size_t>(kRate) * 2);
+    for (auto _ : state) {
+        platform::Headless_PullAudioFloat(out.data(), kRate);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["core_fraction"] = benchmark::Counter(
+        static_cast<double>(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    Snd_DeleteAll();
+}
+// The argument: how many SE voices play at a changed frequency, which resamples them while they play.
+BENCHMARK(BM_MixOneSecond)->Arg(0)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_VorbisEngineDecoder(benchmark::State& state) {
+    auto image = std::make_shared<const std::vector<uint8_t>>(bgmFile());
+    std::vector<float> block(4096 * 2);
+    int64_t frames = 0;
+    for (auto _ : state) {
+        platform::SoundDecoder decoder;
+        platform::Decoder_Open(decoder, image);
+        for (int64_t n; (n = platform::Decoder_Read(decoder, block.data(), 4096)) > 0;)
+            frames += n;
+    }
+    state.SetItemsProcessed(frames);
+}
+BENCHMARK(BM_VorbisEngineDecoder)->Unit(benchmark::kMillisecond);
+
+struct MemoryFile {
+    const std::vector<uint8_t>* bytes;
+    size_t at = 0;
+};
+
+size_t memRead(void* out, size_t size, size_t count, void* source) {
+    auto& f = *static_cast<MemoryFile*>(source);
+    const size_t n = std::min(size * count, f.bytes->size() - f.at);
+    std::memcpy(out, f.bytes->data() + f.at, n);
+    f.at += n;
+    return size ? n / size : 0;
+}
+
+void BM_VorbisOvRead(benchmark::State& state) {
+    std::vector<char> block(4096 * 4);
+    int64_t frames = 0;
+    for (auto _ : state) {
+        MemoryFile file{&bgmFile()};
+        OggVorbis_File vf;
+        ov_open_callbacks(&file, &vf, nullptr, 0, ov_callbacks{memRead, nullptr, nullptr, nullptr});
+        int section = 0;
+        for (long n; (n = ov_read(&vf, block.data(), static_cast<int>(block.size()), 0, 2, 1, &section)) > 0;)
+            frames += n / 4;
+        ov_clear(&vf);
+    }
+    state.SetItemsProcessed(frames);
+}
+BENCHMARK(BM_VorbisOvRead)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,13 @@
+// Key input commands: waiting for or reading keys, simulated input and the
+// switches of the input devices.
+#pragma once
+
+struct EventCommand;
+class Game_EventInterpreter;
+
+// Key input (123).
+bool CmdKeyInput(Game_EventInterpreter& interpreter, const EventCommand& command);
+// Automatic key input (125).
+bool CmdAutoKeyInput(Game_EventInterpreter& interpreter, const EventCommand& command);
+// Key input control (126).
+bool CmdKeyInputControl(Game_EventInterpreter& interpreter, const EventCommand& command);

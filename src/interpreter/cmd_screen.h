@@ -1,0 +1,18 @@
+// Screen commands: tone and flash, transitions, shake and scroll.
+#pragma once
+
+struct EventCommand;
+class Game_EventInterpreter;
+
+// Screen tone and flash (151).
+bool CmdScreenTone(Game_EventInterpreter& interpreter, const EventCommand& command);
+// Transition setting (160).
+bool CmdTransitionSetting(Game_EventInterpreter& interpreter, const EventCommand& command);
+// Prepare transition (161).
+bool CmdPrepareTransition(Game_EventInterpreter& interpreter, const EventCommand& command);
+// Run transition (162).
+bool CmdRunTransition(Game_EventInterpreter& interpreter, const EventCommand& command);
+// Shake screen (280).
+bool CmdShakeScreen(Game_EventInterpreter& interpreter, const EventCommand& command);
+// Scroll screen (281).
+bool CmdScrollScreen(Game_EventInterpreter& interpreter, const EventCommand& command);

@@ -1,0 +1,163 @@
+#include "map/map_script_links.h"
+
+#include "base/error_location.h"
+#include "data/game_basic_data.h"
+#include "data/tile_set.h"
+#include "interpreter/game_event_interpreter.h"
+#include "interpreter/script_world.h"
+#include "map/game_event.h"
+#include "map/game_map.h"
+#include "map/game_player.h"
+#include "map/map_information.h"
+#include "map/party_operation.h"
+#include "map/route_runner.h"
+#include "save/system_state.h"
+#include "screen/game_runtime_state.h"
+
+namespace {
+
+Game_Event* eventOnMap(int32_t eventId) {
+    const int32_t index = CurrentMap.Map.FindEventIndex(eventId);
+    if (index < 0 || static_cast<size_t>(index) >= CurrentMap.Events.size()) return nullptr;
+    return &CurrentMap.Events[static_cast<size_t>(index)];
+}
+
+bool anyForcedRouteRuns() {
+    if (CurrentPlayer.routeForced) return true;
+    for (const Game_Character& follower : CurrentPlayer.followers)
+        if (follower.routeForced) return true;
+    for (const Game_Event& event : CurrentMap.Events)
+        if (event.routeForced) return true;
+    return false;
+}
+
+// The first event that asked to start and is not being erased runs in the
+// main interpreter; one that was not started by its autorun trigger first
+// turns toward the player.
+bool startRequestedMapEvent(Game_EventInterpreter& interpreter) {
+    for (Game_Event& event : CurrentMap.Events) {
+        if (!event.startRequest || event.eraseFrames != -1) continue;
+        if (event.trigger != 1) {
+            event.startRequest = 0;
+            if (!event.turnedToPlayer) {
+                event.restoreDirection = event.direction;
+                event.TurnTowardPlayer();
+                event.turnedToPlayer = 1;
+            }
+        }
+        interpreter.ownList = event.commandList;
+        interpreter.LoadCommandList(&interpreter.ownList, event.id, -1);
+        return true;
+    }
+    return false;
+}
+
+bool mapEventListEnded(int32_t eventId) {
+    const int32_t index = CurrentMap.Map.FindEventIndex(eventId);
+    if (index < 0) return false;
+    if (static_cast<size_t>(index) < CurrentMap.Events.size()) {
+        Game_Event& event = CurrentMap.Events[static_cast<size_t>(index)];
+        if (event.turnedToPlayer) {
+            event.turnedToPlayer = 0;
+            if (!event.directionFixed && event.restoreDirection != 0)
+                event.direction = static_cast<int16_t>(event.restoreDirection);
+        }
+    }
+    return true;
+}
+
+bool eraseMapEvent(int32_t eventId, int32_t fade) {
+    Game_Event* event = eventOnMap(eventId);
+    if (!event) return false;
+    event->eraseOpacity = event->opacity;
+    event->eraseLeft = fade;
+    event->eraseFrames = fade;
+    if (fade == 0) event->opacity = 0;
+    return true;
+}
+
+bool mapEventPageCommands(int32_t eventId, int32_t page, std::vector<EventCommand>& commands) {
+    Game_Event* event = eventOnMap(eventId);
+    if (!event) return false;
+    if (page < 0) {
+        if (LoadedBasicData.DataVersion >= 323) event->ChoosePage(0);
+        commands = event->commandList;
+        if (commands.empty()) commands.emplace_back().ints = {-1};
+        return true;
+    }
+    if (static_cast<size_t>(page) >= event->mapEvent.pages.size()) return false;
+    commands = event->mapEvent.pages[static_cast<size_t>(page)].commands;
+    return true;
+}
+
+void requestMapEventStart(int32_t eventId) {
+    if (Game_Event* event = eventOnMap(eventId)) event->RequestStart();
+}
+
+void requestTransfer(int32_t mapId, int32_t x, int32_t y) {
+    RuntimeStateRecord& rs = Game_RuntimeState;
+    rs.TransferPending = 1;
+    rs.TransferMapId = mapId;
+    rs.TransferX = x;
+    rs.TransferY = y;
+}
+
+// The tile graphics follow a change of the flags.
+void changeTileFlags(int32_t tile, int32_t value) {
+    Game_Map& map = CurrentMap;
+    if (tile < 0)
+        map.TileFlags = map.InitialTileFlags;
+    else if (static_cast<size_t>(tile) < map.TileFlags.size())
+        map.TileFlags[static_cast<size_t>(tile)] = value;
+    Game_RuntimeState.TilesetReloadRequest = 1;
+}
+
+bool changeTileset(int32_t n) {
+    if (n < 0 || static_cast<size_t>(n) >= LoadedTileSets.size()) return false;
+    CurrentMap.UseTileSet(n);
+    Game_RuntimeState.SpriteImagesDirty = 1;
+    Game_RuntimeState.TilesetReloadRequest = 1;
+    return true;
+}
+
+}  // namespace
+
+void ConnectMapToScripts() {
+    World.currentMapId = [] { return CurrentMap.MapId; };
+    World.requestEventRefresh = [] { CurrentMap.RefreshRequest = 1; };
+    World.refreshEventsIfRequested = [] {
+        if (CurrentMap.RefreshRequest) CurrentMap.RefreshEvents();
+    };
+    World.characterByNumber = CharacterByNumber;
+    World.characterId = [](const Game_Character& character) { return character.id; };
+    World.forcedRouteRuns = [](const Game_Character& character) { return character.routeForced != 0; };
+    World.anyForcedRouteRuns = anyForcedRouteRuns;
+    World.startRequestedMapEvent = startRequestedMapEvent;
+    World.mapEventListEnded = mapEventListEnded;
+    World.eraseMapEvent = eraseMapEvent;
+    World.mapEventPageCommands = mapEventPageCommands;
+    World.requestMapEventStart = requestMapEventStart;
+    World.refreshPageLooks = [](Game_Character& character) { character.ChoosePage(1); };
+    World.forceMoveRoute = [](Game_Character& character, MoveRoute route) {
+        character.ForceMoveRoute(route);
+    };
+    World.runMoveRoute = [](Game_Character& character) { RunMoveRoute(character); };
+    World.setMovementDuringEvents = [](bool on) { SystemState.MoveDuringEvents = on ? 1 : 0; };
+    World.scrollPending = [] { return CurrentMap.scroll.distanceX > 0 || CurrentMap.scroll.distanceY > 0; };
+    World.transferBusy = [] {
+        return Game_RuntimeState.TransferPending || Game_RuntimeState.TransitionActive;
+    };
+    World.noteTransferLocation = [] { TransferCommandLocation = RunningCommandLocation; };
+    World.requestTransfer = requestTransfer;
+    World.placeCharacter = [](Game_Character& character, int32_t x, int32_t y, int32_t unit) {
+        character.PlaceAt(x, y, unit);
+    };
+    World.partyOperation = PartyOperation;
+    World.changeTileFlags = changeTileFlags;
+    World.changeTileset = changeTileset;
+    World.setMapTiles = [](int32_t layer, int32_t x, int32_t y, int32_t w, int32_t h, int32_t tile) {
+        CurrentMap.SetTiles(layer, x, y, w, h, tile);
+    };
+    World.characterInformation = CharacterInformation;
+    World.positionInformation = PositionInformation;
+}

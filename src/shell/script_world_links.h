@@ -1,0 +1,4 @@
+// Connects the interpreter to the subsystems above it at start-up.
+#pragma once
+
+void ConnectScriptWorld();

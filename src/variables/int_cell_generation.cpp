@@ -1,0 +1,3 @@
+#include "variables/int_cell_generation.h"
+
+uint32_t IntCellGeneration = 1;

@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/headless.h"
+#include "save/system_state.h"
+#include "shell/engine_globals.h"
+#include "sound/midi_player.h"
+#include "sound/sound_manager.h"
+#include "support/game_harness.h"
+#include "support/headless_platform.h"
+#include "support/small_game_writer.h"
+#include "support/sound_writer.h"
+#include "support/temp_folder.h"
+#include "texts/localized_text.h"
+
+namespace {
+
+constexpr int kRate = 48000;
+const char* const kPackagedFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+
+// Four quarter notes at 120 beats per minute: two seconds.
+std::vector<uint8_t> fourNotes(int loopTick = -1) {
+    std::vector<MidiNote> notes;
+    for (int i = 0; i < 4; ++i)
+        notes.push_back({i * 480, 400, 60 + 2 * i, 100, 0});
+    return MakeMidiFile(notes, loopTick, 1920);
+}
+
+void add(MidiPlayer& player, const std::vector<uint8_t>& file, int list) {
+    ASSERT_EQ(player.AddListFromMemory(file.data(), static_cast<int64_t>(file.size()), list), 0);
+}
+
+MidiPlayerStatus statusAfter(int frames) {
+    PullMixRms(frames);
+    MidiPlayerStatus status;
+    Midi_GetPlayerStatus(&status);
+    return status;
+}
+
+class Midi : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(platform.Started());
+        player.SoundFontPath = kPackagedFont;
+        ASSERT_EQ(player.Load(), 0);
+        ASSERT_EQ(player.OpenDevice(-1), 0);
+        player.SetMasterVolume(-12);
+        player.SetMasterTempo(1.0);
+    }
+    void TearDown() override {
+        player.Stop();
+        player.ClearList();
+    }
+    HeadlessPlatform platform;
+    MidiPlayer player;
+};
+
+TEST_F(Midi, PlaysNotesThroughThePackagedSoundFont) {
+    add(player, fourNotes(), 1);
+    EXPECT_EQ(player.Play(1, 0, 0), 0);
+    EXPECT_GT(PullMixRms(kRate / 2), 0.005f);
+    MidiSmfInformation info;
+    ASSERT_EQ(player.GetSmfInformation(&info, 1), 0);
+    EXPECT_EQ(info.lengthMs, 2000);
+    EXPECT_EQ(info.ticksPerQuarter, 480);
+    EXPECT_EQ(player.GetSmfInformation(&info, 9), 1);
+    EXPECT_EQ(player.Play(9, 0, 0), 1);
+
+    player.SetMasterVolume(-127);
+    PullMixRms(kRate / 10);
+    EXPECT_LT(PullMixRms(kRate / 10), 1e-6f);
+}
+
+TEST_F(Midi, FasterTempoShortensTheSong) {
+    add(player, fourNotes(), 1);
+    ASSERT_EQ(Midi_Play(1, 0, 0, false), 0);
+    MidiPlayerStatus status = statusAfter(kRate * 11 / 10);
+    EXPECT_EQ(status.state, 1);
+    EXPECT_NEAR(status.positionMs, 1100, 15);
+
+    ASSERT_EQ(Midi_Play(1, 0, 0, false), 0);
+    player.SetMasterTempo(2.0);
+    status = statusAfter(kRate / 2);
+    EXPECT_NEAR(status.positionMs, 1000, 15);
+    EXPECT_EQ(statusAfter(kRate * 6 / 10).state, 0);  // the two seconds are over after one
+}
+
+TEST_F(Midi, TheLoopMarkerIsWhereTheSongLoops) {
+    add(player, fourNotes(960), 1);
+    add(player, fourNotes(), 2);
+    ASSERT_EQ(player.Play(1, 0, 0), 0);
+    EXPECT_NEAR(statusAfter(kRate * 5 / 2).positionMs, 1500, 15);
+    EXPECT_GT(PullMixRms(kRate / 4), 0.005f);  // the third note sounds again
+    ASSERT_EQ(player.Play(2, 0, 0), 0);
+    EXPECT_NEAR(statusAfter(kRate * 5 / 2).positionMs, 500, 15);
+    ASSERT_EQ(player.Play(2, 1250, 0), 0);
+    EXPECT_NEAR(statusAfter(kRate / 4).positionMs, 1500, 15);
+}
+
+TEST_F(Midi, PauseHoldsThePositionAndRestartGoesOn) {
+    add(player, fourNotes(), 1);
+    ASSERT_EQ(player.Play(1, 0, 0), 0);
+    PullMixRms(kRate / 2);
+    player.Pause();
+    MidiPlayerStatus status = statusAfter(kRate / 2);
+    EXPECT_EQ(status.state, 2);
+    EXPECT_NEAR(status.positionMs, 500, 15);
+    player.Restart();
+    EXPECT_NEAR(statusAfter(kRate / 4).positionMs, 750, 15);
+}
+
+TEST(MidiFiles, DamagedFilesAreRefused) {
+    HeadlessPlatform platform;
+    MidiPlayer player;
+    player.SoundFontPath = kPackagedFont;
+    ASSERT_EQ(player.Load(), 0);
+    const std::vector<uint8_t> good = fourNotes();
+    auto withByte = [&](size_t at, uint8_t value) {
+        std::vector<uint8_t> v = good;
+        v[at] = value;
+        return v;
+    };
+    const std::vector<std::vector<uint8_t>> damaged = {
+        {},
+        std::vector<uint8_t>(good.begin(), good.begin() + 10),
+        std::vector<uint8_t>(good.begin(), good.begin() + 30),  // the track shorter than it says
+        withByte(18, 0x7F),                                     // a track length far beyond the file
+        withByte(7, 0xFF),                                      // a header length beyond the file
+        withByte(23, 0x45),                                     // a data byte with no running status
+        {'M',  'T', 'h', 'd', 0,   0, 0, 6, 0, 0,    0,    1,    1,
+         0xE0, 'M', 'T', 'r', 'k', 0, 0, 0, 4, 0xFF, 0xFF, 0xFF, 0xFF},
+    };
+    for (size_t i = 0; i < damaged.size(); ++i)
+        EXPECT_EQ(player.AddListFromMemory(damaged[i].data(), static_cast<int64_t>(damaged[i].size()), 1), 1)
+            << i;
+}
+
+TEST(MidiFiles, WithoutASoundFontThePlayerIsMissingAndSilent) {
+    MidiPlayer player;
+    player.SoundFontPath = "/nonexistent/font.sf2";
+    EXPECT_EQ(player.Load(), 1);
+    EXPECT_FALSE(player.Loaded());
+    const std::vector<uint8_t> song = fourNotes();
+    EXPECT_EQ(player.OpenDevice(-1), kMidiUnbound);
+    EXPECT_EQ(player.AddListFromMemory(song.data(), static_cast<int64_t>(song.size()), 1), kMidiUnbound);
+    EXPECT_EQ(player.Play(1, 0, 0), kMidiUnbound);
+    MidiSmfInformation info;
+    EXPECT_EQ(player.GetSmfInformation(&info, 1), kMidiUnbound);
+}
+
+TEST(MidiFiles, AGameWithoutTheSoundFontSaysSoAndGoesOnSilent) {
+    TempFolder folder;
+    SmallGameOptions game;
+    game.useMidi = 1;
+    game.sounds[0] = {{"BGM/song.mid"}};
+    WriteSmallGame(folder.Path(), game);
+    folder.Write("Data/BGM/song.mid", fourNotes());
+    MidiPlayer::Instance() = MidiPlayer();
+    MidiPlayer::Instance().SoundFontPath = "/nonexistent/font.sf2";
+    GameHarness harness(folder.Path());
+    ASSERT_TRUE(harness.Start());
+    ASSERT_FALSE(platform::Headless_MessageBoxes().empty());
+    EXPECT_EQ(platform::Headless_MessageBoxes()[0].caption, LocalizedText("初期化失敗"));
+    EXPECT_EQ(MidiAvailable, 0);
+    GlobalSoundManager.Play(0, 0, 0, 0, -1);
+    EXPECT_EQ(harness.RunFrames(3), 3);
+    EXPECT_EQ(SystemState.BgmNumber, 0);
+    EXPECT_FALSE(GlobalSoundManager.BgmIsMidi);
+    EXPECT_LT(PullMixRms(kRate / 10), 1e-6f);
+    MidiPlayer::Instance() = MidiPlayer();
+}
+
+}  // namespace

@@ -1,0 +1,371 @@
+// The sound manager in a running headless game: the frames run its update,
+// the test reads its tables and pulls the mix.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/error_report.h"
+#include "platform/headless.h"
+#include "platform/snd.h"
+#include "save/system_state.h"
+#include "screen/game_runtime_state.h"
+#include "sound/midi_player.h"
+#include "sound/sound_manager.h"
+#include "support/game_harness.h"
+#include "support/headless_platform.h"
+#include "support/small_game_writer.h"
+#include "support/sound_writer.h"
+#include "support/temp_folder.h"
+#include "variables/database.h"
+
+namespace {
+
+constexpr int kRate = 48000;
+
+// A level that does not change, so that the mix tells which sound plays how loud.
+std::vector<uint8_t> steadyWav(int16_t level, int frames) {
+    return MakeWav(std::vector<int16_t>(static_cast<size_t>(frames) * 2, level), kRate, 2);
+}
+
+// The gain of a percent level at the normal curve: volume trunc(level × 2.5).
+double levelGain(int percent) {
+    const int volume = static_cast<int>(percent * 2.5);
+    if (volume <= 0) return 0;
+    const int hundredths = static_cast<int>(std::log10(std::min(volume, 255) / 255.0) * 5000.0);
+    return std::pow(10.0, hundredths / 2000.0);
+}
+
+float mixLevel() {
+    std::vector<float> out(2 * 64);
+    platform::Headless_PullAudioFloat(out.data(), 64);
+    return out[126];
+}
+
+class SoundGame : public ::testing::Test {
+  protected:
+    void Start(uint8_t frameRate = 60, const std::string& gameIni = "") {
+        game.frameRate = frameRate;
+        game.sounds[0] = {{"BGM/a.wav"}, {"BGM/b.wav"}, {"BGM/c.wav"}, {"BGM/d.wav"}, {"BGM/song.mid"}};
+        game.sounds[1] = {{"BGS/rain.wav"}, {"BGS/wrong.mid"}};
+        game.sounds[2] = {{"SE/hit.wav"}, {"SE/beep.wav", 50, 200}, {"SE/missing.wav"}};
+        WriteSmallGame(folder.Path(), game);
+        folder.Write("Data/BGM/a.wav", steadyWav(1000, 4800));
+        folder.Write("Data/BGM/b.wav", steadyWav(2000, 4800));
+        folder.Write("Data/BGM/c.wav", steadyWav(3000, 4800));
+        folder.Write("Data/BGM/d.wav", steadyWav(4000, 4800));
+        folder.Write("Data/BGS/rain.wav", steadyWav(500, 4800));
+        folder.Write("Data/BGS/wrong.mid", MakeMidiFile({{0, 480}}));
+        folder.Write("Data/SE/hit.wav", steadyWav(300, 4800));
+        folder.Write("Data/SE/beep.wav", steadyWav(700, 4800));
+        if (!gameIni.empty()) folder.Write("Game.ini", gameIni);
+        harness = std::make_unique<GameHarness>(folder.Path());
+        ASSERT_TRUE(harness->Start());
+        ASSERT_EQ(harness->RunFrames(2), 2);
+    }
+
+    KitHandle handleOf(int kind, int number) {
+        auto it = sm().NumberHandles[kind].find(number);
+        return it == sm().NumberHandles[kind].end() ? 0 : it->second;
+    }
+
+    static SoundManager& sm() { return GlobalSoundManager; }
+
+    TempFolder folder;
+    SmallGameOptions game;
+    std::unique_ptr<GameHarness> harness;
+};
+
+TEST_F(SoundGame, SpareRowsFollowTheAuthorsSounds) {
+    Start();
+    EXPECT_EQ(Game_RuntimeState.SoundSlotBase[0], 5);
+    EXPECT_EQ(Game_RuntimeState.SoundSlotBase[1], 2);
+    EXPECT_EQ(Game_RuntimeState.SoundSlotBase[2], 3);
+    EXPECT_EQ(sm().BgmMidiState.size(), 15u + 20u);
+}
+
+TEST_F(SoundGame, Bgm3OverBgm2CrossFadesAndReleasesTheOld) {
+    Start();
+    sm().Play(0, 2, 0, 0, -1);
+    harness->RunFrames(3);
+    const KitHandle two = sm().BgmHandle;
+    ASSERT_GT(two, 0);
+    EXPECT_NEAR(mixLevel(), 3000 / 32768.0 * levelGain(100), 1e-5);
+
+    sm().Play(0, 3, 0, 0, -1);
+    harness->RunFrames(1);
+    // The first update keeps BGM 2 at its full level and BGM 3 silent.
+    EXPECT_NEAR(mixLevel(), 3000 / 32768.0 * levelGain(100), 1e-5);
+    EXPECT_EQ(Snd_IsPlaying(two), 1);
+    harness->RunFrames(1);
+    EXPECT_NEAR(mixLevel(), 4000 / 32768.0 * levelGain(100), 1e-5);
+    EXPECT_EQ(Snd_IsPlaying(two), -1);
+    EXPECT_EQ(handleOf(0, 2), 0);
+    EXPECT_EQ(SystemState.BgmNumber, 3);
+    EXPECT_EQ(SystemState.BgmFileName, "BGM/d.wav");
+    EXPECT_EQ(sm().BgmFadeLeft, -1);
+
+    // A fade of ten ticks crosses the levels over eleven updates.
+    sm().Play(0, 0, 10, 0, -1);
+    harness->RunFrames(6);
+    const float middle = mixLevel();
+    EXPECT_GT(middle, 1000 / 32768.0 * levelGain(100) * 0.5);
+    EXPECT_LT(middle, 4000 / 32768.0 * levelGain(100));
+    harness->RunFrames(6);
+    EXPECT_NEAR(mixLevel(), 1000 / 32768.0 * levelGain(100), 1e-5);
+}
+
+TEST_F(SoundGame, PlayingTheSameBgmAgainOnlyRepositions) {
+    Start();
+    sm().Play(0, 1, 0, 0, -1);
+    harness->RunFrames(2);
+    const KitHandle h = sm().BgmHandle;
+    mixLevel();
+    sm().Play(0, 1, 0, 0, -1);
+    EXPECT_EQ(Snd_GetPositionSample(h), 64);
+    sm().Play(0, 1, 0, 50, -1);
+    EXPECT_EQ(Snd_GetPositionSample(h), 2400);
+    EXPECT_EQ(sm().BgmHandle, h);
+}
+
+TEST_F(SoundGame, FadeOfMinusOneIsNoFade) {
+    Start();
+    // As with a fade of 0, the new level is reached at the second update.
+    sm().Play(0, 1, -1, 0, -1);
+    harness->RunFrames(2);
+    EXPECT_NEAR(mixLevel(), 2000 / 32768.0 * levelGain(100), 1e-5);
+    sm().Play(1, 0, -1, 0, -1);
+    sm().Play(0, -1, -1, 0, -1);
+    harness->RunFrames(2);
+    EXPECT_NEAR(mixLevel(), 500 / 32768.0 * levelGain(100), 1e-5);
+    // A system-variable write may leave a fade of no length: the update ends it.
+    sm().BgsFadeLength = 0;
+    sm().BgsFadeLeft = 0;
+    harness->RunFrames(1);
+    EXPECT_EQ(sm().BgsFadeLeft, -1);
+}
+
+TEST_F(SoundGame, ScriptNumbersOutsideTheTablesAreSilent) {
+    Start();
+    for (int number : {100000, 65534, -5, 1 << 30}) {
+        sm().Play(0, number, 0, 0, -1);
+        sm().Play(1, number, 0, 0, -1);
+        sm().Play(2, number, 0, 0, 0);
+        sm().LoadSound(0, number);
+        EXPECT_FALSE(sm().UnloadSound(0, number));
+    }
+    harness->RunFrames(2);
+    EXPECT_EQ(sm().BgmHandle, 0);
+}
+
+class SeQueueAtFrameRate : public SoundGame, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SeQueueAtFrameRate, DelaysCountTicksAndIdsStopTheirOwn) {
+    Start(static_cast<uint8_t>(GetParam()));
+    const int ticksPerFrame = 60 / GetParam();
+    sm().Play(2, 0, 30, 0, 0);
+    const KitHandle hit = handleOf(2, 0);
+    ASSERT_GT(hit, 0);
+    harness->RunFrames(30 / ticksPerFrame);
+    EXPECT_EQ(Snd_IsPlaying(hit), 0);
+    harness->RunFrames(1);
+    EXPECT_EQ(Snd_IsPlaying(hit), 1);
+
+    sm().Play(2, 1, 0, 0, 7);
+    sm().Play(2, 1, 0, 0, 7);
+    sm().Play(2, 1, 0, 0, 8);
+    ASSERT_EQ(sm().SeQueue.size(), 4u);
+    const KitHandle first = sm().SeQueue[1].handle, second = sm().SeQueue[2].handle,
+                    other = sm().SeQueue[3].handle;
+    EXPECT_NE(first, handleOf(2, 1));
+    EXPECT_NE(first, second);
+    // Volume 50 % and tempo 200 % of the entry: half the master level, twice the frequency.
+    EXPECT_EQ(Snd_GetFrequency(first), 2 * kRate);
+    harness->RunFrames(1);
+    EXPECT_EQ(Snd_IsPlaying(first), 1);
+    EXPECT_EQ(Snd_IsPlaying(second), 1);
+
+    sm().Play(2, -1, 10, 0, 7);
+    harness->RunFrames(10 / ticksPerFrame);
+    EXPECT_EQ(Snd_IsPlaying(first), 1);
+    harness->RunFrames(1);
+    EXPECT_EQ(Snd_IsPlaying(first), -1);  // stopped and deleted
+    EXPECT_EQ(Snd_IsPlaying(second), -1);
+    EXPECT_EQ(Snd_IsPlaying(other), 1);
+
+    sm().StopSe(-1);
+    EXPECT_TRUE(sm().SeQueue.empty());
+    EXPECT_EQ(Snd_IsPlaying(other), -1);
+    EXPECT_EQ(Snd_IsPlaying(hit), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(FramesPerSecond, SeQueueAtFrameRate, ::testing::Values(60, 30));
+
+TEST_F(SoundGame, AnSeIsUnloadedOnceItHasPlayed) {
+    Start();
+    sm().Play(2, 0, 0, 0, 0);
+    const KitHandle hit = handleOf(2, 0);
+    harness->RunFrames(1);
+    EXPECT_NEAR(mixLevel(), 300 / 32768.0 * levelGain(100), 1e-5);
+    std::vector<float> rest(2 * 4800);
+    platform::Headless_PullAudioFloat(rest.data(), 4800);
+    harness->RunFrames(2);
+    EXPECT_TRUE(sm().SeQueue.empty());
+    EXPECT_EQ(handleOf(2, 0), 0);
+    EXPECT_EQ(Snd_IsPlaying(hit), -1);
+}
+
+TEST_F(SoundGame, ByNameTextCarriesVolumeTempoAndLoopStart) {
+    Start();
+    const int row = sm().PlayByName(0, 0, 0, 100, 100, 0, "BGM/b.wav\r\n80\n120\n500");
+    ASSERT_EQ(row, 5);
+    EXPECT_EQ(SystemDb.GetString(1, row, 0), "BGM/b.wav");
+    EXPECT_EQ(SystemDb.GetNumber(1, row, 1), 80);
+    EXPECT_EQ(SystemDb.GetNumber(1, row, 2), 120);
+    EXPECT_EQ(SystemDb.GetNumber(1, row, 3), 500);
+    EXPECT_EQ(Game_RuntimeState.LastNameVolume, 80);
+    sm().Play(0, row, 0, 0, -1);
+    harness->RunFrames(2);
+    EXPECT_EQ(sm().BgmVolume, 80);
+    EXPECT_EQ(sm().BgmTempo, 120);
+    EXPECT_EQ(Snd_GetFrequency(sm().BgmHandle), kRate * 120 / 100);
+    EXPECT_EQ(SystemState.BgmField3, 500);
+    EXPECT_EQ(BgmBgsNameHandles.count("Data/BGM/b.wav"), 1u);
+
+    // The same BGM by name again updates it in place and fades to the new level.
+    EXPECT_EQ(sm().PlayByName(0, 4, 0, 40, 100, 0, "BGM/b.wav"), -10);
+    EXPECT_EQ(sm().BgmFadeLength, 5);
+    EXPECT_EQ(sm().BgmFadeFromVolume, 80);
+    EXPECT_EQ(sm().BgmVolume, 40);
+
+    const int bgsRow = sm().PlayByName(1, 0, 0, 100, 100, 0, "BGS/rain.wav\n80\n120\n500");
+    ASSERT_EQ(bgsRow, 2);
+    sm().Play(1, bgsRow, 0, 0, -1);
+    EXPECT_EQ(sm().BgsVolume, 80);
+    EXPECT_EQ(sm().BgsTempo, 120);
+    EXPECT_EQ(SystemState.BgsField3, 500);
+
+    for (const char* bad : {"", "\n80", "a\n80"})
+        EXPECT_EQ(sm().PlayByName(2, 0, 0, 100, 100, 0, bad), -1) << bad;
+}
+
+TEST_F(SoundGame, TheEleventhNameReusesTheFirstSpareRow) {
+    Start();
+    for (int i = 0; i < 11; ++i) {
+        const std::string name = i % 2 ? "SE/hit.wav" : "SE/beep.wav";
+        const int row = sm().PlayByName(2, 0, 0, 100, 100, 0, name);
+        EXPECT_EQ(row, 3 + i % 10);
+        const int before = 3 + (i + 9) % 10;
+        if (i > 0) {
+            EXPECT_EQ(SystemDb.GetString(3, before, 0), "") << i;
+        }
+        EXPECT_EQ(SystemDb.GetString(3, row, 0), name);
+    }
+    EXPECT_EQ(Game_RuntimeState.SoundNameSlotNext[2], 1);
+    EXPECT_EQ(SeNameHandles.size(), 2u);
+}
+
+TEST_F(SoundGame, ReleaseKeepsThePlayingBgmAndAQueuedSe) {
+    Start();
+    sm().Play(0, 0, 0, 0, -1);
+    sm().Play(2, 0, 100, 0, 0);
+    EXPECT_TRUE(sm().LoadSound(2, 1));
+    EXPECT_TRUE(sm().LoadSound(0, 2));
+    harness->RunFrames(2);
+    sm().ReleaseSounds(false);
+    EXPECT_GT(handleOf(0, 0), 0);
+    EXPECT_GT(handleOf(2, 0), 0);
+    EXPECT_EQ(handleOf(2, 1), 0);
+    EXPECT_EQ(handleOf(0, 2), 0);
+    EXPECT_FALSE(sm().UnloadSound(0, 0));  // the current BGM stays
+    EXPECT_TRUE(sm().UnloadSound(2, 0));
+}
+
+TEST_F(SoundGame, UnloadingASpareRowLetsTheNameLoadAfresh) {
+    Start();
+    const int row = sm().PlayByName(2, 0, 0, 100, 100, 0, "SE/hit.wav");
+    const KitHandle h = handleOf(2, row);
+    ASSERT_GT(h, 0);
+    EXPECT_TRUE(sm().UnloadSound(2, row));
+    EXPECT_EQ(SeNameHandles.count("Data/SE/hit.wav"), 0u);
+    const int again = sm().PlayByName(2, 0, 0, 100, 100, 0, "SE/hit.wav");
+    EXPECT_GT(handleOf(2, again), 0);
+    EXPECT_NE(handleOf(2, again), h);
+}
+
+TEST_F(SoundGame, InitializeStopsMusicAndStartsOver) {
+    Start();
+    sm().Play(0, 0, 0, 0, -1);
+    sm().Play(1, 0, 0, 0, -1);
+    harness->RunFrames(2);
+    EXPECT_EQ(sm().PlayByName(0, 0, 0, 100, 100, 0, "INITIALIZE"), -10);
+    EXPECT_EQ(SystemState.BgmNumber, -1);
+    EXPECT_EQ(SystemState.BgsNumber, -1);
+    EXPECT_EQ(sm().BgmHandle, 0);
+    EXPECT_TRUE(BgmBgsNameHandles.empty());
+    harness->RunFrames(2);
+    EXPECT_NEAR(mixLevel(), 0, 1e-7);
+}
+
+TEST_F(SoundGame, LoadProblemsAreReported) {
+    Start();
+    EXPECT_FALSE(sm().LoadSound(2, 2));
+    EXPECT_NE(LastErrorText.find("SE/missing.wav"), std::string::npos) << LastErrorText;
+    EXPECT_FALSE(sm().LoadSound(1, 1));
+    EXPECT_NE(LastErrorText.find("BGS"), std::string::npos) << LastErrorText;
+    sm().LoadSoundFile(2, 4, "Pictures/face.png");
+    EXPECT_NE(LastErrorText.find("face.png"), std::string::npos) << LastErrorText;
+}
+
+TEST_F(SoundGame, LoopCommentsCountOnlyInTheFirstThousandBytes) {
+    Start();
+    std::vector<uint8_t> image(2000, ' ');
+    const std::string early = "LOOPSTART=100 LOOPLENGTH=200";
+    std::copy(early.begin(), early.end(), image.begin() + 10);
+    const std::string late = "LOOPSTART=999";
+    std::copy(late.begin(), late.end(), image.begin() + 1200);
+    sm().ReadLoopPoints(77, image.data(), image.size());
+    EXPECT_EQ(sm().LoopStartSample[77], 100);
+    EXPECT_EQ(sm().LoopEndSample[77], 300);
+}
+
+TEST_F(SoundGame, MusicOffInGameIniOnlyRecordsTheNumber) {
+    Start(60, "[DEFAULT]\r\nSEandBGM=1\r\n");
+    sm().Play(0, 1, 0, 0, -1);
+    sm().Play(2, 0, 0, 0, 0);
+    harness->RunFrames(1);
+    EXPECT_EQ(SystemState.BgmNumber, 1);
+    EXPECT_EQ(sm().BgmHandle, 0);
+    EXPECT_EQ(Snd_IsPlaying(handleOf(2, 0)), 1);
+}
+
+TEST_F(SoundGame, MidiBgmPlaysThroughTheSoundFont) {
+    game.useMidi = 1;
+    std::vector<MidiNote> notes;
+    for (int i = 0; i < 8; ++i)
+        notes.push_back({i * 240, 200, 60 + i, 110, 0});
+    folder.Write("Data/BGM/song.mid", MakeMidiFile(notes));
+    MidiPlayer::Instance().SoundFontPath = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+    Start();
+    ASSERT_EQ(MidiPlayer::Instance().Load(), 0);
+    sm().Play(0, 4, 0, 0, -1);
+    EXPECT_TRUE(sm().BgmIsMidi);
+    EXPECT_EQ(sm().BgmHandle, 0);
+    EXPECT_EQ(sm().BgmMidiList, 5);
+    harness->RunFrames(2);
+    EXPECT_GT(PullMixRms(kRate / 2), 0.005f);
+    MidiPlayerStatus status;
+    MidiPlayer::Instance().GetPlayerStatus(&status);
+    EXPECT_EQ(status.state, 1);
+    EXPECT_NEAR(status.positionMs, 500, 15);
+
+    // Stopped without a fade, the player stops at the next update.
+    sm().Play(0, -1, 0, 0, -1);
+    harness->RunFrames(2);
+    MidiPlayer::Instance().GetPlayerStatus(&status);
+    EXPECT_EQ(status.state, 0);
+}
+
+}  // namespace

@@ -1,0 +1,19 @@
+// The built executable started as a player starts it: through a link named
+// "Game" in the game folder, with the folder as its current directory.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+
+#include "support/temp_folder.h"
+
+// The executable beside the tests (they run in the build folder), or empty.
+std::string BuiltGame();
+// Starts it on the folder, its standard error going to "stderr.txt" there;
+// the process ID.
+pid_t StartGame(const TempFolder& folder, const std::string& executable);
+// The exit code; -2 when it ended by a signal, -1 when it did not end by
+// itself in time (it is killed then).
+int WaitForExit(pid_t pid, std::chrono::seconds limit);

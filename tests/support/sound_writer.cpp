@@ -1,0 +1,223 @@
+#include "support/sound_writer.h"
+
+#include <vorbis/vorbisenc.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+
+#include "support/byte_writer.h"
+
+namespace {
+
+void putBe32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<uint8_t>(v >> shift));
+}
+
+void putVarLength(std::vector<uint8_t>& out, uint32_t v) {
+    uint8_t bytes[5];
+    int n = 0;
+    bytes[n++] = v & 0x7F;
+    while (v >>= 7)
+        bytes[n++] = static_cast<uint8_t>((v & 0x7F) | 0x80);
+    while (n > 0)
+        out.push_back(bytes[--n]);
+}
+
+void appendPage(std::vector<uint8_t>& out, const ogg_page& page) {
+    out.insert(out.end(), page.header, page.header + page.header_len);
+    out.insert(out.end(), page.body, page.body + page.body_len);
+}
+
+}  // namespace
+
+std::vector<uint8_t> MakeWav(const std::vector<int16_t>& samples, int rate, int channels, int bits,
+                             bool asFloat) {
+    const int bytesPerSample = asFloat ? 4 : bits / 8;
+    ByteWriter data;
+    for (int16_t s : samples) {
+        if (asFloat) {
+            const float f = s / 32768.0f;
+            int32_t raw;
+            std::memcpy(&raw, &f, 4);
+            data.Int32(raw);
+        } else if (bits == 8) {
+            data.Byte((s >> 8) + 128);
+        } else {
+            // Wider samples carry the 16-bit value in their top bytes.
+            for (int pad = 16; pad < bits; pad += 8)
+                data.Byte(0);
+            data.Int16(s);
+        }
+    }
+    ByteWriter out;
+    out.Bytes(std::string("RIFF"))
+        .Int32(static_cast<int32_t>(36 + data.Size()))
+        .Bytes(std::string("WAVEfmt "));
+    out.Int32(16).Int16(asFloat ? 3 : 1).Int16(channels).Int32(rate).Int32(rate * channels * bytesPerSample);
+    out.Int16(channels * bytesPerSample).Int16(bytesPerSample * 8);
+    out.Bytes(std::string("data")).Int32(static_cast<int32_t>(data.Size())).Bytes(data.Data());
+    return out.Data();
+}
+
+std::vector<float> SineWave(int frames, int rate, double frequency, double amplitude, int channels) {
+    std::vector<float> out(static_cast<size_t>(frames) * channels);
+    for (int i = 0; i < frames; ++i) {
+        const float v = static_cast<float>(amplitude * std::sin(2 * M_PI * frequency * i / rate));
+        for (int c = 0; c < channels; ++c)
+            out[static_cast<size_t>(i) * channels + c] = v;
+    }
+    return out;
+}
+
+std::vector<uint8_t> MakeOggVorbis(const std::vector<float>& samples, int rate, int channels,
+                                   const std::vector<std::string>& comments) {
+    vorbis_info info;
+    vorbis_info_init(&info);
+    if (vorbis_encode_init_vbr(&info, channels, rate, 0.4f) != 0) throw std::runtime_error("vorbis encoder");
+    vorbis_comment comment;
+    vorbis_comment_init(&comment);
+    for (const std::string& c : comments)
+        vorbis_comment_add(&comment, c.c_str());
+    vorbis_dsp_state dsp;
+    vorbis_block block;
+    vorbis_analysis_init(&dsp, &info);
+    vorbis_block_init(&dsp, &block);
+    ogg_stream_state stream;
+    ogg_stream_init(&stream, 1);
+    ogg_packet header, headerComment, headerCode;
+    vorbis_analysis_headerout(&dsp, &comment, &header, &headerComment, &headerCode);
+    ogg_stream_packetin(&stream, &header);
+    ogg_stream_packetin(&stream, &headerComment);
+    ogg_stream_packetin(&stream, &headerCode);
+    std::vector<uint8_t> out;
+    ogg_page page;
+    while (ogg_stream_flush(&stream, &page))
+        appendPage(out, page);
+
+    const int frames = static_cast<int>(samples.size() / channels);
+    // The last turn writes no samples, which ends the stream.
+    for (int at = 0;; at += 1024) {
+        const int n = std::max(0, std::min(1024, frames - at));
+        if (n > 0) {
+            float** buffer = vorbis_analysis_buffer(&dsp, n);
+            for (int i = 0; i < n; ++i)
+                for (int c = 0; c < channels; ++c)
+                    buffer[c][i] = samples[static_cast<size_t>(at + i) * channels + c];
+        }
+        vorbis_analysis_wrote(&dsp, n);
+        while (vorbis_analysis_blockout(&dsp, &block) == 1) {
+            vorbis_analysis(&block, nullptr);
+            vorbis_bitrate_addblock(&block);
+            ogg_packet packet;
+            while (vorbis_bitrate_flushpacket(&dsp, &packet)) {
+                ogg_stream_packetin(&stream, &packet);
+                while (ogg_stream_pageout(&stream, &page))
+                    appendPage(out, page);
+            }
+        }
+        if (n <= 0) break;
+    }
+    while (ogg_stream_flush(&stream, &page))
+        appendPage(out, page);
+    ogg_stream_clear(&stream);
+    vorbis_block_clear(&block);
+    vorbis_dsp_clear(&dsp);
+    vorbis_comment_clear(&comment);
+    vorbis_info_clear(&info);
+    return out;
+}
+
+std::vector<uint8_t> MakeSilentOpus(int packets, const std::vector<std::string>& comments) {
+    constexpr int kPreSkip = 312;
+    ByteWriter headWriter;
+    headWriter.Bytes(std::string("OpusHead")).Byte(1).Byte(2).Int16(kPreSkip).Int32(48000).Int16(0).Byte(0);
+    std::vector<uint8_t> head = headWriter.Data();
+    ByteWriter tagsWriter;
+    const std::string vendor = "engine tests";
+    tagsWriter.Bytes(std::string("OpusTags")).Int32(static_cast<int32_t>(vendor.size())).Bytes(vendor);
+    tagsWriter.Int32(static_cast<int32_t>(comments.size()));
+    for (const std::string& c : comments)
+        tagsWriter.Int32(static_cast<int32_t>(c.size())).Bytes(c);
+    std::vector<uint8_t> tags = tagsWriter.Data();
+    ogg_stream_state stream;
+    ogg_stream_init(&stream, 7);
+    std::vector<uint8_t> out;
+    ogg_page page;
+    const auto packetIn = [&](std::vector<uint8_t>& bytes, bool first, bool last, int64_t granule,
+                              int64_t number) {
+        ogg_packet packet{};
+        packet.packet = bytes.data();
+        packet.bytes = static_cast<long>(bytes.size());
+        packet.b_o_s = first;
+        packet.e_o_s = last;
+        packet.granulepos = granule;
+        packet.packetno = number;
+        ogg_stream_packetin(&stream, &packet);
+    };
+    packetIn(head, true, false, 0, 0);
+    while (ogg_stream_flush(&stream, &page))
+        appendPage(out, page);
+    packetIn(tags, false, false, 0, 1);
+    while (ogg_stream_flush(&stream, &page))
+        appendPage(out, page);
+    // A lone table-of-contents byte: one CELT frame of 20 ms that carries no data, which decodes as silence.
+    std::vector<uint8_t> silent = {0xFC};
+    for (int i = 0; i < packets; ++i) {
+        packetIn(silent, false, i == packets - 1, int64_t{i + 1} * 960, i + 2);
+        while (ogg_stream_pageout(&stream, &page))
+            appendPage(out, page);
+    }
+    while (ogg_stream_flush(&stream, &page))
+        appendPage(out, page);
+    ogg_stream_clear(&stream);
+    return out;
+}
+
+std::vector<uint8_t> MakeMidiFile(const std::vector<MidiNote>& notes, int loopTick, int endTick) {
+    struct Raw {
+        int tick;
+        int order;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Raw> events;
+    // 500,000 microseconds a quarter note.
+    events.push_back({0, 0, {0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}});
+    for (int channel = 0; channel < 16; ++channel)
+        events.push_back({0, 1, {static_cast<uint8_t>(0xC0 | channel), 0}});
+    if (loopTick >= 0) events.push_back({loopTick, 2, {0xB0, 111, 0}});
+    int last = 0;
+    for (const MidiNote& n : notes) {
+        const uint8_t ch = static_cast<uint8_t>(n.channel & 0x0F);
+        events.push_back({n.tick,
+                          4,
+                          {static_cast<uint8_t>(0x90 | ch), static_cast<uint8_t>(n.key),
+                           static_cast<uint8_t>(n.velocity)}});
+        events.push_back(
+            {n.tick + n.length, 3, {static_cast<uint8_t>(0x80 | ch), static_cast<uint8_t>(n.key), 0}});
+        last = std::max(last, n.tick + n.length);
+    }
+    std::stable_sort(events.begin(), events.end(), [](const Raw& a, const Raw& b) {
+        return a.tick != b.tick ? a.tick < b.tick : a.order < b.order;
+    });
+    std::vector<uint8_t> track;
+    int tick = 0;
+    for (const Raw& e : events) {
+        putVarLength(track, static_cast<uint32_t>(e.tick - tick));
+        tick = e.tick;
+        track.insert(track.end(), e.bytes.begin(), e.bytes.end());
+    }
+    const int end = std::max(endTick > 0 ? endTick : last, tick);
+    putVarLength(track, static_cast<uint32_t>(end - tick));
+    track.insert(track.end(), {0xFF, 0x2F, 0x00});
+
+    std::vector<uint8_t> out = {'M', 'T', 'h', 'd'};
+    putBe32(out, 6);
+    out.insert(out.end(), {0, 0, 0, 1, 0x01, 0xE0});
+    out.insert(out.end(), {'M', 'T', 'r', 'k'});
+    putBe32(out, static_cast<uint32_t>(track.size()));
+    out.insert(out.end(), track.begin(), track.end());
+    return out;
+}

@@ -1,0 +1,40 @@
+// Writers of the sound files the engine plays: WAV of given samples, Ogg
+// Vorbis made with libvorbisenc (with comments such as "LOOPSTART=100"), and
+// standard MIDI files from a list of events.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Samples interleaved, as 16-bit values; written with 8, 16, 24 or 32 bits
+// per sample (wider forms shift the value up, 8-bit keeps the top byte), or
+// as 32-bit float when asFloat.
+std::vector<uint8_t> MakeWav(const std::vector<int16_t>& samples, int rate, int channels, int bits = 16,
+                             bool asFloat = false);
+
+// A sine of the given frequency and amplitude (0-1), mono or stereo (both
+// sides the same).
+std::vector<float> SineWave(int frames, int rate, double frequency, double amplitude, int channels);
+
+// Ogg Vorbis of interleaved float samples, with "KEY=value" comments.
+std::vector<uint8_t> MakeOggVorbis(const std::vector<float>& samples, int rate, int channels,
+                                   const std::vector<std::string>& comments = {});
+
+// Ogg Opus of silent 20 ms stereo packets (960 samples each at 48 kHz, less
+// the 312 samples of pre-skip), with "KEY=value" comments.
+std::vector<uint8_t> MakeSilentOpus(int packets, const std::vector<std::string>& comments = {});
+
+struct MidiNote {
+    int tick = 0;
+    int length = 0;  // ticks
+    int key = 60;
+    int velocity = 100;
+    int channel = 0;
+};
+
+// A format-0 file at 480 ticks per quarter and 120 beats per minute (500 ms a
+// quarter), program 0 on every channel, the notes, and a loop marker
+// (controller 111) at loopTick when that is 0 or more. The song ends at
+// endTick (or after its last note when 0).
+std::vector<uint8_t> MakeMidiFile(const std::vector<MidiNote>& notes, int loopTick = -1, int endTick = 0);
