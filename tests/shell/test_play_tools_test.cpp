@@ -16,6 +16,7 @@
 #include "shell/status_line.h"
 #include "shell/variable_list.h"
 #include "support/game_harness.h"
+#include "support/script_writer.h"
 #include "support/small_game_writer.h"
 #include "support/temp_folder.h"
 #include "variables/game_variables.h"
@@ -231,25 +232,43 @@ TEST(VariableList, ClosingTheWindowWhileItWaitsEndsTheGame) {
 
 TEST(DataReload, F11InTestPlayRunsTheEditedCommonEvent) {
     SmallGameOptions game;
-    CommonEvent named;
-    named.name = "Greeting";
-    game.commonEvents.push_back(named);
+    auto counter = [](int32_t step) {
+        CommonEvent event = ParallelCommonEventRecord({SetVar(Var(0), step, 0, 1)}, true);
+        event.name = step == 1 ? "Counter" : "Doubler";
+        return event;
+    };
+    game.commonEvents = {counter(1)};
     Game g(game);
     ASSERT_TRUE(g.harness.Start(kTestPlay));
-    g.harness.RunFrames(2);
-    ASSERT_GE(CommonEventList.size(), 2u);
-    EXPECT_EQ(CommonEventNameIndex.count("Greeting"), 1u);
-    CurrentMap.ScrollX = 40;
-    CurrentMap.ScrollY = 24;
+    g.harness.RunFrames(10);
+    const int32_t before = Variables.GetVariable(Var(0));
+    EXPECT_GT(before, 0);
+    EXPECT_EQ(CommonEventNameIndex.count("Counter"), 1u);
 
-    game.commonEvents[0].name = "Farewell";
+    game.commonEvents = {counter(100)};
     WriteSmallGame(g.folder.Path(), game);
     int reloads = 0;
-    g.harness.onStep = [&](const std::string& step) { reloads += step == "ReloadGameData"; };
-    g.harness.TapKey(kF11);
+    int32_t scrollX = -1, scrollY = -1;
+    g.harness.onStep = [&](const std::string& step) {
+        if (step != "ReloadGameData") return;
+        ++reloads;
+        scrollX = CurrentMap.ScrollX;
+        scrollY = CurrentMap.ScrollY;
+    };
+    g.harness.PressKey(kF11);
+    g.harness.RunFrames(1);
     EXPECT_EQ(reloads, 1);
-    EXPECT_EQ(CommonEventNameIndex.count("Farewell"), 1u);
-    EXPECT_EQ(CommonEventNameIndex.count("Greeting"), 0u);
+    // Setting the map up again keeps the scroll where it was.
+    EXPECT_EQ(CurrentMap.ScrollX, scrollX);
+    EXPECT_EQ(CurrentMap.ScrollY, scrollY);
+    g.harness.ReleaseKey(kF11);
+    const int32_t reloaded = Variables.GetVariable(Var(0));
+    g.harness.RunFrames(5);
+    // The variables keep their values; the common event runs in its new form.
+    EXPECT_GE(reloaded, before);
+    EXPECT_EQ(Variables.GetVariable(Var(0)), reloaded + 500);
+    EXPECT_EQ(CommonEventNameIndex.count("Doubler"), 1u);
+    EXPECT_EQ(CommonEventNameIndex.count("Counter"), 0u);
     EXPECT_EQ(WindowMaximized, 0);
     EXPECT_EQ(Game_RuntimeState.SceneIndex, 1);
 }

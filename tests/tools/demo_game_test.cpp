@@ -6,7 +6,9 @@
 #include <string>
 
 #include "base/error_report.h"
+#include "map/game_player.h"
 #include "screen/game_runtime_state.h"
+#include "sound/sound_manager.h"
 #include "support/demo_game_writer.h"
 #include "support/game_harness.h"
 #include "support/temp_folder.h"
@@ -28,6 +30,7 @@ TEST(DemoGame, PlaysSixHundredFramesOfTheTourWithoutAnErrorReport) {
         int frames;
     } route[] = {{kUp, 40},   {kLeft, 40}, {kEnter, 2}, {0, 60},     {kEnter, 2},  {0, 60}, {kRight, 120},
                  {kDown, 40}, {kEnter, 2}, {0, 60},     {kEnter, 2}, {kRight, 60}, {0, 112}};
+    const int32_t startX = CurrentPlayer.x, startY = CurrentPlayer.y;
     int frames = 0;
     for (const auto& step : route) {
         if (step.key != 0) harness.PressKey(step.key);
@@ -35,6 +38,9 @@ TEST(DemoGame, PlaysSixHundredFramesOfTheTourWithoutAnErrorReport) {
         if (step.key != 0) harness.ReleaseKey(step.key);
     }
     EXPECT_EQ(frames, 600);
+    // The player walked, and the tour's music plays.
+    EXPECT_TRUE(CurrentPlayer.x != startX || CurrentPlayer.y != startY);
+    EXPECT_NE(GlobalSoundManager.BgmHandle, 0);
     EXPECT_FALSE(harness.Exited());
     EXPECT_EQ(Game_RuntimeState.SceneIndex, 1);
     EXPECT_EQ(LastErrorText, "");
