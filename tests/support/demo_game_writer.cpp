@@ -89,6 +89,45 @@ std::vector<uint8_t> characterSheet(uint32_t body, uint32_t head) {
     return MakeTga(c.width, c.height, c.pixels, true);
 }
 
+// Eight bars of a pentatonic tune with a soft bass, plucked notes that fade.
+std::vector<float> demoTune() {
+    const int beat = kRate / 3;
+    const int melody[] = {0, 2, 4, 7,  9,  7,  4, 2, 0, 4, 7, 12, 9, 7, 4, 2,
+                          4, 7, 9, 12, 14, 12, 9, 7, 4, 2, 0, 2,  4, 2, 0, -3};
+    const int beats = static_cast<int>(sizeof melody / sizeof melody[0]);
+    std::vector<float> out(static_cast<size_t>(beat) * beats * 2, 0.0f);
+    for (int n = 0; n < beats; ++n) {
+        const double tone = 440.0 * std::pow(2.0, (melody[n] - 9) / 12.0);
+        const double bass = 110.0 * std::pow(2.0, ((n / 8) % 2 ? -5 : 0) / 12.0);
+        for (int i = 0; i < beat; ++i) {
+            const double t = static_cast<double>(i) / kRate;
+            const double pluck =
+                std::exp(-4.0 * t) * (std::sin(2 * M_PI * tone * t) + 0.3 * std::sin(4 * M_PI * tone * t));
+            const double low = 0.5 * std::sin(2 * M_PI * bass * (n * beat + i) / kRate);
+            const size_t at = (static_cast<size_t>(n) * beat + i) * 2;
+            out[at] = static_cast<float>(0.25 * pluck + 0.12 * low);
+            out[at + 1] = static_cast<float>(0.2 * pluck + 0.15 * low);
+        }
+    }
+    return out;
+}
+
+// A short rising chirp.
+std::vector<int16_t> demoChime() {
+    std::vector<int16_t> out;
+    for (int i = 0; i < kRate / 5; ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        const double v = std::exp(-12.0 * t) * std::sin(2 * M_PI * (880 + 2000 * t) * t);
+        out.push_back(static_cast<int16_t>(v * 12000));
+    }
+    return out;
+}
+
+// Sound command (140): play, kind, fixed number.
+EventCommand playSound(int kind, int number) {
+    return Line(140, {kind << 4 | number << 8, 0, 0, 0, 0, 0, 0});
+}
+
 // The stored value of an automatic tile with the same piece in all four quarters.
 int32_t autoTile(int32_t slot, int32_t piece) {
     return (slot + 1) * 100000 + piece * 1111;
@@ -144,46 +183,12 @@ std::vector<uint8_t> tourMap() {
                {MakeEventCommand({101}, {"ようこそ、デモの世界へ！\n矢印キーで歩けます。"})}));
     map.events.push_back(talker(1, 20, 10, "CharaChip/villager.png",
                                 {MakeEventCommand({101}, {"池のほとりは気持ちがいいね。"})}));
+    // A bell on the path that chimes when the player steps against it.
+    MapEvent bell = talker(2, 12, 9, "", {playSound(2, 0), SetVar(Var(1), 1, 0, 1)});
+    bell.pages[0].graphicTile = 32 + 5;
+    bell.pages[0].trigger = 3;
+    map.events.push_back(bell);
     return MakeMapFile(map);
-}
-
-// Eight bars of a pentatonic tune with a soft bass, plucked notes that fade.
-std::vector<float> demoTune() {
-    const int beat = kRate / 3;
-    const int melody[] = {0, 2, 4, 7,  9,  7,  4, 2, 0, 4, 7, 12, 9, 7, 4, 2,
-                          4, 7, 9, 12, 14, 12, 9, 7, 4, 2, 0, 2,  4, 2, 0, -3};
-    const int beats = static_cast<int>(sizeof melody / sizeof melody[0]);
-    std::vector<float> out(static_cast<size_t>(beat) * beats * 2, 0.0f);
-    for (int n = 0; n < beats; ++n) {
-        const double tone = 440.0 * std::pow(2.0, (melody[n] - 9) / 12.0);
-        const double bass = 110.0 * std::pow(2.0, ((n / 8) % 2 ? -5 : 0) / 12.0);
-        for (int i = 0; i < beat; ++i) {
-            const double t = static_cast<double>(i) / kRate;
-            const double pluck =
-                std::exp(-4.0 * t) * (std::sin(2 * M_PI * tone * t) + 0.3 * std::sin(4 * M_PI * tone * t));
-            const double low = 0.5 * std::sin(2 * M_PI * bass * (n * beat + i) / kRate);
-            const size_t at = (static_cast<size_t>(n) * beat + i) * 2;
-            out[at] = static_cast<float>(0.25 * pluck + 0.12 * low);
-            out[at + 1] = static_cast<float>(0.2 * pluck + 0.15 * low);
-        }
-    }
-    return out;
-}
-
-// A short rising chirp.
-std::vector<int16_t> demoChime() {
-    std::vector<int16_t> out;
-    for (int i = 0; i < kRate / 5; ++i) {
-        const double t = static_cast<double>(i) / kRate;
-        const double v = std::exp(-12.0 * t) * std::sin(2 * M_PI * (880 + 2000 * t) * t);
-        out.push_back(static_cast<int16_t>(v * 12000));
-    }
-    return out;
-}
-
-// Sound command (140): play, kind, fixed number.
-EventCommand playSound(int kind, int number) {
-    return Line(140, {kind << 4 | number << 8, 0, 0, 0, 0, 0, 0});
 }
 
 }  // namespace

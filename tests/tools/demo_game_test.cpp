@@ -12,6 +12,7 @@
 #include "support/demo_game_writer.h"
 #include "support/game_harness.h"
 #include "support/temp_folder.h"
+#include "variables/game_variables.h"
 
 namespace {
 
@@ -24,12 +25,12 @@ TEST(DemoGame, PlaysSixHundredFramesOfTheTourWithoutAnErrorReport) {
     WriteDemoGame(folder.Path());
     GameHarness harness(folder.Path());
     ASSERT_TRUE(harness.Start());
-    // Walk, talk, answer, walk on: the tour's route.
+    // Ring the bell, walk, talk, answer, walk on: the tour's route.
     const struct {
         int key;
         int frames;
-    } route[] = {{kUp, 40},   {kLeft, 40}, {kEnter, 2}, {0, 60},     {kEnter, 2},  {0, 60}, {kRight, 120},
-                 {kDown, 40}, {kEnter, 2}, {0, 60},     {kEnter, 2}, {kRight, 60}, {0, 112}};
+    } route[] = {{kRight, 40},  {kUp, 40},   {kLeft, 40}, {kEnter, 2}, {0, 60},     {kEnter, 2},  {0, 60},
+                 {kRight, 120}, {kDown, 40}, {kEnter, 2}, {0, 60},     {kEnter, 2}, {kRight, 60}, {0, 72}};
     const int32_t startX = CurrentPlayer.x, startY = CurrentPlayer.y;
     int frames = 0;
     for (const auto& step : route) {
@@ -41,6 +42,7 @@ TEST(DemoGame, PlaysSixHundredFramesOfTheTourWithoutAnErrorReport) {
     // The player walked, and the tour's music plays.
     EXPECT_TRUE(CurrentPlayer.x != startX || CurrentPlayer.y != startY);
     EXPECT_NE(GlobalSoundManager.BgmHandle, 0);
+    EXPECT_GE(Variables.GetVariable(2000001), 1);  // the bell rang
     EXPECT_FALSE(harness.Exited());
     EXPECT_EQ(Game_RuntimeState.SceneIndex, 1);
     EXPECT_EQ(LastErrorText, "");
