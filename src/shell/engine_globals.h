@@ -84,6 +84,7 @@
 #include "shell/input_state.h"
 #include "shell/monitor_list.h"
 #include "shell/program_restart.h"
+#include "shell/picture_list_view.h"
 #include "shell/replay_record.h"
 #include "shell/save_shell_links.h"
 #include "shell/scene_object.h"
@@ -281,6 +282,7 @@
     X(DeadZonePending, true)            \
     X(FrameCounters)                    \
     X(StatusLineState)                  \
+    X(PictureListPage, 0)               \
     X(SystemClockMode, 0)               \
     X(SystemClockOffsetSeconds, 0)      \
     X(DebugWindowOpen, 0)               \

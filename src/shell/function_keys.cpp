@@ -19,13 +19,17 @@
 #include "screen/graphic_cache.h"
 #include "screen/picture_list.h"
 #include "screen/text_icons.h"
+#include "shell/clipboard.h"
+#include "shell/data_reload.h"
 #include "shell/debug_window.h"
 #include "shell/engine_globals.h"
 #include "shell/engine_trace.h"
 #include "shell/game_ini.h"
 #include "shell/graphics_restore.h"
 #include "shell/input_state.h"
+#include "shell/picture_list_view.h"
 #include "shell/shown_text_clipboard.h"
+#include "shell/variable_list.h"
 #include "shell/window_state.h"
 #include "texts/localized_text.h"
 
@@ -124,6 +128,37 @@ void resetToTitle() {
     Game_RuntimeState.RebuildSceneFlag = 1;
 }
 
+// The notice stays on screen while the files are read; the next frame
+// rebuilds the scene from the new data.
+void reloadBehindNotice() {
+    Gfx_SetBlendMode(1, 180);
+    Fnt_SetDefaultSize(10);
+    Gfx_DrawBox(0, 0, flooredWidth(), flooredHeight(), Gfx_GetColor(0, 0, 0), 1);
+    Gfx_SetBlendMode(1, 255);
+    static const struct {
+        int y;
+        const char* text;
+    } lines[] = {
+        {150,
+         "【注意】テストプレイ時はShiftを押しながらF11で全画面化になります（【非テストプレイ時】ならF11だけで"
+         "全画面化です！）"},
+        {168, "・マップファイル"},
+        {186, "・タイルセット設定"},
+        {204, "・ユーザデータベース・システムデータベース"},
+        {222, "・コモンイベント"},
+        {249, "以上のファイルを最新版に更新しています。"},
+        {294, "※可変データベースは更新されませんのでご注意下さい。"},
+    };
+    const uint32_t colour = Gfx_GetColor(200, 200, 255);
+    for (const auto& line : lines)
+        Fnt_DrawString(50, line.y, LocalizedText(line.text), colour, 0);
+    Gfx_Present();
+    ReloadGameData();
+    Game_RuntimeState.RebuildSceneFlag = 1;
+    Game_RuntimeState.ClearScreenAfterRebuild = 1;
+    Fnt_SetDefaultSize(SystemState.DefaultFontSize);
+}
+
 void recoverFullScreenFocus() {
     if (FullScreenRefocusPending == 1 && Win_IsActive() == 1 && WindowModeFlag == 0) {
         Win_SetWindowScale(1.0, -1.0);
@@ -208,8 +243,6 @@ void takeScreenshot() {
 
 }  // namespace
 
-// Not yet here: the picture list of F7, the variable list of F9 and the data
-// reload of F11, test-play aids that arrive with their own parts of the shell.
 int32_t HandleHotkeys() {
     const InputStateRecord& in = InputState;
     RuntimeStateRecord& rs = Game_RuntimeState;
@@ -223,11 +256,14 @@ int32_t HandleHotkeys() {
     if (in.f4New && allowed(0)) nextWindowSize();
     if (in.f5New && allowed(1)) SetFrameSkipMode((SystemState.FrameSkipSetting + 1) % 3);
     if (in.f8New && allowed(2)) rs.TitleInfoMode = (rs.TitleInfoMode + 1) % 2;
+    if (in.f7New && TestPlay) ShowPictureList();
     if (in.f9New && rs.MouseLockEnabled != 0) {
         ClipMouseCursor(1 - rs.MouseLocked);
         rs.TitleInfoMode = -10;
     }
+    if (in.f9New && TestPlay) ShowVariableList();
     if (in.f11New && ((!TestPlay && allowed(3)) || (TestPlay && in.shift))) toggleFullScreen();
+    if (in.f11New && TestPlay && !in.shift) reloadBehindNotice();
     if (in.f12New && F12_Reset != 0 && allowed(4)) resetToTitle();
     recoverFullScreenFocus();
     if (Win_IsActive() == 1 && ScreenShotFlag != 0 && allowed(5) &&

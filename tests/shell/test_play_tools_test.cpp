@@ -1,0 +1,384 @@
+// The test-play aids and the status line, end to end through the harness:
+// the title in its forms, the variable list of F9 and the data reload of F11.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "data/common_event.h"
+#include "map/game_map.h"
+#include "platform/gfx.h"
+#include "platform/headless.h"
+#include "platform/win.h"
+#include "screen/game_runtime_state.h"
+#include "shell/engine_globals.h"
+#include "shell/picture_list_view.h"
+#include "shell/status_line.h"
+#include "shell/variable_list.h"
+#include "support/game_harness.h"
+#include "support/script_writer.h"
+#include "support/small_game_writer.h"
+#include "support/temp_folder.h"
+#include "variables/game_variables.h"
+
+namespace {
+
+constexpr int kF4 = 62, kF7 = 65, kF8 = 66, kF9 = 67, kF11 = 87, kShift = 42, kEnter = 28, kEsc = 1;
+const std::vector<std::string> kTestPlay = {"Test_Of_Main"};
+
+struct Game {
+    TempFolder folder;
+    GameHarness harness;
+    explicit Game(const SmallGameOptions& game = {}) : harness(folder.Path()) {
+        WriteSmallGame(folder.Path(), game);
+    }
+};
+
+// 200 normal variables fill three pages of 640 x 480.
+SmallGameOptions manyVariables() {
+    SmallGameOptions game;
+    game.normalVariables = 200;
+    return game;
+}
+
+bool startsWith(const std::string& text, const std::string& start) {
+    return text.rfind(start, 0) == 0;
+}
+
+}  // namespace
+
+TEST(StatusLine, UpdateTimeTextAndItsBar) {
+    LanguageIndex = 1;
+    const struct {
+        int64_t micros;
+        std::string text;
+    } cases[] = {
+        {0, "0.0ms"},
+        {999, "0.9ms"},
+        {12345, "12.3ms||||||||||"},
+        {13000, "13.0ms||||||||||@"},
+        {17000, "17.0ms||||||||||@@"},
+        {40000, "40.0ms||||||||||@@@@@**"},
+        // At most 21 signs, however long the update took.
+        {5000000, "5000.0ms||||||||||@@@@@******"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(UpdateTimeText(c.micros), c.text) << c.micros;
+    LanguageIndex = 0;
+    EXPECT_EQ(UpdateTimeText(13000), "13.0ms||||||||||■");
+}
+
+TEST(StatusLine, TestPlayShowsTheFrameRateFormEveryFifthFrame) {
+    Game g;
+    ASSERT_TRUE(g.harness.Start(kTestPlay));
+    g.harness.RunFrames(12);
+    const std::string title = Win_GetTitle();
+    EXPECT_TRUE(startsWith(title, "FPS[Screen")) << title;
+    EXPECT_NE(title.find("<NoSkip>"), std::string::npos) << title;
+    EXPECT_NE(title.find("ms"), std::string::npos) << title;
+    EXPECT_EQ(Game_RuntimeState.TitleInfoMode, 1);
+    // F8 turns to the game-title form and back.
+    g.harness.TapKey(kF8);
+    EXPECT_TRUE(startsWith(Win_GetTitle(), "Small Game")) << Win_GetTitle();
+}
+
+TEST(StatusLine, AScaleChangeShowsTheStalledScreenNoticeForThreeSeconds) {
+    Game g;
+    ASSERT_TRUE(g.harness.Start());
+    g.harness.RunFrames(3);
+    g.harness.TapKey(kF4);
+    ASSERT_DOUBLE_EQ(Win_GetWindowScale(), 2.0);
+    EXPECT_NE(Win_GetTitle().find("[ 3 s ]"), std::string::npos) << Win_GetTitle();
+    g.harness.RunFrames(70);
+    EXPECT_NE(Win_GetTitle().find("[ 2 s ]"), std::string::npos) << Win_GetTitle();
+    g.harness.RunFrames(60 * 3);
+    EXPECT_TRUE(startsWith(Win_GetTitle(), "Small Game")) << Win_GetTitle();
+    // F8 during a notice ends it at once.
+    Win_SetWindowScale(3.0, -1.0);
+    g.harness.RunFrames(2);
+    EXPECT_NE(Win_GetTitle().find("[ 3 s ]"), std::string::npos) << Win_GetTitle();
+    g.harness.TapKey(kF8);
+    EXPECT_TRUE(startsWith(Win_GetTitle(), "[ScreenFPS")) << Win_GetTitle();
+    g.harness.TapKey(kF8);
+    // Back to scale 1: no notice.
+    Win_SetWindowScale(1.0, -1.0);
+    g.harness.RunFrames(2);
+    EXPECT_TRUE(startsWith(Win_GetTitle(), "Small Game")) << Win_GetTitle();
+}
+
+TEST(StatusLine, F8HeldInTestPlayDrawsTheDebugOverlay) {
+    Game g;
+    ASSERT_TRUE(g.harness.Start(kTestPlay));
+    Gfx_SetBlendMode(0, 255);
+    g.harness.RunFrames(3);
+    // The small game's screen is black: the overlay's texts light it up.
+    auto brightness = [] {
+        int w = 0, h = 0;
+        int64_t sum = 0;
+        for (uint32_t p : Gfx_ReadScreenPixels(&w, &h))
+            sum += (p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF);
+        return sum;
+    };
+    const int64_t before = brightness();
+    g.harness.PressKey(kF8);
+    g.harness.RunFrames(2);
+    const int64_t during = brightness();
+    g.harness.ReleaseKey(kF8);
+    EXPECT_GT(during, before);
+    g.harness.RunFrames(2);
+    EXPECT_EQ(brightness(), before);
+}
+
+TEST(VariableList, PagesHoldEveryListWithItsNames) {
+    Game g;
+    ASSERT_TRUE(g.harness.Start(kTestPlay));
+    g.harness.RunFrames(2);
+    Variables.SetVariable(2000000 + 3, 42);
+    Variables.SetVariable(2100000 + 1, -7);
+    Variables.SetVariableString(3000000 + 1, nullptr, std::string(40, 'x'));
+
+    const VariableListPages list = BuildVariableListPages(1.0, 1.0);
+    // 20 + 5 + 3 integer variables and four names of each other list.
+    EXPECT_EQ(list.total, 28 + 4 + 4 + 4);
+    ASSERT_EQ(list.pages.size(), 1u);
+    std::vector<std::string> texts;
+    for (const VariableListText& t : list.pages[0].texts)
+        texts.push_back(t.text);
+    ASSERT_EQ(texts.size(), 45u);
+    EXPECT_TRUE(startsWith(texts[0], "Ev")) << texts[0];
+    EXPECT_EQ(texts[1], "* Normal Value-----");
+    EXPECT_EQ(texts[5], "* V0-03:   42(VariableSet03)");
+    EXPECT_EQ(texts[2 + 20 + 1], "* V1-01:   -7(VariableSet11)");
+    EXPECT_EQ(texts[2 + 28], "* String Value---");
+    // 32 bytes of the value, then the name, cut to 40 columns.
+    EXPECT_EQ(texts[2 + 28 + 2], "* S01:" + std::string(32, 'x') + "(StringN..");
+    EXPECT_EQ(texts[2 + 28 + 5], "* Sys Value-----");
+    EXPECT_EQ(texts[2 + 28 + 10], "* Sys String(Read only)---");
+    EXPECT_EQ(list.pages[0].texts[44].y, 440);
+}
+
+TEST(VariableList, DecideTurnsThePagesAndTheLastOneCloses) {
+    Game g(manyVariables());
+    int pages = 0, waits = 0;
+    bool down = false;
+    g.harness.onStep = [&](const std::string& step) {
+        if (step == "VariableListPage") ++pages;
+        if (step != "VariableListWait") return;
+        // A fresh press on every other poll.
+        ++waits;
+        down = !down;
+        if (down)
+            g.harness.PressKey(kEnter);
+        else
+            g.harness.ReleaseKey(kEnter);
+    };
+    ASSERT_TRUE(g.harness.Start(kTestPlay));
+    g.harness.RunFrames(2);
+    const VariableListPages list = BuildVariableListPages(1.0, 1.0);
+    ASSERT_EQ(list.pages.size(), 3u);
+    // Column one runs from y 0 to 450; the next line opens column two.
+    const std::vector<VariableListText>& first = list.pages[0].texts;
+    EXPECT_EQ(first[45].y, 450);
+    EXPECT_EQ(first[46].x, 320);
+    EXPECT_EQ(first[46].y, 0);
+    EXPECT_EQ(list.pages[1].barFirst, list.pages[0].barReached);
+    EXPECT_FALSE(list.pages[1].onGameScreen);  // still in the integer variables
+    EXPECT_EQ(list.pages[2].barReached, list.total);
+    g.harness.TapKey(kF9);
+    g.harness.ReleaseKey(kEnter);
+    EXPECT_EQ(pages, 3);
+    EXPECT_EQ(waits, 5);
+    EXPECT_EQ(Game_RuntimeState.SceneIndex, 1);
+    EXPECT_EQ(g.harness.RunFrames(3), 3);
+}
+
+TEST(VariableList, HoldingDecidePagesThroughAfterHalfASecond) {
+    Game g(manyVariables());
+    int pages = 0, waits = 0;
+    g.harness.onStep = [&](const std::string& step) {
+        if (step == "VariableListPage") ++pages;
+        if (step == "VariableListWait") ++waits;
+    };
+    ASSERT_TRUE(g.harness.Start(kTestPlay));
+    g.harness.RunFrames(2);
+    g.harness.PressKey(kEnter);
+    g.harness.RunFrames(1);
+    g.harness.TapKey(kF9);
+    g.harness.ReleaseKey(kEnter);
+    EXPECT_EQ(pages, 3);
+    EXPECT_EQ(waits, 31 + 1 + 1);
+}
+
+TEST(VariableList, OutsideTestPlayF9OpensNothing) {
+    Game g;
+    int pages = 0;
+    g.harness.onStep = [&](const std::string& step) { pages += step == "VariableListPage"; };
+    ASSERT_TRUE(g.harness.Start());
+    g.harness.RunFrames(2);
+    g.harness.TapKey(kF9);
+    EXPECT_EQ(pages, 0);
+}
+
+TEST(VariableList, ClosingTheWindowWhileItWaitsEndsTheGame) {
+    Game g;
+    g.harness.onStep = [&](const std::string& step) {
+        if (step == "VariableListWait") platform::Headless_CloseWindow();
+    };
+    ASSERT_TRUE(g.harness.Start(kTestPlay));
+    g.harness.RunFrames(2);
+    g.harness.TapKey(kF9);
+    EXPECT_TRUE(g.harness.Exited());
+}
+
+TEST(DataReload, F11InTestPlayRunsTheEditedCommonEvent) {
+    SmallGameOptions game;
+    auto counter = [](int32_t step) {
+        CommonEvent event = ParallelCommonEventRecord({SetVar(Var(0), step, 0, 1)}, true);
+        event.name = step == 1 ? "Counter" : "Doubler";
+        return event;
+    };
+    game.commonEvents = {counter(1)};
+    Game g(game);
+    ASSERT_TRUE(g.harness.Start(kTestPlay));
+    g.harness.RunFrames(10);
+    const int32_t before = Variables.GetVariable(Var(0));
+    EXPECT_GT(before, 0);
+    EXPECT_EQ(CommonEventNameIndex.count("Counter"), 1u);
+
+    game.commonEvents = {counter(100)};
+    WriteSmallGame(g.folder.Path(), game);
+    int reloads = 0;
+    int32_t scrollX = -1, scrollY = -1;
+    g.harness.onStep = [&](const std::string& step) {
+        if (step != "ReloadGameData") return;
+        ++reloads;
+        scrollX = CurrentMap.ScrollX;
+        scrollY = CurrentMap.ScrollY;
+    };
+    g.harness.PressKey(kF11);
+    g.harness.RunFrames(1);
+    EXPECT_EQ(reloads, 1);
+    // Setting the map up again keeps the scroll where it was.
+    EXPECT_EQ(CurrentMap.ScrollX, scrollX);
+    EXPECT_EQ(CurrentMap.ScrollY, scrollY);
+    g.harness.ReleaseKey(kF11);
+    const int32_t reloaded = Variables.GetVariable(Var(0));
+    g.harness.RunFrames(5);
+    // The variables keep their values; the common event runs in its new form.
+    EXPECT_GE(reloaded, before);
+    EXPECT_EQ(Variables.GetVariable(Var(0)), reloaded + 500);
+    EXPECT_EQ(CommonEventNameIndex.count("Doubler"), 1u);
+    EXPECT_EQ(CommonEventNameIndex.count("Counter"), 0u);
+    EXPECT_EQ(WindowMaximized, 0);
+    EXPECT_EQ(Game_RuntimeState.SceneIndex, 1);
+}
+
+TEST(DataReload, F11OutsideTestPlayTogglesFullScreenAndReloadsNothing) {
+    Game g;
+    int reloads = 0;
+    g.harness.onStep = [&](const std::string& step) { reloads += step == "ReloadGameData"; };
+    ASSERT_TRUE(g.harness.Start());
+    g.harness.RunFrames(2);
+    g.harness.TapKey(kF11);
+    EXPECT_EQ(reloads, 0);
+    EXPECT_EQ(WindowMaximized, 1);
+    // Shift makes no difference outside test play.
+    g.harness.PressKey(kShift);
+    g.harness.TapKey(kF11);
+    EXPECT_EQ(reloads, 0);
+    EXPECT_EQ(WindowMaximized, 0);
+}
+
+TEST(PictureList, LinesOfEachKindOfPicture) {
+    LanguageIndex = 1;
+    PictureListEntry plain;
+    plain.number = 3;
+    plain.priority = 2;
+    plain.anchor = 1;
+    plain.source = "Picture/logo.png";
+    plain.x = 100;
+    plain.y = -20;
+    plain.width = 64;
+    plain.height = 48;
+    plain.opacity = 200;
+    plain.angle = 90;
+    plain.zoomX = 150;
+    plain.zoomY = 50;
+    plain.framesLeft = 12;
+    plain.delay = 4;
+    plain.shown = {1, 5, -1, 7};
+    plain.moved = {-1, -1, 12, 3};
+    auto lines = PictureListLines(plain, false);
+    EXPECT_EQ(lines[0], "*ID: 3  Z:2 / X:100 Y:-20 [Center] Size=X:64 Y:48 / File:Picture/logo.png");
+    EXPECT_EQ(lines[1], "  Opacity:200 / Angle:90 / Zoom X150％ Y50％ /Frame:rest 12 (Delay:4)");
+    EXPECT_EQ(lines[2], "  Final [Show] Ev [ Map1 Ev5 / 7index ] / Final [Move] Ev [ Common12 / 3index ]");
+    EXPECT_EQ(lines[3], "  Final [Effect] Ev []");
+
+    PictureListEntry text = plain;
+    text.priority = 0;
+    text.anchor = 7;
+    text.textPicture = true;
+    text.preparedText = "one\ntwo\n" + std::string(200, 'z');
+    lines = PictureListLines(text, false);
+    // The anchor name of an unknown code is empty; the text is cut at 150
+    // bytes, then kept on one line.
+    const std::string shown = "one\\ntwo\\n" + std::string(150 - 8, 'z');
+    EXPECT_EQ(lines[0], "*ID: 3 / X:100 Y:-20 [] Size=X:64 Y:48 / String:" + shown);
+
+    PictureListEntry window = plain;
+    window.windowPicture = true;
+    EXPECT_NE(PictureListLines(window, false)[0].find("Window:Picture/logo.png"), std::string::npos);
+
+    PictureListEntry corners = plain;
+    corners.fourCorner = true;
+    corners.corners = {0, 0, 10, 1, 2, 20, 30, 40};
+    corners.effect = {2, 9, -1, -1};
+    lines = PictureListLines(corners, false);
+    EXPECT_EQ(lines[0], "*ID: 3 / LU[0,0] RU[10,1] LB[2,20] RB[30,40] / Free Trans.:Picture/logo.png");
+    EXPECT_EQ(lines[3], "  Final [Effect] Ev [ Map2 MapEv9]");
+}
+
+TEST(PictureList, PicturesPerPageFollowTheLineHeight) {
+    EXPECT_EQ(PicturesPerPage(1.0), 9);  // 640 x 480, lines of 10
+    TileSize = 16;
+    EXPECT_EQ(PicturesPerPage(1.0), 10);  // lines of 9
+    ScreenHeight = 40;
+    EXPECT_EQ(PicturesPerPage(1.0), 1);
+}
+
+TEST(PictureList, F7InTestPlayOpensTheListAndCancelClosesIt) {
+    Game g;
+    int pages = 0, waits = 0;
+    g.harness.onStep = [&](const std::string& step) {
+        if (step == "PictureListPage") ++pages;
+        if (step == "PictureListWait" && ++waits == 3) g.harness.PressKey(kEsc);
+    };
+    ASSERT_TRUE(g.harness.Start(kTestPlay));
+    g.harness.RunFrames(2);
+    g.harness.TapKey(kF7);
+    g.harness.ReleaseKey(kEsc);
+    EXPECT_EQ(pages, 1);
+    EXPECT_EQ(waits, 3);
+    EXPECT_EQ(PictureListPage, 0);
+    EXPECT_EQ(g.harness.RunFrames(2), 2);
+
+    // An empty list also closes with the decide button; outside test play F7 does nothing.
+    waits = 0;
+    g.harness.onStep = [&](const std::string& step) {
+        if (step == "PictureListWait") ++waits;
+        if (step == "PictureListWait" && waits == 2) g.harness.PressKey(kEnter);
+    };
+    g.harness.TapKey(kF7);
+    g.harness.ReleaseKey(kEnter);
+    EXPECT_EQ(waits, 2);
+}
+
+TEST(PictureList, OutsideTestPlayF7OpensNothing) {
+    Game g;
+    int pages = 0;
+    g.harness.onStep = [&](const std::string& step) { pages += step == "PictureListPage"; };
+    ASSERT_TRUE(g.harness.Start());
+    g.harness.RunFrames(2);
+    g.harness.TapKey(kF7);
+    EXPECT_EQ(pages, 0);
+}

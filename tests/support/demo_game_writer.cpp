@@ -1,0 +1,353 @@
+#include "support/demo_game_writer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "data/map_data.h"
+#include "data/tile_set.h"
+#include "support/database_writer.h"
+#include "support/event_command_writer.h"
+#include "support/image_writer.h"
+#include "support/map_writer.h"
+#include "support/picture_command_writer.h"
+#include "support/script_writer.h"
+#include "support/small_game_writer.h"
+#include "support/sound_writer.h"
+#include "support/tile_set_writer.h"
+
+namespace {
+
+constexpr int32_t kTile = 32;
+constexpr int32_t kMapWidth = 30;
+constexpr int32_t kMapHeight = 20;
+constexpr int32_t kWaterSlot = 1;
+constexpr int32_t kFlowerSlot = 2;
+constexpr int kRate = 44100;
+
+uint32_t argb(int r, int g, int b, int a = 255) {
+    return static_cast<uint32_t>(a) << 24 | static_cast<uint32_t>(r) << 16 | static_cast<uint32_t>(g) << 8 |
+           static_cast<uint32_t>(b);
+}
+
+struct Canvas {
+    int width, height;
+    std::vector<uint32_t> pixels;
+    Canvas(int w, int h, uint32_t fill) : width(w), height(h), pixels(static_cast<size_t>(w) * h, fill) {}
+    void box(int x, int y, int w, int h, uint32_t colour) {
+        for (int yy = std::max(0, y); yy < std::min(height, y + h); ++yy)
+            for (int xx = std::max(0, x); xx < std::min(width, x + w); ++xx)
+                pixels[static_cast<size_t>(yy) * width + xx] = colour;
+    }
+};
+
+// An automatic tile's image: five pieces of one tile each, top to bottom,
+// from the plain inside to the corners, in shades of one colour.
+std::vector<uint8_t> autoTileImage(int r, int g, int b) {
+    Canvas c(kTile, kTile * 5, argb(r, g, b));
+    for (int piece = 1; piece < 5; ++piece) {
+        const int y = piece * kTile;
+        c.box(0, y, kTile, kTile, argb(r * 3 / 4, g * 3 / 4, b * 3 / 4));
+        c.box(3, y + 3, kTile - 6, kTile - 6, argb(r, g, b));
+    }
+    return MakeTga(c.width, c.height, c.pixels, false);
+}
+
+// A flower tile over a clear ground, so the grass shows through.
+std::vector<uint8_t> flowerImage() {
+    Canvas c(kTile, kTile * 5, argb(0, 0, 0, 0));
+    for (int piece = 0; piece < 5; ++piece) {
+        const int y = piece * kTile;
+        c.box(8, y + 10, 6, 6, argb(250, 120, 160));
+        c.box(18, y + 16, 6, 6, argb(250, 230, 90));
+        c.box(12, y + 22, 6, 6, argb(240, 240, 250));
+    }
+    return MakeTga(c.width, c.height, c.pixels, true);
+}
+
+// A character sheet: three walking patterns across, four directions down
+// (down, left, right, up), each cell a figure with its face to one side.
+std::vector<uint8_t> characterSheet(uint32_t body, uint32_t head) {
+    Canvas c(kTile * 3, kTile * 4, argb(0, 0, 0, 0));
+    const uint32_t eye = argb(20, 20, 40);
+    for (int dir = 0; dir < 4; ++dir)
+        for (int pattern = 0; pattern < 3; ++pattern) {
+            const int x = pattern * kTile, y = dir * kTile;
+            const int step = pattern == 1 ? 0 : (pattern == 0 ? -2 : 2);
+            c.box(x + 9, y + 14, 14, 13, body);
+            c.box(x + 10 + step, y + 27, 4, 4, body);
+            c.box(x + 18 - step, y + 27, 4, 4, body);
+            c.box(x + 10, y + 3, 12, 11, head);
+            if (dir == 0) {
+                c.box(x + 12, y + 7, 2, 2, eye);
+                c.box(x + 18, y + 7, 2, 2, eye);
+            } else if (dir == 1) {
+                c.box(x + 11, y + 7, 2, 2, eye);
+            } else if (dir == 2) {
+                c.box(x + 19, y + 7, 2, 2, eye);
+            }
+        }
+    return MakeTga(c.width, c.height, c.pixels, true);
+}
+
+// Eight bars of a pentatonic tune with a soft bass, plucked notes that fade.
+std::vector<float> demoTune() {
+    const int beat = kRate / 3;
+    const int melody[] = {0, 2, 4, 7,  9,  7,  4, 2, 0, 4, 7, 12, 9, 7, 4, 2,
+                          4, 7, 9, 12, 14, 12, 9, 7, 4, 2, 0, 2,  4, 2, 0, -3};
+    const int beats = static_cast<int>(sizeof melody / sizeof melody[0]);
+    std::vector<float> out(static_cast<size_t>(beat) * beats * 2, 0.0f);
+    for (int n = 0; n < beats; ++n) {
+        const double tone = 440.0 * std::pow(2.0, (melody[n] - 9) / 12.0);
+        const double bass = 110.0 * std::pow(2.0, ((n / 8) % 2 ? -5 : 0) / 12.0);
+        for (int i = 0; i < beat; ++i) {
+            const double t = static_cast<double>(i) / kRate;
+            const double pluck =
+                std::exp(-4.0 * t) * (std::sin(2 * M_PI * tone * t) + 0.3 * std::sin(4 * M_PI * tone * t));
+            const double low = 0.5 * std::sin(2 * M_PI * bass * (n * beat + i) / kRate);
+            const size_t at = (static_cast<size_t>(n) * beat + i) * 2;
+            out[at] = static_cast<float>(0.25 * pluck + 0.12 * low);
+            out[at + 1] = static_cast<float>(0.2 * pluck + 0.15 * low);
+        }
+    }
+    return out;
+}
+
+// A short rising chirp.
+std::vector<int16_t> demoChime() {
+    std::vector<int16_t> out;
+    for (int i = 0; i < kRate / 5; ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        const double v = std::exp(-12.0 * t) * std::sin(2 * M_PI * (880 + 2000 * t) * t);
+        out.push_back(static_cast<int16_t>(v * 12000));
+    }
+    return out;
+}
+
+// Sound command (140): play, kind, fixed number.
+EventCommand playSound(int kind, int number) {
+    return Line(140, {kind << 4 | number << 8, 0, 0, 0, 0, 0, 0});
+}
+
+// The stored value of an automatic tile with the same piece in all four quarters.
+int32_t autoTile(int32_t slot, int32_t piece) {
+    return (slot + 1) * 100000 + piece * 1111;
+}
+
+std::vector<uint8_t> tileSets() {
+    TileSetList sets(1);
+    sets[0].name = "デモ";
+    sets[0].imageNames[0] = "MapChip/tiles.bmp";
+    sets[0].imageNames[kWaterSlot] = "MapChip/water.tga";
+    sets[0].imageNames[kFlowerSlot] = "MapChip/flowers.tga";
+    sets[0].tileTags.assign(32 + 16, 0);
+    sets[0].tileFlags.assign(32 + 16, 0);
+    return MakeTileSetFile(sets);
+}
+
+MapEvent talker(int32_t id, int32_t x, int32_t y, const std::string& graphic,
+                std::vector<EventCommand> lines) {
+    MapEvent event;
+    event.id = id;
+    event.name = "demo" + std::to_string(id);
+    event.x = x;
+    event.y = y;
+    event.pages[0].graphicName = graphic;
+    lines.push_back(MakeEventCommand({0}));
+    event.pages[0].commands = std::move(lines);
+    return event;
+}
+
+std::vector<uint8_t> tourMap() {
+    MapData map;
+    map.header.name = "はじまりの野原";
+    map.header.width = kMapWidth;
+    map.header.height = kMapHeight;
+    map.SizeLayers();
+    for (int32_t x = 0; x < kMapWidth; ++x)
+        for (int32_t y = 0; y < kMapHeight; ++y) {
+            map.layers[0][x][y] = (x + y) % 7 == 0 ? 1 : 0;
+            if (y == 9 || x == 14) map.layers[0][x][y] = 3;
+        }
+    // A pond, its rim drawn with the automatic tile's edge pieces.
+    for (int32_t x = 18; x < 25; ++x)
+        for (int32_t y = 2; y < 7; ++y) {
+            const bool rim = x == 18 || x == 24 || y == 2 || y == 6;
+            map.layers[0][x][y] = autoTile(kWaterSlot, rim ? 1 + (x + y) % 4 : 0);
+        }
+    for (int32_t x = 2; x < 12; x += 3)
+        for (int32_t y = 12; y < 18; y += 2)
+            map.layers[1][x][y] = autoTile(kFlowerSlot, 0);
+
+    map.events.push_back(
+        talker(0, 8, 6, "CharaChip/villager.png",
+               {MakeEventCommand({101}, {"ようこそ、デモの世界へ！\n矢印キーで歩けます。"})}));
+    map.events.push_back(talker(1, 20, 10, "CharaChip/villager.png",
+                                {MakeEventCommand({101}, {"池のほとりは気持ちがいいね。"})}));
+    // A bell on the path that chimes when the player steps against it.
+    MapEvent bell = talker(2, 12, 9, "", {playSound(2, 0), SetVar(Var(1), 1, 0, 1)});
+    bell.pages[0].graphicTile = 32 + 5;
+    bell.pages[0].trigger = 3;
+    map.events.push_back(bell);
+    return MakeMapFile(map);
+}
+
+// A square image with a border of one colour around a fill of another.
+std::vector<uint8_t> framedSquare(int size, int border, uint32_t edge, uint32_t fill) {
+    std::vector<uint32_t> pixels(static_cast<size_t>(size) * size);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const bool onEdge = x < border || y < border || x >= size - border || y >= size - border;
+            pixels[static_cast<size_t>(y) * size + x] = onEdge ? edge : fill;
+        }
+    return MakeTga(size, size, pixels, true);
+}
+
+// The key-wait cursor: two frames of a small triangle pointing down.
+std::vector<uint8_t> keyCursor() {
+    const int w = 16, h = 8;
+    std::vector<uint32_t> pixels(static_cast<size_t>(w) * h * 2, 0);
+    for (int frame = 0; frame < 2; ++frame)
+        for (int y = 0; y < h - frame; ++y)
+            for (int x = y; x < w - y; ++x)
+                pixels[static_cast<size_t>(frame * h + y + frame) * w + x] = 0xFFFFFFFFu;
+    return MakeTga(w, h * 2, pixels, true);
+}
+
+void addWindows(SmallGameOptions& game) {
+    game.extraFiles.push_back({"System/Window.png", framedSquare(48, 4, 0xFFD0D8FFu, 0xE0182050u)});
+    game.extraFiles.push_back({"System/Cursor.png", framedSquare(48, 2, 0xFFFFFFFFu, 0x804060C0u)});
+    game.extraFiles.push_back({"System/KeyCursor.png", keyCursor()});
+    game.editDatabases = [](SmallGameDatabases& dbs) {
+        DbTypeSpec windows;
+        windows.name = "Windows";
+        windows.fields = {{"File", 2, 0}, {"Frames", 1, 1}};
+        windows.entries = {
+            {{2}, {"System/KeyCursor.png"}}, {{1}, {"System/Window.png"}}, {{1}, {"System/Cursor.png"}}};
+        dbs.system.types[10] = windows;
+        DbTypeSpec colours;
+        colours.name = "Colors";
+        colours.fields = {{"R", 1, 0}, {"G", 1, 0}, {"B", 1, 0}};
+        colours.entries = {{{255, 255, 255}, {}}, {{255, 220, 80}, {}}, {{120, 220, 255}, {}}};
+        dbs.system.types[12] = colours;
+    };
+}
+
+// A soft dark ellipse under every frame of a six-by-four sheet.
+std::vector<uint8_t> shadowSheet() {
+    const int w = 6 * kTile, h = 4 * kTile;
+    std::vector<uint32_t> px(static_cast<size_t>(w) * h, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int dx = x % kTile - 16, dy = y % kTile - 28;
+            if (dx * dx * 9 + dy * dy * 100 <= 900) px[static_cast<size_t>(y) * w + x] = 0x60000000;
+        }
+    return MakeTga(w, h, px, true);
+}
+
+// Every few seconds: a warm tone and back, a shake, and a faded return of the scene.
+CommonEvent screenEffects() {
+    std::vector<EventCommand> lines = {
+        Wait(240), Line(151, {140 | 110 << 8 | 70 << 16, 60}),
+        Wait(180), Line(151, {100 | 100 << 8 | 100 << 16, 60}),
+        Wait(120), Line(280, {0x100 | 2 | 2 << 4, 40}),
+        Wait(180), Line(160, {-1, 40}),
+        Line(161), Line(151, {60 | 60 << 8 | 80 << 16, 0}),
+        Line(162), Wait(120),
+        Line(161), Line(151, {100 | 100 << 8 | 100 << 16, 0}),
+        Line(162),
+    };
+    return ParallelCommonEventRecord(lines, true);
+}
+
+// A round emblem: rings of colour on a clear ground.
+std::vector<uint8_t> emblem() {
+    const int size = 64;
+    std::vector<uint32_t> px(static_cast<size_t>(size) * size, 0);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const int dx = x - 32, dy = y - 32, d = dx * dx + dy * dy;
+            if (d > 30 * 30) continue;
+            const uint32_t ring = static_cast<uint32_t>(d / 150);
+            px[static_cast<size_t>(y) * size + x] =
+                0xFF000000u | (200 - ring * 20) << 16 | (80 + ring * 25) << 8 | (60 + ring * 30);
+        }
+    return MakeTga(size, size, px, true);
+}
+
+// Pictures over the map: the emblem fades in, travels turning, swells while
+// fading, pulses and is erased with a fade; a caption and a gradient bar stay.
+CommonEvent pictureShow() {
+    PictureLine caption;
+    caption.number = 2;
+    caption.source = 2;
+    caption.x = 16;
+    caption.y = 16;
+    caption.frames = 60;
+    caption.text = "Pictures move, turn, fade and carry text";
+    PictureLine bar;
+    bar.number = 3;
+    bar.source = 3;
+    bar.splitX = 240;
+    bar.splitY = 6;
+    bar.x = 16;
+    bar.y = 40;
+    bar.text = "<GRADX-930-039>";
+    PictureLine arrive = ShowImage(1, "Picture/emblem.tga", 80, 120);
+    arrive.anchor = 1;
+    arrive.frames = 60;
+    PictureLine travel = MoveTo(1, 560, 160, 120);
+    travel.angle = 3600;
+    PictureLine swell = MoveTo(1, 320, 300, 120);
+    swell.opacity = 90;
+    swell.zoom = 200;
+    swell.angle = 0;
+    std::vector<EventCommand> lines = {
+        caption.Build(), bar.Build(),         arrive.Build(),
+        Wait(60),        travel.Build(),      Wait(120),
+        swell.Build(),   Wait(120),           PictureEffect(17, 1, 1, 200, 0, 0, 40),
+        Wait(60),        EraseLine(1, 1, 60), Wait(120),
+    };
+    return ParallelCommonEventRecord(lines, true);
+}
+
+}  // namespace
+
+void WriteDemoGame(const std::string& folder) {
+    SmallGameOptions game;
+    game.title = "Engine Demo";
+    game.titlePlus = " - a tour written by the engine's own tools";
+    game.mapWidth = kMapWidth;
+    game.mapHeight = kMapHeight;
+    game.eventsPerMap = 0;
+    game.startX = 10;
+    game.startY = 9;
+    game.sounds[0] = {{"BGM/DemoTune.ogg", 80}};
+    game.sounds[2] = {{"SE/Chime.wav"}};
+    // The tour starts with its music and a chime, once; the screen effects and
+    // the pictures run beside it.
+    game.commonEvents = {AutoRunCommonEvent({playSound(0, 0), playSound(2, 0), SetVar(Var(0), 1)}, 0),
+                         screenEffects(), pictureShow()};
+    addWindows(game);
+    auto windows = game.editDatabases;
+    game.editDatabases = [windows](SmallGameDatabases& dbs) {
+        windows(dbs);
+        dbs.system.types[9].entries[0].texts[0] = "CharaChip/shadow.png";
+    };
+    std::vector<GameFile> files = MakeSmallGameFiles(game);
+    for (GameFile& file : files) {
+        if (file.name == MapFileName(0)) file.bytes = tourMap();
+        if (file.name == "BasicData/TileSetData.dat") file.bytes = tileSets();
+    }
+    files.push_back({"MapChip/water.tga", autoTileImage(60, 110, 220)});
+    files.push_back({"MapChip/flowers.tga", flowerImage()});
+    files.push_back({"CharaChip/hero.png", characterSheet(argb(60, 90, 200), argb(250, 210, 170))});
+    files.push_back({"CharaChip/villager.png", characterSheet(argb(170, 80, 60), argb(240, 200, 160))});
+    files.push_back({"CharaChip/shadow.png", shadowSheet()});
+    files.push_back({"Picture/emblem.tga", emblem()});
+    files.push_back({"BGM/DemoTune.ogg", MakeOggVorbis(demoTune(), kRate, 2)});
+    files.push_back({"SE/Chime.wav", MakeWav(demoChime(), kRate, 1)});
+    for (const GameFile& file : files)
+        WriteFileBytes(folder + "Data/" + file.name, file.bytes);
+}
