@@ -179,7 +179,7 @@ bool ReadMapSave(Game_Map& map, bool setUp) {
         std::memcpy(&first, B.Data + B.Position, 4);
         if (first == -1) {
             B.Position += 4;
-            Game_RuntimeState.MapLayersFromFile = 1;
+            Game_RuntimeState.MapLayersReloadPending = 1;
             // Without stored layers the map file gives them, at its present size.
             if (!setUp) {
                 map.Map.header.width = w;
@@ -187,7 +187,7 @@ bool ReadMapSave(Game_Map& map, bool setUp) {
             }
         } else {
             if (!SaveCountFits(int64_t{3} * w * h, 4)) return false;
-            Game_RuntimeState.MapLayersFromFile = 0;
+            Game_RuntimeState.MapLayersReloadPending = 0;
             map.Map.header.width = w;
             map.Map.header.height = h;
             map.Map.layers.assign(

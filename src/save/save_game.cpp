@@ -31,6 +31,8 @@
 #include "screen/game_runtime_state.h"
 #include "screen/graphic_cache.h"
 #include "screen/picture_save_block.h"
+#include "screen/screen_transition.h"
+#include "screen/text_icons.h"
 #include "sound/sound_manager.h"
 #include "texts/localized_text.h"
 #include "variables/database_startup.h"
@@ -160,7 +162,7 @@ bool applyBody(int32_t bodyStart, int32_t slot) {
     GlobalSoundManager.Play(1, -1, 0, 0, -1);
     ReleaseGraphicCache();
     Img_DeleteAll();
-    Game_RuntimeState.CreateScreenBuffers();
+    CreateScreenBuffers();
     Game_RuntimeState.RebuildSceneFlag = 1;
     CurrentMap.Clear();
     SelectDefaultFonts();
@@ -204,8 +206,7 @@ bool applyBody(int32_t bodyStart, int32_t slot) {
     CurrentMap.RefreshRequest = 1;
     if (!CurrentPlayer.pageBytes.empty())
         CurrentPlayer.pageBytes[0] = static_cast<uint8_t>(SystemState.PlayerShadowNumber & 0xFF);
-    Game_RuntimeState.SetTransitionImage(SystemState.TransitionImage, SystemState.TransitionFrames,
-                                         SystemState.TransitionFlag);
+    SetTransitionImage(SystemState.TransitionImage, SystemState.TransitionFrames, SystemState.TransitionFlag);
     if (!TestPlay && SaveLinks.resetStatusLine) SaveLinks.resetStatusLine();
     const Game_SaveState& snapshot = SaveCache.Snapshot(SaveCache.CurrentSaveFile);
     if (SaveLinks.useReplaySection) SaveLinks.useReplaySection(snapshot.replaySection, false);

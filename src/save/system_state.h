@@ -159,9 +159,6 @@ struct SystemStateRecord {
     int32_t ChoicePaddingX = 0;
     int32_t ChoicePaddingY = 0;
     int32_t InputSetting146 = 1;
-    std::vector<std::string> RequestedFaces = std::vector<std::string>(5);  // per face slot
-    std::string CurrentDefaultFace;
-    std::vector<int32_t> FaceStatus = std::vector<int32_t>(5, 0);  // 1 installed, -1 fallback
     uint8_t MoveDuringEvents = 0;  // the player and events move while an event runs
     int32_t ScrollLock = 0;        // the camera does not follow the player
     uint8_t FollowersActive = 1;   // the followers walk behind the player at its speed

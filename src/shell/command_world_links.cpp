@@ -10,6 +10,7 @@
 #include "save/system_state.h"
 #include "screen/game_runtime_state.h"
 #include "screen/picture_list.h"
+#include "screen/picture_sources.h"
 #include "shell/input_state.h"
 #include "shell/key_config.h"
 #include "shell/program_restart.h"

@@ -3,6 +3,7 @@
 #include "base/escaped_text.h"
 #include "screen/game_runtime_state.h"
 #include "screen/picture_list.h"
+#include "screen/picture_info.h"
 #include "shell/clipboard.h"
 #include "shell/game_ini.h"
 
@@ -18,12 +19,12 @@ void CopyTextToClipboard() {
     if (cursor >= 0 && cursor <= 9) {
         chosen = EscapedDecode(Game_RuntimeState.ChoiceTexts[static_cast<size_t>(cursor)]);
     } else {
-        const std::vector<Game_Picture>& pictures = Game_PictureList.pictures;
+        std::vector<Game_Picture>& pictures = Game_PictureList.pictures;
         auto found = pictures.rbegin();
         for (; found != pictures.rend(); ++found)
             if (GetPictureInfo(*found, 8) >= 1 && found->textFlag == 1 && found->lastDrawOpacity >= 1) break;
         if (found == pictures.rend()) return;
-        chosen = EscapedDecode(found->text);
+        chosen = EscapedDecode(found->text.SourceText);
     }
     SetClipboardText(EscapedDecode(chosen).c_str());
 }

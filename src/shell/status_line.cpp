@@ -219,7 +219,7 @@ void drawDebugOverlay() {
     const std::string head = format<260>(
         LocalizedText("[デバッグデータ]　　[ピクチャ %d(画像数%d)] ｽﾌﾟﾗｲﾄ数 %d / [音声数 %d]/ 現在マップ %d"),
         static_cast<int>(Game_PictureList.pictures.size()),
-        static_cast<int>(PictureImageCache.fileNames.size()), Img_CountHandles(), loadedSoundCount(),
+        static_cast<int>(PictureImageCache.entries.size()), Img_CountHandles(), loadedSoundCount(),
         CurrentMap.MapId);
     o.text(0, 0, white, head.c_str());
 
@@ -264,8 +264,8 @@ void drawDebugOverlay() {
     y += 22;
     o.text(0, y, label, LocalizedText("[読込ピクチャ]"));
     y += 12;
-    for (const std::string& name : PictureImageCache.fileNames) {
-        o.text(0, y, white, name.c_str());
+    for (const PictureCacheEntry& entry : PictureImageCache.entries) {
+        o.text(0, y, white, entry.fileName.c_str());
         y += 12;
     }
 

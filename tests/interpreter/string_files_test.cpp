@@ -151,7 +151,8 @@ TEST_F(StringFiles, GameInformation) {
     const std::vector<uint8_t> wav = MakeWav(std::vector<int16_t>(22050 * 2 * 3 / 2), 22050, 2);
     writeGameFile("Data/Sound/a.wav", std::string(wav.begin(), wav.end()));
     CommonEventNameIndex["Walk"] = 7;
-    Game_PictureList.pictures.push_back(Game_Picture{4, "face.png"});
+    InsertPictureAt(FindPictureIndex(4), 4).fileName = "face.png";
+    RebuildPictureIndex();
     struct Case {
         std::string question;
         std::string answer;

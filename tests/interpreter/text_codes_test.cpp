@@ -212,7 +212,8 @@ TEST_F(TextCodes, ScannerReportsCodesAndPositions) {
 }
 
 TEST_F(TextCodes, PictureTextComesFromThePictures) {
-    Game_PictureList.pictures.push_back(Game_Picture{3, "face.png"});
+    InsertPictureAt(FindPictureIndex(3), 3).fileName = "face.png";
+    RebuildPictureIndex();
     EXPECT_EQ(expand("[\\pic[3]]"), "[face.png]");
     EXPECT_EQ(expand("\\pic[4]"), "<<NotFound>>");
 }

@@ -115,7 +115,9 @@ TEST(SaveGame, RoundTripIntoTheLiveGameAndIntoAFreshEngine) {
         Game g;
         ASSERT_TRUE(g.Start());
         changeLiveState(77);
-        g.harness.RunFrames(2);
+        // The player was put on its cell directly: let its drawn position
+        // reach the cell, as a load places it there at once.
+        g.harness.RunFrames(60);
         int w = 0, h = 0;
         frameBefore = platform::Headless_PresentedFrame(&w, &h);
         const std::vector<uint8_t> before = liveState();

@@ -5,6 +5,7 @@
 #include "platform/system_services.h"
 #include "screen/game_runtime_state.h"
 #include "shell/engine_globals.h"
+#include "shell/shown_text_clipboard.h"
 #include "support/headless_platform.h"
 
 namespace {
@@ -31,7 +32,7 @@ TEST(Clipboard, F2CopiesTheHighlightedChoiceAsPlainText) {
         Clip_SetText("-");
         SelectedText_to_ClipBoard_F2 = c.f2;
         ClipBoard_Use = c.use;
-        Game_RuntimeState.ChoiceCursorIndex = c.index;
+        Game_RuntimeState.ChoiceCursor = c.index;
         Game_RuntimeState.ChoiceTexts[0] = "いいえ";
         // A colour code before the text: a token that decodes to nothing.
         Game_RuntimeState.ChoiceTexts[1] = std::string("\x01\x03\x10\x02") + "はい";

@@ -111,7 +111,8 @@ TEST(StatusLine, F8HeldInTestPlayDrawsTheDebugOverlay) {
     ASSERT_TRUE(g.harness.Start(kTestPlay));
     Gfx_SetBlendMode(0, 255);
     g.harness.RunFrames(3);
-    // The small game's screen is black: the overlay's texts light it up.
+    // The overlay's box and texts change the map scene under them, and
+    // leave it as it was once F8 is released.
     auto brightness = [] {
         int w = 0, h = 0;
         int64_t sum = 0;
@@ -124,7 +125,7 @@ TEST(StatusLine, F8HeldInTestPlayDrawsTheDebugOverlay) {
     g.harness.RunFrames(2);
     const int64_t during = brightness();
     g.harness.ReleaseKey(kF8);
-    EXPECT_GT(during, before);
+    EXPECT_NE(during, before);
     g.harness.RunFrames(2);
     EXPECT_EQ(brightness(), before);
 }
