@@ -11,6 +11,7 @@
 #include "screen/picture_list.h"
 #include "screen/picture_restore.h"
 #include "screen/picture_show.h"
+#include "screen/picture_text.h"
 
 namespace {
 
@@ -212,4 +213,13 @@ TEST_F(PictureRender, AFilteredPictureLooksTheSameAfterARestore) {
     ApplyPictureEffectRange(2, 2, 27, 0, 0, 0, 0);
     RunFrames(1);
     EXPECT_EQ(ScreenGame::Pixel(9, 9), kRed);
+}
+
+TEST_F(PictureRender, TextPicturesKeepTheirOwnTexts) {
+    StartEmpty();
+    ShowTextPictureRange(2, 2, "ABC", at(4, 4));
+    ShowTextPictureRange(3, 3, "xyz", at(4, 30));
+    RunFrames(1);
+    EXPECT_EQ(TextPictureSource(Picture(2)), "ABC");
+    EXPECT_EQ(TextPictureSource(Picture(3)), "xyz");
 }
