@@ -3,28 +3,9 @@
 #include "data/game_basic_data.h"
 #include "map/game_map.h"
 #include "map/game_player.h"
+#include "map/sprite_row_list.h"
 #include "save/system_state.h"
 #include "screen/game_runtime_state.h"
-
-namespace {
-
-// Pixels of one sprite row by the tile size; other sizes leave it as it was.
-int32_t rowStepForTileSize(int32_t tileSize, int32_t current) {
-    switch (tileSize) {
-        case 16:
-            return 2;
-        case 32:
-            return 4;
-        case 40:
-            return 5;
-        case 48:
-            return 8;
-        default:
-            return current;
-    }
-}
-
-}  // namespace
 
 Game_Main::Game_Main() {
     SystemState.FogFollow = 0;
