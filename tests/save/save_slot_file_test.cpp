@@ -83,8 +83,9 @@ TEST(SaveSlotFile, DamagedHeadersAndSizes) {
             EXPECT_EQ(result, SaveFileOpen::Unreadable) << cut;
             continue;
         }
-        if (result == SaveFileOpen::Ok)
+        if (result == SaveFileOpen::Ok) {
             EXPECT_FALSE(SaveFileIntact(part, static_cast<int32_t>(part.data.size())));
+        }
     }
 }
 
