@@ -17,8 +17,8 @@
 #include "interpreter/cmd_save.h"
 #include "interpreter/cmd_screen.h"
 #include "interpreter/cmd_sound.h"
-#include "interpreter/cmd_special_system.h"
 #include "interpreter/cmd_string.h"
+#include "interpreter/cmd_system_control.h"
 #include "interpreter/cmd_tile.h"
 #include "interpreter/cmd_transfer.h"
 #include "interpreter/cmd_variable_operation.h"
@@ -104,7 +104,7 @@ constexpr CommandRow kRows[] = {
     {498, I, CmdLoopEnd},
     {499, I, CmdBranchEnd},
     {1002, Y, yieldOnce},
-    {10001, Y, CmdSpecialSystem},
+    {10001, Y, CmdSystemControl},
 };
 
 constexpr int32_t kRowCount = static_cast<int32_t>(sizeof(kRows) / sizeof(kRows[0]));

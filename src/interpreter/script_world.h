@@ -193,7 +193,7 @@ struct ScriptWorld {
     void (*setMouseEnabled)(bool enabled);
     void (*setPadEnabled)(bool enabled);
 
-    // ---- the special system command ----
+    // ---- the system control command ----
     // Flushes the pending save writes, lets the platform go and starts the
     // program again with the same arguments; returns only when that failed.
     void (*restartProgram)();

@@ -31,7 +31,7 @@ struct ScreenCapture {
     int32_t capturedThisFrame = 0;
 };
 
-// The alternate tile graphics that the special system command sets up: five
+// The alternate tile graphics that the system control command sets up: five
 // lists indexed alike (image file, two numbers, two counts of at least 1).
 struct MapSettingTableRecord {
     std::vector<std::string> imageNames;

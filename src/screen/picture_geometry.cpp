@@ -20,33 +20,6 @@ int64_t whole(double v) {
     return static_cast<int64_t>(std::clamp(v, -4.0e15, 4.0e15));
 }
 
-double offsetX(int32_t anchor, double w) {
-    switch (anchor) {
-        case 1:
-        case 5:
-        case 6:
-            return w / 2;
-        case 3:
-        case 4:
-            return w;
-        default:
-            return 0.0;
-    }
-}
-
-double offsetY(int32_t anchor, double h) {
-    switch (anchor) {
-        case 1:
-            return h / 2;
-        case 2:
-        case 4:
-        case 6:
-            return h;
-        default:
-            return 0.0;
-    }
-}
-
 int64_t lerpWhole(int64_t target, int64_t start, int64_t r, int64_t t) {
     return (target + kLift) + ((start + kLift) - (target + kLift)) * r / t - kLift;
 }
@@ -61,10 +34,12 @@ struct Moving {
 void plainBox(const Game_Picture& p, const Moving& m, const PictureFrame& f, double zxS, double zyS,
               double* box) {
     const int64_t r = f.progress, t = f.total;
-    const int64_t oxT = whole(offsetX(p.anchorTarget, p.pieceWidthTarget * f.zoomXTarget / 100.0));
-    const int64_t oxS = whole(offsetX(p.anchorStart, p.pieceWidthStart * zxS / 100.0));
-    const int64_t oyT = whole(offsetY(p.anchorTarget, p.pieceHeightTarget * f.zoomYTarget / 100.0));
-    const int64_t oyS = whole(offsetY(p.anchorStart, p.pieceHeightStart * zyS / 100.0));
+    const int64_t oxT =
+        whole(PictureAnchorOffsetX(p.anchorTarget, p.pieceWidthTarget * f.zoomXTarget / 100.0));
+    const int64_t oxS = whole(PictureAnchorOffsetX(p.anchorStart, p.pieceWidthStart * zxS / 100.0));
+    const int64_t oyT =
+        whole(PictureAnchorOffsetY(p.anchorTarget, p.pieceHeightTarget * f.zoomYTarget / 100.0));
+    const int64_t oyS = whole(PictureAnchorOffsetY(p.anchorStart, p.pieceHeightStart * zyS / 100.0));
     const double left = static_cast<double>(lerpWhole(whole(m.xT) - oxT, whole(m.xS) - oxS, r, t));
     const double top = static_cast<double>(lerpWhole(whole(m.yT) - oyT, whole(m.yS) - oyS, r, t));
     box[0] = left;
@@ -209,10 +184,10 @@ bool PictureGeometry(Game_Picture& p, PictureFrame* out) {
         case PictureForm::Rotated: {
             const double wT = p.pieceWidthTarget * zxT / 100.0, wS = p.pieceWidthStart * zxS / 100.0;
             const double hT = p.pieceHeightTarget * zyT / 100.0, hS = p.pieceHeightStart * zyS / 100.0;
-            const double cxT = whole(m.xT) - offsetX(p.anchorTarget, wT) + wT / 2;
-            const double cxS = whole(m.xS) - offsetX(p.anchorStart, wS) + wS / 2;
-            const double cyT = whole(m.yT) - offsetY(p.anchorTarget, hT) + hT / 2;
-            const double cyS = whole(m.yS) - offsetY(p.anchorStart, hS) + hS / 2;
+            const double cxT = whole(m.xT) - PictureAnchorOffsetX(p.anchorTarget, wT) + wT / 2;
+            const double cxS = whole(m.xS) - PictureAnchorOffsetX(p.anchorStart, wS) + wS / 2;
+            const double cyT = whole(m.yT) - PictureAnchorOffsetY(p.anchorTarget, hT) + hT / 2;
+            const double cyS = whole(m.yS) - PictureAnchorOffsetY(p.anchorStart, hS) + hS / 2;
             f.pointX = zoomedX(InterpolateDouble(cxT, cxS, r, t));
             f.pointY = zoomedY(InterpolateDouble(cyT, cyS, r, t));
             f.left = box[0];
@@ -247,7 +222,8 @@ bool PictureGeometry(Game_Picture& p, PictureFrame* out) {
         case PictureForm::Text: {
             auto textCorner = [&](double x, double y, int32_t anchor, int32_t w, int32_t h, double zx,
                                   double zy, double* tx, double* ty) {
-                const double ax = offsetX(anchor, w * zx / 100.0), ay = offsetY(anchor, h * zy / 100.0);
+                const double ax = PictureAnchorOffsetX(anchor, w * zx / 100.0),
+                             ay = PictureAnchorOffsetY(anchor, h * zy / 100.0);
                 *tx = whole(x) - (ax * cosT - ay * sinT);
                 *ty = whole(y) - (ax * sinT + ay * cosT);
             };
@@ -351,4 +327,31 @@ bool PictureGeometry(Game_Picture& p, PictureFrame* out) {
     p.screenTop = f.top;
     p.screenBottom = f.bottom;
     return true;
+}
+
+double PictureAnchorOffsetX(int32_t anchor, double w) {
+    switch (anchor) {
+        case 1:
+        case 5:
+        case 6:
+            return w / 2;
+        case 3:
+        case 4:
+            return w;
+        default:
+            return 0.0;
+    }
+}
+
+double PictureAnchorOffsetY(int32_t anchor, double h) {
+    switch (anchor) {
+        case 1:
+            return h / 2;
+        case 2:
+        case 4:
+        case 6:
+            return h;
+        default:
+            return 0.0;
+    }
 }

@@ -30,3 +30,6 @@ struct PictureFrame {
 
 // False for a picture that is erased or not yet shown (nothing is drawn).
 bool PictureGeometry(Game_Picture& picture, PictureFrame* frame);
+// Offsets of an anchor point from the top-left corner of a w x h picture.
+double PictureAnchorOffsetX(int32_t anchor, double w);
+double PictureAnchorOffsetY(int32_t anchor, double h);

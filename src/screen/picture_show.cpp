@@ -14,6 +14,7 @@
 #include "platform/mov.h"
 #include "save/system_state.h"
 #include "screen/picture_filters.h"
+#include "screen/picture_geometry.h"
 #include "screen/picture_list.h"
 #include "screen/picture_queue.h"
 #include "screen/picture_sources.h"
@@ -59,32 +60,13 @@ void report(const std::string& first, const std::string& second) {
     ReportError(true, first, second, ErrorLocationText());
 }
 
-// Offsets of the anchor point from the top-left corner.
+// Whole-pixel anchor offsets, truncated as the picture's integer sizes are.
 int32_t anchorOffsetX(int32_t anchor, int32_t w) {
-    switch (anchor) {
-        case 1:
-        case 5:
-        case 6:
-            return w / 2;
-        case 3:
-        case 4:
-            return w;
-        default:
-            return 0;
-    }
+    return static_cast<int32_t>(PictureAnchorOffsetX(anchor, w));
 }
 
 int32_t anchorOffsetY(int32_t anchor, int32_t h) {
-    switch (anchor) {
-        case 1:
-            return h / 2;
-        case 2:
-        case 4:
-        case 6:
-            return h;
-        default:
-            return 0;
-    }
+    return static_cast<int32_t>(PictureAnchorOffsetY(anchor, h));
 }
 
 // A shape name sets the shape; false for a name that is no shape.

@@ -478,7 +478,7 @@ const MessageRow Rows[] = {
     {"エラー:Game.exeが古いためこのセーブデータは読み込めませんでした。新しいGame.exeにしてみてください。", "Error: This save data could not be loaded because Game.exe is outdated. Please try with a newer version of Game.exe."},
     // ReadSlotString
     {"ERROR -1番目以下のデータを読みに行っています", "ERROR: Reading data below index -1"},
-    // CmdSpecialSystem
+    // CmdSystemControl
     {"[Copy Error] Not found \">>\"", nullptr},
     {"[MapSetting Error] Not found \"=>\"", nullptr},
     {"[MapSetting Error] The entry number is too large", nullptr},

@@ -1,4 +1,4 @@
-// The built executable restarted by a script: the special system command
+// The built executable restarted by a script: the system control command
 // starts the same program again with the same arguments.
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "data/common_event.h"
 #include "data/game_basic_data.h"
 #include "interpreter/cmd_database.h"
-#include "interpreter/cmd_special_system.h"
+#include "interpreter/cmd_system_control.h"
 #include "interpreter/cmd_string.h"
 #include "interpreter/game_event_interpreter.h"
 #include "interpreter/script_world.h"
@@ -255,10 +255,10 @@ TEST_F(StringFiles, PathGuardKeepsEveryFileCommandInside) {
         CmdDatabaseCsv(interpreter, MakeEventCommand({251, 0, 0, 0, 1 << 12, 1}, {path}));
         Variables.SetVariableString(kString0 + 3, nullptr, path);
         CmdDatabaseCsv(interpreter, MakeEventCommand({251, 0, 0, 0, 0, 1}, {"\\s[3]"}));
-        CmdSpecialSystem(interpreter, MakeEventCommand({10001, 16}, {path}));
-        CmdSpecialSystem(interpreter, MakeEventCommand({10001, 17}, {path}));
-        CmdSpecialSystem(interpreter, MakeEventCommand({10001, 18}, {"inside.txt>>" + path}));
-        CmdSpecialSystem(interpreter, MakeEventCommand({10001, 18}, {path + ">>copied.txt"}));
+        CmdSystemControl(interpreter, MakeEventCommand({10001, 16}, {path}));
+        CmdSystemControl(interpreter, MakeEventCommand({10001, 17}, {path}));
+        CmdSystemControl(interpreter, MakeEventCommand({10001, 18}, {"inside.txt>>" + path}));
+        CmdSystemControl(interpreter, MakeEventCommand({10001, 18}, {path + ">>copied.txt"}));
         EXPECT_EQ(outsideNames(), before) << path;
         EXPECT_EQ(ReadFileText(outside.Path() + "secret.txt"), "outside secret") << path;
         EXPECT_FALSE(fs::exists(game + "copied.txt")) << path;

@@ -1,4 +1,4 @@
-#include "interpreter/cmd_special_system.h"
+#include "interpreter/cmd_system_control.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -125,7 +125,7 @@ void setMapSetting(const std::string& text) {
 
 }  // namespace
 
-bool CmdSpecialSystem(Game_EventInterpreter& in, const EventCommand& command) {
+bool CmdSystemControl(Game_EventInterpreter& in, const EventCommand& command) {
     if (!CommandHasInts(command, 2)) return true;
     auto expanded = [&] {
         return ExpandTextCodes(in.eventId, in.commonId, in.mapId, true, CommandText(command, 0));

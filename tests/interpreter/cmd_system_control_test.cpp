@@ -4,7 +4,7 @@
 
 #include "base/paths.h"
 #include "codes_fixture.h"
-#include "interpreter/cmd_special_system.h"
+#include "interpreter/cmd_system_control.h"
 #include "interpreter/game_event_interpreter.h"
 #include "platform/sys.h"
 #include "save/pending_saves.h"
@@ -29,7 +29,7 @@ int recordStart(const std::vector<std::string>& arguments) {
     return 0;
 }
 
-class SpecialSystem : public CodesTest {
+class SystemControl : public CodesTest {
   protected:
     void SetUp() override {
         CodesTest::SetUp();
@@ -42,7 +42,7 @@ class SpecialSystem : public CodesTest {
         CodesTest::TearDown();
     }
     void run(int32_t operation, const std::string& text = "") {
-        CmdSpecialSystem(interpreter, MakeEventCommand({10001, operation}, {text}));
+        CmdSystemControl(interpreter, MakeEventCommand({10001, operation}, {text}));
     }
     void writeGameFile(const std::string& name, const std::string& bytes) {
         WriteFileBytes(game + name, std::vector<uint8_t>(bytes.begin(), bytes.end()));
@@ -52,7 +52,7 @@ class SpecialSystem : public CodesTest {
     std::string game;
 };
 
-TEST_F(SpecialSystem, FoldersScreensAndCopies) {
+TEST_F(SystemControl, FoldersScreensAndCopies) {
     run(16, "made");
     EXPECT_TRUE(fs::is_directory(game + "made"));
     run(16, "made");  // an existing folder is no failure
@@ -79,7 +79,7 @@ TEST_F(SpecialSystem, FoldersScreensAndCopies) {
     EXPECT_EQ(TakeReportCount(), 0);
 }
 
-TEST_F(SpecialSystem, MapSettingTable) {
+TEST_F(SystemControl, MapSettingTable) {
     const MapSettingTableRecord& t = SystemState.MapSettingTable;
     run(20, "tiles.png=>3,0,0/4,2");
     ASSERT_EQ(t.imageNames.size(), 5u);
@@ -121,7 +121,7 @@ TEST_F(SpecialSystem, MapSettingTable) {
     EXPECT_EQ(Game_RuntimeState.TilesetReloadRequest, 0);
 }
 
-TEST_F(SpecialSystem, RestartFlushesTheSlotWritesAndStartsTheSameProgram) {
+TEST_F(SystemControl, RestartFlushesTheSlotWritesAndStartsTheSameProgram) {
     g_starts.clear();
     SetProgramStartFunction(recordStart);
     RememberLaunch("./Game", {"Test_Of_Main", "-f", "My Data"});
