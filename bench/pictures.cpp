@@ -1,12 +1,13 @@
 // 1,000 pictures on a 1280 x 720 screen, 100 of them texts: every frame
 // steps them (UpdatePictures) and draws the lower band (DrawPictureLayer).
-// One run keeps them moving, turning and fading; the other leaves them still
-// and counts the allocations a frame makes.
+// One run keeps them moving, turning and fading (nearest and bilinear); the
+// other leaves them still and counts the allocations a frame makes.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <new>
 #include <string>
 #include <vector>
@@ -69,16 +70,35 @@ void moveAll(int32_t frames, int32_t phase) {
     }
 }
 
-double UpdateSeconds = 0;
+// Other programs share the machine: the processor time of this thread is
+// the figure to compare, the wall time only shows the load.
+double threadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
+}
 
-double frame() {
+double UpdateSeconds = 0, CpuSeconds = 0;
+
+// The game's texture filter: 0 nearest, 1 bilinear.
+double frame(int filter = 0) {
     const auto t0 = std::chrono::steady_clock::now();
+    const double c0 = threadSeconds();
     UpdatePictures();
     UpdateSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     Gfx_SetDrawTarget(kGfxScreen);
+    Gfx_SetFilterMode(filter);
     Gfx_ClearDrawScreen();
     DrawPictureLayer(0);
+    CpuSeconds += threadSeconds() - c0;
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void report(benchmark::State& state, double seconds, int frames) {
+    const double n = std::max(1, frames);
+    state.counters["ms_per_frame"] = seconds * 1e3 / n;
+    state.counters["cpu_ms_per_frame"] = CpuSeconds * 1e3 / n;
+    state.counters["update_ms"] = UpdateSeconds * 1e3 / n;
 }
 
 void BM_MovingPictures(benchmark::State& state) {
@@ -90,17 +110,24 @@ void BM_MovingPictures(benchmark::State& state) {
     showAll();
     int frames = 0, phase = 0;
     double seconds = 0;
-    UpdateSeconds = 0;
+    UpdateSeconds = CpuSeconds = 0;
     for (auto _ : state) {
-        if (frames % 120 == 0) moveAll(120, ++phase);
-        seconds += frame();
+        // The first move turns them a full circle and fades them to 60, the
+        // next turns them back and brings them up to 255.
+        if (frames % 120 == 0) moveAll(120, phase++);
+        seconds += frame(static_cast<int>(state.range(0)));
         ++frames;
     }
-    state.counters["ms_per_frame"] = seconds * 1e3 / std::max(1, frames);
-    state.counters["update_ms"] = UpdateSeconds * 1e3 / std::max(1, frames);
+    report(state, seconds, frames);
     state.counters["pictures"] = static_cast<double>(Game_PictureList.pictures.size());
 }
-BENCHMARK(BM_MovingPictures)->Unit(benchmark::kMillisecond);
+// Both moves, whole: a run of its own length would stop at a different angle.
+BENCHMARK(BM_MovingPictures)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(240)
+    ->ArgName("bilinear")
+    ->Arg(0)
+    ->Arg(1);
 
 void BM_StillPictures(benchmark::State& state) {
     ScreenGame game;
@@ -113,14 +140,16 @@ void BM_StillPictures(benchmark::State& state) {
         frame();
     int frames = 0;
     double seconds = 0;
+    UpdateSeconds = CpuSeconds = 0;
     const long before = Allocations.load();
     for (auto _ : state) {
         seconds += frame();
         ++frames;
     }
-    state.counters["ms_per_frame"] = seconds * 1e3 / std::max(1, frames);
-    state.counters["allocations_per_frame"] =
-        static_cast<double>(Allocations.load() - before) / std::max(1, frames);
+    // Read before the counters below, whose names allocate.
+    const long made = Allocations.load() - before;
+    report(state, seconds, frames);
+    state.counters["allocations_per_frame"] = static_cast<double>(made) / std::max(1, frames);
 }
 BENCHMARK(BM_StillPictures)->Unit(benchmark::kMillisecond);
 

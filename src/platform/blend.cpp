@@ -3,6 +3,7 @@
 // and pixman's OVER give the same bytes.
 #include <algorithm>
 
+#include "platform/blend_avx2.h"
 #include "platform/graphics_internal.h"
 
 #if defined(__x86_64__)
@@ -202,28 +203,6 @@ void loopSse2(uint32_t* dst, const uint32_t* src, bool srcOpaque, const uint8_t*
 
 #if defined(__x86_64__)
 // The same loop eight pixels at a time where the processor has AVX2.
-#define ENGINE_AVX2 __attribute__((target("avx2")))
-
-ENGINE_AVX2 inline __m256i mul16x(__m256i x, __m256i f) {
-    __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(x, f), _mm256_set1_epi16(128));
-    return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
-}
-
-template <int Mode>
-ENGINE_AVX2 inline __m256i blendPairX(__m256i s16, __m256i d16, __m256i bright, bool brightened, bool scaled,
-                                      __m256i m) {
-    if (brightened) s16 = mul16x(s16, bright);
-    if (scaled) s16 = mul16x(s16, m);
-    if (Mode == 1) {
-        __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s16, _MM_SHUFFLE(3, 3, 3, 3)),
-                                           _MM_SHUFFLE(3, 3, 3, 3));
-        return _mm256_add_epi16(s16, mul16x(d16, _mm256_sub_epi16(_mm256_set1_epi16(255), a)));
-    }
-    s16 =
-        _mm256_and_si256(s16, _mm256_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1, 0));
-    return Mode == 2 ? _mm256_add_epi16(d16, s16) : _mm256_subs_epu16(d16, s16);
-}
-
 template <int Mode>
 ENGINE_AVX2 void loopAvx2(uint32_t* dst, const uint32_t* src, bool srcOpaque, const uint8_t* cov, int n,
                           const BlendSetup& s) {
@@ -238,20 +217,21 @@ ENGINE_AVX2 void loopAvx2(uint32_t* dst, const uint32_t* src, bool srcOpaque, co
     const __m256i fixed = _mm256_set1_epi16(static_cast<int16_t>(opacity));
     const bool scaled = cov || opacity != 255;
     const bool plain = !scaled && !s.brightened;
-    int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        __m256i sp = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i)), force);
+    for (int i = 0; i < n; i += 8) {
+        // The last pixels of a row go through the same arithmetic, masked.
+        const int count = std::min(8, n - i);
+        __m256i sp = _mm256_and_si256(_mm256_or_si256(loadFirst(src + i, count), force), firstLanes(count));
         if (_mm256_testz_si256(sp, sp)) continue;
         if (Mode == 1 && plain &&
             _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(sp, opaque), opaque)) == -1) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), sp);
+            storeFirst(dst + i, sp, count);
             continue;
         }
         __m256i mlo = fixed, mhi = fixed;
         if (cov) {
-            int16_t c[8];
+            int16_t c[8] = {};
             uint32_t any = 0;
-            for (int k = 0; k < 8; ++k) {
+            for (int k = 0; k < count; ++k) {
                 c[k] = static_cast<int16_t>(mul(opacity, cov[i + k]));
                 any |= static_cast<uint32_t>(c[k]);
             }
@@ -262,29 +242,33 @@ ENGINE_AVX2 void loopAvx2(uint32_t* dst, const uint32_t* src, bool srcOpaque, co
             mhi = _mm256_setr_epi16(c[2], c[2], c[2], c[2], c[3], c[3], c[3], c[3], c[6], c[6], c[6], c[6],
                                     c[7], c[7], c[7], c[7]);
         }
-        __m256i dp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+        __m256i dp = loadFirst(dst + i, count);
         __m256i lo = blendPairX<Mode>(_mm256_unpacklo_epi8(sp, zero), _mm256_unpacklo_epi8(dp, zero), bright,
                                       s.brightened, scaled, mlo);
         __m256i hi = blendPairX<Mode>(_mm256_unpackhi_epi8(sp, zero), _mm256_unpackhi_epi8(dp, zero), bright,
                                       s.brightened, scaled, mhi);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_packus_epi16(lo, hi));
+        storeFirst(dst + i, _mm256_packus_epi16(lo, hi), count);
     }
-    if (i < n) loopSse2<Mode>(dst + i, src + i, srcOpaque, cov ? cov + i : nullptr, n - i, s);
 }
 
-bool hasAvx2() {
-    static const bool yes = __builtin_cpu_supports("avx2");
-    return yes;
-}
 #endif
 
 }  // namespace
+
+bool HasAvx2() {
+#if defined(__x86_64__)
+    static const bool yes = __builtin_cpu_supports("avx2");
+    return yes;
+#else
+    return false;
+#endif
+}
 
 void BlendRow(uint32_t* dst, const uint32_t* src, bool srcOpaque, const uint8_t* coverage, int n,
               const BlendSetup& setup) {
     if (n <= 0) return;
 #if defined(__x86_64__)
-    if (hasAvx2()) {
+    if (HasAvx2()) {
         switch (setup.mode) {
             case 0:
             case 1:

@@ -3,7 +3,9 @@
 // matching operation.
 #include <pixman.h>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -13,6 +15,7 @@
 #include <cwchar>
 
 #include "platform/backend.h"
+#include "platform/blend_avx2.h"
 #include "platform/gfx.h"
 #include "platform/graphics_internal.h"
 
@@ -176,6 +179,179 @@ inline uint32_t Bilinear(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_
 #endif
 }
 
+#if defined(__x86_64__)
+// Kept inside the row loops, where the constants stay in registers.
+#define SAMPLES_INLINE inline __attribute__((always_inline))
+
+// A row of 16.16 coordinates read eight samples at a time, nearest (each tap
+// clamped to the image) or bilinear (taps outside it transparent and never
+// read), with the same taps, weights and rounding as the one-at-a-time code.
+struct EightSamples {
+    __m256i u, v, stepU, stepV;
+    const uint32_t* base;
+    __m256i rowStep, forced, lastX, lastY, width, height;
+
+    ENGINE_AVX2 inline EightSamples(const PixelView& src, int32_t u0, int32_t v0, int32_t du, int32_t dv,
+                                    uint32_t force) {
+        const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+        u = _mm256_add_epi32(_mm256_set1_epi32(u0), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(du)));
+        v = _mm256_add_epi32(_mm256_set1_epi32(v0), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(dv)));
+        // The lanes wrap the way the one-at-a-time sums would.
+        stepU = _mm256_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(du) * 8u));
+        stepV = _mm256_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(dv) * 8u));
+        base = src.pixels;
+        rowStep = _mm256_set1_epi32(src.stride);
+        forced = _mm256_set1_epi32(static_cast<int32_t>(force));
+        lastX = _mm256_set1_epi32(src.width - 1);
+        lastY = _mm256_set1_epi32(src.height - 1);
+        width = _mm256_set1_epi32(src.width);
+        height = _mm256_set1_epi32(src.height);
+    }
+
+    ENGINE_AVX2 SAMPLES_INLINE void Advance() {
+        u = _mm256_add_epi32(u, stepU);
+        v = _mm256_add_epi32(v, stepV);
+    }
+
+    ENGINE_AVX2 SAMPLES_INLINE __m256i Nearest() const {
+        const __m256i zero = _mm256_setzero_si256();
+        const __m256i x = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(u, 16), zero), lastX);
+        const __m256i y = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(v, 16), zero), lastY);
+        const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(y, rowStep), x);
+        return _mm256_or_si256(_mm256_i32gather_epi32(reinterpret_cast<const int*>(base), at, 4), forced);
+    }
+
+    // (p (256 - t) + q t) >> 8 per 16-bit lane. p 256 + (q - p) t wraps in
+    // the lane, but the true sum fits in 16 bits, so the result is exact.
+    ENGINE_AVX2 SAMPLES_INLINE static __m256i Lerp(__m256i p, __m256i q, __m256i t) {
+        return _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_slli_epi16(p, 8), _mm256_mullo_epi16(_mm256_sub_epi16(q, p), t)), 8);
+    }
+
+    ENGINE_AVX2 SAMPLES_INLINE __m256i Taps(__m256i at, __m256i valid) const {
+        __m256i p = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), reinterpret_cast<const int*>(base),
+                                                at, valid, 4);
+        return _mm256_or_si256(p, _mm256_and_si256(valid, forced));
+    }
+
+    ENGINE_AVX2 SAMPLES_INLINE __m256i Bilinear() const {
+        const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi32(1),
+                      byte = _mm256_set1_epi32(255);
+        const __m256i minusOne = _mm256_set1_epi32(-1), minusTwo = _mm256_set1_epi32(-2);
+        const __m256i x = _mm256_srai_epi32(u, 16), y = _mm256_srai_epi32(v, 16);
+        const __m256i x0 = _mm256_and_si256(_mm256_cmpgt_epi32(x, minusOne), _mm256_cmpgt_epi32(width, x));
+        const __m256i x1 = _mm256_and_si256(_mm256_cmpgt_epi32(x, minusTwo), _mm256_cmpgt_epi32(lastX, x));
+        const __m256i y0 = _mm256_and_si256(_mm256_cmpgt_epi32(y, minusOne), _mm256_cmpgt_epi32(height, y));
+        const __m256i y1 = _mm256_and_si256(_mm256_cmpgt_epi32(y, minusTwo), _mm256_cmpgt_epi32(lastY, y));
+        const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(y, rowStep), x);
+        const __m256i below = _mm256_add_epi32(at, rowStep);
+        const __m256i a = Taps(at, _mm256_and_si256(x0, y0));
+        const __m256i b = Taps(_mm256_add_epi32(at, one), _mm256_and_si256(x1, y0));
+        const __m256i c = Taps(below, _mm256_and_si256(x0, y1));
+        const __m256i d = Taps(_mm256_add_epi32(below, one), _mm256_and_si256(x1, y1));
+        // Each pixel's weight in the four channels it unpacks to.
+        __m256i tx = _mm256_and_si256(_mm256_srli_epi32(u, 8), byte);
+        __m256i ty = _mm256_and_si256(_mm256_srli_epi32(v, 8), byte);
+        tx = _mm256_or_si256(tx, _mm256_slli_epi32(tx, 16));
+        ty = _mm256_or_si256(ty, _mm256_slli_epi32(ty, 16));
+        const __m256i txLo = _mm256_unpacklo_epi32(tx, tx), txHi = _mm256_unpackhi_epi32(tx, tx);
+        const __m256i tyLo = _mm256_unpacklo_epi32(ty, ty), tyHi = _mm256_unpackhi_epi32(ty, ty);
+        const __m256i topLo = Lerp(_mm256_unpacklo_epi8(a, zero), _mm256_unpacklo_epi8(b, zero), txLo);
+        const __m256i topHi = Lerp(_mm256_unpackhi_epi8(a, zero), _mm256_unpackhi_epi8(b, zero), txHi);
+        const __m256i bottomLo = Lerp(_mm256_unpacklo_epi8(c, zero), _mm256_unpacklo_epi8(d, zero), txLo);
+        const __m256i bottomHi = Lerp(_mm256_unpackhi_epi8(c, zero), _mm256_unpackhi_epi8(d, zero), txHi);
+        return _mm256_packus_epi16(Lerp(topLo, bottomLo, tyLo), Lerp(topHi, bottomHi, tyHi));
+    }
+};
+
+ENGINE_AVX2 void sampleRow(const PixelView& src, int32_t u0, int32_t v0, int32_t du, int32_t dv,
+                           uint32_t force, bool bilinear, int count, uint32_t* out) {
+    EightSamples samples(src, u0, v0, du, dv, force);
+    for (int i = 0; i < count; i += 8, samples.Advance()) {
+        storeFirst(out + i, bilinear ? samples.Bilinear() : samples.Nearest(), count - i);
+    }
+}
+
+// Samples a row and blends it straight onto the target with alpha blending:
+// the bytes of sampleRow then BlendRow, without the row in between.
+ENGINE_AVX2 inline void sampleOverRow(const PixelView& src, int32_t u0, int32_t v0, int32_t du, int32_t dv,
+                                      uint32_t force, bool bilinear, const BlendSetup& s, int count,
+                                      uint32_t* dst) {
+    EightSamples samples(src, u0, v0, du, dv, force);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    const int16_t br = static_cast<int16_t>(s.bright[0]), bg = static_cast<int16_t>(s.bright[1]),
+                  bb = static_cast<int16_t>(s.bright[2]);
+    const __m256i bright =
+        _mm256_setr_epi16(bb, bg, br, 255, bb, bg, br, 255, bb, bg, br, 255, bb, bg, br, 255);
+    const __m256i fixed = _mm256_set1_epi16(static_cast<int16_t>(s.opacity));
+    const bool scaled = s.opacity != 255;
+    const bool plain = !scaled && !s.brightened;
+    for (int i = 0; i < count; i += 8, samples.Advance()) {
+        const int left = count - i;
+        __m256i sp = bilinear ? samples.Bilinear() : samples.Nearest();
+        if (left < 8) sp = _mm256_and_si256(sp, firstLanes(left));
+        if (_mm256_testz_si256(sp, sp)) continue;
+        if (plain && _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(sp, opaque), opaque)) == -1) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), sp);
+            continue;
+        }
+        const __m256i dp = loadFirst(dst + i, left);
+        const __m256i lo = blendPairX<1>(_mm256_unpacklo_epi8(sp, zero), _mm256_unpacklo_epi8(dp, zero),
+                                         bright, s.brightened, scaled, fixed);
+        const __m256i hi = blendPairX<1>(_mm256_unpackhi_epi8(sp, zero), _mm256_unpackhi_epi8(dp, zero),
+                                         bright, s.brightened, scaled, fixed);
+        storeFirst(dst + i, _mm256_packus_epi16(lo, hi), left);
+    }
+}
+#endif
+
+// std::llround without the library call where the result fits.
+inline int64_t roundHalfAway(double x) {
+    if (!(std::fabs(x) < 9.0e18)) return std::llround(x);
+    const int64_t t = static_cast<int64_t>(x);
+    const double rest = x - static_cast<double>(t);
+    // Without branches: the halves fall either way at random.
+    return t + static_cast<int64_t>(rest >= 0.5) - static_cast<int64_t>(rest <= -0.5);
+}
+
+// Where a destination row's samples start in the image and how they step,
+// in 32.32 fixed point; small when 16.16 holds the whole row.
+struct RowStart {
+    bool inRange = false;  // false: every sample is transparent
+    bool small = false;
+    int64_t fu = 0, fv = 0, du = 0, dv = 0;
+    int32_t U16() const { return static_cast<int32_t>(fu >> 16); }
+    int32_t V16() const { return static_cast<int32_t>(fv >> 16); }
+    int32_t DU16() const { return static_cast<int32_t>(du >> 16); }
+    int32_t DV16() const { return static_cast<int32_t>(dv >> 16); }
+};
+inline RowStart startOfRow(const double* m, int y, int x0, int n, bool bilinear, bool repeat) {
+    const double one = 4294967296.0;  // 32.32 fixed point
+    RowStart r;
+    double cx = x0 + 0.5, cy = y + 0.5;
+    double u = m[0] * cx + m[1] * cy + m[2], v = m[3] * cx + m[4] * cy + m[5];
+    double ue = u + m[0] * n, ve = v + m[3] * n;
+    const double limit = 1e9;
+    // Every row asks these: no branch for each.
+    if (!((std::fabs(u) < limit) & (std::fabs(v) < limit) & (std::fabs(ue) < limit) &
+          (std::fabs(ve) < limit)))
+        return r;
+    r.inRange = true;
+    if (bilinear) {
+        u -= 0.5;
+        v -= 0.5;
+    }
+    r.fu = roundHalfAway(u * one);
+    r.fv = roundHalfAway(v * one);
+    r.du = roundHalfAway(m[0] * one);
+    r.dv = roundHalfAway(m[3] * one);
+    const double small = 32000;
+    r.small = !repeat & (std::fabs(u) < small) & (std::fabs(v) < small) & (std::fabs(ue) < small) &
+              (std::fabs(ve) < small);
+    return r;
+}
+
 int wrapIndex(int64_t i, int n) {
     int64_t r = i % n;
     return static_cast<int>(r < 0 ? r + n : r);
@@ -185,26 +361,21 @@ int wrapIndex(int64_t i, int n) {
 
 void SampleAffineRow(const PixelView& src, bool opaque, const double* m, int y, int x0, int n, bool bilinear,
                      bool repeat, uint32_t* out) {
-    const double one = 4294967296.0;  // 32.32 fixed point
-    double cx = x0 + 0.5, cy = y + 0.5;
-    double u = m[0] * cx + m[1] * cy + m[2], v = m[3] * cx + m[4] * cy + m[5];
-    double ue = u + m[0] * n, ve = v + m[3] * n;
-    const double limit = 1e9;
-    if (!(std::fabs(u) < limit && std::fabs(v) < limit && std::fabs(ue) < limit && std::fabs(ve) < limit)) {
+    const RowStart r = startOfRow(m, y, x0, n, bilinear, repeat);
+    if (!r.inRange) {
         std::fill_n(out, n, 0u);
         return;
     }
-    if (bilinear) {
-        u -= 0.5;
-        v -= 0.5;
-    }
-    int64_t fu = std::llround(u * one), fv = std::llround(v * one);
-    int64_t du = std::llround(m[0] * one), dv = std::llround(m[3] * one);
+    int64_t fu = r.fu, fv = r.fv, du = r.du, dv = r.dv;
     const int w = src.width, h = src.height;
     const uint32_t force = opaque ? 0xFF000000u : 0;
-    const double small = 32000;
-    if (!bilinear && !repeat && std::fabs(u) < small && std::fabs(v) < small && std::fabs(ue) < small &&
-        std::fabs(ve) < small) {
+#if defined(__x86_64__)
+    if (r.small && HasAvx2()) {
+        sampleRow(src, r.U16(), r.V16(), r.DU16(), r.DV16(), force, bilinear, n, out);
+        return;
+    }
+#endif
+    if (!bilinear && r.small) {
         // 16.16 fixed point: the common case of an image inside the frame.
         int32_t su = static_cast<int32_t>(fu >> 16), sv = static_cast<int32_t>(fv >> 16);
         int32_t sdu = static_cast<int32_t>(du >> 16), sdv = static_cast<int32_t>(dv >> 16);
@@ -259,8 +430,7 @@ void SampleAffineRow(const PixelView& src, bool opaque, const double* m, int y, 
         }
         return;
     }
-    if (!repeat && std::fabs(u) < small && std::fabs(v) < small && std::fabs(ue) < small &&
-        std::fabs(ve) < small) {
+    if (r.small) {
         int32_t su = static_cast<int32_t>(fu >> 16), sv = static_cast<int32_t>(fv >> 16);
         int32_t sdu = static_cast<int32_t>(du >> 16), sdv = static_cast<int32_t>(dv >> 16);
         const uint32_t* base = src.pixels;
@@ -373,6 +543,50 @@ void DrawPixels(const PixelView& source, bool useAlpha, int x, int y, const Extr
     }
 }
 
+#if defined(__x86_64__)
+namespace {
+
+// A row the 16.16 loops cannot hold, through the general sampler.
+void overRowFar(uint32_t* dst, const PixelView& source, bool opaque, const double* m, int y, int x0, int n,
+                bool bilinear, bool repeat, const BlendSetup& setup) {
+    thread_local std::vector<uint32_t> row;
+    row.resize(static_cast<size_t>(n));
+    SampleAffineRow(source, opaque, m, y, x0, n, bilinear, repeat, row.data());
+    BlendRow(dst, row.data(), false, nullptr, n, setup);
+}
+
+// The rows of an affine draw with alpha blending and no coverage, each
+// sampled and blended onto the target in one pass.
+ENGINE_AVX2 void sampleOverRows(const PixelView& dst, const PixelView& source, uint32_t force,
+                                const double* m, const PolygonRows& rows, int by0, int by1, int bx0, int bx1,
+                                bool bilinear, bool repeat, const BlendSetup& setup) {
+    for (int y = by0; y < by1; ++y) {
+        int xl, xr;
+        rows.Span(y, &xl, &xr);
+        xl = std::max(xl, bx0);
+        xr = std::min(xr, bx1);
+        if (xl >= xr) continue;
+        // The target is far bigger than the caches, and the next rows'
+        // pixels lie a whole target row apart.
+        if (y + 4 < by1) {
+            const uint32_t* ahead = dst.Row(y + 4);
+            for (int x = xl & ~15; x < xr; x += 16)
+                _mm_prefetch(reinterpret_cast<const char*>(ahead + x), _MM_HINT_T0);
+        }
+        const RowStart r = startOfRow(m, y, xl, xr - xl, bilinear, repeat);
+        if (!r.inRange) continue;
+        if (r.small) {
+            sampleOverRow(source, r.U16(), r.V16(), r.DU16(), r.DV16(), force, bilinear, setup, xr - xl,
+                          dst.Row(y) + xl);
+        } else {
+            overRowFar(dst.Row(y) + xl, source, force != 0, m, y, xl, xr - xl, bilinear, repeat, setup);
+        }
+    }
+}
+
+}  // namespace
+#endif
+
 void DrawPixelsTransformed(const PixelView& source, bool useAlpha, const double m[9], const double* polygon,
                            int points, bool clipToPolygon, bool repeat, const ExtraCoverage& extra) {
     PixelView dst = TargetView();
@@ -397,6 +611,15 @@ void DrawPixelsTransformed(const PixelView& source, bool useAlpha, const double 
         RowCoverage cov;
         bool bilinear = C().state.filter != 0;
         PolygonRows rows(polygon, points);
+#if defined(__x86_64__)
+        // Alpha blending with nothing else covering the pixels samples
+        // straight onto the target.
+        if (HasAvx2() && !extra.fn && !MaskActive() && (setup.mode == 0 || setup.mode == 1)) {
+            sampleOverRows(dst, source, alphaSource ? 0 : 0xFF000000u, m, rows, by0, by1, bx0, bx1, bilinear,
+                           repeat, setup);
+            return;
+        }
+#endif
         for (int y = by0; y < by1; ++y) {
             int xl, xr;
             rows.Span(y, &xl, &xr);
@@ -641,7 +864,7 @@ int Gfx_ClearDrawScreen() {
     if (!v.pixels) return -1;
     uint32_t fill = v.hasAlpha ? 0 : kOpaqueBlack;
     for (int y = 0; y < v.height; ++y)
-        std::fill_n(v.Row(y), v.width, fill);
+        Fill32(v.Row(y), fill, static_cast<size_t>(v.width));
     return 0;
 }
 

@@ -438,7 +438,9 @@ bool render(Font& font, std::string_view text, uint32_t colour, uint32_t edgeCol
         const Glyph* g;
         int pen;
     };
-    std::vector<Placed> placed;
+    // Texts are drawn a glyph at a time every frame: the buffers stay.
+    thread_local std::vector<Placed> placed;
+    placed.clear();
     int pen = 0, minX = 0, minY = 0, maxX = 0, maxY = font.size;
     for (char32_t c : chars) {
         const Glyph& g = glyphOf(font, c);
@@ -502,9 +504,18 @@ Font* fontOf(KitHandle handle) {
     return platform::Handles_Get<Font>(handle, HandleKind::Font);
 }
 
+// The one rendering buffer of this thread, reused so that drawing a text
+// allocates nothing once the buffer has grown to its size.
+Rendered& scratch() {
+    thread_local Rendered r;
+    // One huge text does not keep its memory for good.
+    if (r.pixels.capacity() > (size_t{1} << 20)) r.pixels = {};
+    return r;
+}
+
 int drawPlain(Font* font, int x, int y, std::string_view text, uint32_t colour, uint32_t edgeColour) {
     if (!running() || !font) return -1;
-    Rendered r;
+    Rendered& r = scratch();
     if (!render(*font, text, colour, edgeColour, &r)) return 0;
     DrawPixels({r.pixels.data(), r.width, r.height, r.width, true}, true, x - r.originX, y - r.originY, {});
     return 0;
@@ -516,7 +527,7 @@ int drawTransformed(Font* font, double x, double y, double sx, double sy, double
     if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(sx) || !std::isfinite(sy) ||
         !std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(angle))
         return -1;
-    Rendered r;
+    Rendered& r = scratch();
     if (!render(*font, text, colour, edgeColour, &r)) return 0;
     // Text point (u, v) relative to the cell: X = px + R (S (u - cx, v - cy)).
     double px = x + cx * sx, py = y + cy * sy;

@@ -155,6 +155,35 @@ TEST_F(Compositor, QuarterTurnMovesEachCornerClockwise) {
     EXPECT_EQ(Px(11, 11), b & 0xFFFFFF);
 }
 
+// Turned draws with alpha blending are sampled straight onto the target;
+// through an all-open mask they take the general row path. Both must give
+// the same bytes, at the image's edges and the rows' last pixels included.
+TEST_F(Compositor, TurnedDrawsGiveTheSameBytesThroughAnOpenMask) {
+    std::vector<uint32_t> px;
+    for (int i = 0; i < 13 * 11; ++i) {
+        const uint32_t a = i % 7 == 0 ? 0 : (i % 5 == 0 ? 255 : (i * 37) & 255);
+        px.push_back(a << 24 | ((i * 91) & 255) << 16 | ((i * 53) & 255) << 8 | ((i * 29) & 255));
+    }
+    const KitHandle images[] = {Image(13, 11, px, true), Image(13, 11, px, false)};
+    ASSERT_EQ(Gfx_CreateMaskScreen(), 0);
+    for (int filter = 0; filter < 2; ++filter)
+        for (int opacity : {255, 140})
+            for (double angle : {0.3, 2.0, 4.4})
+                for (KitHandle image : images)
+                    for (int transparent = 0; transparent < 2; ++transparent) {
+                        std::vector<uint32_t> screens[2];
+                        for (int masked = 0; masked < 2; ++masked) {
+                            Background(40, 90, 160);
+                            Gfx_UseMask(masked);
+                            Gfx_SetFilterMode(filter);
+                            Gfx_SetBlendMode(1, opacity);
+                            Gfx_DrawImageRotated(15.3, 11.6, 1.7, angle, image, transparent);
+                            screens[masked] = Gfx_ReadScreenPixels(nullptr, nullptr);
+                        }
+                        EXPECT_EQ(screens[0], screens[1]) << filter << " " << opacity << " " << angle;
+                    }
+}
+
 TEST_F(Compositor, RectangleRotatedAboutItsOrigin) {
     const uint32_t r = 0xFFFF0000u, g = 0xFF00FF00u, b = 0xFF0000FFu, w = 0xFFFFFFFFu;
     KitHandle img = Image(3, 2, {r, g, b, w, r, g});
