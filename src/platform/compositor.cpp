@@ -326,31 +326,45 @@ struct RowStart {
     int32_t DU16() const { return static_cast<int32_t>(du >> 16); }
     int32_t DV16() const { return static_cast<int32_t>(dv >> 16); }
 };
-inline RowStart startOfRow(const double* m, int y, int x0, int n, bool bilinear, bool repeat) {
-    const double one = 4294967296.0;  // 32.32 fixed point
-    RowStart r;
-    double cx = x0 + 0.5, cy = y + 0.5;
-    double u = m[0] * cx + m[1] * cy + m[2], v = m[3] * cx + m[4] * cy + m[5];
-    double ue = u + m[0] * n, ve = v + m[3] * n;
-    const double limit = 1e9;
-    // Every row asks these: no branch for each.
-    if (!((std::fabs(u) < limit) & (std::fabs(v) < limit) & (std::fabs(ue) < limit) &
-          (std::fabs(ve) < limit)))
+// The rows of one draw: the steps along a row are the same for all of them.
+struct RowStarts {
+    const double* m;
+    bool bilinear, repeat;
+    int64_t du, dv;
+
+    RowStarts(const double* map, bool isBilinear, bool repeats)
+        : m(map),
+          bilinear(isBilinear),
+          repeat(repeats),
+          du(roundHalfAway(map[0] * 4294967296.0)),
+          dv(roundHalfAway(map[3] * 4294967296.0)) {}
+
+    RowStart At(int y, int x0, int n) const {
+        const double one = 4294967296.0;  // 32.32 fixed point
+        RowStart r;
+        double cx = x0 + 0.5, cy = y + 0.5;
+        double u = m[0] * cx + m[1] * cy + m[2], v = m[3] * cx + m[4] * cy + m[5];
+        double ue = u + m[0] * n, ve = v + m[3] * n;
+        const double limit = 1e9;
+        // Every row asks these: no branch for each.
+        if (!((std::fabs(u) < limit) & (std::fabs(v) < limit) & (std::fabs(ue) < limit) &
+              (std::fabs(ve) < limit)))
+            return r;
+        r.inRange = true;
+        if (bilinear) {
+            u -= 0.5;
+            v -= 0.5;
+        }
+        r.fu = roundHalfAway(u * one);
+        r.fv = roundHalfAway(v * one);
+        r.du = du;
+        r.dv = dv;
+        const double small = 32000;
+        r.small = !repeat & (std::fabs(u) < small) & (std::fabs(v) < small) & (std::fabs(ue) < small) &
+                  (std::fabs(ve) < small);
         return r;
-    r.inRange = true;
-    if (bilinear) {
-        u -= 0.5;
-        v -= 0.5;
     }
-    r.fu = roundHalfAway(u * one);
-    r.fv = roundHalfAway(v * one);
-    r.du = roundHalfAway(m[0] * one);
-    r.dv = roundHalfAway(m[3] * one);
-    const double small = 32000;
-    r.small = !repeat & (std::fabs(u) < small) & (std::fabs(v) < small) & (std::fabs(ue) < small) &
-              (std::fabs(ve) < small);
-    return r;
-}
+};
 
 int wrapIndex(int64_t i, int n) {
     int64_t r = i % n;
@@ -361,7 +375,7 @@ int wrapIndex(int64_t i, int n) {
 
 void SampleAffineRow(const PixelView& src, bool opaque, const double* m, int y, int x0, int n, bool bilinear,
                      bool repeat, uint32_t* out) {
-    const RowStart r = startOfRow(m, y, x0, n, bilinear, repeat);
+    const RowStart r = RowStarts(m, bilinear, repeat).At(y, x0, n);
     if (!r.inRange) {
         std::fill_n(out, n, 0u);
         return;
@@ -560,6 +574,7 @@ void overRowFar(uint32_t* dst, const PixelView& source, bool opaque, const doubl
 ENGINE_AVX2 void sampleOverRows(const PixelView& dst, const PixelView& source, uint32_t force,
                                 const double* m, const PolygonRows& rows, int by0, int by1, int bx0, int bx1,
                                 bool bilinear, bool repeat, const BlendSetup& setup) {
+    const RowStarts starts(m, bilinear, repeat);
     for (int y = by0; y < by1; ++y) {
         int xl, xr;
         rows.Span(y, &xl, &xr);
@@ -573,7 +588,7 @@ ENGINE_AVX2 void sampleOverRows(const PixelView& dst, const PixelView& source, u
             for (int x = xl & ~15; x < xr; x += 16)
                 _mm_prefetch(reinterpret_cast<const char*>(ahead + x), _MM_HINT_T0);
         }
-        const RowStart r = startOfRow(m, y, xl, xr - xl, bilinear, repeat);
+        const RowStart r = starts.At(y, xl, xr - xl);
         if (!r.inRange) continue;
         if (r.small) {
             sampleOverRow(source, r.U16(), r.V16(), r.DU16(), r.DV16(), force, bilinear, setup, xr - xl,
