@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "base/save_buffer.h"
 #include "data/data_file_guard.h"
@@ -32,6 +33,7 @@
 #include "support/temp_folder.h"
 #include "variables/database.h"
 #include "variables/game_variables.h"
+#include "variables/save_test_helpers.h"
 
 namespace fs = std::filesystem;
 
@@ -57,35 +59,27 @@ struct Game {
     }
 };
 
+// Sections written as the save writes them, the cursor let go afterwards.
+std::vector<uint8_t> sections(const std::function<void()>& write) {
+    std::vector<uint8_t> bytes = WriteSaveSection(write);
+    SaveBuffer.Data = nullptr;
+    return bytes;
+}
+
 // The live play state as the save sections write it: equal bytes, equal state.
 std::vector<uint8_t> liveState() {
-    auto write = [] {
+    return sections([] {
         WriteMapSave(CurrentMap);
         SystemState.Save();
         Variables.Save();
         WritePlayerSave(CurrentPlayer);
         WritePicturesSave(Game_PictureList);
         VariableDb.SaveData();
-    };
-    SaveBuffer.BeginWrite(nullptr);
-    write();
-    std::vector<uint8_t> bytes(static_cast<size_t>(SaveBuffer.Position));
-    SaveBuffer.BeginWrite(bytes.data());
-    write();
-    SaveBuffer.Data = nullptr;
-    return bytes;
+    });
 }
 
-// The picture section alone, as the save writes it.
 std::vector<uint8_t> pictureSection() {
-    auto write = [] { WritePicturesSave(Game_PictureList); };
-    SaveBuffer.BeginWrite(nullptr);
-    write();
-    std::vector<uint8_t> bytes(static_cast<size_t>(SaveBuffer.Position));
-    SaveBuffer.BeginWrite(bytes.data());
-    write();
-    SaveBuffer.Data = nullptr;
-    return bytes;
+    return sections([] { WritePicturesSave(Game_PictureList); });
 }
 
 // Where the picture section starts in the body of a save of the live state:
