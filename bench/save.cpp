@@ -69,9 +69,13 @@ struct LargeState {
     }
 };
 
+// Ended before main returns: the harness shuts the engine down while the
+// engine's own statics still stand.
+std::unique_ptr<LargeState> largeState;
+
 LargeState& state() {
-    static LargeState s;
-    return s;
+    if (!largeState) largeState = std::make_unique<LargeState>();
+    return *largeState;
 }
 
 using Clock = std::chrono::steady_clock;
@@ -114,4 +118,11 @@ BENCHMARK(BM_LoadLargeStateIntoTheGame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    largeState.reset();
+    return 0;
+}
