@@ -224,6 +224,10 @@ TEST(SaveGame, PicturesComeBackWithTheirMovesEffectsAndFilters) {
         box.splitX = 30;
         box.splitY = 20;
         ShowPictureRange(7, 7, "<SQUARE>", box, true);
+        PictureShowArgs window = at(500, 200);
+        window.splitX = 60;
+        window.splitY = 40;
+        ShowPictureRange(10, 10, "grid.tga", window, true);
         // Far off the screen: endless effects that must keep their counters.
         PictureShowArgs far = at(5000, 5000);
         far.splitX = 2;
@@ -250,7 +254,7 @@ TEST(SaveGame, PicturesComeBackWithTheirMovesEffectsAndFilters) {
     fresh.RunFrames(1);
     ASSERT_TRUE(LoadGame(kDefaultSavePrefix, 1, true, false));
     EXPECT_EQ(pictureSection(), pictures);
-    ASSERT_EQ(Game_PictureList.pictures.size(), 9u);
+    ASSERT_EQ(Game_PictureList.pictures.size(), 10u);
     for (const Game_Picture& p : Game_PictureList.pictures) {
         SCOPED_TRACE(p.number);
         EXPECT_EQ(p.notYetShown, 0);
@@ -263,6 +267,10 @@ TEST(SaveGame, PicturesComeBackWithTheirMovesEffectsAndFilters) {
     EXPECT_EQ(FindPicture(6)->text.SourceText, "Saved text");
     EXPECT_GT(FindPicture(6)->pieceWidthTarget, 0);
     EXPECT_EQ(FindPicture(7)->shapeKind, 0);
+    // A window skin is cut 3 x 3 and keeps the window's size as its split.
+    EXPECT_EQ(FindPicture(10)->pieces.size(), 9u);
+    EXPECT_EQ(FindPicture(10)->splitX, 60);
+    EXPECT_EQ(FindPicture(10)->splitY, 40);
     EXPECT_EQ(PictureSortEnabled, 1);
     EXPECT_EQ(fresh.RunFrames(60), 60);
     int w = 0, h = 0;
