@@ -149,6 +149,14 @@ struct PolygonRows {
         *xl = static_cast<int>(std::ceil(std::clamp(lo, -1e9, 1e9) - 0.5));
         *xr = static_cast<int>(std::ceil(std::clamp(hi, -1e9, 1e9) - 0.5));
     }
+
+    // The row's pixels within [lo, hi); false when there are none.
+    bool SpanWithin(int y, int lo, int hi, int* xl, int* xr) const {
+        Span(y, xl, xr);
+        *xl = std::max(*xl, lo);
+        *xr = std::min(*xr, hi);
+        return *xl < *xr;
+    }
 };
 
 // The four taps weighted by tx and ty (0-255, from the top-left tap).
@@ -577,10 +585,7 @@ ENGINE_AVX2 void sampleOverRows(const PixelView& dst, const PixelView& source, u
     const RowStarts starts(m, bilinear, repeat);
     for (int y = by0; y < by1; ++y) {
         int xl, xr;
-        rows.Span(y, &xl, &xr);
-        xl = std::max(xl, bx0);
-        xr = std::min(xr, bx1);
-        if (xl >= xr) continue;
+        if (!rows.SpanWithin(y, bx0, bx1, &xl, &xr)) continue;
         // The target is far bigger than the caches, and the next rows'
         // pixels lie a whole target row apart.
         if (y + 4 < by1) {
@@ -637,10 +642,7 @@ void DrawPixelsTransformed(const PixelView& source, bool useAlpha, const double 
 #endif
         for (int y = by0; y < by1; ++y) {
             int xl, xr;
-            rows.Span(y, &xl, &xr);
-            xl = std::max(xl, bx0);
-            xr = std::min(xr, bx1);
-            if (xl >= xr) continue;
+            if (!rows.SpanWithin(y, bx0, bx1, &xl, &xr)) continue;
             row.resize(static_cast<size_t>(xr - xl));
             SampleAffineRow(source, !alphaSource, m, y, xl, xr - xl, bilinear, repeat, row.data());
             const uint8_t* c = cov.Get(extra, xl, y, xr - xl);
