@@ -257,6 +257,7 @@ TEST(DemoGame, PlaysTheWholeTourWithoutAnErrorReport) {
 TEST(DemoGame, WithoutAnAddressHoldsNoDownload) {
     TempFolder folder;
     WriteDemoGame(folder.Path());
+    EXPECT_FALSE(folder.Exists("Game.ini"));
     // The start-up reads the data; the scripts are then searched as loaded.
     GameHarness harness(folder.Path());
     ASSERT_TRUE(harness.Start());
