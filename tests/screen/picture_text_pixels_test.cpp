@@ -7,6 +7,7 @@
 
 #include "platform/gfx.h"
 #include "screen/picture_fixture.h"
+#include "screen/picture_move.h"
 #include "screen/picture_show.h"
 #include "support/picture_command_writer.h"
 #include "variables/game_variables.h"
@@ -93,7 +94,42 @@ TEST_F(TextPicturePixels, InkFallsInsideTheMeasuredBoxOnly) {
     // Three glyphs spread across the box.
     EXPECT_GT(ink.width(), p.pieceWidthTarget * 2 / 3);
     EXPECT_EQ(ink.brightest, 255);
+
+    // Anchored at its centre, the text's box is centred on the point.
+    PictureShowArgs centred = At(320, 240);
+    centred.anchor = 1;
+    const Ink middle = ShowAndDraw("ABC", centred);
+    const int32_t w = p.pieceWidthTarget, h = p.pieceHeightTarget;
+    EXPECT_EQ(middle.count, ink.count);
+    EXPECT_GE(middle.minX, 320 - w / 2 - 1);
+    EXPECT_LE(middle.maxX, 320 + w / 2 + 1);
+    EXPECT_GE(middle.minY, 240 - h / 2 - 1);
+    EXPECT_LE(middle.maxY, 240 + h / 2 + 1);
     EXPECT_EQ(NewReports(), "");
+}
+
+TEST_F(TextPicturePixels, AMovedTextIsRedrawnOnItsWayAndAnErasedOneIsGone) {
+    StartOnGround();
+    const Ink start = ShowAndDraw("ABC", At(10, 10));
+    PictureMoveArgs m;
+    m.x = 210;
+    m.y = 110;
+    m.frames = 10;
+    MovePicture(Picture(2), m);
+    RunFrames(5);
+    const Ink halfway = InkOnScreen();
+    RunFrames(5);
+    const Ink end = InkOnScreen();
+    EXPECT_EQ(halfway.count, start.count);
+    EXPECT_NEAR(halfway.minX - start.minX, 100, 1);
+    EXPECT_NEAR(halfway.minY - start.minY, 50, 1);
+    EXPECT_EQ(end.count, start.count);
+    EXPECT_EQ(end.minX - start.minX, 200);
+    EXPECT_EQ(end.minY - start.minY, 100);
+
+    ErasePicture(Picture(2), 0, 0, kPictureToneKeep);
+    RunFrames(1);
+    EXPECT_EQ(InkOnScreen().count, 0);
 }
 
 TEST_F(TextPicturePixels, ThePictureCommandsTextFormDrawsItsExpandedText) {
