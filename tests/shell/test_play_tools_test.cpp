@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -646,4 +647,107 @@ TEST(PictureList, ShiftListsOnlyThePicturesUnderTheMouse) {
         EXPECT_EQ(pages, c.pages) << c.x;
         EXPECT_EQ(PictureListPage, 0) << c.x;
     }
+}
+
+TEST(PictureList, WheelClicksAndArrowsTurnThePagesAndTheRightButtonCloses) {
+    Game g(pictureGame(manyPictures(20)));
+    constexpr int kUp = 72, kLeftButton = 1, kRightButton = 2;
+    // What each poll of the list finds, and the page it then shows.
+    const std::vector<std::function<void()>> polls = {
+        [] { platform::Headless_AddMouseWheel(-1); },             // page 1
+        [] { platform::Headless_SetMouseButtons(kLeftButton); },  // page 2
+        [] {
+            platform::Headless_SetMouseButtons(0);
+            platform::Headless_AddMouseWheel(1);  // page 1
+        },
+        [&] { g.harness.PressKey(kDown); },  // page 2
+        [&] {
+            g.harness.ReleaseKey(kDown);
+            g.harness.PressKey(kUp);  // page 1
+        },
+        [&] {
+            g.harness.ReleaseKey(kUp);
+            platform::Headless_SetMouseButtons(kRightButton);  // closes on page 1
+        },
+    };
+    int pages = 0;
+    size_t waits = 0;
+    g.harness.onStep = [&](const std::string& step) {
+        if (step == "PictureListPage") ++pages;
+        if (step == "PictureListWait" && waits < polls.size()) polls[waits++]();
+    };
+    ASSERT_TRUE(g.harness.Start(kTestPlay));
+    g.harness.RunFrames(2);
+    g.harness.TapKey(kF7);
+    platform::Headless_SetMouseButtons(0);
+    EXPECT_EQ(waits, polls.size());
+    EXPECT_EQ(pages, 6);
+    EXPECT_EQ(PictureListPage, 1);
+}
+
+TEST(PictureList, HoldingDecideTurnsAPageEveryThirteenPolls) {
+    Game g(pictureGame(manyPictures(20)));
+    int pages = 0, waits = 0;
+    g.harness.onStep = [&](const std::string& step) {
+        if (step == "PictureListPage") ++pages;
+        if (step != "PictureListWait") return;
+        ++waits;
+        // Cancel on polls 26 and 28, and on every other poll from 40 on,
+        // so that a list that stays open still ends.
+        if (waits == 26 || waits == 28 || (waits >= 40 && waits % 2 == 0)) g.harness.PressKey(kEsc);
+        if (waits == 27 || (waits >= 40 && waits % 2 == 1)) g.harness.ReleaseKey(kEsc);
+    };
+    ASSERT_TRUE(g.harness.Start(kTestPlay));
+    g.harness.RunFrames(2);
+    g.harness.PressKey(kEnter);
+    g.harness.RunFrames(1);
+    g.harness.TapKey(kF7);
+    g.harness.ReleaseKey(kEnter);
+    g.harness.ReleaseKey(kEsc);
+    // Pages 1 and 2 after polls 13 and 26: the turn on poll 26 comes before
+    // the cancel pressed there, so only the second press closes the list.
+    EXPECT_EQ(pages, 3);
+    EXPECT_EQ(waits, 28);
+    EXPECT_EQ(PictureListPage, 2);
+}
+
+TEST(PictureList, CtrlRedrawsWhileHeldAndOnceMoreWhenLetGo) {
+    Game g(everyKindOfPictureGame());
+    int pages = 0, waits = 0;
+    g.harness.onStep = [&](const std::string& step) {
+        if (step == "PictureListPage") ++pages;
+        if (step != "PictureListWait") return;
+        ++waits;
+        if (waits == 1) g.harness.PressKey(kCtrl);
+        if (waits == 3) g.harness.ReleaseKey(kCtrl);
+        if (waits == 5) g.harness.PressKey(kEsc);
+    };
+    ASSERT_TRUE(g.harness.Start(kTestPlay));
+    g.harness.RunFrames(6);
+    g.harness.TapKey(kF7);
+    g.harness.ReleaseKey(kEsc);
+    // Drawn at opening, on the press, on the poll Ctrl stays held and on the
+    // release; not on the fourth poll.
+    EXPECT_EQ(pages, 4);
+    EXPECT_EQ(waits, 5);
+}
+
+TEST(PictureList, ClosingTheWindowWhileItWaitsEndsTheGame) {
+    Game g(pictureGame(manyPictures(20)));
+    int downs = 0;
+    g.harness.onStep = [&](const std::string& step) {
+        if (step != "PictureListWait") return;
+        if (++downs == 1) {
+            g.harness.PressKey(kDown);
+            return;
+        }
+        platform::Headless_CloseWindow();
+    };
+    ASSERT_TRUE(g.harness.Start(kTestPlay));
+    g.harness.RunFrames(2);
+    g.harness.TapKey(kF7);
+    EXPECT_TRUE(g.harness.Exited());
+    // Page 1 was shown, but the page is not written on this way out.
+    EXPECT_EQ(downs, 2);
+    EXPECT_EQ(PictureListPage, 0);
 }
