@@ -1,6 +1,6 @@
 // Saving and loading a large play state: a 200 x 200 map with 500 events,
-// 1,000 pictures and full variable sets, in a game started headless. Each
-// benchmark reports one operation's time as the counter ms_per_op.
+// 1,000 pictures drawn from files and full variable sets, in a game started
+// headless. Each benchmark reports one operation's time as the counter ms_per_op.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -8,8 +8,12 @@
 
 #include "save/save_game.h"
 #include "save/save_slot_cache.h"
+#include "screen/picture_effects.h"
 #include "screen/picture_list.h"
+#include "screen/picture_move.h"
+#include "screen/picture_show.h"
 #include "support/game_harness.h"
+#include "support/image_writer.h"
 #include "support/small_game_writer.h"
 #include "support/temp_folder.h"
 #include "variables/game_variables.h"
@@ -23,6 +27,10 @@ struct LargeState {
     LargeState() {
         SmallGameOptions options;
         options.title = "Large";
+        for (int i = 0; i < 50; ++i)
+            options.extraFiles.push_back(
+                {"p" + std::to_string(i) + ".tga",
+                 MakeTga(32, 16, SolidPixels(32, 16, 0xFF000000u | static_cast<uint32_t>(i * 5000)), true)});
         options.mapWidth = 200;
         options.mapHeight = 200;
         options.eventsPerMap = 500;
@@ -35,17 +43,39 @@ struct LargeState {
                 set[i] = static_cast<int32_t>(i * 7919);
         for (size_t i = 0; i < Variables.stringVariables.size(); ++i)
             Variables.stringVariables[i] = "text " + std::to_string(i);
-        Game_PictureList.pictures.resize(1000);
-        for (size_t i = 0; i < Game_PictureList.pictures.size(); ++i) {
-            Game_PictureList.pictures[i].number = static_cast<int32_t>(i + 1);
-            Game_PictureList.pictures[i].fileName = "Picture/p" + std::to_string(i % 50) + ".png";
+        // 1,000 pictures as scripts make them: images from 50 files, some
+        // moving, some with effects, every tenth filtered, every twentieth a text.
+        for (int32_t n = 1; n <= 1000; ++n) {
+            PictureShowArgs a;
+            a.x = n % 640;
+            a.y = n % 480;
+            if (n % 20 == 0) {
+                ShowTextPictureRange(n, n, "Picture text " + std::to_string(n), a);
+                continue;
+            }
+            a.splitX = 2;
+            ShowPictureRange(n, n, "p" + std::to_string(n % 50) + ".tga", a, false);
+            Game_Picture& p = *FindPicture(n);
+            if (n % 3 == 0) {
+                PictureMoveArgs move;
+                move.x = 100;
+                move.y = 100;
+                move.frames = 600;
+                MovePicture(p, move);
+            }
+            if (n % 5 == 0) ApplyPictureEffect(p, 5, 50, 0, 0, 30);
+            if (n % 10 == 0) ApplyPictureEffect(p, 24, 0, 0, 0, 0);
         }
     }
 };
 
+// Ended before main returns: the harness shuts the engine down while the
+// engine's own statics still stand.
+std::unique_ptr<LargeState> largeState;
+
 LargeState& state() {
-    static LargeState s;
-    return s;
+    if (!largeState) largeState = std::make_unique<LargeState>();
+    return *largeState;
 }
 
 using Clock = std::chrono::steady_clock;
@@ -88,4 +118,11 @@ BENCHMARK(BM_LoadLargeStateIntoTheGame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    largeState.reset();
+    return 0;
+}

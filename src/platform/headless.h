@@ -53,6 +53,8 @@ void Headless_PullAudio(int16_t* stereo, int frames);
 void Headless_PullAudioFloat(float* stereo, int frames);
 // Read at Sys_Init: whether the run has a sound device (it has unless a test says not).
 void Headless_SetAudioDevicePresent(bool present);
+// The free bytes Disk_FreeBytes gives for every path; -1 the real figures.
+void Headless_SetDiskFreeBytes(int64_t bytes);
 
 // Acts as the user closing the window.
 void Headless_CloseWindow();

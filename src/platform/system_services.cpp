@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "platform/backend.h"
+#include "platform/headless.h"
 #include "platform/sound_mixer.h"
 #include "platform/sys.h"
 
@@ -54,7 +55,22 @@ int64_t Mem_ProcessResident() {
     return resident * static_cast<int64_t>(sysconf(_SC_PAGESIZE));
 }
 
+namespace {
+
+int64_t diskFreeOverride = -1;
+
+}  // namespace
+
+namespace platform {
+
+void Headless_SetDiskFreeBytes(int64_t bytes) {
+    diskFreeOverride = bytes;
+}
+
+}  // namespace platform
+
 int64_t Disk_FreeBytes(const std::string& path) {
+    if (diskFreeOverride >= 0) return diskFreeOverride;
     std::error_code ec;
     auto info = std::filesystem::space(path.empty() ? "." : path, ec);
     return ec ? -1 : static_cast<int64_t>(info.available);

@@ -22,6 +22,7 @@
 #include "map/map_save_block.h"
 #include "platform/fil.h"
 #include "platform/img.h"
+#include "platform/system_services.h"
 #include "save/frame_skip.h"
 #include "save/pending_saves.h"
 #include "save/save_links.h"
@@ -31,6 +32,7 @@
 #include "screen/game_runtime_state.h"
 #include "screen/graphic_cache.h"
 #include "screen/picture_save_block.h"
+#include "screen/screen_effects.h"
 #include "screen/screen_transition.h"
 #include "screen/text_icons.h"
 #include "sound/sound_manager.h"
@@ -197,6 +199,8 @@ bool applyBody(int32_t bodyStart, int32_t slot) {
     SaveBuffer.ReadU16(&version);
     ReadMapSave(CurrentMap, true);
     SystemState.Load();
+    // Only the live state owns a filter image: slot reads into snapshots make none.
+    if (SystemState.ScreenFilterOn != 0) EnsureScreenFilterImage();
     Variables.systemState = &SystemState;
     Variables.Load(true);
     ReadPlayerSave(CurrentPlayer);
@@ -207,6 +211,9 @@ bool applyBody(int32_t bodyStart, int32_t slot) {
     if (!CurrentPlayer.pageBytes.empty())
         CurrentPlayer.pageBytes[0] = static_cast<uint8_t>(SystemState.PlayerShadowNumber & 0xFF);
     SetTransitionImage(SystemState.TransitionImage, SystemState.TransitionFrames, SystemState.TransitionFlag);
+    const std::vector<std::string> faces = SystemState.RequestedFaces;
+    for (size_t i = 0; i < faces.size(); ++i)
+        SetFontFace(static_cast<int32_t>(i), faces[i]);
     if (!TestPlay && SaveLinks.resetStatusLine) SaveLinks.resetStatusLine();
     const Game_SaveState& snapshot = SaveCache.Snapshot(SaveCache.CurrentSaveFile);
     if (SaveLinks.useReplaySection) SaveLinks.useReplaySection(snapshot.replaySection, false);
@@ -270,10 +277,9 @@ bool WriteSaveFile(const std::string& name, int32_t mode) {
         name.compare(0, GameFolder.size(), GameFolder) == 0 ? name.substr(GameFolder.size()) : name;
     MakeFolders(relative, GameFolder);
     const std::string target = diskPath(name);
-    std::error_code ec;
-    const fs::space_info space = fs::space(fs::path(target).parent_path(), ec);
+    const int64_t available = Disk_FreeBytes(fs::path(target).parent_path().string());
     const uint64_t needed = file.size() > 200 ? file.size() - 200 : 0;
-    if (!ec && space.available < needed) {
+    if (available >= 0 && static_cast<uint64_t>(available) < needed) {
         RemovePendingSave(name);
         reportWriteFailure(mode, text("セーブ処理エラー：ハードディスク容量が足りませんでした"),
                            text("不要なデータを削除して、ファイル容量を増やしてください"));

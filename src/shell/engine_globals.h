@@ -59,8 +59,8 @@
 #include "map/map_variable_cells.h"
 #include "map/parallax_fog.h"
 #include "map/route_runner.h"
-#include "platform/system_services.h"
 #include "map/tileset_graphics.h"
+#include "platform/system_services.h"
 #include "save/pending_saves.h"
 #include "save/save_game.h"
 #include "save/save_links.h"
@@ -83,8 +83,8 @@
 #include "shell/game_main.h"
 #include "shell/input_state.h"
 #include "shell/monitor_list.h"
-#include "shell/program_restart.h"
 #include "shell/picture_list_view.h"
+#include "shell/program_restart.h"
 #include "shell/replay_record.h"
 #include "shell/save_shell_links.h"
 #include "shell/scene_object.h"
@@ -246,17 +246,18 @@
     X(SoundDeviceMissing, false)
 
 // ---- save: the play state that saves hold, and the slot writes ----
-#define ENGINE_GLOBALS_SAVE(X)                                                                         \
-    X(FrameSkipMode, 0)                                                                                \
-    X(SystemState)                                                                                     \
-    X(StateLoadedThisFrame, 0)                                                                         \
-    X(PendingWrites)                                                                                   \
-    X(SaveCache)                                                                                       \
-    X(SaveLinks, &SaveLinkReplayPlaying, &SaveLinkReadReplaySection, &SaveLinkUseReplaySection,        \
-      &SaveLinkStoreInputPermissions, &SaveLinkRestoreInputPermissions, &SaveLinkResetStatusLine,      \
-      &SaveLinkEndProgram)                                                                             \
-    X(SaveCommands, &FlushPendingSaveWrites, &SaveLinkStoreKeySettings, &SaveGame, &LoadGame, nullptr, \
-      &ReadSlotVariable, &ReadSlotString, &WriteSlotVariable, &WriteSlotString)
+#define ENGINE_GLOBALS_SAVE(X)                                                                    \
+    X(FrameSkipMode, 0)                                                                           \
+    X(SystemState)                                                                                \
+    X(StateLoadedThisFrame, 0)                                                                    \
+    X(PendingWrites)                                                                              \
+    X(SaveCache)                                                                                  \
+    X(SaveLinks, &SaveLinkReplayPlaying, &SaveLinkReadReplaySection, &SaveLinkUseReplaySection,   \
+      &SaveLinkStoreInputPermissions, &SaveLinkRestoreInputPermissions, &SaveLinkResetStatusLine, \
+      &SaveLinkEndProgram)                                                                        \
+    X(SaveCommands, &FlushPendingSaveWrites, &SaveLinkStoreKeySettings, &SaveGame, &LoadGame,     \
+      &SaveLinkStartLoadTransition, &ReadSlotVariable, &ReadSlotString, &WriteSlotVariable,       \
+      &WriteSlotString)
 
 // ---- download ----
 #define ENGINE_GLOBALS_DOWNLOAD(X)                                           \

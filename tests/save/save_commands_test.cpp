@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "save/save_slot_cache.h"
+#include "screen/game_runtime_state.h"
 #include "support/game_harness.h"
 #include "support/script_writer.h"
 #include "support/small_game_writer.h"
@@ -55,6 +56,8 @@ TEST(SaveCommands, ScriptLoadsTheSavedGame) {
     ASSERT_TRUE(g.Run(4));
     EXPECT_EQ(Variables.GetVariable(Var(1)), 55);
     EXPECT_EQ(Variables.GetVariable(Var(kDone)), 1);
+    // The screen fades from the old game to the loaded one.
+    EXPECT_EQ(Game_RuntimeState.TransitionActive, 1);
 }
 
 TEST(SaveCommands, NamesThatLeaveTheGameFolderAreRefused) {

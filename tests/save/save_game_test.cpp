@@ -6,25 +6,34 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "base/save_buffer.h"
 #include "data/data_file_guard.h"
 #include "map/game_map.h"
 #include "map/map_save_block.h"
 #include "platform/headless.h"
+#include "platform/system_services.h"
 #include "save/pending_saves.h"
 #include "save/save_slot_cache.h"
 #include "save/save_slot_file.h"
 #include "save/slot_values.h"
 #include "save/system_state.h"
+#include "screen/font_table.h"
 #include "screen/game_runtime_state.h"
+#include "screen/picture_effects.h"
 #include "screen/picture_list.h"
+#include "screen/picture_move.h"
 #include "screen/picture_save_block.h"
+#include "screen/picture_show.h"
+#include "screen/screen_effects.h"
 #include "support/game_harness.h"
+#include "support/image_writer.h"
 #include "support/small_game_writer.h"
 #include "support/temp_folder.h"
 #include "variables/database.h"
 #include "variables/game_variables.h"
+#include "variables/save_test_helpers.h"
 
 namespace fs = std::filesystem;
 
@@ -50,23 +59,57 @@ struct Game {
     }
 };
 
+// Sections written as the save writes them, the cursor let go afterwards.
+std::vector<uint8_t> sections(const std::function<void()>& write) {
+    std::vector<uint8_t> bytes = WriteSaveSection(write);
+    SaveBuffer.Data = nullptr;
+    return bytes;
+}
+
 // The live play state as the save sections write it: equal bytes, equal state.
 std::vector<uint8_t> liveState() {
-    auto write = [] {
+    return sections([] {
         WriteMapSave(CurrentMap);
         SystemState.Save();
         Variables.Save();
         WritePlayerSave(CurrentPlayer);
         WritePicturesSave(Game_PictureList);
         VariableDb.SaveData();
-    };
+    });
+}
+
+std::vector<uint8_t> pictureSection() {
+    return sections([] { WritePicturesSave(Game_PictureList); });
+}
+
+// Where the picture section starts in the body of a save of the live state:
+// the start marker, the title, the version, then the sections before it.
+size_t pictureSectionOffset() {
     SaveBuffer.BeginWrite(nullptr);
-    write();
-    std::vector<uint8_t> bytes(static_cast<size_t>(SaveBuffer.Position));
-    SaveBuffer.BeginWrite(bytes.data());
-    write();
-    SaveBuffer.Data = nullptr;
-    return bytes;
+    WriteMapSave(CurrentMap);
+    SystemState.Save();
+    Variables.Save();
+    WritePlayerSave(CurrentPlayer);
+    const size_t sections = static_cast<size_t>(SaveBuffer.Position);
+    return 1 + 2 + std::string("Small Game").size() + 1 + 2 + sections;
+}
+
+// A red and a two-colour (green, blue) image for pictures.
+SmallGameOptions gameWithImages() {
+    SmallGameOptions options;
+    std::vector<uint32_t> grid(16 * 8);
+    for (size_t i = 0; i < grid.size(); ++i)
+        grid[i] = (i % 16) < 8 ? 0xFF00FF00 : 0xFF0000FF;
+    options.extraFiles = {{"red.tga", MakeTga(8, 8, SolidPixels(8, 8, 0xFFFF0000), true)},
+                          {"grid.tga", MakeTga(16, 8, grid, true)}};
+    return options;
+}
+
+PictureShowArgs at(int32_t x, int32_t y) {
+    PictureShowArgs a;
+    a.x = x;
+    a.y = y;
+    return a;
 }
 
 void changeLiveState(int32_t value) {
@@ -145,6 +188,136 @@ TEST(SaveGame, RoundTripIntoTheLiveGameAndIntoAFreshEngine) {
     EXPECT_EQ(platform::Headless_PresentedFrame(&w, &h), frameBefore);
 }
 
+// Pictures of every kind come back in a fresh engine, drawn from their files
+// again; a move in progress resumes and ends where it would have.
+TEST(SaveGame, PicturesComeBackWithTheirMovesEffectsAndFilters) {
+    const SmallGameOptions options = gameWithImages();
+    std::vector<uint8_t> pictures;
+    std::vector<uint32_t> frameBefore;
+    std::string saved;
+    TempFolder other;
+    {
+        Game g(options);
+        ASSERT_TRUE(g.Start());
+        PictureShowArgs split = at(20, 20);
+        split.splitX = 2;
+        split.pattern = 2;
+        split.zoomX = split.zoomY = 200;
+        ShowPictureRange(1, 1, "grid.tga", split, false);
+        ShowPictureRange(2, 2, "red.tga", at(0, 100), false);
+        PictureMoveArgs move;
+        move.x = 200;
+        move.y = 60;
+        move.frames = 40;
+        move.opacity = 128;
+        MovePicture(*FindPicture(2), move);
+        ShowPictureRange(3, 3, "red.tga", at(300, 20), false);
+        ApplyPictureEffect(*FindPicture(3), 1, 100, -100, 0, 20);
+        ApplyPictureEffect(*FindPicture(3), 2, 16, 8, 0, 20);
+        ShowPictureRange(4, 4, "grid.tga", at(40, 200), false);
+        ApplyPictureEffect(*FindPicture(4), 24, 0, 0, 0, 0);
+        PictureShowArgs corners = at(0, 0);
+        corners.corners = {400, 300, 460, 310, 390, 360, 470, 380};
+        ShowPictureRangeFourCorner(5, 5, "red.tga", corners);
+        ShowTextPictureRange(6, 6, "Saved text", at(100, 400));
+        PictureShowArgs box = at(500, 100);
+        box.splitX = 30;
+        box.splitY = 20;
+        ShowPictureRange(7, 7, "<SQUARE>", box, true);
+        PictureShowArgs window = at(500, 200);
+        window.splitX = 60;
+        window.splitY = 40;
+        ShowPictureRange(10, 10, "grid.tga", window, true);
+        // Far off the screen: endless effects that must keep their counters.
+        PictureShowArgs far = at(5000, 5000);
+        far.splitX = 2;
+        ShowPictureRange(8, 8, "grid.tga", far, false);
+        ApplyPictureEffect(*FindPicture(8), 5, 50, 0, 0, 30);
+        ApplyPictureEffect(*FindPicture(8), 7, 3, 3, 2, 20);
+        ApplyPictureEffect(*FindPicture(8), 9, 1, 2, 0, 6);
+        ShowPictureRange(-5, -5, "red.tga", at(10, 300), false);
+        ApplyPictureEffect(*FindPicture(-5), 28, 2, 0, 0, 0);
+        g.harness.RunFrames(10);
+        ASSERT_GT(FindPicture(2)->moveCounter, 0);
+        pictures = pictureSection();
+        SaveGame(kDefaultSavePrefix, 1);
+        g.harness.RunFrames(60);
+        int w = 0, h = 0;
+        frameBefore = platform::Headless_PresentedFrame(&w, &h);
+        const std::vector<uint8_t> file = g.Bytes(kSlot1);
+        saved.assign(file.begin(), file.end());
+    }
+    WriteSmallGame(other.Path(), options);
+    other.Write(kSlot1, saved);
+    GameHarness fresh(other.Path());
+    ASSERT_TRUE(fresh.Start());
+    fresh.RunFrames(1);
+    ASSERT_TRUE(LoadGame(kDefaultSavePrefix, 1, true, false));
+    EXPECT_EQ(pictureSection(), pictures);
+    ASSERT_EQ(Game_PictureList.pictures.size(), 10u);
+    for (const Game_Picture& p : Game_PictureList.pictures) {
+        SCOPED_TRACE(p.number);
+        EXPECT_EQ(p.notYetShown, 0);
+        if (!p.textFlag && !p.primitiveFlag) {
+            EXPECT_GT(p.sourceImage, 0);
+        }
+    }
+    EXPECT_EQ(FindPicture(1)->pieceWidthTarget, 8);
+    EXPECT_NE(FindPicture(4)->bakedImage, -1);
+    EXPECT_EQ(FindPicture(6)->text.SourceText, "Saved text");
+    EXPECT_GT(FindPicture(6)->pieceWidthTarget, 0);
+    EXPECT_EQ(FindPicture(7)->shapeKind, 0);
+    // A window skin is cut 3 x 3 and keeps the window's size as its split.
+    EXPECT_EQ(FindPicture(10)->pieces.size(), 9u);
+    EXPECT_EQ(FindPicture(10)->splitX, 60);
+    EXPECT_EQ(FindPicture(10)->splitY, 40);
+    EXPECT_EQ(PictureSortEnabled, 1);
+    EXPECT_EQ(fresh.RunFrames(60), 60);
+    int w = 0, h = 0;
+    EXPECT_EQ(platform::Headless_PresentedFrame(&w, &h), frameBefore);
+}
+
+TEST(SaveGame, AnAppliedLoadMakesTheFilterImageAndSetsTheRequestedFaces) {
+    Game g;
+    ASSERT_TRUE(g.Start());
+    SystemState.ScreenFilterOn = 1;
+    EnsureScreenFilterImage();
+    SetFontFace(1, "No Such Face");
+    SaveGame(kDefaultSavePrefix, 1);
+    ASSERT_TRUE(LoadGame(kDefaultSavePrefix, 1, true, false));
+    EXPECT_GT(SystemState.ScreenFilterImage, 0);
+    EXPECT_EQ(SystemState.RequestedFaces[1], "No Such Face");
+    // The face status is not saved: only the face set again after the load gives it.
+    EXPECT_EQ(SystemState.FaceStatus[1], -1);
+    EXPECT_EQ(g.harness.RunFrames(2), 2);
+}
+
+TEST(SaveGame, DiskSpaceMustHoldTheFileLessTwoHundredBytes) {
+    Game g;
+    ASSERT_TRUE(g.Start());
+    struct FreeSpace {
+        ~FreeSpace() { platform::Headless_SetDiskFreeBytes(-1); }
+    } restore;
+    SaveGame(kDefaultSavePrefix, 1);
+    const int64_t size = static_cast<int64_t>(g.Bytes(kSlot1).size());
+    ASSERT_GT(size, 200);
+    const std::string name = g.folder / kSlot1;
+    // Reports are written while a scene runs.
+    Game_RuntimeState.SceneIndex = 1;
+    for (const int64_t free : {size - 200, size - 201}) {
+        SCOPED_TRACE(free);
+        fs::remove(name);
+        platform::Headless_SetDiskFreeBytes(free);
+        SaveCache.Snapshot(SlotKey(name)).FillFromLive();
+        const bool written = WriteSaveFile(name, 1);
+        EXPECT_EQ(written, free == size - 200);
+        EXPECT_EQ(g.folder.Exists(kSlot1), written);
+        const std::string reports =
+            g.folder.Exists("Game_ErrorLog.txt") ? g.folder.Read("Game_ErrorLog.txt") : "";
+        EXPECT_EQ(reports.find("Not enough space") != std::string::npos, !written);
+    }
+}
+
 // A damaged body, packed as the engine packs it.
 std::vector<uint8_t> repacked(const std::vector<uint8_t>& file,
                               const std::function<void(std::vector<uint8_t>& body)>& change) {
@@ -179,11 +352,18 @@ std::vector<uint8_t> unpackedFile(const std::vector<uint8_t>& file, size_t junk)
 enum class Outcome { Loads, Refused, Broken, Foreign, TooNew };
 
 TEST(SaveGame, DamagedFilesLeaveTheLiveGameAsItWas) {
-    Game g;
+    Game g(gameWithImages());
     ASSERT_TRUE(g.Start());
     changeLiveState(31);
+    ShowPictureRange(3, 3, "red.tga", at(10, 10), false);
+    ApplyPictureEffect(*FindPicture(3), 24, 0, 0, 0, 0);
     SaveGame(kDefaultSavePrefix, 1);
     const std::vector<uint8_t> good = g.Bytes(kSlot1);
+    const size_t pictureCount = pictureSectionOffset();
+    // The one picture's filter count: before its one entry (length and five
+    // values) and the last 36 bytes of its record.
+    const size_t filterCount = pictureCount + pictureSection().size() - 36 - 24 - 4;
+    auto putI32 = [](std::vector<uint8_t>& b, size_t at, int32_t v) { std::memcpy(b.data() + at, &v, 4); };
     changeLiveState(9);
     const std::vector<uint8_t> live = liveState();
 
@@ -234,6 +414,26 @@ TEST(SaveGame, DamagedFilesLeaveTheLiveGameAsItWas) {
         {"foreign title", [&] { return titled("Other Game"); }, Outcome::Foreign},
         {"version 147", [&] { return repacked(good, [](auto& b) { b[1 + 2 + 11] = 147; }); },
          Outcome::Foreign},
+        {"picture count",
+         [&] {
+             return repacked(good, [&](auto& b) {
+                 ASSERT_EQ(b[pictureCount] | b[pictureCount + 1] << 8, 1);
+                 b[pictureCount] = 0xFF;
+                 b[pictureCount + 1] = 0x7F;
+             });
+         },
+         Outcome::Broken},
+        {"filter count",
+         [&] {
+             return repacked(good, [&](auto& b) {
+                 ASSERT_EQ(b[filterCount], 1);
+                 putI32(b, filterCount, 0x7FFFFFFF);
+             });
+         },
+         Outcome::Broken},
+        {"filter length",
+         [&] { return repacked(good, [&](auto& b) { putI32(b, filterCount + 4, 1 << 24); }); },
+         Outcome::Broken},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -257,9 +457,12 @@ TEST(SaveGame, DamagedFilesLeaveTheLiveGameAsItWas) {
 }
 
 TEST(SaveGame, EveryTruncationIsRefusedAndEveryFlipCaught) {
-    Game g;
+    Game g(gameWithImages());
     ASSERT_TRUE(g.Start());
     changeLiveState(12);
+    ShowPictureRange(1, 1, "red.tga", at(10, 10), false);
+    ApplyPictureEffect(*FindPicture(1), 24, 0, 0, 0, 0);
+    ShowTextPictureRange(2, 2, "text", at(10, 50));
     SaveGame(kDefaultSavePrefix, 1);
     const std::vector<uint8_t> good = g.Bytes(kSlot1);
     const std::vector<uint8_t> live = liveState();
@@ -274,7 +477,9 @@ TEST(SaveGame, EveryTruncationIsRefusedAndEveryFlipCaught) {
         g.Put(kSlot1, flipped);
         // A flip that leaves the body as it was (a larger raw size, a match
         // offset onto equal bytes) is no damage: the state it loads is the saved one.
-        if (LoadGame(kDefaultSavePrefix, 1, true, false)) EXPECT_EQ(liveState(), live) << at;
+        if (LoadGame(kDefaultSavePrefix, 1, true, false)) {
+            EXPECT_EQ(liveState(), live) << at;
+        }
         fs::remove(g.folder / (std::string(kSlot1) + ".broken"));
     }
     EXPECT_EQ(liveState(), live);

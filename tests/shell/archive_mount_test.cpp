@@ -9,10 +9,13 @@
 #include "data/archive_file_table.h"
 #include "data/archive_variant.h"
 #include "data/data_reader.h"
+#include "interpreter/script_world.h"
 #include "platform/fil.h"
+#include "shell/command_world_links.h"
 #include "shell/engine_globals.h"
 #include "support/archive_writer.h"
 #include "support/headless_platform.h"
+#include "support/sound_writer.h"
 #include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -144,3 +147,17 @@ TEST_F(ArchiveMount, ProtectedArchivesArePreloadedAndUnmounted) {
 }
 
 }  // namespace
+
+TEST_F(ArchiveMount, SoundLengthOfASoundFoundOnlyInAnArchive) {
+    const std::vector<uint8_t> wav = MakeWav(std::vector<int16_t>(22050 * 2 / 2), 22050, 2);
+    ArchiveWriterOptions options;
+    options.keyString = "";
+    game.Write("Data/SE.zerk",
+               WriteArchive(ArchiveEntries({{"bell.wav", std::string(wav.begin(), wav.end())}}), options));
+    MountArchives(1, 0, "", ".zerk");
+    ASSERT_FALSE(fs::exists(game.Path() + "Data/SE/bell.wav"));
+    HeadlessPlatform platform;
+    ConnectCommandWorld();
+    EXPECT_EQ(World.soundLength(ResolveScriptPath("Data/SE/bell.wav")), 500);
+    EXPECT_EQ(World.soundLength(ResolveScriptPath("Data/SE/none.wav")), -1);
+}
