@@ -7,6 +7,8 @@
 #include "base/escaped_text.h"
 #include "base/string_utils.h"
 #include "base/text_encoding.h"
+#include "base/token_conversion.h"
+#include "map/game_map.h"
 #include "platform/fnt.h"
 #include "platform/gfx.h"
 #include "platform/img.h"
@@ -14,7 +16,9 @@
 #include "platform/win.h"
 #include "save/system_state.h"
 #include "screen/game_runtime_state.h"
+#include "screen/picture_info.h"
 #include "screen/picture_list.h"
+#include "screen/picture_text.h"
 #include "shell/debug_font.h"
 #include "shell/engine_globals.h"
 #include "shell/engine_trace.h"
@@ -54,10 +58,11 @@ std::string originText(const PictureListOrigin& o, const char* eventWord) {
     return text;
 }
 
-// A text picture's text on one line: at most 150 bytes, and every line feed
-// outside an escape sequence written as the two characters "\n".
+// A text picture's text on one line: its tokens as escape codes (or, with
+// Ctrl, as plain text), at most 150 bytes, and every line feed outside an
+// escape sequence written as the two characters "\n".
 std::string shownText(const std::string& prepared, bool ctrl) {
-    std::string text = ctrl ? EscapedDecode(prepared) : prepared;
+    std::string text = TokensToText(ctrl ? EscapedDecode(prepared) : prepared);
     if (text.size() > 150) text.resize(150);
     int32_t at = EscapedFind(text, "\n", 0);
     while (at >= 0) {
@@ -65,6 +70,14 @@ std::string shownText(const std::string& prepared, bool ctrl) {
         at = EscapedFind(text, "\n", at + 2);
     }
     return text;
+}
+
+int32_t truncated(double v) {
+    return static_cast<int32_t>(std::clamp(v, -2147483648.0, 2147483647.0));
+}
+
+PictureListOrigin origin(const PictureOrigin& o) {
+    return {o.mapId, o.mapEventId, o.commonEventId, o.line};
 }
 
 struct ListView {
@@ -82,8 +95,6 @@ struct ListView {
 
     int sxp(double x) const { return static_cast<int>(x * sx); }
     int syp(double y) const { return static_cast<int>(y * sy); }
-
-    bool listed(size_t i) const { return !mouseOverMode || entries[i].underMouse; }
 
     void sketchPlain(const PictureListEntry& e, int32_t y, int32_t k) const {
         const int32_t xl = ScreenWidth > 800 ? 630 : 500;
@@ -123,9 +134,8 @@ struct ListView {
         Gfx_DrawLine(px[2], py[2], px[0], py[0], edge, 1);
     }
 
-    void entry(const PictureListEntry& e, int32_t& y) const {
+    void entry(const PictureListEntry& e, const std::array<std::string, 4>& lines, int32_t& y) const {
         const int32_t k = std::max(1, ScreenHeight / 30 / std::max(1, PixelScale));
-        const auto lines = PictureListLines(e, InputState.ctrl);
         const uint32_t white = Gfx_GetColor(255, 255, 255);
         const uint32_t grey = Gfx_GetColor(220, 220, 220);
         if (!e.fourCorner) sketchPlain(e, y, k);
@@ -144,13 +154,16 @@ struct ListView {
         y += lh;
     }
 
-    void bar(int32_t p, int32_t s) const {
-        const int32_t n1 = std::max(1, n);
+    // p and s as list positions; products before divisions, in 64 bits so
+    // that a long list cannot overflow them.
+    void bar(int64_t p, int64_t s) const {
+        const int64_t n1 = std::max(1, n);
         const uint32_t frame = Gfx_GetColor(225, 225, 255), thumb = Gfx_GetColor(125, 125, 255);
         Gfx_SetBlendMode(1, 190);
         if (ScreenWidth <= 640) {
             Gfx_DrawBox(620, 5, 636, 475, frame, 0);
-            Gfx_DrawBox(620, 5 + (p - s) * 470 / n1, 636, 5 + p * 470 / n1, thumb, 1);
+            Gfx_DrawBox(620, static_cast<int>(5 + (p - s) * 470 / n1), 636,
+                        static_cast<int>(5 + p * 470 / n1), thumb, 1);
         } else if (ScreenWidth >= 800) {
             const int x1 = sxp(ScreenWidth - 20), x2 = sxp(ScreenWidth - 4);
             const int64_t span = ScreenHeight - 10;
@@ -172,33 +185,14 @@ struct ListView {
                                            "キャンセルで抜ける / Ctrl:特殊文字消去）"));
         ctrlFlag = InputState.ctrl;
         int32_t y = 2 * lh;
-        first = page * perPage;
-
-        size_t position = 0;
-        if (!mouseOverMode) {
-            position = static_cast<size_t>(first);
-        } else if (first > 0) {
-            int32_t passed = 0;
-            position = entries.size();
-            for (size_t i = 0; i < entries.size(); ++i)
-                if (entries[i].underMouse && ++passed == first) {
-                    position = i + 1;
-                    break;
-                }
-        }
-        int32_t shown = 0;
-        while (position < entries.size() && shown < perPage) {
-            if (listed(position)) {
-                entry(entries[position], y);
-                ++shown;
-            }
-            ++position;
-        }
-        const int32_t p = static_cast<int32_t>(std::min(position, entries.size()));
-        const std::string footer = FormatText(LocalizedText("■■■■  %d / %d ■■■■"), std::min(first, n), n);
+        const PictureListPageText text =
+            BuildPictureListPage(entries, mouseOverMode, page, perPage, ctrlFlag);
+        first = text.first;
+        for (size_t i = 0; i < text.shown.size(); ++i)
+            entry(entries[text.shown[i]], text.lines[i], y);
         Fnt_DrawFormatString(0, static_cast<int>(std::min(ScreenHeight - lh * sy, y * sy)), yellow, "%s",
-                             footer.c_str());
-        bar(mouseOverMode ? p : first + shown, shown);
+                             text.footer.c_str());
+        bar(text.barTo, text.barTo - text.barFrom);
         Gfx_SetBlendMode(0, 255);
         Gfx_Present();
         TraceEngineStep("PictureListPage");
@@ -256,12 +250,61 @@ struct ListView {
 
 }  // namespace
 
-std::vector<PictureListEntry> CollectPictureListEntries(int32_t, int32_t) {
+std::vector<PictureListEntry> CollectPictureListEntries(bool mouseOverTest, int32_t mouseX, int32_t mouseY) {
     std::vector<PictureListEntry> entries;
-    for (const Game_Picture& picture : Game_PictureList.pictures) {
+    entries.reserve(Game_PictureList.pictures.size());
+    const int32_t scrollX = CurrentMap.ScrollX / 4, scrollY = CurrentMap.ScrollY / 4;
+    for (Game_Picture& picture : Game_PictureList.pictures) {
         PictureListEntry e;
         e.number = picture.number;
+        e.priority = picture.drawPriority;
+        e.anchor = picture.anchorTarget;
+        e.textPicture = picture.textFlag != 0;
+        e.windowPicture = picture.primitiveFlag != 0;
+        e.fourCorner = picture.fourCorner != 0;
         e.source = picture.fileName;
+        e.preparedText = TextPictureSource(picture);
+        const double r = std::max(picture.moveCounter, 0), m = std::max(picture.moveTotal, 1);
+        if (e.fourCorner) {
+            for (size_t c = 0; c < 4; ++c) {
+                e.corners[2 * c] =
+                    truncated(InterpolateDouble(picture.cornerXTarget[c], picture.cornerXStart[c], r, m));
+                e.corners[2 * c + 1] =
+                    truncated(InterpolateDouble(picture.cornerYTarget[c], picture.cornerYStart[c], r, m));
+            }
+        } else {
+            const bool scrolls = picture.scrollWithMap != 0;
+            e.x = truncated(InterpolateDouble(picture.xTarget, picture.xStart, r, m) -
+                            (scrolls ? scrollX : 0) + picture.wrapShiftX);
+            e.y = truncated(InterpolateDouble(picture.yTarget, picture.yStart, r, m) -
+                            (scrolls ? scrollY : 0) + picture.wrapShiftY);
+        }
+        e.width = GetPictureInfo(picture, 2);
+        e.height = GetPictureInfo(picture, 3);
+        e.opacity = GetPictureInfo(picture, 5);
+        e.angle = GetPictureInfo(picture, 6);
+        e.zoomX = GetPictureInfo(picture, 11);
+        e.zoomY = GetPictureInfo(picture, 12);
+        e.framesLeft = static_cast<int32_t>(r);
+        // The delay the next queued command still waits.
+        if (!picture.queue.empty() && !picture.queue.front().ints.empty())
+            e.delay = picture.queue.front().ints[0];
+        e.drawnLeft = picture.screenLeft;
+        e.drawnRight = picture.screenRight;
+        e.drawnTop = picture.screenTop;
+        e.drawnBottom = picture.screenBottom;
+        e.shown = origin(picture.showOrigin);
+        e.moved = origin(picture.moveOrigin);
+        e.effect = origin(picture.effectOrigin);
+        if (mouseOverTest) {
+            // The test reads the input's mouse: it sees the position given.
+            const int32_t nowX = InputState.mouseX, nowY = InputState.mouseY;
+            InputState.mouseX = mouseX;
+            InputState.mouseY = mouseY;
+            e.underMouse = GetPictureInfo(picture, 8) == 1;
+            InputState.mouseX = nowX;
+            InputState.mouseY = nowY;
+        }
         entries.push_back(std::move(e));
     }
     return entries;
@@ -303,6 +346,40 @@ int32_t PicturesPerPage(double scale) {
     return std::max(1, static_cast<int32_t>((ScreenHeight - 2 * lh * scale) / (5 * lh * scale)));
 }
 
+PictureListPageText BuildPictureListPage(const std::vector<PictureListEntry>& entries, bool mouseOverMode,
+                                         int32_t page, int32_t perPage, bool ctrl) {
+    PictureListPageText text;
+    const auto listed = [&](size_t i) { return !mouseOverMode || entries[i].underMouse; };
+    int32_t n = 0;
+    for (size_t i = 0; i < entries.size(); ++i)
+        n += listed(i) ? 1 : 0;
+    text.first = page * perPage;
+    // The page starts just after the first-th listed picture.
+    size_t position = 0;
+    if (!mouseOverMode) {
+        position = std::min(entries.size(), static_cast<size_t>(std::max(0, text.first)));
+    } else if (text.first > 0) {
+        int32_t passed = 0;
+        position = entries.size();
+        for (size_t i = 0; i < entries.size(); ++i)
+            if (listed(i) && ++passed == text.first) {
+                position = i + 1;
+                break;
+            }
+    }
+    for (; position < entries.size() && static_cast<int32_t>(text.shown.size()) < perPage; ++position)
+        if (listed(position)) {
+            text.shown.push_back(position);
+            text.lines.push_back(PictureListLines(entries[position], ctrl));
+        }
+    const int32_t s = static_cast<int32_t>(text.shown.size());
+    // Without the mouse-over mode the bar spans the page's own positions.
+    text.barTo = mouseOverMode ? static_cast<int32_t>(position) : text.first + s;
+    text.barFrom = text.barTo - s;
+    text.footer = FormatText(LocalizedText("■■■■  %d / %d ■■■■"), std::min(text.first, n), n);
+    return text;
+}
+
 void ShowPictureList() {
     if (!TestPlay) return;
     ListView v;
@@ -319,7 +396,7 @@ void ShowPictureList() {
     Gfx_SetBrightness(255, 255, 255);
     v.lh = lineHeight();
     CreateDebugFont(v.sx);
-    v.entries = CollectPictureListEntries(in.mouseX, in.mouseY);
+    v.entries = CollectPictureListEntries(v.mouseOverMode, in.mouseX, in.mouseY);
     v.n = static_cast<int32_t>(v.entries.size());
     if (v.mouseOverMode)
         v.n = static_cast<int32_t>(std::count_if(v.entries.begin(), v.entries.end(),

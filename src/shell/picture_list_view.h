@@ -39,8 +39,10 @@ struct PictureListEntry {
     PictureListOrigin shown, moved, effect;
 };
 
-// Every picture of the picture list, in ascending number.
-std::vector<PictureListEntry> CollectPictureListEntries(int32_t mouseX, int32_t mouseY);
+// Every picture of the picture list, in ascending number. With the
+// mouse-over test each entry notes whether it lies under the mouse position
+// given (the input's mouse is put back afterwards); without it none does.
+std::vector<PictureListEntry> CollectPictureListEntries(bool mouseOverTest, int32_t mouseX, int32_t mouseY);
 
 // The four text lines of an entry (Ctrl held removes the special characters
 // of a text picture's text).
@@ -48,6 +50,21 @@ std::array<std::string, 4> PictureListLines(const PictureListEntry& entry, bool 
 
 // Pictures per page for the screen and text scale; at least 1.
 int32_t PicturesPerPage(double scale);
+
+// What one page shows: the entries (positions in the collected list), their
+// four lines each, the footer, and the list positions the page bar spans.
+struct PictureListPageText {
+    std::vector<size_t> shown;
+    std::vector<std::array<std::string, 4>> lines;
+    std::string footer;
+    int32_t first = 0;    // listed pictures before the page
+    int32_t barFrom = 0;  // list positions, as the bar draws them
+    int32_t barTo = 0;
+};
+// The page `page` (already lowered to the last page) of the entries; in the
+// mouse-over mode only those under the mouse count.
+PictureListPageText BuildPictureListPage(const std::vector<PictureListEntry>& entries, bool mouseOverMode,
+                                         int32_t page, int32_t perPage, bool ctrl);
 
 // Halts the game and shows the list until cancel or the right mouse button
 // closes it. Does nothing outside test play.

@@ -2,8 +2,9 @@
 
 #include "base/escaped_text.h"
 #include "screen/game_runtime_state.h"
-#include "screen/picture_list.h"
 #include "screen/picture_info.h"
+#include "screen/picture_list.h"
+#include "screen/picture_text.h"
 #include "shell/clipboard.h"
 #include "shell/game_ini.h"
 
@@ -24,7 +25,7 @@ void CopyTextToClipboard() {
         for (; found != pictures.rend(); ++found)
             if (GetPictureInfo(*found, 8) >= 1 && found->textFlag == 1 && found->lastDrawOpacity >= 1) break;
         if (found == pictures.rend()) return;
-        chosen = EscapedDecode(found->text.SourceText);
+        chosen = EscapedDecode(TextPictureSource(*found));
     }
     SetClipboardText(EscapedDecode(chosen).c_str());
 }

@@ -60,12 +60,7 @@ std::string MessageTest::Reports() const {
 
 void MessageTest::LoadGame(const MessageGameOptions& options) {
     SmallGameDatabases dbs = MakeSmallGameDatabases();
-    DbTypeSpec colours;
-    colours.name = "Colors";
-    colours.fields = {{"R", 1, 0}, {"G", 1, 0}, {"B", 1, 0}};
-    for (const Rgb& c : options.colours)
-        colours.entries.push_back({{c[0], c[1], c[2]}, {}});
-    dbs.system.types[12] = colours;
+    dbs.system.types[12] = MakeTextColourType(options.colours);
     DbTypeSpec windows;
     windows.name = "Windows";
     windows.fields = {{"File", 2, 0}, {"Frames", 1, 1}};

@@ -62,11 +62,7 @@ class MessageScenario : public ::testing::Test {
         game.eventsPerMap = 0;
         // White and red message colours.
         game.editDatabases = [](SmallGameDatabases& dbs) {
-            DbTypeSpec colours;
-            colours.name = "Colors";
-            colours.fields = {{"R", 1, 0}, {"G", 1, 0}, {"B", 1, 0}};
-            colours.entries = {{{255, 255, 255}, {}}, {{255, 0, 0}, {}}};
-            dbs.system.types[12] = colours;
+            dbs.system.types[12] = MakeTextColourType({{255, 255, 255}, {255, 0, 0}});
         };
     }
 

@@ -118,6 +118,15 @@ DbTypeSpec MakeDbType(const std::string& name, const std::vector<DbFieldSpec>& f
     return type;
 }
 
+DbTypeSpec MakeTextColourType(const std::vector<std::array<int32_t, 3>>& colours) {
+    DbTypeSpec type;
+    type.name = "Colors";
+    type.fields = {{"R", 1, 0}, {"G", 1, 0}, {"B", 1, 0}};
+    for (const std::array<int32_t, 3>& c : colours)
+        type.entries.push_back({{c[0], c[1], c[2]}, {}});
+    return type;
+}
+
 SmallGameDatabases MakeSmallGameDatabases() {
     SmallGameDatabases dbs;
     const DbFieldSpec file{"File", 2, 0};

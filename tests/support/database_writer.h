@@ -3,6 +3,7 @@
 // and of the three databases of a whole small game.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -67,6 +68,9 @@ void WriteDatabaseFiles(const TempFolder& folder, const std::string& stem, const
 // A type with the given fields and entries: in entry d, a number field holds
 // its default + d and a text field its name followed by d.
 DbTypeSpec MakeDbType(const std::string& name, const std::vector<DbFieldSpec>& fields, int32_t entryCount);
+// The text colours (system type 12): one entry of red, green and blue numbers
+// per colour, the first one the colour texts start in.
+DbTypeSpec MakeTextColourType(const std::vector<std::array<int32_t, 3>>& colours);
 
 // The three databases of a small game:
 // - system: 24 types: 0 maps, 1-3 BGM, BGS and SE, 4-6 name lists, 7 places,

@@ -3,10 +3,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
 #include <vector>
 
+#include "data/game_basic_data.h"
 #include "data/map_data.h"
 #include "data/tile_set.h"
+#include "save/save_game.h"
+#include "save/save_slot_file.h"
 #include "support/database_writer.h"
 #include "support/event_command_writer.h"
 #include "support/image_writer.h"
@@ -146,20 +152,75 @@ std::vector<uint8_t> tileSets() {
     return MakeTileSetFile(sets);
 }
 
-MapEvent talker(int32_t id, int32_t x, int32_t y, const std::string& graphic,
-                std::vector<EventCommand> lines) {
+MapEvent talker(int32_t id, DemoTile at, const std::string& graphic, std::vector<EventCommand> lines) {
     MapEvent event;
     event.id = id;
     event.name = "demo" + std::to_string(id);
-    event.x = x;
-    event.y = y;
+    event.x = at.x;
+    event.y = at.y;
     event.pages[0].graphicName = graphic;
     lines.push_back(MakeEventCommand({0}));
     event.pages[0].commands = std::move(lines);
     return event;
 }
 
-std::vector<uint8_t> tourMap() {
+EventCommand message(const std::string& text, uint8_t indent = 0) {
+    return Line(101, {}, {text}, indent);
+}
+
+// Save and load (220) with a numbered slot.
+EventCommand saveSlot(int32_t slot, uint8_t indent = 0) {
+    return Line(220, {0, slot}, {}, indent);
+}
+EventCommand loadSlot(int32_t slot, uint8_t indent = 0) {
+    return Line(220, {1, slot}, {}, indent);
+}
+
+// The greeter asks how to be shown around and acts on the answer: a picture
+// of text that drifts away fading, or the chime. Cancel takes the chime.
+std::vector<EventCommand> greeting() {
+    PictureLine hello;
+    hello.number = kDemoTextPicture;
+    hello.source = 2;
+    hello.x = 60;
+    hello.y = 380;
+    hello.frames = 30;
+    hello.text = "スクリプトから来た文字のピクチャー\nText from the script, drifting away";
+    PictureLine drift = MoveTo(kDemoTextPicture, 300, 220, 150, 30);
+    drift.opacity = 0;
+    constexpr int32_t kTwoChoicesCancelSecond = 2 | 3 << 4;
+    return {
+        message("ようこそ、デモの世界へ！矢印キーで歩けます。\nどちらで案内しましょうか？"),
+        Line(102, {kTwoChoicesCancelSecond}, {"文字のピクチャーで", "鐘の音で"}),
+        Case(2),
+        SetVar(Var(kDemoAnswer), 1, 0, 0, 0, 0, 1),
+        At(1, hello.Build()),
+        At(1, drift.Build()),
+        At(1, EraseLine(kDemoTextPicture, kDemoTextPicture, 0, 190)),
+        Case(3),
+        SetVar(Var(kDemoAnswer), 2, 0, 0, 0, 0, 1),
+        At(1, playSound(2, 0)),
+        BranchEnd(),
+    };
+}
+
+// The courier brings a letter from the given address, or says that none was
+// given; only with an address does the script hold a download.
+std::vector<EventCommand> courier(const std::string& address) {
+    if (address.empty())
+        return {
+            message("手紙の配達人です。\n今日は届け先のアドレスがないので、\nネットワークには触れません。")};
+    constexpr int32_t kWaitForIt = 2;
+    return {
+        message("ローカルのアドレスから手紙を取ってきます。"),
+        Line(260, {kWaitForIt, 0}, {address, "Download/"}),
+        StringOp(StrVar(1), 5, "Download/" + address.substr(address.find_last_of('/') + 1)),
+        SetVar(Var(kDemoLetters), 1, 0, 1),
+        message("届いた手紙：\n\\s[1]"),
+    };
+}
+
+std::vector<uint8_t> tourMap(const std::string& address) {
     MapData map;
     map.header.name = "はじまりの野原";
     map.header.width = kMapWidth;
@@ -180,17 +241,46 @@ std::vector<uint8_t> tourMap() {
         for (int32_t y = 12; y < 18; y += 2)
             map.layers[1][x][y] = autoTile(kFlowerSlot, 0);
 
+    map.events.push_back(talker(0, kDemoGreeter, "CharaChip/villager.png", greeting()));
     map.events.push_back(
-        talker(0, 8, 6, "CharaChip/villager.png",
-               {MakeEventCommand({101}, {"ようこそ、デモの世界へ！\n矢印キーで歩けます。"})}));
-    map.events.push_back(talker(1, 20, 10, "CharaChip/villager.png",
-                                {MakeEventCommand({101}, {"池のほとりは気持ちがいいね。"})}));
+        talker(1, {20, 10}, "CharaChip/villager.png", {message("池のほとりは気持ちがいいね。")}));
     // A bell on the path that chimes when the player steps against it.
-    MapEvent bell = talker(2, 12, 9, "", {playSound(2, 0), SetVar(Var(1), 1, 0, 1)});
+    MapEvent bell = talker(2, kDemoBell, "", {playSound(2, 0), SetVar(Var(1), 1, 0, 1)});
     bell.pages[0].graphicTile = 32 + 5;
     bell.pages[0].trigger = 3;
     map.events.push_back(bell);
+    // The library corner: the scribe saves, the cracked tablet tries its
+    // damaged slot and the game goes on, the reader loads the scribe's save.
+    // Lines after a successful load never run: the loaded game takes over.
+    map.events.push_back(
+        talker(3, kDemoScribe, "CharaChip/scribe.png",
+               {SetVar(Var(kDemoSaves), 1, 0, 1), saveSlot(kDemoSaveSlot), SetVar(Var(kDemoAfterSave), 1),
+                message("旅の記録をスロット1に書きました。\n隣の読み手に頼めば、ここへ戻れます。")}));
+    map.events.push_back(talker(4, kDemoTablet, "CharaChip/tablet.png",
+                                {message("ひびの入った石板だ。スロット2の記録を読んでみよう。"),
+                                 loadSlot(kDemoDamagedSlot), SetVar(Var(kDemoRefusals), 1, 0, 1),
+                                 message("記録は壊れていて読めなかった。\nでも旅はそのまま続く。")}));
+    map.events.push_back(talker(5, kDemoReader, "CharaChip/scribe.png",
+                                {message("スロット1の記録を読みます。"), SetVar(Var(kDemoLoadTries), 1),
+                                 loadSlot(kDemoSaveSlot), message("記録が見つかりませんでした。")}));
+    map.events.push_back(talker(6, kDemoCourier, "CharaChip/villager.png", courier(address)));
     return MakeMapFile(map);
+}
+
+// A slot file of this game whose body breaks off after the title: loading it
+// must be refused and leave the game as it was.
+std::vector<uint8_t> damagedSlot(const std::string& title) {
+    std::vector<uint8_t> buffer(kSaveBodyStart, 0);
+    buffer.push_back(kSaveMarker);
+    const uint16_t count = static_cast<uint16_t>(title.size() + 1);
+    buffer.push_back(static_cast<uint8_t>(count));
+    buffer.push_back(static_cast<uint8_t>(count >> 8));
+    buffer.insert(buffer.end(), title.begin(), title.end());
+    buffer.push_back(0);
+    constexpr uint16_t kVersion = 146;
+    buffer.push_back(kVersion & 0xFF);
+    buffer.push_back(kVersion >> 8);
+    return PackSaveFile(buffer, static_cast<int32_t>(buffer.size()) - kSaveBodyStart);
 }
 
 // A square image with a border of one colour around a fill of another.
@@ -234,9 +324,9 @@ void addWindows(SmallGameOptions& game) {
     };
 }
 
-// A soft dark ellipse under every frame of a six-by-four sheet.
+// A soft dark ellipse under every frame of a three-by-four sheet.
 std::vector<uint8_t> shadowSheet() {
-    const int w = 6 * kTile, h = 4 * kTile;
+    const int w = 3 * kTile, h = 4 * kTile;
     std::vector<uint32_t> px(static_cast<size_t>(w) * h, 0);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
@@ -244,6 +334,19 @@ std::vector<uint8_t> shadowSheet() {
             if (dx * dx * 9 + dy * dy * 100 <= 900) px[static_cast<size_t>(y) * w + x] = 0x60000000;
         }
     return MakeTga(w, h, px, true);
+}
+
+// A grey stone slab with a crack across it, the same in every frame.
+std::vector<uint8_t> tabletSheet() {
+    Canvas c(kTile * 3, kTile * 4, argb(0, 0, 0, 0));
+    for (int y = 0; y < c.height; y += kTile)
+        for (int x = 0; x < c.width; x += kTile) {
+            c.box(x + 7, y + 6, 18, 24, argb(120, 120, 130));
+            c.box(x + 9, y + 8, 14, 20, argb(170, 170, 180));
+            for (int i = 0; i < 10; ++i)
+                c.box(x + 10 + i, y + 12 + (i * 7) % 9, 2, 2, argb(60, 60, 70));
+        }
+    return MakeTga(c.width, c.height, c.pixels, true);
 }
 
 // Every few seconds: a warm tone and back, a shake, and a faded return of the scene.
@@ -314,15 +417,48 @@ CommonEvent pictureShow() {
 
 }  // namespace
 
-void WriteDemoGame(const std::string& folder) {
+bool IsLocalDownloadAddress(const std::string& address) {
+    std::string rest;
+    for (const char* scheme : {"http://", "https://"})
+        if (address.rfind(scheme, 0) == 0) rest = address.substr(std::strlen(scheme));
+    if (rest.empty()) return false;
+    for (char c : address)
+        if (static_cast<unsigned char>(c) <= ' ' || c == 0x7F || std::strchr("\\?#", c)) return false;
+    const size_t slash = rest.find('/');
+    if (slash == std::string::npos || slash + 1 >= rest.size() || rest.back() == '/') return false;
+    std::string host = rest.substr(0, slash);
+    if (host.find('@') != std::string::npos) return false;
+    if (host.rfind("[::1]", 0) == 0) {
+        host = host.substr(5);
+        return host.empty() || host[0] == ':';
+    }
+    host = host.substr(0, host.find(':'));
+    if (host == "localhost") return true;
+    int a = 0, b = 0, c = 0, d = 0;
+    char tail = 0;
+    return std::sscanf(host.c_str(), "%d.%d.%d.%d%c", &a, &b, &c, &d, &tail) == 4 && a == 127 &&
+           std::max({b, c, d}) <= 255 && std::min({b, c, d}) >= 0;
+}
+
+void WriteDemoGame(const std::string& folder, const std::string& downloadAddress) {
+    if (!downloadAddress.empty() && !IsLocalDownloadAddress(downloadAddress))
+        throw std::invalid_argument("the demo downloads only from an address on this machine: " +
+                                    downloadAddress);
     SmallGameOptions game;
     game.title = "Engine Demo";
     game.titlePlus = " - a tour written by the engine's own tools";
     game.mapWidth = kMapWidth;
     game.mapHeight = kMapHeight;
     game.eventsPerMap = 0;
-    game.startX = 10;
-    game.startY = 9;
+    game.startX = kDemoStart.x;
+    game.startY = kDemoStart.y;
+    // Whole-tile steps, as a tile-based tour expects, and sheets of three
+    // patterns in four directions, as characterSheet draws them.
+    game.editBasicData = [](GameBasicData& data) {
+        data.FullTileMove = 1;
+        data.ChipDirections = 4;
+        data.PatternCount = 3;
+    };
     game.sounds[0] = {{"BGM/DemoTune.ogg", 80}};
     game.sounds[2] = {{"SE/Chime.wav"}};
     // The tour starts with its music and a chime, once; the screen effects and
@@ -337,17 +473,27 @@ void WriteDemoGame(const std::string& folder) {
     };
     std::vector<GameFile> files = MakeSmallGameFiles(game);
     for (GameFile& file : files) {
-        if (file.name == MapFileName(0)) file.bytes = tourMap();
+        if (file.name == MapFileName(0)) file.bytes = tourMap(downloadAddress);
         if (file.name == "BasicData/TileSetData.dat") file.bytes = tileSets();
     }
     files.push_back({"MapChip/water.tga", autoTileImage(60, 110, 220)});
     files.push_back({"MapChip/flowers.tga", flowerImage()});
     files.push_back({"CharaChip/hero.png", characterSheet(argb(60, 90, 200), argb(250, 210, 170))});
     files.push_back({"CharaChip/villager.png", characterSheet(argb(170, 80, 60), argb(240, 200, 160))});
+    files.push_back({"CharaChip/scribe.png", characterSheet(argb(70, 140, 90), argb(235, 205, 170))});
+    files.push_back({"CharaChip/tablet.png", tabletSheet()});
     files.push_back({"CharaChip/shadow.png", shadowSheet()});
     files.push_back({"Picture/emblem.tga", emblem()});
     files.push_back({"BGM/DemoTune.ogg", MakeOggVorbis(demoTune(), kRate, 2)});
     files.push_back({"SE/Chime.wav", MakeWav(demoChime(), kRate, 1)});
     for (const GameFile& file : files)
         WriteFileBytes(folder + "Data/" + file.name, file.bytes);
+    char slotName[64];
+    std::snprintf(slotName, sizeof slotName, "%s%.2i.sav", kDefaultSavePrefix, kDemoDamagedSlot);
+    WriteFileBytes(folder + slotName, damagedSlot(game.title));
+    if (!downloadAddress.empty()) {
+        // The letter comes straight from this machine, whatever proxy the environment names.
+        const std::string ini = "[DEFAULT]\r\nProxy=NO\r\nProxyPort=\r\n";
+        WriteFileBytes(folder + "Game.ini", std::vector<uint8_t>(ini.begin(), ini.end()));
+    }
 }

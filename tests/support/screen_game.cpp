@@ -1,6 +1,7 @@
 #include "support/screen_game.h"
 
 #include "platform/gfx.h"
+#include "support/database_writer.h"
 #include "support/image_writer.h"
 
 std::vector<uint8_t> TgaImage(int width, int height, const std::vector<uint32_t>& argb) {
@@ -34,7 +35,14 @@ void ScreenGame::AddImage(const std::string& name, int width, int height, const 
 }
 
 bool ScreenGame::Start() {
-    WriteSmallGame(folder_.Path(), options);
+    // Texts start in white, as in a made game: the small game's own type 12
+    // would draw them black.
+    SmallGameOptions game = options;
+    game.editDatabases = [edit = options.editDatabases](SmallGameDatabases& dbs) {
+        dbs.system.types[12] = MakeTextColourType({{255, 255, 255}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}});
+        if (edit) edit(dbs);
+    };
+    WriteSmallGame(folder_.Path(), game);
     written_ = true;
     harness_ = std::make_unique<GameHarness>(folder_.Path());
     return harness_->Start();

@@ -1,5 +1,6 @@
 // A small written game started headless for the screen tests, with helpers
-// for tiny colour-coded images and for reading the frame.
+// for tiny colour-coded images and for reading the frame. Its text colours are
+// white, red, green and blue.
 #pragma once
 
 #include <cstdint>

@@ -1,50 +1,298 @@
-// The demo game plays through its tour headless, with scripted input, and
-// nothing in it reports an error.
+// The demo game plays through its tour headless, with scripted input: the
+// choice, the text picture, the save, the refused load of the damaged slot,
+// the load of the good one and the courier's download; nothing but the
+// damaged slot reports an error.
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <chrono>
+#include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "base/error_report.h"
+#include "data/common_event.h"
+#include "map/game_event.h"
+#include "map/game_map.h"
 #include "map/game_player.h"
+#include "save/system_state.h"
 #include "screen/game_runtime_state.h"
+#include "screen/picture_list.h"
 #include "sound/sound_manager.h"
 #include "support/demo_game_writer.h"
 #include "support/game_harness.h"
+#include "support/loopback_http_server.h"
 #include "support/temp_folder.h"
+#include "texts/localized_text.h"
 #include "variables/game_variables.h"
 
 namespace {
 
 constexpr int kUp = 200, kLeft = 203, kRight = 205, kDown = 208, kEnter = 28;
+constexpr int kTourFrames = 900;
+constexpr char kLetter[] = "The letter came over the loopback.";
+
+int32_t variable(int32_t n) {
+    return Variables.GetVariable(2000000 + n);
+}
+
+// The player's tile; positions are kept in half tiles, and between two
+// tiles the player stands on neither.
+DemoTile playerTile() {
+    if (CurrentPlayer.x % 2 != 0 || CurrentPlayer.y % 2 != 0) return {-1, -1};
+    return {CurrentPlayer.x / 2, CurrentPlayer.y / 2};
+}
+
+bool operator==(DemoTile a, DemoTile b) {
+    return a.x == b.x && a.y == b.y;
+}
+
+// The tour, played by keys through the harness; every step is bounded in
+// frames, and a download is waited for in real time.
+struct Tour {
+    TempFolder folder;
+    GameHarness harness;
+    int frames = 0;
+    explicit Tour(const std::string& address) : harness(folder.Path()) {
+        WriteDemoGame(folder.Path(), address);
+    }
+    void run(int count) { frames += harness.RunFrames(count); }
+    void tap(int key) {
+        harness.PressKey(key);
+        run(1);
+        harness.ReleaseKey(key);
+        run(1);
+    }
+    // Straight lines, across first; false when the way was blocked.
+    bool walkTo(DemoTile target) {
+        int held = 0;
+        for (int frame = 0; frame < 240 && !(playerTile() == target && !CurrentPlayer.moving); ++frame) {
+            const int32_t x = CurrentPlayer.x, y = CurrentPlayer.y;
+            const int key = x < target.x * 2   ? kRight
+                            : x > target.x * 2 ? kLeft
+                            : y < target.y * 2 ? kDown
+                            : y > target.y * 2 ? kUp
+                                               : 0;
+            if (key != held) {
+                if (held != 0) harness.ReleaseKey(held);
+                if (key != 0) harness.PressKey(key);
+                held = key;
+            }
+            run(1);
+        }
+        if (held != 0) harness.ReleaseKey(held);
+        return playerTile() == target;
+    }
+    // Turns to a neighbour that blocks the way, and speaks to the one faced.
+    void turn(int key) {
+        tap(key);
+        run(4);
+    }
+    void speak() {
+        tap(kEnter);
+        run(4);
+    }
+    void talk(int key) {
+        turn(key);
+        speak();
+    }
+    std::string errorLog() const {
+        return folder.Exists("Game_ErrorLog.txt") ? folder.Read("Game_ErrorLog.txt") : std::string();
+    }
+    bool messageShown() const {
+        return !Game_RuntimeState.PendingMessageText.empty() || !Game_RuntimeState.PendingChoiceText.empty();
+    }
+    // Enter until the message (and a choice with it) is gone.
+    bool answer() {
+        for (int i = 0; i < 20 && messageShown(); ++i) {
+            tap(kEnter);
+            run(6);
+        }
+        return !messageShown();
+    }
+    // Runs until a message shows, in real time as well for the download.
+    bool awaitMessage() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!messageShown() && std::chrono::steady_clock::now() < deadline && frames < 3000) {
+            run(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return messageShown();
+    }
+};
+
+// What a refused load must leave alone (the pictures and the screen go on
+// changing by themselves).
+struct LiveState {
+    DemoTile player;
+    int16_t direction;
+    std::vector<int32_t> variables;
+    size_t events;
+    int32_t mapId;
+    int32_t bgm;
+};
+
+LiveState liveState() {
+    LiveState s{playerTile(),     CurrentPlayer.direction,     {}, CurrentMap.Events.size(),
+                CurrentMap.MapId, GlobalSoundManager.BgmHandle};
+    for (int32_t n = 0; n < 10; ++n)
+        s.variables.push_back(n == kDemoRefusals ? 0 : variable(n));
+    return s;
+}
+
+bool holdsDownload(const std::vector<EventCommand>& lines) {
+    for (const EventCommand& line : lines)
+        if (!line.ints.empty() && line.ints[0] == 260) return true;
+    return false;
+}
 
 }  // namespace
 
-TEST(DemoGame, PlaysSixHundredFramesOfTheTourWithoutAnErrorReport) {
-    TempFolder folder;
-    WriteDemoGame(folder.Path());
-    GameHarness harness(folder.Path());
-    ASSERT_TRUE(harness.Start());
-    // Ring the bell, walk, talk, answer, walk on: the tour's route.
-    const struct {
-        int key;
-        int frames;
-    } route[] = {{kRight, 40},  {kUp, 40},   {kLeft, 40}, {kEnter, 2}, {0, 60},     {kEnter, 2},  {0, 60},
-                 {kRight, 120}, {kDown, 40}, {kEnter, 2}, {0, 60},     {kEnter, 2}, {kRight, 60}, {0, 72}};
-    const int32_t startX = CurrentPlayer.x, startY = CurrentPlayer.y;
-    int frames = 0;
-    for (const auto& step : route) {
-        if (step.key != 0) harness.PressKey(step.key);
-        frames += harness.RunFrames(step.frames);
-        if (step.key != 0) harness.ReleaseKey(step.key);
-    }
-    EXPECT_EQ(frames, 600);
-    // The player walked, and the tour's music plays.
-    EXPECT_TRUE(CurrentPlayer.x != startX || CurrentPlayer.y != startY);
+TEST(DemoGame, PlaysTheWholeTourWithoutAnErrorReport) {
+    LoopbackHttpServer server;
+    ASSERT_TRUE(server.Listening());
+    server.Route("/letter.txt", {200, kLetter});
+    Tour tour(server.Url("/letter.txt"));
+    ASSERT_TRUE(tour.harness.Start());
+    tour.run(30);
+    ASSERT_TRUE(playerTile() == kDemoStart);
+
+    // The greeter's choice: the first answer shows the text picture.
+    ASSERT_TRUE(tour.walkTo({kDemoGreeter.x, kDemoGreeter.y + 1}));
+    tour.talk(kUp);
+    ASSERT_TRUE(tour.messageShown());
+    ASSERT_TRUE(tour.answer());
+    EXPECT_EQ(variable(kDemoAnswer), 1);
+    const Game_Picture* text = FindPicture(kDemoTextPicture);
+    ASSERT_NE(text, nullptr);
+    EXPECT_NE(text->textFlag, 0);
+    EXPECT_NE(text->text.SourceText.find("Text from the script"), std::string::npos);
+    const double shownX = text->xTarget;
+
+    // The bell, walked against.
+    ASSERT_TRUE(tour.walkTo({kDemoBell.x - 1, kDemoBell.y - 1}));
+    ASSERT_TRUE(tour.walkTo({kDemoBell.x - 1, kDemoBell.y}));
+    tour.tap(kRight);
+    tour.run(20);
+    EXPECT_GE(variable(1), 1);
+    // By now the text picture has drifted off, fading.
+    text = FindPicture(kDemoTextPicture);
+    ASSERT_NE(text, nullptr);
+    EXPECT_NE(text->xTarget, shownX);
+    EXPECT_EQ(text->opacityTarget, 0);
+
+    // The scribe saves to slot 1.
+    const DemoTile corner{kDemoScribe.x, kDemoScribe.y + 1};
+    ASSERT_TRUE(tour.walkTo({kDemoBell.x - 1, corner.y - 1}));
+    ASSERT_TRUE(tour.walkTo({corner.x - 1, corner.y - 1}));
+    ASSERT_TRUE(tour.walkTo({corner.x - 1, corner.y}));
+    ASSERT_TRUE(tour.walkTo(corner));
+    tour.talk(kUp);
+    ASSERT_TRUE(tour.answer());
+    EXPECT_TRUE(tour.folder.Exists("Save/SaveData01.sav"));
+    EXPECT_EQ(variable(kDemoSaves), 1);
+    EXPECT_EQ(variable(kDemoAfterSave), 1);
+
+    // The cracked tablet's slot is refused, set aside and reported; the game
+    // stays as it was.
+    tour.turn(kRight);
+    const LiveState before = liveState();
+    const std::string goodSave = tour.folder.Read("Save/SaveData01.sav");
+    tour.speak();
+    ASSERT_TRUE(tour.answer());
+    EXPECT_EQ(variable(kDemoRefusals), 1);
+    const LiveState after = liveState();
+    EXPECT_TRUE(after.player == before.player);
+    EXPECT_EQ(after.direction, before.direction);
+    EXPECT_EQ(after.variables, before.variables);
+    EXPECT_EQ(after.events, before.events);
+    EXPECT_EQ(after.mapId, before.mapId);
+    EXPECT_EQ(after.bgm, before.bgm);
+    EXPECT_TRUE(tour.folder.Exists("Save/SaveData02.sav.broken"));
+    EXPECT_FALSE(tour.folder.Exists("Save/SaveData02.sav"));
+    EXPECT_EQ(tour.folder.Read("Save/SaveData01.sav"), goodSave);
+    EXPECT_EQ(LastErrorText,
+              std::string(LocalizedText("セーブデータが破損しています、.brokenファイルに置き換えました")) +
+                  "\nSave/SaveData02.sav.broken\n");
+    // The one report the tour makes; nothing may follow it.
+    LastErrorText.clear();
+    const std::string errorLog = tour.errorLog();
+    EXPECT_NE(errorLog.find("Save/SaveData02.sav.broken"), std::string::npos);
+
+    // The reader loads the scribe's save: what came after it is undone.
+    tour.talk(kDown);
+    ASSERT_TRUE(tour.answer());
+    tour.run(10);
+    EXPECT_EQ(variable(kDemoLoadTries), 0);
+    EXPECT_EQ(variable(kDemoAfterSave), 0);
+    EXPECT_EQ(variable(kDemoRefusals), 0);
+    EXPECT_EQ(variable(kDemoSaves), 1);
+    EXPECT_EQ(variable(kDemoAnswer), 1);
+    EXPECT_EQ(SystemState.LastSlot, kDemoSaveSlot);
+    EXPECT_TRUE(playerTile() == corner);
+
+    // The courier downloads the letter from the local address and reads it out.
+    ASSERT_TRUE(tour.walkTo({kDemoCourier.x + 1, corner.y}));
+    ASSERT_TRUE(tour.walkTo({kDemoCourier.x, corner.y}));
+    ASSERT_TRUE(tour.walkTo({kDemoCourier.x, kDemoCourier.y - 1}));
+    tour.talk(kDown);
+    ASSERT_TRUE(tour.answer());
+    ASSERT_TRUE(tour.awaitMessage());
+    EXPECT_EQ(tour.folder.Read("Download/letter.txt"), kLetter);
+    EXPECT_EQ(Variables.GetVariableString(3000001), kLetter);
+    EXPECT_EQ(variable(kDemoLetters), 1);
+    ASSERT_TRUE(tour.answer());
+
+    // The rest of the tour's frames: the pictures and screen effects play on.
+    ASSERT_LE(tour.frames, kTourFrames);
+    tour.run(kTourFrames - tour.frames);
+    EXPECT_EQ(tour.frames, kTourFrames);
     EXPECT_NE(GlobalSoundManager.BgmHandle, 0);
-    EXPECT_GE(Variables.GetVariable(2000001), 1);  // the bell rang
-    EXPECT_FALSE(harness.Exited());
+    EXPECT_FALSE(tour.harness.Exited());
     EXPECT_EQ(Game_RuntimeState.SceneIndex, 1);
     EXPECT_EQ(LastErrorText, "");
-    EXPECT_FALSE(std::filesystem::exists(folder.Path() + "Game_ErrorLog.txt"));
+    EXPECT_EQ(tour.errorLog(), errorLog);
+}
+
+TEST(DemoGame, WithoutAnAddressHoldsNoDownload) {
+    TempFolder folder;
+    WriteDemoGame(folder.Path());
+    EXPECT_FALSE(folder.Exists("Game.ini"));
+    // The start-up reads the data; the scripts are then searched as loaded.
+    GameHarness harness(folder.Path());
+    ASSERT_TRUE(harness.Start());
+    harness.RunFrames(2);
+    ASSERT_GE(CurrentMap.Events.size(), 7u);
+    for (const Game_Event& event : CurrentMap.Events)
+        for (const EventPage& page : event.mapEvent.pages)
+            EXPECT_FALSE(holdsDownload(page.commands)) << event.mapEvent.name;
+    ASSERT_GT(CommonEventList.size(), 1u);
+    for (const CommonEvent& common : CommonEventList)
+        EXPECT_FALSE(holdsDownload(common.commands));
+}
+
+TEST(DemoGame, DownloadsOnlyFromThisMachine) {
+    const struct {
+        const char* address;
+        bool local;
+    } cases[] = {
+        {"http://127.0.0.1:8080/letter.txt", true},
+        {"https://localhost/files/letter.txt", true},
+        {"http://[::1]:99/a.bin", true},
+        {"http://127.5.6.7/a", true},
+        {"http://example.com/letter.txt", false},
+        {"http://127.0.0.1.example.com/a", false},
+        {"http://user@127.0.0.1/a", false},
+        {"ftp://127.0.0.1/a", false},
+        {"http://127.0.0.1/", false},
+        {"http://127.0.0.1:8080", false},
+        {"http://127.0.0.1/a b", false},
+        {"http://127.0.0.1/a?x=1", false},
+        {"http://128.0.0.1/a", false},
+        {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsLocalDownloadAddress(c.address), c.local) << c.address;
+    TempFolder folder;
+    EXPECT_THROW(WriteDemoGame(folder.Path(), "http://example.com/letter.txt"), std::invalid_argument);
 }
