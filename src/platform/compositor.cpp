@@ -347,7 +347,8 @@ struct RowStarts {
           du(roundHalfAway(map[0] * 4294967296.0)),
           dv(roundHalfAway(map[3] * 4294967296.0)) {}
 
-    RowStart At(int y, int x0, int n) const {
+    // Inlined into the row loops: a call per row shows in the profiles.
+    inline __attribute__((always_inline)) RowStart At(int y, int x0, int n) const {
         const double one = 4294967296.0;  // 32.32 fixed point
         RowStart r;
         double cx = x0 + 0.5, cy = y + 0.5;

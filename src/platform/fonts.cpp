@@ -9,6 +9,7 @@
 #include FT_TRUETYPE_IDS_H
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -232,6 +233,11 @@ struct Face {
     }
 };
 
+uint64_t nextFontSerial() {
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 struct Font {
     int size = 16;
     int thickness = 6;
@@ -241,6 +247,9 @@ struct Font {
     int ascent = 0;
     std::vector<std::unique_ptr<Face>> faces;  // the chosen face first, then fallbacks
     std::unordered_map<char32_t, Glyph> glyphs;
+    // Tells this font's renderings apart from those of a font made later at
+    // the same address.
+    uint64_t serial = nextFontSerial();
 };
 
 bool openFace(const FaceSource& source, int size, Face* out) {
@@ -513,11 +522,49 @@ Rendered& scratch() {
     return r;
 }
 
+// Texts are drawn a glyph at a time every frame, mostly the same glyphs in
+// the same colours: the small renderings are kept and drawn again. A font's
+// glyphs never change, so a rendering stays right while its font lives.
+struct CachedRendering {
+    uint64_t font = 0;
+    uint32_t colour = 0, edgeColour = 0;
+    std::string text;
+    Rendered rendered;
+};
+constexpr size_t kCachedRenderings = 256;
+constexpr size_t kCachedRenderingPixels = 4096;
+
+const Rendered* renderCached(Font& font, std::string_view text, uint32_t colour, uint32_t edgeColour) {
+    thread_local std::vector<CachedRendering> cache(kCachedRenderings);
+    size_t h = std::hash<std::string_view>{}(text);
+    h ^=
+        (font.serial * 0x9E3779B97F4A7C15ull) ^ (uint64_t{colour} << 32 | edgeColour) * 0xC2B2AE3D27D4EB4Full;
+    CachedRendering& slot = cache[(h ^ (h >> 29)) % kCachedRenderings];
+    if (slot.font == font.serial && slot.colour == colour && slot.edgeColour == edgeColour &&
+        slot.text == text)
+        return &slot.rendered;
+    Rendered& r = scratch();
+    if (!render(font, text, colour, edgeColour, &r)) return nullptr;
+    if (r.pixels.size() > kCachedRenderingPixels) return &r;
+    slot.font = font.serial;
+    slot.colour = colour;
+    slot.edgeColour = edgeColour;
+    slot.text.assign(text);
+    slot.rendered.pixels.assign(r.pixels.begin(), r.pixels.end());
+    slot.rendered.width = r.width;
+    slot.rendered.height = r.height;
+    slot.rendered.originX = r.originX;
+    slot.rendered.originY = r.originY;
+    return &slot.rendered;
+}
+
 int drawPlain(Font* font, int x, int y, std::string_view text, uint32_t colour, uint32_t edgeColour) {
     if (!running() || !font) return -1;
-    Rendered& r = scratch();
-    if (!render(*font, text, colour, edgeColour, &r)) return 0;
-    DrawPixels({r.pixels.data(), r.width, r.height, r.width, true}, true, x - r.originX, y - r.originY, {});
+    const Rendered* cached = renderCached(*font, text, colour, edgeColour);
+    if (!cached) return 0;
+    const Rendered& r = *cached;
+    DrawPixels({const_cast<uint32_t*>(r.pixels.data()), r.width, r.height, r.width, true}, true,
+               x - r.originX, y - r.originY, {});
     return 0;
 }
 
@@ -527,8 +574,9 @@ int drawTransformed(Font* font, double x, double y, double sx, double sy, double
     if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(sx) || !std::isfinite(sy) ||
         !std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(angle))
         return -1;
-    Rendered& r = scratch();
-    if (!render(*font, text, colour, edgeColour, &r)) return 0;
+    const Rendered* cached = renderCached(*font, text, colour, edgeColour);
+    if (!cached) return 0;
+    const Rendered& r = *cached;
     // Text point (u, v) relative to the cell: X = px + R (S (u - cx, v - cy)).
     double px = x + cx * sx, py = y + cy * sy;
     double cs = std::cos(angle), sn = std::sin(angle);
@@ -543,8 +591,8 @@ int drawTransformed(Font* font, double x, double y, double sx, double sy, double
     double w = r.width, h = r.height;
     double corners[8] = {
         tx, ty, a * w + tx, d * w + ty, a * w + b * h + tx, d * w + e * h + ty, b * h + tx, e * h + ty};
-    DrawPixelsTransformed({r.pixels.data(), r.width, r.height, r.width, true}, true, m, corners, 4, false,
-                          false, {});
+    DrawPixelsTransformed({const_cast<uint32_t*>(r.pixels.data()), r.width, r.height, r.width, true}, true, m,
+                          corners, 4, false, false, {});
     return 0;
 }
 

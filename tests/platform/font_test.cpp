@@ -227,3 +227,28 @@ TEST(FontLifetime, CallsOutsideTheRunningPlatformDoNothing) {
 }
 
 }  // namespace
+
+// Texts drawn again come from kept renderings: each must still show its own
+// font and colours, also for a font made where a deleted one lived.
+TEST_F(Fonts, TextDrawnAgainMatchesItsFirstDrawing) {
+    auto drawn = [](KitHandle font, uint32_t colour) {
+        Clear();
+        EXPECT_EQ(Fnt_DrawStringHandle(10, 10, "Ag", colour, font), 0);
+        int w = 0, h = 0;
+        return Gfx_ReadScreenPixels(&w, &h);
+    };
+    const uint32_t white = Gfx_GetColor(255, 255, 255), red = Gfx_GetColor(255, 0, 0);
+    KitHandle small = Fnt_CreateHandle("Arial", 16, 5, 2);
+    const std::vector<uint32_t> first = drawn(small, white);
+    EXPECT_EQ(drawn(small, white), first);
+    EXPECT_NE(drawn(small, red), first);
+    EXPECT_EQ(drawn(small, white), first);
+    EXPECT_EQ(Fnt_DeleteHandle(small), 0);
+    for (int i = 0; i < 4; ++i) {
+        KitHandle big = Fnt_CreateHandle("Arial", 24, 5, 2);
+        EXPECT_NE(drawn(big, white), first);
+        EXPECT_EQ(Fnt_DeleteHandle(big), 0);
+    }
+    KitHandle again = Fnt_CreateHandle("Arial", 16, 5, 2);
+    EXPECT_EQ(drawn(again, white), first);
+}
