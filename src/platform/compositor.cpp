@@ -295,16 +295,32 @@ ENGINE_AVX2 inline void sampleOverRow(const PixelView& src, int32_t u0, int32_t 
     const __m256i fixed = _mm256_set1_epi16(static_cast<int16_t>(s.opacity));
     const bool scaled = s.opacity != 255;
     const bool plain = !scaled && !s.brightened;
+    const __m256i remaining = _mm256_set1_epi16(static_cast<int16_t>(255 - s.opacity));
     for (int i = 0; i < count; i += 8, samples.Advance()) {
         const int left = count - i;
         __m256i sp = bilinear ? samples.Bilinear() : samples.Nearest();
         if (left < 8) sp = _mm256_and_si256(sp, firstLanes(left));
         if (_mm256_testz_si256(sp, sp)) continue;
-        if (plain && _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(sp, opaque), opaque)) == -1) {
+        const bool allOpaque =
+            _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(sp, opaque), opaque)) == -1;
+        if (plain && allOpaque) {
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), sp);
             continue;
         }
         const __m256i dp = loadFirst(dst + i, left);
+        if (allOpaque) {
+            // Every source alpha is 255, scaled to the opacity itself: the
+            // target keeps one constant share, as blendPairX would give.
+            auto constant = [&](__m256i s16, __m256i d16) ENGINE_AVX2 {
+                if (s.brightened) s16 = mul16x(s16, bright);
+                if (scaled) s16 = mul16x(s16, fixed);
+                return _mm256_add_epi16(s16, mul16x(d16, remaining));
+            };
+            const __m256i lo = constant(_mm256_unpacklo_epi8(sp, zero), _mm256_unpacklo_epi8(dp, zero));
+            const __m256i hi = constant(_mm256_unpackhi_epi8(sp, zero), _mm256_unpackhi_epi8(dp, zero));
+            storeFirst(dst + i, _mm256_packus_epi16(lo, hi), left);
+            continue;
+        }
         const __m256i lo = blendPairX<1>(_mm256_unpacklo_epi8(sp, zero), _mm256_unpacklo_epi8(dp, zero),
                                          bright, s.brightened, scaled, fixed);
         const __m256i hi = blendPairX<1>(_mm256_unpackhi_epi8(sp, zero), _mm256_unpackhi_epi8(dp, zero),

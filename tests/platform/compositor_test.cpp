@@ -168,20 +168,24 @@ TEST_F(Compositor, TurnedDrawsGiveTheSameBytesThroughAnOpenMask) {
     ASSERT_EQ(Gfx_CreateMaskScreen(), 0);
     for (int filter = 0; filter < 2; ++filter)
         for (int opacity : {255, 140})
-            for (double angle : {0.3, 2.0, 4.4})
-                for (KitHandle image : images)
-                    for (int transparent = 0; transparent < 2; ++transparent) {
-                        std::vector<uint32_t> screens[2];
-                        for (int masked = 0; masked < 2; ++masked) {
-                            Background(40, 90, 160);
-                            Gfx_UseMask(masked);
-                            Gfx_SetFilterMode(filter);
-                            Gfx_SetBlendMode(1, opacity);
-                            Gfx_DrawImageRotated(15.3, 11.6, 1.7, angle, image, transparent);
-                            screens[masked] = Gfx_ReadScreenPixels(nullptr, nullptr);
+            for (int bright : {255, 170})
+                for (double angle : {0.3, 2.0, 4.4})
+                    for (KitHandle image : images)
+                        for (int transparent = 0; transparent < 2; ++transparent) {
+                            std::vector<uint32_t> screens[2];
+                            for (int masked = 0; masked < 2; ++masked) {
+                                Background(40, 90, 160);
+                                Gfx_UseMask(masked);
+                                Gfx_SetFilterMode(filter);
+                                Gfx_SetBlendMode(1, opacity);
+                                Gfx_SetBrightness(255, bright, 90);
+                                Gfx_DrawImageRotated(15.3, 11.6, 1.7, angle, image, transparent);
+                                Gfx_SetBrightness(255, 255, 255);
+                                screens[masked] = Gfx_ReadScreenPixels(nullptr, nullptr);
+                            }
+                            EXPECT_EQ(screens[0], screens[1])
+                                << filter << " " << opacity << " " << bright << " " << angle;
                         }
-                        EXPECT_EQ(screens[0], screens[1]) << filter << " " << opacity << " " << angle;
-                    }
 }
 
 TEST_F(Compositor, RectangleRotatedAboutItsOrigin) {
