@@ -242,6 +242,27 @@ struct EightSamples {
         return _mm256_or_si256(p, _mm256_and_si256(valid, forced));
     }
 
+    // The taps at and at + 1 of the pixels whose row is valid, in pixel
+    // order; the others 0. Pixels 0, 1, 4, 5 are gathered first and 2, 3,
+    // 6, 7 second, so that one shuffle per 128-bit half puts them in place.
+    ENGINE_AVX2 SAMPLES_INLINE void Pairs(__m256i at, __m256i valid, __m256i* left, __m256i* right) const {
+        const __m256i order = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
+        const __m256i idx = _mm256_permutevar8x32_epi32(at, order);
+        const __m256i ok = _mm256_permutevar8x32_epi32(valid, order);
+        const long long* p = reinterpret_cast<const long long*>(base);
+        const __m256i first =
+            _mm256_mask_i32gather_epi64(_mm256_setzero_si256(), p, _mm256_castsi256_si128(idx),
+                                        _mm256_cvtepi32_epi64(_mm256_castsi256_si128(ok)), 4);
+        const __m256i second =
+            _mm256_mask_i32gather_epi64(_mm256_setzero_si256(), p, _mm256_extracti128_si256(idx, 1),
+                                        _mm256_cvtepi32_epi64(_mm256_extracti128_si256(ok, 1)), 4);
+        const __m256 f = _mm256_castsi256_ps(first), g = _mm256_castsi256_ps(second);
+        const __m256i force = _mm256_and_si256(valid, forced);
+        *left = _mm256_or_si256(_mm256_castps_si256(_mm256_shuffle_ps(f, g, _MM_SHUFFLE(2, 0, 2, 0))), force);
+        *right =
+            _mm256_or_si256(_mm256_castps_si256(_mm256_shuffle_ps(f, g, _MM_SHUFFLE(3, 1, 3, 1))), force);
+    }
+
     ENGINE_AVX2 SAMPLES_INLINE __m256i Bilinear() const {
         const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi32(1),
                       byte = _mm256_set1_epi32(255);
@@ -253,10 +274,18 @@ struct EightSamples {
         const __m256i y1 = _mm256_and_si256(_mm256_cmpgt_epi32(y, minusTwo), _mm256_cmpgt_epi32(lastY, y));
         const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(y, rowStep), x);
         const __m256i below = _mm256_add_epi32(at, rowStep);
-        const __m256i a = Taps(at, _mm256_and_si256(x0, y0));
-        const __m256i b = Taps(_mm256_add_epi32(at, one), _mm256_and_si256(x1, y0));
-        const __m256i c = Taps(below, _mm256_and_si256(x0, y1));
-        const __m256i d = Taps(_mm256_add_epi32(below, one), _mm256_and_si256(x1, y1));
+        __m256i a, b, c, d;
+        if (_mm256_movemask_epi8(_mm256_and_si256(x0, x1)) == -1) {
+            // Both columns inside for every pixel: each row's two taps are
+            // neighbours in memory, read as one 64-bit pair.
+            Pairs(at, y0, &a, &b);
+            Pairs(below, y1, &c, &d);
+        } else {
+            a = Taps(at, _mm256_and_si256(x0, y0));
+            b = Taps(_mm256_add_epi32(at, one), _mm256_and_si256(x1, y0));
+            c = Taps(below, _mm256_and_si256(x0, y1));
+            d = Taps(_mm256_add_epi32(below, one), _mm256_and_si256(x1, y1));
+        }
         // Each pixel's weight in the four channels it unpacks to.
         __m256i tx = _mm256_and_si256(_mm256_srli_epi32(u, 8), byte);
         __m256i ty = _mm256_and_si256(_mm256_srli_epi32(v, 8), byte);
