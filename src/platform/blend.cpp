@@ -255,13 +255,21 @@ ENGINE_AVX2 void loopAvx2(uint32_t* dst, const uint32_t* src, bool srcOpaque, co
 
 }  // namespace
 
+namespace {
+bool g_avx2Allowed = true;
+}
+
 bool HasAvx2() {
 #if defined(__x86_64__)
     static const bool yes = __builtin_cpu_supports("avx2");
-    return yes;
+    return yes && g_avx2Allowed;
 #else
     return false;
 #endif
+}
+
+void AllowAvx2(bool allowed) {
+    g_avx2Allowed = allowed;
 }
 
 void BlendRow(uint32_t* dst, const uint32_t* src, bool srcOpaque, const uint8_t* coverage, int n,

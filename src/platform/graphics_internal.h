@@ -96,6 +96,8 @@ void BlendRow(uint32_t* dst, const uint32_t* src, bool srcOpaque, const uint8_t*
 void BlendSolidRow(uint32_t* dst, uint32_t colour, const uint8_t* coverage, int n, const BlendSetup& setup);
 // Whether the processor runs the eight-pixel loops.
 bool HasAvx2();
+// Lets tests compare the eight-pixel loops with the one-pixel ones.
+void AllowAvx2(bool allowed);
 
 // The screen mask's coverage for a row of the target (255 open, 0 closed),
 // or null when drawing does not go through the mask.

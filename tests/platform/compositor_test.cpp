@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/gfx.h"
+#include "platform/graphics_internal.h"
 #include "platform/headless.h"
 #include "platform/img.h"
 #include "platform/sys.h"
@@ -185,6 +186,41 @@ TEST_F(Compositor, TurnedDrawsGiveTheSameBytesThroughAnOpenMask) {
                             }
                             EXPECT_EQ(screens[0], screens[1])
                                 << filter << " " << opacity << " " << bright << " " << angle;
+                        }
+}
+
+// The eight-pixel loops (chosen when the processor has them) must give the
+// same bytes as the one-pixel loops, for both filters, images large enough
+// for paired bilinear reads, zooms and turns, and every kind of source alpha.
+TEST_F(Compositor, EightPixelLoopsGiveTheBytesOfTheOnePixelLoops) {
+    std::vector<uint32_t> px;
+    for (int i = 0; i < 41 * 29; ++i) {
+        const uint32_t a = i % 11 == 0 ? 0 : (i % 3 == 0 ? 255 : (i * 37) & 255);
+        px.push_back(a << 24 | ((i * 91) & 255) << 16 | ((i * 53) & 255) << 8 | ((i * 29) & 255));
+    }
+    std::vector<uint32_t> opaque = px;
+    for (uint32_t& p : opaque)
+        p |= 0xFF000000u;
+    const KitHandle images[] = {Image(41, 29, px, true), Image(41, 29, opaque, false)};
+    for (int filter = 0; filter < 2; ++filter)
+        for (int blend : {0, 1})
+            for (int opacity : {255, 140})
+                for (double zoom : {0.6, 1.0, 2.3})
+                    for (double angle : {0.0, 0.3, 2.0, 4.4})
+                        for (KitHandle image : images) {
+                            std::vector<uint32_t> screens[2];
+                            for (int wide = 0; wide < 2; ++wide) {
+                                platform::gfx::AllowAvx2(wide == 1);
+                                Background(40, 90, 160);
+                                Gfx_SetFilterMode(filter);
+                                Gfx_SetBlendMode(blend, opacity);
+                                Gfx_DrawImageRotated(37.3, 31.6, zoom, angle, image, 1);
+                                Gfx_DrawImageRotated(3.5, 2.25, zoom, angle + 1.0, image, 1);
+                                screens[wide] = Gfx_ReadScreenPixels(nullptr, nullptr);
+                            }
+                            platform::gfx::AllowAvx2(true);
+                            EXPECT_EQ(screens[0], screens[1])
+                                << filter << " " << blend << " " << opacity << " " << zoom << " " << angle;
                         }
 }
 
