@@ -4,14 +4,9 @@
 #pragma once
 
 #include <cstdint>
-#include <set>
 
 struct EventCommand;
 class Game_EventInterpreter;
 
 bool CmdDebugText(Game_EventInterpreter& interpreter, const EventCommand& command);
 bool CmdClearDebugText(Game_EventInterpreter& interpreter, const EventCommand& command);
-
-// The picture numbers whose commands the debug log follows; the debug text
-// command adds and removes them.
-extern std::set<int32_t> PictureWatchSet;

@@ -83,15 +83,19 @@ void LogPictureOperation(int32_t first, int32_t last, const std::string& operati
         std::string name = operation;
         if (!operation.empty() && delay >= 1)
             name += "(" + std::string(LocalizedText("D")) + std::to_string(delay) + ")";
-        std::string line = FormatText(LocalizedText("# PictureWatch=> %d <%s>"), watched, name.c_str());
-        line += "\r\n    ";
-        line += " -->[";
-        const CommandLocation& at = RunningCommandLocation;
-        if (at.mapEventId != -1) line += FormatText("MapEv%d/", at.mapEventId);
-        if (at.commonEventId != -1) line += FormatText(LocalizedText("ｺﾓﾝ%d/"), at.commonEventId);
-        line += FormatText(LocalizedText("%d行]"), at.line);
-        AppendDebugLog(BackslashTokensToText(line));
+        AppendDebugLog(BackslashTokensToText(PictureWatchLine(watched, name)));
     }
+}
+
+std::string PictureWatchLine(int32_t number, const std::string& operation) {
+    std::string line = FormatText(LocalizedText("# PictureWatch=> %d <%s>"), number, operation.c_str());
+    line += "\r\n    ";
+    line += " -->[";
+    const CommandLocation& at = RunningCommandLocation;
+    if (at.mapEventId != -1) line += FormatText("MapEv%d/", at.mapEventId);
+    if (at.commonEventId != -1) line += FormatText(LocalizedText("ｺﾓﾝ%d/"), at.commonEventId);
+    line += FormatText(LocalizedText("%d行]"), at.line);
+    return line;
 }
 
 bool CmdPicture(Game_EventInterpreter& interpreter, const EventCommand& command) {

@@ -14,3 +14,5 @@ bool CmdPicture(Game_EventInterpreter& interpreter, const EventCommand& command)
 // one line for each watched number in the range while the debug window is
 // open. A delay of 1 or more is named after the operation.
 void LogPictureOperation(int32_t first, int32_t last, const std::string& operation, int32_t delay);
+// One watch line for picture `number`, with the place of the running command.
+std::string PictureWatchLine(int32_t number, const std::string& operation);
