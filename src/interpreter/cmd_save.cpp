@@ -5,6 +5,7 @@
 #include "base/error_report.h"
 #include "base/paths.h"
 #include "data/event_command.h"
+#include "interpreter/cmd_screen.h"
 #include "interpreter/command_args.h"
 #include "interpreter/game_event_interpreter.h"
 #include "texts/localized_text.h"
@@ -86,7 +87,7 @@ bool CmdSaveLoad(Game_EventInterpreter& in, const EventCommand& command) {
                 break;
             }
             if (s.loadGame && s.loadGame(n.prefix, n.slot, true, false)) {
-                if (s.startLoadTransition) s.startLoadTransition();
+                StartPreparedTransition();
                 StateLoadedThisFrame = 1;
             }
             break;

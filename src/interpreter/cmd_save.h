@@ -16,8 +16,6 @@ struct SaveCommandLinks {
     void (*storeKeySettings)() = nullptr;
     void (*saveGame)(const std::string& prefix, int32_t slot) = nullptr;
     bool (*loadGame)(const std::string& prefix, int32_t slot, bool apply, bool replay) = nullptr;
-    // Starts the screen transition after a load, as the run-transition command does.
-    void (*startLoadTransition)() = nullptr;
     int32_t (*readSlotVariable)(const std::string& prefix, int32_t slot, int32_t id) = nullptr;
     std::string (*readSlotString)(const std::string& prefix, int32_t slot, int32_t id) = nullptr;
     void (*writeSlotVariable)(const std::string& prefix, int32_t slot, int32_t id, int32_t value) = nullptr;

@@ -1,10 +1,10 @@
 #include "interpreter/cmd_screen.h"
 
+#include "base/engine_state.h"
 #include "data/event_command.h"
 #include "interpreter/command_args.h"
 #include "interpreter/game_event_interpreter.h"
 #include "interpreter/screen_world.h"
-#include "base/engine_state.h"
 
 namespace {
 
@@ -49,11 +49,15 @@ bool CmdPrepareTransition(Game_EventInterpreter&, const EventCommand&) {
     return ScreenLinks.prepareTransition();
 }
 
-bool CmdRunTransition(Game_EventInterpreter&, const EventCommand&) {
+bool StartPreparedTransition() {
     if (!ScreenLinks.transitionPrepared()) ScreenLinks.prepareTransition();
     if (ScreenLinks.transitionActive()) return false;
     ScreenLinks.startTransition();
     return true;
+}
+
+bool CmdRunTransition(Game_EventInterpreter&, const EventCommand&) {
+    return StartPreparedTransition();
 }
 
 bool CmdShakeScreen(Game_EventInterpreter& interpreter, const EventCommand& command) {

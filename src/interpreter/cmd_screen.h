@@ -12,6 +12,9 @@ bool CmdTransitionSetting(Game_EventInterpreter& interpreter, const EventCommand
 bool CmdPrepareTransition(Game_EventInterpreter& interpreter, const EventCommand& command);
 // Run transition (162).
 bool CmdRunTransition(Game_EventInterpreter& interpreter, const EventCommand& command);
+// What 162 and a load by command do: captures the screen when no capture is
+// held, then starts the transition; false, starting nothing, while one runs.
+bool StartPreparedTransition();
 // Shake screen (280).
 bool CmdShakeScreen(Game_EventInterpreter& interpreter, const EventCommand& command);
 // Scroll screen (281).

@@ -256,8 +256,7 @@
       &SaveLinkStoreInputPermissions, &SaveLinkRestoreInputPermissions, &SaveLinkResetStatusLine, \
       &SaveLinkEndProgram)                                                                        \
     X(SaveCommands, &FlushPendingSaveWrites, &SaveLinkStoreKeySettings, &SaveGame, &LoadGame,     \
-      &SaveLinkStartLoadTransition, &ReadSlotVariable, &ReadSlotString, &WriteSlotVariable,       \
-      &WriteSlotString)
+      &ReadSlotVariable, &ReadSlotString, &WriteSlotVariable, &WriteSlotString)
 
 // ---- download ----
 #define ENGINE_GLOBALS_DOWNLOAD(X)                                           \

@@ -2,8 +2,6 @@
 
 #include "base/save_buffer.h"
 #include "save/system_state.h"
-#include "screen/game_runtime_state.h"
-#include "screen/screen_transition.h"
 #include "shell/input_state.h"
 #include "shell/replay_record.h"
 #include "shell/shutdown.h"
@@ -76,9 +74,4 @@ void SaveLinkResetStatusLine() {
 
 void SaveLinkEndProgram() {
     ShutdownAndExit(0);
-}
-
-void SaveLinkStartLoadTransition() {
-    if (!Game_RuntimeState.TransitionPrepared) PrepareTransition();
-    if (!Game_RuntimeState.TransitionActive) StartTransitionRun();
 }

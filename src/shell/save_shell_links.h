@@ -16,6 +16,3 @@ void SaveLinkResetStatusLine();
 // The save command stores the input permissions in the live SystemState.
 void SaveLinkStoreKeySettings();
 void SaveLinkEndProgram();
-// After an applied load the screen fades from the captured old screen to the
-// loaded scene, as the run-transition command starts it.
-void SaveLinkStartLoadTransition();
