@@ -5,10 +5,13 @@
 #include "map/game_map.h"
 #include "map/map_information.h"
 #include "platform/inp.h"
+#include "platform/snd.h"
 #include "platform/system_services.h"
 #include "save/system_state.h"
 #include "screen/game_runtime_state.h"
 #include "shell/input_state.h"
+#include "sound/midi_player.h"
+#include "sound/sound_manager.h"
 
 namespace {
 
@@ -22,6 +25,26 @@ const Game_EventInterpreter& deepestOfMain() {
     while (!in->children.empty())
         in = &in->children.front();
     return *in;
+}
+
+// The play position (or, with length, the total length) in milliseconds of the
+// current BGM (kind 0) or BGS (kind 1); 0 when none plays.
+int32_t musicTime(int kind, bool length) {
+    const SoundManager& sm = GlobalSoundManager;
+    if (kind == 0 && sm.BgmIsMidi) {
+        if (length) {
+            MidiSmfInformation information;
+            MidiPlayer::Instance().GetSmfInformation(&information, sm.BgmMidiList);
+            return information.lengthMs;
+        }
+        MidiPlayerStatus status;
+        MidiPlayer::Instance().GetPlayerStatus(&status);
+        return status.positionMs;
+    }
+    const int32_t number = kind == 0 ? SystemState.BgmNumber : SystemState.BgsNumber;
+    const auto found = sm.NumberHandles[kind].find(number);
+    if (found == sm.NumberHandles[kind].end() || found->second == 0) return 0;
+    return length ? Snd_GetTotalTime(found->second) : Snd_GetPositionTime(found->second);
 }
 
 // The language of the game data by its code-page setting.
@@ -42,6 +65,14 @@ int32_t GameStateInformation(Game_EventInterpreter& in, int32_t item) {
             return SystemState.BgmNumber < rs.SoundSlotBase[0] ? SystemState.BgmNumber : -1;
         case 2:
             return SystemState.BgsNumber < rs.SoundSlotBase[1] ? SystemState.BgsNumber : -1;
+        case 3:
+            return musicTime(0, false);
+        case 4:
+            return musicTime(1, false);
+        case 5:
+            return musicTime(0, true);
+        case 6:
+            return musicTime(1, true);
         case 7:
             return button(input.mouseLeft, input.mouseLeftNew);
         case 8:
@@ -90,8 +121,6 @@ int32_t GameStateInformation(Game_EventInterpreter& in, int32_t item) {
         case 27:
             return Inp_IsPadXInput(0x1001);
         default:
-            // Items 3 to 6 (music positions and lengths) come with the sound
-            // manager's play positions.
             return 0;
     }
 }

@@ -16,10 +16,12 @@
 #include "sound/sound_manager.h"
 #include "support/game_harness.h"
 #include "support/headless_platform.h"
+#include "support/script_writer.h"
 #include "support/small_game_writer.h"
 #include "support/sound_writer.h"
 #include "support/temp_folder.h"
 #include "variables/database.h"
+#include "variables/game_variables.h"
 
 namespace {
 
@@ -341,8 +343,50 @@ TEST_F(SoundGame, MusicOffInGameIniOnlyRecordsTheNumber) {
     EXPECT_EQ(Snd_IsPlaying(handleOf(2, 0)), 1);
 }
 
+// A parallel common event that writes the play positions and lengths of the
+// music to normal variables 1 to 4 every frame.
+std::vector<CommonEvent> musicTimeReader() {
+    std::vector<EventCommand> lines;
+    for (int32_t item = 3; item <= 6; ++item)
+        lines.push_back(Line(124, {Var(item - 2), 3 << 12, item}));
+    return {ParallelCommonEventRecord(lines, true)};
+}
+
+int32_t var(int32_t n) {
+    return Variables.GetVariable(Var(n));
+}
+
+TEST_F(SoundGame, ScriptsReadThePlayPositionAndLengthOfTheMusic) {
+    game.commonEvents = musicTimeReader();
+    Start();
+    for (int32_t n = 1; n <= 4; ++n)
+        Variables.SetVariable(Var(n), -5);
+    harness->RunFrames(1);
+    EXPECT_EQ(var(1), 0) << "no BGM";
+    EXPECT_EQ(var(3), 0);
+    EXPECT_EQ(var(2), 0) << "no BGS";
+    EXPECT_EQ(var(4), 0);
+
+    // The headless mix advances only when pulled, so the positions stay where
+    // the play put them.
+    sm().Play(0, 1, 0, 50, -1);
+    sm().Play(1, 0, 0, 25, -1);
+    harness->RunFrames(1);
+    EXPECT_EQ(var(1), 50);
+    EXPECT_EQ(var(2), 25);
+    EXPECT_EQ(var(3), 100) << "4800 frames at 48 kHz";
+    EXPECT_EQ(var(4), 100);
+
+    sm().Play(0, -1, 0, 0, -1);
+    harness->RunFrames(1);
+    EXPECT_EQ(var(1), 0);
+    EXPECT_EQ(var(3), 0);
+    EXPECT_EQ(var(2), 25) << "the BGS plays on";
+}
+
 TEST_F(SoundGame, MidiBgmPlaysThroughTheSoundFont) {
     game.useMidi = 1;
+    game.commonEvents = musicTimeReader();
     std::vector<MidiNote> notes;
     for (int i = 0; i < 8; ++i)
         notes.push_back({i * 240, 200, 60 + i, 110, 0});
@@ -360,6 +404,13 @@ TEST_F(SoundGame, MidiBgmPlaysThroughTheSoundFont) {
     MidiPlayer::Instance().GetPlayerStatus(&status);
     EXPECT_EQ(status.state, 1);
     EXPECT_NEAR(status.positionMs, 500, 15);
+    // Scripts read the player's position and the song's length.
+    harness->RunFrames(1);
+    MidiSmfInformation information;
+    ASSERT_EQ(MidiPlayer::Instance().GetSmfInformation(&information, 5), 0);
+    EXPECT_GT(information.lengthMs, 0);
+    EXPECT_NEAR(var(1), status.positionMs, 2);
+    EXPECT_EQ(var(3), information.lengthMs);
 
     // Stopped without a fade, the player stops at the next update.
     sm().Play(0, -1, 0, 0, -1);
