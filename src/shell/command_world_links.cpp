@@ -1,6 +1,5 @@
 #include "shell/command_world_links.h"
 
-#include "data/tile_set.h"
 #include "interpreter/game_event_interpreter.h"
 #include "interpreter/script_world.h"
 #include "map/game_event.h"
@@ -34,11 +33,11 @@ std::string mapEventNameById(int32_t id) {
     return name;
 }
 
+// The names the map draws with, which the tile-set command may have replaced
+// since the map was set up.
 std::string tileFileName(int32_t index) {
-    const int32_t set = CurrentMap.Map.header.tileSetNumber;
-    if (index < 0 || index > 31 || set < 0 || static_cast<size_t>(set) >= LoadedTileSets.size())
-        return kNotFound;
-    return LoadedTileSets[static_cast<size_t>(set)].imageNames[static_cast<size_t>(index)];
+    if (index < 0 || index > 31) return kNotFound;
+    return index == 0 ? CurrentMap.BaseTileImage : CurrentMap.AutotileImages[static_cast<size_t>(index - 1)];
 }
 
 std::string characterImageNames(const Game_Character& character) {

@@ -34,6 +34,15 @@ int32_t var(int32_t n) {
 
 constexpr int32_t kWaitForRoute = 0x04;
 
+// String operation 5 asking a question into string variable s.
+EventCommand askInto(int32_t s, const std::string& question) {
+    return StringOp(StrVar(s), 5, question);
+}
+
+std::string text(int32_t s) {
+    return Variables.GetVariableString(StrVar(s));
+}
+
 }  // namespace
 
 class MapCommands : public MapGameTest {
@@ -157,6 +166,30 @@ TEST_F(MapCommands, TileCommands) {
     EXPECT_EQ(CurrentMap.Map.layers[0][3][3], 604444);
     EXPECT_EQ(CurrentMap.Map.layers[0][2][2], 600214);
     EXPECT_EQ(CurrentMap.TileFlags[33], 0x80) << "tile set 1; tile set 5 does not exist";
+}
+
+// String operation 5 answers with the tile images the map draws with now,
+// which command 241 may have replaced since the map was set up.
+TEST_F(MapCommands, TileImageNamesFollowTheTileSetCommand) {
+    StartScript(OpenMap(6, 6),
+                {askInto(1, "<<GET_TILE_FILENAME>>0"), askInto(2, "<<GET_TILE_FILENAME>>2"), Line(241, {1}),
+                 askInto(3, "<<GET_TILE_FILENAME>>0"), askInto(4, "<<GET_TILE_FILENAME>>2"),
+                 askInto(5, "<<GET_TILE_FILENAME>>32")},
+                [](SmallGameOptions& g) {
+                    g.editTileSets = [](TileSetList& sets) {
+                        sets[0].imageNames[2] = "MapChip/water.png";
+                        sets.push_back(sets[0]);
+                        sets[1].imageNames[0] = "MapChip/town.png";
+                        sets[1].imageNames[2] = "MapChip/lava.png";
+                    };
+                });
+    RunFrames(3);
+    ASSERT_EQ(var(19), 1);
+    EXPECT_EQ(text(1), "MapChip/tiles.bmp");
+    EXPECT_EQ(text(2), "MapChip/water.png");
+    EXPECT_EQ(text(3), "MapChip/town.png");
+    EXPECT_EQ(text(4), "MapChip/lava.png");
+    EXPECT_EQ(text(5), "<<NotFound>>");
 }
 
 TEST_F(MapCommands, CharacterAndPositionInformation) {
