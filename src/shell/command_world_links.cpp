@@ -41,14 +41,12 @@ std::string tileFileName(int32_t index) {
 }
 
 std::string characterImageNames(const Game_Character& character) {
-    if (const auto* event = dynamic_cast<const Game_Event*>(&character)) {
-        const int32_t page = event->shownPage;
-        if (page >= 0 && static_cast<size_t>(page) < event->mapEvent.pages.size()) {
-            const int32_t tile = event->mapEvent.pages[static_cast<size_t>(page)].graphicTile;
-            if (tile >= 0) return "<TILE>" + std::to_string(tile + 32);
-        }
-    }
-    return character.chipFile;
+    if (const auto* event = dynamic_cast<const Game_Event*>(&character))
+        if (event->tileGraphic >= 0) return "<TILE>" + std::to_string(event->tileGraphic + 32);
+    std::string names = character.chipFile;
+    for (const std::string& overlay : character.overlayFiles)
+        names += "\n" + overlay;
+    return names;
 }
 
 // The sound is loaded only to learn its length.

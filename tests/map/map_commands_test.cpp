@@ -192,6 +192,29 @@ TEST_F(MapCommands, TileImageNamesFollowTheTileSetCommand) {
     EXPECT_EQ(text(5), "<<NotFound>>");
 }
 
+// The chip image of a character, then each overlay chip on a line of its own;
+// an event drawn as a tile answers with the tile.
+TEST_F(MapCommands, CharacterImageNamesListTheOverlays) {
+    MapSketch m = OpenMap(6, 6);
+    MapEvent tiled = MakeMapEvent(1, 1, 1, "");
+    tiled.pages[0].graphicTile = 5;
+    m.events = {MakeMapEvent(0, 2, 2, "CharaChip/a.png"), tiled};
+    const auto overlay = [](int32_t character, int32_t number, const std::string& name) {
+        return Line(290, {1 | (51 << 4), 0, character, 0, number}, {name});
+    };
+    StartScript(m, {askInto(1, "<<GET_MAPEV_FILENAME>>-2"), overlay(-2, 1, "CharaChip/hat.png"),
+                    overlay(-2, 2, "CharaChip/cape.png"), overlay(0, 1, "CharaChip/bag.png"),
+                    askInto(2, "<<GET_MAPEV_FILENAME>>-2"), askInto(3, "<<GET_MAPEV_FILENAME>>0"),
+                    askInto(4, "<<GET_MAPEV_FILENAME>>1"), askInto(5, "<<GET_MAPEV_FILENAME>>-1")});
+    RunFrames(3);
+    ASSERT_EQ(var(19), 1);
+    EXPECT_EQ(text(1), "CharaChip/hero.png") << "no overlays, no line feed";
+    EXPECT_EQ(text(2), "CharaChip/hero.png\nCharaChip/hat.png\nCharaChip/cape.png");
+    EXPECT_EQ(text(3), "CharaChip/a.png\nCharaChip/bag.png");
+    EXPECT_EQ(text(4), "<TILE>37");
+    EXPECT_EQ(text(5), "<<NotFound>>");
+}
+
 TEST_F(MapCommands, CharacterAndPositionInformation) {
     MapSketch m = OpenMap(10, 8);
     m.rows[3] = "....#.....";
