@@ -60,6 +60,6 @@ bool CmdSynthesizedVoice(Game_EventInterpreter&, const EventCommand&) {
         true,
         LocalizedText(
             "【合成音声】＜エラー＞ ZERK RPGエディターVer2.00より、合成音声機能は使用できなくなりました。"),
-        ErrorLocationText(), LocalizedText("この処理は実行されません。"));
+        LocalizedText("この処理は実行されません。"), ErrorLocationText());
     return true;
 }

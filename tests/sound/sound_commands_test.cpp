@@ -110,7 +110,11 @@ TEST_F(SoundCommands, SynthesizedVoiceAlwaysReportsItIsGone) {
             "【合成音声】＜エラー＞ ZERK RPGエディターVer2.00より、合成音声機能は使用できなくなりました。")),
         std::string::npos)
         << LastErrorText;
-    EXPECT_NE(LastErrorText.find(LocalizedText("この処理は実行されません。")), std::string::npos);
+    // The detail is the second line, the location the third.
+    const size_t second = LastErrorText.find('\n') + 1;
+    const size_t third = LastErrorText.find('\n', second) + 1;
+    EXPECT_EQ(LastErrorText.substr(second, third - 1 - second), LocalizedText("この処理は実行されません。"));
+    EXPECT_NE(LastErrorText.substr(third), "");
 }
 
 }  // namespace
