@@ -73,7 +73,7 @@ bool CmdDownload(Game_EventInterpreter& interpreter, const EventCommand& command
         ReportError(
             true,
             LocalizedText("エラー：ゲームフォルダ外部にはファイル出力/読込はできません([./]も使えません)"),
-            ErrorLocationText(), order.output);
+            order.output, ErrorLocationText());
         return true;
     }
     World.startDownload(order);

@@ -136,7 +136,8 @@ TEST_F(DownloadCommand, RefusesWithItsReports) {
     EXPECT_EQ(requests[0].target, "/files/data.bin");
     const std::string log = errorLog();
     EXPECT_NE(log.find("Error: No file output/reading outside the game folder."), std::string::npos);
-    EXPECT_NE(log.find("../outside/"), std::string::npos);
+    // The refused name is the report's second line.
+    EXPECT_NE(log.find("be used)\r\n../outside/\r\nProcess mark:"), std::string::npos) << log;
     EXPECT_NE(log.find("Internet connection is not saved, cannot access URL"), std::string::npos);
     EXPECT_NE(log.find(server_.Url("/hello.txt")), std::string::npos);
     EXPECT_EQ(log.find("secret"), std::string::npos);
