@@ -425,14 +425,15 @@ bool CmdVariableOperation(Game_EventInterpreter& in, const EventCommand& c) {
             current = in.ReadVariable(target);
         }
         World.requestEventRefresh();
+        // The calculation comes first, so a random operand is drawn even
+        // when the assignment writes nothing.
+        const bool real = (flags & kRealNumbers) != 0;
+        const double realValue = real ? realCalculation(calculation, o) : 0.0;
+        const int32_t integerValue = real ? 0 : integerCalculation(calculation, o);
         if (assignment >= 12) continue;
-        int32_t result;
-        if (flags & kRealNumbers)
-            result = realAssignment(assignment, current, realCalculation(calculation, o), o);
-        else
-            result = integerAssignment(assignment, current, integerCalculation(calculation, o), o);
-        if (assignment != kAngle) result = ClampToSixDigits(sixDigits, result);
-        in.WriteVariable(target, result);
+        const int32_t result = real ? realAssignment(assignment, current, realValue, o)
+                                    : integerAssignment(assignment, current, integerValue, o);
+        in.WriteVariable(target, assignment == kAngle ? result : ClampToSixDigits(sixDigits, result));
     }
     return true;
 }

@@ -6,6 +6,7 @@
 #include <climits>
 #include <string>
 
+#include "base/game_random.h"
 #include "interpreter/cmd_variable_operation.h"
 #include "script_game_fixture.h"
 #include "texts/localized_text.h"
@@ -130,6 +131,20 @@ TEST_F(VariableOperation, SixDigitClampAndRandomRange) {
         EXPECT_GE(V(1), 5);
         EXPECT_LE(V(1), 10);
     }
+}
+
+// The calculation runs before the assignment is looked at: a random number
+// is drawn even by an assignment that writes nothing.
+TEST_F(VariableOperation, AssignmentsThatWriteNothingStillDrawTheirRandomNumber) {
+    const int32_t kRandom = 6;
+    GameRandom(2, 12345);
+    RunLines({SetVar(Var(1), 0, 999999, 0, kRandom), SetVar(Var(2), 0, 999999, 0, kRandom)});
+    const int32_t second = V(2);
+    GameRandom(2, 12345);
+    SetV(1, -1);
+    RunLines({SetVar(Var(1), 0, 999999, 12, kRandom), SetVar(Var(2), 0, 999999, 0, kRandom)});
+    EXPECT_EQ(V(1), -1);
+    EXPECT_EQ(V(2), second);
 }
 
 TEST_F(VariableOperation, RangeSkipsNothingNumericAndEndsWithTheCount) {
