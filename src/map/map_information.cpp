@@ -204,7 +204,9 @@ int32_t blocked(int32_t x, int32_t y, bool halfTiles, bool free) {
     const uint8_t offset = LoadedBasicData.TallFootprint;
     bool open = false;
     if (offset == 1)
-        open = map.IsPassable(hx, hy, 0, 1, false) && map.IsPassable(hx, AddWrapped(hy, -1), 0, 1, false);
+        // Asked as for a character with the offset, whose head may stand in
+        // the half row above the map.
+        open = map.IsPassable(hx, hy, 0, 1, true) && map.IsPassable(hx, AddWrapped(hy, -1), 0, 1, true);
     else if (offset == 0)
         open = map.IsPassable(hx, hy, 0, 1, false);
     return open && (!free || IsEventFreeAt(hx, hy)) ? 0 : 1;

@@ -2,6 +2,7 @@
 // the engine, and the test reads the variables and the map they changed.
 #include <gtest/gtest.h>
 
+#include "data/game_basic_data.h"
 #include "data/tile_set.h"
 #include "map/game_map.h"
 #include "map/game_player.h"
@@ -247,6 +248,31 @@ TEST_F(MapCommands, CharacterAndPositionInformation) {
     EXPECT_EQ(var(15), 1);
     EXPECT_EQ(var(16), 500001) << "the main interpreter runs common event 1";
     EXPECT_EQ(var(17), -1);
+}
+
+// With the half-tile vertical offset a character's head reaches the half row
+// above its tile: the top row of the map can still be entered.
+TEST_F(MapCommands, EnteringThePositionWithTheVerticalOffset) {
+    MapSketch m = OpenMap(10, 8);
+    m.rows[3] = "....#.....";
+    m.symbols['#'] = 1;
+    m.flags = {{33, 0xF}};
+    StartScript(m,
+                {info(1, 2, 3, 0, 2 << 16), info(2, 2, 3, 0, 3 << 16), info(3, 2, 6, 5, 2 << 16),
+                 info(4, 2, 4, 3, 2 << 16)},
+                [](SmallGameOptions& g) {
+                    const auto previous = g.editBasicData;
+                    g.editBasicData = [previous](GameBasicData& d) {
+                        previous(d);
+                        d.TallFootprint = 1;
+                    };
+                });
+    RunFrames(3);
+    ASSERT_EQ(var(19), 1);
+    EXPECT_EQ(var(1), 0) << "the top row";
+    EXPECT_EQ(var(2), 0) << "and free of events";
+    EXPECT_EQ(var(3), 0);
+    EXPECT_EQ(var(4), 1) << "a wall";
 }
 
 TEST_F(MapCommands, AssignmentOperatorsAndIndirectTargets) {
