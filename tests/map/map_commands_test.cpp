@@ -44,6 +44,12 @@ std::string text(int32_t s) {
     return Variables.GetVariableString(StrVar(s));
 }
 
+// String variables 1, 2, ... hold these answers.
+void expectAnswers(const std::vector<std::string>& answers) {
+    for (size_t i = 0; i < answers.size(); ++i)
+        EXPECT_EQ(text(static_cast<int32_t>(i) + 1), answers[i]) << "string variable " << i + 1;
+}
+
 }  // namespace
 
 class MapCommands : public MapGameTest {
@@ -186,11 +192,8 @@ TEST_F(MapCommands, TileImageNamesFollowTheTileSetCommand) {
                 });
     RunFrames(3);
     ASSERT_EQ(var(19), 1);
-    EXPECT_EQ(text(1), "MapChip/tiles.bmp");
-    EXPECT_EQ(text(2), "MapChip/water.png");
-    EXPECT_EQ(text(3), "MapChip/town.png");
-    EXPECT_EQ(text(4), "MapChip/lava.png");
-    EXPECT_EQ(text(5), "<<NotFound>>");
+    expectAnswers(
+        {"MapChip/tiles.bmp", "MapChip/water.png", "MapChip/town.png", "MapChip/lava.png", "<<NotFound>>"});
 }
 
 // The chip image of a character, then each overlay chip on a line of its own;
@@ -209,11 +212,9 @@ TEST_F(MapCommands, CharacterImageNamesListTheOverlays) {
                     askInto(4, "<<GET_MAPEV_FILENAME>>1"), askInto(5, "<<GET_MAPEV_FILENAME>>-1")});
     RunFrames(3);
     ASSERT_EQ(var(19), 1);
-    EXPECT_EQ(text(1), "CharaChip/hero.png") << "no overlays, no line feed";
-    EXPECT_EQ(text(2), "CharaChip/hero.png\nCharaChip/hat.png\nCharaChip/cape.png");
-    EXPECT_EQ(text(3), "CharaChip/a.png\nCharaChip/bag.png");
-    EXPECT_EQ(text(4), "<TILE>37");
-    EXPECT_EQ(text(5), "<<NotFound>>");
+    // Without overlays there is no line feed.
+    expectAnswers({"CharaChip/hero.png", "CharaChip/hero.png\nCharaChip/hat.png\nCharaChip/cape.png",
+                   "CharaChip/a.png\nCharaChip/bag.png", "<TILE>37", "<<NotFound>>"});
 }
 
 TEST_F(MapCommands, CharacterAndPositionInformation) {
