@@ -10,6 +10,7 @@
 #include "platform/gfx.h"
 #include "platform/text_input.h"
 #include "save/system_state.h"
+#include "screen/font_table.h"
 #include "screen/game_runtime_state.h"
 #include "shell/engine_globals.h"
 #include "shell/input_state.h"
@@ -20,11 +21,18 @@ namespace {
 
 const std::string kBackslashToken("\x01\x02\x01", 3);
 
-// The field's font: the game's default size, face and thickness.
+// The field's font: the game's default size, face and thickness. The face
+// is the one set for the default slot while it is installed, else the one
+// chosen at start-up.
 void setFieldFont() {
-    Fnt_SetDefaultSize(PixelScale * SystemState.DefaultFontSize);
-    const std::string& face = LoadedBasicData.FontFaces[0];
-    if (!face.empty() && Fnt_FaceExists(face.c_str(), -1)) Fnt_SetDefaultFace(face.c_str(), -1);
+    const SystemStateRecord& ss = SystemState;
+    constexpr size_t kDefaultFaceSlot = 4;
+    Fnt_SetDefaultSize(PixelScale * ss.DefaultFontSize);
+    const bool slotFace = ss.FaceStatus.size() > kDefaultFaceSlot && ss.FaceStatus[kDefaultFaceSlot] == 1 &&
+                          ss.RequestedFaces.size() > kDefaultFaceSlot &&
+                          !ss.RequestedFaces[kDefaultFaceSlot].empty();
+    Fnt_SetDefaultFace(slotFace ? ss.RequestedFaces[kDefaultFaceSlot].c_str() : FontTable.DefaultFace.c_str(),
+                       -1);
     Fnt_SetDefaultThickness(SystemState.FontThickness);
     Fnt_SetDefaultType(LoadedBasicData.FontModeSetting == 0 ? 2 : 0);
 }

@@ -5,10 +5,12 @@
 #include "interpreter/cmd_string.h"
 #include "interpreter/game_event_interpreter.h"
 #include "interpreter/script_world.h"
+#include "platform/fnt.h"
 #include "platform/gfx.h"
 #include "platform/headless.h"
 #include "platform/text_input.h"
 #include "save/system_state.h"
+#include "screen/font_table.h"
 #include "screen/game_runtime_state.h"
 #include "shell/input_state.h"
 #include "shell/text_input_field.h"
@@ -199,6 +201,33 @@ TEST_F(TextInputField, CancelLengthsAndStartText) {
     LoadedBasicData.DataVersion = 220;
     ASSERT_TRUE(run(kString0 + 1, kTyped, 10));
     EXPECT_EQ(interpreter.textInputMaxLength, 15);
+}
+
+// The field types in the game's current default face: the face a loaded
+// game chose for the default slot when it is installed, else the face
+// chosen at start-up; the first message face of the game data plays no part.
+TEST_F(TextInputField, TypesInTheDefaultFace) {
+    LoadedBasicData.FontFaces[0] = "DejaVu Serif";
+    FontTable.DefaultFace = "DejaVu Sans Mono";
+    const std::string sample = "iiiiMMMMllll";
+    const auto widthIn = [&](const char* face) {
+        Fnt_SetDefaultFace(face, -1);
+        return Fnt_GetStringWidth(sample);
+    };
+    const auto fieldWidth = [&] {
+        EXPECT_TRUE(run(kString0 + 1, kTyped, 10));
+        const int width = Fnt_GetStringWidth(sample);
+        platform::Headless_TextInputKey(TextInputKey::Enter);
+        finishFrame();
+        return width;
+    };
+    const int started = fieldWidth();
+    ASSERT_NE(widthIn("DejaVu Serif"), widthIn("DejaVu Sans Mono"));
+    EXPECT_EQ(started, widthIn("DejaVu Sans Mono"));
+    ASSERT_TRUE(SetFontFace(4, "DejaVu Serif"));
+    EXPECT_EQ(fieldWidth(), widthIn("DejaVu Serif"));
+    SetFontFace(4, "No Such Face");
+    EXPECT_EQ(fieldWidth(), widthIn("DejaVu Sans Mono"));
 }
 
 TEST_F(TextInputField, AnInterpreterThatGoesHandsOverItsText) {
