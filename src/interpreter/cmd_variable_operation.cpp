@@ -248,15 +248,17 @@ int32_t readOperand(Game_EventInterpreter& in, int32_t id) {
     return leadingInteger(in.ReadVariableString(id));
 }
 
-// Operand 1 or 2: the literal, or the value read; with its indirect flag
-// that value is read once more as an ID. False after the report of an
-// indirect ID below a million.
-bool readOperandOf(Game_EventInterpreter& in, const EventCommand& c, int32_t number, int32_t& value) {
-    const int32_t flags = CommandInt(c, 4);
+// Operand 1 or 2: the literal, or the value read.
+int32_t readOperandOf(Game_EventInterpreter& in, const EventCommand& c, int32_t number) {
     const int32_t stored = CommandInt(c, 1 + static_cast<size_t>(number));
-    const bool literal = flags & (number == 1 ? kOperand1Literal : kOperand2Literal);
-    value = literal ? stored : readOperand(in, stored);
-    if (!(flags & (number == 1 ? kIndirectOperand1 : kIndirectOperand2))) return true;
+    const bool literal = CommandInt(c, 4) & (number == 1 ? kOperand1Literal : kOperand2Literal);
+    return literal ? stored : readOperand(in, stored);
+}
+
+// With its indirect flag an operand's value is read once more as an ID.
+// False after the report of an indirect ID below a million.
+bool readIndirectOperand(Game_EventInterpreter& in, const EventCommand& c, int32_t number, int32_t& value) {
+    if (!(CommandInt(c, 4) & (number == 1 ? kIndirectOperand1 : kIndirectOperand2))) return true;
     if (value < kLiteralLimit) {
         reportIndirectError(number == 1
                                 ? "変数操作エラー：右辺１に999999以下の場所を読み込もうとしました > %d"
@@ -415,7 +417,10 @@ bool CmdVariableOperation(Game_EventInterpreter& in, const EventCommand& c) {
         int32_t target = targetId(in, c, i, false);
         int32_t current = in.ReadVariable(target);
         Operands o;
-        if (!readOperandOf(in, c, 1, o.a) || !readOperandOf(in, c, 2, o.b)) return true;
+        // Both operands are read before either is read again.
+        o.a = readOperandOf(in, c, 1);
+        o.b = readOperandOf(in, c, 2);
+        if (!readIndirectOperand(in, c, 1, o.a) || !readIndirectOperand(in, c, 2, o.b)) return true;
         if (flags & kIndirectTarget) {
             if (current < kLiteralLimit) {
                 reportIndirectError("変数操作エラーD：999999以下の場所に格納しようとしました > %d", current);

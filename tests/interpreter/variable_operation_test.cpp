@@ -147,6 +147,19 @@ TEST_F(VariableOperation, AssignmentsThatWriteNothingStillDrawTheirRandomNumber)
     EXPECT_EQ(V(2), second);
 }
 
+// Both operands are read before either is read again through its
+// indirect flag: with random-number IDs this decides which draw is whose.
+TEST_F(VariableOperation, OperandsAreReadBeforeTheirIndirectReads) {
+    const int32_t kRandomBelow100 = 8000099, kRandomBelow1000 = 8000999;
+    GameRandom(2, 777);
+    const uint32_t first = GameRandom(0, 0);
+    const uint32_t second = GameRandom(0, 0);
+    SetV(5, kRandomBelow100);
+    GameRandom(2, 777);
+    RunLines({SetVar(Var(1), Var(5), kRandomBelow1000, 0, 0, kIndirectOperand1)});
+    EXPECT_EQ(V(1), static_cast<int32_t>(first % 1000 + second % 100));
+}
+
 TEST_F(VariableOperation, RangeSkipsNothingNumericAndEndsWithTheCount) {
     for (int n = 20; n < 26; ++n)
         SetV(n, 1);
