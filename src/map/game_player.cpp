@@ -384,6 +384,9 @@ void Game_Player::UpdateFollowers() {
         }
     }
     if (stepRecorded && !mirrorSteps && !stepHistory.empty()) stepHistory.pop_back();
+    // A spacing of 0 or less keeps the trail of spacing 1, as the steps do: a
+    // trail cut to nothing would leave the followers standing while the
+    // player slides.
     if (pixelTrailRecorded && !mirrorSteps && pixelTrailX.size() > static_cast<size_t>(18 * spacing)) {
         pixelTrailX.pop_back();
         if (!pixelTrailY.empty()) pixelTrailY.pop_back();
