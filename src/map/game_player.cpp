@@ -254,9 +254,9 @@ bool Game_Player::CheckTouchAt(int32_t tx, int32_t ty, int32_t d) {
 namespace {
 
 // One pass of the action-key test at (tx, ty); hy, f and g widen the area
-// for a player that stands between half tiles.
+// for a player that stands between half tiles. One press starts one event:
+// the first in list order.
 bool actionPass(const TriggerTable& table, int64_t tx, int64_t ty, int64_t hy, int64_t f, int64_t g) {
-    bool started = false;
     for (Game_Event& e : CurrentMap.Events) {
         if (!triggerTakesPart(table, e.trigger)) continue;
         const int64_t ex = e.ExtentX();
@@ -267,10 +267,10 @@ bool actionPass(const TriggerTable& table, int64_t tx, int64_t ty, int64_t hy, i
         const bool columns = tx - ex - 1 <= e.x && e.x <= tx + ex + 1 + g;
         if (rows && columns && e.jumpLeft <= 0 && !e.IsWalkable()) {
             e.RequestStart();
-            started = true;
+            return true;
         }
     }
-    return started;
+    return false;
 }
 
 int64_t wrapFront(int64_t v, int64_t size, bool loops) {
@@ -384,6 +384,9 @@ void Game_Player::UpdateFollowers() {
         }
     }
     if (stepRecorded && !mirrorSteps && !stepHistory.empty()) stepHistory.pop_back();
+    // A spacing of 0 or less keeps the trail of spacing 1, as the steps do: a
+    // trail cut to nothing would leave the followers standing while the
+    // player slides.
     if (pixelTrailRecorded && !mirrorSteps && pixelTrailX.size() > static_cast<size_t>(18 * spacing)) {
         pixelTrailX.pop_back();
         if (!pixelTrailY.empty()) pixelTrailY.pop_back();

@@ -306,9 +306,11 @@ void StepPictureEffects(Game_Picture& p) {
 
     PictureBreathing& breath = p.breathing;
     if (breath.period > 0) {
-        --breath.counter;
-        if (breath.counter <= int64_t{breath.pause})
-            breath.counter = static_cast<int32_t>(std::min<int64_t>(2 * int64_t{breath.period}, INT32_MAX));
+        // The counter runs below zero through the pause, where the zoom rests.
+        const int64_t next = int64_t{breath.counter} - 1;
+        breath.counter = next <= -int64_t{breath.pause}
+                             ? static_cast<int32_t>(std::min<int64_t>(2 * int64_t{breath.period}, INT32_MAX))
+                             : static_cast<int32_t>(next);
     }
 
     PicturePatternAnimation& anim = p.patternAnimation;

@@ -249,3 +249,16 @@ TEST_F(CharacterRecord, FollowerSpacingOne) {
     EXPECT_EQ(p.followers[0].x, 4 + 2);
     EXPECT_EQ(p.followers[0].y, 5);
 }
+
+TEST_F(CharacterRecord, FollowerSpacingZeroStillFollowsAPixelSlide) {
+    Start(OpenMap(20, 6), 2, 2);
+    SystemState.FollowerSpacing = 0;
+    Game_Player& p = CurrentPlayer;
+    const int32_t startDrawn = p.followers[0].drawnX;
+    for (int frame = 0; frame < 12; ++frame) {
+        p.SlideByPixels(4, 0);
+        RunFrames(1);
+    }
+    EXPECT_GT(p.followers[0].drawnX, startDrawn) << "the first follower slides after the player";
+    EXPECT_LT(p.followers[0].drawnX, p.drawnX);
+}

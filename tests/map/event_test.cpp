@@ -160,6 +160,26 @@ TEST_F(Events, ActionKeyReachesAcrossACounter) {
     EXPECT_EQ(EventById(2).startRequest, 1);
 }
 
+TEST_F(Events, ActionKeyStartsOnlyTheFirstEventInFront) {
+    MapSketch m = OpenMap(8, 6);
+    m.rows[2] = "..c.....";
+    m.symbols['c'] = 2;
+    m.flags[34] = 0x80;
+    // Two events on the tile in front of the player, two behind the counter.
+    m.events = {MakeMapEvent(1, 4, 1), MakeMapEvent(2, 4, 1), MakeMapEvent(3, 2, 1), MakeMapEvent(4, 2, 1)};
+    Start(m, 0, 5);
+    CurrentPlayer.PlaceAt(8, 3, 1);
+    CurrentPlayer.FaceDirection(8);
+    pressDecide();
+    EXPECT_EQ(EventById(1).startRequest, 1);
+    EXPECT_EQ(EventById(2).startRequest, 0) << "one press starts one event, the first in list order";
+    RunFrames(2);
+    CurrentPlayer.PlaceAt(4, 5, 1);
+    pressDecide();
+    EXPECT_EQ(EventById(3).startRequest, 1);
+    EXPECT_EQ(EventById(4).startRequest, 0) << "across a counter too";
+}
+
 TEST_F(Events, TouchOnABlockedStepAndStandingTriggers) {
     MapSketch m = OpenMap(8, 6);
     m.events = {MakeMapEvent(1, 3, 2, "CharaChip/b.png", 3), MakeMapEvent(2, 6, 4, "", 4),

@@ -2,13 +2,21 @@
 // name index and parallel common events that run on across transfers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "map/game_map.h"
 #include "map/map_game.h"
+#include "platform/headless.h"
+#include "platform/snd.h"
 #include "save/system_state.h"
 #include "screen/game_runtime_state.h"
+#include "sound/sound_manager.h"
 #include "support/database_writer.h"
 #include "support/screen_game.h"
 #include "support/script_writer.h"
+#include "support/sound_writer.h"
 #include "variables/game_variables.h"
 
 namespace {
@@ -18,7 +26,29 @@ struct MapSettings {
     int32_t loop = 0;
     int32_t parallax = -2;
     std::string parallaxText;
+    int32_t bgs = -2;
+    std::string bgmFile;
+    std::string bgsFile;
 };
+
+// A level that does not change, so that the mix tells which sounds play how loud.
+std::vector<uint8_t> steadyWav(int16_t level) {
+    return MakeWav(std::vector<int16_t>(2 * 4800, level), 48000, 2);
+}
+
+// The last sample of the next 64 frames of the mix.
+float mixLevel() {
+    std::vector<float> out(2 * 64);
+    platform::Headless_PullAudioFloat(out.data(), 64);
+    return out[126];
+}
+
+// The gain of a percent level at the normal curve: volume trunc(level × 2.5).
+double levelGain(int percent) {
+    const int volume = static_cast<int>(percent * 2.5);
+    const int hundredths = static_cast<int>(std::log10(std::min(volume, 255) / 255.0) * 5000.0);
+    return std::pow(10.0, hundredths / 2000.0);
+}
 
 }  // namespace
 
@@ -33,12 +63,17 @@ class MapSetup : public MapGameTest {
             // clears its file name when the scene draws it.
             WriteFileBytes(folder.Path() + "Data/far.png",
                            TgaImage(640, 480, std::vector<uint32_t>(640 * 480, 0xFF204060)));
+            WriteFileBytes(folder.Path() + "Data/BGM/a.wav", steadyWav(1000));
+            WriteFileBytes(folder.Path() + "Data/BGS/rain.wav", steadyWav(500));
             auto previous = g.editDatabases;
             g.editDatabases = [previous, settings](SmallGameDatabases& dbs) {
                 previous(dbs);
                 for (size_t k = 0; k < settings.size(); ++k) {
                     DbEntrySpec& entry = dbs.system.types[0].entries[k];
-                    entry.numbers = {settings[k].bgm, -2, settings[k].loop, settings[k].parallax};
+                    entry.numbers = {settings[k].bgm, settings[k].bgs, settings[k].loop,
+                                     settings[k].parallax};
+                    entry.texts[1] = settings[k].bgmFile;
+                    entry.texts[2] = settings[k].bgsFile;
                     entry.texts[3] = settings[k].parallaxText;
                 }
             };
@@ -55,11 +90,11 @@ class MapSetup : public MapGameTest {
 };
 
 TEST_F(MapSetup, LoopKindsParallaxAndMusic) {
-    StartMaps(OpenMap(8, 6), {{-2, 3, 4, ""},
-                              {2, 1, -3, "far.png\r\n2\r\n1\r\n4\r\n"},
-                              {-1, 2, -5, ""},
-                              {-2, 4, -3, "\r\n5"},
-                              {-2, 0, -2, ""}});
+    StartMaps(OpenMap(8, 6), {{-2, 3, 4, "", -2, "", ""},
+                              {2, 1, -3, "far.png\r\n2\r\n1\r\n4\r\n", -2, "", ""},
+                              {-1, 2, -5, "", -2, "", ""},
+                              {-2, 4, -3, "\r\n5", -2, "", ""},
+                              {-2, 0, -2, "", -2, "", ""}});
     EXPECT_TRUE(CurrentMap.LoopX && CurrentMap.LoopY);
     EXPECT_EQ(SystemState.ParallaxNumber, 4);
     TransferTo(1);
@@ -83,6 +118,31 @@ TEST_F(MapSetup, LoopKindsParallaxAndMusic) {
     EXPECT_EQ(Game_RuntimeState.ParallaxByFileName, 0);
     TransferTo(4);
     EXPECT_FALSE(CurrentMap.LoopX || CurrentMap.LoopY);
+}
+
+TEST_F(MapSetup, MusicByFileNamePlaysAtItsLevelAtOnce) {
+    StartMaps(
+        OpenMap(8, 6),
+        {{}, {-3, 0, -2, "", -3, "BGM/a.wav", "BGS/rain.wav"}, {-2, 0, -2, "", -3, "", "BGS/rain.wav"}});
+    const SoundManager& sm = GlobalSoundManager;
+    TransferTo(1);
+    EXPECT_EQ(SystemState.BgmFileName, "BGM/a.wav");
+    EXPECT_EQ(SystemState.BgsFileName, "BGS/rain.wav");
+    EXPECT_EQ(Snd_IsPlaying(sm.BgmHandle), 1);
+    EXPECT_EQ(Snd_IsPlaying(sm.BgsHandle), 1);
+    EXPECT_EQ(Game_RuntimeState.BgmBaseVolume, 100);
+    EXPECT_EQ(SystemState.BgmEntryVolume, 100);
+    EXPECT_EQ(sm.BgmFadeLeft, -1) << "no cross-fade is left after the transfer frame";
+    EXPECT_EQ(sm.BgsFadeLeft, -1);
+    EXPECT_NEAR(mixLevel(), 1500 / 32768.0 * levelGain(100), 1e-5) << "both at their full level at once";
+
+    // The same BGS file on the next map goes on playing; the kept BGM too.
+    const KitHandle rain = sm.BgsHandle;
+    TransferTo(2);
+    EXPECT_EQ(sm.BgsHandle, rain);
+    EXPECT_EQ(Snd_IsPlaying(rain), 1);
+    EXPECT_EQ(SystemState.BgmFileName, "BGM/a.wav");
+    EXPECT_NEAR(mixLevel(), 1500 / 32768.0 * levelGain(100), 1e-5);
 }
 
 TEST_F(MapSetup, NameIndexAndParallelCommonEventsAcrossTransfers) {

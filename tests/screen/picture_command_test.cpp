@@ -5,6 +5,7 @@
 #include "platform/backend.h"
 #include "screen/picture_effects.h"
 #include "screen/picture_fixture.h"
+#include "screen/picture_geometry.h"
 #include "screen/picture_info.h"
 #include "screen/picture_list.h"
 #include "screen/picture_move.h"
@@ -186,6 +187,40 @@ TEST_F(PictureCommand, EffectStepping) {
     ApplyPictureEffect(p, 0, 100, 0, 0, 0);
     RunFrames(2);
     EXPECT_EQ(ScreenGame::Pixel(1, 1), kRed);
+}
+
+TEST_F(PictureCommand, BreathingZoomRestsThroughItsPause) {
+    AddSolid("red.tga", kRed);
+    StartEmpty();
+    ShowPictureRange(1, 1, "red.tga", PictureShowArgs{}, false);
+    Game_Picture& p = Picture(1);
+    auto zoomsAfterSteps = [&](size_t steps) {
+        std::vector<int32_t> seen;
+        for (size_t i = 0; i < steps; ++i) {
+            StepPictureEffects(p);
+            PictureFrame frame;
+            EXPECT_TRUE(PictureGeometry(p, &frame));
+            seen.push_back(static_cast<int32_t>(frame.zoomX));
+        }
+        return seen;
+    };
+    // Amplitude 40, pause 3, four frames each way: the zoom swells and falls
+    // back over eight frames, then rests for the pause before the next breath.
+    ApplyPictureEffect(p, 7, 40, 0, 3, 4);
+    EXPECT_EQ(zoomsAfterSteps(13),
+              (std::vector<int32_t>{110, 120, 130, 140, 130, 120, 110, 100, 100, 100, 100, 110, 120}));
+
+    // Any pause a script gives keeps the counter inside its range.
+    for (int32_t pause : {INT32_MIN, -1, INT32_MAX}) {
+        ApplyPictureEffect(p, 7, 40, 0, pause, 2);
+        for (int i = 0; i < 6; ++i)
+            StepPictureEffects(p);
+        EXPECT_LE(p.breathing.counter, 4) << "pause " << pause;
+    }
+    p.breathing.counter = INT32_MIN;
+    StepPictureEffects(p);
+    EXPECT_EQ(p.breathing.counter, 4) << "a counter at its lowest starts a new breath";
+    ApplyPictureEffect(p, 25, 0, 0, 0, 0);
 }
 
 TEST_F(PictureCommand, MouseOverATurnedRectangleAndAQuad) {
