@@ -520,17 +520,17 @@ TEST(SlotValues, WritesWaitForTheFrameEndAndReadsUseTheSnapshot) {
     WriteSlotVariable(kDefaultSavePrefix, 7, kVariable, 42);
     WriteSlotVariable(kDefaultSavePrefix, 7, kVariable, 43);
     EXPECT_EQ(g.Bytes(slot7), first);
-    EXPECT_EQ(PendingWrites.size(), 1u);
+    EXPECT_EQ(SaveCache.PendingWrites.size(), 1u);
     EXPECT_EQ(ReadSlotVariable(kDefaultSavePrefix, 7, kVariable), 43);
     EXPECT_EQ(Variables.GetVariable(kVariable), 0);
     g.harness.RunFrames(1);
-    EXPECT_TRUE(PendingWrites.empty());
+    EXPECT_TRUE(SaveCache.PendingWrites.empty());
     EXPECT_NE(g.Bytes(slot7), first);
     SaveCache.Clear();
     EXPECT_EQ(ReadSlotVariable(kDefaultSavePrefix, 7, kVariable), 43);
     EXPECT_EQ(ReadSlotVariable(kDefaultSavePrefix, 7, 1100003), 0);
     WriteSlotVariable(kDefaultSavePrefix, 7, 1100003, 5);
-    EXPECT_TRUE(PendingWrites.empty());
+    EXPECT_TRUE(SaveCache.PendingWrites.empty());
     EXPECT_EQ(ReadSlotString(kDefaultSavePrefix, -1, 3000001), "ERROR: Reading data below index -1");
 }
 
