@@ -199,6 +199,10 @@ bool applyBody(int32_t bodyStart, int32_t slot) {
     SaveBuffer.ReadU16(&version);
     ReadMapSave(CurrentMap, true);
     SystemState.Load();
+    // The stored language switches the messages only here, once the save has
+    // passed its checks and replaces the running game; a slot read into its
+    // snapshot, or a file set aside as damaged, leaves them alone.
+    if (SystemState.Language != -1) LanguageIndex = SystemState.Language <= 0 ? 0 : 1;
     // Only the live state owns a filter image: slot reads into snapshots make none.
     if (SystemState.ScreenFilterOn != 0) EnsureScreenFilterImage();
     Variables.systemState = &SystemState;

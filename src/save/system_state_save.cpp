@@ -7,7 +7,6 @@
 #include "base/token_conversion.h"
 #include "platform/win.h"
 #include "save/system_state.h"
-#include "texts/localized_text.h"
 #include "variables/database.h"
 
 namespace {
@@ -232,7 +231,6 @@ bool SystemStateRecord::Load() {
     }
     if (v >= 138) {
         if (!SaveReadAll(MapMaskSetting, ChoicePaddingX, ChoicePaddingY, Language)) return false;
-        if (Language != -1) LanguageIndex = Language <= 0 ? 0 : 1;
         if (!B.ReadLongString(&SpareLongString)) return false;
         if (!rdStringList(RequestedFaces)) return false;
     }

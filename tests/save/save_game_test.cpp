@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <tuple>
 
 #include "base/save_buffer.h"
 #include "data/data_file_guard.h"
@@ -31,6 +32,7 @@
 #include "support/image_writer.h"
 #include "support/small_game_writer.h"
 #include "support/temp_folder.h"
+#include "texts/localized_text.h"
 #include "variables/database.h"
 #include "variables/game_variables.h"
 #include "variables/save_test_helpers.h"
@@ -350,6 +352,37 @@ std::vector<uint8_t> unpackedFile(const std::vector<uint8_t>& file, size_t junk)
 }
 
 enum class Outcome { Loads, Refused, Broken, Foreign, TooNew };
+
+TEST(SaveGame, OnlyAnAppliedLoadSwitchesTheMessageLanguage) {
+    Game g;  // an English game
+    ASSERT_TRUE(g.Start());
+    ASSERT_EQ(LanguageIndex, 1);
+    for (auto [stored, before, after] : {std::tuple{0, 1, 0}, {5, 0, 1}, {-1, 1, 1}, {-1, 0, 0}}) {
+        SCOPED_TRACE(stored);
+        fs::remove_all(g.folder / "Save");
+        SystemState.Language = stored;
+        SaveGame(kDefaultSavePrefix, 1);
+        const std::vector<uint8_t> good = g.Bytes(kSlot1);
+        LanguageIndex = before;
+
+        // Read into the slot's snapshot only.
+        SaveCache.Clear();
+        EXPECT_EQ(ReadSlotVariable(kDefaultSavePrefix, 1, kVariable), 0);
+        EXPECT_EQ(LanguageIndex, before);
+        // Damaged past the system state: set aside.
+        Game_RuntimeState.SceneIndex = 1;
+        g.Put(kSlot1, repacked(good, [](auto& b) { b.back() = 26; }));
+        EXPECT_FALSE(LoadGame(kDefaultSavePrefix, 1, true, false));
+        EXPECT_TRUE(g.folder.Exists(std::string(kSlot1) + ".broken"));
+        EXPECT_EQ(LanguageIndex, before);
+        // Applied.
+        g.Put(kSlot1, good);
+        ASSERT_TRUE(LoadGame(kDefaultSavePrefix, 1, true, false));
+        EXPECT_EQ(LanguageIndex, after);
+        EXPECT_EQ(g.harness.RunFrames(1), 1);
+    }
+    LanguageIndex = 1;
+}
 
 TEST(SaveGame, DamagedFilesLeaveTheLiveGameAsItWas) {
     Game g(gameWithImages());
