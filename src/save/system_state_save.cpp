@@ -5,7 +5,6 @@
 #include "base/save_buffer.h"
 #include "base/save_reads.h"
 #include "base/token_conversion.h"
-#include "platform/win.h"
 #include "save/system_state.h"
 #include "variables/database.h"
 
@@ -201,7 +200,6 @@ bool SystemStateRecord::Load() {
     if (v >= 109) {
         if (!(rdShort(ParallaxFileName, true) && rdShort(FogFileName, true) && SaveRead(CursorShown)))
             return false;
-        Win_ShowCursor(CursorShown);
     }
     if (v >= 110 && !SaveRead(FollowersActive)) return false;
     if (v >= 119 &&

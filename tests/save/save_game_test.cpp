@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <tuple>
 
 #include "base/save_buffer.h"
 #include "data/data_file_guard.h"
@@ -15,6 +14,7 @@
 #include "map/map_save_block.h"
 #include "platform/headless.h"
 #include "platform/system_services.h"
+#include "platform/win.h"
 #include "save/pending_saves.h"
 #include "save/save_slot_cache.h"
 #include "save/save_slot_file.h"
@@ -353,32 +353,46 @@ std::vector<uint8_t> unpackedFile(const std::vector<uint8_t>& file, size_t junk)
 
 enum class Outcome { Loads, Refused, Broken, Foreign, TooNew };
 
-TEST(SaveGame, OnlyAnAppliedLoadSwitchesTheMessageLanguage) {
+// The stored language and mouse cursor reach the running game only with a
+// save that is applied and accepted.
+TEST(SaveGame, OnlyAnAppliedLoadSwitchesTheMessageLanguageAndTheCursor) {
     Game g;  // an English game
     ASSERT_TRUE(g.Start());
     ASSERT_EQ(LanguageIndex, 1);
-    for (auto [stored, before, after] : {std::tuple{0, 1, 0}, {5, 0, 1}, {-1, 1, 1}, {-1, 0, 0}}) {
-        SCOPED_TRACE(stored);
+    struct Case {
+        int32_t stored;
+        int32_t before;
+        int32_t after;
+        uint8_t cursor;
+    };
+    for (const Case c : {Case{0, 1, 0, 0}, Case{5, 0, 1, 1}, Case{-1, 1, 1, 0}, Case{-1, 0, 0, 1}}) {
+        SCOPED_TRACE(c.stored);
         fs::remove_all(g.folder / "Save");
-        SystemState.Language = stored;
+        SystemState.Language = c.stored;
+        SystemState.CursorShown = c.cursor;
         SaveGame(kDefaultSavePrefix, 1);
         const std::vector<uint8_t> good = g.Bytes(kSlot1);
-        LanguageIndex = before;
+        LanguageIndex = c.before;
+        Win_ShowCursor(!c.cursor);
 
         // Read into the slot's snapshot only.
         SaveCache.Clear();
         EXPECT_EQ(ReadSlotVariable(kDefaultSavePrefix, 1, kVariable), 0);
-        EXPECT_EQ(LanguageIndex, before);
+        EXPECT_EQ(LanguageIndex, c.before);
+        EXPECT_EQ(Win_IsCursorShown(), !c.cursor);
         // Damaged past the system state: set aside.
         Game_RuntimeState.SceneIndex = 1;
         g.Put(kSlot1, repacked(good, [](auto& b) { b.back() = 26; }));
         EXPECT_FALSE(LoadGame(kDefaultSavePrefix, 1, true, false));
         EXPECT_TRUE(g.folder.Exists(std::string(kSlot1) + ".broken"));
-        EXPECT_EQ(LanguageIndex, before);
-        // Applied.
+        EXPECT_EQ(LanguageIndex, c.before);
+        // Applied (the report's input polls have shown or hidden the cursor by
+        // where the mouse is).
         g.Put(kSlot1, good);
+        Win_ShowCursor(!c.cursor);
         ASSERT_TRUE(LoadGame(kDefaultSavePrefix, 1, true, false));
-        EXPECT_EQ(LanguageIndex, after);
+        EXPECT_EQ(LanguageIndex, c.after);
+        EXPECT_EQ(Win_IsCursorShown(), c.cursor);
         EXPECT_EQ(g.harness.RunFrames(1), 1);
     }
     LanguageIndex = 1;
