@@ -179,7 +179,10 @@ bool applyBody(int32_t bodyStart, int32_t slot) {
     Game_PictureList.Clear(true);
     VariableDb = Database();
     if (TestPlay) {
+        // Read again as at a reset: an inserted ".common" file is read afresh
+        // by its next insert.
         CommonEventNameIndex.clear();
+        InsertedCommonFiles.clear();
         LoadCommonEvents(CommonEventList, BasicDataFolderName + "CommonEvent.dat");
         for (size_t i = 0; i < CommonEventList.size(); ++i)
             if (!CommonEventList[i].name.empty())

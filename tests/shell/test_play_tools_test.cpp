@@ -13,6 +13,7 @@
 #include "platform/gfx.h"
 #include "platform/headless.h"
 #include "platform/win.h"
+#include "save/save_game.h"
 #include "screen/game_runtime_state.h"
 #include "screen/picture_list.h"
 #include "screen/picture_move.h"
@@ -373,6 +374,27 @@ TEST(DataReload, F11KeepsTheCommonEventsTheGameAppended) {
     g.harness.RunFrames(5);
     EXPECT_EQ(Variables.GetVariable(Var(5)), reloaded + 5);
     EXPECT_EQ(Variables.GetVariable(Var(0)), 1);
+}
+
+TEST(DataReload, AnAppliedLoadInTestPlayReadsInsertedFilesAfresh) {
+    SmallGameOptions game;
+    game.commonEvents = {AutoRunCommonEvent({Line(300, {0, 0}, {"extra.common"}), SetVar(Var(0), 1)}, 0),
+                         ParallelCommonEventRecord({Line(300, {0, 0}, {"extra"})}, true)};
+    Game g(game);
+    g.folder.Write("extra.common",
+                   MakeExtraCommonEventFile({CalledCommonEvent({SetVar(Var(5), 1, 0, 1)}, "extra")}));
+    ASSERT_TRUE(g.harness.Start(kTestPlay));
+    g.harness.RunFrames(5);
+    ASSERT_EQ(InsertedCommonFiles.count("extra.common"), 1u);
+    SaveGame(kDefaultSavePrefix, 1);
+    ASSERT_TRUE(LoadGame(kDefaultSavePrefix, 1, true, false));
+    EXPECT_TRUE(InsertedCommonFiles.empty());
+    // The inserted event stays callable by its name.
+    EXPECT_EQ(CommonEventNameIndex.count("extra"), 1u);
+    g.harness.RunFrames(2);
+    const int32_t loaded = Variables.GetVariable(Var(5));
+    g.harness.RunFrames(3);
+    EXPECT_EQ(Variables.GetVariable(Var(5)), loaded + 3);
 }
 
 TEST(DataReload, F11OutsideTestPlayTogglesFullScreenAndReloadsNothing) {
