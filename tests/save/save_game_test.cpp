@@ -581,6 +581,29 @@ TEST(SlotValues, WritesWaitForTheFrameEndAndReadsUseTheSnapshot) {
     EXPECT_EQ(ReadSlotString(kDefaultSavePrefix, -1, 3000001), "ERROR: Reading data below index -1");
 }
 
+// A slot that only value writes made holds no variable database: applying
+// it ends the game with its report, the game's own state untouched.
+TEST(SlotValues, ApplyingASlotMadeOnlyByValueWritesEndsTheGame) {
+    Game g;
+    ASSERT_TRUE(g.Start());
+    WriteSlotVariable(kDefaultSavePrefix, 5, kVariable, 7);
+    g.harness.RunFrames(1);
+    ASSERT_TRUE(g.folder.Exists("Save/SaveData05.sav"));
+    Variables.SetVariable(kVariable, 3);
+    bool ended = false;
+    try {
+        LoadGame(kDefaultSavePrefix, 5, true, false);
+    } catch (const EngineExited& exit) {
+        ended = true;
+        EXPECT_EQ(exit.code, 0);
+    }
+    EXPECT_TRUE(ended);
+    EXPECT_NE(g.folder.Read("Game_ErrorLog.txt")
+                  .find("Loaded save data with no map or Variant DB saved, game will be terminated."),
+              std::string::npos);
+    EXPECT_EQ(Variables.GetVariable(kVariable), 3);
+}
+
 TEST(SlotValues, CacheIsReusedWithinAPlaySecondAndFollowsTheFile) {
     Game g;
     ASSERT_TRUE(g.Start());
