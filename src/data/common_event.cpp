@@ -184,8 +184,8 @@ int32_t LoadCommonEvents(std::vector<CommonEvent>& list, const std::string& name
         // Records already in the list are read in place, so a short record
         // keeps the later fields of the one it replaces. The list grows as
         // records are read: one in memory is far larger than its smallest
-        // stored form.
-        if (list.size() > static_cast<size_t>(count)) list.resize(static_cast<size_t>(count));
+        // stored form. Records past the file's count stay: a reload keeps
+        // what the running game appended.
         for (int32_t i = 0; i < count; ++i) {
             if (list.size() == static_cast<size_t>(i)) list.emplace_back();
             CommonEvent& e = list[static_cast<size_t>(i)];

@@ -57,8 +57,9 @@ extern std::vector<CommonEvent> CommonEventList;
 extern std::map<std::string, int32_t> CommonEventNameIndex;
 extern std::map<std::string, int32_t> InsertedCommonFiles;
 
-// Reads DataFolderName + name into the list: 1 on success, 0 on failure
-// (after the loader's message box where it shows one).
+// Reads DataFolderName + name into the list from index 0 on; records past
+// the file's count stay. 1 on success, 0 on failure (after the loader's
+// message box where it shows one).
 int32_t LoadCommonEvents(std::vector<CommonEvent>& list, const std::string& name);
 // Reads an extra ".common" file into the list from index first on (the list
 // grows as needed): the count of records, or -1 when the file cannot be

@@ -2,12 +2,9 @@
 // end of the frame, or for anything that could lose or read the state first.
 #pragma once
 
-#include <map>
 #include <string>
 
-// File name to 1 while its write is pending; 0 after an attempt.
-extern std::map<std::string, int> PendingWrites;
-
+// The pending names are kept in SaveCache.PendingWrites.
 void AddPendingSave(const std::string& name);
 void RemovePendingSave(const std::string& name);
 // Writes every pending file once, in name order, then forgets them all.

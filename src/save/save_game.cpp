@@ -23,6 +23,7 @@
 #include "platform/fil.h"
 #include "platform/img.h"
 #include "platform/system_services.h"
+#include "platform/win.h"
 #include "save/frame_skip.h"
 #include "save/pending_saves.h"
 #include "save/save_links.h"
@@ -48,6 +49,8 @@ namespace {
 constexpr int kRenameAttempts = 64;
 // Junk allowed after the end marker of an unpacked body.
 constexpr int32_t kTrailingBytesAllowed = 200;
+// Saves from this version on keep whether the mouse cursor is shown.
+constexpr uint16_t kCursorSavedVersion = 109;
 
 std::string diskPath(const std::string& name) {
     return Fil_ResolvePlainPath(name);
@@ -176,7 +179,10 @@ bool applyBody(int32_t bodyStart, int32_t slot) {
     Game_PictureList.Clear(true);
     VariableDb = Database();
     if (TestPlay) {
+        // Read again as at a reset: an inserted ".common" file is read afresh
+        // by its next insert.
         CommonEventNameIndex.clear();
+        InsertedCommonFiles.clear();
         LoadCommonEvents(CommonEventList, BasicDataFolderName + "CommonEvent.dat");
         for (size_t i = 0; i < CommonEventList.size(); ++i)
             if (!CommonEventList[i].name.empty())
@@ -199,6 +205,12 @@ bool applyBody(int32_t bodyStart, int32_t slot) {
     SaveBuffer.ReadU16(&version);
     ReadMapSave(CurrentMap, true);
     SystemState.Load();
+    // The stored language switches the messages only here, once the save has
+    // passed its checks and replaces the running game; a slot read into its
+    // snapshot, or a file set aside as damaged, leaves them alone.
+    if (SystemState.Language != -1) LanguageIndex = SystemState.Language <= 0 ? 0 : 1;
+    // The mouse cursor likewise; saves older than the stored setting leave it as it is.
+    if (SaveVersion >= kCursorSavedVersion) Win_ShowCursor(SystemState.CursorShown);
     // Only the live state owns a filter image: slot reads into snapshots make none.
     if (SystemState.ScreenFilterOn != 0) EnsureScreenFilterImage();
     Variables.systemState = &SystemState;

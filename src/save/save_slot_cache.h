@@ -50,6 +50,10 @@ struct SaveSlotCache {
     std::map<std::string, uint8_t> AbsentSlots;  // 1: the last read found no file
     // The key of the file being read.
     std::string CurrentSaveFile;
+    // Slot file name, as built, to 1 while its write waits for the end of the
+    // frame; 0 after an attempt. A reset drops them with the snapshots they
+    // would write.
+    std::map<std::string, int32_t> PendingWrites;
 
     // Forgets every snapshot and mark; the file being read and the pending
     // writes stay.

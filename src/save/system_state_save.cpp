@@ -5,9 +5,7 @@
 #include "base/save_buffer.h"
 #include "base/save_reads.h"
 #include "base/token_conversion.h"
-#include "platform/win.h"
 #include "save/system_state.h"
-#include "texts/localized_text.h"
 #include "variables/database.h"
 
 namespace {
@@ -202,7 +200,6 @@ bool SystemStateRecord::Load() {
     if (v >= 109) {
         if (!(rdShort(ParallaxFileName, true) && rdShort(FogFileName, true) && SaveRead(CursorShown)))
             return false;
-        Win_ShowCursor(CursorShown);
     }
     if (v >= 110 && !SaveRead(FollowersActive)) return false;
     if (v >= 119 &&
@@ -232,7 +229,6 @@ bool SystemStateRecord::Load() {
     }
     if (v >= 138) {
         if (!SaveReadAll(MapMaskSetting, ChoicePaddingX, ChoicePaddingY, Language)) return false;
-        if (Language != -1) LanguageIndex = Language <= 0 ? 0 : 1;
         if (!B.ReadLongString(&SpareLongString)) return false;
         if (!rdStringList(RequestedFaces)) return false;
     }

@@ -250,7 +250,6 @@
     X(FrameSkipMode, 0)                                                                           \
     X(SystemState)                                                                                \
     X(StateLoadedThisFrame, 0)                                                                    \
-    X(PendingWrites)                                                                              \
     X(SaveCache)                                                                                  \
     X(SaveLinks, &SaveLinkReplayPlaying, &SaveLinkReadReplaySection, &SaveLinkUseReplaySection,   \
       &SaveLinkStoreInputPermissions, &SaveLinkRestoreInputPermissions, &SaveLinkResetStatusLine, \

@@ -148,7 +148,6 @@ int32_t restoreSoundByName(int32_t kind, int32_t kept, const std::string& fileNa
     SystemDb.SetNumber(type, row, 2, tempo);
     SystemDb.SetNumber(type, row, 3, loopStart);
     GlobalSoundManager.RestoreByName(kind, row, fileName);
-    Game_RuntimeState.SoundNameSlotNext[kind] += 1;
     return row;
 }
 

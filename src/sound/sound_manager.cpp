@@ -286,6 +286,10 @@ void SoundManager::RestoreByName(int32_t kind, int32_t row, const std::string& f
     auto& table = nameTable(kind);
     auto found = table.find(DataFolderName + fileName);
     NumberHandles[kind][row] = found == table.end() ? 0 : found->second;
+    // The next by-name sound takes the following spare row; the count wraps
+    // like a play by name, so that loads never walk out of the ten rows.
+    int32_t& next = Game_RuntimeState.SoundNameSlotNext[kind];
+    next = (next + 1) % kSpareRows;
 }
 
 void SoundManager::ReadLoopPoints(KitHandle handle, const uint8_t* image, size_t size) {

@@ -174,7 +174,7 @@ TEST_F(CommonEventTest, StoredIdsGiveWayToTheIndex) {
     records[1].id = 9;
     std::vector<CommonEvent> list(5);
     ASSERT_EQ(Load(MakeCommonEventFile(records), list), 1);
-    ASSERT_EQ(list.size(), 2u);
+    ASSERT_EQ(list.size(), 5u) << "records past the file's count stay";
     EXPECT_EQ(list[0].id, 0);
     EXPECT_EQ(list[1].id, 1);
 }

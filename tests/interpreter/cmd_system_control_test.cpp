@@ -8,6 +8,7 @@
 #include "interpreter/game_event_interpreter.h"
 #include "platform/sys.h"
 #include "save/pending_saves.h"
+#include "save/save_slot_cache.h"
 #include "save/system_state.h"
 #include "screen/game_runtime_state.h"
 #include "shell/engine_globals.h"
@@ -25,7 +26,7 @@ bool g_flushedBeforeStart = false;
 
 int recordStart(const std::vector<std::string>& arguments) {
     g_starts.push_back(arguments);
-    g_flushedBeforeStart = PendingWrites.empty();
+    g_flushedBeforeStart = SaveCache.PendingWrites.empty();
     return 0;
 }
 
@@ -126,7 +127,7 @@ TEST_F(SystemControl, RestartFlushesTheSlotWritesAndStartsTheSameProgram) {
     SetProgramStartFunction(recordStart);
     RememberLaunch("./Game", {"Test_Of_Main", "-f", "My Data"});
     AddPendingSave("Save/SaveData01.sav");
-    ASSERT_FALSE(PendingWrites.empty());
+    ASSERT_FALSE(SaveCache.PendingWrites.empty());
     run(14);
     ASSERT_EQ(g_starts.size(), 1u);
     EXPECT_EQ(g_starts[0], (std::vector<std::string>{"./Game", "Test_Of_Main", "-f", "My Data"}));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "save/save_slot_cache.h"
+#include "save/slot_values.h"
 #include "screen/game_runtime_state.h"
 #include "support/game_harness.h"
 #include "support/script_writer.h"
@@ -15,8 +16,8 @@ constexpr int32_t kDone = 9;  // stops the auto-run event
 struct ScriptGame {
     TempFolder folder;
     GameHarness harness;
+    SmallGameOptions options;
     explicit ScriptGame(std::vector<EventCommand> lines) : harness(folder.Path()) {
-        SmallGameOptions options;
         lines.push_back(SetVar(Var(kDone), 1));
         options.commonEvents.push_back(AutoRunCommonEvent(std::move(lines), kDone));
         WriteSmallGame(folder.Path(), options);
@@ -58,6 +59,38 @@ TEST(SaveCommands, ScriptLoadsTheSavedGame) {
     EXPECT_EQ(Variables.GetVariable(Var(kDone)), 1);
     // The screen fades from the old game to the loaded one.
     EXPECT_EQ(Game_RuntimeState.TransitionActive, 1);
+}
+
+TEST(SaveCommands, AResetToTheTitleForgetsTheSlotWritesLeftWaiting) {
+    // The player presses F12 while a report (one that writes nothing first)
+    // waits: the frame ends early, before the end-of-frame writes.
+    constexpr int kF12 = 88;
+    constexpr int32_t kBgmPlay = 0 | 0 << 4 | 0 << 8;  // play BGM 0, whose file is missing
+    ScriptGame g({
+        SetVar(Var(1), 55),
+        SetVar(Var(kDone), 1),
+        Line(220, {0, 1}),
+        SetVar(Var(1), 66),
+        Line(222, {Var(1), 1, Var(1)}),  // slot 1's variable 1 := 66, waiting for the frame's end
+        Line(140, {kBgmPlay, 0}),
+    });
+    g.options.sounds[0] = {{"BGM/none.wav"}};
+    WriteSmallGame(g.folder.Path(), g.options);
+    g.harness.onStep = [&](const std::string& step) {
+        if (step == "MainInterpreter") g.harness.PressKey(kF12);
+        if (step == "ResetPass") g.harness.ReleaseKey(kF12);
+    };
+    ASSERT_TRUE(g.harness.Start());
+    ASSERT_EQ(g.harness.RunFrames(1), 1);
+    g.harness.onStep = nullptr;
+    EXPECT_TRUE(SaveCache.PendingWrites.empty());
+    // The player quits at the title: the shutdown writes what is pending.
+    g.harness.CloseWindow();
+    ASSERT_TRUE(g.harness.Exited());
+    SaveCache.Clear();
+    // The player's slot keeps what was saved: no fresh default state was
+    // written over it.
+    EXPECT_EQ(ReadSlotVariable("Save/SaveData", 1, Var(1)), 55);
 }
 
 TEST(SaveCommands, NamesThatLeaveTheGameFolderAreRefused) {

@@ -14,6 +14,7 @@
 #include "map/map_save_block.h"
 #include "platform/headless.h"
 #include "platform/system_services.h"
+#include "platform/win.h"
 #include "save/pending_saves.h"
 #include "save/save_slot_cache.h"
 #include "save/save_slot_file.h"
@@ -31,6 +32,7 @@
 #include "support/image_writer.h"
 #include "support/small_game_writer.h"
 #include "support/temp_folder.h"
+#include "texts/localized_text.h"
 #include "variables/database.h"
 #include "variables/game_variables.h"
 #include "variables/save_test_helpers.h"
@@ -351,6 +353,51 @@ std::vector<uint8_t> unpackedFile(const std::vector<uint8_t>& file, size_t junk)
 
 enum class Outcome { Loads, Refused, Broken, Foreign, TooNew };
 
+// The stored language and mouse cursor reach the running game only with a
+// save that is applied and accepted.
+TEST(SaveGame, OnlyAnAppliedLoadSwitchesTheMessageLanguageAndTheCursor) {
+    Game g;  // an English game
+    ASSERT_TRUE(g.Start());
+    ASSERT_EQ(LanguageIndex, 1);
+    struct Case {
+        int32_t stored;
+        int32_t before;
+        int32_t after;
+        uint8_t cursor;
+    };
+    for (const Case c : {Case{0, 1, 0, 0}, Case{5, 0, 1, 1}, Case{-1, 1, 1, 0}, Case{-1, 0, 0, 1}}) {
+        SCOPED_TRACE(c.stored);
+        fs::remove_all(g.folder / "Save");
+        SystemState.Language = c.stored;
+        SystemState.CursorShown = c.cursor;
+        SaveGame(kDefaultSavePrefix, 1);
+        const std::vector<uint8_t> good = g.Bytes(kSlot1);
+        LanguageIndex = c.before;
+        Win_ShowCursor(!c.cursor);
+
+        // Read into the slot's snapshot only.
+        SaveCache.Clear();
+        EXPECT_EQ(ReadSlotVariable(kDefaultSavePrefix, 1, kVariable), 0);
+        EXPECT_EQ(LanguageIndex, c.before);
+        EXPECT_EQ(Win_IsCursorShown(), !c.cursor);
+        // Damaged past the system state: set aside.
+        Game_RuntimeState.SceneIndex = 1;
+        g.Put(kSlot1, repacked(good, [](auto& b) { b.back() = 26; }));
+        EXPECT_FALSE(LoadGame(kDefaultSavePrefix, 1, true, false));
+        EXPECT_TRUE(g.folder.Exists(std::string(kSlot1) + ".broken"));
+        EXPECT_EQ(LanguageIndex, c.before);
+        // Applied (the report's input polls have shown or hidden the cursor by
+        // where the mouse is).
+        g.Put(kSlot1, good);
+        Win_ShowCursor(!c.cursor);
+        ASSERT_TRUE(LoadGame(kDefaultSavePrefix, 1, true, false));
+        EXPECT_EQ(LanguageIndex, c.after);
+        EXPECT_EQ(Win_IsCursorShown(), c.cursor);
+        EXPECT_EQ(g.harness.RunFrames(1), 1);
+    }
+    LanguageIndex = 1;
+}
+
 TEST(SaveGame, DamagedFilesLeaveTheLiveGameAsItWas) {
     Game g(gameWithImages());
     ASSERT_TRUE(g.Start());
@@ -520,18 +567,41 @@ TEST(SlotValues, WritesWaitForTheFrameEndAndReadsUseTheSnapshot) {
     WriteSlotVariable(kDefaultSavePrefix, 7, kVariable, 42);
     WriteSlotVariable(kDefaultSavePrefix, 7, kVariable, 43);
     EXPECT_EQ(g.Bytes(slot7), first);
-    EXPECT_EQ(PendingWrites.size(), 1u);
+    EXPECT_EQ(SaveCache.PendingWrites.size(), 1u);
     EXPECT_EQ(ReadSlotVariable(kDefaultSavePrefix, 7, kVariable), 43);
     EXPECT_EQ(Variables.GetVariable(kVariable), 0);
     g.harness.RunFrames(1);
-    EXPECT_TRUE(PendingWrites.empty());
+    EXPECT_TRUE(SaveCache.PendingWrites.empty());
     EXPECT_NE(g.Bytes(slot7), first);
     SaveCache.Clear();
     EXPECT_EQ(ReadSlotVariable(kDefaultSavePrefix, 7, kVariable), 43);
     EXPECT_EQ(ReadSlotVariable(kDefaultSavePrefix, 7, 1100003), 0);
     WriteSlotVariable(kDefaultSavePrefix, 7, 1100003, 5);
-    EXPECT_TRUE(PendingWrites.empty());
+    EXPECT_TRUE(SaveCache.PendingWrites.empty());
     EXPECT_EQ(ReadSlotString(kDefaultSavePrefix, -1, 3000001), "ERROR: Reading data below index -1");
+}
+
+// A slot that only value writes made holds no variable database: applying
+// it ends the game with its report, the game's own state untouched.
+TEST(SlotValues, ApplyingASlotMadeOnlyByValueWritesEndsTheGame) {
+    Game g;
+    ASSERT_TRUE(g.Start());
+    WriteSlotVariable(kDefaultSavePrefix, 5, kVariable, 7);
+    g.harness.RunFrames(1);
+    ASSERT_TRUE(g.folder.Exists("Save/SaveData05.sav"));
+    Variables.SetVariable(kVariable, 3);
+    bool ended = false;
+    try {
+        LoadGame(kDefaultSavePrefix, 5, true, false);
+    } catch (const EngineExited& exit) {
+        ended = true;
+        EXPECT_EQ(exit.code, 0);
+    }
+    EXPECT_TRUE(ended);
+    EXPECT_NE(g.folder.Read("Game_ErrorLog.txt")
+                  .find("Loaded save data with no map or Variant DB saved, game will be terminated."),
+              std::string::npos);
+    EXPECT_EQ(Variables.GetVariable(kVariable), 3);
 }
 
 TEST(SlotValues, CacheIsReusedWithinAPlaySecondAndFollowsTheFile) {

@@ -169,14 +169,16 @@ TEST(SystemStateSave, OldVersionsReadTheirOwnItems) {
     }
 }
 
-TEST(SystemStateSave, LanguageChoiceSetsTheMessageLanguage) {
-    for (auto [stored, before, after] : {std::tuple{5, 0, 1}, {0, 1, 0}, {-1, 1, 1}}) {
+// The stored language reaches the messages only when a save is applied.
+TEST(SystemStateSave, LanguageChoiceIsReadWithoutSwitchingTheMessages) {
+    for (auto [stored, before] : {std::tuple{5, 0}, {0, 1}, {-1, 1}}) {
         SystemStateRecord s;
         s.Language = stored;
         LanguageIndex = before;
         SystemStateRecord loaded;
         ASSERT_TRUE(loadBlock(loaded, saveBlock(s)));
-        EXPECT_EQ(LanguageIndex, after) << stored;
+        EXPECT_EQ(loaded.Language, stored);
+        EXPECT_EQ(LanguageIndex, before) << stored;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "platform/fnt.h"
 #include "report_fixture.h"
 #include "save/pending_saves.h"
+#include "save/save_slot_cache.h"
 #include "screen/screen_mask.h"
 
 namespace {
@@ -82,20 +83,20 @@ TEST_F(ErrorReport, QuietWhileNoSceneRunsOrTheSceneIsRebuilt) {
         EXPECT_EQ(ErrorLog(), "") << c.scene;
         EXPECT_TRUE(DebugLogText.empty());
         EXPECT_EQ(LastErrorText, "before");
-        EXPECT_EQ(PendingWrites.count("Save/SaveData01.sav"), 1u) << "no flush either";
+        EXPECT_EQ(SaveCache.PendingWrites.count("Save/SaveData01.sav"), 1u) << "no flush either";
         EXPECT_EQ(pixelAt(5, 240).g, 20) << "nothing drawn";
         EXPECT_EQ(ScriptedPolls(), 0);
         EXPECT_EQ(Game_RuntimeState.SceneIndex, c.scene);
-        PendingWrites.clear();
+        SaveCache.PendingWrites.clear();
     }
 }
 
 TEST_F(ErrorReport, FlushesPendingSaveWritesOnlyWhenAsked) {
     AddPendingSave("Save/SaveData01.sav");
     AcknowledgedReport("a", "b", "c", false);
-    EXPECT_EQ(PendingWrites.count("Save/SaveData01.sav"), 1u);
+    EXPECT_EQ(SaveCache.PendingWrites.count("Save/SaveData01.sav"), 1u);
     AcknowledgedReport("a", "b", "c", true);
-    EXPECT_TRUE(PendingWrites.empty());
+    EXPECT_TRUE(SaveCache.PendingWrites.empty());
 }
 
 TEST_F(ErrorReport, DrawsTheDarkGreenPanelWithItsLinesAndPresentsIt) {

@@ -13,6 +13,7 @@
 #include "platform/gfx.h"
 #include "platform/headless.h"
 #include "platform/win.h"
+#include "save/save_game.h"
 #include "screen/game_runtime_state.h"
 #include "screen/picture_list.h"
 #include "screen/picture_move.h"
@@ -21,6 +22,7 @@
 #include "shell/picture_list_view.h"
 #include "shell/status_line.h"
 #include "shell/variable_list.h"
+#include "support/common_event_writer.h"
 #include "support/game_harness.h"
 #include "support/picture_command_writer.h"
 #include "support/screen_game.h"
@@ -346,6 +348,53 @@ TEST(DataReload, F11InTestPlayRunsTheEditedCommonEvent) {
     EXPECT_EQ(CommonEventNameIndex.count("Counter"), 0u);
     EXPECT_EQ(WindowMaximized, 0);
     EXPECT_EQ(Game_RuntimeState.SceneIndex, 1);
+}
+
+TEST(DataReload, F11KeepsTheCommonEventsTheGameAppended) {
+    // The auto-run event inserts "extra.common" once; a parallel event calls
+    // the inserted event by its name every frame.
+    SmallGameOptions game;
+    game.commonEvents = {AutoRunCommonEvent({Line(300, {0, 0}, {"extra.common"}), SetVar(Var(0), 1)}, 0),
+                         ParallelCommonEventRecord({Line(300, {0, 0}, {"extra"})}, true)};
+    CommonEvent extra = CalledCommonEvent({SetVar(Var(5), 1, 0, 1)}, "extra");
+    Game g(game);
+    g.folder.Write("extra.common", MakeExtraCommonEventFile({extra}));
+    ASSERT_TRUE(g.harness.Start(kTestPlay));
+    g.harness.RunFrames(5);
+    const size_t listed = CommonEventList.size();
+    ASSERT_EQ(CommonEventList.back().name, "extra");
+    ASSERT_EQ(CommonEventNameIndex.count("extra"), 1u);
+    ASSERT_GT(Variables.GetVariable(Var(5)), 0);
+
+    g.harness.TapKey(kF11);
+    ASSERT_EQ(CommonEventList.size(), listed);
+    EXPECT_EQ(CommonEventList.back().name, "extra");
+    EXPECT_EQ(CommonEventNameIndex.count("extra"), 1u);
+    const int32_t reloaded = Variables.GetVariable(Var(5));
+    g.harness.RunFrames(5);
+    EXPECT_EQ(Variables.GetVariable(Var(5)), reloaded + 5);
+    EXPECT_EQ(Variables.GetVariable(Var(0)), 1);
+}
+
+TEST(DataReload, AnAppliedLoadInTestPlayReadsInsertedFilesAfresh) {
+    SmallGameOptions game;
+    game.commonEvents = {AutoRunCommonEvent({Line(300, {0, 0}, {"extra.common"}), SetVar(Var(0), 1)}, 0),
+                         ParallelCommonEventRecord({Line(300, {0, 0}, {"extra"})}, true)};
+    Game g(game);
+    g.folder.Write("extra.common",
+                   MakeExtraCommonEventFile({CalledCommonEvent({SetVar(Var(5), 1, 0, 1)}, "extra")}));
+    ASSERT_TRUE(g.harness.Start(kTestPlay));
+    g.harness.RunFrames(5);
+    ASSERT_EQ(InsertedCommonFiles.count("extra.common"), 1u);
+    SaveGame(kDefaultSavePrefix, 1);
+    ASSERT_TRUE(LoadGame(kDefaultSavePrefix, 1, true, false));
+    EXPECT_TRUE(InsertedCommonFiles.empty());
+    // The inserted event stays callable by its name.
+    EXPECT_EQ(CommonEventNameIndex.count("extra"), 1u);
+    g.harness.RunFrames(2);
+    const int32_t loaded = Variables.GetVariable(Var(5));
+    g.harness.RunFrames(3);
+    EXPECT_EQ(Variables.GetVariable(Var(5)), loaded + 3);
 }
 
 TEST(DataReload, F11OutsideTestPlayTogglesFullScreenAndReloadsNothing) {

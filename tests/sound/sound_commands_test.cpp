@@ -8,6 +8,7 @@
 
 #include "base/error_report.h"
 #include "platform/snd.h"
+#include "save/save_game.h"
 #include "save/system_state.h"
 #include "screen/game_runtime_state.h"
 #include "sound/sound_manager.h"
@@ -84,6 +85,25 @@ TEST_F(SoundCommands, NamesPreloadIntoARowAndReleaseIt) {
     EXPECT_EQ(SystemState.BgmNumber, Game_RuntimeState.SoundSlotBase[0]);
     EXPECT_EQ(GlobalSoundManager.BgmTempo, 150);
     EXPECT_EQ(GlobalSoundManager.BgmVolume, 80);
+}
+
+TEST_F(SoundCommands, LoadsKeepByNameMusicInsideTheSpareRows) {
+    Run({SoundLine(kPlay, kBgm, kName, 0, {0, 0, 0, 0, 0, 0}, "BGM/a.wav")});
+    const int base = Game_RuntimeState.SoundSlotBase[0];
+    const int32_t rows = SystemDb.DataCount(1);
+    ASSERT_EQ(SystemState.BgmNumber, base);
+    SaveGame(kDefaultSavePrefix, 1);
+    for (int load = 0; load < 12; ++load) {
+        ASSERT_TRUE(LoadGame(kDefaultSavePrefix, 1, true, false));
+        ASSERT_EQ(harness->RunFrames(1), 1);
+        EXPECT_EQ(SystemState.BgmNumber, base) << load;
+        EXPECT_GE(Game_RuntimeState.SoundNameSlotNext[0], 0) << load;
+        EXPECT_LT(Game_RuntimeState.SoundNameSlotNext[0], 10) << load;
+    }
+    const int row = GlobalSoundManager.PlayByName(kBgm, 0, 0, 100, 100, 0, "BGM/b.wav");
+    EXPECT_GE(row, base);
+    EXPECT_LT(row, base + 10);
+    EXPECT_EQ(SystemDb.DataCount(1), rows);
 }
 
 TEST_F(SoundCommands, InitializeStopsMusicAndPlaysNothing) {
