@@ -252,11 +252,13 @@ std::optional<std::string> ListFolder(const std::string& source) {
                 true,
                 LocalizedText("[文字列操作] ﾃｽﾄ専用ｴﾗｰ:絶対ｱﾄﾞﾚｽ指定か上位ﾌｫﾙﾀﾞ指定(..)が行われています。"),
                 path, ErrorLocationText());
-        return std::string("<<ERROR>>");
+        // The refused path is looked for as the folder "<<ERROR>>", never one
+        // on disk, so the missing-folder report follows.
+        path = "<<ERROR>>";
     }
     std::error_code ec;
     // Only real folders are listed; archives are not searched.
-    if (!path.empty() && !std::filesystem::exists(full, ec)) {
+    if (full.empty() || (!path.empty() && !std::filesystem::exists(full, ec))) {
         if (TestPlay)
             ReportError(true,
                         LocalizedText("[文字列操作]ﾃｽﾄ専用ｴﾗｰ:指定されたフォルダが存在しないか、"

@@ -8,8 +8,8 @@
 #include "data/common_event.h"
 #include "data/game_basic_data.h"
 #include "interpreter/cmd_database.h"
-#include "interpreter/cmd_system_control.h"
 #include "interpreter/cmd_string.h"
+#include "interpreter/cmd_system_control.h"
 #include "interpreter/game_event_interpreter.h"
 #include "interpreter/script_world.h"
 #include "interpreter/text_codes.h"
@@ -19,6 +19,7 @@
 #include "support/small_game_writer.h"
 #include "support/sound_writer.h"
 #include "support/temp_folder.h"
+#include "texts/localized_text.h"
 #include "variables/game_variables.h"
 
 namespace fs = std::filesystem;
@@ -208,6 +209,30 @@ TEST_F(StringFiles, FileOperationsCountFiftySteps) {
     EXPECT_EQ(InterpreterStepCounter, 150);
     run(7, "");
     EXPECT_EQ(InterpreterStepCounter, 150);
+}
+
+// In test play a refused folder path is reported, and the listing then looks
+// for the folder "<<ERROR>>", which is not there either: a second report.
+TEST_F(StringFiles, RefusedFolderListingReportsTheRefusalThenTheMissingFolder) {
+    TestPlay = 1;
+    TakeReportText();
+    EXPECT_EQ(run(7, "../up"), "<<ERROR>>");
+    const std::string text = TakeReportText();
+    const size_t refused =
+        text.find(std::string(LocalizedText(
+                      "[文字列操作] ﾃｽﾄ専用ｴﾗｰ:絶対ｱﾄﾞﾚｽ指定か上位ﾌｫﾙﾀﾞ指定(..)が行われています。")) +
+                  "\r\n../up\r\n");
+    const size_t missing =
+        text.find(std::string(LocalizedText("[文字列操作]ﾃｽﾄ専用ｴﾗｰ:指定されたフォルダが存在しないか、"
+                                            "暗号化データ内のファイルリストは読み込めません。")) +
+                  "\r\n<<ERROR>>\r\n");
+    ASSERT_NE(refused, std::string::npos) << text;
+    ASSERT_NE(missing, std::string::npos) << text;
+    EXPECT_LT(refused, missing);
+
+    TestPlay = 0;
+    EXPECT_EQ(run(7, "../up"), "<<ERROR>>");
+    EXPECT_EQ(TakeReportText(), "");
 }
 
 // Every command that names a file keeps to the game folder: an outside
