@@ -1,0 +1,33 @@
+// Libraries that only some games need (the MIDI synthesizer, the network
+// client) are opened the first time a game uses them, not at start: most
+// games never play MIDI or download, and the dynamic loader's work for them
+// was most of the engine's start. Each library is opened once by its
+// versioned file name and the functions the engine calls are resolved into a
+// table; a missing library or function leaves the table unset, with a text
+// that says what was missing.
+#pragma once
+
+#include <string>
+
+enum class OptionalLibrary { FluidSynth, Curl };
+
+// The file name the library is opened by (its versioned name).
+std::string OptionalLibrary_FileName(OptionalLibrary library);
+// Why the last open failed; empty when it did not.
+std::string OptionalLibrary_Failure(OptionalLibrary library);
+// Makes the next use open another file name (empty: the library's own), so
+// that a test can have a library be missing. Only while nothing uses it.
+void OptionalLibrary_SetFileName(OptionalLibrary library, const std::string& fileName);
+
+namespace platform {
+
+// Opens the file and resolves each name into the pointer beside it; false,
+// with the failure text, when the file or a name is missing. Internal to
+// the tables of the libraries.
+struct LibrarySymbol {
+    const char* name;
+    void** target;
+};
+bool OptionalLibrary_Open(OptionalLibrary library, const LibrarySymbol* symbols, int count);
+
+}  // namespace platform
