@@ -19,8 +19,8 @@ struct LibraryState {
 
 struct Libraries {
     std::mutex lock;
-    LibraryState fluidSynth{"libfluidsynth.so.3"};
-    LibraryState curl{"libcurl.so.4"};
+    // In the order of OptionalLibrary.
+    LibraryState states[3] = {{"libfluidsynth.so.3"}, {"libcurl.so.4"}, {"libtiff.so.6"}};
 };
 
 Libraries& libraries() {
@@ -30,8 +30,7 @@ Libraries& libraries() {
 }
 
 LibraryState& stateOf(OptionalLibrary library) {
-    Libraries& all = libraries();
-    return library == OptionalLibrary::FluidSynth ? all.fluidSynth : all.curl;
+    return libraries().states[static_cast<int>(library)];
 }
 
 std::string nameOf(const LibraryState& state) {

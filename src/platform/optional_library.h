@@ -1,5 +1,5 @@
 // Libraries that only some games need (the MIDI synthesizer, the network
-// client) are opened the first time a game uses them, not at start: most
+// client, the TIFF image reader) are opened the first time a game uses them, not at start: most
 // games never play MIDI or download, and the dynamic loader's work for them
 // was most of the engine's start. Each library is opened once by its
 // versioned file name and the functions the engine calls are resolved into a
@@ -9,7 +9,7 @@
 
 #include <string>
 
-enum class OptionalLibrary { FluidSynth, Curl };
+enum class OptionalLibrary { FluidSynth, Curl, Tiff };
 
 // The file name the library is opened by (its versioned name).
 std::string OptionalLibrary_FileName(OptionalLibrary library);
