@@ -20,7 +20,8 @@ struct LibraryState {
 struct Libraries {
     std::mutex lock;
     // In the order of OptionalLibrary.
-    LibraryState states[3] = {{"libfluidsynth.so.3"}, {"libcurl.so.4"}, {"libtiff.so.6"}};
+    LibraryState states[6] = {{"libfluidsynth.so.3"}, {"libcurl.so.4"},   {"libtiff.so.6"},
+                              {"libopusfile.so.0"},   {"libmpg123.so.0"}, {"libtheoradec.so.1"}};
 };
 
 Libraries& libraries() {

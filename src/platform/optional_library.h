@@ -1,7 +1,8 @@
 // Libraries that only some games need (the MIDI synthesizer, the network
-// client, the TIFF image reader) are opened the first time a game uses them, not at start: most
-// games never play MIDI or download, and the dynamic loader's work for them
-// was most of the engine's start. Each library is opened once by its
+// client, the TIFF image reader, the Opus, MP3 and Theora decoders) are
+// opened the first time a game uses them, not at start: most games never
+// play MIDI or download, and the dynamic loader's work for them was most of
+// the engine's start. Each library is opened once by its
 // versioned file name and the functions the engine calls are resolved into a
 // table; a missing library or function leaves the table unset, with a text
 // that says what was missing.
@@ -9,7 +10,7 @@
 
 #include <string>
 
-enum class OptionalLibrary { FluidSynth, Curl, Tiff };
+enum class OptionalLibrary { FluidSynth, Curl, Tiff, OpusFile, Mpg123, Theora };
 
 // The file name the library is opened by (its versioned name).
 std::string OptionalLibrary_FileName(OptionalLibrary library);
@@ -29,5 +30,9 @@ struct LibrarySymbol {
     void** target;
 };
 bool OptionalLibrary_Open(OptionalLibrary library, const LibrarySymbol* symbols, int count);
+// The name a function is exported under: the headers of some libraries make
+// the names they declare macros for the exported ones.
+#define ENGINE_LIBRARY_SYMBOL_NAME(name) ENGINE_LIBRARY_SYMBOL_TEXT(name)
+#define ENGINE_LIBRARY_SYMBOL_TEXT(name) #name
 
 }  // namespace platform
