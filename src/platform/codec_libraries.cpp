@@ -1,7 +1,5 @@
 #include "platform/codec_libraries.h"
 
-#include <iterator>
-
 #include "platform/optional_library.h"
 
 namespace {
@@ -28,25 +26,19 @@ TheoraLibrary& theoraTable() {
 const OpusFileLibrary* OpusFile_Library() {
     OpusFileLibrary& t = opusTable();
     static const platform::LibrarySymbol kSymbols[] = {ENGINE_OPUSFILE_FUNCTIONS(ENGINE_CODEC_SYMBOL)};
-    const bool opened = platform::OptionalLibrary_Open(OptionalLibrary::OpusFile, kSymbols,
-                                                       static_cast<int>(std::size(kSymbols)));
-    return opened ? &t : nullptr;
+    return platform::OptionalLibrary_Table(OptionalLibrary::OpusFile, t, kSymbols);
 }
 
 const Mpg123Library* Mpg123_Library() {
     Mpg123Library& t = mpg123Table();
     static const platform::LibrarySymbol kSymbols[] = {ENGINE_MPG123_FUNCTIONS(ENGINE_CODEC_SYMBOL)};
-    const bool opened = platform::OptionalLibrary_Open(OptionalLibrary::Mpg123, kSymbols,
-                                                       static_cast<int>(std::size(kSymbols)));
-    return opened ? &t : nullptr;
+    return platform::OptionalLibrary_Table(OptionalLibrary::Mpg123, t, kSymbols);
 }
 
 const TheoraLibrary* Theora_Library() {
     TheoraLibrary& t = theoraTable();
     static const platform::LibrarySymbol kSymbols[] = {ENGINE_THEORA_FUNCTIONS(ENGINE_CODEC_SYMBOL)};
-    const bool opened = platform::OptionalLibrary_Open(OptionalLibrary::Theora, kSymbols,
-                                                       static_cast<int>(std::size(kSymbols)));
-    return opened ? &t : nullptr;
+    return platform::OptionalLibrary_Table(OptionalLibrary::Theora, t, kSymbols);
 }
 
 #undef ENGINE_CODEC_SYMBOL

@@ -1,7 +1,5 @@
 #include "platform/curl_library.h"
 
-#include <iterator>
-
 #include "platform/optional_library.h"
 
 namespace {
@@ -20,9 +18,7 @@ const CurlLibrary* Curl_Library() {
         ENGINE_CURL_FUNCTIONS(ENGINE_CURL_SYMBOL)
 #undef ENGINE_CURL_SYMBOL
     };
-    const bool opened = platform::OptionalLibrary_Open(OptionalLibrary::Curl, kSymbols,
-                                                       static_cast<int>(std::size(kSymbols)));
-    return opened ? &t : nullptr;
+    return platform::OptionalLibrary_Table(OptionalLibrary::Curl, t, kSymbols);
 }
 
 const CurlLibrary& Curl() {

@@ -1,7 +1,5 @@
 #include "platform/fluidsynth_library.h"
 
-#include <iterator>
-
 #include "platform/optional_library.h"
 
 const FluidSynthLibrary* FluidSynth_Library() {
@@ -11,7 +9,5 @@ const FluidSynthLibrary* FluidSynth_Library() {
         ENGINE_FLUIDSYNTH_FUNCTIONS(ENGINE_FLUIDSYNTH_SYMBOL)
 #undef ENGINE_FLUIDSYNTH_SYMBOL
     };
-    const bool opened = platform::OptionalLibrary_Open(OptionalLibrary::FluidSynth, kSymbols,
-                                                       static_cast<int>(std::size(kSymbols)));
-    return opened ? &t : nullptr;
+    return platform::OptionalLibrary_Table(OptionalLibrary::FluidSynth, t, kSymbols);
 }

@@ -10,7 +10,7 @@
 namespace {
 
 struct LibraryState {
-    const char* ownName;
+    const char* ownName = nullptr;
     std::string fileName;
     bool tried = false;
     bool opened = false;
@@ -20,8 +20,14 @@ struct LibraryState {
 struct Libraries {
     std::mutex lock;
     // In the order of OptionalLibrary.
-    LibraryState states[6] = {{"libfluidsynth.so.3"}, {"libcurl.so.4"},   {"libtiff.so.6"},
-                              {"libopusfile.so.0"},   {"libmpg123.so.0"}, {"libtheoradec.so.1"}};
+    LibraryState states[6];
+
+    Libraries() {
+        const char* const kOwnNames[] = {"libfluidsynth.so.3", "libcurl.so.4",   "libtiff.so.6",
+                                         "libopusfile.so.0",   "libmpg123.so.0", "libtheoradec.so.1"};
+        for (int i = 0; i < 6; ++i)
+            states[i].ownName = kOwnNames[i];
+    }
 };
 
 Libraries& libraries() {

@@ -30,6 +30,12 @@ struct LibrarySymbol {
     void** target;
 };
 bool OptionalLibrary_Open(OptionalLibrary library, const LibrarySymbol* symbols, int count);
+// The table once its library is open, else null.
+template <class Table, int Count>
+const Table* OptionalLibrary_Table(OptionalLibrary library, const Table& table,
+                                   const LibrarySymbol (&symbols)[Count]) {
+    return OptionalLibrary_Open(library, symbols, Count) ? &table : nullptr;
+}
 // The name a function is exported under: the headers of some libraries make
 // the names they declare macros for the exported ones.
 #define ENGINE_LIBRARY_SYMBOL_NAME(name) ENGINE_LIBRARY_SYMBOL_TEXT(name)

@@ -1,7 +1,5 @@
 #include "platform/tiff_library.h"
 
-#include <iterator>
-
 #include "platform/optional_library.h"
 
 const TiffLibrary* Tiff_Library() {
@@ -11,7 +9,5 @@ const TiffLibrary* Tiff_Library() {
         ENGINE_TIFF_FUNCTIONS(ENGINE_TIFF_SYMBOL)
 #undef ENGINE_TIFF_SYMBOL
     };
-    const bool opened = platform::OptionalLibrary_Open(OptionalLibrary::Tiff, kSymbols,
-                                                       static_cast<int>(std::size(kSymbols)));
-    return opened ? &t : nullptr;
+    return platform::OptionalLibrary_Table(OptionalLibrary::Tiff, t, kSymbols);
 }

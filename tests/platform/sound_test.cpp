@@ -28,6 +28,14 @@ std::vector<float> pullFloat(int frames) {
     return out;
 }
 
+// A mono tone at half of full scale, at the device rate.
+std::vector<int16_t> sineSamples(int frames, double frequency) {
+    std::vector<int16_t> samples;
+    for (float f : SineWave(frames, kRate, frequency, 0.5, 1))
+        samples.push_back(static_cast<int16_t>(std::lround(f * 32767)));
+    return samples;
+}
+
 // Interleaved stereo samples that cover the whole 16-bit range.
 std::vector<int16_t> knownSamples(int frames) {
     std::vector<int16_t> s(static_cast<size_t>(frames) * 2);
@@ -149,10 +157,7 @@ int soundingFrames(int frames) {
 TEST(Sound, ALoopAtAChangedFrequencyJoinsWithoutASeam) {
     HeadlessPlatform platform;
     // 1000 Hz over 4800 frames: exactly 100 periods, so the loop has no seam.
-    const std::vector<float> sine = SineWave(4800, kRate, 1000, 0.5, 1);
-    std::vector<int16_t> samples;
-    for (float f : sine)
-        samples.push_back(static_cast<int16_t>(std::lround(f * 32767)));
+    const std::vector<int16_t> samples = sineSamples(4800, 1000);
     for (int dataType : {0, 2}) {
         SCOPED_TRACE(dataType);
         const KitHandle h = load(MakeWav(samples, kRate, 1), dataType);
@@ -184,10 +189,7 @@ TEST(Sound, ALoopAtAChangedFrequencyJoinsWithoutASeam) {
 
 TEST(Sound, FrequencyChangesResampleWithoutChangingTheSound) {
     HeadlessPlatform platform;
-    const std::vector<float> sine = SineWave(4800, kRate, 440, 0.5, 1);
-    std::vector<int16_t> samples;
-    for (float f : sine)
-        samples.push_back(static_cast<int16_t>(std::lround(f * 32767)));
+    const std::vector<int16_t> samples = sineSamples(4800, 440);
     for (int dataType : {0, 2}) {
         SCOPED_TRACE(dataType);
         const KitHandle h = load(MakeWav(samples, kRate, 1), dataType);

@@ -152,14 +152,19 @@ TEST(MidiFiles, WithoutASoundFontThePlayerIsMissingAndSilent) {
     EXPECT_EQ(player.GetSmfInformation(&info, 1), kMidiUnbound);
 }
 
-TEST(MidiFiles, AGameWithoutTheSoundFontSaysSoAndGoesOnSilent) {
-    TempFolder folder;
+// A game that uses MIDI with one song as BGM 0, and a fresh MIDI player.
+void writeMidiGame(TempFolder& folder) {
     SmallGameOptions game;
     game.useMidi = 1;
     game.sounds[0] = {{"BGM/song.mid"}};
     WriteSmallGame(folder.Path(), game);
     folder.Write("Data/BGM/song.mid", fourNotes());
     MidiPlayer::Instance() = MidiPlayer();
+}
+
+TEST(MidiFiles, AGameWithoutTheSoundFontSaysSoAndGoesOnSilent) {
+    TempFolder folder;
+    writeMidiGame(folder);
     MidiPlayer::Instance().SoundFontPath = "/nonexistent/font.sf2";
     GameHarness harness(folder.Path());
     ASSERT_TRUE(harness.Start());
@@ -178,12 +183,7 @@ TEST(MidiFiles, AGameWithoutTheSoundFontSaysSoAndGoesOnSilent) {
 // without it starts the game silently and says so when a song would play.
 TEST(MidiFiles, AMissingSynthesizerLibraryIsReportedAtTheFirstSong) {
     TempFolder folder;
-    SmallGameOptions game;
-    game.useMidi = 1;
-    game.sounds[0] = {{"BGM/song.mid"}};
-    WriteSmallGame(folder.Path(), game);
-    folder.Write("Data/BGM/song.mid", fourNotes());
-    MidiPlayer::Instance() = MidiPlayer();
+    writeMidiGame(folder);
     MidiPlayer::Instance().SoundFontPath = kPackagedFont;
     OptionalLibrary_SetFileName(OptionalLibrary::FluidSynth, "libengine-test-missing-synth.so.3");
     GameHarness harness(folder.Path());
@@ -204,12 +204,7 @@ TEST(MidiFiles, AMissingSynthesizerLibraryIsReportedAtTheFirstSong) {
 // The same game with the library present plays its song.
 TEST(MidiFiles, TheFirstSongLoadsTheSynthesizerAndPlays) {
     TempFolder folder;
-    SmallGameOptions game;
-    game.useMidi = 1;
-    game.sounds[0] = {{"BGM/song.mid"}};
-    WriteSmallGame(folder.Path(), game);
-    folder.Write("Data/BGM/song.mid", fourNotes());
-    MidiPlayer::Instance() = MidiPlayer();
+    writeMidiGame(folder);
     MidiPlayer::Instance().SoundFontPath = kPackagedFont;
     GameHarness harness(folder.Path());
     ASSERT_TRUE(harness.Start());
