@@ -13,6 +13,7 @@
 
 #include "download/game_download.h"
 #include "platform/headless.h"
+#include "support/cpu_clock.h"
 #include "support/game_harness.h"
 #include "support/loopback_http_server.h"
 #include "support/small_game_writer.h"
@@ -28,12 +29,9 @@ double secondsBetween(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double>(b - a).count();
 }
 
-// The main thread's own processor time: on a busy machine the wall time of a
-// short call also holds the time other processes ran.
+// The main thread's own processor time.
 double threadSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+    return CpuClockSeconds(CLOCK_THREAD_CPUTIME_ID);
 }
 
 void BM_LoopbackGet64MB(benchmark::State& state) {

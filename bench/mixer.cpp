@@ -13,6 +13,7 @@
 #include "platform/headless.h"
 #include "platform/snd.h"
 #include "platform/sound_decoder.h"
+#include "support/converter_candidates.h"
 #include "support/headless_platform.h"
 #include "support/sound_writer.h"
 
@@ -81,6 +82,45 @@ void BM_MixOneSecond(benchmark::State& state) {
 // The argument: how many SE voices play at a changed frequency, which resamples them while they play.
 BENCHMARK(BM_MixOneSecond)->Arg(0)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Each candidate converter on the conversions of the mix above, alone: the
+// streamed BGM (stereo, 44.1 kHz) and BGS (mono, 22.05 kHz) to 48 kHz and 8
+// sound effects, half of them stereo, at 1.2 times their 48 kHz rate; one
+// second of output per iteration, in the mixer's slices. The quality of each
+// is in the converter quality test.
+void BM_ConverterOneSecond(benchmark::State& state, const std::string& name) {
+    struct Voice {
+        std::unique_ptr<ConverterCandidate> converter;
+        int channels;
+        std::vector<float> input;
+        long at = 0;
+    };
+    std::vector<Voice> voices;
+    auto add = [&](int channels, int inRate) {
+        Voice v{MakeConverterCandidate(name), channels, SineWave(inRate, inRate, 440, 0.2, channels)};
+        v.converter->Start(channels, inRate, kRate);
+        voices.push_back(std::move(v));
+    };
+    add(2, 44100);
+    add(1, 22050);
+    for (int i = 0; i < 8; ++i)
+        add(1 + i % 2, kRate * 6 / 5);
+    std::vector<float> out(512 * 2);
+    for (auto _ : state) {
+        for (Voice& v : voices) {
+            const long frames = static_cast<long>(v.input.size()) / v.channels;
+            for (long made = 0; made < kRate;) {
+                if (v.at >= frames) v.at = 0;
+                long used = 0;
+                made +=
+                    v.converter->Process(v.input.data() + v.at * v.channels, std::min(frames - v.at, 512L),
+                                         &used, out.data(), std::min<long>(512, kRate - made));
+                v.at += used;
+            }
+            benchmark::DoNotOptimize(out.data());
+        }
+    }
+}
+
 void BM_VorbisEngineDecoder(benchmark::State& state) {
     auto image = std::make_shared<const std::vector<uint8_t>>(bgmFile());
     std::vector<float> block(4096 * 2);
@@ -126,4 +166,13 @@ BENCHMARK(BM_VorbisOvRead)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    for (const std::string& name : ConverterCandidateNames())
+        benchmark::RegisterBenchmark(("BM_ConverterOneSecond/" + name).c_str(), BM_ConverterOneSecond, name)
+            ->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

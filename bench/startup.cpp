@@ -2,12 +2,24 @@
 // entry to the end of the first frame. The game has 2,000 common events of
 // 200 commands and 200 maps of 100 x 100 tiles with 100 events each, written
 // by the test writers. The time includes the platform start's settling waits.
+// Then the demo game's start to its first frame in CPU time (every thread of
+// the process), and the executable's own start and exit in a folder with no
+// game, which is what the dynamic loader costs before the engine runs; the
+// demo's whole start is about the sum of the two cpu_ms figures.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <string>
 
 #include "platform/headless.h"
+#include "support/cpu_clock.h"
+#include "support/demo_game_writer.h"
 #include "support/game_harness.h"
+#include "support/game_process.h"
 #include "support/small_game_writer.h"
 #include "support/temp_folder.h"
 
@@ -50,6 +62,50 @@ void BM_StartToFirstFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_StartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+double processCpuSeconds() {
+    return CpuClockSeconds(CLOCK_PROCESS_CPUTIME_ID);
+}
+
+void BM_DemoStartToFirstFrameCpu(benchmark::State& state) {
+    TempFolder folder;
+    WriteDemoGame(folder.Path());
+    double cpu = 0;
+    for (auto _ : state) {
+        GameHarness harness(folder.Path());
+        const double start = processCpuSeconds();
+        const bool started = harness.Start();
+        const int frames = harness.RunFrames(1);
+        cpu += processCpuSeconds() - start;
+        if (!started || frames != 1) state.SkipWithError("the demo did not start");
+    }
+    state.counters["cpu_ms"] = cpu * 1000 / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+}
+BENCHMARK(BM_DemoStartToFirstFrameCpu)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The built Game in a folder with no game: it loads its libraries, finds no
+// data, says so (headless, on standard error) and exits.
+void BM_ExecutableLoadAndExitCpu(benchmark::State& state) {
+    const std::string game = BuiltGame();
+    if (game.empty()) {
+        state.SkipWithError("run from the build folder, beside Game");
+        return;
+    }
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    double cpu = 0;
+    for (auto _ : state) {
+        TempFolder folder;
+        const pid_t pid = StartGame(folder, game);
+        int status = 0;
+        rusage usage{};
+        wait4(pid, &status, 0, &usage);
+        cpu += static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+               static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+    }
+    state.counters["cpu_ms"] = cpu * 1000 / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+}
+BENCHMARK(BM_ExecutableLoadAndExitCpu)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
 }  // namespace
 

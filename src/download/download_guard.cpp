@@ -1,6 +1,5 @@
 #include "download/download_guard.h"
 
-#include <curl/curl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "data/key_material.h"
+#include "platform/curl_library.h"
 
 namespace fs = std::filesystem;
 
@@ -39,15 +39,16 @@ std::vector<std::string> refusedHosts() {
 
 std::string urlHost(const std::string& url) {
     std::string host;
-    CURLU* parsed = curl_url();
+    if (!Curl_Library()) return host;
+    CURLU* parsed = Curl().url();
     if (!parsed) return host;
     char* part = nullptr;
-    if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK &&
-        curl_url_get(parsed, CURLUPART_HOST, &part, 0) == CURLUE_OK && part) {
+    if (Curl().url_set(parsed, CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK &&
+        Curl().url_get(parsed, CURLUPART_HOST, &part, 0) == CURLUE_OK && part) {
         host = part;
     }
-    curl_free(part);
-    curl_url_cleanup(parsed);
+    Curl().free(part);
+    Curl().url_cleanup(parsed);
     host = lowerAscii(host);
     while (!host.empty() && host.back() == '.')
         host.pop_back();

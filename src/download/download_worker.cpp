@@ -1,6 +1,5 @@
 #include "download/download_worker.h"
 
-#include <curl/curl.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -11,6 +10,7 @@
 #include <system_error>
 
 #include "download/download_guard.h"
+#include "platform/curl_library.h"
 #include "platform/sys.h"
 
 namespace {
@@ -29,7 +29,7 @@ constexpr long kStalledSeconds = 60;
 
 // One libcurl set-up for the whole process, before the first worker starts.
 void initialiseCurlOnce() {
-    static const bool initialised = [] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
+    static const bool initialised = [] { return Curl().global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
     (void)initialised;
 }
 
@@ -93,11 +93,11 @@ void releaseResponse(DownloadTransfer& t) {
 bool onHeaders(WorkerState& state) {
     DownloadTransfer& t = state.transfer;
     long status = 0;
-    curl_easy_getinfo(state.easy, CURLINFO_RESPONSE_CODE, &status);
+    Curl().easy_getinfo(state.easy, CURLINFO_RESPONSE_CODE, &status);
     t.httpStatus.store(static_cast<int32_t>(status));
     if (status != 200) return false;
     curl_off_t announced = -1;
-    curl_easy_getinfo(state.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+    Curl().easy_getinfo(state.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
     if (announced > kMaxDownloadBytes) return false;
     t.totalBytes.store(lengthForStatus(announced));
     t.receivedBytes.store(0);
@@ -190,54 +190,54 @@ bool copyFile(const std::string& from, const std::string& to) {
 
 curl_slist* requestHeaders(const DownloadRequest& request) {
     curl_slist* headers = nullptr;
-    headers = curl_slist_append(
+    headers = Curl().slist_append(
         headers, request.isPost ? ("Content-Type: " + request.contentType).c_str() : "Accept: */*");
     // The body goes at once, as the system's internet layer sends it.
-    if (headers && request.isPost) headers = curl_slist_append(headers, "Expect:");
+    if (headers && request.isPost) headers = Curl().slist_append(headers, "Expect:");
     return headers;
 }
 
 void configure(CURL* easy, const DownloadRequest& request, curl_slist* headers, WorkerState& state) {
-    curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, kUserAgent);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!request.caFile.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, request.caFile.c_str());
-    if (!request.caPath.empty()) curl_easy_setopt(easy, CURLOPT_CAPATH, request.caPath.c_str());
+    Curl().easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+    Curl().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    Curl().easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    Curl().easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    Curl().easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
+    Curl().easy_setopt(easy, CURLOPT_USERAGENT, kUserAgent);
+    Curl().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    Curl().easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    Curl().easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!request.caFile.empty()) Curl().easy_setopt(easy, CURLOPT_CAINFO, request.caFile.c_str());
+    if (!request.caPath.empty()) Curl().easy_setopt(easy, CURLOPT_CAPATH, request.caPath.c_str());
     if (request.proxy == "NO") {
-        curl_easy_setopt(easy, CURLOPT_PROXY, "");
+        Curl().easy_setopt(easy, CURLOPT_PROXY, "");
     } else if (!request.proxy.empty()) {
-        curl_easy_setopt(easy, CURLOPT_PROXY, request.proxy.c_str());
+        Curl().easy_setopt(easy, CURLOPT_PROXY, request.proxy.c_str());
     }
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+    Curl().easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
     if (request.isPost) {
-        curl_easy_setopt(easy, CURLOPT_POST, 1L);
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.data());
+        Curl().easy_setopt(easy, CURLOPT_POST, 1L);
+        Curl().easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+        Curl().easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.data());
     }
-    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, kStalledSeconds);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onData);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &state);
-    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, onProgress);
-    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &state.transfer);
+    Curl().easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
+    Curl().easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+    Curl().easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    Curl().easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, kStalledSeconds);
+    Curl().easy_setopt(easy, CURLOPT_WRITEFUNCTION, onData);
+    Curl().easy_setopt(easy, CURLOPT_WRITEDATA, &state);
+    Curl().easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    Curl().easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, onProgress);
+    Curl().easy_setopt(easy, CURLOPT_XFERINFODATA, &state.transfer);
 }
 
 // Runs the request to its end; true when a whole 200 response arrived.
 bool performRequest(DownloadTransfer& t) {
-    CURL* easy = curl_easy_init();
+    CURL* easy = Curl().easy_init();
     curl_slist* headers = requestHeaders(t.request);
     if (!easy || !headers) {
-        curl_slist_free_all(headers);
-        if (easy) curl_easy_cleanup(easy);
+        Curl().slist_free_all(headers);
+        if (easy) Curl().easy_cleanup(easy);
         return false;
     }
     WorkerState state{t};
@@ -246,16 +246,16 @@ bool performRequest(DownloadTransfer& t) {
     t.httpStatus.store(-1);
     CURLM* multi = static_cast<CURLM*>(t.network);
     CURLcode outcome = CURLE_FAILED_INIT;
-    if (curl_multi_add_handle(multi, easy) == CURLM_OK) {
+    if (Curl().multi_add_handle(multi, easy) == CURLM_OK) {
         int running = 1;
         while (running && !t.abortRequested.load()) {
-            if (curl_multi_perform(multi, &running) != CURLM_OK) break;
-            if (running) curl_multi_poll(multi, nullptr, 0, 100, nullptr);
+            if (Curl().multi_perform(multi, &running) != CURLM_OK) break;
+            if (running) Curl().multi_poll(multi, nullptr, 0, 100, nullptr);
         }
         int left = 0;
-        while (CURLMsg* message = curl_multi_info_read(multi, &left))
+        while (CURLMsg* message = Curl().multi_info_read(multi, &left))
             if (message->msg == CURLMSG_DONE) outcome = message->data.result;
-        curl_multi_remove_handle(multi, easy);
+        Curl().multi_remove_handle(multi, easy);
     }
     bool complete = outcome == CURLE_OK && !state.refused && !t.abortRequested.load();
     if (complete && !state.headersSeen) {
@@ -263,8 +263,8 @@ bool performRequest(DownloadTransfer& t) {
         state.headersSeen = true;
         complete = onHeaders(state);
     }
-    curl_easy_cleanup(easy);
-    curl_slist_free_all(headers);
+    Curl().easy_cleanup(easy);
+    Curl().slist_free_all(headers);
     return complete;
 }
 
@@ -343,7 +343,7 @@ void workerThread(DownloadTransfer* transfer) {
     // the main thread's poll that sees the end stays short.
     {
         std::lock_guard<std::mutex> lock(transfer->wakeLock);
-        curl_multi_cleanup(static_cast<CURLM*>(transfer->network));
+        Curl().multi_cleanup(static_cast<CURLM*>(transfer->network));
         transfer->network = nullptr;
     }
     transfer->finished.store(true);
@@ -353,14 +353,14 @@ void workerThread(DownloadTransfer* transfer) {
 
 DownloadTransfer::~DownloadTransfer() {
     StopDownloadWorker(*this);
-    if (network) curl_multi_cleanup(static_cast<CURLM*>(network));
+    if (network) Curl().multi_cleanup(static_cast<CURLM*>(network));
 }
 
 std::unique_ptr<DownloadTransfer> StartDownloadWorker(DownloadRequest request) {
     initialiseCurlOnce();
     auto transfer = std::make_unique<DownloadTransfer>();
     transfer->request = std::move(request);
-    transfer->network = curl_multi_init();
+    transfer->network = Curl().multi_init();
     if (transfer->network) {
         try {
             transfer->thread = std::thread(workerThread, transfer.get());
@@ -377,7 +377,7 @@ void StopDownloadWorker(DownloadTransfer& transfer) {
     {
         std::lock_guard<std::mutex> lock(transfer.wakeLock);
         transfer.abortRequested.store(true);
-        if (transfer.network) curl_multi_wakeup(static_cast<CURLM*>(transfer.network));
+        if (transfer.network) Curl().multi_wakeup(static_cast<CURLM*>(transfer.network));
     }
     transfer.wake.notify_all();
     if (transfer.thread.joinable()) transfer.thread.join();

@@ -85,7 +85,8 @@ struct DownloadTransfer {
 };
 
 // Starts the worker on a new transfer. A worker that cannot start leaves a
-// transfer that has already finished with result -1.
+// transfer that has already finished with result -1. The caller has loaded
+// libcurl (Curl_Library).
 std::unique_ptr<DownloadTransfer> StartDownloadWorker(DownloadRequest request);
 // Asks the worker to stop at its next check, wakes it and waits for it.
 void StopDownloadWorker(DownloadTransfer& transfer);

@@ -14,7 +14,9 @@
 #include "base/text_encoding.h"
 #include "download/download_guard.h"
 #include "interpreter/text_codes.h"
+#include "platform/curl_library.h"
 #include "platform/fil.h"
+#include "platform/optional_library.h"
 #include "platform/sys.h"
 #include "save/system_state.h"
 #include "texts/localized_text.h"
@@ -24,6 +26,12 @@ namespace {
 
 constexpr const char* kOutsideFolderMessage =
     "エラー：ゲームフォルダ外部にはファイル出力/読込はできません([./]も使えません)";
+// Our own report, in the game's language: the system always had its internet layer.
+const char* noNetworkLibraryMessage() {
+    return LanguageIndex == 0
+               ? "[ダウンロード] 通信ライブラリ(libcurl)が読み込めないため、ダウンロードできません"
+               : "[Download] The network library (libcurl) cannot be loaded: no download is possible";
+}
 // Reports show this much of a URL.
 constexpr size_t kShownUrlBytes = 240;
 
@@ -211,6 +219,12 @@ bool StartDownload(const std::string& url, const std::string& output, bool textO
     d.IsPost = isPost;
     d.PostText = postText;
     d.ConvertCodePage = convertCodePage;
+    // The network library is loaded by the first download, not at start.
+    if (!Curl_Library()) {
+        ReportDownloadFailure(noNetworkLibraryMessage(), OptionalLibrary_Failure(OptionalLibrary::Curl),
+                              urlLine(url));
+        return true;
+    }
     if (IsRefusedDownloadHost(url)) {
         ReportDownloadFailure(LocalizedText("公式サイトのURLには接続できません"), urlLine(url),
                               ErrorLocationText());

@@ -2,7 +2,6 @@
 // loading operations. Every reader checks sizes and counts against the bytes
 // it has before it reads or allocates.
 #include <png.h>
-#include <tiffio.h>
 
 #include <algorithm>
 #include <csetjmp>
@@ -17,6 +16,7 @@
 #include "platform/graphics_internal.h"
 #include "platform/img.h"
 #include "platform/movie_player.h"
+#include "platform/tiff_library.h"
 
 namespace platform::gfx {
 namespace {
@@ -433,26 +433,29 @@ int tiffMap(thandle_t, tdata_t*, toff_t*) {
 void tiffUnmap(thandle_t, tdata_t, toff_t) {}
 
 bool decodeTiff(const uint8_t* data, size_t size, PixelBuffer* out) {
-    static const bool quiet = [] {
-        TIFFSetErrorHandler(nullptr);
-        TIFFSetWarningHandler(nullptr);
+    // The reader is loaded by the first TIFF image; without it the image is not read.
+    const TiffLibrary* tiff = Tiff_Library();
+    if (!tiff) return false;
+    static const bool quiet = [tiff] {
+        tiff->TIFFSetErrorHandler(nullptr);
+        tiff->TIFFSetWarningHandler(nullptr);
         return true;
     }();
     (void)quiet;
     TiffMemory memory{data, size, 0};
-    TIFF* tif = TIFFClientOpen("memory", "rm", &memory, tiffRead, tiffWrite, tiffSeek, tiffClose, tiffSize,
-                               tiffMap, tiffUnmap);
+    TIFF* tif = tiff->TIFFClientOpen("memory", "rm", &memory, tiffRead, tiffWrite, tiffSeek, tiffClose,
+                                     tiffSize, tiffMap, tiffUnmap);
     if (!tif) return false;
     uint32_t w = 0, h = 0;
     uint16_t extra = 0, *extraTypes = nullptr;
-    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
-    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extra, &extraTypes);
+    tiff->TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
+    tiff->TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
+    tiff->TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extra, &extraTypes);
     bool ok = plausible(w, h, size) && allocate(out, w, h);
     char message[1024];
-    if (ok) ok = TIFFRGBAImageOK(tif, message) != 0;
-    if (ok) ok = TIFFReadRGBAImageOriented(tif, w, h, out->pixels.data(), ORIENTATION_TOPLEFT, 1) != 0;
-    TIFFClose(tif);
+    if (ok) ok = tiff->TIFFRGBAImageOK(tif, message) != 0;
+    if (ok) ok = tiff->TIFFReadRGBAImageOriented(tif, w, h, out->pixels.data(), ORIENTATION_TOPLEFT, 1) != 0;
+    tiff->TIFFClose(tif);
     if (!ok) return false;
     // The raster holds premultiplied ABGR.
     for (uint32_t& p : out->pixels)

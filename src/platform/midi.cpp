@@ -1,7 +1,5 @@
 #include "platform/midi.h"
 
-#include <fluidsynth.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -10,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/fluidsynth_library.h"
 #include "platform/midi_file.h"
 #include "platform/sound_mixer.h"
 
@@ -23,6 +22,9 @@ constexpr float kBaseGain = 0.8f;
 struct Sequencer {
     std::string soundFontPath;
     bool loaded = false;
+    // The device is open; the synthesizer is made when the first song plays.
+    bool deviceOpen = false;
+    const FluidSynthLibrary* fluid = nullptr;
     fluid_settings_t* settings = nullptr;
     fluid_synth_t* synth = nullptr;
     std::map<int, std::shared_ptr<const MidiSong>> lists;
@@ -58,29 +60,29 @@ void dispatch(Sequencer& s, const platform::MidiEvent& e, bool notes) {
     }
     switch (kind) {
         case 0x80:
-            fluid_synth_noteoff(s.synth, channel, key);
+            s.fluid->fluid_synth_noteoff(s.synth, channel, key);
             break;
         case 0x90:
             if (e.data2 == 0) {
-                fluid_synth_noteoff(s.synth, channel, key);
+                s.fluid->fluid_synth_noteoff(s.synth, channel, key);
             } else {
-                fluid_synth_noteon(s.synth, channel, key, e.data2);
+                s.fluid->fluid_synth_noteon(s.synth, channel, key, e.data2);
             }
             break;
         case 0xA0:
-            fluid_synth_key_pressure(s.synth, channel, key, e.data2);
+            s.fluid->fluid_synth_key_pressure(s.synth, channel, key, e.data2);
             break;
         case 0xB0:
-            fluid_synth_cc(s.synth, channel, e.data1, e.data2);
+            s.fluid->fluid_synth_cc(s.synth, channel, e.data1, e.data2);
             break;
         case 0xC0:
-            fluid_synth_program_change(s.synth, channel, e.data1);
+            s.fluid->fluid_synth_program_change(s.synth, channel, e.data1);
             break;
         case 0xD0:
-            fluid_synth_channel_pressure(s.synth, channel, e.data1);
+            s.fluid->fluid_synth_channel_pressure(s.synth, channel, e.data1);
             break;
         case 0xE0:
-            fluid_synth_pitch_bend(s.synth, channel, (e.data2 << 7) | e.data1);
+            s.fluid->fluid_synth_pitch_bend(s.synth, channel, (e.data2 << 7) | e.data1);
             break;
         default:
             break;
@@ -90,7 +92,7 @@ void dispatch(Sequencer& s, const platform::MidiEvent& e, bool notes) {
 void allNotesOff(Sequencer& s) {
     if (!s.synth) return;
     for (int channel = 0; channel < 16; ++channel)
-        fluid_synth_all_notes_off(s.synth, channel);
+        s.fluid->fluid_synth_all_notes_off(s.synth, channel);
 }
 
 // Jumps to a tick. From the top of the song the controllers and programs
@@ -146,12 +148,12 @@ void renderMidi(float* mix, int frames) {
     Sequencer& s = sequencer();
     if (!s.synth) return;
     const bool running = s.playing && !s.paused && s.song;
-    if (!running && fluid_synth_get_active_voice_count(s.synth) == 0) return;
+    if (!running && s.fluid->fluid_synth_get_active_voice_count(s.synth) == 0) return;
     int done = 0;
     while (done < frames) {
         int n = frames - done;
         if (s.playing && !s.paused && s.song) n = advanceSong(s, n);
-        fluid_synth_write_float(s.synth, n, s.scratch.data(), 0, 2, s.scratch.data(), 1, 2);
+        s.fluid->fluid_synth_write_float(s.synth, n, s.scratch.data(), 0, 2, s.scratch.data(), 1, 2);
         for (int i = 0; i < n * 2; ++i)
             mix[done * 2 + i] += s.scratch[static_cast<size_t>(i)] * s.masterGain;
         if (s.playing && !s.paused && s.song) s.tick += n * ticksPerFrame(s);
@@ -170,10 +172,37 @@ bool looksLikeSoundFont(const std::string& path) {
 }
 
 void freeSynth(Sequencer& s) {
-    if (s.synth) delete_fluid_synth(s.synth);
-    if (s.settings) delete_fluid_settings(s.settings);
+    if (s.synth) s.fluid->delete_fluid_synth(s.synth);
+    if (s.settings) s.fluid->delete_fluid_settings(s.settings);
     s.synth = nullptr;
     s.settings = nullptr;
+}
+
+// The synthesizer at the mixer's rate, joined to the mix: 0, 1 when the
+// sound font cannot be read, kMidiLibraryMissing without FluidSynth.
+int makeSynth(Sequencer& s) {
+    if (s.synth) return 0;
+    if (!s.deviceOpen) return 1;
+    s.fluid = FluidSynth_Library();
+    if (!s.fluid) return kMidiLibraryMissing;
+    const FluidSynthLibrary& fluid = *s.fluid;
+    fluid.fluid_set_log_function(FLUID_WARN, quietLog, nullptr);
+    fluid.fluid_set_log_function(FLUID_INFO, quietLog, nullptr);
+    fluid.fluid_set_log_function(FLUID_DBG, quietLog, nullptr);
+    s.settings = fluid.new_fluid_settings();
+    if (!s.settings) return 1;
+    fluid.fluid_settings_setnum(s.settings, "synth.sample-rate", platform::Mixer_Rate());
+    // The mixer's lock already keeps the synthesizer to one thread at a time.
+    fluid.fluid_settings_setint(s.settings, "synth.threadsafe-api", 0);
+    fluid.fluid_settings_setint(s.settings, "synth.chorus.active", 0);
+    fluid.fluid_settings_setnum(s.settings, "synth.gain", kBaseGain);
+    s.synth = fluid.new_fluid_synth(s.settings);
+    if (!s.synth || fluid.fluid_synth_sfload(s.synth, s.soundFontPath.c_str(), 1) == FLUID_FAILED) {
+        freeSynth(s);
+        return 1;
+    }
+    platform::Mixer_SetExtraSource(renderMidi);
+    return 0;
 }
 
 }  // namespace
@@ -195,29 +224,12 @@ int Midi_OpenDevice(int) {
     if (!s.loaded) return 1;
     {
         auto lock = platform::Mixer_Lock();
-        if (s.synth) {
-            double rate = 0;
-            fluid_settings_getnum(s.settings, "synth.sample-rate", &rate);
-            if (static_cast<int>(rate) == platform::Mixer_Rate()) return 0;
-        }
+        double rate = platform::Mixer_Rate();
+        if (s.synth) s.fluid->fluid_settings_getnum(s.settings, "synth.sample-rate", &rate);
+        if (s.deviceOpen && static_cast<int>(rate) == platform::Mixer_Rate()) return 0;
     }
     Midi_CloseDevice();
-    fluid_set_log_function(FLUID_WARN, quietLog, nullptr);
-    fluid_set_log_function(FLUID_INFO, quietLog, nullptr);
-    fluid_set_log_function(FLUID_DBG, quietLog, nullptr);
-    s.settings = new_fluid_settings();
-    if (!s.settings) return 1;
-    fluid_settings_setnum(s.settings, "synth.sample-rate", platform::Mixer_Rate());
-    // The mixer's lock already keeps the synthesizer to one thread at a time.
-    fluid_settings_setint(s.settings, "synth.threadsafe-api", 0);
-    fluid_settings_setint(s.settings, "synth.chorus.active", 0);
-    fluid_settings_setnum(s.settings, "synth.gain", kBaseGain);
-    s.synth = new_fluid_synth(s.settings);
-    if (!s.synth || fluid_synth_sfload(s.synth, s.soundFontPath.c_str(), 1) == FLUID_FAILED) {
-        freeSynth(s);
-        return 1;
-    }
-    platform::Mixer_SetExtraSource(renderMidi);
+    s.deviceOpen = true;
     return 0;
 }
 
@@ -233,11 +245,17 @@ int Midi_AddListFromMemory(const void* image, int64_t size, int list) {
 
 int Midi_Play(int list, int positionMs, int keyShift, bool loop) {
     Sequencer& s = sequencer();
+    {
+        auto lock = platform::Mixer_Lock();
+        if (s.lists.find(list) == s.lists.end()) return 1;
+    }
+    // FluidSynth and the sound font are loaded for the first song, not at start.
+    if (const int made = makeSynth(s); made != 0) return made;
     auto lock = platform::Mixer_Lock();
     auto found = s.lists.find(list);
-    if (found == s.lists.end() || !s.synth) return 1;
+    if (found == s.lists.end()) return 1;
     allNotesOff(s);
-    fluid_synth_system_reset(s.synth);
+    s.fluid->fluid_synth_system_reset(s.synth);
     s.song = found->second;
     s.keyShift = keyShift;
     s.loop = loop;
@@ -321,6 +339,7 @@ void Midi_CloseDevice() {
     platform::Mixer_SetExtraSource(nullptr);
     s.playing = false;
     s.paused = false;
+    s.deviceOpen = false;
     s.song.reset();
     freeSynth(s);
 }

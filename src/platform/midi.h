@@ -24,13 +24,18 @@ struct MidiSmfInformation {
 // Binds the library to a sound font: false when the file is missing or is no sound font.
 bool Midi_Load(const std::string& soundFontPath);
 bool Midi_IsLoaded();
-// Makes the synthesizer at the mixer's rate and joins the mix: 0, or 1 when
-// the sound font cannot be read. The device number is not used.
+// What Midi_Play returns when FluidSynth cannot be loaded.
+constexpr int kMidiLibraryMissing = 2;
+
+// Opens the device at the mixer's rate: 0, or 1 when the library is not
+// bound. The synthesizer itself (FluidSynth and the sound font) is made by
+// the first Midi_Play. The device number is not used.
 int Midi_OpenDevice(int device);
 // 0, or 1 for bytes that are no standard MIDI file.
 int Midi_AddListFromMemory(const void* image, int64_t size, int list);
 // Plays a list from a position in milliseconds with a key shift in semitones
-// (drums stay), replacing the song playing. 0, or 1 for an unknown list.
+// (drums stay), replacing the song playing. 0, 1 for an unknown list, a
+// closed device or a sound font that cannot be read, kMidiLibraryMissing.
 int Midi_Play(int list, int positionMs, int keyShift, bool loop);
 void Midi_Stop();
 void Midi_Pause();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/codec_libraries.h"
 #include "platform/graphics_internal.h"
 
 namespace platform {
@@ -14,12 +15,16 @@ constexpr size_t kFeedBytes = 65536;
 constexpr int64_t kSoundSecondsKept = 4;
 
 void closeAll(MovieDecoder& m) {
-    if (m.decoder) th_decode_free(m.decoder);
+    // Nothing of the decoder's was made before the library was opened.
+    if (m.theoraStarted) {
+        if (m.decoder) Theora().th_decode_free(m.decoder);
+        if (m.setup) Theora().th_setup_free(m.setup);
+        Theora().th_info_clear(&m.info);
+        Theora().th_comment_clear(&m.comment);
+        m.theoraStarted = false;
+    }
     m.decoder = nullptr;
-    if (m.setup) th_setup_free(m.setup);
     m.setup = nullptr;
-    th_info_clear(&m.info);
-    th_comment_clear(&m.comment);
     if (m.hasTheora) ogg_stream_clear(&m.theoraStream);
     if (m.vorbisReady) {
         vorbis_block_clear(&m.vorbisBlock);
@@ -143,7 +148,7 @@ bool readHeaders(MovieDecoder& m) {
             ogg_stream_clear(&test);
             continue;
         }
-        if (!m.hasTheora && th_decode_headerin(&m.info, &m.comment, &m.setup, &packet) > 0) {
+        if (!m.hasTheora && Theora().th_decode_headerin(&m.info, &m.comment, &m.setup, &packet) > 0) {
             std::memcpy(&m.theoraStream, &test, sizeof(test));
             m.hasTheora = true;
             m.theoraSerial = ogg_page_serialno(&page);
@@ -164,7 +169,7 @@ bool readHeaders(MovieDecoder& m) {
             const int r = ogg_stream_packetout(&m.theoraStream, &packet);
             if (r == 0) break;
             if (r < 0) continue;
-            if (th_decode_headerin(&m.info, &m.comment, &m.setup, &packet) <= 0) return false;
+            if (Theora().th_decode_headerin(&m.info, &m.comment, &m.setup, &packet) <= 0) return false;
             ++theoraHeaders;
         }
         while (m.hasVorbis && soundHeadersGood && vorbisHeaders < 3) {
@@ -228,14 +233,17 @@ bool Movie_Open(MovieDecoder& m, MovieImage image) {
     m.soundWanted = wanted;
     m.image = std::move(image);
     if (!m.image) return false;
+    // The decoder is loaded by the first movie; without it no movie is read.
+    if (!Theora_Library()) return false;
     ogg_sync_init(&m.sync);
     m.syncOpen = true;
-    th_info_init(&m.info);
-    th_comment_init(&m.comment);
+    Theora().th_info_init(&m.info);
+    Theora().th_comment_init(&m.comment);
+    m.theoraStarted = true;
     vorbis_info_init(&m.vorbisInfo);
     vorbis_comment_init(&m.vorbisComment);
     if (!readHeaders(m) || !pictureFits(m.info)) return false;
-    m.decoder = th_decode_alloc(&m.info, m.setup);
+    m.decoder = Theora().th_decode_alloc(&m.info, m.setup);
     if (!m.decoder) return false;
     m.totalFrames = countFrames(m);
     return true;
@@ -254,7 +262,7 @@ bool Movie_DecodeTo(MovieDecoder& m, int64_t frame) {
             break;
         }
         ogg_int64_t granule = 0;
-        const int r = th_decode_packetin(m.decoder, &packet, &granule);
+        const int r = Theora().th_decode_packetin(m.decoder, &packet, &granule);
         ++m.lastFrame;
         if (r == 0) m.frameReady = true;
     }
@@ -264,7 +272,7 @@ bool Movie_DecodeTo(MovieDecoder& m, int64_t frame) {
 void Movie_CopyFrame(MovieDecoder& m, uint32_t* pixels, int width, int height) {
     if (!m.decoder || !m.frameReady) return;
     th_ycbcr_buffer planes;
-    if (th_decode_ycbcr_out(m.decoder, planes) != 0) return;
+    if (Theora().th_decode_ycbcr_out(m.decoder, planes) != 0) return;
     const int xShift = m.info.pixel_fmt == TH_PF_444 ? 0 : 1;
     const int yShift = m.info.pixel_fmt == TH_PF_420 ? 1 : 0;
     const int w = std::min<int>(width, static_cast<int>(m.info.pic_width));

@@ -29,6 +29,7 @@ struct MovieDecoder {
     th_comment comment{};
     th_setup_info* setup = nullptr;
     th_dec_ctx* decoder = nullptr;
+    bool theoraStarted = false;  // info and comment made; the decoder library is open
 
     int vorbisSerial = 0;
     bool hasVorbis = false;

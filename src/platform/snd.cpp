@@ -74,17 +74,8 @@ bool decodeAll(platform::SoundDecoder& decoder, SoundData& d) {
         d.dataFrames = count;
         return true;
     }
-    const double ratio = static_cast<double>(rate) / decoder.rate;
-    d.pcm.resize(static_cast<size_t>(std::ceil(count * ratio) + 64) * decoder.channels);
-    SRC_DATA convert{};
-    convert.data_in = frames.data();
-    convert.input_frames = count;
-    convert.data_out = d.pcm.data();
-    convert.output_frames = static_cast<long>(d.pcm.size() / decoder.channels);
-    convert.src_ratio = ratio;
-    if (src_simple(&convert, SRC_SINC_MEDIUM_QUALITY, decoder.channels) != 0) return false;
-    d.pcm.resize(static_cast<size_t>(convert.output_frames_gen) * decoder.channels);
-    d.dataFrames = convert.output_frames_gen;
+    if (!platform::Converter_ConvertAll(frames, decoder.channels, decoder.rate, rate, &d.pcm)) return false;
+    d.dataFrames = static_cast<int64_t>(d.pcm.size()) / decoder.channels;
     return true;
 }
 
@@ -189,8 +180,8 @@ int Snd_Play(KitHandle handle, int playType, int fromTop) {
     return withVoice(handle, [&](SoundVoice& v) {
         if (fromTop) {
             platform::Mixer_SeekVoice(v, 0);
-        } else if (v.resampler) {
-            src_reset(v.resampler);
+        } else {
+            platform::Mixer_RestartConversion(v);
         }
         v.looping = playType == 3;
         v.playing = true;

@@ -72,6 +72,14 @@ void feederLoop() {
     }
 }
 
+void seekStream(SoundVoice& v, int64_t frame);
+
+void seekData(SoundVoice& v, int64_t dataFrame) {
+    dataFrame = std::clamp<int64_t>(dataFrame, 0, v.data->dataFrames);
+    v.feedPosition = dataFrame;
+    if (!v.data->decoded) seekStream(v, dataFrame);
+}
+
 void seekStream(SoundVoice& v, int64_t frame) {
     v.chunkFrames = v.chunkRead = 0;
     if (!Decoder_Seek(*v.decoder, frame)) {
@@ -91,7 +99,8 @@ int64_t fetch(SoundVoice& v, int64_t maxFrames, const float** out) {
         if (!v.looping) return 0;
         const int64_t start = v.loopStart < end ? v.loopStart : 0;
         if (start >= end) return 0;
-        Mixer_SeekVoice(v, start);
+        // The converter goes on across the loop, so the loop joins without a seam.
+        seekData(v, start);
         if (!v.playing) return 0;
     }
     if (d.decoded) {
@@ -118,15 +127,6 @@ int64_t fetch(SoundVoice& v, int64_t maxFrames, const float** out) {
     return n;
 }
 
-long resamplerInput(void* source, float** data) {
-    SoundVoice& v = *static_cast<SoundVoice*>(source);
-    const float* frames = nullptr;
-    const int64_t n = fetch(v, kMixSlice, &frames);
-    // The library only reads through the pointer.
-    *data = const_cast<float*>(frames);
-    return static_cast<long>(n);
-}
-
 void accumulate(const SoundVoice& v, const float* in, int64_t frames, float* mix) {
     const float gl = v.gainLeft;
     const float gr = v.gainRight;
@@ -151,6 +151,46 @@ double playbackStep(const SoundVoice& v, int rate) {
     return std::clamp(step, 1.0 / 250, 250.0);
 }
 
+// A sound whose frequency was changed is a sound effect or a jingle for the
+// most part, and gets the cheap converter; a stream at its own frequency but
+// another rate is music, and gets the better one.
+ConverterQuality qualityFor(const SoundVoice& v) {
+    const bool changed = v.frequency > 0 && v.frequency != v.data->sourceRate;
+    return changed || v.data->decoded ? ConverterQuality::Effect : ConverterQuality::Stream;
+}
+
+void renderConverted(SoundVoice& v, float* mix, int frames, int rate, double step) {
+    const int channels = v.data->channels;
+    if (!Converter_Prepare(v.converter, qualityFor(v), channels, step * rate, rate)) {
+        v.playing = false;
+        return;
+    }
+    int done = 0;
+    while (done < frames) {
+        if (v.pendingFrames == 0 && !v.draining) {
+            v.pendingFrames = fetch(v, kMixSlice, &v.pending);
+            if (v.pendingFrames <= 0) {
+                v.pendingFrames = 0;
+                v.draining = true;
+            }
+        }
+        size_t used = 0;
+        const size_t made = Converter_Process(v.converter, v.draining ? nullptr : v.pending,
+                                              static_cast<size_t>(v.pendingFrames), &used, v.resampled.data(),
+                                              static_cast<size_t>(frames - done));
+        if (!v.draining) {
+            v.pending += used * static_cast<size_t>(channels);
+            v.pendingFrames -= static_cast<int64_t>(used);
+        }
+        accumulate(v, v.resampled.data(), static_cast<int64_t>(made), mix + static_cast<size_t>(done) * 2);
+        done += static_cast<int>(made);
+        if (made == 0 && (v.draining || used == 0)) {
+            v.playing = false;
+            return;
+        }
+    }
+}
+
 void renderVoice(SoundVoice& v, float* mix, int frames, int rate) {
     const double step = playbackStep(v, rate);
     if (step == 1.0) {
@@ -167,17 +207,7 @@ void renderVoice(SoundVoice& v, float* mix, int frames, int rate) {
         }
         return;
     }
-    if (!v.resampler) {
-        int error = 0;
-        v.resampler = src_callback_new(resamplerInput, SRC_SINC_FASTEST, v.data->channels, &error, &v);
-        if (!v.resampler) {
-            v.playing = false;
-            return;
-        }
-    }
-    const long got = src_callback_read(v.resampler, 1.0 / step, frames, v.resampled.data());
-    if (got > 0) accumulate(v, v.resampled.data(), got, mix);
-    if (got < frames) v.playing = false;
+    renderConverted(v, mix, frames, rate, step);
 }
 
 float hundredthsToGain(int hundredths) {
@@ -193,7 +223,7 @@ SoundVoice::SoundVoice(std::shared_ptr<const SoundData> shared)
 }
 
 SoundVoice::~SoundVoice() {
-    if (resampler) src_delete(resampler);
+    Converter_Free(converter);
 }
 
 int Mixer_Rate() {
@@ -218,10 +248,15 @@ void Mixer_Detach(SoundVoice& voice) {
 }
 
 void Mixer_SeekVoice(SoundVoice& voice, int64_t dataFrame) {
-    dataFrame = std::clamp<int64_t>(dataFrame, 0, voice.data->dataFrames);
-    voice.feedPosition = dataFrame;
-    if (!voice.data->decoded) seekStream(voice, dataFrame);
-    if (voice.resampler) src_reset(voice.resampler);
+    seekData(voice, dataFrame);
+    Mixer_RestartConversion(voice);
+}
+
+void Mixer_RestartConversion(SoundVoice& voice) {
+    Converter_Clear(voice.converter);
+    voice.pending = nullptr;
+    voice.pendingFrames = 0;
+    voice.draining = false;
 }
 
 void Mixer_SetVolumeCurve(int oldCurve) {

@@ -5,13 +5,12 @@
 // headless, the caller pulls the mix. Internal to the platform.
 #pragma once
 
-#include <samplerate.h>
-
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <vector>
 
+#include "platform/rate_converter.h"
 #include "platform/sound_decoder.h"
 
 namespace platform {
@@ -42,8 +41,12 @@ struct SoundVoice {
     int64_t chunkFrames = 0;
     int64_t chunkRead = 0;
     int64_t feedPosition = 0;  // the next data frame to mix
+    // Converted voices: data frames fetched but not yet taken by the converter.
+    RateConverter converter;
     std::vector<float> resampled;
-    SRC_STATE* resampler = nullptr;
+    const float* pending = nullptr;
+    int64_t pendingFrames = 0;
+    bool draining = false;  // the data has ended; the converter gives out what it holds
     bool playing = false;
     bool looping = false;
     bool listed = false;    // in the mixer's list of playing voices
@@ -70,6 +73,8 @@ void Mixer_Attach(SoundVoice& voice);
 void Mixer_Detach(SoundVoice& voice);
 // Moves a voice to a data frame (caller holds the lock).
 void Mixer_SeekVoice(SoundVoice& voice, int64_t dataFrame);
+// Starts the voice's conversion afresh where it stands (caller holds the lock).
+void Mixer_RestartConversion(SoundVoice& voice);
 // Gains from volume and pan through the volume curve (caller holds the lock).
 void Mixer_UpdateGains(SoundVoice& voice);
 // 1 selects the old, flat curve (factor 10), 0 the normal one (factor 50).

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 #include <vector>
 
 #include "base/engine_state.h"
@@ -440,7 +441,7 @@ bool LoadGame(const std::string& prefix, int32_t slot, bool apply, bool replay) 
     }
 
     Game_SaveState& snapshot = SaveCache.Snapshot(key);
-    snapshot = scratch;
+    snapshot = std::move(scratch);
     snapshot.system.StateFromFile = 1;
     snapshot.FileTime = fileTime(name);
     snapshot.CheckedStamp = stamp;

@@ -1,5 +1,7 @@
 #include "save/save_slot_cache.h"
 
+#include <utility>
+
 Game_SaveState::Game_SaveState() {
     Link();
 }
@@ -29,6 +31,22 @@ Game_SaveState& Game_SaveState::operator=(const Game_SaveState& other) {
     FileTime = other.FileTime;
     CheckedStamp = other.CheckedStamp;
     Link();
+    return *this;
+}
+
+Game_SaveState& Game_SaveState::operator=(Game_SaveState&& other) noexcept {
+    if (this == &other) return *this;
+    map = std::move(other.map);
+    system = std::move(other.system);
+    variables = std::move(other.variables);
+    player = std::move(other.player);
+    pictures = std::move(other.pictures);
+    database = std::move(other.database);
+    replaySection = std::move(other.replaySection);
+    FileTime = other.FileTime;
+    CheckedStamp = other.CheckedStamp;
+    Link();
+    other.Link();
     return *this;
 }
 

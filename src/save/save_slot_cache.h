@@ -34,6 +34,8 @@ struct Game_SaveState {
     Game_SaveState();
     Game_SaveState(const Game_SaveState& other);
     Game_SaveState& operator=(const Game_SaveState& other);
+    // A checked scratch snapshot goes into the cache without a copy.
+    Game_SaveState& operator=(Game_SaveState&& other) noexcept;
 
     // Points the variables at this snapshot's own system record.
     void Link() { variables.systemState = &system; }

@@ -49,11 +49,19 @@ uint8_t randomByte() {
 uint16_t SaveCheckValue(const uint8_t* data, int32_t start, int32_t end, uint8_t seed) {
     // Two running sums (Fletcher's) started from the seed: a swapped pair of
     // bytes changes the second even where it leaves the first alone.
+    // The sums are reduced once per block, not per byte: the result is the
+    // same, and 4096 bytes cannot overflow the second sum (under 2.2e9).
+    constexpr int32_t kBlock = 4096;
     uint32_t a = 1u + seed;
     uint32_t b = 0x5Au ^ seed;
-    for (int32_t p = start; p < end; ++p) {
-        a = (a + data[p]) % 251u;
-        b = (b + a) % 251u;
+    for (int32_t p = start; p < end;) {
+        const int32_t blockEnd = end - p > kBlock ? p + kBlock : end;
+        for (; p < blockEnd; ++p) {
+            a += data[p];
+            b += a;
+        }
+        a %= 251u;
+        b %= 251u;
     }
     return static_cast<uint16_t>((b << 8) | a);
 }

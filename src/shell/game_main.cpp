@@ -193,10 +193,7 @@ void loadMidi() {
     if (LoadedBasicData.UseMidiSetting != 1) return;
     MidiPlayer& midi = MidiPlayer::Instance();
     if (midi.Load() == 1) {
-        ShowMessageBox(LocalizedText("実行ファイルの場所に「 GuruGuruSMF4.dll "
-                                     "」が見つかりませんでした。\r\nMIDI再生なしで起動します。"),
-                       LocalizedText("初期化失敗"), MessageBoxButtons::OkCancel);
-        MidiAvailable = 0;
+        midi.ReportMissing();
     } else {
         midi.OpenDevice(LoadedBasicData.MidiDeviceSetting == 0 ? -1 : -1100);
     }

@@ -114,8 +114,9 @@ void RunResetPass(EngineRun& run) {
     const bool firstPass = run.resetPasses == 0;
     run.resetPasses += 1;
 
+    // The screen buffers are made once, below, after the fresh record: making
+    // them here too only filled two screen-sized images that were deleted unused.
     releaseImages();
-    CreateScreenBuffers();
     Game_PictureList.Clear(true);
     PictureSortEnabled = 0;
     LoadKeyWaitCursor(scene.messageWindow);
@@ -144,13 +145,7 @@ void RunResetPass(EngineRun& run) {
     SelectDefaultFonts();
     LoadTextIcons();
 
-    // The fresh record carries the screen images made above; they are made
-    // once more below, when the old ones are deleted.
-    const KitHandle capture = Game_RuntimeState.TransitionCapture;
-    const KitHandle substitute = Game_RuntimeState.FrozenScreen;
     Game_RuntimeState = RuntimeStateRecord{};
-    Game_RuntimeState.TransitionCapture = capture;
-    Game_RuntimeState.FrozenScreen = substitute;
     for (int32_t k = 0; k < 3; ++k) {
         const int32_t count = SystemDb.DataCount(k + 1);
         Game_RuntimeState.SoundSlotBase[k] = count - 10;

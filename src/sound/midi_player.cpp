@@ -2,6 +2,10 @@
 
 #include <cstdlib>
 
+#include "base/engine_state.h"
+#include "platform/message_box.h"
+#include "texts/localized_text.h"
+
 namespace {
 
 std::string defaultSoundFont() {
@@ -30,8 +34,21 @@ int32_t MidiPlayer::OpenDevice(int32_t device) {
     return loaded_ ? Midi_OpenDevice(device) : kMidiUnbound;
 }
 
+void MidiPlayer::ReportMissing() {
+    ShowMessageBox(LocalizedText("実行ファイルの場所に「 GuruGuruSMF4.dll "
+                                 "」が見つかりませんでした。\r\nMIDI再生なしで起動します。"),
+                   LocalizedText("初期化失敗"), MessageBoxButtons::OkCancel);
+    MidiAvailable = 0;
+    loaded_ = false;
+}
+
 int32_t MidiPlayer::Play(int32_t list, int32_t position, int32_t shift) {
-    return loaded_ ? Midi_Play(list, position, shift, true) : kMidiUnbound;
+    if (!loaded_) return kMidiUnbound;
+    const int32_t result = Midi_Play(list, position, shift, true);
+    // The synthesizer's library is first loaded here: a game that finds it
+    // missing says so as it would at start, and goes on without MIDI.
+    if (result == kMidiLibraryMissing) ReportMissing();
+    return result;
 }
 
 void MidiPlayer::Stop() {

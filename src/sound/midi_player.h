@@ -22,7 +22,10 @@ class MidiPlayer {
     int32_t Load();
     bool Loaded() const { return loaded_; }
     int32_t OpenDevice(int32_t device);
-    // Plays list (a BGM number + 1) from a position in milliseconds with a key shift, looping.
+    // Says that MIDI is missing and unbinds the library: the game goes on without MIDI.
+    void ReportMissing();
+    // Plays list (a BGM number + 1) from a position in milliseconds with a key
+    // shift, looping; kMidiLibraryMissing (reported) when FluidSynth cannot be loaded.
     int32_t Play(int32_t list, int32_t position, int32_t shift);
     void Stop();
     void Pause();

@@ -545,7 +545,11 @@ void playMidiBgm(SoundManager& sm, Channel& ch, int32_t number, int32_t fadeLeng
     ch.fadeFromVolume = 0;
     ch.fadeLeft = ch.fadeLength = fadeLength;
     sm.BgmMidiList = number + 1;
-    midi.Play(sm.BgmMidiList, start, std::clamp(entryNumber(0, number, 3), -24, 24));
+    if (midi.Play(sm.BgmMidiList, start, std::clamp(entryNumber(0, number, 3), -24, 24)) ==
+        kMidiLibraryMissing) {
+        sm.BgmIsMidi = false;
+        return;
+    }
     if (ch.volume == 0) {
         midi.Pause();
         Game_RuntimeState.MidiPaused = 1;

@@ -13,6 +13,7 @@
 #include "data/key_material.h"
 #include "download/game_download.h"
 #include "download_fixture.h"
+#include "platform/optional_library.h"
 #include "platform/sys.h"
 #include "shell/engine_globals.h"
 #include "support/temp_folder.h"
@@ -307,6 +308,30 @@ TEST_F(Download, RefusedHostsComeFromTheSettings) {
     const std::string log = errorLog();
     EXPECT_NE(log.find("URL : http://blocked.example/a.txt"), std::string::npos);
     EXPECT_EQ(log.find("secret"), std::string::npos);
+}
+
+// libcurl is opened by the first download: without it the game starts and
+// plays, and a download says which library is missing and ends as failed.
+TEST_F(Download, AMissingNetworkLibraryIsReportedAndTheDownloadFails) {
+    start();
+    OptionalLibrary_SetFileName(OptionalLibrary::Curl, "libengine-test-missing-curl.so.4");
+    int32_t busy = 0;
+    EXPECT_TRUE(get(server_.Url("/files/pic.png"), "", &busy));
+    OptionalLibrary_SetFileName(OptionalLibrary::Curl, "");
+    EXPECT_FALSE(CurrentDownload.Running);
+    EXPECT_EQ(CurrentDownload.Result, -1);
+    EXPECT_EQ(busy, 0);
+    const std::string log = errorLog();
+    EXPECT_NE(log.find("libcurl"), std::string::npos) << log;
+    EXPECT_NE(log.find("libengine-test-missing-curl.so.4"), std::string::npos) << log;
+    EXPECT_NE(log.find("URL : " + server_.Url("/files/pic.png")), std::string::npos) << log;
+    EXPECT_FALSE(folder_.Exists("pic.png"));
+
+    // With the library back the same download works.
+    ASSERT_TRUE(get(server_.Url("/files/pic.png"), ""));
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_EQ(CurrentDownload.Result, 1);
+    EXPECT_EQ(folder_.Read("pic.png"), bytesWithZeros());
 }
 
 TEST_F(Download, StartsWaitMoreTheMoreRecentStartsThereWere) {

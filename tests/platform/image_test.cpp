@@ -5,6 +5,7 @@
 
 #include "platform/gfx.h"
 #include "platform/img.h"
+#include "platform/optional_library.h"
 #include "platform/sys.h"
 #include "platform/win.h"
 #include "support/headless_platform.h"
@@ -43,6 +44,19 @@ class Images : public ::testing::Test {
     std::unique_ptr<HeadlessPlatform> platform_;
     TempFolder folder_;
 };
+
+// libtiff is opened by the first TIFF image: without it a TIFF is refused as
+// unreadable while the other formats load, and with it back the image loads.
+TEST_F(Images, AMissingTiffReaderRefusesOnlyTiffImages) {
+    const std::vector<uint32_t> px(16, 0xFF336699u);
+    OptionalLibrary_SetFileName(OptionalLibrary::Tiff, "libengine-test-missing-tiff.so.6");
+    EXPECT_EQ(Load(MakeTiff(4, 4, px)), -1);
+    EXPECT_NE(OptionalLibrary_Failure(OptionalLibrary::Tiff).find("libengine-test-missing-tiff.so.6"),
+              std::string::npos);
+    EXPECT_GT(Load(MakeBmp(4, 4, px)), 0);
+    OptionalLibrary_SetFileName(OptionalLibrary::Tiff, "");
+    EXPECT_GT(Load(MakeTiff(4, 4, px)), 0);
+}
 
 TEST_F(Images, EveryFormatLoadsItsPixels) {
     std::vector<uint32_t> px = Quarters();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/headless.h"
+#include "platform/optional_library.h"
 #include "platform/snd.h"
 #include "platform/sys.h"
 #include "support/headless_platform.h"
@@ -25,6 +26,14 @@ std::vector<float> pullFloat(int frames) {
     std::vector<float> out(static_cast<size_t>(frames) * 2);
     platform::Headless_PullAudioFloat(out.data(), frames);
     return out;
+}
+
+// A mono tone at half of full scale, at the device rate.
+std::vector<int16_t> sineSamples(int frames, double frequency) {
+    std::vector<int16_t> samples;
+    for (float f : SineWave(frames, kRate, frequency, 0.5, 1))
+        samples.push_back(static_cast<int16_t>(std::lround(f * 32767)));
+    return samples;
 }
 
 // Interleaved stereo samples that cover the whole 16-bit range.
@@ -141,12 +150,46 @@ int soundingFrames(int frames) {
     return last;
 }
 
+// A sound whose loop joins seamlessly, played looping at a changed
+// frequency: the converter runs on across each loop, so the output is the
+// same clean tone throughout (starting the conversion afresh at each loop
+// would leave a gap the length of the converter's filter every time).
+TEST(Sound, ALoopAtAChangedFrequencyJoinsWithoutASeam) {
+    HeadlessPlatform platform;
+    // 1000 Hz over 4800 frames: exactly 100 periods, so the loop has no seam.
+    const std::vector<int16_t> samples = sineSamples(4800, 1000);
+    for (int dataType : {0, 2}) {
+        SCOPED_TRACE(dataType);
+        const KitHandle h = load(MakeWav(samples, kRate, 1), dataType);
+        Snd_SetFrequency(h, kRate * 6 / 5);
+        Snd_Play(h, 3, 1);
+        // Twelve loops of 4000 output frames of a 1200 Hz tone.
+        const std::vector<float> out = pullFloat(kRate);
+        constexpr double kPi = 3.14159265358979323846;
+        double ss = 0, cc = 0, sc = 0, ys = 0, yc = 0;
+        for (int i = 4800; i < 43200; ++i) {
+            const double s = std::sin(2 * kPi * 1200 * i / kRate), c = std::cos(2 * kPi * 1200 * i / kRate);
+            const double y = out[static_cast<size_t>(i) * 2];
+            ss += s * s, cc += c * c, sc += s * c, ys += y * s, yc += y * c;
+        }
+        const double det = ss * cc - sc * sc;
+        const double a = (ys * cc - yc * sc) / det, b = (yc * ss - ys * sc) / det;
+        double tone = 0, rest = 0;
+        for (int i = 4800; i < 43200; ++i) {
+            const double f =
+                a * std::sin(2 * kPi * 1200 * i / kRate) + b * std::cos(2 * kPi * 1200 * i / kRate);
+            const double e = out[static_cast<size_t>(i) * 2] - f;
+            tone += f * f;
+            rest += e * e;
+        }
+        EXPECT_GT(10 * std::log10(tone / rest), 60.0);
+        Sys_DeleteHandle(h);
+    }
+}
+
 TEST(Sound, FrequencyChangesResampleWithoutChangingTheSound) {
     HeadlessPlatform platform;
-    const std::vector<float> sine = SineWave(4800, kRate, 440, 0.5, 1);
-    std::vector<int16_t> samples;
-    for (float f : sine)
-        samples.push_back(static_cast<int16_t>(std::lround(f * 32767)));
+    const std::vector<int16_t> samples = sineSamples(4800, 440);
     for (int dataType : {0, 2}) {
         SCOPED_TRACE(dataType);
         const KitHandle h = load(MakeWav(samples, kRate, 1), dataType);
@@ -329,6 +372,31 @@ std::vector<uint8_t> scrambled(std::vector<uint8_t> v, size_t from, uint32_t see
         v[i] ^= static_cast<uint8_t>(seed >> 24);
     }
     return v;
+}
+
+// The Opus and MP3 decoders are opened by the first sound of their kind:
+// without one, sounds of that kind are not read while the others still are,
+// and with it back they are read again.
+TEST(Sound, AMissingDecoderLibraryRefusesOnlyItsKind) {
+    HeadlessPlatform platform;
+    const std::vector<uint8_t> wav = MakeWav(knownSamples(2000), kRate, 2);
+    struct Case {
+        OptionalLibrary library;
+        std::vector<uint8_t> file;
+    };
+    const Case cases[] = {{OptionalLibrary::OpusFile, MakeSilentOpus(100)},
+                          {OptionalLibrary::Mpg123, silentMp3(40)}};
+    for (const Case& c : cases) {
+        const std::string name = OptionalLibrary_FileName(c.library);
+        SCOPED_TRACE(name);
+        OptionalLibrary_SetFileName(c.library, "libengine-test-missing-decoder.so.0");
+        EXPECT_EQ(load(c.file), -1);
+        EXPECT_NE(OptionalLibrary_Failure(c.library).find("libengine-test-missing-decoder.so.0"),
+                  std::string::npos);
+        EXPECT_GT(load(wav), 0);
+        OptionalLibrary_SetFileName(c.library, "");
+        EXPECT_GT(load(c.file), 0);
+    }
 }
 
 TEST(Sound, DamagedFilesPlayNothingAndReadNothingOutside) {

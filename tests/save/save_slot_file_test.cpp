@@ -129,4 +129,32 @@ TEST(SaveSlotFile, OlderFormatsAreRead) {
     }
 }
 
+// The check value over long bodies: the sums reduced byte by byte, as the
+// value is defined, against the engine's, on the bytes that grow the sums
+// fastest and on mixed ones, across the sizes where its blocks end.
+TEST(SaveSlotFile, CheckValueOfLongBodies) {
+    auto byteByByte = [](const std::vector<uint8_t>& data, uint8_t seed) {
+        uint32_t a = 1u + seed, b = 0x5Au ^ seed;
+        for (uint8_t d : data) {
+            a = (a + d) % 251u;
+            b = (b + a) % 251u;
+        }
+        return static_cast<uint16_t>((b << 8) | a);
+    };
+    for (size_t size : {size_t{1}, size_t{4095}, size_t{4096}, size_t{4097}, size_t{100000}}) {
+        for (uint8_t seed : {uint8_t{0}, uint8_t{255}}) {
+            std::vector<uint8_t> full(size, 0xFF);
+            EXPECT_EQ(SaveCheckValue(full.data(), 0, static_cast<int32_t>(size), seed),
+                      byteByByte(full, seed))
+                << size;
+            std::vector<uint8_t> mixed(size);
+            for (size_t i = 0; i < size; ++i)
+                mixed[i] = static_cast<uint8_t>(i * 131 + (i >> 7));
+            EXPECT_EQ(SaveCheckValue(mixed.data(), 0, static_cast<int32_t>(size), seed),
+                      byteByByte(mixed, seed))
+                << size;
+        }
+    }
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 // Movies shown as pictures: a Theora movie of solid colours written by the
 // test plays with the game's clock, pauses, seeks and tells its time.
+#include "platform/optional_library.h"
 #include "screen/picture_effects.h"
 #include "screen/picture_fixture.h"
 #include "screen/picture_info.h"
@@ -69,6 +70,23 @@ TEST_F(PictureMovie, PlaysWithTheClockPausesAndSeeks) {
     RunFrames(30);
     EXPECT_TRUE(Close(Shown(), kBlue));
     EXPECT_EQ(PictureInformation(1, 21), 999);
+}
+
+// The Theora decoder is opened by the first movie: without it a movie
+// picture shows nothing and the game goes on; with it back the movie shows.
+TEST_F(PictureMovie, AMissingMovieDecoderShowsNothingUntilItIsThere) {
+    game->AddFile("clip.ogv", SolidColourMovie(16, 16, 30, {kRed, kRed}));
+    StartEmpty();
+    OptionalLibrary_SetFileName(OptionalLibrary::Theora, "libengine-test-missing-theora.so.1");
+    PictureShowArgs a;
+    ShowPictureRange(1, 1, "clip.ogv", a, false);
+    RunFrames(2);
+    EXPECT_FALSE(Exists(1) && Picture(1).sourceImage > 0);
+    OptionalLibrary_SetFileName(OptionalLibrary::Theora, "");
+    ShowPictureRange(2, 2, "clip.ogv", a, false);
+    RunFrames(2);
+    ASSERT_TRUE(Exists(2));
+    EXPECT_GT(Picture(2).sourceImage, 0);
 }
 
 TEST_F(PictureMovie, ADamagedMovieIsReportedAndShowsNothing) {

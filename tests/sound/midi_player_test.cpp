@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/headless.h"
+#include "platform/optional_library.h"
 #include "save/system_state.h"
 #include "shell/engine_globals.h"
 #include "sound/midi_player.h"
@@ -151,14 +152,19 @@ TEST(MidiFiles, WithoutASoundFontThePlayerIsMissingAndSilent) {
     EXPECT_EQ(player.GetSmfInformation(&info, 1), kMidiUnbound);
 }
 
-TEST(MidiFiles, AGameWithoutTheSoundFontSaysSoAndGoesOnSilent) {
-    TempFolder folder;
+// A game that uses MIDI with one song as BGM 0, and a fresh MIDI player.
+void writeMidiGame(TempFolder& folder) {
     SmallGameOptions game;
     game.useMidi = 1;
     game.sounds[0] = {{"BGM/song.mid"}};
     WriteSmallGame(folder.Path(), game);
     folder.Write("Data/BGM/song.mid", fourNotes());
     MidiPlayer::Instance() = MidiPlayer();
+}
+
+TEST(MidiFiles, AGameWithoutTheSoundFontSaysSoAndGoesOnSilent) {
+    TempFolder folder;
+    writeMidiGame(folder);
     MidiPlayer::Instance().SoundFontPath = "/nonexistent/font.sf2";
     GameHarness harness(folder.Path());
     ASSERT_TRUE(harness.Start());
@@ -170,6 +176,44 @@ TEST(MidiFiles, AGameWithoutTheSoundFontSaysSoAndGoesOnSilent) {
     EXPECT_EQ(SystemState.BgmNumber, 0);
     EXPECT_FALSE(GlobalSoundManager.BgmIsMidi);
     EXPECT_LT(PullMixRms(kRate / 10), 1e-6f);
+    MidiPlayer::Instance() = MidiPlayer();
+}
+
+// FluidSynth is opened by the first MIDI song, not at start: a machine
+// without it starts the game silently and says so when a song would play.
+TEST(MidiFiles, AMissingSynthesizerLibraryIsReportedAtTheFirstSong) {
+    TempFolder folder;
+    writeMidiGame(folder);
+    MidiPlayer::Instance().SoundFontPath = kPackagedFont;
+    OptionalLibrary_SetFileName(OptionalLibrary::FluidSynth, "libengine-test-missing-synth.so.3");
+    GameHarness harness(folder.Path());
+    ASSERT_TRUE(harness.Start());
+    EXPECT_TRUE(platform::Headless_MessageBoxes().empty());
+    EXPECT_EQ(MidiAvailable, 1);
+    GlobalSoundManager.Play(0, 0, 0, 0, -1);
+    OptionalLibrary_SetFileName(OptionalLibrary::FluidSynth, "");
+    ASSERT_EQ(platform::Headless_MessageBoxes().size(), 1u);
+    EXPECT_EQ(platform::Headless_MessageBoxes()[0].caption, LocalizedText("初期化失敗"));
+    EXPECT_EQ(MidiAvailable, 0);
+    EXPECT_EQ(harness.RunFrames(3), 3);
+    EXPECT_FALSE(GlobalSoundManager.BgmIsMidi);
+    EXPECT_LT(PullMixRms(kRate / 10), 1e-6f);
+    MidiPlayer::Instance() = MidiPlayer();
+}
+
+// The same game with the library present plays its song.
+TEST(MidiFiles, TheFirstSongLoadsTheSynthesizerAndPlays) {
+    TempFolder folder;
+    writeMidiGame(folder);
+    MidiPlayer::Instance().SoundFontPath = kPackagedFont;
+    GameHarness harness(folder.Path());
+    ASSERT_TRUE(harness.Start());
+    GlobalSoundManager.Play(0, 0, 0, 0, -1);
+    EXPECT_EQ(harness.RunFrames(3), 3);
+    EXPECT_TRUE(platform::Headless_MessageBoxes().empty());
+    EXPECT_EQ(MidiAvailable, 1);
+    EXPECT_TRUE(GlobalSoundManager.BgmIsMidi);
+    EXPECT_GT(PullMixRms(kRate / 2), 0.001f);
     MidiPlayer::Instance() = MidiPlayer();
 }
 

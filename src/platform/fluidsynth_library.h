@@ -1,0 +1,37 @@
+// FluidSynth, opened when the first MIDI song plays: the functions the
+// engine calls, as a table. The header gives only the types and constants.
+#pragma once
+
+#include <fluidsynth.h>
+
+#define ENGINE_FLUIDSYNTH_FUNCTIONS(X)    \
+    X(new_fluid_settings)                 \
+    X(delete_fluid_settings)              \
+    X(fluid_settings_setnum)              \
+    X(fluid_settings_setint)              \
+    X(fluid_settings_getnum)              \
+    X(fluid_set_log_function)             \
+    X(new_fluid_synth)                    \
+    X(delete_fluid_synth)                 \
+    X(fluid_synth_sfload)                 \
+    X(fluid_synth_system_reset)           \
+    X(fluid_synth_noteon)                 \
+    X(fluid_synth_noteoff)                \
+    X(fluid_synth_key_pressure)           \
+    X(fluid_synth_cc)                     \
+    X(fluid_synth_program_change)         \
+    X(fluid_synth_channel_pressure)       \
+    X(fluid_synth_pitch_bend)             \
+    X(fluid_synth_all_notes_off)          \
+    X(fluid_synth_get_active_voice_count) \
+    X(fluid_synth_write_float)
+
+struct FluidSynthLibrary {
+#define ENGINE_FLUIDSYNTH_MEMBER(name) decltype(&::name) name = nullptr;
+    ENGINE_FLUIDSYNTH_FUNCTIONS(ENGINE_FLUIDSYNTH_MEMBER)
+#undef ENGINE_FLUIDSYNTH_MEMBER
+};
+
+// Opens the library at the first call; null when it is missing
+// (OptionalLibrary_Failure says why).
+const FluidSynthLibrary* FluidSynth_Library();
