@@ -1,0 +1,293 @@
+// The frame's draw list: ops recorded on the drawing thread, replayed in
+// horizontal bands on a small pool of worker threads started once.
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "platform/gfx.h"
+#include "platform/graphics_internal.h"
+
+namespace platform::gfx {
+namespace {
+
+constexpr int kMaxBands = 8;
+// Below this many pixels a list is drawn on the calling thread: waking the
+// workers would cost more than it saves.
+constexpr int64_t kPixelsWorthBands = 96 * 1024;
+
+struct Range {
+    const uint32_t* begin = nullptr;
+    const uint32_t* end = nullptr;
+    bool Overlaps(const Range& o) const { return begin < o.end && o.begin < end; }
+};
+
+Range rangeOf(const PixelView& v) {
+    if (!v.pixels || v.width <= 0 || v.height <= 0) return {};
+    return {v.pixels, v.Row(v.height - 1) + v.width};
+}
+
+bool overlapsAny(const Range& r, const std::vector<Range>& set) {
+    for (const Range& s : set)
+        if (r.Overlaps(s)) return true;
+    return false;
+}
+
+// What the current phase of the list writes and reads.
+struct Recorder {
+    DrawList list;
+    std::vector<Range> writes, reads;
+    // The reads checked against lastTarget so far.
+    Range lastTarget;
+    size_t readsChecked = 0;
+    int64_t pixels = 0;  // the work in the list, roughly
+    bool alone = false;  // the op being recorded reads what it writes
+    bool flushing = false;
+    int forcedBands = -1;  // -1 unread, 0 automatic
+};
+
+Recorder& R() {
+    // Never destroyed: globals that die at exit still draw through here.
+    static Recorder& r = *new Recorder();
+    return r;
+}
+
+int automaticBands() {
+    unsigned n = std::thread::hardware_concurrency();
+    return std::clamp(static_cast<int>(n), 1, kMaxBands);
+}
+
+int forcedBands() {
+    Recorder& r = R();
+    if (r.forcedBands < 0) {
+        r.forcedBands = 0;
+        if (const char* v = std::getenv("ENGINE_DRAW_BANDS"))
+            r.forcedBands = std::clamp(std::atoi(v), 0, kMaxBands);
+    }
+    return r.forcedBands;
+}
+
+// A barrier for the bands of one replay: the last to arrive opens it.
+struct PhaseBarrier {
+    std::atomic<int> arrived{0};
+    std::atomic<uint32_t> generation{0};
+
+    void ArriveAndWait(int count) {
+        const uint32_t g = generation.load(std::memory_order_acquire);
+        if (arrived.fetch_add(1, std::memory_order_acq_rel) + 1 == count) {
+            arrived.store(0, std::memory_order_relaxed);
+            generation.fetch_add(1, std::memory_order_release);
+            generation.notify_all();
+            return;
+        }
+        for (int spin = 0; spin < 2000; ++spin)
+            if (generation.load(std::memory_order_acquire) != g) return;
+        while (generation.load(std::memory_order_acquire) == g)
+            generation.wait(g, std::memory_order_acquire);
+    }
+};
+
+// Every worker takes part in every replay, so that none can be a replay
+// late; those past the band count only report that they are done.
+struct BandPool {
+    std::atomic<uint32_t> start{0};
+    std::atomic<int> finished{0};
+    PhaseBarrier barrier;
+    const DrawList* list = nullptr;
+    int bands = 1;
+    int threads = 0;  // workers started, each for band 1 + its index
+};
+
+BandPool& Pool() {
+    // Never destroyed: the workers wait on it until the process ends.
+    static BandPool& p = *new BandPool();
+    return p;
+}
+
+void replayBand(const DrawList& list, int band, int bands, PhaseBarrier* barrier) {
+    const size_t phases = list.phaseStarts.size();
+    for (size_t p = 0; p < phases; ++p) {
+        const uint32_t from = list.phaseStarts[p];
+        const uint32_t to = p + 1 < phases ? list.phaseStarts[p + 1] : static_cast<uint32_t>(list.ops.size());
+        for (uint32_t i = from; i < to; ++i) {
+            const DrawOp& op = list.ops[i];
+            const int h = op.target.height;
+            const int y0 = static_cast<int>(int64_t{h} * band / bands);
+            const int y1 = static_cast<int>(int64_t{h} * (band + 1) / bands);
+            const int lo = std::max(y0, op.rowBegin), hi = std::min(y1, op.rowEnd);
+            if (lo < hi) RunDrawOp(list, op, lo, hi);
+        }
+        if (barrier && p + 1 < phases) barrier->ArriveAndWait(bands);
+    }
+}
+
+void worker(int band) {
+    BandPool& pool = Pool();
+    uint32_t seen = 0;
+    for (;;) {
+        uint32_t now = pool.start.load(std::memory_order_acquire);
+        while (now == seen) {
+            pool.start.wait(seen, std::memory_order_acquire);
+            now = pool.start.load(std::memory_order_acquire);
+        }
+        seen = now;
+        if (band < pool.bands) replayBand(*pool.list, band, pool.bands, &pool.barrier);
+        if (pool.finished.fetch_add(1, std::memory_order_acq_rel) + 1 == pool.threads)
+            pool.finished.notify_one();
+    }
+}
+
+void replay(const DrawList& list, int bands) {
+    if (bands <= 1) {
+        replayBand(list, 0, 1, nullptr);
+        return;
+    }
+    BandPool& pool = Pool();
+    while (pool.threads < bands - 1) {
+        std::thread(worker, 1 + pool.threads).detach();
+        ++pool.threads;
+    }
+    pool.list = &list;
+    pool.bands = bands;
+    pool.finished.store(0, std::memory_order_relaxed);
+    pool.start.fetch_add(1, std::memory_order_release);
+    pool.start.notify_all();
+    replayBand(list, 0, bands, &pool.barrier);
+    for (;;) {
+        int done = pool.finished.load(std::memory_order_acquire);
+        if (done == pool.threads) break;
+        pool.finished.wait(done, std::memory_order_acquire);
+    }
+}
+
+void clearList(Recorder& r) {
+    DrawList& l = r.list;
+    l.ops.clear();
+    l.numbers.clear();
+    l.spans.clear();
+    l.pixels.clear();
+    l.contexts.clear();
+    l.phaseStarts.clear();
+    r.writes.clear();
+    r.reads.clear();
+    r.lastTarget = {};
+    r.readsChecked = 0;
+    r.pixels = 0;
+}
+
+void flush(int bands) {
+    Recorder& r = R();
+    if (r.list.ops.empty() || r.flushing) return;
+    r.flushing = true;
+    replay(r.list, bands);
+    clearList(r);
+    r.flushing = false;
+}
+
+}  // namespace
+
+DrawList& CurrentDrawList() {
+    return R().list;
+}
+
+void PrepareDrawOp(const PixelView& target, const PixelView* reads, int readCount) {
+    Recorder& r = R();
+    const Range t = rangeOf(target);
+    bool split = false;
+    for (int i = 0; i < readCount; ++i) {
+        const Range s = rangeOf(reads[i]);
+        if (!s.begin) continue;
+        if (s.Overlaps(t)) {
+            // Bands would read rows that other bands are changing.
+            FlushDrawList();
+            r.alone = true;
+            return;
+        }
+        split = split || overlapsAny(s, r.writes);
+    }
+    if (!split) {
+        // A run of ops on one target checks only the reads added since.
+        size_t from = t.begin == r.lastTarget.begin ? r.readsChecked : 0;
+        for (size_t i = from; i < r.reads.size() && !split; ++i)
+            split = r.reads[i].Overlaps(t);
+    }
+    if (split && !r.list.ops.empty()) {
+        r.list.phaseStarts.push_back(static_cast<uint32_t>(r.list.ops.size()));
+        r.writes.clear();
+        r.reads.clear();
+    }
+    if (r.writes.empty() || r.writes.back().begin != t.begin) {
+        if (!overlapsAny(t, r.writes)) r.writes.push_back(t);
+    }
+    for (int i = 0; i < readCount; ++i) {
+        const Range s = rangeOf(reads[i]);
+        if (s.begin) r.reads.push_back(s);
+    }
+    r.lastTarget = t;
+    r.readsChecked = r.reads.size();
+}
+
+void RecordDrawOp(const DrawOp& op) {
+    Recorder& r = R();
+    if (r.list.phaseStarts.empty()) r.list.phaseStarts.push_back(0);
+    r.list.ops.push_back(op);
+    r.pixels += int64_t{op.rowEnd - op.rowBegin} *
+                std::max(1, op.kind == DrawOpKind::Pixels ? op.source.width : op.x1 - op.x0);
+    if (r.alone) {
+        r.alone = false;
+        flush(1);
+    }
+}
+
+uint32_t DrawListNumbers(const double* values, int n) {
+    std::vector<double>& v = R().list.numbers;
+    const auto at = static_cast<uint32_t>(v.size());
+    v.insert(v.end(), values, values + n);
+    return at;
+}
+
+uint32_t DrawListPixels(const PixelView& source) {
+    std::vector<uint32_t>& v = R().list.pixels;
+    const auto at = static_cast<uint32_t>(v.size());
+    for (int y = 0; y < source.height; ++y)
+        v.insert(v.end(), source.Row(y), source.Row(y) + source.width);
+    return at;
+}
+
+uint32_t DrawListContext(const void* context, size_t size) {
+    std::vector<uint64_t>& v = R().list.contexts;
+    const auto at = static_cast<uint32_t>(v.size());
+    v.resize(v.size() + (size + 7) / 8);
+    std::memcpy(v.data() + at, context, size);
+    return at;
+}
+
+void FlushDrawList() {
+    Recorder& r = R();
+    if (r.list.ops.empty()) return;
+    int bands = forcedBands();
+    if (bands == 0) bands = r.pixels < kPixelsWorthBands ? 1 : automaticBands();
+    flush(bands);
+}
+
+bool DrawListPending() {
+    return !R().list.ops.empty();
+}
+
+}  // namespace platform::gfx
+
+int Gfx_FinishDrawing() {
+    platform::gfx::FlushDrawList();
+    return 0;
+}
+
+void Gfx_SetDrawBands(int bands) {
+    platform::gfx::FlushDrawList();
+    platform::gfx::R().forcedBands = std::clamp(bands, 0, platform::gfx::kMaxBands);
+}
+
+int Gfx_DrawBands() {
+    const int forced = platform::gfx::forcedBands();
+    return forced > 0 ? forced : platform::gfx::automaticBands();
+}
