@@ -198,7 +198,7 @@ inline uint32_t Bilinear(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_
 struct EightSamples {
     __m256i u, v, stepU, stepV;
     const uint32_t* base;
-    __m256i rowStep, forced, lastX, lastY, width, height;
+    __m256i rowStep, forced, lastX, lastY;
 
     ENGINE_AVX2 inline EightSamples(const PixelView& src, int32_t u0, int32_t v0, int32_t du, int32_t dv,
                                     uint32_t force) {
@@ -213,8 +213,6 @@ struct EightSamples {
         forced = _mm256_set1_epi32(static_cast<int32_t>(force));
         lastX = _mm256_set1_epi32(src.width - 1);
         lastY = _mm256_set1_epi32(src.height - 1);
-        width = _mm256_set1_epi32(src.width);
-        height = _mm256_set1_epi32(src.height);
     }
 
     ENGINE_AVX2 SAMPLES_INLINE void Advance() {
@@ -267,12 +265,16 @@ struct EightSamples {
     ENGINE_AVX2 SAMPLES_INLINE __m256i Bilinear() const {
         const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi32(1),
                       byte = _mm256_set1_epi32(255);
-        const __m256i minusOne = _mm256_set1_epi32(-1), minusTwo = _mm256_set1_epi32(-2);
         const __m256i x = _mm256_srai_epi32(u, 16), y = _mm256_srai_epi32(v, 16);
-        const __m256i x0 = _mm256_and_si256(_mm256_cmpgt_epi32(x, minusOne), _mm256_cmpgt_epi32(width, x));
-        const __m256i x1 = _mm256_and_si256(_mm256_cmpgt_epi32(x, minusTwo), _mm256_cmpgt_epi32(lastX, x));
-        const __m256i y0 = _mm256_and_si256(_mm256_cmpgt_epi32(y, minusOne), _mm256_cmpgt_epi32(height, y));
-        const __m256i y1 = _mm256_and_si256(_mm256_cmpgt_epi32(y, minusTwo), _mm256_cmpgt_epi32(lastY, y));
+        // A coordinate c lies in [0, last] when the unsigned minimum of c and
+        // last is c itself (a negative c reads as huge): two limits per draw
+        // stay in registers instead of four, and no constants for -1 and -2.
+        auto inside = [](__m256i c, __m256i last) ENGINE_AVX2 {
+            return _mm256_cmpeq_epi32(c, _mm256_min_epu32(c, last));
+        };
+        const __m256i xn = _mm256_add_epi32(x, one), yn = _mm256_add_epi32(y, one);
+        const __m256i x0 = inside(x, lastX), x1 = inside(xn, lastX);
+        const __m256i y0 = inside(y, lastY), y1 = inside(yn, lastY);
         const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(y, rowStep), x);
         const __m256i below = _mm256_add_epi32(at, rowStep);
         __m256i a, b, c, d;
@@ -620,6 +622,15 @@ void runPixels(const DrawList& list, const DrawOp& op, int y0, int y1) {
     RowCoverage cov;
     const int w = src.width;
     for (int dy = y0; dy < y1; ++dy) {
+#if defined(__x86_64__)
+        // Tiles and sprites are narrow: the next rows of the target lie a
+        // whole frame row apart, beyond what the processor fetches ahead.
+        if (dy + 4 < y1) {
+            const uint32_t* ahead = op.target.Row(dy + 4) + op.x0;
+            for (int x = 0; x < w; x += 16)
+                _mm_prefetch(reinterpret_cast<const char*>(ahead + x), _MM_HINT_T0);
+        }
+#endif
         const uint8_t* c = cov.Get(op.masked, op.coverage, context, op.x0, dy, w);
         BlendRow(op.target.Row(dy) + op.x0, src.Row(dy - op.rowBegin), op.opaqueSource, c, w, op.setup);
     }

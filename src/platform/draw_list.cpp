@@ -68,35 +68,18 @@ int forcedBands() {
     return r.forcedBands;
 }
 
-// A barrier for the bands of one replay: the last to arrive opens it.
-struct PhaseBarrier {
-    std::atomic<int> arrived{0};
-    std::atomic<uint32_t> generation{0};
-
-    void ArriveAndWait(int count) {
-        const uint32_t g = generation.load(std::memory_order_acquire);
-        if (arrived.fetch_add(1, std::memory_order_acq_rel) + 1 == count) {
-            arrived.store(0, std::memory_order_relaxed);
-            generation.fetch_add(1, std::memory_order_release);
-            generation.notify_all();
-            return;
-        }
-        for (int spin = 0; spin < 2000; ++spin)
-            if (generation.load(std::memory_order_acquire) != g) return;
-        while (generation.load(std::memory_order_acquire) == g)
-            generation.wait(g, std::memory_order_acquire);
-    }
-};
-
-// Every worker takes part in every replay, so that none can be a replay
-// late; those past the band count only report that they are done.
+// One replay hands out tickets, one per band and phase, in order: a ticket
+// of a later phase waits until every ticket before its phase is done. Any
+// thread takes any ticket, so a worker that wakes late costs nothing but its
+// own help. The replay's number sits in the top half of the ticket counter:
+// a worker still holding an old number takes nothing from a new replay.
 struct BandPool {
-    std::atomic<uint32_t> start{0};
-    std::atomic<int> finished{0};
-    PhaseBarrier barrier;
-    const DrawList* list = nullptr;
-    int bands = 1;
-    int threads = 0;  // workers started, each for band 1 + its index
+    std::atomic<uint32_t> start{0};    // bumped for each replay; workers wait on it
+    std::atomic<uint64_t> tickets{0};  // replay << 32 | next ticket
+    std::atomic<uint32_t> done{0};     // tickets drawn in this replay
+    std::atomic<const DrawList*> list{nullptr};
+    std::atomic<uint32_t> bands{1}, total{0};
+    int threads = 0;
 };
 
 BandPool& Pool() {
@@ -105,60 +88,81 @@ BandPool& Pool() {
     return p;
 }
 
-void replayBand(const DrawList& list, int band, int bands, PhaseBarrier* barrier) {
+// The ops of one phase within one band.
+void drawBand(const DrawList& list, size_t phase, int band, int bands) {
     const size_t phases = list.phaseStarts.size();
-    for (size_t p = 0; p < phases; ++p) {
-        const uint32_t from = list.phaseStarts[p];
-        const uint32_t to = p + 1 < phases ? list.phaseStarts[p + 1] : static_cast<uint32_t>(list.ops.size());
-        for (uint32_t i = from; i < to; ++i) {
-            const DrawOp& op = list.ops[i];
-            const int h = op.target.height;
-            const int y0 = static_cast<int>(int64_t{h} * band / bands);
-            const int y1 = static_cast<int>(int64_t{h} * (band + 1) / bands);
-            const int lo = std::max(y0, op.rowBegin), hi = std::min(y1, op.rowEnd);
-            if (lo < hi) RunDrawOp(list, op, lo, hi);
-        }
-        if (barrier && p + 1 < phases) barrier->ArriveAndWait(bands);
+    const uint32_t from = list.phaseStarts[phase];
+    const uint32_t to =
+        phase + 1 < phases ? list.phaseStarts[phase + 1] : static_cast<uint32_t>(list.ops.size());
+    for (uint32_t i = from; i < to; ++i) {
+        const DrawOp& op = list.ops[i];
+        const int h = op.target.height;
+        const int y0 = static_cast<int>(int64_t{h} * band / bands);
+        const int y1 = static_cast<int>(int64_t{h} * (band + 1) / bands);
+        const int lo = std::max(y0, op.rowBegin), hi = std::min(y1, op.rowEnd);
+        if (lo < hi) RunDrawOp(list, op, lo, hi);
     }
 }
 
-void worker(int band) {
+// Takes and draws tickets of the given replay until none are left.
+void helpWith(uint32_t replayNumber) {
     BandPool& pool = Pool();
-    uint32_t seen = 0;
+    uint64_t cur = pool.tickets.load(std::memory_order_acquire);
     for (;;) {
-        uint32_t now = pool.start.load(std::memory_order_acquire);
-        while (now == seen) {
-            pool.start.wait(seen, std::memory_order_acquire);
-            now = pool.start.load(std::memory_order_acquire);
-        }
-        seen = now;
-        if (band < pool.bands) replayBand(*pool.list, band, pool.bands, &pool.barrier);
-        if (pool.finished.fetch_add(1, std::memory_order_acq_rel) + 1 == pool.threads)
-            pool.finished.notify_one();
+        if (static_cast<uint32_t>(cur >> 32) != replayNumber) return;
+        const uint32_t ticket = static_cast<uint32_t>(cur);
+        if (ticket >= pool.total.load(std::memory_order_relaxed)) return;
+        if (!pool.tickets.compare_exchange_weak(cur, cur + 1, std::memory_order_acq_rel,
+                                                std::memory_order_acquire))
+            continue;
+        const DrawList& list = *pool.list.load(std::memory_order_relaxed);
+        const uint32_t bands = pool.bands.load(std::memory_order_relaxed);
+        const uint32_t phase = ticket / bands, before = phase * bands;
+        for (uint32_t d = pool.done.load(std::memory_order_acquire); d < before;
+             d = pool.done.load(std::memory_order_acquire))
+            pool.done.wait(d, std::memory_order_acquire);
+        drawBand(list, phase, static_cast<int>(ticket % bands), static_cast<int>(bands));
+        pool.done.fetch_add(1, std::memory_order_acq_rel);
+        pool.done.notify_all();
+        cur = pool.tickets.load(std::memory_order_acquire);
+    }
+}
+
+void worker() {
+    BandPool& pool = Pool();
+    uint32_t seen = pool.start.load(std::memory_order_acquire);
+    for (;;) {
+        pool.start.wait(seen, std::memory_order_acquire);
+        seen = pool.start.load(std::memory_order_acquire);
+        helpWith(seen);
     }
 }
 
 void replay(const DrawList& list, int bands) {
+    const size_t phases = list.phaseStarts.size();
     if (bands <= 1) {
-        replayBand(list, 0, 1, nullptr);
+        for (size_t p = 0; p < phases; ++p)
+            drawBand(list, p, 0, 1);
         return;
     }
     BandPool& pool = Pool();
     while (pool.threads < bands - 1) {
-        std::thread(worker, 1 + pool.threads).detach();
+        std::thread(worker).detach();
         ++pool.threads;
     }
-    pool.list = &list;
-    pool.bands = bands;
-    pool.finished.store(0, std::memory_order_relaxed);
-    pool.start.fetch_add(1, std::memory_order_release);
+    const uint32_t number = pool.start.load(std::memory_order_relaxed) + 1;
+    const auto total = static_cast<uint32_t>(phases * static_cast<size_t>(bands));
+    pool.list.store(&list, std::memory_order_relaxed);
+    pool.bands.store(static_cast<uint32_t>(bands), std::memory_order_relaxed);
+    pool.total.store(total, std::memory_order_relaxed);
+    pool.done.store(0, std::memory_order_relaxed);
+    pool.tickets.store(uint64_t{number} << 32, std::memory_order_release);
+    pool.start.store(number, std::memory_order_release);
     pool.start.notify_all();
-    replayBand(list, 0, bands, &pool.barrier);
-    for (;;) {
-        int done = pool.finished.load(std::memory_order_acquire);
-        if (done == pool.threads) break;
-        pool.finished.wait(done, std::memory_order_acquire);
-    }
+    helpWith(number);
+    for (uint32_t d = pool.done.load(std::memory_order_acquire); d < total;
+         d = pool.done.load(std::memory_order_acquire))
+        pool.done.wait(d, std::memory_order_acquire);
 }
 
 void clearList(Recorder& r) {
