@@ -151,7 +151,7 @@ double seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_cloc
 void BM_CompositorFrame(benchmark::State& state) {
     Win_SetScreenMode(1280, 720, 32, 60);
     HeadlessPlatform platform;
-    Gfx_SetDrawBands(static_cast<int>(state.range(0)));
+    const int setting = Gfx_SetDrawBands(static_cast<int>(state.range(0)));
     std::vector<KitHandle> small, large;
     for (uint32_t i = 0; i < 8; ++i)
         small.push_back(makeImage(64, i * 31));
@@ -185,7 +185,7 @@ void BM_CompositorFrame(benchmark::State& state) {
         pixmanSeconds += seconds(t3, t4);
     }
     state.counters["bands"] = Gfx_DrawBands();
-    Gfx_SetDrawBands(0);
+    Gfx_SetDrawBands(setting);
     state.counters["us_per_frame"] = drawSeconds * 1e6 / std::max(1, frame);
     state.counters["memcpy_us"] = copySeconds * 1e6 / std::max(1, frame);
     state.counters["pixman_us"] = pixmanSeconds * 1e6 / std::max(1, frame);
@@ -200,7 +200,7 @@ BENCHMARK(BM_CompositorFrame)->Unit(benchmark::kMicrosecond)->ArgName("bands")->
 void BM_ToneBox(benchmark::State& state) {
     Win_SetScreenMode(1280, 720, 32, 60);
     HeadlessPlatform platform;
-    Gfx_SetDrawBands(1);
+    const int setting = Gfx_SetDrawBands(1);
     PixmanFrame reference;
     int frames = 0;
     double boxSeconds = 0, pixmanSeconds = 0;
@@ -218,7 +218,7 @@ void BM_ToneBox(benchmark::State& state) {
         ++frames;
     }
     Gfx_SetBlendMode(0, 255);
-    Gfx_SetDrawBands(0);
+    Gfx_SetDrawBands(setting);
     state.counters["us_per_box"] = boxSeconds * 1e6 / std::max(1, frames);
     state.counters["pixman_us"] = pixmanSeconds * 1e6 / std::max(1, frames);
     state.counters["ratio_to_pixman"] = pixmanSeconds > 0 ? boxSeconds / pixmanSeconds : 0;

@@ -95,7 +95,7 @@ void BM_MapSceneFrame(benchmark::State& state) {
         return;
     }
     Game_Main& scene = *game.Harness().Run().scene;
-    Gfx_SetDrawBands(static_cast<int>(state.range(0)));
+    const int setting = Gfx_SetDrawBands(static_cast<int>(state.range(0)));
     // Bytes the frame touches: the clear, the parallax, two full tile layers
     // and a seventh of the third, the fog and the tone box (each read and
     // written), and every sprite's frame.
@@ -129,7 +129,7 @@ void BM_MapSceneFrame(benchmark::State& state) {
         ++frames;
     }
     state.counters["bands"] = Gfx_DrawBands();
-    Gfx_SetDrawBands(0);
+    Gfx_SetDrawBands(setting);
     state.counters["record_share"] = drawSeconds > 0 ? recordSeconds / drawSeconds : 0;
     state.counters["ms_per_frame"] = drawSeconds * 1e3 / std::max(1, frames);
     state.counters["memcpy_ms"] = copySeconds * 1e3 / std::max(1, frames);

@@ -118,7 +118,7 @@ void BM_MovingPictures(benchmark::State& state) {
         return;
     }
     showAll();
-    Gfx_SetDrawBands(static_cast<int>(state.range(1)));
+    const int setting = Gfx_SetDrawBands(static_cast<int>(state.range(1)));
     const size_t touched = size_t{kWidth} * kHeight * 4 + size_t{kPictures - kTexts} * 64 * 64 * 4 * 2;
     std::vector<uint8_t> from(touched, 1), to(touched, 0);
     int frames = 0, phase = 0;
@@ -139,7 +139,7 @@ void BM_MovingPictures(benchmark::State& state) {
     report(state, seconds, frames);
     const double drawSeconds = seconds - UpdateSeconds;
     state.counters["bands"] = Gfx_DrawBands();
-    Gfx_SetDrawBands(0);
+    Gfx_SetDrawBands(setting);
     state.counters["pictures"] = static_cast<double>(Game_PictureList.pictures.size());
     state.counters["draw_ms"] = drawSeconds * 1e3 / std::max(1, frames);
     state.counters["memcpy_ms"] = copySeconds * 1e3 / std::max(1, frames);

@@ -269,9 +269,8 @@ struct EightSamples {
         // A coordinate c lies in [0, last] when the unsigned minimum of c and
         // last is c itself (a negative c reads as huge): two limits per draw
         // stay in registers instead of four, and no constants for -1 and -2.
-        auto inside = [](__m256i c, __m256i last) ENGINE_AVX2 {
-            return _mm256_cmpeq_epi32(c, _mm256_min_epu32(c, last));
-        };
+        auto inside = [](__m256i c, __m256i last)
+                          ENGINE_AVX2 { return _mm256_cmpeq_epi32(c, _mm256_min_epu32(c, last)); };
         const __m256i xn = _mm256_add_epi32(x, one), yn = _mm256_add_epi32(y, one);
         const __m256i x0 = inside(x, lastX), x1 = inside(xn, lastX);
         const __m256i y0 = inside(y, lastY), y1 = inside(yn, lastY);

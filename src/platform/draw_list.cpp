@@ -286,9 +286,11 @@ int Gfx_FinishDrawing() {
     return 0;
 }
 
-void Gfx_SetDrawBands(int bands) {
+int Gfx_SetDrawBands(int bands) {
     platform::gfx::FlushDrawList();
+    const int before = platform::gfx::forcedBands();
     platform::gfx::R().forcedBands = std::clamp(bands, 0, platform::gfx::kMaxBands);
+    return before;
 }
 
 int Gfx_DrawBands() {

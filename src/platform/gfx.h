@@ -117,8 +117,8 @@ int Gfx_DeleteAllMasks();
 int Gfx_FinishDrawing();
 // The number of bands: 0 follows the processors (at most 8), 1 draws on the
 // calling thread alone. The ENGINE_DRAW_BANDS environment variable sets the
-// starting value.
-void Gfx_SetDrawBands(int bands);
+// starting value. Returns the setting it replaces.
+int Gfx_SetDrawBands(int bands);
 // The bands a large frame is drawn in.
 int Gfx_DrawBands();
 

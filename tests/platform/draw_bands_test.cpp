@@ -114,6 +114,7 @@ class DrawBands : public ::testing::Test {
         Win_SetScreenMode(kW, kH, 32, 60);
         platform_ = std::make_unique<HeadlessPlatform>();
         ASSERT_TRUE(platform_->Started());
+        setting_ = Gfx_SetDrawBands(0);
         images_ = {load(17, 13, 1, true),  load(23, 19, 2, false),    load(41, 29, 3, true),
                    load(31, 23, 4, false), Img_MakeScreen(48, 40, 1), 0};
         std::vector<uint32_t> maskPixels;
@@ -124,7 +125,7 @@ class DrawBands : public ::testing::Test {
         maskPath_ = folder_.Write("mask.tga", std::string(tga.begin(), tga.end()));
     }
     void TearDown() override {
-        Gfx_SetDrawBands(0);
+        Gfx_SetDrawBands(setting_);
         platform_.reset();
     }
 
@@ -140,6 +141,7 @@ class DrawBands : public ::testing::Test {
     TempFolder folder_;
     std::string maskPath_;
     Images images_{};
+    int setting_ = 0;
     std::unique_ptr<HeadlessPlatform> platform_;
 };
 
