@@ -914,17 +914,29 @@ void recordFill(const PixelView& v, uint32_t value) {
 
 }  // namespace
 
-void FillSpans(const std::vector<Span>& spans, uint32_t colourRgb) {
+namespace {
+
+// A solid op on the draw target with the current state; false when it would
+// change nothing.
+bool solidOp(DrawOpKind kind, uint32_t colourRgb, DrawOp* op) {
     PixelView dst = TargetView();
-    if (!dst.pixels) return;
+    if (!dst.pixels) return false;
     BlendSetup setup = CurrentBlend();
-    if (setup.opacity == 0 && setup.mode != 0 && setup.mode != 4) return;
+    if (setup.opacity == 0 && setup.mode != 0 && setup.mode != 4) return false;
+    op->kind = kind;
+    op->target = dst;
+    op->setup = setup;
+    op->masked = MaskActive();
+    op->colour = colourRgb;
+    return true;
+}
+
+}  // namespace
+
+void FillSpans(const std::vector<Span>& spans, uint32_t colourRgb) {
     DrawOp op;
-    op.kind = DrawOpKind::Spans;
-    op.target = dst;
-    op.setup = setup;
-    op.masked = MaskActive();
-    op.colour = colourRgb;
+    if (!solidOp(DrawOpKind::Spans, colourRgb, &op)) return;
+    const PixelView& dst = op.target;
     op.rowBegin = dst.height;
     op.rowEnd = 0;
     op.x0 = dst.width;
@@ -947,21 +959,13 @@ void FillSpans(const std::vector<Span>& spans, uint32_t colourRgb) {
 }
 
 void FillBox(int x0, int y0, int x1, int y1, uint32_t colourRgb) {
-    PixelView dst = TargetView();
-    if (!dst.pixels || x0 >= x1 || y0 >= y1) return;
-    BlendSetup setup = CurrentBlend();
-    if (setup.opacity == 0 && setup.mode != 0 && setup.mode != 4) return;
     DrawOp op;
-    op.kind = DrawOpKind::Box;
-    op.target = dst;
-    op.setup = setup;
-    op.masked = MaskActive();
-    op.colour = colourRgb;
+    if (x0 >= x1 || y0 >= y1 || !solidOp(DrawOpKind::Box, colourRgb, &op)) return;
     op.x0 = x0;
     op.x1 = x1;
     op.rowBegin = y0;
     op.rowEnd = y1;
-    PrepareDrawOp(dst, nullptr, 0);
+    PrepareDrawOp(op.target, nullptr, 0);
     RecordDrawOp(op);
 }
 
