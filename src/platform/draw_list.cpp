@@ -6,6 +6,8 @@
 #include <cstring>
 #include <thread>
 
+#include <sched.h>
+
 #include "platform/gfx.h"
 #include "platform/graphics_internal.h"
 
@@ -53,9 +55,15 @@ Recorder& R() {
     return r;
 }
 
+// The processors this process may run on.
 int automaticBands() {
-    unsigned n = std::thread::hardware_concurrency();
-    return std::clamp(static_cast<int>(n), 1, kMaxBands);
+    static const int bands = [] {
+        int n = static_cast<int>(std::thread::hardware_concurrency());
+        cpu_set_t set;
+        if (sched_getaffinity(0, sizeof set, &set) == 0) n = CPU_COUNT(&set);
+        return std::clamp(n, 1, kMaxBands);
+    }();
+    return bands;
 }
 
 int forcedBands() {
