@@ -608,6 +608,7 @@ PixelView sourceOf(const DrawList& list, const DrawOp& op) {
 // Puts the op's source and coverage into the list and records it.
 void record(DrawOp& op, const ExtraCoverage& extra, bool transient) {
     PixelView reads[2] = {transient ? PixelView{} : op.source, extra.reads};
+    MakeRoomInDrawList(transient ? static_cast<size_t>(op.source.width) * op.source.height : 0, 0);
     PrepareDrawOp(op.target, reads, 2);
     op.transient = transient;
     if (transient) op.sourceOffset = DrawListPixels(op.source);
@@ -908,6 +909,7 @@ void recordFill(const PixelView& v, uint32_t value) {
     op.x1 = v.width;
     op.rowBegin = 0;
     op.rowEnd = v.height;
+    MakeRoomInDrawList(0, 0);
     PrepareDrawOp(v, nullptr, 0);
     RecordDrawOp(op);
 }
@@ -941,6 +943,7 @@ void FillSpans(const std::vector<Span>& spans, uint32_t colourRgb) {
     op.rowEnd = 0;
     op.x0 = dst.width;
     op.x1 = 0;
+    MakeRoomInDrawList(0, spans.size());
     PrepareDrawOp(dst, nullptr, 0);
     DrawList& list = CurrentDrawList();
     op.first = static_cast<uint32_t>(list.spans.size());
@@ -965,6 +968,7 @@ void FillBox(int x0, int y0, int x1, int y1, uint32_t colourRgb) {
     op.x1 = x1;
     op.rowBegin = y0;
     op.rowEnd = y1;
+    MakeRoomInDrawList(0, 0);
     PrepareDrawOp(op.target, nullptr, 0);
     RecordDrawOp(op);
 }

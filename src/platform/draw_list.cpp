@@ -18,6 +18,11 @@ constexpr int kMaxBands = 8;
 // Below this many pixels a list is drawn on the calling thread: waking the
 // workers would cost more than it saves.
 constexpr int64_t kPixelsWorthBands = 96 * 1024;
+// A frame that records more than this is drawn in parts, so that the list
+// never holds more than some tens of megabytes.
+constexpr size_t kMaxListOps = size_t{1} << 16;
+constexpr size_t kMaxListPixels = size_t{1} << 23;
+constexpr size_t kMaxListSpans = size_t{1} << 22;
 
 struct Range {
     const uint32_t* begin = nullptr;
@@ -201,6 +206,13 @@ void flush(int bands) {
 
 DrawList& CurrentDrawList() {
     return R().list;
+}
+
+void MakeRoomInDrawList(size_t pixels, size_t spans) {
+    const DrawList& l = R().list;
+    if (l.ops.size() >= kMaxListOps || l.pixels.size() + pixels > kMaxListPixels ||
+        l.spans.size() + spans > kMaxListSpans)
+        FlushDrawList();
 }
 
 void PrepareDrawOp(const PixelView& target, const PixelView* reads, int readCount) {

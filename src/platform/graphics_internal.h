@@ -191,6 +191,9 @@ DrawList& CurrentDrawList();
 // Draws one recorded op within target rows [y0, y1) (compositor.cpp).
 void RunDrawOp(const DrawList& list, const DrawOp& op, int y0, int y1);
 
+// Draws what the list holds when it would grow past its ceilings with an op
+// that copies the given pixels and spans into it; called before PrepareDrawOp.
+void MakeRoomInDrawList(size_t pixels, size_t spans);
 // Called before an op that writes target and reads the given views is put
 // into the list: keeps the order of writes and reads between images.
 void PrepareDrawOp(const PixelView& target, const PixelView* reads, int readCount);

@@ -197,4 +197,22 @@ TEST_F(DrawBands, ReadsOfTheFrameAndChangesOfImagesSeeEveryRecordedDraw) {
     EXPECT_EQ(argb[65], 0xFF010203u);
 }
 
+TEST_F(DrawBands, AFrameOfMoreOpsThanTheListHoldsIsDrawnInParts) {
+    Gfx_SetDrawBands(3);
+    Gfx_SetBlendMode(0, 255);
+    Gfx_ClearDrawScreen();
+    Gfx_SetBlendMode(2, 255);
+    const int ops = 70000;
+    for (int i = 0; i < ops; ++i) {
+        const int at = i % (kW * kH);
+        Gfx_DrawBox(at % kW, at / kW, at % kW + 1, at / kW + 1, Gfx_GetColor(0, 0, 1), 1);
+    }
+    Gfx_SetBlendMode(0, 255);
+    const std::vector<uint32_t> frame = Gfx_ReadScreenPixels(nullptr, nullptr);
+    for (int at : {0, 1, kW * kH / 2, ops % (kW * kH) - 1, ops % (kW * kH), kW * kH - 1}) {
+        const uint32_t times = ops / (kW * kH) + (at < ops % (kW * kH) ? 1 : 0);
+        EXPECT_EQ(frame[static_cast<size_t>(at)], 0xFF000000u | times) << at;
+    }
+}
+
 }  // namespace
