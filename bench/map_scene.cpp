@@ -1,6 +1,7 @@
 // One 1280 x 720 map scene: parallax, three tile layers (the middle one of
-// autotiles), 200 character sprites, fog and a tone. Reports the time per
-// frame and its ratio to copying the bytes the frame touched.
+// autotiles), 200 character sprites, fog and a tone, recorded and replayed
+// in one band and in several. Reports the time per frame, its ratio to
+// copying the bytes the frame touched and the share spent recording.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -94,6 +95,7 @@ void BM_MapSceneFrame(benchmark::State& state) {
         return;
     }
     Game_Main& scene = *game.Harness().Run().scene;
+    const int setting = Gfx_SetDrawBands(static_cast<int>(state.range(0)));
     // Bytes the frame touches: the clear, the parallax, two full tile layers
     // and a seventh of the third, the fog and the tone box (each read and
     // written), and every sprite's frame.
@@ -102,7 +104,7 @@ void BM_MapSceneFrame(benchmark::State& state) {
         static_cast<size_t>(screenBytes * (1 + 2 + 2 + 2 + 2.0 / 7 + 2 + 2) + kSprites * kT * kT * 4.0 * 2);
     std::vector<uint8_t> from(touched, 1), to(touched, 0);
     int frames = 0;
-    double drawSeconds = 0, copySeconds = 0;
+    double drawSeconds = 0, recordSeconds = 0, copySeconds = 0;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         Gfx_SetDrawTarget(kGfxScreen);
@@ -115,20 +117,26 @@ void BM_MapSceneFrame(benchmark::State& state) {
         Gfx_SetBlendMode(0, 255);
         Gfx_SetBrightness(255, 255, 255);
         auto t1 = std::chrono::steady_clock::now();
+        Gfx_FinishDrawing();
+        auto t2 = std::chrono::steady_clock::now();
         std::memcpy(to.data(), from.data(), touched);
         benchmark::DoNotOptimize(to.data());
         benchmark::ClobberMemory();
-        auto t2 = std::chrono::steady_clock::now();
-        drawSeconds += std::chrono::duration<double>(t1 - t0).count();
-        copySeconds += std::chrono::duration<double>(t2 - t1).count();
+        auto t3 = std::chrono::steady_clock::now();
+        recordSeconds += std::chrono::duration<double>(t1 - t0).count();
+        drawSeconds += std::chrono::duration<double>(t2 - t0).count();
+        copySeconds += std::chrono::duration<double>(t3 - t2).count();
         ++frames;
     }
+    state.counters["bands"] = Gfx_DrawBands();
+    Gfx_SetDrawBands(setting);
+    state.counters["record_share"] = drawSeconds > 0 ? recordSeconds / drawSeconds : 0;
     state.counters["ms_per_frame"] = drawSeconds * 1e3 / std::max(1, frames);
     state.counters["memcpy_ms"] = copySeconds * 1e3 / std::max(1, frames);
     state.counters["ratio_to_memcpy"] = copySeconds > 0 ? drawSeconds / copySeconds : 0;
     state.counters["sprites"] = static_cast<double>(CurrentMap.Events.size());
 }
-BENCHMARK(BM_MapSceneFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapSceneFrame)->Unit(benchmark::kMillisecond)->ArgName("bands")->Arg(1)->Arg(4)->Arg(0);
 
 }  // namespace
 

@@ -251,6 +251,35 @@ ENGINE_AVX2 void loopAvx2(uint32_t* dst, const uint32_t* src, bool srcOpaque, co
     }
 }
 
+// One prepared colour over a run of pixels (a whole box when its rows lie
+// end to end), eight at a time, with the arithmetic of combine().
+template <int Mode>
+ENGINE_AVX2 void solidAvx2(uint32_t* dst, const Pixel& p, int n) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i s16 = _mm256_set1_epi64x(static_cast<int64_t>(uint64_t{p.a} << 48 | uint64_t{p.r} << 32 |
+                                                                uint64_t{p.g} << 16 | uint64_t{p.b}));
+    const __m256i k = _mm256_set1_epi16(static_cast<int16_t>(255 - p.a));
+    const __m256i add = _mm256_set1_epi32(static_cast<int>(pack(0, p.r, p.g, p.b)));
+    auto eight = [&](__m256i d) ENGINE_AVX2 {
+        if (Mode == 2) return _mm256_adds_epu8(d, add);
+        if (Mode == 3) return _mm256_subs_epu8(d, add);
+        const __m256i lo = _mm256_add_epi16(s16, mul16x(_mm256_unpacklo_epi8(d, zero), k));
+        const __m256i hi = _mm256_add_epi16(s16, mul16x(_mm256_unpackhi_epi8(d, zero), k));
+        return _mm256_packus_epi16(lo, hi);
+    };
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        __m256i* at = reinterpret_cast<__m256i*>(dst + i);
+        const __m256i a = _mm256_loadu_si256(at), b = _mm256_loadu_si256(at + 1);
+        _mm256_storeu_si256(at, eight(a));
+        _mm256_storeu_si256(at + 1, eight(b));
+    }
+    for (; i < n; i += 8) {
+        const int count = std::min(8, n - i);
+        storeFirst(dst + i, eight(loadFirst(dst + i, count)), count);
+    }
+}
+
 #endif
 
 }  // namespace
@@ -310,6 +339,26 @@ void BlendRow(uint32_t* dst, const uint32_t* src, bool srcOpaque, const uint8_t*
 
 void BlendSolidRow(uint32_t* dst, uint32_t colour, const uint8_t* coverage, int n, const BlendSetup& setup) {
     if (n <= 0) return;
+#if defined(__x86_64__)
+    if (!coverage && HasAvx2() && setup.mode <= 3) {
+        const Pixel p = prepare(0xFF000000u | colour, true, static_cast<uint32_t>(setup.opacity), setup);
+        if ((p.a | p.r | p.g | p.b) == 0) return;
+        switch (setup.mode) {
+            case 2:
+                solidAvx2<2>(dst, p, n);
+                return;
+            case 3:
+                solidAvx2<3>(dst, p, n);
+                return;
+        }
+        if (p.a == 255) {
+            Fill32(dst, pack(p.a, p.r, p.g, p.b), static_cast<size_t>(n));
+        } else {
+            solidAvx2<1>(dst, p, n);
+        }
+        return;
+    }
+#endif
 #if defined(__SSE2__)
     if (!coverage && saturatingSolid(dst, colour, n, setup)) return;
 #endif

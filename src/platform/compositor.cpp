@@ -44,6 +44,7 @@ void ensureScreen() {
     int w = std::clamp(Window().screenWidth, 1, kMaxImageSide);
     int h = std::clamp(Window().screenHeight, 1, kMaxImageSide);
     if (c.screen.width == w && c.screen.height == h) return;
+    FlushDrawList();
     c.screen.width = w;
     c.screen.height = h;
     c.screen.pixels.assign(static_cast<size_t>(w) * h, kOpaqueBlack);
@@ -79,11 +80,11 @@ pixman_image_t* opacityMask(int opacity) {
 // Coverage of one destination row segment from the mask and an extra source.
 struct RowCoverage {
     std::vector<uint8_t> mask, extra, both;
-    const uint8_t* Get(const ExtraCoverage& ex, int x, int y, int n) {
-        const uint8_t* m = MaskCoverage(x, y, n, mask);
-        if (!ex.fn) return m;
+    const uint8_t* Get(bool masked, CoverageFn fn, const void* context, int x, int y, int n) {
+        const uint8_t* m = masked ? MaskCoverage(x, y, n, mask) : nullptr;
+        if (!fn) return m;
         extra.resize(n);
-        ex.fn(ex.context, x, y, n, extra.data());
+        fn(context, x, y, n, extra.data());
         if (!m) return extra.data();
         both.resize(n);
         for (int i = 0; i < n; ++i) {
@@ -197,7 +198,7 @@ inline uint32_t Bilinear(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_
 struct EightSamples {
     __m256i u, v, stepU, stepV;
     const uint32_t* base;
-    __m256i rowStep, forced, lastX, lastY, width, height;
+    __m256i rowStep, forced, lastX, lastY;
 
     ENGINE_AVX2 inline EightSamples(const PixelView& src, int32_t u0, int32_t v0, int32_t du, int32_t dv,
                                     uint32_t force) {
@@ -212,8 +213,6 @@ struct EightSamples {
         forced = _mm256_set1_epi32(static_cast<int32_t>(force));
         lastX = _mm256_set1_epi32(src.width - 1);
         lastY = _mm256_set1_epi32(src.height - 1);
-        width = _mm256_set1_epi32(src.width);
-        height = _mm256_set1_epi32(src.height);
     }
 
     ENGINE_AVX2 SAMPLES_INLINE void Advance() {
@@ -266,12 +265,15 @@ struct EightSamples {
     ENGINE_AVX2 SAMPLES_INLINE __m256i Bilinear() const {
         const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi32(1),
                       byte = _mm256_set1_epi32(255);
-        const __m256i minusOne = _mm256_set1_epi32(-1), minusTwo = _mm256_set1_epi32(-2);
         const __m256i x = _mm256_srai_epi32(u, 16), y = _mm256_srai_epi32(v, 16);
-        const __m256i x0 = _mm256_and_si256(_mm256_cmpgt_epi32(x, minusOne), _mm256_cmpgt_epi32(width, x));
-        const __m256i x1 = _mm256_and_si256(_mm256_cmpgt_epi32(x, minusTwo), _mm256_cmpgt_epi32(lastX, x));
-        const __m256i y0 = _mm256_and_si256(_mm256_cmpgt_epi32(y, minusOne), _mm256_cmpgt_epi32(height, y));
-        const __m256i y1 = _mm256_and_si256(_mm256_cmpgt_epi32(y, minusTwo), _mm256_cmpgt_epi32(lastY, y));
+        // A coordinate c lies in [0, last] when the unsigned minimum of c and
+        // last is c itself (a negative c reads as huge): two limits per draw
+        // stay in registers instead of four, and no constants for -1 and -2.
+        auto inside = [](__m256i c, __m256i last)
+                          ENGINE_AVX2 { return _mm256_cmpeq_epi32(c, _mm256_min_epu32(c, last)); };
+        const __m256i xn = _mm256_add_epi32(x, one), yn = _mm256_add_epi32(y, one);
+        const __m256i x0 = inside(x, lastX), x1 = inside(xn, lastX);
+        const __m256i y0 = inside(y, lastY), y1 = inside(yn, lastY);
         const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(y, rowStep), x);
         const __m256i below = _mm256_add_epi32(at, rowStep);
         __m256i a, b, c, d;
@@ -591,7 +593,53 @@ BlendSetup CurrentBlend() {
     return s;
 }
 
-void DrawPixels(const PixelView& source, bool useAlpha, int x, int y, const ExtraCoverage& extra) {
+namespace {
+
+// The list's copy of a transient source, or the source itself.
+PixelView sourceOf(const DrawList& list, const DrawOp& op) {
+    PixelView v = op.source;
+    if (op.transient) {
+        v.pixels = const_cast<uint32_t*>(list.pixels.data()) + op.sourceOffset;
+        v.stride = v.width;
+    }
+    return v;
+}
+
+// Puts the op's source and coverage into the list and records it.
+void record(DrawOp& op, const ExtraCoverage& extra, bool transient) {
+    PixelView reads[2] = {transient ? PixelView{} : op.source, extra.reads};
+    MakeRoomInDrawList(transient ? static_cast<size_t>(op.source.width) * op.source.height : 0, 0);
+    PrepareDrawOp(op.target, reads, 2);
+    op.transient = transient;
+    if (transient) op.sourceOffset = DrawListPixels(op.source);
+    op.coverage = extra.fn;
+    if (extra.fn) op.contextOffset = DrawListContext(extra.context, extra.contextSize);
+}
+
+void runPixels(const DrawList& list, const DrawOp& op, int y0, int y1) {
+    const PixelView src = sourceOf(list, op);
+    const void* context = op.coverage ? list.contexts.data() + op.contextOffset : nullptr;
+    RowCoverage cov;
+    const int w = src.width;
+    for (int dy = y0; dy < y1; ++dy) {
+#if defined(__x86_64__)
+        // Tiles and sprites are narrow: the next rows of the target lie a
+        // whole frame row apart, beyond what the processor fetches ahead.
+        if (dy + 4 < y1) {
+            const uint32_t* ahead = op.target.Row(dy + 4) + op.x0;
+            for (int x = 0; x < w; x += 16)
+                _mm_prefetch(reinterpret_cast<const char*>(ahead + x), _MM_HINT_T0);
+        }
+#endif
+        const uint8_t* c = cov.Get(op.masked, op.coverage, context, op.x0, dy, w);
+        BlendRow(op.target.Row(dy) + op.x0, src.Row(dy - op.rowBegin), op.opaqueSource, c, w, op.setup);
+    }
+}
+
+}  // namespace
+
+void DrawPixels(const PixelView& source, bool useAlpha, int x, int y, const ExtraCoverage& extra,
+                bool transient) {
     PixelView dst = TargetView();
     if (!dst.pixels || !source.pixels || source.width <= 0 || source.height <= 0) return;
     int64_t x0 = std::max<int64_t>(x, 0), y0 = std::max<int64_t>(y, 0);
@@ -600,15 +648,21 @@ void DrawPixels(const PixelView& source, bool useAlpha, int x, int y, const Extr
     if (x0 >= x1 || y0 >= y1) return;
     BlendSetup setup = CurrentBlend();
     if (setup.opacity == 0 && setup.mode != 0 && setup.mode != 4) return;
-    bool alpha = useAlpha && source.hasAlpha;
     int w = static_cast<int>(x1 - x0), h = static_cast<int>(y1 - y0);
     int sx = static_cast<int>(x0 - x), sy = static_cast<int>(y0 - y);
-    RowCoverage cov;
-    for (int row = 0; row < h; ++row) {
-        int dy = static_cast<int>(y0) + row;
-        const uint8_t* c = cov.Get(extra, static_cast<int>(x0), dy, w);
-        BlendRow(dst.Row(dy) + x0, source.Row(sy + row) + sx, !alpha, c, w, setup);
-    }
+    DrawOp op;
+    op.kind = DrawOpKind::Pixels;
+    op.target = dst;
+    op.source = {source.Row(sy) + sx, w, h, source.stride, source.hasAlpha};
+    op.opaqueSource = !(useAlpha && source.hasAlpha);
+    op.masked = MaskActive();
+    op.setup = setup;
+    op.x0 = static_cast<int>(x0);
+    op.x1 = static_cast<int>(x1);
+    op.rowBegin = static_cast<int>(y0);
+    op.rowEnd = static_cast<int>(y1);
+    record(op, extra, transient);
+    RecordDrawOp(op);
 }
 
 #if defined(__x86_64__)
@@ -654,9 +708,11 @@ ENGINE_AVX2 void sampleOverRows(const PixelView& dst, const PixelView& source, u
 #endif
 
 void DrawPixelsTransformed(const PixelView& source, bool useAlpha, const double m[9], const double* polygon,
-                           int points, bool clipToPolygon, bool repeat, const ExtraCoverage& extra) {
+                           int points, bool clipToPolygon, bool repeat, const ExtraCoverage& extra,
+                           bool transient) {
     PixelView dst = TargetView();
-    if (!dst.pixels || !source.pixels || source.width <= 0 || source.height <= 0 || points < 3) return;
+    if (!dst.pixels || !source.pixels || source.width <= 0 || source.height <= 0 || points < 3 || points > 4)
+        return;
     double minX = polygon[0], maxX = polygon[0], minY = polygon[1], maxY = polygon[1];
     for (int i = 1; i < points; ++i) {
         minX = std::min(minX, polygon[2 * i]);
@@ -669,20 +725,49 @@ void DrawPixelsTransformed(const PixelView& source, bool useAlpha, const double 
     if (!clipBox(minX, minY, maxX, maxY, dst, nullptr, &bx0, &by0, &bx1, &by1)) return;
     BlendSetup setup = CurrentBlend();
     if (setup.opacity == 0 && setup.mode != 0 && setup.mode != 4) return;
-    bool alphaSource = useAlpha && source.hasAlpha;
+    DrawOp op;
+    op.kind = DrawOpKind::Transformed;
+    op.target = dst;
+    op.source = source;
+    op.opaqueSource = !(useAlpha && source.hasAlpha);
+    op.masked = MaskActive();
+    op.bilinear = C().state.filter != 0;
+    op.repeat = repeat;
+    op.clipToPolygon = clipToPolygon;
+    op.points = static_cast<uint8_t>(points);
+    op.setup = setup;
+    op.x0 = bx0;
+    op.x1 = bx1;
+    op.rowBegin = by0;
+    op.rowEnd = by1;
+    record(op, extra, transient);
+    op.first = DrawListNumbers(m, 9);
+    DrawListNumbers(polygon, 2 * points);
+    RecordDrawOp(op);
+}
+
+namespace {
+
+void runTransformed(const DrawList& list, const DrawOp& op, int by0, int by1) {
+    const PixelView dst = op.target, source = sourceOf(list, op);
+    const double* m = list.numbers.data() + op.first;
+    const double* polygon = m + 9;
+    const int points = op.points, bx0 = op.x0, bx1 = op.x1;
+    const BlendSetup& setup = op.setup;
+    const void* context = op.coverage ? list.contexts.data() + op.contextOffset : nullptr;
+    const bool repeat = op.repeat, clipToPolygon = op.clipToPolygon;
 
     if (m[6] == 0 && m[7] == 0 && m[8] == 1) {
         // Affine: our own sampler over the polygon's rows.
         thread_local std::vector<uint32_t> row;
         RowCoverage cov;
-        bool bilinear = C().state.filter != 0;
         PolygonRows rows(polygon, points);
 #if defined(__x86_64__)
         // Alpha blending with nothing else covering the pixels samples
         // straight onto the target.
-        if (HasAvx2() && !extra.fn && !MaskActive() && (setup.mode == 0 || setup.mode == 1)) {
-            sampleOverRows(dst, source, alphaSource ? 0 : 0xFF000000u, m, rows, by0, by1, bx0, bx1, bilinear,
-                           repeat, setup);
+        if (HasAvx2() && !op.coverage && !op.masked && (setup.mode == 0 || setup.mode == 1)) {
+            sampleOverRows(dst, source, op.opaqueSource ? 0xFF000000u : 0, m, rows, by0, by1, bx0, bx1,
+                           op.bilinear, repeat, setup);
             return;
         }
 #endif
@@ -690,8 +775,8 @@ void DrawPixelsTransformed(const PixelView& source, bool useAlpha, const double 
             int xl, xr;
             if (!rows.SpanWithin(y, bx0, bx1, &xl, &xr)) continue;
             row.resize(static_cast<size_t>(xr - xl));
-            SampleAffineRow(source, !alphaSource, m, y, xl, xr - xl, bilinear, repeat, row.data());
-            const uint8_t* c = cov.Get(extra, xl, y, xr - xl);
+            SampleAffineRow(source, op.opaqueSource, m, y, xl, xr - xl, op.bilinear, repeat, row.data());
+            const uint8_t* c = cov.Get(op.masked, op.coverage, context, xl, y, xr - xl);
             BlendRow(dst.Row(y) + xl, row.data(), false, c, xr - xl, setup);
         }
         return;
@@ -703,13 +788,12 @@ void DrawPixelsTransformed(const PixelView& source, bool useAlpha, const double 
             ft.m[r][k] = m[r * 3 + k];
     pixman_transform t;
     if (!pixman_transform_from_pixman_f_transform(&t, &ft)) return;
-    Pixman src(wrap(source, alphaSource));
+    Pixman src(wrap(source, !op.opaqueSource));
     pixman_image_set_transform(src.image, &t);
-    pixman_image_set_filter(src.image, C().state.filter ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST,
-                            nullptr, 0);
+    pixman_image_set_filter(src.image, op.bilinear ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST, nullptr,
+                            0);
     pixman_image_set_repeat(src.image, repeat ? PIXMAN_REPEAT_NORMAL : PIXMAN_REPEAT_NONE);
 
-    bool masked = MaskActive();
     int bw = bx1 - bx0;
     PolygonRows rows(polygon, points);
     auto spanOf = [&](int y, int* xl, int* xr) {
@@ -724,7 +808,7 @@ void DrawPixelsTransformed(const PixelView& source, bool useAlpha, const double 
     };
 
     Pixman dimg(wrap(dst, true));
-    if (!extra.fn && !masked && pixmanCanBlend(setup)) {
+    if (!op.coverage && !op.masked && pixmanCanBlend(setup)) {
         Pixman mask(opacityMask(setup.opacity));
         if (!clipToPolygon) {
             pixman_image_composite32(PIXMAN_OP_OVER, src.image, mask.image, dimg.image, bx0, by0, 0, 0, bx0,
@@ -757,10 +841,142 @@ void DrawPixelsTransformed(const PixelView& source, bool useAlpha, const double 
             int xl, xr;
             spanOf(y, &xl, &xr);
             if (xl >= xr) continue;
-            const uint8_t* c = cov.Get(extra, xl, y, xr - xl);
+            const uint8_t* c = cov.Get(op.masked, op.coverage, context, xl, y, xr - xl);
             BlendRow(dst.Row(y) + xl, bv.Row(r) + (xl - bx0), false, c, xr - xl, setup);
         }
     }
+}
+
+void runSpans(const DrawList& list, const DrawOp& op, int y0, int y1) {
+    const Span* spans = list.spans.data() + op.first;
+    std::vector<uint8_t> scratch;
+    for (uint32_t i = 0; i < op.count; ++i) {
+        const Span& s = spans[i];
+        if (s.y < y0 || s.y >= y1) continue;
+        const uint8_t* cov = op.masked ? MaskCoverage(s.x0, s.y, s.x1 - s.x0, scratch) : nullptr;
+        BlendSolidRow(op.target.Row(s.y) + s.x0, op.colour, cov, s.x1 - s.x0, op.setup);
+    }
+}
+
+void runBox(const DrawOp& op, int y0, int y1) {
+    const PixelView& t = op.target;
+    const int w = op.x1 - op.x0;
+    if (!op.masked && w == t.width && t.stride == t.width) {
+        // Whole rows lie end to end: one span over the box.
+        BlendSolidRow(t.Row(y0), op.colour, nullptr, static_cast<int>(int64_t{w} * (y1 - y0)), op.setup);
+        return;
+    }
+    std::vector<uint8_t> scratch;
+    for (int y = y0; y < y1; ++y) {
+        const uint8_t* cov = op.masked ? MaskCoverage(op.x0, y, w, scratch) : nullptr;
+        BlendSolidRow(t.Row(y) + op.x0, op.colour, cov, w, op.setup);
+    }
+}
+
+}  // namespace
+
+void RunDrawOp(const DrawList& list, const DrawOp& op, int y0, int y1) {
+    switch (op.kind) {
+        case DrawOpKind::Pixels:
+            runPixels(list, op, y0, y1);
+            return;
+        case DrawOpKind::Transformed:
+            runTransformed(list, op, y0, y1);
+            return;
+        case DrawOpKind::Spans:
+            runSpans(list, op, y0, y1);
+            return;
+        case DrawOpKind::Box:
+            runBox(op, y0, y1);
+            return;
+        case DrawOpKind::Fill:
+            for (int y = y0; y < y1; ++y)
+                Fill32(op.target.Row(y), op.colour, static_cast<size_t>(op.target.width));
+            return;
+    }
+}
+
+namespace {
+
+// Records a fill of the whole view with one pixel value.
+void recordFill(const PixelView& v, uint32_t value) {
+    if (!v.pixels) return;
+    DrawOp op;
+    op.kind = DrawOpKind::Fill;
+    op.target = v;
+    op.colour = value;
+    op.x0 = 0;
+    op.x1 = v.width;
+    op.rowBegin = 0;
+    op.rowEnd = v.height;
+    MakeRoomInDrawList(0, 0);
+    PrepareDrawOp(v, nullptr, 0);
+    RecordDrawOp(op);
+}
+
+}  // namespace
+
+namespace {
+
+// A solid op on the draw target with the current state; false when it would
+// change nothing.
+bool solidOp(DrawOpKind kind, uint32_t colourRgb, DrawOp* op) {
+    PixelView dst = TargetView();
+    if (!dst.pixels) return false;
+    BlendSetup setup = CurrentBlend();
+    if (setup.opacity == 0 && setup.mode != 0 && setup.mode != 4) return false;
+    op->kind = kind;
+    op->target = dst;
+    op->setup = setup;
+    op->masked = MaskActive();
+    op->colour = colourRgb;
+    return true;
+}
+
+}  // namespace
+
+void FillSpans(const std::vector<Span>& spans, uint32_t colourRgb) {
+    DrawOp op;
+    if (!solidOp(DrawOpKind::Spans, colourRgb, &op)) return;
+    const PixelView& dst = op.target;
+    op.rowBegin = dst.height;
+    op.rowEnd = 0;
+    op.x0 = dst.width;
+    op.x1 = 0;
+    MakeRoomInDrawList(0, spans.size());
+    PrepareDrawOp(dst, nullptr, 0);
+    DrawList& list = CurrentDrawList();
+    op.first = static_cast<uint32_t>(list.spans.size());
+    for (const Span& s : spans) {
+        if (s.y < 0 || s.y >= dst.height) continue;
+        int x0 = std::max(s.x0, 0), x1 = std::min(s.x1, dst.width);
+        if (x0 >= x1) continue;
+        list.spans.push_back({s.y, x0, x1});
+        op.rowBegin = std::min(op.rowBegin, s.y);
+        op.rowEnd = std::max(op.rowEnd, s.y + 1);
+        op.x0 = std::min(op.x0, x0);
+        op.x1 = std::max(op.x1, x1);
+    }
+    op.count = static_cast<uint32_t>(list.spans.size()) - op.first;
+    if (op.count > 0) RecordDrawOp(op);
+}
+
+void FillBox(int x0, int y0, int x1, int y1, uint32_t colourRgb) {
+    DrawOp op;
+    if (x0 >= x1 || y0 >= y1 || !solidOp(DrawOpKind::Box, colourRgb, &op)) return;
+    op.x0 = x0;
+    op.x1 = x1;
+    op.rowBegin = y0;
+    op.rowEnd = y1;
+    MakeRoomInDrawList(0, 0);
+    PrepareDrawOp(op.target, nullptr, 0);
+    RecordDrawOp(op);
+}
+
+std::vector<Span>& SpanScratch() {
+    static std::vector<Span>& spans = *new std::vector<Span>();
+    spans.clear();
+    return spans;
 }
 
 }  // namespace platform::gfx
@@ -868,6 +1084,7 @@ void Graphics_Start() {
 
 void Graphics_Stop() {
     Compositor& c = C();
+    FlushDrawList();
     Fonts_Stop();
     Masks_Stop();
     c.running = false;
@@ -925,21 +1142,19 @@ KitHandle Gfx_GetDrawTarget() {
 int Gfx_ClearDrawScreen() {
     PixelView v = TargetView();
     if (!v.pixels) return -1;
-    uint32_t fill = v.hasAlpha ? 0 : kOpaqueBlack;
-    for (int y = 0; y < v.height; ++y)
-        Fill32(v.Row(y), fill, static_cast<size_t>(v.width));
+    recordFill(v, v.hasAlpha ? 0 : kOpaqueBlack);
     return 0;
 }
 
 int Gfx_ClearDrawScreenB() {
     if (!running()) return -1;
-    PixelView v = ScreenView();
-    Fill32(v.pixels, kOpaqueBlack, static_cast<size_t>(v.width) * v.height);
+    recordFill(ScreenView(), kOpaqueBlack);
     return 0;
 }
 
 int Gfx_Present() {
     if (!running()) return -1;
+    FlushDrawList();
     PixelView v = ScreenView();
     platform::Backend_Present(v.pixels, v.width, v.height, v.stride * 4);
     return 0;
@@ -1162,11 +1377,12 @@ int Gfx_DrawImageTransition(int x, int y, KitHandle image, KitHandle transitionI
     if (!sourceOf(image, &v) || !sourceOf(transitionImage, &rule)) return -1;
     TransitionContext context{
         rule, x, y, v.width, v.height, std::clamp(threshold, 0, 255), std::clamp(borderRange, 1, 255)};
-    DrawPixels(v, true, x, y, {transitionCoverage, &context});
+    DrawPixels(v, true, x, y, {transitionCoverage, &context, sizeof context, rule});
     return 0;
 }
 
 std::vector<uint32_t> Gfx_ReadScreenPixels(int* width, int* height) {
+    FlushDrawList();
     PixelView v = ScreenView();
     if (width) *width = v.width;
     if (height) *height = v.height;
@@ -1175,6 +1391,7 @@ std::vector<uint32_t> Gfx_ReadScreenPixels(int* width, int* height) {
 }
 
 uint32_t Gfx_GetScreenPixel(int x, int y) {
+    FlushDrawList();
     PixelView v = ScreenView();
     if (!v.pixels || x < 0 || y < 0 || x >= v.width || y >= v.height) return 0;
     return v.Row(y)[x];

@@ -564,7 +564,7 @@ int drawPlain(Font* font, int x, int y, std::string_view text, uint32_t colour, 
     if (!cached) return 0;
     const Rendered& r = *cached;
     DrawPixels({const_cast<uint32_t*>(r.pixels.data()), r.width, r.height, r.width, true}, true,
-               x - r.originX, y - r.originY, {});
+               x - r.originX, y - r.originY, {}, true);
     return 0;
 }
 
@@ -592,7 +592,7 @@ int drawTransformed(Font* font, double x, double y, double sx, double sy, double
     double corners[8] = {
         tx, ty, a * w + tx, d * w + ty, a * w + b * h + tx, d * w + e * h + ty, b * h + tx, e * h + ty};
     DrawPixelsTransformed({const_cast<uint32_t*>(r.pixels.data()), r.width, r.height, r.width, true}, true, m,
-                          corners, 4, false, false, {});
+                          corners, 4, false, false, {}, true);
     return 0;
 }
 

@@ -110,6 +110,18 @@ int Gfx_UseMask(int on);
 int Gfx_GetMaskSize(KitHandle mask, int* width, int* height);
 int Gfx_DeleteAllMasks();
 
+// --- Replaying the frame's drawing ---
+// Drawing calls are recorded and drawn in horizontal bands, each on its own
+// thread, when something reads the frame (presenting it included); the frame
+// is the same for every band count. Draws what is recorded so far.
+int Gfx_FinishDrawing();
+// The number of bands: 0 follows the processors (at most 8), 1 draws on the
+// calling thread alone. The ENGINE_DRAW_BANDS environment variable sets the
+// starting value. Returns the setting it replaces.
+int Gfx_SetDrawBands(int bands);
+// The bands a large frame is drawn in.
+int Gfx_DrawBands();
+
 // --- Reading the frame (tests and screenshots) ---
 // The screen as it is now, without presenting: 0xAARRGGBB, alpha 255.
 std::vector<uint32_t> Gfx_ReadScreenPixels(int* width, int* height);

@@ -100,25 +100,34 @@ bool HasAvx2();
 void AllowAvx2(bool allowed);
 
 // The screen mask's coverage for a row of the target (255 open, 0 closed),
-// or null when drawing does not go through the mask.
+// or null when there is no mask. Whether a draw goes through the mask is
+// decided when it is recorded (MaskActive).
 const uint8_t* MaskCoverage(int x, int y, int n, std::vector<uint8_t>& scratch);
 bool MaskActive();
 
-// Extra per-pixel coverage of a draw (the transition image).
+// Extra per-pixel coverage of a draw (the transition image). The context is
+// copied into the draw list (contextSize bytes, trivially copyable); reads
+// names the image the coverage reads, so that writes to it stay in order.
 using CoverageFn = void (*)(const void* context, int x, int y, int n, uint8_t* out);
 struct ExtraCoverage {
     CoverageFn fn = nullptr;
     const void* context = nullptr;
+    size_t contextSize = 0;
+    PixelView reads;
 };
 
 // Draws premultiplied pixels with the current state onto the draw target,
-// untransformed, their top-left at (x, y).
-void DrawPixels(const PixelView& source, bool useAlpha, int x, int y, const ExtraCoverage& extra);
+// untransformed, their top-left at (x, y). A transient source (a text's
+// rendering) is copied into the draw list; any other source must stay as it
+// is until the list is drawn, which every change of an image's pixels sees to.
+void DrawPixels(const PixelView& source, bool useAlpha, int x, int y, const ExtraCoverage& extra,
+                bool transient = false);
 // Draws through m, a 3 x 3 map from destination to source coordinates (of
 // pixel edges). An affine map draws the pixels of the convex polygon; a
 // projective one its bounding box, or the polygon when clipToPolygon is set.
 void DrawPixelsTransformed(const PixelView& source, bool useAlpha, const double m[9], const double* polygon,
-                           int points, bool clipToPolygon, bool repeat, const ExtraCoverage& extra);
+                           int points, bool clipToPolygon, bool repeat, const ExtraCoverage& extra,
+                           bool transient = false);
 
 // Samples one destination row through the affine part of m (pixel centres),
 // nearest or bilinear; outside taps are transparent unless the image repeats.
@@ -132,6 +141,73 @@ struct Span {
     int y, x0, x1;  // [x0, x1)
 };
 void FillSpans(const std::vector<Span>& spans, uint32_t colourRgb);
+// A solid box [x0, x1) x [y0, y1), already clipped to the target.
+void FillBox(int x0, int y0, int x1, int y1, uint32_t colourRgb);
+// A spans vector reused by the primitives, emptied.
+std::vector<Span>& SpanScratch();
+
+// --- The draw list ---
+// Drawing is recorded on the calling thread and replayed in horizontal
+// bands, each band by its own thread; every pixel is computed the same way
+// in any band, so the frame is the same for every band count.
+enum class DrawOpKind : uint8_t { Pixels, Transformed, Spans, Fill, Box };
+
+struct DrawOp {
+    DrawOpKind kind = DrawOpKind::Pixels;
+    bool opaqueSource = false;  // the source's alpha is ignored
+    bool masked = false;        // through the screen mask
+    bool bilinear = false;
+    bool repeat = false;
+    bool clipToPolygon = false;
+    bool transient = false;  // the source lives in the list at sourceOffset
+    uint8_t points = 0;
+    int rowBegin = 0, rowEnd = 0;  // the target rows the op may change
+    int x0 = 0, x1 = 0;            // Pixels: the left column; Transformed, Box: the columns
+    PixelView target;
+    PixelView source;
+    BlendSetup setup;
+    uint32_t colour = 0;  // Spans, Box: the colour; Fill: the pixel value
+    uint32_t first = 0;   // Spans: first span; Transformed: first number (m, then the polygon)
+    uint32_t count = 0;   // Spans: span count
+    uint32_t sourceOffset = 0;
+    CoverageFn coverage = nullptr;
+    uint32_t contextOffset = 0;
+};
+
+// The ops of a frame and what they carry, in arenas kept from frame to
+// frame so that recording allocates nothing once they have grown.
+struct DrawList {
+    std::vector<DrawOp> ops;
+    std::vector<double> numbers;
+    std::vector<Span> spans;
+    std::vector<uint32_t> pixels;
+    std::vector<uint64_t> contexts;
+    // Ops from phaseStarts[i] on wait until every band has drawn the ops
+    // before them (one op wrote what a later one reads, or read what it writes).
+    std::vector<uint32_t> phaseStarts;
+};
+DrawList& CurrentDrawList();
+
+// Draws one recorded op within target rows [y0, y1) (compositor.cpp).
+void RunDrawOp(const DrawList& list, const DrawOp& op, int y0, int y1);
+
+// Draws what the list holds when it would grow past its ceilings with an op
+// that copies the given pixels and spans into it; called before PrepareDrawOp.
+void MakeRoomInDrawList(size_t pixels, size_t spans);
+// Called before an op that writes target and reads the given views is put
+// into the list: keeps the order of writes and reads between images.
+void PrepareDrawOp(const PixelView& target, const PixelView* reads, int readCount);
+void RecordDrawOp(const DrawOp& op);
+// Copies an op's numbers, pixels and coverage context into the list; each
+// returns where they start.
+uint32_t DrawListNumbers(const double* values, int n);
+uint32_t DrawListPixels(const PixelView& source);
+uint32_t DrawListContext(const void* context, size_t size);
+// Draws everything recorded and empties the list. Called before anything
+// reads the frame or changes pixels, images or the mask that recorded ops use.
+void FlushDrawList();
+// Whether the list holds ops (tests).
+bool DrawListPending();
 
 // Sets up fonts and frees them; called by the graphics start and end.
 void Fonts_Start();

@@ -3,6 +3,8 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/graphics_internal.h"
+
 namespace platform {
 namespace {
 
@@ -106,6 +108,8 @@ bool Handles_Replace(KitHandle handle, HandleKind kind, std::shared_ptr<void> ob
         old = std::move(s->object);
         s->object = std::move(object);
     }
+    // Recorded draws may still read a freed image's pixels.
+    if (kind == HandleKind::Image) gfx::FlushDrawList();
     return true;  // the old object is freed outside the lock
 }
 
@@ -131,6 +135,7 @@ void releaseWhere(HandleKind kind, bool all) {
             t.freeSlots.push_back(i);
         }
     }
+    if (!doomed.empty() && (all || kind == HandleKind::Image)) gfx::FlushDrawList();
 }
 }  // namespace
 
@@ -156,14 +161,19 @@ bool Handles_IsRunning() {
 
 bool Handles_Delete(KitHandle handle) {
     std::shared_ptr<void> doomed;
-    Table& t = table();
-    std::lock_guard<std::mutex> g(t.lock);
-    Slot* s = findSlot(t, handle);
-    if (!s) return false;
-    t.counts[static_cast<int>(s->kind)]--;
-    s->kind = HandleKind::None;
-    doomed = std::move(s->object);
-    t.freeSlots.push_back(static_cast<uint32_t>(s - t.slots.data()));
+    HandleKind kind = HandleKind::None;
+    {
+        Table& t = table();
+        std::lock_guard<std::mutex> g(t.lock);
+        Slot* s = findSlot(t, handle);
+        if (!s) return false;
+        kind = s->kind;
+        t.counts[static_cast<int>(s->kind)]--;
+        s->kind = HandleKind::None;
+        doomed = std::move(s->object);
+        t.freeSlots.push_back(static_cast<uint32_t>(s - t.slots.data()));
+    }
+    if (kind == HandleKind::Image) gfx::FlushDrawList();
     return true;
 }
 

@@ -138,6 +138,7 @@ int Img_Filter(KitHandle handle, int type, int p1, int p2, int p3, int p4, int p
     if (!ScreenView().pixels) return -1;
     ImageRecord* image = GetImage(handle);
     if (!image) return -1;
+    FlushDrawList();
     PixelView v = ViewOf(*image);
     if (!v.pixels) return 0;
     switch (type) {

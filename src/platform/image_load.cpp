@@ -521,6 +521,7 @@ int reloadBytes(const uint8_t* data, size_t size, KitHandle handle) {
     if (!image || image->derived || image->drawable) return -1;
     PixelBuffer decoded;
     if (!DecodeImage(data, size, &decoded)) return -1;
+    FlushDrawList();
     *image->buffer = std::move(decoded);
     image->w = image->buffer->width;
     image->h = image->buffer->height;

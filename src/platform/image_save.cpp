@@ -118,6 +118,7 @@ bool encodeJpeg(const uint8_t* rows, int width, int height, int quality, std::ve
 
 int Img_SaveImagePng(KitHandle handle, const char* path) {
     if (!ScreenView().pixels) return -1;
+    FlushDrawList();
     ImageRecord* image = GetImage(handle);
     if (!image) return -1;
     PixelView v = ViewOf(*image);
@@ -128,6 +129,7 @@ int Img_SaveImagePng(KitHandle handle, const char* path) {
 }
 
 int Img_SaveScreenJpeg(const char* path) {
+    FlushDrawList();
     PixelView v = ScreenView();
     if (!v.pixels) return -1;
     std::vector<uint8_t> rows = rowsOf(v, false), jpeg;

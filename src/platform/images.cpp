@@ -103,6 +103,7 @@ KitHandle addImage(std::shared_ptr<ImageRecord> image) {
 
 // Copies the top-left of the draw target into a view.
 void captureInto(const PixelView& dst, int width, int height) {
+    FlushDrawList();
     PixelView src = TargetView();
     if (!src.pixels || dst.pixels == src.pixels) return;
     int w = std::min({width, dst.width, src.width}), h = std::min({height, dst.height, src.height});
@@ -183,6 +184,7 @@ int Img_CaptureScreenSoft(KitHandle handle) {
 KitHandle Img_CreateFromSoft(KitHandle handle) {
     auto* soft = running() ? platform::Handles_Get<PixelBuffer>(handle, HandleKind::SoftImage) : nullptr;
     if (!soft || !SizeIsAcceptable(soft->width, soft->height)) return -1;
+    FlushDrawList();
     auto image = NewImage(soft->width, soft->height, soft->hasAlpha, false);
     image->buffer->pixels = soft->pixels;
     return addImage(image);
@@ -212,6 +214,7 @@ int Img_DeleteAll() {
 int Img_ReadPixels(KitHandle handle, std::vector<uint32_t>* argb, int* width, int* height) {
     ImageRecord* image = running() ? GetImage(handle) : nullptr;
     if (!image || !argb) return -1;
+    FlushDrawList();
     int w, h;
     SizeOf(*image, &w, &h);
     PixelView v = ViewOf(*image);

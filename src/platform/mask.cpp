@@ -35,7 +35,7 @@ namespace platform::gfx {
 
 const uint8_t* MaskCoverage(int x, int y, int n, std::vector<uint8_t>& scratch) {
     const MaskScreen& m = screenMask();
-    if (!m.exists || !State().useMask) return nullptr;
+    if (!m.exists) return nullptr;
     scratch.resize(static_cast<size_t>(std::max(n, 0)));
     bool rowInside = y >= 0 && y < m.height;
     for (int i = 0; i < n; ++i) {
@@ -51,6 +51,7 @@ bool MaskActive() {
 }
 
 void Masks_Stop() {
+    FlushDrawList();
     screenMask() = {};
 }
 
@@ -60,6 +61,7 @@ using namespace platform::gfx;
 
 int Gfx_CreateMaskScreen() {
     if (!running()) return -1;
+    FlushDrawList();
     PixelView s = ScreenView();
     MaskScreen& m = screenMask();
     m.exists = true;
@@ -71,6 +73,7 @@ int Gfx_CreateMaskScreen() {
 
 int Gfx_DeleteMaskScreen() {
     if (!running()) return -1;
+    FlushDrawList();
     screenMask() = {};
     return 0;
 }
@@ -78,6 +81,7 @@ int Gfx_DeleteMaskScreen() {
 int Gfx_FillMask(int value) {
     MaskScreen& m = screenMask();
     if (!running() || !m.exists) return -1;
+    FlushDrawList();
     std::fill(m.values.begin(), m.values.end(), value ? 1 : 0);
     return 0;
 }
@@ -104,6 +108,7 @@ int Gfx_DrawMask(int x, int y, KitHandle handle, int mode) {
     MaskScreen& m = screenMask();
     auto* mask = platform::Handles_Get<MaskImage>(handle, HandleKind::Mask);
     if (!running() || !m.exists || !mask || (mode != 0 && mode != 1)) return -1;
+    FlushDrawList();
     // Mode 0 writes the black pixels (opening), mode 1 the white ones (closing).
     uint8_t written = mode == 0 ? 0 : 1;
     int64_t y0 = std::max<int64_t>(0, y), y1 = std::min<int64_t>(m.height, int64_t{y} + mask->height);

@@ -46,6 +46,8 @@ void MoviePlayer_Refresh(MoviePlayer& m) {
     if (frame == m.shownFrame) return;
     if (frame < m.decoder.lastFrame) Movie_Rewind(m.decoder);
     Movie_DecodeTo(m.decoder, frame);
+    // Recorded draws of the shown frame keep it.
+    gfx::FlushDrawList();
     gfx::PixelBuffer& b = *m.pixels;
     Movie_CopyFrame(m.decoder, b.pixels.data(), b.width, b.height);
     m.shownFrame = frame;

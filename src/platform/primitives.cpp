@@ -7,25 +7,6 @@
 #include "platform/gfx.h"
 #include "platform/graphics_internal.h"
 
-namespace platform::gfx {
-
-void FillSpans(const std::vector<Span>& spans, uint32_t colourRgb) {
-    PixelView dst = TargetView();
-    if (!dst.pixels) return;
-    BlendSetup setup = CurrentBlend();
-    if (setup.opacity == 0 && setup.mode != 0 && setup.mode != 4) return;
-    std::vector<uint8_t> scratch;
-    for (const Span& s : spans) {
-        if (s.y < 0 || s.y >= dst.height) continue;
-        int x0 = std::max(s.x0, 0), x1 = std::min(s.x1, dst.width);
-        if (x0 >= x1) continue;
-        const uint8_t* cov = MaskCoverage(x0, s.y, x1 - x0, scratch);
-        BlendSolidRow(dst.Row(s.y) + x0, colourRgb, cov, x1 - x0, setup);
-    }
-}
-
-}  // namespace platform::gfx
-
 using namespace platform::gfx;
 
 namespace {
@@ -116,15 +97,17 @@ int Gfx_DrawBox(int x1, int y1, int x2, int y2, uint32_t colour, int fill) {
     if (!ready(&t)) return -1;
     int64_t l = std::min(x1, x2), r = std::max(x1, x2), top = std::min(y1, y2), bottom = std::max(y1, y2);
     if (l == r || top == bottom) return 0;
-    std::vector<Span> spans;
     if (fill || r - l <= 2 || bottom - top <= 2) {
-        addRect(spans, t, l, top, r, bottom);
-    } else {
-        addRect(spans, t, l, top, r, top + 1);
-        addRect(spans, t, l, top + 1, l + 1, bottom - 1);
-        addRect(spans, t, r - 1, top + 1, r, bottom - 1);
-        addRect(spans, t, l, bottom - 1, r, bottom);
+        FillBox(static_cast<int>(std::max<int64_t>(l, 0)), static_cast<int>(std::max<int64_t>(top, 0)),
+                static_cast<int>(std::min<int64_t>(r, t.width)),
+                static_cast<int>(std::min<int64_t>(bottom, t.height)), colour);
+        return 0;
     }
+    std::vector<Span>& spans = SpanScratch();
+    addRect(spans, t, l, top, r, top + 1);
+    addRect(spans, t, l, top + 1, l + 1, bottom - 1);
+    addRect(spans, t, r - 1, top + 1, r, bottom - 1);
+    addRect(spans, t, l, bottom - 1, r, bottom);
     FillSpans(spans, colour);
     return 0;
 }
@@ -132,7 +115,7 @@ int Gfx_DrawBox(int x1, int y1, int x2, int y2, uint32_t colour, int fill) {
 int Gfx_DrawLine(int x1, int y1, int x2, int y2, uint32_t colour, int thickness) {
     PixelView t;
     if (!ready(&t)) return -1;
-    std::vector<Span> spans;
+    std::vector<Span>& spans = SpanScratch();
     if (thickness <= 1) {
         addThinLine(spans, t, x1, y1, x2, y2);
     } else {
@@ -157,7 +140,7 @@ int Gfx_DrawOval(int x, int y, int rx, int ry, uint32_t colour, int fill) {
         double q = double(k) / ry;
         return static_cast<int64_t>(std::floor(rx * std::sqrt(std::max(0.0, 1.0 - q * q)) + 0.5));
     };
-    std::vector<Span> spans;
+    std::vector<Span>& spans = SpanScratch();
     int64_t from = std::max<int64_t>(int64_t{y} - ry, 0),
             to = std::min<int64_t>(int64_t{y} + ry, t.height - 1);
     for (int64_t row = from; row <= to; ++row) {
@@ -182,7 +165,7 @@ int Gfx_DrawOval(int x, int y, int rx, int ry, uint32_t colour, int fill) {
 int Gfx_DrawTriangle(int x1, int y1, int x2, int y2, int x3, int y3, uint32_t colour, int fill) {
     PixelView t;
     if (!ready(&t)) return -1;
-    std::vector<Span> spans;
+    std::vector<Span>& spans = SpanScratch();
     if (fill) {
         double pts[6] = {double(x1), double(y1), double(x2), double(y2), double(x3), double(y3)};
         addPolygon(spans, t, pts, 3);
