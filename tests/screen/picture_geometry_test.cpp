@@ -64,6 +64,33 @@ TEST_F(PictureGeometryTest, TurnedPicturesTurnAboutTheirCentre) {
     EXPECT_NE(ScreenGame::Pixel(102, 110), kRed);
 }
 
+// A turned picture whose move changes its anchor runs its centre straight
+// from the start's centre to the target's.
+TEST_F(PictureGeometryTest, ATurnedPictureMovingBetweenAnchorsRunsBetweenTheirCentres) {
+    game->AddImage("bar.tga", 40, 20, BlockPixels(1, 1, 40, 20, {kRed}));
+    StartEmpty();
+    PictureShowArgs a;
+    a.x = 100;
+    a.y = 100;
+    a.angle = 900;
+    ShowPictureRange(1, 1, "bar.tga", a, false);
+    Game_Picture& p = Picture(1);
+    p.anchorStart = 4;   // bottom right: the centre at (80, 90)
+    p.anchorTarget = 0;  // top left: the centre at (120, 110)
+    p.moveTotal = 10;
+    struct Case {
+        int32_t counter;
+        double x, y;
+    } const cases[] = {{10, 80, 90}, {5, 100, 100}, {2, 112, 106}, {0, 120, 110}};
+    for (const Case& c : cases) {
+        p.moveCounter = c.counter;
+        const PictureFrame f = frameOf(1);
+        EXPECT_EQ(f.form, PictureForm::Rotated);
+        EXPECT_EQ(f.pointX, c.x) << c.counter;
+        EXPECT_EQ(f.pointY, c.y) << c.counter;
+    }
+}
+
 TEST_F(PictureGeometryTest, FourCornersAndSplitPieces) {
     AddGrid();
     StartEmpty();
