@@ -1,5 +1,6 @@
 // Where pictures stand: the anchors at two zooms, turned pictures about
-// their centre, four corners, and the pieces of a split image.
+// their centre, four corners, the pieces of a split image, and the wrap of
+// pictures that scroll with a looping map.
 #include "screen/picture_geometry.h"
 #include "base/engine_state.h"
 #include "map/game_map.h"
@@ -14,6 +15,16 @@ class PictureGeometryTest : public PictureTest {
         PictureFrame f;
         EXPECT_TRUE(PictureGeometry(Picture(number), &f));
         return f;
+    }
+    // A red 40 x 20 bar as picture 1 at (100, 100), turned a quarter.
+    void showTurnedBar() {
+        game->AddImage("bar.tga", 40, 20, BlockPixels(1, 1, 40, 20, {kRed}));
+        StartEmpty();
+        PictureShowArgs a;
+        a.x = 100;
+        a.y = 100;
+        a.angle = 900;
+        ShowPictureRange(1, 1, "bar.tga", a, false);
     }
 };
 
@@ -47,13 +58,7 @@ TEST_F(PictureGeometryTest, AnchorsAtTwoZooms) {
 }
 
 TEST_F(PictureGeometryTest, TurnedPicturesTurnAboutTheirCentre) {
-    game->AddImage("bar.tga", 40, 20, BlockPixels(1, 1, 40, 20, {kRed}));
-    StartEmpty();
-    PictureShowArgs a;
-    a.x = 100;
-    a.y = 100;
-    a.angle = 900;
-    ShowPictureRange(1, 1, "bar.tga", a, false);
+    showTurnedBar();
     PictureFrame f = frameOf(1);
     EXPECT_EQ(f.form, PictureForm::Rotated);
     EXPECT_EQ(f.pointX, 120.0);
@@ -67,13 +72,7 @@ TEST_F(PictureGeometryTest, TurnedPicturesTurnAboutTheirCentre) {
 // A turned picture whose move changes its anchor runs its centre straight
 // from the start's centre to the target's.
 TEST_F(PictureGeometryTest, ATurnedPictureMovingBetweenAnchorsRunsBetweenTheirCentres) {
-    game->AddImage("bar.tga", 40, 20, BlockPixels(1, 1, 40, 20, {kRed}));
-    StartEmpty();
-    PictureShowArgs a;
-    a.x = 100;
-    a.y = 100;
-    a.angle = 900;
-    ShowPictureRange(1, 1, "bar.tga", a, false);
+    showTurnedBar();
     Game_Picture& p = Picture(1);
     p.anchorStart = 4;   // bottom right: the centre at (80, 90)
     p.anchorTarget = 0;  // top left: the centre at (120, 110)
