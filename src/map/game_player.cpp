@@ -374,11 +374,13 @@ void Game_Player::UpdateFollowers() {
             }
         }
         f.Update();
-        if (w2 > 0 && (f.x < 0 || f.x >= w2) && f.drawnX == HalfTileToQuarterPixels(f.x)) {
+        if (CurrentMap.LoopX && w2 > 0 && (f.x < 0 || f.x >= w2) &&
+            f.drawnX == HalfTileToQuarterPixels(f.x)) {
             f.x = WrapIndex(f.x, w2);
             f.drawnX = Wrap32(HalfTileToQuarterPixels(f.x));
         }
-        if (h2 > 0 && (f.y < 0 || f.y >= h2) && f.drawnY == HalfTileToQuarterPixels(f.y)) {
+        if (CurrentMap.LoopY && h2 > 0 && (f.y < 0 || f.y >= h2) &&
+            f.drawnY == HalfTileToQuarterPixels(f.y)) {
             f.y = WrapIndex(f.y, h2);
             f.drawnY = Wrap32(HalfTileToQuarterPixels(f.y));
         }

@@ -292,12 +292,12 @@ bool PictureGeometry(Game_Picture& p, PictureFrame* out) {
             *shift = static_cast<int32_t>(moved);
             return static_cast<double>(moved);
         };
+        // The range is the screen's own size, also when a 320 x 240 game is
+        // drawn at twice the size.
         if (CurrentMap.LoopX)
-            dx += wrap(cx, int64_t{CurrentMap.Width()} * TileSize, ScreenWidth / std::max(PixelScale, 1),
-                       &p.wrapShiftX);
+            dx += wrap(cx, int64_t{CurrentMap.Width()} * TileSize, ScreenWidth, &p.wrapShiftX);
         if (CurrentMap.LoopY)
-            dy += wrap(cy, int64_t{CurrentMap.Height()} * TileSize, ScreenHeight / std::max(PixelScale, 1),
-                       &p.wrapShiftY);
+            dy += wrap(cy, int64_t{CurrentMap.Height()} * TileSize, ScreenHeight, &p.wrapShiftY);
         f.left += dx;
         f.right += dx;
         f.top += dy;

@@ -261,3 +261,25 @@ TEST_F(CharacterSteps, FollowersWalkTheTrail) {
     RunFrames(1);
     EXPECT_EQ(CurrentPlayer.followers[3].x, before - 1);
 }
+
+// A tall footprint moving a whole tile may step into the row above the map;
+// only a looping map puts a follower that went past an edge back inside.
+TEST_F(CharacterSteps, FollowersWrapOnlyOnLoopingMaps) {
+    for (const int32_t loop : {0, 2}) {
+        MapSketch m = OpenMap(12, 4);
+        m.loop = loop;
+        Start(m, 2, 1, [](GameBasicData& d) {
+            d.TallFootprint = 1;
+            d.FullTileMove = 1;
+        });
+        Game_Character& f = CurrentPlayer.followers[0];
+        ASSERT_TRUE(f.tallFootprint);
+        f.PlaceAt(8, 1, 1);
+        ASSERT_TRUE(f.MoveUp(true));
+        ASSERT_EQ(f.y, -1);
+        RunFrames(30);
+        EXPECT_EQ(f.y, loop == 0 ? -1 : 7) << "loop kind " << loop;
+        EXPECT_EQ(f.drawnY, f.y * 32 * 2) << "loop kind " << loop;
+        harness.reset();
+    }
+}

@@ -1,6 +1,9 @@
 // Where pictures stand: the anchors at two zooms, turned pictures about
-// their centre, four corners, and the pieces of a split image.
+// their centre, four corners, the pieces of a split image, and the wrap of
+// pictures that scroll with a looping map.
 #include "screen/picture_geometry.h"
+#include "base/engine_state.h"
+#include "map/game_map.h"
 #include "screen/picture_fixture.h"
 #include "screen/picture_show.h"
 
@@ -12,6 +15,16 @@ class PictureGeometryTest : public PictureTest {
         PictureFrame f;
         EXPECT_TRUE(PictureGeometry(Picture(number), &f));
         return f;
+    }
+    // A red 40 x 20 bar as picture 1 at (100, 100), turned a quarter.
+    void showTurnedBar() {
+        game->AddImage("bar.tga", 40, 20, BlockPixels(1, 1, 40, 20, {kRed}));
+        StartEmpty();
+        PictureShowArgs a;
+        a.x = 100;
+        a.y = 100;
+        a.angle = 900;
+        ShowPictureRange(1, 1, "bar.tga", a, false);
     }
 };
 
@@ -45,13 +58,7 @@ TEST_F(PictureGeometryTest, AnchorsAtTwoZooms) {
 }
 
 TEST_F(PictureGeometryTest, TurnedPicturesTurnAboutTheirCentre) {
-    game->AddImage("bar.tga", 40, 20, BlockPixels(1, 1, 40, 20, {kRed}));
-    StartEmpty();
-    PictureShowArgs a;
-    a.x = 100;
-    a.y = 100;
-    a.angle = 900;
-    ShowPictureRange(1, 1, "bar.tga", a, false);
+    showTurnedBar();
     PictureFrame f = frameOf(1);
     EXPECT_EQ(f.form, PictureForm::Rotated);
     EXPECT_EQ(f.pointX, 120.0);
@@ -60,6 +67,27 @@ TEST_F(PictureGeometryTest, TurnedPicturesTurnAboutTheirCentre) {
     // A quarter turn stands the bar on end about its centre.
     EXPECT_EQ(ScreenGame::Pixel(120, 95), kRed);
     EXPECT_NE(ScreenGame::Pixel(102, 110), kRed);
+}
+
+// A turned picture whose move changes its anchor runs its centre straight
+// from the start's centre to the target's.
+TEST_F(PictureGeometryTest, ATurnedPictureMovingBetweenAnchorsRunsBetweenTheirCentres) {
+    showTurnedBar();
+    Game_Picture& p = Picture(1);
+    p.anchorStart = 4;   // bottom right: the centre at (80, 90)
+    p.anchorTarget = 0;  // top left: the centre at (120, 110)
+    p.moveTotal = 10;
+    struct Case {
+        int32_t counter;
+        double x, y;
+    } const cases[] = {{10, 80, 90}, {5, 100, 100}, {2, 112, 106}, {0, 120, 110}};
+    for (const Case& c : cases) {
+        p.moveCounter = c.counter;
+        const PictureFrame f = frameOf(1);
+        EXPECT_EQ(f.form, PictureForm::Rotated);
+        EXPECT_EQ(f.pointX, c.x) << c.counter;
+        EXPECT_EQ(f.pointY, c.y) << c.counter;
+    }
 }
 
 TEST_F(PictureGeometryTest, FourCornersAndSplitPieces) {
@@ -82,4 +110,48 @@ TEST_F(PictureGeometryTest, FourCornersAndSplitPieces) {
     RunFrames(1);
     EXPECT_EQ(ScreenGame::Pixel(201, 1), kWhite);
     EXPECT_EQ(ScreenGame::Pixel(12, 12), kRed);
+}
+
+// A 320 x 240 game draws at twice the size: the wrap of a picture that scrolls
+// with a looping map is bounded by the screen's own width and height, not by
+// the game's.
+TEST_F(PictureGeometryTest, MapScrollingPicturesWrapAgainstTheScreenSize) {
+    game->options.screenWidth = 320;
+    game->options.screenHeight = 240;
+    game->options.tileSize = 16;
+    game->AddImage("bar.tga", 40, 20, BlockPixels(1, 1, 40, 20, {kRed}));
+    StartEmpty();
+    ASSERT_EQ(PixelScale, 2);
+    ASSERT_EQ(ScreenWidth, 640);
+    struct Case {
+        int32_t mapWidth, mapHeight;  // tiles
+        double x, y;                  // centre after the scroll
+        int32_t shiftX, shiftY;
+    } const cases[] = {
+        {50, 40, 1300, 100, -800, 0},  // one lap on, within the screen's width
+        {50, 40, -300, 100, 800, 0},   // one lap back
+        {50, 40, 100, 1040, 0, -640},  // one lap down, within the screen's height
+        {50, 40, 700, 100, 0, 0},      // out of range either way: put back
+        {12, 40, -100, 100, 0, 0},     // a map narrower than the screen is centred
+        {12, 40, 400, 100, 0, 0},
+    };
+    for (const Case& c : cases) {
+        CurrentMap.Map.header.width = c.mapWidth;
+        CurrentMap.Map.header.height = c.mapHeight;
+        CurrentMap.LoopX = CurrentMap.LoopY = 1;
+        CurrentMap.ScrollX = 40 * 4;
+        CurrentMap.ScrollY = 20 * 4;
+        PictureShowArgs a;
+        a.x = c.x + 40;
+        a.y = c.y + 20;
+        a.anchor = 1;
+        ShowPictureRange(1, 1, "bar.tga", a, false);
+        Game_Picture& p = Picture(1);
+        p.scrollWithMap = 1;
+        const PictureFrame f = frameOf(1);
+        EXPECT_EQ(p.wrapShiftX, c.shiftX) << c.mapWidth << " at " << c.x;
+        EXPECT_EQ(p.wrapShiftY, c.shiftY) << c.mapHeight << " at " << c.y;
+        EXPECT_EQ(f.left, c.x - 20 + c.shiftX) << c.x;
+        EXPECT_EQ(f.top, c.y - 10 + c.shiftY) << c.y;
+    }
 }
