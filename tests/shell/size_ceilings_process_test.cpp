@@ -65,9 +65,9 @@ TEST_F(SizeCeilingsProcess, AHugeRangeIsReported) {
 
 // A string doubled forty times.
 TEST_F(SizeCeilingsProcess, AStringDoubledFortyTimesIsReported) {
-    game.commonEvents = {AutoRunCommonEvent({StringOp(StrVar(1), 0, "a"), CountedLoop(40),
-                                             Line(122, {StrVar(1), 1 | (1 << 8), StrVar(1)}), LoopEnd(),
-                                             EndGame()})};
+    game.commonEvents = {
+        AutoRunCommonEvent({StringOp(StrVar(1), 0, "a"), CountedLoop(40),
+                            Line(122, {StrVar(1), 1 | (1 << 8), StrVar(1)}), LoopEnd(), EndGame()})};
     const pid_t pid = Start();
     ASSERT_GT(pid, 0);
     EXPECT_TRUE(WaitForReportThenStop(pid, folder, "33554432", kLimit)) << folder.Read("stderr.txt");
