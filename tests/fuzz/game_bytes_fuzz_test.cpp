@@ -1,7 +1,7 @@
 // Every reader of a game's bytes meets mutated copies of files the writers
-// make: data files, databases, CSV, save files, text, images, sounds, MIDI
-// and movies. Whatever the bytes, the reader accepts or refuses them within
-// its contract and never reads or writes outside its buffers (the sanitizer
+// make: databases, CSV, save files, text, images, sounds, MIDI and movies
+// (the data files and archives have theirs beside their other damage tests). Whatever the bytes, the reader
+// accepts or refuses them within its contract and never reads or writes outside its buffers (the sanitizer
 // build checks that part). scripts/test runs these longer under the
 // sanitizers; see support/fuzz_driver.h for the rounds.
 #include <gtest/gtest.h>
@@ -13,11 +13,7 @@
 
 #include "base/paths.h"
 #include "base/text_encoding.h"
-#include "data/common_event.h"
 #include "data/data_test_fixture.h"
-#include "data/game_basic_data.h"
-#include "data/map_data.h"
-#include "data/tile_set.h"
 #include "platform/img.h"
 #include "platform/midi_file.h"
 #include "platform/movie_decoder.h"
@@ -26,19 +22,14 @@
 #include "save/save_game.h"
 #include "save/save_slot_file.h"
 #include "screen/picture_show.h"
-#include "support/common_event_writer.h"
 #include "support/database_writer.h"
-#include "support/event_command_writer.h"
 #include "support/fuzz_driver.h"
-#include "support/game_data_writer.h"
 #include "support/game_harness.h"
 #include "support/image_writer.h"
-#include "support/map_writer.h"
 #include "support/small_game_writer.h"
 #include "support/sound_writer.h"
 #include "support/temp_folder.h"
 #include "support/theora_writer.h"
-#include "support/tile_set_writer.h"
 #include "variables/database.h"
 #include "variables/game_variables.h"
 
@@ -53,81 +44,7 @@ class GameBytesFuzz : public DataFileTest {
     void TearDown() override { platform::Headless_ClearMessageBoxes(); }
 };
 
-CommonEvent sampleEvent() {
-    CommonEvent e;
-    e.name = "イベント";
-    e.commands = {MakeEventCommand({101}, {"こんにちは", "x"}), MakeEventCommand({121, 2000001, 5, 0, 0}),
-                  MakeEventCommand({0})};
-    e.argumentTexts = {"p", "q"};
-    e.selfVariableNames[3] = "s";
-    e.returnText = "R";
-    return e;
-}
-
-MapData sampleMap() {
-    MapData m;
-    m.header.name = "マップ";
-    m.header.width = 4;
-    m.header.height = 3;
-    m.SizeLayers();
-    MapEvent e;
-    e.id = 1;
-    e.name = "ev";
-    e.pages[0].graphicName = "g.png";
-    e.pages[0].commands = {MakeEventCommand({101}, {"文"}), MakeEventCommand({0})};
-    m.events = {e};
-    return m;
-}
-
 }  // namespace
-
-TEST_F(GameBytesFuzz, DataFiles) {
-    testing::internal::CaptureStderr();
-    const std::vector<CommonEvent> events = {sampleEvent(), sampleEvent()};
-    RunFuzzTarget("common-events", {{MakeCommonEventFile(events), 10}}, 300,
-                  [&](const std::vector<uint8_t>& b) {
-                      Put("f.dat", b);
-                      std::vector<CommonEvent> list;
-                      LoadCommonEvents(list, "f.dat");
-                      platform::Headless_ClearMessageBoxes();
-                  });
-    RunFuzzTarget("extra-common-events", {{MakeExtraCommonEventFile(events), 0}}, 300,
-                  [&](const std::vector<uint8_t>& b) {
-                      const std::string path = Put("f.common", b);
-                      std::vector<CommonEvent> list(2);
-                      const int32_t count = LoadExtraCommonEvents(list, path, 2);
-                      EXPECT_EQ(list.size(), 2u + static_cast<size_t>(std::max(count, 0)));
-                  });
-    TileSet set;
-    set.name = "タイル";
-    set.imageNames[0] = "base.png";
-    set.tileTags.resize(40, 3);
-    set.tileFlags.resize(40, 0x10);
-    RunFuzzTarget("tile-sets", {{MakeTileSetFile({set}), 10}}, 300, [&](const std::vector<uint8_t>& b) {
-        Put("f.dat", b);
-        TileSetList sets(1);
-        LoadTileSets(sets, "f.dat");
-        platform::Headless_ClearMessageBoxes();
-    });
-    GameBasicData game;
-    game.GameTitle = std::string("題名");
-    RunFuzzTarget("game-dat", {{MakeGameDataFile(game), 10}}, 300, [&](const std::vector<uint8_t>& b) {
-        const std::string path = Put("Game.dat", b);
-        GameBasicData data;
-        data.Load(path, true);
-        platform::Headless_ClearMessageBoxes();
-    });
-    MapFileOptions packed;
-    packed.lz4 = true;
-    RunFuzzTarget("maps", {{MakeMapFile(sampleMap()), 20}, {MakeMapFile(sampleMap(), packed), 20}}, 300,
-                  [&](const std::vector<uint8_t>& b) {
-                      Put("f.dat", b);
-                      MapData map;
-                      map.Load("f.dat");
-                      platform::Headless_ClearMessageBoxes();
-                  });
-    testing::internal::GetCapturedStderr();
-}
 
 TEST_F(GameBytesFuzz, DatabasesAndCsv) {
     testing::internal::CaptureStderr();
