@@ -38,11 +38,12 @@ int32_t commonEventCount() {
 }
 
 // 600,000 and above count from the caller's own common event (600,100 is the
-// caller itself), kept within the list.
+// caller itself), kept within the list. With no common events at all the
+// number is 0, which the caller then finds missing.
 int32_t applyRelativeCommonId(const Game_EventInterpreter& in, int32_t id) {
     if (id < kRelativeCommonEventBase) return id;
     const int64_t n = int64_t{in.commonId} + (int64_t{id} - 600100);
-    return static_cast<int32_t>(std::clamp<int64_t>(n, 0, commonEventCount() - 1));
+    return static_cast<int32_t>(std::clamp<int64_t>(n, 0, std::max(commonEventCount() - 1, 0)));
 }
 
 int32_t nestingOf(const Game_EventInterpreter& in) {
@@ -194,7 +195,7 @@ bool CmdCallEvent(Game_EventInterpreter& in, const EventCommand& command) {
         return true;
     }
     const int32_t n = applyRelativeCommonId(in, target) % kCommonEventIdBase;
-    if (n >= commonEventCount()) {
+    if (n < 0 || n >= commonEventCount()) {
         reportMissingInTestPlay(FormatText(LocalizedText("存在しないコモンEv%dを呼び出そうとしました"),
                                            in.ReadVariable(CommandInt(command, 1)) % kCommonEventIdBase));
         return true;

@@ -5,6 +5,7 @@
 #include "base/error_location.h"
 #include "base/error_report.h"
 #include "base/escaped_text.h"
+#include "base/size_limits.h"
 #include "base/string_utils.h"
 #include "data/event_command.h"
 #include "data/game_basic_data.h"
@@ -154,6 +155,8 @@ void replaceAll(std::string& head, const std::string& source, const std::string&
         out += replacement;
         from = static_cast<size_t>(at) + source.size();
         if (from > static_cast<size_t>(INT32_MAX)) break;
+        // A text this long is refused by the store anyway.
+        if (static_cast<int64_t>(out.size()) > kMaxStringBytes) break;
     }
     out.append(head, std::min(from, head.size()), std::string::npos);
     head = std::move(out);

@@ -5,9 +5,11 @@
 #include <cmath>
 #include <string>
 
+#include "base/engine_state.h"
 #include "base/error_location.h"
 #include "base/error_report.h"
 #include "base/game_random.h"
+#include "base/size_limits.h"
 #include "base/string_utils.h"
 #include "interpreter/command_args.h"
 #include "interpreter/compiled_cells.h"
@@ -406,6 +408,16 @@ bool CmdVariableOperation(Game_EventInterpreter& in, const EventCommand& c) {
     const int32_t assignment = (flags >> 8) & 0x0F;
     const int32_t calculation = (flags >> 12) & 0x0F;
     const int32_t count = (flags & kRange) ? std::max(CommandInt(c, 5), 0) : 0;
+    if (count >= kMaxRangeTargets) {
+        ReportError(true,
+                    FormatText(LocalizedText("変数操作エラー：範囲指定の数が多すぎます > %d（上限 %d）"),
+                               count, kMaxRangeTargets - 1),
+                    ErrorLocationText(), "");
+        return true;
+    }
+    // Every target of a range is a step of the frame's budget, so a long
+    // range in a loop meets the budget as the loop's own steps would.
+    InterpreterStepCounter += count;
     for (int32_t i = 0; i <= count; ++i) {
         int32_t id = targetId(in, c, i, true);
         if ((flags & kIndirectTarget) && id >= kLiteralLimit) id = in.ReadVariable(id);

@@ -133,7 +133,7 @@ void runDatabaseCell(Game_EventInterpreter& in, EventCommand& c) {
     int32_t result = 0;
     if (CommandInt(c, 0) == 250100) {
         if (c.block[4] != 1 && db->DataCount(type) <= data) {
-            db->SetDataCount(type, data + 1);
+            db->SetDataCount(type, static_cast<int32_t>(std::min<int64_t>(int64_t{data} + 1, INT32_MAX)));
             RefreshCompiledCells(c, in.commonId);
         }
         int32_t* cell = databaseCell(*db, type, data, column);

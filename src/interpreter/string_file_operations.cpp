@@ -11,6 +11,7 @@
 #include "base/error_report.h"
 #include "base/escaped_text.h"
 #include "base/paths.h"
+#include "base/size_limits.h"
 #include "base/string_utils.h"
 #include "base/text_encoding.h"
 #include "base/token_conversion.h"
@@ -173,6 +174,17 @@ void reportWriteFailure(const std::string& path) {
                 LocalizedText("フォルダが存在しないか、アクセス制限されている可能性があります"), path);
 }
 
+// Operations 5 and 14 read a file whole: one larger than a string may hold
+// is reported and left unread.
+bool tooLargeToRead(const std::string& full, const std::string& path) {
+    if (Fil_GetSizeByPath(full.c_str()) <= kMaxScriptFileBytes) return false;
+    ReportError(true,
+                FormatText(LocalizedText("ファイルが大きすぎるため読み込めませんでした（上限 %d バイト）"),
+                           static_cast<int32_t>(kMaxScriptFileBytes)),
+                path, ErrorLocationText());
+    return true;
+}
+
 }  // namespace
 
 std::optional<std::string> ReadTextFileOrInformation(Game_EventInterpreter& in, const EventCommand& command,
@@ -183,7 +195,7 @@ std::optional<std::string> ReadTextFileOrInformation(Game_EventInterpreter& in, 
     }
     const std::string path = TokensToText(source);
     const std::string full = readablePath(path);
-    if (full.empty()) return std::nullopt;
+    if (full.empty() || tooLargeToRead(full, path)) return std::nullopt;
     std::vector<uint8_t> bytes;
     if (!ReadWholeDataFile(full, &bytes)) return std::string("<NoFile>");
     // The text ends at its first zero byte.
@@ -296,6 +308,7 @@ std::optional<std::string> ReadFileAsBase64(const std::string& source) {
                     path, ErrorLocationText());
         return std::nullopt;
     }
+    if (tooLargeToRead(full, path)) return std::nullopt;
     std::vector<uint8_t> bytes;
     if (!ReadWholeDataFile(full, &bytes)) return std::string("<NoFile>");
     return Base64Encode(bytes.data(), static_cast<int32_t>(bytes.size()));

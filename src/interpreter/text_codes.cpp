@@ -9,6 +9,7 @@
 #include "base/engine_state.h"
 #include "base/error_location.h"
 #include "base/error_report.h"
+#include "base/size_limits.h"
 #include "base/string_utils.h"
 #include "base/text_encoding.h"
 #include "interpreter/script_world.h"
@@ -529,14 +530,23 @@ std::string ExpandTextCodes(int32_t eventId, int32_t commonEventId, int32_t mapI
         tail.clear();
         size_t end = text.size();
         bool secondPass = false;
+        bool tooLong = false;
         for (size_t k = codes.size(); k-- > 0;) {
             const size_t p = codes[k].position;
             tail.prepend(text.data() + p, end - p);
             end = p;
             if (expandCode(codes[k].code, tail, context)) secondPass = true;
+            // Inserted texts can each be as long as a string may be: past
+            // that length the text can be stored nowhere, so expanding stops
+            // and the store that follows refuses it.
+            if (static_cast<int64_t>(tail.size()) > kMaxStringBytes) {
+                tooLong = true;
+                break;
+            }
         }
         text.resize(end);
         tail.appendTo(text);
+        if (tooLong) break;
         if (secondPass) passes = 2;
     }
     return text;

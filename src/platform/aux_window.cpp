@@ -29,6 +29,29 @@ bool usesSdl() {
     return ActiveBackend() == BackendKind::Sdl;
 }
 
+// A window system keeps a window within its displays; without a display the
+// bound is that of a large one. The window's pixels are allocated at its
+// size, so a stored size of any number never decides more than this.
+constexpr int kFallbackDisplayWidth = 7680;
+constexpr int kFallbackDisplayHeight = 4320;
+
+void boundByDisplays(int* width, int* height) {
+    int most[2] = {0, 0};
+    const int count = Backend_MonitorCount();
+    for (int i = 0; i < count; ++i) {
+        MonitorRect area;
+        if (!Backend_MonitorWorkArea(i, &area)) continue;
+        most[0] = std::max(most[0], area.right - area.left);
+        most[1] = std::max(most[1], area.bottom - area.top);
+    }
+    if (most[0] <= 0 || most[1] <= 0) {
+        most[0] = kFallbackDisplayWidth;
+        most[1] = kFallbackDisplayHeight;
+    }
+    *width = std::min(*width, most[0]);
+    *height = std::min(*height, most[1]);
+}
+
 // Looks the window up again after the call: a handler may destroy it.
 void deliver(intptr_t id, AuxWindowEvent event, int a, int b) {
     AuxWindowRecord* window = FindAuxWindow(id);
@@ -83,6 +106,8 @@ using platform::detail::FindAuxWindow;
 intptr_t Win_CreateAuxWindow(const char* utf8Title, int width, int height, int minWidth, int minHeight,
                              AuxWindowHandler handler) {
     if (!Sys_IsRunning() || width <= 0 || height <= 0) return 0;
+    platform::detail::boundByDisplays(&width, &height);
+    platform::detail::boundByDisplays(&minWidth, &minHeight);
     auto window = std::make_unique<AuxWindowRecord>();
     window->id = platform::detail::g_nextId++;
     window->handler = handler;
@@ -127,6 +152,7 @@ void Win_MoveAuxWindow(intptr_t id, int left, int top) {
 void Win_SetAuxWindowOuterSize(intptr_t id, int width, int height) {
     AuxWindowRecord* window = FindAuxWindow(id);
     if (!window || width <= 0 || height <= 0) return;
+    platform::detail::boundByDisplays(&width, &height);
     if (window->native) {
         platform::detail::Sdl_SetAuxOuterSize(*window, width, height);
     } else {

@@ -46,9 +46,11 @@ int32_t PackedChannel(int32_t packed, int32_t channel) {
 }
 
 int32_t InterpolateInt(int64_t target, int64_t start, int64_t left, int64_t total) {
-    const int64_t value = target + (start - target) * left / std::max<int64_t>(total, 1);
-    return static_cast<int32_t>(
-        std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+    // Formed in 128 bits: a distance of 2^32 times a counter of 2^31 passes 64.
+    const __int128 value =
+        target + static_cast<__int128>(start - target) * left / std::max<int64_t>(total, 1);
+    return static_cast<int32_t>(std::clamp<__int128>(value, std::numeric_limits<int32_t>::min(),
+                                                     std::numeric_limits<int32_t>::max()));
 }
 
 double InterpolateDouble(double target, double start, double left, double total) {

@@ -49,6 +49,10 @@ void cutPieces(KitHandle whole, int32_t across, int32_t down, std::vector<KitHan
     Img_GetSize(whole, &w, &h);
     const int pieceW = w / across;
     const int pieceH = h / down;
+    // More pieces than the image has rows or columns would all be empty:
+    // none are cut, so a division count never decides more handles than
+    // the image has pixels.
+    if (pieceW < 1 || pieceH < 1) return;
     for (int32_t i = 0; i < down; ++i)
         for (int32_t j = 0; j < across; ++j)
             out->push_back(Img_DeriveImage(j * pieceW, i * pieceH, pieceW, pieceH, whole));

@@ -10,6 +10,7 @@
 #include "platform/mov.h"
 #include "screen/picture_filters.h"
 #include "screen/picture_list.h"
+#include "screen/picture_show.h"
 #include "screen/picture_sources.h"
 
 namespace {
@@ -262,6 +263,13 @@ void CopyPictureNumbers(int32_t first, int32_t last, int32_t source, bool move) 
         if (pos < pictures.size() && pictures[pos].number < first) {
             ++pos;
             continue;
+        }
+        // A filtered picture's copy bakes its own image and pieces: copies
+        // stop at the handle limit, as shows do.
+        if (copy.bakedImage != -1 &&
+            Img_CountHandles() + static_cast<int64_t>(copy.pieces.size()) + 1 >= kMaxImageHandles) {
+            ReportImageHandleLimit();
+            break;
         }
         if (pos < pictures.size() && pictures[pos].number == number) {
             ReleaseBakedPicture(pictures[pos]);

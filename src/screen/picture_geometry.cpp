@@ -20,8 +20,13 @@ int64_t whole(double v) {
     return static_cast<int64_t>(std::clamp(v, -4.0e15, 4.0e15));
 }
 
+// The product of a far distance and a long move's counter passes 64 bits, so
+// it is formed in 128; the result is kept within what whole() gives.
 int64_t lerpWhole(int64_t target, int64_t start, int64_t r, int64_t t) {
-    return (target + kLift) + ((start + kLift) - (target + kLift)) * r / t - kLift;
+    const __int128 step =
+        static_cast<__int128>((start + kLift) - (target + kLift)) * r / std::max<int64_t>(t, 1);
+    const __int128 value = static_cast<__int128>(target + kLift) + step - kLift;
+    return static_cast<int64_t>(std::clamp<__int128>(value, -8'000'000'000'000'000, 8'000'000'000'000'000));
 }
 
 struct Moving {

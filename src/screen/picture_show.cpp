@@ -25,7 +25,6 @@
 namespace {
 
 constexpr int64_t kMaxPieceCount = 10000;
-constexpr int64_t kMaxImageHandles = 32000;
 
 bool startsWith(const std::string& text, const char* prefix) {
     return text.rfind(prefix, 0) == 0;
@@ -168,10 +167,7 @@ bool checkPieces(Game_Picture& p, PictureShowArgs& a) {
         return false;
     }
     if (pieces + Img_CountHandles() >= kMaxImageHandles) {
-        ReportError(true,
-                    LocalizedText("総スプライト数が32000を超えました！　これ以上は正常に表示されません。"
-                                  "表示中のピクチャや、ピクチャの分割数を減らしてください"),
-                    ErrorLocationText(), "");
+        ReportImageHandleLimit();
         p.erased = 1;
         return false;
     }
@@ -342,6 +338,13 @@ void showRange(int32_t first, int32_t last, Setup setup) {
 }
 
 }  // namespace
+
+void ReportImageHandleLimit() {
+    ReportError(true,
+                LocalizedText("総スプライト数が32000を超えました！　これ以上は正常に表示されません。"
+                              "表示中のピクチャや、ピクチャの分割数を減らしてください"),
+                ErrorLocationText(), "");
+}
 
 void SettlePictureMove(Game_Picture& p, bool corners, bool settleOpacity) {
     p.moveCounter = static_cast<int32_t>(std::max<int64_t>(-1, int64_t{p.moveCounter} - TicksPerFrame));

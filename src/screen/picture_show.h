@@ -22,6 +22,10 @@ constexpr int32_t kQueueMoveFull = 6;
 
 // A range of more numbers than this is cut there.
 constexpr int64_t kMaxPicturesPerShow = 100000;
+// Image handles in use at which no picture takes further pieces or baked copies.
+constexpr int64_t kMaxImageHandles = 32000;
+// The report of that limit; the picture that met it is not made.
+void ReportImageHandleLimit();
 
 // The arguments that every show form shares; a text show has no split, a
 // four-corner show uses corners in place of x and y.

@@ -4,6 +4,7 @@
 
 #include "base/engine_state.h"
 #include "base/error_report.h"
+#include "base/size_limits.h"
 #include "platform/gfx.h"
 #include "platform/img.h"
 #include "platform/sys.h"
@@ -16,8 +17,11 @@ WindowImageEntry ReadWindowImage(int32_t data) {
     if (data >= SystemDb.DataCount(10)) return entry;
     const int32_t fields = SystemDb.FieldCount(10);
     if (fields > 0 && SystemDb.FieldKind(10, 0) == 2) entry.file = SystemDb.GetString(10, data, 0);
-    if (fields > 1 && SystemDb.FieldKind(10, 1) == 1)
-        entry.frames = std::max(1, SystemDb.GetNumber(10, data, 1));
+    if (fields > 1 && SystemDb.FieldKind(10, 1) == 1) {
+        const int32_t frames = SystemDb.GetNumber(10, data, 1);
+        entry.tooManyFrames = frames > kMaxCursorFrames;
+        entry.frames = std::clamp(frames, 1, kMaxCursorFrames);
+    }
     return entry;
 }
 
@@ -66,7 +70,7 @@ void LoadWindowSkin(Game_WindowSkin& skin) {
     Img_GetSize(cursor, &width, &height);
     skin.CursorPieceWidth = width / 3;
     skin.CursorPieceHeight = height / (3 * skin.CursorFrames);
-    if (skin.CursorPieceHeight == 0)
+    if (skin.CursorPieceHeight == 0 || cursorEntry.tooManyFrames)
         ReportError(true, LocalizedText("システムデータベース タイプ10「ウィンドウ画像」、データ2の"),
                     LocalizedText("選択肢カーソル指定の「縦分割数」が[画像サイズ/3]を超えています！"),
                     LocalizedText(

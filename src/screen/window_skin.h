@@ -31,7 +31,8 @@ struct Game_WindowSkin {
 // database error.
 struct WindowImageEntry {
     std::string file;
-    int32_t frames = 1;  // vertical frames, at least 1
+    int32_t frames = 1;          // vertical frames, 1 to kMaxCursorFrames
+    bool tooManyFrames = false;  // the data asked for more than the ceiling
 };
 WindowImageEntry ReadWindowImage(int32_t data);
 

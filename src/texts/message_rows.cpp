@@ -443,6 +443,12 @@ const MessageRow Rows[] = {
     {"※ディレイが設定されていた場合は、↓の位置とは異なります", "*If a delay is set, then it will differ from the position below"},
     // ShowPictureRange
     {"[ピクチャ表示] 10000枚以上のピクチャを同時表示しようとしています！　クラッシュの危険性があります！", "PictureControl error: Picture range is exceeded 10,000."},
+    // Ceilings on what a game asks for
+    {"DB操作：タイプ%d のデータ数は%d個までです。データを増やせませんでした", "DB operation: type %d holds at most %d data entries. The entries were not added"},
+    {"データ数 %d", "Data count %d"},
+    {"文字列が長すぎるため格納できませんでした（上限 %d バイト）", "The string is too long to be stored (at most %d bytes)"},
+    {"ファイルが大きすぎるため読み込めませんでした（上限 %d バイト）", "The file is too large to be read (at most %d bytes)"},
+    {"変数操作エラー：範囲指定の数が多すぎます > %d（上限 %d）", "Variable operation error: the range is too large > %d (at most %d)"},
     // SoundManager::LoadSound
     {"ｼｽﾃﾑDBﾀｲﾌﾟ%d-%d:%s が見つかりません", "Cannot find System DB Type %d-%d:%s"},
     {"ｼｽﾃﾑDBﾀｲﾌﾟ%d-%d のファイル名を読み込もうとしましたが空欄です。ファイル名を設定してください。", "Attempted to load empty file name for System DB Type ﾟ%d-%d. Check file name."},

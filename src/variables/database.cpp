@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "base/error_location.h"
+#include "base/size_limits.h"
 #include "texts/localized_text.h"
 #include "variables/variable_report.h"
 
@@ -267,6 +268,13 @@ void Database::SetDataCount(int32_t type, int32_t count) {
     }
     if (count < 0) count = 0;
     DatabaseTypeData& data = types[type];
+    if (count > kMaxDatabaseEntries && static_cast<size_t>(count) > data.entries.size()) {
+        ReportVariableError(
+            FormatLocalized("DB操作：タイプ%d のデータ数は%d個までです。データを増やせませんでした", type,
+                            kMaxDatabaseEntries),
+            ErrorLocationText(), FormatLocalized("データ数 %d", count));
+        return;
+    }
     // Growing moves the entries, and their number lists with their cells;
     // only dropped entries and resized number lists lose cells.
     static_assert(std::is_nothrow_move_constructible_v<DatabaseDataEntry>);

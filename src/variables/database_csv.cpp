@@ -5,6 +5,7 @@
 #include "base/error_location.h"
 #include "base/escaped_text.h"
 #include "base/paths.h"
+#include "base/size_limits.h"
 #include "base/string_utils.h"
 #include "base/text_encoding.h"
 #include "data/data_reader.h"
@@ -81,6 +82,12 @@ int32_t Database::ImportCsv(const std::string& path, int32_t type, int32_t start
     InvalidateIntCells();
     const std::string source = scriptFilePath(path);
     std::vector<uint8_t> bytes;
+    if (!source.empty() && Fil_GetSizeByPath(source.c_str()) > kMaxScriptFileBytes) {
+        ReportVariableError(FormatLocalized("ファイルが大きすぎるため読み込めませんでした（上限 %d バイト）",
+                                            static_cast<int32_t>(kMaxScriptFileBytes)),
+                            path, ErrorLocationText());
+        return 0;
+    }
     if (source.empty() || !ReadWholeDataFile(source, &bytes)) {
         ReportVariableError(LocalizedText("読み込みエラー"),
                             FormatLocalized("データファイル %s がありません", path.c_str()),

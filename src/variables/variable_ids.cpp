@@ -7,6 +7,7 @@
 #include "base/error_location.h"
 #include "base/error_report.h"
 #include "base/game_random.h"
+#include "base/size_limits.h"
 #include "base/text_encoding.h"
 #include "base/token_conversion.h"
 #include "data/game_basic_data.h"
@@ -283,6 +284,12 @@ std::string Game_Variables::GetVariableString(int32_t id, Database* overrideDb) 
 
 void Game_Variables::SetVariableString(int32_t id, Database* overrideDb, std::string text) {
     mapOverride = -1;
+    if (static_cast<int64_t>(text.size()) > kMaxStringBytes) {
+        ReportVariableError(FormatLocalized("文字列が長すぎるため格納できませんでした（上限 %d バイト）",
+                                            static_cast<int32_t>(kMaxStringBytes)),
+                            ErrorLocationText(), FormatLocalized("格納先 %d", id));
+        return;
+    }
     if (watchActive()) watch(id, text, true);
     if (id >= 1500000 && id < 1600000) {
         ReportVariableError(

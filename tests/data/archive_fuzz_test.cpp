@@ -8,6 +8,7 @@
 #include "data/archive_coders.h"
 #include "data/archive_variant.h"
 #include "support/archive_writer.h"
+#include "support/fuzz_driver.h"
 #include "support/sample_bytes.h"
 
 namespace {
@@ -104,27 +105,10 @@ TEST(ArchiveFuzz, MutatedArchivesInEveryMode) {
         const char* key = base.options.keyString ? base.options.keyString->c_str() : nullptr;
         expectIntact(pristine, key);
         TestArchive archive;
-        for (int round = 0; round < 150; ++round) {
+        FuzzRounds rounds(150);
+        for (int round = 0; rounds.Next(); ++round) {
             std::vector<uint8_t> bytes = pristine;
-            const int edits = 1 + static_cast<int>(random() % 8);
-            for (int k = 0; k < edits; ++k) {
-                size_t at = random() % bytes.size();
-                // Aim half of the edits at the header and the tables at the end.
-                if (random() % 2)
-                    at = (random() % 2) ? random() % 64
-                                        : bytes.size() - 1 - random() % std::min<size_t>(400, bytes.size());
-                switch (random() % 3) {
-                    case 0:
-                        bytes[at] ^= static_cast<uint8_t>(1u << (random() % 8));
-                        break;
-                    case 1:
-                        bytes[at] = static_cast<uint8_t>(random());
-                        break;
-                    default:
-                        bytes[at] = (random() % 2) ? 0xFF : 0x00;
-                        break;
-                }
-            }
+            EditBytesInPlace(bytes, random);
             for (OpenMode mode : {OpenMode::Stream, OpenMode::Whole, OpenMode::Memory}) {
                 SCOPED_TRACE(std::string(base.name) + " " + ModeName(mode) + " round " +
                              std::to_string(round));

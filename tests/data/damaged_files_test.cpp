@@ -13,6 +13,7 @@
 #include "data_test_fixture.h"
 #include "support/common_event_writer.h"
 #include "support/event_command_writer.h"
+#include "support/fuzz_driver.h"
 #include "support/game_data_writer.h"
 #include "support/map_writer.h"
 #include "support/tile_set_writer.h"
@@ -174,6 +175,22 @@ TEST_F(DamagedFilesTest, TruncatedAndAlteredFilesNeverCrash) {
     }
     testing::internal::GetCapturedStderr();
     EXPECT_GT(loads, 1000u);
+}
+
+// The same files mutated by the fuzz driver: cut, grown, spliced and
+// overwritten with edge values, for as many rounds as the run allows.
+TEST_F(DamagedFilesTest, FuzzMutatedFilesNeverCrash) {
+    const std::string path = folder_ / "Data/f.dat";
+    testing::internal::CaptureStderr();
+    for (const Fixture& f : fixtures()) {
+        if (!f.flip) continue;
+        RunFuzzTarget(f.name, {{f.bytes, f.firstFlipped}}, 60, [&](const std::vector<uint8_t>& bytes) {
+            folder_.Write("Data/f.dat", bytes);
+            f.load(path);
+            platform::Headless_ClearMessageBoxes();
+        });
+    }
+    testing::internal::GetCapturedStderr();
 }
 
 }  // namespace

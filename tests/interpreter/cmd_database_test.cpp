@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "base/paths.h"
+#include "base/size_limits.h"
 #include "codes_fixture.h"
 #include "interpreter/cmd_database.h"
 #include "interpreter/game_event_interpreter.h"
@@ -234,6 +235,28 @@ TEST_F(DatabaseCsvCommand, ReadGrowsTheTypeFirst) {
     EXPECT_EQ(VariableDb.GetNumber(2, 12, 0), 104);
     EXPECT_EQ(VariableDb.GetString(2, 8, 1), "t0");
     EXPECT_EQ(TakeReportCount(), 0);
+}
+
+// A read at a far data number would grow the type up to it: past the entry
+// ceiling that is reported and the type keeps its entries (two billion
+// entries once aborted the engine, twenty million took gigabytes).
+TEST_F(DatabaseCsvCommand, ReadPastTheEntryCeilingLeavesTheType) {
+    const std::string csv = "N,T\n1,a\n2,b\n";
+    WriteFileBytes(game() + "in.csv", std::vector<uint8_t>(csv.begin(), csv.end()));
+    const int32_t before = VariableDb.DataCount(2);
+    for (int32_t data : {kMaxDatabaseEntries, 20'000'000, 2'000'000'000}) {
+        SCOPED_TRACE(data);
+        Variables.SetVariable(2000005, data);
+        run251(2, 2000005, 0, 5, "in.csv");
+        EXPECT_EQ(VariableDb.DataCount(2), before);
+        EXPECT_GE(TakeReportCount(), 1);
+    }
+    // A file larger than a script may read is reported and not read.
+    WriteFileBytes(game() + "big.csv",
+                   std::vector<uint8_t>(static_cast<size_t>(kMaxScriptFileBytes) + 1, 'x'));
+    run251(2, 0, 0, 5, "big.csv");
+    EXPECT_EQ(VariableDb.DataCount(2), before);
+    EXPECT_NE(TakeReportText().find("16777216"), std::string::npos);
 }
 
 TEST_F(DatabaseCsvCommand, WriteThenReadIntoAnotherType) {

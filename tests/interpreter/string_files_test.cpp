@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "base/paths.h"
+#include "base/size_limits.h"
 #include "base/text_encoding.h"
 #include "codes_fixture.h"
 #include "data/common_event.h"
@@ -198,6 +199,22 @@ TEST_F(StringFiles, GameInformation) {
         CmdStringOperation(interpreter, MakeEventCommand({122, kString0 + 1, op(5) | 1, kString0 + 2}));
         EXPECT_EQ(Variables.GetVariableString(kString0 + 1), r.answer) << r.question;
     }
+    EXPECT_EQ(TakeReportCount(), 0);
+}
+
+// A file read whole into a string has a size ceiling, checked before it is
+// read: one past it is reported and leaves the target as it was; one at it
+// is read.
+TEST_F(StringFiles, TextAndBase64ReadsStopAtTheFileCeiling) {
+    std::string big(static_cast<size_t>(kMaxScriptFileBytes) + 1, 'a');
+    writeGameFile("big.txt", big);
+    EXPECT_EQ(run(5, "big.txt"), "<untouched>");
+    EXPECT_EQ(run(14, "big.txt"), "<untouched>");
+    EXPECT_EQ(TakeReportCount(), 2);
+    big.pop_back();
+    writeGameFile("big.txt", big);
+    EXPECT_EQ(run(5, "big.txt").size(), big.size());
+    EXPECT_EQ(run(14, "big.txt").size(), (big.size() + 2) / 3 * 4);
     EXPECT_EQ(TakeReportCount(), 0);
 }
 

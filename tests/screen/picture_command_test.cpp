@@ -3,6 +3,7 @@
 // at both frame rates, the lookup by number, copies to other numbers, effect
 // stepping and mouse-over of turned and four-cornered pictures.
 #include "platform/backend.h"
+#include "platform/img.h"
 #include "screen/picture_effects.h"
 #include "screen/picture_fixture.h"
 #include "screen/picture_geometry.h"
@@ -143,6 +144,22 @@ TEST_F(PictureCommand, CopiesAndMovesToOtherNumbers) {
     CopyPictureNumbers(5, 5, 5, false);
     CopyPictureNumbers(20, 22, 99, false);
     EXPECT_EQ(Game_PictureList.pictures.size(), 3u);
+}
+
+// Each copy of a filtered picture bakes its own image: copies over a range
+// of forty thousand numbers stop at the handle limit with its report.
+TEST_F(PictureCommand, CopiesOfAFilteredPictureStopAtTheHandleLimit) {
+    AddGrid();
+    StartEmpty();
+    ShowPictureRange(1, 1, "grid.tga", PictureShowArgs{}, false);
+    ApplyPictureEffectRange(1, 1, 24, 0, 0, 0, 0);
+    CopyPictureNumbers(2, 40001, 1, false);
+    EXPECT_LT(Img_CountHandles(), kMaxImageHandles);
+    EXPECT_GT(Game_PictureList.pictures.size(), 1000u);
+    EXPECT_LT(Game_PictureList.pictures.size(), 40001u);
+    EXPECT_NE(NewReports().find("32000"), std::string::npos);
+    // Drawing still works.
+    EXPECT_EQ(RunFrames(1), 1);
 }
 
 TEST_F(PictureCommand, EffectStepping) {

@@ -155,3 +155,22 @@ TEST_F(PictureGeometryTest, MapScrollingPicturesWrapAgainstTheScreenSize) {
         EXPECT_EQ(f.top, c.y - 10 + c.shiftY) << c.y;
     }
 }
+
+// A far position and a long move: the distance times the move's counter
+// passes 64 bits, and the picture still stands between start and target.
+TEST_F(PictureGeometryTest, FarPositionsOverLongMovesStayBetweenStartAndTarget) {
+    game->AddImage("bar.tga", 40, 20, BlockPixels(1, 1, 40, 20, {kRed}));
+    StartEmpty();
+    ShowPictureRange(1, 1, "bar.tga", PictureShowArgs{}, false);
+    Game_Picture& p = Picture(1);
+    p.xStart = -1.0e15;
+    p.xTarget = 1.0e15;
+    p.yStart = p.yTarget = 0.0;
+    p.moveTotal = INT32_MAX;
+    p.moveCounter = INT32_MAX - 1;
+    const PictureFrame f = frameOf(1);
+    const long double expected = 1.0e15L + (-2.0e15L * (INT32_MAX - 1)) / INT32_MAX;
+    EXPECT_GE(f.left, -1.0e15);
+    EXPECT_LE(f.left, 1.0e15);
+    EXPECT_NEAR(f.left, static_cast<double>(expected), 2.0);
+}

@@ -16,7 +16,8 @@ std::string BuiltGame() {
     return fs::exists(game, ec) ? game.string() : std::string();
 }
 
-pid_t StartGame(const TempFolder& folder, const std::string& executable) {
+pid_t StartGame(const TempFolder& folder, const std::string& executable,
+                const std::vector<std::string>& arguments) {
     fs::create_symlink(executable, folder.Path() + "Game");
     const std::string link = folder.Path() + "Game";
     const std::string errors = folder.Path() + "stderr.txt";
@@ -24,7 +25,11 @@ pid_t StartGame(const TempFolder& folder, const std::string& executable) {
     if (pid == 0) {
         if (chdir(folder.Path().c_str()) != 0) _exit(127);
         if (!freopen(errors.c_str(), "w", stderr)) _exit(127);
-        execl(link.c_str(), "./Game", static_cast<char*>(nullptr));
+        std::vector<char*> argv = {const_cast<char*>("./Game")};
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        execv(link.c_str(), argv.data());
         _exit(127);
     }
     return pid;
@@ -40,4 +45,20 @@ int WaitForExit(pid_t pid, std::chrono::seconds limit) {
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
     return -1;
+}
+
+bool WaitForReportThenStop(pid_t pid, const TempFolder& folder, const std::string& text,
+                           std::chrono::seconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    bool found = false;
+    int status = 0;
+    while (!found && std::chrono::steady_clock::now() < end) {
+        if (waitpid(pid, &status, WNOHANG) == pid) return false;
+        found = folder.Exists("Game_ErrorLog.txt") &&
+                folder.Read("Game_ErrorLog.txt").find(text) != std::string::npos;
+        if (!found) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return found;
 }

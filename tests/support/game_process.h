@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "support/temp_folder.h"
 
@@ -13,7 +14,13 @@
 std::string BuiltGame();
 // Starts it on the folder, its standard error going to "stderr.txt" there;
 // the process ID.
-pid_t StartGame(const TempFolder& folder, const std::string& executable);
+pid_t StartGame(const TempFolder& folder, const std::string& executable,
+                const std::vector<std::string>& arguments = {});
 // The exit code; -2 when it ended by a signal, -1 when it did not end by
 // itself in time (it is killed then).
 int WaitForExit(pid_t pid, std::chrono::seconds limit);
+// Waits until the folder's error log holds the text while the process runs,
+// then ends the process (a report waits for the player). False when the
+// process ended first or the text did not come in time.
+bool WaitForReportThenStop(pid_t pid, const TempFolder& folder, const std::string& text,
+                           std::chrono::seconds limit);

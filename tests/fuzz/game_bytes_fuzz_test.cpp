@@ -1,0 +1,237 @@
+// Every reader of a game's bytes meets mutated copies of files the writers
+// make: databases, CSV, save files, text, images, sounds, MIDI and movies
+// (the data files and archives have theirs beside their other damage tests). Whatever the bytes, the reader
+// accepts or refuses them within its contract and never reads or writes outside its buffers (the sanitizer
+// build checks that part). scripts/test runs these longer under the
+// sanitizers; see support/fuzz_driver.h for the rounds.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "base/paths.h"
+#include "base/text_encoding.h"
+#include "data/data_test_fixture.h"
+#include "platform/img.h"
+#include "platform/midi_file.h"
+#include "platform/movie_decoder.h"
+#include "platform/sound_decoder.h"
+#include "platform/sys.h"
+#include "save/save_game.h"
+#include "save/save_slot_file.h"
+#include "screen/picture_show.h"
+#include "support/database_writer.h"
+#include "support/fuzz_driver.h"
+#include "support/game_harness.h"
+#include "support/image_writer.h"
+#include "support/small_game_writer.h"
+#include "support/sound_writer.h"
+#include "support/temp_folder.h"
+#include "support/theora_writer.h"
+#include "variables/database.h"
+#include "variables/game_variables.h"
+
+namespace {
+
+class GameBytesFuzz : public DataFileTest {
+  protected:
+    // Writes the input as the one file the reader under test opens.
+    std::string Put(const std::string& relative, const std::vector<uint8_t>& bytes) {
+        return WriteData(relative, bytes);
+    }
+    void TearDown() override { platform::Headless_ClearMessageBoxes(); }
+};
+
+}  // namespace
+
+TEST_F(GameBytesFuzz, DatabasesAndCsv) {
+    testing::internal::CaptureStderr();
+    DbFileContents contents;
+    contents.types.push_back(MakeDbType("Hero", {{"Name", 2, 0}, {"HP", 1, 100}, {"MP", 1, 5}}, 3));
+    contents.types.push_back(MakeDbType("Item", {{"Price", 1, 10}}, 2));
+    const std::vector<uint8_t> dat = MakeDatabaseDat(contents);
+    const std::vector<uint8_t> project = MakeDatabaseProject(contents);
+    Put("BasicData/DataBase.project", project);
+    RunFuzzTarget("database-dat", {{dat, 20}}, 200, [&](const std::vector<uint8_t>& b) {
+        Put("BasicData/DataBase.dat", b);
+        Database db;
+        db.LoadFiles("BasicData/DataBase");
+        platform::Headless_ClearMessageBoxes();
+    });
+    Put("BasicData/DataBase.dat", dat);
+    RunFuzzTarget("database-project", {{project, 0}}, 200, [&](const std::vector<uint8_t>& b) {
+        Put("BasicData/DataBase.project", b);
+        Database db;
+        db.LoadFiles("BasicData/DataBase");
+        platform::Headless_ClearMessageBoxes();
+    });
+    Put("BasicData/DataBase.project", project);
+    Database db;
+    ASSERT_EQ(db.LoadFiles("BasicData/DataBase"), 1);
+    const std::string csv = "Name,HP,MP\n\"a, \"\"b\"\"\",1,2\nc,3,4\n\xEF\xBB\xBF x,\"multi\nline\",5\n";
+    RunFuzzTarget("csv", {{std::vector<uint8_t>(csv.begin(), csv.end()), 0}}, 300,
+                  [&](const std::vector<uint8_t>& b) {
+                      folder_.Write("in.csv", b);
+                      const int32_t rows = db.ImportCsv("in.csv", 0, 1, 50, false);
+                      EXPECT_GE(rows, 0);
+                      EXPECT_LE(rows, 50);
+                      db.ImportCsv("in.csv", 0, 1, 50, true);
+                      EXPECT_EQ(db.DataCount(0), 3);
+                  });
+    testing::internal::GetCapturedStderr();
+}
+
+TEST_F(GameBytesFuzz, TextEncodings) {
+    const std::string utf8 = "こんにちは, \\v[1] <C>\r\nline";
+    const std::string sjis = Utf8ToCodePage(utf8.c_str(), "jpn_jpn.932");
+    RunFuzzTarget("text",
+                  {{std::vector<uint8_t>(utf8.begin(), utf8.end()), 0},
+                   {std::vector<uint8_t>(sjis.begin(), sjis.end()), 0}},
+                  2000, [&](const std::vector<uint8_t>& b) {
+                      const std::string text(b.begin(), std::find(b.begin(), b.end(), uint8_t{0}));
+                      const std::string converted = CodePageToUtf8(text.c_str(), "jpn_jpn.932");
+                      if (IsValidUtf8(text.c_str())) Utf8ToWide(text.c_str());
+                      EXPECT_TRUE(IsValidUtf8(converted.c_str()));
+                  });
+}
+
+TEST_F(GameBytesFuzz, Images) {
+    const std::vector<uint32_t> pixels = SolidPixels(6, 5, 0x80FF4020);
+    std::vector<FuzzSeed> seeds = {{MakeTga(6, 5, pixels, true), 0},
+                                   {MakeTga(6, 5, pixels, true, true), 0},
+                                   {MakeBmp(6, 5, pixels), 0},
+                                   {MakeTiff(6, 5, pixels), 0}};
+    const KitHandle image = Img_MakeImage(6, 5);
+    const std::string png = folder_ / "seed.png";
+    if (Img_SaveImagePng(image, png.c_str()) == 0) {
+        std::ifstream in(png, std::ios::binary);
+        seeds.push_back({std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}), 0});
+    }
+    Sys_DeleteHandle(image);
+    const std::string jpeg = folder_ / "seed.jpg";
+    if (Img_SaveScreenJpeg(jpeg.c_str()) == 0) {
+        std::ifstream in(jpeg, std::ios::binary);
+        seeds.push_back({std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}), 0});
+    }
+    const int before = Img_CountHandles();
+    int loaded = 0;
+    RunFuzzTarget("images", seeds, 400, [&](const std::vector<uint8_t>& b) {
+        const KitHandle h = Img_LoadFromMemory(b.data(), b.size());
+        if (h > 0) {
+            ++loaded;
+            int w = 0, hgt = 0;
+            Img_GetSize(h, &w, &hgt);
+            EXPECT_GT(w, 0);
+            EXPECT_GT(hgt, 0);
+            Sys_DeleteHandle(h);
+        }
+    });
+    EXPECT_EQ(Img_CountHandles(), before);
+    EXPECT_GE(loaded, static_cast<int>(seeds.size()));
+}
+
+TEST_F(GameBytesFuzz, Sounds) {
+    std::vector<int16_t> samples(400);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<int16_t>((i * 977) % 20000 - 10000);
+    const std::vector<FuzzSeed> seeds = {
+        {MakeWav(samples, 22050, 2), 0},
+        {MakeWav(samples, 8000, 1, 8), 0},
+        {MakeWav(samples, 44100, 2, 32, true), 0},
+        {MakeOggVorbis(SineWave(2000, 22050, 440, 0.5, 1), 22050, 1, {"LOOPSTART=100", "LOOPLENGTH=500"}), 0},
+        {MakeSilentOpus(4, {"LOOPSTART=10"}), 0},
+    };
+    std::vector<float> out(2 * 4096);
+    int opened = 0;
+    RunFuzzTarget("sounds", seeds, 300, [&](const std::vector<uint8_t>& b) {
+        platform::SoundDecoder decoder;
+        if (!platform::Decoder_Open(decoder, std::make_shared<const std::vector<uint8_t>>(b))) return;
+        ++opened;
+        EXPECT_TRUE(decoder.channels == 1 || decoder.channels == 2);
+        for (int pass = 0; pass < 64; ++pass) {
+            const int64_t got = platform::Decoder_Read(decoder, out.data(), 4096);
+            EXPECT_LE(got, 4096);
+            if (got <= 0) break;
+        }
+        platform::Decoder_Seek(decoder, decoder.lengthFrames / 2);
+        platform::Decoder_Read(decoder, out.data(), 4096);
+        platform::Decoder_Close(decoder);
+    });
+    EXPECT_GE(opened, static_cast<int>(seeds.size()));
+}
+
+TEST_F(GameBytesFuzz, Midi) {
+    int parsed = 0;
+    const std::vector<MidiNote> notes = {{0, 240, 60, 100, 0}, {120, 480, 64, 90, 1}, {480, 100, 67, 80, 9}};
+    RunFuzzTarget("midi", {{MakeMidiFile(notes, 240), 0}, {MakeMidiFile(notes), 0}}, 2000,
+                  [&](const std::vector<uint8_t>& b) {
+                      platform::MidiSong song;
+                      if (!platform::MidiFile_Parse(b.data(), b.size(), &song)) return;
+                      ++parsed;
+                      for (size_t i = 1; i < song.events.size(); ++i)
+                          EXPECT_LE(song.events[i - 1].tick, song.events[i].tick);
+                      platform::MidiFile_TickToMicroseconds(song, static_cast<double>(song.endTick));
+                  });
+    EXPECT_GE(parsed, 2);
+}
+
+TEST_F(GameBytesFuzz, Movies) {
+    const std::vector<FuzzSeed> seeds = {{SolidColourMovie(32, 16, 10, {0xFF0000, 0x00FF00, 0x0000FF}), 0}};
+    int opened = 0;
+    RunFuzzTarget("movies", seeds, 150, [&](const std::vector<uint8_t>& b) {
+        platform::MovieDecoder movie;
+        if (!platform::Movie_Open(movie, std::make_shared<const std::vector<uint8_t>>(b))) return;
+        ++opened;
+        const int w = platform::Movie_Width(movie), h = platform::Movie_Height(movie);
+        ASSERT_GT(w, 0);
+        ASSERT_GT(h, 0);
+        std::vector<uint32_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h));
+        for (int64_t frame = 0; frame < 4 && platform::Movie_DecodeTo(movie, frame); ++frame)
+            platform::Movie_CopyFrame(movie, pixels.data(), w, h);
+        platform::Movie_Rewind(movie);
+    });
+    EXPECT_GE(opened, 1);
+}
+
+// A save's body is checked by its check value first: the mutations go into
+// the body, which is packed again as the engine packs it, so every section
+// reader meets them.
+TEST(GameBytesFuzzSaves, SaveSections) {
+    TempFolder folder;
+    SmallGameOptions options;
+    options.extraFiles = {{"red.tga", MakeTga(8, 8, SolidPixels(8, 8, 0xFFFF0000), true)}};
+    WriteSmallGame(folder.Path(), options);
+    GameHarness harness(folder.Path());
+    ASSERT_TRUE(harness.Start());
+    harness.RunFrames(2);
+    Variables.SetVariable(2000005, 31);
+    Variables.SetVariableString(3000002, nullptr, "text");
+    PictureShowArgs a;
+    a.x = 10;
+    ShowPictureRange(3, 4, "red.tga", a, false);
+    SaveGame(kDefaultSavePrefix, 1);
+    const std::string slot = "Save/SaveData01.sav";
+    std::ifstream in(folder / slot, std::ios::binary);
+    const std::vector<uint8_t> good{std::istreambuf_iterator<char>(in), {}};
+    UnpackedSaveFile unpacked;
+    ASSERT_EQ(UnpackSaveFile(good, &unpacked), SaveFileOpen::Ok);
+    const std::vector<uint8_t> body(unpacked.data.begin() + 28, unpacked.data.end());
+    testing::internal::CaptureStderr();
+    RunFuzzTarget("save-sections", {{body, 1}}, 120, [&](const std::vector<uint8_t>& b) {
+        std::vector<uint8_t> buffer(28);
+        buffer.insert(buffer.end(), b.begin(), b.end());
+        folder.Write(slot, PackSaveFile(buffer, static_cast<int32_t>(b.size())));
+        LoadGame(kDefaultSavePrefix, 1, true, false);
+        std::filesystem::remove(folder / (slot + ".broken"));
+        std::filesystem::remove(folder / (slot + ".anotherGame"));
+    });
+    RunFuzzTarget("save-files", {{good, 20}}, 120, [&](const std::vector<uint8_t>& b) {
+        folder.Write(slot, b);
+        LoadGame(kDefaultSavePrefix, 1, true, false);
+        std::filesystem::remove(folder / (slot + ".broken"));
+        std::filesystem::remove(folder / (slot + ".anotherGame"));
+    });
+    testing::internal::GetCapturedStderr();
+}
