@@ -344,7 +344,7 @@ const FieldRow kFieldRows[] = {
     {33, &S::FrameSkipSetting, Writes::Effects},
     {36, &S::PlayerShadowNumber},
     {37, &S::FollowerSpacing},
-    {39, &S::KeyInputResult, Writes::None},
+    {39, &S::TextInputState, Writes::None},
     {40, &S::TextInputBoxX},
     {41, &S::TextInputBoxY},
     {42, &S::TextInputBoxStyle, Writes::Plain, 0, 3},
