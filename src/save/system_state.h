@@ -75,7 +75,6 @@ struct SystemStateRecord {
     int16_t KeyCursorX = 0;
     int16_t KeyCursorYOffset = 0;
     int16_t FollowerSpacing = 2;
-    int32_t KeyInputResult = 0;
     int16_t TextInputBoxX = 0;
     int16_t TextInputBoxY = 0;
     int32_t MessageSpeed = 120;
@@ -136,7 +135,9 @@ struct SystemStateRecord {
     // The captures that pictures show as "<MAP_SCREENSHOT>" and "<SCREENSHOT>".
     ScreenCapture MapCapture;
     ScreenCapture ScreenCaptureForPictures;
-    int32_t TextInputState = -1;  // -1 no string input
+    // The string-input field: 1 while it is open, 0 after Enter, -1 after a
+    // cancel or another close; 0 before the first one.
+    int32_t TextInputState = 0;
     std::string ParallaxFileName;
     std::string FogFileName;
     uint8_t CursorShown = 1;

@@ -246,6 +246,8 @@ const std::u16string& DebugWindowShownText() {
 
 void SaveDebugLog() {
     std::u16string copy = ReplaceAllWide(DebugLogText, u"\r\n", u"\n");
+    // After the failure box a "saved" notice and an open of a file that was
+    // never written would only mislead the author.
     if (!WriteTextFile(WideToUtf8(copy.c_str()), "DebugLog.txt")) return;
     Sys_OpenWithDefaultApp(Fil_ResolvePlainPath(GameFolder + "DebugLog.txt"));
     ReportError(true, LocalizedText("デバッグウィンドウの内容をDebugLog.txtにセーブしました"), "", "");

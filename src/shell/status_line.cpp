@@ -351,6 +351,8 @@ void UpdateStatusLine() {
         s.callsThisSecond = 0;
         s.secondStart = now;
     }
+    // Scripts read the drawn rate as system variable 32.
+    SystemState.StatusValue = s.drawnLastSecond;
     if (ReplayPlaying) drawReplayClock();
     int mouseX = 0, mouseY = 0;
     Inp_GetMousePos(&mouseX, &mouseY);

@@ -12,6 +12,7 @@
 #include "map/game_map.h"
 #include "map/game_player.h"
 #include "map/parallax_fog.h"
+#include "platform/gfx.h"
 #include "platform/inp.h"
 #include "platform/snd.h"
 #include "platform/sys.h"
@@ -213,7 +214,8 @@ void writeMasterVolume(bool bgm, int32_t value, bool live) {
         fadeLeft = 0;
     }
     (bgm ? sm.BgmFadeFromVolume : sm.BgsFadeFromVolume) = target;
-    target = clampToInt32(int64_t{value} * (bgm ? Game_RuntimeState.BgmBaseVolume : Game_RuntimeState.BgsBaseVolume) / 100);
+    target = clampToInt32(int64_t{value} *
+                          (bgm ? Game_RuntimeState.BgmBaseVolume : Game_RuntimeState.BgsBaseVolume) / 100);
 }
 
 int32_t screenSizeCode() {
@@ -342,7 +344,7 @@ const FieldRow kFieldRows[] = {
     {33, &S::FrameSkipSetting, Writes::Effects},
     {36, &S::PlayerShadowNumber},
     {37, &S::FollowerSpacing},
-    {39, &S::KeyInputResult, Writes::None},
+    {39, &S::TextInputState, Writes::None},
     {40, &S::TextInputBoxX},
     {41, &S::TextInputBoxY},
     {42, &S::TextInputBoxStyle, Writes::Plain, 0, 3},
@@ -449,10 +451,9 @@ int32_t readComputed(S& s, int32_t index) {
             return SystemClockOffsetSeconds;
         case 84:
             return screenSizeCode();
-        // Drawing has one path here, the engine's own compositor; it counts
-        // as the normal mode, not a slow software fallback.
+        // The compositor is one path, but the game sees the mode its settings chose.
         case 85:
-            return 0;
+            return Gfx_IsHardware() != 1 ? 1 : 0;
         case 87:
         case 88:
         case 89:

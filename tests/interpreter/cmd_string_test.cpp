@@ -148,6 +148,9 @@ TEST_F(StringOperation, CharacterCutsStayLinear) {
     EXPECT_EQ(str(1) + str(2), text);
 }
 
+// System variable 39: 1 while a string-input field is open, 0 after Enter, -1 after a cancel.
+constexpr int32_t kKeyboardEntryState = 9000039;
+
 class TextInputField : public StringOperation {
   protected:
     void finishFrame() { World.textInputHolds(interpreter); }
@@ -160,6 +163,7 @@ TEST_F(TextInputField, TypedTextGoesToTheTarget) {
     ASSERT_NE(interpreter.textInputHandle, 0);
     EXPECT_EQ(Game_RuntimeState.TextInputOpen, 1);
     EXPECT_EQ(SystemState.TextInputState, 1);
+    EXPECT_EQ(Variables.GetVariable(kKeyboardEntryState), 1);
     EXPECT_EQ(interpreter.textInputMaxLength, 10);
     EXPECT_EQ(interpreter.textInputNoEscape, 1);
     // A second field waits on its line.
@@ -175,6 +179,7 @@ TEST_F(TextInputField, TypedTextGoesToTheTarget) {
     EXPECT_EQ(interpreter.textInputHandle, 0);
     EXPECT_EQ(Game_RuntimeState.TextInputOpen, 0);
     EXPECT_EQ(SystemState.TextInputState, 0);
+    EXPECT_EQ(Variables.GetVariable(kKeyboardEntryState), 0);
 }
 
 TEST_F(TextInputField, CancelLengthsAndStartText) {
@@ -189,6 +194,7 @@ TEST_F(TextInputField, CancelLengthsAndStartText) {
     EXPECT_FALSE(World.textInputHolds(interpreter));
     EXPECT_EQ(str(1), "");  // cancelled: the head text (empty for assignment)
     EXPECT_EQ(SystemState.TextInputState, -1);
+    EXPECT_EQ(Variables.GetVariable(kKeyboardEntryState), -1);
 
     ASSERT_TRUE(run(kString0 + 1, kTyped, 100000));
     EXPECT_EQ(interpreter.textInputMaxLength, 5000);

@@ -108,6 +108,8 @@ TEST(FramePacing, FrameSkipModesDrawEverySecondAndFourthFrame) {
         g.harness.ClearSteps();
         g.harness.RunFrames(40);
         EXPECT_EQ(countOf(g.harness.Steps(), "Draw"), c.drawnOfForty);
+        // Scripts read the frames drawn in the last full second as system variable 32.
+        EXPECT_NEAR(Variables.GetVariable(9000032), c.drawnOfForty * 60 / 40, 2);
     }
 }
 

@@ -16,6 +16,7 @@
 #include "map/game_map.h"
 #include "map/game_player.h"
 #include "map/parallax_fog.h"
+#include "platform/gfx.h"
 #include "platform/sys.h"
 #include "save/system_state.h"
 #include "screen/font_table.h"
@@ -195,6 +196,13 @@ TEST_F(SystemVariables, ReadOnlyValuesComeFromTheirOwners) {
     SystemState.MainInterpreter.list = nullptr;
     LoadedBasicData.byteBlock = {0xFE};
     EXPECT_EQ(get(118), -2);
+}
+
+TEST_F(SystemVariables, DrawModeReportsTheSoftwareModeTheSettingsChose) {
+    Gfx_SetUseHardware(0);
+    EXPECT_EQ(get(85), 1);
+    Gfx_SetUseHardware(1);
+    EXPECT_EQ(get(85), 0);
 }
 
 TEST_F(SystemVariables, ScreenSizeCode) {
