@@ -104,28 +104,30 @@ bool nameBeneath(const Root& root, std::string path, std::string* out) {
     return true;
 }
 
+// The open folder and the path as a name beneath it; null (errno set) when
+// there is no folder or the path names something outside it.
+std::shared_ptr<const Root> rootAndName(const std::string& path, std::string* name) {
+    std::shared_ptr<const Root> root = currentRoot();
+    if (root && !nameBeneath(*root, path, name)) {
+        errno = EXDEV;
+        return nullptr;
+    }
+    return root;
+}
+
 // Opens a name beneath the game folder; -1 with errno set.
 int openBeneath(const std::string& path, uint64_t flags, uint64_t mode = 0) {
-    std::shared_ptr<const Root> root = currentRoot();
     std::string name;
-    if (!root) return -1;
-    if (!nameBeneath(*root, path, &name)) {
-        errno = EXDEV;
-        return -1;
-    }
-    return openat2Call(root->fd, name.c_str(), flags, mode);
+    const std::shared_ptr<const Root> root = rootAndName(path, &name);
+    return root ? openat2Call(root->fd, name.c_str(), flags, mode) : -1;
 }
 
 // The folder holding a name and the last component, both beneath the game
 // folder; the folder descriptor is the caller's to close.
 int openParent(const std::string& path, std::string* lastName) {
-    std::shared_ptr<const Root> root = currentRoot();
     std::string name;
+    const std::shared_ptr<const Root> root = rootAndName(path, &name);
     if (!root) return -1;
-    if (!nameBeneath(*root, path, &name)) {
-        errno = EXDEV;
-        return -1;
-    }
     while (name.size() > 1 && name.back() == '/')
         name.pop_back();
     const size_t slash = name.rfind('/');

@@ -1,6 +1,7 @@
 #include "support/game_process.h"
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,7 +17,7 @@ std::string BuiltGame() {
     return fs::exists(game, ec) ? game.string() : std::string();
 }
 
-pid_t StartGame(const TempFolder& folder, const std::string& executable) {
+pid_t StartGame(const TempFolder& folder, const std::string& executable, uint64_t addressSpaceLimit) {
     fs::create_symlink(executable, folder.Path() + "Game");
     const std::string link = folder.Path() + "Game";
     const std::string errors = folder.Path() + "stderr.txt";
@@ -24,6 +25,10 @@ pid_t StartGame(const TempFolder& folder, const std::string& executable) {
     if (pid == 0) {
         if (chdir(folder.Path().c_str()) != 0) _exit(127);
         if (!freopen(errors.c_str(), "w", stderr)) _exit(127);
+        if (addressSpaceLimit > 0) {
+            const rlimit limit{addressSpaceLimit, addressSpaceLimit};
+            if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
+        }
         execl(link.c_str(), "./Game", static_cast<char*>(nullptr));
         _exit(127);
     }
