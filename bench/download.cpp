@@ -3,8 +3,10 @@
 // fast frame loop would. Reported: the transfer's rate from its first byte to
 // its last (MB/s), the whole download from the start to the file in place, and
 // the longest single PollDownload call while it ran, in wall time and in the
-// main thread's processor time.
+// main thread's processor time. Also the growth of the process's peak memory
+// over the whole run: a response written as it arrives adds little to it.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -24,6 +26,12 @@ namespace {
 constexpr size_t kBodyBytes = size_t{64} << 20;
 
 using Clock = std::chrono::steady_clock;
+
+double peakMemoryMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
 
 double secondsBetween(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double>(b - a).count();
@@ -50,6 +58,7 @@ void BM_LoopbackGet64MB(benchmark::State& state) {
         return;
     }
     const std::string url = "http://localhost:" + std::to_string(server.Port()) + "/big.bin";
+    const double peakBefore = peakMemoryMegabytes();
     double transferSeconds = 0;
     double longestPoll = 0;
     double longestPollCpu = 0;
@@ -86,6 +95,7 @@ void BM_LoopbackGet64MB(benchmark::State& state) {
             static_cast<double>(kBodyBytes) * transfers / transferSeconds / 1e6;
         state.counters["longest_poll_ms"] = longestPoll * 1000;
         state.counters["longest_poll_cpu_ms"] = longestPollCpu * 1000;
+        state.counters["peak_memory_growth_MB"] = peakMemoryMegabytes() - peakBefore;
     }
 }
 BENCHMARK(BM_LoopbackGet64MB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);

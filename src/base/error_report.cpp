@@ -1,11 +1,10 @@
 #include "base/error_report.h"
 
-#include <cstdio>
-
 #include "base/paths.h"
 #include "base/string_utils.h"
 #include "base/text_encoding.h"
 #include "platform/fil.h"
+#include "platform/game_files.h"
 #include "platform/message_box.h"
 #include "texts/localized_text.h"
 
@@ -16,10 +15,7 @@ std::string errorLogPath() {
 }
 
 bool appendTo(const std::string& path, const std::string& bytes) {
-    FILE* f = std::fopen(path.c_str(), "ab");
-    if (!f) return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
+    return GameFiles_Append(path, bytes.data(), bytes.size());
 }
 
 }  // namespace
@@ -30,12 +26,11 @@ void AppendErrorLog(const std::string& text) {
     std::string bytes = WithCrLfLineEnds(text) + "\r\n";
     if (appendTo(path, bytes)) return;
     // A log that cannot be appended to is started afresh; if that fails too the text is lost.
-    std::remove(path.c_str());
-    appendTo(path, bytes);
+    GameFiles_WriteAll(path, bytes.data(), bytes.size());
 }
 
 void RemoveErrorLog() {
-    std::remove(errorLogPath().c_str());
+    GameFiles_Remove(errorLogPath());
 }
 
 void AppendDebugLog(const std::string& utf8Line) {

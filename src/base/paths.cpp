@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/fil.h"
+#include "platform/game_files.h"
 #include "platform/unicode.h"
 
 namespace fs = std::filesystem;
@@ -83,7 +84,7 @@ void MakeFolders(std::string path, std::string base) {
         start = slash + 1;
         // An existing folder in another letter case is the same folder to the game.
         std::string actual = Fil_ResolvePlainPath(working);
-        ::mkdir(actual.c_str(), 0777);
+        GameFiles_MakeFolder(actual);
         working = withSlash(actual);
     }
 }
@@ -128,27 +129,24 @@ bool MoveFolderContents(const char* source, const char* destination) {
     std::replace(dst.begin(), dst.end(), '\\', '/');
     src = withSlash(src);
     dst = withSlash(dst);
-    std::error_code ec;
-    if (!fs::exists(src, ec)) return false;
     // Links are never followed: one could lead out of the game folder, and
-    // what it leads to would be moved away from there.
-    if (fs::is_symlink(fs::path(src).parent_path(), ec)) return false;
+    // what it leads to would be moved away from there. The listing, the folder
+    // made and each rename stay beneath the game folder.
+    std::vector<GameFolderEntry> entries;
+    if (!GameFiles_ListFolder(src, &entries)) return false;
     if (equalsIgnoringCase(src, dst)) return false;
-    fs::create_directory(dst, ec);
-    fs::directory_iterator it(src, ec);
-    if (ec) return false;
-    std::vector<fs::directory_entry> entries(fs::begin(it), fs::end(it));
-    for (const auto& entry : entries) {
-        std::string name = entry.path().filename().string();
-        if (name.empty() || name[0] == '.' || entry.is_symlink(ec)) continue;
+    if (!GameFiles_MakeFolder(dst)) return false;
+    for (const GameFolderEntry& entry : entries) {
+        const std::string& name = entry.name;
+        if (name.empty() || name[0] == '.' || entry.isLink) continue;
         std::string from = (src + name).substr(0, 259);
         std::string to = (dst + name).substr(0, 259);
-        if (entry.is_directory(ec)) {
+        if (entry.isFolder) {
             if (!MoveFolderContents(from.c_str(), to.c_str())) return false;
-            fs::remove(from, ec);
+            GameFiles_RemoveFolder(from);
         } else {
-            if (!fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec)) return false;
-            fs::remove(from, ec);
+            // A new name replaces whatever stands at the target, a link included.
+            if (!entry.isRegular || !GameFiles_Rename(from, to)) return false;
         }
     }
     return true;
@@ -157,6 +155,6 @@ bool MoveFolderContents(const char* source, const char* destination) {
 uint64_t FileWriteTime(const std::u16string& path) {
     std::string actual = Fil_ResolvePlainPath(Utf16ToUtf8(path));
     struct stat st;
-    if (::stat(actual.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return 0;
+    if (!GameFiles_Stat(actual, &st) || S_ISDIR(st.st_mode)) return 0;
     return Fil_UnixToFileTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
 }

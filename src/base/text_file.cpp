@@ -1,10 +1,9 @@
 #include "base/text_file.h"
 
-#include <cstdio>
-
 #include "base/paths.h"
 #include "base/string_utils.h"
 #include "platform/fil.h"
+#include "platform/game_files.h"
 #include "platform/message_box.h"
 #include "texts/localized_text.h"
 
@@ -12,12 +11,7 @@ bool WriteTextFile(const std::string& text, const std::string& path) {
     std::string fullPath = Fil_ResolvePlainPath(!path.empty() && path[0] == '/' ? path : GameFolder + path);
     // The text ends at its first zero, as a C string would.
     std::string bytes = WithCrLfLineEnds(std::string(text.c_str()));
-    FILE* f = std::fopen(fullPath.c_str(), "wb");
-    bool ok = f != nullptr;
-    if (f) {
-        ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-        ok = std::fclose(f) == 0 && ok;
-    }
+    const bool ok = GameFiles_WriteAll(fullPath, bytes.data(), bytes.size());
     if (!ok) {
         std::string message = FormatText(
             LocalizedText("%sに書き込めませんでした。\r\nアクセス権限などをご確認下さい。"), path.c_str());

@@ -1,7 +1,5 @@
 #include "data/archive_variant.h"
 
-#include <sys/stat.h>
-
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +11,7 @@
 #include "data/key_material.h"
 #include "data/msvc_rand.h"
 #include "platform/fil.h"
+#include "platform/game_files.h"
 
 namespace {
 
@@ -71,10 +70,7 @@ uint64_t load64(const uint8_t* p) {
 FILE* openPlain(const std::string& path) {
     bool exists = false;
     std::string actual = Fil_ResolvePlainPath(path, &exists);
-    if (!exists) return nullptr;
-    struct stat st;
-    if (stat(actual.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return nullptr;
-    return std::fopen(actual.c_str(), "rb");
+    return exists ? GameFiles_OpenReadStream(actual) : nullptr;
 }
 
 }  // namespace

@@ -2,13 +2,13 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <random>
 
 #include "base/error_report.h"
 #include "data/key_material.h"
 #include "data/msvc_rand.h"
 #include "platform/fil.h"
+#include "platform/game_files.h"
 #include "texts/localized_text.h"
 
 namespace {
@@ -52,13 +52,11 @@ void streamScramble(uint8_t* buffer, int32_t start, int32_t end, const uint8_t* 
 
 void renameBroken(const std::string& path) {
     std::string actual = Fil_ResolvePlainPath(path);
-    std::error_code ec;
-    if (!std::filesystem::exists(actual, ec)) return;  // inside an archive: nothing to rename
+    if (!GameFiles_Stat(actual, nullptr)) return;  // inside an archive: nothing to rename
     std::string target = actual + ".broken";
     for (int attempt = 0; attempt < kRenameAttempts; ++attempt) {
-        if (!std::filesystem::exists(target, ec)) {
-            std::filesystem::rename(actual, target, ec);
-            if (!ec) return;
+        if (!GameFiles_Stat(target, nullptr)) {
+            if (GameFiles_Rename(actual, target)) return;
         }
         target += "x";
     }

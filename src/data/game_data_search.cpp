@@ -1,7 +1,5 @@
 #include "data/game_data_search.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +13,7 @@
 #include "data/key_material.h"
 #include "data/msvc_rand.h"
 #include "platform/fil.h"
+#include "platform/game_files.h"
 #include "platform/message_box.h"
 #include "texts/localized_text.h"
 
@@ -46,9 +45,7 @@ uint32_t keyInt(const std::string& name) {
 bool readPlainFile(const std::string& path, std::vector<uint8_t>* bytes) {
     bool exists = false;
     std::string actual = Fil_ResolvePlainPath(path, &exists);
-    struct stat st;
-    if (!exists || stat(actual.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
-    FILE* f = std::fopen(actual.c_str(), "rb");
+    FILE* f = exists ? GameFiles_OpenReadStream(actual) : nullptr;
     if (!f) return false;
     bytes->clear();
     uint8_t chunk[65536];
@@ -62,8 +59,7 @@ bool readPlainFile(const std::string& path, std::vector<uint8_t>* bytes) {
 bool isFolder(const std::string& path) {
     bool exists = false;
     std::string actual = Fil_ResolvePlainPath(path, &exists);
-    struct stat st;
-    return exists && stat(actual.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return exists && GameFiles_IsFolder(actual);
 }
 
 std::string gather(const std::vector<uint8_t>& file, const std::vector<size_t>& positions) {
@@ -158,10 +154,7 @@ int ProbeArchive(const std::string& utf8Path) {
     std::vector<uint8_t> head;
     bool exists = false;
     std::string actual = Fil_ResolvePlainPath(utf8Path, &exists);
-    struct stat st;
-    FILE* f = nullptr;
-    if (exists && stat(actual.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
-        f = std::fopen(actual.c_str(), "rb");
+    FILE* f = exists ? GameFiles_OpenReadStream(actual) : nullptr;
     if (!f) {
         size_t dot = utf8Path.rfind('.');
         size_t sep = utf8Path.find_last_of("/\\");

@@ -1,8 +1,7 @@
 #include "download/download_worker.h"
 
-#include <fcntl.h>
 #include <sys/mman.h>
-#include <unistd.h>
+#include <cstdio>
 
 #include <algorithm>
 #include <chrono>
@@ -11,13 +10,12 @@
 
 #include "download/download_guard.h"
 #include "platform/curl_library.h"
+#include "platform/game_files.h"
 #include "platform/sys.h"
 
 namespace {
 
 constexpr const char* kUserAgent = "ZERK RPG EDITOR";
-// Numbered temporary names tried after the plain one.
-constexpr int kTemporaryNameTries = 99;
 // Reads of this size keep a loopback transfer well above what a frame can notice.
 constexpr long kReceiveBufferBytes = 512 * 1024;
 // The first reservation for an announced length; more grows as data arrives,
@@ -39,6 +37,9 @@ struct WorkerState {
     bool headersSeen = false;
     bool refused = false;  // a status other than 200, a length too long, an abort
     int64_t received = 0;
+    // The response is written here as it arrives; null for a text-only request.
+    FILE* file = nullptr;
+    bool fileFailed = false;
 };
 
 // Waits on the engine's clock (a test's virtual clock included); an abort
@@ -101,7 +102,7 @@ bool onHeaders(WorkerState& state) {
     if (announced > kMaxDownloadBytes) return false;
     t.totalBytes.store(lengthForStatus(announced));
     t.receivedBytes.store(0);
-    if (announced > 0)
+    if (announced > 0 && t.request.keepText)
         reserveResponse(t.response, std::min(static_cast<size_t>(announced), kFirstReservation));
     t.result.store(0);
     // A pause before the body, as the engine always made.
@@ -124,11 +125,18 @@ size_t onData(char* data, size_t size, size_t count, void* user) {
         state.refused = true;
         return CURL_WRITEFUNC_ERROR;
     }
-    try {
-        t.response.insert(t.response.end(), data, data + bytes);
-    } catch (const std::bad_alloc&) {
-        state.refused = true;
+    if (state.file && std::fwrite(data, 1, bytes, state.file) != bytes) {
+        state.fileFailed = true;
         return CURL_WRITEFUNC_ERROR;
+    }
+    // Only a response that goes to a string variable is held in memory.
+    if (t.request.keepText) {
+        try {
+            t.response.insert(t.response.end(), data, data + bytes);
+        } catch (const std::bad_alloc&) {
+            state.refused = true;
+            return CURL_WRITEFUNC_ERROR;
+        }
     }
     state.received += static_cast<int64_t>(bytes);
     updateProgress(state);
@@ -137,55 +145,6 @@ size_t onData(char* data, size_t size, size_t count, void* user) {
 
 int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return static_cast<DownloadTransfer*>(user)->abortRequested.load() ? 1 : 0;
-}
-
-int openTemporaryFile(DownloadTransfer& t) {
-    std::string path = t.request.tempPath;
-    for (int attempt = 0; attempt <= kTemporaryNameTries; ++attempt) {
-        if (attempt > 0) path = t.request.tempPath + std::to_string(attempt);
-        // Never through a link: the name lies in the game folder, the link's target need not.
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (fd >= 0) {
-            t.request.tempPath = path;
-            return fd;
-        }
-    }
-    t.failDetail = path;
-    return -1;
-}
-
-bool writeAll(int fd, const uint8_t* data, size_t size) {
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += written;
-        size -= static_cast<size_t>(written);
-    }
-    return true;
-}
-
-bool copyFile(const std::string& from, const std::string& to) {
-    if (!IsWritableDownloadTarget(to)) return false;
-    const int in = ::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (in < 0) return false;
-    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-    bool ok = out >= 0;
-    std::vector<uint8_t> chunk(size_t{1} << 20);
-    while (ok) {
-        const ssize_t got = ::read(in, chunk.data(), chunk.size());
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) {
-            ok = got == 0;
-            break;
-        }
-        ok = writeAll(out, chunk.data(), static_cast<size_t>(got));
-    }
-    ::close(in);
-    if (out >= 0 && ::close(out) != 0) ok = false;
-    return ok;
 }
 
 curl_slist* requestHeaders(const DownloadRequest& request) {
@@ -232,7 +191,7 @@ void configure(CURL* easy, const DownloadRequest& request, curl_slist* headers, 
 }
 
 // Runs the request to its end; true when a whole 200 response arrived.
-bool performRequest(DownloadTransfer& t) {
+bool performRequest(DownloadTransfer& t, FILE* file, bool* fileFailed) {
     CURL* easy = Curl().easy_init();
     curl_slist* headers = requestHeaders(t.request);
     if (!easy || !headers) {
@@ -242,6 +201,7 @@ bool performRequest(DownloadTransfer& t) {
     }
     WorkerState state{t};
     state.easy = easy;
+    state.file = file;
     configure(easy, t.request, headers, state);
     t.httpStatus.store(-1);
     CURLM* multi = static_cast<CURLM*>(t.network);
@@ -265,6 +225,7 @@ bool performRequest(DownloadTransfer& t) {
     }
     Curl().easy_cleanup(easy);
     Curl().slist_free_all(headers);
+    *fileFailed = state.fileFailed;
     return complete;
 }
 
@@ -282,59 +243,49 @@ bool waitAfterTransfer(DownloadTransfer& t) {
     return waitEngineMilliseconds(t, wait);
 }
 
+// The temporary file is a new file beside the final one, beneath the game
+// folder; the response streams into it and it is renamed over the final file
+// only once it is whole and synced.
 void runWorker(DownloadTransfer& t) {
-    int temporary = -1;
+    GameFileWrite temporary;
     if (!t.request.textOnly) {
-        temporary = openTemporaryFile(t);
-        if (temporary < 0) {
-            t.failure = DownloadFailure::TemporaryFile;
-            t.result.store(-1);
-            return;
-        }
-    }
-    auto dropTemporary = [&] {
-        if (temporary >= 0) {
-            ::close(temporary);
-            ::unlink(t.request.tempPath.c_str());
-            temporary = -1;
-        }
-    };
-    if (!performRequest(t) || !waitAfterTransfer(t)) {
-        dropTemporary();
-        releaseResponse(t);
-        if (!t.abortRequested.load()) t.result.store(-1);
-        return;
-    }
-    if (!t.request.textOnly) {
-        const bool written = writeAll(temporary, t.response.data(), t.response.size());
-        if (::close(temporary) != 0 || !written) {
-            // A short temporary file must not become the downloaded file.
-            temporary = -1;
-            ::unlink(t.request.tempPath.c_str());
+        if (!GameFiles_BeginWrite(t.request.finalPath, &temporary)) {
             t.failure = DownloadFailure::TemporaryFile;
             t.failDetail = t.request.tempPath;
-            releaseResponse(t);
             t.result.store(-1);
             return;
         }
-        temporary = -1;
+        const size_t slash = t.request.finalPath.rfind('/');
+        t.request.tempPath = t.request.finalPath.substr(0, slash + 1) + temporary.temporaryName;
     }
-    if (!t.request.keepText) releaseResponse(t);
-    if (t.abortRequested.load()) {
-        if (!t.request.textOnly) ::unlink(t.request.tempPath.c_str());
+    bool fileFailed = false;
+    const bool complete = performRequest(t, temporary.stream, &fileFailed) && waitAfterTransfer(t);
+    if (!t.request.keepText || !complete) releaseResponse(t);
+    if (!complete || t.abortRequested.load()) {
+        GameFiles_AbandonWrite(&temporary);
+        if (fileFailed) {
+            // A short temporary file must not become the downloaded file.
+            t.failure = DownloadFailure::TemporaryFile;
+            t.failDetail = t.request.tempPath;
+        }
+        if (!t.abortRequested.load()) t.result.store(-1);
         return;
     }
     if (t.request.textOnly) {
         t.result.store(1);
         return;
     }
-    const bool copied = copyFile(t.request.tempPath, t.request.finalPath);
-    ::unlink(t.request.tempPath.c_str());
-    if (!copied) {
+    bool replaced = false;
+    if (IsWritableDownloadTarget(t.request.finalPath)) {
+        replaced = GameFiles_FinishWrite(&temporary);
+    } else {
+        GameFiles_AbandonWrite(&temporary);
+    }
+    if (!replaced) {
         t.failure = DownloadFailure::FinalCopy;
         t.failDetail = t.request.finalPath;
     }
-    t.result.store(copied ? 1 : -1);
+    t.result.store(replaced ? 1 : -1);
 }
 
 void workerThread(DownloadTransfer* transfer) {

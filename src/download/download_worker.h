@@ -1,6 +1,7 @@
 // The download worker: one thread per transfer. It performs the HTTP or HTTPS
-// request on libcurl, holds the response in memory, then writes it once to the
-// temporary file and copies that to its final name. It touches nothing but its
+// request on libcurl and writes the response as it arrives to a new temporary
+// file beside the final one, renamed over it once whole; only a response
+// that goes to a string variable is also held in memory. It touches nothing but its
 // own DownloadTransfer: the main thread reads the progress through atomics and
 // takes the rest only once the worker has finished.
 #pragma once
@@ -17,7 +18,7 @@
 
 // The total size the status shows as unknown (-1) when the server announces none.
 constexpr int32_t kUnknownDownloadLength = 100000000;
-// The most a response may hold: it is kept whole in memory until it is written.
+// The most a response may hold.
 constexpr int64_t kMaxDownloadBytes = int64_t{1} << 30;
 // The status of a transfer that has not opened its request yet.
 constexpr int32_t kNoHttpStatus = INT32_MIN;
@@ -36,7 +37,7 @@ struct DownloadRequest {
     bool textOnly = false;     // no file is written
     bool keepText = false;     // the response goes to a string variable
     bool isLocalhost = false;  // no waits for the server's sake
-    std::string tempPath;      // absolute; a number follows when it cannot be made
+    std::string tempPath;      // absolute; the worker puts the name it made here
     std::string finalPath;     // absolute; where the response ends up
     int32_t startMilliseconds = 0;
     // Play-time seconds of the latest starts, newest first.

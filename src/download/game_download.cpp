@@ -17,6 +17,7 @@
 #include "platform/curl_library.h"
 #include "platform/fil.h"
 #include "platform/optional_library.h"
+#include "platform/game_files.h"
 #include "platform/sys.h"
 #include "save/system_state.h"
 #include "texts/localized_text.h"
@@ -343,5 +344,5 @@ void ApplyNetDownloadFolder() {
     // A link could lead anywhere; what it leads to is not the game's to move.
     if (!found || !std::filesystem::is_directory(std::filesystem::symlink_status(folder, ec))) return;
     const std::string dataFolder = DataPath.substr(0, DataPath.size() - 1);
-    if (MoveFolderContents(folder.c_str(), dataFolder.c_str())) std::filesystem::remove(folder, ec);
+    if (MoveFolderContents(folder.c_str(), dataFolder.c_str())) GameFiles_RemoveFolder(folder);
 }

@@ -1,7 +1,6 @@
 #include "interpreter/cmd_system_control.h"
 
 #include <algorithm>
-#include <filesystem>
 
 #include "base/error_location.h"
 #include "base/error_report.h"
@@ -12,10 +11,9 @@
 #include "interpreter/game_event_interpreter.h"
 #include "interpreter/script_world.h"
 #include "interpreter/text_codes.h"
+#include "platform/game_files.h"
 #include "platform/img.h"
 #include "texts/localized_text.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -51,9 +49,7 @@ std::string guarded(const std::string& path) {
 void createFolder(const std::string& path) {
     const std::string full = guarded(path);
     if (full.empty()) return;
-    std::error_code ec;
-    if (fs::is_directory(full, ec)) return;
-    if (!fs::create_directory(full, ec)) reportAbout("[フォルダ作成] フォルダを作成できませんでした", path);
+    if (!GameFiles_MakeFolder(full)) reportAbout("[フォルダ作成] フォルダを作成できませんでした", path);
 }
 
 void saveScreenJpeg(const std::string& name) {
@@ -74,10 +70,7 @@ void copyFile(const std::string& text) {
     const std::string destination = guarded(text.substr(arrows + 2));
     if (destination.empty()) return;
     // Copied over the old file in one step, so a failed copy loses nothing.
-    std::error_code ec;
-    if (!fs::is_regular_file(source, ec) ||
-        !fs::copy_file(source, destination, fs::copy_options::overwrite_existing, ec))
-        reportAbout("[Copy Error] The file could not be copied", text);
+    if (!GameFiles_Copy(source, destination)) reportAbout("[Copy Error] The file could not be copied", text);
 }
 
 // Cuts rest at the first separator: the piece before it, and rest after it.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <filesystem>
 #include <vector>
 
 #include "base/engine_state.h"
@@ -23,6 +22,7 @@
 #include "interpreter/script_world.h"
 #include "interpreter/text_codes.h"
 #include "platform/fil.h"
+#include "platform/game_files.h"
 #include "texts/localized_text.h"
 
 namespace {
@@ -246,13 +246,7 @@ void WriteTextFile(const EventCommand& command, const std::string& name, const s
         text.insert(0, kByteOrderMark);
     // Text-file line ends; a CR LF already in the text stays one.
     text = WithCrLfLineEnds(text);
-    std::FILE* file = std::fopen(full.c_str(), "wb");
-    if (!file) {
-        reportWriteFailure(path);
-        return;
-    }
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    if (std::fclose(file) != 0 || !written) reportWriteFailure(path);
+    if (!GameFiles_WriteAll(full, text.data(), text.size())) reportWriteFailure(path);
 }
 
 std::optional<std::string> ListFolder(const std::string& source) {
@@ -268,9 +262,10 @@ std::optional<std::string> ListFolder(const std::string& source) {
         // on disk, so the missing-folder report follows.
         path = "<<ERROR>>";
     }
-    std::error_code ec;
     // Only real folders are listed; archives are not searched.
-    if (full.empty() || (!path.empty() && !std::filesystem::exists(full, ec))) {
+    std::vector<GameFolderEntry> entries;
+    const bool listed = !full.empty() && GameFiles_ListFolder(full, &entries);
+    if (full.empty() || (!path.empty() && !listed && !GameFiles_Stat(full, nullptr))) {
         if (TestPlay)
             ReportError(true,
                         LocalizedText("[文字列操作]ﾃｽﾄ専用ｴﾗｰ:指定されたフォルダが存在しないか、"
@@ -278,10 +273,10 @@ std::optional<std::string> ListFolder(const std::string& source) {
                         path, ErrorLocationText());
         return std::string("<<ERROR>>");
     }
-    if (!std::filesystem::is_directory(full, ec)) return std::string("<<ERROR>>");
+    if (!listed) return std::string("<<ERROR>>");
     std::vector<std::string> names;
-    for (std::filesystem::directory_iterator it(full, ec), end; !ec && it != end; it.increment(ec))
-        names.push_back(it->path().filename().string());
+    for (const GameFolderEntry& entry : entries)
+        names.push_back(entry.name);
     // The order a listing of the original system gives: by name, letter case aside.
     std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
         return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {

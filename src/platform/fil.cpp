@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/game_files.h"
 #include "platform/sys.h"
 
 namespace fs = std::filesystem;
@@ -32,7 +33,9 @@ struct DirListing {
 std::mutex g_dirLock;
 std::unordered_map<std::string, DirListing> g_dirCache;
 
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char lowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool equalsNoCase(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
@@ -49,6 +52,8 @@ const DirListing* listDirectory(const std::string& dir) {
     DirListing& listing = g_dirCache[dir.empty() ? Fil_GetCurrentDir() : dir];
     if (listing.mtimeSeconds == st.st_mtim.tv_sec && listing.mtimeNanoseconds == st.st_mtim.tv_nsec)
         return &listing;
+    // Only names are read here, for the letter-case lookup; the file a name
+    // leads to is opened beneath the game folder, or not at all.
     listing.names.clear();
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(dir.empty() ? "." : dir, ec))
@@ -77,7 +82,9 @@ bool findNameIn(const std::string& dir, const std::string& name, std::string* ac
     return false;
 }
 
-uint64_t statToFileTime(const struct timespec& ts) { return Fil_UnixToFileTime(ts.tv_sec, ts.tv_nsec); }
+uint64_t statToFileTime(const struct timespec& ts) {
+    return Fil_UnixToFileTime(ts.tv_sec, ts.tv_nsec);
+}
 
 // ---- plain streams ----
 
@@ -121,7 +128,9 @@ FileFindEntry makeEntry(const std::string& folder, const std::string& name) {
     return e;
 }
 
-int plainIsPacked(FileStreamHandle) { return 0; }
+int plainIsPacked(FileStreamHandle) {
+    return 0;
+}
 
 int plainGetCurrentDir(std::string* out) {
     if (out) *out = Fil_GetCurrentDir();
@@ -247,22 +256,27 @@ bool Fil_WildcardMatchName(const std::string& pattern, const std::string& name) 
             return false;
         }
     }
-    while (p < pattern.size() && pattern[p] == '*') ++p;
+    while (p < pattern.size() && pattern[p] == '*')
+        ++p;
     return p == pattern.size();
 }
 
-void Fil_SetAccessTable(const FileAccessTable& table) { g_table = table; }
-const FileAccessTable& Fil_GetAccessTable() { return g_table; }
-const FileAccessTable& Fil_PlainAccessTable() { return kPlainTable; }
+void Fil_SetAccessTable(const FileAccessTable& table) {
+    g_table = table;
+}
+const FileAccessTable& Fil_GetAccessTable() {
+    return g_table;
+}
+const FileAccessTable& Fil_PlainAccessTable() {
+    return kPlainTable;
+}
 
 FileStreamHandle Fil_StreamOpen(const char* path, int, int) {
     if (!path || !*path) return 0;
     bool exists = false;
     std::string actual = Fil_ResolvePlainPath(path, &exists);
     if (!exists) return 0;
-    struct stat st;
-    if (stat(actual.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return 0;
-    FILE* f = std::fopen(actual.c_str(), "rb");
+    FILE* f = GameFiles_OpenReadStream(actual);
     if (!f) return 0;
     std::lock_guard<std::mutex> g(g_streamLock);
     for (size_t i = 0; i < g_streams.size(); ++i) {
@@ -316,7 +330,9 @@ int Fil_StreamEof(FileStreamHandle handle) {
     return 0;
 }
 
-int Fil_StreamIdle(FileStreamHandle handle) { return streamOf(handle) ? 1 : -1; }
+int Fil_StreamIdle(FileStreamHandle handle) {
+    return streamOf(handle) ? 1 : -1;
+}
 
 FileFindHandle Fil_StreamFindFirst(const char* pattern, FileFindEntry* out) {
     if (!pattern || !*pattern) return -1;
@@ -432,6 +448,12 @@ int64_t Fil_GetSizeByPath(const char* path) {
     return size;
 }
 
-FileFindHandle Fil_FindFirst(const char* pattern, FileFindEntry* out) { return g_table.findFirst(pattern, out); }
-int Fil_FindNext(FileFindHandle find, FileFindEntry* out) { return g_table.findNext(find, out); }
-int Fil_FindClose(FileFindHandle find) { return g_table.findClose(find); }
+FileFindHandle Fil_FindFirst(const char* pattern, FileFindEntry* out) {
+    return g_table.findFirst(pattern, out);
+}
+int Fil_FindNext(FileFindHandle find, FileFindEntry* out) {
+    return g_table.findNext(find, out);
+}
+int Fil_FindClose(FileFindHandle find) {
+    return g_table.findClose(find);
+}

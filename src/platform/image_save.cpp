@@ -8,6 +8,7 @@
 // jpeglib.h needs size_t and FILE declared first.
 #include <jpeglib.h>
 
+#include "platform/game_files.h"
 #include "platform/graphics_internal.h"
 #include "platform/img.h"
 
@@ -33,15 +34,8 @@ std::vector<uint8_t> rowsOf(const PixelView& v, bool alpha) {
 
 bool writeFile(const char* path, const std::vector<uint8_t>& bytes) {
     if (!path || !*path) return false;
-    // Game data names folders with "\".
-    std::string name = path;
-    for (char& c : name)
-        if (c == '\\') c = '/';
-    FILE* f = std::fopen(name.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = std::fclose(f) == 0 && ok;
-    return ok;
+    // Screenshots and a game's saved screens stay in the game folder.
+    return GameFiles_WriteAll(path, bytes.data(), bytes.size());
 }
 
 void pngWrite(png_structp png, png_bytep data, png_size_t length) {

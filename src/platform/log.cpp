@@ -1,8 +1,8 @@
 #include "platform/log.h"
 
-#include <cstdio>
 #include <mutex>
 
+#include "platform/game_files.h"
 #include "platform/unicode.h"
 
 namespace {
@@ -14,11 +14,9 @@ void appendBytes(const std::string& bytes) {
     std::lock_guard<std::mutex> g(g_lock);
     if (!g_enabled) return;
     // The first write of a run starts the file afresh.
-    FILE* f = std::fopen("Log.txt", g_started ? "ab" : "wb");
-    if (!f) return;
-    g_started = true;
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
+    const bool written = g_started ? GameFiles_Append("Log.txt", bytes.data(), bytes.size())
+                                   : GameFiles_WriteAll("Log.txt", bytes.data(), bytes.size());
+    if (written) g_started = true;
 }
 
 }  // namespace
@@ -33,6 +31,10 @@ bool Log_IsEnabled() {
     return g_enabled;
 }
 
-void Log_Write(const char* utf8) { appendBytes(utf8 ? utf8 : ""); }
+void Log_Write(const char* utf8) {
+    appendBytes(utf8 ? utf8 : "");
+}
 
-void Log_WriteWide(const std::u16string& text) { appendBytes(Utf16ToUtf8(text)); }
+void Log_WriteWide(const std::u16string& text) {
+    appendBytes(Utf16ToUtf8(text));
+}

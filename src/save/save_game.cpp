@@ -1,11 +1,12 @@
 #include "save/save_game.h"
 
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "interpreter/interpreter_location.h"
 #include "map/map_save_block.h"
 #include "platform/fil.h"
+#include "platform/game_files.h"
 #include "platform/img.h"
 #include "platform/system_services.h"
 #include "platform/win.h"
@@ -58,10 +60,9 @@ std::string diskPath(const std::string& name) {
 }
 
 uint64_t fileTime(const std::string& name) {
-    std::error_code ec;
-    const auto t = fs::last_write_time(diskPath(name), ec);
-    if (ec) return 0;
-    return static_cast<uint64_t>(t.time_since_epoch().count());
+    struct stat st;
+    if (!GameFiles_Stat(diskPath(name), &st)) return 0;
+    return Fil_UnixToFileTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
 }
 
 int32_t playStamp() {
@@ -83,12 +84,10 @@ std::string formatted(const char* key, const std::string& value) {
 // it got, or empty when it could not be moved.
 std::string renameAside(const std::string& name, std::string target) {
     const std::string from = diskPath(name);
-    std::error_code ec;
     for (int attempt = 0; attempt < kRenameAttempts; ++attempt) {
-        if (!fs::exists(target, ec)) {
-            fs::rename(from, target, ec);
-            if (!ec) return target;
-            if (!fs::exists(from, ec)) return std::string();
+        if (!GameFiles_Stat(target, nullptr)) {
+            if (GameFiles_Rename(from, target)) return target;
+            if (!GameFiles_Stat(from, nullptr)) return std::string();
         }
         target += "x";
     }
@@ -119,23 +118,10 @@ void reportWriteFailure(int32_t mode, const std::string& first, const std::strin
     ReportError(false, first, second, place);
 }
 
-// Writes the bytes beside the target and renames them over it, so that the
+// Written to a new file beside the target and renamed over it, so that the
 // old file stays whole until the new one is complete on disk.
 bool replaceFile(const std::string& target, const std::vector<uint8_t>& bytes) {
-    const std::string temporary = target + ".tmp";
-    FILE* f = std::fopen(temporary.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = std::fflush(f) == 0 && ok;
-    ok = fsync(fileno(f)) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    std::error_code ec;
-    if (ok) fs::rename(temporary, target, ec);
-    if (!ok || ec) {
-        fs::remove(temporary, ec);
-        return false;
-    }
-    return true;
+    return GameFiles_WriteAll(target, bytes.data(), bytes.size());
 }
 
 // Reads the sections of the body at the cursor into the snapshot; false
@@ -366,7 +352,7 @@ bool LoadGame(const std::string& prefix, int32_t slot, bool apply, bool replay) 
     SaveCache.CurrentSaveFile = key;
     std::vector<uint8_t> bytes;
     {
-        std::ifstream in(diskPath(name), std::ios::binary);
+        std::unique_ptr<FILE, int (*)(FILE*)> in(GameFiles_OpenReadStream(diskPath(name)), std::fclose);
         if (!in) {
             SaveCache.AbsentSlots[key] = 1;
             Game_SaveState& s = SaveCache.Snapshot(key);
@@ -374,13 +360,10 @@ bool LoadGame(const std::string& prefix, int32_t slot, bool apply, bool replay) 
             s.FileTime = fileTime(name);
             return false;
         }
-        in.seekg(0, std::ios::end);
-        const std::streamoff size = in.tellg();
-        if (size < 0 || size > kSaveMaxBodySize) return false;
-        bytes.resize(static_cast<size_t>(size));
-        in.seekg(0);
-        in.read(reinterpret_cast<char*>(bytes.data()), size);
-        if (!in) return false;
+        struct stat st;
+        if (::fstat(::fileno(in.get()), &st) != 0 || st.st_size > kSaveMaxBodySize) return false;
+        bytes.resize(static_cast<size_t>(st.st_size));
+        if (std::fread(bytes.data(), 1, bytes.size(), in.get()) != bytes.size()) return false;
     }
     SaveCache.AbsentSlots[key] = 0;
 

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <utility>
 
+#include "platform/game_files.h"
+
 #define ENGINE_DEFINE_GLOBAL(name, ...) decltype(name) name = decltype(name)(__VA_ARGS__);
 ENGINE_GLOBALS(ENGINE_DEFINE_GLOBAL)
 #undef ENGINE_DEFINE_GLOBAL
@@ -28,4 +30,6 @@ void RestoreGlobalsBeforeStartup() {
 #define ENGINE_RESET_GLOBAL(name, ...) resetGlobal(name, decltype(name)(__VA_ARGS__));
     ENGINE_GLOBALS(ENGINE_RESET_GLOBAL)
 #undef ENGINE_RESET_GLOBAL
+    // No game folder is open before the start.
+    GameFiles_OpenFolder("");
 }

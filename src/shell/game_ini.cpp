@@ -9,6 +9,7 @@
 #include "base/string_utils.h"
 #include "data/data_reader.h"
 #include "platform/fil.h"
+#include "platform/game_files.h"
 #include "platform/message_box.h"
 #include "platform/sys.h"
 #include "texts/localized_text.h"
@@ -147,12 +148,8 @@ bool WriteGameIni(int32_t start, int32_t frameSkip) {
     std::string text = WithCrLfLineEnds(body);
 
     std::string path = Fil_ResolvePlainPath(GameIniPath());
-    FILE* f = std::fopen(path.c_str(), "wb");
-    bool ok = f != nullptr;
-    if (f) {
-        ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-        ok = std::fclose(f) == 0 && ok;
-    }
+    // Replaced whole through a new file: a link standing at the name is not followed.
+    const bool ok = GameFiles_WriteAll(path, text.data(), text.size());
     // A short write is a failure too, not a silent success.
     if (!ok) {
         ShowMessageBox(LocalizedText("Game.iniに書き込めませんでした。\r\nアクセス権限などをご確認下さい。"),

@@ -14,6 +14,7 @@
 #include "interpreter/text_codes.h"
 #include "platform/fil.h"
 #include "platform/fnt.h"
+#include "platform/game_files.h"
 #include "platform/gfx.h"
 #include "platform/log.h"
 #include "platform/message_box.h"
@@ -240,6 +241,8 @@ bool StartEngine(const std::string& invokedExecutable, const std::string& comman
     Win_SetIconResource();
     Gfx_SetUseHardware(1);
     GameFolder = ExeFolder();
+    // From here on every file the game names or holds opens beneath this folder.
+    GameFiles_OpenFolder(GameFolder);
     DataPath = GameFolder + DataFolderName;
     Fil_SetCurrentDir(GameFolder.c_str());
     bool markerFound = false;

@@ -10,6 +10,7 @@
 #include "base/text_encoding.h"
 #include "data/data_reader.h"
 #include "platform/fil.h"
+#include "platform/game_files.h"
 #include "texts/localized_text.h"
 #include "variables/database.h"
 #include "variables/variable_report.h"
@@ -71,10 +72,7 @@ bool Database::ExportCsv(const std::string& path, int32_t type, int32_t start, i
     }
     const std::string target = scriptFilePath(path);
     if (target.empty()) return false;
-    std::FILE* file = std::fopen(target.c_str(), "wb");
-    if (!file) return false;
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    return std::fclose(file) == 0 && written;
+    return GameFiles_WriteAll(target, text.data(), text.size());
 }
 
 int32_t Database::ImportCsv(const std::string& path, int32_t type, int32_t start, int32_t maxRows,

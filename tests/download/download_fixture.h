@@ -53,10 +53,17 @@ class DownloadGame : public ::testing::Test {
         return folder_.Exists("Game_ErrorLog.txt") ? folder_.Read("Game_ErrorLog.txt") : std::string();
     }
 
-    bool temporaryFilesLeft() const {
-        for (const auto& entry : std::filesystem::directory_iterator(folder_.Path()))
-            if (entry.path().filename().string().find("_tmp") != std::string::npos) return true;
-        return false;
+    // Any temporary file in the game folder, or the size of the first one found.
+    bool temporaryFilesLeft() const { return temporaryFileBytes() >= 0; }
+    int64_t temporaryFileBytes() const {
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_.Path(), ec)) {
+            const std::string name = entry.path().filename().string();
+            const bool temporary = name.find("_tmp") != std::string::npos ||
+                                   (name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0);
+            if (temporary && entry.is_regular_file(ec)) return static_cast<int64_t>(entry.file_size(ec));
+        }
+        return -1;
     }
 
     TempFolder folder_;

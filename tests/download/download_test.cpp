@@ -124,6 +124,28 @@ TEST_F(Download, GetsIntoAFolderOrUnderAFileName) {
     EXPECT_NE(requests[0].headers.find("Accept: */*\r\n"), std::string::npos);
 }
 
+TEST_F(Download, TheResponseIsWrittenAsItArrivesAndRenamedOverTheTargetAtTheEnd) {
+    std::string body(4 * 65536, 'a');
+    for (size_t i = 0; i < body.size(); i += 97)
+        body[i] = static_cast<char>(i >> 8);
+    LoopbackResponse slow{200, body};
+    slow.pieceBytes = 65536;
+    slow.pieceDelayMs = 300;
+    server_.Route("/slow.bin", slow);
+    folder_.Write("Downloads/slow.bin", "the old file");
+    start();
+    ASSERT_TRUE(get(server_.Url("/slow.bin"), "Downloads/"));
+    // Part of the body has arrived: it is on disk already, and the target is
+    // still the old file.
+    ASSERT_TRUE(runUntil([] { return DownloadStatusValues[0] > 0 && DownloadStatusValues[0] < 4 * 65536; }));
+    ASSERT_TRUE(runUntil([&] { return temporaryFileBytes() > 0; }));
+    EXPECT_EQ(folder_.Read("Downloads/slow.bin"), "the old file");
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_EQ(DownloadStatusValues[5], 1);
+    EXPECT_TRUE(folder_.Read("Downloads/slow.bin") == body);
+    EXPECT_FALSE(temporaryFilesLeft());
+}
+
 TEST_F(Download, PostsWithAndWithoutAContentType) {
     server_.Route("/form", {200, "posted"});
     start();

@@ -1,6 +1,7 @@
 #include "support/game_process.h"
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,7 +18,7 @@ std::string BuiltGame() {
 }
 
 pid_t StartGame(const TempFolder& folder, const std::string& executable,
-                const std::vector<std::string>& arguments) {
+                const std::vector<std::string>& arguments, uint64_t addressSpaceLimit) {
     fs::create_symlink(executable, folder.Path() + "Game");
     const std::string link = folder.Path() + "Game";
     const std::string errors = folder.Path() + "stderr.txt";
@@ -25,6 +26,10 @@ pid_t StartGame(const TempFolder& folder, const std::string& executable,
     if (pid == 0) {
         if (chdir(folder.Path().c_str()) != 0) _exit(127);
         if (!freopen(errors.c_str(), "w", stderr)) _exit(127);
+        if (addressSpaceLimit > 0) {
+            const rlimit limit{addressSpaceLimit, addressSpaceLimit};
+            if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
+        }
         std::vector<char*> argv = {const_cast<char*>("./Game")};
         for (const std::string& argument : arguments)
             argv.push_back(const_cast<char*>(argument.c_str()));

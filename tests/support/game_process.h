@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,9 +14,10 @@
 // The executable beside the tests (they run in the build folder), or empty.
 std::string BuiltGame();
 // Starts it on the folder, its standard error going to "stderr.txt" there;
-// the process ID.
+// the process ID. A nonzero address-space limit (bytes) bounds what a run that
+// goes wrong can take from the machine.
 pid_t StartGame(const TempFolder& folder, const std::string& executable,
-                const std::vector<std::string>& arguments = {});
+                const std::vector<std::string>& arguments = {}, uint64_t addressSpaceLimit = 0);
 // The exit code; -2 when it ended by a signal, -1 when it did not end by
 // itself in time (it is killed then).
 int WaitForExit(pid_t pid, std::chrono::seconds limit);

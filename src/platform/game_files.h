@@ -1,0 +1,86 @@
+// The one way the engine opens, creates, renames and removes the files a
+// game names or holds. The game folder is opened once as a directory handle
+// and every name is opened beneath it by the kernel with
+// openat2(RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS): no link, "..", rooted
+// name, or link swapped in between a check and the open leaves the folder.
+// Reads take regular files only (no devices, pipes or folders). Writes go to
+// a new temporary file created beside the target (O_CREAT | O_EXCL |
+// O_NOFOLLOW), synced, then renamed over it, so a link standing at the target
+// or at any temporary name is replaced, never written through.
+//
+// Paths are UTF-8 with "/" or "\" separators: absolute ones must lie in the
+// game folder, relative ones are taken from the current directory, which
+// must lie in it too. A kernel without openat2 opens nothing: every call
+// fails with ENOSYS rather than opening a file unconfined.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// Opens the game folder as the directory handle every later call works
+// beneath; false (and nothing opens until the next call) when it is no
+// folder. Before the engine names its game, and after an empty name, there is
+// no game: the root folder stands in, for tools and tests that read files of
+// their own (still regular files only, and no magic links).
+bool GameFiles_OpenFolder(const std::string& folder);
+// False when the kernel has no openat2: then no game file opens at all.
+bool GameFiles_Supported();
+
+// A descriptor for reading a regular file beneath the folder, or -1 (errno set).
+int GameFiles_OpenRead(const std::string& path);
+// The same as a stdio stream ("rb"), or null.
+FILE* GameFiles_OpenReadStream(const std::string& path);
+// The whole of a regular file of at most limit bytes; false when it is missing,
+// not a regular file, longer, or unreadable.
+bool GameFiles_ReadAll(const std::string& path, std::string* out, uint64_t limit = UINT64_MAX);
+// Status of the name (links inside the folder followed), false when it cannot be
+// reached beneath the folder.
+bool GameFiles_Stat(const std::string& path, struct stat* out);
+bool GameFiles_IsFolder(const std::string& path);
+bool GameFiles_IsRegularFile(const std::string& path);
+
+// A file being written: a new temporary file in the target's folder.
+struct GameFileWrite {
+    FILE* stream = nullptr;
+    int folder = -1;  // the target's folder, opened beneath the game folder
+    std::string temporaryName;
+    std::string targetName;
+};
+// Creates the temporary file for path; false (nothing created) when the
+// target's folder cannot be reached beneath the game folder.
+bool GameFiles_BeginWrite(const std::string& path, GameFileWrite* out);
+// Flushes and syncs the temporary file and renames it over the target; on any
+// failure the temporary file is removed and the target left as it was.
+bool GameFiles_FinishWrite(GameFileWrite* write);
+// Removes the temporary file; the target stays as it was.
+void GameFiles_AbandonWrite(GameFileWrite* write);
+// The whole file written through a temporary file.
+bool GameFiles_WriteAll(const std::string& path, const void* data, size_t size);
+// Appends to a regular file beneath the folder (made when missing). A link at
+// the name, or a file with a second name, is refused.
+bool GameFiles_Append(const std::string& path, const void* data, size_t size);
+
+// Makes one folder; true when the name is a folder afterwards.
+bool GameFiles_MakeFolder(const std::string& path);
+// Removes a file, or a link as the link itself.
+bool GameFiles_Remove(const std::string& path);
+// Removes an empty folder.
+bool GameFiles_RemoveFolder(const std::string& path);
+// Renames a name to another beneath the folder, replacing a file there.
+bool GameFiles_Rename(const std::string& from, const std::string& to);
+// Copies a regular file to a target written through a temporary file.
+bool GameFiles_Copy(const std::string& from, const std::string& to);
+
+struct GameFolderEntry {
+    std::string name;
+    bool isFolder = false;
+    bool isLink = false;
+    bool isRegular = false;
+};
+// The entries of a folder beneath the game folder, without "." and "..",
+// each described as itself (links not followed); false when it is no folder.
+bool GameFiles_ListFolder(const std::string& path, std::vector<GameFolderEntry>* out);
