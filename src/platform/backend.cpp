@@ -133,6 +133,10 @@ void Backend_SetTextInput(bool wanted) {
 bool Backend_ClosedRequested() {
     return g_closeRequested.load();
 }
+bool Backend_Unattended() {
+    return g_backend == BackendKind::Headless && !g_forceHeadless;
+}
+
 void Backend_RequestClose() {
     g_closeRequested.store(true);
 }
@@ -216,6 +220,7 @@ int Backend_MainWindowMonitor() {
 
 void Backend_FocusMainWindow() {
     if (g_backend == BackendKind::Sdl) detail::Sdl_FocusMainWindow();
+    if (g_backend == BackendKind::Headless) detail::Headless_SetKeyboardFocus(0);
 }
 
 void Backend_WarpMouse(int x, int y) {
@@ -224,9 +229,9 @@ void Backend_WarpMouse(int x, int y) {
 
 MessageBoxResult Backend_ShowMessageBox(const std::string& caption, const std::string& text,
                                         MessageBoxButtons buttons) {
-    // Before the start SDL can still show a box when its video came up for the display probe.
-    const bool sdl =
-        g_backend == BackendKind::Sdl || (g_backend == BackendKind::None && detail::Sdl_VideoReady());
+    // Before the start (a stop of the start-up) the display probe brings SDL's video up for the box.
+    const bool sdl = g_backend == BackendKind::Sdl ||
+                     (g_backend == BackendKind::None && Backend_DisplaySource() == BackendKind::Sdl);
     return sdl ? detail::Sdl_ShowMessageBox(caption, text, buttons)
                : detail::Headless_ShowMessageBox(caption, text, buttons);
 }

@@ -24,6 +24,7 @@ std::vector<std::string> g_openedFiles;
 std::vector<MonitorRect> g_workAreas;
 std::string g_clipboard;
 const std::vector<uint32_t> g_noFrame;
+intptr_t g_keyboardFocus = 0;
 
 }  // namespace
 
@@ -31,6 +32,15 @@ namespace detail {
 
 void Headless_Start() {
     g_active = true;
+    g_keyboardFocus = 0;
+}
+
+void Headless_SetKeyboardFocus(intptr_t window) {
+    g_keyboardFocus = window;
+}
+
+intptr_t Headless_GetKeyboardFocus() {
+    return g_keyboardFocus;
 }
 
 void Headless_Stop() {
@@ -187,6 +197,10 @@ void Headless_SetPumpHook(std::function<void()> hook) {
 
 void Headless_SetMonitorWorkAreas(std::vector<MonitorRect> areas) {
     g_workAreas = std::move(areas);
+}
+
+intptr_t Headless_KeyboardFocus() {
+    return detail::Headless_GetKeyboardFocus();
 }
 
 intptr_t Headless_LastAuxWindow() {

@@ -53,6 +53,9 @@ int Sdl_GetMainWindowMonitor();
 void Sdl_FocusMainWindow();
 
 void Headless_RunPumpHook();
+// The keyboard focus of the headless windows: 0 the main window, else a second window.
+void Headless_SetKeyboardFocus(intptr_t window);
+intptr_t Headless_GetKeyboardFocus();
 int Headless_GetMonitorCount();
 bool Headless_GetMonitorWorkArea(int index, MonitorRect* rect);
 void RecordHeadlessOpenedFile(const std::string& path);
@@ -96,8 +99,6 @@ int Sdl_MonitorCount();
 bool Sdl_MonitorWorkArea(int index, MonitorRect* rect);
 int Sdl_MonitorUnderCursor();
 void Sdl_WarpMouse(int x, int y);
-// SDL's video subsystem is up, though no back end runs (the display probe).
-bool Sdl_VideoReady();
 MessageBoxResult Sdl_ShowMessageBox(const std::string& caption, const std::string& text,
                                     MessageBoxButtons buttons);
 bool Sdl_SetClipboardText(const std::string& utf8);

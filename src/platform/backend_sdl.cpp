@@ -354,7 +354,11 @@ int Sdl_GetMainWindowMonitor() {
 }
 
 void Sdl_FocusMainWindow() {
-    if (g_window) SDL_RaiseWindow(g_window);
+    if (!g_window) return;
+    SDL_RaiseWindow(g_window);
+    // Raising asks the window manager, and with none (or one that gave a new window the focus) the
+    // keyboard would stay where it was: the focus is set directly as well.
+    SDL_SetWindowInputFocus(g_window);
 }
 
 bool Sdl_CreateAux(AuxWindowRecord& w) {
@@ -387,7 +391,10 @@ void Sdl_DestroyAux(AuxWindowRecord& w) {
 
 void Sdl_ShowAux(AuxWindowRecord& w) {
     AuxNative* n = nativeOf(w);
+    // A second window beside the game does not take the keyboard from it.
+    SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, "1");
     SDL_ShowWindow(n->window);
+    SDL_ResetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN);
     SDL_GetWindowSize(n->window, &w.width, &w.height);
 }
 

@@ -35,6 +35,8 @@ TEST(GameProcess, ATerminationSignalEndsThePlayThroughTheShutdown) {
     EXPECT_NE(folder.Read("Game.ini").find("Start=0"), std::string::npos);
 }
 
+// Before the window opens, and without a display to show the box on, the
+// stop is printed on standard error.
 TEST(GameProcess, AFolderWithoutDataExitsWithOne) {
     const std::string executable = BuiltGame();
     if (executable.empty()) GTEST_SKIP() << "the Game executable is not built";
@@ -42,6 +44,7 @@ TEST(GameProcess, AFolderWithoutDataExitsWithOne) {
     const pid_t pid = StartGame(folder, executable);
     ASSERT_GT(pid, 0);
     EXPECT_EQ(WaitForExit(pid, std::chrono::seconds(20)), 1);
+    EXPECT_NE(folder.Read("stderr.txt").find("[Error!]"), std::string::npos);
 }
 
 // A start-up failure that ends the process says why: in the error log and on
@@ -80,5 +83,39 @@ TEST(GameProcess, AFailedStartSaysWhyInTheErrorLogAndOnScreen) {
         EXPECT_NE(folder.Read("stderr.txt").find(c.said), std::string::npos) << c.name;
         EXPECT_EQ(folder.Exists(std::string(c.file) + ".broken"), c.renamed) << c.name;
         EXPECT_EQ(folder.Exists(c.file), !c.renamed) << c.name;
+    }
+}
+
+// Without a display nobody can close a report that waits for the player once
+// the window is up: it is printed on standard error and taken as
+// acknowledged, so the run ends as the report's caller decides.
+TEST(GameProcess, WithoutADisplayAReportAfterTheWindowIsUpEndsTheRun) {
+    const std::string executable = BuiltGame();
+    if (executable.empty()) GTEST_SKIP() << "the Game executable is not built";
+    struct Case {
+        const char* name;
+        const char* file;
+        std::function<void(std::vector<uint8_t>&)> damage;
+        const char* said;
+    } cases[] = {
+        // Read when the first scene starts; a key byte switches its sum test on.
+        {"tile sets with a wrong sum", "Data/BasicData/TileSetData.dat",
+         [](std::vector<uint8_t>& bytes) {
+             bytes[0] = 1;
+             bytes[2] ^= 0xFF;
+         },
+         "may be corrupted"},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder;
+        WriteSmallGame(folder.Path(), SmallGameOptions{});
+        const std::string text = folder.Read(c.file);
+        std::vector<uint8_t> bytes(text.begin(), text.end());
+        c.damage(bytes);
+        WriteFileBytes(folder.Path() + c.file, bytes);
+        const pid_t pid = StartGame(folder, executable);
+        ASSERT_GT(pid, 0);
+        EXPECT_EQ(WaitForExit(pid, std::chrono::seconds(30)), 1) << c.name;
+        EXPECT_NE(folder.Read("stderr.txt").find(c.said), std::string::npos) << c.name;
     }
 }
