@@ -1,5 +1,6 @@
 #include "platform/backend.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -105,10 +106,12 @@ void Backend_SetTitle(const std::string& utf8) {
 
 void Backend_ApplyWindowSettings() {
     if (g_backend == BackendKind::Sdl) detail::Sdl_ApplyWindowSettings();
+    if (g_backend == BackendKind::Headless) detail::Headless_ApplyWindowSettings();
 }
 
 void Backend_SetMaximized(bool maximized) {
     if (g_backend == BackendKind::Sdl) detail::Sdl_SetMaximized(maximized);
+    if (g_backend == BackendKind::Headless) detail::Headless_SetMaximized(maximized);
 }
 
 void Backend_ApplyCursor() {
@@ -256,5 +259,17 @@ void Backend_OpenWithDefaultApp(const std::string& path) {
     else
         detail::RecordHeadlessOpenedFile(path);
 }
+
+namespace detail {
+
+MonitorRect KeepInsideArea(const MonitorRect& window, const MonitorRect& area) {
+    const int width = window.right - window.left;
+    const int height = window.bottom - window.top;
+    const int left = std::max(area.left, std::min(window.left, area.right - width));
+    const int top = std::max(area.top, std::min(window.top, area.bottom - height));
+    return {left, top, left + width, top + height};
+}
+
+}  // namespace detail
 
 }  // namespace platform

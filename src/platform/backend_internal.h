@@ -42,10 +42,16 @@ bool Sdl_HandleDeviceEvent(const SDL_Event& event);
 // Copies the open controller's state into the pad that the Inp_ functions read.
 void Sdl_RefreshPad();
 
+// The window's outer rectangle moved as little as it takes to lie inside the
+// area; a window larger than the area keeps its top-left corner at the area's.
+MonitorRect KeepInsideArea(const MonitorRect& window, const MonitorRect& area);
+
 void Headless_Start();
 void Headless_Stop();
 void Headless_Pump();
 bool Headless_IsActive();
+void Headless_ApplyWindowSettings();
+void Headless_SetMaximized(bool maximized);
 void Headless_Present(const uint32_t* argb, int width, int height, int pitchBytes);
 
 bool Sdl_GetMainWindowRect(MonitorRect* rect);
