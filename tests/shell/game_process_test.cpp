@@ -48,7 +48,9 @@ TEST(GameProcess, AFolderWithoutDataExitsWithOne) {
 }
 
 // A start-up failure that ends the process says why: in the error log and on
-// screen (headless: standard error), before the exit with code 1.
+// screen (headless: standard error), before the exit with code 1. Without a
+// display nobody could close a report that waits for the player once the
+// window is up: it is printed and taken as acknowledged, so the run ends too.
 TEST(GameProcess, AFailedStartSaysWhyInTheErrorLogAndOnScreen) {
     const std::string executable = BuiltGame();
     if (executable.empty()) GTEST_SKIP() << "the Game executable is not built";
@@ -68,6 +70,13 @@ TEST(GameProcess, AFailedStartSaysWhyInTheErrorLogAndOnScreen) {
          "may be corrupted", true},
         {"common events with a bad version byte", "Data/BasicData/CommonEvent.dat",
          [](std::vector<uint8_t>& bytes) { bytes[10] = 0; }, "Data version may be different", false},
+        // Read when the first scene runs: its report is the panel that waits for a key.
+        {"tile sets with a wrong sum", "Data/BasicData/TileSetData.dat",
+         [](std::vector<uint8_t>& bytes) {
+             bytes[0] = 1;
+             bytes[2] ^= 0xFF;
+         },
+         "may be corrupted", true},
     };
     for (const Case& c : cases) {
         TempFolder folder;
@@ -83,39 +92,5 @@ TEST(GameProcess, AFailedStartSaysWhyInTheErrorLogAndOnScreen) {
         EXPECT_NE(folder.Read("stderr.txt").find(c.said), std::string::npos) << c.name;
         EXPECT_EQ(folder.Exists(std::string(c.file) + ".broken"), c.renamed) << c.name;
         EXPECT_EQ(folder.Exists(c.file), !c.renamed) << c.name;
-    }
-}
-
-// Without a display nobody can close a report that waits for the player once
-// the window is up: it is printed on standard error and taken as
-// acknowledged, so the run ends as the report's caller decides.
-TEST(GameProcess, WithoutADisplayAReportAfterTheWindowIsUpEndsTheRun) {
-    const std::string executable = BuiltGame();
-    if (executable.empty()) GTEST_SKIP() << "the Game executable is not built";
-    struct Case {
-        const char* name;
-        const char* file;
-        std::function<void(std::vector<uint8_t>&)> damage;
-        const char* said;
-    } cases[] = {
-        // Read when the first scene starts; a key byte switches its sum test on.
-        {"tile sets with a wrong sum", "Data/BasicData/TileSetData.dat",
-         [](std::vector<uint8_t>& bytes) {
-             bytes[0] = 1;
-             bytes[2] ^= 0xFF;
-         },
-         "may be corrupted"},
-    };
-    for (const Case& c : cases) {
-        TempFolder folder;
-        WriteSmallGame(folder.Path(), SmallGameOptions{});
-        const std::string text = folder.Read(c.file);
-        std::vector<uint8_t> bytes(text.begin(), text.end());
-        c.damage(bytes);
-        WriteFileBytes(folder.Path() + c.file, bytes);
-        const pid_t pid = StartGame(folder, executable);
-        ASSERT_GT(pid, 0);
-        EXPECT_EQ(WaitForExit(pid, std::chrono::seconds(30)), 1) << c.name;
-        EXPECT_NE(folder.Read("stderr.txt").find(c.said), std::string::npos) << c.name;
     }
 }
