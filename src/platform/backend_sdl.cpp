@@ -25,6 +25,7 @@ bool g_displayProbe = false;
 // Maximised by the engine: the window fills its display's usable area without
 // a frame, placed there by us, so it does so with or without a window manager.
 bool g_maximized = false;
+int g_restoreX = 0, g_restoreY = 0;  // where the window was before it filled the area
 
 // The editing keys of a focused text-input field.
 void editTextField(SDL_Keycode key) {
@@ -275,10 +276,12 @@ void Sdl_Pump() {
                     case SDL_WINDOWEVENT_RESTORED:
                         Win_CallMessageHook(WindowMessage::Restore);
                         g_minimized = false;
+                        g_maximized = false;
                         break;
                     case SDL_WINDOWEVENT_MAXIMIZED:
                         Win_CallMessageHook(WindowMessage::Maximize);
                         g_minimized = false;
+                        g_maximized = true;
                         break;
                     default:
                         break;
@@ -360,15 +363,17 @@ void Sdl_ApplyWindowSettings() {
 
 void Sdl_SetMaximized(bool maximized) {
     if (!g_window) return;
+    if (maximized && !g_maximized) SDL_GetWindowPosition(g_window, &g_restoreX, &g_restoreY);
+    const bool wasMaximized = g_maximized;
     g_maximized = maximized;
     if (maximized) {
         SDL_SetWindowBordered(g_window, SDL_FALSE);
-        // A window manager maximises; without one the window is placed over the area by hand.
-        SDL_MaximizeWindow(g_window);
+        // Placed over the area by hand rather than asking a window manager, which may not be there.
         if (Window().windowed) fillUsableArea();
     } else {
         SDL_RestoreWindow(g_window);
         SDL_SetWindowBordered(g_window, SDL_TRUE);
+        if (wasMaximized) SDL_SetWindowPosition(g_window, g_restoreX, g_restoreY);
         Sdl_ApplyWindowSettings();
     }
 }
