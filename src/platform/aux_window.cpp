@@ -96,6 +96,7 @@ void DestroyAllAuxWindows() {
         if (window->native) Sdl_DestroyAux(*window);
     AuxWindows().clear();
     queue().clear();
+    Headless_SetKeyboardFocus(0);
 }
 
 }  // namespace platform::detail
@@ -128,13 +129,17 @@ void Win_DestroyAuxWindow(intptr_t id) {
     if (it == windows.end()) return;
     if ((*it)->native) platform::detail::Sdl_DestroyAux(**it);
     windows.erase(it);
+    if (platform::detail::Headless_GetKeyboardFocus() == id) platform::detail::Headless_SetKeyboardFocus(0);
 }
 
 void Win_ShowAuxWindow(intptr_t id) {
     AuxWindowRecord* window = FindAuxWindow(id);
     if (!window || window->shown) return;
     window->shown = true;
-    if (window->native) platform::detail::Sdl_ShowAux(*window);
+    if (window->native)
+        platform::detail::Sdl_ShowAux(*window);
+    else
+        platform::detail::Headless_SetKeyboardFocus(id);
     platform::detail::deliver(id, AuxWindowEvent::Shown, 1, 0);
     // The handler may have resized or destroyed the window.
     window = FindAuxWindow(id);

@@ -1,5 +1,6 @@
 #include "platform/backend.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -105,10 +106,12 @@ void Backend_SetTitle(const std::string& utf8) {
 
 void Backend_ApplyWindowSettings() {
     if (g_backend == BackendKind::Sdl) detail::Sdl_ApplyWindowSettings();
+    if (g_backend == BackendKind::Headless) detail::Headless_ApplyWindowSettings();
 }
 
 void Backend_SetMaximized(bool maximized) {
     if (g_backend == BackendKind::Sdl) detail::Sdl_SetMaximized(maximized);
+    if (g_backend == BackendKind::Headless) detail::Headless_SetMaximized(maximized);
 }
 
 void Backend_ApplyCursor() {
@@ -133,6 +136,10 @@ void Backend_SetTextInput(bool wanted) {
 bool Backend_ClosedRequested() {
     return g_closeRequested.load();
 }
+bool Backend_Unattended() {
+    return g_backend == BackendKind::Headless && !g_forceHeadless;
+}
+
 void Backend_RequestClose() {
     g_closeRequested.store(true);
 }
@@ -216,6 +223,7 @@ int Backend_MainWindowMonitor() {
 
 void Backend_FocusMainWindow() {
     if (g_backend == BackendKind::Sdl) detail::Sdl_FocusMainWindow();
+    if (g_backend == BackendKind::Headless) detail::Headless_SetKeyboardFocus(0);
 }
 
 void Backend_WarpMouse(int x, int y) {
@@ -224,9 +232,9 @@ void Backend_WarpMouse(int x, int y) {
 
 MessageBoxResult Backend_ShowMessageBox(const std::string& caption, const std::string& text,
                                         MessageBoxButtons buttons) {
-    // Before the start SDL can still show a box when its video came up for the display probe.
-    const bool sdl =
-        g_backend == BackendKind::Sdl || (g_backend == BackendKind::None && detail::Sdl_VideoReady());
+    // Before the start (a stop of the start-up) the display probe brings SDL's video up for the box.
+    const bool sdl = g_backend == BackendKind::Sdl ||
+                     (g_backend == BackendKind::None && Backend_DisplaySource() == BackendKind::Sdl);
     return sdl ? detail::Sdl_ShowMessageBox(caption, text, buttons)
                : detail::Headless_ShowMessageBox(caption, text, buttons);
 }
@@ -251,5 +259,17 @@ void Backend_OpenWithDefaultApp(const std::string& path) {
     else
         detail::RecordHeadlessOpenedFile(path);
 }
+
+namespace detail {
+
+MonitorRect KeepInsideArea(const MonitorRect& window, const MonitorRect& area) {
+    const int width = window.right - window.left;
+    const int height = window.bottom - window.top;
+    const int left = std::max(area.left, std::min(window.left, area.right - width));
+    const int top = std::max(area.top, std::min(window.top, area.bottom - height));
+    return {left, top, left + width, top + height};
+}
+
+}  // namespace detail
 
 }  // namespace platform

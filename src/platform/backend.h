@@ -66,6 +66,9 @@ void Backend_Present(const uint32_t* argb, int width, int height, int pitchBytes
 // brings the system's input method with it.
 void Backend_SetTextInput(bool wanted);
 bool Backend_ClosedRequested();
+// Headless because no display exists (not because a test asked for it):
+// nobody can answer what waits for the player.
+bool Backend_Unattended();
 void Backend_RequestClose();
 
 // Clears the window's closed state for a new start.
@@ -82,7 +85,8 @@ void Backend_FocusMainWindow();
 // Moves the system's mouse cursor to a point of the game frame.
 void Backend_WarpMouse(int x, int y);
 // Headless (and with no display at all): printed to stderr, recorded and
-// answered with the first button.
+// answered with the first button. Before the start a box is shown whenever
+// a display is there to show it on.
 MessageBoxResult Backend_ShowMessageBox(const std::string& caption, const std::string& text,
                                         MessageBoxButtons buttons);
 // Headless runs keep a clipboard of their own.

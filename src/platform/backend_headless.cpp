@@ -24,6 +24,14 @@ std::vector<std::string> g_openedFiles;
 std::vector<MonitorRect> g_workAreas;
 std::string g_clipboard;
 const std::vector<uint32_t> g_noFrame;
+intptr_t g_keyboardFocus = 0;
+bool g_maximized = false;
+
+// The work area of the display the main window is on, when known.
+bool mainWindowArea(MonitorRect* area) {
+    return detail::Headless_GetMonitorWorkArea(Window().monitor, area) && area->right > area->left &&
+           area->bottom > area->top;
+}
 
 }  // namespace
 
@@ -31,6 +39,34 @@ namespace detail {
 
 void Headless_Start() {
     g_active = true;
+    g_keyboardFocus = 0;
+    g_maximized = false;
+}
+
+// The window stays on its display, as the SDL back end keeps it: its position
+// is the one the settings hold.
+void Headless_ApplyWindowSettings() {
+    MonitorRect area, window;
+    if (!Window().windowed || g_maximized || !mainWindowArea(&area)) return;
+    Headless_GetMainWindowRect(&window);
+    const MonitorRect kept = KeepInsideArea(window, area);
+    if (kept.left == window.left && kept.top == window.top) return;
+    Window().windowX = kept.left;
+    Window().windowY = kept.top;
+}
+
+// Maximised, the window fills the work area of its display without a frame.
+void Headless_SetMaximized(bool maximized) {
+    g_maximized = maximized;
+    Headless_ApplyWindowSettings();
+}
+
+void Headless_SetKeyboardFocus(intptr_t window) {
+    g_keyboardFocus = window;
+}
+
+intptr_t Headless_GetKeyboardFocus() {
+    return g_keyboardFocus;
 }
 
 void Headless_Stop() {
@@ -62,6 +98,7 @@ bool Headless_GetMonitorWorkArea(int index, MonitorRect* rect) {
 }
 
 bool Headless_GetMainWindowRect(MonitorRect* rect) {
+    if (g_maximized && Window().windowed && mainWindowArea(rect)) return true;
     const auto& w = Window();
     rect->left = std::max(0, w.windowX);
     rect->top = std::max(0, w.windowY);
@@ -187,6 +224,10 @@ void Headless_SetPumpHook(std::function<void()> hook) {
 
 void Headless_SetMonitorWorkAreas(std::vector<MonitorRect> areas) {
     g_workAreas = std::move(areas);
+}
+
+intptr_t Headless_KeyboardFocus() {
+    return detail::Headless_GetKeyboardFocus();
 }
 
 intptr_t Headless_LastAuxWindow() {

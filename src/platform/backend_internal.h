@@ -42,10 +42,16 @@ bool Sdl_HandleDeviceEvent(const SDL_Event& event);
 // Copies the open controller's state into the pad that the Inp_ functions read.
 void Sdl_RefreshPad();
 
+// The window's outer rectangle moved as little as it takes to lie inside the
+// area; a window larger than the area keeps its top-left corner at the area's.
+MonitorRect KeepInsideArea(const MonitorRect& window, const MonitorRect& area);
+
 void Headless_Start();
 void Headless_Stop();
 void Headless_Pump();
 bool Headless_IsActive();
+void Headless_ApplyWindowSettings();
+void Headless_SetMaximized(bool maximized);
 void Headless_Present(const uint32_t* argb, int width, int height, int pitchBytes);
 
 bool Sdl_GetMainWindowRect(MonitorRect* rect);
@@ -53,6 +59,9 @@ int Sdl_GetMainWindowMonitor();
 void Sdl_FocusMainWindow();
 
 void Headless_RunPumpHook();
+// The keyboard focus of the headless windows: 0 the main window, else a second window.
+void Headless_SetKeyboardFocus(intptr_t window);
+intptr_t Headless_GetKeyboardFocus();
 int Headless_GetMonitorCount();
 bool Headless_GetMonitorWorkArea(int index, MonitorRect* rect);
 void RecordHeadlessOpenedFile(const std::string& path);
@@ -96,8 +105,6 @@ int Sdl_MonitorCount();
 bool Sdl_MonitorWorkArea(int index, MonitorRect* rect);
 int Sdl_MonitorUnderCursor();
 void Sdl_WarpMouse(int x, int y);
-// SDL's video subsystem is up, though no back end runs (the display probe).
-bool Sdl_VideoReady();
 MessageBoxResult Sdl_ShowMessageBox(const std::string& caption, const std::string& text,
                                     MessageBoxButtons buttons);
 bool Sdl_SetClipboardText(const std::string& utf8);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "platform/backend.h"
 #include "platform/backend_internal.h"
@@ -21,6 +22,10 @@ bool g_textureBilinear = false;
 bool g_focused = true;
 bool g_minimized = false;
 bool g_displayProbe = false;
+// Maximised by the engine: the window fills its display's usable area without
+// a frame, placed there by us, so it does so with or without a window manager.
+bool g_maximized = false;
+int g_restoreX = 0, g_restoreY = 0;  // where the window was before it filled the area
 
 // The editing keys of a focused text-input field.
 void editTextField(SDL_Keycode key) {
@@ -123,6 +128,65 @@ void windowSize(int* w, int* h) {
     *h = std::max(1, static_cast<int>(s.screenHeight * s.windowScale + 0.5));
 }
 
+// The usable area of the display the window is on.
+bool usableArea(SDL_Rect* area) {
+    const int display = SDL_GetWindowDisplayIndex(g_window);
+    return display >= 0 && SDL_GetDisplayUsableBounds(display, area) == 0 && area->w > 0 && area->h > 0;
+}
+
+void fillUsableArea() {
+    SDL_Rect area;
+    if (!usableArea(&area)) return;
+    SDL_SetWindowPosition(g_window, area.x, area.y);
+    SDL_SetWindowSize(g_window, area.w, area.h);
+}
+
+// A window that grew at its top-left corner could run off its display: it is moved back onto it.
+void keepOnDisplay() {
+    SDL_Rect area;
+    MonitorRect window;
+    if (!usableArea(&area) || !Sdl_GetMainWindowRect(&window)) return;
+    const MonitorRect kept = KeepInsideArea(window, {area.x, area.y, area.x + area.w, area.y + area.h});
+    if (kept.left == window.left && kept.top == window.top) return;
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(g_window, &x, &y);
+    SDL_SetWindowPosition(g_window, x + kept.left - window.left, y + kept.top - window.top);
+}
+
+// An OpenGL renderer whose driver draws on the processor (a virtual machine, a
+// virtual X server, no GPU driver). A renderer that the user chose through
+// SDL_RENDER_DRIVER is kept whatever it is.
+bool rasterizesInSoftware(SDL_Renderer* renderer) {
+    if (SDL_GetHint(SDL_HINT_RENDER_DRIVER)) return false;
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name) return false;
+    if (std::strncmp(info.name, "opengl", 6) != 0) return false;
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+    if (!name) return false;
+    const std::string text(reinterpret_cast<const char*>(name));
+    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+        if (text.find(soft) != std::string::npos) return true;
+    return false;
+}
+
+// The window's renderer: SDL's first choice, unless that is OpenGL drawn on the
+// processor, whose scaling of one frame image costs a large share of a core and
+// a thread pool besides; SDL's own software renderer does the same for little.
+SDL_Renderer* createRenderer(SDL_Window* window, Uint32 flags) {
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, flags);
+    if (renderer && rasterizesInSoftware(renderer)) {
+        SDL_DestroyRenderer(renderer);
+        renderer = nullptr;
+        // The window surface that the software renderer draws into would itself be shown through
+        // OpenGL; the display server's own image transfer is the cheap path here.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
+    return renderer ? renderer : SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+}
+
 }  // namespace
 
 bool Sdl_OpenDisplayProbe() {
@@ -154,8 +218,7 @@ bool Sdl_Start() {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return false;
     }
-    g_renderer = SDL_CreateRenderer(g_window, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (!g_renderer) g_renderer = SDL_CreateRenderer(g_window, -1, SDL_RENDERER_SOFTWARE);
+    g_renderer = createRenderer(g_window, SDL_RENDERER_PRESENTVSYNC);
     if (!g_renderer) {
         SDL_DestroyWindow(g_window);
         g_window = nullptr;
@@ -166,6 +229,7 @@ bool Sdl_Start() {
     SDL_ShowCursor(s.cursorShown ? SDL_ENABLE : SDL_DISABLE);
     g_focused = true;
     g_minimized = false;
+    g_maximized = false;
     Sdl_StartPads();
     return true;
 }
@@ -212,10 +276,12 @@ void Sdl_Pump() {
                     case SDL_WINDOWEVENT_RESTORED:
                         Win_CallMessageHook(WindowMessage::Restore);
                         g_minimized = false;
+                        g_maximized = false;
                         break;
                     case SDL_WINDOWEVENT_MAXIMIZED:
                         Win_CallMessageHook(WindowMessage::Maximize);
                         g_minimized = false;
+                        g_maximized = true;
                         break;
                     default:
                         break;
@@ -276,12 +342,16 @@ void Sdl_SetTitle(const std::string& utf8) {
 void Sdl_ApplyWindowSettings() {
     if (!g_window) return;
     const WindowSettings& s = Window();
-    if (s.windowed) {
+    if (s.windowed && g_maximized) {
+        SDL_SetWindowFullscreen(g_window, 0);
+        fillUsableArea();
+    } else if (s.windowed) {
         SDL_SetWindowFullscreen(g_window, 0);
         int w, h;
         windowSize(&w, &h);
         SDL_SetWindowSize(g_window, w, h);
         if (s.windowX >= 0 && s.windowY >= 0) SDL_SetWindowPosition(g_window, s.windowX, s.windowY);
+        keepOnDisplay();
     } else {
         SDL_SetWindowFullscreen(g_window,
                                 s.fullScreenNative ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -293,12 +363,18 @@ void Sdl_ApplyWindowSettings() {
 
 void Sdl_SetMaximized(bool maximized) {
     if (!g_window) return;
+    if (maximized && !g_maximized) SDL_GetWindowPosition(g_window, &g_restoreX, &g_restoreY);
+    const bool wasMaximized = g_maximized;
+    g_maximized = maximized;
     if (maximized) {
         SDL_SetWindowBordered(g_window, SDL_FALSE);
-        SDL_MaximizeWindow(g_window);
+        // Placed over the area by hand rather than asking a window manager, which may not be there.
+        if (Window().windowed) fillUsableArea();
     } else {
         SDL_RestoreWindow(g_window);
         SDL_SetWindowBordered(g_window, SDL_TRUE);
+        if (wasMaximized) SDL_SetWindowPosition(g_window, g_restoreX, g_restoreY);
+        Sdl_ApplyWindowSettings();
     }
 }
 
@@ -354,7 +430,11 @@ int Sdl_GetMainWindowMonitor() {
 }
 
 void Sdl_FocusMainWindow() {
-    if (g_window) SDL_RaiseWindow(g_window);
+    if (!g_window) return;
+    SDL_RaiseWindow(g_window);
+    // Raising asks the window manager, and with none (or one that gave a new window the focus) the
+    // keyboard would stay where it was: the focus is set directly as well.
+    SDL_SetWindowInputFocus(g_window);
 }
 
 bool Sdl_CreateAux(AuxWindowRecord& w) {
@@ -365,8 +445,7 @@ bool Sdl_CreateAux(AuxWindowRecord& w) {
     if (!native->window) return false;
     SDL_SetWindowMinimumSize(native->window, w.minWidth, w.minHeight);
     // No vertical sync: the main window's present already paces the frame.
-    native->renderer = SDL_CreateRenderer(native->window, -1, 0);
-    if (!native->renderer) native->renderer = SDL_CreateRenderer(native->window, -1, SDL_RENDERER_SOFTWARE);
+    native->renderer = createRenderer(native->window, 0);
     if (!native->renderer) {
         SDL_DestroyWindow(native->window);
         return false;
@@ -387,7 +466,10 @@ void Sdl_DestroyAux(AuxWindowRecord& w) {
 
 void Sdl_ShowAux(AuxWindowRecord& w) {
     AuxNative* n = nativeOf(w);
+    // A second window beside the game does not take the keyboard from it.
+    SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, "1");
     SDL_ShowWindow(n->window);
+    SDL_ResetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN);
     SDL_GetWindowSize(n->window, &w.width, &w.height);
 }
 

@@ -79,6 +79,10 @@ struct HeadlessAuxWindow {
     int minWidth = 0, minHeight = 0;
     bool shown = false;
 };
+// The window with the keyboard: 0 the main window, else a second window. As a
+// window manager does, showing a second window gives it the keyboard, and
+// destroying it gives the keyboard back to the main window.
+intptr_t Headless_KeyboardFocus();
 // The newest aux window that exists, or 0.
 intptr_t Headless_LastAuxWindow();
 bool Headless_GetAuxWindow(intptr_t window, HeadlessAuxWindow* out);

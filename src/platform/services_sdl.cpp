@@ -51,10 +51,6 @@ void Sdl_WarpMouse(int x, int y) {
     SDL_WarpMouseInWindow(window, wx, wy);
 }
 
-bool Sdl_VideoReady() {
-    return SDL_WasInit(SDL_INIT_VIDEO) != 0;
-}
-
 MessageBoxResult Sdl_ShowMessageBox(const std::string& caption, const std::string& text,
                                     MessageBoxButtons buttons) {
     SDL_MessageBoxButtonData data[2];

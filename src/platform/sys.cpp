@@ -64,6 +64,10 @@ bool Sys_IsRunning() {
     return g_running;
 }
 
+bool Sys_IsUnattended() {
+    return g_running && platform::Backend_Unattended();
+}
+
 void Sys_Wait(int milliseconds) {
     if (milliseconds <= 0) {
         platform::Backend_Pump();

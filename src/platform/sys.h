@@ -11,6 +11,9 @@ int Sys_Init();
 // Ends the platform and frees every handle. Later calls do nothing.
 int Sys_End();
 bool Sys_IsRunning();
+// Running without a display because none exists (a script or CI, not a test
+// that drives the input): nobody sees the screen or presses a key.
+bool Sys_IsUnattended();
 
 // Waits a number of milliseconds while pumping window messages.
 void Sys_Wait(int milliseconds);

@@ -124,6 +124,13 @@ bool ShowErrorReport(bool flushSaves, std::string message, std::string location,
         logToDebugWindow(lines);
         return true;
     }
+    if (Sys_IsUnattended()) {
+        // Nobody could read the panel or close it: the report is printed and taken as acknowledged,
+        // so that a run in a script goes on, or ends as the report's caller decides.
+        std::fprintf(stderr, "%s\n%s\n%s\n", lines[0].c_str(), lines[1].c_str(), lines[2].c_str());
+        logToDebugWindow(lines);
+        return true;
+    }
 
     drawPanel(lines);
     logToDebugWindow(lines);

@@ -5,6 +5,7 @@
 
 #include "base/text_file.h"
 #include "report_fixture.h"
+#include "shell/function_keys.h"
 #include "shell/game_ini.h"
 #include "shell/main_window_hook.h"
 #include "shell/monitor_list.h"
@@ -63,6 +64,23 @@ TEST_F(DebugWindow, OpensBesideTheMainWindowAndEmptiesTheLog) {
     // With no stored size, the size that "Game.ini" receives is the client size.
     EXPECT_EQ(DebugWindowWidth, 198);
     EXPECT_EQ(DebugWindowHeight, 443);
+}
+
+// The window opens beside the game without taking the keyboard: F7, F9 and F3
+// go on reaching the game at once.
+TEST_F(DebugWindow, F3OpensItAndTheKeyboardStaysWithTheGame) {
+    TestPlay = 1;
+    InputState = InputStateRecord{};
+    InputState.f3New = true;
+    HandleHotkeys();
+    ASSERT_EQ(DebugWindowOpen, 1);
+    EXPECT_TRUE(Window().shown);
+    EXPECT_EQ(platform::Headless_KeyboardFocus(), 0);
+    HandleHotkeys();
+    EXPECT_EQ(DebugWindowOpen, 0) << "the next F3 closes it";
+    EXPECT_EQ(platform::Headless_KeyboardFocus(), 0);
+    TestPlay = 0;
+    InputState = InputStateRecord{};
 }
 
 TEST_F(DebugWindow, StaysInsideTheRightEdgeOfItsDisplay) {

@@ -35,6 +35,8 @@ TEST(GameProcess, ATerminationSignalEndsThePlayThroughTheShutdown) {
     EXPECT_NE(folder.Read("Game.ini").find("Start=0"), std::string::npos);
 }
 
+// Before the window opens, and without a display to show the box on, the
+// stop is printed on standard error.
 TEST(GameProcess, AFolderWithoutDataExitsWithOne) {
     const std::string executable = BuiltGame();
     if (executable.empty()) GTEST_SKIP() << "the Game executable is not built";
@@ -42,10 +44,13 @@ TEST(GameProcess, AFolderWithoutDataExitsWithOne) {
     const pid_t pid = StartGame(folder, executable);
     ASSERT_GT(pid, 0);
     EXPECT_EQ(WaitForExit(pid, std::chrono::seconds(20)), 1);
+    EXPECT_NE(folder.Read("stderr.txt").find("[Error!]"), std::string::npos);
 }
 
 // A start-up failure that ends the process says why: in the error log and on
-// screen (headless: standard error), before the exit with code 1.
+// screen (headless: standard error), before the exit with code 1. Without a
+// display nobody could close a report that waits for the player once the
+// window is up: it is printed and taken as acknowledged, so the run ends too.
 TEST(GameProcess, AFailedStartSaysWhyInTheErrorLogAndOnScreen) {
     const std::string executable = BuiltGame();
     if (executable.empty()) GTEST_SKIP() << "the Game executable is not built";
@@ -65,6 +70,13 @@ TEST(GameProcess, AFailedStartSaysWhyInTheErrorLogAndOnScreen) {
          "may be corrupted", true},
         {"common events with a bad version byte", "Data/BasicData/CommonEvent.dat",
          [](std::vector<uint8_t>& bytes) { bytes[10] = 0; }, "Data version may be different", false},
+        // Read when the first scene runs: its report is the panel that waits for a key.
+        {"tile sets with a wrong sum", "Data/BasicData/TileSetData.dat",
+         [](std::vector<uint8_t>& bytes) {
+             bytes[0] = 1;
+             bytes[2] ^= 0xFF;
+         },
+         "may be corrupted", true},
     };
     for (const Case& c : cases) {
         TempFolder folder;

@@ -22,6 +22,11 @@ TempFolder::~TempFolder() {
 std::string TempFolder::Write(const std::string& relative, const std::string& bytes) const {
     fs::path full = fs::path(path_) / relative;
     fs::create_directories(full.parent_path());
+    // A new file in place of the old one: ext4 writes a file that was cut to nothing and written
+    // again through to the disk when it is closed, and tests that rewrite one file thousands of
+    // times would spend their time waiting for it.
+    std::error_code ec;
+    fs::remove(full, ec);
     std::ofstream out(full, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return full.string();

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# scripts/play as a player types it: the game's own words alone play the demo
+# with them (Test_Of_Main: test play, whose log the engine writes), and a
+# folder that does not exist is refused before anything is built.
+#   play_test.sh SOURCE_FOLDER BUILD_FOLDER
+set -euo pipefail
+root="$1"
+build="$2"
+export ENGINE_BUILD_DIR="$build" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+out="$build/play_test.out"
+
+if "$root/scripts/play" "$build/no such game" >"$out" 2>&1; then
+  echo "a missing game folder was accepted" >&2
+  exit 1
+fi
+grep -q "no game folder" "$out" || { cat "$out" >&2; exit 1; }
+
+log="$build/demo_game/Log.txt"
+rm -f "$log"
+"$root/scripts/play" Test_Of_Main >"$out" 2>&1 &
+pid=$!
+# The log's last start-up line is written once the title runs.
+for _ in $(seq 1200); do
+  if grep -q "タイトル処理開始" "$log" 2>/dev/null || ! kill -0 "$pid" 2>/dev/null; then break; fi
+  sleep 0.1
+done
+kill -TERM "$pid" 2>/dev/null || true
+status=0
+wait "$pid" || status=$?
+if ! grep -q "タイトル処理開始" "$log" 2>/dev/null; then
+  echo "the demo did not start in test play" >&2
+  cat "$out" >&2
+  exit 1
+fi
+if [ "$status" -ne 0 ]; then
+  echo "the demo ended with $status after the termination signal" >&2
+  cat "$out" >&2
+  exit 1
+fi

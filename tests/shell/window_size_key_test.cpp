@@ -1,0 +1,89 @@
+// F4 in a window: each press a whole step larger while the next size fits the
+// work area, then the window fills the area, then back to scale 1; the window
+// never leaves its display.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "data/game_basic_data.h"
+#include "report_fixture.h"
+#include "shell/function_keys.h"
+#include "shell/main_window_hook.h"
+#include "shell/window_state.h"
+
+namespace {
+
+class WindowSizeKey : public ReportFixture {
+  protected:
+    void SetUp() override {
+        ReportFixture::SetUp();
+        Win_SetMessageHook(MainWindowHook);
+        WindowModeFlag = 1;
+        WindowMaximized = 0;
+        LoadedBasicData.HotkeyPermission[0] = uint8_t{1};
+    }
+    void TearDown() override {
+        Win_SetMessageHook(nullptr);
+        platform::Headless_SetMonitorWorkAreas({});
+        Win_SelectMonitor(0);
+        Win_MoveWindowTo(-1, -1);
+        ReportFixture::TearDown();
+    }
+
+    static MonitorRect PressF4() {
+        InputState = InputStateRecord{};
+        InputState.f4New = true;
+        HandleHotkeys();
+        InputState = InputStateRecord{};
+        MonitorRect r;
+        EXPECT_TRUE(Win_GetMainWindowRect(&r));
+        return r;
+    }
+};
+
+void ExpectRect(const MonitorRect& r, int left, int top, int right, int bottom, const char* step) {
+    EXPECT_EQ(r.left, left) << step;
+    EXPECT_EQ(r.top, top) << step;
+    EXPECT_EQ(r.right, right) << step;
+    EXPECT_EQ(r.bottom, bottom) << step;
+}
+
+TEST_F(WindowSizeKey, StepsUpFillsTheAreaAndComesBackWithoutLeavingTheDisplay) {
+    platform::Headless_SetMonitorWorkAreas({{0, 0, 1920, 1080}});
+    Win_SelectMonitor(0);
+    Win_MoveWindowTo(600, 200);
+    // Doubled at its top-left corner it would reach 1160: it moves up instead.
+    ExpectRect(PressF4(), 600, 120, 1880, 1080, "doubled");
+    EXPECT_EQ(WindowMaximized, 0);
+    // Three times 640 does not fit 1920 with its one percent to spare.
+    ExpectRect(PressF4(), 0, 0, 1920, 1080, "filling the work area");
+    EXPECT_EQ(WindowMaximized, 1);
+    ExpectRect(PressF4(), 600, 120, 1240, 600, "back to scale 1");
+    EXPECT_EQ(WindowMaximized, 0);
+}
+
+TEST_F(WindowSizeKey, ADisplayTooSmallForTheNextSizeIsFilledNotLeft) {
+    struct Case {
+        std::vector<MonitorRect> displays;
+        int monitor;
+        int left, top;
+        MonitorRect expected;
+    } cases[] = {
+        // 1280 x 960 does not fit: the window covers the work area, task bar left free.
+        {{{0, 0, 1024, 740}}, 0, 100, 100, {0, 0, 1024, 740}},
+        // The second display, right of the first: the doubled window stays on it (the key's step
+        // through scale 2.001, one pixel wider, leaves it one pixel further left).
+        {{{0, 0, 1920, 1080}, {1920, 0, 3840, 1080}}, 1, 3000, 500, {2559, 120, 3839, 1080}},
+    };
+    for (const Case& c : cases) {
+        platform::Headless_SetMonitorWorkAreas(c.displays);
+        Win_SelectMonitor(c.monitor);
+        Win_SetWindowScale(1.0, -1.0);
+        Win_MoveWindowTo(c.left, c.top);
+        const MonitorRect r = PressF4();
+        ExpectRect(r, c.expected.left, c.expected.top, c.expected.right, c.expected.bottom, "after F4");
+        if (WindowMaximized) PressF4();
+    }
+}
+
+}  // namespace
