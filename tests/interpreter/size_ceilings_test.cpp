@@ -30,7 +30,13 @@ TEST_F(SizeCeilings, RelativeCallWithNoCommonEventsCallsNothing) {
     game.firstMapEvents = {MapEventWithPages(
         0, {Page({Line(210, {600101, 0}), Line(210, {600099, 0}), SetVar(Var(1), 1)}, 1, {{Var(1), 0, 2}})})};
     Start({});
-    ASSERT_TRUE(CommonEventList.empty());
+    // A file of no records leaves at most the reset's blank record.
+    ASSERT_LE(CommonEventList.size(), 1u);
+    Frames(3);
+    EXPECT_EQ(V(1), 1);
+    // A list with no record at all finds nothing either.
+    CommonEventList.clear();
+    SetV(1, 0);
     Frames(3);
     EXPECT_EQ(V(1), 1);
 }
