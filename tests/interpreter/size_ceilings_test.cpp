@@ -36,9 +36,8 @@ TEST_F(SizeCeilings, RelativeCallWithNoCommonEventsCallsNothing) {
     EXPECT_EQ(V(1), 1);
     // A list with no record at all finds nothing either.
     CommonEventList.clear();
-    SetV(1, 0);
-    Frames(3);
-    EXPECT_EQ(V(1), 1);
+    RunLines({Line(210, {600101, 0}), Line(210, {600099, 0}), SetVar(Var(2), 1)}, 5);
+    EXPECT_EQ(V(2), 1);
 }
 
 // The compiled database write grows a type up to the data number it writes;
