@@ -96,5 +96,5 @@ bool CheckPathLength(const std::string& path);
 
 // Reads a whole file through the platform's file layer (archives first, then
 // plain files), after the path-length check. False when it cannot be opened
-// or is 2 GB or larger.
-bool ReadWholeDataFile(const std::string& path, std::vector<uint8_t>* bytes);
+// or is 2 GB or larger, or larger than limit bytes.
+bool ReadWholeDataFile(const std::string& path, std::vector<uint8_t>* bytes, int64_t limit = 0x7FFFFFFF);

@@ -197,7 +197,7 @@ std::optional<std::string> ReadTextFileOrInformation(Game_EventInterpreter& in, 
     const std::string full = readablePath(path);
     if (full.empty() || tooLargeToRead(full, path)) return std::nullopt;
     std::vector<uint8_t> bytes;
-    if (!ReadWholeDataFile(full, &bytes)) return std::string("<NoFile>");
+    if (!ReadWholeDataFile(full, &bytes, kMaxScriptFileBytes)) return std::string("<NoFile>");
     // The text ends at its first zero byte.
     std::string text(bytes.begin(), std::find(bytes.begin(), bytes.end(), uint8_t{0}));
     const int32_t option = encodingOption(command);
@@ -305,6 +305,6 @@ std::optional<std::string> ReadFileAsBase64(const std::string& source) {
     }
     if (tooLargeToRead(full, path)) return std::nullopt;
     std::vector<uint8_t> bytes;
-    if (!ReadWholeDataFile(full, &bytes)) return std::string("<NoFile>");
+    if (!ReadWholeDataFile(full, &bytes, kMaxScriptFileBytes)) return std::string("<NoFile>");
     return Base64Encode(bytes.data(), static_cast<int32_t>(bytes.size()));
 }

@@ -86,7 +86,7 @@ int32_t Database::ImportCsv(const std::string& path, int32_t type, int32_t start
                             path, ErrorLocationText());
         return 0;
     }
-    if (source.empty() || !ReadWholeDataFile(source, &bytes)) {
+    if (source.empty() || !ReadWholeDataFile(source, &bytes, kMaxScriptFileBytes)) {
         ReportVariableError(LocalizedText("読み込みエラー"),
                             FormatLocalized("データファイル %s がありません", path.c_str()),
                             ErrorLocationText());
