@@ -4,6 +4,11 @@
 
 namespace {
 
+VorbisFileLibrary& vorbisTable() {
+    static VorbisFileLibrary& t = *new VorbisFileLibrary();
+    return t;
+}
+
 OpusFileLibrary& opusTable() {
     static OpusFileLibrary& t = *new OpusFileLibrary();
     return t;
@@ -22,6 +27,12 @@ TheoraLibrary& theoraTable() {
 }  // namespace
 
 #define ENGINE_CODEC_SYMBOL(name) {ENGINE_LIBRARY_SYMBOL_NAME(name), reinterpret_cast<void**>(&t.name)},
+
+const VorbisFileLibrary* VorbisFile_Library() {
+    VorbisFileLibrary& t = vorbisTable();
+    static const platform::LibrarySymbol kSymbols[] = {ENGINE_VORBISFILE_FUNCTIONS(ENGINE_CODEC_SYMBOL)};
+    return platform::OptionalLibrary_Table(OptionalLibrary::VorbisFile, t, kSymbols);
+}
 
 const OpusFileLibrary* OpusFile_Library() {
     OpusFileLibrary& t = opusTable();
@@ -42,6 +53,10 @@ const TheoraLibrary* Theora_Library() {
 }
 
 #undef ENGINE_CODEC_SYMBOL
+
+const VorbisFileLibrary& VorbisFile() {
+    return vorbisTable();
+}
 
 const OpusFileLibrary& OpusFile() {
     return opusTable();

@@ -1,11 +1,8 @@
 // Fonts with FreeType: face lookup through fontconfig and the game's own
 // font files, glyph rendering with outlines, and text drawn as an image
 // through the compositor.
-#include <fontconfig/fontconfig.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_OUTLINE_H
-#include FT_SFNT_NAMES_H
+#include "platform/font_libraries.h"
+// The name and platform numbers of the font tables.
 #include FT_TRUETYPE_IDS_H
 
 #include <algorithm>
@@ -31,23 +28,35 @@ constexpr int kMaxFontHandles = 256;
 constexpr int kMaxFontSize = 512;
 constexpr size_t kMaxCachedGlyphs = 4096;
 
+// FreeType opened and started once per process; a face exists only once it
+// is, so the calls on faces use the table without asking.
 FT_Library library() {
     static FT_Library lib = [] {
         FT_Library l = nullptr;
-        if (FT_Init_FreeType(&l) != 0) return static_cast<FT_Library>(nullptr);
+        if (!FreeType_Library() || FreeType_Library()->FT_Init_FreeType(&l) != 0)
+            return static_cast<FT_Library>(nullptr);
         return l;
     }();
     return lib;
 }
 
+const FreeTypeLibrary& ft() {
+    return *FreeType_Library();
+}
+
 // fontconfig once per process; its caches go at exit.
 bool fontconfigReady() {
     static const bool ready = [] {
-        if (!FcInit()) return false;
-        std::atexit(FcFini);
+        const FontConfigLibrary* fc = FontConfig_Library();
+        if (!fc || !fc->FcInit()) return false;
+        std::atexit(fc->FcFini);
         return true;
     }();
     return ready;
+}
+
+const FontConfigLibrary& fc() {
+    return *FontConfig_Library();
 }
 
 std::string lowerAscii(std::string_view s) {
@@ -88,26 +97,26 @@ std::optional<FaceSource> installedFace(const std::string& name) {
     if (found != cache.end()) return found->second;
     std::optional<FaceSource> result;
     if (fontconfigReady()) {
-        FcPattern* pattern = FcPatternCreate();
-        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
-        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-        FcDefaultSubstitute(pattern);
+        FcPattern* pattern = fc().FcPatternCreate();
+        fc().FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+        fc().FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        fc().FcDefaultSubstitute(pattern);
         FcResult res;
-        FcPattern* match = FcFontMatch(nullptr, pattern, &res);
+        FcPattern* match = fc().FcFontMatch(nullptr, pattern, &res);
         if (match) {
             bool same = false;
             FcChar8* family = nullptr;
-            for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &family) == FcResultMatch; ++i)
+            for (int i = 0; fc().FcPatternGetString(match, FC_FAMILY, i, &family) == FcResultMatch; ++i)
                 if (lowerAscii(reinterpret_cast<const char*>(family)) == key) same = true;
             FcChar8* file = nullptr;
             int index = 0;
-            if (same && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
-                FcPatternGetInteger(match, FC_INDEX, 0, &index);
+            if (same && fc().FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+                fc().FcPatternGetInteger(match, FC_INDEX, 0, &index);
                 result = FaceSource{reinterpret_cast<const char*>(file), nullptr, index};
             }
-            FcPatternDestroy(match);
+            fc().FcPatternDestroy(match);
         }
-        FcPatternDestroy(pattern);
+        fc().FcPatternDestroy(pattern);
     }
     cache[key] = result;
     return result;
@@ -199,17 +208,17 @@ std::optional<FaceSource> anyFace() {
     for (const char* family : kFallbackFamilies)
         if (auto f = installedFace(family)) return f;
     if (fontconfigReady()) {
-        FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
-        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-        FcDefaultSubstitute(pattern);
+        FcPattern* pattern = fc().FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
+        fc().FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        fc().FcDefaultSubstitute(pattern);
         FcResult res;
-        FcPattern* match = FcFontMatch(nullptr, pattern, &res);
+        FcPattern* match = fc().FcFontMatch(nullptr, pattern, &res);
         std::optional<FaceSource> result;
         FcChar8* file = nullptr;
-        if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch)
+        if (match && fc().FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch)
             result = FaceSource{reinterpret_cast<const char*>(file), nullptr, 0};
-        if (match) FcPatternDestroy(match);
-        FcPatternDestroy(pattern);
+        if (match) fc().FcPatternDestroy(match);
+        fc().FcPatternDestroy(pattern);
         return result;
     }
     return std::nullopt;
@@ -229,7 +238,7 @@ struct Face {
     FT_Face face = nullptr;
     std::shared_ptr<std::vector<uint8_t>> memory;  // kept alive while the face lives
     ~Face() {
-        if (face) FT_Done_Face(face);
+        if (face) ft().FT_Done_Face(face);
     }
 };
 
@@ -257,23 +266,23 @@ bool openFace(const FaceSource& source, int size, Face* out) {
     if (!lib) return false;
     FT_Error err;
     if (source.memory)
-        err = FT_New_Memory_Face(lib, source.memory->data(), static_cast<FT_Long>(source.memory->size()),
+        err = ft().FT_New_Memory_Face(lib, source.memory->data(), static_cast<FT_Long>(source.memory->size()),
                                  source.index, &out->face);
     else
-        err = FT_New_Face(lib, source.path.c_str(), source.index, &out->face);
+        err = ft().FT_New_Face(lib, source.path.c_str(), source.index, &out->face);
     if (err) {
         out->face = nullptr;
         return false;
     }
     out->memory = source.memory;
-    FT_Select_Charmap(out->face, FT_ENCODING_UNICODE);
+    ft().FT_Select_Charmap(out->face, FT_ENCODING_UNICODE);
     // The size is the height of the text cell, ascent plus descent.
     if (FT_IS_SCALABLE(out->face)) {
         FT_Size_RequestRec req = {FT_SIZE_REQUEST_TYPE_REAL_DIM, 0, size * 64, 0, 0};
-        if (FT_Request_Size(out->face, &req) == 0) return true;
+        if (ft().FT_Request_Size(out->face, &req) == 0) return true;
     }
-    return FT_Set_Pixel_Sizes(out->face, 0, size) == 0 ||
-           (out->face->num_fixed_sizes > 0 && FT_Select_Size(out->face, 0) == 0);
+    return ft().FT_Set_Pixel_Sizes(out->face, 0, size) == 0 ||
+           (out->face->num_fixed_sizes > 0 && ft().FT_Select_Size(out->face, 0) == 0);
 }
 
 std::shared_ptr<Font> makeFont(std::string_view face, int size, int thickness, int type, int edgeWidth) {
@@ -330,21 +339,21 @@ const Glyph& glyphOf(Font& font, char32_t cp) {
     FT_Face face = font.faces.front()->face;
     FT_UInt index = 0;
     for (auto& f : font.faces) {
-        index = FT_Get_Char_Index(f->face, cp);
+        index = ft().FT_Get_Char_Index(f->face, cp);
         if (index) {
             face = f->face;
             break;
         }
     }
     FT_Int32 flags = font.antialiased ? FT_LOAD_TARGET_NORMAL : (FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME);
-    if (FT_Load_Glyph(face, index, flags) != 0) return g;
+    if (ft().FT_Load_Glyph(face, index, flags) != 0) return g;
     FT_GlyphSlot slot = face->glyph;
     int bold = 0;
     if (font.thickness >= 7 && slot->format == FT_GLYPH_FORMAT_OUTLINE) {
         bold = font.size * (font.thickness - 6) * 64 / 48;
-        FT_Outline_Embolden(&slot->outline, bold);
+        ft().FT_Outline_Embolden(&slot->outline, bold);
     }
-    if (FT_Render_Glyph(slot, font.antialiased ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) != 0) return g;
+    if (ft().FT_Render_Glyph(slot, font.antialiased ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) != 0) return g;
     g.advance = static_cast<int>((slot->advance.x + bold + 32) >> 6);
     const FT_Bitmap& bm = slot->bitmap;
     g.left = slot->bitmap_left;
@@ -600,10 +609,10 @@ int drawTransformed(Font* font, double x, double y, double sx, double sy, double
 std::vector<std::string> namesOf(FT_Face face) {
     std::vector<std::string> names;
     if (face->family_name) names.push_back(lowerAscii(face->family_name));
-    FT_UInt count = FT_Get_Sfnt_Name_Count(face);
+    FT_UInt count = ft().FT_Get_Sfnt_Name_Count(face);
     for (FT_UInt i = 0; i < count; ++i) {
         FT_SfntName n;
-        if (FT_Get_Sfnt_Name(face, i, &n) != 0) continue;
+        if (ft().FT_Get_Sfnt_Name(face, i, &n) != 0) continue;
         if (n.name_id != TT_NAME_ID_FONT_FAMILY && n.name_id != TT_NAME_ID_TYPOGRAPHIC_FAMILY &&
             n.name_id != TT_NAME_ID_FULL_NAME)
             continue;
@@ -785,17 +794,17 @@ int Fnt_AddPrivateFontFile(const char* path) {
     FT_Library lib = library();
     if (!lib) return -1;
     FT_Face probe = nullptr;
-    if (FT_New_Memory_Face(lib, bytes->data(), static_cast<FT_Long>(bytes->size()), -1, &probe) != 0)
+    if (ft().FT_New_Memory_Face(lib, bytes->data(), static_cast<FT_Long>(bytes->size()), -1, &probe) != 0)
         return -1;
     FT_Long count = probe->num_faces;
-    FT_Done_Face(probe);
+    ft().FT_Done_Face(probe);
     int added = 0;
     for (FT_Long i = 0; i < count && i < 64; ++i) {
         FT_Face face = nullptr;
-        if (FT_New_Memory_Face(lib, bytes->data(), static_cast<FT_Long>(bytes->size()), i, &face) != 0)
+        if (ft().FT_New_Memory_Face(lib, bytes->data(), static_cast<FT_Long>(bytes->size()), i, &face) != 0)
             continue;
         PrivateFace entry{path, namesOf(face), FaceSource{"", bytes, static_cast<int>(i)}};
-        FT_Done_Face(face);
+        ft().FT_Done_Face(face);
         if (entry.names.empty()) continue;
         privateFaces().push_back(std::move(entry));
         ++added;

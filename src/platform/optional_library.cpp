@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 
@@ -15,17 +16,24 @@ struct LibraryState {
     bool tried = false;
     bool opened = false;
     std::string failure;
+    // 1 open, -1 missing, 0 not tried: once answered, the answer is read
+    // without the lock (the mixer's thread asks for the converter, and must
+    // not wait while another library is being opened).
+    std::atomic<int> known{0};
 };
 
 struct Libraries {
     std::mutex lock;
     // In the order of OptionalLibrary.
-    LibraryState states[6];
+    static constexpr int kCount = 11;
+    LibraryState states[kCount];
 
     Libraries() {
-        const char* const kOwnNames[] = {"libfluidsynth.so.3", "libcurl.so.4",   "libtiff.so.6",
-                                         "libopusfile.so.0",   "libmpg123.so.0", "libtheoradec.so.1"};
-        for (int i = 0; i < 6; ++i)
+        const char* const kOwnNames[kCount] = {
+            "libfluidsynth.so.3", "libcurl.so.4",     "libtiff.so.6", "libopusfile.so.0",
+            "libmpg123.so.0",     "libtheoradec.so.1", "libjpeg.so.62", "libvorbisfile.so.3",
+            "libsoxr.so.0",       "libfreetype.so.6", "libfontconfig.so.1"};
+        for (int i = 0; i < kCount; ++i)
             states[i].ownName = kOwnNames[i];
     }
 };
@@ -63,13 +71,15 @@ void OptionalLibrary_SetFileName(OptionalLibrary library, const std::string& fil
     state.tried = false;
     state.opened = false;
     state.failure.clear();
+    state.known.store(0, std::memory_order_release);
 }
 
 namespace platform {
 
 bool OptionalLibrary_Open(OptionalLibrary library, const LibrarySymbol* symbols, int count) {
-    std::lock_guard<std::mutex> guard(libraries().lock);
     LibraryState& state = stateOf(library);
+    if (const int known = state.known.load(std::memory_order_acquire)) return known > 0;
+    std::lock_guard<std::mutex> guard(libraries().lock);
     if (state.tried) return state.opened;
     state.tried = true;
     const std::string name = nameOf(state);
@@ -84,6 +94,7 @@ bool OptionalLibrary_Open(OptionalLibrary library, const LibrarySymbol* symbols,
         if (!*symbols[i].target) state.failure = name + ": no function " + symbols[i].name;
     }
     state.opened = state.failure.empty();
+    state.known.store(state.opened ? 1 : -1, std::memory_order_release);
     if (!state.opened) {
         for (int i = 0; i < count; ++i)
             *symbols[i].target = nullptr;

@@ -1,8 +1,9 @@
-// Libraries that only some games need (the MIDI synthesizer, the network
-// client, the TIFF image reader, the Opus, MP3 and Theora decoders) are
-// opened the first time a game uses them, not at start: most games never
-// play MIDI or download, and the dynamic loader's work for them was most of
-// the engine's start. Each library is opened once by its
+// Libraries that only some games need, or need only once something plays
+// (the MIDI synthesizer, the network client, the TIFF and JPEG image
+// readers, the Vorbis, Opus, MP3 and Theora decoders, the sample-rate
+// converter, the font renderer and the installed-font lookup) are opened the first time a game uses them, not at start: most
+// games never play MIDI or download, and the dynamic loader's work for them
+// was most of the engine's start. Each library is opened once by its
 // versioned file name and the functions the engine calls are resolved into a
 // table; a missing library or function leaves the table unset, with a text
 // that says what was missing.
@@ -10,7 +11,19 @@
 
 #include <string>
 
-enum class OptionalLibrary { FluidSynth, Curl, Tiff, OpusFile, Mpg123, Theora };
+enum class OptionalLibrary {
+    FluidSynth,
+    Curl,
+    Tiff,
+    OpusFile,
+    Mpg123,
+    Theora,
+    Jpeg,
+    VorbisFile,
+    Soxr,
+    FreeType,
+    FontConfig
+};
 
 // The file name the library is opened by (its versioned name).
 std::string OptionalLibrary_FileName(OptionalLibrary library);

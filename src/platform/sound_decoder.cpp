@@ -1,7 +1,5 @@
 #include "platform/sound_decoder.h"
 
-#include <vorbis/vorbisfile.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -187,24 +185,25 @@ int64_t readWav(SoundDecoder& d, float* out, int64_t frames) {
 // ---- Ogg Vorbis ----
 
 bool openVorbis(SoundDecoder& d) {
+    if (!VorbisFile_Library()) return false;
     d.vorbis = new OggVorbis_File;
     const ov_callbacks callbacks{vorbisRead, vorbisSeek, nullptr, vorbisTell};
-    if (ov_open_callbacks(&d, d.vorbis, nullptr, 0, callbacks) != 0) {
+    if (VorbisFile().ov_open_callbacks(&d, d.vorbis, nullptr, 0, callbacks) != 0) {
         delete d.vorbis;
         d.vorbis = nullptr;
         return false;
     }
-    const vorbis_info* info = ov_info(d.vorbis, -1);
+    const vorbis_info* info = VorbisFile().ov_info(d.vorbis, -1);
     // Chained streams that change their layout midway are not played.
-    if (!info || info->channels < 1 || info->rate < 1000 || info->rate > 384000 || ov_streams(d.vorbis) != 1)
+    if (!info || info->channels < 1 || info->rate < 1000 || info->rate > 384000 || VorbisFile().ov_streams(d.vorbis) != 1)
         return false;
     d.sourceChannels = info->channels;
     d.channels = std::min(info->channels, 2);
     d.rate = static_cast<int>(info->rate);
-    const ogg_int64_t total = ov_pcm_total(d.vorbis, -1);
+    const ogg_int64_t total = VorbisFile().ov_pcm_total(d.vorbis, -1);
     if (total < 0) return false;
     d.lengthFrames = total;
-    if (const vorbis_comment* comments = ov_comment(d.vorbis, -1)) {
+    if (const vorbis_comment* comments = VorbisFile().ov_comment(d.vorbis, -1)) {
         for (int i = 0; i < comments->comments; ++i)
             if (comments->user_comments[i] && comments->comment_lengths[i] > 0)
                 readLoopComment(comments->user_comments[i], static_cast<size_t>(comments->comment_lengths[i]),
@@ -244,7 +243,7 @@ int64_t readVorbis(SoundDecoder& d, float* out, int64_t frames) {
         float** planes = nullptr;
         int section = 0;
         const int want = static_cast<int>(std::min<int64_t>(frames - done, 4096));
-        const long got = ov_read_float(d.vorbis, &planes, want, &section);
+        const long got = VorbisFile().ov_read_float(d.vorbis, &planes, want, &section);
         if (got == OV_HOLE) continue;
         if (got < 0) return done > 0 ? done : -1;
         if (got == 0) break;
@@ -410,7 +409,7 @@ bool Decoder_Open(SoundDecoder& d, SoundImage image) {
 
 void Decoder_Close(SoundDecoder& d) {
     if (d.vorbis) {
-        ov_clear(d.vorbis);
+        VorbisFile().ov_clear(d.vorbis);
         delete d.vorbis;
     }
     if (d.opus) OpusFile().op_free(d.opus);
@@ -455,7 +454,7 @@ bool Decoder_Seek(SoundDecoder& d, int64_t frame) {
             ok = true;
             break;
         case SoundCodec::Vorbis:
-            ok = ov_pcm_seek(d.vorbis, frame) == 0;
+            ok = VorbisFile().ov_pcm_seek(d.vorbis, frame) == 0;
             break;
         case SoundCodec::Opus:
             ok = OpusFile().op_pcm_seek(d.opus, frame) == 0;
