@@ -12,7 +12,8 @@ const FreeTypeLibrary* FreeType_Library() {
 
 const FontConfigLibrary* FontConfig_Library() {
     static FontConfigLibrary& t = *new FontConfigLibrary();
-    static const platform::LibrarySymbol kSymbols[] = {ENGINE_FONTCONFIG_FUNCTIONS(ENGINE_FONT_LIBRARY_SYMBOL)};
+    static const platform::LibrarySymbol kSymbols[] = {
+        ENGINE_FONTCONFIG_FUNCTIONS(ENGINE_FONT_LIBRARY_SYMBOL)};
     return platform::OptionalLibrary_Table(OptionalLibrary::FontConfig, t, kSymbols);
 }
 

@@ -28,15 +28,14 @@ constexpr int kMaxFontHandles = 256;
 constexpr int kMaxFontSize = 512;
 constexpr size_t kMaxCachedGlyphs = 4096;
 
-// FreeType opened and started once per process; a face exists only once it
-// is, so the calls on faces use the table without asking.
+// FreeType is started once per process, on the first font. A face exists
+// only while the library is open, so the calls on faces use the table
+// without asking. A missing library is asked for again by the next font.
 FT_Library library() {
-    static FT_Library lib = [] {
-        FT_Library l = nullptr;
-        if (!FreeType_Library() || FreeType_Library()->FT_Init_FreeType(&l) != 0)
-            return static_cast<FT_Library>(nullptr);
-        return l;
-    }();
+    static FT_Library lib = nullptr;
+    const FreeTypeLibrary* table = FreeType_Library();
+    if (!table) return nullptr;
+    if (!lib && table->FT_Init_FreeType(&lib) != 0) lib = nullptr;
     return lib;
 }
 
@@ -44,15 +43,17 @@ const FreeTypeLibrary& ft() {
     return *FreeType_Library();
 }
 
-// fontconfig once per process; its caches go at exit.
+// fontconfig is started once per process; its caches go at exit.
 bool fontconfigReady() {
-    static const bool ready = [] {
-        const FontConfigLibrary* fc = FontConfig_Library();
-        if (!fc || !fc->FcInit()) return false;
+    static bool started = false;
+    const FontConfigLibrary* fc = FontConfig_Library();
+    if (!fc) return false;
+    if (!started) {
+        if (!fc->FcInit()) return false;
         std::atexit(fc->FcFini);
-        return true;
-    }();
-    return ready;
+        started = true;
+    }
+    return true;
 }
 
 const FontConfigLibrary& fc() {
@@ -96,7 +97,9 @@ std::optional<FaceSource> installedFace(const std::string& name) {
     auto found = cache.find(key);
     if (found != cache.end()) return found->second;
     std::optional<FaceSource> result;
-    if (fontconfigReady()) {
+    // Without fontconfig nothing is known yet: the answer is not kept.
+    if (!fontconfigReady()) return result;
+    {
         FcPattern* pattern = fc().FcPatternCreate();
         fc().FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
         fc().FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
@@ -267,7 +270,7 @@ bool openFace(const FaceSource& source, int size, Face* out) {
     FT_Error err;
     if (source.memory)
         err = ft().FT_New_Memory_Face(lib, source.memory->data(), static_cast<FT_Long>(source.memory->size()),
-                                 source.index, &out->face);
+                                      source.index, &out->face);
     else
         err = ft().FT_New_Face(lib, source.path.c_str(), source.index, &out->face);
     if (err) {
@@ -353,7 +356,8 @@ const Glyph& glyphOf(Font& font, char32_t cp) {
         bold = font.size * (font.thickness - 6) * 64 / 48;
         ft().FT_Outline_Embolden(&slot->outline, bold);
     }
-    if (ft().FT_Render_Glyph(slot, font.antialiased ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) != 0) return g;
+    if (ft().FT_Render_Glyph(slot, font.antialiased ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) != 0)
+        return g;
     g.advance = static_cast<int>((slot->advance.x + bold + 32) >> 6);
     const FT_Bitmap& bm = slot->bitmap;
     g.left = slot->bitmap_left;

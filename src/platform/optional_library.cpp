@@ -30,9 +30,9 @@ struct Libraries {
 
     Libraries() {
         const char* const kOwnNames[kCount] = {
-            "libfluidsynth.so.3", "libcurl.so.4",     "libtiff.so.6", "libopusfile.so.0",
-            "libmpg123.so.0",     "libtheoradec.so.1", "libjpeg.so.62", "libvorbisfile.so.3",
-            "libsoxr.so.0",       "libfreetype.so.6", "libfontconfig.so.1"};
+            "libfluidsynth.so.3", "libcurl.so.4",      "libtiff.so.6",      "libopusfile.so.0",
+            "libmpg123.so.0",     "libtheoradec.so.1", "libjpeg.so.62",     "libvorbisfile.so.3",
+            "libsoxr.so.0",       "libfreetype.so.6",  "libfontconfig.so.1"};
         for (int i = 0; i < kCount; ++i)
             states[i].ownName = kOwnNames[i];
     }

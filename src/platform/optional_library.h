@@ -1,12 +1,11 @@
 // Libraries that only some games need, or need only once something plays
 // (the MIDI synthesizer, the network client, the TIFF and JPEG image
 // readers, the Vorbis, Opus, MP3 and Theora decoders, the sample-rate
-// converter, the font renderer and the installed-font lookup) are opened the first time a game uses them, not at start: most
-// games never play MIDI or download, and the dynamic loader's work for them
-// was most of the engine's start. Each library is opened once by its
-// versioned file name and the functions the engine calls are resolved into a
-// table; a missing library or function leaves the table unset, with a text
-// that says what was missing.
+// converter, the font renderer and the installed-font lookup) are opened the first time a game uses them, not
+// at start: most games never play MIDI or download, and the dynamic loader's work for them was most of the
+// engine's start. Each library is opened once by its versioned file name and the functions the engine calls
+// are resolved into a table; a missing library or function leaves the table unset, with a text that says what
+// was missing.
 #pragma once
 
 #include <string>

@@ -106,9 +106,9 @@ bool Converter_ConvertAll(const std::vector<float>& in, int channels, int inRate
     const soxr_quality_spec_t q = qualitySpec(ConverterQuality::Stream);
     const soxr_runtime_spec_t runtime = runtimeSpec();
     size_t made = 0;
-    const soxr_error_t error =
-        soxr().soxr_oneshot(inRate, outRate, static_cast<unsigned>(channels), in.data(), inFrames, nullptr,
-                     out->data(), out->size() / static_cast<size_t>(channels), &made, &io, &q, &runtime);
+    const soxr_error_t error = soxr().soxr_oneshot(
+        inRate, outRate, static_cast<unsigned>(channels), in.data(), inFrames, nullptr, out->data(),
+        out->size() / static_cast<size_t>(channels), &made, &io, &q, &runtime);
     if (error) return false;
     out->resize(made * static_cast<size_t>(channels));
     return true;

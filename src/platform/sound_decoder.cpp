@@ -195,7 +195,8 @@ bool openVorbis(SoundDecoder& d) {
     }
     const vorbis_info* info = VorbisFile().ov_info(d.vorbis, -1);
     // Chained streams that change their layout midway are not played.
-    if (!info || info->channels < 1 || info->rate < 1000 || info->rate > 384000 || VorbisFile().ov_streams(d.vorbis) != 1)
+    if (!info || info->channels < 1 || info->rate < 1000 || info->rate > 384000 ||
+        VorbisFile().ov_streams(d.vorbis) != 1)
         return false;
     d.sourceChannels = info->channels;
     d.channels = std::min(info->channels, 2);
