@@ -1,6 +1,7 @@
 // Image handles: records, derived images, off-screen images, captures and
 // soft copies.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/fil.h"
@@ -73,18 +74,20 @@ uint32_t Unpremultiply(uint32_t pixel) {
 
 bool ReadWholeFile(const char* path, std::vector<uint8_t>* out) {
     if (!path) return false;
-    int64_t size = Fil_GetSizeByPath(path);
-    if (size <= 0 || size > (int64_t{1} << 30)) return false;
     KitHandle file = Fil_OpenRead(path);
     if (file <= 0) return false;
-    out->resize(static_cast<size_t>(size));
-    int64_t got = Fil_Read(out->data(), size, file);
-    Sys_DeleteHandle(file);
-    if (got != size) {
-        out->clear();
-        return false;
+    // The size comes from the open file: the path is looked up (archives,
+    // letter case, the folder's confinement) once, not once more to size it.
+    int64_t size = -1;
+    if (Fil_Seek(file, 0, SEEK_END) == 0) size = Fil_Tell(file);
+    bool ok = size > 0 && size <= (int64_t{1} << 30) && Fil_Seek(file, 0, SEEK_SET) == 0;
+    if (ok) {
+        out->resize(static_cast<size_t>(size));
+        ok = Fil_Read(out->data(), size, file) == size;
     }
-    return true;
+    Sys_DeleteHandle(file);
+    if (!ok) out->clear();
+    return ok;
 }
 
 }  // namespace platform::gfx
