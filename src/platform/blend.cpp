@@ -243,6 +243,10 @@ ENGINE_AVX2 void loopAvx2(uint32_t* dst, const uint32_t* src, bool srcOpaque, co
                                     c[7], c[7], c[7], c[7]);
         }
         __m256i dp = loadFirst(dst + i, count);
+        if (Mode == 1 && plain) {
+            storeFirst(dst + i, overEight(sp, dp), count);
+            continue;
+        }
         __m256i lo = blendPairX<Mode>(_mm256_unpacklo_epi8(sp, zero), _mm256_unpacklo_epi8(dp, zero), bright,
                                       s.brightened, scaled, mlo);
         __m256i hi = blendPairX<Mode>(_mm256_unpackhi_epi8(sp, zero), _mm256_unpackhi_epi8(dp, zero), bright,

@@ -188,6 +188,30 @@ inline uint32_t Bilinear(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_
 #endif
 }
 
+// Narrows [*first, *last) to the steps i whose coordinate start + step i
+// lies in [0, size).
+void insideSteps(int64_t start, int64_t step, int64_t size, int64_t* first, int64_t* last) {
+    if (step == 0) {
+        if (start < 0 || start >= size) *first = *last = 0;
+        return;
+    }
+    auto ceilDiv = [](int64_t a, int64_t b) { return a / b + ((a % b != 0) && ((a > 0) == (b > 0))); };
+    const int64_t lo = step > 0 ? ceilDiv(-start, step) : ceilDiv(size - 1 - start, step);
+    const int64_t hi = step > 0 ? ceilDiv(size - start, step) : ceilDiv(-1 - start, step);
+    *first = std::max(*first, lo);
+    *last = std::min(*last, hi);
+}
+
+// The steps of a 16.16 row whose nearest samples lie inside the image, as
+// [first, last) within [0, n).
+void insideRow(int32_t u0, int32_t v0, int32_t du, int32_t dv, int w, int h, int n, int* first, int* last) {
+    int64_t lo = 0, hi = n;
+    insideSteps(u0, du, int64_t{w} << 16, &lo, &hi);
+    insideSteps(v0, dv, int64_t{h} << 16, &lo, &hi);
+    *first = static_cast<int>(std::clamp<int64_t>(lo, 0, n));
+    *last = static_cast<int>(std::clamp<int64_t>(hi, *first, n));
+}
+
 #if defined(__x86_64__)
 // Kept inside the row loops, where the constants stay in registers.
 #define SAMPLES_INLINE inline __attribute__((always_inline))
@@ -213,6 +237,14 @@ struct EightSamples {
         forced = _mm256_set1_epi32(static_cast<int32_t>(force));
         lastX = _mm256_set1_epi32(src.width - 1);
         lastY = _mm256_set1_epi32(src.height - 1);
+    }
+
+    // Nearest samples all inside the image, read without clamping: x and y
+    // side by side in 16-bit halves, one multiply-add gives y stride + x
+    // (strides and sides stay below 32768).
+    ENGINE_AVX2 SAMPLES_INLINE __m256i NearestInside(__m256i rowPair) const {
+        const __m256i at = _mm256_madd_epi16(_mm256_blend_epi16(_mm256_srli_epi32(u, 16), v, 0xAA), rowPair);
+        return _mm256_or_si256(_mm256_i32gather_epi32(reinterpret_cast<const int*>(base), at, 4), forced);
     }
 
     ENGINE_AVX2 SAMPLES_INLINE void Advance() {
@@ -317,6 +349,16 @@ ENGINE_AVX2 inline void sampleOverRow(const PixelView& src, int32_t u0, int32_t 
                                       uint32_t force, bool bilinear, const BlendSetup& s, int count,
                                       uint32_t* dst) {
     EightSamples samples(src, u0, v0, du, dv, force);
+    // Nearest groups of eight whose samples all lie inside the image skip
+    // the clamps: the groups starting in [from, to).
+    int from = 0, to = 0;
+    if (!bilinear && src.stride < 32768) {
+        int first, last;
+        insideRow(u0, v0, du, dv, src.width, src.height, count, &first, &last);
+        from = (first + 7) & ~7;
+        to = last - 7;
+    }
+    const __m256i rowPair = _mm256_set1_epi32(src.stride << 16 | 1);
     const __m256i zero = _mm256_setzero_si256();
     const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
     const int16_t br = static_cast<int16_t>(s.bright[0]), bg = static_cast<int16_t>(s.bright[1]),
@@ -329,8 +371,13 @@ ENGINE_AVX2 inline void sampleOverRow(const PixelView& src, int32_t u0, int32_t 
     const __m256i remaining = _mm256_set1_epi16(static_cast<int16_t>(255 - s.opacity));
     for (int i = 0; i < count; i += 8, samples.Advance()) {
         const int left = count - i;
-        __m256i sp = bilinear ? samples.Bilinear() : samples.Nearest();
-        if (left < 8) sp = _mm256_and_si256(sp, firstLanes(left));
+        __m256i sp;
+        if (i >= from && i < to) {
+            sp = samples.NearestInside(rowPair);
+        } else {
+            sp = bilinear ? samples.Bilinear() : samples.Nearest();
+            if (left < 8) sp = _mm256_and_si256(sp, firstLanes(left));
+        }
         if (_mm256_testz_si256(sp, sp)) continue;
         const bool allOpaque =
             _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(sp, opaque), opaque)) == -1;
@@ -339,6 +386,10 @@ ENGINE_AVX2 inline void sampleOverRow(const PixelView& src, int32_t u0, int32_t 
             continue;
         }
         const __m256i dp = loadFirst(dst + i, left);
+        if (plain) {
+            storeFirst(dst + i, overEight(sp, dp), left);
+            continue;
+        }
         if (allOpaque) {
             // Every source alpha is 255, scaled to the opacity itself: the
             // target keeps one constant share, as blendPairX would give.
@@ -452,25 +503,8 @@ void SampleAffineRow(const PixelView& src, bool opaque, const double* m, int y, 
         const uint32_t* base = src.pixels;
         const int stride = src.stride;
         // The steps whose samples lie inside need no clamping: [first, last).
-        auto inside = [n](int64_t start, int64_t step, int64_t size, int64_t* first, int64_t* last) {
-            if (step == 0) {
-                if (start < 0 || start >= size) *first = *last = 0;
-                return;
-            }
-            auto ceilDiv = [](int64_t a, int64_t b) {
-                return a / b + ((a % b != 0) && ((a > 0) == (b > 0)));
-            };
-            int64_t lo = step > 0 ? ceilDiv(-start, step) : ceilDiv(size - 1 - start, step);
-            int64_t hi = step > 0 ? ceilDiv(size - start, step) : ceilDiv(-1 - start, step);
-            *first = std::max(*first, lo);
-            *last = std::min(*last, hi);
-            (void)n;
-        };
-        int64_t first = 0, last = n;
-        inside(su, sdu, int64_t{w} << 16, &first, &last);
-        inside(sv, sdv, int64_t{h} << 16, &first, &last);
-        first = std::clamp<int64_t>(first, 0, n);
-        last = std::clamp<int64_t>(last, first, n);
+        int first, last;
+        insideRow(su, sv, sdu, sdv, w, h, n, &first, &last);
         auto clamped = [&](int i) {
             int x = (su + sdu * i) >> 16, yy = (sv + sdv * i) >> 16;
             x = x < 0 ? 0 : (x >= w ? w - 1 : x);
@@ -479,16 +513,16 @@ void SampleAffineRow(const PixelView& src, bool opaque, const double* m, int y, 
         };
         for (int i = 0; i < first; ++i)
             clamped(i);
-        int32_t cu = su + sdu * static_cast<int32_t>(first), cv = sv + sdv * static_cast<int32_t>(first);
+        int32_t cu = su + sdu * first, cv = sv + sdv * first;
         if (force) {
-            for (int64_t i = first; i < last; ++i, cu += sdu, cv += sdv)
+            for (int i = first; i < last; ++i, cu += sdu, cv += sdv)
                 out[i] = base[(cv >> 16) * stride + (cu >> 16)] | force;
         } else {
-            for (int64_t i = first; i < last; ++i, cu += sdu, cv += sdv)
+            for (int i = first; i < last; ++i, cu += sdu, cv += sdv)
                 out[i] = base[(cv >> 16) * stride + (cu >> 16)];
         }
-        for (int64_t i = last; i < n; ++i)
-            clamped(static_cast<int>(i));
+        for (int i = last; i < n; ++i)
+            clamped(i);
         return;
     }
     if (!bilinear) {
