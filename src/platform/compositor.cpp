@@ -205,9 +205,19 @@ void insideSteps(int64_t start, int64_t step, int64_t size, int64_t* first, int6
 // The steps of a 16.16 row whose nearest samples lie inside the image, as
 // [first, last) within [0, n).
 void insideRow(int32_t u0, int32_t v0, int32_t du, int32_t dv, int w, int h, int n, int* first, int* last) {
+    // Most rows of a turned image sample inside from end to end, and the
+    // coordinates move in a straight line: the two ends decide, without
+    // the divisions.
+    const int64_t uw = int64_t{w} << 16, vh = int64_t{h} << 16;
+    const int64_t ue = u0 + int64_t{du} * (n - 1), ve = v0 + int64_t{dv} * (n - 1);
+    if (n > 0 && u0 >= 0 && u0 < uw && ue >= 0 && ue < uw && v0 >= 0 && v0 < vh && ve >= 0 && ve < vh) {
+        *first = 0;
+        *last = n;
+        return;
+    }
     int64_t lo = 0, hi = n;
-    insideSteps(u0, du, int64_t{w} << 16, &lo, &hi);
-    insideSteps(v0, dv, int64_t{h} << 16, &lo, &hi);
+    insideSteps(u0, du, uw, &lo, &hi);
+    insideSteps(v0, dv, vh, &lo, &hi);
     *first = static_cast<int>(std::clamp<int64_t>(lo, 0, n));
     *last = static_cast<int>(std::clamp<int64_t>(hi, *first, n));
 }
@@ -244,7 +254,18 @@ struct EightSamples {
     // (strides and sides stay below 32768).
     ENGINE_AVX2 SAMPLES_INLINE __m256i NearestInside(__m256i rowPair) const {
         const __m256i at = _mm256_madd_epi16(_mm256_blend_epi16(_mm256_srli_epi32(u, 16), v, 0xAA), rowPair);
-        return _mm256_or_si256(_mm256_i32gather_epi32(reinterpret_cast<const int*>(base), at, 4), forced);
+        return _mm256_or_si256(Gather(at), forced);
+    }
+
+    // A gather merges into its destination register, so the compiler's
+    // choice of register could chain each group to the previous group's
+    // blend: gathering onto a fresh zero breaks the chain.
+    // The empty statement hides the zero from the compiler, which would
+    // otherwise leave the merge register to chance.
+    ENGINE_AVX2 SAMPLES_INLINE __m256i Gather(__m256i at) const {
+        __m256i fresh = _mm256_setzero_si256(), all = _mm256_set1_epi32(-1);
+        asm("" : "+x"(fresh), "+x"(all));
+        return _mm256_mask_i32gather_epi32(fresh, reinterpret_cast<const int*>(base), at, all, 4);
     }
 
     ENGINE_AVX2 SAMPLES_INLINE void Advance() {
@@ -257,7 +278,7 @@ struct EightSamples {
         const __m256i x = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(u, 16), zero), lastX);
         const __m256i y = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(v, 16), zero), lastY);
         const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(y, rowStep), x);
-        return _mm256_or_si256(_mm256_i32gather_epi32(reinterpret_cast<const int*>(base), at, 4), forced);
+        return _mm256_or_si256(Gather(at), forced);
     }
 
     // (p (256 - t) + q t) >> 8 per 16-bit lane. p 256 + (q - p) t wraps in
@@ -344,55 +365,38 @@ ENGINE_AVX2 void sampleRow(const PixelView& src, int32_t u0, int32_t v0, int32_t
 }
 
 // Samples a row and blends it straight onto the target with alpha blending:
-// the bytes of sampleRow then BlendRow, without the row in between.
-ENGINE_AVX2 inline void sampleOverRow(const PixelView& src, int32_t u0, int32_t v0, int32_t du, int32_t dv,
-                                      uint32_t force, bool bilinear, const BlendSetup& s, int count,
-                                      uint32_t* dst) {
+// the bytes of sampleRow then BlendRow, without the row in between. Plain:
+// full opacity and brightness. Each kind has its own loop, so that its
+// constants stay in registers.
+template <bool Bilinear, bool Plain>
+ENGINE_AVX2 void sampleOverRow(const PixelView& src, int32_t u0, int32_t v0, int32_t du, int32_t dv,
+                               uint32_t force, const BlendSetup& s, int count, uint32_t* dst) {
     EightSamples samples(src, u0, v0, du, dv, force);
-    // Nearest groups of eight whose samples all lie inside the image skip
-    // the clamps: the groups starting in [from, to).
-    int from = 0, to = 0;
-    if (!bilinear && src.stride < 32768) {
-        int first, last;
-        insideRow(u0, v0, du, dv, src.width, src.height, count, &first, &last);
-        from = (first + 7) & ~7;
-        to = last - 7;
-    }
-    const __m256i rowPair = _mm256_set1_epi32(src.stride << 16 | 1);
-    const __m256i zero = _mm256_setzero_si256();
     const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-    const int16_t br = static_cast<int16_t>(s.bright[0]), bg = static_cast<int16_t>(s.bright[1]),
-                  bb = static_cast<int16_t>(s.bright[2]);
-    const __m256i bright =
-        _mm256_setr_epi16(bb, bg, br, 255, bb, bg, br, 255, bb, bg, br, 255, bb, bg, br, 255);
-    const __m256i fixed = _mm256_set1_epi16(static_cast<int16_t>(s.opacity));
-    const bool scaled = s.opacity != 255;
-    const bool plain = !scaled && !s.brightened;
-    const __m256i remaining = _mm256_set1_epi16(static_cast<int16_t>(255 - s.opacity));
-    for (int i = 0; i < count; i += 8, samples.Advance()) {
-        const int left = count - i;
-        __m256i sp;
-        if (i >= from && i < to) {
-            sp = samples.NearestInside(rowPair);
-        } else {
-            sp = bilinear ? samples.Bilinear() : samples.Nearest();
-            if (left < 8) sp = _mm256_and_si256(sp, firstLanes(left));
+    auto over = [&](__m256i sp, int i, int left) __attribute__((target("avx2"), always_inline)) {
+        if (_mm256_testz_si256(sp, sp)) return;
+        // Lanes past the row's end are 0, never opaque.
+        const bool allOpaque = _mm256_testc_si256(sp, opaque);
+        if (Plain) {
+            if (allOpaque) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), sp);
+            } else {
+                storeFirst(dst + i, overEight(sp, loadFirst(dst + i, left)), left);
+            }
+            return;
         }
-        if (_mm256_testz_si256(sp, sp)) continue;
-        const bool allOpaque =
-            _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(sp, opaque), opaque)) == -1;
-        if (plain && allOpaque) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), sp);
-            continue;
-        }
+        const __m256i zero = _mm256_setzero_si256();
+        const int16_t br = static_cast<int16_t>(s.bright[0]), bg = static_cast<int16_t>(s.bright[1]),
+                      bb = static_cast<int16_t>(s.bright[2]);
+        const __m256i bright =
+            _mm256_setr_epi16(bb, bg, br, 255, bb, bg, br, 255, bb, bg, br, 255, bb, bg, br, 255);
+        const __m256i fixed = _mm256_set1_epi16(static_cast<int16_t>(s.opacity));
+        const bool scaled = s.opacity != 255;
         const __m256i dp = loadFirst(dst + i, left);
-        if (plain) {
-            storeFirst(dst + i, overEight(sp, dp), left);
-            continue;
-        }
         if (allOpaque) {
             // Every source alpha is 255, scaled to the opacity itself: the
             // target keeps one constant share, as blendPairX would give.
+            const __m256i remaining = _mm256_set1_epi16(static_cast<int16_t>(255 - s.opacity));
             auto constant = [&](__m256i s16, __m256i d16) ENGINE_AVX2 {
                 if (s.brightened) s16 = mul16x(s16, bright);
                 if (scaled) s16 = mul16x(s16, fixed);
@@ -401,14 +405,37 @@ ENGINE_AVX2 inline void sampleOverRow(const PixelView& src, int32_t u0, int32_t 
             const __m256i lo = constant(_mm256_unpacklo_epi8(sp, zero), _mm256_unpacklo_epi8(dp, zero));
             const __m256i hi = constant(_mm256_unpackhi_epi8(sp, zero), _mm256_unpackhi_epi8(dp, zero));
             storeFirst(dst + i, _mm256_packus_epi16(lo, hi), left);
-            continue;
+            return;
         }
         const __m256i lo = blendPairX<1>(_mm256_unpacklo_epi8(sp, zero), _mm256_unpacklo_epi8(dp, zero),
                                          bright, s.brightened, scaled, fixed);
         const __m256i hi = blendPairX<1>(_mm256_unpackhi_epi8(sp, zero), _mm256_unpackhi_epi8(dp, zero),
                                          bright, s.brightened, scaled, fixed);
         storeFirst(dst + i, _mm256_packus_epi16(lo, hi), left);
+    };
+    int i = 0;
+    auto clampedUpTo = [&](int end) __attribute__((target("avx2"), always_inline)) {
+        for (; i < end; i += 8, samples.Advance()) {
+            const int left = count - i;
+            __m256i sp = Bilinear ? samples.Bilinear() : samples.Nearest();
+            if (left < 8) sp = _mm256_and_si256(sp, firstLanes(left));
+            over(sp, i, left);
+        }
+    };
+    if (!Bilinear && src.stride < 32768) {
+        // The groups of eight whose nearest samples all lie inside the image
+        // skip the clamps: those starting in [from, to).
+        int first, last;
+        insideRow(u0, v0, du, dv, src.width, src.height, count, &first, &last);
+        const int from = (first + 7) & ~7, to = last - 7;
+        if (from < to) {
+            clampedUpTo(from);
+            const __m256i rowPair = _mm256_set1_epi32(src.stride << 16 | 1);
+            for (; i < to; i += 8, samples.Advance())
+                over(samples.NearestInside(rowPair), i, 8);
+        }
     }
+    clampedUpTo(count);
 }
 #endif
 
@@ -713,10 +740,11 @@ void overRowFar(uint32_t* dst, const PixelView& source, bool opaque, const doubl
 
 // The rows of an affine draw with alpha blending and no coverage, each
 // sampled and blended onto the target in one pass.
+template <bool Bilinear, bool Plain>
 ENGINE_AVX2 void sampleOverRows(const PixelView& dst, const PixelView& source, uint32_t force,
                                 const double* m, const PolygonRows& rows, int by0, int by1, int bx0, int bx1,
-                                bool bilinear, bool repeat, const BlendSetup& setup) {
-    const RowStarts starts(m, bilinear, repeat);
+                                bool repeat, const BlendSetup& setup) {
+    const RowStarts starts(m, Bilinear, repeat);
     for (int y = by0; y < by1; ++y) {
         int xl, xr;
         if (!rows.SpanWithin(y, bx0, bx1, &xl, &xr)) continue;
@@ -730,12 +758,21 @@ ENGINE_AVX2 void sampleOverRows(const PixelView& dst, const PixelView& source, u
         const RowStart r = starts.At(y, xl, xr - xl);
         if (!r.inRange) continue;
         if (r.small) {
-            sampleOverRow(source, r.U16(), r.V16(), r.DU16(), r.DV16(), force, bilinear, setup, xr - xl,
-                          dst.Row(y) + xl);
+            sampleOverRow<Bilinear, Plain>(source, r.U16(), r.V16(), r.DU16(), r.DV16(), force, setup,
+                                           xr - xl, dst.Row(y) + xl);
         } else {
-            overRowFar(dst.Row(y) + xl, source, force != 0, m, y, xl, xr - xl, bilinear, repeat, setup);
+            overRowFar(dst.Row(y) + xl, source, force != 0, m, y, xl, xr - xl, Bilinear, repeat, setup);
         }
     }
+}
+
+void sampleOverRows(const PixelView& dst, const PixelView& source, uint32_t force, const double* m,
+                    const PolygonRows& rows, int by0, int by1, int bx0, int bx1, bool bilinear, bool repeat,
+                    const BlendSetup& setup) {
+    const bool plain = setup.opacity == 255 && !setup.brightened;
+    auto run = bilinear ? (plain ? sampleOverRows<true, true> : sampleOverRows<true, false>)
+                        : (plain ? sampleOverRows<false, true> : sampleOverRows<false, false>);
+    run(dst, source, force, m, rows, by0, by1, bx0, bx1, repeat, setup);
 }
 
 }  // namespace
