@@ -254,18 +254,24 @@ struct EightSamples {
     // (strides and sides stay below 32768).
     ENGINE_AVX2 SAMPLES_INLINE __m256i NearestInside(__m256i rowPair) const {
         const __m256i at = _mm256_madd_epi16(_mm256_blend_epi16(_mm256_srli_epi32(u, 16), v, 0xAA), rowPair);
-        return _mm256_or_si256(Gather(at), forced);
+        return _mm256_or_si256(Fetch(at), forced);
     }
 
-    // A gather merges into its destination register, so the compiler's
-    // choice of register could chain each group to the previous group's
-    // blend: gathering onto a fresh zero breaks the chain.
-    // The empty statement hides the zero from the compiler, which would
-    // otherwise leave the merge register to chance.
-    ENGINE_AVX2 SAMPLES_INLINE __m256i Gather(__m256i at) const {
-        __m256i fresh = _mm256_setzero_si256(), all = _mm256_set1_epi32(-1);
-        asm("" : "+x"(fresh), "+x"(all));
-        return _mm256_mask_i32gather_epi32(fresh, reinterpret_cast<const int*>(base), at, all, 4);
+    // The eight pixels at the indices, read one by one: as fast as a gather
+    // here and much faster where a microcode fix slows gathers down, and no
+    // merge register to chain each group to the previous group's blend.
+    ENGINE_AVX2 SAMPLES_INLINE __m256i Fetch(__m256i at) const {
+        const __m128i first = _mm256_castsi256_si128(at), second = _mm256_extracti128_si256(at, 1);
+        auto four = [this](__m128i at4) ENGINE_AVX2 {
+            const uint64_t p = static_cast<uint64_t>(_mm_cvtsi128_si64(at4));
+            const uint64_t q = static_cast<uint64_t>(_mm_extract_epi64(at4, 1));
+            auto pixel = [this](uint64_t k) { return static_cast<int>(base[static_cast<uint32_t>(k)]); };
+            __m128i r = _mm_cvtsi32_si128(pixel(p));
+            r = _mm_insert_epi32(r, pixel(p >> 32), 1);
+            r = _mm_insert_epi32(r, pixel(q), 2);
+            return _mm_insert_epi32(r, pixel(q >> 32), 3);
+        };
+        return _mm256_inserti128_si256(_mm256_castsi128_si256(four(first)), four(second), 1);
     }
 
     ENGINE_AVX2 SAMPLES_INLINE void Advance() {
@@ -278,7 +284,7 @@ struct EightSamples {
         const __m256i x = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(u, 16), zero), lastX);
         const __m256i y = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(v, 16), zero), lastY);
         const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(y, rowStep), x);
-        return _mm256_or_si256(Gather(at), forced);
+        return _mm256_or_si256(Fetch(at), forced);
     }
 
     // (p (256 - t) + q t) >> 8 per 16-bit lane. p 256 + (q - p) t wraps in
