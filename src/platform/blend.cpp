@@ -203,7 +203,7 @@ void loopSse2(uint32_t* dst, const uint32_t* src, bool srcOpaque, const uint8_t*
 
 #if defined(__x86_64__)
 // The same loop eight pixels at a time where the processor has AVX2.
-template <int Mode>
+template <int Mode, RowKind Kind>
 ENGINE_AVX2 void loopAvx2(uint32_t* dst, const uint32_t* src, bool srcOpaque, const uint8_t* cov, int n,
                           const BlendSetup& s) {
     const __m256i zero = _mm256_setzero_si256();
@@ -215,15 +215,17 @@ ENGINE_AVX2 void loopAvx2(uint32_t* dst, const uint32_t* src, bool srcOpaque, co
         _mm256_setr_epi16(bb, bg, br, 255, bb, bg, br, 255, bb, bg, br, 255, bb, bg, br, 255);
     const uint32_t opacity = static_cast<uint32_t>(s.opacity);
     const __m256i fixed = _mm256_set1_epi16(static_cast<int16_t>(opacity));
-    const bool scaled = cov || opacity != 255;
-    const bool plain = !scaled && !s.brightened;
+    if (Kind != RowKind::General) cov = nullptr;
+    const bool brightened = Kind == RowKind::General && s.brightened;
+    const bool scaled = Kind == RowKind::Opacity || (Kind == RowKind::General && (cov || opacity != 255));
+    const bool plain = !scaled && !brightened;
     for (int i = 0; i < n; i += 8) {
         // The last pixels of a row go through the same arithmetic, masked.
         const int count = std::min(8, n - i);
         __m256i sp = _mm256_and_si256(_mm256_or_si256(loadFirst(src + i, count), force), firstLanes(count));
         if (_mm256_testz_si256(sp, sp)) continue;
-        if (Mode == 1 && plain &&
-            _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(sp, opaque), opaque)) == -1) {
+        // Lanes past the row's end are 0, never opaque.
+        if (Mode == 1 && plain && _mm256_testc_si256(sp, opaque)) {
             storeFirst(dst + i, sp, count);
             continue;
         }
@@ -248,9 +250,9 @@ ENGINE_AVX2 void loopAvx2(uint32_t* dst, const uint32_t* src, bool srcOpaque, co
             continue;
         }
         __m256i lo = blendPairX<Mode>(_mm256_unpacklo_epi8(sp, zero), _mm256_unpacklo_epi8(dp, zero), bright,
-                                      s.brightened, scaled, mlo);
+                                      brightened, scaled, mlo);
         __m256i hi = blendPairX<Mode>(_mm256_unpackhi_epi8(sp, zero), _mm256_unpackhi_epi8(dp, zero), bright,
-                                      s.brightened, scaled, mhi);
+                                      brightened, scaled, mhi);
         storeFirst(dst + i, _mm256_packus_epi16(lo, hi), count);
     }
 }
@@ -313,13 +315,23 @@ void BlendRow(uint32_t* dst, const uint32_t* src, bool srcOpaque, const uint8_t*
         switch (setup.mode) {
             case 0:
             case 1:
-                loopAvx2<1>(dst, src, srcOpaque, coverage, n, setup);
+                switch (rowKind(coverage != nullptr, setup.brightened, setup.opacity)) {
+                    case RowKind::Plain:
+                        loopAvx2<1, RowKind::Plain>(dst, src, srcOpaque, coverage, n, setup);
+                        return;
+                    case RowKind::Opacity:
+                        loopAvx2<1, RowKind::Opacity>(dst, src, srcOpaque, coverage, n, setup);
+                        return;
+                    case RowKind::General:
+                        loopAvx2<1, RowKind::General>(dst, src, srcOpaque, coverage, n, setup);
+                        return;
+                }
                 return;
             case 2:
-                loopAvx2<2>(dst, src, srcOpaque, coverage, n, setup);
+                loopAvx2<2, RowKind::General>(dst, src, srcOpaque, coverage, n, setup);
                 return;
             case 3:
-                loopAvx2<3>(dst, src, srcOpaque, coverage, n, setup);
+                loopAvx2<3, RowKind::General>(dst, src, srcOpaque, coverage, n, setup);
                 return;
         }
     }

@@ -11,6 +11,16 @@ namespace platform::gfx {
 
 #define ENGINE_AVX2 __attribute__((target("avx2")))
 
+// What a row loop knows before it starts: full opacity and brightness and no
+// coverage (plain), an opacity alone, or anything (general). Each kind is
+// its own loop, so that its constants stay in registers.
+enum class RowKind { Plain, Opacity, General };
+
+inline RowKind rowKind(bool covered, bool brightened, int opacity) {
+    if (covered || brightened) return RowKind::General;
+    return opacity == 255 ? RowKind::Plain : RowKind::Opacity;
+}
+
 // The first count lanes, all eight when count is eight or more.
 ENGINE_AVX2 inline __m256i firstLanes(int count) {
     return _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));

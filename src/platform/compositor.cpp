@@ -371,19 +371,27 @@ ENGINE_AVX2 void sampleRow(const PixelView& src, int32_t u0, int32_t v0, int32_t
 }
 
 // Samples a row and blends it straight onto the target with alpha blending:
-// the bytes of sampleRow then BlendRow, without the row in between. Plain:
-// full opacity and brightness. Each kind has its own loop, so that its
-// constants stay in registers.
-template <bool Bilinear, bool Plain>
+// the bytes of sampleRow then BlendRow, without the row in between.
+template <bool Bilinear, RowKind Kind>
 ENGINE_AVX2 void sampleOverRow(const PixelView& src, int32_t u0, int32_t v0, int32_t du, int32_t dv,
                                uint32_t force, const BlendSetup& s, int count, uint32_t* dst) {
     EightSamples samples(src, u0, v0, du, dv, force);
     const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    // Read before the loop: stores to the target could alias the setup.
+    const bool brightened = Kind == RowKind::General && s.brightened;
+    const bool scaled = Kind == RowKind::Opacity || (Kind == RowKind::General && s.opacity != 255);
+    const __m256i zero = _mm256_setzero_si256();
+    const int16_t br = static_cast<int16_t>(s.bright[0]), bg = static_cast<int16_t>(s.bright[1]),
+                  bb = static_cast<int16_t>(s.bright[2]);
+    const __m256i bright =
+        _mm256_setr_epi16(bb, bg, br, 255, bb, bg, br, 255, bb, bg, br, 255, bb, bg, br, 255);
+    const __m256i fixed = _mm256_set1_epi16(static_cast<int16_t>(s.opacity));
+    const __m256i remaining = _mm256_set1_epi16(static_cast<int16_t>(255 - s.opacity));
     auto over = [&](__m256i sp, int i, int left) __attribute__((target("avx2"), always_inline)) {
         if (_mm256_testz_si256(sp, sp)) return;
         // Lanes past the row's end are 0, never opaque.
         const bool allOpaque = _mm256_testc_si256(sp, opaque);
-        if (Plain) {
+        if (Kind == RowKind::Plain) {
             if (allOpaque) {
                 _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), sp);
             } else {
@@ -391,20 +399,12 @@ ENGINE_AVX2 void sampleOverRow(const PixelView& src, int32_t u0, int32_t v0, int
             }
             return;
         }
-        const __m256i zero = _mm256_setzero_si256();
-        const int16_t br = static_cast<int16_t>(s.bright[0]), bg = static_cast<int16_t>(s.bright[1]),
-                      bb = static_cast<int16_t>(s.bright[2]);
-        const __m256i bright =
-            _mm256_setr_epi16(bb, bg, br, 255, bb, bg, br, 255, bb, bg, br, 255, bb, bg, br, 255);
-        const __m256i fixed = _mm256_set1_epi16(static_cast<int16_t>(s.opacity));
-        const bool scaled = s.opacity != 255;
         const __m256i dp = loadFirst(dst + i, left);
         if (allOpaque) {
             // Every source alpha is 255, scaled to the opacity itself: the
             // target keeps one constant share, as blendPairX would give.
-            const __m256i remaining = _mm256_set1_epi16(static_cast<int16_t>(255 - s.opacity));
             auto constant = [&](__m256i s16, __m256i d16) ENGINE_AVX2 {
-                if (s.brightened) s16 = mul16x(s16, bright);
+                if (brightened) s16 = mul16x(s16, bright);
                 if (scaled) s16 = mul16x(s16, fixed);
                 return _mm256_add_epi16(s16, mul16x(d16, remaining));
             };
@@ -414,9 +414,9 @@ ENGINE_AVX2 void sampleOverRow(const PixelView& src, int32_t u0, int32_t v0, int
             return;
         }
         const __m256i lo = blendPairX<1>(_mm256_unpacklo_epi8(sp, zero), _mm256_unpacklo_epi8(dp, zero),
-                                         bright, s.brightened, scaled, fixed);
+                                         bright, brightened, scaled, fixed);
         const __m256i hi = blendPairX<1>(_mm256_unpackhi_epi8(sp, zero), _mm256_unpackhi_epi8(dp, zero),
-                                         bright, s.brightened, scaled, fixed);
+                                         bright, brightened, scaled, fixed);
         storeFirst(dst + i, _mm256_packus_epi16(lo, hi), left);
     };
     int i = 0;
@@ -746,7 +746,7 @@ void overRowFar(uint32_t* dst, const PixelView& source, bool opaque, const doubl
 
 // The rows of an affine draw with alpha blending and no coverage, each
 // sampled and blended onto the target in one pass.
-template <bool Bilinear, bool Plain>
+template <bool Bilinear, RowKind Kind>
 ENGINE_AVX2 void sampleOverRows(const PixelView& dst, const PixelView& source, uint32_t force,
                                 const double* m, const PolygonRows& rows, int by0, int by1, int bx0, int bx1,
                                 bool repeat, const BlendSetup& setup) {
@@ -764,8 +764,8 @@ ENGINE_AVX2 void sampleOverRows(const PixelView& dst, const PixelView& source, u
         const RowStart r = starts.At(y, xl, xr - xl);
         if (!r.inRange) continue;
         if (r.small) {
-            sampleOverRow<Bilinear, Plain>(source, r.U16(), r.V16(), r.DU16(), r.DV16(), force, setup,
-                                           xr - xl, dst.Row(y) + xl);
+            sampleOverRow<Bilinear, Kind>(source, r.U16(), r.V16(), r.DU16(), r.DV16(), force, setup, xr - xl,
+                                          dst.Row(y) + xl);
         } else {
             overRowFar(dst.Row(y) + xl, source, force != 0, m, y, xl, xr - xl, Bilinear, repeat, setup);
         }
@@ -775,9 +775,20 @@ ENGINE_AVX2 void sampleOverRows(const PixelView& dst, const PixelView& source, u
 void sampleOverRows(const PixelView& dst, const PixelView& source, uint32_t force, const double* m,
                     const PolygonRows& rows, int by0, int by1, int bx0, int bx1, bool bilinear, bool repeat,
                     const BlendSetup& setup) {
-    const bool plain = setup.opacity == 255 && !setup.brightened;
-    auto run = bilinear ? (plain ? sampleOverRows<true, true> : sampleOverRows<true, false>)
-                        : (plain ? sampleOverRows<false, true> : sampleOverRows<false, false>);
+    using Rows = void (*)(const PixelView&, const PixelView&, uint32_t, const double*, const PolygonRows&,
+                          int, int, int, int, bool, const BlendSetup&);
+    Rows run = nullptr;
+    switch (rowKind(false, setup.brightened, setup.opacity)) {
+        case RowKind::Plain:
+            run = bilinear ? sampleOverRows<true, RowKind::Plain> : sampleOverRows<false, RowKind::Plain>;
+            break;
+        case RowKind::Opacity:
+            run = bilinear ? sampleOverRows<true, RowKind::Opacity> : sampleOverRows<false, RowKind::Opacity>;
+            break;
+        case RowKind::General:
+            run = bilinear ? sampleOverRows<true, RowKind::General> : sampleOverRows<false, RowKind::General>;
+            break;
+    }
     run(dst, source, force, m, rows, by0, by1, bx0, bx1, repeat, setup);
 }
 

@@ -282,7 +282,8 @@ TEST_F(CompositorRandomDraws, EightPixelLoopsGiveTheBytesOfTheOnePixelLoops) {
     };
     for (int draw = 0; draw < 600; ++draw) {
         const Image& image = images[below(static_cast<int>(images.size()))];
-        const int kind = below(4), filter = below(2), mode = below(3) == 0 ? 0 : 1;
+        const int modes[] = {0, 1, 1, 1, 2, 3};
+        const int kind = below(4), filter = below(2), mode = modes[below(6)];
         const int opacity = below(2) ? 255 : 1 + below(254), transparent = below(5) != 0;
         const bool bright = below(4) == 0;
         const int red = below(256), green = below(256), blue = below(256);
