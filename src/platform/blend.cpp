@@ -204,8 +204,9 @@ void loopSse2(uint32_t* dst, const uint32_t* src, bool srcOpaque, const uint8_t*
 #if defined(__x86_64__)
 // The same loop eight pixels at a time where the processor has AVX2.
 template <int Mode, RowKind Kind>
-ENGINE_AVX2 void loopAvx2(uint32_t* dst, const uint32_t* src, bool srcOpaque, const uint8_t* cov, int n,
-                          const BlendSetup& s) {
+ENGINE_AVX2 inline __attribute__((always_inline)) void loopAvx2(uint32_t* dst, const uint32_t* src,
+                                                                bool srcOpaque, const uint8_t* cov, int n,
+                                                                const BlendSetup& s) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
     const __m256i force = srcOpaque ? opaque : zero;
@@ -255,6 +256,48 @@ ENGINE_AVX2 void loopAvx2(uint32_t* dst, const uint32_t* src, bool srcOpaque, co
                                       brightened, scaled, mhi);
         storeFirst(dst + i, _mm256_packus_epi16(lo, hi), count);
     }
+}
+
+// Rows of a rectangle, one loop around the row loop so that its constants
+// are set up once.
+template <int Mode, RowKind Kind>
+ENGINE_AVX2 void rowsAvx2(uint32_t* dst, int dstStride, const uint32_t* src, int srcStride, bool srcOpaque,
+                          const uint8_t* cov, int n, int rows, const BlendSetup& s) {
+    for (int r = 0; r < rows; ++r, dst += dstStride, src += srcStride) {
+        // Tiles and sprites are narrow: the next rows of the target lie a
+        // whole frame row apart, beyond what the processor fetches ahead.
+        if (r + 4 < rows) {
+            const uint32_t* ahead = dst + 4 * dstStride;
+            for (int x = 0; x < n; x += 16)
+                _mm_prefetch(reinterpret_cast<const char*>(ahead + x), _MM_HINT_T0);
+        }
+        loopAvx2<Mode, Kind>(dst, src, srcOpaque, cov, n, s);
+    }
+}
+
+using RowsAvx2 = void (*)(uint32_t*, int, const uint32_t*, int, bool, const uint8_t*, int, int,
+                          const BlendSetup&);
+
+// The eight-pixel loop for the blend, or none for the modes it lacks.
+RowsAvx2 rowsAvx2For(const uint8_t* coverage, const BlendSetup& setup) {
+    switch (setup.mode) {
+        case 0:
+        case 1:
+            switch (rowKind(coverage != nullptr, setup.brightened, setup.opacity)) {
+                case RowKind::Plain:
+                    return rowsAvx2<1, RowKind::Plain>;
+                case RowKind::Opacity:
+                    return rowsAvx2<1, RowKind::Opacity>;
+                case RowKind::General:
+                    return rowsAvx2<1, RowKind::General>;
+            }
+            return nullptr;
+        case 2:
+            return rowsAvx2<2, RowKind::General>;
+        case 3:
+            return rowsAvx2<3, RowKind::General>;
+    }
+    return nullptr;
 }
 
 // One prepared colour over a run of pixels (a whole box when its rows lie
@@ -312,27 +355,9 @@ void BlendRow(uint32_t* dst, const uint32_t* src, bool srcOpaque, const uint8_t*
     if (n <= 0) return;
 #if defined(__x86_64__)
     if (HasAvx2()) {
-        switch (setup.mode) {
-            case 0:
-            case 1:
-                switch (rowKind(coverage != nullptr, setup.brightened, setup.opacity)) {
-                    case RowKind::Plain:
-                        loopAvx2<1, RowKind::Plain>(dst, src, srcOpaque, coverage, n, setup);
-                        return;
-                    case RowKind::Opacity:
-                        loopAvx2<1, RowKind::Opacity>(dst, src, srcOpaque, coverage, n, setup);
-                        return;
-                    case RowKind::General:
-                        loopAvx2<1, RowKind::General>(dst, src, srcOpaque, coverage, n, setup);
-                        return;
-                }
-                return;
-            case 2:
-                loopAvx2<2, RowKind::General>(dst, src, srcOpaque, coverage, n, setup);
-                return;
-            case 3:
-                loopAvx2<3, RowKind::General>(dst, src, srcOpaque, coverage, n, setup);
-                return;
+        if (RowsAvx2 rows = rowsAvx2For(coverage, setup)) {
+            rows(dst, 0, src, 0, srcOpaque, coverage, n, 1, setup);
+            return;
         }
     }
 #endif
@@ -351,6 +376,21 @@ void BlendRow(uint32_t* dst, const uint32_t* src, bool srcOpaque, const uint8_t*
     }
 #endif
     dispatch<false>(dst, src, srcOpaque, coverage, n, setup);
+}
+
+void BlendRows(uint32_t* dst, int dstStride, const uint32_t* src, int srcStride, bool srcOpaque, int n,
+               int rows, const BlendSetup& setup) {
+    if (n <= 0) return;
+#if defined(__x86_64__)
+    if (HasAvx2()) {
+        if (RowsAvx2 run = rowsAvx2For(nullptr, setup)) {
+            run(dst, dstStride, src, srcStride, srcOpaque, nullptr, n, rows, setup);
+            return;
+        }
+    }
+#endif
+    for (int r = 0; r < rows; ++r, dst += dstStride, src += srcStride)
+        BlendRow(dst, src, srcOpaque, nullptr, n, setup);
 }
 
 void BlendSolidRow(uint32_t* dst, uint32_t colour, const uint8_t* coverage, int n, const BlendSetup& setup) {

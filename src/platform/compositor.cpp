@@ -688,6 +688,11 @@ void runPixels(const DrawList& list, const DrawOp& op, int y0, int y1) {
     const void* context = op.coverage ? list.contexts.data() + op.contextOffset : nullptr;
     RowCoverage cov;
     const int w = src.width;
+    if (!op.masked && !op.coverage) {
+        BlendRows(op.target.Row(y0) + op.x0, op.target.stride, src.Row(y0 - op.rowBegin), src.stride,
+                  op.opaqueSource, w, y1 - y0, op.setup);
+        return;
+    }
     for (int dy = y0; dy < y1; ++dy) {
 #if defined(__x86_64__)
         // Tiles and sprites are narrow: the next rows of the target lie a
