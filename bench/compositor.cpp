@@ -226,7 +226,8 @@ void BM_ToneBox(benchmark::State& state) {
 BENCHMARK(BM_ToneBox)->Unit(benchmark::kMicrosecond);
 
 // One part of the frame alone on one core, without the clear: argument 0
-// draws the 300 images at opacity 200, 1 the 50 rotated and zoomed images.
+// draws the 300 images at opacity 200, 1 the 50 rotated and zoomed images,
+// 2 the same with bilinear sampling.
 void BM_FramePart(benchmark::State& state) {
     Win_SetScreenMode(1280, 720, 32, 60);
     HeadlessPlatform platform;
@@ -236,7 +237,8 @@ void BM_FramePart(benchmark::State& state) {
         small.push_back(makeImage(64, i * 31));
     for (uint32_t i = 0; i < 4; ++i)
         large.push_back(makeImage(96, i * 17));
-    const bool rotated = state.range(0) == 1;
+    const bool rotated = state.range(0) >= 1;
+    Gfx_SetFilterMode(state.range(0) == 2 ? 1 : 0);
     int frame = 0;
     for (auto _ : state) {
         if (rotated) {
@@ -256,9 +258,10 @@ void BM_FramePart(benchmark::State& state) {
         Gfx_FinishDrawing();
         ++frame;
     }
+    Gfx_SetFilterMode(0);
     Gfx_SetDrawBands(setting);
 }
-BENCHMARK(BM_FramePart)->Unit(benchmark::kMicrosecond)->ArgName("rotated")->Arg(0)->Arg(1);
+BENCHMARK(BM_FramePart)->Unit(benchmark::kMicrosecond)->ArgName("rotated")->Arg(0)->Arg(1)->Arg(2);
 
 }  // namespace
 
