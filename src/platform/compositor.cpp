@@ -322,8 +322,7 @@ struct EightSamples {
     }
 
     ENGINE_AVX2 SAMPLES_INLINE __m256i Bilinear() const {
-        const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi32(1),
-                      byte = _mm256_set1_epi32(255);
+        const __m256i one = _mm256_set1_epi32(1);
         const __m256i x = _mm256_srai_epi32(u, 16), y = _mm256_srai_epi32(v, 16);
         // A coordinate c lies in [0, last] when the unsigned minimum of c and
         // last is c itself (a negative c reads as huge): two limits per draw
@@ -347,6 +346,44 @@ struct EightSamples {
             c = Taps(below, _mm256_and_si256(x0, y1));
             d = Taps(_mm256_add_epi32(below, one), _mm256_and_si256(x1, y1));
         }
+        return Weigh(a, b, c, d);
+    }
+
+    // Bilinear samples whose four taps all lie inside the image: each row's
+    // two taps read as one 64-bit pair, without masks.
+    ENGINE_AVX2 SAMPLES_INLINE __m256i BilinearInside(__m256i rowPair, int stride) const {
+        const __m256i at = _mm256_madd_epi16(_mm256_blend_epi16(_mm256_srli_epi32(u, 16), v, 0xAA), rowPair);
+        const __m128i first = _mm256_castsi256_si128(at), second = _mm256_extracti128_si256(at, 1);
+        const uint64_t p01 = static_cast<uint64_t>(_mm_cvtsi128_si64(first));
+        const uint64_t p23 = static_cast<uint64_t>(_mm_extract_epi64(first, 1));
+        const uint64_t p45 = static_cast<uint64_t>(_mm_cvtsi128_si64(second));
+        const uint64_t p67 = static_cast<uint64_t>(_mm_extract_epi64(second, 1));
+        auto pair = [this](uint64_t k, int below) {
+            long long q;
+            std::memcpy(&q, base + static_cast<uint32_t>(k) + below, sizeof q);
+            return q;
+        };
+        // Pixels 0, 1, 4, 5 in one vector and 2, 3, 6, 7 in the other, so
+        // that one shuffle per 128-bit half puts the taps in pixel order.
+        auto taps = [&](int below, __m256i* left, __m256i* right) ENGINE_AVX2 {
+            const __m256 f = _mm256_castsi256_ps(_mm256_set_epi64x(pair(p45 >> 32, below), pair(p45, below),
+                                                                   pair(p01 >> 32, below), pair(p01, below)));
+            const __m256 g = _mm256_castsi256_ps(_mm256_set_epi64x(pair(p67 >> 32, below), pair(p67, below),
+                                                                   pair(p23 >> 32, below), pair(p23, below)));
+            *left = _mm256_or_si256(_mm256_castps_si256(_mm256_shuffle_ps(f, g, _MM_SHUFFLE(2, 0, 2, 0))),
+                                    forced);
+            *right = _mm256_or_si256(_mm256_castps_si256(_mm256_shuffle_ps(f, g, _MM_SHUFFLE(3, 1, 3, 1))),
+                                     forced);
+        };
+        __m256i a, b, c, d;
+        taps(0, &a, &b);
+        taps(stride, &c, &d);
+        return Weigh(a, b, c, d);
+    }
+
+    // The four taps weighted by each pixel's fractions.
+    ENGINE_AVX2 SAMPLES_INLINE __m256i Weigh(__m256i a, __m256i b, __m256i c, __m256i d) const {
+        const __m256i zero = _mm256_setzero_si256(), byte = _mm256_set1_epi32(255);
         // Each pixel's weight in the four channels it unpacks to.
         __m256i tx = _mm256_and_si256(_mm256_srli_epi32(u, 8), byte);
         __m256i ty = _mm256_and_si256(_mm256_srli_epi32(v, 8), byte);
@@ -428,17 +465,20 @@ ENGINE_AVX2 void sampleOverRow(const PixelView& src, int32_t u0, int32_t v0, int
             over(sp, i, left);
         }
     };
-    if (!Bilinear && src.stride < 32768) {
-        // The groups of eight whose nearest samples all lie inside the image
-        // skip the clamps: those starting in [from, to).
+    // Bilinear samples read the next column and row too.
+    const int reach = Bilinear ? 1 : 0;
+    if (src.stride < 32768 && src.width > reach && src.height > reach) {
+        // The groups of eight whose samples all lie inside the image skip
+        // the clamps and masks: those starting in [from, to).
         int first, last;
-        insideRow(u0, v0, du, dv, src.width, src.height, count, &first, &last);
+        insideRow(u0, v0, du, dv, src.width - reach, src.height - reach, count, &first, &last);
         const int from = (first + 7) & ~7, to = last - 7;
         if (from < to) {
             clampedUpTo(from);
             const __m256i rowPair = _mm256_set1_epi32(src.stride << 16 | 1);
             for (; i < to; i += 8, samples.Advance())
-                over(samples.NearestInside(rowPair), i, 8);
+                over(Bilinear ? samples.BilinearInside(rowPair, src.stride) : samples.NearestInside(rowPair),
+                     i, 8);
         }
     }
     clampedUpTo(count);
