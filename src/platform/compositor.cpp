@@ -399,12 +399,49 @@ struct EightSamples {
     }
 };
 
-ENGINE_AVX2 void sampleRow(const PixelView& src, int32_t u0, int32_t v0, int32_t du, int32_t dv,
-                           uint32_t force, bool bilinear, int count, uint32_t* out) {
+// The row's samples eight at a time, handed to each(samples, i, left) with
+// the lanes past the row's end 0. The groups whose samples all lie inside the
+// image skip the clamps and masks.
+template <bool Bilinear, class Each>
+ENGINE_AVX2 inline __attribute__((always_inline)) void eachGroup(const PixelView& src, int32_t u0, int32_t v0,
+                                                                 int32_t du, int32_t dv, uint32_t force,
+                                                                 int count, Each each) {
     EightSamples samples(src, u0, v0, du, dv, force);
-    for (int i = 0; i < count; i += 8, samples.Advance()) {
-        storeFirst(out + i, bilinear ? samples.Bilinear() : samples.Nearest(), count - i);
+    int i = 0;
+    auto clampedUpTo = [&](int end) __attribute__((target("avx2"), always_inline)) {
+        for (; i < end; i += 8, samples.Advance()) {
+            const int left = count - i;
+            __m256i sp = Bilinear ? samples.Bilinear() : samples.Nearest();
+            if (left < 8) sp = _mm256_and_si256(sp, firstLanes(left));
+            each(sp, i, left);
+        }
+    };
+    // Bilinear samples read the next column and row too.
+    const int reach = Bilinear ? 1 : 0;
+    if (src.stride < 32768 && src.width > reach && src.height > reach) {
+        // The groups starting in [from, to).
+        int first, last;
+        insideRow(u0, v0, du, dv, src.width - reach, src.height - reach, count, &first, &last);
+        const int from = (first + 7) & ~7, to = last - 7;
+        if (from < to) {
+            clampedUpTo(from);
+            const __m256i rowPair = _mm256_set1_epi32(src.stride << 16 | 1);
+            for (; i < to; i += 8, samples.Advance())
+                each(Bilinear ? samples.BilinearInside(rowPair, src.stride) : samples.NearestInside(rowPair),
+                     i, 8);
+        }
     }
+    clampedUpTo(count);
+}
+
+template <bool Bilinear>
+ENGINE_AVX2 void sampleRow(const PixelView& src, int32_t u0, int32_t v0, int32_t du, int32_t dv,
+                           uint32_t force, int count, uint32_t* out) {
+    eachGroup<Bilinear>(
+        src, u0, v0, du, dv, force,
+        count, [out](__m256i sp, int i, int left) __attribute__((target("avx2"), always_inline)) {
+            storeFirst(out + i, sp, left);
+        });
 }
 
 // Samples a row and blends it straight onto the target with alpha blending:
@@ -412,7 +449,6 @@ ENGINE_AVX2 void sampleRow(const PixelView& src, int32_t u0, int32_t v0, int32_t
 template <bool Bilinear, RowKind Kind>
 ENGINE_AVX2 void sampleOverRow(const PixelView& src, int32_t u0, int32_t v0, int32_t du, int32_t dv,
                                uint32_t force, const BlendSetup& s, int count, uint32_t* dst) {
-    EightSamples samples(src, u0, v0, du, dv, force);
     const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
     // Read before the loop: stores to the target could alias the setup.
     const bool brightened = Kind == RowKind::General && s.brightened;
@@ -456,32 +492,7 @@ ENGINE_AVX2 void sampleOverRow(const PixelView& src, int32_t u0, int32_t v0, int
                                          bright, brightened, scaled, fixed);
         storeFirst(dst + i, _mm256_packus_epi16(lo, hi), left);
     };
-    int i = 0;
-    auto clampedUpTo = [&](int end) __attribute__((target("avx2"), always_inline)) {
-        for (; i < end; i += 8, samples.Advance()) {
-            const int left = count - i;
-            __m256i sp = Bilinear ? samples.Bilinear() : samples.Nearest();
-            if (left < 8) sp = _mm256_and_si256(sp, firstLanes(left));
-            over(sp, i, left);
-        }
-    };
-    // Bilinear samples read the next column and row too.
-    const int reach = Bilinear ? 1 : 0;
-    if (src.stride < 32768 && src.width > reach && src.height > reach) {
-        // The groups of eight whose samples all lie inside the image skip
-        // the clamps and masks: those starting in [from, to).
-        int first, last;
-        insideRow(u0, v0, du, dv, src.width - reach, src.height - reach, count, &first, &last);
-        const int from = (first + 7) & ~7, to = last - 7;
-        if (from < to) {
-            clampedUpTo(from);
-            const __m256i rowPair = _mm256_set1_epi32(src.stride << 16 | 1);
-            for (; i < to; i += 8, samples.Advance())
-                over(Bilinear ? samples.BilinearInside(rowPair, src.stride) : samples.NearestInside(rowPair),
-                     i, 8);
-        }
-    }
-    clampedUpTo(count);
+    eachGroup<Bilinear>(src, u0, v0, du, dv, force, count, over);
 }
 #endif
 
@@ -565,7 +576,8 @@ void SampleAffineRow(const PixelView& src, bool opaque, const double* m, int y, 
     const uint32_t force = opaque ? 0xFF000000u : 0;
 #if defined(__x86_64__)
     if (r.small && HasAvx2()) {
-        sampleRow(src, r.U16(), r.V16(), r.DU16(), r.DV16(), force, bilinear, n, out);
+        (bilinear ? sampleRow<true> : sampleRow<false>)(src, r.U16(), r.V16(), r.DU16(), r.DV16(), force, n,
+                                                        out);
         return;
     }
 #endif
