@@ -54,8 +54,11 @@ inline uint32_t combine(uint32_t d, const Pixel& s) {
     Pixel t = unpack(d);
     switch (Mode) {
         case 1: {
+            // A source brighter than its alpha (added onto a target with
+            // alpha, say) saturates like the eight-pixel loops.
             uint32_t k = 255 - s.a;
-            return pack(s.a + mul(t.a, k), s.r + mul(t.r, k), s.g + mul(t.g, k), s.b + mul(t.b, k));
+            auto over = [k](uint32_t sc, uint32_t dc) { return std::min(255u, sc + mul(dc, k)); };
+            return pack(over(s.a, t.a), over(s.r, t.r), over(s.g, t.g), over(s.b, t.b));
         }
         case 2:
             return pack(t.a, std::min(255u, t.r + s.r), std::min(255u, t.g + s.g), std::min(255u, t.b + s.b));

@@ -265,6 +265,15 @@ TEST_F(CompositorRandomDraws, EightPixelLoopsGiveTheBytesOfTheOnePixelLoops) {
     for (uint32_t& p : backdrop)
         p = 0xFF000000u | (random() & 0xFFFFFF);
     const KitHandle ground = CompositorRandomDraws::Image(kW, kH, backdrop);
+    // An image target with alpha of its own, shown over the frame afterwards
+    // so that its alpha counts in the bytes compared.
+    constexpr int kCanvasW = 97, kCanvasH = 71;
+    std::vector<uint32_t> seeThrough(static_cast<size_t>(kCanvasW) * kCanvasH);
+    for (uint32_t& p : seeThrough)
+        p = random();
+    const KitHandle canvasGround = CompositorRandomDraws::Image(kCanvasW, kCanvasH, seeThrough, true);
+    const KitHandle canvas = Img_MakeScreen(kCanvasW, kCanvasH, 1);
+    ASSERT_GT(canvas, 0);
     const double quarter = M_PI / 2;
     auto position = [&](int side) {
         switch (below(3)) {
@@ -280,7 +289,7 @@ TEST_F(CompositorRandomDraws, EightPixelLoopsGiveTheBytesOfTheOnePixelLoops) {
         const double zooms[] = {1.0, 2.0, 0.5, 3.0, -1.0};
         return below(2) ? zooms[below(5)] : between(0.15, 3.5);
     };
-    for (int draw = 0; draw < 600; ++draw) {
+    for (int draw = 0; draw < 1500; ++draw) {
         const Image& image = images[below(static_cast<int>(images.size()))];
         const int modes[] = {0, 1, 1, 1, 2, 3};
         const int kind = below(4), filter = below(2), mode = modes[below(6)];
@@ -292,12 +301,19 @@ TEST_F(CompositorRandomDraws, EightPixelLoopsGiveTheBytesOfTheOnePixelLoops) {
         const int ox = below(image.w + 1), oy = below(image.h + 1), flipX = below(2), flipY = below(2);
         const int partX = below(image.w + 4) - 2, partY = below(image.h + 4) - 2;
         const int partW = 1 + below(image.w + 2), partH = 1 + below(image.h + 2);
+        const bool onCanvas = below(3) == 0;
         std::vector<uint32_t> screens[2];
         for (int wide = 0; wide < 2; ++wide) {
             platform::gfx::AllowAvx2(wide == 1);
             Gfx_SetBrightness(255, 255, 255);
             Gfx_SetBlendMode(0, 255);
-            Gfx_DrawImage(0, 0, ground, 0);
+            if (onCanvas) {
+                Gfx_SetDrawTarget(canvas);
+                Gfx_ClearDrawScreen();
+                Gfx_DrawImage(0, 0, canvasGround, 1);
+            } else {
+                Gfx_DrawImage(0, 0, ground, 0);
+            }
             Gfx_SetFilterMode(filter);
             Gfx_SetBlendMode(mode, opacity);
             if (bright) Gfx_SetBrightness(red, green, blue);
@@ -318,13 +334,21 @@ TEST_F(CompositorRandomDraws, EightPixelLoopsGiveTheBytesOfTheOnePixelLoops) {
                                       image.handle, transparent);
                     break;
             }
+            if (onCanvas) {
+                Gfx_SetDrawTarget(kGfxScreen);
+                Gfx_SetBrightness(255, 255, 255);
+                Gfx_SetBlendMode(0, 255);
+                Gfx_DrawImage(0, 0, ground, 0);
+                Gfx_SetBlendMode(1, 255);
+                Gfx_DrawImage(5, 3, canvas, 1);
+            }
             screens[wide] = Gfx_ReadScreenPixels(nullptr, nullptr);
         }
         platform::gfx::AllowAvx2(true);
         ASSERT_EQ(screens[0], screens[1])
-            << "draw " << draw << " kind " << kind << " filter " << filter << " mode " << mode << " opacity "
-            << opacity << " bright " << bright << " at " << x << "," << y << " zoom " << sx << "," << sy
-            << " angle " << angle << " image " << image.w << "x" << image.h;
+            << "draw " << draw << " on canvas " << onCanvas << " kind " << kind << " filter " << filter
+            << " mode " << mode << " opacity " << opacity << " bright " << bright << " at " << x << "," << y
+            << " zoom " << sx << "," << sy << " angle " << angle << " image " << image.w << "x" << image.h;
     }
     Gfx_SetBrightness(255, 255, 255);
 }
