@@ -249,8 +249,15 @@ ENGINE_AVX2 inline __attribute__((always_inline)) void loopAvx2(uint32_t* dst, c
                                     c[7], c[7], c[7], c[7]);
         }
         __m256i dp = loadFirst(dst + i, count);
-        if (Mode == 1 && plain) {
-            storeFirst(dst + i, overEight(sp, dp), count);
+        if (plain) {
+            // Adding and subtracting leave the target's alpha alone and
+            // saturate like the packing of the wide sums.
+            const __m256i colour = _mm256_andnot_si256(opaque, sp);
+            storeFirst(dst + i,
+                       Mode == 1   ? overEight(sp, dp)
+                       : Mode == 2 ? _mm256_adds_epu8(dp, colour)
+                                   : _mm256_subs_epu8(dp, colour),
+                       count);
             continue;
         }
         __m256i lo = blendPairX<Mode>(_mm256_unpacklo_epi8(sp, zero), _mm256_unpacklo_epi8(dp, zero), bright,
@@ -296,9 +303,16 @@ RowsAvx2 rowsAvx2For(const uint8_t* coverage, const BlendSetup& setup) {
             }
             return nullptr;
         case 2:
-            return rowsAvx2<2, RowKind::General>;
         case 3:
-            return rowsAvx2<3, RowKind::General>;
+            switch (rowKind(coverage != nullptr, setup.brightened, setup.opacity)) {
+                case RowKind::Plain:
+                    return setup.mode == 2 ? rowsAvx2<2, RowKind::Plain> : rowsAvx2<3, RowKind::Plain>;
+                case RowKind::Opacity:
+                    return setup.mode == 2 ? rowsAvx2<2, RowKind::Opacity> : rowsAvx2<3, RowKind::Opacity>;
+                case RowKind::General:
+                    return setup.mode == 2 ? rowsAvx2<2, RowKind::General> : rowsAvx2<3, RowKind::General>;
+            }
+            return nullptr;
     }
     return nullptr;
 }
