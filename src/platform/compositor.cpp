@@ -202,7 +202,7 @@ void insideSteps(int64_t start, int64_t step, int64_t size, int64_t* first, int6
     *last = std::min(*last, hi);
 }
 
-// The steps of a 16.16 row whose nearest samples lie inside the image, as
+// The steps of a 16.16 row whose coordinates lie inside a w x h image, as
 // [first, last) within [0, n).
 void insideRow(int32_t u0, int32_t v0, int32_t du, int32_t dv, int w, int h, int n, int* first, int* last) {
     // Most rows of a turned image sample inside from end to end, and the
@@ -257,9 +257,10 @@ struct EightSamples {
         return _mm256_or_si256(Fetch(at), forced);
     }
 
-    // The eight pixels at the indices, read one by one: as fast as a gather
-    // here and much faster where a microcode fix slows gathers down, and no
-    // merge register to chain each group to the previous group's blend.
+    // The eight pixels at the indices, read one by one: no slower than a
+    // gather, much faster where a microcode fix slows gathers down, and
+    // without a merge register that chains each group to the previous
+    // group's blend.
     ENGINE_AVX2 SAMPLES_INLINE __m256i Fetch(__m256i at) const {
         const __m128i first = _mm256_castsi256_si128(at), second = _mm256_extracti128_si256(at, 1);
         auto four = [this](__m128i at4) ENGINE_AVX2 {
