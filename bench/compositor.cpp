@@ -225,6 +225,44 @@ void BM_ToneBox(benchmark::State& state) {
 }
 BENCHMARK(BM_ToneBox)->Unit(benchmark::kMicrosecond);
 
+// One part of the frame alone on one core, without the clear: argument 0
+// draws the 300 images at opacity 200, 1 the 50 rotated and zoomed images,
+// 2 the same with bilinear sampling.
+void BM_FramePart(benchmark::State& state) {
+    Win_SetScreenMode(1280, 720, 32, 60);
+    HeadlessPlatform platform;
+    const int setting = Gfx_SetDrawBands(1);
+    std::vector<KitHandle> small, large;
+    for (uint32_t i = 0; i < 8; ++i)
+        small.push_back(makeImage(64, i * 31));
+    for (uint32_t i = 0; i < 4; ++i)
+        large.push_back(makeImage(96, i * 17));
+    const bool rotated = state.range(0) >= 1;
+    Gfx_SetFilterMode(state.range(0) == 2 ? 1 : 0);
+    int frame = 0;
+    for (auto _ : state) {
+        if (rotated) {
+            Gfx_SetBlendMode(1, 255);
+            for (int i = 0; i < 50; ++i) {
+                double x = 60 + (i * 131) % 1160, y = 60 + (i * 71) % 600;
+                Gfx_DrawImageRotated(x, y, 1.5, 0.1 * i + frame * 0.01, large[i % large.size()], 1);
+            }
+        } else {
+            Gfx_SetBlendMode(1, 200);
+            for (int i = 0; i < 300; ++i) {
+                int x = (i * 97 + frame * 3) % (1280 - 64), y = (i * 53 + frame) % (720 - 64);
+                Gfx_DrawImage(x, y, small[i % small.size()], 1);
+            }
+        }
+        Gfx_SetBlendMode(0, 255);
+        Gfx_FinishDrawing();
+        ++frame;
+    }
+    Gfx_SetFilterMode(0);
+    Gfx_SetDrawBands(setting);
+}
+BENCHMARK(BM_FramePart)->Unit(benchmark::kMicrosecond)->ArgName("rotated")->Arg(0)->Arg(1)->Arg(2);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -54,8 +54,11 @@ inline uint32_t combine(uint32_t d, const Pixel& s) {
     Pixel t = unpack(d);
     switch (Mode) {
         case 1: {
+            // A source brighter than its alpha (added onto a target with
+            // alpha, say) saturates like the eight-pixel loops.
             uint32_t k = 255 - s.a;
-            return pack(s.a + mul(t.a, k), s.r + mul(t.r, k), s.g + mul(t.g, k), s.b + mul(t.b, k));
+            auto over = [k](uint32_t sc, uint32_t dc) { return std::min(255u, sc + mul(dc, k)); };
+            return pack(over(s.a, t.a), over(s.r, t.r), over(s.g, t.g), over(s.b, t.b));
         }
         case 2:
             return pack(t.a, std::min(255u, t.r + s.r), std::min(255u, t.g + s.g), std::min(255u, t.b + s.b));
@@ -203,9 +206,10 @@ void loopSse2(uint32_t* dst, const uint32_t* src, bool srcOpaque, const uint8_t*
 
 #if defined(__x86_64__)
 // The same loop eight pixels at a time where the processor has AVX2.
-template <int Mode>
-ENGINE_AVX2 void loopAvx2(uint32_t* dst, const uint32_t* src, bool srcOpaque, const uint8_t* cov, int n,
-                          const BlendSetup& s) {
+template <int Mode, RowKind Kind>
+ENGINE_AVX2 inline __attribute__((always_inline)) void loopAvx2(uint32_t* dst, const uint32_t* src,
+                                                                bool srcOpaque, const uint8_t* cov, int n,
+                                                                const BlendSetup& s) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
     const __m256i force = srcOpaque ? opaque : zero;
@@ -215,15 +219,17 @@ ENGINE_AVX2 void loopAvx2(uint32_t* dst, const uint32_t* src, bool srcOpaque, co
         _mm256_setr_epi16(bb, bg, br, 255, bb, bg, br, 255, bb, bg, br, 255, bb, bg, br, 255);
     const uint32_t opacity = static_cast<uint32_t>(s.opacity);
     const __m256i fixed = _mm256_set1_epi16(static_cast<int16_t>(opacity));
-    const bool scaled = cov || opacity != 255;
-    const bool plain = !scaled && !s.brightened;
+    if (Kind != RowKind::General) cov = nullptr;
+    const bool brightened = Kind == RowKind::General && s.brightened;
+    const bool scaled = Kind == RowKind::Opacity || (Kind == RowKind::General && (cov || opacity != 255));
+    const bool plain = !scaled && !brightened;
     for (int i = 0; i < n; i += 8) {
         // The last pixels of a row go through the same arithmetic, masked.
         const int count = std::min(8, n - i);
         __m256i sp = _mm256_and_si256(_mm256_or_si256(loadFirst(src + i, count), force), firstLanes(count));
         if (_mm256_testz_si256(sp, sp)) continue;
-        if (Mode == 1 && plain &&
-            _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(sp, opaque), opaque)) == -1) {
+        // Lanes past the row's end are 0, never opaque.
+        if (Mode == 1 && plain && _mm256_testc_si256(sp, opaque)) {
             storeFirst(dst + i, sp, count);
             continue;
         }
@@ -243,12 +249,72 @@ ENGINE_AVX2 void loopAvx2(uint32_t* dst, const uint32_t* src, bool srcOpaque, co
                                     c[7], c[7], c[7], c[7]);
         }
         __m256i dp = loadFirst(dst + i, count);
+        if (plain) {
+            // Adding and subtracting leave the target's alpha alone and
+            // saturate like the packing of the wide sums.
+            const __m256i colour = _mm256_andnot_si256(opaque, sp);
+            storeFirst(dst + i,
+                       Mode == 1   ? overEight(sp, dp)
+                       : Mode == 2 ? _mm256_adds_epu8(dp, colour)
+                                   : _mm256_subs_epu8(dp, colour),
+                       count);
+            continue;
+        }
         __m256i lo = blendPairX<Mode>(_mm256_unpacklo_epi8(sp, zero), _mm256_unpacklo_epi8(dp, zero), bright,
-                                      s.brightened, scaled, mlo);
+                                      brightened, scaled, mlo);
         __m256i hi = blendPairX<Mode>(_mm256_unpackhi_epi8(sp, zero), _mm256_unpackhi_epi8(dp, zero), bright,
-                                      s.brightened, scaled, mhi);
+                                      brightened, scaled, mhi);
         storeFirst(dst + i, _mm256_packus_epi16(lo, hi), count);
     }
+}
+
+// Rows of a rectangle, one loop around the row loop so that its constants
+// are set up once.
+template <int Mode, RowKind Kind>
+ENGINE_AVX2 void rowsAvx2(uint32_t* dst, int dstStride, const uint32_t* src, int srcStride, bool srcOpaque,
+                          const uint8_t* cov, int n, int rows, const BlendSetup& s) {
+    for (int r = 0; r < rows; ++r, dst += dstStride, src += srcStride) {
+        // Tiles and sprites are narrow: the next rows of the target lie a
+        // whole frame row apart, beyond what the processor fetches ahead.
+        if (r + 4 < rows) {
+            const uint32_t* ahead = dst + 4 * dstStride;
+            for (int x = 0; x < n; x += 16)
+                _mm_prefetch(reinterpret_cast<const char*>(ahead + x), _MM_HINT_T0);
+        }
+        loopAvx2<Mode, Kind>(dst, src, srcOpaque, cov, n, s);
+    }
+}
+
+using RowsAvx2 = void (*)(uint32_t*, int, const uint32_t*, int, bool, const uint8_t*, int, int,
+                          const BlendSetup&);
+
+// The eight-pixel loop for the blend, or none for the modes it lacks.
+RowsAvx2 rowsAvx2For(const uint8_t* coverage, const BlendSetup& setup) {
+    switch (setup.mode) {
+        case 0:
+        case 1:
+            switch (rowKind(coverage != nullptr, setup.brightened, setup.opacity)) {
+                case RowKind::Plain:
+                    return rowsAvx2<1, RowKind::Plain>;
+                case RowKind::Opacity:
+                    return rowsAvx2<1, RowKind::Opacity>;
+                case RowKind::General:
+                    return rowsAvx2<1, RowKind::General>;
+            }
+            return nullptr;
+        case 2:
+        case 3:
+            switch (rowKind(coverage != nullptr, setup.brightened, setup.opacity)) {
+                case RowKind::Plain:
+                    return setup.mode == 2 ? rowsAvx2<2, RowKind::Plain> : rowsAvx2<3, RowKind::Plain>;
+                case RowKind::Opacity:
+                    return setup.mode == 2 ? rowsAvx2<2, RowKind::Opacity> : rowsAvx2<3, RowKind::Opacity>;
+                case RowKind::General:
+                    return setup.mode == 2 ? rowsAvx2<2, RowKind::General> : rowsAvx2<3, RowKind::General>;
+            }
+            return nullptr;
+    }
+    return nullptr;
 }
 
 // One prepared colour over a run of pixels (a whole box when its rows lie
@@ -306,17 +372,9 @@ void BlendRow(uint32_t* dst, const uint32_t* src, bool srcOpaque, const uint8_t*
     if (n <= 0) return;
 #if defined(__x86_64__)
     if (HasAvx2()) {
-        switch (setup.mode) {
-            case 0:
-            case 1:
-                loopAvx2<1>(dst, src, srcOpaque, coverage, n, setup);
-                return;
-            case 2:
-                loopAvx2<2>(dst, src, srcOpaque, coverage, n, setup);
-                return;
-            case 3:
-                loopAvx2<3>(dst, src, srcOpaque, coverage, n, setup);
-                return;
+        if (RowsAvx2 rows = rowsAvx2For(coverage, setup)) {
+            rows(dst, 0, src, 0, srcOpaque, coverage, n, 1, setup);
+            return;
         }
     }
 #endif
@@ -335,6 +393,21 @@ void BlendRow(uint32_t* dst, const uint32_t* src, bool srcOpaque, const uint8_t*
     }
 #endif
     dispatch<false>(dst, src, srcOpaque, coverage, n, setup);
+}
+
+void BlendRows(uint32_t* dst, int dstStride, const uint32_t* src, int srcStride, bool srcOpaque, int n,
+               int rows, const BlendSetup& setup) {
+    if (n <= 0) return;
+#if defined(__x86_64__)
+    if (HasAvx2()) {
+        if (RowsAvx2 run = rowsAvx2For(nullptr, setup)) {
+            run(dst, dstStride, src, srcStride, srcOpaque, nullptr, n, rows, setup);
+            return;
+        }
+    }
+#endif
+    for (int r = 0; r < rows; ++r, dst += dstStride, src += srcStride)
+        BlendRow(dst, src, srcOpaque, nullptr, n, setup);
 }
 
 void BlendSolidRow(uint32_t* dst, uint32_t colour, const uint8_t* coverage, int n, const BlendSetup& setup) {

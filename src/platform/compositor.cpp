@@ -188,6 +188,40 @@ inline uint32_t Bilinear(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_
 #endif
 }
 
+// Narrows [*first, *last) to the steps i whose coordinate start + step i
+// lies in [0, size).
+void insideSteps(int64_t start, int64_t step, int64_t size, int64_t* first, int64_t* last) {
+    if (step == 0) {
+        if (start < 0 || start >= size) *first = *last = 0;
+        return;
+    }
+    auto ceilDiv = [](int64_t a, int64_t b) { return a / b + ((a % b != 0) && ((a > 0) == (b > 0))); };
+    const int64_t lo = step > 0 ? ceilDiv(-start, step) : ceilDiv(size - 1 - start, step);
+    const int64_t hi = step > 0 ? ceilDiv(size - start, step) : ceilDiv(-1 - start, step);
+    *first = std::max(*first, lo);
+    *last = std::min(*last, hi);
+}
+
+// The steps of a 16.16 row whose coordinates lie inside a w x h image, as
+// [first, last) within [0, n).
+void insideRow(int32_t u0, int32_t v0, int32_t du, int32_t dv, int w, int h, int n, int* first, int* last) {
+    // Most rows of a turned image sample inside from end to end, and the
+    // coordinates move in a straight line: the two ends decide, without
+    // the divisions.
+    const int64_t uw = int64_t{w} << 16, vh = int64_t{h} << 16;
+    const int64_t ue = u0 + int64_t{du} * (n - 1), ve = v0 + int64_t{dv} * (n - 1);
+    if (n > 0 && u0 >= 0 && u0 < uw && ue >= 0 && ue < uw && v0 >= 0 && v0 < vh && ve >= 0 && ve < vh) {
+        *first = 0;
+        *last = n;
+        return;
+    }
+    int64_t lo = 0, hi = n;
+    insideSteps(u0, du, uw, &lo, &hi);
+    insideSteps(v0, dv, vh, &lo, &hi);
+    *first = static_cast<int>(std::clamp<int64_t>(lo, 0, n));
+    *last = static_cast<int>(std::clamp<int64_t>(hi, *first, n));
+}
+
 #if defined(__x86_64__)
 // Kept inside the row loops, where the constants stay in registers.
 #define SAMPLES_INLINE inline __attribute__((always_inline))
@@ -215,6 +249,32 @@ struct EightSamples {
         lastY = _mm256_set1_epi32(src.height - 1);
     }
 
+    // Nearest samples all inside the image, read without clamping: x and y
+    // side by side in 16-bit halves, one multiply-add gives y stride + x
+    // (strides and sides stay below 32768).
+    ENGINE_AVX2 SAMPLES_INLINE __m256i NearestInside(__m256i rowPair) const {
+        const __m256i at = _mm256_madd_epi16(_mm256_blend_epi16(_mm256_srli_epi32(u, 16), v, 0xAA), rowPair);
+        return _mm256_or_si256(Fetch(at), forced);
+    }
+
+    // The eight pixels at the indices, read one by one: no slower than a
+    // gather, much faster where a microcode fix slows gathers down, and
+    // without a merge register that chains each group to the previous
+    // group's blend.
+    ENGINE_AVX2 SAMPLES_INLINE __m256i Fetch(__m256i at) const {
+        const __m128i first = _mm256_castsi256_si128(at), second = _mm256_extracti128_si256(at, 1);
+        auto four = [this](__m128i at4) ENGINE_AVX2 {
+            const uint64_t p = static_cast<uint64_t>(_mm_cvtsi128_si64(at4));
+            const uint64_t q = static_cast<uint64_t>(_mm_extract_epi64(at4, 1));
+            auto pixel = [this](uint64_t k) { return static_cast<int>(base[static_cast<uint32_t>(k)]); };
+            __m128i r = _mm_cvtsi32_si128(pixel(p));
+            r = _mm_insert_epi32(r, pixel(p >> 32), 1);
+            r = _mm_insert_epi32(r, pixel(q), 2);
+            return _mm_insert_epi32(r, pixel(q >> 32), 3);
+        };
+        return _mm256_inserti128_si256(_mm256_castsi128_si256(four(first)), four(second), 1);
+    }
+
     ENGINE_AVX2 SAMPLES_INLINE void Advance() {
         u = _mm256_add_epi32(u, stepU);
         v = _mm256_add_epi32(v, stepV);
@@ -225,7 +285,7 @@ struct EightSamples {
         const __m256i x = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(u, 16), zero), lastX);
         const __m256i y = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(v, 16), zero), lastY);
         const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(y, rowStep), x);
-        return _mm256_or_si256(_mm256_i32gather_epi32(reinterpret_cast<const int*>(base), at, 4), forced);
+        return _mm256_or_si256(Fetch(at), forced);
     }
 
     // (p (256 - t) + q t) >> 8 per 16-bit lane. p 256 + (q - p) t wraps in
@@ -263,8 +323,7 @@ struct EightSamples {
     }
 
     ENGINE_AVX2 SAMPLES_INLINE __m256i Bilinear() const {
-        const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi32(1),
-                      byte = _mm256_set1_epi32(255);
+        const __m256i one = _mm256_set1_epi32(1);
         const __m256i x = _mm256_srai_epi32(u, 16), y = _mm256_srai_epi32(v, 16);
         // A coordinate c lies in [0, last] when the unsigned minimum of c and
         // last is c itself (a negative c reads as huge): two limits per draw
@@ -288,6 +347,44 @@ struct EightSamples {
             c = Taps(below, _mm256_and_si256(x0, y1));
             d = Taps(_mm256_add_epi32(below, one), _mm256_and_si256(x1, y1));
         }
+        return Weigh(a, b, c, d);
+    }
+
+    // Bilinear samples whose four taps all lie inside the image: each row's
+    // two taps read as one 64-bit pair, without masks.
+    ENGINE_AVX2 SAMPLES_INLINE __m256i BilinearInside(__m256i rowPair, int stride) const {
+        const __m256i at = _mm256_madd_epi16(_mm256_blend_epi16(_mm256_srli_epi32(u, 16), v, 0xAA), rowPair);
+        const __m128i first = _mm256_castsi256_si128(at), second = _mm256_extracti128_si256(at, 1);
+        const uint64_t p01 = static_cast<uint64_t>(_mm_cvtsi128_si64(first));
+        const uint64_t p23 = static_cast<uint64_t>(_mm_extract_epi64(first, 1));
+        const uint64_t p45 = static_cast<uint64_t>(_mm_cvtsi128_si64(second));
+        const uint64_t p67 = static_cast<uint64_t>(_mm_extract_epi64(second, 1));
+        auto pair = [this](uint64_t k, int below) {
+            long long q;
+            std::memcpy(&q, base + static_cast<uint32_t>(k) + below, sizeof q);
+            return q;
+        };
+        // Pixels 0, 1, 4, 5 in one vector and 2, 3, 6, 7 in the other, so
+        // that one shuffle per 128-bit half puts the taps in pixel order.
+        auto taps = [&](int below, __m256i* left, __m256i* right) ENGINE_AVX2 {
+            const __m256 f = _mm256_castsi256_ps(_mm256_set_epi64x(pair(p45 >> 32, below), pair(p45, below),
+                                                                   pair(p01 >> 32, below), pair(p01, below)));
+            const __m256 g = _mm256_castsi256_ps(_mm256_set_epi64x(pair(p67 >> 32, below), pair(p67, below),
+                                                                   pair(p23 >> 32, below), pair(p23, below)));
+            *left = _mm256_or_si256(_mm256_castps_si256(_mm256_shuffle_ps(f, g, _MM_SHUFFLE(2, 0, 2, 0))),
+                                    forced);
+            *right = _mm256_or_si256(_mm256_castps_si256(_mm256_shuffle_ps(f, g, _MM_SHUFFLE(3, 1, 3, 1))),
+                                     forced);
+        };
+        __m256i a, b, c, d;
+        taps(0, &a, &b);
+        taps(stride, &c, &d);
+        return Weigh(a, b, c, d);
+    }
+
+    // The four taps weighted by each pixel's fractions.
+    ENGINE_AVX2 SAMPLES_INLINE __m256i Weigh(__m256i a, __m256i b, __m256i c, __m256i d) const {
+        const __m256i zero = _mm256_setzero_si256(), byte = _mm256_set1_epi32(255);
         // Each pixel's weight in the four channels it unpacks to.
         __m256i tx = _mm256_and_si256(_mm256_srli_epi32(u, 8), byte);
         __m256i ty = _mm256_and_si256(_mm256_srli_epi32(v, 8), byte);
@@ -303,61 +400,100 @@ struct EightSamples {
     }
 };
 
-ENGINE_AVX2 void sampleRow(const PixelView& src, int32_t u0, int32_t v0, int32_t du, int32_t dv,
-                           uint32_t force, bool bilinear, int count, uint32_t* out) {
+// The row's samples eight at a time, handed to each(samples, i, left) with
+// the lanes past the row's end 0. The groups whose samples all lie inside the
+// image skip the clamps and masks.
+template <bool Bilinear, class Each>
+ENGINE_AVX2 inline __attribute__((always_inline)) void eachGroup(const PixelView& src, int32_t u0, int32_t v0,
+                                                                 int32_t du, int32_t dv, uint32_t force,
+                                                                 int count, Each each) {
     EightSamples samples(src, u0, v0, du, dv, force);
-    for (int i = 0; i < count; i += 8, samples.Advance()) {
-        storeFirst(out + i, bilinear ? samples.Bilinear() : samples.Nearest(), count - i);
+    int i = 0;
+    auto clampedUpTo = [&](int end) __attribute__((target("avx2"), always_inline)) {
+        for (; i < end; i += 8, samples.Advance()) {
+            const int left = count - i;
+            __m256i sp = Bilinear ? samples.Bilinear() : samples.Nearest();
+            if (left < 8) sp = _mm256_and_si256(sp, firstLanes(left));
+            each(sp, i, left);
+        }
+    };
+    // Bilinear samples read the next column and row too.
+    const int reach = Bilinear ? 1 : 0;
+    if (src.stride < 32768 && src.width > reach && src.height > reach) {
+        // The groups starting in [from, to).
+        int first, last;
+        insideRow(u0, v0, du, dv, src.width - reach, src.height - reach, count, &first, &last);
+        const int from = (first + 7) & ~7, to = last - 7;
+        if (from < to) {
+            clampedUpTo(from);
+            const __m256i rowPair = _mm256_set1_epi32(src.stride << 16 | 1);
+            for (; i < to; i += 8, samples.Advance())
+                each(Bilinear ? samples.BilinearInside(rowPair, src.stride) : samples.NearestInside(rowPair),
+                     i, 8);
+        }
     }
+    clampedUpTo(count);
+}
+
+template <bool Bilinear>
+ENGINE_AVX2 void sampleRow(const PixelView& src, int32_t u0, int32_t v0, int32_t du, int32_t dv,
+                           uint32_t force, int count, uint32_t* out) {
+    eachGroup<Bilinear>(
+        src, u0, v0, du, dv, force,
+        count, [out](__m256i sp, int i, int left) __attribute__((target("avx2"), always_inline)) {
+            storeFirst(out + i, sp, left);
+        });
 }
 
 // Samples a row and blends it straight onto the target with alpha blending:
 // the bytes of sampleRow then BlendRow, without the row in between.
-ENGINE_AVX2 inline void sampleOverRow(const PixelView& src, int32_t u0, int32_t v0, int32_t du, int32_t dv,
-                                      uint32_t force, bool bilinear, const BlendSetup& s, int count,
-                                      uint32_t* dst) {
-    EightSamples samples(src, u0, v0, du, dv, force);
-    const __m256i zero = _mm256_setzero_si256();
+template <bool Bilinear, RowKind Kind>
+ENGINE_AVX2 void sampleOverRow(const PixelView& src, int32_t u0, int32_t v0, int32_t du, int32_t dv,
+                               uint32_t force, const BlendSetup& s, int count, uint32_t* dst) {
     const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    // Read before the loop: stores to the target could alias the setup.
+    const bool brightened = Kind == RowKind::General && s.brightened;
+    const bool scaled = Kind == RowKind::Opacity || (Kind == RowKind::General && s.opacity != 255);
+    const __m256i zero = _mm256_setzero_si256();
     const int16_t br = static_cast<int16_t>(s.bright[0]), bg = static_cast<int16_t>(s.bright[1]),
                   bb = static_cast<int16_t>(s.bright[2]);
     const __m256i bright =
         _mm256_setr_epi16(bb, bg, br, 255, bb, bg, br, 255, bb, bg, br, 255, bb, bg, br, 255);
     const __m256i fixed = _mm256_set1_epi16(static_cast<int16_t>(s.opacity));
-    const bool scaled = s.opacity != 255;
-    const bool plain = !scaled && !s.brightened;
     const __m256i remaining = _mm256_set1_epi16(static_cast<int16_t>(255 - s.opacity));
-    for (int i = 0; i < count; i += 8, samples.Advance()) {
-        const int left = count - i;
-        __m256i sp = bilinear ? samples.Bilinear() : samples.Nearest();
-        if (left < 8) sp = _mm256_and_si256(sp, firstLanes(left));
-        if (_mm256_testz_si256(sp, sp)) continue;
-        const bool allOpaque =
-            _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(sp, opaque), opaque)) == -1;
-        if (plain && allOpaque) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), sp);
-            continue;
+    auto over = [&](__m256i sp, int i, int left) __attribute__((target("avx2"), always_inline)) {
+        if (_mm256_testz_si256(sp, sp)) return;
+        // Lanes past the row's end are 0, never opaque.
+        const bool allOpaque = _mm256_testc_si256(sp, opaque);
+        if (Kind == RowKind::Plain) {
+            if (allOpaque) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), sp);
+            } else {
+                storeFirst(dst + i, overEight(sp, loadFirst(dst + i, left)), left);
+            }
+            return;
         }
         const __m256i dp = loadFirst(dst + i, left);
         if (allOpaque) {
             // Every source alpha is 255, scaled to the opacity itself: the
             // target keeps one constant share, as blendPairX would give.
             auto constant = [&](__m256i s16, __m256i d16) ENGINE_AVX2 {
-                if (s.brightened) s16 = mul16x(s16, bright);
+                if (brightened) s16 = mul16x(s16, bright);
                 if (scaled) s16 = mul16x(s16, fixed);
                 return _mm256_add_epi16(s16, mul16x(d16, remaining));
             };
             const __m256i lo = constant(_mm256_unpacklo_epi8(sp, zero), _mm256_unpacklo_epi8(dp, zero));
             const __m256i hi = constant(_mm256_unpackhi_epi8(sp, zero), _mm256_unpackhi_epi8(dp, zero));
             storeFirst(dst + i, _mm256_packus_epi16(lo, hi), left);
-            continue;
+            return;
         }
         const __m256i lo = blendPairX<1>(_mm256_unpacklo_epi8(sp, zero), _mm256_unpacklo_epi8(dp, zero),
-                                         bright, s.brightened, scaled, fixed);
+                                         bright, brightened, scaled, fixed);
         const __m256i hi = blendPairX<1>(_mm256_unpackhi_epi8(sp, zero), _mm256_unpackhi_epi8(dp, zero),
-                                         bright, s.brightened, scaled, fixed);
+                                         bright, brightened, scaled, fixed);
         storeFirst(dst + i, _mm256_packus_epi16(lo, hi), left);
-    }
+    };
+    eachGroup<Bilinear>(src, u0, v0, du, dv, force, count, over);
 }
 #endif
 
@@ -441,7 +577,8 @@ void SampleAffineRow(const PixelView& src, bool opaque, const double* m, int y, 
     const uint32_t force = opaque ? 0xFF000000u : 0;
 #if defined(__x86_64__)
     if (r.small && HasAvx2()) {
-        sampleRow(src, r.U16(), r.V16(), r.DU16(), r.DV16(), force, bilinear, n, out);
+        (bilinear ? sampleRow<true> : sampleRow<false>)(src, r.U16(), r.V16(), r.DU16(), r.DV16(), force, n,
+                                                        out);
         return;
     }
 #endif
@@ -452,25 +589,8 @@ void SampleAffineRow(const PixelView& src, bool opaque, const double* m, int y, 
         const uint32_t* base = src.pixels;
         const int stride = src.stride;
         // The steps whose samples lie inside need no clamping: [first, last).
-        auto inside = [n](int64_t start, int64_t step, int64_t size, int64_t* first, int64_t* last) {
-            if (step == 0) {
-                if (start < 0 || start >= size) *first = *last = 0;
-                return;
-            }
-            auto ceilDiv = [](int64_t a, int64_t b) {
-                return a / b + ((a % b != 0) && ((a > 0) == (b > 0)));
-            };
-            int64_t lo = step > 0 ? ceilDiv(-start, step) : ceilDiv(size - 1 - start, step);
-            int64_t hi = step > 0 ? ceilDiv(size - start, step) : ceilDiv(-1 - start, step);
-            *first = std::max(*first, lo);
-            *last = std::min(*last, hi);
-            (void)n;
-        };
-        int64_t first = 0, last = n;
-        inside(su, sdu, int64_t{w} << 16, &first, &last);
-        inside(sv, sdv, int64_t{h} << 16, &first, &last);
-        first = std::clamp<int64_t>(first, 0, n);
-        last = std::clamp<int64_t>(last, first, n);
+        int first, last;
+        insideRow(su, sv, sdu, sdv, w, h, n, &first, &last);
         auto clamped = [&](int i) {
             int x = (su + sdu * i) >> 16, yy = (sv + sdv * i) >> 16;
             x = x < 0 ? 0 : (x >= w ? w - 1 : x);
@@ -479,16 +599,16 @@ void SampleAffineRow(const PixelView& src, bool opaque, const double* m, int y, 
         };
         for (int i = 0; i < first; ++i)
             clamped(i);
-        int32_t cu = su + sdu * static_cast<int32_t>(first), cv = sv + sdv * static_cast<int32_t>(first);
+        int32_t cu = su + sdu * first, cv = sv + sdv * first;
         if (force) {
-            for (int64_t i = first; i < last; ++i, cu += sdu, cv += sdv)
+            for (int i = first; i < last; ++i, cu += sdu, cv += sdv)
                 out[i] = base[(cv >> 16) * stride + (cu >> 16)] | force;
         } else {
-            for (int64_t i = first; i < last; ++i, cu += sdu, cv += sdv)
+            for (int i = first; i < last; ++i, cu += sdu, cv += sdv)
                 out[i] = base[(cv >> 16) * stride + (cu >> 16)];
         }
-        for (int64_t i = last; i < n; ++i)
-            clamped(static_cast<int>(i));
+        for (int i = last; i < n; ++i)
+            clamped(i);
         return;
     }
     if (!bilinear) {
@@ -621,6 +741,11 @@ void runPixels(const DrawList& list, const DrawOp& op, int y0, int y1) {
     const void* context = op.coverage ? list.contexts.data() + op.contextOffset : nullptr;
     RowCoverage cov;
     const int w = src.width;
+    if (!op.masked && !op.coverage) {
+        BlendRows(op.target.Row(y0) + op.x0, op.target.stride, src.Row(y0 - op.rowBegin), src.stride,
+                  op.opaqueSource, w, y1 - y0, op.setup);
+        return;
+    }
     for (int dy = y0; dy < y1; ++dy) {
 #if defined(__x86_64__)
         // Tiles and sprites are narrow: the next rows of the target lie a
@@ -679,10 +804,11 @@ void overRowFar(uint32_t* dst, const PixelView& source, bool opaque, const doubl
 
 // The rows of an affine draw with alpha blending and no coverage, each
 // sampled and blended onto the target in one pass.
+template <bool Bilinear, RowKind Kind>
 ENGINE_AVX2 void sampleOverRows(const PixelView& dst, const PixelView& source, uint32_t force,
                                 const double* m, const PolygonRows& rows, int by0, int by1, int bx0, int bx1,
-                                bool bilinear, bool repeat, const BlendSetup& setup) {
-    const RowStarts starts(m, bilinear, repeat);
+                                bool repeat, const BlendSetup& setup) {
+    const RowStarts starts(m, Bilinear, repeat);
     for (int y = by0; y < by1; ++y) {
         int xl, xr;
         if (!rows.SpanWithin(y, bx0, bx1, &xl, &xr)) continue;
@@ -696,12 +822,32 @@ ENGINE_AVX2 void sampleOverRows(const PixelView& dst, const PixelView& source, u
         const RowStart r = starts.At(y, xl, xr - xl);
         if (!r.inRange) continue;
         if (r.small) {
-            sampleOverRow(source, r.U16(), r.V16(), r.DU16(), r.DV16(), force, bilinear, setup, xr - xl,
-                          dst.Row(y) + xl);
+            sampleOverRow<Bilinear, Kind>(source, r.U16(), r.V16(), r.DU16(), r.DV16(), force, setup, xr - xl,
+                                          dst.Row(y) + xl);
         } else {
-            overRowFar(dst.Row(y) + xl, source, force != 0, m, y, xl, xr - xl, bilinear, repeat, setup);
+            overRowFar(dst.Row(y) + xl, source, force != 0, m, y, xl, xr - xl, Bilinear, repeat, setup);
         }
     }
+}
+
+void sampleOverRows(const PixelView& dst, const PixelView& source, uint32_t force, const double* m,
+                    const PolygonRows& rows, int by0, int by1, int bx0, int bx1, bool bilinear, bool repeat,
+                    const BlendSetup& setup) {
+    using Rows = void (*)(const PixelView&, const PixelView&, uint32_t, const double*, const PolygonRows&,
+                          int, int, int, int, bool, const BlendSetup&);
+    Rows run = nullptr;
+    switch (rowKind(false, setup.brightened, setup.opacity)) {
+        case RowKind::Plain:
+            run = bilinear ? sampleOverRows<true, RowKind::Plain> : sampleOverRows<false, RowKind::Plain>;
+            break;
+        case RowKind::Opacity:
+            run = bilinear ? sampleOverRows<true, RowKind::Opacity> : sampleOverRows<false, RowKind::Opacity>;
+            break;
+        case RowKind::General:
+            run = bilinear ? sampleOverRows<true, RowKind::General> : sampleOverRows<false, RowKind::General>;
+            break;
+    }
+    run(dst, source, force, m, rows, by0, by1, bx0, bx1, repeat, setup);
 }
 
 }  // namespace

@@ -93,6 +93,9 @@ struct BlendSetup {
 BlendSetup CurrentBlend();
 void BlendRow(uint32_t* dst, const uint32_t* src, bool srcOpaque, const uint8_t* coverage, int n,
               const BlendSetup& setup);
+// Rows of n pixels with no coverage, each stride pixels below the last.
+void BlendRows(uint32_t* dst, int dstStride, const uint32_t* src, int srcStride, bool srcOpaque, int n,
+               int rows, const BlendSetup& setup);
 void BlendSolidRow(uint32_t* dst, uint32_t colour, const uint8_t* coverage, int n, const BlendSetup& setup);
 // Whether the processor runs the eight-pixel loops.
 bool HasAvx2();

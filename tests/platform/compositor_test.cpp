@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 #include "platform/gfx.h"
 #include "platform/graphics_internal.h"
@@ -222,6 +223,134 @@ TEST_F(Compositor, EightPixelLoopsGiveTheBytesOfTheOnePixelLoops) {
                             EXPECT_EQ(screens[0], screens[1])
                                 << filter << " " << blend << " " << opacity << " " << zoom << " " << angle;
                         }
+}
+
+// Random turns, zooms, flips, parts of images, positions across the frame's
+// edges, opacities and brightness, drawn with the eight-pixel loops and with
+// the one-pixel loops: the same bytes every time. Samples that land exactly
+// on an image's edge come from quarter turns, whole zooms and positions on
+// whole and half pixels.
+class CompositorRandomDraws : public Compositor {
+  protected:
+    static constexpr int kW = 150, kH = 110;
+    void SetUp() override {
+        Win_SetScreenMode(kW, kH, 32, 60);
+        platform_ = std::make_unique<HeadlessPlatform>();
+        ASSERT_TRUE(platform_->Started());
+    }
+};
+
+TEST_F(CompositorRandomDraws, EightPixelLoopsGiveTheBytesOfTheOnePixelLoops) {
+    std::mt19937 random(20261214);
+    auto below = [&](int n) { return static_cast<int>(random() % static_cast<uint32_t>(n)); };
+    auto between = [&](double lo, double hi) { return lo + (hi - lo) * (random() % 100000) / 100000.0; };
+    struct Image {
+        KitHandle handle;
+        int w, h;
+    };
+    std::vector<Image> images;
+    for (int i = 0; i < 8; ++i) {
+        const int w = 1 + below(i < 2 ? 4 : 90), h = 1 + below(i < 2 ? 4 : 70);
+        std::vector<uint32_t> px(static_cast<size_t>(w) * h);
+        const int kind = i % 4;  // open, opaque, holes and runs, random
+        for (size_t k = 0; k < px.size(); ++k) {
+            uint32_t a = kind == 1 ? 255 : static_cast<uint32_t>(random() & 255);
+            if (kind == 0) a = 0;
+            if (kind == 2) a = (k / 13) % 3 == 0 ? 0 : ((k / 7) % 2 ? 255 : a);
+            px[k] = a << 24 | (random() & 0xFFFFFF);
+        }
+        images.push_back({CompositorRandomDraws::Image(w, h, px, kind != 1), w, h});
+    }
+    std::vector<uint32_t> backdrop(static_cast<size_t>(kW) * kH);
+    for (uint32_t& p : backdrop)
+        p = 0xFF000000u | (random() & 0xFFFFFF);
+    const KitHandle ground = CompositorRandomDraws::Image(kW, kH, backdrop);
+    // An image target with alpha of its own, shown over the frame afterwards
+    // so that its alpha counts in the bytes compared.
+    constexpr int kCanvasW = 97, kCanvasH = 71;
+    std::vector<uint32_t> seeThrough(static_cast<size_t>(kCanvasW) * kCanvasH);
+    for (uint32_t& p : seeThrough)
+        p = random();
+    const KitHandle canvasGround = CompositorRandomDraws::Image(kCanvasW, kCanvasH, seeThrough, true);
+    const KitHandle canvas = Img_MakeScreen(kCanvasW, kCanvasH, 1);
+    ASSERT_GT(canvas, 0);
+    const double quarter = M_PI / 2;
+    auto position = [&](int side) {
+        switch (below(3)) {
+            case 0:
+                return static_cast<double>(below(side + 80) - 40);
+            case 1:
+                return below(side + 80) - 40 + 0.5;
+            default:
+                return between(-40, side + 40);
+        }
+    };
+    auto zoom = [&] {
+        const double zooms[] = {1.0, 2.0, 0.5, 3.0, -1.0};
+        return below(2) ? zooms[below(5)] : between(0.15, 3.5);
+    };
+    for (int draw = 0; draw < 1500; ++draw) {
+        const Image& image = images[below(static_cast<int>(images.size()))];
+        const int modes[] = {0, 1, 1, 1, 2, 3};
+        const int kind = below(4), filter = below(2), mode = modes[below(6)];
+        const int opacity = below(2) ? 255 : 1 + below(254), transparent = below(5) != 0;
+        const bool bright = below(4) == 0;
+        const int red = below(256), green = below(256), blue = below(256);
+        const double x = position(kW), y = position(kH), sx = zoom(), sy = below(2) ? sx : zoom();
+        const double angle = below(2) ? quarter * below(8) : between(-7, 7);
+        const int ox = below(image.w + 1), oy = below(image.h + 1), flipX = below(2), flipY = below(2);
+        const int partX = below(image.w + 4) - 2, partY = below(image.h + 4) - 2;
+        const int partW = 1 + below(image.w + 2), partH = 1 + below(image.h + 2);
+        const bool onCanvas = below(3) == 0;
+        std::vector<uint32_t> screens[2];
+        for (int wide = 0; wide < 2; ++wide) {
+            platform::gfx::AllowAvx2(wide == 1);
+            Gfx_SetBrightness(255, 255, 255);
+            Gfx_SetBlendMode(0, 255);
+            if (onCanvas) {
+                Gfx_SetDrawTarget(canvas);
+                Gfx_ClearDrawScreen();
+                Gfx_DrawImage(0, 0, canvasGround, 1);
+            } else {
+                Gfx_DrawImage(0, 0, ground, 0);
+            }
+            Gfx_SetFilterMode(filter);
+            Gfx_SetBlendMode(mode, opacity);
+            if (bright) Gfx_SetBrightness(red, green, blue);
+            switch (kind) {
+                case 0:
+                    Gfx_DrawImageRotated(x, y, sx, angle, image.handle, transparent, flipX, flipY);
+                    break;
+                case 1:
+                    Gfx_DrawImageRotated3(x, y, ox, oy, sx, sy, angle, image.handle, transparent, flipX,
+                                          flipY);
+                    break;
+                case 2:
+                    Gfx_DrawImageRectRotated(static_cast<int>(x), static_cast<int>(y), partX, partY, partW,
+                                             partH, ox, oy, sx, sy, angle, image.handle, transparent);
+                    break;
+                default:
+                    Gfx_DrawImageRect(static_cast<int>(x), static_cast<int>(y), partX, partY, partW, partH,
+                                      image.handle, transparent);
+                    break;
+            }
+            if (onCanvas) {
+                Gfx_SetDrawTarget(kGfxScreen);
+                Gfx_SetBrightness(255, 255, 255);
+                Gfx_SetBlendMode(0, 255);
+                Gfx_DrawImage(0, 0, ground, 0);
+                Gfx_SetBlendMode(1, 255);
+                Gfx_DrawImage(5, 3, canvas, 1);
+            }
+            screens[wide] = Gfx_ReadScreenPixels(nullptr, nullptr);
+        }
+        platform::gfx::AllowAvx2(true);
+        ASSERT_EQ(screens[0], screens[1])
+            << "draw " << draw << " on canvas " << onCanvas << " kind " << kind << " filter " << filter
+            << " mode " << mode << " opacity " << opacity << " bright " << bright << " at " << x << "," << y
+            << " zoom " << sx << "," << sy << " angle " << angle << " image " << image.w << "x" << image.h;
+    }
+    Gfx_SetBrightness(255, 255, 255);
 }
 
 TEST_F(Compositor, RectangleRotatedAboutItsOrigin) {
