@@ -65,13 +65,19 @@ inline uint32_t combine(uint32_t d, const Pixel& s) {
         case 3:
             return pack(t.a, t.r > s.r ? t.r - s.r : 0, t.g > s.g ? t.g - s.g : 0, t.b > s.b ? t.b - s.b : 0);
         case 4: {
+            // A source brighter than its alpha multiplies by at most one
+            // instead of carrying into the next channel.
             uint32_t k = 255 - s.a;
-            return pack(t.a, mul(t.r, s.r + k), mul(t.g, s.g + k), mul(t.b, s.b + k));
+            auto times = [k](uint32_t sc, uint32_t dc) { return mul(dc, std::min(255u, sc + k)); };
+            return pack(t.a, times(s.r, t.r), times(s.g, t.g), times(s.b, t.b));
         }
         case 10: {
+            // Likewise its inverse is at least zero.
             uint32_t k = 255 - s.a;
-            return pack(s.a + mul(t.a, k), (s.a - s.r) + mul(t.r, k), (s.a - s.g) + mul(t.g, k),
-                        (s.a - s.b) + mul(t.b, k));
+            auto inverse = [&s, k](uint32_t sc, uint32_t dc) {
+                return std::min(255u, (s.a > sc ? s.a - sc : 0) + mul(dc, k));
+            };
+            return pack(s.a + mul(t.a, k), inverse(s.r, t.r), inverse(s.g, t.g), inverse(s.b, t.b));
         }
     }
     return d;

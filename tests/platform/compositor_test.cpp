@@ -83,6 +83,36 @@ TEST_F(Compositor, EachBlendModeFollowsItsChannelFormula) {
     }
 }
 
+// Adding onto a layer with alpha leaves colours brighter than their alpha.
+// Drawn multiplied, such a pixel multiplies by at most one; drawn inverted,
+// its inverse is at least zero; neither spills into the next channel.
+TEST_F(Compositor, SourcesBrighterThanTheirAlphaStayInTheirChannels) {
+    KitHandle layer = Img_MakeScreen(4, 4, 1);
+    ASSERT_GT(layer, 0);
+    ASSERT_EQ(Gfx_SetDrawTarget(layer), 0);
+    Gfx_SetBlendMode(1, 64);
+    Gfx_DrawBox(0, 0, 4, 4, Gfx_GetColor(200, 100, 40), 1);
+    Gfx_SetBlendMode(2, 255);
+    Gfx_DrawBox(0, 0, 4, 4, Gfx_GetColor(200, 200, 200), 1);
+    ASSERT_EQ(Gfx_SetDrawTarget(kGfxScreen), 0);
+    const int d[3] = {60, 180, 250};
+    struct Case {
+        int mode;
+        int (*f)(int d);
+    };
+    const Case cases[] = {
+        {4, [](int d) { return d; }},
+        {11, [](int d) { return d; }},
+        {10, [](int d) { return mul(d, 255 - 64); }},
+    };
+    for (const Case& c : cases) {
+        Background(d[0], d[1], d[2]);
+        Gfx_SetBlendMode(c.mode, 255);
+        ASSERT_EQ(Gfx_DrawImage(4, 4, layer, 1), 0);
+        EXPECT_EQ(Px(5, 5), rgb(c.f(d[0]), c.f(d[1]), c.f(d[2]))) << "mode " << c.mode;
+    }
+}
+
 TEST_F(Compositor, ImageAlphaWeighsTheBlend) {
     KitHandle src = Solid(2, 2, 0x80FF0000u, true);  // red at alpha 128
     Background(0, 0, 200);
