@@ -43,6 +43,16 @@ Ink inkOnScreen() {
     return ink;
 }
 
+// An installed DejaVu Sans copied into the game's font folder; empty when
+// it is not installed.
+std::string gameFontFile(TempFolder& folder) {
+    const char* installed = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    if (!std::filesystem::exists(installed)) return "";
+    std::ifstream in(installed, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return folder.Write("Data/Fonts/game.ttf", bytes);
+}
+
 class Fonts : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -176,12 +186,9 @@ TEST_F(Fonts, HandleLimitAndDeletion) {
 }
 
 TEST_F(Fonts, PrivateFontFilesLoadForThisProcess) {
-    const char* installed = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-    if (!std::filesystem::exists(installed)) GTEST_SKIP() << "DejaVu Sans is not installed";
     TempFolder folder;
-    std::ifstream in(installed, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::string path = folder.Write("Data/Fonts/game.ttf", bytes);
+    const std::string path = gameFontFile(folder);
+    if (path.empty()) GTEST_SKIP() << "DejaVu Sans is not installed";
     EXPECT_EQ(Fnt_AddPrivateFontFile(path.c_str()), 1);
     KitHandle font = Fnt_CreateHandle("DejaVu Sans", 14, -1, 2);
     ASSERT_GT(font, 0);
@@ -212,12 +219,9 @@ TEST_F(Fonts, WithoutFreeTypeTextDrawsNothingUntilItIsThere) {
 // Without fontconfig the installed faces are not found, while a game's own
 // font file still is; with it back the installed faces are found again.
 TEST_F(Fonts, WithoutFontconfigTheGamesOwnFontsStillDraw) {
-    const char* installed = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-    if (!std::filesystem::exists(installed)) GTEST_SKIP() << "DejaVu Sans is not installed";
     TempFolder folder;
-    std::ifstream in(installed, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::string path = folder.Write("Data/Fonts/game.ttf", bytes);
+    const std::string path = gameFontFile(folder);
+    if (path.empty()) GTEST_SKIP() << "DejaVu Sans is not installed";
     OptionalLibrary_SetFileName(OptionalLibrary::FontConfig, "libengine-test-missing-fontconfig.so.1");
     EXPECT_FALSE(Fnt_FaceExists("DejaVu Sans Mono", -1));
     EXPECT_NE(
