@@ -256,10 +256,13 @@ void worker(uint32_t index) {
         return next != helped && static_cast<uint32_t>(t) != kClosed;
     };
     for (;;) {
-        const uint32_t seen = pool.signal.load(std::memory_order_acquire);
+        uint32_t seen = pool.signal.load(std::memory_order_acquire);
         if (index < pool.helpers.load(std::memory_order_acquire)) {
             std::chrono::microseconds spin = kSpinForReplay;
             while (spinUntil(posted, spin)) {
+                // The replay's own wake is spent; a later one wakes this
+                // worker for the next.
+                seen = pool.signal.load(std::memory_order_acquire);
                 helped = next;
                 helpWith(helped);
                 spin = kSpinAfterReplay;
@@ -310,10 +313,10 @@ void replay(Recorder& r, int bands) {
     const uint32_t total = r.ticketStarts[phases];
     pool.total.store(total, std::memory_order_release);
     pool.done.store(0, std::memory_order_relaxed);
-    pool.tickets.store(uint64_t{number} << 32, std::memory_order_release);
     // Wakes the workers not woken while the list was recorded, and those
     // that have gone back to sleep since: nothing for those still spinning.
     wakeWorkers(bands);
+    pool.tickets.store(uint64_t{number} << 32, std::memory_order_release);
     helpWith(number);
     awaitDone(pool, total);
 }
