@@ -7,7 +7,10 @@
 #include <cstring>
 #include <thread>
 
+#include <linux/futex.h>
 #include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -33,6 +36,13 @@ constexpr int kMaxPieces = 64;
 constexpr std::chrono::microseconds kSpinForReplay{2000};
 constexpr std::chrono::microseconds kSpinAfterReplay{100};
 constexpr std::chrono::microseconds kSpinForDone{2000};
+// Between lists that come at a steady pace (frames), the workers wake this
+// long before the next is expected, on their own clock: waking them when
+// it comes would cost the drawing thread a system call for each and them
+// the time the system takes to run them. Lists further apart than the
+// longest frame are not waited for.
+constexpr std::chrono::nanoseconds kWakeLead = std::chrono::microseconds{500};
+constexpr std::chrono::nanoseconds kLongestFrame = std::chrono::milliseconds{100};
 // The ticket counter of a replay being set up.
 constexpr uint32_t kClosed = UINT32_MAX;
 // A frame that records more than this is drawn in parts, so that the list
@@ -153,19 +163,20 @@ int forcedBands() {
 // Waking a sleeping thread takes the system some hundred microseconds, and
 // the waker pays part of it: the workers are woken when the list first
 // holds enough to be worth them, while the rest of the frame is recorded,
-// and they wait for the replay and between phases by spinning for a while
-// before they sleep.
+// or a little before the next frame is due; they wait for the replay and
+// between phases by spinning for a while before they sleep.
 struct BandPool {
     // Bumped to wake the workers; they sleep on it.
     alignas(64) std::atomic<uint32_t> signal{0};
+    std::atomic<uint32_t> sleepers{0};
     std::atomic<uint32_t> helpers{0};  // the workers that draw: those numbered below
+    // When the next list worth the workers is due (steady clock), or 0.
+    std::atomic<int64_t> due{0};
+    int64_t lastStart = 0;  // the drawing thread's
     // replay << 32 | next ticket; taken by every drawing thread.
     alignas(64) std::atomic<uint64_t> tickets{0};
     alignas(64) std::atomic<uint32_t> total{0};
-    // Tickets drawn in this replay; bumped by every drawing thread. Not at
-    // the start of its line: the C++ library keys its count of sleepers by
-    // the address, and a notify of done finds no sleepers on signal's key.
-    std::atomic<uint32_t> done{0};
+    std::atomic<uint32_t> done{0};  // tickets drawn in this replay, by every drawing thread
     int threads = 0;
 };
 
@@ -245,6 +256,29 @@ void helpWith(uint32_t replayNumber) {
     }
 }
 
+int64_t nowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
+
+// Until signal leaves seen, or, for a worker that draws, until shortly
+// before the next list is due.
+void doze(BandPool& pool, uint32_t seen, bool draws) {
+    timespec wait{};
+    const timespec* timeout = nullptr;
+    const int64_t due = pool.due.load(std::memory_order_relaxed);
+    const int64_t rest = due - kWakeLead.count() - nowNs();
+    if (draws && due != 0 && rest > 0) {
+        wait.tv_sec = static_cast<time_t>(rest / 1000000000);
+        wait.tv_nsec = static_cast<long>(rest % 1000000000);
+        timeout = &wait;
+    }
+    pool.sleepers.fetch_add(1, std::memory_order_seq_cst);
+    if (pool.signal.load(std::memory_order_seq_cst) == seen)
+        syscall(SYS_futex, reinterpret_cast<uint32_t*>(&pool.signal), FUTEX_WAIT_PRIVATE, seen, timeout,
+                nullptr, 0);
+    pool.sleepers.fetch_sub(1, std::memory_order_seq_cst);
+}
+
 void worker(uint32_t index) {
     BandPool& pool = Pool();
     uint32_t helped = static_cast<uint32_t>(pool.tickets.load(std::memory_order_acquire) >> 32);
@@ -268,18 +302,26 @@ void worker(uint32_t index) {
                 spin = kSpinAfterReplay;
             }
         }
-        pool.signal.wait(seen, std::memory_order_acquire);
+        doze(pool, seen, index < pool.helpers.load(std::memory_order_acquire));
     }
 }
 
-// Starts the workers missing for the given band count and wakes those that draw.
-void wakeWorkers(int bands) {
+// Starts the workers missing for the given band count and wakes those that
+// draw; starts says that a new list begins to need them.
+void wakeWorkers(int bands, bool starts) {
     BandPool& pool = Pool();
+    if (starts) {
+        const int64_t now = nowNs(), gap = now - pool.lastStart;
+        pool.lastStart = now;
+        pool.due.store(gap > 0 && gap <= kLongestFrame.count() ? now + gap : 0, std::memory_order_relaxed);
+    }
     while (pool.threads < bands - 1)
         std::thread(worker, static_cast<uint32_t>(pool.threads++)).detach();
     pool.helpers.store(static_cast<uint32_t>(bands - 1), std::memory_order_release);
-    pool.signal.fetch_add(1, std::memory_order_release);
-    pool.signal.notify_all();
+    pool.signal.fetch_add(1, std::memory_order_seq_cst);
+    if (pool.sleepers.load(std::memory_order_seq_cst) > 0)
+        syscall(SYS_futex, reinterpret_cast<uint32_t*>(&pool.signal), FUTEX_WAKE_PRIVATE, INT32_MAX, nullptr,
+                nullptr, 0);
 }
 
 // Puts the next phase's pieces into the ticket order.
@@ -315,7 +357,7 @@ void replay(Recorder& r, int bands) {
     pool.done.store(0, std::memory_order_relaxed);
     // Wakes the workers not woken while the list was recorded, and those
     // that have gone back to sleep since: nothing for those still spinning.
-    wakeWorkers(bands);
+    wakeWorkers(bands, !r.workersWoken);
     pool.tickets.store(uint64_t{number} << 32, std::memory_order_release);
     helpWith(number);
     awaitDone(pool, total);
@@ -436,7 +478,7 @@ void RecordDrawOp(const DrawOp& op) {
         const int bands = bandsFor(r);
         if (bands > 1) {
             r.workersWoken = true;
-            wakeWorkers(bands);
+            wakeWorkers(bands, true);
         }
     }
 }
