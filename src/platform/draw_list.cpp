@@ -1,5 +1,6 @@
 // The frame's draw list: ops recorded on the drawing thread, replayed in
-// horizontal bands on a small pool of worker threads started once.
+// pieces of target rows by the drawing thread and a small pool of worker
+// threads started once (the band count is the number of threads).
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -420,7 +421,7 @@ void PrepareDrawOp(const PixelView& target, const PixelView* reads, int readCoun
         const Range s = rangeOf(reads[i]);
         if (!s.begin) continue;
         if (s.Overlaps(t)) {
-            // Bands would read rows that other bands are changing.
+            // Its pieces would read rows that other pieces are changing.
             FlushDrawList();
             r.alone = true;
             return;
