@@ -343,9 +343,10 @@ void replay(Recorder& r, int bands) {
     while (r.ticketStarts.size() <= phases)
         closePhase(r);
     if (bands <= 1) {
-        for (size_t p = 0; p < phases; ++p)
-            for (uint32_t t = r.ticketStarts[p]; t < r.ticketStarts[p + 1]; ++t)
-                drawPiece(list, r.pieces, p, r.ticketPieces[t]);
+        // Each op whole, in order: cutting them costs a little for each
+        // piece and gains nothing on one thread.
+        for (const DrawOp& op : list.ops)
+            RunDrawOp(list, op, op.rowBegin, op.rowEnd);
         return;
     }
     BandPool& pool = Pool();
@@ -466,13 +467,10 @@ void RecordDrawOp(const DrawOp& op) {
         r.pieceWork[piece] += rows * weight;
     }
     if (r.alone) {
-        // Whole, as one call: the pixels it reads depend on the order its
+        // Whole, on this thread: the pixels it reads depend on the order its
         // rows are written in.
         r.alone = false;
-        r.flushing = true;
-        RunDrawOp(r.list, r.list.ops.back(), op.rowBegin, op.rowEnd);
-        clearList(r);
-        r.flushing = false;
+        flush(1);
         return;
     }
     if (!r.workersWoken) {

@@ -148,9 +148,9 @@ std::vector<Span>& SpanScratch();
 
 // --- The draw list ---
 // Drawing is recorded on the calling thread and replayed in pieces of
-// target rows that the drawing threads (as many as the band count) share;
-// the pieces are the same for any band count and every pixel is computed
-// the same way in any piece, so the frame is the same for every band count.
+// target rows that the drawing threads (as many as the band count) share,
+// or op by op in one band; every pixel is computed the same way whatever
+// rows a call draws, so the frame is the same for every band count.
 enum class DrawOpKind : uint8_t { Pixels, Transformed, Spans, Fill, Box };
 
 struct DrawOp {
