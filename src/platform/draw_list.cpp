@@ -26,12 +26,13 @@ constexpr int kMaxBands = 8;
 // Below this many pixels a list is drawn on the calling thread: waking the
 // workers would cost more than it saves.
 constexpr int64_t kPixelsWorthBands = 96 * 1024;
-// The threads take a list in pieces of this many target rows, more pieces
-// than threads: a thread that finishes early takes the next piece, and a
-// piece's pixels stay in its core's cache from the first op to the last.
-// A tall target is cut into at most kMaxPieces.
-constexpr int kPieceRows = 32;
-constexpr int kMaxPieces = 64;
+// The threads take a list in pieces of target rows, a few pieces for each
+// thread: a thread that finishes early takes the next piece, and a piece's
+// pixels stay in its core's cache from the first op to the last. Pieces
+// have at least kMinPieceRows rows, so that ops are not cut too finely.
+constexpr int kPiecesPerThread = 4;
+constexpr int kMinPieceRows = 16;
+constexpr int kMaxPieces = kPiecesPerThread * kMaxBands;
 // How long a thread spins for the replay it was woken for (the rest of the
 // frame is being recorded) and for the other threads' last pieces.
 constexpr std::chrono::microseconds kSpinForReplay{2000};
@@ -75,8 +76,9 @@ struct OpPieces {
     int32_t rows = 1;
 };
 
-int pieceRows(int targetHeight) {
-    return std::max(kPieceRows, (targetHeight + kMaxPieces - 1) / kMaxPieces);
+int pieceRows(int targetHeight, int bands) {
+    const int pieces = std::clamp(kPiecesPerThread * bands, 1, kMaxPieces);
+    return std::max(kMinPieceRows, (targetHeight + pieces - 1) / pieces);
 }
 
 // Roughly how long an op of each kind takes for a pixel.
@@ -95,9 +97,9 @@ int64_t workPerPixel(DrawOpKind kind) {
     return 4;
 }
 
-OpPieces piecesOf(const DrawOp& op) {
+OpPieces piecesOf(const DrawOp& op, int bands) {
     OpPieces p;
-    p.rows = pieceRows(op.target.height);
+    p.rows = pieceRows(op.target.height, bands);
     if (op.rowBegin < op.rowEnd) {
         p.first = static_cast<uint16_t>(op.rowBegin / p.rows);
         p.end = static_cast<uint16_t>(std::min((op.rowEnd - 1) / p.rows + 1, kMaxPieces));
@@ -457,7 +459,10 @@ void RecordDrawOp(const DrawOp& op) {
     r.list.ops.push_back(op);
     while (r.ticketStarts.size() < r.list.phaseStarts.size())
         closePhase(r);
-    const OpPieces p = piecesOf(op);
+    // Cut for the band count of a list worth several threads: a list drawn
+    // in one band is not cut.
+    const int forced = forcedBands();
+    const OpPieces p = piecesOf(op, forced > 0 ? forced : automaticBands());
     r.pieces.push_back(p);
     const int columns = std::max(1, op.kind == DrawOpKind::Pixels ? op.source.width : op.x1 - op.x0);
     r.pixels += int64_t{op.rowEnd - op.rowBegin} * columns;
