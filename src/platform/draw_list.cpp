@@ -33,8 +33,9 @@ constexpr int64_t kPixelsWorthBands = 96 * 1024;
 constexpr int kPiecesPerThread = 4;
 constexpr int kMinPieceRows = 16;
 constexpr int kMaxPieces = kPiecesPerThread * kMaxBands;
-// How long a thread spins for the replay it was woken for (the rest of the
-// frame is being recorded) and for the other threads' last pieces.
+// How long a worker spins for the replay it was woken for (the rest of the
+// frame is being recorded), and after a replay for the next; and how long a
+// thread spins for the other threads' pieces of a phase before it sleeps.
 constexpr std::chrono::microseconds kSpinForReplay{2000};
 constexpr std::chrono::microseconds kSpinAfterReplay{100};
 constexpr std::chrono::microseconds kSpinForDone{2000};
