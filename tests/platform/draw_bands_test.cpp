@@ -171,8 +171,8 @@ TEST_F(DrawBands, WithoutAvx2TheFrameIsTheSameForEveryBandCount) {
     platform::gfx::AllowAvx2(true);
 }
 
-// A target taller than the threads' pieces usually cover, its height no
-// multiple of theirs: every row is drawn, the last piece's too.
+// A tall target, its height no multiple of the pieces' rows: every row is
+// drawn, the last piece's too.
 TEST_F(DrawBands, EveryRowOfATallImageIsDrawn) {
     constexpr int kTallW = 3, kTallH = 4099;
     for (int bands : {1, 4}) {
