@@ -150,9 +150,10 @@ void FillBox(int x0, int y0, int x1, int y1, uint32_t colourRgb);
 std::vector<Span>& SpanScratch();
 
 // --- The draw list ---
-// Drawing is recorded on the calling thread and replayed in horizontal
-// bands, each band by its own thread; every pixel is computed the same way
-// in any band, so the frame is the same for every band count.
+// Drawing is recorded on the calling thread and replayed in pieces of
+// target rows that the drawing threads (as many as the band count) share,
+// or op by op in one band; every pixel is computed the same way whatever
+// rows a call draws, so the frame is the same for every band count.
 enum class DrawOpKind : uint8_t { Pixels, Transformed, Spans, Fill, Box };
 
 struct DrawOp {
@@ -185,7 +186,7 @@ struct DrawList {
     std::vector<Span> spans;
     std::vector<uint32_t> pixels;
     std::vector<uint64_t> contexts;
-    // Ops from phaseStarts[i] on wait until every band has drawn the ops
+    // Ops from phaseStarts[i] on wait until every piece has drawn the ops
     // before them (one op wrote what a later one reads, or read what it writes).
     std::vector<uint32_t> phaseStarts;
 };

@@ -9,6 +9,7 @@
 #include "platform/gfx.h"
 #include "platform/graphics_internal.h"
 #include "platform/img.h"
+#include "platform/sys.h"
 #include "platform/win.h"
 #include "support/headless_platform.h"
 #include "support/image_writer.h"
@@ -168,6 +169,37 @@ TEST_F(DrawBands, WithoutAvx2TheFrameIsTheSameForEveryBandCount) {
         EXPECT_EQ(Frame(1), one) << bands << " bands";
     }
     platform::gfx::AllowAvx2(true);
+}
+
+// A tall target, its height no multiple of the pieces' rows: every row is
+// drawn, the last piece's too.
+TEST_F(DrawBands, EveryRowOfATallImageIsDrawn) {
+    constexpr int kTallW = 3, kTallH = 4099;
+    for (int bands : {1, 4}) {
+        Gfx_SetDrawBands(bands);
+        KitHandle tall = Img_MakeScreen(kTallW, kTallH, 0);
+        ASSERT_GT(tall, 0);
+        ASSERT_EQ(Gfx_SetDrawTarget(tall), 0);
+        Gfx_SetBlendMode(0, 255);
+        Gfx_ClearDrawScreen();
+        Gfx_SetBlendMode(2, 255);
+        Gfx_DrawBox(0, 0, kTallW, kTallH, Gfx_GetColor(3, 0, 0), 1);
+        Gfx_DrawBox(1, 1, 2, kTallH - 1, Gfx_GetColor(0, 5, 0), 1);
+        Gfx_SetDrawTarget(kGfxScreen);
+        Gfx_SetBlendMode(0, 255);
+        std::vector<uint32_t> argb;
+        ASSERT_EQ(Img_ReadPixels(tall, &argb, nullptr, nullptr), 0);
+        ASSERT_EQ(argb.size(), size_t{kTallW} * kTallH);
+        int wrong = 0, firstWrong = -1;
+        for (int y = 0; y < kTallH; ++y) {
+            const bool inner = y > 0 && y < kTallH - 1;
+            const uint32_t expected[kTallW] = {0xFF030000u, inner ? 0xFF030500u : 0xFF030000u, 0xFF030000u};
+            for (int x = 0; x < kTallW; ++x)
+                if (argb[static_cast<size_t>(y) * kTallW + x] != expected[x] && wrong++ == 0) firstWrong = y;
+        }
+        EXPECT_EQ(wrong, 0) << bands << " bands, first wrong row " << firstWrong;
+        Sys_DeleteHandle(tall);
+    }
 }
 
 TEST_F(DrawBands, ReadsOfTheFrameAndChangesOfImagesSeeEveryRecordedDraw) {
