@@ -334,7 +334,11 @@ void closePhase(Recorder& r) {
     int n = 0;
     for (int p = 0; p < kMaxPieces; ++p)
         if (r.pieceWork[p] > 0) order[n++] = static_cast<uint8_t>(p);
-    std::stable_sort(order, order + n, [&](uint8_t a, uint8_t b) { return r.pieceWork[a] > r.pieceWork[b]; });
+    // Most work first, ties in row order; std::sort, as stable_sort would
+    // allocate a buffer every frame.
+    std::sort(order, order + n, [&](uint8_t a, uint8_t b) {
+        return r.pieceWork[a] != r.pieceWork[b] ? r.pieceWork[a] > r.pieceWork[b] : a < b;
+    });
     r.ticketPieces.insert(r.ticketPieces.end(), order, order + n);
     r.ticketStarts.push_back(static_cast<uint32_t>(r.ticketPieces.size()));
     std::fill(std::begin(r.pieceWork), std::end(r.pieceWork), 0);
