@@ -2,52 +2,30 @@
 
 #include "platform/optional_library.h"
 
-namespace {
-
-VorbisFileLibrary& vorbisTable() {
-    static VorbisFileLibrary& t = *new VorbisFileLibrary();
-    return t;
-}
-
-OpusFileLibrary& opusTable() {
-    static OpusFileLibrary& t = *new OpusFileLibrary();
-    return t;
-}
-
-Mpg123Library& mpg123Table() {
-    static Mpg123Library& t = *new Mpg123Library();
-    return t;
-}
-
-TheoraLibrary& theoraTable() {
-    static TheoraLibrary& t = *new TheoraLibrary();
-    return t;
-}
-
-}  // namespace
+using platform::LibraryTable;
 
 #define ENGINE_CODEC_SYMBOL(name) {ENGINE_LIBRARY_SYMBOL_NAME(name), reinterpret_cast<void**>(&t.name)},
 
 const VorbisFileLibrary* VorbisFile_Library() {
-    VorbisFileLibrary& t = vorbisTable();
+    VorbisFileLibrary& t = LibraryTable<VorbisFileLibrary>();
     static const platform::LibrarySymbol kSymbols[] = {ENGINE_VORBISFILE_FUNCTIONS(ENGINE_CODEC_SYMBOL)};
     return platform::OptionalLibrary_Table(OptionalLibrary::VorbisFile, t, kSymbols);
 }
 
 const OpusFileLibrary* OpusFile_Library() {
-    OpusFileLibrary& t = opusTable();
+    OpusFileLibrary& t = LibraryTable<OpusFileLibrary>();
     static const platform::LibrarySymbol kSymbols[] = {ENGINE_OPUSFILE_FUNCTIONS(ENGINE_CODEC_SYMBOL)};
     return platform::OptionalLibrary_Table(OptionalLibrary::OpusFile, t, kSymbols);
 }
 
 const Mpg123Library* Mpg123_Library() {
-    Mpg123Library& t = mpg123Table();
+    Mpg123Library& t = LibraryTable<Mpg123Library>();
     static const platform::LibrarySymbol kSymbols[] = {ENGINE_MPG123_FUNCTIONS(ENGINE_CODEC_SYMBOL)};
     return platform::OptionalLibrary_Table(OptionalLibrary::Mpg123, t, kSymbols);
 }
 
 const TheoraLibrary* Theora_Library() {
-    TheoraLibrary& t = theoraTable();
+    TheoraLibrary& t = LibraryTable<TheoraLibrary>();
     static const platform::LibrarySymbol kSymbols[] = {ENGINE_THEORA_FUNCTIONS(ENGINE_CODEC_SYMBOL)};
     return platform::OptionalLibrary_Table(OptionalLibrary::Theora, t, kSymbols);
 }
@@ -55,17 +33,17 @@ const TheoraLibrary* Theora_Library() {
 #undef ENGINE_CODEC_SYMBOL
 
 const VorbisFileLibrary& VorbisFile() {
-    return vorbisTable();
+    return LibraryTable<VorbisFileLibrary>();
 }
 
 const OpusFileLibrary& OpusFile() {
-    return opusTable();
+    return LibraryTable<OpusFileLibrary>();
 }
 
 const Mpg123Library& Mpg123() {
-    return mpg123Table();
+    return LibraryTable<Mpg123Library>();
 }
 
 const TheoraLibrary& Theora() {
-    return theoraTable();
+    return LibraryTable<TheoraLibrary>();
 }

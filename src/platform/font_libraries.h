@@ -52,3 +52,6 @@ struct FontConfigLibrary {
 // (OptionalLibrary_Failure says why).
 const FreeTypeLibrary* FreeType_Library();
 const FontConfigLibrary* FontConfig_Library();
+// The tables of opened libraries: only after the call above gave one.
+const FreeTypeLibrary& FreeType();
+const FontConfigLibrary& FontConfig();

@@ -39,10 +39,6 @@ FT_Library library() {
     return lib;
 }
 
-const FreeTypeLibrary& ft() {
-    return *FreeType_Library();
-}
-
 // fontconfig is started once per process; its caches go at exit.
 bool fontconfigReady() {
     static bool started = false;
@@ -54,10 +50,6 @@ bool fontconfigReady() {
         started = true;
     }
     return true;
-}
-
-const FontConfigLibrary& fc() {
-    return *FontConfig_Library();
 }
 
 std::string lowerAscii(std::string_view s) {
@@ -100,26 +92,27 @@ std::optional<FaceSource> installedFace(const std::string& name) {
     // Without fontconfig nothing is known yet: the answer is not kept.
     if (!fontconfigReady()) return result;
     {
-        FcPattern* pattern = fc().FcPatternCreate();
-        fc().FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
-        fc().FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-        fc().FcDefaultSubstitute(pattern);
+        FcPattern* pattern = FontConfig().FcPatternCreate();
+        FontConfig().FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+        FontConfig().FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FontConfig().FcDefaultSubstitute(pattern);
         FcResult res;
-        FcPattern* match = fc().FcFontMatch(nullptr, pattern, &res);
+        FcPattern* match = FontConfig().FcFontMatch(nullptr, pattern, &res);
         if (match) {
             bool same = false;
             FcChar8* family = nullptr;
-            for (int i = 0; fc().FcPatternGetString(match, FC_FAMILY, i, &family) == FcResultMatch; ++i)
+            for (int i = 0; FontConfig().FcPatternGetString(match, FC_FAMILY, i, &family) == FcResultMatch;
+                 ++i)
                 if (lowerAscii(reinterpret_cast<const char*>(family)) == key) same = true;
             FcChar8* file = nullptr;
             int index = 0;
-            if (same && fc().FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
-                fc().FcPatternGetInteger(match, FC_INDEX, 0, &index);
+            if (same && FontConfig().FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+                FontConfig().FcPatternGetInteger(match, FC_INDEX, 0, &index);
                 result = FaceSource{reinterpret_cast<const char*>(file), nullptr, index};
             }
-            fc().FcPatternDestroy(match);
+            FontConfig().FcPatternDestroy(match);
         }
-        fc().FcPatternDestroy(pattern);
+        FontConfig().FcPatternDestroy(pattern);
     }
     cache[key] = result;
     return result;
@@ -211,17 +204,17 @@ std::optional<FaceSource> anyFace() {
     for (const char* family : kFallbackFamilies)
         if (auto f = installedFace(family)) return f;
     if (fontconfigReady()) {
-        FcPattern* pattern = fc().FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
-        fc().FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-        fc().FcDefaultSubstitute(pattern);
+        FcPattern* pattern = FontConfig().FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
+        FontConfig().FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FontConfig().FcDefaultSubstitute(pattern);
         FcResult res;
-        FcPattern* match = fc().FcFontMatch(nullptr, pattern, &res);
+        FcPattern* match = FontConfig().FcFontMatch(nullptr, pattern, &res);
         std::optional<FaceSource> result;
         FcChar8* file = nullptr;
-        if (match && fc().FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch)
+        if (match && FontConfig().FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch)
             result = FaceSource{reinterpret_cast<const char*>(file), nullptr, 0};
-        if (match) fc().FcPatternDestroy(match);
-        fc().FcPatternDestroy(pattern);
+        if (match) FontConfig().FcPatternDestroy(match);
+        FontConfig().FcPatternDestroy(pattern);
         return result;
     }
     return std::nullopt;
@@ -241,7 +234,7 @@ struct Face {
     FT_Face face = nullptr;
     std::shared_ptr<std::vector<uint8_t>> memory;  // kept alive while the face lives
     ~Face() {
-        if (face) ft().FT_Done_Face(face);
+        if (face) FreeType().FT_Done_Face(face);
     }
 };
 
@@ -269,23 +262,24 @@ bool openFace(const FaceSource& source, int size, Face* out) {
     if (!lib) return false;
     FT_Error err;
     if (source.memory)
-        err = ft().FT_New_Memory_Face(lib, source.memory->data(), static_cast<FT_Long>(source.memory->size()),
-                                      source.index, &out->face);
+        err = FreeType().FT_New_Memory_Face(lib, source.memory->data(),
+                                            static_cast<FT_Long>(source.memory->size()), source.index,
+                                            &out->face);
     else
-        err = ft().FT_New_Face(lib, source.path.c_str(), source.index, &out->face);
+        err = FreeType().FT_New_Face(lib, source.path.c_str(), source.index, &out->face);
     if (err) {
         out->face = nullptr;
         return false;
     }
     out->memory = source.memory;
-    ft().FT_Select_Charmap(out->face, FT_ENCODING_UNICODE);
+    FreeType().FT_Select_Charmap(out->face, FT_ENCODING_UNICODE);
     // The size is the height of the text cell, ascent plus descent.
     if (FT_IS_SCALABLE(out->face)) {
         FT_Size_RequestRec req = {FT_SIZE_REQUEST_TYPE_REAL_DIM, 0, size * 64, 0, 0};
-        if (ft().FT_Request_Size(out->face, &req) == 0) return true;
+        if (FreeType().FT_Request_Size(out->face, &req) == 0) return true;
     }
-    return ft().FT_Set_Pixel_Sizes(out->face, 0, size) == 0 ||
-           (out->face->num_fixed_sizes > 0 && ft().FT_Select_Size(out->face, 0) == 0);
+    return FreeType().FT_Set_Pixel_Sizes(out->face, 0, size) == 0 ||
+           (out->face->num_fixed_sizes > 0 && FreeType().FT_Select_Size(out->face, 0) == 0);
 }
 
 std::shared_ptr<Font> makeFont(std::string_view face, int size, int thickness, int type, int edgeWidth) {
@@ -342,21 +336,21 @@ const Glyph& glyphOf(Font& font, char32_t cp) {
     FT_Face face = font.faces.front()->face;
     FT_UInt index = 0;
     for (auto& f : font.faces) {
-        index = ft().FT_Get_Char_Index(f->face, cp);
+        index = FreeType().FT_Get_Char_Index(f->face, cp);
         if (index) {
             face = f->face;
             break;
         }
     }
     FT_Int32 flags = font.antialiased ? FT_LOAD_TARGET_NORMAL : (FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME);
-    if (ft().FT_Load_Glyph(face, index, flags) != 0) return g;
+    if (FreeType().FT_Load_Glyph(face, index, flags) != 0) return g;
     FT_GlyphSlot slot = face->glyph;
     int bold = 0;
     if (font.thickness >= 7 && slot->format == FT_GLYPH_FORMAT_OUTLINE) {
         bold = font.size * (font.thickness - 6) * 64 / 48;
-        ft().FT_Outline_Embolden(&slot->outline, bold);
+        FreeType().FT_Outline_Embolden(&slot->outline, bold);
     }
-    if (ft().FT_Render_Glyph(slot, font.antialiased ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) != 0)
+    if (FreeType().FT_Render_Glyph(slot, font.antialiased ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) != 0)
         return g;
     g.advance = static_cast<int>((slot->advance.x + bold + 32) >> 6);
     const FT_Bitmap& bm = slot->bitmap;
@@ -613,10 +607,10 @@ int drawTransformed(Font* font, double x, double y, double sx, double sy, double
 std::vector<std::string> namesOf(FT_Face face) {
     std::vector<std::string> names;
     if (face->family_name) names.push_back(lowerAscii(face->family_name));
-    FT_UInt count = ft().FT_Get_Sfnt_Name_Count(face);
+    FT_UInt count = FreeType().FT_Get_Sfnt_Name_Count(face);
     for (FT_UInt i = 0; i < count; ++i) {
         FT_SfntName n;
-        if (ft().FT_Get_Sfnt_Name(face, i, &n) != 0) continue;
+        if (FreeType().FT_Get_Sfnt_Name(face, i, &n) != 0) continue;
         if (n.name_id != TT_NAME_ID_FONT_FAMILY && n.name_id != TT_NAME_ID_TYPOGRAPHIC_FAMILY &&
             n.name_id != TT_NAME_ID_FULL_NAME)
             continue;
@@ -798,17 +792,19 @@ int Fnt_AddPrivateFontFile(const char* path) {
     FT_Library lib = library();
     if (!lib) return -1;
     FT_Face probe = nullptr;
-    if (ft().FT_New_Memory_Face(lib, bytes->data(), static_cast<FT_Long>(bytes->size()), -1, &probe) != 0)
+    if (FreeType().FT_New_Memory_Face(lib, bytes->data(), static_cast<FT_Long>(bytes->size()), -1, &probe) !=
+        0)
         return -1;
     FT_Long count = probe->num_faces;
-    ft().FT_Done_Face(probe);
+    FreeType().FT_Done_Face(probe);
     int added = 0;
     for (FT_Long i = 0; i < count && i < 64; ++i) {
         FT_Face face = nullptr;
-        if (ft().FT_New_Memory_Face(lib, bytes->data(), static_cast<FT_Long>(bytes->size()), i, &face) != 0)
+        if (FreeType().FT_New_Memory_Face(lib, bytes->data(), static_cast<FT_Long>(bytes->size()), i,
+                                          &face) != 0)
             continue;
         PrivateFace entry{path, namesOf(face), FaceSource{"", bytes, static_cast<int>(i)}};
-        ft().FT_Done_Face(face);
+        FreeType().FT_Done_Face(face);
         if (entry.names.empty()) continue;
         privateFaces().push_back(std::move(entry));
         ++added;

@@ -48,6 +48,13 @@ const Table* OptionalLibrary_Table(OptionalLibrary library, const Table& table,
                                    const LibrarySymbol (&symbols)[Count]) {
     return OptionalLibrary_Open(library, symbols, Count) ? &table : nullptr;
 }
+// The one table of each library, never destroyed: the download worker and
+// the mixer may still use one at exit.
+template <class Table>
+Table& LibraryTable() {
+    static Table& table = *new Table();
+    return table;
+}
 // The name a function is exported under: the headers of some libraries make
 // the names they declare macros for the exported ones.
 #define ENGINE_LIBRARY_SYMBOL_NAME(name) ENGINE_LIBRARY_SYMBOL_TEXT(name)

@@ -23,15 +23,10 @@ struct SoxrLibrary {
 #undef ENGINE_SOXR_MEMBER
 };
 
-SoxrLibrary& soxrTable() {
-    static SoxrLibrary& t = *new SoxrLibrary();
-    return t;
-}
-
 // A converter exists only once the library is open, so the calls on a
 // converter use the table without asking.
 const SoxrLibrary& soxr() {
-    return soxrTable();
+    return LibraryTable<SoxrLibrary>();
 }
 
 soxr_quality_spec_t qualitySpec(ConverterQuality quality) {
@@ -46,7 +41,7 @@ soxr_runtime_spec_t runtimeSpec() {
 }  // namespace
 
 bool Converter_Load() {
-    SoxrLibrary& t = soxrTable();
+    SoxrLibrary& t = LibraryTable<SoxrLibrary>();
     static const LibrarySymbol kSymbols[] = {
 #define ENGINE_SOXR_SYMBOL(name) {#name, reinterpret_cast<void**>(&t.name)},
         ENGINE_SOXR_FUNCTIONS(ENGINE_SOXR_SYMBOL)
