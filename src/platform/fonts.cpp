@@ -30,7 +30,7 @@ constexpr size_t kMaxCachedGlyphs = 4096;
 
 // FreeType is started once per process, on the first font. A face exists
 // only while the library is open, so the calls on faces use the table
-// without asking. A missing library is asked for again by the next font.
+// without asking. Without the library no font is made.
 FT_Library library() {
     static FT_Library lib = nullptr;
     const FreeTypeLibrary* table = FreeType_Library();
@@ -89,7 +89,8 @@ std::optional<FaceSource> installedFace(const std::string& name) {
     auto found = cache.find(key);
     if (found != cache.end()) return found->second;
     std::optional<FaceSource> result;
-    // Without fontconfig nothing is known yet: the answer is not kept.
+    // Without fontconfig nothing is known: the answer is not kept, so a
+    // name asked for then is looked up again once the library is there.
     if (!fontconfigReady()) return result;
     {
         FcPattern* pattern = FontConfig().FcPatternCreate();
