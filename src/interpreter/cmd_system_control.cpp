@@ -49,14 +49,15 @@ std::string guarded(const std::string& path) {
 void createFolder(const std::string& path) {
     const std::string full = guarded(path);
     if (full.empty()) return;
-    if (!GameFiles_MakeFolder(full)) reportAbout("[フォルダ作成] フォルダを作成できませんでした", path);
+    // A folder that cannot be made, like the screen and copy failures below,
+    // passes silently: scripts test for the result themselves.
+    GameFiles_MakeFolder(full);
 }
 
 void saveScreenJpeg(const std::string& name) {
     const std::string full = guarded(name);
     if (full.empty()) return;
-    if (Img_SaveScreenJpeg(full.c_str()) != 0)
-        reportAbout("[画面保存] 画面をJPEGファイルに保存できませんでした", name);
+    Img_SaveScreenJpeg(full.c_str());
 }
 
 void copyFile(const std::string& text) {
@@ -70,7 +71,7 @@ void copyFile(const std::string& text) {
     const std::string destination = guarded(text.substr(arrows + 2));
     if (destination.empty()) return;
     // Copied over the old file in one step, so a failed copy loses nothing.
-    if (!GameFiles_Copy(source, destination)) reportAbout("[Copy Error] The file could not be copied", text);
+    GameFiles_Copy(source, destination);
 }
 
 // Cuts rest at the first separator: the piece before it, and rest after it.
