@@ -6,15 +6,11 @@
 #include <filesystem>
 #include <string_view>
 
+#include "base/string_utils.h"
+
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string lowerAscii(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
 
 fs::path runningExecutable() {
     std::error_code ec;
@@ -49,7 +45,7 @@ bool IsProgramFileName(const std::string& name) {
                                                                 "so",  "desktop", "appimage", "lnk"};
     const size_t dot = name.rfind('.');
     if (dot == std::string::npos) return false;
-    const std::string extension = lowerAscii(name.substr(dot + 1));
+    const std::string extension = LowerAscii(name.substr(dot + 1));
     return std::find(kKinds.begin(), kKinds.end(), extension) != kKinds.end();
 }
 

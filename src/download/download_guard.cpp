@@ -5,18 +5,13 @@
 #include <vector>
 
 #include "base/engine_files.h"
+#include "base/string_utils.h"
 #include "data/key_material.h"
 #include "platform/curl_library.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string lowerAscii(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
 
 std::vector<std::string> refusedHosts() {
     std::vector<std::string> hosts;
@@ -25,7 +20,7 @@ std::vector<std::string> refusedHosts() {
     while (start < list.size()) {
         size_t end = list.find_first_of(", \t", start);
         if (end == std::string::npos) end = list.size();
-        std::string host = lowerAscii(list.substr(start, end - start));
+        std::string host = LowerAscii(list.substr(start, end - start));
         while (!host.empty() && host.back() == '.')
             host.pop_back();
         if (!host.empty()) hosts.push_back(std::move(host));
@@ -46,7 +41,7 @@ std::string urlHost(const std::string& url) {
     }
     Curl().free(part);
     Curl().url_cleanup(parsed);
-    host = lowerAscii(host);
+    host = LowerAscii(host);
     while (!host.empty() && host.back() == '.')
         host.pop_back();
     return host;
