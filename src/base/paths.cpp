@@ -71,10 +71,11 @@ std::string PathForKind(const std::string& path, int32_t kind) {
     }
 }
 
-void MakeFolders(std::string path, std::string base) {
+void MakeFolders(std::string path, const std::string& base) {
     if (path.find(":\\") != std::string::npos) return;
+    // Only the names the game gives use "\" as a separator; the base folder's
+    // own path is taken as it stands.
     std::replace(path.begin(), path.end(), '\\', '/');
-    std::replace(base.begin(), base.end(), '\\', '/');
     if (path.size() <= 1) return;
     std::string working = withSlash(base);
     size_t start = 0;
@@ -101,17 +102,11 @@ bool IsSafeRelativePath(std::string path) {
     if (path.find(".\\") != std::string::npos) return false;
     if (path.find("./") != std::string::npos) return false;
     if (GameFolder.empty()) return true;
-    // Links inside the game folder may not lead out of it.
+    // Links inside the game folder may not lead out of it; the kernel follows
+    // them beneath the folder and looks at nothing above it.
     std::string relative = path;
     std::replace(relative.begin(), relative.end(), '\\', '/');
-    std::error_code ec;
-    fs::path root = fs::weakly_canonical(fs::path(GameFolder), ec);
-    if (ec) return false;
-    fs::path target =
-        fs::weakly_canonical(fs::path(Fil_ResolvePlainPath(withSlash(root.string()) + relative)), ec);
-    if (ec) return false;
-    fs::path inside = target.lexically_relative(root);
-    return !inside.empty() && *inside.begin() != "..";
+    return GameFiles_StaysBeneath(Fil_ResolvePlainPath(withSlash(GameFolder) + relative));
 }
 
 std::string ResolveScriptPath(const std::string& path) {
@@ -123,10 +118,10 @@ std::string ResolveScriptPath(const std::string& path) {
 
 bool MoveFolderContents(const char* source, const char* destination) {
     if (!source || !destination) return false;
+    // The engine's own paths, beneath the game folder: a "\\" in the folder's
+    // own path is part of a name, and the opener takes one below it as a separator.
     std::string src = std::string(source).substr(0, 259);
     std::string dst = std::string(destination).substr(0, 259);
-    std::replace(src.begin(), src.end(), '\\', '/');
-    std::replace(dst.begin(), dst.end(), '\\', '/');
     src = withSlash(src);
     dst = withSlash(dst);
     // Links are never followed: one could lead out of the game folder, and

@@ -29,7 +29,7 @@ std::string ExeFolder();
 std::string PathForKind(const std::string& path, int32_t kind);
 // Makes every folder that a relative file path needs under base. Never
 // changes the current directory.
-void MakeFolders(std::string path, std::string base);
+void MakeFolders(std::string path, const std::string& base);
 // False for a path that scripts may not use: rooted, with a drive or "..",
 // escaping sequences, or one that leads outside the game folder (links followed).
 bool IsSafeRelativePath(std::string path);

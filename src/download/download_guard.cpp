@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <filesystem>
 #include <string_view>
 #include <vector>
 
 #include "data/key_material.h"
 #include "platform/curl_library.h"
+#include "platform/game_files.h"
 
 namespace fs = std::filesystem;
 
@@ -65,9 +67,11 @@ bool hasExecutableExtension(const std::string& name) {
     return std::find(kKinds.begin(), kKinds.end(), extension) != kKinds.end();
 }
 
-bool samePath(const fs::path& a, const fs::path& b) {
-    std::error_code ec;
-    return fs::equivalent(a, b, ec) && !ec;
+// Whether the engine's own file (named by the engine, not the game) is the file looked at.
+bool sameFile(const struct stat& looked, const fs::path& own) {
+    struct stat st;
+    return !own.empty() && ::stat(own.c_str(), &st) == 0 && st.st_dev == looked.st_dev &&
+           st.st_ino == looked.st_ino;
 }
 
 }  // namespace
@@ -112,14 +116,14 @@ bool IsSafeDownloadFileName(const std::string& name) {
 bool IsWritableDownloadTarget(const std::string& path) {
     const fs::path target(path);
     if (!target.has_filename() || hasExecutableExtension(target.filename().string())) return false;
+    // The name is looked at beneath the game folder only: a link on the way
+    // that leads out refuses it without a look at what lies there.
+    struct stat status;
+    if (!GameFiles_StatName(path, &status)) return errno == ENOENT;
+    if (!S_ISREG(status.st_mode)) return false;
+    if ((status.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0) return false;
     std::error_code ec;
-    const fs::file_status status = fs::symlink_status(target, ec);
-    if (status.type() == fs::file_type::not_found) return true;
-    if (ec) return false;
-    if (fs::is_symlink(status) || !fs::is_regular_file(status)) return false;
-    constexpr fs::perms kExecute = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
-    if ((status.permissions() & kExecute) != fs::perms::none) return false;
-    if (samePath(target, fs::read_symlink("/proc/self/exe", ec))) return false;
-    if (samePath(target, KeyMaterial_Path())) return false;
+    if (sameFile(status, fs::read_symlink("/proc/self/exe", ec))) return false;
+    if (sameFile(status, KeyMaterial_Path())) return false;
     return true;
 }
