@@ -90,7 +90,10 @@ void MakeFolders(std::string path, const std::string& base) {
     }
 }
 
-bool IsSafeRelativePath(std::string path) {
+namespace {
+
+// The checks of IsSafeRelativePath that the text alone decides.
+bool isSafeName(const std::string& path) {
     if (path.empty()) return true;
     if (path[0] == '/' || path[0] == '\\') return false;  // rooted paths leave the game folder
     if (path.compare(0, 2, "//") == 0) return false;
@@ -101,12 +104,26 @@ bool IsSafeRelativePath(std::string path) {
     if (path.find('%') != std::string::npos) return false;
     if (path.find(".\\") != std::string::npos) return false;
     if (path.find("./") != std::string::npos) return false;
-    if (GameFolder.empty()) return true;
-    // Links inside the game folder may not lead out of it; the kernel follows
-    // them beneath the folder and looks at nothing above it.
-    std::string relative = path;
+    return true;
+}
+
+// Links inside the folder may not lead out of it; the kernel follows them
+// beneath the folder and looks at nothing above it.
+bool staysBeneath(const std::string& folder, std::string relative) {
     std::replace(relative.begin(), relative.end(), '\\', '/');
-    return GameFiles_StaysBeneath(Fil_ResolvePlainPath(withSlash(GameFolder) + relative));
+    return GameFiles_StaysBeneath(Fil_ResolvePlainPath(withSlash(folder) + relative));
+}
+
+}  // namespace
+
+bool IsSafeRelativePath(std::string path) {
+    if (!isSafeName(path)) return false;
+    return path.empty() || GameFolder.empty() || staysBeneath(GameFolder, path);
+}
+
+bool IsSafeDataName(const std::string& name) {
+    if (!isSafeName(name)) return false;
+    return name.empty() || GameFolder.empty() || staysBeneath(DataPath, name);
 }
 
 std::string ResolveScriptPath(const std::string& path) {

@@ -33,6 +33,10 @@ void MakeFolders(std::string path, const std::string& base);
 // False for a path that scripts may not use: rooted, with a drive or "..",
 // escaping sequences, or one that leads outside the game folder (links followed).
 bool IsSafeRelativePath(std::string path);
+// The same for a name the game gives below its data folder (which the
+// player may have placed outside the game folder): links may not lead out
+// of the data folder.
+bool IsSafeDataName(const std::string& name);
 // The one guard of every path a script names: the file on disk that the path
 // names inside the game folder ("\" read as "/", existing names found in any
 // letter case), or the empty text when IsSafeRelativePath refuses it. The

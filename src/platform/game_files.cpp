@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <sys/file.h>
+#include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -367,7 +368,7 @@ size_t GameFiles_FolderPrefix(const std::string& path, std::string* folder) {
 
 bool GameFiles_StaysBeneath(const std::string& path) {
     std::string name;
-    const std::shared_ptr<const Root> root = rootAndName(path, true, &name);
+    const std::shared_ptr<const Root> root = rootAndName(path, false, &name);
     if (!root) return false;
     for (;;) {
         const int fd = openat2Call(root->fd, name.c_str(), O_PATH, 0);
@@ -453,6 +454,15 @@ bool GameFiles_IsRegularFile(const std::string& path) {
     return GameFiles_Stat(path, &st) && S_ISREG(st.st_mode);
 }
 
+int64_t GameFiles_AvailableBytes(const std::string& path) {
+    const int fd = openBeneath(path, O_PATH);
+    if (fd < 0) return -1;
+    struct statvfs st;
+    const bool ok = ::fstatvfs(fd, &st) == 0;
+    ::close(fd);
+    return ok ? static_cast<int64_t>(st.f_bavail) * static_cast<int64_t>(st.f_frsize) : -1;
+}
+
 bool GameFiles_StatName(const std::string& path, struct stat* out) {
     const int fd = openBeneath(path, O_PATH | O_NOFOLLOW);
     if (fd < 0) return false;
@@ -470,8 +480,11 @@ bool GameFiles_BeginWrite(const std::string& path, GameFileWrite* out) {
     const int folder = openParent(path, &target, true);
     if (folder < 0) return false;
     // Held from before the file is made until it is locked, so that a start
-    // clearing stale temporary files never takes this one for stale.
-    ::flock(folder, LOCK_SH);
+    // clearing stale temporary files never takes this one for stale. Such a
+    // start holds the folder only for a moment; a folder held longer by
+    // something else does not stop the write.
+    for (int wait = 0; wait < 200 && ::flock(folder, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK; ++wait)
+        ::usleep(5000);
     for (int attempt = 0; attempt < 16; ++attempt) {
         const std::string temporary = temporaryNameFor(target);
         const int fd = openat2Call(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);

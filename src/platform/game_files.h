@@ -55,13 +55,17 @@ bool GameFiles_IsFolder(const std::string& path);
 bool GameFiles_IsRegularFile(const std::string& path);
 // Status of the name itself, a link as the link.
 bool GameFiles_StatName(const std::string& path, struct stat* out);
+// Bytes this user may still write on the file system that holds a name
+// beneath the game folder; -1 when it cannot be reached.
+int64_t GameFiles_AvailableBytes(const std::string& path);
 // The length of the leading part of an absolute path that names the game
 // folder or the data folder (with its final separator), and that folder's
 // name as the path writes it; 0 for a relative path, npos (nothing looked at)
 // for one outside both.
 size_t GameFiles_FolderPrefix(const std::string& path, std::string* folder = nullptr);
-// False when the name, with links followed, would leave the game folder; for
-// a name that does not exist yet, its existing part decides.
+// False when the name, with links followed, would leave the folder it lies
+// in (the game folder, or the data folder); for a name that does not exist
+// yet, its existing part decides.
 bool GameFiles_StaysBeneath(const std::string& path);
 
 // A file being written: a new temporary file in the target's folder.
