@@ -82,12 +82,13 @@ bool findNameIn(const std::string& dir, const std::string& name, std::string* ac
 }
 
 // A path split where the game's own names begin: the part that names the
-// game folder (or the data folder) is kept as it stands, and "\" in the rest
-// turns into "/". False for a path outside those folders.
+// game folder (or the data folder) becomes that folder's own path, and "\" in
+// the rest turns into "/". False for a path outside those folders.
 bool splitGamePath(const std::string& path, std::string* folder, std::string* rest) {
-    const size_t prefix = GameFiles_FolderPrefix(path);
+    const size_t prefix = GameFiles_FolderPrefix(path, folder);
     if (prefix == std::string::npos) return false;
-    *folder = path.substr(0, prefix);
+    // The folder itself, named without its final "/", keeps that form.
+    if (prefix < folder->size() && prefix == path.size()) folder->pop_back();
     *rest = path.substr(prefix);
     std::replace(rest->begin(), rest->end(), '\\', '/');
     return true;

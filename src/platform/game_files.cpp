@@ -122,13 +122,20 @@ Roots currentRoots() {
     return {g_root, g_dataRoot};
 }
 
+char lowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 // The length of the part of path that names the folder form (which ends in
-// "/"): the path may write the folder's "/" as "\", since whole paths are
-// turned either way; the folder's own "\" stays one. npos when it does not.
+// "/"), or npos. Games are made where names have no letter case and "\"
+// separates: the path may name the folder in another letter case, and write
+// the folder's "/" as "\" (whole paths are turned either way), while the
+// folder's own "\" stays a character of its name.
 size_t folderPrefix(const std::string& form, const std::string& path) {
     size_t i = 0;
     for (; i < form.size() && i < path.size(); ++i)
-        if (path[i] != form[i] && !(form[i] == '/' && path[i] == '\\')) return std::string::npos;
+        if (lowerAscii(path[i]) != lowerAscii(form[i]) && !(form[i] == '/' && path[i] == '\\'))
+            return std::string::npos;
     if (i == form.size()) return i;
     if (i == path.size() && i + 1 == form.size()) return i;  // the folder itself, without its "/"
     return std::string::npos;
@@ -371,7 +378,12 @@ bool GameFiles_StaysBeneath(const std::string& path) {
     const std::shared_ptr<const Root> root = rootAndName(path, false, &name);
     if (!root) return false;
     for (;;) {
-        const int fd = openat2Call(root->fd, name.c_str(), O_PATH, 0);
+        int fd = openat2Call(root->fd, name.c_str(), O_PATH, 0);
+        // A link at the name that leads out (or nowhere) is the name's own
+        // business: reads through it are refused, writes replace it. A link
+        // on the way to it decides.
+        if (fd < 0 && (errno == EXDEV || errno == ELOOP))
+            fd = openat2Call(root->fd, name.c_str(), O_PATH | O_NOFOLLOW, 0);
         if (fd >= 0) {
             ::close(fd);
             return true;

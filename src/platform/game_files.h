@@ -12,9 +12,9 @@
 //
 // Paths are UTF-8: absolute ones must lie in the game folder, relative ones
 // are taken from the current directory, which must lie in it too. Beneath the
-// folder "\" separates names as "/" does; the folder's own path is taken as it
-// stands ("\" is a character of a folder name there), though a whole path
-// whose "/" were all turned into "\" still names it. A name whose ".." would
+// folder "\" separates names as "/" does; in the folder's own path "\" is a
+// character of a folder name, though a whole path whose "/" were all turned
+// into "\", or that names the folder in another letter case, still names it. A name whose ".." would
 // climb above the folder is refused before anything is looked at. A kernel
 // without openat2 opens nothing: every call fails with ENOSYS rather than
 // opening a file unconfined.
@@ -59,13 +59,14 @@ bool GameFiles_StatName(const std::string& path, struct stat* out);
 // beneath the game folder; -1 when it cannot be reached.
 int64_t GameFiles_AvailableBytes(const std::string& path);
 // The length of the leading part of an absolute path that names the game
-// folder or the data folder (with its final separator), and that folder's
-// name as the path writes it; 0 for a relative path, npos (nothing looked at)
-// for one outside both.
+// folder or the data folder (with its final separator; in any letter case,
+// its "/" perhaps written "\"), and that folder's own path (with a final "/");
+// 0 for a relative path, npos (nothing looked at) for one outside both.
 size_t GameFiles_FolderPrefix(const std::string& path, std::string* folder = nullptr);
-// False when the name, with links followed, would leave the folder it lies
-// in (the game folder, or the data folder); for a name that does not exist
-// yet, its existing part decides.
+// False when the folders on the way to a name, with links followed, would
+// leave the folder it lies in (the game folder, or the data folder); for a
+// name that does not exist yet, its existing part decides. A link at the name
+// itself passes: reads through it are refused, writes replace it.
 bool GameFiles_StaysBeneath(const std::string& path);
 
 // A file being written: a new temporary file in the target's folder.

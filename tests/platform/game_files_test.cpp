@@ -264,8 +264,10 @@ TEST_F(GameFilesTest, NamesThatClimbAboveTheFolderAreRefusedAsNames) {
     EXPECT_TRUE(GameFiles_StaysBeneath(In("Data/not/yet/made.txt")));
     Link(outside_.Path(), "out");
     Link(outsideFile_, "dangling-out.txt");
-    EXPECT_FALSE(GameFiles_StaysBeneath(In("out/new.txt")));
-    EXPECT_FALSE(GameFiles_StaysBeneath(In("dangling-out.txt")));
+    EXPECT_FALSE(GameFiles_StaysBeneath(In("out/new.txt"))) << "a link on the way leads out";
+    // A link at the name is the name's own: reads refuse it, writes replace it.
+    EXPECT_TRUE(GameFiles_StaysBeneath(In("dangling-out.txt")));
+    EXPECT_FALSE(GameFiles_ReadAll(In("dangling-out.txt"), nullptr));
     EXPECT_FALSE(GameFiles_StaysBeneath(In("Data/../../x")));
     // The free space of the disk is asked of a folder beneath the game folder only.
     EXPECT_GT(GameFiles_AvailableBytes(folder_), 0);
