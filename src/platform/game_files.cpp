@@ -211,6 +211,17 @@ int openBeneath(const std::string& path, uint64_t flags, uint64_t mode = 0) {
     return root ? openat2Call(root->fd, name.c_str(), flags, mode) : -1;
 }
 
+// Status of a name beneath its folder, looked at without opening it.
+bool statBeneath(const std::string& path, int lookFlags, struct stat* out) {
+    const int fd = openBeneath(path, O_PATH | lookFlags);
+    if (fd < 0) return false;
+    struct stat st;
+    const bool ok = ::fstat(fd, &st) == 0;
+    ::close(fd);
+    if (ok && out) *out = st;
+    return ok;
+}
+
 // The folder holding a name and the last component, both beneath the game
 // folder; the folder descriptor is the caller's to close. A lockable one is
 // opened for reading where the folder allows it.
@@ -447,13 +458,7 @@ bool GameFiles_ReadAll(const std::string& path, std::string* out, uint64_t limit
 }
 
 bool GameFiles_Stat(const std::string& path, struct stat* out) {
-    const int fd = openBeneath(path, O_PATH);
-    if (fd < 0) return false;
-    struct stat st;
-    const bool ok = ::fstat(fd, &st) == 0;
-    ::close(fd);
-    if (ok && out) *out = st;
-    return ok;
+    return statBeneath(path, 0, out);
 }
 
 bool GameFiles_IsFolder(const std::string& path) {
@@ -476,13 +481,7 @@ int64_t GameFiles_AvailableBytes(const std::string& path) {
 }
 
 bool GameFiles_StatName(const std::string& path, struct stat* out) {
-    const int fd = openBeneath(path, O_PATH | O_NOFOLLOW);
-    if (fd < 0) return false;
-    struct stat st;
-    const bool ok = ::fstat(fd, &st) == 0;
-    ::close(fd);
-    if (ok && out) *out = st;
-    return ok;
+    return statBeneath(path, O_NOFOLLOW, out);
 }
 
 bool GameFiles_BeginWrite(const std::string& path, GameFileWrite* out) {
