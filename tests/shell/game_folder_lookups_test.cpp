@@ -38,6 +38,11 @@ pid_t startIn(const std::string& folder, const std::string& executable,
         if (!freopen(errors.c_str(), "w", stderr)) _exit(127);
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
+        if (!wrapper.empty()) {
+            // The leak checker of a sanitizer build cannot run under a tracer.
+            const char* options = getenv("ASAN_OPTIONS");
+            setenv("ASAN_OPTIONS", (std::string(options ? options : "") + ":detect_leaks=0").c_str(), 1);
+        }
         std::vector<std::string> words = wrapper;
         words.push_back("./Game");
         words.insert(words.end(), arguments.begin(), arguments.end());
