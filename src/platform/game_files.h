@@ -14,10 +14,10 @@
 // are taken from the current directory, which must lie in it too. Beneath the
 // folder "\" separates names as "/" does; in the folder's own path "\" is a
 // character of a folder name, though a whole path whose "/" were all turned
-// into "\", or that names the folder in another letter case, still names it. A name whose ".." would
-// climb above the folder is refused before anything is looked at. A kernel
-// without openat2 opens nothing: every call fails with ENOSYS rather than
-// opening a file unconfined.
+// into "\", or that names the folder in another letter case, still names it.
+// A name whose ".." would climb above the folder is refused before anything
+// is looked at. A kernel without openat2 opens nothing: every call fails with
+// ENOSYS rather than opening a file unconfined.
 #pragma once
 
 #include <sys/stat.h>
