@@ -1,15 +1,22 @@
 // Loading a large game's data: 2,000 common events of 200 commands and 200
 // maps of 100x100 tiles with 100 events each, written by the test writers.
 // bytes_per_second is the load rate; the memory-read benchmark times a plain
-// copy of the same bytes for comparison.
+// copy of the same bytes for comparison. Then the lookups alone: every file
+// of a game's data folder opened by name through the archive table, as the
+// engine finds its images and sounds, with the game folder four folders
+// below the top.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <memory>
 
 #include "base/paths.h"
+#include "data/archive_file_table.h"
 #include "data/common_event.h"
 #include "data/map_data.h"
+#include "platform/fil.h"
+#include "platform/game_files.h"
+#include "platform/sys.h"
 #include "support/common_event_writer.h"
 #include "support/event_command_writer.h"
 #include "support/headless_platform.h"
@@ -140,6 +147,42 @@ void BM_ReadSameBytesFromMemory(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * g.bytes);
 }
 BENCHMARK(BM_ReadSameBytesFromMemory)->Unit(benchmark::kMillisecond);
+
+// Small files in the folders a game's images and sounds live in.
+struct ManyFiles {
+    TempFolder folder;
+    std::string game = folder.Path() + "home/player/Games/Large/";
+    std::vector<std::string> names;
+
+    ManyFiles() {
+        for (const char* kind : {"CharaChip", "MapChip", "Picture", "SE", "BGM"})
+            for (int i = 0; i < 100; ++i) {
+                names.push_back(game + "Data/" + kind + "/file" + std::to_string(i) + ".png");
+                folder.Write(names.back().substr(folder.Path().size()), std::string(1024, 'x'));
+            }
+    }
+};
+
+void BM_OpenDataFilesByName(benchmark::State& state) {
+    static auto* files = new ManyFiles();
+    GameFiles_OpenFolder(files->game);
+    Fil_SetCurrentDir(files->game.c_str());
+    Fil_EnableArchive();
+    Fil_SetArchiveExtension("zerk");
+    char head[16];
+    for (auto _ : state) {
+        for (const std::string& name : files->names) {
+            const KitHandle file = Fil_OpenRead(name.c_str());
+            if (file == 0 || Fil_Read(head, sizeof head, file) != sizeof head)
+                state.SkipWithError("not read");
+            Sys_DeleteHandle(file);
+        }
+    }
+    ArchiveModuleEnd();
+    GameFiles_OpenFolder("");
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(files->names.size()));
+}
+BENCHMARK(BM_OpenDataFilesByName)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

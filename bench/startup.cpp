@@ -1,7 +1,9 @@
 // Start-up of a large game, headless on the real clock: from the engine's
 // entry to the end of the first frame. The game has 2,000 common events of
 // 200 commands and 200 maps of 100 x 100 tiles with 100 events each, written
-// by the test writers. The time includes the platform start's settling waits.
+// by the test writers. The time includes the platform start's settling waits;
+// cpu_ms is the CPU time of every thread of the process. The same game four
+// folders deeper shows what the depth of the game folder costs.
 // Then the demo game's start to its first frame in CPU time (every thread of
 // the process), and the executable's own start and exit in a folder with no
 // game, which is what the dynamic loader costs before the engine runs; the
@@ -25,10 +27,15 @@
 
 namespace {
 
+double processCpuSeconds() {
+    return CpuClockSeconds(CLOCK_PROCESS_CPUTIME_ID);
+}
+
 struct LargeGame {
     TempFolder folder;
+    std::string path;  // the game folder, perhaps some folders below the temporary one
 
-    LargeGame() {
+    explicit LargeGame(const std::string& below = "") : path(folder.Path() + below) {
         SmallGameOptions options;
         options.title = "Large";
         options.commonEvents.resize(2000);
@@ -39,7 +46,7 @@ struct LargeGame {
         options.mapWidth = 100;
         options.mapHeight = 100;
         options.eventsPerMap = 100;
-        WriteSmallGame(folder.Path(), options);
+        WriteSmallGame(path, options);
     }
 };
 
@@ -48,24 +55,38 @@ LargeGame& game() {
     return *instance;
 }
 
-void BM_StartToFirstFrame(benchmark::State& state) {
-    LargeGame& g = game();
+// The same game where players keep games: four folders below the top.
+LargeGame& deepGame() {
+    static auto* instance = new LargeGame("home/player/Games/Large/");
+    return *instance;
+}
+
+void startToFirstFrame(benchmark::State& state, LargeGame& g) {
+    double cpu = 0;
     for (auto _ : state) {
-        GameHarness harness(g.folder.Path());
+        GameHarness harness(g.path);
         platform::Headless_UseVirtualClock(false);
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = processCpuSeconds();
         const bool started = harness.Start();
         const int frames = harness.RunFrames(1);
         const auto end = std::chrono::steady_clock::now();
+        cpu += processCpuSeconds() - cpuStart;
         if (!started || frames != 1) state.SkipWithError("the game did not start");
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     }
+    state.counters["cpu_ms"] = cpu * 1000 / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+}
+
+void BM_StartToFirstFrame(benchmark::State& state) {
+    startToFirstFrame(state, game());
 }
 BENCHMARK(BM_StartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
-double processCpuSeconds() {
-    return CpuClockSeconds(CLOCK_PROCESS_CPUTIME_ID);
+void BM_StartToFirstFrameFourFoldersDeep(benchmark::State& state) {
+    startToFirstFrame(state, deepGame());
 }
+BENCHMARK(BM_StartToFirstFrameFourFoldersDeep)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_DemoStartToFirstFrameCpu(benchmark::State& state) {
     TempFolder folder;

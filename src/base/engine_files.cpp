@@ -1,12 +1,17 @@
 #include "base/engine_files.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <string_view>
 
+#include "base/paths.h"
 #include "base/string_utils.h"
+#include "platform/game_files.h"
 
 namespace fs = std::filesystem;
 
@@ -18,16 +23,27 @@ fs::path runningExecutable() {
     return ec ? fs::path() : exe;
 }
 
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 // The same file, or, for a file that does not exist yet, the same place: a
-// game must not make the key file either.
-bool samePlace(const fs::path& a, const fs::path& b) {
-    if (a.empty() || b.empty()) return false;
-    std::error_code ec;
-    if (fs::equivalent(a, b, ec) && !ec) return true;
-    const fs::path first = fs::weakly_canonical(a, ec);
-    if (ec) return false;
-    const fs::path second = fs::weakly_canonical(b, ec);
-    return !ec && first == second;
+// game must not make the key file either. The game's name is looked at
+// beneath the game folder only; the engine's own file by its own path.
+bool samePlace(const fs::path& gameName, const fs::path& own) {
+    if (gameName.empty() || own.empty()) return false;
+    struct stat ownStatus;
+    struct stat gameStatus;
+    if (::stat(own.c_str(), &ownStatus) == 0) {
+        if (GameFiles_Stat(gameName.string(), &gameStatus)) return sameFile(gameStatus, ownStatus);
+        if (errno != ENOENT) return false;
+    }
+    // Not there (yet): the same folder and the same name.
+    if (LowerAscii(gameName.filename().string()) != LowerAscii(own.filename().string())) return false;
+    const fs::path ownFolder = own.parent_path().empty() ? fs::path(".") : own.parent_path();
+    const fs::path gameFolder = gameName.parent_path().empty() ? fs::path(".") : gameName.parent_path();
+    return ::stat(ownFolder.c_str(), &ownStatus) == 0 && GameFiles_Stat(gameFolder.string(), &gameStatus) &&
+           sameFile(gameStatus, ownStatus);
 }
 
 }  // namespace
@@ -52,5 +68,12 @@ bool IsProgramFileName(const std::string& name) {
 bool IsEngineOrProgramFile(const std::string& path) {
     const fs::path target(path);
     if (IsProgramFileName(target.filename().string())) return true;
+    // Beneath neither the game folder nor the data folder: no game writes there.
+    if (GameFiles_FolderPrefix(path) == std::string::npos) return true;
+    // The executable as the player started it: a game folder may hold a link
+    // to the installed engine, which the look beneath the folder never follows.
+    if (!InvokedExecutablePath.empty() &&
+        LowerAscii(target.lexically_normal().string()) == LowerAscii(InvokedExecutablePath))
+        return true;
     return samePlace(target, runningExecutable()) || samePlace(target, EngineKeyFilePath());
 }

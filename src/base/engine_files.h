@@ -18,5 +18,6 @@ bool IsProgramFileName(const std::string& name);
 
 // True when a game may not write a file at this absolute path: it is the
 // running executable (also through a link), the key file (also while that
-// does not exist yet), or its name is a program's.
+// does not exist yet), its name is a program's, or it lies outside the game
+// folder. The name is looked at beneath the game folder only.
 bool IsEngineOrProgramFile(const std::string& path);

@@ -42,6 +42,7 @@ void SetInvokedExecutable(const std::string& argv0) {
     size_t slash = argv0.rfind('/');
     if (slash == std::string::npos) {
         InvokedExecutableFolder.clear();
+        InvokedExecutablePath.clear();
         return;
     }
     fs::path folder = fs::path(argv0.substr(0, slash + 1));
@@ -49,6 +50,7 @@ void SetInvokedExecutable(const std::string& argv0) {
     // Absolute, but without resolving links: the link's own folder is the game.
     fs::path absolute = fs::absolute(folder, ec);
     InvokedExecutableFolder = withSlash(absolute.lexically_normal().string());
+    InvokedExecutablePath = InvokedExecutableFolder + argv0.substr(slash + 1);
 }
 
 std::string ExeFolder() {
@@ -71,10 +73,11 @@ std::string PathForKind(const std::string& path, int32_t kind) {
     }
 }
 
-void MakeFolders(std::string path, std::string base) {
+void MakeFolders(std::string path, const std::string& base) {
     if (path.find(":\\") != std::string::npos) return;
+    // Only the names the game gives use "\" as a separator; the base folder's
+    // own path is taken as it stands.
     std::replace(path.begin(), path.end(), '\\', '/');
-    std::replace(base.begin(), base.end(), '\\', '/');
     if (path.size() <= 1) return;
     std::string working = withSlash(base);
     size_t start = 0;
@@ -89,7 +92,10 @@ void MakeFolders(std::string path, std::string base) {
     }
 }
 
-bool IsSafeRelativePath(std::string path) {
+namespace {
+
+// The checks of IsSafeRelativePath that the text alone decides.
+bool isSafeName(const std::string& path) {
     if (path.empty()) return true;
     if (path[0] == '/' || path[0] == '\\') return false;  // rooted paths leave the game folder
     if (path.compare(0, 2, "//") == 0) return false;
@@ -100,18 +106,26 @@ bool IsSafeRelativePath(std::string path) {
     if (path.find('%') != std::string::npos) return false;
     if (path.find(".\\") != std::string::npos) return false;
     if (path.find("./") != std::string::npos) return false;
-    if (GameFolder.empty()) return true;
-    // Links inside the game folder may not lead out of it.
-    std::string relative = path;
+    return true;
+}
+
+// Links inside the folder may not lead out of it; the kernel follows them
+// beneath the folder and looks at nothing above it.
+bool staysBeneath(const std::string& folder, std::string relative) {
     std::replace(relative.begin(), relative.end(), '\\', '/');
-    std::error_code ec;
-    fs::path root = fs::weakly_canonical(fs::path(GameFolder), ec);
-    if (ec) return false;
-    fs::path target =
-        fs::weakly_canonical(fs::path(Fil_ResolvePlainPath(withSlash(root.string()) + relative)), ec);
-    if (ec) return false;
-    fs::path inside = target.lexically_relative(root);
-    return !inside.empty() && *inside.begin() != "..";
+    return GameFiles_StaysBeneath(Fil_ResolvePlainPath(withSlash(folder) + relative));
+}
+
+}  // namespace
+
+bool IsSafeRelativePath(std::string path) {
+    if (!isSafeName(path)) return false;
+    return path.empty() || GameFolder.empty() || staysBeneath(GameFolder, path);
+}
+
+bool IsSafeDataName(const std::string& name) {
+    if (!isSafeName(name)) return false;
+    return name.empty() || GameFolder.empty() || staysBeneath(DataPath, name);
 }
 
 std::string ResolveScriptPath(const std::string& path) {
@@ -123,10 +137,10 @@ std::string ResolveScriptPath(const std::string& path) {
 
 bool MoveFolderContents(const char* source, const char* destination) {
     if (!source || !destination) return false;
+    // The engine's own paths, beneath the game folder: a "\\" in the folder's
+    // own path is part of a name, and the opener takes one below it as a separator.
     std::string src = std::string(source).substr(0, 259);
     std::string dst = std::string(destination).substr(0, 259);
-    std::replace(src.begin(), src.end(), '\\', '/');
-    std::replace(dst.begin(), dst.end(), '\\', '/');
     src = withSlash(src);
     dst = withSlash(dst);
     // Links are never followed: one could lead out of the game folder, and

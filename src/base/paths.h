@@ -23,16 +23,22 @@ extern std::vector<std::string> BasicDataFolders;
 void SetInvokedExecutable(const std::string& argv0);
 // The folder SetInvokedExecutable found, with a final "/"; empty for none.
 extern std::string InvokedExecutableFolder;
+// The executable as invoked, absolute, links not resolved; empty for none.
+extern std::string InvokedExecutablePath;
 
 std::u16string ExeFolderW();
 std::string ExeFolder();
 std::string PathForKind(const std::string& path, int32_t kind);
 // Makes every folder that a relative file path needs under base. Never
 // changes the current directory.
-void MakeFolders(std::string path, std::string base);
+void MakeFolders(std::string path, const std::string& base);
 // False for a path that scripts may not use: rooted, with a drive or "..",
 // escaping sequences, or one that leads outside the game folder (links followed).
 bool IsSafeRelativePath(std::string path);
+// The same for a name the game gives below its data folder (which the
+// player may have placed outside the game folder): links may not lead out
+// of the data folder.
+bool IsSafeDataName(const std::string& name);
 // The one guard of every path a script names: the file on disk that the path
 // names inside the game folder ("\" read as "/", existing names found in any
 // letter case), or the empty text when IsSafeRelativePath refuses it. The

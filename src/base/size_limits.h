@@ -27,3 +27,9 @@ constexpr int32_t kMaxRangeTargets = 1000000;
 
 // Animation frames of a window-skin cursor; authored cursors have a handful.
 constexpr int32_t kMaxCursorFrames = 256;
+
+// Folders and folder entries that the start-up search for temporary files
+// left by a killed run walks beneath the game folder. A large game holds a
+// few hundred folders and some tens of thousands of files.
+constexpr int32_t kMaxTemporarySearchFolders = 10000;
+constexpr int64_t kMaxTemporarySearchEntries = 200000;

@@ -10,6 +10,7 @@
 #include "data/archive_code_page.h"
 #include "data/archive_reader.h"
 #include "data/archived_file.h"
+#include "platform/game_files.h"
 #include "platform/log.h"
 #include "platform/sys.h"
 #include "platform/unicode.h"
@@ -228,28 +229,50 @@ const FileAccessTable& ArchiveAccessTable() {
 
 // ---- path resolution ----
 
-std::string NormalizeArchivePath(const std::string& path) {
-    std::string full = Fil_MakeFullPath(path.c_str());
-    const bool unc = full.size() >= 2 && full[0] == '\\' && full[1] == '\\';
-    std::vector<std::string> parts;
-    size_t pos = unc ? 2 : 0;
-    while (pos <= full.size()) {
-        size_t sep = full.find_first_of("/\\", pos);
-        std::string part = full.substr(pos, sep == std::string::npos ? std::string::npos : sep - pos);
-        pos = sep == std::string::npos ? full.size() + 1 : sep + 1;
+namespace {
+
+// The components of path from pos on, "." and ".." folded (a ".." at the
+// top stays there); false when a ".." would have climbed above the start.
+bool foldComponents(const std::string& path, size_t pos, std::vector<std::string>* parts) {
+    bool below = true;
+    while (pos <= path.size()) {
+        size_t sep = path.find_first_of("/\\", pos);
+        std::string part = path.substr(pos, sep == std::string::npos ? std::string::npos : sep - pos);
+        pos = sep == std::string::npos ? path.size() + 1 : sep + 1;
         if (part.empty() || part == ".") continue;
         if (part == "..") {
-            if (!parts.empty()) parts.pop_back();
+            if (parts->empty()) below = false;
+            if (!parts->empty()) parts->pop_back();
             continue;
         }
-        parts.push_back(std::move(part));
+        parts->push_back(std::move(part));
     }
-    std::string out = unc ? "\\\\" : "/";
+    return below;
+}
+
+std::string joined(std::string out, const std::vector<std::string>& parts) {
     for (size_t i = 0; i < parts.size(); ++i) {
         if (i) out += '/';
         out += parts[i];
     }
     return out;
+}
+
+}  // namespace
+
+std::string NormalizeArchivePath(const std::string& path) {
+    std::string full = Fil_MakeFullPath(path.c_str());
+    std::vector<std::string> parts;
+    // The game folder's own path is kept as it stands: a "\" in it is part of
+    // a folder's name, not a separator.
+    std::string folder;
+    const size_t beneath = GameFiles_FolderPrefix(full, &folder);
+    if (beneath != std::string::npos && folder.size() > 1 && foldComponents(full, beneath, &parts))
+        return joined(folder, parts);
+    parts.clear();
+    const bool unc = full.size() >= 2 && full[0] == '\\' && full[1] == '\\';
+    foldComponents(full, unc ? 2 : 0, &parts);
+    return joined(unc ? "\\\\" : "/", parts);
 }
 
 std::vector<std::string> ArchivePathCandidates(const std::string& normalizedPath) {
@@ -282,8 +305,13 @@ int ResolveArchivePath(const std::string& path, int* index, std::string* innerPa
         if (found < 0) return -1;
         rest = full.substr(cached + 1);
     } else {
+        // Archives are looked for only beneath the game folder (or the data
+        // folder): none above it, and none for a name outside it.
+        const size_t beneath = GameFiles_FolderPrefix(full);
+        if (beneath == std::string::npos) return -1;
         const std::string extension = "." + ArchiveExtensionInUse();
         for (const std::string& folder : ArchivePathCandidates(full)) {
+            if (folder.size() < beneath) continue;
             const std::string name = folder + extension;
             found = AcquireArchive(name, nullptr, 0, -1, false);
             if (found < 0) continue;

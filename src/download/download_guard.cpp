@@ -1,5 +1,8 @@
 #include "download/download_guard.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <string_view>
 #include <vector>
@@ -8,6 +11,7 @@
 #include "base/string_utils.h"
 #include "data/key_material.h"
 #include "platform/curl_library.h"
+#include "platform/game_files.h"
 
 namespace fs = std::filesystem;
 
@@ -89,12 +93,11 @@ bool IsSafeDownloadFileName(const std::string& name) {
 bool IsWritableDownloadTarget(const std::string& path) {
     const fs::path target(path);
     if (!target.has_filename() || IsEngineOrProgramFile(path)) return false;
-    std::error_code ec;
-    const fs::file_status status = fs::symlink_status(target, ec);
-    if (status.type() == fs::file_type::not_found) return true;
-    if (ec) return false;
-    if (fs::is_symlink(status) || !fs::is_regular_file(status)) return false;
-    constexpr fs::perms kExecute = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
-    if ((status.permissions() & kExecute) != fs::perms::none) return false;
+    // The name is looked at beneath the game folder only: a link on the way
+    // that leads out refuses it without a look at what lies there.
+    struct stat status;
+    if (!GameFiles_StatName(path, &status)) return errno == ENOENT;
+    if (!S_ISREG(status.st_mode)) return false;
+    if ((status.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0) return false;
     return true;
 }

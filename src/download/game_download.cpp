@@ -1,8 +1,9 @@
 #include "download/game_download.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <utility>
 
@@ -16,8 +17,8 @@
 #include "interpreter/text_codes.h"
 #include "platform/curl_library.h"
 #include "platform/fil.h"
-#include "platform/optional_library.h"
 #include "platform/game_files.h"
+#include "platform/optional_library.h"
 #include "platform/sys.h"
 #include "save/system_state.h"
 #include "texts/localized_text.h"
@@ -340,9 +341,9 @@ void ReportDownloadFailure(const std::string& message, const std::string& detail
 void ApplyNetDownloadFolder() {
     bool found = false;
     const std::string folder = Fil_ResolvePlainPath(DataPath + "_NetDownloadData", &found);
-    std::error_code ec;
+    struct stat status;
     // A link could lead anywhere; what it leads to is not the game's to move.
-    if (!found || !std::filesystem::is_directory(std::filesystem::symlink_status(folder, ec))) return;
+    if (!found || !GameFiles_StatName(folder, &status) || !S_ISDIR(status.st_mode)) return;
     const std::string dataFolder = DataPath.substr(0, DataPath.size() - 1);
     if (MoveFolderContents(folder.c_str(), dataFolder.c_str())) GameFiles_RemoveFolder(folder);
 }

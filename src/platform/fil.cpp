@@ -46,18 +46,18 @@ bool equalsNoCase(const std::string& a, const std::string& b) {
 
 const DirListing* listDirectory(const std::string& dir) {
     struct stat st;
-    if (stat(dir.empty() ? "." : dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
+    const std::string folder = dir.empty() ? std::string(".") : dir;
+    if (!GameFiles_Stat(folder, &st) || !S_ISDIR(st.st_mode)) return nullptr;
     // The current folder changes, so its listing is kept under its own name:
     // two folders can carry the same modification time.
     DirListing& listing = g_dirCache[dir.empty() ? Fil_GetCurrentDir() : dir];
     if (listing.mtimeSeconds == st.st_mtim.tv_sec && listing.mtimeNanoseconds == st.st_mtim.tv_nsec)
         return &listing;
-    // Only names are read here, for the letter-case lookup; the file a name
-    // leads to is opened beneath the game folder, or not at all.
+    std::vector<GameFolderEntry> entries;
     listing.names.clear();
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(dir.empty() ? "." : dir, ec))
-        listing.names.push_back(entry.path().filename().string());
+    if (GameFiles_ListFolder(folder, &entries))
+        for (GameFolderEntry& entry : entries)
+            listing.names.push_back(std::move(entry.name));
     listing.mtimeSeconds = st.st_mtim.tv_sec;
     listing.mtimeNanoseconds = st.st_mtim.tv_nsec;
     return &listing;
@@ -66,8 +66,7 @@ const DirListing* listDirectory(const std::string& dir) {
 // Finds a name in a folder: the exact name first, then any that differs only in letter case.
 bool findNameIn(const std::string& dir, const std::string& name, std::string* actual) {
     std::string probe = dir.empty() ? name : (dir.back() == '/' ? dir + name : dir + "/" + name);
-    struct stat st;
-    if (lstat(probe.c_str(), &st) == 0) {
+    if (GameFiles_StatName(probe, nullptr)) {
         *actual = name;
         return true;
     }
@@ -80,6 +79,19 @@ bool findNameIn(const std::string& dir, const std::string& name, std::string* ac
         }
     }
     return false;
+}
+
+// A path split where the game's own names begin: the part that names the
+// game folder (or the data folder) becomes that folder's own path, and "\" in
+// the rest turns into "/". False for a path outside those folders.
+bool splitGamePath(const std::string& path, std::string* folder, std::string* rest) {
+    const size_t prefix = GameFiles_FolderPrefix(path, folder);
+    if (prefix == std::string::npos) return false;
+    // The folder itself, named without its final "/", keeps that form.
+    if (prefix < folder->size() && prefix == path.size()) folder->pop_back();
+    *rest = path.substr(prefix);
+    std::replace(rest->begin(), rest->end(), '\\', '/');
+    return true;
 }
 
 uint64_t statToFileTime(const struct timespec& ts) {
@@ -116,9 +128,9 @@ FileFindHandle g_nextFind = 1;
 FileFindEntry makeEntry(const std::string& folder, const std::string& name) {
     FileFindEntry e;
     e.name = name;
-    std::string full = folder.empty() ? name : folder + "/" + name;
+    std::string full = folder.empty() ? name : (folder.back() == '/' ? folder + name : folder + "/" + name);
     struct stat st;
-    if (stat(full.c_str(), &st) == 0) {
+    if (GameFiles_Stat(full, &st)) {
         e.isDirectory = S_ISDIR(st.st_mode);
         e.size = e.isDirectory ? 0 : static_cast<uint64_t>(st.st_size);
         e.writeTime = statToFileTime(st.st_mtim);
@@ -194,18 +206,19 @@ bool Fil_FileTimeToLocalDate(uint64_t fileTime, int out[6]) {
 }
 
 std::string Fil_ResolvePlainPath(const std::string& path, bool* exists) {
-    std::string p = path;
-    std::replace(p.begin(), p.end(), '\\', '/');
     if (exists) *exists = false;
-    if (p.empty()) return p;
+    std::string head, p;
+    // Outside the folders the game reads nothing is looked at.
+    if (path.empty() || !splitGamePath(path, &head, &p)) return path;
+    // Most names are written as they stand on disk: one look finds them.
+    if (!p.empty() && GameFiles_Stat(head + p, nullptr)) {
+        if (exists) *exists = true;
+        return head + p;
+    }
 
     std::lock_guard<std::mutex> g(g_dirLock);
-    std::string result;
+    std::string result = head;
     size_t pos = 0;
-    if (p[0] == '/') {
-        result.assign(1, '/');
-        pos = 1;
-    }
     bool allFound = true;
     while (pos <= p.size()) {
         size_t slash = p.find('/', pos);
@@ -230,11 +243,8 @@ std::string Fil_ResolvePlainPath(const std::string& path, bool* exists) {
         if (!result.empty() && result.back() != '/') result += '/';
         result += actual;
     }
-    if (p.back() == '/' && (result.empty() || result.back() != '/')) result += '/';
-    if (exists) {
-        struct stat st;
-        *exists = allFound && stat(result.c_str(), &st) == 0;
-    }
+    if (!p.empty() && p.back() == '/' && (result.empty() || result.back() != '/')) result += '/';
+    if (exists) *exists = allFound && GameFiles_Stat(result.empty() ? "." : result, nullptr);
     return result;
 }
 
@@ -273,10 +283,14 @@ const FileAccessTable& Fil_PlainAccessTable() {
 
 FileStreamHandle Fil_StreamOpen(const char* path, int, int) {
     if (!path || !*path) return 0;
-    bool exists = false;
-    std::string actual = Fil_ResolvePlainPath(path, &exists);
-    if (!exists) return 0;
-    FILE* f = GameFiles_OpenReadStream(actual);
+    FILE* f = GameFiles_OpenReadStream(path);
+    // Not found as written: perhaps in another letter case. A name refused
+    // (outside the folder, or no regular file) stays refused.
+    if (!f && errno != EXDEV && errno != EACCES) {
+        bool exists = false;
+        const std::string actual = Fil_ResolvePlainPath(path, &exists);
+        if (exists && actual != path) f = GameFiles_OpenReadStream(actual);
+    }
     if (!f) return 0;
     std::lock_guard<std::mutex> g(g_streamLock);
     for (size_t i = 0; i < g_streams.size(); ++i) {
@@ -336,10 +350,10 @@ int Fil_StreamIdle(FileStreamHandle handle) {
 
 FileFindHandle Fil_StreamFindFirst(const char* pattern, FileFindEntry* out) {
     if (!pattern || !*pattern) return -1;
-    std::string p = pattern;
-    std::replace(p.begin(), p.end(), '\\', '/');
+    std::string head, p;
+    if (!splitGamePath(pattern, &head, &p)) return -1;
     size_t slash = p.rfind('/');
-    std::string folderPart = slash == std::string::npos ? "" : p.substr(0, slash);
+    std::string folderPart = head + (slash == std::string::npos ? "" : p.substr(0, slash));
     std::string namePattern = slash == std::string::npos ? p : p.substr(slash + 1);
     bool folderExists = true;
     std::string folder = folderPart;

@@ -74,9 +74,12 @@ std::string Fil_GetCurrentDir();  // ends without a separator
 // Absolute form of a path against the current directory, "\" kept as given.
 std::string Fil_MakeFullPath(const char* path);
 
-// The path as it exists on disk: each existing component in its real letter
-// case, "\" turned into "/". Components that do not exist are kept as given.
-// *exists (optional) tells whether the whole path exists.
+// The path as it exists on disk: each existing component beneath the game
+// folder in its real letter case, "\" turned into "/" there (the folder's own
+// path stays as it is). Components that do not exist are kept as given. A
+// path outside the game folder (and the data folder) comes back as given,
+// and nothing is looked at for it. *exists (optional) tells whether the whole
+// path exists.
 std::string Fil_ResolvePlainPath(const std::string& path, bool* exists = nullptr);
 // Case-blind wildcard match of a name ("*" and "?"); "*.*" also takes names without a dot.
 bool Fil_WildcardMatchName(const std::string& pattern, const std::string& name);

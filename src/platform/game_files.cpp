@@ -3,26 +3,31 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/openat2.h>
+#include <sys/file.h>
+#include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <random>
+#include <string_view>
 
 namespace {
 
 constexpr uint64_t kResolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
 
-// The opened folder; the descriptor closes when the last user lets it go.
+// An opened folder; the descriptor closes when the last user lets it go.
 struct Root {
-    std::string name;  // as followed, with a final "/"
-    std::string real;  // with links resolved, with a final "/"
+    std::string name;    // as given, with a final "/"
+    std::string real;    // with links resolved, with a final "/"
+    std::string folded;  // the name with "." and ".." folded away, with a final "/"
     int fd = -1;
     ~Root() {
         if (fd >= 0) ::close(fd);
@@ -31,6 +36,7 @@ struct Root {
 
 std::mutex g_rootLock;
 std::shared_ptr<const Root> g_root;
+std::shared_ptr<const Root> g_dataRoot;  // reads only
 bool g_rootChosen = false;
 
 std::string withSlash(std::string p) {
@@ -43,13 +49,46 @@ std::string currentDirectory() {
     return ::getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string();
 }
 
+// "." and ".." of an absolute path folded away, by its text alone; ".." at
+// the top stays at the top.
+std::string folded(const std::string& path) {
+    std::vector<std::string> parts;
+    size_t pos = 0;
+    while (pos <= path.size()) {
+        const size_t slash = path.find('/', pos);
+        std::string part = path.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
+        pos = slash == std::string::npos ? path.size() + 1 : slash + 1;
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+            continue;
+        }
+        parts.push_back(std::move(part));
+    }
+    std::string out = "/";
+    for (const std::string& part : parts)
+        out += part + "/";
+    return out;
+}
+
+// The path the kernel keeps for a descriptor: no name above it is looked at.
+std::string descriptorPath(int fd) {
+    char link[40];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    char target[PATH_MAX];
+    const ssize_t n = ::readlink(link, target, sizeof target - 1);
+    if (n > 0 && target[0] == '/') return std::string(target, static_cast<size_t>(n));
+    return ::realpath(link, target) ? std::string(target) : std::string();
+}
+
 std::shared_ptr<const Root> openRoot(const std::string& folder) {
     auto root = std::make_shared<Root>();
     root->name = withSlash(folder);
     root->fd = ::open(root->name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (root->fd < 0) return nullptr;
-    char real[PATH_MAX];
-    root->real = ::realpath(root->name.c_str(), real) ? withSlash(real) : root->name;
+    const std::string real = descriptorPath(root->fd);
+    root->real = real.empty() ? root->name : withSlash(real);
+    root->folded = root->name[0] == '/' ? folded(root->name) : root->name;
     return root;
 }
 
@@ -68,65 +107,127 @@ int openat2Call(int dir, const char* path, uint64_t flags, uint64_t mode) {
     return static_cast<int>(fd);
 }
 
-std::shared_ptr<const Root> currentRoot() {
+struct Roots {
+    std::shared_ptr<const Root> game;
+    std::shared_ptr<const Root> data;
+};
+
+Roots currentRoots() {
     std::lock_guard<std::mutex> g(g_rootLock);
     if (!g_rootChosen) {
         g_root = openRoot("/");
         g_rootChosen = true;
     }
     if (!g_root) errno = ENOENT;
-    return g_root;
+    return {g_root, g_dataRoot};
 }
 
-// The path as a name beneath the root, or false when it names something
-// outside it. What the name holds ("..", links) is the kernel's to refuse.
-bool nameBeneath(const Root& root, std::string path, std::string* out) {
-    std::replace(path.begin(), path.end(), '\\', '/');
-    if (path.empty()) return false;
-    if (path[0] != '/') {
-        const std::string cwd = withSlash(currentDirectory());
-        if (cwd != root.name && cwd != root.real) path = cwd + path;
-    }
-    if (path[0] == '/') {
-        if (path.compare(0, root.name.size(), root.name) == 0) {
-            path.erase(0, root.name.size());
-        } else if (path.compare(0, root.real.size(), root.real) == 0) {
-            path.erase(0, root.real.size());
-        } else if (withSlash(path) == root.name || withSlash(path) == root.real) {
-            path.clear();
-        } else {
-            return false;
+char lowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// The length of the part of path that names the folder form (which ends in
+// "/"), or npos. Games are made where names have no letter case and "\"
+// separates: the path may name the folder in another letter case, and write
+// the folder's "/" as "\" (whole paths are turned either way), while the
+// folder's own "\" stays a character of its name.
+size_t folderPrefix(const std::string& form, const std::string& path) {
+    size_t i = 0;
+    for (; i < form.size() && i < path.size(); ++i)
+        if (lowerAscii(path[i]) != lowerAscii(form[i]) && !(form[i] == '/' && path[i] == '\\'))
+            return std::string::npos;
+    if (i == form.size()) return i;
+    if (i == path.size() && i + 1 == form.size()) return i;  // the folder itself, without its "/"
+    return std::string::npos;
+}
+
+// The longest prefix of path that names the root, in any of its forms.
+size_t rootPrefix(const Root& root, const std::string& path, const std::string** form = nullptr) {
+    size_t best = std::string::npos;
+    for (const std::string* f : {&root.name, &root.real, &root.folded}) {
+        const size_t n = folderPrefix(*f, path);
+        if (n != std::string::npos && (best == std::string::npos || n > best)) {
+            best = n;
+            if (form) *form = f;
         }
     }
-    const size_t first = path.find_first_not_of('/');
-    path = first == std::string::npos ? std::string(".") : path.substr(first);
-    *out = path;
+    return best;
+}
+
+// The rest of a path below its root as a name for the kernel: "\" separates,
+// and a ".." that would climb above the root refuses the name before any look.
+bool nameBelow(std::string rest, std::string* out) {
+    std::replace(rest.begin(), rest.end(), '\\', '/');
+    int depth = 0;
+    size_t pos = 0;
+    while (pos < rest.size()) {
+        size_t slash = rest.find('/', pos);
+        if (slash == std::string::npos) slash = rest.size();
+        const std::string_view part(rest.data() + pos, slash - pos);
+        if (part == "..") {
+            if (--depth < 0) return false;
+        } else if (!part.empty() && part != ".") {
+            ++depth;
+        }
+        pos = slash + 1;
+    }
+    const size_t first = rest.find_first_not_of('/');
+    *out = first == std::string::npos ? std::string(".") : rest.substr(first);
     return true;
 }
 
-// The open folder and the path as a name beneath it; null (errno set) when
-// there is no folder or the path names something outside it.
-std::shared_ptr<const Root> rootAndName(const std::string& path, std::string* name) {
-    std::shared_ptr<const Root> root = currentRoot();
-    if (root && !nameBeneath(*root, path, name)) {
-        errno = EXDEV;
-        return nullptr;
-    }
-    return root;
+bool nameBeneath(const Root& root, const std::string& path, std::string* out) {
+    const size_t prefix = rootPrefix(root, path);
+    return prefix != std::string::npos && nameBelow(path.substr(prefix), out);
 }
 
-// Opens a name beneath the game folder; -1 with errno set.
+// The folder a path lies in and the path as a name beneath it; null (errno
+// set) when there is none or the path names something outside it. Reads may
+// lie in the data folder the player named; writes only in the game folder.
+std::shared_ptr<const Root> rootAndName(const std::string& path, bool forWrite, std::string* name) {
+    const Roots roots = currentRoots();
+    if (!roots.game) return nullptr;
+    if (path.empty()) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    const bool relative = path[0] != '/' && path[0] != '\\';
+    const std::string full = relative ? withSlash(currentDirectory()) + path : path;
+    // A name relative to the game folder that reaches the data folder through
+    // ".." names it once folded.
+    if (!forWrite && roots.data &&
+        (nameBeneath(*roots.data, full, name) ||
+         (full.find("..") != std::string::npos && nameBeneath(*roots.data, folded(full), name))))
+        return roots.data;
+    if (nameBeneath(*roots.game, full, name)) return roots.game;
+    errno = EXDEV;
+    return nullptr;
+}
+
+// Opens a name beneath the folder that holds it; -1 with errno set.
 int openBeneath(const std::string& path, uint64_t flags, uint64_t mode = 0) {
     std::string name;
-    const std::shared_ptr<const Root> root = rootAndName(path, &name);
+    const std::shared_ptr<const Root> root = rootAndName(path, false, &name);
     return root ? openat2Call(root->fd, name.c_str(), flags, mode) : -1;
 }
 
+// Status of a name beneath its folder, looked at without opening it.
+bool statBeneath(const std::string& path, int lookFlags, struct stat* out) {
+    const int fd = openBeneath(path, O_PATH | lookFlags);
+    if (fd < 0) return false;
+    struct stat st;
+    const bool ok = ::fstat(fd, &st) == 0;
+    ::close(fd);
+    if (ok && out) *out = st;
+    return ok;
+}
+
 // The folder holding a name and the last component, both beneath the game
-// folder; the folder descriptor is the caller's to close.
-int openParent(const std::string& path, std::string* lastName) {
+// folder; the folder descriptor is the caller's to close. A lockable one is
+// opened for reading where the folder allows it.
+int openParent(const std::string& path, std::string* lastName, bool lockable = false) {
     std::string name;
-    const std::shared_ptr<const Root> root = rootAndName(path, &name);
+    const std::shared_ptr<const Root> root = rootAndName(path, true, &name);
     if (!root) return -1;
     while (name.size() > 1 && name.back() == '/')
         name.pop_back();
@@ -137,7 +238,47 @@ int openParent(const std::string& path, std::string* lastName) {
         errno = EINVAL;
         return -1;
     }
+    if (lockable) {
+        const int fd = openat2Call(root->fd, folder.c_str(), O_RDONLY | O_DIRECTORY, 0);
+        if (fd >= 0 || errno != EACCES) return fd;
+    }
     return openat2Call(root->fd, folder.c_str(), O_PATH | O_DIRECTORY, 0);
+}
+
+// A descriptor for a regular file beneath the folder (opened with flags), or
+// -1 (errno set). The name is looked at first, and anything but a regular
+// file is refused without being opened. The file looked at is then opened
+// through the kernel's own link for the look, which leads to that very file.
+int openRegular(int dir, const char* name, int flags, int lookFlags, struct stat* st) {
+    const int pathFd = openat2Call(dir, name, O_PATH | lookFlags, 0);
+    if (pathFd < 0) return -1;
+    struct stat looked;
+    int fd = -1;
+    if (::fstat(pathFd, &looked) != 0 || !S_ISREG(looked.st_mode)) {
+        errno = EACCES;
+    } else {
+        char link[40];
+        std::snprintf(link, sizeof link, "/proc/self/fd/%d", pathFd);
+        fd = ::open(link, flags | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0 && errno == ENOENT) {
+            // Without /proc: the name again, kept only when it is the file
+            // looked at (a pipe swapped in meanwhile cannot hold the open).
+            fd = openat2Call(dir, name, flags | lookFlags | O_NONBLOCK | O_NOCTTY, 0);
+            struct stat opened;
+            if (fd >= 0 && (::fstat(fd, &opened) != 0 || opened.st_ino != looked.st_ino ||
+                            opened.st_dev != looked.st_dev)) {
+                ::close(fd);
+                fd = -1;
+                errno = EACCES;
+            }
+            if (fd >= 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        }
+        if (st) *st = looked;
+    }
+    const int saved = errno;
+    ::close(pathFd);
+    errno = saved;
+    return fd;
 }
 
 bool writeFully(int fd, const void* data, size_t size) {
@@ -152,6 +293,9 @@ bool writeFully(int fd, const void* data, size_t size) {
     return true;
 }
 
+constexpr char kTemporarySuffix[] = ".tmp";
+constexpr size_t kTemporaryDigits = 16;
+
 std::string temporaryNameFor(const std::string& target) {
     static std::atomic<uint64_t> counter{0};
     static const uint64_t seed = std::random_device{}();
@@ -160,7 +304,43 @@ std::string temporaryNameFor(const std::string& target) {
     char suffix[24];
     std::snprintf(suffix, sizeof suffix, ".%016llx", static_cast<unsigned long long>(n));
     // A long target keeps the whole name within the kernel's 255-byte limit.
-    return "." + target.substr(0, 200) + suffix + ".tmp";
+    return "." + target.substr(0, 200) + suffix + kTemporarySuffix;
+}
+
+// A name temporaryNameFor makes: "." target "." 16 hexadecimal digits ".tmp".
+bool isTemporaryName(const std::string& name) {
+    const size_t suffix = sizeof kTemporarySuffix - 1;
+    if (name.size() < 2 + 1 + kTemporaryDigits + suffix || name[0] != '.') return false;
+    if (name.compare(name.size() - suffix, suffix, kTemporarySuffix) != 0) return false;
+    const size_t digits = name.size() - suffix - kTemporaryDigits;
+    if (name[digits - 1] != '.') return false;
+    for (size_t i = digits; i < digits + kTemporaryDigits; ++i)
+        if (!std::isdigit(static_cast<unsigned char>(name[i])) && (name[i] < 'a' || name[i] > 'f'))
+            return false;
+    return true;
+}
+
+// Removes the stale temporary files among the names in an open folder. The
+// folder's lock keeps out writers between making a temporary file and
+// locking it; a file whose lock is held belongs to a writer that still runs.
+int removeStaleIn(int folder, const std::vector<std::string>& names) {
+    if (::flock(folder, LOCK_EX | LOCK_NB) != 0) return 0;
+    int removed = 0;
+    for (const std::string& name : names) {
+        struct stat looked;
+        const int fd = openRegular(folder, name.c_str(), O_RDONLY, O_NOFOLLOW, &looked);
+        if (fd < 0) continue;
+        struct stat now;
+        // Someone else's file, or one with a second name, is not a temporary
+        // file this engine made.
+        if (looked.st_uid == ::geteuid() && looked.st_nlink == 1 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_ino == looked.st_ino &&
+            now.st_dev == looked.st_dev && ::unlinkat(folder, name.c_str(), 0) == 0)
+            ++removed;
+        ::close(fd);
+    }
+    ::flock(folder, LOCK_UN);
+    return removed;
 }
 
 }  // namespace
@@ -169,8 +349,63 @@ bool GameFiles_OpenFolder(const std::string& folder) {
     std::shared_ptr<const Root> root = openRoot(folder.empty() ? std::string("/") : folder);
     std::lock_guard<std::mutex> g(g_rootLock);
     g_root = root;
+    g_dataRoot = nullptr;
     g_rootChosen = true;
     return root != nullptr;
+}
+
+bool GameFiles_OpenDataFolder(const std::string& folder) {
+    const Roots roots = currentRoots();
+    std::string name;
+    std::shared_ptr<const Root> data;
+    if (!folder.empty() && roots.game && !nameBeneath(*roots.game, withSlash(folder), &name)) {
+        data = openRoot(folder);
+        if (!data) return false;
+    }
+    std::lock_guard<std::mutex> g(g_rootLock);
+    g_dataRoot = data;
+    return true;
+}
+
+size_t GameFiles_FolderPrefix(const std::string& path, std::string* folder) {
+    if (path.empty() || (path[0] != '/' && path[0] != '\\')) {
+        if (folder) folder->clear();
+        return 0;
+    }
+    const Roots roots = currentRoots();
+    for (const std::shared_ptr<const Root>& root : {roots.data, roots.game}) {
+        const std::string* form = nullptr;
+        const size_t prefix = root ? rootPrefix(*root, path, &form) : std::string::npos;
+        std::string name;
+        if (prefix == std::string::npos || !nameBelow(path.substr(prefix), &name)) continue;
+        if (folder) *folder = *form;
+        return prefix;
+    }
+    return std::string::npos;
+}
+
+bool GameFiles_StaysBeneath(const std::string& path) {
+    std::string name;
+    const std::shared_ptr<const Root> root = rootAndName(path, false, &name);
+    if (!root) return false;
+    for (;;) {
+        int fd = openat2Call(root->fd, name.c_str(), O_PATH, 0);
+        // A link at the name that leads out (or nowhere) is the name's own
+        // business: reads through it are refused, writes replace it. A link
+        // on the way to it decides.
+        if (fd < 0 && (errno == EXDEV || errno == ELOOP))
+            fd = openat2Call(root->fd, name.c_str(), O_PATH | O_NOFOLLOW, 0);
+        if (fd >= 0) {
+            ::close(fd);
+            return true;
+        }
+        if (errno != ENOENT && errno != ENOTDIR) return false;
+        while (!name.empty() && name.back() == '/')
+            name.pop_back();
+        const size_t slash = name.rfind('/');
+        if (slash == std::string::npos || name == ".") return true;
+        name.erase(slash);
+    }
 }
 
 bool GameFiles_Supported() {
@@ -186,17 +421,9 @@ bool GameFiles_Supported() {
 }
 
 int GameFiles_OpenRead(const std::string& path) {
-    // Opened without waiting, so a pipe cannot hold the open; refused below.
-    const int fd = openBeneath(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return -1;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        errno = EACCES;
-        return -1;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
+    std::string name;
+    const std::shared_ptr<const Root> root = rootAndName(path, false, &name);
+    return root ? openRegular(root->fd, name.c_str(), O_RDONLY, 0, nullptr) : -1;
 }
 
 FILE* GameFiles_OpenReadStream(const std::string& path) {
@@ -231,13 +458,7 @@ bool GameFiles_ReadAll(const std::string& path, std::string* out, uint64_t limit
 }
 
 bool GameFiles_Stat(const std::string& path, struct stat* out) {
-    const int fd = openBeneath(path, O_PATH);
-    if (fd < 0) return false;
-    struct stat st;
-    const bool ok = ::fstat(fd, &st) == 0;
-    ::close(fd);
-    if (ok && out) *out = st;
-    return ok;
+    return statBeneath(path, 0, out);
 }
 
 bool GameFiles_IsFolder(const std::string& path) {
@@ -250,29 +471,54 @@ bool GameFiles_IsRegularFile(const std::string& path) {
     return GameFiles_Stat(path, &st) && S_ISREG(st.st_mode);
 }
 
+int64_t GameFiles_AvailableBytes(const std::string& path) {
+    const int fd = openBeneath(path, O_PATH);
+    if (fd < 0) return -1;
+    struct statvfs st;
+    const bool ok = ::fstatvfs(fd, &st) == 0;
+    ::close(fd);
+    return ok ? static_cast<int64_t>(st.f_bavail) * static_cast<int64_t>(st.f_frsize) : -1;
+}
+
+bool GameFiles_StatName(const std::string& path, struct stat* out) {
+    return statBeneath(path, O_NOFOLLOW, out);
+}
+
 bool GameFiles_BeginWrite(const std::string& path, GameFileWrite* out) {
     if (!out) return false;
     *out = GameFileWrite{};
     std::string target;
-    const int folder = openParent(path, &target);
+    const int folder = openParent(path, &target, true);
     if (folder < 0) return false;
+    // Held from before the file is made until it is locked, so that a start
+    // clearing stale temporary files never takes this one for stale. Such a
+    // start holds the folder only for a moment; a folder held longer by
+    // something else does not stop the write.
+    for (int wait = 0; wait < 200 && ::flock(folder, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK; ++wait)
+        ::usleep(5000);
     for (int attempt = 0; attempt < 16; ++attempt) {
         const std::string temporary = temporaryNameFor(target);
         const int fd = openat2Call(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
         if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0) break;
-        FILE* stream = ::fdopen(fd, "wb");
+        ::flock(fd, LOCK_EX | LOCK_NB);
+        const int lock = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        FILE* stream = lock >= 0 ? ::fdopen(fd, "wb") : nullptr;
         if (!stream) {
             ::close(fd);
+            if (lock >= 0) ::close(lock);
             ::unlinkat(folder, temporary.c_str(), 0);
             break;
         }
+        ::flock(folder, LOCK_UN);
         out->stream = stream;
         out->folder = folder;
+        out->lock = lock;
         out->temporaryName = temporary;
         out->targetName = target;
         return true;
     }
+    ::flock(folder, LOCK_UN);
     ::close(folder);
     return false;
 }
@@ -286,7 +532,9 @@ bool GameFiles_FinishWrite(GameFileWrite* write) {
     ok = ok && ::renameat(write->folder, write->temporaryName.c_str(), write->folder,
                           write->targetName.c_str()) == 0;
     if (!ok) ::unlinkat(write->folder, write->temporaryName.c_str(), 0);
+    ::close(write->lock);
     ::close(write->folder);
+    write->lock = -1;
     write->folder = -1;
     return ok;
 }
@@ -296,8 +544,51 @@ void GameFiles_AbandonWrite(GameFileWrite* write) {
     std::fclose(write->stream);
     write->stream = nullptr;
     ::unlinkat(write->folder, write->temporaryName.c_str(), 0);
+    ::close(write->lock);
     ::close(write->folder);
+    write->lock = -1;
     write->folder = -1;
+}
+
+int GameFiles_RemoveStaleTemporaries(int maxFolders, int64_t maxEntries) {
+    const Roots roots = currentRoots();
+    if (!roots.game) return 0;
+    int removed = 0;
+    int64_t entries = 0;
+    std::vector<std::string> folders = {"."};
+    for (size_t next = 0; next < folders.size() && next < static_cast<size_t>(maxFolders); ++next) {
+        const int fd =
+            openat2Call(roots.game->fd, folders[next].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW, 0);
+        if (fd < 0) continue;
+        const int listed = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        DIR* dir = listed >= 0 ? ::fdopendir(listed) : nullptr;
+        if (!dir) {
+            if (listed >= 0) ::close(listed);
+            ::close(fd);
+            continue;
+        }
+        std::vector<std::string> temporaries;
+        while (const dirent* e = ::readdir(dir)) {
+            if (++entries > maxEntries) break;
+            const std::string name = e->d_name;
+            if (name == "." || name == "..") continue;
+            unsigned char type = e->d_type;
+            if (type == DT_UNKNOWN) {
+                struct stat st;
+                if (::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+                type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
+            }
+            if (type == DT_DIR && folders.size() < static_cast<size_t>(maxFolders))
+                folders.push_back(folders[next] == "." ? name : folders[next] + "/" + name);
+            else if (type == DT_REG && isTemporaryName(name))
+                temporaries.push_back(name);
+        }
+        ::closedir(dir);
+        if (!temporaries.empty()) removed += removeStaleIn(fd, temporaries);
+        ::close(fd);
+        if (entries > maxEntries) break;
+    }
+    return removed;
 }
 
 bool GameFiles_WriteAll(const std::string& path, const void* data, size_t size) {
@@ -311,8 +602,19 @@ bool GameFiles_WriteAll(const std::string& path, const void* data, size_t size) 
 }
 
 bool GameFiles_Append(const std::string& path, const void* data, size_t size) {
-    const int fd =
-        openBeneath(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0666);
+    std::string name;
+    const std::shared_ptr<const Root> root = rootAndName(path, true, &name);
+    if (!root) return false;
+    int fd = -1;
+    // A missing log is made anew; one another writer makes meanwhile is then
+    // looked at as any existing one.
+    for (int attempt = 0; fd < 0 && attempt < 8; ++attempt) {
+        struct stat looked;
+        fd = openRegular(root->fd, name.c_str(), O_WRONLY | O_APPEND, O_NOFOLLOW, &looked);
+        if (fd >= 0 || errno != ENOENT) break;
+        fd = openat2Call(root->fd, name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
     if (fd < 0) return false;
     struct stat st;
     // A second name could be a file outside the folder linked in hard.
@@ -402,7 +704,11 @@ bool GameFiles_ListFolder(const std::string& path, std::vector<GameFolderEntry>*
         GameFolderEntry entry;
         entry.name = name;
         struct stat st;
-        if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (e->d_type != DT_UNKNOWN) {
+            entry.isFolder = e->d_type == DT_DIR;
+            entry.isLink = e->d_type == DT_LNK;
+            entry.isRegular = e->d_type == DT_REG;
+        } else if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
             entry.isFolder = S_ISDIR(st.st_mode);
             entry.isLink = S_ISLNK(st.st_mode);
             entry.isRegular = S_ISREG(st.st_mode);

@@ -3,15 +3,21 @@
 // and every name is opened beneath it by the kernel with
 // openat2(RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS): no link, "..", rooted
 // name, or link swapped in between a check and the open leaves the folder.
-// Reads take regular files only (no devices, pipes or folders). Writes go to
-// a new temporary file created beside the target (O_CREAT | O_EXCL |
-// O_NOFOLLOW), synced, then renamed over it, so a link standing at the target
-// or at any temporary name is replaced, never written through.
+// Reads take regular files only (no devices, pipes or folders): a name is
+// looked at first and opened only when it is a regular file, so no device is
+// ever opened. Writes go to a new temporary file created beside the target
+// (O_CREAT | O_EXCL | O_NOFOLLOW), locked while it is written, synced, then
+// renamed over it, so a link standing at the target or at any temporary name
+// is replaced, never written through.
 //
-// Paths are UTF-8 with "/" or "\" separators: absolute ones must lie in the
-// game folder, relative ones are taken from the current directory, which
-// must lie in it too. A kernel without openat2 opens nothing: every call
-// fails with ENOSYS rather than opening a file unconfined.
+// Paths are UTF-8: absolute ones must lie in the game folder, relative ones
+// are taken from the current directory, which must lie in it too. Beneath the
+// folder "\" separates names as "/" does; in the folder's own path "\" is a
+// character of a folder name, though a whole path whose "/" were all turned
+// into "\", or that names the folder in another letter case, still names it.
+// A name whose ".." would climb above the folder is refused before anything
+// is looked at. A kernel without openat2 opens nothing: every call fails with
+// ENOSYS rather than opening a file unconfined.
 #pragma once
 
 #include <sys/stat.h>
@@ -27,6 +33,11 @@
 // no game: the root folder stands in, for tools and tests that read files of
 // their own (still regular files only, and no magic links).
 bool GameFiles_OpenFolder(const std::string& folder);
+// A data folder the player named outside the game folder: reads of names
+// under it are confined to it instead; nothing is written there. An empty
+// name, or a folder whose names the game folder already holds, sets none.
+// False when it is set but cannot be opened as a folder.
+bool GameFiles_OpenDataFolder(const std::string& folder);
 // False when the kernel has no openat2: then no game file opens at all.
 bool GameFiles_Supported();
 
@@ -42,11 +53,27 @@ bool GameFiles_ReadAll(const std::string& path, std::string* out, uint64_t limit
 bool GameFiles_Stat(const std::string& path, struct stat* out);
 bool GameFiles_IsFolder(const std::string& path);
 bool GameFiles_IsRegularFile(const std::string& path);
+// Status of the name itself, a link as the link.
+bool GameFiles_StatName(const std::string& path, struct stat* out);
+// Bytes this user may still write on the file system that holds a name
+// beneath the game folder; -1 when it cannot be reached.
+int64_t GameFiles_AvailableBytes(const std::string& path);
+// The length of the leading part of an absolute path that names the game
+// folder or the data folder (with its final separator; in any letter case,
+// its "/" perhaps written "\"), and that folder's own path (with a final "/");
+// 0 for a relative path, npos (nothing looked at) for one outside both.
+size_t GameFiles_FolderPrefix(const std::string& path, std::string* folder = nullptr);
+// False when the folders on the way to a name, with links followed, would
+// leave the folder it lies in (the game folder, or the data folder); for a
+// name that does not exist yet, its existing part decides. A link at the name
+// itself passes: reads through it are refused, writes replace it.
+bool GameFiles_StaysBeneath(const std::string& path);
 
 // A file being written: a new temporary file in the target's folder.
 struct GameFileWrite {
     FILE* stream = nullptr;
     int folder = -1;  // the target's folder, opened beneath the game folder
+    int lock = -1;    // holds the temporary file's lock until it has its final name
     std::string temporaryName;
     std::string targetName;
 };
@@ -58,6 +85,13 @@ bool GameFiles_BeginWrite(const std::string& path, GameFileWrite* out);
 bool GameFiles_FinishWrite(GameFileWrite* write);
 // Removes the temporary file; the target stays as it was.
 void GameFiles_AbandonWrite(GameFileWrite* write);
+// Removes the temporary files of runs that were killed while writing, in the
+// game folder and every folder beneath it (links not followed): only names of
+// the temporary files' own pattern, only regular files of this user, and
+// never one whose writer still runs (each writer holds a lock on its file).
+// The walk stops after maxFolders folders or maxEntries entries. The number
+// of files removed.
+int GameFiles_RemoveStaleTemporaries(int maxFolders, int64_t maxEntries);
 // The whole file written through a temporary file.
 bool GameFiles_WriteAll(const std::string& path, const void* data, size_t size);
 // Appends to a regular file beneath the folder (made when missing). A link at

@@ -4,10 +4,10 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 
 #include "platform/backend.h"
+#include "platform/game_files.h"
 #include "platform/headless.h"
 #include "platform/sound_mixer.h"
 #include "platform/sys.h"
@@ -71,9 +71,7 @@ void Headless_SetDiskFreeBytes(int64_t bytes) {
 
 int64_t Disk_FreeBytes(const std::string& path) {
     if (diskFreeOverride >= 0) return diskFreeOverride;
-    std::error_code ec;
-    auto info = std::filesystem::space(path.empty() ? "." : path, ec);
-    return ec ? -1 : static_cast<int64_t>(info.available);
+    return GameFiles_AvailableBytes(path.empty() ? "." : path);
 }
 
 std::string Sys_LocaleLanguageName() {

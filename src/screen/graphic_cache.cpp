@@ -11,10 +11,6 @@
 #include "platform/fil.h"
 #include "platform/img.h"
 #include "platform/sys.h"
-#include "base/engine_state.h"
-#include "base/error_report.h"
-#include "base/paths.h"
-#include "base/string_utils.h"
 #include "texts/localized_text.h"
 
 namespace {
@@ -168,7 +164,7 @@ void ReleaseGraphicCache() {
 }
 
 bool IsReadableImageName(const std::string& name) {
-    return !isDrivePath(name) && IsSafeRelativePath(DataFolderName + name);
+    return !isDrivePath(name) && IsSafeDataName(name);
 }
 
 int32_t FindGraphic(const std::string& name) {

@@ -110,6 +110,7 @@
     X(GameFolder)                          \
     X(DataPath)                            \
     X(InvokedExecutableFolder)             \
+    X(InvokedExecutablePath)               \
     X(BasicDataFolders)                    \
     X(PrivateFontFiles)                    \
     X(CommandLineText)                     \

@@ -1,11 +1,11 @@
 #include "shell/game_main.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <vector>
 
 #include "base/error_report.h"
 #include "base/paths.h"
+#include "base/size_limits.h"
 #include "base/string_utils.h"
 #include "data/archive_variant.h"
 #include "data/game_basic_data.h"
@@ -185,8 +185,7 @@ void addPrivateFonts() {
     addFonts("", {"*.ttf", "*.ttc", "*.otf", "*.fnt"});
     bool exists = false;
     const std::string dataFolder = Fil_ResolvePlainPath(DataPath, &exists);
-    std::error_code ec;
-    if (exists && std::filesystem::is_directory(dataFolder, ec)) addFonts(DataFolderName, {"*.ttf", "*.ttc"});
+    if (exists && GameFiles_IsFolder(dataFolder)) addFonts(DataFolderName, {"*.ttf", "*.ttc"});
     Fil_SetCurrentDir(GameFolder.c_str());
 }
 
@@ -243,7 +242,10 @@ bool StartEngine(const std::string& invokedExecutable, const std::string& comman
     GameFolder = ExeFolder();
     // From here on every file the game names or holds opens beneath this folder.
     GameFiles_OpenFolder(GameFolder);
+    GameFiles_RemoveStaleTemporaries(kMaxTemporarySearchFolders, kMaxTemporarySearchEntries);
     DataPath = GameFolder + DataFolderName;
+    // A data folder the player named outside the game folder is read beneath itself.
+    GameFiles_OpenDataFolder(DataPath);
     Fil_SetCurrentDir(GameFolder.c_str());
     bool markerFound = false;
     Fil_ResolvePlainPath(ExeFolder() + "Game_PosErrorStop.txt", &markerFound);

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <string>
 
+#include "base/paths.h"
+#include "platform/game_files.h"
 #include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -34,6 +36,9 @@ TEST(EngineFiles, TheExecutableAndTheKeyFileAreTheEnginesOwn) {
     const fs::path executable = fs::read_symlink("/proc/self/exe");
     fs::create_symlink(executable, folder / "Game");
     folder.Write("notes.txt", "notes");
+    ASSERT_TRUE(GameFiles_OpenFolder(folder.Path()));
+    // Started through the folder's link, as a player starts an installed engine.
+    SetInvokedExecutable(folder / "Game");
     const char* before = getenv("ENGINE_KEY_FILE");
     const std::string restore = before ? before : "";
     // A key file that does not exist yet may not be made either.

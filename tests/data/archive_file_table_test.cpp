@@ -9,6 +9,7 @@
 
 #include "data/archive_variant.h"
 #include "data/data_reader.h"
+#include "platform/game_files.h"
 #include "platform/log.h"
 #include "platform/sys.h"
 #include "support/archive_writer.h"
@@ -108,6 +109,26 @@ TEST_F(ArchiveTable, OutermostArchiveWins) {
     game.Write("Data/BasicData.zerk", archiveOf({{"Game.dat", "inner"}}));
     game.Write("Data/BasicData/Game.dat", "folder");
     EXPECT_EQ(readThroughTable(game / "Data/BasicData/Game.dat"), "outer");
+}
+
+// A backslash in the game folder's own path is part of a folder name: the
+// archives beneath it are found, named by the folder's path as it stands,
+// and none is looked for above the folder.
+TEST_F(ArchiveTable, ArchivesBeneathAFolderWhosePathHoldsABackslash) {
+    TempFolder root;
+    const std::string game = root / "back\\slash/game/";
+    root.Write("back\\slash/game/Data/BasicData.zerk", archiveOf({{"Game.dat", "from the archive"}}));
+    root.Write("back/slash/game/Data/BasicData.zerk", archiveOf({{"Game.dat", "another folder"}}));
+    ASSERT_TRUE(GameFiles_OpenFolder(game));
+    EXPECT_EQ(NormalizeArchivePath(game + "Data\\BasicData\\..\\BasicData\\Game.dat"),
+              game + "Data/BasicData/Game.dat");
+    EXPECT_EQ(readThroughTable(game + "Data/BasicData/Game.dat"), "from the archive");
+    std::string allBackslashes = game + "Data/BasicData/Game.dat";
+    std::replace(allBackslashes.begin(), allBackslashes.end(), '/', '\\');
+    EXPECT_EQ(readThroughTable(allBackslashes), "from the archive");
+    EXPECT_EQ(readThroughTable(root / "back/slash/game/Data/BasicData/Game.dat"), "<missing>");
+    ArchiveModuleEnd();
+    GameFiles_OpenFolder("");
 }
 
 TEST_F(ArchiveTable, SettingsOfExtensionAndKeyString) {
