@@ -27,3 +27,10 @@ constexpr int32_t kMaxRangeTargets = 1000000;
 
 // Animation frames of a window-skin cursor; authored cursors have a handful.
 constexpr int32_t kMaxCursorFrames = 256;
+
+// Error reports that a run writes while nobody can acknowledge them (without
+// a display each report counts as acknowledged at once), and the bytes of
+// their lines. A game that works reports a handful in a run; past these a
+// script that reports in a loop would only fill the logs and the memory.
+constexpr int32_t kMaxUnansweredReports = 1000;
+constexpr int64_t kMaxUnansweredReportBytes = int64_t{1} << 20;
