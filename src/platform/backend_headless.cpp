@@ -272,6 +272,13 @@ void Headless_CloseAuxWindow(intptr_t window) {
     detail::QueueAuxEvent(window, AuxWindowEvent::Close, 0, 0);
 }
 
+void Headless_ExposeAuxWindow(intptr_t window) {
+    detail::AuxWindowRecord* w = detail::FindAuxWindow(window);
+    if (!w) return;
+    std::fill(w->frame.begin(), w->frame.end(), 0xFF000000u);
+    detail::QueueAuxEvent(window, AuxWindowEvent::Exposed, 0, 0);
+}
+
 const std::vector<std::string>& Headless_OpenedFiles() {
     return g_openedFiles;
 }

@@ -98,6 +98,7 @@ bool routeAuxEvent(const SDL_Event& e) {
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) QueueAuxEvent(id, AuxWindowEvent::Close, 0, 0);
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                 QueueAuxEvent(id, AuxWindowEvent::Resized, e.window.data1, e.window.data2);
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED) QueueAuxEvent(id, AuxWindowEvent::Exposed, 0, 0);
             return true;
         }
         case SDL_MOUSEBUTTONDOWN: {
