@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "shell/game_ini.h"
 #include "support/game_harness.h"
 #include "support/headless_platform.h"
+#include "support/scoped_locale.h"
 #include "support/small_game_writer.h"
 #include "support/temp_folder.h"
 #include "texts/localized_text.h"
@@ -62,31 +62,6 @@ bool hasJapanese(const std::string& text) {
     }
     return false;
 }
-
-// The locale for one test, the one before it back afterwards.
-class ScopedLocale {
-  public:
-    explicit ScopedLocale(const char* lang) {
-        for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-            const char* value = std::getenv(name);
-            saved_.push_back({name, value ? value : "", value != nullptr});
-            unsetenv(name);
-        }
-        setenv("LANG", lang, 1);
-    }
-    ~ScopedLocale() {
-        for (const Saved& s : saved_)
-            s.set ? setenv(s.name, s.value.c_str(), 1) : unsetenv(s.name);
-    }
-
-  private:
-    struct Saved {
-        const char* name;
-        std::string value;
-        bool set;
-    };
-    std::vector<Saved> saved_;
-};
 
 // A game whose data asks for Japanese messages, on an English system: from
 // its first caption to the boxes of a failed start the engine speaks
