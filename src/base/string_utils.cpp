@@ -89,6 +89,12 @@ std::string UrlFormEncode(std::string text) {
     return out;
 }
 
+std::string LowerAscii(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
 bool IsMovieFile(std::string path) {
     if (path.size() <= 3) return false;
     size_t n = path.size();

@@ -22,5 +22,7 @@ std::string WithCrLfLineEnds(const std::string& text);
 std::string Base64Encode(const uint8_t* data, int32_t count);
 // Form encoding of the download command's request text.
 std::string UrlFormEncode(std::string text);
+// The text with A to Z made lower case; every other byte as it was.
+std::string LowerAscii(std::string text);
 // True for names ending in ".avi", ".mp4", ".mpg" or ".ogv" in any letter case.
 bool IsMovieFile(std::string path);

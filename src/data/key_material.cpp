@@ -1,10 +1,10 @@
 #include "data/key_material.h"
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
+
+#include "base/engine_files.h"
 
 namespace {
 
@@ -20,17 +20,9 @@ std::string trim(const std::string& s) {
     return s.substr(a, b - a + 1);
 }
 
-std::string locateFile() {
-    if (const char* env = std::getenv("ENGINE_KEY_FILE"); env && *env) return env;
-    std::error_code ec;
-    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec) return (exe.parent_path() / "engine_keys.ini").string();
-    return "engine_keys.ini";
-}
-
 void loadLocked() {
     g_values.clear();
-    g_path = locateFile();
+    g_path = EngineKeyFilePath();
     std::ifstream in(g_path);
     std::string line, section;
     while (std::getline(in, line)) {
@@ -45,7 +37,8 @@ void loadLocked() {
         std::string key = trim(line.substr(0, eq));
         std::string value = trim(line.substr(eq + 1));
         // A value may be quoted to keep blanks at its ends.
-        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+            value = value.substr(1, value.size() - 2);
         g_values[section.empty() ? key : section + "." + key] = value;
     }
     g_loaded = true;

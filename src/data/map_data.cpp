@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "base/error_report.h"
 #include "base/paths.h"
 #include "base/string_utils.h"
 #include "data/data_reader.h"
@@ -92,6 +93,9 @@ void showNotFound(const std::string& name, const std::string& path) {
     } else {
         text = FormatText(LocalizedText("マップファイル %s がありません"), path.c_str());
     }
+    // The game ends after the box: the error log keeps why.
+    AppendErrorLog(text);
+    AppendErrorLog(kErrorLogSeparator);
     std::string caption = LocalizedText("読み込みエラー");
     ShowMessageBox(text.c_str(), caption.c_str(), MessageBoxButtons::OkCancel);
 }
@@ -102,8 +106,7 @@ void showUnreadable(const std::string& name) {
                       "ファイルが破損している。\r\n- マップファイル形式ではない。\r\n- "
                       "このEditor.exeが古くて読み込めない(最新のEditor.exeで読み込んでみてください)"),
         name.c_str());
-    std::string caption = LocalizedText("マップ移動エラー");
-    ShowMessageBox(text.c_str(), caption.c_str(), MessageBoxButtons::Ok);
+    ReportStartupStop(text, LocalizedText("マップ移動エラー"));
 }
 
 }  // namespace

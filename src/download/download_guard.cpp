@@ -1,25 +1,17 @@
 #include "download/download_guard.h"
 
-#include <sys/stat.h>
-
-#include <algorithm>
-#include <array>
 #include <filesystem>
 #include <string_view>
 #include <vector>
 
+#include "base/engine_files.h"
+#include "base/string_utils.h"
 #include "data/key_material.h"
 #include "platform/curl_library.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string lowerAscii(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
 
 std::vector<std::string> refusedHosts() {
     std::vector<std::string> hosts;
@@ -28,7 +20,7 @@ std::vector<std::string> refusedHosts() {
     while (start < list.size()) {
         size_t end = list.find_first_of(", \t", start);
         if (end == std::string::npos) end = list.size();
-        std::string host = lowerAscii(list.substr(start, end - start));
+        std::string host = LowerAscii(list.substr(start, end - start));
         while (!host.empty() && host.back() == '.')
             host.pop_back();
         if (!host.empty()) hosts.push_back(std::move(host));
@@ -49,25 +41,10 @@ std::string urlHost(const std::string& url) {
     }
     Curl().free(part);
     Curl().url_cleanup(parsed);
-    host = lowerAscii(host);
+    host = LowerAscii(host);
     while (!host.empty() && host.back() == '.')
         host.pop_back();
     return host;
-}
-
-bool hasExecutableExtension(const std::string& name) {
-    static constexpr std::array<std::string_view, 14> kKinds = {"exe", "dll",     "com",      "bat", "cmd",
-                                                                "scr", "msi",     "ps1",      "vbs", "sh",
-                                                                "so",  "desktop", "appimage", "lnk"};
-    const size_t dot = name.rfind('.');
-    if (dot == std::string::npos) return false;
-    const std::string extension = lowerAscii(name.substr(dot + 1));
-    return std::find(kKinds.begin(), kKinds.end(), extension) != kKinds.end();
-}
-
-bool samePath(const fs::path& a, const fs::path& b) {
-    std::error_code ec;
-    return fs::equivalent(a, b, ec) && !ec;
 }
 
 }  // namespace
@@ -111,7 +88,7 @@ bool IsSafeDownloadFileName(const std::string& name) {
 
 bool IsWritableDownloadTarget(const std::string& path) {
     const fs::path target(path);
-    if (!target.has_filename() || hasExecutableExtension(target.filename().string())) return false;
+    if (!target.has_filename() || IsEngineOrProgramFile(path)) return false;
     std::error_code ec;
     const fs::file_status status = fs::symlink_status(target, ec);
     if (status.type() == fs::file_type::not_found) return true;
@@ -119,7 +96,5 @@ bool IsWritableDownloadTarget(const std::string& path) {
     if (fs::is_symlink(status) || !fs::is_regular_file(status)) return false;
     constexpr fs::perms kExecute = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
     if ((status.permissions() & kExecute) != fs::perms::none) return false;
-    if (samePath(target, fs::read_symlink("/proc/self/exe", ec))) return false;
-    if (samePath(target, KeyMaterial_Path())) return false;
     return true;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "base/engine_files.h"
 #include "base/error_location.h"
 #include "base/error_report.h"
 #include "base/paths.h"
@@ -437,12 +438,14 @@ bool CmdDatabaseCsv(Game_EventInterpreter& in, const EventCommand& command) {
     if (run.count < 1) return true;
     Database& db = *DatabaseBySelector(run.selector);
     const std::string name = TokensToText(expand(in, CommandText(command, 0)));
-    if (!IsSafeRelativePath(name)) {
+    const int32_t operation = (command.ints[4] >> 12) & 15;
+    // An export may not replace the engine's own files nor make a program:
+    // refused as a path outside the game folder is.
+    if (!IsSafeRelativePath(name) || (operation == 1 && IsEngineOrProgramFile(ResolveScriptPath(name)))) {
         report(LocalizedText("エラー：ゲームフォルダ外部にはファイル出力/読込はできません([./]も使えません)"),
                name, ErrorLocationText());
         return true;
     }
-    const int32_t operation = (command.ints[4] >> 12) & 15;
     if (operation == 0) {
         if (int64_t{run.data} + run.count >= db.DataCount(run.type)) {
             const int32_t rows = db.ImportCsv(name, run.type, run.data, run.count, false);

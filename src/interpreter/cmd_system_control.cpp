@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/engine_files.h"
 #include "base/error_location.h"
 #include "base/error_report.h"
 #include "base/paths.h"
@@ -37,26 +38,31 @@ void reportAbout(const char* key, const std::string& subject) {
     ReportError(true, LocalizedText(key), subject, ErrorLocationText());
 }
 
+constexpr char kRefusedPath[] =
+    "エラー：ゲームフォルダ外部にはファイル出力/読込はできません([./]も使えません)";
+
 // The file a path names inside the game folder; empty, after the report,
-// when it would leave it.
-std::string guarded(const std::string& path) {
-    const std::string full = path.empty() ? std::string() : ResolveScriptPath(path);
-    if (full.empty())
-        reportAbout("エラー：ゲームフォルダ外部にはファイル出力/読込はできません([./]も使えません)", path);
+// when it would leave it, or when a write would replace the engine's own
+// files or make a program.
+std::string guarded(const std::string& path, bool write) {
+    std::string full = path.empty() ? std::string() : ResolveScriptPath(path);
+    if (write && !full.empty() && IsEngineOrProgramFile(full)) full.clear();
+    if (full.empty()) reportAbout(kRefusedPath, path);
     return full;
 }
 
+// File-system failures of the folder, screen and copy operations pass
+// silently, as the games written for these commands expect.
 void createFolder(const std::string& path) {
-    const std::string full = guarded(path);
+    const std::string full = guarded(path, false);
     if (full.empty()) return;
-    if (!GameFiles_MakeFolder(full)) reportAbout("[フォルダ作成] フォルダを作成できませんでした", path);
+    GameFiles_MakeFolder(full);
 }
 
 void saveScreenJpeg(const std::string& name) {
-    const std::string full = guarded(name);
+    const std::string full = guarded(name, true);
     if (full.empty()) return;
-    if (Img_SaveScreenJpeg(full.c_str()) != 0)
-        reportAbout("[画面保存] 画面をJPEGファイルに保存できませんでした", name);
+    Img_SaveScreenJpeg(full.c_str());
 }
 
 void copyFile(const std::string& text) {
@@ -65,12 +71,12 @@ void copyFile(const std::string& text) {
         reportAtLocation("[Copy Error] Not found \">>\"");
         return;
     }
-    const std::string source = guarded(text.substr(0, arrows));
+    const std::string source = guarded(text.substr(0, arrows), false);
     if (source.empty()) return;
-    const std::string destination = guarded(text.substr(arrows + 2));
+    const std::string destination = guarded(text.substr(arrows + 2), true);
     if (destination.empty()) return;
     // Copied over the old file in one step, so a failed copy loses nothing.
-    if (!GameFiles_Copy(source, destination)) reportAbout("[Copy Error] The file could not be copied", text);
+    GameFiles_Copy(source, destination);
 }
 
 // Cuts rest at the first separator: the piece before it, and rest after it.

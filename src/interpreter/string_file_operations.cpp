@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/engine_files.h"
 #include "base/engine_state.h"
 #include "base/error_location.h"
 #include "base/error_report.h"
@@ -228,7 +229,8 @@ void WriteTextFile(const EventCommand& command, const std::string& name, const s
         return;
     }
     const std::string full = ResolveScriptPath(path);
-    if (full.empty()) {
+    // The engine's own files and programs are refused as a path outside is.
+    if (full.empty() || IsEngineOrProgramFile(full)) {
         ReportError(true, LocalizedText(kOutsideTheGameFolder), name, ErrorLocationText());
         return;
     }

@@ -14,10 +14,8 @@
 #include "map/game_event.h"
 #include "map/game_map.h"
 #include "map/map_arithmetic.h"
+#include "map/tileset_graphics.h"
 #include "texts/localized_text.h"
-
-int32_t (*TileGraphicsInformation)(int32_t kind, int32_t tile, int32_t x, int32_t y, int32_t layer,
-                                   bool byQuarter) = nullptr;
 
 namespace {
 
@@ -221,8 +219,8 @@ int32_t tileInformation(int32_t kind, int32_t x, int32_t y, bool halfTiles) {
         if (t >= 1 && t <= 31) layer = l;
     }
     const int32_t tile = CurrentMap.TileAt(x, y, layer);
-    if (!TileGraphicsInformation || tile < 1 || tile > 31) return -1;
-    return TileGraphicsInformation(kind, tile, x, y, layer, halfTiles);
+    if (!SceneTilesetGraphics || tile < 1 || tile > 31) return -1;
+    return SceneTilesetGraphics->TileInfo(kind, tile, x, y, layer, halfTiles);
 }
 
 int32_t eventAt(int32_t x, int32_t y, bool halfTiles) {

@@ -15,10 +15,5 @@ int32_t PositionInformation(int32_t x, int32_t y, int32_t item, bool halfTiles);
 // of those hit); -1 none.
 int32_t EventUnderScreenPoint(int32_t x, int32_t y);
 
-// The autotile details of the tile graphics (kind 0 to 5 of an autotile
-// number at a half tile of a layer); null while no tile graphics exist.
-extern int32_t (*TileGraphicsInformation)(int32_t kind, int32_t tile, int32_t x, int32_t y, int32_t layer,
-                                          bool byQuarter);
-
 // The test-play report of a position outside the map is given once per run.
 extern uint8_t PositionCheckPending;

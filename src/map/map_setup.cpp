@@ -65,6 +65,13 @@ void takeParallaxSettings(int32_t mapId) {
     if (ss.ParallaxFileName.empty()) ss.ParallaxNumber = -1;
 }
 
+// A map that cannot be read ends the game, after its loader's message box,
+// as a failure.
+void endAfterUnreadableMap() {
+    Game_RuntimeState.SceneIndex = -1;
+    Game_RuntimeState.ExitCode = 1;
+}
+
 }  // namespace
 
 void Game_Map::UseTileSet(int32_t n) {
@@ -84,7 +91,7 @@ void Game_Map::Setup(int32_t mapId) {
     MapId = mapId;
     const std::string name = SystemDb.GetString(kMapSettingsType, mapId, kFileField);
     if (!Map.Load(name)) {
-        Game_RuntimeState.SceneIndex = -1;
+        endAfterUnreadableMap();
         return;
     }
     UseTileSet(Map.header.tileSetNumber);
@@ -181,7 +188,7 @@ void Game_Map::ReloadLayers(int32_t mapId) {
     if (reread.Load(SystemDb.GetString(kMapSettingsType, mapId, kFileField)))
         Map.layers = std::move(reread.layers);
     else
-        Game_RuntimeState.SceneIndex = -1;
+        endAfterUnreadableMap();
 }
 
 int32_t AutotileCornerPattern(bool side1, bool side2, bool diagonal) {

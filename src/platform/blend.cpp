@@ -46,6 +46,13 @@ inline Pixel prepare(uint32_t p, bool srcOpaque, uint32_t m, const BlendSetup& s
         q.g = mul(q.g, m);
         q.b = mul(q.b, m);
     }
+    if (s.overBright) {
+        // Every blend mode gives the same bytes for a channel of 255 as for
+        // a larger one, and the packed forms hold eight bits.
+        q.r = std::min(q.r, 255u);
+        q.g = std::min(q.g, 255u);
+        q.b = std::min(q.b, 255u);
+    }
     return q;
 }
 
@@ -296,6 +303,7 @@ using RowsAvx2 = void (*)(uint32_t*, int, const uint32_t*, int, bool, const uint
 
 // The eight-pixel loop for the blend, or none for the modes it lacks.
 RowsAvx2 rowsAvx2For(const uint8_t* coverage, const BlendSetup& setup) {
+    if (setup.overBright) return nullptr;
     switch (setup.mode) {
         case 0:
         case 1:
@@ -385,7 +393,7 @@ void BlendRow(uint32_t* dst, const uint32_t* src, bool srcOpaque, const uint8_t*
     }
 #endif
 #if defined(__SSE2__)
-    switch (setup.mode) {
+    switch (setup.overBright ? -1 : setup.mode) {
         case 0:
         case 1:
             loopSse2<1>(dst, src, srcOpaque, coverage, n, setup);

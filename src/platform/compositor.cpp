@@ -710,6 +710,7 @@ BlendSetup CurrentBlend() {
     for (int i = 0; i < 3; ++i)
         s.bright[i] = st.bright[i];
     s.brightened = s.bright[0] != 255 || s.bright[1] != 255 || s.bright[2] != 255;
+    s.overBright = s.bright[0] > 255 || s.bright[1] > 255 || s.bright[2] > 255;
     return s;
 }
 
@@ -911,7 +912,8 @@ void runTransformed(const DrawList& list, const DrawOp& op, int by0, int by1) {
 #if defined(__x86_64__)
         // Alpha blending with nothing else covering the pixels samples
         // straight onto the target.
-        if (HasAvx2() && !op.coverage && !op.masked && (setup.mode == 0 || setup.mode == 1)) {
+        if (HasAvx2() && !op.coverage && !op.masked && !setup.overBright &&
+            (setup.mode == 0 || setup.mode == 1)) {
             sampleOverRows(dst, source, op.opaqueSource ? 0xFF000000u : 0, m, rows, by0, by1, bx0, bx1,
                            op.bilinear, repeat, setup);
             return;
@@ -1250,9 +1252,9 @@ int Gfx_SetBlendMode(int mode, int param) {
 int Gfx_SetBrightness(int red, int green, int blue) {
     if (!running()) return -1;
     int* b = C().state.bright;
-    b[0] = std::clamp(red, 0, 255);
-    b[1] = std::clamp(green, 0, 255);
-    b[2] = std::clamp(blue, 0, 255);
+    b[0] = std::clamp(red, 0, kMaxDrawBrightness);
+    b[1] = std::clamp(green, 0, kMaxDrawBrightness);
+    b[2] = std::clamp(blue, 0, kMaxDrawBrightness);
     return 0;
 }
 

@@ -20,8 +20,12 @@ constexpr KitHandle kGfxScreen = -2;
 // (p is not used), 10 alpha blending of the inverted source colour,
 // 11 multiplicative weighted by p and the source alpha. Other modes draw as 1.
 int Gfx_SetBlendMode(int mode, int param);
-// Multiplies every drawn colour by channel / 255 (each clamped to 0-255).
+// Multiplies every drawn colour by channel / 255. A channel above 255
+// strengthens the colour (an additive pass at 510 adds it twice over), and
+// each drawn channel then saturates at 255; below 0 counts as 0, and past
+// kMaxDrawBrightness every lit channel saturates anyway.
 int Gfx_SetBrightness(int red, int green, int blue);
+constexpr int kMaxDrawBrightness = 255 * 255;
 // Texture filter of scaled and rotated images: 0 nearest, 1 bilinear,
 // 2 anisotropic (drawn bilinear).
 int Gfx_SetFilterMode(int mode);

@@ -89,6 +89,9 @@ struct BlendSetup {
     int opacity = 255;  // p for the modes that use it, else 255
     int bright[3] = {255, 255, 255};
     bool brightened = false;
+    // A channel above 255: its products leave 16 bits, so only the one-pixel
+    // loops draw it.
+    bool overBright = false;
 };
 BlendSetup CurrentBlend();
 void BlendRow(uint32_t* dst, const uint32_t* src, bool srcOpaque, const uint8_t* coverage, int n,

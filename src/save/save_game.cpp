@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/engine_files.h"
 #include "base/engine_state.h"
 #include "base/error_location.h"
 #include "base/error_report.h"
@@ -118,9 +119,10 @@ void reportWriteFailure(int32_t mode, const std::string& first, const std::strin
 }
 
 // Written to a new file beside the target and renamed over it, so that the
-// old file stays whole until the new one is complete on disk.
+// old file stays whole until the new one is complete on disk. A save named
+// by a script never replaces the engine's own files nor makes a program.
 bool replaceFile(const std::string& target, const std::vector<uint8_t>& bytes) {
-    return GameFiles_WriteAll(target, bytes.data(), bytes.size());
+    return !IsEngineOrProgramFile(target) && GameFiles_WriteAll(target, bytes.data(), bytes.size());
 }
 
 // Reads the sections of the body at the cursor into the snapshot; false

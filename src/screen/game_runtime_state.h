@@ -17,6 +17,9 @@ struct FogLayer;
 
 struct RuntimeStateRecord {
     int32_t SceneIndex = 0;  // 1 running, 0 reset to the title, -1 quit
+    // The process's exit code once the game has quit: 1 when a failure ended
+    // it, as every failed start ends.
+    int32_t ExitCode = 0;
     std::string PendingMessageText;
     std::string LastMessageText;  // the second message text: the last message shown
     std::string TransitionImagePath;

@@ -352,5 +352,5 @@ int GameMain(int argc, char** argv) {
     RunResetPass(run);
     RunMainLoop(run);
     LeaveMainLoop(run);
-    return 0;
+    return Game_RuntimeState.ExitCode;
 }

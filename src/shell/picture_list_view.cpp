@@ -286,8 +286,9 @@ std::vector<PictureListEntry> CollectPictureListEntries(bool mouseOverTest, int3
         e.zoomX = GetPictureInfo(picture, 11);
         e.zoomY = GetPictureInfo(picture, 12);
         e.framesLeft = static_cast<int32_t>(r);
-        // The delay the next queued command still waits.
-        if (!picture.queue.empty() && !picture.queue.front().ints.empty())
+        // The delay the next queued command still waits, shown only while a
+        // further command waits behind it.
+        if (picture.queue.size() > 1 && !picture.queue.front().ints.empty())
             e.delay = picture.queue.front().ints[0];
         e.drawnLeft = picture.screenLeft;
         e.drawnRight = picture.screenRight;

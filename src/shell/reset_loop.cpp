@@ -230,5 +230,6 @@ void LeaveMainLoop(EngineRun& run) {
 void DestroySceneObject(std::unique_ptr<Game_Main>& scene) {
     SceneMessageWindow = nullptr;
     SceneChoiceWindow = nullptr;
+    SceneTilesetGraphics = nullptr;
     scene.reset();
 }

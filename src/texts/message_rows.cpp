@@ -491,9 +491,6 @@ const MessageRow Rows[] = {
     {"[Copy Error] Not found \">>\"", nullptr},
     {"[MapSetting Error] Not found \"=>\"", nullptr},
     {"[MapSetting Error] The entry number is too large", nullptr},
-    {"[Copy Error] The file could not be copied", nullptr},
-    {"[フォルダ作成] フォルダを作成できませんでした", "[Create folder] The folder could not be created"},
-    {"[画面保存] 画面をJPEGファイルに保存できませんでした", "[Screen save] The screen could not be saved as a JPEG file"},
     // RestartProgram
     {"再起動に失敗しました", "Restarting the program failed"},
     // Event command arguments

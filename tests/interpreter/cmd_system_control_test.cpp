@@ -58,12 +58,15 @@ TEST_F(SystemControl, FoldersScreensAndCopies) {
     EXPECT_TRUE(fs::is_directory(game + "made"));
     run(16, "made");  // an existing folder is no failure
     EXPECT_EQ(TakeReportCount(), 0);
+    // File-system failures of the three operations pass silently.
     run(16, "no/such/parent");
-    EXPECT_EQ(TakeReportCount(), 1);
+    EXPECT_FALSE(fs::exists(game + "no"));
+    EXPECT_EQ(TakeReportCount(), 0);
 
     Variables.SetVariable(2000001, 3);
     run(17, "shot\\v[1].jpg");
     EXPECT_TRUE(fs::exists(game + "shot3.jpg"));
+    run(17, "no/such/shot.jpg");
     EXPECT_EQ(TakeReportCount(), 0);
 
     writeGameFile("a.txt", "source");
@@ -74,7 +77,8 @@ TEST_F(SystemControl, FoldersScreensAndCopies) {
     EXPECT_NE(TakeReportText().find("[Copy Error] Not found \">>\""), std::string::npos);
     run(18, "missing.txt>>b.txt");
     EXPECT_EQ(ReadFileText(game + "b.txt"), "source");  // a failed copy keeps the old file
-    EXPECT_EQ(TakeReportCount(), 1);
+    run(18, "a.txt>>no/such/b.txt");
+    EXPECT_EQ(TakeReportCount(), 0);
     run(19);
     run(99);
     EXPECT_EQ(TakeReportCount(), 0);

@@ -7,6 +7,8 @@
 #include "shell/engine_globals.h"
 #include "shell/scene_object.h"
 #include "support/screen_game.h"
+#include "support/script_writer.h"
+#include "variables/game_variables.h"
 
 namespace {
 
@@ -175,4 +177,44 @@ TEST_F(TileDrawing, ZoomZeroDrawsNoTiles) {
     drawPass(0);
     EXPECT_EQ(ScreenGame::Pixel(kT + 5, 5), tileColour(0));  // cell (0,0) now covers 64 x 64 pixels
     EXPECT_EQ(ScreenGame::Pixel(2 * kT + 5, 5), tileColour(1));
+}
+
+// Command 124 reads the autotile details of a place from the tile graphics
+// that drew the map: the topmost autotile layer, in tiles and in half tiles.
+TEST_F(TileDrawing, PositionInformationReadsTheAutotileAtThePlace) {
+    layer1[2][2] = autotile(1, 1234);
+    constexpr int32_t kPosition = 2, kHalfTiles = 0x20;
+    std::vector<EventCommand> lines = {Wait(1)};
+    auto read = [&](int32_t v, int32_t item, int32_t x, int32_t y, int32_t mode) {
+        lines.push_back(Line(124, {Var(v), (kPosition << 12) | (item << 16) | mode, x, y}));
+    };
+    for (int32_t item = 11; item <= 16; ++item) {
+        read(item - 10, item, 2, 2, 0);
+        read(item, item, 5, 4, kHalfTiles);
+        read(item + 10, item, 1, 1, 0);
+    }
+    lines.push_back(SetVar(Var(30), 1));
+    game.options.commonEvents = {AutoRunCommonEvent(lines, 30)};
+    game.options.normalVariables = 40;
+    start();
+    game.RunFrames(3);
+    ASSERT_EQ(Variables.GetVariable(Var(30)), 1);
+    auto var = [](int32_t n) { return Variables.GetVariable(Var(n)); };
+    struct Case {
+        int32_t item, inTiles, inHalfTiles;
+    };
+    // The map's animation counter is below one autotile frame (20) here.
+    const Case cases[] = {
+        {11, 1234 + 1111, 2 + 1},  // the pattern digits, or the digit of the half tile's quarter
+        {12, 1, 1},                // animation frame + 1
+        {13, 2, 2},                // frames of the autotile image
+        {14, -1, 4 * 4 + 1 + 1},   // the piece of the quarter, in half tiles only
+        {15, 40, 40},              // frames x 20
+        {16, 1, 1},                // the autotile number
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(var(c.item - 10), c.inTiles) << "item " << c.item << " in tiles";
+        EXPECT_EQ(var(c.item), c.inHalfTiles) << "item " << c.item << " in half tiles";
+        EXPECT_EQ(var(c.item + 10), -1) << "item " << c.item << " where no autotile lies";
+    }
 }

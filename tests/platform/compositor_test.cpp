@@ -150,6 +150,46 @@ TEST_F(Compositor, BrightnessScalesEachChannelInEveryMode) {
     EXPECT_EQ(Px(0, 0), rgb(10, 0, 0));
 }
 
+// A brightness above 255 strengthens the source, as a picture's additive
+// pass asks of a full-strength flash; each channel then saturates at 255, and
+// the plain, turned and solid draws give the same bytes with either loop.
+TEST_F(Compositor, BrightnessAboveFullStrengthensTheSourceUntilItSaturates) {
+    const int s[3] = {64, 32, 8}, d[3] = {10, 20, 30};
+    KitHandle image = Solid(8, 8, 0xFF000000u | rgb(s[0], s[1], s[2]));
+    ASSERT_GT(image, 0);
+    struct Case {
+        int mode, p, bright;
+        int (*f)(int s, int d, int p, int b);
+    };
+    const Case cases[] = {
+        {2, 255, 510, [](int s, int d, int, int b) { return std::min(255, d + mul(s, b)); }},
+        {2, 128, 510, [](int s, int d, int p, int b) { return std::min(255, d + mul(mul(s, b), p)); }},
+        {2, 255, 100000, [](int, int, int, int) { return 255; }},
+        {1, 255, 510, [](int s, int, int, int b) { return std::min(255, mul(s, b)); }},
+        {3, 255, 510, [](int s, int d, int, int b) { return std::max(0, d - mul(s, b)); }},
+    };
+    for (const Case& c : cases) {
+        const uint32_t expected = rgb(c.f(s[0], d[0], c.p, c.bright), c.f(s[1], d[1], c.p, c.bright),
+                                      c.f(s[2], d[2], c.p, c.bright));
+        for (int wide = 0; wide < 2; ++wide) {
+            platform::gfx::AllowAvx2(wide == 1);
+            for (int draw = 0; draw < 3; ++draw) {
+                Background(d[0], d[1], d[2]);
+                Gfx_SetBlendMode(c.mode, c.p);
+                Gfx_SetBrightness(c.bright, c.bright, c.bright);
+                if (draw == 0) Gfx_DrawImage(12, 8, image, 0);
+                if (draw == 1) Gfx_DrawImageRotated(16.0, 12.0, 1.0, 0.3, image, 0);
+                if (draw == 2) Gfx_DrawBox(12, 8, 20, 16, Gfx_GetColor(s[0], s[1], s[2]), 1);
+                EXPECT_EQ(Px(16, 12), expected) << "mode " << c.mode << " p " << c.p << " brightness "
+                                                << c.bright << " draw " << draw << " wide " << wide;
+                EXPECT_EQ(Px(2, 2), rgb(d[0], d[1], d[2]));
+            }
+        }
+        platform::gfx::AllowAvx2(true);
+    }
+    Gfx_SetBrightness(255, 255, 255);
+}
+
 TEST_F(Compositor, NearestAndBilinearStretching) {
     KitHandle ramp = Image(2, 1, {0xFF000000u, 0xFFFFFFFFu});
     Background(0, 0, 0);

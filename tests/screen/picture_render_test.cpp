@@ -123,6 +123,29 @@ TEST_F(PictureRender, ToneDarkensBelowNeutralAndAddsASecondPassAbove) {
     EXPECT_TRUE(Near(ScreenGame::Pixel(9, 9), 0x404040));
 }
 
+// A flash at full strength gives the additive pass a brightness of twice 255
+// on its first frame, and the picture fades from there, frame by frame.
+TEST_F(PictureRender, AFullStrengthFlashFadesFromItsFirstFrame) {
+    AddSolid("dim.tga", 0x404040);
+    StartEmpty();
+    ground(kBlack);
+    PictureShowArgs a = at(8, 8);
+    a.toneWord = 0x646464;
+    show(2, "dim.tga", a);
+    ApplyPictureEffectRange(2, 2, 0, 200, 0, 0, 8);
+    std::vector<uint32_t> reds;
+    for (int frame = 0; frame < 4; ++frame) {
+        RunFrames(1);
+        reds.push_back(Channel(ScreenGame::Pixel(9, 9), 16));
+        EXPECT_EQ(Channel(ScreenGame::Pixel(9, 9), 0), 0x40u) << "frame " << frame;
+    }
+    // Frames left 7 to 4 of 8: the red brightness falls from 446 to 255.
+    EXPECT_TRUE(Near(reds[0] << 16, (0x40 + 0x40 * 446 / 255) << 16)) << reds[0];
+    for (size_t i = 1; i < reds.size(); ++i)
+        EXPECT_LT(reds[i], reds[i - 1]) << "frame " << i;
+    EXPECT_TRUE(Near(reds[3] << 16, 0x80 << 16)) << reds[3];
+}
+
 TEST_F(PictureRender, ShapesAndGradients) {
     StartEmpty();
     ground(kBlack);

@@ -79,6 +79,10 @@ TEST(GameProcess, AFailedStartSaysWhyInTheErrorLogAndOnScreen) {
              bytes[2] ^= 0xFF;
          },
          "may be corrupted", true},
+        // The start map is read by the first frame; its loader's box says why.
+        {"a truncated start map", "Data/MapData/Map000.mps",
+         [](std::vector<uint8_t>& bytes) { bytes.resize(bytes.size() / 2); }, "Failed to load map data",
+         false},
     };
     for (const Case& c : cases) {
         TempFolder folder;

@@ -541,10 +541,11 @@ TEST(PictureList, EntriesOfEveryKindOfPictureAsTheyStandMidMove) {
     EXPECT_EQ(lines[3][0], "*ID: 4 / LU[400,100] RU[500,110] LB[410,200] RB[520,210] / Free Trans.:a.tga");
 
     // Picture 5 waits for its delayed show (30 ticks, 6 gone) and then a
-    // delayed move; picture 6 waits for a single delayed move (40 ticks).
+    // delayed move; picture 6 waits for a single delayed move (40 ticks),
+    // whose delay the list leaves out: it shows one only with two queued.
     EXPECT_EQ(lines[4][1], "  Opacity:0 / Angle:0 / Zoom X100％ Y100％ /Frame:rest 0 (Delay:24)");
     EXPECT_EQ(lines[4][2], "  Final [Show] Ev [ Common1 / 5index ] / Final [Move] Ev [ Common1 / 6index ]");
-    EXPECT_EQ(lines[5][1], "  Opacity:255 / Angle:0 / Zoom X100％ Y100％ /Frame:rest 0 (Delay:34)");
+    EXPECT_EQ(lines[5][1], "  Opacity:255 / Angle:0 / Zoom X100％ Y100％ /Frame:rest 0 (Delay:0)");
 
     // A picture that scrolls with the map shows where the command put it.
     EXPECT_TRUE(startsWith(lines[6][0], "*ID: 7 / X:100 Y:20 [LU]")) << lines[6][0];
