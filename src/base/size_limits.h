@@ -33,3 +33,10 @@ constexpr int32_t kMaxCursorFrames = 256;
 // few hundred folders and some tens of thousands of files.
 constexpr int32_t kMaxTemporarySearchFolders = 10000;
 constexpr int64_t kMaxTemporarySearchEntries = 200000;
+
+// Error reports that a run writes while nobody can acknowledge them (without
+// a display each report counts as acknowledged at once), and the bytes of
+// their lines. A game that works reports a handful in a run; past these a
+// script that reports in a loop would only fill the logs and the memory.
+constexpr int32_t kMaxUnansweredReports = 1000;
+constexpr int64_t kMaxUnansweredReportBytes = int64_t{1} << 20;

@@ -270,6 +270,21 @@ MonitorRect KeepInsideArea(const MonitorRect& window, const MonitorRect& area) {
     return {left, top, left + width, top + height};
 }
 
+MonitorRect PlaceNearHome(WindowHome& home, const MonitorRect& window, const MonitorRect& area) {
+    if (!home.known || window.left != home.placedLeft || window.top != home.placedTop) {
+        home.known = true;
+        home.left = window.left;
+        home.top = window.top;
+    }
+    const int width = window.right - window.left;
+    const int height = window.bottom - window.top;
+    const MonitorRect kept =
+        KeepInsideArea({home.left, home.top, home.left + width, home.top + height}, area);
+    home.placedLeft = kept.left;
+    home.placedTop = kept.top;
+    return kept;
+}
+
 }  // namespace detail
 
 }  // namespace platform

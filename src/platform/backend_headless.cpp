@@ -26,6 +26,7 @@ std::string g_clipboard;
 const std::vector<uint32_t> g_noFrame;
 intptr_t g_keyboardFocus = 0;
 bool g_maximized = false;
+detail::WindowHome g_home;
 
 // The work area of the display the main window is on, when known.
 bool mainWindowArea(MonitorRect* area) {
@@ -41,15 +42,16 @@ void Headless_Start() {
     g_active = true;
     g_keyboardFocus = 0;
     g_maximized = false;
+    g_home = detail::WindowHome{};
 }
 
-// The window stays on its display, as the SDL back end keeps it: its position
-// is the one the settings hold.
+// The window stays on its display near its home, as the SDL back end keeps it:
+// its position is the one the settings hold.
 void Headless_ApplyWindowSettings() {
     MonitorRect area, window;
     if (!Window().windowed || g_maximized || !mainWindowArea(&area)) return;
     Headless_GetMainWindowRect(&window);
-    const MonitorRect kept = KeepInsideArea(window, area);
+    const MonitorRect kept = PlaceNearHome(g_home, window, area);
     if (kept.left == window.left && kept.top == window.top) return;
     Window().windowX = kept.left;
     Window().windowY = kept.top;
@@ -268,6 +270,13 @@ void Headless_ResizeAuxWindow(intptr_t window, int width, int height) {
 
 void Headless_CloseAuxWindow(intptr_t window) {
     detail::QueueAuxEvent(window, AuxWindowEvent::Close, 0, 0);
+}
+
+void Headless_ExposeAuxWindow(intptr_t window) {
+    detail::AuxWindowRecord* w = detail::FindAuxWindow(window);
+    if (!w) return;
+    std::fill(w->frame.begin(), w->frame.end(), 0xFF000000u);
+    detail::QueueAuxEvent(window, AuxWindowEvent::Exposed, 0, 0);
 }
 
 const std::vector<std::string>& Headless_OpenedFiles() {

@@ -46,6 +46,20 @@ void Sdl_RefreshPad();
 // area; a window larger than the area keeps its top-left corner at the area's.
 MonitorRect KeepInsideArea(const MonitorRect& window, const MonitorRect& area);
 
+// Where a window stands by choice (the player's or the engine's), apart from
+// where it was last put to keep it on its display.
+struct WindowHome {
+    bool known = false;
+    int left = 0, top = 0;
+    int placedLeft = 0, placedTop = 0;
+};
+// The outer rectangle to show the window at: its size now, as near its home as
+// the area allows. A window that grew and was pushed back onto its display
+// thus returns to where it stood once it is small enough again. A window
+// found elsewhere than where it was last put was moved by choice, and that
+// place becomes its home.
+MonitorRect PlaceNearHome(WindowHome& home, const MonitorRect& window, const MonitorRect& area);
+
 void Headless_Start();
 void Headless_Stop();
 void Headless_Pump();

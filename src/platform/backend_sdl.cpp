@@ -26,6 +26,7 @@ bool g_displayProbe = false;
 // a frame, placed there by us, so it does so with or without a window manager.
 bool g_maximized = false;
 int g_restoreX = 0, g_restoreY = 0;  // where the window was before it filled the area
+WindowHome g_home;
 
 // The editing keys of a focused text-input field.
 void editTextField(SDL_Keycode key) {
@@ -97,6 +98,7 @@ bool routeAuxEvent(const SDL_Event& e) {
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) QueueAuxEvent(id, AuxWindowEvent::Close, 0, 0);
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                 QueueAuxEvent(id, AuxWindowEvent::Resized, e.window.data1, e.window.data2);
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED) QueueAuxEvent(id, AuxWindowEvent::Exposed, 0, 0);
             return true;
         }
         case SDL_MOUSEBUTTONDOWN: {
@@ -141,12 +143,14 @@ void fillUsableArea() {
     SDL_SetWindowSize(g_window, area.w, area.h);
 }
 
-// A window that grew at its top-left corner could run off its display: it is moved back onto it.
+// A window that grew at its top-left corner could run off its display: it is moved back onto it,
+// and back towards where it stood when it shrinks again.
 void keepOnDisplay() {
     SDL_Rect area;
     MonitorRect window;
     if (!usableArea(&area) || !Sdl_GetMainWindowRect(&window)) return;
-    const MonitorRect kept = KeepInsideArea(window, {area.x, area.y, area.x + area.w, area.y + area.h});
+    const MonitorRect kept =
+        PlaceNearHome(g_home, window, {area.x, area.y, area.x + area.w, area.y + area.h});
     if (kept.left == window.left && kept.top == window.top) return;
     int x = 0, y = 0;
     SDL_GetWindowPosition(g_window, &x, &y);
@@ -230,6 +234,7 @@ bool Sdl_Start() {
     g_focused = true;
     g_minimized = false;
     g_maximized = false;
+    g_home = WindowHome{};
     Sdl_StartPads();
     return true;
 }

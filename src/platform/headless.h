@@ -91,6 +91,9 @@ const std::vector<uint32_t>& Headless_AuxWindowFrame(intptr_t window, int* width
 void Headless_ClickAuxWindow(intptr_t window, int x, int y);
 void Headless_ResizeAuxWindow(intptr_t window, int width, int height);
 void Headless_CloseAuxWindow(intptr_t window);
+// Another window covered it and went: what it showed is lost (black), as a
+// window system without a copy of it loses it, until the engine presents again.
+void Headless_ExposeAuxWindow(intptr_t window);
 
 // Files that the engine asked to open with their program (never opened headless).
 const std::vector<std::string>& Headless_OpenedFiles();

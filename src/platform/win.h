@@ -72,8 +72,9 @@ void Win_FocusMainWindow();
 // debug window). Its events reach the handler from inside the message pump;
 // Shown and Resized also arrive at once from the calls that cause them.
 // Resized: a, b the client size; LeftClick: a, b the client position;
-// Wheel: a horizontal, b vertical notches (up and right positive).
-enum class AuxWindowEvent { Close, Shown, Resized, LeftClick, Wheel };
+// Wheel: a horizontal, b vertical notches (up and right positive); Exposed:
+// the window was uncovered and its contents are lost until presented again.
+enum class AuxWindowEvent { Close, Shown, Resized, LeftClick, Wheel, Exposed };
 using AuxWindowHandler = void (*)(intptr_t window, AuxWindowEvent event, int a, int b);
 // A hidden, resizable window with the given client size; 0 when it cannot be made.
 intptr_t Win_CreateAuxWindow(const char* utf8Title, int width, int height, int minWidth, int minHeight,

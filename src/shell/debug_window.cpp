@@ -86,6 +86,24 @@ std::vector<std::string> shownLines() {
     return lines;
 }
 
+// The text cut into lines no wider than the width, between characters; a
+// character wider than the width still gets a line of its own.
+std::vector<std::string> wrapToWidth(const std::string& text, int width) {
+    std::vector<std::string> lines(1);
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t next = at + 1;
+        while (next < text.size() && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80)
+            ++next;
+        const std::string piece = text.substr(at, next - at);
+        if (!lines.back().empty() && Fnt_GetStringWidthHandle(lines.back() + piece, windowFont()) > width)
+            lines.emplace_back();
+        lines.back() += piece;
+        at = next;
+    }
+    return lines;
+}
+
 int visibleRows() {
     return std::max(1, (view().log.h - 4) / kLineHeight);
 }
@@ -108,7 +126,11 @@ void paint() {
     fillRect({0, v.log.y + v.log.h, v.clientWidth, v.clientHeight - v.log.h}, kFaceColour);
     frameRect(v.log, kShadow, kWhite);
 
-    drawText(v.hint.x + 2, v.hint.y + (v.hint.h - kFontSize) / 2, kHintText);
+    // The label wraps within its width, as a dialog's label does, in lines centred on its height.
+    const std::vector<std::string> hint = wrapToWidth(kHintText, v.hint.w - 4);
+    const int hintTop = v.hint.y + (v.hint.h - static_cast<int>(hint.size()) * kLineHeight) / 2;
+    for (size_t i = 0; i < hint.size(); ++i)
+        drawText(v.hint.x + 2, hintTop + static_cast<int>(i) * kLineHeight, hint[i]);
     // The label's text ends at the label's own edge.
     fillRect({v.hint.x + v.hint.w, v.hint.y, v.clientWidth - v.hint.x - v.hint.w, v.hint.h}, kFaceColour);
     frameRect(v.hint, kShadow, kWhite);
@@ -191,6 +213,10 @@ void DebugWindowProc(intptr_t window, AuxWindowEvent event, int a, int b) {
             break;
         case AuxWindowEvent::Wheel:
             onWheel(a, b);
+            break;
+        case AuxWindowEvent::Exposed:
+            // Uncovered (say after the game's window went full screen and back): painted again at once.
+            paint();
             break;
     }
 }

@@ -291,6 +291,7 @@
     X(SceneMessageWindow, nullptr)      \
     X(SceneChoiceWindow, nullptr)       \
     X(ReportErrorPollInput, &PollInput) \
+    X(UnansweredReports)                \
     X(EngineStepObserver)               \
     X(ExitInProgress, 0)                \
     X(ProcessExitHandler, nullptr)      \

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "base/paths.h"
+#include "base/size_limits.h"
 #include "base/string_utils.h"
 #include "base/text_encoding.h"
 #include "base/token_conversion.h"
@@ -76,10 +77,19 @@ void drawPanel(const std::string lines[3]) {
     Gfx_Present();
 }
 
+std::string joinedLines(const std::string lines[3]) {
+    return lines[0] + "\n" + lines[1] + "\n" + lines[2];
+}
+
+// A player who started the game from a terminal finds every report there too.
+void printReport(const std::string lines[3]) {
+    std::fprintf(stderr, "%s\n%s\n%s\n", lines[0].c_str(), lines[1].c_str(), lines[2].c_str());
+}
+
 void logToDebugWindow(const std::string lines[3]) {
     for (int i = 0; i < 3; ++i)
         AppendDebugLog(BackslashTokensToText(lines[i]));
-    LastErrorText = lines[0] + "\n" + lines[1] + "\n" + lines[2];
+    LastErrorText = joinedLines(lines);
     std::string where = " -->[";
     if (RunningCommandLocation.mapEventId != -1)
         where += FormatText("MapEv %d/", RunningCommandLocation.mapEventId);
@@ -87,6 +97,42 @@ void logToDebugWindow(const std::string lines[3]) {
         where += FormatText(LocalizedText("ｺﾓﾝ%d/"), RunningCommandLocation.commonEventId);
     where += FormatText(LocalizedText("%d行]"), RunningCommandLocation.line);
     AppendDebugLog(BackslashTokensToText(where));
+}
+
+// The one line that says from where on reports are left out, in each place a report goes.
+void writeNote(const std::string& note) {
+    AppendErrorLog(note);
+    AppendErrorLog(kErrorLogSeparator);
+    AppendDebugLog(note);
+    if (Sys_IsRunning()) std::fprintf(stderr, "%s\n", note.c_str());
+}
+
+// Whether a report that nobody acknowledges is written. A report that repeats
+// the last one written is left out after one note, and once the run's budget
+// is spent every later report is left out after one note: a script that
+// reports in a loop then costs neither disk nor memory.
+bool admitUnanswered(const std::string lines[3]) {
+    UnansweredReportRecord& run = UnansweredReports;
+    if (run.limitNoted) return false;
+    std::string joined = joinedLines(lines);
+    if (run.written > 0 && joined == run.last) {
+        if (!run.repeatNoted)
+            writeNote(LocalizedText("同じエラーが繰り返されています。以後の繰り返しは記録しません"));
+        run.repeatNoted = true;
+        return false;
+    }
+    const int64_t size = static_cast<int64_t>(joined.size());
+    if (run.written >= kMaxUnansweredReports || run.bytes + size > kMaxUnansweredReportBytes) {
+        writeNote(FormatText(LocalizedText("エラーが多すぎるため、以後のエラーは記録しません（上限 %d 件）"),
+                             kMaxUnansweredReports));
+        run.limitNoted = true;
+        return false;
+    }
+    run.last = std::move(joined);
+    run.repeatNoted = false;
+    run.written += 1;
+    run.bytes += size;
+    return true;
 }
 
 // The window closed: every interpreter stops at its next step and the main loop ends the engine.
@@ -111,27 +157,32 @@ bool ShowErrorReport(bool flushSaves, std::string message, std::string location,
 
     const std::string lines[3] = {cutAfterGameFolder(message), cutAfterGameFolder(location),
                                   cutAfterGameFolder(detail)};
-    for (const std::string& line : lines)
-        AppendErrorLog(line);
-    AppendErrorLog(kErrorLogSeparator);
+    // Without a window to show the panel in (or without anybody to close it) the report passes at
+    // once and goes to the logs only, within the run's budget.
+    const bool answered = Sys_IsRunning() && !Sys_IsUnattended();
+    const bool written = answered || admitUnanswered(lines);
+    if (written) {
+        for (const std::string& line : lines)
+            AppendErrorLog(line);
+        AppendErrorLog(kErrorLogSeparator);
+    }
 
     if (Win_IsClosePosted() || Game_RuntimeState.SceneIndex == -1) {
         closingEnd();
         return true;
     }
-    if (!Sys_IsRunning()) {
-        // No window to show the panel in, nor input to close it: the report goes to the logs only.
-        logToDebugWindow(lines);
-        return true;
-    }
-    if (Sys_IsUnattended()) {
-        // Nobody could read the panel or close it: the report is printed and taken as acknowledged,
-        // so that a run in a script goes on, or ends as the report's caller decides.
-        std::fprintf(stderr, "%s\n%s\n%s\n", lines[0].c_str(), lines[1].c_str(), lines[2].c_str());
+    if (!answered) {
+        // A run in a script goes on, or ends as the report's caller decides.
+        if (!written) {
+            LastErrorText = joinedLines(lines);
+            return true;
+        }
+        if (Sys_IsRunning()) printReport(lines);
         logToDebugWindow(lines);
         return true;
     }
 
+    printReport(lines);
     drawPanel(lines);
     logToDebugWindow(lines);
     RefreshDebugWindow();

@@ -126,7 +126,7 @@ void RunResetPass(EngineRun& run) {
 
     if (!LoadedBasicData.Load(DataFolderName + BasicDataFolderName + "Game.dat", false))
         LoadedBasicData.Load(GameFolder + "Game.dat", true);
-    if (!SystemLanguageName.empty() && SystemLanguageName != "Japanese") LanguageIndex = 1;
+    ApplySystemLanguage();
     TextureFilterSetting = LoadedBasicData.DrawFilterSetting;
     RunInBackgroundFlag = LoadedBasicData.RunInBackgroundSetting;
     Win_SetRunWhileInactive(RunInBackgroundFlag != 0);

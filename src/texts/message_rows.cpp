@@ -449,6 +449,9 @@ const MessageRow Rows[] = {
     {"文字列が長すぎるため格納できませんでした（上限 %d バイト）", "The string is too long to be stored (at most %d bytes)"},
     {"ファイルが大きすぎるため読み込めませんでした（上限 %d バイト）", "The file is too large to be read (at most %d bytes)"},
     {"変数操作エラー：範囲指定の数が多すぎます > %d（上限 %d）", "Variable operation error: the range is too large > %d (at most %d)"},
+    // Reports that nobody can acknowledge
+    {"同じエラーが繰り返されています。以後の繰り返しは記録しません", "The same error repeats; its repeats are left out"},
+    {"エラーが多すぎるため、以後のエラーは記録しません（上限 %d 件）", "Too many errors: the later errors of this run are left out (at most %d)"},
     // SoundManager::LoadSound
     {"ｼｽﾃﾑDBﾀｲﾌﾟ%d-%d:%s が見つかりません", "Cannot find System DB Type %d-%d:%s"},
     {"ｼｽﾃﾑDBﾀｲﾌﾟ%d-%d のファイル名を読み込もうとしましたが空欄です。ファイル名を設定してください。", "Attempted to load empty file name for System DB Type ﾟ%d-%d. Check file name."},

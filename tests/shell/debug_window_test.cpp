@@ -163,6 +163,59 @@ TEST_F(DebugWindow, RefreshShowsTheLast2000UnitsAndPaintsThem) {
     EXPECT_EQ(DebugLogChanged, 0) << "cleared while closed too";
 }
 
+// Covered by another window (the game's window going full screen and back), the
+// window lost what it showed: it is painted again as soon as it is uncovered.
+TEST_F(DebugWindow, AnUncoveredWindowIsPaintedAgain) {
+    CreateDebugWindow();
+    DebugLogText = u"a line\r\n";
+    RefreshDebugWindow();
+    int w = 0, h = 0;
+    const std::vector<uint32_t> painted = platform::Headless_AuxWindowFrame(DebugWindowHandle, &w, &h);
+    ASSERT_EQ(painted.size(), static_cast<size_t>(w) * h);
+    platform::Headless_ExposeAuxWindow(DebugWindowHandle);
+    ASSERT_NE(platform::Headless_AuxWindowFrame(DebugWindowHandle, &w, &h), painted);
+    Win_ProcessMessage();
+    EXPECT_EQ(platform::Headless_AuxWindowFrame(DebugWindowHandle, &w, &h), painted);
+}
+
+// Bands of rows of the label that hold dark text, each band a line of text.
+int labelTextLines(int& rightmost) {
+    int w = 0, h = 0;
+    const std::vector<uint32_t>& frame = platform::Headless_AuxWindowFrame(DebugWindowHandle, &w, &h);
+    int bands = 0;
+    bool inBand = false;
+    rightmost = -1;
+    for (int y = h - 39; y < h - 5; ++y) {
+        bool dark = false;
+        for (int x = 1; x < w - 71; ++x)
+            if ((frame[static_cast<size_t>(y) * w + x] & 0xFF) < 100) {
+                dark = true;
+                rightmost = std::max(rightmost, x);
+            }
+        if (dark && !inBand) ++bands;
+        inBand = dark;
+    }
+    return bands;
+}
+
+// The hint beside the save button is never cut off: in a narrow window it
+// takes a second line, as a dialog's label wraps.
+TEST_F(DebugWindow, TheHintLabelShowsItsWholeText) {
+    const struct {
+        int width;
+        int lines;
+    } cases[] = {{198, 2}, {400, 1}};
+    for (const auto& c : cases) {
+        DebugWindowWidth = c.width;
+        DebugWindowHeight = 443;
+        CreateDebugWindow();
+        int rightmost = 0;
+        EXPECT_EQ(labelTextLines(rightmost), c.lines) << c.width;
+        EXPECT_LT(rightmost, c.width - 72) << "inside the label";
+        DestroyDebugWindow();
+    }
+}
+
 TEST_F(DebugWindow, TheCloseBoxDestroysItAndReopeningEmptiesTheLog) {
     CreateDebugWindow();
     const intptr_t handle = DebugWindowHandle;

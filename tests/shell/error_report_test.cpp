@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "base/size_limits.h"
+#include "base/string_utils.h"
 #include "platform/fnt.h"
 #include "report_fixture.h"
 #include "save/pending_saves.h"
@@ -190,6 +192,62 @@ TEST_F(ErrorReport, DebugLogGetsTheLinesAndTheLocation) {
     RunningCommandLocation = CommandLocation{};
     AcknowledgedReport("x", "y", "z");
     EXPECT_EQ(DebugLogText, u"x\r\ny\r\nz\r\n -->[0line]\r\n");
+}
+
+TEST_F(ErrorReport, EachReportIsAlsoPrintedOnStandardError) {
+    testing::internal::CaptureStderr();
+    AcknowledgedReport("message", "location", "detail");
+    AcknowledgedReport(GameFolder + "Data/x.png not found", "", "");
+    const std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(printed, "message\nlocation\ndetail\nData/x.png not found\n\n\n");
+}
+
+size_t occurrences(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+// Without a window nobody acknowledges a report, so each one passes at once: a
+// script that reports in a loop must not fill the logs and the memory.
+TEST_F(ErrorReport, ReportsThatNobodyAcknowledgesKeepToTheRunsBudget) {
+    const std::string repeats = LocalizedText("同じエラーが繰り返されています。以後の繰り返しは記録しません");
+    const std::string limit =
+        FormatText(LocalizedText("エラーが多すぎるため、以後のエラーは記録しません（上限 %d 件）"),
+                   kMaxUnansweredReports);
+    const std::string large(300 << 10, 'x');
+    struct Case {
+        const char* name;
+        int reports;
+        std::function<std::string(int)> message;
+        int written;  // reports in the log
+        const std::string* note;
+    } cases[] = {
+        {"the same report again and again", 5000, [](int) { return std::string("same"); }, 1, &repeats},
+        {"a new report each time", kMaxUnansweredReports + 4000, [](int i) { return std::to_string(i); },
+         kMaxUnansweredReports, &limit},
+        {"large reports", 50, [&large](int i) { return std::to_string(i) + large; },
+         static_cast<int>(kMaxUnansweredReportBytes / large.size()), &limit},
+        {"repeats between others", 3000, [](int i) { return std::to_string(i / 10); }, 300, &repeats},
+    };
+    platform_.reset();  // no window: reports pass without a wait
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UnansweredReports = UnansweredReportRecord{};
+        RemoveErrorLog();
+        DebugLogText.clear();
+        for (int i = 0; i < c.reports; ++i)
+            ReportError(true, c.message(i), "location", "detail");
+        const std::string log = ErrorLog();
+        EXPECT_EQ(occurrences(log, "location\r\ndetail\r\n"), static_cast<size_t>(c.written));
+        EXPECT_EQ(occurrences(log, *c.note + "\r\n--------------------\r\n"),
+                  c.note == &repeats ? static_cast<size_t>(c.written) : 1u);
+        EXPECT_LT(log.size(), size_t{2} * kMaxUnansweredReportBytes);
+        EXPECT_LT(DebugLogText.size(), size_t{2} * kMaxUnansweredReportBytes);
+        EXPECT_EQ(LastErrorText, c.message(c.reports - 1) + "\nlocation\ndetail")
+            << "scripts still read the last";
+    }
 }
 
 // Each case presses or holds inputs from a given poll on and says after how

@@ -10,7 +10,9 @@
 #include <thread>
 #include <vector>
 
+#include "support/common_event_writer.h"
 #include "support/game_process.h"
+#include "support/script_writer.h"
 #include "support/small_game_writer.h"
 #include "support/temp_folder.h"
 
@@ -96,5 +98,46 @@ TEST(GameProcess, AFailedStartSaysWhyInTheErrorLogAndOnScreen) {
         EXPECT_NE(folder.Read("stderr.txt").find(c.said), std::string::npos) << c.name;
         EXPECT_EQ(folder.Exists(std::string(c.file) + ".broken"), c.renamed) << c.name;
         EXPECT_EQ(folder.Exists(c.file), !c.renamed) << c.name;
+    }
+}
+
+// Without a display a report passes at once. A script that reports in a loop
+// (here a range of writes past the normal variables, each its own report, and
+// one write repeated) leaves a bounded error log and standard error, each
+// saying from where on reports were left out, and the game plays on to its end.
+TEST(GameProcess, ReportsInALoopKeepToTheRunsBudget) {
+    const std::string executable = BuiltGame();
+    if (executable.empty()) GTEST_SKIP() << "the Game executable is not built";
+    constexpr int32_t kRangeFlag = 1 << 16;
+    struct Case {
+        const char* name;
+        std::vector<EventCommand> lines;
+        size_t reports;     // reports written
+        const char* notes;  // the note that says from where on reports were left out
+    } cases[] = {
+        {"a range of reports", {Line(121, {Var(500000), 1, 0, kRangeFlag, 200000})}, 1000, "at most 1000"},
+        {"one report repeated", {CountedLoop(100000), SetVar(Var(500000), 1), LoopEnd()}, 1, "repeats"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        SmallGameOptions game;
+        std::vector<EventCommand> lines = c.lines;
+        lines.push_back(EndGame());
+        game.commonEvents = {AutoRunCommonEvent(lines)};
+        WriteSmallGame(folder.Path(), game);
+        const pid_t pid = StartGame(folder, executable);
+        ASSERT_GT(pid, 0);
+        EXPECT_EQ(WaitForExit(pid, std::chrono::seconds(60)), 0);
+        for (const char* file : {"Game_ErrorLog.txt", "stderr.txt"}) {
+            const std::string text = folder.Read(file);
+            size_t reports = 0;
+            for (size_t at = text.find("no storage"); at != std::string::npos;
+                 at = text.find("no storage", at + 1))
+                ++reports;
+            EXPECT_EQ(reports, c.reports) << file;
+            EXPECT_NE(text.find(c.notes), std::string::npos) << file;
+            EXPECT_LT(text.size(), size_t{1} << 20) << file;
+        }
     }
 }

@@ -1,6 +1,6 @@
 // F4 in a window: each press a whole step larger while the next size fits the
 // work area, then the window fills the area, then back to scale 1; the window
-// never leaves its display.
+// never leaves its display, and a full cycle ends where it began.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -58,8 +58,14 @@ TEST_F(WindowSizeKey, StepsUpFillsTheAreaAndComesBackWithoutLeavingTheDisplay) {
     // Three times 640 does not fit 1920 with its one percent to spare.
     ExpectRect(PressF4(), 0, 0, 1920, 1080, "filling the work area");
     EXPECT_EQ(WindowMaximized, 1);
-    ExpectRect(PressF4(), 600, 120, 1240, 600, "back to scale 1");
+    // A full cycle leaves the window where it started.
+    ExpectRect(PressF4(), 600, 200, 1240, 680, "back to scale 1");
     EXPECT_EQ(WindowMaximized, 0);
+    // Moved by the player (here by the engine's own call), the window comes back there.
+    Win_MoveWindowTo(1000, 500);
+    ExpectRect(PressF4(), 640, 120, 1920, 1080, "doubled again");
+    PressF4();
+    ExpectRect(PressF4(), 1000, 500, 1640, 980, "back again");
 }
 
 TEST_F(WindowSizeKey, ADisplayTooSmallForTheNextSizeIsFilledNotLeft) {
@@ -71,9 +77,8 @@ TEST_F(WindowSizeKey, ADisplayTooSmallForTheNextSizeIsFilledNotLeft) {
     } cases[] = {
         // 1280 x 960 does not fit: the window covers the work area, task bar left free.
         {{{0, 0, 1024, 740}}, 0, 100, 100, {0, 0, 1024, 740}},
-        // The second display, right of the first: the doubled window stays on it (the key's step
-        // through scale 2.001, one pixel wider, leaves it one pixel further left).
-        {{{0, 0, 1920, 1080}, {1920, 0, 3840, 1080}}, 1, 3000, 500, {2559, 120, 3839, 1080}},
+        // The second display, right of the first: the doubled window stays on it.
+        {{{0, 0, 1920, 1080}, {1920, 0, 3840, 1080}}, 1, 3000, 500, {2560, 120, 3840, 1080}},
     };
     for (const Case& c : cases) {
         platform::Headless_SetMonitorWorkAreas(c.displays);

@@ -60,6 +60,27 @@ std::vector<uint8_t> autoTileImage(int r, int g, int b) {
     return MakeTga(c.width, c.height, c.pixels, false);
 }
 
+// The base tile image, eight tiles a row: plain grounds (the meadow takes 0,
+// 1 and 3), and at kBellTile a bell over a clear ground, which the bell's
+// event shows as its graphic.
+std::vector<uint8_t> baseTiles() {
+    Canvas c(kTile * 8, kTile * 2, 0);
+    for (int t = 0; t < 16; ++t)
+        if (t != kBellTile)
+            c.box(t % 8 * kTile, t / 8 * kTile, kTile, kTile, argb(60 + 9 * t, 160 - 6 * t, 40 + 12 * t));
+    const int x = kBellTile % 8 * kTile, y = kBellTile / 8 * kTile;
+    c.box(x + 13, y + 3, 6, 3, argb(90, 60, 30));
+    c.box(x + 11, y + 6, 10, 4, kBellColour);
+    for (int row = 0; row < 13; ++row) {
+        const int width = 12 + row * 8 / 12;
+        c.box(x + 16 - width / 2, y + 10 + row, width, 1, kBellColour);
+        c.box(x + 16 - width / 2, y + 10 + row, 2, 1, argb(250, 220, 120));
+    }
+    c.box(x + 5, y + 23, 22, 3, argb(190, 140, 30));
+    c.box(x + 14, y + 26, 4, 4, argb(80, 60, 40));
+    return MakeTga(c.width, c.height, c.pixels, true);
+}
+
 // A flower tile over a clear ground, so the grass shows through.
 std::vector<uint8_t> flowerImage() {
     Canvas c(kTile, kTile * 5, argb(0, 0, 0, 0));
@@ -144,7 +165,7 @@ int32_t autoTile(int32_t slot, int32_t piece) {
 std::vector<uint8_t> tileSets() {
     TileSetList sets(1);
     sets[0].name = "デモ";
-    sets[0].imageNames[0] = "MapChip/tiles.bmp";
+    sets[0].imageNames[0] = "MapChip/meadow.tga";
     sets[0].imageNames[kWaterSlot] = "MapChip/water.tga";
     sets[0].imageNames[kFlowerSlot] = "MapChip/flowers.tga";
     sets[0].tileTags.assign(32 + 16, 0);
@@ -168,6 +189,67 @@ EventCommand message(const std::string& text, uint8_t indent = 0) {
     return Line(101, {}, {text}, indent);
 }
 
+// Lines for a Japanese player and lines for any other, one level deeper under
+// a branch on the language the tour chose at its start.
+std::vector<EventCommand> inPlayersLanguage(std::vector<EventCommand> japanese,
+                                            std::vector<EventCommand> english) {
+    std::vector<EventCommand> lines = {Branch({{Var(kDemoEnglish), 1, 2}}), Case(1)};
+    for (EventCommand& line : english)
+        lines.push_back(At(static_cast<uint8_t>(line.indent + 1), std::move(line)));
+    lines.push_back(ElseCase());
+    for (EventCommand& line : japanese)
+        lines.push_back(At(static_cast<uint8_t>(line.indent + 1), std::move(line)));
+    lines.push_back(BranchEnd());
+    return lines;
+}
+
+// Lines one after another.
+std::vector<EventCommand> joined(std::vector<std::vector<EventCommand>> parts) {
+    std::vector<EventCommand> lines;
+    for (std::vector<EventCommand>& part : parts)
+        for (EventCommand& line : part)
+            lines.push_back(std::move(line));
+    return lines;
+}
+
+// A window picture (the window skin) of the size given, behind a text so that
+// it reads over the meadow.
+PictureLine textWindow(int32_t number, int32_t x, int32_t y, int32_t width, int32_t height) {
+    PictureLine window;
+    window.number = number;
+    window.source = 3;
+    window.text = "System/Window.png";
+    window.splitX = width;
+    window.splitY = height;
+    window.x = x;
+    window.y = y;
+    return window;
+}
+
+// The message window draws its text and key cursor only: the tour puts a
+// window picture behind them while they show.
+std::vector<EventCommand> onMessageWindow(std::vector<EventCommand> lines) {
+    constexpr int32_t kMessageWindow = 90;
+    lines.insert(lines.begin(), textWindow(kMessageWindow, 4, 296, 632, 180).Build());
+    lines.push_back(EraseLine(kMessageWindow, kMessageWindow, 0));
+    return lines;
+}
+
+// One message in the player's language.
+std::vector<EventCommand> say(const std::string& japanese, const std::string& english) {
+    return onMessageWindow(inPlayersLanguage({message(japanese)}, {message(english)}));
+}
+
+// The language of the tour's messages: English unless the engine speaks
+// Japanese, which it does on a Japanese system (the game's data asks for
+// Japanese, and the engine takes English on any other system).
+std::vector<EventCommand> chooseLanguage() {
+    constexpr int32_t kSystemLanguageName = 9900076;
+    return {Line(112, {1, kSystemLanguageName}, {"Japanese"}), Case(1),
+            SetVar(Var(kDemoEnglish), 0, 0, 0, 0, 0, 1),       ElseCase(),
+            SetVar(Var(kDemoEnglish), 1, 0, 0, 0, 0, 1),       BranchEnd()};
+}
+
 // Save and load (220) with a numbered slot.
 EventCommand saveSlot(int32_t slot, uint8_t indent = 0) {
     return Line(220, {0, slot}, {}, indent);
@@ -176,9 +258,10 @@ EventCommand loadSlot(int32_t slot, uint8_t indent = 0) {
     return Line(220, {1, slot}, {}, indent);
 }
 
-// The greeter asks how to be shown around and acts on the answer: a picture
-// of text that drifts away fading, or the chime. Cancel takes the chime.
-std::vector<EventCommand> greeting() {
+// The text picture of the greeter, in both languages wherever it shows: it
+// shows Japanese drawing beside Latin. It fades in on a window and drifts
+// away with it, fading.
+std::vector<EventCommand> driftingText() {
     PictureLine hello;
     hello.number = kDemoTextPicture;
     hello.source = 2;
@@ -186,38 +269,57 @@ std::vector<EventCommand> greeting() {
     hello.y = 380;
     hello.frames = 30;
     hello.text = "スクリプトから来た文字のピクチャー\nText from the script, drifting away";
+    PictureLine window = textWindow(kDemoTextPicture - 1, hello.x - 12, hello.y - 10, 380, 72);
+    window.frames = hello.frames;
     PictureLine drift = MoveTo(kDemoTextPicture, 300, 220, 150, 30);
     drift.opacity = 0;
+    PictureLine windowDrift = MoveTo(kDemoTextPicture - 1, drift.x - 12, drift.y - 10, 150, 30);
+    windowDrift.opacity = 0;
+    return {window.Build(), hello.Build(), windowDrift.Build(), drift.Build(),
+            EraseLine(kDemoTextPicture - 1, kDemoTextPicture, 0, 190)};
+}
+
+// The greeter asks how to be shown around and acts on the answer: a picture
+// of text that drifts away fading, or the chime. Cancel takes the chime.
+std::vector<EventCommand> greeting(const std::string& question, const std::string& byText,
+                                   const std::string& byBell) {
     constexpr int32_t kTwoChoicesCancelSecond = 2 | 3 << 4;
-    return {
-        message("ようこそ、デモの世界へ！矢印キーで歩けます。\nどちらで案内しましょうか？"),
-        Line(102, {kTwoChoicesCancelSecond}, {"文字のピクチャーで", "鐘の音で"}),
+    std::vector<EventCommand> lines = {
+        message(question),
+        Line(102, {kTwoChoicesCancelSecond}, {byText, byBell}),
         Case(2),
         SetVar(Var(kDemoAnswer), 1, 0, 0, 0, 0, 1),
-        At(1, hello.Build()),
-        At(1, drift.Build()),
-        At(1, EraseLine(kDemoTextPicture, kDemoTextPicture, 0, 190)),
-        Case(3),
-        SetVar(Var(kDemoAnswer), 2, 0, 0, 0, 0, 1),
-        At(1, playSound(2, 0)),
-        BranchEnd(),
     };
+    for (EventCommand& line : driftingText())
+        lines.push_back(At(1, std::move(line)));
+    for (EventCommand line :
+         {Case(3), SetVar(Var(kDemoAnswer), 2, 0, 0, 0, 0, 1), At(1, playSound(2, 0)), BranchEnd()})
+        lines.push_back(std::move(line));
+    return lines;
+}
+
+std::vector<EventCommand> greeting() {
+    return onMessageWindow(
+        inPlayersLanguage(greeting("ようこそ、デモの世界へ！矢印キーで歩けます。\nどちらで案内しましょうか？",
+                                   "文字のピクチャーで", "鐘の音で"),
+                          greeting("Welcome to the demo! The arrow keys walk.\nHow shall I show you around?",
+                                   "With a text picture", "With the bell's sound")));
 }
 
 // The courier brings a letter from the given address, or says that none was
 // given; only with an address does the script hold a download.
 std::vector<EventCommand> courier(const std::string& address) {
     if (address.empty())
-        return {
-            message("手紙の配達人です。\n今日は届け先のアドレスがないので、\nネットワークには触れません。")};
+        return say("手紙の配達人です。\n今日は届け先のアドレスがないので、\nネットワークには触れません。",
+                   "I carry letters.\nToday there is no address to fetch from,\nso I stay off the network.");
     constexpr int32_t kWaitForIt = 2;
-    return {
-        message("ローカルのアドレスから手紙を取ってきます。"),
-        Line(260, {kWaitForIt, 0}, {address, "Download/"}),
-        StringOp(StrVar(1), 5, "Download/" + address.substr(address.find_last_of('/') + 1)),
-        SetVar(Var(kDemoLetters), 1, 0, 1),
-        message("届いた手紙：\n\\s[1]"),
-    };
+    return joined({
+        say("ローカルのアドレスから手紙を取ってきます。", "I will fetch a letter from the local address."),
+        {Line(260, {kWaitForIt, 0}, {address, "Download/"}),
+         StringOp(StrVar(1), 5, "Download/" + address.substr(address.find_last_of('/') + 1)),
+         SetVar(Var(kDemoLetters), 1, 0, 1)},
+        say("届いた手紙：\n\\s[1]", "The letter says:\n\\s[1]"),
+    });
 }
 
 std::vector<uint8_t> tourMap(const std::string& address) {
@@ -242,27 +344,34 @@ std::vector<uint8_t> tourMap(const std::string& address) {
             map.layers[1][x][y] = autoTile(kFlowerSlot, 0);
 
     map.events.push_back(talker(0, kDemoGreeter, "CharaChip/villager.png", greeting()));
-    map.events.push_back(
-        talker(1, {20, 10}, "CharaChip/villager.png", {message("池のほとりは気持ちがいいね。")}));
+    map.events.push_back(talker(1, {20, 10}, "CharaChip/villager.png",
+                                say("池のほとりは気持ちがいいね。", "It is pleasant by the pond.")));
     // A bell on the path that chimes when the player steps against it.
     MapEvent bell = talker(2, kDemoBell, "", {playSound(2, 0), SetVar(Var(1), 1, 0, 1)});
-    bell.pages[0].graphicTile = 32 + 5;
+    // A graphic tile counts tiles of the base image from 0, not map tile numbers (which start at 32).
+    bell.pages[0].graphicTile = kBellTile;
     bell.pages[0].trigger = 3;
     map.events.push_back(bell);
     // The library corner: the scribe saves, the cracked tablet tries its
     // damaged slot and the game goes on, the reader loads the scribe's save.
     // Lines after a successful load never run: the loaded game takes over.
+    map.events.push_back(talker(
+        3, kDemoScribe, "CharaChip/scribe.png",
+        joined({{SetVar(Var(kDemoSaves), 1, 0, 1), saveSlot(kDemoSaveSlot), SetVar(Var(kDemoAfterSave), 1)},
+                say("旅の記録をスロット1に書きました。\n隣の読み手に頼めば、ここへ戻れます。",
+                    "I wrote your journey into slot 1.\nAsk the reader beside me to come back here.")})));
     map.events.push_back(
-        talker(3, kDemoScribe, "CharaChip/scribe.png",
-               {SetVar(Var(kDemoSaves), 1, 0, 1), saveSlot(kDemoSaveSlot), SetVar(Var(kDemoAfterSave), 1),
-                message("旅の記録をスロット1に書きました。\n隣の読み手に頼めば、ここへ戻れます。")}));
-    map.events.push_back(talker(4, kDemoTablet, "CharaChip/tablet.png",
-                                {message("ひびの入った石板だ。スロット2の記録を読んでみよう。"),
-                                 loadSlot(kDemoDamagedSlot), SetVar(Var(kDemoRefusals), 1, 0, 1),
-                                 message("記録は壊れていて読めなかった。\nでも旅はそのまま続く。")}));
-    map.events.push_back(talker(5, kDemoReader, "CharaChip/scribe.png",
-                                {message("スロット1の記録を読みます。"), SetVar(Var(kDemoLoadTries), 1),
-                                 loadSlot(kDemoSaveSlot), message("記録が見つかりませんでした。")}));
+        talker(4, kDemoTablet, "CharaChip/tablet.png",
+               joined({say("ひびの入った石板だ。スロット2の記録を読んでみよう。",
+                           "A cracked tablet. Let us read the record of slot 2."),
+                       {loadSlot(kDemoDamagedSlot), SetVar(Var(kDemoRefusals), 1, 0, 1)},
+                       say("記録は壊れていて読めなかった。\nでも旅はそのまま続く。",
+                           "The record was damaged and could not be read.\nBut the journey goes on.")})));
+    map.events.push_back(
+        talker(5, kDemoReader, "CharaChip/scribe.png",
+               joined({say("スロット1の記録を読みます。", "I will read the record of slot 1."),
+                       {SetVar(Var(kDemoLoadTries), 1), loadSlot(kDemoSaveSlot)},
+                       say("記録が見つかりませんでした。", "No record was found.")})));
     map.events.push_back(talker(6, kDemoCourier, "CharaChip/villager.png", courier(address)));
     return MakeMapFile(map);
 }
@@ -382,15 +491,17 @@ std::vector<uint8_t> emblem() {
 // Pictures over the map: the emblem fades in, travels turning, swells while
 // fading, pulses and is erased with a fade; a caption and a gradient bar stay.
 CommonEvent pictureShow() {
+    PictureLine captionWindow = textWindow(2, 6, 6, 428, 48);
+    captionWindow.frames = 60;
     PictureLine caption;
-    caption.number = 2;
+    caption.number = 3;
     caption.source = 2;
     caption.x = 16;
     caption.y = 16;
     caption.frames = 60;
     caption.text = "Pictures move, turn, fade and carry text";
     PictureLine bar;
-    bar.number = 3;
+    bar.number = 4;
     bar.source = 3;
     bar.splitX = 240;
     bar.splitY = 6;
@@ -407,10 +518,19 @@ CommonEvent pictureShow() {
     swell.zoom = 200;
     swell.angle = 0;
     std::vector<EventCommand> lines = {
-        caption.Build(), bar.Build(),         arrive.Build(),
-        Wait(60),        travel.Build(),      Wait(120),
-        swell.Build(),   Wait(120),           PictureEffect(17, 1, 1, 200, 0, 0, 40),
-        Wait(60),        EraseLine(1, 1, 60), Wait(120),
+        captionWindow.Build(),
+        caption.Build(),
+        bar.Build(),
+        arrive.Build(),
+        Wait(60),
+        travel.Build(),
+        Wait(120),
+        swell.Build(),
+        Wait(120),
+        PictureEffect(17, 1, 1, 200, 0, 0, 40),
+        Wait(60),
+        EraseLine(1, 1, 60),
+        Wait(120),
     };
     return ParallelCommonEventRecord(lines, true);
 }
@@ -446,6 +566,9 @@ void WriteDemoGame(const std::string& folder, const std::string& downloadAddress
                                     downloadAddress);
     SmallGameOptions game;
     game.title = "Engine Demo";
+    // The game's data asks for Japanese messages: the engine then speaks
+    // Japanese on a Japanese system and English on any other.
+    game.language = 0;
     game.titlePlus = " - a tour written by the engine's own tools";
     game.mapWidth = kMapWidth;
     game.mapHeight = kMapHeight;
@@ -463,8 +586,10 @@ void WriteDemoGame(const std::string& folder, const std::string& downloadAddress
     game.sounds[2] = {{"SE/Chime.wav"}};
     // The tour starts with its music and a chime, once; the screen effects and
     // the pictures run beside it.
-    game.commonEvents = {AutoRunCommonEvent({playSound(0, 0), playSound(2, 0), SetVar(Var(0), 1)}, 0),
-                         screenEffects(), pictureShow()};
+    game.commonEvents = {
+        AutoRunCommonEvent(joined({chooseLanguage(), {playSound(0, 0), playSound(2, 0), SetVar(Var(0), 1)}}),
+                           0),
+        screenEffects(), pictureShow()};
     addWindows(game);
     auto windows = game.editDatabases;
     game.editDatabases = [windows](SmallGameDatabases& dbs) {
@@ -476,6 +601,7 @@ void WriteDemoGame(const std::string& folder, const std::string& downloadAddress
         if (file.name == MapFileName(0)) file.bytes = tourMap(downloadAddress);
         if (file.name == "BasicData/TileSetData.dat") file.bytes = tileSets();
     }
+    files.push_back({"MapChip/meadow.tga", baseTiles()});
     files.push_back({"MapChip/water.tga", autoTileImage(60, 110, 220)});
     files.push_back({"MapChip/flowers.tga", flowerImage()});
     files.push_back({"CharaChip/hero.png", characterSheet(argb(60, 90, 200), argb(250, 210, 170))});

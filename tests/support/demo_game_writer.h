@@ -27,7 +27,11 @@ constexpr int32_t kDemoAfterSave = 4;  // set just after the save, so a load cle
 constexpr int32_t kDemoRefusals = 5;   // loads of the damaged slot refused
 constexpr int32_t kDemoLoadTries = 6;  // set just before the load, so only a failed load keeps it
 constexpr int32_t kDemoLetters = 7;    // letters the courier brought
+constexpr int32_t kDemoEnglish = 8;    // 1 when the tour speaks English, 0 Japanese
 constexpr int32_t kDemoTextPicture = 10;
+// The bell's graphic: a tile of the base tile image, drawn in this colour.
+constexpr int32_t kBellTile = 5;
+constexpr uint32_t kBellColour = 0xFFE1AF32u;
 
 // True for an http or https address on this machine (localhost, 127.x.x.x or
 // [::1]) that names a file: the only kind the demo downloads from.

@@ -15,6 +15,7 @@
 #include "map/game_event.h"
 #include "map/game_map.h"
 #include "map/game_player.h"
+#include "platform/headless.h"
 #include "save/system_state.h"
 #include "screen/game_runtime_state.h"
 #include "screen/picture_list.h"
@@ -22,6 +23,7 @@
 #include "support/demo_game_writer.h"
 #include "support/game_harness.h"
 #include "support/loopback_http_server.h"
+#include "support/scoped_locale.h"
 #include "support/temp_folder.h"
 #include "texts/localized_text.h"
 #include "variables/game_variables.h"
@@ -138,6 +140,23 @@ LiveState liveState() {
     for (int32_t n = 0; n < 10; ++n)
         s.variables.push_back(n == kDemoRefusals ? 0 : variable(n));
     return s;
+}
+
+// Pixels of the shown frame in the rectangle (clipped to the frame) of exactly this colour.
+int pixelsOfColour(int left, int top, int width, int height, uint32_t colour) {
+    int w = 0, h = 0;
+    const std::vector<uint32_t>& frame = platform::Headless_PresentedFrame(&w, &h);
+    int count = 0;
+    for (int y = std::max(0, top); y < std::min(h, top + height); ++y)
+        for (int x = std::max(0, left); x < std::min(w, left + width); ++x)
+            if ((frame[static_cast<size_t>(y) * w + x] | 0xFF000000u) == colour) ++count;
+    return count;
+}
+
+uint32_t shownPixel(int x, int y) {
+    int w = 0, h = 0;
+    const std::vector<uint32_t>& frame = platform::Headless_PresentedFrame(&w, &h);
+    return x < w && y < h ? frame[static_cast<size_t>(y) * w + x] : 0;
 }
 
 bool holdsDownload(const std::vector<EventCommand>& lines) {
@@ -295,4 +314,55 @@ TEST(DemoGame, DownloadsOnlyFromThisMachine) {
         EXPECT_EQ(IsLocalDownloadAddress(c.address), c.local) << c.address;
     TempFolder folder;
     EXPECT_THROW(WriteDemoGame(folder.Path(), "http://example.com/letter.txt"), std::invalid_argument);
+}
+
+// The bell on the path shows its tile: a graphic tile counts the tiles of the
+// base image from 0.
+TEST(DemoGame, TheBellIsDrawn) {
+    Tour tour("");
+    ASSERT_TRUE(tour.harness.Start());
+    tour.run(10);
+    const int left = kDemoBell.x * 32 - CurrentMap.ScrollX / 4;
+    const int top = kDemoBell.y * 32 - CurrentMap.ScrollY / 4;
+    EXPECT_GT(pixelsOfColour(left - 16, top - 16, 64, 64, kBellColour), 100);
+}
+
+// The tour speaks the player's language, Japanese on a Japanese system and
+// English on any other, on windows that read over the meadow. The text
+// picture shows Japanese drawing beside Latin in both.
+TEST(DemoGame, SpeaksThePlayersLanguageOnWindows) {
+    const struct {
+        const char* lang;
+        const char* greeting;
+        const char* choice;
+    } cases[] = {
+        {"ja_JP.UTF-8", "ようこそ、デモの世界へ！", "文字のピクチャーで"},
+        {"en_US.UTF-8", "Welcome to the demo!", "With a text picture"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lang);
+        ScopedLocale locale(c.lang);
+        Tour tour("");
+        ASSERT_TRUE(tour.harness.Start());
+        tour.run(30);
+        ASSERT_TRUE(tour.walkTo({kDemoGreeter.x, kDemoGreeter.y + 1}));
+        tour.talk(kUp);
+        tour.run(10);
+        EXPECT_NE(Game_RuntimeState.PendingMessageText.find(c.greeting), std::string::npos);
+        EXPECT_NE(Game_RuntimeState.PendingChoiceText.find(c.choice), std::string::npos);
+        // Dark behind the message's first line, left of its text.
+        const uint32_t behindMessage = shownPixel(10, 330);
+        EXPECT_LT((behindMessage >> 8) & 0xFF, 80u) << std::hex << behindMessage;
+        ASSERT_TRUE(tour.answer());
+        ASSERT_EQ(variable(kDemoAnswer), 1);
+        tour.run(30);
+        const Game_Picture* text = FindPicture(kDemoTextPicture);
+        ASSERT_NE(text, nullptr);
+        EXPECT_NE(text->text.SourceText.find("スクリプトから来た文字のピクチャー"), std::string::npos);
+        EXPECT_NE(text->text.SourceText.find("Text from the script"), std::string::npos);
+        // Dark in the window's margin left of the text, where the meadow showed before.
+        const uint32_t behindText =
+            shownPixel(static_cast<int>(text->screenLeft) - 6, static_cast<int>(text->screenTop) + 20);
+        EXPECT_LT((behindText >> 8) & 0xFF, 80u) << std::hex << behindText;
+    }
 }
