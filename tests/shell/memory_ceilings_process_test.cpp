@@ -1,0 +1,163 @@
+// The built Game, headless and under an address-space limit, on small games
+// whose sounds and pictures are larger than memory can hold. Each once ended
+// the process with an allocation failure; now the load fails the way its
+// command's loads fail, and the game goes on to its end.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "support/game_process.h"
+#include "support/image_writer.h"
+#include "support/picture_command_writer.h"
+#include "support/script_writer.h"
+#include "support/small_game_writer.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+constexpr auto kLimit = std::chrono::seconds(120);
+constexpr uint64_t kGiB = uint64_t{1} << 30;
+
+// The sanitizer reserves far more address space than it uses: there the
+// games run without a limit (and the fixed engine takes little memory).
+uint64_t addressSpace(uint64_t bytes) {
+#if defined(__SANITIZE_ADDRESS__)
+    (void)bytes;
+    return 0;
+#else
+    return bytes;
+#endif
+}
+
+// A file of the given size whose bytes past the head are a hole: it takes no
+// disk and reads as zeros.
+void writeSparse(const std::string& path, const std::vector<uint8_t>& head, int64_t size) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0) << path;
+    ASSERT_EQ(::write(fd, head.data(), head.size()), static_cast<ssize_t>(head.size()));
+    ASSERT_EQ(::ftruncate(fd, size), 0);
+    ::close(fd);
+}
+
+// The header of a mono 8-bit WAV at 1000 Hz whose samples fill the file.
+std::vector<uint8_t> wavHead(uint32_t dataBytes) {
+    std::vector<uint8_t> head;
+    const auto text = [&](const char* t) { head.insert(head.end(), t, t + 4); };
+    const auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            head.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    const auto u16 = [&](uint32_t v) {
+        head.push_back(static_cast<uint8_t>(v));
+        head.push_back(static_cast<uint8_t>(v >> 8));
+    };
+    text("RIFF");
+    u32(36 + dataBytes);
+    text("WAVE");
+    text("fmt ");
+    u32(16);
+    u16(1);     // PCM
+    u16(1);     // mono
+    u32(1000);  // samples per second
+    u32(1000);  // bytes per second
+    u16(1);     // block
+    u16(8);     // bits
+    text("data");
+    u32(dataBytes);
+    return head;
+}
+
+// The sound command: play a file by name, or an author's sound by number.
+EventCommand playByName(int32_t kind, const std::string& name) {
+    return Line(140, {kind << 4 | 2 << 24, 0, 0, 0, 0, 0, 0}, {name});
+}
+EventCommand playNumber(int32_t kind, int32_t number) {
+    return Line(140, {kind << 4 | number << 8, 0, 0, 0, 0, 0, 0});
+}
+
+class MemoryCeilingsProcess : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        executable = BuiltGame();
+        if (executable.empty()) GTEST_SKIP() << "the Game executable is not built";
+    }
+    std::string executable;
+};
+
+}  // namespace
+
+// Sound files of 8 GiB (a hole), played by name as an effect, as music and as
+// a background sound, and as an author's effect by number; and an effect of
+// 200 MiB whose samples at the device rate would take 38 GB.
+TEST_F(MemoryCeilingsProcess, SoundsLargerThanMemoryFailOrStreamAndTheGameGoesOn) {
+    const int64_t huge = int64_t{8} << 30;
+    struct Case {
+        const char* what;
+        EventCommand play;
+    };
+    const Case cases[] = {
+        {"an effect by name", playByName(2, "Sound/huge.ogg")},
+        {"music by name", playByName(0, "Sound/huge.ogg")},
+        {"a background sound by name", playByName(1, "Sound/huge.ogg")},
+        {"an author's effect", playNumber(2, 0)},
+        {"a long effect decoded whole", playByName(2, "Sound/long.wav")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        SmallGameOptions game;
+        game.sounds[2] = {{"Sound/huge.ogg"}};
+        game.commonEvents = {AutoRunCommonEvent({c.play, Wait(10), EndGame()})};
+        WriteSmallGame(folder.Path(), game);
+        writeSparse(folder.Write("Data/Sound/huge.ogg", std::string("OggS")), {'O', 'g', 'g', 'S'}, huge);
+        const uint32_t longBytes = 200u << 20;
+        writeSparse(folder.Write("Data/Sound/long.wav", std::string()), wavHead(longBytes), 44 + longBytes);
+        const pid_t pid = StartGame(folder, executable, {}, addressSpace(2 * kGiB));
+        ASSERT_GT(pid, 0);
+        EXPECT_EQ(WaitForExit(pid, kLimit), 0) << folder.Read("stderr.txt");
+    }
+}
+
+// Twenty-four different pictures of 8192 x 8192 pixels (256 MiB each held,
+// a few hundred kilobytes each on disk) shown one after another: past the
+// budget of images held, or past what the address space holds, a picture
+// fails with the load report and the game goes on.
+TEST_F(MemoryCeilingsProcess, PicturesPastTheBudgetOrTheMemoryFailWithTheirReport) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the point is the address space, which the sanitizer's own reservations fill";
+#endif
+    const std::vector<uint8_t> png = MakeSolidPng(8192, 8192, 0xFF3060A0);
+    struct Case {
+        const char* what;
+        uint64_t addressSpace;
+    };
+    const Case cases[] = {
+        {"the budget is reached first", 3 * kGiB},
+        {"the address space ends first", kGiB + kGiB / 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        SmallGameOptions game;
+        std::vector<EventCommand> lines;
+        for (int i = 0; i < 24; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "Picture/p%02d.png", i);
+            game.extraFiles.push_back({name, png});
+            lines.push_back(ShowImage(i + 1, name, 0, 0).Build());
+        }
+        lines.push_back(Wait(2));
+        lines.push_back(EndGame());
+        game.commonEvents = {AutoRunCommonEvent(lines)};
+        WriteSmallGame(folder.Path(), game);
+        const pid_t pid = StartGame(folder, executable, {}, c.addressSpace);
+        ASSERT_GT(pid, 0);
+        EXPECT_EQ(WaitForExit(pid, kLimit), 0) << folder.Read("stderr.txt");
+        ASSERT_TRUE(folder.Exists("Game_ErrorLog.txt"));
+        EXPECT_NE(folder.Read("Game_ErrorLog.txt").find("Suspect insufficient memory"), std::string::npos);
+    }
+}
