@@ -1,17 +1,23 @@
 // The built Game, headless and under an address-space limit, on small games
-// whose sounds and pictures are larger than memory can hold. Each once ended
-// the process with an allocation failure; now the load fails the way its
-// command's loads fail, and the game goes on to its end.
+// whose sounds, pictures and downloads are larger than memory can hold. The
+// sounds and pictures once ended the process with an allocation failure, and
+// a download into a string held the whole response; now a load fails the way
+// its command's loads fail, a download stops at what a string holds, and the
+// game goes on to its end.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/game_process.h"
 #include "support/image_writer.h"
+#include "support/loopback_http_server.h"
 #include "support/picture_command_writer.h"
 #include "support/script_writer.h"
 #include "support/small_game_writer.h"
@@ -77,6 +83,28 @@ EventCommand playByName(int32_t kind, const std::string& name) {
 }
 EventCommand playNumber(int32_t kind, int32_t number) {
     return Line(140, {kind << 4 | number << 8, 0, 0, 0, 0, 0, 0});
+}
+
+// The most memory the process has held, read from the kernel until it ends;
+// its exit code in *exitCode (-2 after a signal, -1 when it had to be killed).
+int64_t peakResidentBytes(pid_t pid, int* exitCode) {
+    int64_t peak = 0;
+    const auto end = std::chrono::steady_clock::now() + kLimit;
+    while (std::chrono::steady_clock::now() < end) {
+        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.rfind("VmHWM:", 0) == 0)
+                peak = std::max<int64_t>(peak, std::stoll(line.substr(6)) * 1024);
+        int code = 0;
+        if (::waitpid(pid, &code, WNOHANG) == pid) {
+            *exitCode = WIFEXITED(code) ? WEXITSTATUS(code) : -2;
+            return peak;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    *exitCode = WaitForExit(pid, std::chrono::seconds(0));
+    return peak;
 }
 
 class MemoryCeilingsProcess : public ::testing::Test {
@@ -160,4 +188,31 @@ TEST_F(MemoryCeilingsProcess, PicturesPastTheBudgetOrTheMemoryFailWithTheirRepor
         ASSERT_TRUE(folder.Exists("Game_ErrorLog.txt"));
         EXPECT_NE(folder.Read("Game_ErrorLog.txt").find("Suspect insufficient memory"), std::string::npos);
     }
+}
+
+// A response of 256 MiB without an announced length, downloaded into a string
+// variable: the transfer stops where a string ends (32 MiB), so the game's
+// memory grows by no more than that, where it once held the whole response.
+TEST_F(MemoryCeilingsProcess, ADownloadIntoAStringHoldsNoMoreThanAStringHolds) {
+    LoopbackHttpServer server;
+    ASSERT_TRUE(server.Listening());
+    server.Route("/long.txt", {200, std::string(size_t{256} << 20, 'a'), ""});
+    server.Route("/short.txt", {200, "a", ""});
+    const auto peakWith = [&](const std::string& path) {
+        TempFolder folder;
+        SmallGameOptions game;
+        const int32_t textOnlyAndWait = 1 | 2;
+        game.commonEvents = {AutoRunCommonEvent(
+            {Line(260, {textOnlyAndWait, StrVar(1)}, {server.Url(path), ""}), Wait(30), EndGame()})};
+        WriteSmallGame(folder.Path(), game);
+        folder.Write("Game.ini", "[DEFAULT]\r\nProxy=NO\r\nProxyPort=\r\n");
+        const pid_t pid = StartGame(folder, executable, {}, addressSpace(2 * kGiB));
+        EXPECT_GT(pid, 0);
+        int exitCode = -3;
+        const int64_t peak = pid > 0 ? peakResidentBytes(pid, &exitCode) : 0;
+        EXPECT_EQ(exitCode, 0) << folder.Read("stderr.txt");
+        return peak;
+    };
+    const int64_t grown = peakWith("/long.txt") - peakWith("/short.txt");
+    EXPECT_LT(grown, int64_t{64} << 20);
 }
