@@ -7,6 +7,7 @@
 #include "base/engine_state.h"
 #include "base/error_location.h"
 #include "base/error_report.h"
+#include "base/size_limits.h"
 #include "base/string_utils.h"
 #include "data/game_basic_data.h"
 #include "map/game_map.h"
