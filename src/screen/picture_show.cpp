@@ -25,8 +25,6 @@
 
 namespace {
 
-constexpr int64_t kMaxPieceCount = 10000;
-
 bool startsWith(const std::string& text, const char* prefix) {
     return text.rfind(prefix, 0) == 0;
 }
@@ -160,7 +158,7 @@ bool checkPieces(Game_Picture& p, PictureShowArgs& a) {
         a.splitY = std::max(a.splitY, 1);
     }
     const int64_t pieces = int64_t{a.splitX} * a.splitY;
-    if (pieces >= kMaxPieceCount) {
+    if (pieces >= kMaxPicturePieces) {
         report(FormatText(LocalizedText("【エラー】ﾋﾟｸﾁｬ %d の分割数が10000個以上です！ > 横%d 縦%d"),
                           p.number, a.splitX, a.splitY),
                LocalizedText("このピクチャは表示されません。分割数は1万個以内にしてください！"));
