@@ -85,17 +85,22 @@ EventCommand playNumber(int32_t kind, int32_t number) {
     return Line(140, {kind << 4 | number << 8, 0, 0, 0, 0, 0, 0});
 }
 
-// The most memory the process has held, read from the kernel until it ends;
+// The most memory the game has held, read from the kernel until it ends;
 // its exit code in *exitCode (-2 after a signal, -1 when it had to be killed).
+// Until the child has become the game it is a copy of the test (the server's
+// responses and all), which does not count.
 int64_t peakResidentBytes(pid_t pid, int* exitCode) {
     int64_t peak = 0;
     const auto end = std::chrono::steady_clock::now() + kLimit;
     while (std::chrono::steady_clock::now() < end) {
         std::ifstream status("/proc/" + std::to_string(pid) + "/status");
         std::string line;
-        while (std::getline(status, line))
-            if (line.rfind("VmHWM:", 0) == 0)
+        bool game = false;
+        while (std::getline(status, line)) {
+            if (line.rfind("Name:", 0) == 0) game = line.find("Game") != std::string::npos;
+            if (game && line.rfind("VmHWM:", 0) == 0)
                 peak = std::max<int64_t>(peak, std::stoll(line.substr(6)) * 1024);
+        }
         int code = 0;
         if (::waitpid(pid, &code, WNOHANG) == pid) {
             *exitCode = WIFEXITED(code) ? WEXITSTATUS(code) : -2;
