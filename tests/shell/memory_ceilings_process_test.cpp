@@ -197,7 +197,9 @@ TEST_F(MemoryCeilingsProcess, PicturesPastTheBudgetOrTheMemoryFailWithTheirRepor
 
 // A response of 256 MiB without an announced length, downloaded into a string
 // variable: the transfer stops where a string ends (32 MiB), so the game's
-// memory grows by no more than that, where it once held the whole response.
+// memory grows by that and the copies of a growing text (and under the
+// sanitizer its quarantine), well below half the response, where it once
+// held the whole response.
 TEST_F(MemoryCeilingsProcess, ADownloadIntoAStringHoldsNoMoreThanAStringHolds) {
     LoopbackHttpServer server;
     ASSERT_TRUE(server.Listening());
@@ -219,5 +221,5 @@ TEST_F(MemoryCeilingsProcess, ADownloadIntoAStringHoldsNoMoreThanAStringHolds) {
         return peak;
     };
     const int64_t grown = peakWith("/long.txt") - peakWith("/short.txt");
-    EXPECT_LT(grown, int64_t{64} << 20);
+    EXPECT_LT(grown, int64_t{128} << 20);
 }
