@@ -1,10 +1,55 @@
 // Ceilings on the counts and sizes a game's data, saves and scripts give
-// that decide an allocation or a loop. Each lies far above what real games
-// use, so only damaged or hostile games meet them; a ceiling reached is
-// reported the way its command or reader reports a failure, and play goes on.
+// that decide an allocation or a loop: one value each, with why real games
+// stay below it. Each lies far above what real games use, so only damaged or
+// hostile games meet them; a ceiling reached is reported the way its command
+// or reader reports a failure, and play goes on. Limits that the original
+// engine itself has (the 10,000 pieces of a picture, the 32,000 image
+// handles, the 32,768 open files, the 128 MB archives held in memory) are the
+// behaviour of the code that follows them and stay there.
+//
+// Every folder may include this header, the platform too: it holds nothing
+// but these values.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+
+// ---- Data files and saves ----
+
+// Tiles of one side of a map, whether the map file or a save gives it, so
+// that every map the reader takes is saved and loaded again. Editors make
+// maps of a few hundred tiles a side.
+constexpr int32_t kMaxMapSide = 100000;
+
+// Cells of a map that stores no layers (its bytes do not bound them): a map
+// of 2048 x 2048 tiles.
+constexpr int64_t kMaxEmptyMapCells = int64_t{1} << 22;
+
+// Entries of a database type whose entries hold no fields (its bytes do not
+// bound them). Authored types hold a few thousand.
+constexpr int64_t kMaxEmptyDatabaseEntries = 65536;
+
+// Common events of a game, its own and those inserted from files, whether
+// the data or a save gives them: scripts call them by the numbers 500,000 to
+// 599,999, and authored games hold a few thousand.
+constexpr int32_t kMaxCommonEvents = 100000;
+
+// Variable sets in a save: a game has ten, and a save holds no more than
+// its game.
+constexpr int32_t kMaxSavedVariableSets = 9999;
+
+// Bytes of a save body once unpacked; saves of real games are a few megabytes.
+constexpr int32_t kMaxSaveBodyBytes = 512 * 1024 * 1024;
+
+// Bytes one byte of an archive's LZ stream may grow to: a 4-byte token gives
+// at most 8,195 bytes. A size that claims more is damage.
+constexpr uint64_t kMaxLzGrowth = 2100;
+
+// Map numbers: a number past this names no map that can be set up, and gets
+// no self-variable row. Games have at most a few thousand maps.
+constexpr int32_t kMaxMapNumber = 100000;
+
+// ---- Scripts ----
 
 // Entries of one database type that a script may grow it to (a database
 // write past the end, a CSV read). Authored types hold a few thousand; a
@@ -20,13 +65,93 @@ constexpr int64_t kMaxStringBytes = int64_t{32} << 20;
 // long again) or Base64 (a third longer) the text still fits a string.
 constexpr int64_t kMaxScriptFileBytes = int64_t{16} << 20;
 
+// Rows of one CSV export: past this the text would not fit a string anyway.
+constexpr int64_t kMaxCsvExportRows = 1000000;
+
 // Targets of one range variable operation: more than any run of variable IDs
 // (a spare-variable set holds 100,000), and each target counts as a step of
 // the frame's budget.
 constexpr int32_t kMaxRangeTargets = 1000000;
 
+// Called events nested, map and common events together: far deeper than
+// any game calls, and within what the interpreter's stack holds.
+constexpr int32_t kMaxCallNesting = 600;
+
+// Loop stack entries of one interpreter; valid lists nest far less deep.
+constexpr size_t kMaxLoopStack = 4096;
+
+// Entries of the map-setting lists a script writes past their end: far more
+// than any tile graphics use.
+constexpr int64_t kMaxMapSettingEntry = 65535;
+
+// Picture numbers that one show or one effect covers: a range of more is
+// cut there. Games show at most a few hundred pictures at once.
+constexpr int64_t kMaxPicturesPerShow = 100000;
+constexpr int64_t kMaxPictureRange = 100000;
+
+// Filter entries kept per picture; further filters are ignored. A picture
+// carries a handful.
+constexpr size_t kMaxPictureFilters = 4096;
+
 // Animation frames of a window-skin cursor; authored cursors have a handful.
 constexpr int32_t kMaxCursorFrames = 256;
+
+// Pixels of a side of an icon or image drawn inside a text, whatever size
+// its code asks for: far past any screen.
+constexpr int64_t kMaxInlineItemSide = int64_t{1} << 20;
+
+// Pixel size of a font: far past any text a screen shows.
+constexpr int32_t kMaxFontPixelSize = 512;
+
+// ---- Sounds, images and movies ----
+
+// Bytes of a sound file, read whole into memory: 25 minutes of CD-quality
+// WAV. Music and effects of real games are a few megabytes each.
+constexpr int64_t kMaxSoundFileBytes = int64_t{256} << 20;
+
+// Bytes of a MIDI song. Songs are tens of kilobytes; each event held takes
+// several times its bytes, so this bounds what a song costs.
+constexpr int64_t kMaxMidiFileBytes = int64_t{16} << 20;
+
+// Ticks into a MIDI song: a file cannot hold more events than bytes, and
+// this bounds what a damaged one makes the player walk.
+constexpr int64_t kMaxMidiTick = int64_t{1} << 40;
+
+// Bytes of an effect decoded whole (floats at the device rate): about three
+// minutes of stereo sound at 48 kHz. A longer sound is decoded as it plays,
+// as music always is, so every sound plays whatever its length.
+constexpr int64_t kMaxDecodedSoundBytes = int64_t{64} << 20;
+
+// Bytes of an image or movie file read whole into memory. Real images are a
+// few megabytes, real movies a few hundred at most.
+constexpr int64_t kMaxImageFileBytes = int64_t{1} << 30;
+
+// Side and pixel count of one image: past any texture the original's drawing
+// library made, and far past any screen.
+constexpr int32_t kMaxImageSide = 16384;
+constexpr int64_t kMaxImagePixels = int64_t{64} << 20;
+
+// Pixels per byte of a compressed image file: what deflate reaches on a
+// picture of one colour. A header that claims more is damaged.
+constexpr int64_t kMaxImagePixelsPerByte = 8300;
+
+// Bytes of pixels that all images together hold (loaded, made and movie
+// images). The original is a 32-bit program: a game's images lived in its
+// 2 GiB of address space together with everything else.
+constexpr int64_t kMaxHeldImageBytes = int64_t{2} << 30;
+
+// ---- Settings and downloads ----
+
+// Bytes of "Game.ini": a few hundred in real games.
+constexpr int64_t kMaxGameIniBytes = int64_t{16} << 20;
+
+// A proxy text longer than this is no host name and port.
+constexpr size_t kMaxProxyText = 1024;
+
+// Bytes of one download. Games download texts and small files.
+constexpr int64_t kMaxDownloadBytes = int64_t{1} << 30;
+
+// ---- The run's own files and logs ----
 
 // Folders and folder entries that the start-up search for temporary files
 // left by a killed run walks beneath the game folder. A large game holds a

@@ -5,6 +5,7 @@
 #include <new>
 #include <unordered_set>
 
+#include "base/size_limits.h"
 #include "data/archive_code_page.h"
 #include "data/archive_coders.h"
 #include "data/key_material.h"
@@ -39,9 +40,6 @@ void store64(uint8_t* p, uint64_t v) {
 bool fits(uint64_t a, uint64_t b, uint64_t limit) {
     return a <= limit && b <= limit - a;
 }
-
-// The most an LZ stream can grow: a 4-byte token yields at most 8195 bytes.
-constexpr uint64_t kLzMaxGrowth = 2100;
 
 std::string defaultKeyString() {
     return KeyMaterial_Get("archive.default_key").value_or("");
@@ -102,7 +100,7 @@ bool decodeHeaderBlock(ArchiveOpenRecord* record, std::vector<uint8_t> stored) {
             int64_t huffmanOutput = ArchiveHuffmanDecode(stored.data(), stored.size(), nullptr, 0);
             if (huffmanOutput < static_cast<int64_t>(kArchiveLzHeaderSize) ||
                 static_cast<uint64_t>(huffmanOutput) > stored.size() * 8 + 64 ||
-                blockSize > static_cast<uint64_t>(huffmanOutput) * kLzMaxGrowth)
+                blockSize > static_cast<uint64_t>(huffmanOutput) * kMaxLzGrowth)
                 return false;
             std::vector<uint8_t> lz(static_cast<size_t>(huffmanOutput));
             if (ArchiveHuffmanDecode(stored.data(), stored.size(), lz.data(), lz.size()) != huffmanOutput)
@@ -332,7 +330,7 @@ bool ArchiveStoredRunOf(const ArchiveFileEntry& entry, uint8_t huffmanSpanKiB, A
     // An LZ stream records its decoded size in 32 bits and cannot grow its
     // bytes beyond a fixed factor.
     if (r.lz && (r.huffmanOutput < kArchiveLzHeaderSize || entry.size > 0xFFFFFFFFull ||
-                 entry.size > r.huffmanOutput * kLzMaxGrowth + 64))
+                 entry.size > r.huffmanOutput * kMaxLzGrowth + 64))
         return false;
     if (r.huffman) {
         r.headAndTail = huffmanSpanKiB != 255 && r.huffmanOutput > 2 * r.span;

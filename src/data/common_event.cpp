@@ -3,8 +3,10 @@
 #include "base/error_report.h"
 
 #include <algorithm>
+#include <new>
 
 #include "base/paths.h"
+#include "base/size_limits.h"
 #include "base/string_utils.h"
 #include "data/data_reader.h"
 #include "platform/message_box.h"
@@ -152,9 +154,12 @@ bool CommonEvent::Read(bool showMessages) {
     argumentItemTextsWide.assign(10, {});
     argumentItemValues.assign(10, {});
     argumentDefaults.assign(5, 0);
+    // A failed allocation reads as damage: a size that no memory holds.
     try {
         readRecord(*this, showMessages);
     } catch (int) {
+        return false;
+    } catch (const std::bad_alloc&) {
         return false;
     }
     return true;
@@ -173,6 +178,12 @@ int32_t LoadCommonEvents(std::vector<CommonEvent>& list, const std::string& name
                           LocalizedText("読み込みエラー"));
         return 0;
     }
+    const auto damaged = [&] {
+        releaseAndStop(
+            FormatText(LocalizedText("コモンイベントファイル \"%s\"が破損しています。"), path.c_str()),
+            "Error");
+        return 0;
+    };
     try {
         DataFileHeaderInfo info = CheckDataFileHeader(DataFileKind::CommonEvents, path);
         if (!acceptedVersion(DataReader::ReadByte())) {
@@ -181,6 +192,7 @@ int32_t LoadCommonEvents(std::vector<CommonEvent>& list, const std::string& name
         }
         int32_t count = DataReader::ReadInt32();
         DataReader::RequireCount(count, kMinRecordBytes);
+        if (count > kMaxCommonEvents) DataReader::Damaged();
         // Records already in the list are read in place, so a short record
         // keeps the later fields of the one it replaces. The list grows as
         // records are read: one in memory is far larger than its smallest
@@ -198,10 +210,9 @@ int32_t LoadCommonEvents(std::vector<CommonEvent>& list, const std::string& name
         }
         FinishDataFileCheck(info, path);
     } catch (int) {
-        releaseAndStop(
-            FormatText(LocalizedText("コモンイベントファイル \"%s\"が破損しています。"), path.c_str()),
-            "Error");
-        return 0;
+        return damaged();
+    } catch (const std::bad_alloc&) {
+        return damaged();
     }
     DataReader::Release();
     return 1;
@@ -210,24 +221,30 @@ int32_t LoadCommonEvents(std::vector<CommonEvent>& list, const std::string& name
 int32_t LoadExtraCommonEvents(std::vector<CommonEvent>& list, const std::string& path, int32_t first) {
     if (!DataReader::LoadFile(path)) return -1;
     int32_t count = -1;
+    const size_t before = list.size();
     try {
         int32_t magic = DataReader::ReadInt32();
         if (magic != kExtraCommonEventsCodePage && magic != kExtraCommonEventsUtf8) DataReader::Damaged();
         DataReader::utf8 = magic == kExtraCommonEventsUtf8 ? 1 : 0;
         count = DataReader::ReadInt32();
         DataReader::RequireCount(count, kMinRecordBytes);
-        if (first < 0 || int64_t{first} + count > 0x7FFFFFFF) DataReader::Damaged();
+        if (first < 0 || int64_t{first} + count > kMaxCommonEvents) DataReader::Damaged();
+        if (list.size() < static_cast<size_t>(first)) ResizeCommonEventList(list, first);
+        for (int32_t i = 0; i < count; ++i) {
+            const size_t index = static_cast<size_t>(first + i);
+            if (list.size() == index) list.emplace_back();
+            CommonEvent& e = list[index];
+            e.Read(false);
+            e.id = first + i;
+        }
     } catch (int) {
         DataReader::Release();
         return -1;
-    }
-    if (list.size() < static_cast<size_t>(first)) ResizeCommonEventList(list, first);
-    for (int32_t i = 0; i < count; ++i) {
-        const size_t index = static_cast<size_t>(first + i);
-        if (list.size() == index) list.emplace_back();
-        CommonEvent& e = list[index];
-        e.Read(false);
-        e.id = first + i;
+    } catch (const std::bad_alloc&) {
+        // The events that found no room are dropped again, none half made.
+        if (list.size() > before) list.resize(before);
+        DataReader::Release();
+        return -1;
     }
     DataReader::Release();
     return count;

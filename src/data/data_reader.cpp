@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <new>
 
 #include "base/error_location.h"
 #include "base/error_report.h"
@@ -44,7 +45,13 @@ bool ReadWholeDataFile(const std::string& path, std::vector<uint8_t>* bytes, int
         Sys_DeleteHandle(file);
         return false;
     }
-    bytes->assign(static_cast<size_t>(size), 0);
+    // A file that memory cannot hold is one that cannot be read.
+    try {
+        bytes->assign(static_cast<size_t>(size), 0);
+    } catch (const std::bad_alloc&) {
+        Sys_DeleteHandle(file);
+        return false;
+    }
     int64_t read = size > 0 ? Fil_Read(bytes->data(), size, file) : 0;
     Sys_DeleteHandle(file);
     if (read < size) bytes->resize(read > 0 ? static_cast<size_t>(read) : 0);

@@ -1,6 +1,7 @@
 #include "data/game_basic_data.h"
 
 #include <algorithm>
+#include <new>
 
 #include "base/engine_state.h"
 #include "base/error_report.h"
@@ -218,6 +219,10 @@ int32_t GameBasicData::Load(const std::string& path, bool showMessages) {
         uint8_t format = DataReader::ReadByte();
         if (format < 0xC2 || format > 0xC4) DataReader::Damaged();
     } catch (int) {
+        DataReader::Release();
+        reportDamaged();
+        return 0;
+    } catch (const std::bad_alloc&) {
         DataReader::Release();
         reportDamaged();
         return 0;

@@ -3,9 +3,11 @@
 #include <lz4.h>
 
 #include <algorithm>
+#include <new>
 
 #include "base/error_report.h"
 #include "base/paths.h"
+#include "base/size_limits.h"
 #include "base/string_utils.h"
 #include "data/data_reader.h"
 #include "platform/message_box.h"
@@ -19,11 +21,6 @@ constexpr int32_t kPackedBodyStart = 33;
 // LZ4 cannot expand a block by more than this factor; a larger raw size is
 // damage, not a reason to allocate.
 constexpr int64_t kLz4MaxRatio = 255;
-
-// Bounds of a map's size that no editor writes past. A map that stores its
-// layers is bounded by its bytes as well; one with empty layers only by these.
-constexpr int32_t kMaxMapSide = 100000;
-constexpr int64_t kMaxEmptyMapCells = int64_t{1} << 22;
 
 // The smallest stored event: marker bytes, ID, empty name, position, counts.
 constexpr int32_t kMinEventBytes = 30;
@@ -50,7 +47,8 @@ void readLayers(MapData& map) {
     const int32_t height = map.header.height;
     if (width < 0 || height < 0 || width > kMaxMapSide || height > kMaxMapSide) DataReader::Damaged();
     const int64_t cells = int64_t{width} * height;
-    // Empty layers are marked by -1 in place of the first tile value.
+    // Empty layers are marked by -1 in place of the first tile value. Stored
+    // layers are bounded by the bytes left too; empty ones by a ceiling alone.
     bool empty = DataReader::ReadInt32() == -1;
     if (!empty) DataReader::position -= 4;
     if (empty ? cells > kMaxEmptyMapCells : cells * 3 > DataReader::Remaining() / 4) DataReader::Damaged();
@@ -142,6 +140,16 @@ bool MapData::Load(const std::string& name, bool showMessages) {
     header = MapHeader();
     layers.clear();
     events.clear();
+    // Another version, damage and a size that no memory holds all leave the
+    // record empty, with the message that names both causes.
+    const auto unreadable = [&] {
+        header = MapHeader();
+        layers.clear();
+        events.clear();
+        DataReader::Release();
+        if (showMessages) showUnreadable(name);
+        return false;
+    };
     try {
         DataFileHeaderInfo info = CheckDataFileHeader(DataFileKind::Map, path);
         int32_t format = DataReader::ReadInt32();
@@ -151,14 +159,9 @@ bool MapData::Load(const std::string& name, bool showMessages) {
         readBody(*this);
         FinishDataFileCheck(info, path);
     } catch (int) {
-        // Another version and damage both leave the record empty, with the
-        // message that names both causes.
-        header = MapHeader();
-        layers.clear();
-        events.clear();
-        DataReader::Release();
-        if (showMessages) showUnreadable(name);
-        return false;
+        return unreadable();
+    } catch (const std::bad_alloc&) {
+        return unreadable();
     }
     DataReader::Release();
     return true;

@@ -1,6 +1,7 @@
 #include "data/tile_set.h"
 
 #include <climits>
+#include <new>
 #include <numeric>
 
 #include "base/error_location.h"
@@ -98,6 +99,13 @@ bool TileSet::Read() {
 int32_t LoadTileSets(TileSetList& list, const std::string& name) {
     const std::string path = DataPath + name;
     if (!DataReader::LoadFile(path)) return 0;
+    // A wrong end byte, damage inside the records and a size that no memory
+    // holds read alike: the records read so far stay.
+    const auto failed = [] {
+        DataReader::Release();
+        showLoadFailure();
+        return 0;
+    };
     try {
         DataFileHeaderInfo info = CheckDataFileHeader(DataFileKind::TileSets, path);
         uint8_t version = DataReader::ReadByte();
@@ -118,11 +126,9 @@ int32_t LoadTileSets(TileSetList& list, const std::string& name) {
         if (DataReader::ReadByte() != 0xCF) DataReader::Damaged();
         FinishDataFileCheck(info, path);
     } catch (int) {
-        // A wrong end byte and damage inside the records read alike: the
-        // records read so far stay.
-        DataReader::Release();
-        showLoadFailure();
-        return 0;
+        return failed();
+    } catch (const std::bad_alloc&) {
+        return failed();
     }
     DataReader::Release();
     return 1;

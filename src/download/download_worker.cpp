@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <new>
 #include <system_error>
 
+#include "base/size_limits.h"
 #include "download/download_guard.h"
 #include "platform/curl_library.h"
 #include "platform/game_files.h"
@@ -18,9 +20,6 @@ namespace {
 constexpr const char* kUserAgent = "ZERK RPG EDITOR";
 // Reads of this size keep a loopback transfer well above what a frame can notice.
 constexpr long kReceiveBufferBytes = 512 * 1024;
-// The first reservation for an announced length; more grows as data arrives,
-// so a length that a server only claims costs nothing.
-constexpr size_t kFirstReservation = size_t{64} << 20;
 // A dead server ends the transfer as the system's internet layer would.
 constexpr long kConnectTimeoutSeconds = 60;
 constexpr long kStalledSeconds = 60;
@@ -37,6 +36,7 @@ struct WorkerState {
     bool headersSeen = false;
     bool refused = false;  // a status other than 200, a length too long, an abort
     int64_t received = 0;
+    bool textEnded = false;  // a zero byte came: the text for the string is whole
     // The response is written here as it arrives; null for a text-only request.
     FILE* file = nullptr;
     bool fileFailed = false;
@@ -102,8 +102,13 @@ bool onHeaders(WorkerState& state) {
     if (announced > kMaxDownloadBytes) return false;
     t.totalBytes.store(lengthForStatus(announced));
     t.receivedBytes.store(0);
-    if (announced > 0 && t.request.keepText)
-        reserveResponse(t.response, std::min(static_cast<size_t>(announced), kFirstReservation));
+    // Nothing may throw through libcurl, which calls this.
+    try {
+        if (announced > 0 && t.request.keepText)
+            reserveResponse(t.response, static_cast<size_t>(std::min<int64_t>(announced, kMaxStringBytes)));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     t.result.store(0);
     // A pause before the body, as the engine always made.
     return waitEngineMilliseconds(t, 500);
@@ -129,14 +134,23 @@ size_t onData(char* data, size_t size, size_t count, void* user) {
         state.fileFailed = true;
         return CURL_WRITEFUNC_ERROR;
     }
-    // Only a response that goes to a string variable is held in memory.
-    if (t.request.keepText) {
+    // Only a response that goes to a string variable is held in memory, and
+    // only its text: what follows the first zero byte never reaches the string.
+    if (t.request.keepText && !state.textEnded) {
+        const char* zero = static_cast<const char*>(std::memchr(data, 0, bytes));
+        const size_t textBytes = zero ? static_cast<size_t>(zero - data) : bytes;
+        // A text that no string can hold ends the transfer as it arrives.
+        if (static_cast<int64_t>(t.response.size() + textBytes) > kMaxStringBytes) {
+            state.refused = true;
+            return CURL_WRITEFUNC_ERROR;
+        }
         try {
-            t.response.insert(t.response.end(), data, data + bytes);
+            t.response.insert(t.response.end(), data, data + textBytes);
         } catch (const std::bad_alloc&) {
             state.refused = true;
             return CURL_WRITEFUNC_ERROR;
         }
+        state.textEnded = zero != nullptr;
     }
     state.received += static_cast<int64_t>(bytes);
     updateProgress(state);

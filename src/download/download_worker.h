@@ -16,10 +16,10 @@
 #include <thread>
 #include <vector>
 
+#include "base/size_limits.h"
+
 // The total size the status shows as unknown (-1) when the server announces none.
 constexpr int32_t kUnknownDownloadLength = 100000000;
-// The most a response may hold.
-constexpr int64_t kMaxDownloadBytes = int64_t{1} << 30;
 // The status of a transfer that has not opened its request yet.
 constexpr int32_t kNoHttpStatus = INT32_MIN;
 

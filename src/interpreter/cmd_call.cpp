@@ -10,6 +10,7 @@
 #include "base/error_location.h"
 #include "base/error_report.h"
 #include "base/paths.h"
+#include "base/size_limits.h"
 #include "base/string_utils.h"
 #include "data/common_event.h"
 #include "data/game_basic_data.h"

@@ -14,7 +14,3 @@ bool CmdCallEvent(Game_EventInterpreter& interpreter, const EventCommand& comman
 bool CmdReserveEvent(Game_EventInterpreter& interpreter, const EventCommand& command);
 // Call common event by name (300), loading a ".common" file first when named.
 bool CmdCallCommonEventByName(Game_EventInterpreter& interpreter, const EventCommand& command);
-
-// Called events nest at most this deep, map events and common events
-// together, so that calls that never end cannot exhaust the stack.
-constexpr int32_t kMaxCallNesting = 600;

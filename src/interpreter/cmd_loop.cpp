@@ -2,6 +2,7 @@
 
 #include <deque>
 
+#include "base/size_limits.h"
 #include "interpreter/command_args.h"
 #include "interpreter/game_event_interpreter.h"
 #include "interpreter/text_codes.h"

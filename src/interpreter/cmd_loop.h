@@ -28,8 +28,6 @@ bool CmdJumpToLabel(Game_EventInterpreter& interpreter, const EventCommand& comm
 // Passes left in a loop entered by its start command: endless loops count
 // down from here.
 constexpr int32_t kEndlessLoopPasses = 2000000000;
-// Loop stack entries kept; valid lists nest far less deep.
-constexpr size_t kMaxLoopStack = 4096;
 
 // Where a jump to a label lands and how the loop stacks change on the way:
 // each operation pops both stacks (first value -1) or pushes an indent and

@@ -6,6 +6,7 @@
 #include "base/error_location.h"
 #include "base/error_report.h"
 #include "base/paths.h"
+#include "base/size_limits.h"
 #include "base/string_utils.h"
 #include "data/event_command.h"
 #include "interpreter/command_args.h"
@@ -25,10 +26,6 @@ enum Operation {
     kCopyFile = 18,
     kMapSetting = 20,
 };
-
-// Far more entries than any tile graphics use; the lists are never grown
-// past it, so a stray number cannot take the memory.
-constexpr int64_t kMaxMapSettingEntry = 65535;
 
 void reportAtLocation(const char* key) {
     ReportError(true, LocalizedText(key), ErrorLocationText(), "");

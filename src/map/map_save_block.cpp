@@ -6,6 +6,7 @@
 #include "base/error_report.h"
 #include "base/save_buffer.h"
 #include "base/save_reads.h"
+#include "base/size_limits.h"
 #include "data/tile_set.h"
 #include "map/game_map.h"
 #include "map/game_player.h"
@@ -17,8 +18,6 @@ namespace {
 
 SaveBufferRecord& B = SaveBuffer;
 
-// A map side longer than any editor makes is damage.
-constexpr int32_t kMaxMapSide = 10000;
 constexpr uint16_t kOverlayNameMax = 259;
 
 // Positions from damaged saves wrap at 32 bits instead of overflowing.

@@ -16,6 +16,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "base/size_limits.h"
 #include "platform/fnt.h"
 #include "platform/graphics_internal.h"
 #include "platform/unicode.h"
@@ -25,7 +26,6 @@ using namespace platform::gfx;
 namespace {
 
 constexpr int kMaxFontHandles = 256;
-constexpr int kMaxFontSize = 512;
 constexpr size_t kMaxCachedGlyphs = 4096;
 
 // FreeType is started once per process, on the first font. A face exists
@@ -653,7 +653,7 @@ int Fnt_SetDefaultFace(const char* face, int) {
 }
 
 int Fnt_SetDefaultSize(int size) {
-    if (!running() || size < 1 || size > kMaxFontSize) return -1;
+    if (!running() || size < 1 || size > kMaxFontPixelSize) return -1;
     defaults().size = size;
     defaults().font.reset();
     return 0;
@@ -683,7 +683,7 @@ KitHandle Fnt_CreateHandle(const char* face, int size, int thickness, int type, 
     if (size == -1) size = d.size;
     if (thickness == -1) thickness = d.thickness;
     if (type == -1) type = d.type;
-    if (size < 1 || size > kMaxFontSize) return -1;
+    if (size < 1 || size > kMaxFontPixelSize) return -1;
     if (platform::Handles_Count(HandleKind::Font) >= kMaxFontHandles) return -1;
     auto font = makeFont(face && *face ? std::string_view(face) : std::string_view(d.face), size, thickness,
                          type, outlineWidth);

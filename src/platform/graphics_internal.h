@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/size_limits.h"
 #include "platform/handles.h"
 
 namespace platform {
@@ -15,12 +16,40 @@ struct MoviePlayer;
 
 namespace platform::gfx {
 
+// Bytes that image pixels hold now, all threads together: the budget of
+// images held is checked against it before an image is made or read.
+int64_t HeldImageBytes();
+void CountImageBytes(int64_t bytes);
+
+// The allocator of image pixels, which keeps the count of bytes held.
+template <class T>
+struct CountedAllocator {
+    using value_type = T;
+    CountedAllocator() = default;
+    template <class U>
+    CountedAllocator(const CountedAllocator<U>&) {}
+    T* allocate(size_t n) {
+        T* p = std::allocator<T>().allocate(n);
+        CountImageBytes(static_cast<int64_t>(n * sizeof(T)));
+        return p;
+    }
+    void deallocate(T* p, size_t n) {
+        CountImageBytes(-static_cast<int64_t>(n * sizeof(T)));
+        std::allocator<T>().deallocate(p, n);
+    }
+    template <class U>
+    bool operator==(const CountedAllocator<U>&) const {
+        return true;
+    }
+};
+using PixelVector = std::vector<uint32_t, CountedAllocator<uint32_t>>;
+
 // Pixels that one or more image handles read: a derived image shares its
 // parent's buffer, and a reload replaces the contents so that they follow.
 struct PixelBuffer {
     int width = 0;
     int height = 0;
-    std::vector<uint32_t> pixels;
+    PixelVector pixels;
     bool hasAlpha = false;
     // The movie that paints these pixels; it brings them up to its play
     // position whenever they are read for drawing.
@@ -45,11 +74,10 @@ struct PixelView {
     uint32_t* Row(int y) const { return pixels + static_cast<ptrdiff_t>(y) * stride; }
 };
 
-// Largest image side and pixel count accepted from files and from callers.
-constexpr int kMaxImageSide = 16384;
-constexpr int64_t kMaxImagePixels = int64_t{64} << 20;
-
+// Within the ceilings of an image's side and pixel count.
 bool SizeIsAcceptable(int64_t width, int64_t height);
+// Acceptable, and within what the budget of images held has left.
+bool ImageMayBeMade(int64_t width, int64_t height);
 std::shared_ptr<ImageRecord> NewImage(int width, int height, bool alpha, bool drawable);
 ImageRecord* GetImage(KitHandle handle);
 // The image's pixels, clipped to its buffer (a derived image of a reloaded,

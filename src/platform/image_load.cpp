@@ -7,6 +7,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "platform/jpeg_library.h"
 // jerror.h needs jpeglib.h first.
@@ -27,19 +28,22 @@ uint32_t rd32(const uint8_t* p) {
     return rd16(p) | (rd16(p + 2) << 16);
 }
 
-// Compressed formats cannot hold more pixels per byte than this, so a header
-// that claims more is damaged and gets no allocation.
-constexpr int64_t kMaxPixelsPerByte = 8300;
-
+// A header that claims more pixels than its bytes can hold is damaged and
+// gets no allocation.
 bool plausible(int64_t w, int64_t h, size_t size) {
-    return SizeIsAcceptable(w, h) && w * h <= static_cast<int64_t>(size) * kMaxPixelsPerByte + 65536;
+    return SizeIsAcceptable(w, h) && w * h <= static_cast<int64_t>(size) * kMaxImagePixelsPerByte + 65536;
 }
 
+// False past the budget of images held, or when memory cannot hold the image.
 bool allocate(PixelBuffer* out, int64_t w, int64_t h) {
-    if (!SizeIsAcceptable(w, h)) return false;
+    if (!ImageMayBeMade(w, h)) return false;
+    try {
+        out->pixels.assign(static_cast<size_t>(w * h), 0xFF000000u);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     out->width = static_cast<int>(w);
     out->height = static_cast<int>(h);
-    out->pixels.assign(static_cast<size_t>(w * h), 0xFF000000u);
     return true;
 }
 
@@ -106,15 +110,24 @@ bool decodeJpeg(const uint8_t* data, size_t size, PixelBuffer* out) {
     jpeg->jpeg_read_header(&info, TRUE);
     bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+    // The row is made before the decoder starts, so that no allocation
+    // failure can leave the decoder's own memory behind.
+    const auto rowMade = [&] {
+        try {
+            row.resize(static_cast<size_t>(info.image_width) * 4);
+            return true;
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+    };
     if (!plausible(info.image_width, info.image_height, size) ||
-        !allocate(out, info.image_width, info.image_height)) {
+        !allocate(out, info.image_width, info.image_height) || !rowMade()) {
         jpeg->jpeg_destroy_decompress(&info);
         return false;
     }
     jpeg->jpeg_start_decompress(&info);
     int channels = info.output_components;
-    if (channels != 3 && channels != 4) longjmp(error.jump, 1);
-    row.resize(static_cast<size_t>(info.output_width) * channels);
+    if ((channels != 3 && channels != 4) || info.output_width != info.image_width) longjmp(error.jump, 1);
     while (info.output_scanline < info.output_height) {
         JSAMPROW rows[1] = {row.data()};
         unsigned y = info.output_scanline;
@@ -361,7 +374,7 @@ bool decodeTga(const uint8_t* data, size_t size, PixelBuffer* out) {
         return colourOf(p, bits, &alphaSeen);
     };
     int64_t total = width * height, n = 0;
-    std::vector<uint32_t>& px = out->pixels;
+    PixelVector& px = out->pixels;
     if (!rle) {
         if (at + uint64_t(total) * bpp > size) return false;
         for (; n < total; ++n)
@@ -468,22 +481,28 @@ bool decodeTiff(const uint8_t* data, size_t size, PixelBuffer* out) {
     return true;
 }
 
+bool decodeAny(const uint8_t* data, size_t size, PixelBuffer* out) {
+    if (data[0] == 0x89 && data[1] == 'P' && data[2] == 'N' && data[3] == 'G')
+        return decodePng(data, size, out);
+    if (data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) return decodeJpeg(data, size, out);
+    if (data[0] == 'B' && data[1] == 'M') return decodeBmp(data, size, out);
+    if ((data[0] == 'I' && data[1] == 'I' && data[2] == 42 && data[3] == 0) ||
+        (data[0] == 'M' && data[1] == 'M' && data[2] == 0 && data[3] == 42))
+        return decodeTiff(data, size, out);
+    return decodeTga(data, size, out);
+}
+
 }  // namespace
 
 bool DecodeImage(const uint8_t* data, size_t size, PixelBuffer* out) {
     if (!data || size < 4) return false;
-    bool ok;
-    if (data[0] == 0x89 && data[1] == 'P' && data[2] == 'N' && data[3] == 'G')
-        ok = decodePng(data, size, out);
-    else if (data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF)
-        ok = decodeJpeg(data, size, out);
-    else if (data[0] == 'B' && data[1] == 'M')
-        ok = decodeBmp(data, size, out);
-    else if ((data[0] == 'I' && data[1] == 'I' && data[2] == 42 && data[3] == 0) ||
-             (data[0] == 'M' && data[1] == 'M' && data[2] == 0 && data[3] == 42))
-        ok = decodeTiff(data, size, out);
-    else
-        ok = decodeTga(data, size, out);
+    bool ok = false;
+    // Memory that cannot be had while an image is read fails the read.
+    try {
+        ok = decodeAny(data, size, out);
+    } catch (const std::bad_alloc&) {
+        ok = false;
+    }
     if (!ok) *out = {};
     return ok;
 }
@@ -498,7 +517,7 @@ bool running() {
     return ScreenView().pixels != nullptr;
 }
 
-KitHandle loadBytes(const uint8_t* data, size_t size, bool grey) {
+KitHandle loadDecoded(const uint8_t* data, size_t size, bool grey) {
     auto decoded = std::make_shared<PixelBuffer>();
     if (!DecodeImage(data, size, decoded.get())) return -1;
     if (grey) {
@@ -515,6 +534,14 @@ KitHandle loadBytes(const uint8_t* data, size_t size, bool grey) {
     image->w = decoded->width;
     image->h = decoded->height;
     return platform::Handles_Add(HandleKind::Image, image);
+}
+
+KitHandle loadBytes(const uint8_t* data, size_t size, bool grey) {
+    try {
+        return loadDecoded(data, size, grey);
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
 }
 
 int reloadBytes(const uint8_t* data, size_t size, KitHandle handle) {

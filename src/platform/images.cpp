@@ -1,21 +1,39 @@
 // Image handles: records, derived images, off-screen images, captures and
 // soft copies.
 #include <algorithm>
-#include <cstdio>
+#include <atomic>
 #include <cstring>
 
-#include "platform/fil.h"
 #include "platform/gfx.h"
 #include "platform/graphics_internal.h"
 #include "platform/img.h"
 #include "platform/movie_player.h"
-#include "platform/sys.h"
+#include "platform/whole_file.h"
 
 namespace platform::gfx {
+
+namespace {
+
+std::atomic<int64_t> g_heldImageBytes{0};
+
+}  // namespace
+
+int64_t HeldImageBytes() {
+    return g_heldImageBytes.load(std::memory_order_relaxed);
+}
+
+void CountImageBytes(int64_t bytes) {
+    g_heldImageBytes.fetch_add(bytes, std::memory_order_relaxed);
+}
 
 bool SizeIsAcceptable(int64_t width, int64_t height) {
     return width > 0 && height > 0 && width <= kMaxImageSide && height <= kMaxImageSide &&
            width * height <= kMaxImagePixels;
+}
+
+bool ImageMayBeMade(int64_t width, int64_t height) {
+    return SizeIsAcceptable(width, height) &&
+           HeldImageBytes() + width * height * int64_t{sizeof(uint32_t)} <= kMaxHeldImageBytes;
 }
 
 std::shared_ptr<ImageRecord> NewImage(int width, int height, bool alpha, bool drawable) {
@@ -73,21 +91,7 @@ uint32_t Unpremultiply(uint32_t pixel) {
 }
 
 bool ReadWholeFile(const char* path, std::vector<uint8_t>* out) {
-    if (!path) return false;
-    KitHandle file = Fil_OpenRead(path);
-    if (file <= 0) return false;
-    // The size comes from the open file: the path is looked up (archives,
-    // letter case, the folder's confinement) once, not once more to size it.
-    int64_t size = -1;
-    if (Fil_Seek(file, 0, SEEK_END) == 0) size = Fil_Tell(file);
-    bool ok = size > 0 && size <= (int64_t{1} << 30) && Fil_Seek(file, 0, SEEK_SET) == 0;
-    if (ok) {
-        out->resize(static_cast<size_t>(size));
-        ok = Fil_Read(out->data(), size, file) == size;
-    }
-    Sys_DeleteHandle(file);
-    if (!ok) out->clear();
-    return ok;
+    return Fil_ReadWholeFile(path, kMaxImageFileBytes, out) == WholeFileRead::Read && !out->empty();
 }
 
 }  // namespace platform::gfx
@@ -150,12 +154,12 @@ int Img_GetSize(KitHandle handle, int* width, int* height) {
 }
 
 KitHandle Img_MakeImage(int width, int height) {
-    if (!running() || !SizeIsAcceptable(width, height)) return -1;
+    if (!running() || !ImageMayBeMade(width, height)) return -1;
     return addImage(NewImage(width, height, false, false));
 }
 
 KitHandle Img_MakeScreen(int width, int height, int alpha) {
-    if (!running() || !SizeIsAcceptable(width, height)) return -1;
+    if (!running() || !ImageMayBeMade(width, height)) return -1;
     return addImage(NewImage(width, height, alpha != 0, true));
 }
 
@@ -169,6 +173,7 @@ int Img_CaptureScreen(int width, int height, KitHandle handle) {
 KitHandle Img_MakeSoftScreenSized() {
     if (!running()) return -1;
     PixelView s = ScreenView();
+    if (!ImageMayBeMade(s.width, s.height)) return -1;
     auto soft = std::make_shared<PixelBuffer>();
     soft->width = s.width;
     soft->height = s.height;
@@ -186,7 +191,7 @@ int Img_CaptureScreenSoft(KitHandle handle) {
 
 KitHandle Img_CreateFromSoft(KitHandle handle) {
     auto* soft = running() ? platform::Handles_Get<PixelBuffer>(handle, HandleKind::SoftImage) : nullptr;
-    if (!soft || !SizeIsAcceptable(soft->width, soft->height)) return -1;
+    if (!soft || !ImageMayBeMade(soft->width, soft->height)) return -1;
     FlushDrawList();
     auto image = NewImage(soft->width, soft->height, soft->hasAlpha, false);
     image->buffer->pixels = soft->pixels;

@@ -6,8 +6,10 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <new>
 #include <vector>
 
+#include "base/size_limits.h"
 #include "platform/fluidsynth_library.h"
 #include "platform/midi_file.h"
 #include "platform/sound_mixer.h"
@@ -234,10 +236,17 @@ int Midi_OpenDevice(int) {
 }
 
 int Midi_AddListFromMemory(const void* image, int64_t size, int list) {
-    if (!image || size <= 0) return 1;
-    auto song = std::make_shared<MidiSong>();
-    if (!platform::MidiFile_Parse(static_cast<const uint8_t*>(image), static_cast<size_t>(size), song.get()))
+    if (!image || size <= 0 || size > kMaxMidiFileBytes) return 1;
+    std::shared_ptr<MidiSong> song;
+    // A song that memory cannot hold is a song that cannot be read.
+    try {
+        song = std::make_shared<MidiSong>();
+        if (!platform::MidiFile_Parse(static_cast<const uint8_t*>(image), static_cast<size_t>(size),
+                                      song.get()))
+            return 1;
+    } catch (const std::bad_alloc&) {
         return 1;
+    }
     auto lock = platform::Mixer_Lock();
     sequencer().lists[list] = std::move(song);
     return 0;

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/size_limits.h"
+
 namespace platform {
 namespace {
 
 constexpr uint8_t kLoopController = 111;
-// A file cannot hold more events than bytes; this also bounds what a damaged one costs.
-constexpr int64_t kMaxTick = int64_t{1} << 40;
 
 uint32_t rd32be(const uint8_t* p) {
     return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
@@ -57,7 +57,7 @@ bool readTrack(Cursor c, int track, std::vector<TrackEvent>& out, std::vector<Mi
         uint32_t delta;
         if (!c.varLength(&delta)) return false;
         tick += delta;
-        if (tick > kMaxTick) return false;
+        if (tick > kMaxMidiTick) return false;
         uint8_t status;
         if (!c.byte(&status)) return false;
         if (status == 0xFF) {

@@ -1,6 +1,7 @@
 // Movie images and the Mov_ operations.
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "platform/mov.h"
 #include "platform/movie_player.h"
@@ -53,12 +54,14 @@ void MoviePlayer_Refresh(MoviePlayer& m) {
     m.shownFrame = frame;
 }
 
-KitHandle MoviePlayer_Load(const uint8_t* data, size_t size) {
-    if (!data || !Movie_LooksLikeTheora(data, size)) return -1;
+namespace {
+
+KitHandle loadMovie(const uint8_t* data, size_t size) {
     auto bytes = std::make_shared<std::vector<uint8_t>>(data, data + size);
     auto player = std::make_shared<MoviePlayer>();
     if (!Movie_Open(player->decoder, bytes)) return -1;
     const int w = Movie_Width(player->decoder), h = Movie_Height(player->decoder);
+    if (!gfx::ImageMayBeMade(w, h)) return -1;
     auto pixels = std::make_shared<gfx::PixelBuffer>();
     pixels->width = w;
     pixels->height = h;
@@ -73,6 +76,18 @@ KitHandle MoviePlayer_Load(const uint8_t* data, size_t size) {
     image->movie = player;
     MoviePlayer_Refresh(*player);
     return Handles_Add(HandleKind::Image, image);
+}
+
+}  // namespace
+
+KitHandle MoviePlayer_Load(const uint8_t* data, size_t size) {
+    if (!data || !Movie_LooksLikeTheora(data, size)) return -1;
+    // A movie that memory cannot hold is a movie that cannot be read.
+    try {
+        return loadMovie(data, size);
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
 }
 
 }  // namespace platform

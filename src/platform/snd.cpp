@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
-#include "platform/fil.h"
+#include "base/size_limits.h"
 #include "platform/sound_mixer.h"
 #include "platform/sys.h"
+#include "platform/whole_file.h"
 
 using platform::SoundData;
 using platform::SoundVoice;
@@ -54,16 +56,36 @@ KitHandle addVoice(SoundVoice* voice) {
     return platform::Handles_Add(HandleKind::Sound, std::move(object));
 }
 
+void applyCommentLoop(SoundVoice& v) {
+    const SoundData& d = *v.data;
+    if (d.commentLoopStart > 0) v.loopStart = toData(d, d.commentLoopStart);
+    if (d.commentLoopLength > 0) v.loopEnd = toData(d, d.commentLoopStart + d.commentLoopLength);
+}
+
+// Float bytes of a decoded sound of these source frames once it is at the device rate.
+int64_t decodedBytes(int64_t frames, int channels, int sourceRate) {
+    const double atDevice = static_cast<double>(frames) * platform::Mixer_Rate() / std::max(sourceRate, 1);
+    return static_cast<int64_t>(std::min(atDevice * channels * sizeof(float), 9e18));
+}
+
+enum class Decoding { Done, TooLong, Failed };
+
 // The whole sound decoded and brought to the device rate once, so that
-// playing it at its own frequency needs no resampling.
-bool decodeAll(platform::SoundDecoder& decoder, SoundData& d) {
+// playing it at its own frequency needs no resampling. A sound that would
+// pass the ceiling of decoded sound is left to be decoded as it plays.
+Decoding decodeAll(platform::SoundDecoder& decoder, SoundData& d) {
+    const auto tooLong = [&](int64_t frames) {
+        return decodedBytes(frames, decoder.channels, decoder.rate) > kMaxDecodedSoundBytes;
+    };
+    if (tooLong(decoder.lengthFrames)) return Decoding::TooLong;
     std::vector<float> frames;
     std::vector<float> block(4096 * static_cast<size_t>(decoder.channels));
     for (;;) {
         const int64_t n = platform::Decoder_Read(decoder, block.data(), 4096);
-        if (n < 0) return false;
+        if (n < 0) return Decoding::Failed;
         if (n == 0) break;
         frames.insert(frames.end(), block.begin(), block.begin() + n * decoder.channels);
+        if (tooLong(static_cast<int64_t>(frames.size()) / decoder.channels)) return Decoding::TooLong;
     }
     const int64_t count = static_cast<int64_t>(frames.size()) / decoder.channels;
     const int rate = platform::Mixer_Rate();
@@ -72,17 +94,56 @@ bool decodeAll(platform::SoundDecoder& decoder, SoundData& d) {
     if (decoder.rate == rate || count == 0) {
         d.pcm = std::move(frames);
         d.dataFrames = count;
-        return true;
+        return Decoding::Done;
     }
-    if (!platform::Converter_ConvertAll(frames, decoder.channels, decoder.rate, rate, &d.pcm)) return false;
+    if (!platform::Converter_ConvertAll(frames, decoder.channels, decoder.rate, rate, &d.pcm))
+        return Decoding::Failed;
     d.dataFrames = static_cast<int64_t>(d.pcm.size()) / decoder.channels;
-    return true;
+    return Decoding::Done;
 }
 
-void applyCommentLoop(SoundVoice& v) {
-    const SoundData& d = *v.data;
-    if (d.commentLoopStart > 0) v.loopStart = toData(d, d.commentLoopStart);
-    if (d.commentLoopLength > 0) v.loopEnd = toData(d, d.commentLoopStart + d.commentLoopLength);
+// The voice decodes from the file image while it plays.
+void keepForStreaming(const platform::SoundImage& image, const platform::SoundDecoder& decoder,
+                      SoundData& d) {
+    d.decoded = false;
+    d.image = image;
+    d.sourceFrames = decoder.lengthFrames;
+    d.dataRate = decoder.rate;
+    d.dataFrames = decoder.lengthFrames;
+}
+
+KitHandle loadFromMemory(const void* image, int64_t size) {
+    const auto* bytes = static_cast<const uint8_t*>(image);
+    auto shared = std::make_shared<const std::vector<uint8_t>>(bytes, bytes + size);
+    auto decoder = std::make_unique<platform::SoundDecoder>();
+    if (!platform::Decoder_Open(*decoder, shared)) return -1;
+    // The rate converter is opened here rather than on the mixer's thread;
+    // without it a sound at another rate than the device's cannot play.
+    if (!platform::Converter_Load() && decoder->rate != platform::Mixer_Rate()) return -1;
+    auto data = std::make_shared<SoundData>();
+    data->channels = decoder->channels;
+    data->sourceRate = decoder->rate;
+    data->commentLoopStart = decoder->commentLoopStart;
+    data->commentLoopLength = decoder->commentLoopLength;
+    if (g_createDataType == 0) {
+        data->decoded = true;
+        const Decoding decoding = decodeAll(*decoder, *data);
+        if (decoding == Decoding::Failed) return -1;
+        if (decoding == Decoding::Done) {
+            decoder.reset();
+        } else {
+            data->pcm = {};
+            decoder = std::make_unique<platform::SoundDecoder>();
+            if (!platform::Decoder_Open(*decoder, shared)) return -1;
+            keepForStreaming(shared, *decoder, *data);
+        }
+    } else {
+        keepForStreaming(shared, *decoder, *data);
+    }
+    auto* voice = new SoundVoice(data);
+    voice->decoder = std::move(decoder);
+    if (g_createOption == 0) applyCommentLoop(*voice);
+    return addVoice(voice);
 }
 
 template <class F>
@@ -113,47 +174,19 @@ int Snd_SetVolumeCurve(int oldCurve) {
 }
 
 KitHandle Snd_LoadFromMemory(const void* image, int64_t size) {
-    if (!platform::Handles_IsRunning() || !image || size <= 0) return -1;
-    const auto* bytes = static_cast<const uint8_t*>(image);
-    auto shared = std::make_shared<const std::vector<uint8_t>>(bytes, bytes + size);
-    auto decoder = std::make_unique<platform::SoundDecoder>();
-    if (!platform::Decoder_Open(*decoder, shared)) return -1;
-    // The rate converter is opened here rather than on the mixer's thread;
-    // without it a sound at another rate than the device's cannot play.
-    if (!platform::Converter_Load() && decoder->rate != platform::Mixer_Rate()) return -1;
-    auto data = std::make_shared<SoundData>();
-    data->channels = decoder->channels;
-    data->sourceRate = decoder->rate;
-    data->commentLoopStart = decoder->commentLoopStart;
-    data->commentLoopLength = decoder->commentLoopLength;
-    if (g_createDataType == 0) {
-        data->decoded = true;
-        if (!decodeAll(*decoder, *data)) return -1;
-        decoder.reset();
-    } else {
-        data->image = shared;
-        data->sourceFrames = decoder->lengthFrames;
-        data->dataRate = decoder->rate;
-        data->dataFrames = decoder->lengthFrames;
+    if (!platform::Handles_IsRunning() || !image || size <= 0 || size > kMaxSoundFileBytes) return -1;
+    // A sound that memory cannot hold is a sound that cannot be played.
+    try {
+        return loadFromMemory(image, size);
+    } catch (const std::bad_alloc&) {
+        return -1;
     }
-    auto* voice = new SoundVoice(data);
-    voice->decoder = std::move(decoder);
-    if (g_createOption == 0) applyCommentLoop(*voice);
-    return addVoice(voice);
 }
 
 KitHandle Snd_LoadFile(const char* path) {
     if (!platform::Handles_IsRunning() || !path) return -1;
-    const KitHandle file = Fil_OpenRead(path);
-    if (file <= 0) return -1;
     std::vector<uint8_t> bytes;
-    uint8_t block[65536];
-    for (;;) {
-        const int64_t n = Fil_Read(block, sizeof block, file);
-        if (n <= 0) break;
-        bytes.insert(bytes.end(), block, block + n);
-    }
-    Sys_DeleteHandle(file);
+    if (Fil_ReadWholeFile(path, kMaxSoundFileBytes, &bytes) != WholeFileRead::Read) return -1;
     return bytes.empty() ? -1 : Snd_LoadFromMemory(bytes.data(), static_cast<int64_t>(bytes.size()));
 }
 

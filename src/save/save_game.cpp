@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "base/game_random.h"
 #include "base/paths.h"
 #include "base/save_buffer.h"
+#include "base/size_limits.h"
 #include "base/string_utils.h"
 #include "data/common_event.h"
 #include "data/game_basic_data.h"
@@ -125,9 +127,11 @@ bool replaceFile(const std::string& target, const std::vector<uint8_t>& bytes) {
     return !IsEngineOrProgramFile(target) && GameFiles_WriteAll(target, bytes.data(), bytes.size());
 }
 
+enum class SectionsRead { Whole, Damaged, NoMemory };
+
 // Reads the sections of the body at the cursor into the snapshot; false
 // when a section is short or damaged.
-bool readBodyIntoSnapshot(Game_SaveState& s) {
+bool readSections(Game_SaveState& s) {
     bool ok = ReadMapSave(s.map, false);
     ok = s.system.Load() && ok;
     s.Link();
@@ -146,6 +150,16 @@ bool readBodyIntoSnapshot(Game_SaveState& s) {
     if (replayOk && SaveBuffer.Position >= replayStart && SaveBuffer.Position <= SaveBuffer.End)
         s.replaySection.assign(SaveBuffer.Data + replayStart, SaveBuffer.Data + SaveBuffer.Position);
     return ok && replayOk;
+}
+
+// The sections into the snapshot. Sizes that memory cannot hold now do not
+// make the file damaged: it is left as it is, unread.
+SectionsRead readBodyIntoSnapshot(Game_SaveState& s) {
+    try {
+        return readSections(s) ? SectionsRead::Whole : SectionsRead::Damaged;
+    } catch (const std::bad_alloc&) {
+        return SectionsRead::NoMemory;
+    }
 }
 
 // Puts a checked body into the live game: everything of the running play is
@@ -362,8 +376,12 @@ bool LoadGame(const std::string& prefix, int32_t slot, bool apply, bool replay) 
             return false;
         }
         struct stat st;
-        if (::fstat(::fileno(in.get()), &st) != 0 || st.st_size > kSaveMaxBodySize) return false;
-        bytes.resize(static_cast<size_t>(st.st_size));
+        if (::fstat(::fileno(in.get()), &st) != 0 || st.st_size > kMaxSaveBodyBytes) return false;
+        try {
+            bytes.resize(static_cast<size_t>(st.st_size));
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
         if (std::fread(bytes.data(), 1, bytes.size(), in.get()) != bytes.size()) return false;
     }
     SaveCache.AbsentSlots[key] = 0;
@@ -404,9 +422,15 @@ bool LoadGame(const std::string& prefix, int32_t slot, bool apply, bool replay) 
     // the live game ends the command that ran.
     Game_EventInterpreter* running = RunningInterpreter;
     RunningInterpreter = nullptr;
-    const bool sectionsOk = readBodyIntoSnapshot(scratch);
+    const SectionsRead sections = readBodyIntoSnapshot(scratch);
     if (!apply) RunningInterpreter = running;
-    if (!sectionsOk || SaveBuffer.OverRead || SaveBuffer.End - SaveBuffer.Position > kTrailingBytesAllowed)
+    if (sections == SectionsRead::NoMemory) {
+        SaveVersion = versionBefore;
+        SaveBuffer.Data = nullptr;
+        return false;
+    }
+    if (sections == SectionsRead::Damaged || SaveBuffer.OverRead ||
+        SaveBuffer.End - SaveBuffer.Position > kTrailingBytesAllowed)
         return damaged();
     if (!SaveBuffer.ReadU8(&marker)) return false;
     if (marker != kSaveMarker || !SaveFileIntact(file, SaveBuffer.Position)) return damaged();

@@ -4,8 +4,10 @@
 
 #include <chrono>
 #include <cstring>
+#include <new>
 #include <random>
 
+#include "base/size_limits.h"
 #include "data/data_file_guard.h"
 
 namespace {
@@ -106,7 +108,7 @@ std::vector<uint8_t> PackSaveFile(const std::vector<uint8_t>& buffer, int32_t bo
 
 SaveFileOpen UnpackSaveFile(std::vector<uint8_t> file, UnpackedSaveFile* out) {
     if (static_cast<int64_t>(file.size()) < kSaveHeaderSize) return SaveFileOpen::Unreadable;
-    if (file.size() > static_cast<size_t>(kSaveMaxBodySize)) return SaveFileOpen::Unreadable;
+    if (file.size() > static_cast<size_t>(kMaxSaveBodyBytes)) return SaveFileOpen::Unreadable;
     const int32_t format = file[kFormatByte];
     if (format > 2) return SaveFileOpen::TooNew;
     const int32_t size = static_cast<int32_t>(file.size());
@@ -130,10 +132,15 @@ SaveFileOpen UnpackSaveFile(std::vector<uint8_t> file, UnpackedSaveFile* out) {
     const int32_t raw = getI32(file.data() + 20);
     const int32_t packed = getI32(file.data() + 24);
     const int32_t left = size - kSaveBodyStart;
-    if (packed <= 0 || packed > left || raw < 0 || raw > kSaveMaxBodySize ||
+    if (packed <= 0 || packed > left || raw < 0 || raw > kMaxSaveBodyBytes ||
         raw > int64_t{packed} * kLz4MaxRatio)
         return SaveFileOpen::Unreadable;
-    std::vector<uint8_t> data(static_cast<size_t>(kSaveBodyStart) + raw);
+    std::vector<uint8_t> data;
+    try {
+        data.resize(static_cast<size_t>(kSaveBodyStart) + raw);
+    } catch (const std::bad_alloc&) {
+        return SaveFileOpen::Unreadable;
+    }
     std::memcpy(data.data(), file.data(), kSaveHeaderSize);
     const int got = LZ4_decompress_safe(reinterpret_cast<const char*>(file.data() + kSaveBodyStart),
                                         reinterpret_cast<char*>(data.data() + kSaveBodyStart), packed, raw);

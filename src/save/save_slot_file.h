@@ -12,8 +12,6 @@ constexpr int32_t kSaveHeaderSize = 20;
 constexpr int32_t kSaveBodyStart = 28;
 constexpr uint8_t kSaveMarker = 25;
 constexpr uint8_t kSaveFormatWritten = 2;
-// A body larger than this is taken for damage, never allocated.
-constexpr int32_t kSaveMaxBodySize = 512 * 1024 * 1024;
 
 // The 16-bit check value over data[start, end) with its seed byte.
 uint16_t SaveCheckValue(const uint8_t* data, int32_t start, int32_t end, uint8_t seed);
@@ -39,7 +37,7 @@ struct UnpackedSaveFile {
 };
 
 // Unscrambles and unpacks the file's bytes. Sizes from the file are checked
-// against the bytes there and kSaveMaxBodySize before anything is allocated.
+// against the bytes there and kMaxSaveBodyBytes before anything is allocated.
 SaveFileOpen UnpackSaveFile(std::vector<uint8_t> file, UnpackedSaveFile* out);
 
 // The tests that follow the end marker: end is the offset just past it.

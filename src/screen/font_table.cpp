@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/error_report.h"
+#include "base/size_limits.h"
 #include "data/game_basic_data.h"
 #include "platform/fnt.h"
 #include "save/system_state.h"
@@ -10,7 +11,6 @@
 namespace {
 
 constexpr int32_t kMaxCreationsBeforeClear = 100;
-constexpr int32_t kMaxPixelSize = 512;  // the largest size the platform makes
 constexpr int32_t kUtf8CharSet = 7;
 
 std::vector<KitHandle>& handleList(int32_t face, int32_t outlineWidth, int32_t kind) {
@@ -27,7 +27,7 @@ int32_t outlineIndex(int32_t outlineWidth) {
 }
 
 int32_t sizeIndex(int32_t pixelSize) {
-    return std::clamp(pixelSize, 1, kMaxPixelSize);
+    return std::clamp(pixelSize, 1, kMaxFontPixelSize);
 }
 
 struct FaceChoice {

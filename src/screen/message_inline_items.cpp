@@ -7,6 +7,7 @@
 
 #include "base/engine_state.h"
 #include "base/error_report.h"
+#include "base/size_limits.h"
 #include "base/string_utils.h"
 #include "base/token_conversion.h"
 #include "data/game_basic_data.h"
@@ -23,17 +24,14 @@
 
 namespace {
 
-// Icons and images are never drawn larger than this, whatever size a token asks for.
-constexpr int64_t kItemSizeLimit = 1 << 20;
-
 int32_t atoiOf(const std::string& text, size_t at, size_t count = std::string::npos) {
     if (at >= text.size()) return 0;
     return std::atoi(text.substr(at, count).c_str());
 }
 
 int32_t scaledSize(int32_t size, int32_t percent) {
-    return static_cast<int32_t>(
-        std::clamp<int64_t>(static_cast<int64_t>(size) * percent / 100, -kItemSizeLimit, kItemSizeLimit));
+    return static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(size) * percent / 100,
+                                                    -kMaxInlineItemSide, kMaxInlineItemSide));
 }
 
 void growEndXs(MessageText& t) {

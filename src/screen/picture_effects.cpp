@@ -5,6 +5,7 @@
 
 #include "base/engine_state.h"
 #include "base/error_location.h"
+#include "base/size_limits.h"
 #include "map/game_map.h"
 #include "platform/img.h"
 #include "platform/mov.h"

@@ -9,9 +9,6 @@
 
 #include "screen/game_picture.h"
 
-// Numbers copied or moved by one effect; a larger range is cut there.
-constexpr int64_t kMaxPictureRange = 100000;
-
 // Code 15 copies picture a to first..last, 16 moves it there; 1001 and 1002
 // switch drawing through the screen mask on and off; any other code is
 // applied to each picture of the range.

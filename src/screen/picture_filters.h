@@ -9,9 +9,6 @@
 
 #include "screen/game_picture.h"
 
-// Filter entries kept per picture; further filters are ignored.
-constexpr size_t kMaxPictureFilters = 4096;
-
 // Makes the baked copy when there is none.
 void BakePicture(Game_Picture& picture);
 // Bakes when needed and applies one entry (kind, p1, p2, p3, p4).

@@ -9,6 +9,7 @@
 
 #include "base/save_buffer.h"
 #include "base/save_reads.h"
+#include "base/size_limits.h"
 #include "base/token_conversion.h"
 #include "save/system_state.h"
 #include "screen/picture_filters.h"

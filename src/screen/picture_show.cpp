@@ -7,6 +7,7 @@
 #include "base/engine_state.h"
 #include "base/error_location.h"
 #include "base/error_report.h"
+#include "base/size_limits.h"
 #include "base/string_utils.h"
 #include "data/game_basic_data.h"
 #include "map/game_map.h"
@@ -23,8 +24,6 @@
 #include "texts/localized_text.h"
 
 namespace {
-
-constexpr int64_t kMaxPieceCount = 10000;
 
 bool startsWith(const std::string& text, const char* prefix) {
     return text.rfind(prefix, 0) == 0;
@@ -159,7 +158,7 @@ bool checkPieces(Game_Picture& p, PictureShowArgs& a) {
         a.splitY = std::max(a.splitY, 1);
     }
     const int64_t pieces = int64_t{a.splitX} * a.splitY;
-    if (pieces >= kMaxPieceCount) {
+    if (pieces >= kMaxPicturePieces) {
         report(FormatText(LocalizedText("【エラー】ﾋﾟｸﾁｬ %d の分割数が10000個以上です！ > 横%d 縦%d"),
                           p.number, a.splitX, a.splitY),
                LocalizedText("このピクチャは表示されません。分割数は1万個以内にしてください！"));

@@ -20,8 +20,6 @@ constexpr int32_t kQueueShowPrimitive = 4;
 constexpr int32_t kQueueShowFourCorner = 5;
 constexpr int32_t kQueueMoveFull = 6;
 
-// A range of more numbers than this is cut there.
-constexpr int64_t kMaxPicturesPerShow = 100000;
 // Image handles in use at which no picture takes further pieces or baked copies.
 constexpr int64_t kMaxImageHandles = 32000;
 // The report of that limit; the picture that met it is not made.

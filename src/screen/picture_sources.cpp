@@ -27,9 +27,6 @@ namespace {
 
 constexpr const char* kScreenshotName = "<SCREENSHOT>";
 constexpr const char* kMapScreenshotName = "<MAP_SCREENSHOT>";
-// Piece grids of this many cells or more are refused by the show command;
-// loads from other places (saves, restores) take such a file whole.
-constexpr int64_t kMaxPieces = 10000;
 
 bool startsWith(const std::string& text, const char* prefix) {
     return text.rfind(prefix, 0) == 0;
@@ -116,7 +113,7 @@ void cutEntry(PictureCacheEntry& entry, int32_t splitX, int32_t splitY) {
     if (Img_GetSize(entry.whole, &w, &h) != 0) w = h = 0;
     entry.width = w;
     entry.height = h;
-    if (int64_t{splitX} * splitY >= kMaxPieces) splitX = splitY = 1;
+    if (int64_t{splitX} * splitY >= kMaxPicturePieces) splitX = splitY = 1;
     if (entry.whole > 0 && (splitX > w || splitY > h)) {
         reportLoad(FormatText(
             LocalizedText("分割数が画像サイズより大きすぎます！ 横%d分割 縦%d分割  サイズX=%d Y=%d"), splitX,
@@ -161,7 +158,7 @@ bool ResolvePictureFileName(std::string& name) {
 void CutPictureImage(KitHandle image, int32_t columns, int32_t rows, int32_t pieceWidth, int32_t pieceHeight,
                      std::vector<KitHandle>* pieces) {
     pieces->clear();
-    if (int64_t{columns} * rows >= kMaxPieces) return;
+    if (int64_t{columns} * rows >= kMaxPicturePieces) return;
     for (int32_t r = 0; r < rows; ++r)
         for (int32_t c = 0; c < columns; ++c)
             pieces->push_back(

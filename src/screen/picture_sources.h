@@ -13,6 +13,10 @@
 #include "platform/handles.h"
 #include "screen/game_picture.h"
 
+// Pieces of one split: the show command refuses a split of this many or more;
+// loads from other places (saves, restores) take such a file whole.
+constexpr int64_t kMaxPicturePieces = 10000;
+
 // One file under one requested split. The cache owns the whole image and the
 // pieces, except the whole image of a screen capture, which stays SystemState's.
 struct PictureCacheEntry {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/paths.h"
+#include "base/size_limits.h"
 #include "base/string_utils.h"
 #include "data/data_reader.h"
 #include "platform/fil.h"
@@ -16,15 +17,12 @@
 
 namespace {
 
-// Proxy texts longer than this are no host name or port; it keeps the written file sane.
-constexpr size_t kMaxProxyText = 1024;
-
 std::string readWholeFile(const std::string& path) {
     KitHandle file = Fil_OpenRead(path.c_str());
     if (file <= 0) return {};
     int64_t size = Fil_GetSizeByPath(path.c_str());
     std::string text;
-    if (size > 0 && size < (int64_t{1} << 24)) {
+    if (size > 0 && size < kMaxGameIniBytes) {
         text.assign(static_cast<size_t>(size), '\0');
         int64_t read = Fil_Read(text.data(), size, file);
         text.resize(read > 0 ? static_cast<size_t>(read) : 0);

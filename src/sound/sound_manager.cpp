@@ -8,11 +8,14 @@
 #include "base/error_location.h"
 #include "base/error_report.h"
 #include "base/paths.h"
+#include "base/size_limits.h"
 #include "data/data_reader.h"
 #include "data/game_basic_data.h"
 #include "platform/fil.h"
+#include "platform/log.h"
 #include "platform/snd.h"
 #include "platform/sys.h"
+#include "platform/whole_file.h"
 #include "save/system_state.h"
 #include "screen/game_runtime_state.h"
 #include "sound/midi_player.h"
@@ -77,20 +80,14 @@ void setCreateSettings(int32_t kind) {
     Snd_SetCreateDataType(kind == 2 ? 0 : 2);
 }
 
-// The whole file through the file layer; false when it cannot be opened.
+// The whole file through the file layer; false when it cannot be opened. A
+// file past the ceiling of sound files, or one that memory cannot hold, reads
+// as no bytes: it fails as a file that cannot be decoded does, unreported.
 bool readWholeFile(const std::string& path, std::vector<uint8_t>* image) {
     CheckPathLength(path);
-    const KitHandle file = Fil_OpenRead(path.c_str());
-    if (file <= 0) return false;
-    image->clear();
-    uint8_t block[65536];
-    for (;;) {
-        const int64_t n = Fil_Read(block, sizeof block, file);
-        if (n <= 0) break;
-        image->insert(image->end(), block, block + n);
-    }
-    Sys_DeleteHandle(file);
-    return true;
+    const WholeFileRead read = Fil_ReadWholeFile(path.c_str(), kMaxSoundFileBytes, image);
+    if (read == WholeFileRead::TooLarge) Log_Write(("sound: " + path + " is too large to be held\n").c_str());
+    return read != WholeFileRead::Missing;
 }
 
 int32_t findValue(const std::map<KitHandle, int32_t>& table, KitHandle handle) {

@@ -19,9 +19,6 @@ namespace {
 
 // The per-field kinds are kept for at most this many fields.
 constexpr int32_t kMaxCsvFields = 100;
-// Rows of one export; a script's count past this would only build a text
-// too large to write.
-constexpr int64_t kMaxExportRows = 1000000;
 
 // A path that a script names, on the game folder. Empty when the path could
 // leave the game folder.
@@ -52,7 +49,7 @@ bool Database::ExportCsv(const std::string& path, int32_t type, int32_t start, i
         text += "\",";
     }
     text += "\r\n";
-    const int64_t rows = std::min<int64_t>(count, kMaxExportRows);
+    const int64_t rows = std::min<int64_t>(count, kMaxCsvExportRows);
     for (int64_t r = 0; r < rows; ++r) {
         const int64_t data64 = int64_t{start} + r;
         if (data64 > INT32_MAX) break;

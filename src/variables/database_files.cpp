@@ -2,11 +2,13 @@
 // definitions) and the variable database's section of the save data.
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "base/error_location.h"
 #include "base/error_report.h"
 #include "base/paths.h"
 #include "base/save_buffer.h"
+#include "base/size_limits.h"
 #include "base/token_conversion.h"
 #include "data/data_reader.h"
 #include "platform/message_box.h"
@@ -19,8 +21,7 @@
 namespace {
 
 // A type whose entries hold no fields takes no bytes per entry, so its entry
-// count cannot be checked against the bytes left; this bound stands in.
-constexpr int64_t kMaxEmptyEntries = 65536;
+// count cannot be checked against the bytes left: a ceiling stands in.
 
 bool isVersionByte(int32_t b) {
     return b >= 0xC0 && b <= 0xC3;
@@ -46,7 +47,7 @@ void showDamaged(const std::string& stem) {
 void requireFileItems(int64_t count, int64_t bytesEach) {
     if (count < 0) DataReader::Damaged();
     if (bytesEach <= 0) {
-        if (count > kMaxEmptyEntries) DataReader::Damaged();
+        if (count > kMaxEmptyDatabaseEntries) DataReader::Damaged();
         return;
     }
     DataReader::RequireCount(count, bytesEach);
@@ -56,7 +57,7 @@ void requireFileItems(int64_t count, int64_t bytesEach) {
 bool requireSaveItems(int64_t count, int64_t bytesEach) {
     if (count < 0) return false;
     const bool fits =
-        bytesEach <= 0 ? count <= kMaxEmptyEntries : count <= SaveBuffer.BytesLeft() / bytesEach;
+        bytesEach <= 0 ? count <= kMaxEmptyDatabaseEntries : count <= SaveBuffer.BytesLeft() / bytesEach;
     if (!fits) SaveBuffer.OverRead = 1;
     return fits;
 }
@@ -87,6 +88,9 @@ bool loadProjectFile(Database& db, const std::string& path, const std::string& s
     try {
         readDefinitions(db);
     } catch (int) {
+        showDamaged(stem);
+        ok = false;
+    } catch (const std::bad_alloc&) {
         showDamaged(stem);
         ok = false;
     }
@@ -276,6 +280,11 @@ int32_t Database::LoadFiles(const std::string& stem) {
     } catch (int) {
         // A count or text that runs past the end of the file: the file is
         // taken as damaged, like one with a wrong end byte.
+        showDamaged(stem);
+        DataReader::Release();
+        return 0;
+    } catch (const std::bad_alloc&) {
+        // So is one whose sizes no memory holds.
         showDamaged(stem);
         DataReader::Release();
         return 0;

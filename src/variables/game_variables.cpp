@@ -2,6 +2,7 @@
 
 #include "base/game_random.h"
 #include "base/save_buffer.h"
+#include "base/size_limits.h"
 #include "base/token_conversion.h"
 #include "data/common_event.h"
 #include "variables/database.h"
@@ -11,8 +12,6 @@ namespace {
 constexpr int32_t kSetCount = 10;
 constexpr int32_t kCommonIntSlots = 100;
 constexpr int32_t kCommonStringSlots = 5;
-constexpr int32_t kMaxSetCount = 9999;
-constexpr int32_t kMaxCommonRows = 10000;
 
 // A text of the section: i32 count (i16 before save version 111), the bytes
 // and a zero.
@@ -144,7 +143,7 @@ bool Game_Variables::Load(bool restoreSeed) {
 
     int32_t setCount = 0;
     if (!SaveBuffer.ReadI32(&setCount)) return false;
-    if (setCount < 0 || setCount > kMaxSetCount) return false;
+    if (setCount < 0 || setCount > kMaxSavedVariableSets) return false;
     variableSets.resize(static_cast<size_t>(setCount));
     for (auto& set : variableSets) {
         int32_t size = 0;
@@ -170,7 +169,7 @@ bool Game_Variables::Load(bool restoreSeed) {
     const size_t commonCount = CommonEventList.size();
     int32_t rows = 0;
     if (!SaveBuffer.ReadI32(&rows)) return false;
-    if (rows < 0 || rows > kMaxCommonRows) return false;
+    if (rows < 0 || rows > kMaxCommonEvents) return false;
     if (static_cast<size_t>(rows) < commonCount) {
         commonSelfInts.resize(commonCount);
         for (size_t c = static_cast<size_t>(rows); c < commonCount; ++c)
@@ -188,7 +187,7 @@ bool Game_Variables::Load(bool restoreSeed) {
 
     int32_t stringRows = 0;
     if (!SaveBuffer.ReadI32(&stringRows)) return false;
-    if (stringRows < 0 || stringRows > kMaxCommonRows) return false;
+    if (stringRows < 0 || stringRows > kMaxCommonEvents) return false;
     if (static_cast<size_t>(stringRows) < commonCount) {
         commonSelfStrings.resize(commonCount);
         for (size_t c = static_cast<size_t>(stringRows); c < commonCount; ++c)

@@ -23,9 +23,6 @@ constexpr int32_t kVariableDbBase = 1100000000;
 constexpr int32_t kNoMeaningDbBase = 1200000000;
 constexpr int32_t kSystemDbBase = 1300000000;
 constexpr int32_t kBeyondDbBase = 1400000000;
-// Map numbers are data numbers of the map table; a number past this is no
-// map that can be set up, and gets no row rather than a huge allocation.
-constexpr int32_t kMaxMapRows = 100000;
 const char* const kError = "<<ERROR>>";
 
 // A cell of one of the three databases. which: 0 user, 1 variable (or the
@@ -192,7 +189,7 @@ void Game_Variables::SetVariable(int32_t id, int32_t value, Database* overrideDb
     if (id < 1000000) return;
     if (id < 1500000) {
         // A write while no map is current has no row to land in.
-        if (map < 0 || map >= kMaxMapRows) return;
+        if (map < 0 || map >= kMaxMapNumber) return;
         const size_t event = static_cast<size_t>((id % 100000) / 10);
         const size_t slot = static_cast<size_t>(id % 10);
         if (mapSelfVariables.size() <= static_cast<size_t>(map))

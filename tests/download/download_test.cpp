@@ -4,12 +4,14 @@
 // paths, and the waits between starts on the virtual clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 
+#include "base/size_limits.h"
 #include "data/key_material.h"
 #include "download/game_download.h"
 #include "download_fixture.h"
@@ -212,6 +214,47 @@ TEST_F(Download, TextGoesIntoAStringVariable) {
     ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(Variables.GetVariableString(kStringVariable1), "\x83\x65\x83\x58\x83\x67 ok");
     EXPECT_EQ(folder_.Read("hello.txt").size(), 14u);
+}
+
+// A text for a string variable ends its transfer as soon as it passes what a
+// string holds: it is never held whole, the transfer fails as one too long
+// does (silently, the file not written either) and the variable keeps its
+// text. What follows a zero byte never reaches the string and is not held.
+TEST_F(Download, TextForAStringStopsAtTheStringCeilingAsItArrives) {
+    const std::string text(static_cast<size_t>(kMaxStringBytes) + (8 << 20), 'a');
+    server_.Route("/long.txt", {200, text});
+    server_.Route("/data.bin", {200, std::string("head\0", 5) + text});
+    start();
+    struct Case {
+        const char* what;
+        bool textOnly;
+    };
+    for (const Case& c : {Case{"to the string only", true}, Case{"to a file and the string", false}}) {
+        SCOPED_TRACE(c.what);
+        Variables.SetVariableString(kStringVariable1, nullptr, "before");
+        int32_t busy = 0;
+        ASSERT_TRUE(StartDownload(server_.Url("/long.txt"), "", c.textOnly, kStringVariable1, &busy, false,
+                                  "", false));
+        int64_t mostReceived = 0;
+        ASSERT_TRUE(runUntil([&] {
+            mostReceived = std::max<int64_t>(mostReceived, CurrentDownload.ReceivedBytes);
+            return !CurrentDownload.Running;
+        }));
+        EXPECT_LE(mostReceived, kMaxStringBytes);
+        EXPECT_EQ(CurrentDownload.Result, -1);
+        EXPECT_EQ(busy, 0);
+        EXPECT_EQ(Variables.GetVariableString(kStringVariable1), "before");
+        EXPECT_FALSE(folder_.Exists("long.txt"));
+    }
+    EXPECT_FALSE(temporaryFilesLeft());
+    EXPECT_EQ(errorLog(), "");
+
+    ASSERT_TRUE(
+        StartDownload(server_.Url("/data.bin"), "", false, kStringVariable1, nullptr, false, "", false));
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_EQ(CurrentDownload.Result, 1);
+    EXPECT_EQ(Variables.GetVariableString(kStringVariable1), "head");
+    EXPECT_EQ(folder_.Read("data.bin").size(), text.size() + 5);
 }
 
 TEST_F(Download, OneTransferAtATimeAndTheAbortJoinsTheWorker) {

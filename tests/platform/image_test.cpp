@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "base/size_limits.h"
 #include "platform/gfx.h"
+#include "platform/graphics_internal.h"
 #include "platform/img.h"
 #include "platform/optional_library.h"
 #include "platform/sys.h"
@@ -231,6 +233,36 @@ TEST_F(Images, HandlesAreCountedAndDeleted) {
     EXPECT_EQ(Img_CaptureScreenSoft(soft), -1);
     EXPECT_EQ(Img_MakeImage(0, 5), -1);
     EXPECT_EQ(Img_MakeScreen(100000, 5, 0), -1);
+}
+
+// Images together hold at most the budget: past it no image is read, made
+// or copied, until images are freed again. The budget is filled with pixels
+// reserved but never touched, so the test costs address space only.
+TEST_F(Images, PastTheBudgetOfImagesHeldNoImageIsReadOrMadeUntilSomeAreFreed) {
+    const std::vector<uint8_t> small = MakeSolidPng(2, 2, 0xFF336699u);
+    const std::vector<uint8_t> large = MakeSolidPng(4, 4, 0xFF336699u);
+    const std::string path = folder_.Write("large.png", large);
+    const KitHandle soft = Img_MakeSoftScreenSized();
+    ASSERT_GT(soft, 0);
+    auto filler = std::make_unique<platform::gfx::PixelVector>();
+    // Room for 7 pixels is left: one 2 x 2 image fits, a 4 x 4 one does not.
+    filler->reserve(static_cast<size_t>((kMaxHeldImageBytes - platform::gfx::HeldImageBytes()) / 4 - 7));
+    EXPECT_EQ(Load(large), -1);
+    EXPECT_EQ(Img_LoadFile(path.c_str()), -1);
+    EXPECT_EQ(Img_LoadTransitionImage(path.c_str()), -1);
+    EXPECT_EQ(Img_MakeImage(4, 4), -1);
+    EXPECT_EQ(Img_MakeScreen(4, 4, 1), -1);
+    EXPECT_EQ(Img_CreateFromSoft(soft), -1);
+    EXPECT_EQ(Img_MakeSoftScreenSized(), -1);
+    const KitHandle fits = Load(small);
+    ASSERT_GT(fits, 0);
+    EXPECT_EQ(Img_MakeImage(2, 2), -1);
+    Sys_DeleteHandle(fits);
+    filler.reset();
+    EXPECT_GT(Load(large), 0);
+    EXPECT_GT(Img_LoadFile(path.c_str()), 0);
+    EXPECT_GT(Img_MakeScreen(4, 4, 1), 0);
+    EXPECT_GT(Img_CreateFromSoft(soft), 0);
 }
 
 TEST_F(Images, FiltersOnAFourByFourImage) {

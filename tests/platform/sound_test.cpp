@@ -234,6 +234,27 @@ TEST(Sound, PositionsAndLengthsBySampleAndTime) {
     EXPECT_EQ(Snd_Play(0, 1, 1), -1);
 }
 
+// An effect of 400,000 samples at 1000 Hz would take 77 MB as floats at the
+// device rate, past the ceiling of decoded sound: it is decoded as it plays,
+// from its start to its end, and its duplicates play too.
+TEST(Sound, AnEffectTooLongToDecodeWholePlaysAsItIsDecoded) {
+    HeadlessPlatform platform;
+    const int frames = 400000;
+    const KitHandle h = load(MakeWav(std::vector<int16_t>(frames, 16384), 1000, 1, 8), 0);
+    ASSERT_GT(h, 0);
+    EXPECT_EQ(Snd_GetTotalSamples(h), frames);
+    for (const KitHandle voice : {h, Snd_Duplicate(h)}) {
+        ASSERT_GT(voice, 0);
+        ASSERT_EQ(Snd_Play(voice, 1, 1), 0);
+        const std::vector<float> start = pullFloat(kRate / 2);
+        EXPECT_NEAR(start[kRate / 4 * 2], 0.5, 0.01);
+        EXPECT_NEAR(start[kRate / 4 * 2 + 1], 0.5, 0.01);
+        ASSERT_EQ(Snd_SetPositionSample(voice, frames - 100), 0);
+        pullFloat(kRate / 2);
+        EXPECT_EQ(Snd_IsPlaying(voice), 0);
+    }
+}
+
 TEST(Sound, DuplicatesPlayOverlappingAndLiveApart) {
     HeadlessPlatform platform;
     const KitHandle h = load(MakeWav(std::vector<int16_t>(2 * 100, 1000), kRate, 2));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "save/save_slot_cache.h"
 #include "save/slot_values.h"
 #include "screen/game_runtime_state.h"
@@ -59,6 +61,41 @@ TEST(SaveCommands, ScriptLoadsTheSavedGame) {
     EXPECT_EQ(Variables.GetVariable(Var(kDone)), 1);
     // The screen fades from the old game to the loaded one.
     EXPECT_EQ(Game_RuntimeState.TransitionActive, 1);
+}
+
+// A game the data readers take is saved and loaded like any other, on a map
+// wider than ten thousand tiles or with more than ten thousand common events:
+// the save reader takes every size that the data readers take.
+TEST(SaveCommands, GamesOfTheLargestSizesTheReadersTakeLoadTheirOwnSaves) {
+    struct Case {
+        const char* what;
+        std::function<void(SmallGameOptions&)> edit;
+    };
+    const Case cases[] = {
+        {"a map 10,001 tiles wide",
+         [](SmallGameOptions& o) {
+             o.mapWidth = 10001;
+             o.mapHeight = 15;
+         }},
+        {"10,001 common events", [](SmallGameOptions& o) { o.commonEvents.resize(10001); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        GameHarness harness(folder.Path());
+        SmallGameOptions options;
+        options.commonEvents.push_back(
+            AutoRunCommonEvent({SetVar(Var(1), 55), SetVar(Var(kDone), 1), Line(220, {0, 2}),
+                                SetVar(Var(1), 7), Line(220, {1, 2})},
+                               kDone));
+        c.edit(options);
+        WriteSmallGame(folder.Path(), options);
+        ASSERT_TRUE(harness.Start());
+        ASSERT_EQ(harness.RunFrames(4), 4);
+        EXPECT_EQ(Variables.GetVariable(Var(1)), 55);
+        EXPECT_FALSE(folder.Exists("Save/SaveData02.sav.broken"));
+        EXPECT_FALSE(folder.Exists("Game_ErrorLog.txt"));
+    }
 }
 
 TEST(SaveCommands, AResetToTheTitleForgetsTheSlotWritesLeftWaiting) {

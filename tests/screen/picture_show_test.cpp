@@ -3,6 +3,7 @@
 // limits, the shape names and the cut form.
 #include "screen/picture_show.h"
 #include "base/engine_state.h"
+#include "base/size_limits.h"
 #include "map/game_map.h"
 #include "platform/img.h"
 #include "platform/sys.h"

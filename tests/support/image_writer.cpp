@@ -1,5 +1,7 @@
 #include "support/image_writer.h"
 
+#include <zlib.h>
+
 namespace {
 
 void put16(std::vector<uint8_t>& out, uint32_t v) {
@@ -17,6 +19,20 @@ void putPixel(std::vector<uint8_t>& out, uint32_t p, bool alpha) {
     out.push_back(static_cast<uint8_t>(p >> 8));
     out.push_back(static_cast<uint8_t>(p >> 16));
     if (alpha) out.push_back(static_cast<uint8_t>(p >> 24));
+}
+
+void putBig32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<uint8_t>(v >> shift));
+}
+
+void pngChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& body) {
+    putBig32(out, static_cast<uint32_t>(body.size()));
+    const size_t typeAt = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), body.begin(), body.end());
+    putBig32(out,
+             static_cast<uint32_t>(crc32(0, out.data() + typeAt, static_cast<uInt>(out.size() - typeAt))));
 }
 
 }  // namespace
@@ -103,5 +119,42 @@ std::vector<uint8_t> MakeTiff(int width, int height, const std::vector<uint32_t>
         out.push_back(static_cast<uint8_t>(p >> 8));
         out.push_back(static_cast<uint8_t>(p));
     }
+    return out;
+}
+
+std::vector<uint8_t> MakeSolidPng(int width, int height, uint32_t argb) {
+    std::vector<uint8_t> header;
+    putBig32(header, static_cast<uint32_t>(width));
+    putBig32(header, static_cast<uint32_t>(height));
+    header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, no filter, no interlace
+    // Each row: filter 0, then the pixel as R, G, B, A.
+    std::vector<uint8_t> row(1 + static_cast<size_t>(width) * 4, 0);
+    for (int x = 0; x < width; ++x) {
+        uint8_t* p = &row[1 + static_cast<size_t>(x) * 4];
+        p[0] = static_cast<uint8_t>(argb >> 16);
+        p[1] = static_cast<uint8_t>(argb >> 8);
+        p[2] = static_cast<uint8_t>(argb);
+        p[3] = static_cast<uint8_t>(argb >> 24);
+    }
+    std::vector<uint8_t> packed;
+    z_stream z{};
+    deflateInit(&z, Z_BEST_COMPRESSION);
+    uint8_t block[65536];
+    for (int y = 0; y <= height; ++y) {
+        const bool last = y == height;
+        z.next_in = last ? nullptr : row.data();
+        z.avail_in = last ? 0 : static_cast<uInt>(row.size());
+        do {
+            z.next_out = block;
+            z.avail_out = sizeof block;
+            deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+            packed.insert(packed.end(), block, block + (sizeof block - z.avail_out));
+        } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    pngChunk(out, "IHDR", header);
+    pngChunk(out, "IDAT", packed);
+    pngChunk(out, "IEND", {});
     return out;
 }

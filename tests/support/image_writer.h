@@ -14,3 +14,6 @@ std::vector<uint8_t> MakeTga(int width, int height, const std::vector<uint32_t>&
 std::vector<uint8_t> MakeBmp(int width, int height, const std::vector<uint32_t>& argb);
 // Uncompressed baseline RGB TIFF, one strip.
 std::vector<uint8_t> MakeTiff(int width, int height, const std::vector<uint32_t>& argb);
+// 8-bit RGBA PNG of one colour, deflated row by row: a file of a few hundred
+// kilobytes for the largest image side, made without the image in memory.
+std::vector<uint8_t> MakeSolidPng(int width, int height, uint32_t argb);

@@ -4,6 +4,7 @@
 
 #include "base/game_random.h"
 #include "base/save_buffer.h"
+#include "base/size_limits.h"
 #include "base/text_encoding.h"
 #include "data/common_event.h"
 #include "save/system_state.h"
@@ -126,12 +127,12 @@ TEST_F(GameVariables, CountsOutOfRangeStopWithoutTheOverReadFlag) {
         std::vector<uint8_t> bytes;
     };
     const Case cases[] = {
-        {ByteWriter().Int32(1).Int32(-1).Data()},                                // maps
-        {ByteWriter().Int32(1).Int32(1).Int32(-3).Data()},                       // events
-        {ByteWriter().Int32(1).Int32(0).Int32(10000).Data()},                    // sets
-        {ByteWriter().Int32(1).Int32(0).Int32(1).Int32(-1).Data()},              // set size
-        {ByteWriter().Int32(1).Int32(0).Int32(0).Int32(-1).Data()},              // strings
-        {ByteWriter().Int32(1).Int32(0).Int32(0).Int32(0).Int32(10001).Data()},  // common rows
+        {ByteWriter().Int32(1).Int32(-1).Data()},                                               // maps
+        {ByteWriter().Int32(1).Int32(1).Int32(-3).Data()},                                      // events
+        {ByteWriter().Int32(1).Int32(0).Int32(kMaxSavedVariableSets + 1).Data()},               // sets
+        {ByteWriter().Int32(1).Int32(0).Int32(1).Int32(-1).Data()},                             // set size
+        {ByteWriter().Int32(1).Int32(0).Int32(0).Int32(-1).Data()},                             // strings
+        {ByteWriter().Int32(1).Int32(0).Int32(0).Int32(0).Int32(kMaxCommonEvents + 1).Data()},  // common rows
         {ByteWriter().Int32(1).Int32(0).Int32(0).Int32(0).Int32(0).Int32(-1).Data()},
     };
     for (const Case& c : cases) {

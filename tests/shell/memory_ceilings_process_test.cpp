@@ -1,0 +1,225 @@
+// The built Game, headless and under an address-space limit, on small games
+// whose sounds, pictures and downloads are larger than memory can hold. The
+// sounds and pictures once ended the process with an allocation failure, and
+// a download into a string held the whole response; now a load fails the way
+// its command's loads fail, a download stops at what a string holds, and the
+// game goes on to its end.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/game_process.h"
+#include "support/image_writer.h"
+#include "support/loopback_http_server.h"
+#include "support/picture_command_writer.h"
+#include "support/script_writer.h"
+#include "support/small_game_writer.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+constexpr auto kLimit = std::chrono::seconds(120);
+constexpr uint64_t kGiB = uint64_t{1} << 30;
+
+// The sanitizer reserves far more address space than it uses: there the
+// games run without a limit (and the fixed engine takes little memory).
+uint64_t addressSpace(uint64_t bytes) {
+#if defined(__SANITIZE_ADDRESS__)
+    (void)bytes;
+    return 0;
+#else
+    return bytes;
+#endif
+}
+
+// A file of the given size whose bytes past the head are a hole: it takes no
+// disk and reads as zeros.
+void writeSparse(const std::string& path, const std::vector<uint8_t>& head, int64_t size) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0) << path;
+    ASSERT_EQ(::write(fd, head.data(), head.size()), static_cast<ssize_t>(head.size()));
+    ASSERT_EQ(::ftruncate(fd, size), 0);
+    ::close(fd);
+}
+
+// The header of a mono 8-bit WAV at 1000 Hz whose samples fill the file.
+std::vector<uint8_t> wavHead(uint32_t dataBytes) {
+    std::vector<uint8_t> head;
+    const auto text = [&](const char* t) { head.insert(head.end(), t, t + 4); };
+    const auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            head.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    const auto u16 = [&](uint32_t v) {
+        head.push_back(static_cast<uint8_t>(v));
+        head.push_back(static_cast<uint8_t>(v >> 8));
+    };
+    text("RIFF");
+    u32(36 + dataBytes);
+    text("WAVE");
+    text("fmt ");
+    u32(16);
+    u16(1);     // PCM
+    u16(1);     // mono
+    u32(1000);  // samples per second
+    u32(1000);  // bytes per second
+    u16(1);     // block
+    u16(8);     // bits
+    text("data");
+    u32(dataBytes);
+    return head;
+}
+
+// The sound command: play a file by name, or an author's sound by number.
+EventCommand playByName(int32_t kind, const std::string& name) {
+    return Line(140, {kind << 4 | 2 << 24, 0, 0, 0, 0, 0, 0}, {name});
+}
+EventCommand playNumber(int32_t kind, int32_t number) {
+    return Line(140, {kind << 4 | number << 8, 0, 0, 0, 0, 0, 0});
+}
+
+// The most memory the game has held, read from the kernel until it ends;
+// its exit code in *exitCode (-2 after a signal, -1 when it had to be killed).
+// Until the child has become the game it is a copy of the test (the server's
+// responses and all), which does not count.
+int64_t peakResidentBytes(pid_t pid, int* exitCode) {
+    int64_t peak = 0;
+    const auto end = std::chrono::steady_clock::now() + kLimit;
+    while (std::chrono::steady_clock::now() < end) {
+        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+        std::string line;
+        bool game = false;
+        while (std::getline(status, line)) {
+            if (line.rfind("Name:", 0) == 0) game = line.find("Game") != std::string::npos;
+            if (game && line.rfind("VmHWM:", 0) == 0)
+                peak = std::max<int64_t>(peak, std::stoll(line.substr(6)) * 1024);
+        }
+        int code = 0;
+        if (::waitpid(pid, &code, WNOHANG) == pid) {
+            *exitCode = WIFEXITED(code) ? WEXITSTATUS(code) : -2;
+            return peak;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    *exitCode = WaitForExit(pid, std::chrono::seconds(0));
+    return peak;
+}
+
+class MemoryCeilingsProcess : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        executable = BuiltGame();
+        if (executable.empty()) GTEST_SKIP() << "the Game executable is not built";
+    }
+    std::string executable;
+};
+
+}  // namespace
+
+// Sound files of 8 GiB (a hole), played by name as an effect, as music and as
+// a background sound, and as an author's effect by number; and an effect of
+// 200 MiB whose samples at the device rate would take 38 GB.
+TEST_F(MemoryCeilingsProcess, SoundsLargerThanMemoryFailOrStreamAndTheGameGoesOn) {
+    const int64_t huge = int64_t{8} << 30;
+    struct Case {
+        const char* what;
+        EventCommand play;
+    };
+    const Case cases[] = {
+        {"an effect by name", playByName(2, "Sound/huge.ogg")},
+        {"music by name", playByName(0, "Sound/huge.ogg")},
+        {"a background sound by name", playByName(1, "Sound/huge.ogg")},
+        {"an author's effect", playNumber(2, 0)},
+        {"a long effect decoded whole", playByName(2, "Sound/long.wav")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        SmallGameOptions game;
+        game.sounds[2] = {{"Sound/huge.ogg"}};
+        game.commonEvents = {AutoRunCommonEvent({c.play, Wait(10), EndGame()})};
+        WriteSmallGame(folder.Path(), game);
+        writeSparse(folder.Write("Data/Sound/huge.ogg", std::string("OggS")), {'O', 'g', 'g', 'S'}, huge);
+        const uint32_t longBytes = 200u << 20;
+        writeSparse(folder.Write("Data/Sound/long.wav", std::string()), wavHead(longBytes), 44 + longBytes);
+        const pid_t pid = StartGame(folder, executable, {}, addressSpace(2 * kGiB));
+        ASSERT_GT(pid, 0);
+        EXPECT_EQ(WaitForExit(pid, kLimit), 0) << folder.Read("stderr.txt");
+    }
+}
+
+// Twenty-four different pictures of 8192 x 8192 pixels (256 MiB each held,
+// a few hundred kilobytes each on disk) shown one after another: past the
+// budget of images held, or past what the address space holds, a picture
+// fails with the load report and the game goes on.
+TEST_F(MemoryCeilingsProcess, PicturesPastTheBudgetOrTheMemoryFailWithTheirReport) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the point is the address space, which the sanitizer's own reservations fill";
+#endif
+    const std::vector<uint8_t> png = MakeSolidPng(8192, 8192, 0xFF3060A0);
+    struct Case {
+        const char* what;
+        uint64_t addressSpace;
+    };
+    const Case cases[] = {
+        {"the budget is reached first", 3 * kGiB},
+        {"the address space ends first", kGiB + kGiB / 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        SmallGameOptions game;
+        std::vector<EventCommand> lines;
+        for (int i = 0; i < 24; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "Picture/p%02d.png", i);
+            game.extraFiles.push_back({name, png});
+            lines.push_back(ShowImage(i + 1, name, 0, 0).Build());
+        }
+        lines.push_back(Wait(2));
+        lines.push_back(EndGame());
+        game.commonEvents = {AutoRunCommonEvent(lines)};
+        WriteSmallGame(folder.Path(), game);
+        const pid_t pid = StartGame(folder, executable, {}, c.addressSpace);
+        ASSERT_GT(pid, 0);
+        EXPECT_EQ(WaitForExit(pid, kLimit), 0) << folder.Read("stderr.txt");
+        ASSERT_TRUE(folder.Exists("Game_ErrorLog.txt"));
+        EXPECT_NE(folder.Read("Game_ErrorLog.txt").find("Suspect insufficient memory"), std::string::npos);
+    }
+}
+
+// A response of 256 MiB without an announced length, downloaded into a string
+// variable: the transfer stops where a string ends (32 MiB), so the game's
+// memory grows by that and the copies of a growing text (and under the
+// sanitizer its quarantine), well below half the response, where it once
+// held the whole response.
+TEST_F(MemoryCeilingsProcess, ADownloadIntoAStringHoldsNoMoreThanAStringHolds) {
+    LoopbackHttpServer server;
+    ASSERT_TRUE(server.Listening());
+    server.Route("/long.txt", {200, std::string(size_t{256} << 20, 'a'), ""});
+    server.Route("/short.txt", {200, "a", ""});
+    const auto peakWith = [&](const std::string& path) {
+        TempFolder folder;
+        SmallGameOptions game;
+        const int32_t textOnlyAndWait = 1 | 2;
+        game.commonEvents = {AutoRunCommonEvent(
+            {Line(260, {textOnlyAndWait, StrVar(1)}, {server.Url(path), ""}), Wait(30), EndGame()})};
+        WriteSmallGame(folder.Path(), game);
+        folder.Write("Game.ini", "[DEFAULT]\r\nProxy=NO\r\nProxyPort=\r\n");
+        const pid_t pid = StartGame(folder, executable, {}, addressSpace(2 * kGiB));
+        EXPECT_GT(pid, 0);
+        int exitCode = -3;
+        const int64_t peak = pid > 0 ? peakResidentBytes(pid, &exitCode) : 0;
+        EXPECT_EQ(exitCode, 0) << folder.Read("stderr.txt");
+        return peak;
+    };
+    const int64_t grown = peakWith("/long.txt") - peakWith("/short.txt");
+    EXPECT_LT(grown, int64_t{128} << 20);
+}
