@@ -36,15 +36,15 @@ std::vector<std::string> refusedHosts() {
 std::string urlHost(const std::string& url) {
     std::string host;
     if (!Curl_Library()) return host;
-    CURLU* parsed = Curl().url();
+    CURLU* parsed = Curl().curl_url();
     if (!parsed) return host;
     char* part = nullptr;
-    if (Curl().url_set(parsed, CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK &&
-        Curl().url_get(parsed, CURLUPART_HOST, &part, 0) == CURLUE_OK && part) {
+    if (Curl().curl_url_set(parsed, CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK &&
+        Curl().curl_url_get(parsed, CURLUPART_HOST, &part, 0) == CURLUE_OK && part) {
         host = part;
     }
-    Curl().free(part);
-    Curl().url_cleanup(parsed);
+    Curl().curl_free(part);
+    Curl().curl_url_cleanup(parsed);
     host = LowerAscii(host);
     while (!host.empty() && host.back() == '.')
         host.pop_back();

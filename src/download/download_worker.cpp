@@ -26,7 +26,7 @@ constexpr long kStalledSeconds = 60;
 
 // One libcurl set-up for the whole process, before the first worker starts.
 void initialiseCurlOnce() {
-    static const bool initialised = [] { return Curl().global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
+    static const bool initialised = [] { return Curl().curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
     (void)initialised;
 }
 
@@ -94,11 +94,11 @@ void releaseResponse(DownloadTransfer& t) {
 bool onHeaders(WorkerState& state) {
     DownloadTransfer& t = state.transfer;
     long status = 0;
-    Curl().easy_getinfo(state.easy, CURLINFO_RESPONSE_CODE, &status);
+    Curl().curl_easy_getinfo(state.easy, CURLINFO_RESPONSE_CODE, &status);
     t.httpStatus.store(static_cast<int32_t>(status));
     if (status != 200) return false;
     curl_off_t announced = -1;
-    Curl().easy_getinfo(state.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+    Curl().curl_easy_getinfo(state.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
     if (announced > kMaxDownloadBytes) return false;
     t.totalBytes.store(lengthForStatus(announced));
     t.receivedBytes.store(0);
@@ -163,54 +163,55 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 
 curl_slist* requestHeaders(const DownloadRequest& request) {
     curl_slist* headers = nullptr;
-    headers = Curl().slist_append(
+    headers = Curl().curl_slist_append(
         headers, request.isPost ? ("Content-Type: " + request.contentType).c_str() : "Accept: */*");
     // The body goes at once, as the system's internet layer sends it.
-    if (headers && request.isPost) headers = Curl().slist_append(headers, "Expect:");
+    if (headers && request.isPost) headers = Curl().curl_slist_append(headers, "Expect:");
     return headers;
 }
 
 void configure(CURL* easy, const DownloadRequest& request, curl_slist* headers, WorkerState& state) {
-    Curl().easy_setopt(easy, CURLOPT_URL, request.url.c_str());
-    Curl().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    Curl().easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    Curl().easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    Curl().easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
-    Curl().easy_setopt(easy, CURLOPT_USERAGENT, kUserAgent);
-    Curl().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    Curl().easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    Curl().easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!request.caFile.empty()) Curl().easy_setopt(easy, CURLOPT_CAINFO, request.caFile.c_str());
-    if (!request.caPath.empty()) Curl().easy_setopt(easy, CURLOPT_CAPATH, request.caPath.c_str());
+    Curl().curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+    Curl().curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    Curl().curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    Curl().curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    Curl().curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
+    Curl().curl_easy_setopt(easy, CURLOPT_USERAGENT, kUserAgent);
+    Curl().curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    Curl().curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    Curl().curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!request.caFile.empty()) Curl().curl_easy_setopt(easy, CURLOPT_CAINFO, request.caFile.c_str());
+    if (!request.caPath.empty()) Curl().curl_easy_setopt(easy, CURLOPT_CAPATH, request.caPath.c_str());
     if (request.proxy == "NO") {
-        Curl().easy_setopt(easy, CURLOPT_PROXY, "");
+        Curl().curl_easy_setopt(easy, CURLOPT_PROXY, "");
     } else if (!request.proxy.empty()) {
-        Curl().easy_setopt(easy, CURLOPT_PROXY, request.proxy.c_str());
+        Curl().curl_easy_setopt(easy, CURLOPT_PROXY, request.proxy.c_str());
     }
-    Curl().easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+    Curl().curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
     if (request.isPost) {
-        Curl().easy_setopt(easy, CURLOPT_POST, 1L);
-        Curl().easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-        Curl().easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.data());
+        Curl().curl_easy_setopt(easy, CURLOPT_POST, 1L);
+        Curl().curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                                static_cast<curl_off_t>(request.body.size()));
+        Curl().curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.data());
     }
-    Curl().easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
-    Curl().easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-    Curl().easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    Curl().easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, kStalledSeconds);
-    Curl().easy_setopt(easy, CURLOPT_WRITEFUNCTION, onData);
-    Curl().easy_setopt(easy, CURLOPT_WRITEDATA, &state);
-    Curl().easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-    Curl().easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, onProgress);
-    Curl().easy_setopt(easy, CURLOPT_XFERINFODATA, &state.transfer);
+    Curl().curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
+    Curl().curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+    Curl().curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    Curl().curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, kStalledSeconds);
+    Curl().curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onData);
+    Curl().curl_easy_setopt(easy, CURLOPT_WRITEDATA, &state);
+    Curl().curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    Curl().curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, onProgress);
+    Curl().curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &state.transfer);
 }
 
 // Runs the request to its end; true when a whole 200 response arrived.
 bool performRequest(DownloadTransfer& t, FILE* file, bool* fileFailed) {
-    CURL* easy = Curl().easy_init();
+    CURL* easy = Curl().curl_easy_init();
     curl_slist* headers = requestHeaders(t.request);
     if (!easy || !headers) {
-        Curl().slist_free_all(headers);
-        if (easy) Curl().easy_cleanup(easy);
+        Curl().curl_slist_free_all(headers);
+        if (easy) Curl().curl_easy_cleanup(easy);
         return false;
     }
     WorkerState state{t};
@@ -220,16 +221,16 @@ bool performRequest(DownloadTransfer& t, FILE* file, bool* fileFailed) {
     t.httpStatus.store(-1);
     CURLM* multi = static_cast<CURLM*>(t.network);
     CURLcode outcome = CURLE_FAILED_INIT;
-    if (Curl().multi_add_handle(multi, easy) == CURLM_OK) {
+    if (Curl().curl_multi_add_handle(multi, easy) == CURLM_OK) {
         int running = 1;
         while (running && !t.abortRequested.load()) {
-            if (Curl().multi_perform(multi, &running) != CURLM_OK) break;
-            if (running) Curl().multi_poll(multi, nullptr, 0, 100, nullptr);
+            if (Curl().curl_multi_perform(multi, &running) != CURLM_OK) break;
+            if (running) Curl().curl_multi_poll(multi, nullptr, 0, 100, nullptr);
         }
         int left = 0;
-        while (CURLMsg* message = Curl().multi_info_read(multi, &left))
+        while (CURLMsg* message = Curl().curl_multi_info_read(multi, &left))
             if (message->msg == CURLMSG_DONE) outcome = message->data.result;
-        Curl().multi_remove_handle(multi, easy);
+        Curl().curl_multi_remove_handle(multi, easy);
     }
     bool complete = outcome == CURLE_OK && !state.refused && !t.abortRequested.load();
     if (complete && !state.headersSeen) {
@@ -237,8 +238,8 @@ bool performRequest(DownloadTransfer& t, FILE* file, bool* fileFailed) {
         state.headersSeen = true;
         complete = onHeaders(state);
     }
-    Curl().easy_cleanup(easy);
-    Curl().slist_free_all(headers);
+    Curl().curl_easy_cleanup(easy);
+    Curl().curl_slist_free_all(headers);
     *fileFailed = state.fileFailed;
     return complete;
 }
@@ -308,7 +309,7 @@ void workerThread(DownloadTransfer* transfer) {
     // the main thread's poll that sees the end stays short.
     {
         std::lock_guard<std::mutex> lock(transfer->wakeLock);
-        Curl().multi_cleanup(static_cast<CURLM*>(transfer->network));
+        Curl().curl_multi_cleanup(static_cast<CURLM*>(transfer->network));
         transfer->network = nullptr;
     }
     transfer->finished.store(true);
@@ -318,14 +319,14 @@ void workerThread(DownloadTransfer* transfer) {
 
 DownloadTransfer::~DownloadTransfer() {
     StopDownloadWorker(*this);
-    if (network) Curl().multi_cleanup(static_cast<CURLM*>(network));
+    if (network) Curl().curl_multi_cleanup(static_cast<CURLM*>(network));
 }
 
 std::unique_ptr<DownloadTransfer> StartDownloadWorker(DownloadRequest request) {
     initialiseCurlOnce();
     auto transfer = std::make_unique<DownloadTransfer>();
     transfer->request = std::move(request);
-    transfer->network = Curl().multi_init();
+    transfer->network = Curl().curl_multi_init();
     if (transfer->network) {
         try {
             transfer->thread = std::thread(workerThread, transfer.get());
@@ -342,7 +343,7 @@ void StopDownloadWorker(DownloadTransfer& transfer) {
     {
         std::lock_guard<std::mutex> lock(transfer.wakeLock);
         transfer.abortRequested.store(true);
-        if (transfer.network) Curl().multi_wakeup(static_cast<CURLM*>(transfer.network));
+        if (transfer.network) Curl().curl_multi_wakeup(static_cast<CURLM*>(transfer.network));
     }
     transfer.wake.notify_all();
     if (transfer.thread.joinable()) transfer.thread.join();

@@ -1,40 +1,31 @@
-// libcurl, opened at the first download: the functions the engine calls, as
-// a table. The header gives only the types and constants.
+// libcurl, opened at the first download (platform/optional_library.h).
 #pragma once
 
 #include <curl/curl.h>
 
-// The curl_ prefix is left off: the header makes some of these names macros.
+#include "platform/optional_library.h"
+
 #define ENGINE_CURL_FUNCTIONS(X) \
-    X(global_init)               \
-    X(easy_init)                 \
-    X(easy_cleanup)              \
-    X(easy_setopt)               \
-    X(easy_getinfo)              \
-    X(slist_append)              \
-    X(slist_free_all)            \
-    X(multi_init)                \
-    X(multi_cleanup)             \
-    X(multi_add_handle)          \
-    X(multi_remove_handle)       \
-    X(multi_perform)             \
-    X(multi_poll)                \
-    X(multi_wakeup)              \
-    X(multi_info_read)           \
-    X(url)                       \
-    X(url_set)                   \
-    X(url_get)                   \
-    X(url_cleanup)               \
-    X(free)
+    X(curl_global_init)          \
+    X(curl_easy_init)            \
+    X(curl_easy_cleanup)         \
+    X(curl_easy_setopt)          \
+    X(curl_easy_getinfo)         \
+    X(curl_slist_append)         \
+    X(curl_slist_free_all)       \
+    X(curl_multi_init)           \
+    X(curl_multi_cleanup)        \
+    X(curl_multi_add_handle)     \
+    X(curl_multi_remove_handle)  \
+    X(curl_multi_perform)        \
+    X(curl_multi_poll)           \
+    X(curl_multi_wakeup)         \
+    X(curl_multi_info_read)      \
+    X(curl_url)                  \
+    X(curl_url_set)              \
+    X(curl_url_get)              \
+    X(curl_url_cleanup)          \
+    X(curl_free)
 
-struct CurlLibrary {
-#define ENGINE_CURL_MEMBER(name) decltype(&::curl_##name) name = nullptr;
-    ENGINE_CURL_FUNCTIONS(ENGINE_CURL_MEMBER)
-#undef ENGINE_CURL_MEMBER
-};
-
-// Opens the library at the first call; null when it is missing
-// (OptionalLibrary_Failure says why).
-const CurlLibrary* Curl_Library();
-// The table of an opened library: only after Curl_Library gave one.
-const CurlLibrary& Curl();
+ENGINE_LIBRARY_TABLE(Curl, ENGINE_CURL_FUNCTIONS)
+#include "platform/curl_library_other_functions.h"

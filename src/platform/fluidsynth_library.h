@@ -1,8 +1,10 @@
-// FluidSynth, opened when the first MIDI song plays: the functions the
-// engine calls, as a table. The header gives only the types and constants.
+// FluidSynth, opened when the first MIDI song plays
+// (platform/optional_library.h).
 #pragma once
 
 #include <fluidsynth.h>
+
+#include "platform/optional_library.h"
 
 #define ENGINE_FLUIDSYNTH_FUNCTIONS(X)    \
     X(new_fluid_settings)                 \
@@ -26,12 +28,5 @@
     X(fluid_synth_get_active_voice_count) \
     X(fluid_synth_write_float)
 
-struct FluidSynthLibrary {
-#define ENGINE_FLUIDSYNTH_MEMBER(name) decltype(&::name) name = nullptr;
-    ENGINE_FLUIDSYNTH_FUNCTIONS(ENGINE_FLUIDSYNTH_MEMBER)
-#undef ENGINE_FLUIDSYNTH_MEMBER
-};
-
-// Opens the library at the first call; null when it is missing
-// (OptionalLibrary_Failure says why).
-const FluidSynthLibrary* FluidSynth_Library();
+ENGINE_LIBRARY_TABLE(FluidSynth, ENGINE_FLUIDSYNTH_FUNCTIONS)
+#include "platform/fluidsynth_library_other_functions.h"

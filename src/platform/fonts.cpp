@@ -1,8 +1,11 @@
 // Fonts with FreeType: face lookup through fontconfig and the game's own
 // font files, glyph rendering with outlines, and text drawn as an image
 // through the compositor.
-#include "platform/font_libraries.h"
-// The name and platform numbers of the font tables.
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+#include FT_SFNT_NAMES_H
 #include FT_TRUETYPE_IDS_H
 
 #include <algorithm>
@@ -28,28 +31,23 @@ namespace {
 constexpr int kMaxFontHandles = 256;
 constexpr size_t kMaxCachedGlyphs = 4096;
 
-// FreeType is started once per process, on the first font. A face exists
-// only while the library is open, so the calls on faces use the table
-// without asking. Without the library no font is made.
 FT_Library library() {
-    static FT_Library lib = nullptr;
-    const FreeTypeLibrary* table = FreeType_Library();
-    if (!table) return nullptr;
-    if (!lib && table->FT_Init_FreeType(&lib) != 0) lib = nullptr;
+    static FT_Library lib = [] {
+        FT_Library l = nullptr;
+        if (FT_Init_FreeType(&l) != 0) return static_cast<FT_Library>(nullptr);
+        return l;
+    }();
     return lib;
 }
 
-// fontconfig is started once per process; its caches go at exit.
+// fontconfig once per process; its caches go at exit.
 bool fontconfigReady() {
-    static bool started = false;
-    const FontConfigLibrary* fc = FontConfig_Library();
-    if (!fc) return false;
-    if (!started) {
-        if (!fc->FcInit()) return false;
-        std::atexit(fc->FcFini);
-        started = true;
-    }
-    return true;
+    static const bool ready = [] {
+        if (!FcInit()) return false;
+        std::atexit(FcFini);
+        return true;
+    }();
+    return ready;
 }
 
 std::string lowerAscii(std::string_view s) {
@@ -89,31 +87,27 @@ std::optional<FaceSource> installedFace(const std::string& name) {
     auto found = cache.find(key);
     if (found != cache.end()) return found->second;
     std::optional<FaceSource> result;
-    // Without fontconfig nothing is known: the answer is not kept, so a
-    // name asked for then is looked up again once the library is there.
-    if (!fontconfigReady()) return result;
-    {
-        FcPattern* pattern = FontConfig().FcPatternCreate();
-        FontConfig().FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
-        FontConfig().FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-        FontConfig().FcDefaultSubstitute(pattern);
+    if (fontconfigReady()) {
+        FcPattern* pattern = FcPatternCreate();
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
         FcResult res;
-        FcPattern* match = FontConfig().FcFontMatch(nullptr, pattern, &res);
+        FcPattern* match = FcFontMatch(nullptr, pattern, &res);
         if (match) {
             bool same = false;
             FcChar8* family = nullptr;
-            for (int i = 0; FontConfig().FcPatternGetString(match, FC_FAMILY, i, &family) == FcResultMatch;
-                 ++i)
+            for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &family) == FcResultMatch; ++i)
                 if (lowerAscii(reinterpret_cast<const char*>(family)) == key) same = true;
             FcChar8* file = nullptr;
             int index = 0;
-            if (same && FontConfig().FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
-                FontConfig().FcPatternGetInteger(match, FC_INDEX, 0, &index);
+            if (same && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+                FcPatternGetInteger(match, FC_INDEX, 0, &index);
                 result = FaceSource{reinterpret_cast<const char*>(file), nullptr, index};
             }
-            FontConfig().FcPatternDestroy(match);
+            FcPatternDestroy(match);
         }
-        FontConfig().FcPatternDestroy(pattern);
+        FcPatternDestroy(pattern);
     }
     cache[key] = result;
     return result;
@@ -205,17 +199,17 @@ std::optional<FaceSource> anyFace() {
     for (const char* family : kFallbackFamilies)
         if (auto f = installedFace(family)) return f;
     if (fontconfigReady()) {
-        FcPattern* pattern = FontConfig().FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
-        FontConfig().FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-        FontConfig().FcDefaultSubstitute(pattern);
+        FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
+        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
         FcResult res;
-        FcPattern* match = FontConfig().FcFontMatch(nullptr, pattern, &res);
+        FcPattern* match = FcFontMatch(nullptr, pattern, &res);
         std::optional<FaceSource> result;
         FcChar8* file = nullptr;
-        if (match && FontConfig().FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch)
+        if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch)
             result = FaceSource{reinterpret_cast<const char*>(file), nullptr, 0};
-        if (match) FontConfig().FcPatternDestroy(match);
-        FontConfig().FcPatternDestroy(pattern);
+        if (match) FcPatternDestroy(match);
+        FcPatternDestroy(pattern);
         return result;
     }
     return std::nullopt;
@@ -235,7 +229,7 @@ struct Face {
     FT_Face face = nullptr;
     std::shared_ptr<std::vector<uint8_t>> memory;  // kept alive while the face lives
     ~Face() {
-        if (face) FreeType().FT_Done_Face(face);
+        if (face) FT_Done_Face(face);
     }
 };
 
@@ -263,24 +257,23 @@ bool openFace(const FaceSource& source, int size, Face* out) {
     if (!lib) return false;
     FT_Error err;
     if (source.memory)
-        err = FreeType().FT_New_Memory_Face(lib, source.memory->data(),
-                                            static_cast<FT_Long>(source.memory->size()), source.index,
-                                            &out->face);
+        err = FT_New_Memory_Face(lib, source.memory->data(), static_cast<FT_Long>(source.memory->size()),
+                                 source.index, &out->face);
     else
-        err = FreeType().FT_New_Face(lib, source.path.c_str(), source.index, &out->face);
+        err = FT_New_Face(lib, source.path.c_str(), source.index, &out->face);
     if (err) {
         out->face = nullptr;
         return false;
     }
     out->memory = source.memory;
-    FreeType().FT_Select_Charmap(out->face, FT_ENCODING_UNICODE);
+    FT_Select_Charmap(out->face, FT_ENCODING_UNICODE);
     // The size is the height of the text cell, ascent plus descent.
     if (FT_IS_SCALABLE(out->face)) {
         FT_Size_RequestRec req = {FT_SIZE_REQUEST_TYPE_REAL_DIM, 0, size * 64, 0, 0};
-        if (FreeType().FT_Request_Size(out->face, &req) == 0) return true;
+        if (FT_Request_Size(out->face, &req) == 0) return true;
     }
-    return FreeType().FT_Set_Pixel_Sizes(out->face, 0, size) == 0 ||
-           (out->face->num_fixed_sizes > 0 && FreeType().FT_Select_Size(out->face, 0) == 0);
+    return FT_Set_Pixel_Sizes(out->face, 0, size) == 0 ||
+           (out->face->num_fixed_sizes > 0 && FT_Select_Size(out->face, 0) == 0);
 }
 
 std::shared_ptr<Font> makeFont(std::string_view face, int size, int thickness, int type, int edgeWidth) {
@@ -337,22 +330,21 @@ const Glyph& glyphOf(Font& font, char32_t cp) {
     FT_Face face = font.faces.front()->face;
     FT_UInt index = 0;
     for (auto& f : font.faces) {
-        index = FreeType().FT_Get_Char_Index(f->face, cp);
+        index = FT_Get_Char_Index(f->face, cp);
         if (index) {
             face = f->face;
             break;
         }
     }
     FT_Int32 flags = font.antialiased ? FT_LOAD_TARGET_NORMAL : (FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME);
-    if (FreeType().FT_Load_Glyph(face, index, flags) != 0) return g;
+    if (FT_Load_Glyph(face, index, flags) != 0) return g;
     FT_GlyphSlot slot = face->glyph;
     int bold = 0;
     if (font.thickness >= 7 && slot->format == FT_GLYPH_FORMAT_OUTLINE) {
         bold = font.size * (font.thickness - 6) * 64 / 48;
-        FreeType().FT_Outline_Embolden(&slot->outline, bold);
+        FT_Outline_Embolden(&slot->outline, bold);
     }
-    if (FreeType().FT_Render_Glyph(slot, font.antialiased ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) != 0)
-        return g;
+    if (FT_Render_Glyph(slot, font.antialiased ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) != 0) return g;
     g.advance = static_cast<int>((slot->advance.x + bold + 32) >> 6);
     const FT_Bitmap& bm = slot->bitmap;
     g.left = slot->bitmap_left;
@@ -608,10 +600,10 @@ int drawTransformed(Font* font, double x, double y, double sx, double sy, double
 std::vector<std::string> namesOf(FT_Face face) {
     std::vector<std::string> names;
     if (face->family_name) names.push_back(lowerAscii(face->family_name));
-    FT_UInt count = FreeType().FT_Get_Sfnt_Name_Count(face);
+    FT_UInt count = FT_Get_Sfnt_Name_Count(face);
     for (FT_UInt i = 0; i < count; ++i) {
         FT_SfntName n;
-        if (FreeType().FT_Get_Sfnt_Name(face, i, &n) != 0) continue;
+        if (FT_Get_Sfnt_Name(face, i, &n) != 0) continue;
         if (n.name_id != TT_NAME_ID_FONT_FAMILY && n.name_id != TT_NAME_ID_TYPOGRAPHIC_FAMILY &&
             n.name_id != TT_NAME_ID_FULL_NAME)
             continue;
@@ -793,19 +785,17 @@ int Fnt_AddPrivateFontFile(const char* path) {
     FT_Library lib = library();
     if (!lib) return -1;
     FT_Face probe = nullptr;
-    if (FreeType().FT_New_Memory_Face(lib, bytes->data(), static_cast<FT_Long>(bytes->size()), -1, &probe) !=
-        0)
+    if (FT_New_Memory_Face(lib, bytes->data(), static_cast<FT_Long>(bytes->size()), -1, &probe) != 0)
         return -1;
     FT_Long count = probe->num_faces;
-    FreeType().FT_Done_Face(probe);
+    FT_Done_Face(probe);
     int added = 0;
     for (FT_Long i = 0; i < count && i < 64; ++i) {
         FT_Face face = nullptr;
-        if (FreeType().FT_New_Memory_Face(lib, bytes->data(), static_cast<FT_Long>(bytes->size()), i,
-                                          &face) != 0)
+        if (FT_New_Memory_Face(lib, bytes->data(), static_cast<FT_Long>(bytes->size()), i, &face) != 0)
             continue;
         PrivateFace entry{path, namesOf(face), FaceSource{"", bytes, static_cast<int>(i)}};
-        FreeType().FT_Done_Face(face);
+        FT_Done_Face(face);
         if (entry.names.empty()) continue;
         privateFaces().push_back(std::move(entry));
         ++added;

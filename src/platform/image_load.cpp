@@ -9,8 +9,9 @@
 #include <cstring>
 #include <new>
 
-#include "platform/jpeg_library.h"
-// jerror.h needs jpeglib.h first.
+// jpeglib.h needs size_t and FILE declared first, and jerror.h jpeglib.h.
+#include <jpeglib.h>
+
 #include <jerror.h>
 
 #include "platform/graphics_internal.h"
@@ -92,22 +93,20 @@ void jpegMessage(j_common_ptr info, int level) {
 }
 
 bool decodeJpeg(const uint8_t* data, size_t size, PixelBuffer* out) {
-    const JpegLibrary* jpeg = Jpeg_Library();
-    if (!jpeg) return false;
     jpeg_decompress_struct info;
     JpegError error;
     std::vector<uint8_t> row;
-    info.err = jpeg->jpeg_std_error(&error.manager);
+    info.err = jpeg_std_error(&error.manager);
     error.manager.error_exit = jpegErrorExit;
     error.manager.emit_message = jpegMessage;
     error.truncated = false;
     if (setjmp(error.jump)) {
-        jpeg->jpeg_destroy_decompress(&info);
+        jpeg_destroy_decompress(&info);
         return false;
     }
-    jpeg->jpeg_CreateDecompress(&info, JPEG_LIB_VERSION, sizeof(info));
-    jpeg->jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
-    jpeg->jpeg_read_header(&info, TRUE);
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&info, TRUE);
     bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
     // The row is made before the decoder starts, so that no allocation
@@ -122,16 +121,16 @@ bool decodeJpeg(const uint8_t* data, size_t size, PixelBuffer* out) {
     };
     if (!plausible(info.image_width, info.image_height, size) ||
         !allocate(out, info.image_width, info.image_height) || !rowMade()) {
-        jpeg->jpeg_destroy_decompress(&info);
+        jpeg_destroy_decompress(&info);
         return false;
     }
-    jpeg->jpeg_start_decompress(&info);
+    jpeg_start_decompress(&info);
     int channels = info.output_components;
     if ((channels != 3 && channels != 4) || info.output_width != info.image_width) longjmp(error.jump, 1);
     while (info.output_scanline < info.output_height) {
         JSAMPROW rows[1] = {row.data()};
         unsigned y = info.output_scanline;
-        if (jpeg->jpeg_read_scanlines(&info, rows, 1) != 1) longjmp(error.jump, 1);
+        if (jpeg_read_scanlines(&info, rows, 1) != 1) longjmp(error.jump, 1);
         uint32_t* dst = &out->pixels[static_cast<size_t>(y) * out->width];
         for (unsigned x = 0; x < info.output_width; ++x) {
             const uint8_t* p = &row[static_cast<size_t>(x) * channels];
@@ -149,8 +148,8 @@ bool decodeJpeg(const uint8_t* data, size_t size, PixelBuffer* out) {
             dst[x] = 0xFF000000u | (r << 16) | (g << 8) | b;
         }
     }
-    jpeg->jpeg_finish_decompress(&info);
-    jpeg->jpeg_destroy_decompress(&info);
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
     if (error.truncated) return false;
     finish(out, false);
     return true;

@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <string>
 
+// jpeglib.h needs size_t and FILE declared first.
+#include <jpeglib.h>
+
 #include "platform/game_files.h"
 #include "platform/graphics_internal.h"
 #include "platform/img.h"
-#include "platform/jpeg_library.h"
 
 using namespace platform::gfx;
 
@@ -75,34 +77,32 @@ void jpegErrorExit(j_common_ptr info) {
 }
 
 bool encodeJpeg(const uint8_t* rows, int width, int height, int quality, std::vector<uint8_t>* out) {
-    const JpegLibrary* jpeg = Jpeg_Library();
-    if (!jpeg) return false;
     jpeg_compress_struct info;
     JpegError error;
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
-    info.err = jpeg->jpeg_std_error(&error.manager);
+    info.err = jpeg_std_error(&error.manager);
     error.manager.error_exit = jpegErrorExit;
     if (setjmp(error.jump)) {
-        jpeg->jpeg_destroy_compress(&info);
+        jpeg_destroy_compress(&info);
         std::free(buffer);
         return false;
     }
-    jpeg->jpeg_CreateCompress(&info, JPEG_LIB_VERSION, sizeof(info));
-    jpeg->jpeg_mem_dest(&info, &buffer, &size);
+    jpeg_create_compress(&info);
+    jpeg_mem_dest(&info, &buffer, &size);
     info.image_width = static_cast<JDIMENSION>(width);
     info.image_height = static_cast<JDIMENSION>(height);
     info.input_components = 3;
     info.in_color_space = JCS_RGB;
-    jpeg->jpeg_set_defaults(&info);
-    jpeg->jpeg_set_quality(&info, quality, TRUE);
-    jpeg->jpeg_start_compress(&info, TRUE);
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, quality, TRUE);
+    jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
         JSAMPROW row[1] = {const_cast<uint8_t*>(rows) + static_cast<size_t>(info.next_scanline) * width * 3};
-        jpeg->jpeg_write_scanlines(&info, row, 1);
+        jpeg_write_scanlines(&info, row, 1);
     }
-    jpeg->jpeg_finish_compress(&info);
-    jpeg->jpeg_destroy_compress(&info);
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
     out->assign(buffer, buffer + size);
     std::free(buffer);
     return true;

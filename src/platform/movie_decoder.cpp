@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/codec_libraries.h"
+#include "platform/theora_library.h"
 #include "platform/graphics_internal.h"
 
 namespace platform {

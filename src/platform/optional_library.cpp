@@ -1,41 +1,39 @@
 #include "platform/optional_library.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
+#include <string_view>
 
 #include "platform/log.h"
 
 namespace {
 
 struct LibraryState {
-    const char* ownName = nullptr;
     std::string fileName;
     bool tried = false;
     bool opened = false;
     std::string failure;
     // 1 open, -1 missing, 0 not tried: once answered, the answer is read
-    // without the lock (the mixer's thread asks for the converter, and must
-    // not wait while another library is being opened).
+    // without the lock (the mixer's thread asks for a table, and must not
+    // wait while another library is being opened).
     std::atomic<int> known{0};
 };
 
+constexpr const char* kSonames[] = {
+#define ENGINE_OPTIONAL_LIBRARY_SONAME(name, soname, file) soname,
+    ENGINE_OPENED_LIBRARIES(ENGINE_OPTIONAL_LIBRARY_SONAME)
+#undef ENGINE_OPTIONAL_LIBRARY_SONAME
+};
+constexpr int kLibraryCount = static_cast<int>(std::size(kSonames));
+
 struct Libraries {
     std::mutex lock;
-    // In the order of OptionalLibrary.
-    static constexpr int kCount = 11;
-    LibraryState states[kCount];
-
-    Libraries() {
-        const char* const kOwnNames[kCount] = {
-            "libfluidsynth.so.3", "libcurl.so.4",      "libtiff.so.6",      "libopusfile.so.0",
-            "libmpg123.so.0",     "libtheoradec.so.1", "libjpeg.so.62",     "libvorbisfile.so.3",
-            "libsoxr.so.0",       "libfreetype.so.6",  "libfontconfig.so.1"};
-        for (int i = 0; i < kCount; ++i)
-            states[i].ownName = kOwnNames[i];
-    }
+    LibraryState states[kLibraryCount];
 };
 
 Libraries& libraries() {
@@ -48,15 +46,46 @@ LibraryState& stateOf(OptionalLibrary library) {
     return libraries().states[static_cast<int>(library)];
 }
 
-std::string nameOf(const LibraryState& state) {
-    return state.fileName.empty() ? state.ownName : state.fileName;
+std::string nameOf(OptionalLibrary library) {
+    const std::string& fileName = stateOf(library).fileName;
+    return fileName.empty() ? kSonames[static_cast<int>(library)] : fileName;
+}
+
+// The path without its empty and relative entries (the loader splits it at
+// ':' and ';'); the same text when it has none.
+std::string absoluteEntriesOf(std::string_view path) {
+    const std::string whole(path);
+    std::string kept;
+    bool dropped = false;
+    while (true) {
+        const size_t end = path.find_first_of(":;");
+        const std::string_view entry = path.substr(0, end);
+        if (!entry.empty() && entry.front() == '/') {
+            if (!kept.empty()) kept += ':';
+            kept += entry;
+        } else {
+            dropped = true;
+        }
+        if (end == std::string_view::npos) break;
+        path.remove_prefix(end + 1);
+    }
+    return dropped ? kept : whole;
+}
+
+// Why no library may be opened now: the loader would look in a folder
+// relative to the current one. Empty when it may.
+std::string relativeSearchFolderFailure() {
+    const char* path = std::getenv("LD_LIBRARY_PATH");
+    if (!path || absoluteEntriesOf(path) == path) return {};
+    return std::string("LD_LIBRARY_PATH holds an empty or relative folder (\"") + path +
+           "\"): the library could be taken from the game's folder";
 }
 
 }  // namespace
 
 std::string OptionalLibrary_FileName(OptionalLibrary library) {
     std::lock_guard<std::mutex> guard(libraries().lock);
-    return nameOf(stateOf(library));
+    return nameOf(library);
 }
 
 std::string OptionalLibrary_Failure(OptionalLibrary library) {
@@ -74,6 +103,22 @@ void OptionalLibrary_SetFileName(OptionalLibrary library, const std::string& fil
     state.known.store(0, std::memory_order_release);
 }
 
+void OptionalLibrary_KeepSearchPathAbsolute(char** argv) {
+    const char* path = std::getenv("LD_LIBRARY_PATH");
+    if (!path) return;
+    const std::string original = path;
+    const std::string kept = absoluteEntriesOf(original);
+    if (kept == original) return;
+    if (kept.empty())
+        unsetenv("LD_LIBRARY_PATH");
+    else
+        setenv("LD_LIBRARY_PATH", kept.c_str(), 1);
+    // The running executable itself, whatever name or link started it.
+    execv("/proc/self/exe", argv);
+    // The loader of this process still holds the old entries: keep saying so.
+    setenv("LD_LIBRARY_PATH", original.c_str(), 1);
+}
+
 namespace platform {
 
 bool OptionalLibrary_Open(OptionalLibrary library, const LibrarySymbol* symbols, int count) {
@@ -82,10 +127,13 @@ bool OptionalLibrary_Open(OptionalLibrary library, const LibrarySymbol* symbols,
     std::lock_guard<std::mutex> guard(libraries().lock);
     if (state.tried) return state.opened;
     state.tried = true;
-    const std::string name = nameOf(state);
+    const std::string name = nameOf(library);
+    const std::string refused = relativeSearchFolderFailure();
     // Never closed: a library's threads and exit handlers may outlive any use of it.
-    void* handle = ::dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
+    void* handle = refused.empty() ? ::dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL) : nullptr;
+    if (!refused.empty()) {
+        state.failure = name + ": not opened, " + refused;
+    } else if (!handle) {
         const char* why = ::dlerror();
         state.failure = why ? why : name + ": cannot be opened";
     }

@@ -24,9 +24,6 @@ struct RateConverter {
     int outRate = 0;
 };
 
-// Opens libsoxr (once; false when it is missing). The mixer's thread must not
-// wait on the loader, so a sound's load opens it before anything plays.
-bool Converter_Load();
 // Makes the converter for these rates, or keeps it when they are the ones
 // it has; a change of rate starts a new one. False when none can be made.
 bool Converter_Prepare(RateConverter& converter, ConverterQuality quality, int channels, double inRate,

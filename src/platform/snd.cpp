@@ -117,9 +117,6 @@ KitHandle loadFromMemory(const void* image, int64_t size) {
     auto shared = std::make_shared<const std::vector<uint8_t>>(bytes, bytes + size);
     auto decoder = std::make_unique<platform::SoundDecoder>();
     if (!platform::Decoder_Open(*decoder, shared)) return -1;
-    // The rate converter is opened here rather than on the mixer's thread;
-    // without it a sound at another rate than the device's cannot play.
-    if (!platform::Converter_Load() && decoder->rate != platform::Mixer_Rate()) return -1;
     auto data = std::make_shared<SoundData>();
     data->channels = decoder->channels;
     data->sourceRate = decoder->rate;

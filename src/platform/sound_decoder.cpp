@@ -1,11 +1,14 @@
 #include "platform/sound_decoder.h"
 
+#include <mpg123.h>
+#include <opus/opusfile.h>
+#include <vorbis/vorbisfile.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "platform/codec_libraries.h"
 #include "platform/log.h"
 
 namespace platform {
@@ -185,26 +188,24 @@ int64_t readWav(SoundDecoder& d, float* out, int64_t frames) {
 // ---- Ogg Vorbis ----
 
 bool openVorbis(SoundDecoder& d) {
-    if (!VorbisFile_Library()) return false;
     d.vorbis = new OggVorbis_File;
     const ov_callbacks callbacks{vorbisRead, vorbisSeek, nullptr, vorbisTell};
-    if (VorbisFile().ov_open_callbacks(&d, d.vorbis, nullptr, 0, callbacks) != 0) {
+    if (ov_open_callbacks(&d, d.vorbis, nullptr, 0, callbacks) != 0) {
         delete d.vorbis;
         d.vorbis = nullptr;
         return false;
     }
-    const vorbis_info* info = VorbisFile().ov_info(d.vorbis, -1);
+    const vorbis_info* info = ov_info(d.vorbis, -1);
     // Chained streams that change their layout midway are not played.
-    if (!info || info->channels < 1 || info->rate < 1000 || info->rate > 384000 ||
-        VorbisFile().ov_streams(d.vorbis) != 1)
+    if (!info || info->channels < 1 || info->rate < 1000 || info->rate > 384000 || ov_streams(d.vorbis) != 1)
         return false;
     d.sourceChannels = info->channels;
     d.channels = std::min(info->channels, 2);
     d.rate = static_cast<int>(info->rate);
-    const ogg_int64_t total = VorbisFile().ov_pcm_total(d.vorbis, -1);
+    const ogg_int64_t total = ov_pcm_total(d.vorbis, -1);
     if (total < 0) return false;
     d.lengthFrames = total;
-    if (const vorbis_comment* comments = VorbisFile().ov_comment(d.vorbis, -1)) {
+    if (const vorbis_comment* comments = ov_comment(d.vorbis, -1)) {
         for (int i = 0; i < comments->comments; ++i)
             if (comments->user_comments[i] && comments->comment_lengths[i] > 0)
                 readLoopComment(comments->user_comments[i], static_cast<size_t>(comments->comment_lengths[i]),
@@ -244,7 +245,7 @@ int64_t readVorbis(SoundDecoder& d, float* out, int64_t frames) {
         float** planes = nullptr;
         int section = 0;
         const int want = static_cast<int>(std::min<int64_t>(frames - done, 4096));
-        const long got = VorbisFile().ov_read_float(d.vorbis, &planes, want, &section);
+        const long got = ov_read_float(d.vorbis, &planes, want, &section);
         if (got == OV_HOLE) continue;
         if (got < 0) return done > 0 ? done : -1;
         if (got == 0) break;
@@ -258,18 +259,17 @@ int64_t readVorbis(SoundDecoder& d, float* out, int64_t frames) {
 // ---- Ogg Opus ----
 
 bool openOpus(SoundDecoder& d) {
-    if (!OpusFile_Library()) return false;
     int error = 0;
-    d.opus = OpusFile().op_open_memory(d.image->data(), d.image->size(), &error);
+    d.opus = op_open_memory(d.image->data(), d.image->size(), &error);
     if (!d.opus) return false;
     // The library folds every channel layout into stereo at 48 kHz.
     d.channels = 2;
     d.sourceChannels = 2;
     d.rate = 48000;
-    const ogg_int64_t total = OpusFile().op_pcm_total(d.opus, -1);
+    const ogg_int64_t total = op_pcm_total(d.opus, -1);
     if (total < 0) return false;
     d.lengthFrames = total;
-    if (const OpusTags* tags = OpusFile().op_tags(d.opus, -1)) {
+    if (const OpusTags* tags = op_tags(d.opus, -1)) {
         for (int i = 0; i < tags->comments; ++i)
             if (tags->user_comments[i] && tags->comment_lengths[i] > 0)
                 readLoopComment(tags->user_comments[i], static_cast<size_t>(tags->comment_lengths[i]), d);
@@ -282,7 +282,7 @@ int64_t readOpus(SoundDecoder& d, float* out, int64_t frames) {
     int holes = 0;
     while (done < frames) {
         const int want = static_cast<int>(std::min<int64_t>(frames - done, 8192));
-        const int got = OpusFile().op_read_float_stereo(d.opus, out + done * 2, want * 2);
+        const int got = op_read_float_stereo(d.opus, out + done * 2, want * 2);
         if (got == OP_HOLE && ++holes < 64) continue;
         if (got < 0) return done > 0 ? done : -1;
         if (got == 0) break;
@@ -295,34 +295,33 @@ int64_t readOpus(SoundDecoder& d, float* out, int64_t frames) {
 // ---- MP3 ----
 
 bool openMp3(SoundDecoder& d) {
-    if (!Mpg123_Library()) return false;
     int error = 0;
-    d.mp3 = Mpg123().mpg123_new(nullptr, &error);
+    d.mp3 = mpg123_new(nullptr, &error);
     if (!d.mp3) return false;
-    Mpg123().mpg123_param(d.mp3, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
-    Mpg123().mpg123_format_none(d.mp3);
+    mpg123_param(d.mp3, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
+    mpg123_format_none(d.mp3);
     const long* rates = nullptr;
     size_t rateCount = 0;
-    Mpg123().mpg123_rates(&rates, &rateCount);
+    mpg123_rates(&rates, &rateCount);
     for (size_t i = 0; i < rateCount; ++i)
-        Mpg123().mpg123_format(d.mp3, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
-    if (Mpg123().mpg123_replace_reader_handle(d.mp3, mp3Read, mp3Seek, nullptr) != MPG123_OK) return false;
-    if (Mpg123().mpg123_open_handle(d.mp3, &d) != MPG123_OK) return false;
+        mpg123_format(d.mp3, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
+    if (mpg123_replace_reader_handle(d.mp3, mp3Read, mp3Seek, nullptr) != MPG123_OK) return false;
+    if (mpg123_open_handle(d.mp3, &d) != MPG123_OK) return false;
     long rate = 0;
     int channels = 0, encoding = 0;
-    if (Mpg123().mpg123_getformat(d.mp3, &rate, &channels, &encoding) != MPG123_OK) return false;
+    if (mpg123_getformat(d.mp3, &rate, &channels, &encoding) != MPG123_OK) return false;
     if (encoding != MPG123_ENC_FLOAT_32 || channels < 1 || channels > 2 || rate < 1000) return false;
     // The format must not change midway: the rate and layout are fixed from here.
-    Mpg123().mpg123_format_none(d.mp3);
-    Mpg123().mpg123_format(d.mp3, rate, channels, MPG123_ENC_FLOAT_32);
-    if (Mpg123().mpg123_scan(d.mp3) != MPG123_OK) return false;
-    const off_t length = Mpg123().mpg123_length(d.mp3);
+    mpg123_format_none(d.mp3);
+    mpg123_format(d.mp3, rate, channels, MPG123_ENC_FLOAT_32);
+    if (mpg123_scan(d.mp3) != MPG123_OK) return false;
+    const off_t length = mpg123_length(d.mp3);
     if (length <= 0) return false;
     d.channels = channels;
     d.sourceChannels = channels;
     d.rate = static_cast<int>(rate);
     d.lengthFrames = length;
-    return Mpg123().mpg123_seek(d.mp3, 0, SEEK_SET) >= 0;
+    return mpg123_seek(d.mp3, 0, SEEK_SET) >= 0;
 }
 
 int64_t readMp3(SoundDecoder& d, float* out, int64_t frames) {
@@ -331,8 +330,8 @@ int64_t readMp3(SoundDecoder& d, float* out, int64_t frames) {
     while (done < frames) {
         size_t bytes = 0;
         const size_t want = static_cast<size_t>(std::min<int64_t>(frames - done, 8192)) * frameBytes;
-        const int result = Mpg123().mpg123_read(
-            d.mp3, reinterpret_cast<unsigned char*>(out + done * d.channels), want, &bytes);
+        const int result =
+            mpg123_read(d.mp3, reinterpret_cast<unsigned char*>(out + done * d.channels), want, &bytes);
         done += static_cast<int64_t>(bytes / frameBytes);
         if (result == MPG123_DONE) break;
         if (result == MPG123_NEW_FORMAT) continue;
@@ -410,13 +409,13 @@ bool Decoder_Open(SoundDecoder& d, SoundImage image) {
 
 void Decoder_Close(SoundDecoder& d) {
     if (d.vorbis) {
-        VorbisFile().ov_clear(d.vorbis);
+        ov_clear(d.vorbis);
         delete d.vorbis;
     }
-    if (d.opus) OpusFile().op_free(d.opus);
+    if (d.opus) op_free(d.opus);
     if (d.mp3) {
-        Mpg123().mpg123_close(d.mp3);
-        Mpg123().mpg123_delete(d.mp3);
+        mpg123_close(d.mp3);
+        mpg123_delete(d.mp3);
     }
     d.vorbis = nullptr;
     d.opus = nullptr;
@@ -455,13 +454,13 @@ bool Decoder_Seek(SoundDecoder& d, int64_t frame) {
             ok = true;
             break;
         case SoundCodec::Vorbis:
-            ok = VorbisFile().ov_pcm_seek(d.vorbis, frame) == 0;
+            ok = ov_pcm_seek(d.vorbis, frame) == 0;
             break;
         case SoundCodec::Opus:
-            ok = OpusFile().op_pcm_seek(d.opus, frame) == 0;
+            ok = op_pcm_seek(d.opus, frame) == 0;
             break;
         case SoundCodec::Mp3:
-            ok = Mpg123().mpg123_seek(d.mp3, static_cast<off_t>(frame), SEEK_SET) >= 0;
+            ok = mpg123_seek(d.mp3, static_cast<off_t>(frame), SEEK_SET) >= 0;
             break;
         case SoundCodec::None:
             break;

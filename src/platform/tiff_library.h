@@ -1,8 +1,10 @@
-// libtiff, opened when the first TIFF image is read: the functions the engine
-// calls, as a table. The header gives only the types and constants.
+// libtiff, opened when the first TIFF image is read
+// (platform/optional_library.h).
 #pragma once
 
 #include <tiffio.h>
+
+#include "platform/optional_library.h"
 
 #define ENGINE_TIFF_FUNCTIONS(X) \
     X(TIFFSetErrorHandler)       \
@@ -14,12 +16,5 @@
     X(TIFFRGBAImageOK)           \
     X(TIFFReadRGBAImageOriented)
 
-struct TiffLibrary {
-#define ENGINE_TIFF_MEMBER(name) decltype(&::name) name = nullptr;
-    ENGINE_TIFF_FUNCTIONS(ENGINE_TIFF_MEMBER)
-#undef ENGINE_TIFF_MEMBER
-};
-
-// Opens the library at the first call; null when it is missing
-// (OptionalLibrary_Failure says why).
-const TiffLibrary* Tiff_Library();
+ENGINE_LIBRARY_TABLE(Tiff, ENGINE_TIFF_FUNCTIONS)
+#include "platform/tiff_library_other_functions.h"

@@ -378,6 +378,7 @@ TEST_F(Download, RefusedHostsComeFromTheSettings) {
 // libcurl is opened by the first download: without it the game starts and
 // plays, and a download says which library is missing and ends as failed.
 TEST_F(Download, AMissingNetworkLibraryIsReportedAndTheDownloadFails) {
+    if (!kLibrariesOpenedOnFirstUse) GTEST_SKIP() << "the build links libcurl";
     start();
     OptionalLibrary_SetFileName(OptionalLibrary::Curl, "libengine-test-missing-curl.so.4");
     int32_t busy = 0;

@@ -7,7 +7,6 @@
 
 #include "platform/fnt.h"
 #include "platform/gfx.h"
-#include "platform/optional_library.h"
 #include "platform/win.h"
 #include "support/headless_platform.h"
 #include "support/temp_folder.h"
@@ -199,42 +198,6 @@ TEST_F(Fonts, PrivateFontFilesLoadForThisProcess) {
     EXPECT_EQ(Fnt_AddPrivateFontFile((folder / "missing.ttf").c_str()), -1);
     std::string junk = folder.Write("junk.ttf", "not a font");
     EXPECT_EQ(Fnt_AddPrivateFontFile(junk.c_str()), -1);
-}
-
-// FreeType is opened by the first font: without it no font is made and text
-// draws nothing, the missing file is named, and with it back text is drawn.
-TEST_F(Fonts, WithoutFreeTypeTextDrawsNothingUntilItIsThere) {
-    OptionalLibrary_SetFileName(OptionalLibrary::FreeType, "libengine-test-missing-freetype.so.6");
-    EXPECT_EQ(Fnt_CreateHandle("Arial", 16, -1, 0), -1);
-    EXPECT_NE(Fnt_DrawString(5, 5, "Hello", Gfx_GetColor(255, 255, 255)), 0);
-    EXPECT_EQ(inkOnScreen().count, 0);
-    EXPECT_NE(OptionalLibrary_Failure(OptionalLibrary::FreeType).find("libengine-test-missing-freetype.so.6"),
-              std::string::npos);
-    OptionalLibrary_SetFileName(OptionalLibrary::FreeType, "");
-    EXPECT_GT(Fnt_CreateHandle("Arial", 16, -1, 0), 0);
-    EXPECT_EQ(Fnt_DrawString(5, 5, "Hello", Gfx_GetColor(255, 255, 255)), 0);
-    EXPECT_GT(inkOnScreen().count, 10);
-}
-
-// Without fontconfig the installed faces are not found, while a game's own
-// font file still is; with it back the installed faces are found again.
-TEST_F(Fonts, WithoutFontconfigTheGamesOwnFontsStillDraw) {
-    TempFolder folder;
-    const std::string path = gameFontFile(folder);
-    if (path.empty()) GTEST_SKIP() << "DejaVu Sans is not installed";
-    OptionalLibrary_SetFileName(OptionalLibrary::FontConfig, "libengine-test-missing-fontconfig.so.1");
-    EXPECT_FALSE(Fnt_FaceExists("DejaVu Sans Mono", -1));
-    EXPECT_NE(
-        OptionalLibrary_Failure(OptionalLibrary::FontConfig).find("libengine-test-missing-fontconfig.so.1"),
-        std::string::npos);
-    EXPECT_EQ(Fnt_AddPrivateFontFile(path.c_str()), 1);
-    KitHandle font = Fnt_CreateHandle("DejaVu Sans", 14, -1, 0);
-    ASSERT_GT(font, 0);
-    EXPECT_EQ(Fnt_DrawStringHandle(5, 5, "game", Gfx_GetColor(255, 255, 255), font), 0);
-    EXPECT_GT(inkOnScreen().count, 10);
-    EXPECT_EQ(Fnt_RemovePrivateFontFile(path.c_str()), 0);
-    OptionalLibrary_SetFileName(OptionalLibrary::FontConfig, "");
-    EXPECT_TRUE(Fnt_FaceExists("DejaVu Sans Mono", -1));
 }
 
 TEST_F(Fonts, AFullGlyphCacheDrawsTextThatMeetsItHalfway) {

@@ -47,32 +47,20 @@ class Images : public ::testing::Test {
     TempFolder folder_;
 };
 
-// libtiff and libjpeg are opened by the first image of their kind: without
-// one, images of that kind are refused as unreadable (and the screen is not
-// saved as JPEG) while the other formats load, and with it back they load.
-TEST_F(Images, AMissingImageLibraryRefusesOnlyItsKind) {
+// libtiff is opened by the first TIFF image: without it TIFF images are
+// refused as unreadable while the other formats load, and with it back they
+// load.
+TEST_F(Images, AMissingTiffLibraryRefusesOnlyTiffImages) {
+    if (!kLibrariesOpenedOnFirstUse) GTEST_SKIP() << "the build links libtiff";
     const std::vector<uint32_t> px(16, 0xFF336699u);
-    ASSERT_EQ(Img_SaveScreenJpeg((folder_ / "screen.jpg").c_str()), 0);
-    const std::string jpegText = folder_.Read("screen.jpg");
-    const std::vector<uint8_t> jpeg(jpegText.begin(), jpegText.end());
-    struct Case {
-        OptionalLibrary library;
-        std::vector<uint8_t> file;
-    };
-    const Case cases[] = {{OptionalLibrary::Tiff, MakeTiff(4, 4, px)}, {OptionalLibrary::Jpeg, jpeg}};
-    for (const Case& c : cases) {
-        const std::string own = OptionalLibrary_FileName(c.library);
-        SCOPED_TRACE(own);
-        OptionalLibrary_SetFileName(c.library, "libengine-test-missing-image-reader.so.1");
-        EXPECT_EQ(Load(c.file), -1);
-        EXPECT_NE(OptionalLibrary_Failure(c.library).find("libengine-test-missing-image-reader.so.1"),
-                  std::string::npos);
-        EXPECT_GT(Load(MakeBmp(4, 4, px)), 0);
-        if (c.library == OptionalLibrary::Jpeg)
-            EXPECT_EQ(Img_SaveScreenJpeg((folder_ / "b.jpg").c_str()), -1);
-        OptionalLibrary_SetFileName(c.library, "");
-        EXPECT_GT(Load(c.file), 0);
-    }
+    const std::vector<uint8_t> tiff = MakeTiff(4, 4, px);
+    OptionalLibrary_SetFileName(OptionalLibrary::Tiff, "libengine-test-missing-image-reader.so.1");
+    EXPECT_EQ(Load(tiff), -1);
+    EXPECT_NE(OptionalLibrary_Failure(OptionalLibrary::Tiff).find("libengine-test-missing-image-reader.so.1"),
+              std::string::npos);
+    EXPECT_GT(Load(MakeBmp(4, 4, px)), 0);
+    OptionalLibrary_SetFileName(OptionalLibrary::Tiff, "");
+    EXPECT_GT(Load(tiff), 0);
 }
 
 TEST_F(Images, EveryFormatLoadsItsPixels) {

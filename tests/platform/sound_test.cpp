@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "platform/headless.h"
-#include "platform/optional_library.h"
 #include "platform/snd.h"
 #include "platform/sys.h"
 #include "support/headless_platform.h"
@@ -393,52 +392,6 @@ std::vector<uint8_t> scrambled(std::vector<uint8_t> v, size_t from, uint32_t see
         v[i] ^= static_cast<uint8_t>(seed >> 24);
     }
     return v;
-}
-
-// The Vorbis, Opus and MP3 decoders are opened by the first sound of their
-// kind: without one, sounds of that kind are not read while the others still
-// are, and with it back they are read again.
-TEST(Sound, AMissingDecoderLibraryRefusesOnlyItsKind) {
-    HeadlessPlatform platform;
-    const std::vector<uint8_t> wav = MakeWav(knownSamples(2000), kRate, 2);
-    struct Case {
-        OptionalLibrary library;
-        std::vector<uint8_t> file;
-    };
-    const Case cases[] = {
-        {OptionalLibrary::VorbisFile, MakeOggVorbis(SineWave(4800, kRate, 300, 0.3, 2), kRate, 2)},
-        {OptionalLibrary::OpusFile, MakeSilentOpus(100)},
-        {OptionalLibrary::Mpg123, silentMp3(40)}};
-    for (const Case& c : cases) {
-        const std::string name = OptionalLibrary_FileName(c.library);
-        SCOPED_TRACE(name);
-        OptionalLibrary_SetFileName(c.library, "libengine-test-missing-decoder.so.0");
-        EXPECT_EQ(load(c.file), -1);
-        EXPECT_NE(OptionalLibrary_Failure(c.library).find("libengine-test-missing-decoder.so.0"),
-                  std::string::npos);
-        EXPECT_GT(load(wav), 0);
-        OptionalLibrary_SetFileName(c.library, "");
-        EXPECT_GT(load(c.file), 0);
-    }
-}
-
-// libsoxr is opened by the first sound loaded, never on the mixer's thread.
-// Without it a sound at another rate than the device's is not read, while
-// one at the device's rate still plays; with it back both are read.
-TEST(Sound, AMissingRateConverterRefusesOnlySoundsAtAnotherRate) {
-    HeadlessPlatform platform;
-    const std::vector<uint8_t> atDeviceRate = MakeWav(knownSamples(2000), kRate, 2);
-    const std::vector<uint8_t> atOtherRate = MakeWav(knownSamples(2000), 22050, 2);
-    OptionalLibrary_SetFileName(OptionalLibrary::Soxr, "libengine-test-missing-converter.so.0");
-    EXPECT_EQ(load(atOtherRate), -1);
-    EXPECT_NE(OptionalLibrary_Failure(OptionalLibrary::Soxr).find("libengine-test-missing-converter.so.0"),
-              std::string::npos);
-    const KitHandle plain = load(atDeviceRate);
-    ASSERT_GT(plain, 0);
-    ASSERT_EQ(Snd_Play(plain, 1, 1), 0);
-    EXPECT_EQ(pull(2000), knownSamples(2000));
-    OptionalLibrary_SetFileName(OptionalLibrary::Soxr, "");
-    EXPECT_GT(load(atOtherRate), 0);
 }
 
 TEST(Sound, DamagedFilesPlayNothingAndReadNothingOutside) {

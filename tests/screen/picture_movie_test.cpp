@@ -75,6 +75,7 @@ TEST_F(PictureMovie, PlaysWithTheClockPausesAndSeeks) {
 // The Theora decoder is opened by the first movie: without it a movie
 // picture shows nothing and the game goes on; with it back the movie shows.
 TEST_F(PictureMovie, AMissingMovieDecoderShowsNothingUntilItIsThere) {
+    if (!kLibrariesOpenedOnFirstUse) GTEST_SKIP() << "the build links the Theora decoder";
     game->AddFile("clip.ogv", SolidColourMovie(16, 16, 30, {kRed, kRed}));
     StartEmpty();
     OptionalLibrary_SetFileName(OptionalLibrary::Theora, "libengine-test-missing-theora.so.1");

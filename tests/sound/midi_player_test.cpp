@@ -182,6 +182,7 @@ TEST(MidiFiles, AGameWithoutTheSoundFontSaysSoAndGoesOnSilent) {
 // FluidSynth is opened by the first MIDI song, not at start: a machine
 // without it starts the game silently and says so when a song would play.
 TEST(MidiFiles, AMissingSynthesizerLibraryIsReportedAtTheFirstSong) {
+    if (!kLibrariesOpenedOnFirstUse) GTEST_SKIP() << "the build links FluidSynth";
     TempFolder folder;
     writeMidiGame(folder);
     MidiPlayer::Instance().SoundFontPath = kPackagedFont;
