@@ -125,51 +125,29 @@ namespace {
 
 constexpr int32_t kBgmFileField = 5;
 constexpr int32_t kBgsFileField = 6;
-constexpr int32_t kNothingToPlay = -10;
 
-struct MapMusicChannel {
-    int32_t kind;
-    int32_t numberField;
-    int32_t fileField;
-    int32_t& baseVolume;
-    int32_t& entryVolume;
-    int32_t& fadeLength;
-    int32_t& fadeLeft;
-    int32_t& volume;
-    int32_t master;
-};
-
-void playMapChannel(int32_t mapId, const MapMusicChannel& ch) {
+void playMapChannel(int32_t mapId, int32_t kind, int32_t numberField, int32_t fileField) {
     SoundManager& sm = GlobalSoundManager;
-    const int32_t n = SystemDb.GetNumber(kMapSettingsType, mapId, ch.numberField);
-    if (n == -3 && settingsHaveFields(ch.fileField + 1)) {
-        const int32_t row = sm.PlayByName(ch.kind, 5, 0, 100, 100, 0,
-                                          SystemDb.GetString(kMapSettingsType, mapId, ch.fileField));
+    MusicChannel& channel = sm.Music(kind);
+    const int32_t n = SystemDb.GetNumber(kMapSettingsType, mapId, numberField);
+    if (n == -3 && settingsHaveFields(fileField + 1)) {
+        const int32_t row =
+            sm.PlayByName(kind, 5, 0, 100, 100, 0, SystemDb.GetString(kMapSettingsType, mapId, fileField));
         // Nothing is left to play when the same file was updated in place;
         // playing that answer as a number would silence the channel.
-        if (row != kNothingToPlay) sm.Play(ch.kind, row, 5, 0, -1);
-        ch.baseVolume = Game_RuntimeState.LastNameVolume;
+        if (row != kNothingLeftToPlay) sm.Play(kind, row, 5, 0, -1);
+        channel.BaseVolume() = Game_RuntimeState.LastNameVolume;
     } else if (n >= -1) {
-        sm.Play(ch.kind, n, 5, 0, -1);
+        sm.Play(kind, n, 5, 0, -1);
     }
-    // The map's music is at its level at once: no cross-fade.
-    ch.entryVolume = ch.baseVolume;
-    ch.fadeLength = 1;
-    ch.fadeLeft = 0;
-    ch.volume = static_cast<int32_t>(
-        std::clamp<int64_t>(int64_t{ch.baseVolume} * ch.master / 100, INT32_MIN, INT32_MAX));
+    channel.SetBaseVolumeAtOnce();
 }
 
 }  // namespace
 
 void Game_Map::PlayMapMusic() {
-    SoundManager& sm = GlobalSoundManager;
-    SystemStateRecord& ss = SystemState;
-    RuntimeStateRecord& rs = Game_RuntimeState;
-    playMapChannel(MapId, {0, kBgmField, kBgmFileField, rs.BgmBaseVolume, ss.BgmEntryVolume, sm.BgmFadeLength,
-                           sm.BgmFadeLeft, sm.BgmVolume, ss.MasterVolumeBgm});
-    playMapChannel(MapId, {1, kBgsField, kBgsFileField, rs.BgsBaseVolume, ss.BgsEntryVolume, sm.BgsFadeLength,
-                           sm.BgsFadeLeft, sm.BgsVolume, ss.MasterVolumeBgs});
+    playMapChannel(MapId, kSoundBgm, kBgmField, kBgmFileField);
+    playMapChannel(MapId, kSoundBgs, kBgsField, kBgsFileField);
 }
 
 void Game_Map::RefreshEvents() {

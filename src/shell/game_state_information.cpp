@@ -31,7 +31,7 @@ const Game_EventInterpreter& deepestOfMain() {
 // current BGM (kind 0) or BGS (kind 1); 0 when none plays.
 int32_t musicTime(int kind, bool length) {
     const SoundManager& sm = GlobalSoundManager;
-    if (kind == 0 && sm.BgmIsMidi) {
+    if (kind == 0 && sm.Bgm.IsMidi) {
         if (length) {
             MidiSmfInformation information;
             MidiPlayer::Instance().GetSmfInformation(&information, sm.BgmMidiList);

@@ -14,7 +14,6 @@
 #include "map/parallax_fog.h"
 #include "platform/gfx.h"
 #include "platform/inp.h"
-#include "platform/snd.h"
 #include "platform/sys.h"
 #include "platform/win.h"
 #include "save/frame_skip.h"
@@ -27,7 +26,6 @@
 #include "shell/input_state.h"
 #include "shell/key_config.h"
 #include "shell/window_state.h"
-#include "sound/midi_player.h"
 #include "sound/sound_manager.h"
 #include "variables/game_variables.h"
 
@@ -170,52 +168,6 @@ void writeWindowMode(int32_t mode, uint8_t cursorShown) {
         Win_GetWindowTopLeft(&left, &top);
         if (top < 0) Win_MoveWindowTo(left, 0);
     }
-}
-
-// A change of the BGM or BGS volume fades to it over 3 frames.
-void writeChannelVolume(bool bgm, int32_t value) {
-    SoundManager& sm = GlobalSoundManager;
-    int32_t& fadeLeft = bgm ? sm.BgmFadeLeft : sm.BgsFadeLeft;
-    int32_t& fadeLength = bgm ? sm.BgmFadeLength : sm.BgsFadeLength;
-    int32_t& target = bgm ? sm.BgmVolume : sm.BgsVolume;
-    if (fadeLeft < 0) {
-        fadeLeft = 3;
-        fadeLength = 3;
-    }
-    (bgm ? sm.BgmFadeFromVolume : sm.BgsFadeFromVolume) = target;
-    (bgm ? SystemState.BgmEntryVolume : SystemState.BgsEntryVolume) = value;
-    (bgm ? Game_RuntimeState.BgmBaseVolume : Game_RuntimeState.BgsBaseVolume) = value;
-    const int32_t master = bgm ? SystemState.MasterVolumeBgm : SystemState.MasterVolumeBgs;
-    target = clampToInt32(int64_t{value} * master / 100);
-}
-
-void writeChannelTempo(bool bgm, int32_t value) {
-    SoundManager& sm = GlobalSoundManager;
-    (bgm ? sm.BgmTempo : sm.BgsTempo) = value;
-    if (bgm && sm.BgmIsMidi) {
-        MidiPlayer::Instance().SetMasterTempo(value * 0.01);
-        return;
-    }
-    const KitHandle handle = bgm ? sm.BgmHandle : sm.BgsHandle;
-    const auto base = sm.BaseFrequency.find(handle);
-    const int64_t frequency = base == sm.BaseFrequency.end() ? 0 : int64_t{base->second} * value / 100;
-    Snd_SetFrequency(handle, clampToInt32(frequency));
-}
-
-// A master volume change on the live state reaches the playing sound at once.
-void writeMasterVolume(bool bgm, int32_t value, bool live) {
-    if (!live) return;
-    SoundManager& sm = GlobalSoundManager;
-    int32_t& fadeLeft = bgm ? sm.BgmFadeLeft : sm.BgsFadeLeft;
-    int32_t& fadeLength = bgm ? sm.BgmFadeLength : sm.BgsFadeLength;
-    int32_t& target = bgm ? sm.BgmVolume : sm.BgsVolume;
-    if (fadeLeft < 0) {
-        fadeLength = 1;
-        fadeLeft = 0;
-    }
-    (bgm ? sm.BgmFadeFromVolume : sm.BgsFadeFromVolume) = target;
-    target = clampToInt32(int64_t{value} *
-                          (bgm ? Game_RuntimeState.BgmBaseVolume : Game_RuntimeState.BgsBaseVolume) / 100);
 }
 
 int32_t screenSizeCode() {
@@ -463,9 +415,9 @@ int32_t readComputed(S& s, int32_t index) {
             return k < s.FollowerShadowNumbers.size() ? s.FollowerShadowNumbers[k] : -1;
         }
         case 96:
-            return GlobalSoundManager.BgmTempo;
+            return GlobalSoundManager.Bgm.Tempo;
         case 98:
-            return GlobalSoundManager.BgsTempo;
+            return GlobalSoundManager.Bgs.Tempo;
         case 104:
             return readScroll(CurrentMap.ScrollX, CurrentMap.Width(), 10.0);
         case 105:
@@ -591,24 +543,25 @@ void writeWithEffects(S& s, bool isLive, int32_t index, int32_t value) {
             break;
         }
         case 95:
-            writeChannelVolume(true, value);
+            GlobalSoundManager.Bgm.SetVolume(value);
             break;
         case 96:
-            writeChannelTempo(true, value);
+            GlobalSoundManager.Bgm.SetTempo(GlobalSoundManager, value);
             break;
         case 97:
-            writeChannelVolume(false, value);
+            GlobalSoundManager.Bgs.SetVolume(value);
             break;
         case 98:
-            writeChannelTempo(false, value);
+            GlobalSoundManager.Bgs.SetTempo(GlobalSoundManager, value);
             break;
+        // A master volume change on the live state reaches the playing sound at once.
         case 100:
             s.MasterVolumeBgm = std::max(value, 0);
-            writeMasterVolume(true, s.MasterVolumeBgm, isLive);
+            if (isLive) GlobalSoundManager.Bgm.SetMasterVolume(s.MasterVolumeBgm);
             break;
         case 101:
             s.MasterVolumeBgs = std::max(value, 0);
-            writeMasterVolume(false, s.MasterVolumeBgs, isLive);
+            if (isLive) GlobalSoundManager.Bgs.SetMasterVolume(s.MasterVolumeBgs);
             break;
         case 104:
             if (isLive) writeScrollX(value);

@@ -1,6 +1,9 @@
 // The one player of BGM, BGS and SE: the tables that map sound numbers and
-// file names to platform sound handles, loading and release, playing with
-// cross-fades, tempo and the SE queue, and the per-frame update.
+// file names to platform sound handles, the two music channels and the SE
+// queue. Its work lies in the files beside this one: loading and release
+// (sound_loading.cpp), playing by number and by name (sound_play.cpp), the
+// music channels (music_channel.cpp, music_play.cpp) and the effects
+// (sound_effects.cpp).
 #pragma once
 
 #include <array>
@@ -10,13 +13,23 @@
 #include <vector>
 
 #include "platform/handles.h"
+#include "sound/music_channel.h"
+
+// Kinds of sound, as the system database types 1, 2 and 3 hold them.
+enum SoundKind : int32_t {
+    kSoundBgm = 0,
+    kSoundBgs = 1,
+    kSoundSe = 2,
+};
+
+// What PlayByName answers when nothing is left to play.
+constexpr int32_t kNothingLeftToPlay = -10;
 
 // Sounds loaded by file name, keyed by DataFolderName + file name: BGM and BGS
 // share one table, SE has its own. Process-wide, like the platform's handles.
 extern std::map<std::string, KitHandle> BgmBgsNameHandles;
 extern std::map<std::string, KitHandle> SeNameHandles;
 
-// Kinds: 0 BGM, 1 BGS, 2 SE (system database types 1, 2 and 3).
 struct SeQueueEntry {
     KitHandle handle = 0;  // -1: a stop of every SE with this id
     int32_t delay = 0;     // ticks left; 0 due, -1 playing
@@ -29,29 +42,13 @@ struct SoundManager {
     std::map<KitHandle, int32_t> BaseFrequency;  // the handle's own frequency in Hz
     std::map<KitHandle, int32_t> LoopStartSample;
     std::map<KitHandle, int32_t> LoopEndSample;
-    KitHandle OldBgmHandle = 0;  // the BGM that fades out
-    KitHandle BgmHandle = 0;
-    KitHandle OldBgsHandle = 0;
-    KitHandle BgsHandle = 0;
-    int32_t BgmFadeLeft = -1;  // ticks left of the cross-fade; -1 none
-    int32_t BgsFadeLeft = -1;
-    int32_t BgmFadeLength = -1;
-    int32_t BgsFadeLength = -1;
-    int32_t BgmVolume = 100;  // the level the current sound fades to
-    int32_t BgsVolume = 100;
-    int32_t BgmTempo = 100;
-    int32_t BgsTempo = 100;
-    int32_t OldBgmVolume = 0;  // the level of the sound that fades out
-    int32_t OldBgsVolume = 0;
-    int32_t BgmFadeFromVolume = 0;  // the level the current sound fades from
-    int32_t BgsFadeFromVolume = 0;
+    MusicChannel Bgm{kSoundBgm};
+    MusicChannel Bgs{kSoundBgs};
     std::vector<SeQueueEntry> SeQueue;
     // Per BGM number: 0 sampled or not examined, 1 MIDI registered as list number + 1, -1 MIDI file missing.
     std::vector<int32_t> BgmMidiState;
-    bool BgmIsMidi = false;
-    bool OldBgmIsMidi = false;
     bool MidiPreloaded = false;
-    int32_t BgmMidiList = 0;
+    int32_t BgmMidiList = 0;  // the list number of the MIDI BGM playing
     // SE handles of by-name rows replaced while they still played.
     std::vector<KitHandle> ReplacedSeHandles;
     double VolumeFactor = 2.5;  // percent level to the platform's 0-255 volume
@@ -62,6 +59,9 @@ struct SoundManager {
     // Deletes every sound of the platform (nothing once it has ended) and
     // empties the by-name tables.
     ~SoundManager();
+
+    // The channel of kind 0 (BGM) or 1 (BGS).
+    MusicChannel& Music(int32_t kind) { return kind == kSoundBgm ? Bgm : Bgs; }
 
     void SizeSoundLists();
     void Reinitialise();
@@ -85,7 +85,8 @@ struct SoundManager {
     // ticks and start a position in milliseconds; for SE fade is the delay
     // and id groups SEs.
     void Play(int32_t kind, int32_t number, int32_t fade, int32_t start, int32_t id);
-    // The spare row to play next, -1 for a bad name, -10 when nothing is left to play.
+    // The spare row to play next, -1 for a bad name, kNothingLeftToPlay when
+    // the name was "INITIALIZE" or changed the music playing in place.
     int32_t PlayByName(int32_t kind, int32_t fade, int32_t loopOrShift, int32_t volume, int32_t tempo,
                        int32_t start, const std::string& name);
     // Stops the queued SEs of an id (-1 all); 0 and -1 also stop the loaded SEs.
@@ -102,7 +103,5 @@ extern SoundManager GlobalSoundManager;
 extern int32_t (*SoundOutputSetting)();
 extern int32_t (*SoundDevicePresent)();
 
-// Shapes MIDI master volume values by the data version.
-int32_t VolumeCurve(int32_t level);
 // A choice-window SE: plays SE number when its entry names a file.
 void PlaySystemSe(int32_t number);

@@ -128,18 +128,18 @@ TEST_F(MapSetup, MusicByFileNamePlaysAtItsLevelAtOnce) {
     TransferTo(1);
     EXPECT_EQ(SystemState.BgmFileName, "BGM/a.wav");
     EXPECT_EQ(SystemState.BgsFileName, "BGS/rain.wav");
-    EXPECT_EQ(Snd_IsPlaying(sm.BgmHandle), 1);
-    EXPECT_EQ(Snd_IsPlaying(sm.BgsHandle), 1);
+    EXPECT_EQ(Snd_IsPlaying(sm.Bgm.Handle), 1);
+    EXPECT_EQ(Snd_IsPlaying(sm.Bgs.Handle), 1);
     EXPECT_EQ(Game_RuntimeState.BgmBaseVolume, 100);
     EXPECT_EQ(SystemState.BgmEntryVolume, 100);
-    EXPECT_EQ(sm.BgmFadeLeft, -1) << "no cross-fade is left after the transfer frame";
-    EXPECT_EQ(sm.BgsFadeLeft, -1);
+    EXPECT_EQ(sm.Bgm.FadeLeft, -1) << "no cross-fade is left after the transfer frame";
+    EXPECT_EQ(sm.Bgs.FadeLeft, -1);
     EXPECT_NEAR(mixLevel(), 1500 / 32768.0 * levelGain(100), 1e-5) << "both at their full level at once";
 
     // The same BGS file on the next map goes on playing; the kept BGM too.
-    const KitHandle rain = sm.BgsHandle;
+    const KitHandle rain = sm.Bgs.Handle;
     TransferTo(2);
-    EXPECT_EQ(sm.BgsHandle, rain);
+    EXPECT_EQ(sm.Bgs.Handle, rain);
     EXPECT_EQ(Snd_IsPlaying(rain), 1);
     EXPECT_EQ(SystemState.BgmFileName, "BGM/a.wav");
     EXPECT_NEAR(mixLevel(), 1500 / 32768.0 * levelGain(100), 1e-5);

@@ -174,7 +174,7 @@ TEST(MidiFiles, AGameWithoutTheSoundFontSaysSoAndGoesOnSilent) {
     GlobalSoundManager.Play(0, 0, 0, 0, -1);
     EXPECT_EQ(harness.RunFrames(3), 3);
     EXPECT_EQ(SystemState.BgmNumber, 0);
-    EXPECT_FALSE(GlobalSoundManager.BgmIsMidi);
+    EXPECT_FALSE(GlobalSoundManager.Bgm.IsMidi);
     EXPECT_LT(PullMixRms(kRate / 10), 1e-6f);
     MidiPlayer::Instance() = MidiPlayer();
 }
@@ -197,7 +197,7 @@ TEST(MidiFiles, AMissingSynthesizerLibraryIsReportedAtTheFirstSong) {
     EXPECT_EQ(platform::Headless_MessageBoxes()[0].caption, LocalizedText("初期化失敗"));
     EXPECT_EQ(MidiAvailable, 0);
     EXPECT_EQ(harness.RunFrames(3), 3);
-    EXPECT_FALSE(GlobalSoundManager.BgmIsMidi);
+    EXPECT_FALSE(GlobalSoundManager.Bgm.IsMidi);
     EXPECT_LT(PullMixRms(kRate / 10), 1e-6f);
     MidiPlayer::Instance() = MidiPlayer();
 }
@@ -213,7 +213,7 @@ TEST(MidiFiles, TheFirstSongLoadsTheSynthesizerAndPlays) {
     EXPECT_EQ(harness.RunFrames(3), 3);
     EXPECT_TRUE(platform::Headless_MessageBoxes().empty());
     EXPECT_EQ(MidiAvailable, 1);
-    EXPECT_TRUE(GlobalSoundManager.BgmIsMidi);
+    EXPECT_TRUE(GlobalSoundManager.Bgm.IsMidi);
     EXPECT_GT(PullMixRms(kRate / 2), 0.001f);
     MidiPlayer::Instance() = MidiPlayer();
 }

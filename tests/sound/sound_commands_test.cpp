@@ -63,7 +63,7 @@ TEST_F(SoundCommands, PlayByFixedNumberAndByValue) {
     EXPECT_EQ(SystemState.BgmNumber, 1);
     EXPECT_EQ(SystemState.BgmFileName, "BGM/b.wav");
     EXPECT_EQ(SystemState.BgsNumber, 0);
-    EXPECT_EQ(Snd_IsPlaying(GlobalSoundManager.BgmHandle), 1);
+    EXPECT_EQ(Snd_IsPlaying(GlobalSoundManager.Bgm.Handle), 1);
     EXPECT_EQ(Snd_IsPlaying(GlobalSoundManager.NumberHandles[2][0]), 1);  // seven integers: id 0
 }
 
@@ -71,8 +71,8 @@ TEST_F(SoundCommands, StopTakesAValueOfMinusOneWithItsFade) {
     Run({SoundLine(kPlay, kBgm, kFixed, 1, {0}), SoundLine(kRelease, kBgm, kValue, 0, {0, -1}),
          SoundLine(kPlay, kBgm, kValue, 0, {30, -1})});
     EXPECT_EQ(SystemState.BgmNumber, -1);
-    EXPECT_EQ(GlobalSoundManager.BgmFadeLength, 31);
-    EXPECT_GT(GlobalSoundManager.BgmFadeLeft, 0);
+    EXPECT_EQ(GlobalSoundManager.Bgm.FadeLength, 31);
+    EXPECT_GT(GlobalSoundManager.Bgm.FadeLeft, 0);
 }
 
 TEST_F(SoundCommands, NamesPreloadIntoARowAndReleaseIt) {
@@ -83,8 +83,8 @@ TEST_F(SoundCommands, NamesPreloadIntoARowAndReleaseIt) {
     EXPECT_GT(GlobalSoundManager.NumberHandles[2][seRow], 0);
     EXPECT_EQ(SeNameHandles.count("Data/SE/extra.wav"), 1u);
     EXPECT_EQ(SystemState.BgmNumber, Game_RuntimeState.SoundSlotBase[0]);
-    EXPECT_EQ(GlobalSoundManager.BgmTempo, 150);
-    EXPECT_EQ(GlobalSoundManager.BgmVolume, 80);
+    EXPECT_EQ(GlobalSoundManager.Bgm.Tempo, 150);
+    EXPECT_EQ(GlobalSoundManager.Bgm.Volume, 80);
 }
 
 TEST_F(SoundCommands, LoadsKeepByNameMusicInsideTheSpareRows) {
@@ -111,7 +111,7 @@ TEST_F(SoundCommands, InitializeStopsMusicAndPlaysNothing) {
          SoundLine(kPlay, kBgm, kName, 0, {0, 0, 0, 0, 0, 0}, "INITIALIZE")});
     EXPECT_EQ(SystemState.BgmNumber, -1);
     EXPECT_EQ(SystemState.BgsNumber, -1);
-    EXPECT_EQ(GlobalSoundManager.BgmHandle, 0);
+    EXPECT_EQ(GlobalSoundManager.Bgm.Handle, 0);
     EXPECT_TRUE(BgmBgsNameHandles.empty());
 }
 

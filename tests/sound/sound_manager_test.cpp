@@ -92,7 +92,7 @@ TEST_F(SoundGame, Bgm3OverBgm2CrossFadesAndReleasesTheOld) {
     Start();
     sm().Play(0, 2, 0, 0, -1);
     harness->RunFrames(3);
-    const KitHandle two = sm().BgmHandle;
+    const KitHandle two = sm().Bgm.Handle;
     ASSERT_GT(two, 0);
     EXPECT_NEAR(mixLevel(), 3000 / 32768.0 * levelGain(100), 1e-5);
 
@@ -107,7 +107,7 @@ TEST_F(SoundGame, Bgm3OverBgm2CrossFadesAndReleasesTheOld) {
     EXPECT_EQ(handleOf(0, 2), 0);
     EXPECT_EQ(SystemState.BgmNumber, 3);
     EXPECT_EQ(SystemState.BgmFileName, "BGM/d.wav");
-    EXPECT_EQ(sm().BgmFadeLeft, -1);
+    EXPECT_EQ(sm().Bgm.FadeLeft, -1);
 
     // A fade of ten ticks crosses the levels over eleven updates.
     sm().Play(0, 0, 10, 0, -1);
@@ -123,13 +123,13 @@ TEST_F(SoundGame, PlayingTheSameBgmAgainOnlyRepositions) {
     Start();
     sm().Play(0, 1, 0, 0, -1);
     harness->RunFrames(2);
-    const KitHandle h = sm().BgmHandle;
+    const KitHandle h = sm().Bgm.Handle;
     mixLevel();
     sm().Play(0, 1, 0, 0, -1);
     EXPECT_EQ(Snd_GetPositionSample(h), 64);
     sm().Play(0, 1, 0, 50, -1);
     EXPECT_EQ(Snd_GetPositionSample(h), 2400);
-    EXPECT_EQ(sm().BgmHandle, h);
+    EXPECT_EQ(sm().Bgm.Handle, h);
 }
 
 TEST_F(SoundGame, FadeOfMinusOneIsNoFade) {
@@ -143,10 +143,10 @@ TEST_F(SoundGame, FadeOfMinusOneIsNoFade) {
     harness->RunFrames(2);
     EXPECT_NEAR(mixLevel(), 500 / 32768.0 * levelGain(100), 1e-5);
     // A system-variable write may leave a fade of no length: the update ends it.
-    sm().BgsFadeLength = 0;
-    sm().BgsFadeLeft = 0;
+    sm().Bgs.FadeLength = 0;
+    sm().Bgs.FadeLeft = 0;
     harness->RunFrames(1);
-    EXPECT_EQ(sm().BgsFadeLeft, -1);
+    EXPECT_EQ(sm().Bgs.FadeLeft, -1);
 }
 
 TEST_F(SoundGame, ScriptNumbersOutsideTheTablesAreSilent) {
@@ -159,7 +159,7 @@ TEST_F(SoundGame, ScriptNumbersOutsideTheTablesAreSilent) {
         EXPECT_FALSE(sm().UnloadSound(0, number));
     }
     harness->RunFrames(2);
-    EXPECT_EQ(sm().BgmHandle, 0);
+    EXPECT_EQ(sm().Bgm.Handle, 0);
 }
 
 class SeQueueAtFrameRate : public SoundGame, public ::testing::WithParamInterface<int> {};
@@ -230,23 +230,23 @@ TEST_F(SoundGame, ByNameTextCarriesVolumeTempoAndLoopStart) {
     EXPECT_EQ(Game_RuntimeState.LastNameVolume, 80);
     sm().Play(0, row, 0, 0, -1);
     harness->RunFrames(2);
-    EXPECT_EQ(sm().BgmVolume, 80);
-    EXPECT_EQ(sm().BgmTempo, 120);
-    EXPECT_EQ(Snd_GetFrequency(sm().BgmHandle), kRate * 120 / 100);
+    EXPECT_EQ(sm().Bgm.Volume, 80);
+    EXPECT_EQ(sm().Bgm.Tempo, 120);
+    EXPECT_EQ(Snd_GetFrequency(sm().Bgm.Handle), kRate * 120 / 100);
     EXPECT_EQ(SystemState.BgmField3, 500);
     EXPECT_EQ(BgmBgsNameHandles.count("Data/BGM/b.wav"), 1u);
 
     // The same BGM by name again updates it in place and fades to the new level.
     EXPECT_EQ(sm().PlayByName(0, 4, 0, 40, 100, 0, "BGM/b.wav"), -10);
-    EXPECT_EQ(sm().BgmFadeLength, 5);
-    EXPECT_EQ(sm().BgmFadeFromVolume, 80);
-    EXPECT_EQ(sm().BgmVolume, 40);
+    EXPECT_EQ(sm().Bgm.FadeLength, 5);
+    EXPECT_EQ(sm().Bgm.FadeFromVolume, 80);
+    EXPECT_EQ(sm().Bgm.Volume, 40);
 
     const int bgsRow = sm().PlayByName(1, 0, 0, 100, 100, 0, "BGS/rain.wav\n80\n120\n500");
     ASSERT_EQ(bgsRow, 2);
     sm().Play(1, bgsRow, 0, 0, -1);
-    EXPECT_EQ(sm().BgsVolume, 80);
-    EXPECT_EQ(sm().BgsTempo, 120);
+    EXPECT_EQ(sm().Bgs.Volume, 80);
+    EXPECT_EQ(sm().Bgs.Tempo, 120);
     EXPECT_EQ(SystemState.BgsField3, 500);
 
     for (const char* bad : {"", "\n80", "a\n80"})
@@ -305,7 +305,7 @@ TEST_F(SoundGame, InitializeStopsMusicAndStartsOver) {
     EXPECT_EQ(sm().PlayByName(0, 0, 0, 100, 100, 0, "INITIALIZE"), -10);
     EXPECT_EQ(SystemState.BgmNumber, -1);
     EXPECT_EQ(SystemState.BgsNumber, -1);
-    EXPECT_EQ(sm().BgmHandle, 0);
+    EXPECT_EQ(sm().Bgm.Handle, 0);
     EXPECT_TRUE(BgmBgsNameHandles.empty());
     harness->RunFrames(2);
     EXPECT_NEAR(mixLevel(), 0, 1e-7);
@@ -339,7 +339,7 @@ TEST_F(SoundGame, MusicOffInGameIniOnlyRecordsTheNumber) {
     sm().Play(2, 0, 0, 0, 0);
     harness->RunFrames(1);
     EXPECT_EQ(SystemState.BgmNumber, 1);
-    EXPECT_EQ(sm().BgmHandle, 0);
+    EXPECT_EQ(sm().Bgm.Handle, 0);
     EXPECT_EQ(Snd_IsPlaying(handleOf(2, 0)), 1);
 }
 
@@ -395,8 +395,8 @@ TEST_F(SoundGame, MidiBgmPlaysThroughTheSoundFont) {
     Start();
     ASSERT_EQ(MidiPlayer::Instance().Load(), 0);
     sm().Play(0, 4, 0, 0, -1);
-    EXPECT_TRUE(sm().BgmIsMidi);
-    EXPECT_EQ(sm().BgmHandle, 0);
+    EXPECT_TRUE(sm().Bgm.IsMidi);
+    EXPECT_EQ(sm().Bgm.Handle, 0);
     EXPECT_EQ(sm().BgmMidiList, 5);
     harness->RunFrames(2);
     EXPECT_GT(PullMixRms(kRate / 2), 0.005f);

@@ -135,8 +135,8 @@ struct LiveState {
 };
 
 LiveState liveState() {
-    LiveState s{playerTile(),     CurrentPlayer.direction,     {}, CurrentMap.Events.size(),
-                CurrentMap.MapId, GlobalSoundManager.BgmHandle};
+    LiveState s{playerTile(),     CurrentPlayer.direction,      {}, CurrentMap.Events.size(),
+                CurrentMap.MapId, GlobalSoundManager.Bgm.Handle};
     for (int32_t n = 0; n < 10; ++n)
         s.variables.push_back(n == kDemoRefusals ? 0 : variable(n));
     return s;
@@ -266,7 +266,7 @@ TEST(DemoGame, PlaysTheWholeTourWithoutAnErrorReport) {
     ASSERT_LE(tour.frames, kTourFrames);
     tour.run(kTourFrames - tour.frames);
     EXPECT_EQ(tour.frames, kTourFrames);
-    EXPECT_NE(GlobalSoundManager.BgmHandle, 0);
+    EXPECT_NE(GlobalSoundManager.Bgm.Handle, 0);
     EXPECT_FALSE(tour.harness.Exited());
     EXPECT_EQ(Game_RuntimeState.SceneIndex, 1);
     EXPECT_EQ(LastErrorText, "");

@@ -254,26 +254,26 @@ TEST_F(SystemVariables, ClockFollowsModeAndOffset) {
 TEST_F(SystemVariables, VolumesFadeAndTempos) {
     SoundManager& sm = GlobalSoundManager;
     SystemState.MasterVolumeBgm = 50;
-    sm.BgmVolume = 80;
+    sm.Bgm.Volume = 80;
     set(95, 60);
-    EXPECT_EQ(sm.BgmFadeLeft, 3);
-    EXPECT_EQ(sm.BgmFadeLength, 3);
-    EXPECT_EQ(sm.BgmFadeFromVolume, 80);
-    EXPECT_EQ(sm.BgmVolume, 30);
+    EXPECT_EQ(sm.Bgm.FadeLeft, 3);
+    EXPECT_EQ(sm.Bgm.FadeLength, 3);
+    EXPECT_EQ(sm.Bgm.FadeFromVolume, 80);
+    EXPECT_EQ(sm.Bgm.Volume, 30);
     EXPECT_EQ(Game_RuntimeState.BgmBaseVolume, 60);
     EXPECT_EQ(get(95), 60);
-    sm.BgmFadeLeft = 2;
+    sm.Bgm.FadeLeft = 2;
     set(95, 100);
-    EXPECT_EQ(sm.BgmFadeLeft, 2);  // a running fade keeps its frames
-    EXPECT_EQ(sm.BgmFadeFromVolume, 30);
+    EXPECT_EQ(sm.Bgm.FadeLeft, 2);  // a running fade keeps its frames
+    EXPECT_EQ(sm.Bgm.FadeFromVolume, 30);
 
-    sm.BgsFadeLeft = -1;
+    sm.Bgs.FadeLeft = -1;
     Game_RuntimeState.BgsBaseVolume = 40;
     set(101, 50);
     EXPECT_EQ(get(101), 50);
-    EXPECT_EQ(sm.BgsFadeLength, 1);
-    EXPECT_EQ(sm.BgsFadeLeft, 0);
-    EXPECT_EQ(sm.BgsVolume, 20);
+    EXPECT_EQ(sm.Bgs.FadeLength, 1);
+    EXPECT_EQ(sm.Bgs.FadeLeft, 0);
+    EXPECT_EQ(sm.Bgs.Volume, 20);
     set(101, -5);
     EXPECT_EQ(get(101), 0);
     set(100, INT_MAX);  // large products stay within 32 bits
@@ -281,7 +281,7 @@ TEST_F(SystemVariables, VolumesFadeAndTempos) {
 
     set(96, 150);
     EXPECT_EQ(get(96), 150);
-    sm.BgmIsMidi = true;
+    sm.Bgm.IsMidi = true;
     set(96, 80);
     EXPECT_DOUBLE_EQ(MidiPlayer::Instance().MasterTempo(), 0.8);
     set(98, 70);
@@ -332,7 +332,7 @@ TEST_F(SystemVariables, SnapshotStoresWriteTheirOwnStateAndLeaveTheMap) {
     EXPECT_EQ(SystemState.SystemVar0, 0);
     snapshot.SetVariable(9000100, 30);
     EXPECT_EQ(snapshotState.MasterVolumeBgm, 30);
-    EXPECT_EQ(GlobalSoundManager.BgmFadeLeft, -1);  // the playing sound is not touched
+    EXPECT_EQ(GlobalSoundManager.Bgm.FadeLeft, -1);  // the playing sound is not touched
 
     Game_Variables unlinked;
     unlinked.systemState = nullptr;

@@ -1,0 +1,256 @@
+// Loading sounds by number and by file name, the loop points of a file, the
+// MIDI preload, and the ways handles are let go.
+#include <algorithm>
+#include <cstdlib>
+
+#include "base/engine_state.h"
+#include "base/error_location.h"
+#include "base/error_report.h"
+#include "base/paths.h"
+#include "base/size_limits.h"
+#include "data/data_reader.h"
+#include "platform/fil.h"
+#include "platform/log.h"
+#include "platform/snd.h"
+#include "platform/sys.h"
+#include "platform/whole_file.h"
+#include "screen/game_runtime_state.h"
+#include "sound/midi_player.h"
+#include "sound/sound_manager.h"
+#include "sound/sound_tables.h"
+#include "texts/localized_text.h"
+#include "variables/variable_report.h"
+
+namespace {
+
+constexpr size_t kLoopScanBytes = 1000;
+
+bool containsImageExtension(const std::string& path) {
+    for (const char* ext : {".png", ".PNG", ".jpg", ".JPG"})
+        if (path.find(ext) != std::string::npos) return true;
+    return false;
+}
+
+void setCreateSettings(int32_t kind) {
+    // Music is kept compressed and decoded while it plays; effects are decoded once.
+    Snd_SetCreateOption(kind == kSoundSe ? 1 : 0);
+    Snd_SetCreateDataType(kind == kSoundSe ? 0 : 2);
+}
+
+// The whole file through the file layer; false when it cannot be opened. A
+// file past the ceiling of sound files, or one that memory cannot hold, reads
+// as no bytes: it fails as a file that cannot be decoded does, unreported.
+bool readWholeFile(const std::string& path, std::vector<uint8_t>* image) {
+    CheckPathLength(path);
+    const WholeFileRead read = Fil_ReadWholeFile(path.c_str(), kMaxSoundFileBytes, image);
+    if (read == WholeFileRead::TooLarge) Log_Write(("sound: " + path + " is too large to be held\n").c_str());
+    return read != WholeFileRead::Missing;
+}
+
+void reportLoadError(const std::string& message, const std::string& location, const std::string& detail) {
+    ReportError(false, message, location, detail);
+}
+
+}  // namespace
+
+bool SoundManager::LoadSound(int32_t kind, int32_t number) {
+    if (kind < 0 || kind > 2 || number == -1) return true;
+    if (!SoundKindAllowed(kind)) return true;
+    if (kind == kSoundBgm && MidiStateOf(*this, number) == 1) return false;
+    if (number >= Game_RuntimeState.SoundSlotBase[kind]) return true;
+    setCreateSettings(kind);
+    if (NumberHandle(*this, kind, number) != 0) return true;
+    const std::string name = SoundEntryName(kind, number);
+    const std::string path = DataPath + name;
+    std::vector<uint8_t> image;
+    if (!readWholeFile(path, &image)) {
+        const std::string detail =
+            name.empty()
+                ? FormatLocalized(
+                      "ｼｽﾃﾑDBﾀｲﾌﾟ%d-%d のファイル名を読み込もうとしましたが空欄です。"
+                      "ファイル名を設定してください。",
+                      kind + 1, number)
+                : FormatLocalized("ｼｽﾃﾑDBﾀｲﾌﾟ%d-%d:%s が見つかりません", kind + 1, number, path.c_str());
+        reportLoadError(LocalizedText("音声ファイル読み込みエラー"), ErrorLocationText(), detail);
+        return false;
+    }
+    if (kind != kSoundBgm && ContainsMidiExtension(name)) {
+        reportLoadError(
+            LocalizedText(kind == kSoundBgs ? "音声ファイル読み込みエラー  BGSにMIDIが設定されています"
+                                            : "音声ファイル読み込みエラー　SEにMIDIが設定されています"),
+            ErrorLocationText(), name);
+        return false;
+    }
+    const KitHandle handle = Snd_LoadFromMemory(image.data(), static_cast<int64_t>(image.size()));
+    if (handle == -1) return false;
+    NumberHandles[kind][number] = handle;
+    BaseFrequency[handle] = Snd_GetFrequency(handle);
+    if (kind != kSoundSe) ReadLoopPoints(handle, image.data(), image.size());
+    return true;
+}
+
+void SoundManager::LoadSoundFile(int32_t kind, int32_t row, const std::string& fileName) {
+    if (kind < 0 || kind > 2 || !SoundDeviceOpen()) return;
+    const std::string path = DataFolderName + fileName;
+    const bool midi = kind != kSoundSe && IsMidiName(path);
+    const auto markMidi = [&](int32_t state) {
+        if (kind == kSoundBgm && row >= 0 && static_cast<size_t>(row) < BgmMidiState.size())
+            BgmMidiState[static_cast<size_t>(row)] = state;
+    };
+    if (midi) {
+        markMidi(1);
+    } else {
+        markMidi(0);
+        if (SoundNameTable(kind).count(path)) return;
+    }
+    if (containsImageExtension(path)) {
+        reportLoadError(LocalizedText("音声ファイル読み込みエラー　強制終了の可能性があります"),
+                        ErrorLocationText(),
+                        FormatLocalized("ｻｳﾝﾄﾞ:ﾌｧｲﾙ「%s」は画像ファイルの可能性があります", path.c_str()));
+    }
+    std::vector<uint8_t> image;
+    if (!readWholeFile(path, &image)) {
+        if (!path.empty())
+            reportLoadError(LocalizedText("音声ファイル読み込みエラー"), "",
+                            FormatLocalized("ｻｳﾝﾄﾞ:ﾌｧｲﾙ「%s」が見つかりません\n", path.c_str()));
+        return;
+    }
+    MidiPlayer& player = MidiPlayer::Instance();
+    if (midi && kind == kSoundBgm) {
+        player.AddListFromMemory(image.data(), static_cast<int64_t>(image.size()), row + 1);
+        return;
+    }
+    if (kind == kSoundBgm) player.DeleteListItem(row + 1);
+    setCreateSettings(kind);
+    const KitHandle handle = Snd_LoadFromMemory(image.data(), static_cast<int64_t>(image.size()));
+    if (handle == -1) return;
+    SoundNameTable(kind)[path] = handle;
+    BaseFrequency[handle] = Snd_GetFrequency(handle);
+    if (kind == kSoundBgm) ReadLoopPoints(handle, image.data(), image.size());
+}
+
+void SoundManager::RestoreByName(int32_t kind, int32_t row, const std::string& fileName) {
+    LoadSoundFile(kind, row, fileName);
+    if (kind < 0 || kind > 2) return;
+    auto& table = SoundNameTable(kind);
+    auto found = table.find(DataFolderName + fileName);
+    NumberHandles[kind][row] = found == table.end() ? 0 : found->second;
+    // The next by-name sound takes the following spare row; the count wraps
+    // like a play by name, so that loads never walk out of the ten rows.
+    int32_t& next = Game_RuntimeState.SoundNameSlotNext[kind];
+    next = (next + 1) % kSoundSpareRows;
+}
+
+void SoundManager::ReadLoopPoints(KitHandle handle, const uint8_t* image, size_t size) {
+    const size_t scan = std::min(size, kLoopScanBytes);
+    int64_t start = 0, length = 0;
+    const auto readAt = [&](size_t at) {
+        int64_t value = 0;
+        while (at < scan && image[at] >= '0' && image[at] <= '9' && value < INT32_MAX)
+            value = value * 10 + (image[at++] - '0');
+        return std::min<int64_t>(value, INT32_MAX);
+    };
+    static const std::string kStart = "LOOPSTART=";
+    static const std::string kLength = "LOOPLENGTH=";
+    for (size_t i = 0; i < scan; ++i) {
+        if (i + kStart.size() <= scan && std::equal(kStart.begin(), kStart.end(), image + i))
+            start = readAt(i + kStart.size());
+        if (i + kLength.size() <= scan && std::equal(kLength.begin(), kLength.end(), image + i))
+            length = readAt(i + kLength.size());
+    }
+    if (start != 0) LoopStartSample[handle] = static_cast<int32_t>(start);
+    if (length != 0)
+        LoopEndSample[handle] = static_cast<int32_t>(std::min<int64_t>(start + length, INT32_MAX));
+}
+
+void SoundManager::PreloadMidi() {
+    if (BgmMidiState.empty()) SizeSoundLists();
+    MidiPlayer& player = MidiPlayer::Instance();
+    const int32_t end = std::min(Game_RuntimeState.SoundSlotBase[kSoundBgm], SoundDataCount(kSoundBgm));
+    for (int32_t n = 0; n < end && static_cast<size_t>(n) < BgmMidiState.size(); ++n) {
+        const std::string name = SoundEntryName(kSoundBgm, n);
+        if (!IsMidiName(name)) continue;
+        const std::string path = DataFolderName + name;
+        CheckPathLength(path);
+        const KitHandle file = Fil_OpenRead(path.c_str());
+        if (file <= 0) {
+            reportLoadError(
+                LocalizedText("MIDI読み込みエラー"), "",
+                FormatLocalized("[初期化]MIDIファイル Type%d-%d:%s が見つかりません\n", 1, n, name.c_str()));
+            BgmMidiState[static_cast<size_t>(n)] = -1;
+            continue;
+        }
+        Sys_DeleteHandle(file);
+        if (MidiAvailable) {
+            std::vector<uint8_t> image;
+            if (readWholeFile(path, &image))
+                player.AddListFromMemory(image.data(), static_cast<int64_t>(image.size()), n + 1);
+        }
+        BgmMidiState[static_cast<size_t>(n)] = 1;
+    }
+    MidiPreloaded = true;
+}
+
+void SoundManager::ReleaseHandle(int32_t kind, KitHandle handle) {
+    if (handle == 0) return;
+    if (kind == kSoundBgm && handle == Bgm.Handle) return;
+    if (kind == kSoundBgs && handle == Bgs.Handle) return;
+    if (kind == kSoundSe) {
+        for (const SeQueueEntry& e : SeQueue)
+            if (e.handle == handle) return;
+    }
+    const int32_t number = NumberHolding(*this, kind, handle);
+    if (number >= 0) {
+        ClearNumber(*this, kind, number);
+        Snd_Stop(handle);
+        Sys_DeleteHandle(handle);
+    }
+    RemoveFirstByHandle(SoundNameTable(kind), handle);
+}
+
+bool SoundManager::UnloadSound(int32_t kind, int32_t number) {
+    if (kind < 0 || kind > 2 || number < 0) return false;
+    const KitHandle handle = NumberHandle(*this, kind, number);
+    if (handle == 0 || handle == Bgm.Handle || handle == Bgs.Handle) return false;
+    Snd_Stop(handle);
+    Sys_DeleteHandle(handle);
+    BaseFrequency[handle] = 0;
+    NumberHandles[kind][number] = 0;
+    if (number >= Game_RuntimeState.SoundSlotBase[kind]) {
+        auto& table = SoundNameTable(kind);
+        auto found = table.find(DataFolderName + SoundEntryName(kind, number));
+        if (found != table.end()) {
+            Snd_Stop(found->second);
+            Sys_DeleteHandle(found->second);
+            table.erase(found);
+        }
+    }
+    return true;
+}
+
+void SoundManager::ReleaseSounds(bool all) {
+    for (int32_t kind = 0; kind < 3; ++kind) {
+        const int32_t count = SoundDataCount(kind);
+        for (auto& [number, handle] : NumberHandles[kind]) {
+            if (number < 0 || number >= count || handle == 0) continue;
+            const KitHandle h = handle;
+            if (!all) {
+                if (Snd_IsPlaying(h) != 0) continue;
+                if (kind == kSoundSe && std::any_of(SeQueue.begin(), SeQueue.end(),
+                                                    [&](const SeQueueEntry& e) { return e.handle == h; }))
+                    continue;
+            }
+            Sys_DeleteHandle(h);
+            BaseFrequency[h] = 0;
+            handle = 0;
+            auto& table = SoundNameTable(kind);
+            for (auto it = table.begin(); it != table.end();)
+                it = it->second == h ? table.erase(it) : std::next(it);
+        }
+    }
+    if (all) {
+        Snd_DeleteAll();
+        BgmBgsNameHandles.clear();
+        SeNameHandles.clear();
+    }
+}
