@@ -28,6 +28,7 @@
 #include "shell/status_line.h"
 #include "shell/text_input_field.h"
 #include "sound/sound_manager.h"
+#include "sound/sound_tables.h"
 #include "variables/database.h"
 
 namespace {
@@ -136,18 +137,17 @@ bool runUpdates(Game_Main& scene) {
 
 // A BGM or BGS that was played by file name goes back into the first by-name
 // row of its system database type; the number to play is returned.
-int32_t restoreSoundByName(int32_t kind, int32_t kept, const std::string& fileName, int32_t volume,
-                           int32_t tempo, int32_t loopStart) {
-    const int32_t base = Game_RuntimeState.SoundSlotBase[kind];
+int32_t restoreSoundByName(MusicChannel& channel, int32_t kept) {
+    const int32_t base = Game_RuntimeState.SoundSlotBase[channel.Kind];
     if (kept != -3 && kept < base) return kept;
-    if (fileName.empty()) return -1;
-    const int32_t type = kind + 1;
+    if (channel.FileName().empty()) return -1;
+    const int32_t type = channel.Kind + 1;
     const int32_t row = base;
-    SystemDb.SetString(type, row, 0, fileName);
-    SystemDb.SetNumber(type, row, 1, volume);
-    SystemDb.SetNumber(type, row, 2, tempo);
-    SystemDb.SetNumber(type, row, 3, loopStart);
-    GlobalSoundManager.RestoreByName(kind, row, fileName);
+    SystemDb.SetString(type, row, kEntryFileName, channel.FileName());
+    SystemDb.SetNumber(type, row, kEntryVolume, channel.EntryVolume());
+    SystemDb.SetNumber(type, row, kEntryTempo, channel.EntryTempo());
+    SystemDb.SetNumber(type, row, kEntryLoopOrShift, channel.LoopStart());
+    GlobalSoundManager.RestoreByName(channel.Kind, row, channel.FileName());
     return row;
 }
 
@@ -163,18 +163,18 @@ void rebuildScene(Game_Main& scene) {
     CloseMessageWindow(scene.messageWindow);
     LoadKeyWaitCursor(scene.messageWindow);
 
-    const int32_t keptBgm = SystemState.BgmNumber;
-    const int32_t keptBgs = SystemState.BgsNumber;
+    SoundManager& sm = GlobalSoundManager;
+    const int32_t keptBgm = sm.Bgm.Number();
+    const int32_t keptBgs = sm.Bgs.Number();
     rs.RebuildSceneFlag = 0;
     StateLoadedThisFrame = 0;
-    SystemState.BgmNumber = -100;
-    SystemState.BgsNumber = -100;
-    const int32_t bgm = restoreSoundByName(0, keptBgm, SystemState.BgmFileName, SystemState.BgmEntryVolume,
-                                           SystemState.BgmEntryTempo, SystemState.BgmField3);
-    const int32_t bgs = restoreSoundByName(1, keptBgs, SystemState.BgsFileName, SystemState.BgsEntryVolume,
-                                           SystemState.BgsEntryTempo, SystemState.BgsField3);
-    GlobalSoundManager.Play(0, bgm, 20, 0, -1);
-    GlobalSoundManager.Play(1, bgs, 20, 0, -1);
+    // Nothing counts as playing already, so that both play again.
+    sm.Bgm.Number() = -100;
+    sm.Bgs.Number() = -100;
+    const int32_t bgm = restoreSoundByName(sm.Bgm, keptBgm);
+    const int32_t bgs = restoreSoundByName(sm.Bgs, keptBgs);
+    sm.Play(kSoundBgm, bgm, 20, 0, -1);
+    sm.Play(kSoundBgs, bgs, 20, 0, -1);
 
     VariableDb.systemLink = &SystemDb;
     VariableDb.userLink = &UserDb;

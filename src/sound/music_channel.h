@@ -16,21 +16,23 @@ struct MusicChannel {
     KitHandle OldHandle = 0;  // the sound that fades out
     int32_t FadeLeft = -1;    // ticks left of the cross-fade; -1 none
     int32_t FadeLength = -1;
-    int32_t Volume = 100;  // the level the current sound fades to: volume percent × master / 100
-    int32_t Tempo = 100;
+    int32_t Volume = 100;        // the level the current sound fades to: volume percent × master / 100
+    int32_t Tempo = 100;         // percent of the file's own frequency
     int32_t OldVolume = 0;       // the level of the sound that fades out
     int32_t FadeFromVolume = 0;  // the level the current sound fades from
-    bool IsMidi = false;
-    bool OldIsMidi = false;  // the sound that fades out is MIDI
+    bool IsMidi = false;         // the current sound is MIDI (only ever a BGM)
+    bool OldIsMidi = false;      // the sound that fades out is MIDI
 
     explicit MusicChannel(int32_t kind) : Kind(kind) {}
 
-    // What the saved state and the run-time state keep of this channel.
+    // What the live saved state (SystemState) and run-time state keep of this channel.
     int32_t& Number();  // the number playing; -1 none
     std::string& FileName();
     int32_t& EntryVolume();  // the volume percent last played or set
     int32_t& EntryTempo();
-    int32_t& LoopStart();   // milliseconds, 0 for the file's own loop points (and for MIDI)
+    // Entry field 3 as last played: the loop start in milliseconds, 0 for the
+    // file's own loop points (and for MIDI).
+    int32_t& LoopStart();
     int32_t& Master();      // the master volume percent
     int32_t& BaseVolume();  // the volume percent that a master volume scales
 

@@ -31,7 +31,7 @@ EntrySound entrySound(int32_t kind, int32_t number) {
             SoundEntryNumber(kind, number, kEntryLoopOrShift)};
 }
 
-// A BGM that was still fading out ends at once when another sound comes.
+// A sound that was still fading out ends at once when another comes.
 void endOldFade(SoundManager& sm, MusicChannel& ch) {
     Snd_SetVolume255(ch.OldHandle, 0);
     sm.ReleaseHandle(ch.Kind, ch.OldHandle);
@@ -117,6 +117,19 @@ void applyTempo(const SoundManager& sm, MusicChannel& ch, KitHandle h, int32_t t
     Snd_SetFrequency(h, given ? TempoFrequency(sm, h, tempo) : -1);
 }
 
+// The number's loaded handle; 0 when there is nothing to play, the channel
+// then left as a failed load or stopped.
+KitHandle loadForPlay(SoundManager& sm, MusicChannel& ch, int32_t number, int32_t fadeLength,
+                      const EntrySound& entry) {
+    if (!sm.LoadSound(ch.Kind, number)) {
+        recordLoadFailure(ch, fadeLength, entry);
+        return 0;
+    }
+    const KitHandle h = NumberHandle(sm, ch.Kind, number);
+    if (h == 0) stopWithNothingToPlay(ch, fadeLength);
+    return h;
+}
+
 void recordPlayed(MusicChannel& ch, int32_t number, int32_t entryVolume, int32_t loopStart) {
     ch.FileName() = SoundEntryName(ch.Kind, number);
     ch.EntryVolume() = entryVolume;
@@ -197,15 +210,8 @@ void playBgm(SoundManager& sm, MusicChannel& ch, int32_t number, int32_t fade, i
     // Takes the old BGM out of the by-name table while its handle stays for the fade-out.
     if (ch.OldHandle != 0) sm.ReleaseHandle(kSoundBgs, ch.OldHandle);
     const EntrySound entry = entrySound(kSoundBgm, number);
-    if (!sm.LoadSound(kSoundBgm, number)) {
-        recordLoadFailure(ch, fadeLength, entry);
-        return;
-    }
-    const KitHandle h = NumberHandle(sm, kSoundBgm, number);
-    if (h == 0) {
-        stopWithNothingToPlay(ch, fadeLength);
-        return;
-    }
+    const KitHandle h = loadForPlay(sm, ch, number, fadeLength, entry);
+    if (h == 0) return;
     const int32_t volume = percentOrFull(entry.volume);
     startFade(ch, h, fadeLength, volume);
     setLoopPoints(sm, ch, h, entry.loopStart);
@@ -237,15 +243,8 @@ void playBgs(SoundManager& sm, MusicChannel& ch, int32_t number, int32_t fade, i
         return;
     }
     const EntrySound entry = entrySound(kSoundBgs, number);
-    if (!sm.LoadSound(kSoundBgs, number)) {
-        recordLoadFailure(ch, fadeLength, entry);
-        return;
-    }
-    const KitHandle h = NumberHandle(sm, kSoundBgs, number);
-    if (h == 0) {
-        stopWithNothingToPlay(ch, fadeLength);
-        return;
-    }
+    const KitHandle h = loadForPlay(sm, ch, number, fadeLength, entry);
+    if (h == 0) return;
     ch.Number() = number;
     startFade(ch, h, fadeLength, percentOrFull(entry.volume));
     setLoopPoints(sm, ch, h, entry.loopStart);

@@ -1,9 +1,7 @@
 // The one player of BGM, BGS and SE: the tables that map sound numbers and
 // file names to platform sound handles, the two music channels and the SE
-// queue. Its work lies in the files beside this one: loading and release
-// (sound_loading.cpp), playing by number and by name (sound_play.cpp), the
-// music channels (music_channel.cpp, music_play.cpp) and the effects
-// (sound_effects.cpp).
+// queue. Its work is split by what it does: loading and release, playing by
+// number and by name, the music channels, and the sound effects.
 #pragma once
 
 #include <array>
