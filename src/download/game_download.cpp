@@ -16,8 +16,8 @@
 #include "interpreter/text_codes.h"
 #include "platform/curl_library.h"
 #include "platform/fil.h"
-#include "platform/optional_library.h"
 #include "platform/game_files.h"
+#include "platform/optional_library.h"
 #include "platform/sys.h"
 #include "save/system_state.h"
 #include "texts/localized_text.h"
@@ -83,10 +83,10 @@ void splitPostText(const std::string& postText, std::string* contentType, std::s
 }
 
 std::string proxyText() {
-    const std::string proxy = EngineDownloadLinks.proxy();
+    const std::string& proxy = Proxy;
     if (proxy == "NO") return "NO";
     if (proxy.empty()) return {};
-    return proxy + ":" + EngineDownloadLinks.proxyPort();
+    return proxy + ":" + ProxyPort;
 }
 
 void releaseBusyFlag() {

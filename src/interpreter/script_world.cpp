@@ -62,7 +62,6 @@ ScriptWorld unconnectedWorld() {
     w.mapEventNameById = [](int32_t) { return std::string("<<NotFound>>"); };
     w.tileFileName = [](int32_t) { return std::string("<<NotFound>>"); };
     w.characterImageNames = [](const Game_Character&) { return std::string("<<NotFound>>"); };
-    w.soundLength = [](const std::string&) { return -1; };
     w.pictureText = [](int32_t) { return std::string("<<NotFound>>"); };
     w.readInput = [](ScriptInput& input) { input = ScriptInput(); };
     w.scanKeyboardKey = [](bool, bool, int32_t& lastKey, int32_t) {

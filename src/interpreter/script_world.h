@@ -168,9 +168,6 @@ struct ScriptWorld {
     // The chip file name, then each overlay's name after a line feed; for a
     // map event drawn as a tile "<TILE>" and the tile number.
     std::string (*characterImageNames)(const Game_Character& character);
-    // The length in milliseconds of a sound file given by its path; -1 when
-    // it cannot be loaded.
-    int32_t (*soundLength)(const std::string& path);
     // What "\pic[n]" inserts: the text of picture n, or its file name when
     // it shows no text; "<<NotFound>>" when there is no picture n.
     std::string (*pictureText)(int32_t number);

@@ -24,6 +24,8 @@
 #include "interpreter/text_codes.h"
 #include "platform/fil.h"
 #include "platform/game_files.h"
+#include "platform/snd.h"
+#include "platform/sys.h"
 #include "texts/localized_text.h"
 
 namespace {
@@ -110,7 +112,7 @@ std::optional<std::string> gameInformation(Game_EventInterpreter& in, const std:
     };
     if (auto path = argument("<<GET_SOUNDTIME>>")) {
         const std::string full = ResolveScriptPath(TokensToText(*path));
-        return number(full.empty() ? -1 : World.soundLength(full));
+        return number(full.empty() ? -1 : SoundFileLength(full));
     }
     if (auto path = argument("<<GET_FILE_EXIST>>")) return pathExists(*path, false) ? "1" : "0";
     if (startsWith(source, "<<GET_DIRECTORY_EXIST>>")) {
@@ -309,4 +311,13 @@ std::optional<std::string> ReadFileAsBase64(const std::string& source) {
     std::vector<uint8_t> bytes;
     if (!ReadWholeDataFile(full, &bytes, kMaxScriptFileBytes)) return std::string("<NoFile>");
     return Base64Encode(bytes.data(), static_cast<int32_t>(bytes.size()));
+}
+
+// The sound is loaded only to learn its length.
+int32_t SoundFileLength(const std::string& path) {
+    const KitHandle sound = Snd_LoadFile(path.c_str());
+    if (sound == -1) return -1;
+    const int32_t length = Snd_GetTotalTime(sound);
+    Sys_DeleteHandle(sound);
+    return length;
 }

@@ -4,8 +4,6 @@
 #include "interpreter/script_world.h"
 #include "map/game_event.h"
 #include "map/game_map.h"
-#include "platform/snd.h"
-#include "platform/sys.h"
 #include "save/system_state.h"
 #include "screen/game_runtime_state.h"
 #include "screen/picture_list.h"
@@ -47,15 +45,6 @@ std::string characterImageNames(const Game_Character& character) {
     for (const std::string& overlay : character.overlayFiles)
         names += "\n" + overlay;
     return names;
-}
-
-// The sound is loaded only to learn its length.
-int32_t soundLength(const std::string& path) {
-    const KitHandle sound = Snd_LoadFile(path.c_str());
-    if (sound == -1) return -1;
-    const int32_t length = Snd_GetTotalTime(sound);
-    Sys_DeleteHandle(sound);
-    return length;
 }
 
 void readInput(ScriptInput& out) {
@@ -158,7 +147,6 @@ void ConnectCommandWorld() {
     World.tileFileName = tileFileName;
     World.characterImageNames = characterImageNames;
     World.pictureText = GetPictureText;
-    World.soundLength = soundLength;
 
     World.readInput = readInput;
     World.scanKeyboardKey = ScanKeyboardKey;

@@ -237,12 +237,10 @@
     X(PictureOrderChanged, 0)
 
 // ---- sound ----
-#define ENGINE_GLOBALS_SOUND(X)                    \
-    X(BgmBgsNameHandles)                           \
-    X(SeNameHandles)                               \
-    X(SoundOutputSetting, [] { return SEandBGM; }) \
-    X(SoundDevicePresent, &HasSoundDevice)         \
-    X(GlobalSoundManager)                          \
+#define ENGINE_GLOBALS_SOUND(X) \
+    X(BgmBgsNameHandles)        \
+    X(SeNameHandles)            \
+    X(GlobalSoundManager)       \
     X(SoundDeviceMissing, false)
 
 // ---- save: the play state that saves hold, and the slot writes ----
@@ -258,11 +256,9 @@
       &ReadSlotVariable, &ReadSlotString, &WriteSlotVariable, &WriteSlotString)
 
 // ---- download ----
-#define ENGINE_GLOBALS_DOWNLOAD(X)                                           \
-    X(                                                                       \
-        EngineDownloadLinks, [] { return Proxy; }, [] { return ProxyPort; }) \
-    X(CurrentDownload)                                                       \
-    X(DownloadStatusValues)                                                  \
+#define ENGINE_GLOBALS_DOWNLOAD(X) \
+    X(CurrentDownload)             \
+    X(DownloadStatusValues)        \
     X(LastHttpStatus, -1)
 
 // ---- shell, the rest: loops, input, replay, debug window, function keys, exit ----

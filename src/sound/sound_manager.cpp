@@ -16,6 +16,7 @@
 #include "save/system_state.h"
 #include "screen/game_runtime_state.h"
 #include "sound/midi_player.h"
+#include "sound/sound_device.h"
 #include "texts/localized_text.h"
 #include "variables/database.h"
 #include "variables/variable_report.h"
@@ -48,12 +49,12 @@ int32_t entryNumber(int32_t kind, int32_t number, int32_t field) {
 }
 
 bool kindAllowed(int32_t kind) {
-    const int32_t setting = SoundOutputSetting();
+    const int32_t setting = SEandBGM;
     return kind == 2 ? (setting == 1 || setting == 3) : (setting == 2 || setting == 3);
 }
 
 bool hasDevice() {
-    return SoundDevicePresent() > 0;
+    return HasSoundDevice() > 0;
 }
 
 bool containsMidiExtension(const std::string& text) {

@@ -96,12 +96,6 @@ struct SoundManager {
 
 extern SoundManager GlobalSoundManager;
 
-// What the sound manager follows of the shell, connected by the globals
-// table: the "Game.ini" SEandBGM switch (0 nothing, 1 SE only, 2 music only,
-// 3 both) and the sound device (above 0 when there is one).
-extern int32_t (*SoundOutputSetting)();
-extern int32_t (*SoundDevicePresent)();
-
 // Shapes MIDI master volume values by the data version.
 int32_t VolumeCurve(int32_t level);
 // A choice-window SE: plays SE number when its entry names a file.

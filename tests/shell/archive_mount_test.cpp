@@ -9,7 +9,7 @@
 #include "data/archive_file_table.h"
 #include "data/archive_variant.h"
 #include "data/data_reader.h"
-#include "interpreter/script_world.h"
+#include "interpreter/string_file_operations.h"
 #include "platform/fil.h"
 #include "shell/command_world_links.h"
 #include "shell/engine_globals.h"
@@ -158,6 +158,6 @@ TEST_F(ArchiveMount, SoundLengthOfASoundFoundOnlyInAnArchive) {
     ASSERT_FALSE(fs::exists(game.Path() + "Data/SE/bell.wav"));
     HeadlessPlatform platform;
     ConnectCommandWorld();
-    EXPECT_EQ(World.soundLength(ResolveScriptPath("Data/SE/bell.wav")), 500);
-    EXPECT_EQ(World.soundLength(ResolveScriptPath("Data/SE/none.wav")), -1);
+    EXPECT_EQ(SoundFileLength(ResolveScriptPath("Data/SE/bell.wav")), 500);
+    EXPECT_EQ(SoundFileLength(ResolveScriptPath("Data/SE/none.wav")), -1);
 }
