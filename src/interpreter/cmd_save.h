@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/link_record.h"
+
 struct EventCommand;
 class Game_EventInterpreter;
 
@@ -22,6 +24,11 @@ struct SaveCommandLinks {
     void (*writeSlotString)(const std::string& prefix, int32_t slot, int32_t id,
                             const std::string& text) = nullptr;
 };
+#define SAVE_COMMAND_LINKS_ENTRIES(X)                                                                      \
+    X(flushPendingWrites)                                                                                  \
+    X(storeKeySettings) X(saveGame) X(loadGame) X(readSlotVariable) X(readSlotString) X(writeSlotVariable) \
+        X(writeSlotString)
+ENGINE_LINK_RECORD(SaveCommandLinks, SAVE_COMMAND_LINKS_ENTRIES)
 
 extern SaveCommandLinks SaveCommands;
 

@@ -8,6 +8,8 @@
 #include <set>
 #include <string>
 
+#include "base/link_record.h"
+
 // The arguments of one picture command, already read.
 struct PictureCommandArgs {
     int32_t splitX = 1;
@@ -33,13 +35,18 @@ enum class PictureShowForm : uint8_t { Image, Primitive, FourCorner, Text };
 struct PictureWorld {
     // Shows every number of first..last (first <= last).
     void (*show)(int32_t first, int32_t last, const std::string& name, const PictureCommandArgs& args,
-                 PictureShowForm form);
+                 PictureShowForm form) = [](int32_t, int32_t, const std::string&, const PictureCommandArgs&,
+                                            PictureShowForm) {};
     // The pictures that exist in first..last: moved (the corners with
     // fourCorner), erased, or their delayed commands dropped.
-    void (*move)(int32_t first, int32_t last, const PictureCommandArgs& args, bool fourCorner);
-    void (*erase)(int32_t first, int32_t last, int32_t frames, int32_t delay);
-    void (*clearQueue)(int32_t first, int32_t last);
+    void (*move)(int32_t first, int32_t last, const PictureCommandArgs& args,
+                 bool fourCorner) = [](int32_t, int32_t, const PictureCommandArgs&, bool) {};
+    void (*erase)(int32_t first, int32_t last, int32_t frames, int32_t delay) = [](int32_t, int32_t, int32_t,
+                                                                                   int32_t) {};
+    void (*clearQueue)(int32_t first, int32_t last) = [](int32_t, int32_t) {};
 };
+#define PICTURE_WORLD_ENTRIES(X) X(show) X(move) X(erase) X(clearQueue)
+ENGINE_LINK_RECORD(PictureWorld, PICTURE_WORLD_ENTRIES)
 
 extern PictureWorld PictureLinks;
 

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/link_record.h"
+
 struct SystemStateRecord;
 
 struct SaveShellLinks {
@@ -26,5 +28,10 @@ struct SaveShellLinks {
     // Ends the program after a fatal report.
     void (*endProgram)() = nullptr;
 };
+#define SAVE_SHELL_LINKS_ENTRIES(X)                                                              \
+    X(replayPlaying)                                                                             \
+    X(readReplaySection) X(useReplaySection) X(storeInputPermissions) X(restoreInputPermissions) \
+        X(resetStatusLine) X(endProgram)
+ENGINE_LINK_RECORD(SaveShellLinks, SAVE_SHELL_LINKS_ENTRIES)
 
 extern SaveShellLinks SaveLinks;

@@ -20,9 +20,11 @@
 // destruction use them; SystemState is built before the player, which takes its shadow number
 // from it, so the save group comes before the map group.
 //
-// Links that a lower folder calls upward (ErrorReportHandler,
-// ErrorLocationSource, EngineVariableLinks) are rows too: their initial value
-// connects the higher folder, and a reset connects it again.
+// The link records through which a lower folder calls upward are rows too:
+// those whose initial value connects the higher folder are connected again
+// by a reset; the scripts' records start unconnected, and the engine's start
+// connects them (ConnectScriptWorld). tests/shell/engine_links_test.cpp
+// walks every row and fails on an entry left at its default.
 //
 // Not in the table: the platform's own singletons (never destroyed, see
 // src/platform/), the open files and archives of the archive module (the
@@ -50,12 +52,15 @@
 #include "interpreter/game_event_interpreter.h"
 #include "interpreter/interpreter_location.h"
 #include "interpreter/picture_world.h"
+#include "interpreter/screen_world.h"
+#include "interpreter/script_world.h"
 #include "map/character_update.h"
 #include "map/game_character.h"
 #include "map/game_event.h"
 #include "map/game_map.h"
 #include "map/game_player.h"
 #include "map/map_information.h"
+#include "map/map_shell_links.h"
 #include "map/map_variable_cells.h"
 #include "map/parallax_fog.h"
 #include "map/route_runner.h"
@@ -73,6 +78,7 @@
 #include "screen/picture_list.h"
 #include "screen/picture_sources.h"
 #include "screen/screen_mask.h"
+#include "screen/screen_shell_links.h"
 #include "screen/text_icons.h"
 #include "shell/archive_mount.h"
 #include "shell/debug_window.h"
@@ -154,13 +160,13 @@
 #define ENGINE_GLOBALS_TEXTS(X) X(LanguageIndex, 0)
 
 // ---- base: the logs, the random generator, the save cursor ----
-#define ENGINE_GLOBALS_BASE(X)                \
-    X(GameRandomState, GameRandomSeedTicks()) \
-    X(DebugLogText)                           \
-    X(DebugLogChanged, 0)                     \
-    X(LastErrorText)                          \
-    X(ErrorReportHandler, &ShowErrorReport)   \
-    X(SaveBuffer)                             \
+#define ENGINE_GLOBALS_BASE(X)                                          \
+    X(GameRandomState, GameRandomSeedTicks())                           \
+    X(DebugLogText)                                                     \
+    X(DebugLogChanged, 0)                                               \
+    X(LastErrorText)                                                    \
+    X(ErrorPanelLinks, ErrorPanelLinksRecord{.show = &ShowErrorReport}) \
+    X(SaveBuffer)                                                       \
     X(SaveVersion, kSaveVersionWritten)
 
 // ---- data: the loaded game data and the data-file reader ----
@@ -197,31 +203,35 @@
     X(VariableDb)
 
 // ---- interpreter: the running command ----
-#define ENGINE_GLOBALS_INTERPRETER(X)                       \
-    X(ErrorLocationSource, &RunningInterpreterLocationText) \
-    X(RunningCommandLocation)                               \
-    X(RunningInterpreter, nullptr)                          \
-    X(InterpreterStepCounter, 0)                            \
-    X(FrameStartMicroseconds, 0)                            \
-    X(ReservedCommonEvent, -1)                              \
+#define ENGINE_GLOBALS_INTERPRETER(X)                                                                      \
+    X(ErrorInterpreterLinks, ErrorInterpreterLinksRecord{.locationText = &RunningInterpreterLocationText}) \
+    X(World)                                                                                               \
+    X(ScreenLinks)                                                                                         \
+    X(PictureLinks)                                                                                        \
+    X(RunningCommandLocation)                                                                              \
+    X(RunningInterpreter, nullptr)                                                                         \
+    X(InterpreterStepCounter, 0)                                                                           \
+    X(FrameStartMicroseconds, 0)                                                                           \
+    X(ReservedCommonEvent, -1)                                                                             \
     X(PictureWatchSet)
 
 // ---- map: the current map and the party ----
-#define ENGINE_GLOBALS_MAP(X)                        \
-    X(CurrentMap)                                    \
-    X(CurrentPlayer)                                 \
-    X(PlayerInputSource, &PlayerInputFromInputState) \
-    X(TransferCommandLocation)                       \
-    X(FollowerSpeedWarningGiven, 0)                  \
-    X(PositionCheckPending, 1)                       \
-    X(AnimThresholds, kDefaultAnimThresholds)        \
-    X(AnimThresholdsAdjusted, 0)                     \
-    X(KeepEventLooks, 0)                             \
-    X(SceneTilesetGraphics, nullptr)                 \
-    X(EndGameAfterBrokenTile, &ShutdownAndExit)
+#define ENGINE_GLOBALS_MAP(X)                                                                      \
+    X(CurrentMap)                                                                                  \
+    X(CurrentPlayer)                                                                               \
+    X(MapShellLinks,                                                                               \
+      MapShellLinksRecord{.playerInput = &PlayerInputFromInputState, .endGame = &ShutdownAndExit}) \
+    X(TransferCommandLocation)                                                                     \
+    X(FollowerSpeedWarningGiven, 0)                                                                \
+    X(PositionCheckPending, 1)                                                                     \
+    X(AnimThresholds, kDefaultAnimThresholds)                                                      \
+    X(AnimThresholdsAdjusted, 0)                                                                   \
+    X(KeepEventLooks, 0)                                                                           \
+    X(SceneTilesetGraphics, nullptr)
 
 // ---- screen: the screen's run-time state, caches and pictures ----
 #define ENGINE_GLOBALS_SCREEN(X) \
+    X(ScreenShellLinks)          \
     X(Game_RuntimeState)         \
     X(GraphicCache)              \
     X(FontTable)                 \

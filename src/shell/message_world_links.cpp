@@ -2,7 +2,7 @@
 
 #include "base/error_location.h"
 #include "interpreter/script_world.h"
-#include "screen/window_input.h"
+#include "screen/screen_shell_links.h"
 #include "screen/window_owner.h"
 #include "screen/window_requests.h"
 #include "shell/input_state.h"
@@ -45,5 +45,5 @@ void ConnectMessageWorld() {
     World.setChoicesWithMessage = SetChoicesWithMessage;
     World.requestChoiceClose = RequestChoiceClose;
     World.requestMessageClose = RequestMessageClose;
-    ReadWindowInput = readWindowInput;
+    ScreenShellLinks.readWindowInput = readWindowInput;
 }

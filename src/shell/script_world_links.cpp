@@ -16,6 +16,7 @@
 #include "screen/picture_info.h"
 #include "screen/picture_script_links.h"
 #include "screen/screen_script_links.h"
+#include "screen/screen_shell_links.h"
 #include "screen/window_owner.h"
 #include "shell/command_world_links.h"
 #include "shell/engine_globals.h"
@@ -73,7 +74,7 @@ void ConnectScriptWorld() {
     ConnectMapEffectsToScripts();
     ConnectScreenToScripts();
     ConnectPicturesToScripts();
-    PictureMousePosition = [](int32_t* x, int32_t* y) {
+    ScreenShellLinks.mousePosition = [](int32_t* x, int32_t* y) {
         *x = InputState.mouseX;
         *y = InputState.mouseY;
     };

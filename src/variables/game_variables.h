@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/link_record.h"
+
 #include "variables/int_cell_generation.h"
 
 struct SystemStateRecord;
@@ -86,6 +88,11 @@ struct VariableLinks {
     std::string (*readSystemString)(Game_Variables& store, int32_t index) = nullptr;
     void (*writeSystemString)(Game_Variables& store, int32_t index, std::string text) = nullptr;
 };
+#define VARIABLE_LINKS_ENTRIES(X)                                                                           \
+    X(liveSystemState)                                                                                      \
+    X(currentMapId) X(readCharacterCell) X(writeCharacterCell) X(readCharacterImage) X(writeCharacterImage) \
+        X(readSystemVariable) X(writeSystemVariable) X(readSystemString) X(writeSystemString)
+ENGINE_LINK_RECORD(VariableLinks, VARIABLE_LINKS_ENTRIES)
 extern VariableLinks EngineVariableLinks;
 
 // The map whose events' self variables map-event IDs address; -1 before the first.
