@@ -14,17 +14,22 @@
 // order matters in a few places: the settings come first, as constructors
 // read them (SystemStateRecord reads the screen and tile sizes, and the frame
 // skip mode, which comes before it too); the random state is built before the
-// replay record takes its seed entry from it; EngineVariableLinks is built before
+// replay record takes its seed entry from it; VariableSystemLinks is built before
 // Variables, which links to the live SystemState through it; the by-name sound
 // tables are built before GlobalSoundManager, whose construction and
 // destruction use them; SystemState is built before the player, which takes its shadow number
 // from it, so the save group comes before the map group.
 //
-// The link records through which a lower folder calls upward are rows too:
-// those whose initial value connects the higher folder are connected again
-// by a reset; the scripts' records start unconnected, and the engine's start
-// connects them (ConnectScriptWorld). tests/shell/engine_links_test.cpp
-// walks every row and fails on an entry left at its default.
+// Links: where a lower folder calls a higher one, it declares a link record
+// of pointers (base/link_record.h), named for who calls and what it reaches:
+// the instance <Caller><Reached>Links, its type <Caller><Reached>LinksRecord
+// (ScriptMapLinks: the scripts reach the map). Each record is a row here and
+// is filled in one place with designated initializers: the row itself, which
+// a reset connects again, or, for the scripts' records, which start
+// unconnected, a Connect<Instance> function that the engine's start calls
+// (ConnectScriptWorld). tests/shell/engine_links_test.cpp fails on an entry
+// left at its default. The shell's own replaceable calls (ReportErrorPollInput,
+// ProcessExitHandler, ProgramStartHandler) are seams for tests, not links.
 //
 // Not in the table: the platform's own singletons (never destroyed, see
 // src/platform/), the open files and archives of the archive module (the
@@ -185,21 +190,28 @@
     X(TileSetFormat, 4)
 
 // ---- variables: the variable store and the databases ----
-#define ENGINE_GLOBALS_VARIABLES(X)                                                                  \
-    X(EngineVariableLinks, &SystemState, &CurrentMapNumber, &ReadCharacterCell, &WriteCharacterCell, \
-      &ReadCharacterImage, &WriteCharacterImage, &ReadSystemVariable, &WriteSystemVariable,          \
-      &ReadSystemString, &WriteSystemString)                                                         \
-    X(DbNameIndex)                                                                                   \
-    X(VariableDbShape)                                                                               \
-    X(ValWatchList)                                                                                  \
-    X(VariableReportObserver)                                                                        \
-    X(Variables, Game_Variables::BeforeStartup{})                                                    \
-    X(DbFormatVersion, 0xC1)                                                                         \
-    X(DbReadOutOfRange, 0)                                                                           \
-    X(VariableDbTextsUtf8, 0)                                                                        \
-    X(VariableDbFormatVersion, 0xC1)                                                                 \
-    X(SystemDb)                                                                                      \
-    X(UserDb)                                                                                        \
+#define ENGINE_GLOBALS_VARIABLES(X)                                                               \
+    X(VariableMapLinks, VariableMapLinksRecord{.currentMapId = &CurrentMapNumber,                 \
+                                               .readCharacterCell = &ReadCharacterCell,           \
+                                               .writeCharacterCell = &WriteCharacterCell,         \
+                                               .readCharacterImage = &ReadCharacterImage,         \
+                                               .writeCharacterImage = &WriteCharacterImage})      \
+    X(VariableSystemLinks, VariableSystemLinksRecord{.liveSystemState = &SystemState,             \
+                                                     .readSystemVariable = &ReadSystemVariable,   \
+                                                     .writeSystemVariable = &WriteSystemVariable, \
+                                                     .readSystemString = &ReadSystemString,       \
+                                                     .writeSystemString = &WriteSystemString})    \
+    X(DbNameIndex)                                                                                \
+    X(VariableDbShape)                                                                            \
+    X(ValWatchList)                                                                               \
+    X(VariableReportObserver)                                                                     \
+    X(Variables, Game_Variables::BeforeStartup{})                                                 \
+    X(DbFormatVersion, 0xC1)                                                                      \
+    X(DbReadOutOfRange, 0)                                                                        \
+    X(VariableDbTextsUtf8, 0)                                                                     \
+    X(VariableDbFormatVersion, 0xC1)                                                              \
+    X(SystemDb)                                                                                   \
+    X(UserDb)                                                                                     \
     X(VariableDb)
 
 // ---- interpreter: the running command ----
@@ -254,16 +266,25 @@
     X(SoundDeviceMissing, false)
 
 // ---- save: the play state that saves hold, and the slot writes ----
-#define ENGINE_GLOBALS_SAVE(X)                                                                    \
-    X(FrameSkipMode, 0)                                                                           \
-    X(SystemState)                                                                                \
-    X(StateLoadedThisFrame, 0)                                                                    \
-    X(SaveCache)                                                                                  \
-    X(SaveLinks, &SaveLinkReplayPlaying, &SaveLinkReadReplaySection, &SaveLinkUseReplaySection,   \
-      &SaveLinkStoreInputPermissions, &SaveLinkRestoreInputPermissions, &SaveLinkResetStatusLine, \
-      &SaveLinkEndProgram)                                                                        \
-    X(SaveCommands, &FlushPendingSaveWrites, &SaveLinkStoreKeySettings, &SaveGame, &LoadGame,     \
-      &ReadSlotVariable, &ReadSlotString, &WriteSlotVariable, &WriteSlotString)
+#define ENGINE_GLOBALS_SAVE(X)                                                                          \
+    X(FrameSkipMode, 0)                                                                                 \
+    X(SystemState)                                                                                      \
+    X(StateLoadedThisFrame, 0)                                                                          \
+    X(SaveCache)                                                                                        \
+    X(SaveShellLinks, SaveShellLinksRecord{.replayPlaying = &SaveLinkReplayPlaying,                     \
+                                           .readReplaySection = &SaveLinkReadReplaySection,             \
+                                           .useReplaySection = &SaveLinkUseReplaySection,               \
+                                           .restoreInputPermissions = &SaveLinkRestoreInputPermissions, \
+                                           .resetStatusLine = &SaveLinkResetStatusLine,                 \
+                                           .endProgram = &SaveLinkEndProgram})                          \
+    X(ScriptSaveLinks, ScriptSaveLinksRecord{.flushPendingWrites = &FlushPendingSaveWrites,             \
+                                             .storeKeySettings = &SaveLinkStoreKeySettings,             \
+                                             .saveGame = &SaveGame,                                     \
+                                             .loadGame = &LoadGame,                                     \
+                                             .readSlotVariable = &ReadSlotVariable,                     \
+                                             .readSlotString = &ReadSlotString,                         \
+                                             .writeSlotVariable = &WriteSlotVariable,                   \
+                                             .writeSlotString = &WriteSlotString})
 
 // ---- download ----
 #define ENGINE_GLOBALS_DOWNLOAD(X) \
