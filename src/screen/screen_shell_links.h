@@ -1,5 +1,5 @@
 // What the screen reaches in the shell above it: the input of the frame. The
-// shell connects it at start-up (ConnectScriptWorld); until then nothing is
+// shell connects it at start-up (ConnectStartLinks); until then nothing is
 // pressed and the mouse stands at 0, 0.
 #pragma once
 

@@ -24,12 +24,13 @@
 // of pointers (base/link_record.h), named for who calls and what it reaches:
 // the instance <Caller><Reached>Links, its type <Caller><Reached>LinksRecord
 // (ScriptMapLinks: the scripts reach the map). Each record is a row here and
-// is filled in one place with designated initializers: the row itself, which
-// a reset connects again, or, for the scripts' records, which start
-// unconnected, a Connect<Instance> function that the engine's start calls
-// (ConnectScriptWorld). tests/shell/engine_links_test.cpp fails on an entry
-// left at its default. The shell's own replaceable calls (ReportErrorPollInput,
-// ProcessExitHandler, ProgramStartHandler) are seams for tests, not links.
+// is filled in one place with designated initializers: in its row, which a
+// reset connects again, or, for the records that start unconnected (the
+// scripts' and the screen's), by a Connect<Instance> function that the
+// engine's start calls (ConnectStartLinks). tests/shell/engine_links_test.cpp
+// fails on an entry left at its default. The shell's own replaceable calls
+// (ReportErrorPollInput, ProcessExitHandler, ProgramStartHandler) are seams
+// for tests, not links.
 //
 // Not in the table: the platform's own singletons (never destroyed, see
 // src/platform/), the open files and archives of the archive module (the
@@ -56,9 +57,14 @@
 #include "interpreter/cmd_save.h"
 #include "interpreter/game_event_interpreter.h"
 #include "interpreter/interpreter_location.h"
-#include "interpreter/picture_world.h"
-#include "interpreter/screen_world.h"
-#include "interpreter/script_world.h"
+#include "interpreter/script_download_links.h"
+#include "interpreter/script_input_links.h"
+#include "interpreter/script_map_links.h"
+#include "interpreter/script_message_links.h"
+#include "interpreter/script_picture_links.h"
+#include "interpreter/script_scene_links.h"
+#include "interpreter/script_screen_links.h"
+#include "interpreter/script_sound_links.h"
 #include "map/character_update.h"
 #include "map/game_character.h"
 #include "map/game_event.h"
@@ -217,9 +223,18 @@
 // ---- interpreter: the running command ----
 #define ENGINE_GLOBALS_INTERPRETER(X)                                                                      \
     X(ErrorInterpreterLinks, ErrorInterpreterLinksRecord{.locationText = &RunningInterpreterLocationText}) \
-    X(World)                                                                                               \
-    X(ScreenLinks)                                                                                         \
-    X(PictureLinks)                                                                                        \
+    X(ScriptSceneLinks)                                                                                    \
+    X(ScriptScreenLinks)                                                                                   \
+    X(ScriptMapLinks)                                                                                      \
+    X(ScriptTileLinks)                                                                                     \
+    X(ScriptMapViewLinks)                                                                                  \
+    X(ScriptCharacterLinks)                                                                                \
+    X(ScriptPictureLinks)                                                                                  \
+    X(ScriptSoundLinks)                                                                                    \
+    X(ScriptDownloadLinks)                                                                                 \
+    X(ScriptInputLinks)                                                                                    \
+    X(ScriptTextInputLinks)                                                                                \
+    X(ScriptMessageLinks)                                                                                  \
     X(RunningCommandLocation)                                                                              \
     X(RunningInterpreter, nullptr)                                                                         \
     X(InterpreterStepCounter, 0)                                                                           \

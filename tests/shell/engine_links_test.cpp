@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "shell/engine_globals.h"
-#include "shell/script_world_links.h"
+#include "shell/start_links.h"
 
 namespace {
 
@@ -70,7 +70,7 @@ std::string joined(const std::vector<std::string>& names) {
 // builds them, then the start connects the scripts to the subsystems above.
 void connectAsTheEngineDoes() {
     RestoreGlobalsBeforeStartup();
-    ConnectScriptWorld();
+    ConnectStartLinks();
 }
 
 }  // namespace

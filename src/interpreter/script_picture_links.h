@@ -1,6 +1,8 @@
-// What the picture command reaches above the interpreter: the shows, moves,
-// erases and queue clearing of the pictures of a number range. The pictures
-// fill the entries at start-up; until then every entry does nothing.
+// What scripts reach in the pictures: the picture command's shows, moves,
+// erases and queue clearing over a number range, the effect command's
+// picture effects, and a picture's information and text. The pictures fill
+// them at the engine's start (shell/start_links.h); until then there are no
+// pictures.
 #pragma once
 
 #include <array>
@@ -32,7 +34,7 @@ struct PictureCommandArgs {
 
 enum class PictureShowForm : uint8_t { Image, Primitive, FourCorner, Text };
 
-struct PictureWorld {
+struct ScriptPictureLinksRecord {
     // Shows every number of first..last (first <= last).
     void (*show)(int32_t first, int32_t last, const std::string& name, const PictureCommandArgs& args,
                  PictureShowForm form) = [](int32_t, int32_t, const std::string&, const PictureCommandArgs&,
@@ -44,14 +46,27 @@ struct PictureWorld {
     void (*erase)(int32_t first, int32_t last, int32_t frames, int32_t delay) = [](int32_t, int32_t, int32_t,
                                                                                    int32_t) {};
     void (*clearQueue)(int32_t first, int32_t last) = [](int32_t, int32_t) {};
+    void (*applyPictureEffectRange)(int32_t first, int32_t last, int32_t kind, int32_t a, int32_t b,
+                                    int32_t c, int32_t frames) = [](int32_t, int32_t, int32_t, int32_t,
+                                                                    int32_t, int32_t, int32_t) {};
+    // An information item of variable operation+ about a picture.
+    int32_t (*pictureInformation)(int32_t number, int32_t item) = [](int32_t, int32_t item) {
+        return item == 9 ? 0 : -1;
+    };
+    // What "\pic[n]" inserts: the text of picture n, or its file name when
+    // it shows no text; "<<NotFound>>" when there is no picture n.
+    std::string (*pictureText)(int32_t number) = [](int32_t) { return std::string("<<NotFound>>"); };
 };
-#define PICTURE_WORLD_ENTRIES(X) X(show) X(move) X(erase) X(clearQueue)
-ENGINE_LINK_RECORD(PictureWorld, PICTURE_WORLD_ENTRIES)
-
-extern PictureWorld PictureLinks;
-
-// Puts back the entries of an engine without pictures.
-void DisconnectPictureWorld();
+#define SCRIPT_PICTURE_LINKS_ENTRIES(X) \
+    X(show)                             \
+    X(move)                             \
+    X(erase)                            \
+    X(clearQueue)                       \
+    X(applyPictureEffectRange)          \
+    X(pictureInformation)               \
+    X(pictureText)
+ENGINE_LINK_RECORD(ScriptPictureLinksRecord, SCRIPT_PICTURE_LINKS_ENTRIES)
+extern ScriptPictureLinksRecord ScriptPictureLinks;
 
 // The picture numbers whose operations the debug log follows.
 extern std::set<int32_t> PictureWatchSet;

@@ -1,4 +1,4 @@
-#include "interpreter/script_world.h"
+#include "interpreter/script_message_links.h"
 
 #include "interpreter/game_event_interpreter.h"
 
@@ -8,8 +8,4 @@ void ShowNoMessage(Game_EventInterpreter& owner, const std::string&, int32_t) {
 
 void ShowNoChoices(Game_EventInterpreter& owner, const ChoiceRequest&) {
     owner.waitMessage = 0;
-}
-
-void DisconnectScriptWorld() {
-    World = ScriptWorld{};
 }

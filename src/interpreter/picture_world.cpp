@@ -1,5 +1,0 @@
-#include "interpreter/picture_world.h"
-
-void DisconnectPictureWorld() {
-    PictureLinks = PictureWorld{};
-}

@@ -1,5 +1,0 @@
-#include "interpreter/screen_world.h"
-
-void DisconnectScreenWorld() {
-    ScreenLinks = ScreenWorld{};
-}
