@@ -208,7 +208,7 @@ int32_t basicKeys(Game_EventInterpreter& interpreter, const ScriptInput& in, int
 }  // namespace
 
 void Game_EventInterpreter::UpdateKeyInputWait() {
-    if (ScriptSceneLinks.playStateReplaced() || ScriptTextInputLinks.textInputOpen()) return;
+    if (StateLoadedThisFrame != 0 || ScriptTextInputLinks.textInputOpen()) return;
     const int32_t at = waitKey ? line - 1 : line;
     if (!list || at < 0 || static_cast<size_t>(at) >= list->size()) {
         waitKey = 0;

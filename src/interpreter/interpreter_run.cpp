@@ -59,7 +59,7 @@ bool autoRunConditionHolds(const CommonEvent& event) {
 }  // namespace
 
 void Game_EventInterpreter::Run() {
-    if (ScriptSceneLinks.playStateReplaced()) return;
+    if (StateLoadedThisFrame != 0) return;
     RunningCommandLocation = {eventId, commonId, line};
     for (;;) {
         if (++InterpreterStepCounter > kInterpreterStepLimit) {
@@ -70,7 +70,7 @@ void Game_EventInterpreter::Run() {
 
         if (!children.empty()) {
             children.front().Run();
-            if (ScriptSceneLinks.playStateReplaced() || ScriptSceneLinks.sceneIndex() <= 0) return;
+            if (StateLoadedThisFrame != 0 || ScriptSceneLinks.sceneIndex() <= 0) return;
             if (!children.front().list) {
                 RunningCommandLocation = {eventId, commonId, line - 1};
                 copyReturnValue(*this);
@@ -124,7 +124,7 @@ void Game_EventInterpreter::Run() {
         if (!ExecuteCommands()) return;
         // A load may have replaced the play state, this interpreter included:
         // nothing of it is touched before the check.
-        if (ScriptSceneLinks.playStateReplaced() || ScriptSceneLinks.sceneIndex() <= 0) return;
+        if (StateLoadedThisFrame != 0 || ScriptSceneLinks.sceneIndex() <= 0) return;
         if (DbReadOutOfRange >= 1) {
             ReportError(
                 true,

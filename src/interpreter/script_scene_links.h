@@ -13,8 +13,6 @@ class Game_EventInterpreter;
 
 struct ScriptSceneLinksRecord {
     int32_t (*sceneIndex)() = [] { return 1; };
-    // A load replaced the play state in this frame: no interpreter acts.
-    bool (*playStateReplaced)() = [] { return false; };
     bool (*rebuildingScene)() = [] { return false; };
     // A transfer to another map than the current one waits for the frame.
     bool (*transferToOtherMapPending)() = [] { return false; };
@@ -33,7 +31,6 @@ struct ScriptSceneLinksRecord {
 };
 #define SCRIPT_SCENE_LINKS_ENTRIES(X) \
     X(sceneIndex)                     \
-    X(playStateReplaced)              \
     X(rebuildingScene)                \
     X(transferToOtherMapPending)      \
     X(releaseInterpreter)             \

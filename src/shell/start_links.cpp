@@ -32,7 +32,6 @@ void releaseInterpreter(Game_EventInterpreter& interpreter) {
 
 void connectScriptSceneLinks() {
     ScriptSceneLinks = {.sceneIndex = [] { return Game_RuntimeState.SceneIndex; },
-                        .playStateReplaced = [] { return StateLoadedThisFrame != 0; },
                         .rebuildingScene = [] { return Game_RuntimeState.RebuildSceneFlag != 0; },
                         .transferToOtherMapPending =
                             [] {
