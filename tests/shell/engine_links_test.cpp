@@ -11,6 +11,9 @@
 
 #include "shell/engine_globals.h"
 #include "shell/start_links.h"
+#include "support/game_harness.h"
+#include "support/small_game_writer.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -66,17 +69,13 @@ std::string joined(const std::vector<std::string>& names) {
     return text;
 }
 
-// What the engine does before it runs a frame: the globals as the table
-// builds them, then the start connects the scripts to the subsystems above.
-void connectAsTheEngineDoes() {
-    RestoreGlobalsBeforeStartup();
-    ConnectStartLinks();
-}
-
 }  // namespace
 
 TEST(EngineLinks, EveryEntryIsConnectedOnceTheEngineHasStarted) {
-    connectAsTheEngineDoes();
+    TempFolder folder;
+    WriteSmallGame(folder.Path(), SmallGameOptions{});
+    GameHarness game(folder.Path());
+    ASSERT_TRUE(game.Start());
     const LinkWalk walk = walkTheTable();
     EXPECT_GT(walk.entries, 100u);
     EXPECT_TRUE(walk.atDefault.empty()) << "still at their defaults:\n" << joined(walk.atDefault);
@@ -89,7 +88,8 @@ TEST(EngineLinks, TheResetDisconnectsWhatTheStartConnected) {
     RestoreGlobalsBeforeStartup();
     const LinkWalk beforeStart = walkTheTable();
     EXPECT_FALSE(beforeStart.atDefault.empty());
-    connectAsTheEngineDoes();
+    ConnectStartLinks();
+    EXPECT_EQ(walkTheTable().atDefault.size(), 0u);
     RestoreGlobalsBeforeStartup();
     EXPECT_EQ(joined(walkTheTable().atDefault), joined(beforeStart.atDefault));
 }
