@@ -4,7 +4,10 @@
 // its entries, ENTRIES(X) giving X(member) for each, and
 // ENGINE_LINK_RECORD(Record, ENTRIES): the build fails when the record holds
 // an entry that the list leaves out, and the link test walks the list to
-// find every entry still at its default after the engine's connection.
+// find every entry still at its default after the engine's connection. A
+// default written as a lambda in the record is one function in every
+// translation unit (an inline one), so a default compares equal wherever
+// the record was built.
 #pragma once
 
 #include <cstddef>
