@@ -20,6 +20,11 @@ extern int32_t TicksPerFrame;  // 60 Hz ticks per game frame: 1 or 2
 extern int32_t ScreenWidth;
 extern int32_t ScreenHeight;
 extern int32_t PixelScale;  // 2 for a 320x240 game drawn at 640x480, else 1
+// "Game.ini"'s sound switch: 0 no sound, 1 effects only, 2 music only, 3 both.
+extern int32_t SEandBGM;
+// "Game.ini"'s proxy for downloads ("NO" none) and its port.
+extern std::string Proxy;
+extern std::string ProxyPort;
 // "Game.ini"'s software drawing (0 or 1): sprites, parallax and fog keep
 // their opacity at 255 minus it.
 extern int32_t SoftModeFlag;

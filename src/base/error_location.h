@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/link_record.h"
+
 // The command being executed: map event ID (-1 none), common event ID (-1 none), line.
 struct CommandLocation {
     int32_t mapEventId = -1;
@@ -15,6 +17,11 @@ extern CommandLocation RunningCommandLocation;
 // "処理地点:【...】" for the second line of a report.
 std::string ErrorLocationText();
 
-// Builds that text; the interpreter connects it, as only it knows the chain
-// of calls. Without it the text is empty.
-extern std::string (*ErrorLocationSource)();
+// What the location reaches in the interpreter, which alone knows the chain
+// of calls: locationText builds the text. Unconnected, the text is empty.
+struct ErrorInterpreterLinksRecord {
+    std::string (*locationText)() = nullptr;
+};
+#define ERROR_INTERPRETER_LINKS_ENTRIES(X) X(locationText)
+ENGINE_LINK_RECORD(ErrorInterpreterLinksRecord, ERROR_INTERPRETER_LINKS_ENTRIES)
+extern ErrorInterpreterLinksRecord ErrorInterpreterLinks;

@@ -1,11 +1,13 @@
 // Engine error reports: three lines (message, location, detail) written to
 // "Game_ErrorLog.txt", shown over the game screen and added to the debug log.
 // Every subsystem reports through ReportError; the panel and its wait belong
-// to the shell, which connects them as ErrorReportHandler.
+// to the shell, which connects them through ErrorPanelLinks.
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#include "base/link_record.h"
 
 // The three lines of the last report, joined by LF.
 extern std::string LastErrorText;
@@ -32,11 +34,15 @@ void AppendDebugLog(const std::string& utf8Line);
 // the report every interpreter stops and SceneIndex becomes -1.
 void ReportError(bool flushSaves, std::string message, std::string location, std::string detail);
 
-// What ReportError does: true when the report was made, false when it was
-// silent. Without it a report is dropped.
-using ErrorReportFunction = bool (*)(bool flushSaves, std::string message, std::string location,
-                                     std::string detail);
-extern ErrorReportFunction ErrorReportHandler;
+// What ReportError reaches in the shell. show is what ReportError does: true
+// when the report was made, false when it was silent. Unconnected, a report
+// is dropped.
+struct ErrorPanelLinksRecord {
+    bool (*show)(bool flushSaves, std::string message, std::string location, std::string detail) = nullptr;
+};
+#define ERROR_PANEL_LINKS_ENTRIES(X) X(show)
+ENGINE_LINK_RECORD(ErrorPanelLinksRecord, ERROR_PANEL_LINKS_ENTRIES)
+extern ErrorPanelLinksRecord ErrorPanelLinks;
 
 // A stop of the start-up: the text goes to the error log, then to a message
 // box (printed to stderr when headless), before the caller ends the process.

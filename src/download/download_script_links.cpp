@@ -4,7 +4,7 @@
 #include "download/download_guard.h"
 #include "download/game_download.h"
 #include "interpreter/cmd_download.h"
-#include "interpreter/script_world.h"
+#include "interpreter/script_download_links.h"
 #include "texts/localized_text.h"
 
 namespace {
@@ -25,6 +25,6 @@ void startForScript(const DownloadCommandOrder& order) {
 
 }  // namespace
 
-void ConnectDownloadToScripts() {
-    World.startDownload = startForScript;
+void ConnectScriptDownloadLinks() {
+    ScriptDownloadLinks = {.startDownload = startForScript};
 }

@@ -1,5 +1,5 @@
-// Fills the download's entry of the script world: the download command starts
-// its transfers through it.
+// Fills the download's link of the scripts at the engine's start: the
+// download command starts its transfers through it.
 #pragma once
 
-void ConnectDownloadToScripts();
+void ConnectScriptDownloadLinks();

@@ -84,10 +84,10 @@ void splitPostText(const std::string& postText, std::string* contentType, std::s
 }
 
 std::string proxyText() {
-    const std::string proxy = EngineDownloadLinks.proxy();
+    const std::string& proxy = Proxy;
     if (proxy == "NO") return "NO";
     if (proxy.empty()) return {};
-    return proxy + ":" + EngineDownloadLinks.proxyPort();
+    return proxy + ":" + ProxyPort;
 }
 
 void releaseBusyFlag() {

@@ -52,14 +52,6 @@ extern std::array<int32_t, 6> DownloadStatusValues;
 // HTTP status of the last transfer; -1 while a request is being opened.
 extern int32_t LastHttpStatus;
 
-// The "Game.ini" settings Proxy and ProxyPort, which belong to the shell; the
-// table of globals connects them.
-struct DownloadLinks {
-    std::string (*proxy)();
-    std::string (*proxyPort)();
-};
-extern DownloadLinks EngineDownloadLinks;
-
 // The idle state the engine starts with; a transfer that still runs is stopped.
 void InitDownloadState();
 

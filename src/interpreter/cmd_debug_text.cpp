@@ -9,7 +9,7 @@
 #include "data/event_command.h"
 #include "interpreter/command_args.h"
 #include "interpreter/game_event_interpreter.h"
-#include "interpreter/picture_world.h"
+#include "interpreter/script_picture_links.h"
 #include "interpreter/text_codes.h"
 #include "platform/message_box.h"
 #include "variables/variable_ids.h"

@@ -10,7 +10,7 @@
 #include "data/game_basic_data.h"
 #include "interpreter/command_args.h"
 #include "interpreter/game_event_interpreter.h"
-#include "interpreter/script_world.h"
+#include "interpreter/script_download_links.h"
 #include "interpreter/text_codes.h"
 #include "texts/localized_text.h"
 
@@ -76,6 +76,6 @@ bool CmdDownload(Game_EventInterpreter& interpreter, const EventCommand& command
             order.output, ErrorLocationText());
         return true;
     }
-    World.startDownload(order);
+    ScriptDownloadLinks.startDownload(order);
     return true;
 }

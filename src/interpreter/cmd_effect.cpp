@@ -7,8 +7,9 @@
 #include "interpreter/cmd_picture.h"
 #include "interpreter/command_args.h"
 #include "interpreter/game_event_interpreter.h"
-#include "interpreter/screen_world.h"
-#include "interpreter/script_world.h"
+#include "interpreter/script_map_links.h"
+#include "interpreter/script_picture_links.h"
+#include "interpreter/script_screen_links.h"
 #include "interpreter/text_codes.h"
 #include "texts/localized_text.h"
 
@@ -33,7 +34,8 @@ std::string expandedName(Game_EventInterpreter& interpreter, const EventCommand&
 void pictureEffect(const Reader& r, int32_t kind, bool watched) {
     const int32_t first = r(3), last = r(4);
     const int32_t a = r(5), b = r(6), c = r(7), frames = r(2);
-    ScreenLinks.applyPictureEffectRange(std::min(first, last), std::max(first, last), kind, a, b, c, frames);
+    ScriptPictureLinks.applyPictureEffectRange(std::min(first, last), std::max(first, last), kind, a, b, c,
+                                               frames);
     if (watched) LogPictureOperation(first, last, LocalizedText("Effect"), 0);
 }
 
@@ -79,22 +81,23 @@ void characterEffect(const Reader& r, int32_t kind) {
             break;
         case 50:
         case 51:
-            if (World.characterId(*character) >= 0) World.refreshPageLooks(*character);
+            if (ScriptCharacterLinks.characterId(*character) >= 0)
+                ScriptCharacterLinks.refreshPageLooks(*character);
             effect.name = expandedName(r.interpreter, r.command, false);
             if (kind == 51) effect.a = r(5);
             break;
         default:
             return;
     }
-    ScreenLinks.applyCharacterEffect(*character, effect);
+    ScriptCharacterLinks.applyCharacterEffect(*character, effect);
 }
 
 void maskEffect(const Reader& r, int32_t kind) {
     switch (kind) {
         case 0: {
             const int32_t a = r(5), b = r(6), c = r(7), frames = r(2);
-            ScreenLinks.applyPictureEffectRange(-INT_MAX, INT_MAX - 1, 1002, a, b, c, frames);
-            ScreenLinks.clearMask();
+            ScriptPictureLinks.applyPictureEffectRange(-INT_MAX, INT_MAX - 1, 1002, a, b, c, frames);
+            ScriptScreenLinks.clearMask();
             break;
         }
         case 1:
@@ -103,25 +106,25 @@ void maskEffect(const Reader& r, int32_t kind) {
             break;
         case 3:
         case 4:
-            ScreenLinks.fillMask(kind - 3);
+            ScriptScreenLinks.fillMask(kind - 3);
             break;
         case 5:
         case 6: {
             const std::string name = expandedName(r.interpreter, r.command, true);
             const int32_t x = r(5), y = r(6);
-            ScreenLinks.drawMaskImage(x, y, kind - 5, r.literal(7), name);
+            ScriptScreenLinks.drawMaskImage(x, y, kind - 5, r.literal(7), name);
             break;
         }
         case 7:
         case 8: {
             const int32_t first = r(3), last = r(4);
-            ScreenLinks.setCharacterMasks(std::min(first, last), std::max(first, last), r.interpreter.eventId,
-                                          kind == 7);
+            ScriptCharacterLinks.setCharacterMasks(std::min(first, last), std::max(first, last),
+                                                   r.interpreter.eventId, kind == 7);
             break;
         }
         case 9:
         case 10:
-            ScreenLinks.maskTiles(kind == 9);
+            ScriptScreenLinks.maskTiles(kind == 9);
             break;
         default:
             break;
@@ -144,7 +147,7 @@ bool CmdEffect(Game_EventInterpreter& interpreter, const EventCommand& command) 
         case 2:
             if (kind == 0) {
                 const int32_t x = r(5), y = r(6), percent = r(7), frames = r(2);
-                ScreenLinks.startZoom(x, y, std::max(percent, 1), frames);
+                ScriptMapViewLinks.startZoom(x, y, std::max(percent, 1), frames);
             }
             break;
         case 3:

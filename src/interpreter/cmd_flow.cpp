@@ -7,7 +7,9 @@
 #include "data/game_basic_data.h"
 #include "interpreter/command_args.h"
 #include "interpreter/game_event_interpreter.h"
-#include "interpreter/script_world.h"
+#include "interpreter/script_map_links.h"
+#include "interpreter/script_scene_links.h"
+#include "interpreter/script_screen_links.h"
 #include "texts/localized_text.h"
 
 bool CmdEndEvent(Game_EventInterpreter& in, const EventCommand&) {
@@ -19,7 +21,7 @@ bool CmdEraseEvent(Game_EventInterpreter& in, const EventCommand& command) {
     const int32_t target = in.ReadVariable(CommandInt(command, 1));
     const int32_t fade = std::max(0, in.ReadVariable(CommandInt(command, 2)));
     if (CommandInt(command, 1) >= 0) {
-        World.eraseMapEvent(target, fade);
+        ScriptMapLinks.eraseMapEvent(target, fade);
         in.line += 1;
         return false;
     }
@@ -33,35 +35,35 @@ bool CmdEraseEvent(Game_EventInterpreter& in, const EventCommand& command) {
         in.line += 1;
         return false;
     }
-    if (in.mapId != World.currentMapId()) {
+    if (in.mapId != ScriptMapLinks.currentMapId()) {
         in.EndCommandList();
         return false;
     }
-    World.eraseMapEvent(in.eventId, fade);
+    ScriptMapLinks.eraseMapEvent(in.eventId, fade);
     in.EndCommandList();
     if (in.isMain == 1 && in.depth == 0) in.StartNextEvent();
     return false;
 }
 
 bool CmdReturnToTitle(Game_EventInterpreter& in, const EventCommand&) {
-    World.returnToTitle();
+    ScriptSceneLinks.returnToTitle();
     in.EndCommandList();
     return true;
 }
 
 bool CmdEndGame(Game_EventInterpreter& in, const EventCommand&) {
     in.EndCommandList();
-    World.endGame();
+    ScriptSceneLinks.endGame();
     return true;
 }
 
 bool CmdFreezeScreen(Game_EventInterpreter&, const EventCommand&) {
-    World.freezeScreen();
+    ScriptScreenLinks.freezeScreen();
     return true;
 }
 
 bool CmdUnfreezeScreen(Game_EventInterpreter&, const EventCommand&) {
-    World.unfreezeScreen();
+    ScriptScreenLinks.unfreezeScreen();
     return true;
 }
 
@@ -73,13 +75,13 @@ bool CmdWait(Game_EventInterpreter& in, const EventCommand& command) {
 bool CmdMoveRoute(Game_EventInterpreter& in, const EventCommand& command) {
     Game_Character* character = in.CharacterByNumber(CommandInt(command, 1));
     if (!character || command.routes.empty()) return true;
-    if (World.characterId(*character) >= 0 && LoadedBasicData.DataVersion >= 317)
-        World.refreshPageLooks(*character);
+    if (ScriptCharacterLinks.characterId(*character) >= 0 && LoadedBasicData.DataVersion >= 317)
+        ScriptCharacterLinks.refreshPageLooks(*character);
     if (command.routes[0].bytes[5] & 0x04) in.waitCharacter = CommandInt(command, 1);
     MoveRoute route =
         LoadedBasicData.DataVersion >= 230 ? in.ResolveMoveRoute(command.routes[0]) : command.routes[0];
-    World.forceMoveRoute(*character, std::move(route));
-    if (World.moveRouteStepAtOnce()) World.runMoveRoute(*character);
+    ScriptCharacterLinks.forceMoveRoute(*character, std::move(route));
+    if (ScriptCharacterLinks.moveRouteStepAtOnce()) ScriptCharacterLinks.runMoveRoute(*character);
     return true;
 }
 
@@ -89,11 +91,11 @@ bool CmdWaitForMoveRoutes(Game_EventInterpreter& in, const EventCommand&) {
 }
 
 bool CmdMovementDuringEventsOn(Game_EventInterpreter&, const EventCommand&) {
-    World.setMovementDuringEvents(true);
+    ScriptCharacterLinks.setMovementDuringEvents(true);
     return true;
 }
 
 bool CmdMovementDuringEventsOff(Game_EventInterpreter&, const EventCommand&) {
-    World.setMovementDuringEvents(false);
+    ScriptCharacterLinks.setMovementDuringEvents(false);
     return true;
 }

@@ -8,7 +8,8 @@
 #include "data/event_command.h"
 #include "interpreter/command_args.h"
 #include "interpreter/game_event_interpreter.h"
-#include "interpreter/script_world.h"
+#include "interpreter/script_input_links.h"
+#include "interpreter/script_scene_links.h"
 #include "platform/inp.h"
 
 namespace {
@@ -207,7 +208,7 @@ int32_t basicKeys(Game_EventInterpreter& interpreter, const ScriptInput& in, int
 }  // namespace
 
 void Game_EventInterpreter::UpdateKeyInputWait() {
-    if (World.playStateReplaced() || World.textInputOpen()) return;
+    if (StateLoadedThisFrame != 0 || ScriptTextInputLinks.textInputOpen()) return;
     const int32_t at = waitKey ? line - 1 : line;
     if (!list || at < 0 || static_cast<size_t>(at) >= list->size()) {
         waitKey = 0;
@@ -217,17 +218,17 @@ void Game_EventInterpreter::UpdateKeyInputWait() {
     const int32_t flags = CommandInt(command, 2);
     const bool waiting = waitKey != 0;
     ScriptInput input;
-    World.readInput(input);
+    ScriptInputLinks.readInput(input);
     int32_t v = 0;
     switch ((flags >> 8) & 15) {
         case kBasicKeys:
             v = basicKeys(*this, input, flags, waiting);
             break;
         case kKeyboard:
-            v = World.scanKeyboardKey(false, waiting, lastKey, keyInputRepeat);
+            v = ScriptInputLinks.scanKeyboardKey(false, waiting, lastKey, keyInputRepeat);
             break;
         case kPadButtons:
-            v = World.scanPadButton(false, waiting, lastPadButton, keyInputRepeat);
+            v = ScriptInputLinks.scanPadButton(false, waiting, lastPadButton, keyInputRepeat);
             break;
         case kMouse:
             v = mouse(input, flags, waiting);
@@ -261,8 +262,8 @@ bool CmdKeyInput(Game_EventInterpreter& in, const EventCommand& command) {
         in.waitKey = 1;
         // The key already down as the wait starts does not end it.
         const int32_t kind = (flags >> 8) & 15;
-        if (kind == kKeyboard) World.scanKeyboardKey(true, false, in.lastKey, -1);
-        if (kind == kPadButtons) World.scanPadButton(true, false, in.lastPadButton, -1);
+        if (kind == kKeyboard) ScriptInputLinks.scanKeyboardKey(true, false, in.lastKey, -1);
+        if (kind == kPadButtons) ScriptInputLinks.scanPadButton(true, false, in.lastPadButton, -1);
         return true;
     }
     in.UpdateKeyInputWait();
@@ -281,22 +282,23 @@ bool CmdAutoKeyInput(Game_EventInterpreter& in, const EventCommand& command) {
                             {4, ScriptButton::Down},   {5, ScriptButton::Left},   {6, ScriptButton::Right},
                             {7, ScriptButton::Up}};
             for (const auto& b : kButtons)
-                if (flags & (1 << b.bit)) World.simulateButton(b.button);
+                if (flags & (1 << b.bit)) ScriptInputLinks.simulateButton(b.button);
             break;
         }
         case 1:
             if (!CommandHasInts(command, 3)) return true;
-            World.simulateKey(keyIndex(in.ReadVariable(command.ints[2])));
+            ScriptInputLinks.simulateKey(keyIndex(in.ReadVariable(command.ints[2])));
             break;
         case 2:
             for (int32_t bit = 0; bit < 3; ++bit)
-                if (flags & (1 << bit)) World.simulateMouseButton(bit);
+                if (flags & (1 << bit)) ScriptInputLinks.simulateMouseButton(bit);
             if (flags & 0x18) {
                 if (!CommandHasInts(command, (flags & 0x08) ? 4 : 3)) return true;
             }
             if (flags & 0x08)
-                World.simulateMouseMove(in.ReadVariable(command.ints[2]), in.ReadVariable(command.ints[3]));
-            if (flags & 0x10) World.simulateWheel(in.ReadVariable(command.ints[2]));
+                ScriptInputLinks.simulateMouseMove(in.ReadVariable(command.ints[2]),
+                                                   in.ReadVariable(command.ints[3]));
+            if (flags & 0x10) ScriptInputLinks.simulateWheel(in.ReadVariable(command.ints[2]));
             break;
         default:
             break;
@@ -318,7 +320,7 @@ bool CmdKeyInputControl(Game_EventInterpreter& in, const EventCommand& command) 
                             {7, ScriptButton::Up},     {4, ScriptButton::Down},   {5, ScriptButton::Left},
                             {6, ScriptButton::Right}};
             for (const auto& b : kButtons)
-                if (flags & (1 << b.bit)) World.setButtonEnabled(b.button, enabled, movesPlayer);
+                if (flags & (1 << b.bit)) ScriptInputLinks.setButtonEnabled(b.button, enabled, movesPlayer);
             break;
         }
         case 1: {
@@ -327,21 +329,22 @@ bool CmdKeyInputControl(Game_EventInterpreter& in, const EventCommand& command) 
                 case 0:
                     if (!CommandHasInts(command, 3)) return true;
                     if (command.ints[2] == -1) {
-                        World.setKeyboardKeyEnabled(-1, enabled);
+                        ScriptInputLinks.setKeyboardKeyEnabled(-1, enabled);
                     } else {
-                        World.setKeyboardKeyEnabled(keyIndex(in.ReadVariable(command.ints[2])), enabled);
+                        ScriptInputLinks.setKeyboardKeyEnabled(keyIndex(in.ReadVariable(command.ints[2])),
+                                                               enabled);
                     }
                     break;
                 case 1:
-                    World.setMouseEnabled(enabled);
+                    ScriptInputLinks.setMouseEnabled(enabled);
                     break;
                 case 2:
-                    World.setPadEnabled(enabled);
+                    ScriptInputLinks.setPadEnabled(enabled);
                     break;
                 case 3:
-                    World.setKeyboardKeyEnabled(-1, enabled);
-                    World.setMouseEnabled(enabled);
-                    World.setPadEnabled(enabled);
+                    ScriptInputLinks.setKeyboardKeyEnabled(-1, enabled);
+                    ScriptInputLinks.setMouseEnabled(enabled);
+                    ScriptInputLinks.setPadEnabled(enabled);
                     break;
                 default:
                     break;

@@ -3,7 +3,7 @@
 #include "data/event_command.h"
 #include "interpreter/command_args.h"
 #include "interpreter/game_event_interpreter.h"
-#include "interpreter/script_world.h"
+#include "interpreter/script_message_links.h"
 #include "interpreter/text_codes.h"
 
 namespace {
@@ -41,50 +41,50 @@ bool showChoices(Game_EventInterpreter& in, const EventCommand& command) {
         request.lines.clear();
         request.decided = true;
         in.BranchResultAtIndent() = cancel;
-        World.showChoices(in, request);
+        ScriptMessageLinks.showChoices(in, request);
         in.waitMessage = 0;
         return false;
     }
-    World.showChoices(in, request);
+    ScriptMessageLinks.showChoices(in, request);
     return true;
 }
 
 }  // namespace
 
 bool CmdShowMessage(Game_EventInterpreter& in, const EventCommand& command) {
-    if (World.windowTextPending()) return false;
+    if (ScriptMessageLinks.windowTextPending()) return false;
     const std::string prefix = in.ReadVariableString(kMessagePrefixString);
     const std::string suffix = in.ReadVariableString(kMessageSuffixString);
     const std::string text = ExpandTextCodes(in.eventId, in.commonId, in.mapId, false, true, &prefix, &suffix,
                                              true, CommandText(command, 0));
     in.waitMessage = 1;
-    World.showMessage(in, text, in.ReadVariable(kMessageDelayVariable));
-    World.copyShownMessage(text);
+    ScriptMessageLinks.showMessage(in, text, in.ReadVariable(kMessageDelayVariable));
+    ScriptMessageLinks.copyShownMessage(text);
     in.lineDone = 1;
     // Choices right after the message open with it, as part of this command.
     const size_t next = static_cast<size_t>(in.line) + 1;
     if (in.list && in.line >= 0 && next < in.list->size() &&
         CommandInt((*in.list)[next], 0) == kShowChoicesCode) {
         in.line += 1;
-        World.setChoicesWithMessage(true);
-        if (!showChoices(in, (*in.list)[next])) World.setChoicesWithMessage(false);
+        ScriptMessageLinks.setChoicesWithMessage(true);
+        if (!showChoices(in, (*in.list)[next])) ScriptMessageLinks.setChoicesWithMessage(false);
     }
     return true;
 }
 
 bool CmdShowChoices(Game_EventInterpreter& in, const EventCommand& command) {
-    if (World.windowTextPending()) return false;
-    World.setChoicesWithMessage(false);
+    if (ScriptMessageLinks.windowTextPending()) return false;
+    ScriptMessageLinks.setChoicesWithMessage(false);
     showChoices(in, command);
     return true;
 }
 
 bool CmdCloseChoiceWindow(Game_EventInterpreter&, const EventCommand&) {
-    World.requestChoiceClose();
+    ScriptMessageLinks.requestChoiceClose();
     return true;
 }
 
 bool CmdCloseMessageWindow(Game_EventInterpreter&, const EventCommand&) {
-    World.requestMessageClose();
+    ScriptMessageLinks.requestMessageClose();
     return true;
 }

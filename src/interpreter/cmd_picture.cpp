@@ -10,7 +10,7 @@
 #include "data/event_command.h"
 #include "interpreter/command_args.h"
 #include "interpreter/game_event_interpreter.h"
-#include "interpreter/picture_world.h"
+#include "interpreter/script_picture_links.h"
 #include "interpreter/text_codes.h"
 #include "texts/localized_text.h"
 
@@ -180,26 +180,26 @@ bool CmdPicture(Game_EventInterpreter& interpreter, const EventCommand& command)
             std::string name;
             if (!showName(r, source, &name)) break;
             if (source == 2) {
-                PictureLinks.show(first, last, name, a, PictureShowForm::Text);
+                ScriptPictureLinks.show(first, last, name, a, PictureShowForm::Text);
             } else if (fourCorner && source <= 1) {
                 a.zoomX = a.zoomY = a.angle = kKeep;
-                PictureLinks.show(first, last, name, a, PictureShowForm::FourCorner);
+                ScriptPictureLinks.show(first, last, name, a, PictureShowForm::FourCorner);
             } else {
-                PictureLinks.show(first, last, name, a,
-                                  source >= 3 ? PictureShowForm::Primitive : PictureShowForm::Image);
+                ScriptPictureLinks.show(first, last, name, a,
+                                        source >= 3 ? PictureShowForm::Primitive : PictureShowForm::Image);
             }
             break;
         }
         case kMove:
             a.blend = (word >> 8) & 0xF;
             if (fourCorner) a.zoomX = a.zoomY = a.angle = kKeep;
-            PictureLinks.move(first, last, a, fourCorner);
+            ScriptPictureLinks.move(first, last, a, fourCorner);
             break;
         case kErase:
-            PictureLinks.erase(first, last, r(3), a.delay);
+            ScriptPictureLinks.erase(first, last, r(3), a.delay);
             break;
         case kClearQueue:
-            PictureLinks.clearQueue(first, last);
+            ScriptPictureLinks.clearQueue(first, last);
             break;
         default:
             break;

@@ -66,7 +66,7 @@ SlotName slotOfValueCommand(Game_EventInterpreter& in, const EventCommand& comma
 }  // namespace
 
 bool CmdSaveLoad(Game_EventInterpreter& in, const EventCommand& command) {
-    const SaveCommandLinks& s = SaveCommands;
+    const ScriptSaveLinksRecord& s = ScriptSaveLinks;
     if (s.flushPendingWrites) s.flushPendingWrites();
     const int32_t argument = CommandInt(command, 2);
     const std::string text = in.ReadVariableString(argument);
@@ -106,11 +106,13 @@ bool CmdReadSaveData(Game_EventInterpreter& in, const EventCommand& command) {
     if (!nameAllowed(n)) return true;
     const int32_t target = CommandInt(command, 1);
     if (IsNumericVariableId(target)) {
-        in.WriteVariable(
-            target, SaveCommands.readSlotVariable ? SaveCommands.readSlotVariable(n.prefix, n.slot, id) : 0);
+        in.WriteVariable(target, ScriptSaveLinks.readSlotVariable
+                                     ? ScriptSaveLinks.readSlotVariable(n.prefix, n.slot, id)
+                                     : 0);
     } else {
-        in.WriteVariableString(
-            target, SaveCommands.readSlotString ? SaveCommands.readSlotString(n.prefix, n.slot, id) : "");
+        in.WriteVariableString(target, ScriptSaveLinks.readSlotString
+                                           ? ScriptSaveLinks.readSlotString(n.prefix, n.slot, id)
+                                           : "");
     }
     InterpreterStepCounter += kSlotValueSteps;
     return true;
@@ -122,10 +124,10 @@ bool CmdWriteSaveData(Game_EventInterpreter& in, const EventCommand& command) {
     if (!nameAllowed(n)) return true;
     const int32_t source = CommandInt(command, 1);
     if (IsNumericVariableId(source)) {
-        if (SaveCommands.writeSlotVariable)
-            SaveCommands.writeSlotVariable(n.prefix, n.slot, id, in.ReadVariable(source));
-    } else if (SaveCommands.writeSlotString) {
-        SaveCommands.writeSlotString(n.prefix, n.slot, id, in.ReadVariableString(source));
+        if (ScriptSaveLinks.writeSlotVariable)
+            ScriptSaveLinks.writeSlotVariable(n.prefix, n.slot, id, in.ReadVariable(source));
+    } else if (ScriptSaveLinks.writeSlotString) {
+        ScriptSaveLinks.writeSlotString(n.prefix, n.slot, id, in.ReadVariableString(source));
     }
     InterpreterStepCounter += kSlotValueSteps;
     return true;

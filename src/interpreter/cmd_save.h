@@ -4,13 +4,15 @@
 #include <cstdint>
 #include <string>
 
+#include "base/link_record.h"
+
 struct EventCommand;
 class Game_EventInterpreter;
 
 // The slot operations of the save subsystem and what the commands need of
 // the shell and the screen, connected by the globals table
 // (shell/engine_globals.h). Unconnected, the commands do nothing.
-struct SaveCommandLinks {
+struct ScriptSaveLinksRecord {
     void (*flushPendingWrites)() = nullptr;
     // Copies the key and button permissions of the input into SystemState.
     void (*storeKeySettings)() = nullptr;
@@ -22,8 +24,18 @@ struct SaveCommandLinks {
     void (*writeSlotString)(const std::string& prefix, int32_t slot, int32_t id,
                             const std::string& text) = nullptr;
 };
+#define SCRIPT_SAVE_LINKS_ENTRIES(X) \
+    X(flushPendingWrites)            \
+    X(storeKeySettings)              \
+    X(saveGame)                      \
+    X(loadGame)                      \
+    X(readSlotVariable)              \
+    X(readSlotString)                \
+    X(writeSlotVariable)             \
+    X(writeSlotString)
+ENGINE_LINK_RECORD(ScriptSaveLinksRecord, SCRIPT_SAVE_LINKS_ENTRIES)
 
-extern SaveCommandLinks SaveCommands;
+extern ScriptSaveLinksRecord ScriptSaveLinks;
 
 // Save and load (220).
 bool CmdSaveLoad(Game_EventInterpreter& interpreter, const EventCommand& command);

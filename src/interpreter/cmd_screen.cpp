@@ -4,7 +4,8 @@
 #include "data/event_command.h"
 #include "interpreter/command_args.h"
 #include "interpreter/game_event_interpreter.h"
-#include "interpreter/screen_world.h"
+#include "interpreter/script_map_links.h"
+#include "interpreter/script_screen_links.h"
 
 namespace {
 
@@ -30,9 +31,10 @@ bool CmdScreenTone(Game_EventInterpreter& interpreter, const EventCommand& comma
         blue = interpreter.ReadVariable(CommandInt(command, 5));
     }
     if (packed & 0x1000000)
-        ScreenLinks.startFlash(tonePart(red) + 255, tonePart(green) + 255, tonePart(blue) + 255, frames);
+        ScriptScreenLinks.startFlash(tonePart(red) + 255, tonePart(green) + 255, tonePart(blue) + 255,
+                                     frames);
     else
-        ScreenLinks.startToneChange(tonePart(red), tonePart(green), tonePart(blue), frames);
+        ScriptScreenLinks.startToneChange(tonePart(red), tonePart(green), tonePart(blue), frames);
     return true;
 }
 
@@ -41,18 +43,18 @@ bool CmdTransitionSetting(Game_EventInterpreter& interpreter, const EventCommand
     const int32_t word = CommandInt(command, 2);
     const int32_t frames =
         command.ints.size() >= 4 ? interpreter.ReadVariable(CommandInt(command, 3)) : word & 0xFFFF;
-    ScreenLinks.chooseTransition(image, frames, (word >> 16) & 1);
+    ScriptScreenLinks.chooseTransition(image, frames, (word >> 16) & 1);
     return true;
 }
 
 bool CmdPrepareTransition(Game_EventInterpreter&, const EventCommand&) {
-    return ScreenLinks.prepareTransition();
+    return ScriptScreenLinks.prepareTransition();
 }
 
 bool StartPreparedTransition() {
-    if (!ScreenLinks.transitionPrepared()) ScreenLinks.prepareTransition();
-    if (ScreenLinks.transitionActive()) return false;
-    ScreenLinks.startTransition();
+    if (!ScriptScreenLinks.transitionPrepared()) ScriptScreenLinks.prepareTransition();
+    if (ScriptScreenLinks.transitionActive()) return false;
+    ScriptScreenLinks.startTransition();
     return true;
 }
 
@@ -64,10 +66,10 @@ bool CmdShakeScreen(Game_EventInterpreter& interpreter, const EventCommand& comm
     const int32_t word = CommandInt(command, 1);
     const int32_t operation = (word >> 8) & 0xF;
     if (operation == 0 || operation == 1)
-        ScreenLinks.startShake(word & 0xF, (word >> 4) & 0xF, operation,
-                               interpreter.ReadVariable(CommandInt(command, 2)));
+        ScriptMapViewLinks.startShake(word & 0xF, (word >> 4) & 0xF, operation,
+                                      interpreter.ReadVariable(CommandInt(command, 2)));
     else if (operation == 2)
-        ScreenLinks.stopShake();
+        ScriptMapViewLinks.stopShake();
     return true;
 }
 
@@ -81,17 +83,17 @@ bool CmdScrollScreen(Game_EventInterpreter& interpreter, const EventCommand& com
             const int32_t unit = (word & 0x200) ? 1 : TileSize;
             const int32_t dx = quarterPixels(interpreter.ReadVariable(CommandInt(command, 2)), unit);
             const int32_t dy = quarterPixels(interpreter.ReadVariable(CommandInt(command, 3)), unit);
-            ScreenLinks.startScroll(dx, dy, speed);
+            ScriptMapViewLinks.startScroll(dx, dy, speed);
             interpreter.waitScroll = wait;
             break;
         }
         case 1:
-            ScreenLinks.scrollBackToPlayer(speed);
+            ScriptMapViewLinks.scrollBackToPlayer(speed);
             interpreter.waitScroll = wait;
             break;
         case 2:
         case 3:
-            ScreenLinks.lockScroll(operation == 2);
+            ScriptMapViewLinks.lockScroll(operation == 2);
             break;
         default:
             break;

@@ -11,7 +11,7 @@
 #include "data/game_basic_data.h"
 #include "interpreter/command_args.h"
 #include "interpreter/game_event_interpreter.h"
-#include "interpreter/script_world.h"
+#include "interpreter/script_input_links.h"
 #include "interpreter/string_file_operations.h"
 #include "interpreter/text_codes.h"
 #include "texts/localized_text.h"
@@ -198,13 +198,13 @@ bool CmdStringOperation(Game_EventInterpreter& in, const EventCommand& command) 
     c.sourceKind = c.flags & 15;
     c.operation = operationOf(c.flags);
     // A second field waits on its line until the open one is done.
-    if (c.sourceKind == 3 && World.textInputOpen()) return false;
+    if (c.sourceKind == 3 && ScriptTextInputLinks.textInputOpen()) return false;
 
     std::string head = takesHeadText(c.operation) ? in.ReadVariableString(c.targetId()) : std::string();
     std::string source;
     if (c.sourceKind == 3) {
-        World.openTextInput(in, in.ReadVariable(command.ints[3]), (c.flags & 0x1000) != 0,
-                            (c.flags & 0x2000) != 0, c.targetId(), head);
+        ScriptTextInputLinks.openTextInput(in, in.ReadVariable(command.ints[3]), (c.flags & 0x1000) != 0,
+                                           (c.flags & 0x2000) != 0, c.targetId(), head);
         head.clear();
     } else {
         source = readSource(c);

@@ -3,7 +3,8 @@
 #include "data/event_command.h"
 #include "interpreter/command_args.h"
 #include "interpreter/game_event_interpreter.h"
-#include "interpreter/script_world.h"
+#include "interpreter/script_map_links.h"
+#include "interpreter/script_screen_links.h"
 #include "variables/database.h"
 
 namespace {
@@ -23,14 +24,14 @@ bool CmdTransfer(Game_EventInterpreter& in, const EventCommand& command) {
     const bool literal = target == kPlayer || target == kThisEvent || target == kRegisteredPlace;
     const int32_t read = literal ? 0 : in.ReadVariable(target);
     if (!literal && read <= -1000) return true;
-    World.noteTransferLocation();
+    ScriptMapLinks.noteTransferLocation();
     const bool hasOptions = command.ints.size() >= 6;
     const int32_t options = CommandInt(command, 5);
     const int32_t fade = hasOptions ? (options >> 4) & 0xF : 0;
 
     if (target == kPlayer || target == kRegisteredPlace || (!literal && read == -2)) {
-        if (World.transferBusy()) return false;
-        int32_t map = World.currentMapId();
+        if (ScriptMapLinks.transferBusy()) return false;
+        int32_t map = ScriptMapLinks.currentMapId();
         int32_t x = 0;
         int32_t y = 0;
         if (target == kRegisteredPlace) {
@@ -46,13 +47,14 @@ bool CmdTransfer(Game_EventInterpreter& in, const EventCommand& command) {
             x = static_cast<int32_t>(static_cast<uint32_t>(r(2)) * unit);
             y = static_cast<int32_t>(static_cast<uint32_t>(r(3)) * unit);
         }
-        World.requestTransfer(map, x, y);
+        ScriptMapLinks.requestTransfer(map, x, y);
         in.waitTicks = 1;
     } else {
-        Game_Character* character = World.characterByNumber(target == kThisEvent ? -1 : read, in.eventId);
+        Game_Character* character =
+            ScriptCharacterLinks.characterByNumber(target == kThisEvent ? -1 : read, in.eventId);
         if (!character) return true;
-        World.placeCharacter(*character, r(2), r(3), hasOptions ? options & 1 : 0);
+        ScriptCharacterLinks.placeCharacter(*character, r(2), r(3), hasOptions ? options & 1 : 0);
     }
-    if (fade == 1 || fade == 2) World.startTransferFade(fade);
+    if (fade == 1 || fade == 2) ScriptScreenLinks.startTransferFade(fade);
     return true;
 }

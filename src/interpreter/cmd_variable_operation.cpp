@@ -14,7 +14,7 @@
 #include "interpreter/command_args.h"
 #include "interpreter/compiled_cells.h"
 #include "interpreter/game_event_interpreter.h"
-#include "interpreter/script_world.h"
+#include "interpreter/script_map_links.h"
 #include "interpreter/text_codes.h"
 #include "interpreter/wrap_arithmetic.h"
 #include "texts/localized_text.h"
@@ -441,7 +441,7 @@ bool CmdVariableOperation(Game_EventInterpreter& in, const EventCommand& c) {
             target = current;
             current = in.ReadVariable(target);
         }
-        World.requestEventRefresh();
+        ScriptMapLinks.requestEventRefresh();
         // The calculation comes first, so a random operand is drawn even
         // when the assignment writes nothing.
         const bool real = (flags & kRealNumbers) != 0;

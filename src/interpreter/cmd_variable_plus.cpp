@@ -6,7 +6,9 @@
 #include "interpreter/cmd_variable_operation.h"
 #include "interpreter/command_args.h"
 #include "interpreter/game_event_interpreter.h"
-#include "interpreter/script_world.h"
+#include "interpreter/script_map_links.h"
+#include "interpreter/script_picture_links.h"
+#include "interpreter/script_scene_links.h"
 
 namespace {
 
@@ -62,24 +64,25 @@ bool CmdVariableOperationPlus(Game_EventInterpreter& in, const EventCommand& com
     int32_t v = 0;
     switch ((flags >> 12) & 0xF) {
         case kCharacter:
-            v = World.characterInformation(in.CharacterByNumber(CommandInt(command, 3)),
-                                           CommandInt(command, 4));
+            v = ScriptCharacterLinks.characterInformation(in.CharacterByNumber(CommandInt(command, 3)),
+                                                          CommandInt(command, 4));
             break;
         case kPosition:
-            v = World.positionInformation(in.ReadVariable(CommandInt(command, 3)),
-                                          in.ReadVariable(CommandInt(command, 4)), (flags >> 16) & 0xFF,
-                                          (flags & 0x20) != 0);
+            v = ScriptTileLinks.positionInformation(in.ReadVariable(CommandInt(command, 3)),
+                                                    in.ReadVariable(CommandInt(command, 4)),
+                                                    (flags >> 16) & 0xFF, (flags & 0x20) != 0);
             break;
         case kOther:
-            v = World.gameInformation(in, CommandInt(command, 3));
+            v = ScriptSceneLinks.gameInformation(in, CommandInt(command, 3));
             break;
         case kPicture:
-            v = World.pictureInformation(in.ReadVariable(CommandInt(command, 3)), CommandInt(command, 4));
+            v = ScriptPictureLinks.pictureInformation(in.ReadVariable(CommandInt(command, 3)),
+                                                      CommandInt(command, 4));
             break;
         default:
             return true;
     }
-    World.requestEventRefresh();
+    ScriptMapLinks.requestEventRefresh();
     int32_t result = 0;
     if (assign((flags >> 8) & 0xF, current, v, result))
         in.WriteVariable(target, ClampToSixDigits(flags & 1, result));

@@ -10,7 +10,8 @@
 #include "interpreter/command_table.h"
 #include "interpreter/compiled_cells.h"
 #include "interpreter/game_event_interpreter.h"
-#include "interpreter/script_world.h"
+#include "interpreter/script_map_links.h"
+#include "interpreter/script_scene_links.h"
 #include "interpreter/value_comparison.h"
 #include "interpreter/wrap_arithmetic.h"
 #include "texts/localized_text.h"
@@ -171,7 +172,7 @@ void runCellAssignment(EventCommand& c) {
 
 bool Game_EventInterpreter::ExecuteCommands() {
     line -= 1;
-    if (World.rebuildingScene()) return true;
+    if (ScriptSceneLinks.rebuildingScene()) return true;
     for (;;) {
         if (InterpreterStepCounter >= kInterpreterStepLimit) return true;
         line += 1;
@@ -188,7 +189,7 @@ bool Game_EventInterpreter::ExecuteCommands() {
             if (const CommandRow* row = FindCommandRow(code)) {
                 if (row->kind == CommandKind::Yielding) return row->handler(*this, c);
                 row->handler(*this, c);
-                if (World.rebuildingScene()) return true;
+                if (ScriptSceneLinks.rebuildingScene()) return true;
             }
         } else if (code >= 210000 && code < 211000) {
             int32_t result;
@@ -275,8 +276,8 @@ void Game_EventInterpreter::EndCommandList() {
     list = nullptr;
     line = -1;
     loopIndents.clear();
-    if (World.rebuildingScene()) return;
-    if (isMain == 1 && depth == 0 && eventId >= 0 && World.mapEventListEnded(eventId)) eventId = -1;
+    if (ScriptSceneLinks.rebuildingScene()) return;
+    if (isMain == 1 && depth == 0 && eventId >= 0 && ScriptMapLinks.mapEventListEnded(eventId)) eventId = -1;
 }
 
 bool Game_EventInterpreter::SkipToNextAtIndent() {

@@ -4,7 +4,8 @@
 
 #include "base/engine_state.h"
 #include "interpreter/interpreter_location.h"
-#include "interpreter/script_world.h"
+#include "interpreter/script_map_links.h"
+#include "interpreter/script_scene_links.h"
 
 Game_EventInterpreter* Game_EventInterpreter::registryHead_ = nullptr;
 
@@ -33,7 +34,7 @@ Game_EventInterpreter& Game_EventInterpreter::operator=(Game_EventInterpreter&& 
 }
 
 Game_EventInterpreter::~Game_EventInterpreter() {
-    World.releaseInterpreter(*this);
+    ScriptSceneLinks.releaseInterpreter(*this);
     // An open text field ends with the text typed so far handed to its target.
     if (textInputHandle != 0) WriteVariableString(textInputTarget, textInputText);
     if (RunningInterpreter == this) RunningInterpreter = nullptr;
@@ -151,7 +152,7 @@ void Game_EventInterpreter::Clear() {
 void Game_EventInterpreter::LoadCommandList(std::vector<EventCommand>* commands, int32_t event,
                                             int32_t common) {
     Clear();
-    mapId = World.currentMapId();
+    mapId = ScriptMapLinks.currentMapId();
     eventId = event;
     commonId = common;
     list = commands;

@@ -1,5 +1,5 @@
 // The running interpreter and its place in the game's scripts, for error
-// texts (ErrorLocationSource) and the call-stack system string.
+// texts (ErrorInterpreterLinks) and the call-stack system string.
 #pragma once
 
 #include <string>

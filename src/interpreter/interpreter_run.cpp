@@ -9,7 +9,10 @@
 #include "interpreter/command_args.h"
 #include "interpreter/game_event_interpreter.h"
 #include "interpreter/interpreter_location.h"
-#include "interpreter/script_world.h"
+#include "interpreter/script_input_links.h"
+#include "interpreter/script_map_links.h"
+#include "interpreter/script_scene_links.h"
+#include "interpreter/script_screen_links.h"
 #include "interpreter/value_comparison.h"
 #include "platform/sys.h"
 #include "texts/localized_text.h"
@@ -56,7 +59,7 @@ bool autoRunConditionHolds(const CommonEvent& event) {
 }  // namespace
 
 void Game_EventInterpreter::Run() {
-    if (World.playStateReplaced()) return;
+    if (StateLoadedThisFrame != 0) return;
     RunningCommandLocation = {eventId, commonId, line};
     for (;;) {
         if (++InterpreterStepCounter > kInterpreterStepLimit) {
@@ -67,7 +70,7 @@ void Game_EventInterpreter::Run() {
 
         if (!children.empty()) {
             children.front().Run();
-            if (World.playStateReplaced() || World.sceneIndex() <= 0) return;
+            if (StateLoadedThisFrame != 0 || ScriptSceneLinks.sceneIndex() <= 0) return;
             if (!children.front().list) {
                 RunningCommandLocation = {eventId, commonId, line - 1};
                 copyReturnValue(*this);
@@ -76,26 +79,26 @@ void Game_EventInterpreter::Run() {
             if (!children.empty()) return;
         }
 
-        if (textInputHandle != 0 && World.textInputHolds(*this)) return;
+        if (textInputHandle != 0 && ScriptTextInputLinks.textInputHolds(*this)) return;
         if (waitDownload != 0 || waitMessage) return;
         if (lineDone == 0) {
             line += 1;
             lineDone = 1;
             return;
         }
-        if (World.transitionHoldsScripts()) return;
+        if (ScriptScreenLinks.transitionHoldsScripts()) return;
         if (waitCharacter != -1000) {
             Game_Character* character =
                 currentCommand ? CharacterByNumber(CommandInt(*currentCommand, 1)) : nullptr;
-            if (character && World.forcedRouteRuns(*character)) return;
+            if (character && ScriptCharacterLinks.forcedRouteRuns(*character)) return;
             waitCharacter = -1000;
         }
         if (waitAllRoutes) {
-            if (World.anyForcedRouteRuns()) return;
+            if (ScriptCharacterLinks.anyForcedRouteRuns()) return;
             waitAllRoutes = 0;
         }
         if (waitScroll) {
-            if (World.scrollPending()) return;
+            if (ScriptMapViewLinks.scrollPending()) return;
             waitScroll = 0;
         }
         if (waitKey) {
@@ -108,20 +111,20 @@ void Game_EventInterpreter::Run() {
             waitTicks -= TicksPerFrame;
             return;
         }
-        if (World.transferToOtherMapPending()) return;
-        if (World.sceneIndex() == 0) return;
+        if (ScriptSceneLinks.transferToOtherMapPending()) return;
+        if (ScriptSceneLinks.sceneIndex() == 0) return;
         if (!list) {
             if (isMain == 1 && depth == 0) StartNextEvent();
             if (!list) return;
         }
 
         RunningCommandLocation = {eventId, commonId, line};
-        World.requestEventRefresh();
+        ScriptMapLinks.requestEventRefresh();
         RunningInterpreter = this;
         if (!ExecuteCommands()) return;
         // A load may have replaced the play state, this interpreter included:
         // nothing of it is touched before the check.
-        if (World.playStateReplaced() || World.sceneIndex() <= 0) return;
+        if (StateLoadedThisFrame != 0 || ScriptSceneLinks.sceneIndex() <= 0) return;
         if (DbReadOutOfRange >= 1) {
             ReportError(
                 true,
@@ -135,7 +138,7 @@ void Game_EventInterpreter::Run() {
 }
 
 void Game_EventInterpreter::StartNextEvent() {
-    World.refreshEventsIfRequested();
+    ScriptMapLinks.refreshEventsIfRequested();
     if (ReservedCommonEvent >= 0) {
         const int32_t reserved = ReservedCommonEvent;
         ReservedCommonEvent = -1;
@@ -146,7 +149,7 @@ void Game_EventInterpreter::StartNextEvent() {
             return;
         }
     }
-    if (World.startRequestedMapEvent(*this)) return;
+    if (ScriptMapLinks.startRequestedMapEvent(*this)) return;
     for (const CommonEvent& event : autoRunCommons) {
         if (!autoRunConditionHolds(event)) continue;
         ownList = event.commands;

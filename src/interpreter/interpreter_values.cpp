@@ -5,7 +5,7 @@
 #include "base/string_utils.h"
 #include "data/game_basic_data.h"
 #include "interpreter/game_event_interpreter.h"
-#include "interpreter/script_world.h"
+#include "interpreter/script_map_links.h"
 #include "texts/localized_text.h"
 #include "variables/game_variables.h"
 
@@ -102,7 +102,7 @@ Game_Character* Game_EventInterpreter::CharacterByNumber(int32_t number) {
     const int32_t n = ReadVariable(number);
     if (n < -7) return nullptr;
     if (n == -1 && eventId == -1) return nullptr;
-    return World.characterByNumber(n, eventId);
+    return ScriptCharacterLinks.characterByNumber(n, eventId);
 }
 
 MoveRoute Game_EventInterpreter::ResolveMoveRoute(MoveRoute route) {
@@ -110,7 +110,7 @@ MoveRoute Game_EventInterpreter::ResolveMoveRoute(MoveRoute route) {
     const int32_t firstArgument =
         currentCommand && currentCommand->ints.size() > 1 ? currentCommand->ints[1] : 0;
     const Game_Character* character = CharacterByNumber(firstArgument);
-    const int32_t characterId = character ? World.characterId(*character) : -1;
+    const int32_t characterId = character ? ScriptCharacterLinks.characterId(*character) : -1;
     eventId = characterId;
     const bool bindsLate = LoadedBasicData.DataVersion >= 325;
     auto currentValue = [this](int32_t id) {

@@ -20,10 +20,13 @@
 #include "data/game_basic_data.h"
 #include "interpreter/command_args.h"
 #include "interpreter/game_event_interpreter.h"
-#include "interpreter/script_world.h"
+#include "interpreter/script_map_links.h"
+#include "interpreter/script_picture_links.h"
 #include "interpreter/text_codes.h"
 #include "platform/fil.h"
 #include "platform/game_files.h"
+#include "platform/snd.h"
+#include "platform/sys.h"
 #include "texts/localized_text.h"
 
 namespace {
@@ -110,7 +113,7 @@ std::optional<std::string> gameInformation(Game_EventInterpreter& in, const std:
     };
     if (auto path = argument("<<GET_SOUNDTIME>>")) {
         const std::string full = ResolveScriptPath(TokensToText(*path));
-        return number(full.empty() ? -1 : World.soundLength(full));
+        return number(full.empty() ? -1 : SoundFileLength(full));
     }
     if (auto path = argument("<<GET_FILE_EXIST>>")) return pathExists(*path, false) ? "1" : "0";
     if (startsWith(source, "<<GET_DIRECTORY_EXIST>>")) {
@@ -118,23 +121,24 @@ std::optional<std::string> gameInformation(Game_EventInterpreter& in, const std:
         if (!text.empty() && (text.back() == '/' || text.back() == '\\')) text.pop_back();
         return pathExists(text.substr(23), true) ? "1" : "0";
     }
-    if (auto name = argument("<<GET_MAPEVENT_ID_FROM_NAME>>")) return number(World.mapEventIdByName(*name));
+    if (auto name = argument("<<GET_MAPEVENT_ID_FROM_NAME>>"))
+        return number(ScriptMapLinks.mapEventIdByName(*name));
     if (auto id = argument("<<GET_MAPEVENT_NAME_FROM_ID>>"))
-        return World.mapEventNameById(LeadingInteger(*id));
+        return ScriptMapLinks.mapEventNameById(LeadingInteger(*id));
     if (auto name = argument("<<GET_COMMONEVENT_ID_FROM_NAME>>")) {
         auto it = CommonEventNameIndex.find(*name);
         return number(it == CommonEventNameIndex.end() ? -1 : it->second);
     }
     if (auto picture = argument("<<GET_FILENAME_FROM_PICTURE>>"))
-        return World.pictureText(LeadingInteger(*picture));
+        return ScriptPictureLinks.pictureText(LeadingInteger(*picture));
     if (auto index = argument("<<GET_TILE_FILENAME>>")) {
         const int32_t i = LeadingInteger(*index);
-        return i < 0 || i > 31 ? std::string(kNotFound) : World.tileFileName(i);
+        return i < 0 || i > 31 ? std::string(kNotFound) : ScriptTileLinks.tileFileName(i);
     }
     if (auto character = argument("<<GET_MAPEV_FILENAME>>")) {
         const int32_t n = LeadingInteger(*character);
         const Game_Character* c = n == -1 ? nullptr : in.CharacterByNumber(n);
-        return c ? World.characterImageNames(*c) : std::string(kNotFound);
+        return c ? ScriptCharacterLinks.characterImageNames(*c) : std::string(kNotFound);
     }
     if (auto text = argument("<<GET_STRING_WIDTH_COUNT>>")) return displayWidth(in, *text);
     if (startsWith(source, "<<CUT_STRING_WIDTH_COUNT=")) return cutToWidth(in, source);
@@ -309,4 +313,13 @@ std::optional<std::string> ReadFileAsBase64(const std::string& source) {
     std::vector<uint8_t> bytes;
     if (!ReadWholeDataFile(full, &bytes, kMaxScriptFileBytes)) return std::string("<NoFile>");
     return Base64Encode(bytes.data(), static_cast<int32_t>(bytes.size()));
+}
+
+// The sound is loaded only to learn its length.
+int32_t SoundFileLength(const std::string& path) {
+    const KitHandle sound = Snd_LoadFile(path.c_str());
+    if (sound == -1) return -1;
+    const int32_t length = Snd_GetTotalTime(sound);
+    Sys_DeleteHandle(sound);
+    return length;
 }

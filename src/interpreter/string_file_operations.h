@@ -5,6 +5,7 @@
 // guard; a refused path never reaches the file system.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -19,3 +20,6 @@ std::optional<std::string> ReadTextFileOrInformation(Game_EventInterpreter& inte
 void WriteTextFile(const EventCommand& command, const std::string& name, const std::string& content);
 std::optional<std::string> ListFolder(const std::string& source);
 std::optional<std::string> ReadFileAsBase64(const std::string& source);
+// The length in milliseconds of a sound file given by its path; -1 when it
+// cannot be loaded.
+int32_t SoundFileLength(const std::string& path);

@@ -12,7 +12,7 @@
 #include "base/size_limits.h"
 #include "base/string_utils.h"
 #include "base/text_encoding.h"
-#include "interpreter/script_world.h"
+#include "interpreter/script_picture_links.h"
 #include "platform/txt.h"
 #include "texts/localized_text.h"
 #include "variables/database.h"
@@ -256,7 +256,7 @@ std::string codeWithNumber(int32_t code, int32_t n, const ExpansionContext& cont
         case 41:
             return v.GetVariableString(idOf(9900000, n));
         case 150:
-            return World.pictureText(n);
+            return ScriptPictureLinks.pictureText(n);
         case 101:
             if (n > 9999)
                 ReportError(true, LocalizedText("エラー：\\cの[]内は9999以下までしか受け付けません"),

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "interpreter/screen_world.h"
+#include "interpreter/script_map_links.h"
 
 class Game_Character;
 

@@ -8,6 +8,7 @@
 #include "map/game_event.h"
 #include "map/game_map.h"
 #include "map/map_arithmetic.h"
+#include "map/map_shell_links.h"
 #include "map/route_runner.h"
 #include "save/system_state.h"
 #include "screen/game_runtime_state.h"
@@ -69,7 +70,7 @@ bool Game_Player::Step(int32_t d, bool turn) {
 }
 
 void Game_Player::InputStep() {
-    const PlayerInput in = PlayerInputSource ? PlayerInputSource() : PlayerInput{};
+    const PlayerInput in = MapShellLinks.playerInput ? MapShellLinks.playerInput() : PlayerInput{};
     const bool turn = !directionFixed;
     auto enabled = [&](int32_t d) {
         switch (d) {
@@ -202,7 +203,7 @@ void Game_Player::Update(bool input, bool update) {
         pixelTotalX = pixelTotalY = 0;
         pixelStepX = pixelStepY = 0;
     }
-    const PlayerInput in = PlayerInputSource ? PlayerInputSource() : PlayerInput{};
+    const PlayerInput in = MapShellLinks.playerInput ? MapShellLinks.playerInput() : PlayerInput{};
     if (InputAllowed(input) && in.decideEnabled && in.decidePressed) {
         CheckTriggersHere(kTriggersActionKey);
         CheckActionKey(kTriggersActionKey);

@@ -31,8 +31,6 @@ struct PlayerInput {
     bool decideEnabled = true;
     bool decidePressed = false;
 };
-// The frame's input, connected by the shell that polls it.
-extern PlayerInput (*PlayerInputSource)();
 
 class Game_Player : public Game_Character {
   public:

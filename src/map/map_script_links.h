@@ -1,5 +1,8 @@
-// Fills the map's entries of the script world: the current map, its events
-// and the characters that scripts name by number.
+// Fills the map's links of the scripts at the engine's start: the map and its
+// events, its tiles, its view and the characters on it.
 #pragma once
 
-void ConnectMapToScripts();
+void ConnectScriptMapLinks();
+void ConnectScriptTileLinks();
+void ConnectScriptMapViewLinks();
+void ConnectScriptCharacterLinks();

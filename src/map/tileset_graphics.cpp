@@ -8,6 +8,7 @@
 #include "base/error_report.h"
 #include "base/string_utils.h"
 #include "map/game_map.h"
+#include "map/map_shell_links.h"
 #include "platform/gfx.h"
 #include "platform/img.h"
 #include "save/system_state.h"
@@ -137,7 +138,7 @@ void drawRow(TilesetGraphics& tiles, int32_t mode, int32_t r, int32_t tileCount)
                                   "上書きしてください"),
                     FormatText(LocalizedText("　=>　タイルID %d 　座標(レイヤー%d X:%d Y:%d)"), v, layer + 1,
                                static_cast<int>(storedColumn), static_cast<int>(storedRow)));
-                if (EndGameAfterBrokenTile) EndGameAfterBrokenTile(1);
+                if (MapShellLinks.endGame) MapShellLinks.endGame(1);
                 return;
             }
             if (v < kEmptyCell) {

@@ -43,9 +43,6 @@ struct TilesetGraphics {
 
 // The tile graphics that drew last; the information commands read them.
 extern TilesetGraphics* SceneTilesetGraphics;
-// Ends the game after the report of a negative stored tile value; the shell
-// connects its shutdown. Unconnected, the drawing of that pass stops.
-extern void (*EndGameAfterBrokenTile)(int32_t exitCode);
 
 // Mode 0 draws the tiles below the characters, mode 1 the tiles of one map
 // row that stand between the characters, mode 2 everything left.

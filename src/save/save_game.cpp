@@ -141,8 +141,8 @@ bool readSections(Game_SaveState& s) {
     ok = s.database.LoadFromSave(false) && ok;
     const int32_t replayStart = SaveBuffer.Position;
     bool replayOk = true;
-    if (SaveLinks.readReplaySection) {
-        replayOk = SaveLinks.readReplaySection();
+    if (SaveShellLinks.readReplaySection) {
+        replayOk = SaveShellLinks.readReplaySection();
     } else {
         uint8_t flag = 0;
         replayOk = SaveBuffer.ReadU8(&flag) && flag == 0;
@@ -220,7 +220,7 @@ bool applyBody(int32_t bodyStart, int32_t slot) {
     ReadPlayerSave(CurrentPlayer);
     ReadPicturesSave(Game_PictureList, true);
     VariableDb.LoadFromSave(true);
-    if (SaveLinks.restoreInputPermissions) SaveLinks.restoreInputPermissions(SystemState);
+    if (SaveShellLinks.restoreInputPermissions) SaveShellLinks.restoreInputPermissions(SystemState);
     CurrentMap.RefreshRequest = 1;
     if (!CurrentPlayer.pageBytes.empty())
         CurrentPlayer.pageBytes[0] = static_cast<uint8_t>(SystemState.PlayerShadowNumber & 0xFF);
@@ -228,9 +228,9 @@ bool applyBody(int32_t bodyStart, int32_t slot) {
     const std::vector<std::string> faces = SystemState.RequestedFaces;
     for (size_t i = 0; i < faces.size(); ++i)
         SetFontFace(static_cast<int32_t>(i), faces[i]);
-    if (!TestPlay && SaveLinks.resetStatusLine) SaveLinks.resetStatusLine();
+    if (!TestPlay && SaveShellLinks.resetStatusLine) SaveShellLinks.resetStatusLine();
     const Game_SaveState& snapshot = SaveCache.Snapshot(SaveCache.CurrentSaveFile);
-    if (SaveLinks.useReplaySection) SaveLinks.useReplaySection(snapshot.replaySection, false);
+    if (SaveShellLinks.useReplaySection) SaveShellLinks.useReplaySection(snapshot.replaySection, false);
     SystemState.LastSlot = slot;
     return true;
 }
@@ -258,7 +258,7 @@ std::string SlotKey(const std::string& name) {
 }
 
 void SaveGame(const std::string& prefix, int32_t slot) {
-    if (SaveLinks.replayPlaying && SaveLinks.replayPlaying()) return;
+    if (SaveShellLinks.replayPlaying && SaveShellLinks.replayPlaying()) return;
     std::string name;
     if (!SlotFileName(prefix, slot, true, &name)) {
         if (TestPlay)
@@ -444,7 +444,7 @@ bool LoadGame(const std::string& prefix, int32_t slot, bool apply, bool replay) 
                 "マップならびに可変DB情報が保存されていないセーブデータをロードしました、ゲームを終了します"),
             ErrorLocationText(), "");
         Game_RuntimeState.SceneIndex = -1;
-        if (SaveLinks.endProgram) SaveLinks.endProgram();
+        if (SaveShellLinks.endProgram) SaveShellLinks.endProgram();
         return false;
     }
 
@@ -458,7 +458,7 @@ bool LoadGame(const std::string& prefix, int32_t slot, bool apply, bool replay) 
     bool result = true;
     if (replay) {
         Game_RuntimeState.SceneIndex = 0;
-        if (SaveLinks.useReplaySection) SaveLinks.useReplaySection(snapshot.replaySection, true);
+        if (SaveShellLinks.useReplaySection) SaveShellLinks.useReplaySection(snapshot.replaySection, true);
     } else if (apply) {
         applyBody(file.bodyStart, slot);
         SaveCache.Clear();

@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/link_record.h"
+
 struct SystemStateRecord;
 
-struct SaveShellLinks {
+struct SaveShellLinksRecord {
     // True while a recorded replay is being played back.
     bool (*replayPlaying)() = nullptr;
     // Reads the replay section at the save cursor into a scratch record;
@@ -18,13 +20,20 @@ struct SaveShellLinks {
     // Makes the stored section the global replay record. With restart the
     // game goes back to the title and plays it back from there.
     void (*useReplaySection)(const std::vector<uint8_t>& section, bool restart) = nullptr;
-    // The key-input permissions from the input state into the record, and back.
-    void (*storeInputPermissions)(SystemStateRecord& state) = nullptr;
+    // The key-input permissions from the record back into the input state.
     void (*restoreInputPermissions)(const SystemStateRecord& state) = nullptr;
     // Outside test play, an applied load resets the status line's mode.
     void (*resetStatusLine)() = nullptr;
     // Ends the program after a fatal report.
     void (*endProgram)() = nullptr;
 };
+#define SAVE_SHELL_LINKS_ENTRIES(X) \
+    X(replayPlaying)                \
+    X(readReplaySection)            \
+    X(useReplaySection)             \
+    X(restoreInputPermissions)      \
+    X(resetStatusLine)              \
+    X(endProgram)
+ENGINE_LINK_RECORD(SaveShellLinksRecord, SAVE_SHELL_LINKS_ENTRIES)
 
-extern SaveShellLinks SaveLinks;
+extern SaveShellLinksRecord SaveShellLinks;

@@ -10,7 +10,7 @@
 #include "save/system_state.h"
 #include "screen/game_runtime_state.h"
 #include "screen/message_renderer.h"
-#include "screen/window_input.h"
+#include "screen/screen_shell_links.h"
 #include "screen/window_owner.h"
 #include "sound/sound_manager.h"
 
@@ -166,7 +166,7 @@ void CloseChoiceWindow(Game_ChoiceWindow& window) {
 
 void UpdateChoiceWindow(Game_ChoiceWindow& window) {
     RuntimeStateRecord& rs = Game_RuntimeState;
-    const WindowInputRecord input = ReadWindowInput();
+    const WindowInputRecord input = ScreenShellLinks.readWindowInput();
     window.BlinkCounter = (window.BlinkCounter + 3) % 140;
     window.CursorAlpha = std::abs(window.BlinkCounter - 70) + 185;
     window.CloseTimer -= 1;

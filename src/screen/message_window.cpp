@@ -12,7 +12,7 @@
 #include "screen/game_runtime_state.h"
 #include "screen/graphic_cache.h"
 #include "screen/message_renderer.h"
-#include "screen/window_input.h"
+#include "screen/screen_shell_links.h"
 #include "screen/window_owner.h"
 #include "screen/window_skin.h"
 
@@ -111,7 +111,7 @@ void LayoutMessageWindow(Game_MessageWindow& window) {
 
 void UpdateMessageWindow(Game_MessageWindow& window) {
     RuntimeStateRecord& rs = Game_RuntimeState;
-    const WindowInputRecord input = ReadWindowInput();
+    const WindowInputRecord input = ScreenShellLinks.readWindowInput();
     rs.MessageFullyShown = 0;
     rs.MessageOpen = window.Open ? 1 : 0;
     window.CursorCounter = (window.CursorCounter + 1) % (std::max(1, window.CursorFrames) * 5);

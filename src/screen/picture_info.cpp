@@ -11,6 +11,7 @@
 #include "screen/picture_list.h"
 #include "screen/picture_render.h"
 #include "screen/picture_text.h"
+#include "screen/screen_shell_links.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ int32_t mouseOver(Game_Picture& p) {
     if (p.erased) return 0;
     DrawPicture(p, 0);
     int32_t mx = 0, my = 0;
-    PictureMousePosition(&mx, &my);
+    ScreenShellLinks.mousePosition(&mx, &my);
     const int32_t r = std::max(p.moveCounter, 0), t = std::max(p.moveTotal, 1);
     const double theta = (InterpolateInt(p.angleTarget, p.angleStart, r, t) + CurrentValue(p.extraAngle)) *
                          3.1415926535 / 1800.0;
@@ -105,11 +106,6 @@ int32_t whole(double v) {
 }
 
 }  // namespace
-
-void (*PictureMousePosition)(int32_t* x, int32_t* y) = [](int32_t* x, int32_t* y) {
-    *x = 0;
-    *y = 0;
-};
 
 int32_t GetPictureInfo(Game_Picture& p, int32_t item) {
     const int32_t r = std::max(p.moveCounter, 0), t = std::max(p.moveTotal, 1);

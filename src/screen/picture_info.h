@@ -13,5 +13,3 @@ int32_t GetPictureInfo(Game_Picture& picture, int32_t item);
 // item 9 and -1 for the others.
 int32_t PictureInformation(int32_t number, int32_t item);
 
-// Where the mouse is, in game pixels; the shell connects its input.
-extern void (*PictureMousePosition)(int32_t* x, int32_t* y);

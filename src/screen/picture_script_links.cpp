@@ -1,15 +1,14 @@
 #include "screen/picture_script_links.h"
 
 #include "base/error_location.h"
-#include "interpreter/picture_world.h"
-#include "interpreter/screen_world.h"
-#include "interpreter/script_world.h"
+#include "interpreter/script_picture_links.h"
 #include "map/game_map.h"
 #include "screen/picture_effects.h"
 #include "screen/picture_info.h"
 #include "screen/picture_list.h"
 #include "screen/picture_move.h"
 #include "screen/picture_show.h"
+#include "screen/picture_sources.h"
 
 namespace {
 
@@ -94,15 +93,20 @@ void move(int32_t first, int32_t last, const PictureCommandArgs& c, bool fourCor
 
 }  // namespace
 
-void ConnectPicturesToScripts() {
-    PictureLinks.show = show;
-    PictureLinks.move = move;
-    PictureLinks.erase = [](int32_t first, int32_t last, int32_t frames, int32_t delay) {
-        eachPicture(first, last, [&](Game_Picture& p) { ErasePicture(p, frames, delay, kPictureToneKeep); });
-    };
-    PictureLinks.clearQueue = [](int32_t first, int32_t last) {
-        eachPicture(first, last, [](Game_Picture& p) { p.queue.clear(); });
-    };
-    ScreenLinks.applyPictureEffectRange = ApplyPictureEffectRange;
-    World.pictureInformation = PictureInformation;
+void ConnectScriptPictureLinks() {
+    ScriptPictureLinks = {.show = show,
+                          .move = move,
+                          .erase =
+                              [](int32_t first, int32_t last, int32_t frames, int32_t delay) {
+                                  eachPicture(first, last, [&](Game_Picture& p) {
+                                      ErasePicture(p, frames, delay, kPictureToneKeep);
+                                  });
+                              },
+                          .clearQueue =
+                              [](int32_t first, int32_t last) {
+                                  eachPicture(first, last, [](Game_Picture& p) { p.queue.clear(); });
+                              },
+                          .applyPictureEffectRange = ApplyPictureEffectRange,
+                          .pictureInformation = PictureInformation,
+                          .pictureText = GetPictureText};
 }

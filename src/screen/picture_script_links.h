@@ -1,6 +1,6 @@
-// Fills the pictures' entries of the script worlds: the picture command, the
-// picture effects of the effect command and the picture information of the
-// variable operation+ command.
+// Fills the pictures' links of the scripts at the engine's start: the picture
+// command, the picture effects of the effect command, and the picture
+// information and text.
 #pragma once
 
-void ConnectPicturesToScripts();
+void ConnectScriptPictureLinks();

@@ -2,7 +2,7 @@
 
 #include "base/engine_state.h"
 #include "interpreter/cmd_picture.h"
-#include "interpreter/picture_world.h"
+#include "interpreter/script_picture_links.h"
 #include "screen/picture_list.h"
 #include "texts/localized_text.h"
 

@@ -1,7 +1,8 @@
 #include "screen/screen_script_links.h"
 
-#include "interpreter/screen_world.h"
-#include "interpreter/script_world.h"
+#include "base/engine_state.h"
+#include "interpreter/script_screen_links.h"
+#include "platform/img.h"
 #include "save/system_state.h"
 #include "screen/game_runtime_state.h"
 #include "screen/screen_effects.h"
@@ -29,25 +30,32 @@ void chooseTransition(int32_t image, int32_t frames, int32_t wait) {
     SetTransitionImage(image, frames, wait);
 }
 
+void freezeScreen() {
+    SystemState.LiveDrawing = 0;
+    Img_CaptureScreen(ScreenWidth, ScreenHeight, Game_RuntimeState.FrozenScreen);
+}
+
 }  // namespace
 
-void ConnectScreenToScripts() {
-    ScreenLinks.startToneChange = StartToneChange;
-    ScreenLinks.startFlash = startFlash;
-    ScreenLinks.chooseTransition = chooseTransition;
-    ScreenLinks.prepareTransition = PrepareTransition;
-    ScreenLinks.transitionPrepared = [] { return Game_RuntimeState.TransitionPrepared != 0; };
-    ScreenLinks.transitionActive = [] { return Game_RuntimeState.TransitionActive != 0; };
-    ScreenLinks.startTransition = StartTransitionRun;
-    ScreenLinks.fillMask = FillScreenMask;
-    ScreenLinks.drawMaskImage = DrawMaskImage;
-    ScreenLinks.clearMask = ClearScreenMask;
-    ScreenLinks.maskTiles = [](bool on) { SystemState.MapMaskSetting = on ? 1 : 0; };
-    World.startTransferFade = StartTransferFade;
-    // A running transition holds the scripts when it was chosen to, and
-    // while a transfer's second pass waits for its capture.
-    World.transitionHoldsScripts = [] {
-        const RuntimeStateRecord& rs = Game_RuntimeState;
-        return rs.TransitionActive && (rs.TransitionOption || rs.TransitionCaptureRequest);
-    };
+void ConnectScriptScreenLinks() {
+    ScriptScreenLinks = {.startToneChange = StartToneChange,
+                         .startFlash = startFlash,
+                         .chooseTransition = chooseTransition,
+                         .prepareTransition = PrepareTransition,
+                         .transitionPrepared = [] { return Game_RuntimeState.TransitionPrepared != 0; },
+                         .transitionActive = [] { return Game_RuntimeState.TransitionActive != 0; },
+                         .startTransition = StartTransitionRun,
+                         .transitionHoldsScripts =
+                             [] {
+                                 const RuntimeStateRecord& rs = Game_RuntimeState;
+                                 return rs.TransitionActive &&
+                                        (rs.TransitionOption || rs.TransitionCaptureRequest);
+                             },
+                         .startTransferFade = StartTransferFade,
+                         .freezeScreen = freezeScreen,
+                         .unfreezeScreen = [] { SystemState.LiveDrawing = 1; },
+                         .fillMask = FillScreenMask,
+                         .drawMaskImage = DrawMaskImage,
+                         .clearMask = ClearScreenMask,
+                         .maskTiles = [](bool on) { SystemState.MapMaskSetting = on ? 1 : 0; }};
 }

@@ -1,5 +1,5 @@
-// The input of the frame that the message and choice windows act on. The
-// shell connects its input poll at start-up; until then nothing is pressed.
+// The input of the frame that the message and choice windows act on, read
+// through ScreenShellLinks (screen/screen_shell_links.h).
 #pragma once
 
 #include <cstdint>
@@ -15,5 +15,3 @@ struct WindowInputRecord {
     int32_t mouseX = 0;  // game pixels
     int32_t mouseY = 0;
 };
-
-extern WindowInputRecord (*ReadWindowInput)();

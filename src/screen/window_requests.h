@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "interpreter/script_world.h"
+#include "interpreter/script_message_links.h"
 
 class Game_EventInterpreter;
 

@@ -14,15 +14,23 @@
 // order matters in a few places: the settings come first, as constructors
 // read them (SystemStateRecord reads the screen and tile sizes, and the frame
 // skip mode, which comes before it too); the random state is built before the
-// replay record takes its seed entry from it; EngineVariableLinks is built before
+// replay record takes its seed entry from it; VariableSystemLinks is built before
 // Variables, which links to the live SystemState through it; the by-name sound
 // tables are built before GlobalSoundManager, whose construction and
 // destruction use them; SystemState is built before the player, which takes its shadow number
 // from it, so the save group comes before the map group.
 //
-// Links that a lower folder calls upward (ErrorReportHandler,
-// ErrorLocationSource, EngineVariableLinks) are rows too: their initial value
-// connects the higher folder, and a reset connects it again.
+// Links: where a lower folder calls a higher one, it declares a link record
+// of pointers (base/link_record.h), named for who calls and what it reaches:
+// the instance <Caller><Reached>Links, its type <Caller><Reached>LinksRecord
+// (ScriptMapLinks: the scripts reach the map). Each record is a row here and
+// is filled in one place with designated initializers: in its row, which a
+// reset connects again, or, for the records that start unconnected (the
+// scripts' and the screen's), by a Connect<Instance> function that the
+// engine's start calls (ConnectStartLinks). tests/shell/engine_links_test.cpp
+// fails on an entry left at its default. The shell's own replaceable calls
+// (ReportErrorPollInput, ProcessExitHandler, ProgramStartHandler) are seams
+// for tests, not links.
 //
 // Not in the table: the platform's own singletons (never destroyed, see
 // src/platform/), the open files and archives of the archive module (the
@@ -49,13 +57,21 @@
 #include "interpreter/cmd_save.h"
 #include "interpreter/game_event_interpreter.h"
 #include "interpreter/interpreter_location.h"
-#include "interpreter/picture_world.h"
+#include "interpreter/script_download_links.h"
+#include "interpreter/script_input_links.h"
+#include "interpreter/script_map_links.h"
+#include "interpreter/script_message_links.h"
+#include "interpreter/script_picture_links.h"
+#include "interpreter/script_scene_links.h"
+#include "interpreter/script_screen_links.h"
+#include "interpreter/script_sound_links.h"
 #include "map/character_update.h"
 #include "map/game_character.h"
 #include "map/game_event.h"
 #include "map/game_map.h"
 #include "map/game_player.h"
 #include "map/map_information.h"
+#include "map/map_shell_links.h"
 #include "map/map_variable_cells.h"
 #include "map/parallax_fog.h"
 #include "map/route_runner.h"
@@ -73,6 +89,7 @@
 #include "screen/picture_list.h"
 #include "screen/picture_sources.h"
 #include "screen/screen_mask.h"
+#include "screen/screen_shell_links.h"
 #include "screen/text_icons.h"
 #include "shell/archive_mount.h"
 #include "shell/debug_window.h"
@@ -155,13 +172,13 @@
 #define ENGINE_GLOBALS_TEXTS(X) X(LanguageIndex, 0)
 
 // ---- base: the logs, the random generator, the save cursor ----
-#define ENGINE_GLOBALS_BASE(X)                \
-    X(GameRandomState, GameRandomSeedTicks()) \
-    X(DebugLogText)                           \
-    X(DebugLogChanged, 0)                     \
-    X(LastErrorText)                          \
-    X(ErrorReportHandler, &ShowErrorReport)   \
-    X(SaveBuffer)                             \
+#define ENGINE_GLOBALS_BASE(X)                                          \
+    X(GameRandomState, GameRandomSeedTicks())                           \
+    X(DebugLogText)                                                     \
+    X(DebugLogChanged, 0)                                               \
+    X(LastErrorText)                                                    \
+    X(ErrorPanelLinks, ErrorPanelLinksRecord{.show = &ShowErrorReport}) \
+    X(SaveBuffer)                                                       \
     X(SaveVersion, kSaveVersionWritten)
 
 // ---- data: the loaded game data and the data-file reader ----
@@ -180,49 +197,69 @@
     X(TileSetFormat, 4)
 
 // ---- variables: the variable store and the databases ----
-#define ENGINE_GLOBALS_VARIABLES(X)                                                                  \
-    X(EngineVariableLinks, &SystemState, &CurrentMapNumber, &ReadCharacterCell, &WriteCharacterCell, \
-      &ReadCharacterImage, &WriteCharacterImage, &ReadSystemVariable, &WriteSystemVariable,          \
-      &ReadSystemString, &WriteSystemString)                                                         \
-    X(DbNameIndex)                                                                                   \
-    X(VariableDbShape)                                                                               \
-    X(ValWatchList)                                                                                  \
-    X(VariableReportObserver)                                                                        \
-    X(Variables, Game_Variables::BeforeStartup{})                                                    \
-    X(DbFormatVersion, 0xC1)                                                                         \
-    X(DbReadOutOfRange, 0)                                                                           \
-    X(VariableDbTextsUtf8, 0)                                                                        \
-    X(VariableDbFormatVersion, 0xC1)                                                                 \
-    X(SystemDb)                                                                                      \
-    X(UserDb)                                                                                        \
+#define ENGINE_GLOBALS_VARIABLES(X)                                                               \
+    X(VariableMapLinks, VariableMapLinksRecord{.currentMapId = &CurrentMapNumber,                 \
+                                               .readCharacterCell = &ReadCharacterCell,           \
+                                               .writeCharacterCell = &WriteCharacterCell,         \
+                                               .readCharacterImage = &ReadCharacterImage,         \
+                                               .writeCharacterImage = &WriteCharacterImage})      \
+    X(VariableSystemLinks, VariableSystemLinksRecord{.liveSystemState = &SystemState,             \
+                                                     .readSystemVariable = &ReadSystemVariable,   \
+                                                     .writeSystemVariable = &WriteSystemVariable, \
+                                                     .readSystemString = &ReadSystemString,       \
+                                                     .writeSystemString = &WriteSystemString})    \
+    X(DbNameIndex)                                                                                \
+    X(VariableDbShape)                                                                            \
+    X(ValWatchList)                                                                               \
+    X(VariableReportObserver)                                                                     \
+    X(Variables, Game_Variables::BeforeStartup{})                                                 \
+    X(DbFormatVersion, 0xC1)                                                                      \
+    X(DbReadOutOfRange, 0)                                                                        \
+    X(VariableDbTextsUtf8, 0)                                                                     \
+    X(VariableDbFormatVersion, 0xC1)                                                              \
+    X(SystemDb)                                                                                   \
+    X(UserDb)                                                                                     \
     X(VariableDb)
 
 // ---- interpreter: the running command ----
-#define ENGINE_GLOBALS_INTERPRETER(X)                       \
-    X(ErrorLocationSource, &RunningInterpreterLocationText) \
-    X(RunningCommandLocation)                               \
-    X(RunningInterpreter, nullptr)                          \
-    X(InterpreterStepCounter, 0)                            \
-    X(FrameStartMicroseconds, 0)                            \
-    X(ReservedCommonEvent, -1)                              \
+#define ENGINE_GLOBALS_INTERPRETER(X)                                                                      \
+    X(ErrorInterpreterLinks, ErrorInterpreterLinksRecord{.locationText = &RunningInterpreterLocationText}) \
+    X(ScriptSceneLinks)                                                                                    \
+    X(ScriptScreenLinks)                                                                                   \
+    X(ScriptMapLinks)                                                                                      \
+    X(ScriptTileLinks)                                                                                     \
+    X(ScriptMapViewLinks)                                                                                  \
+    X(ScriptCharacterLinks)                                                                                \
+    X(ScriptPictureLinks)                                                                                  \
+    X(ScriptSoundLinks)                                                                                    \
+    X(ScriptDownloadLinks)                                                                                 \
+    X(ScriptInputLinks)                                                                                    \
+    X(ScriptTextInputLinks)                                                                                \
+    X(ScriptMessageLinks)                                                                                  \
+    X(RunningCommandLocation)                                                                              \
+    X(RunningInterpreter, nullptr)                                                                         \
+    X(InterpreterStepCounter, 0)                                                                           \
+    X(FrameStartMicroseconds, 0)                                                                           \
+    X(ReservedCommonEvent, -1)                                                                             \
     X(PictureWatchSet)
 
 // ---- map: the current map and the party ----
-#define ENGINE_GLOBALS_MAP(X)                        \
-    X(CurrentMap)                                    \
-    X(CurrentPlayer)                                 \
-    X(PlayerInputSource, &PlayerInputFromInputState) \
-    X(TransferCommandLocation)                       \
-    X(FollowerSpeedWarningGiven, 0)                  \
-    X(PositionCheckPending, 1)                       \
-    X(AnimThresholds, kDefaultAnimThresholds)        \
-    X(AnimThresholdsAdjusted, 0)                     \
-    X(KeepEventLooks, 0)                             \
-    X(SceneTilesetGraphics, nullptr)                 \
-    X(EndGameAfterBrokenTile, &ShutdownAndExit)
+#define ENGINE_GLOBALS_MAP(X)                                                                      \
+    X(CurrentMap)                                                                                  \
+    X(CurrentPlayer)                                                                               \
+    X(MapShellLinks,                                                                               \
+      MapShellLinksRecord{.playerInput = &PlayerInputFromInputState, .endGame = &ShutdownAndExit}) \
+    X(TransferCommandLocation)                                                                     \
+    X(FollowerSpeedWarningGiven, 0)                                                                \
+    X(PositionCheckPending, 1)                                                                     \
+    X(AnimThresholds, kDefaultAnimThresholds)                                                      \
+    X(AnimThresholdsAdjusted, 0)                                                                   \
+    X(KeepEventLooks, 0)                                                                           \
+    X(SceneTilesetGraphics, nullptr)
 
 // ---- screen: the screen's run-time state, caches and pictures ----
 #define ENGINE_GLOBALS_SCREEN(X) \
+    X(ScreenShellLinks)          \
     X(Game_RuntimeState)         \
     X(GraphicCache)              \
     X(FontTable)                 \
@@ -238,32 +275,37 @@
     X(PictureOrderChanged, 0)
 
 // ---- sound ----
-#define ENGINE_GLOBALS_SOUND(X)                    \
-    X(BgmBgsNameHandles)                           \
-    X(SeNameHandles)                               \
-    X(SoundOutputSetting, [] { return SEandBGM; }) \
-    X(SoundDevicePresent, &HasSoundDevice)         \
-    X(GlobalSoundManager)                          \
+#define ENGINE_GLOBALS_SOUND(X) \
+    X(BgmBgsNameHandles)        \
+    X(SeNameHandles)            \
+    X(GlobalSoundManager)       \
     X(SoundDeviceMissing, false)
 
 // ---- save: the play state that saves hold, and the slot writes ----
-#define ENGINE_GLOBALS_SAVE(X)                                                                    \
-    X(FrameSkipMode, 0)                                                                           \
-    X(SystemState)                                                                                \
-    X(StateLoadedThisFrame, 0)                                                                    \
-    X(SaveCache)                                                                                  \
-    X(SaveLinks, &SaveLinkReplayPlaying, &SaveLinkReadReplaySection, &SaveLinkUseReplaySection,   \
-      &SaveLinkStoreInputPermissions, &SaveLinkRestoreInputPermissions, &SaveLinkResetStatusLine, \
-      &SaveLinkEndProgram)                                                                        \
-    X(SaveCommands, &FlushPendingSaveWrites, &SaveLinkStoreKeySettings, &SaveGame, &LoadGame,     \
-      &ReadSlotVariable, &ReadSlotString, &WriteSlotVariable, &WriteSlotString)
+#define ENGINE_GLOBALS_SAVE(X)                                                                          \
+    X(FrameSkipMode, 0)                                                                                 \
+    X(SystemState)                                                                                      \
+    X(StateLoadedThisFrame, 0)                                                                          \
+    X(SaveCache)                                                                                        \
+    X(SaveShellLinks, SaveShellLinksRecord{.replayPlaying = &SaveLinkReplayPlaying,                     \
+                                           .readReplaySection = &SaveLinkReadReplaySection,             \
+                                           .useReplaySection = &SaveLinkUseReplaySection,               \
+                                           .restoreInputPermissions = &SaveLinkRestoreInputPermissions, \
+                                           .resetStatusLine = &SaveLinkResetStatusLine,                 \
+                                           .endProgram = &SaveLinkEndProgram})                          \
+    X(ScriptSaveLinks, ScriptSaveLinksRecord{.flushPendingWrites = &FlushPendingSaveWrites,             \
+                                             .storeKeySettings = &SaveLinkStoreKeySettings,             \
+                                             .saveGame = &SaveGame,                                     \
+                                             .loadGame = &LoadGame,                                     \
+                                             .readSlotVariable = &ReadSlotVariable,                     \
+                                             .readSlotString = &ReadSlotString,                         \
+                                             .writeSlotVariable = &WriteSlotVariable,                   \
+                                             .writeSlotString = &WriteSlotString})
 
 // ---- download ----
-#define ENGINE_GLOBALS_DOWNLOAD(X)                                           \
-    X(                                                                       \
-        EngineDownloadLinks, [] { return Proxy; }, [] { return ProxyPort; }) \
-    X(CurrentDownload)                                                       \
-    X(DownloadStatusValues)                                                  \
+#define ENGINE_GLOBALS_DOWNLOAD(X) \
+    X(CurrentDownload)             \
+    X(DownloadStatusValues)        \
     X(LastHttpStatus, -1)
 
 // ---- shell, the rest: loops, input, replay, debug window, function keys, exit ----

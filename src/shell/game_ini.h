@@ -7,9 +7,6 @@
 #include "base/engine_state.h"
 
 extern int32_t WindowModeFlag;
-extern int32_t SEandBGM;  // 0 no sound, 1 effects only, 2 music only, 3 both
-extern std::string Proxy;
-extern std::string ProxyPort;
 extern int32_t ScreenShotFlag;
 extern int32_t F12_Reset;
 extern int32_t Display_Number;

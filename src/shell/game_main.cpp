@@ -38,8 +38,8 @@
 #include "shell/reset_loop.h"
 #include "shell/scene_object.h"
 #include "shell/screen_setup.h"
-#include "shell/script_world_links.h"
 #include "shell/shutdown.h"
+#include "shell/start_links.h"
 #include "shell/startup_caption.h"
 #include "shell/window_state.h"
 #include "sound/midi_player.h"
@@ -215,7 +215,7 @@ EngineRun::~EngineRun() {
 }
 
 bool StartEngine(const std::string& invokedExecutable, const std::string& commandLine, EngineRun& run) {
-    ConnectScriptWorld();
+    ConnectStartLinks();
     CommandLineText = commandLine;
     TestPlay = 0;
     InstanceHandle = 1;

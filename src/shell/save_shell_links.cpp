@@ -22,6 +22,16 @@ bool* secondFlag(InputStateRecord& s, int button) {
     return flags[button];
 }
 
+void storeInputPermissions(SystemStateRecord& state) {
+    for (int b = 0; b < 7; ++b) {
+        state.ButtonEnable[static_cast<size_t>(2 * b)] = *firstFlag(InputState, b) ? 1 : 0;
+        state.ButtonEnable[static_cast<size_t>(2 * b + 1)] = *secondFlag(InputState, b) ? 1 : 0;
+    }
+    state.KeyEnable = InputState.acceptKeys;
+    state.MouseEnable1 = InputState.enableMouse ? 1 : 0;
+    state.MouseEnable2 = InputState.enablePad ? 1 : 0;
+}
+
 }  // namespace
 
 bool SaveLinkReplayPlaying() {
@@ -44,16 +54,6 @@ void SaveLinkUseReplaySection(const std::vector<uint8_t>& section, bool restart)
     ReplayEnded = false;
 }
 
-void SaveLinkStoreInputPermissions(SystemStateRecord& state) {
-    for (int b = 0; b < 7; ++b) {
-        state.ButtonEnable[static_cast<size_t>(2 * b)] = *firstFlag(InputState, b) ? 1 : 0;
-        state.ButtonEnable[static_cast<size_t>(2 * b + 1)] = *secondFlag(InputState, b) ? 1 : 0;
-    }
-    state.KeyEnable = InputState.acceptKeys;
-    state.MouseEnable1 = InputState.enableMouse ? 1 : 0;
-    state.MouseEnable2 = InputState.enablePad ? 1 : 0;
-}
-
 void SaveLinkRestoreInputPermissions(const SystemStateRecord& state) {
     for (int b = 0; b < 7; ++b) {
         *firstFlag(InputState, b) = state.ButtonEnable[static_cast<size_t>(2 * b)] != 0;
@@ -65,7 +65,7 @@ void SaveLinkRestoreInputPermissions(const SystemStateRecord& state) {
 }
 
 void SaveLinkStoreKeySettings() {
-    SaveLinkStoreInputPermissions(SystemState);
+    storeInputPermissions(SystemState);
 }
 
 void SaveLinkResetStatusLine() {

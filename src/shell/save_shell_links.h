@@ -10,7 +10,6 @@ struct SystemStateRecord;
 bool SaveLinkReplayPlaying();
 bool SaveLinkReadReplaySection();
 void SaveLinkUseReplaySection(const std::vector<uint8_t>& section, bool restart);
-void SaveLinkStoreInputPermissions(SystemStateRecord& state);
 void SaveLinkRestoreInputPermissions(const SystemStateRecord& state);
 void SaveLinkResetStatusLine();
 // The save command stores the input permissions in the live SystemState.

@@ -95,11 +95,5 @@ struct SoundManager {
 
 extern SoundManager GlobalSoundManager;
 
-// What the sound manager follows of the shell, connected by the globals
-// table: the "Game.ini" SEandBGM switch (0 nothing, 1 SE only, 2 music only,
-// 3 both) and the sound device (above 0 when there is one).
-extern int32_t (*SoundOutputSetting)();
-extern int32_t (*SoundDevicePresent)();
-
 // A choice-window SE: plays SE number when its entry names a file.
 void PlaySystemSe(int32_t number);

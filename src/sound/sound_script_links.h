@@ -1,4 +1,4 @@
-// Connects the sound manager to the scripts' entries at start-up.
+// Fills the sound manager's links of the scripts at the engine's start.
 #pragma once
 
-void ConnectSoundToScripts();
+void ConnectScriptSoundLinks();

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "platform/snd.h"
+#include "base/engine_state.h"
 #include "platform/sys.h"
+#include "sound/sound_device.h"
 #include "sound/sound_manager.h"
 #include "variables/database.h"
 
@@ -48,12 +50,12 @@ int32_t SoundEntryNumber(int32_t kind, int32_t number, int32_t field) {
 }
 
 bool SoundKindAllowed(int32_t kind) {
-    const int32_t setting = SoundOutputSetting();
+    const int32_t setting = SEandBGM;
     return kind == kSoundSe ? (setting == 1 || setting == 3) : (setting == 2 || setting == 3);
 }
 
 bool SoundDeviceOpen() {
-    return SoundDevicePresent() > 0;
+    return HasSoundDevice() > 0;
 }
 
 bool ContainsMidiExtension(const std::string& text) {

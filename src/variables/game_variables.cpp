@@ -41,11 +41,11 @@ bool readValues(std::vector<int32_t>& values, int32_t count) {
 
 }  // namespace
 
-Game_Variables::Game_Variables() : systemState(EngineVariableLinks.liveSystemState) {
+Game_Variables::Game_Variables() : systemState(VariableSystemLinks.liveSystemState) {
     Reset();
 }
 
-Game_Variables::Game_Variables(BeforeStartup) : systemState(EngineVariableLinks.liveSystemState) {
+Game_Variables::Game_Variables(BeforeStartup) : systemState(VariableSystemLinks.liveSystemState) {
     variableSets.resize(kSetCount);
 }
 
@@ -207,24 +207,24 @@ bool Game_Variables::Load(bool restoreSeed) {
 }
 
 int32_t CurrentMapId() {
-    return EngineVariableLinks.currentMapId ? EngineVariableLinks.currentMapId() : -1;
+    return VariableMapLinks.currentMapId ? VariableMapLinks.currentMapId() : -1;
 }
 
 int32_t Game_Variables::GetSystemVariable(int32_t index) {
-    const auto read = EngineVariableLinks.readSystemVariable;
+    const auto read = VariableSystemLinks.readSystemVariable;
     return read ? read(*this, index) : 0;
 }
 
 void Game_Variables::SetSystemVariable(int32_t index, int32_t value) {
-    if (EngineVariableLinks.writeSystemVariable) EngineVariableLinks.writeSystemVariable(*this, index, value);
+    if (VariableSystemLinks.writeSystemVariable) VariableSystemLinks.writeSystemVariable(*this, index, value);
 }
 
 std::string Game_Variables::GetSystemString(int32_t index) {
-    const auto read = EngineVariableLinks.readSystemString;
+    const auto read = VariableSystemLinks.readSystemString;
     return read ? read(*this, index) : std::string();
 }
 
 void Game_Variables::SetSystemString(int32_t index, std::string text) {
-    if (EngineVariableLinks.writeSystemString)
-        EngineVariableLinks.writeSystemString(*this, index, std::move(text));
+    if (VariableSystemLinks.writeSystemString)
+        VariableSystemLinks.writeSystemString(*this, index, std::move(text));
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/link_record.h"
+
 #include "variables/int_cell_generation.h"
 
 struct SystemStateRecord;
@@ -66,13 +68,10 @@ class Game_Variables {
 
 extern Game_Variables Variables;
 
-// The values behind call IDs that the subsystems above the store keep: the
-// current map, the cells of its characters (IDs 9,100,000-9,189,999), the
-// system variables and strings, and the live SystemState that a new store
-// links to. The globals table (shell/engine_globals.h) connects them; left
-// unconnected, reads give 0 and "" (the map -1) and writes do nothing.
-struct VariableLinks {
-    SystemStateRecord* liveSystemState = nullptr;
+// The values behind call IDs that the map above the store keeps: the
+// current map and the cells of its characters (IDs 9,100,000-9,189,999).
+// Left unconnected, reads give 0 and "" (the map -1) and writes do nothing.
+struct VariableMapLinksRecord {
     int32_t (*currentMapId)() = nullptr;
     // A cell of a map event or a party member; a member that does not exist
     // reads -1, a map event that does not exist 0.
@@ -81,12 +80,34 @@ struct VariableLinks {
     // The image file of cell 9; false when there is no such character.
     bool (*readCharacterImage)(int32_t id, std::string& name) = nullptr;
     void (*writeCharacterImage)(int32_t id, std::string name) = nullptr;
+};
+#define VARIABLE_MAP_LINKS_ENTRIES(X) \
+    X(currentMapId)                   \
+    X(readCharacterCell)              \
+    X(writeCharacterCell)             \
+    X(readCharacterImage)             \
+    X(writeCharacterImage)
+ENGINE_LINK_RECORD(VariableMapLinksRecord, VARIABLE_MAP_LINKS_ENTRIES)
+extern VariableMapLinksRecord VariableMapLinks;
+
+// The system variables and strings that the shell keeps, and the live
+// SystemState of the save data that a new store links to. Left unconnected,
+// reads give 0 and "" and writes do nothing.
+struct VariableSystemLinksRecord {
+    SystemStateRecord* liveSystemState = nullptr;
     int32_t (*readSystemVariable)(Game_Variables& store, int32_t index) = nullptr;
     void (*writeSystemVariable)(Game_Variables& store, int32_t index, int32_t value) = nullptr;
     std::string (*readSystemString)(Game_Variables& store, int32_t index) = nullptr;
     void (*writeSystemString)(Game_Variables& store, int32_t index, std::string text) = nullptr;
 };
-extern VariableLinks EngineVariableLinks;
+#define VARIABLE_SYSTEM_LINKS_ENTRIES(X) \
+    X(liveSystemState)                   \
+    X(readSystemVariable)                \
+    X(writeSystemVariable)               \
+    X(readSystemString)                  \
+    X(writeSystemString)
+ENGINE_LINK_RECORD(VariableSystemLinksRecord, VARIABLE_SYSTEM_LINKS_ENTRIES)
+extern VariableSystemLinksRecord VariableSystemLinks;
 
 // The map whose events' self variables map-event IDs address; -1 before the first.
 int32_t CurrentMapId();

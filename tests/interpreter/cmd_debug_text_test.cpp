@@ -3,7 +3,7 @@
 #include "codes_fixture.h"
 #include "interpreter/cmd_debug_text.h"
 #include "interpreter/game_event_interpreter.h"
-#include "interpreter/picture_world.h"
+#include "interpreter/script_picture_links.h"
 #include "platform/unicode.h"
 #include "shell/engine_globals.h"
 #include "support/event_command_writer.h"

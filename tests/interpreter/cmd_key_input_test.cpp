@@ -3,7 +3,6 @@
 #include "codes_fixture.h"
 #include "interpreter/cmd_key_input.h"
 #include "interpreter/game_event_interpreter.h"
-#include "interpreter/script_world.h"
 #include "platform/headless.h"
 #include "shell/engine_globals.h"
 #include "shell/input_state.h"

@@ -5,10 +5,9 @@
 
 #include "base/paths.h"
 #include "data/common_event.h"
-#include "interpreter/script_world.h"
 #include "map/game_map.h"
 #include "shell/engine_globals.h"
-#include "shell/script_world_links.h"
+#include "shell/start_links.h"
 #include "texts/localized_text.h"
 #include "variables/database_startup.h"
 #include "variables/game_variables.h"
@@ -20,12 +19,11 @@ void CodesTest::SetUp() {
     platform = std::make_unique<HeadlessPlatform>();
     catcher = std::make_unique<ReportCatcher>();
     DataFolderName = folder.Path() + "Data/";
-    ConnectScriptWorld();
+    ConnectStartLinks();
     LoadGame();
 }
 
 void CodesTest::TearDown() {
-    DisconnectScriptWorld();
     catcher.reset();
     platform.reset();
     RestoreGlobalsBeforeStartup();

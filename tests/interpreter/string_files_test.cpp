@@ -12,7 +12,6 @@
 #include "interpreter/cmd_string.h"
 #include "interpreter/cmd_system_control.h"
 #include "interpreter/game_event_interpreter.h"
-#include "interpreter/script_world.h"
 #include "interpreter/text_codes.h"
 #include "screen/picture_list.h"
 #include "shell/engine_globals.h"

@@ -10,6 +10,7 @@
 #include "save/system_state.h"
 #include "screen/font_table.h"
 #include "screen/game_runtime_state.h"
+#include "screen/screen_shell_links.h"
 #include "screen/text_icons.h"
 #include "shell/engine_globals.h"
 #include "shell/error_panel.h"
@@ -42,7 +43,7 @@ void MessageTest::SetUp() {
     DataPath = GameFolder + DataFolderName;
     ReportErrorPollInput = &acknowledgeAtOnce;
     FrameInput() = WindowInputRecord{};
-    ReadWindowInput = [] { return FrameInput(); };
+    ScreenShellLinks.readWindowInput = [] { return FrameInput(); };
     LoadGame(MessageGameOptions());
 }
 

@@ -9,10 +9,10 @@
 #include "data/archive_file_table.h"
 #include "data/archive_variant.h"
 #include "data/data_reader.h"
-#include "interpreter/script_world.h"
+#include "interpreter/string_file_operations.h"
 #include "platform/fil.h"
-#include "shell/command_world_links.h"
 #include "shell/engine_globals.h"
+#include "shell/start_links.h"
 #include "support/archive_writer.h"
 #include "support/headless_platform.h"
 #include "support/sound_writer.h"
@@ -157,7 +157,7 @@ TEST_F(ArchiveMount, SoundLengthOfASoundFoundOnlyInAnArchive) {
     MountArchives(1, 0, "", ".zerk");
     ASSERT_FALSE(fs::exists(game.Path() + "Data/SE/bell.wav"));
     HeadlessPlatform platform;
-    ConnectCommandWorld();
-    EXPECT_EQ(World.soundLength(ResolveScriptPath("Data/SE/bell.wav")), 500);
-    EXPECT_EQ(World.soundLength(ResolveScriptPath("Data/SE/none.wav")), -1);
+    ConnectStartLinks();
+    EXPECT_EQ(SoundFileLength(ResolveScriptPath("Data/SE/bell.wav")), 500);
+    EXPECT_EQ(SoundFileLength(ResolveScriptPath("Data/SE/none.wav")), -1);
 }

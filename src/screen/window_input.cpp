@@ -1,3 +1,0 @@
-#include "screen/window_input.h"
-
-WindowInputRecord (*ReadWindowInput)() = [] { return WindowInputRecord{}; };
