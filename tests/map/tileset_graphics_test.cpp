@@ -218,3 +218,48 @@ TEST_F(TileDrawing, PositionInformationReadsTheAutotileAtThePlace) {
         EXPECT_EQ(var(c.item + 10), -1) << "item " << c.item << " where no autotile lies";
     }
 }
+
+// A position outside the map is read where it wraps to, as the tile look-ups
+// read it: the autotile details come from the same cell as the layer and tile
+// number did.
+TEST_F(TileDrawing, PositionInformationOutsideTheMapReadsTheWrappedAutotile) {
+    layer1[2][2] = autotile(1, 1234);
+    constexpr int32_t kPosition = 2, kHalfTiles = 0x20;
+    struct Place {
+        int32_t x, y, mode;
+    };
+    // The 3 x 3 map is 6 x 6 half tiles; each place wraps to tile (2, 2), half tile (5, 4).
+    const Place inside[] = {{2, 2, 0}, {5, 4, kHalfTiles}};
+    const Place outside[] = {
+        {5, 5, 0}, {-1, -1, 0}, {2, 8, 0}, {11, 10, kHalfTiles}, {-1, -2, kHalfTiles}, {5, -8, kHalfTiles},
+    };
+    std::vector<EventCommand> lines = {Wait(1)};
+    int32_t v = 1;
+    auto readAll = [&](const Place& p) {
+        for (int32_t item = 11; item <= 16; ++item)
+            lines.push_back(Line(124, {Var(v++), (kPosition << 12) | (item << 16) | p.mode, p.x, p.y}));
+    };
+    for (const Place& p : inside)
+        readAll(p);
+    for (const Place& p : outside)
+        readAll(p);
+    lines.push_back(SetVar(Var(90), 1));
+    game.options.commonEvents = {AutoRunCommonEvent(lines, 90)};
+    game.options.normalVariables = 100;
+    start();
+    game.RunFrames(3);
+    ASSERT_EQ(Variables.GetVariable(Var(90)), 1);
+    auto answers = [](int32_t first) {
+        std::vector<int32_t> out;
+        for (int32_t item = 11; item <= 16; ++item)
+            out.push_back(Variables.GetVariable(Var(first++)));
+        return out;
+    };
+    const std::vector<int32_t> inTiles = answers(1), inHalfTiles = answers(7);
+    ASSERT_EQ(inTiles[0], 1234 + 1111) << "the autotile is read inside the map";
+    for (size_t i = 0; i < std::size(outside); ++i) {
+        const Place& p = outside[i];
+        EXPECT_EQ(answers(13 + 6 * static_cast<int32_t>(i)), p.mode ? inHalfTiles : inTiles)
+            << "at " << p.x << ", " << p.y << (p.mode ? " in half tiles" : " in tiles");
+    }
+}
