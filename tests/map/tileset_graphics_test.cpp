@@ -82,6 +82,17 @@ class TileDrawing : public ::testing::Test {
         ASSERT_EQ(game.RunFrames(1), 1);
     }
 
+    // Starts the game with the lines as an auto-run common event and runs
+    // them until they set normal variable done, their last.
+    void runLines(std::vector<EventCommand> lines, int32_t done) {
+        lines.push_back(SetVar(Var(done), 1));
+        game.options.commonEvents = {AutoRunCommonEvent(lines, done)};
+        game.options.normalVariables = done + 10;
+        start();
+        game.RunFrames(3);
+        ASSERT_EQ(Variables.GetVariable(Var(done)), 1);
+    }
+
     TilesetGraphics& tiles() { return game.Harness().Run().scene->tileset; }
 
     void drawPass(int32_t mode, int32_t row = 0) {
@@ -193,12 +204,7 @@ TEST_F(TileDrawing, PositionInformationReadsTheAutotileAtThePlace) {
         read(item, item, 5, 4, kHalfTiles);
         read(item + 10, item, 1, 1, 0);
     }
-    lines.push_back(SetVar(Var(30), 1));
-    game.options.commonEvents = {AutoRunCommonEvent(lines, 30)};
-    game.options.normalVariables = 40;
-    start();
-    game.RunFrames(3);
-    ASSERT_EQ(Variables.GetVariable(Var(30)), 1);
+    ASSERT_NO_FATAL_FAILURE(runLines(lines, 30));
     auto var = [](int32_t n) { return Variables.GetVariable(Var(n)); };
     struct Case {
         int32_t item, inTiles, inHalfTiles;
@@ -243,12 +249,7 @@ TEST_F(TileDrawing, PositionInformationOutsideTheMapReadsTheWrappedAutotile) {
         readAll(p);
     for (const Place& p : outside)
         readAll(p);
-    lines.push_back(SetVar(Var(90), 1));
-    game.options.commonEvents = {AutoRunCommonEvent(lines, 90)};
-    game.options.normalVariables = 100;
-    start();
-    game.RunFrames(3);
-    ASSERT_EQ(Variables.GetVariable(Var(90)), 1);
+    ASSERT_NO_FATAL_FAILURE(runLines(lines, 90));
     auto answers = [](int32_t first) {
         std::vector<int32_t> out;
         for (int32_t item = 11; item <= 16; ++item)
