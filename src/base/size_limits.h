@@ -160,8 +160,15 @@ constexpr int32_t kMaxTemporarySearchFolders = 10000;
 constexpr int64_t kMaxTemporarySearchEntries = 200000;
 
 // Error reports that a run writes while nobody can acknowledge them (without
-// a display each report counts as acknowledged at once), and the bytes of
-// their lines. A game that works reports a handful in a run; past these a
-// script that reports in a loop would only fill the logs and the memory.
+// a display each report counts as acknowledged at once). A game that works
+// reports a handful in a run; past these a script that reports in a loop
+// would only fill the logs and the memory.
 constexpr int32_t kMaxUnansweredReports = 1000;
-constexpr int64_t kMaxUnansweredReportBytes = int64_t{1} << 20;
+// Bytes of each line of such a report that are written, the mark of a cut
+// included. A report's line is a sentence, an error location or a file name,
+// a few hundred bytes at most; only a line that quotes a script's text (a
+// string may hold 32 MiB) is longer, and its head shows what it was.
+constexpr int64_t kMaxUnansweredReportLineBytes = 1024;
+// So the lines those reports write (three each, with their line ends) come to
+// at most this many bytes in a run, however large the reports were.
+constexpr int64_t kMaxUnansweredReportBytes = kMaxUnansweredReports * (3 * kMaxUnansweredReportLineBytes + 2);

@@ -95,6 +95,14 @@ std::string LowerAscii(std::string text) {
     return text;
 }
 
+void CutUtf8(std::string& text, size_t maxBytes) {
+    if (text.size() <= maxBytes) return;
+    size_t cut = maxBytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    text.resize(cut);
+}
+
 bool IsMovieFile(std::string path) {
     if (path.size() <= 3) return false;
     size_t n = path.size();

@@ -24,5 +24,7 @@ std::string Base64Encode(const uint8_t* data, int32_t count);
 std::string UrlFormEncode(std::string text);
 // The text with A to Z made lower case; every other byte as it was.
 std::string LowerAscii(std::string text);
+// Cuts a UTF-8 text to at most maxBytes without splitting a character.
+void CutUtf8(std::string& text, size_t maxBytes);
 // True for names ending in ".avi", ".mp4", ".mpg" or ".ogv" in any letter case.
 bool IsMovieFile(std::string path);

@@ -306,13 +306,14 @@ int ResolveArchivePath(const std::string& path, int* index, std::string* innerPa
         rest = full.substr(cached + 1);
     } else {
         // Archives are looked for only beneath the game folder (or the data
-        // folder): none above it, and none for a name outside it.
+        // folder): none above it, and none for a name outside it, but the
+        // archive that stands for a data folder the player named outside it.
         const size_t beneath = GameFiles_FolderPrefix(full);
-        if (beneath == std::string::npos) return -1;
         const std::string extension = "." + ArchiveExtensionInUse();
         for (const std::string& folder : ArchivePathCandidates(full)) {
-            if (folder.size() < beneath) continue;
             const std::string name = folder + extension;
+            if ((beneath == std::string::npos || folder.size() < beneath) && !GameFiles_IsDataArchive(name))
+                continue;
             found = AcquireArchive(name, nullptr, 0, -1, false);
             if (found < 0) continue;
             g_cacheName = name;

@@ -7,6 +7,7 @@
 
 #include "base/error_location.h"
 #include "base/error_report.h"
+#include "base/string_utils.h"
 #include "base/text_encoding.h"
 #include "data/data_file_guard.h"
 #include "platform/fil.h"
@@ -20,15 +21,6 @@ void need(int64_t bytes) {
     if (bytes < 0 || DataReader::position < 0 ||
         int64_t{DataReader::position} + bytes > static_cast<int64_t>(DataReader::buffer.size()))
         DataReader::Damaged();
-}
-
-// Cuts a UTF-8 text to at most maxBytes without splitting a character.
-void cutUtf8(std::string& text, size_t maxBytes) {
-    if (text.size() <= maxBytes) return;
-    size_t cut = maxBytes;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
-        --cut;
-    text.resize(cut);
 }
 
 }  // namespace
@@ -119,7 +111,7 @@ std::string DataReader::ReadText() {
 
 std::string DataReader::ReadShortText(int32_t workArea) {
     std::string text = ReadText();
-    if (workArea > 0) cutUtf8(text, static_cast<size_t>(workArea - 1));
+    if (workArea > 0) CutUtf8(text, static_cast<size_t>(workArea - 1));
     return text;
 }
 

@@ -154,10 +154,6 @@ void GameBasicData::BindSettings() {
     }
 }
 
-void ApplySystemLanguage() {
-    if (!SystemLanguageName.empty() && SystemLanguageName != "Japanese") LanguageIndex = 1;
-}
-
 int32_t GameBasicData::Load(const std::string& path, bool showMessages) {
     if (!DataReader::LoadFile(path)) {
         if (showMessages) {
@@ -192,7 +188,6 @@ int32_t GameBasicData::Load(const std::string& path, bool showMessages) {
             CodePageIndex = codePage < kLocaleRows ? codePage : 1;
             LanguageIndex = 1;
         }
-        ApplySystemLanguage();
 
         int32_t textCount = DataReader::ReadInt32();
         DataReader::RequireCount(textCount, 4);

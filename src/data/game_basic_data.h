@@ -115,9 +115,3 @@ struct GameBasicData {
 };
 
 extern GameBasicData LoadedBasicData;
-
-// English messages on a system whose language is not Japanese, whatever the
-// game's data chose. Applied as soon as Game.dat gives its language, so that
-// the engine speaks one language under one locale from the first message of
-// its start on.
-void ApplySystemLanguage();

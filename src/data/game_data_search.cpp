@@ -76,6 +76,13 @@ std::string dataFolderWithoutSlash() {
     return d;
 }
 
+// The archive that stands for the whole data folder, beside it. The player
+// may have named a data folder outside the game folder: its archive is read
+// there too.
+std::string dataArchivePath() {
+    return GameFolder + dataFolderWithoutSlash() + ArchiveExtensionName;
+}
+
 // A stop message of the start-up, filled with the names it reports.
 template <class... Names>
 void stopBox(const char* key, const Names&... names) {
@@ -277,7 +284,8 @@ int ArchiveVariantCode(int archiveType) {
 GameDataSearch SearchGameData() {
     GameDataSearch result;
     const std::string k1 = FindGameData(-1, &ArchiveExtensionName);
-    const std::string probed = GameFolder + dataFolderWithoutSlash() + ArchiveExtensionName;
+    const std::string probed = dataArchivePath();
+    GameFiles_OpenDataArchive(probed);
     int r = ProbeArchive(probed);
     if (r == -1) {
         stopBox("以下のゲームデータのフォルダが見つかりませんでした、起動を中止します。\r\n\r\n %s",
@@ -368,6 +376,8 @@ GameDataSearch SearchGameData() {
 }
 
 void HandArchiveSettingsToReader(const GameDataSearch& search) {
+    // The search of a plain data folder may have chosen another extension.
+    GameFiles_OpenDataArchive(dataArchivePath());
     std::string extension = ArchiveExtensionName;
     if (!extension.empty() && extension[0] == '.') extension.erase(0, 1);
     Fil_SetArchiveExtension(extension.c_str());

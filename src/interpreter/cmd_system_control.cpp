@@ -41,9 +41,11 @@ constexpr char kRefusedPath[] =
 
 // The file a path names inside the game folder; empty, after the report,
 // when it would leave it, or when a write would replace the engine's own
-// files or make a program.
+// files or make a program. An empty name names no file anywhere: the
+// operation fails as any file-system failure does, silently.
 std::string guarded(const std::string& path, bool write) {
-    std::string full = path.empty() ? std::string() : ResolveScriptPath(path);
+    if (path.empty()) return {};
+    std::string full = ResolveScriptPath(path);
     if (write && !full.empty() && IsEngineOrProgramFile(full)) full.clear();
     if (full.empty()) reportAbout(kRefusedPath, path);
     return full;

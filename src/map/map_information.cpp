@@ -11,6 +11,7 @@
 #include "data/tile_set.h"
 #include "map/character_sprite.h"
 #include "map/character_steps.h"
+#include "map/game_character.h"
 #include "map/game_event.h"
 #include "map/game_map.h"
 #include "map/map_arithmetic.h"
@@ -211,8 +212,11 @@ int32_t blocked(int32_t x, int32_t y, bool halfTiles, bool free) {
 }
 
 // The autotile details of the topmost autotile layer (2, then 1; else 0) at
-// a half tile, from the tile graphics.
+// a half tile, from the tile graphics. A place outside the map is read where
+// it wraps to, as the tile look-ups read the layer and tile number there.
 int32_t tileInformation(int32_t kind, int32_t x, int32_t y, bool halfTiles) {
+    x = WrapIndex(x, 2 * int64_t{CurrentMap.Width()});
+    y = WrapIndex(y, 2 * int64_t{CurrentMap.Height()});
     int32_t layer = 0;
     for (int32_t l = 2; l >= 1 && layer == 0; --l) {
         const int32_t t = CurrentMap.TileAt(x, y, l);

@@ -34,9 +34,17 @@ struct Root {
     }
 };
 
+// The archive that stands for a data folder the player named outside the
+// game folder: the one file read in the folder that holds it.
+struct DataArchive {
+    std::shared_ptr<const Root> folder;
+    std::string name;  // as it stands in the folder
+};
+
 std::mutex g_rootLock;
 std::shared_ptr<const Root> g_root;
-std::shared_ptr<const Root> g_dataRoot;  // reads only
+std::shared_ptr<const Root> g_dataRoot;            // reads only
+std::shared_ptr<const DataArchive> g_dataArchive;  // reads only
 bool g_rootChosen = false;
 
 std::string withSlash(std::string p) {
@@ -110,6 +118,7 @@ int openat2Call(int dir, const char* path, uint64_t flags, uint64_t mode) {
 struct Roots {
     std::shared_ptr<const Root> game;
     std::shared_ptr<const Root> data;
+    std::shared_ptr<const DataArchive> archive;
 };
 
 Roots currentRoots() {
@@ -119,7 +128,7 @@ Roots currentRoots() {
         g_rootChosen = true;
     }
     if (!g_root) errno = ENOENT;
-    return {g_root, g_dataRoot};
+    return {g_root, g_dataRoot, g_dataArchive};
 }
 
 char lowerAscii(char c) {
@@ -181,6 +190,53 @@ bool nameBeneath(const Root& root, const std::string& path, std::string* out) {
     return prefix != std::string::npos && nameBelow(path.substr(prefix), out);
 }
 
+bool sameNameIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
+    return true;
+}
+
+// The length of the folder part of a path that names the data archive, in
+// one of its folder's forms; npos for any other path.
+size_t dataArchivePrefix(const DataArchive& archive, const std::string& path) {
+    const size_t prefix = rootPrefix(*archive.folder, path);
+    if (prefix == std::string::npos ||
+        !sameNameIgnoringCase(std::string_view(path).substr(prefix), archive.name))
+        return std::string::npos;
+    return prefix;
+}
+
+// Whether a path names the data archive, also through "." and "..".
+bool namesDataArchive(const DataArchive& archive, const std::string& path) {
+    if (dataArchivePrefix(archive, path) != std::string::npos) return true;
+    if (path.find("/.") == std::string::npos && path.find("\\.") == std::string::npos) return false;
+    std::string plain = folded(path);
+    plain.pop_back();
+    return dataArchivePrefix(archive, plain) != std::string::npos;
+}
+
+// The entry of an open folder that is name, or else the first that is name
+// in another letter case; name itself when none is.
+std::string entryNamed(int folder, const std::string& name) {
+    const int fd = openat2Call(folder, ".", O_RDONLY | O_DIRECTORY, 0);
+    DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (!dir) {
+        if (fd >= 0) ::close(fd);
+        return name;
+    }
+    std::string found;
+    while (const dirent* e = ::readdir(dir)) {
+        if (e->d_name == name) {
+            found = name;
+            break;
+        }
+        if (found.empty() && sameNameIgnoringCase(e->d_name, name)) found = e->d_name;
+    }
+    ::closedir(dir);
+    return found.empty() ? name : found;
+}
+
 // The folder a path lies in and the path as a name beneath it; null (errno
 // set) when there is none or the path names something outside it. Reads may
 // lie in the data folder the player named; writes only in the game folder.
@@ -199,6 +255,10 @@ std::shared_ptr<const Root> rootAndName(const std::string& path, bool forWrite, 
         (nameBeneath(*roots.data, full, name) ||
          (full.find("..") != std::string::npos && nameBeneath(*roots.data, folded(full), name))))
         return roots.data;
+    if (!forWrite && roots.archive && namesDataArchive(*roots.archive, full)) {
+        *name = roots.archive->name;
+        return roots.archive->folder;
+    }
     if (nameBeneath(*roots.game, full, name)) return roots.game;
     errno = EXDEV;
     return nullptr;
@@ -350,6 +410,7 @@ bool GameFiles_OpenFolder(const std::string& folder) {
     std::lock_guard<std::mutex> g(g_rootLock);
     g_root = root;
     g_dataRoot = nullptr;
+    g_dataArchive = nullptr;
     g_rootChosen = true;
     return root != nullptr;
 }
@@ -367,6 +428,35 @@ bool GameFiles_OpenDataFolder(const std::string& folder) {
     return true;
 }
 
+bool GameFiles_OpenDataArchive(const std::string& path) {
+    const Roots roots = currentRoots();
+    std::string name;
+    std::shared_ptr<DataArchive> archive;
+    const bool outside = !path.empty() && path[0] == '/' && roots.game &&
+                         !nameBeneath(*roots.game, path, &name) &&
+                         !(roots.data && nameBeneath(*roots.data, path, &name));
+    if (outside) {
+        // The folder as the player named it, and the file's name in it.
+        const size_t slash = path.rfind('/');
+        const std::string file = path.substr(slash + 1);
+        std::shared_ptr<const Root> folder;
+        if (!file.empty() && file != "." && file != "..") folder = openRoot(path.substr(0, slash + 1));
+        if (folder) {
+            archive = std::make_shared<DataArchive>();
+            archive->folder = folder;
+            archive->name = entryNamed(folder->fd, file);
+        }
+    }
+    std::lock_guard<std::mutex> g(g_rootLock);
+    g_dataArchive = archive;
+    return !outside || archive != nullptr;
+}
+
+bool GameFiles_IsDataArchive(const std::string& path) {
+    const Roots roots = currentRoots();
+    return roots.archive && namesDataArchive(*roots.archive, path);
+}
+
 size_t GameFiles_FolderPrefix(const std::string& path, std::string* folder) {
     if (path.empty() || (path[0] != '/' && path[0] != '\\')) {
         if (folder) folder->clear();
@@ -381,7 +471,10 @@ size_t GameFiles_FolderPrefix(const std::string& path, std::string* folder) {
         if (folder) *folder = *form;
         return prefix;
     }
-    return std::string::npos;
+    // The data archive is found by its folder's form as named.
+    const size_t prefix = roots.archive ? dataArchivePrefix(*roots.archive, path) : std::string::npos;
+    if (prefix != std::string::npos && folder) *folder = path.substr(0, prefix);
+    return prefix;
 }
 
 bool GameFiles_StaysBeneath(const std::string& path) {

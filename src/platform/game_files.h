@@ -38,6 +38,16 @@ bool GameFiles_OpenFolder(const std::string& folder);
 // name, or a folder whose names the game folder already holds, sets none.
 // False when it is set but cannot be opened as a folder.
 bool GameFiles_OpenDataFolder(const std::string& folder);
+// The archive that stands for a data folder the player named outside the
+// game folder (absolute path: the data folder's path without its final "/",
+// and the archive extension): this one file, opened by its name beneath the
+// folder that holds it, may be read (no link out of that folder followed;
+// its name in any letter case); nothing else there is read and nothing is
+// written. A path beneath the game folder or the data folder sets none.
+// False when it is set but its folder cannot be opened.
+bool GameFiles_OpenDataArchive(const std::string& path);
+// Whether a path names that archive.
+bool GameFiles_IsDataArchive(const std::string& path);
 // False when the kernel has no openat2: then no game file opens at all.
 bool GameFiles_Supported();
 
@@ -61,7 +71,8 @@ int64_t GameFiles_AvailableBytes(const std::string& path);
 // The length of the leading part of an absolute path that names the game
 // folder or the data folder (with its final separator; in any letter case,
 // its "/" perhaps written "\"), and that folder's own path (with a final "/");
-// 0 for a relative path, npos (nothing looked at) for one outside both.
+// for the data archive, its folder's part; 0 for a relative path, npos
+// (nothing looked at) for one outside all of them.
 size_t GameFiles_FolderPrefix(const std::string& path, std::string* folder = nullptr);
 // False when the folders on the way to a name, with links followed, would
 // leave the folder it lies in (the game folder, or the data folder); for a

@@ -89,7 +89,6 @@ void printReport(const std::string lines[3]) {
 void logToDebugWindow(const std::string lines[3]) {
     for (int i = 0; i < 3; ++i)
         AppendDebugLog(BackslashTokensToText(lines[i]));
-    LastErrorText = joinedLines(lines);
     std::string where = " -->[";
     if (RunningCommandLocation.mapEventId != -1)
         where += FormatText("MapEv %d/", RunningCommandLocation.mapEventId);
@@ -108,9 +107,9 @@ void writeNote(const std::string& note) {
 }
 
 // Whether a report that nobody acknowledges is written. A report that repeats
-// the last one written is left out after one note, and once the run's budget
-// is spent every later report is left out after one note: a script that
-// reports in a loop then costs neither disk nor memory.
+// the last one written is left out after one note, and once the run has
+// written its number of reports every later report is left out after one
+// note: a script that reports in a loop then costs neither disk nor memory.
 bool admitUnanswered(const std::string lines[3]) {
     UnansweredReportRecord& run = UnansweredReports;
     if (run.limitNoted) return false;
@@ -121,8 +120,7 @@ bool admitUnanswered(const std::string lines[3]) {
         run.repeatNoted = true;
         return false;
     }
-    const int64_t size = static_cast<int64_t>(joined.size());
-    if (run.written >= kMaxUnansweredReports || run.bytes + size > kMaxUnansweredReportBytes) {
+    if (run.written >= kMaxUnansweredReports) {
         writeNote(FormatText(LocalizedText("エラーが多すぎるため、以後のエラーは記録しません（上限 %d 件）"),
                              kMaxUnansweredReports));
         run.limitNoted = true;
@@ -131,8 +129,17 @@ bool admitUnanswered(const std::string lines[3]) {
     run.last = std::move(joined);
     run.repeatNoted = false;
     run.written += 1;
-    run.bytes += size;
     return true;
+}
+
+// A line of a report that nobody acknowledges as the logs get it: cut, with a
+// mark, so that every report the run may write fits its budget whatever its size.
+std::string loggedLine(const std::string& line) {
+    if (static_cast<int64_t>(line.size()) <= kMaxUnansweredReportLineBytes) return line;
+    constexpr char kCutMark[] = "...";
+    std::string cut = line.substr(0, static_cast<size_t>(kMaxUnansweredReportLineBytes));
+    CutUtf8(cut, static_cast<size_t>(kMaxUnansweredReportLineBytes) - (sizeof kCutMark - 1));
+    return cut + kCutMark;
 }
 
 // The window closed: every interpreter stops at its next step and the main loop ends the engine.
@@ -161,9 +168,17 @@ bool ShowErrorReport(bool flushSaves, std::string message, std::string location,
     // once and goes to the logs only, within the run's budget.
     const bool answered = Sys_IsRunning() && !Sys_IsUnattended();
     const bool written = answered || admitUnanswered(lines);
+    // Scripts read the whole of the last report; the logs of a report that
+    // passes at once get its lines cut.
+    LastErrorText = joinedLines(lines);
+    std::string cut[3];
+    if (!answered && written)
+        for (int i = 0; i < 3; ++i)
+            cut[i] = loggedLine(lines[i]);
+    const std::string* logged = answered ? lines : cut;
     if (written) {
-        for (const std::string& line : lines)
-            AppendErrorLog(line);
+        for (int i = 0; i < 3; ++i)
+            AppendErrorLog(logged[i]);
         AppendErrorLog(kErrorLogSeparator);
     }
 
@@ -173,12 +188,9 @@ bool ShowErrorReport(bool flushSaves, std::string message, std::string location,
     }
     if (!answered) {
         // A run in a script goes on, or ends as the report's caller decides.
-        if (!written) {
-            LastErrorText = joinedLines(lines);
-            return true;
-        }
-        if (Sys_IsRunning()) printReport(lines);
-        logToDebugWindow(lines);
+        if (!written) return true;
+        if (Sys_IsRunning()) printReport(logged);
+        logToDebugWindow(logged);
         return true;
     }
 

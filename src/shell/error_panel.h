@@ -15,9 +15,8 @@ bool ShowErrorReport(bool flushSaves, std::string message, std::string location,
 struct UnansweredReportRecord {
     std::string last;          // the lines of the last report written
     bool repeatNoted = false;  // its repeats were said to be left out
-    bool limitNoted = false;   // the budget is spent and was said to be
+    bool limitNoted = false;   // the run wrote as many as it may, and said so
     int32_t written = 0;
-    int64_t bytes = 0;
 };
 extern UnansweredReportRecord UnansweredReports;
 

@@ -265,13 +265,14 @@ bool StartEngine(const std::string& invokedExecutable, const std::string& comman
     MountArchives(0, search.variantNumber, search.keyString, ArchiveExtensionName);
     findBasicDataFolder();
     IconFolderName = BasicDataFolderName;
-    // Known before Game.dat is read, so that its own messages already speak the system's language.
-    SystemLanguageName = Sys_LocaleLanguageName();
+    // Game.dat sets the language of the rest of the start; the system's
+    // language is applied from the first reset pass on.
     LoadedBasicData.Load(DataFolderName + BasicDataFolderName + "Game.dat", true);
     if (LoadedBasicData.textBlock.size() >= 14 && !LoadedBasicData.IconFolderSetting.Get().empty())
         IconFolderName = LoadedBasicData.IconFolderSetting.Get() + "/";
     Gfx_SetCreateOptionC();
     Snd_SetVolumeCurve(LoadedBasicData.DataVersion <= 210 ? 1 : 0);
+    SystemLanguageName = Sys_LocaleLanguageName();
     Win_SetRunWhileInactive(true);
     MidiAvailable = 1;
     logInTestPlay("ゲーム基本情報ファイル読み込み完了\n");

@@ -126,7 +126,9 @@ void RunResetPass(EngineRun& run) {
 
     if (!LoadedBasicData.Load(DataFolderName + BasicDataFolderName + "Game.dat", false))
         LoadedBasicData.Load(GameFolder + "Game.dat", true);
-    ApplySystemLanguage();
+    // From here on a system whose language is not Japanese gets English
+    // messages, whatever the game's data chose.
+    if (!SystemLanguageName.empty() && SystemLanguageName != "Japanese") LanguageIndex = 1;
     TextureFilterSetting = LoadedBasicData.DrawFilterSetting;
     RunInBackgroundFlag = LoadedBasicData.RunInBackgroundSetting;
     Win_SetRunWhileInactive(RunInBackgroundFlag != 0);

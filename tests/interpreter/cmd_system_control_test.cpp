@@ -79,6 +79,14 @@ TEST_F(SystemControl, FoldersScreensAndCopies) {
     EXPECT_EQ(ReadFileText(game + "b.txt"), "source");  // a failed copy keeps the old file
     run(18, "a.txt>>no/such/b.txt");
     EXPECT_EQ(TakeReportCount(), 0);
+    // An empty name names no file, inside the game folder or out: a failure, silent.
+    run(16, "");
+    run(17, "");
+    run(18, ">>b.txt");
+    run(18, "a.txt>>");
+    run(18, ">>");
+    EXPECT_EQ(TakeReportCount(), 0);
+    EXPECT_EQ(ReadFileText(game + "b.txt"), "source");
     run(19);
     run(99);
     EXPECT_EQ(TakeReportCount(), 0);

@@ -82,6 +82,17 @@ class TileDrawing : public ::testing::Test {
         ASSERT_EQ(game.RunFrames(1), 1);
     }
 
+    // Starts the game with the lines as an auto-run common event and runs
+    // them until they set normal variable done, their last.
+    void runLines(std::vector<EventCommand> lines, int32_t done) {
+        lines.push_back(SetVar(Var(done), 1));
+        game.options.commonEvents = {AutoRunCommonEvent(lines, done)};
+        game.options.normalVariables = done + 10;
+        start();
+        game.RunFrames(3);
+        ASSERT_EQ(Variables.GetVariable(Var(done)), 1);
+    }
+
     TilesetGraphics& tiles() { return game.Harness().Run().scene->tileset; }
 
     void drawPass(int32_t mode, int32_t row = 0) {
@@ -193,12 +204,7 @@ TEST_F(TileDrawing, PositionInformationReadsTheAutotileAtThePlace) {
         read(item, item, 5, 4, kHalfTiles);
         read(item + 10, item, 1, 1, 0);
     }
-    lines.push_back(SetVar(Var(30), 1));
-    game.options.commonEvents = {AutoRunCommonEvent(lines, 30)};
-    game.options.normalVariables = 40;
-    start();
-    game.RunFrames(3);
-    ASSERT_EQ(Variables.GetVariable(Var(30)), 1);
+    ASSERT_NO_FATAL_FAILURE(runLines(lines, 30));
     auto var = [](int32_t n) { return Variables.GetVariable(Var(n)); };
     struct Case {
         int32_t item, inTiles, inHalfTiles;
@@ -216,5 +222,45 @@ TEST_F(TileDrawing, PositionInformationReadsTheAutotileAtThePlace) {
         EXPECT_EQ(var(c.item - 10), c.inTiles) << "item " << c.item << " in tiles";
         EXPECT_EQ(var(c.item), c.inHalfTiles) << "item " << c.item << " in half tiles";
         EXPECT_EQ(var(c.item + 10), -1) << "item " << c.item << " where no autotile lies";
+    }
+}
+
+// A position outside the map is read where it wraps to, as the tile look-ups
+// read it: the autotile details come from the same cell as the layer and tile
+// number did.
+TEST_F(TileDrawing, PositionInformationOutsideTheMapReadsTheWrappedAutotile) {
+    layer1[2][2] = autotile(1, 1234);
+    constexpr int32_t kPosition = 2, kHalfTiles = 0x20;
+    struct Place {
+        int32_t x, y, mode;
+    };
+    // The 3 x 3 map is 6 x 6 half tiles; each place wraps to tile (2, 2), half tile (5, 4).
+    const Place inside[] = {{2, 2, 0}, {5, 4, kHalfTiles}};
+    const Place outside[] = {
+        {5, 5, 0}, {-1, -1, 0}, {2, 8, 0}, {11, 10, kHalfTiles}, {-1, -2, kHalfTiles}, {5, -8, kHalfTiles},
+    };
+    std::vector<EventCommand> lines = {Wait(1)};
+    int32_t v = 1;
+    auto readAll = [&](const Place& p) {
+        for (int32_t item = 11; item <= 16; ++item)
+            lines.push_back(Line(124, {Var(v++), (kPosition << 12) | (item << 16) | p.mode, p.x, p.y}));
+    };
+    for (const Place& p : inside)
+        readAll(p);
+    for (const Place& p : outside)
+        readAll(p);
+    ASSERT_NO_FATAL_FAILURE(runLines(lines, 90));
+    auto answers = [](int32_t first) {
+        std::vector<int32_t> out;
+        for (int32_t item = 11; item <= 16; ++item)
+            out.push_back(Variables.GetVariable(Var(first++)));
+        return out;
+    };
+    const std::vector<int32_t> inTiles = answers(1), inHalfTiles = answers(7);
+    ASSERT_EQ(inTiles[0], 1234 + 1111) << "the autotile is read inside the map";
+    for (size_t i = 0; i < std::size(outside); ++i) {
+        const Place& p = outside[i];
+        EXPECT_EQ(answers(13 + 6 * static_cast<int32_t>(i)), p.mode ? inHalfTiles : inTiles)
+            << "at " << p.x << ", " << p.y << (p.mode ? " in half tiles" : " in tiles");
     }
 }

@@ -251,6 +251,56 @@ TEST_F(GameFilesTest, ADataFolderNamedOutsideIsReadBeneathItselfAndNeverWritten)
     EXPECT_FALSE(GameFiles_ReadAll(data + "BasicData/Game.dat", &bytes));
 }
 
+// The archive that stands for a data folder named outside the game folder is
+// read by its name in the folder that holds it, in any letter case: nothing
+// else there is read, nothing is written, and a link at its name is followed
+// only within that folder.
+TEST_F(GameFilesTest, ADataArchiveNamedOutsideIsTheOneFileReadBesideIt) {
+    const std::string archive = folder_ + "../shared.zerk";
+    game_.Write("shared.ZERK", "archive");
+    game_.Write("other.zerk", "beside it");
+    game_.Write("kept/x.zerk", "kept beside it");
+    ASSERT_TRUE(GameFiles_OpenDataArchive(archive));
+    std::string bytes;
+    EXPECT_TRUE(GameFiles_ReadAll(archive, &bytes));
+    EXPECT_EQ(bytes, "archive");
+    EXPECT_TRUE(GameFiles_ReadAll(game_.Path() + "shared.zerk", &bytes)) << "named by its own path";
+    EXPECT_TRUE(GameFiles_IsDataArchive(game_.Path() + "Shared.zerk"));
+    const std::string saved = fs::current_path().string();
+    fs::current_path(folder_);
+    EXPECT_TRUE(GameFiles_ReadAll("../shared.zerk", &bytes));
+    bool exists = false;
+    Fil_ResolvePlainPath(archive, &exists);
+    EXPECT_TRUE(exists);
+    fs::current_path(saved);
+    for (const std::string& other :
+         {folder_ + "../other.zerk", game_.Path() + "kept/x.zerk", folder_ + ".."}) {
+        EXPECT_FALSE(GameFiles_ReadAll(other, &bytes)) << other;
+        EXPECT_FALSE(GameFiles_IsDataArchive(other)) << other;
+        EXPECT_EQ(GameFiles_FolderPrefix(other), std::string::npos) << other;
+    }
+    EXPECT_FALSE(GameFiles_WriteAll(archive, "x", 1));
+    EXPECT_FALSE(GameFiles_Append(archive, "x", 1));
+    EXPECT_FALSE(GameFiles_Remove(archive));
+    EXPECT_EQ(game_.Read("shared.ZERK"), "archive");
+    EXPECT_EQ(filesBeneath(game_.Path()),
+              (std::vector<std::string>{"kept/x.zerk", "other.zerk", "shared.ZERK"}));
+
+    fs::remove(game_.Path() + "shared.ZERK");
+    fs::create_symlink("kept/x.zerk", game_.Path() + "shared.zerk");
+    ASSERT_TRUE(GameFiles_OpenDataArchive(archive));
+    EXPECT_TRUE(GameFiles_ReadAll(archive, &bytes)) << "a link that stays in the archive's folder";
+    EXPECT_EQ(bytes, "kept beside it");
+    fs::remove(game_.Path() + "shared.zerk");
+    fs::create_symlink(outsideFile_, game_.Path() + "shared.zerk");
+    ASSERT_TRUE(GameFiles_OpenDataArchive(archive));
+    EXPECT_FALSE(GameFiles_ReadAll(archive, &bytes)) << "a link that leads out of it";
+    // An archive inside the game folder needs no folder of its own.
+    EXPECT_TRUE(GameFiles_OpenDataArchive(In("Data.zerk")));
+    EXPECT_FALSE(GameFiles_IsDataArchive(archive));
+    EXPECT_FALSE(GameFiles_ReadAll(archive, &bytes));
+}
+
 // Names that climb above the folder are refused as names: the folder part
 // of a path is found only within the folder, and an archive is looked for
 // only beneath it.

@@ -217,18 +217,21 @@ TEST_F(ErrorReport, ReportsThatNobodyAcknowledgesKeepToTheRunsBudget) {
         FormatText(LocalizedText("エラーが多すぎるため、以後のエラーは記録しません（上限 %d 件）"),
                    kMaxUnansweredReports);
     const std::string large(300 << 10, 'x');
+    const std::string larger(kMaxUnansweredReportBytes + 10, 'y');
     struct Case {
         const char* name;
         int reports;
         std::function<std::string(int)> message;
-        int written;  // reports in the log
-        const std::string* note;
+        int written;              // reports in the log
+        const std::string* note;  // none when every report is written
     } cases[] = {
         {"the same report again and again", 5000, [](int) { return std::string("same"); }, 1, &repeats},
         {"a new report each time", kMaxUnansweredReports + 4000, [](int i) { return std::to_string(i); },
          kMaxUnansweredReports, &limit},
-        {"large reports", 50, [&large](int i) { return std::to_string(i) + large; },
-         static_cast<int>(kMaxUnansweredReportBytes / large.size()), &limit},
+        {"large reports", kMaxUnansweredReports + 50, [&large](int i) { return std::to_string(i) + large; },
+         kMaxUnansweredReports, &limit},
+        {"one report larger than all the run may write, then small ones", 20,
+         [&larger](int i) { return i == 0 ? larger : std::to_string(i); }, 20, nullptr},
         {"repeats between others", 3000, [](int i) { return std::to_string(i / 10); }, 300, &repeats},
     };
     platform_.reset();  // no window: reports pass without a wait
@@ -241,8 +244,18 @@ TEST_F(ErrorReport, ReportsThatNobodyAcknowledgesKeepToTheRunsBudget) {
             ReportError(true, c.message(i), "location", "detail");
         const std::string log = ErrorLog();
         EXPECT_EQ(occurrences(log, "location\r\ndetail\r\n"), static_cast<size_t>(c.written));
-        EXPECT_EQ(occurrences(log, *c.note + "\r\n--------------------\r\n"),
-                  c.note == &repeats ? static_cast<size_t>(c.written) : 1u);
+        for (const std::string* note : {&repeats, &limit}) {
+            const size_t expected = note != c.note     ? 0u
+                                    : note == &repeats ? static_cast<size_t>(c.written)
+                                                       : 1u;
+            EXPECT_EQ(occurrences(log, *note + "\r\n--------------------\r\n"), expected) << *note;
+        }
+        size_t longest = 0;
+        for (size_t at = 0, end; at < log.size(); at = end + 2) {
+            end = std::min(log.find("\r\n", at), log.size());
+            longest = std::max(longest, end - at);
+        }
+        EXPECT_LE(longest, static_cast<size_t>(kMaxUnansweredReportLineBytes)) << "each line is cut";
         EXPECT_LT(log.size(), size_t{2} * kMaxUnansweredReportBytes);
         EXPECT_LT(DebugLogText.size(), size_t{2} * kMaxUnansweredReportBytes);
         EXPECT_EQ(LastErrorText, c.message(c.reports - 1) + "\nlocation\ndetail")

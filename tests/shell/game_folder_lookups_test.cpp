@@ -56,10 +56,10 @@ pid_t startIn(const std::string& folder, const std::string& executable,
     return pid;
 }
 
-// A game whose one common event runs the lines, writes "ran" to ran.txt in
+// A game whose one common event runs the lines, writes mark to ran.txt in
 // the game folder and ends the game.
-SmallGameOptions gameThatRuns(std::vector<EventCommand> lines) {
-    lines.push_back(StringOp(StrVar(1), 0, "ran"));
+SmallGameOptions gameThatRuns(std::vector<EventCommand> lines, const std::string& mark = "ran") {
+    lines.push_back(StringOp(StrVar(1), 0, mark));
     lines.push_back(StringOp(StrVar(1), 6, "ran.txt"));
     lines.push_back(EndGame());
     SmallGameOptions options;
@@ -130,6 +130,57 @@ TEST_F(GameFolders, ADataFolderNamedOutsideTheGameFolderIsPlayed) {
     EXPECT_EQ(readFile(game + "ran.txt"), "ran");
     EXPECT_NE(readFile(game + "Game.ini").find("[DEFAULT]"), std::string::npos);
     EXPECT_EQ(namesBeneath(data), dataBefore) << "nothing is written in the data folder";
+}
+
+// "-f" naming data that lie beside the game folder as the archive of the
+// data folder: the player chose them, so the archive is read, by its name in
+// the folder that holds it (in any letter case), and nothing is written
+// there. With the folder there too, the archive is read, as archives come
+// before plain files. A link at the archive's name is followed only within
+// that folder.
+TEST_F(GameFolders, ADataArchiveNamedOutsideTheGameFolderIsPlayed) {
+    struct Case {
+        const char* name;
+        const char* archiveName;  // beside the game folder; none without
+        const char* linkTarget;   // the archive's name is a link to this, relative to that folder
+        bool folder;              // the data folder is there too
+        int exitCode;
+        const char* ran;  // what the game wrote
+    } cases[] = {
+        {"the archive alone", "shared.zerk", nullptr, false, 0, "archive"},
+        {"its name in another letter case", "Shared.ZERK", nullptr, false, 0, "archive"},
+        {"the archive and the folder", "shared.zerk", nullptr, true, 0, "archive"},
+        {"the folder alone", nullptr, nullptr, true, 0, "folder"},
+        {"a link that stays in the archive's folder", "kept/shared-1.zerk", "kept/shared-1.zerk", false, 0,
+         "archive"},
+        {"a link that leads out of it", "../elsewhere/shared.zerk", "../elsewhere/shared.zerk", false, 1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder root;
+        const std::string beside = root / "p/";
+        const std::string game = beside + "game/";
+        fs::create_directories(game);
+        if (c.archiveName)
+            WriteSmallGameArchived(beside, gameThatRuns({}, "archive"), ArchiveLayout::WholeDataFolder,
+                                   c.archiveName);
+        if (c.linkTarget) fs::create_symlink(c.linkTarget, beside + "shared.zerk");
+        if (c.folder) WriteSmallGame(game, gameThatRuns({}, "folder"), "../shared/");
+        // The names beside the game folder and beneath them, links as links.
+        const auto namesBeside = [&beside] {
+            std::vector<std::string> names;
+            for (const auto& entry : fs::recursive_directory_iterator(beside)) {
+                const std::string name = entry.path().lexically_relative(beside).string();
+                if (name.rfind("game", 0) != 0) names.push_back(name);
+            }
+            std::sort(names.begin(), names.end());
+            return names;
+        };
+        const std::vector<std::string> besideBefore = namesBeside();
+        EXPECT_EQ(run(game, {"-f", "../shared"}), c.exitCode);
+        EXPECT_EQ(readFile(game + "ran.txt"), c.ran);
+        EXPECT_EQ(namesBeside(), besideBefore) << "nothing is written beside the game folder";
+    }
 }
 
 // A killed run leaves its temporary files; the next start removes them, but

@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "base/string_utils.h"
 #include "data/game_basic_data.h"
 #include "platform/backend.h"
 #include "platform/headless.h"
@@ -63,46 +64,84 @@ bool hasJapanese(const std::string& text) {
     return false;
 }
 
-// A game whose data asks for Japanese messages, on an English system: from
-// its first caption to the boxes of a failed start the engine speaks
-// English, whichever file fails.
-TEST(StartupCaption, OneLanguageUnderOneLocaleWhicheverFileFails) {
-    ScopedLocale english("en_US.UTF-8");
+// Which language the start speaks: the system's until Game.dat is read,
+// Game.dat's from then until the first reset pass, and from the reset pass on
+// the system's again, unless that is Japanese. The game's data ask for
+// Japanese messages; the system is English unless a case says otherwise.
+TEST(StartupCaption, TheStartSpeaksGameDatsLanguageAndTheResetPassTheSystems) {
+    enum Speaks { kEnglish, kJapanese };
+    const auto nothing = [](SmallGameOptions&) {};
     struct Case {
         const char* name;
+        const char* locale;
         std::function<void(SmallGameOptions&)> edit;
-        const char* removed;  // a file of the game that is missing
-        size_t boxes;
+        const char* removed;        // a file of the game that is missing
+        Speaks startCaption;        // the caption the start leaves to the reset pass
+        Speaks caption;             // the caption once the game runs
+        std::vector<Speaks> boxes;  // the message boxes, in order
     } cases[] = {
-        {"a start", [](SmallGameOptions&) {}, nullptr, 0},
-        {"the common events missing", [](SmallGameOptions&) {}, "Data/BasicData/CommonEvent.dat", 1},
+        {"a start", "en_US.UTF-8", nothing, nullptr, kJapanese, kEnglish, {}},
         {"data of a newer editor",
+         "en_US.UTF-8",
          [](SmallGameOptions& game) {
              game.editBasicData = [](GameBasicData& data) { data.SavedVersion = int16_t{9999}; };
          },
-         nullptr, 1},
+         nullptr,
+         kJapanese,
+         kEnglish,
+         {kJapanese}},
+        {"the common events missing",
+         "en_US.UTF-8",
+         nothing,
+         "Data/BasicData/CommonEvent.dat",
+         kJapanese,
+         kJapanese,
+         {kEnglish}},
+        {"Game.dat missing",
+         "en_US.UTF-8",
+         nothing,
+         "Data/BasicData/Game.dat",
+         kEnglish,
+         kEnglish,
+         {kEnglish, kEnglish}},
+        {"Game.dat missing on a Japanese system",
+         "ja_JP.UTF-8",
+         nothing,
+         "Data/BasicData/Game.dat",
+         kJapanese,
+         kJapanese,
+         {kJapanese, kJapanese}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        ScopedLocale locale(c.locale);
         TempFolder folder;
         SmallGameOptions game;
         game.language = 0;
         c.edit(game);
         WriteSmallGame(folder.Path(), game);
         if (c.removed) std::filesystem::remove(folder.Path() + c.removed);
-        std::vector<std::string> captions;  // outlives the harness, which still reports its shutdown
+        std::string startCaption;  // outlives the harness, which still reports its shutdown
         GameHarness harness(folder.Path());
-        harness.onStep = [&captions](const std::string&) { captions.push_back(Win_GetTitle()); };
+        harness.onStep = [&startCaption](const std::string& step) {
+            if (step == "ResetPass" && startCaption.empty()) startCaption = Win_GetTitle();
+        };
         if (harness.Start()) harness.RunFrames(3);
-        ASSERT_FALSE(captions.empty());
-        for (const std::string& caption : captions)
-            EXPECT_FALSE(hasJapanese(caption)) << caption;
-        EXPECT_EQ(platform::Headless_MessageBoxes().size(), c.boxes);
-        for (const auto& box : platform::Headless_MessageBoxes())
-            EXPECT_FALSE(hasJapanese(box.caption + box.text)) << box.caption << " " << box.text;
+        ASSERT_FALSE(startCaption.empty());
+        EXPECT_EQ(hasJapanese(startCaption), c.startCaption == kJapanese) << startCaption;
+        // The game's title is the game's own, whatever language the engine speaks.
+        const std::string caption = ReplaceAll(Win_GetTitle(), LoadedBasicData.GameTitle.Get(), "");
+        EXPECT_EQ(hasJapanese(caption), c.caption == kJapanese) << Win_GetTitle();
+        const auto& boxes = platform::Headless_MessageBoxes();
+        ASSERT_EQ(boxes.size(), c.boxes.size());
+        for (size_t i = 0; i < boxes.size(); ++i)
+            EXPECT_EQ(hasJapanese(boxes[i].caption + boxes[i].text), c.boxes[i] == kJapanese)
+                << boxes[i].caption << " " << boxes[i].text;
     }
-    // Missing databases end the process at once, after their box; the platform's threads run by then.
+    // Missing databases end the process at once, after their box, while the
+    // start still speaks Game.dat's language; the platform's threads run by then.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ScopedLocale english("en_US.UTF-8");
     TempFolder folder;
     SmallGameOptions game;
     game.language = 0;
@@ -113,7 +152,7 @@ TEST(StartupCaption, OneLanguageUnderOneLocaleWhicheverFileFails) {
             GameHarness harness(folder.Path());
             harness.Start();
         },
-        testing::ExitedWithCode(1), "\\[Read Error\\] Failed to read database file");
+        testing::ExitedWithCode(1), "データベースファイル読み込みに失敗");
 }
 
 }  // namespace

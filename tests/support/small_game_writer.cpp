@@ -217,7 +217,8 @@ void WriteSmallGame(const std::string& folder, const SmallGameOptions& game, con
         WriteFileBytes(folder + dataFolder + file.name, file.bytes);
 }
 
-void WriteSmallGameArchived(const std::string& folder, const SmallGameOptions& game, ArchiveLayout layout) {
+void WriteSmallGameArchived(const std::string& folder, const SmallGameOptions& game, ArchiveLayout layout,
+                            const std::string& wholeArchiveName) {
     ArchiveWriterOptions options;
     options.keyString = BuiltInArchiveKey(10);
     const std::vector<GameFile> files = MakeSmallGameFiles(game);
@@ -225,7 +226,7 @@ void WriteSmallGameArchived(const std::string& folder, const SmallGameOptions& g
         std::vector<ArchiveWriterEntry> entries;
         for (const GameFile& file : files)
             entries.push_back({file.name, file.bytes});
-        WriteFileBytes(folder + "Data.zerk", WriteArchive(entries, options));
+        WriteFileBytes(folder + wholeArchiveName, WriteArchive(entries, options));
         return;
     }
     std::vector<ArchiveWriterEntry> basic, maps;

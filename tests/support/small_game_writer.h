@@ -81,10 +81,11 @@ std::string MapFileName(int32_t map);
 void WriteSmallGame(const std::string& folder, const SmallGameOptions& game,
                     const std::string& dataFolder = "Data/");
 // The same data packed: one archive that stands for the whole data folder
-// ("Data.zerk" beside the executable), or one archive per folder inside the
-// data folder ("BasicData.zerk", "MapData.zerk").
+// ("Data.zerk" beside the executable, or the name given), or one archive per
+// folder inside the data folder ("BasicData.zerk", "MapData.zerk").
 enum class ArchiveLayout { WholeDataFolder, PerFolder };
-void WriteSmallGameArchived(const std::string& folder, const SmallGameOptions& game, ArchiveLayout layout);
+void WriteSmallGameArchived(const std::string& folder, const SmallGameOptions& game, ArchiveLayout layout,
+                            const std::string& wholeArchiveName = "Data.zerk");
 
 // Sets the loop kind and the parallax number (-1 none, -2 keep) of every map
 // in the map settings (system database type 0); the music keeps playing.
