@@ -88,6 +88,11 @@ int64_t workPerPixel(DrawOpKind kind) {
     return 4;
 }
 
+// The columns whose rows an op draws.
+int columnsOf(const DrawOp& op) {
+    return std::max(1, op.kind == DrawOpKind::Pixels ? op.source.width : op.x1 - op.x0);
+}
+
 OpPieces piecesOf(const DrawOp& op, int bands) {
     OpPieces p;
     p.rows = pieceRows(op.target.height, bands);
@@ -105,9 +110,10 @@ struct Recorder {
     // The reads checked against lastTarget so far.
     Range lastTarget;
     size_t readsChecked = 0;
-    int64_t work = 0;              // the work in the list, roughly (workPerPixel's units)
-    std::vector<OpPieces> pieces;  // one for each op of the list
-    // The work in each piece of the phase being recorded, roughly.
+    int64_t work = 0;  // the work in the list, roughly (workPerPixel's units)
+    // Filled when the list goes to the pool: one for each op of the list.
+    std::vector<OpPieces> pieces;
+    // The work in each piece of the phase being cut, roughly.
     int64_t pieceWork[kMaxPieces] = {};
     // The pieces of each phase that hold work, most work first (the threads
     // take them in this order, so the last ones taken are short), and where
@@ -190,13 +196,37 @@ void closePhase(Recorder& r) {
     std::fill(std::begin(r.pieceWork), std::end(r.pieceWork), 0);
 }
 
+// The op after the phase's last.
+uint32_t phaseEnd(const DrawList& list, size_t phase) {
+    return phase + 1 < list.phaseStarts.size() ? list.phaseStarts[phase + 1]
+                                               : static_cast<uint32_t>(list.ops.size());
+}
+
+// Cuts the ops into pieces of target rows for the band count and puts each
+// phase's pieces into the ticket order. Done when the list goes to the
+// pool, so that a list drawn in one band costs nothing for it.
+void cutIntoPieces(Recorder& r, int bands) {
+    const DrawList& list = r.list;
+    for (size_t phase = 0; phase < list.phaseStarts.size(); ++phase) {
+        for (uint32_t i = list.phaseStarts[phase]; i < phaseEnd(list, phase); ++i) {
+            const DrawOp& op = list.ops[i];
+            const OpPieces p = piecesOf(op, bands);
+            r.pieces.push_back(p);
+            const int64_t weight = int64_t{columnsOf(op)} * workPerPixel(op.kind);
+            for (int piece = p.first; piece < p.end; ++piece) {
+                const int rows =
+                    std::min(op.rowEnd, (piece + 1) * p.rows) - std::max(op.rowBegin, piece * p.rows);
+                r.pieceWork[piece] += rows * weight;
+            }
+        }
+        closePhase(r);
+    }
+}
+
 // The ops of one phase within one piece of their targets.
 void drawPiece(const Recorder& r, size_t phase, uint32_t piece) {
     const DrawList& list = r.list;
-    const uint32_t from = list.phaseStarts[phase];
-    const uint32_t to = phase + 1 < list.phaseStarts.size() ? list.phaseStarts[phase + 1]
-                                                            : static_cast<uint32_t>(list.ops.size());
-    for (uint32_t i = from; i < to; ++i) {
+    for (uint32_t i = list.phaseStarts[phase]; i < phaseEnd(list, phase); ++i) {
         const OpPieces& p = r.pieces[i];
         if (piece < p.first || piece >= p.end) continue;
         const DrawOp& op = list.ops[i];
@@ -212,9 +242,6 @@ void drawTicket(const void* recorder, uint32_t ticket, size_t phase) {
 
 void replay(Recorder& r, int bands) {
     const DrawList& list = r.list;
-    const size_t phases = list.phaseStarts.size();
-    while (r.ticketStarts.size() <= phases)
-        closePhase(r);
     if (bands <= 1) {
         // Each op whole, in order: cutting them costs a little for each
         // piece and gains nothing on one thread.
@@ -224,9 +251,10 @@ void replay(Recorder& r, int bands) {
         Cost().Learn(std::chrono::steady_clock::now() - start, r.work);
         return;
     }
+    cutIntoPieces(r, bands);
     PoolReplay job;
     job.phaseStarts = r.ticketStarts.data();
-    job.phases = phases;
+    job.phases = list.phaseStarts.size();
     job.draw = drawTicket;
     job.context = &r;
     Cost().Learn(std::chrono::nanoseconds(DrawOnPool(job, bands - 1)), r.work);
@@ -323,20 +351,7 @@ void RecordDrawOp(const DrawOp& op) {
     Recorder& r = R();
     if (r.list.phaseStarts.empty()) r.list.phaseStarts.push_back(0);
     r.list.ops.push_back(op);
-    while (r.ticketStarts.size() < r.list.phaseStarts.size())
-        closePhase(r);
-    // Cut for the band count of a list worth several threads: a list drawn
-    // in one band is not cut.
-    const int forced = forcedBands();
-    const OpPieces p = piecesOf(op, forced > 0 ? forced : automaticBands());
-    r.pieces.push_back(p);
-    const int columns = std::max(1, op.kind == DrawOpKind::Pixels ? op.source.width : op.x1 - op.x0);
-    const int64_t weight = columns * workPerPixel(op.kind);
-    r.work += kWorkPerOp + int64_t{op.rowEnd - op.rowBegin} * weight;
-    for (int piece = p.first; piece < p.end; ++piece) {
-        const int rows = std::min(op.rowEnd, (piece + 1) * p.rows) - std::max(op.rowBegin, piece * p.rows);
-        r.pieceWork[piece] += rows * weight;
-    }
+    r.work += kWorkPerOp + int64_t{op.rowEnd - op.rowBegin} * columnsOf(op) * workPerPixel(op.kind);
     if (r.alone) {
         // Whole, on this thread: the pixels it reads depend on the order its
         // rows are written in.
