@@ -32,7 +32,7 @@ constexpr int kMaxPieces = kPiecesPerThread * kMaxBands;
 // worker stays asleep. A heavier one takes a thread for each kDrawPerThread
 // of it, so that what a worker costs stays small beside what it draws.
 constexpr std::chrono::nanoseconds kPoolPays = std::chrono::microseconds{1500};
-constexpr std::chrono::nanoseconds kDrawPerThread = std::chrono::microseconds{500};
+constexpr std::chrono::nanoseconds kDrawPerThread = std::chrono::microseconds{250};
 // Replays shorter than this say little about the cost of drawing: the
 // clock's reads and each op's setting up weigh too much in them.
 constexpr std::chrono::nanoseconds kShortestLesson = std::chrono::microseconds{50};
