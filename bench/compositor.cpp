@@ -11,42 +11,12 @@
 #include <cstring>
 #include <vector>
 
+#include "heavy_frame.h"
 #include "platform/gfx.h"
-#include "platform/img.h"
 #include "platform/win.h"
 #include "support/headless_platform.h"
-#include "support/image_writer.h"
 
 namespace {
-
-KitHandle makeImage(int size, uint32_t seed) {
-    std::vector<uint32_t> px(static_cast<size_t>(size) * size);
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            uint32_t a = (x + y) % 7 == 0 ? 0 : (x * 4 + y * 3 + seed) % 256;
-            px[static_cast<size_t>(y) * size + x] =
-                (a << 24) | ((x * 9 + seed) & 255) << 16 | ((y * 5) & 255) << 8 | 77;
-        }
-    auto tga = MakeTga(size, size, px, true);
-    return Img_LoadFromMemory(tga.data(), tga.size());
-}
-
-void drawFrame(const std::vector<KitHandle>& small, const std::vector<KitHandle>& large, int frame) {
-    Gfx_ClearDrawScreen();
-    Gfx_SetBlendMode(1, 200);
-    for (int i = 0; i < 300; ++i) {
-        int x = (i * 97 + frame * 3) % (1280 - 64), y = (i * 53 + frame) % (720 - 64);
-        Gfx_DrawImage(x, y, small[i % small.size()], 1);
-    }
-    Gfx_SetBlendMode(1, 255);
-    for (int i = 0; i < 50; ++i) {
-        double x = 60 + (i * 131) % 1160, y = 60 + (i * 71) % 600;
-        Gfx_DrawImageRotated(x, y, 1.5, 0.1 * i + frame * 0.01, large[i % large.size()], 1);
-    }
-    Gfx_SetBlendMode(2, 255);
-    Gfx_DrawBox(0, 0, 1280, 720, Gfx_GetColor(20, 10, 0), 1);
-    Gfx_SetBlendMode(0, 255);
-}
 
 // The same frame drawn with pixman alone, nearest sampling like the engine's
 // default filter, into its own frame image.
@@ -152,11 +122,7 @@ void BM_CompositorFrame(benchmark::State& state) {
     Win_SetScreenMode(1280, 720, 32, 60);
     HeadlessPlatform platform;
     const int setting = Gfx_SetDrawBands(static_cast<int>(state.range(0)));
-    std::vector<KitHandle> small, large;
-    for (uint32_t i = 0; i < 8; ++i)
-        small.push_back(makeImage(64, i * 31));
-    for (uint32_t i = 0; i < 4; ++i)
-        large.push_back(makeImage(96, i * 17));
+    const heavy_frame::Images images;
     // Bytes the frame touches: the clear and the box over the frame, each small
     // image read and its area written, each rotated image's zoomed area written.
     const double rotatedArea = 96 * 1.5 * 96 * 1.5;
@@ -168,7 +134,7 @@ void BM_CompositorFrame(benchmark::State& state) {
     double drawSeconds = 0, recordSeconds = 0, copySeconds = 0, pixmanSeconds = 0;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
-        drawFrame(small, large, frame);
+        heavy_frame::drawFrame(images, frame);
         auto t1 = std::chrono::steady_clock::now();
         Gfx_FinishDrawing();
         auto t2 = std::chrono::steady_clock::now();
@@ -232,11 +198,7 @@ void BM_FramePart(benchmark::State& state) {
     Win_SetScreenMode(1280, 720, 32, 60);
     HeadlessPlatform platform;
     const int setting = Gfx_SetDrawBands(1);
-    std::vector<KitHandle> small, large;
-    for (uint32_t i = 0; i < 8; ++i)
-        small.push_back(makeImage(64, i * 31));
-    for (uint32_t i = 0; i < 4; ++i)
-        large.push_back(makeImage(96, i * 17));
+    const heavy_frame::Images images;
     const bool rotated = state.range(0) >= 1;
     Gfx_SetFilterMode(state.range(0) == 2 ? 1 : 0);
     int frame = 0;
@@ -245,13 +207,14 @@ void BM_FramePart(benchmark::State& state) {
             Gfx_SetBlendMode(1, 255);
             for (int i = 0; i < 50; ++i) {
                 double x = 60 + (i * 131) % 1160, y = 60 + (i * 71) % 600;
-                Gfx_DrawImageRotated(x, y, 1.5, 0.1 * i + frame * 0.01, large[i % large.size()], 1);
+                Gfx_DrawImageRotated(x, y, 1.5, 0.1 * i + frame * 0.01, images.large[i % images.large.size()],
+                                     1);
             }
         } else {
             Gfx_SetBlendMode(1, 200);
             for (int i = 0; i < 300; ++i) {
                 int x = (i * 97 + frame * 3) % (1280 - 64), y = (i * 53 + frame) % (720 - 64);
-                Gfx_DrawImage(x, y, small[i % small.size()], 1);
+                Gfx_DrawImage(x, y, images.small[i % images.small.size()], 1);
             }
         }
         Gfx_SetBlendMode(0, 255);

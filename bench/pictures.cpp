@@ -14,63 +14,15 @@
 #include <string>
 #include <vector>
 
+#include "picture_scene.h"
 #include "platform/gfx.h"
-#include "screen/picture_list.h"
-#include "screen/picture_move.h"
 #include "screen/picture_render.h"
-#include "screen/picture_show.h"
-#include "support/screen_game.h"
 
 namespace {
 
 std::atomic<long> Allocations{0};
 
-constexpr int kWidth = 1280, kHeight = 720, kPictures = 1000, kTexts = 100;
-
-std::vector<uint32_t> pattern(int w, int h, uint32_t seed) {
-    std::vector<uint32_t> px(static_cast<size_t>(w) * h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            px[static_cast<size_t>(y) * w + x] =
-                0xFF000000u | ((x * 5 + seed) & 255) << 16 | ((y * 3) & 255) << 8 | seed;
-    return px;
-}
-
-bool startGame(ScreenGame& game) {
-    game.options.screenWidth = kWidth;
-    game.options.screenHeight = kHeight;
-    for (int i = 0; i < 8; ++i)
-        game.AddImage("Picture/p" + std::to_string(i) + ".tga", 64, 64,
-                      pattern(64, 64, static_cast<uint32_t>(i * 30)));
-    return game.Start() && game.RunFrames(2) == 2;
-}
-
-void showAll() {
-    for (int n = 1; n <= kPictures; ++n) {
-        PictureShowArgs a;
-        a.x = (n * 37) % kWidth;
-        a.y = (n * 53) % kHeight;
-        a.opacity = 200;
-        if (n <= kTexts) {
-            ShowTextPictureRange(n, n, "Picture " + std::to_string(n), a);
-        } else {
-            ShowPictureRange(n, n, "Picture/p" + std::to_string(n % 8) + ".tga", a, false);
-        }
-    }
-}
-
-// A move of position, angle and opacity that takes the frames given.
-void moveAll(int32_t frames, int32_t phase) {
-    for (Game_Picture& p : Game_PictureList.pictures) {
-        PictureMoveArgs m;
-        m.x = (p.number * 37 + phase * 91) % kWidth;
-        m.y = (p.number * 53 + phase * 29) % kHeight;
-        m.angle = phase % 2 == 0 ? 3600 : 0;
-        m.opacity = phase % 2 == 0 ? 60 : 255;
-        m.frames = frames;
-        MovePicture(p, m);
-    }
-}
+using namespace picture_scene;
 
 // Other programs share the machine: the processor time of this thread is
 // the figure to compare, the wall time only shows the load.

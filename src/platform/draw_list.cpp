@@ -1,21 +1,16 @@
-// The frame's draw list: ops recorded on the drawing thread, replayed in
-// pieces of target rows by the drawing thread and a small pool of worker
-// threads started once (the band count is the number of threads).
+// The frame's draw list: ops recorded on the drawing thread and replayed
+// by it alone, op by op, or, when the measured cost of recent lists says a
+// list is heavy enough, in pieces of target rows shared with the drawing
+// pool's workers (draw_pool.cpp).
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
 
-#include <linux/futex.h>
 #include <sched.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
 
+#include "platform/draw_pool.h"
 #include "platform/gfx.h"
 #include "platform/graphics_internal.h"
 
@@ -23,9 +18,6 @@ namespace platform::gfx {
 namespace {
 
 constexpr int kMaxBands = 8;
-// Below this many pixels a list is drawn on the calling thread: waking the
-// workers would cost more than it saves.
-constexpr int64_t kPixelsWorthBands = 96 * 1024;
 // The threads take a list in pieces of target rows, a few pieces for each
 // thread: a thread that finishes early takes the next piece, and a piece's
 // pixels stay in its core's cache from the first op to the last. Pieces
@@ -33,21 +25,19 @@ constexpr int64_t kPixelsWorthBands = 96 * 1024;
 constexpr int kPiecesPerThread = 4;
 constexpr int kMinPieceRows = 16;
 constexpr int kMaxPieces = kPiecesPerThread * kMaxBands;
-// How long a worker spins for the replay it was woken for (the rest of the
-// frame is being recorded), and after a replay for the next; and how long a
-// thread spins for the other threads' pieces of a phase before it sleeps.
-constexpr std::chrono::microseconds kSpinForReplay{2000};
-constexpr std::chrono::microseconds kSpinAfterReplay{100};
-constexpr std::chrono::microseconds kSpinForDone{2000};
-// Between lists that come at a steady pace (frames), the workers wake this
-// long before the next is expected, on their own clock: waking them when
-// it comes would cost the drawing thread a system call for each and them
-// the time the system takes to run them. Lists further apart than the
-// longest frame are not waited for.
-constexpr std::chrono::nanoseconds kWakeLead = std::chrono::microseconds{500};
-constexpr std::chrono::nanoseconds kLongestFrame = std::chrono::milliseconds{100};
-// The ticket counter of a replay being set up.
-constexpr uint32_t kClosed = UINT32_MAX;
+// Waking a worker costs it and the system some tens of microseconds of
+// processor time, and the list as long before the worker draws. A list
+// whose drawing on one thread is expected to take less than kPoolPays is
+// drawn by the drawing thread alone: its frame is on time anyway, and every
+// worker stays asleep. A heavier one takes a thread for each kDrawPerThread
+// of it, so that what a worker costs stays small beside what it draws.
+constexpr std::chrono::nanoseconds kPoolPays = std::chrono::microseconds{1500};
+constexpr std::chrono::nanoseconds kDrawPerThread = std::chrono::microseconds{250};
+// Replays shorter than this say little about the cost of drawing: the
+// clock's reads and each op's setting up weigh too much in them.
+constexpr std::chrono::nanoseconds kShortestLesson = std::chrono::microseconds{50};
+// The work an op costs besides its pixels, in the units of workPerPixel.
+constexpr int64_t kWorkPerOp = 256;
 // A frame that records more than this is drawn in parts, so that the list
 // never holds more than some tens of megabytes.
 constexpr size_t kMaxListOps = size_t{1} << 16;
@@ -98,6 +88,11 @@ int64_t workPerPixel(DrawOpKind kind) {
     return 4;
 }
 
+// The columns whose rows an op draws.
+int columnsOf(const DrawOp& op) {
+    return std::max(1, op.kind == DrawOpKind::Pixels ? op.source.width : op.x1 - op.x0);
+}
+
 OpPieces piecesOf(const DrawOp& op, int bands) {
     OpPieces p;
     p.rows = pieceRows(op.target.height, bands);
@@ -115,9 +110,10 @@ struct Recorder {
     // The reads checked against lastTarget so far.
     Range lastTarget;
     size_t readsChecked = 0;
-    int64_t pixels = 0;            // the work in the list, roughly
-    std::vector<OpPieces> pieces;  // one for each op of the list
-    // The work in each piece of the phase being recorded, roughly.
+    int64_t work = 0;  // the work in the list, roughly (workPerPixel's units)
+    // Filled when the list goes to the pool: one for each op of the list.
+    std::vector<OpPieces> pieces;
+    // The work in each piece of the phase being cut, roughly.
     int64_t pieceWork[kMaxPieces] = {};
     // The pieces of each phase that hold work, most work first (the threads
     // take them in this order, so the last ones taken are short), and where
@@ -125,7 +121,6 @@ struct Recorder {
     std::vector<uint8_t> ticketPieces;
     std::vector<uint32_t> ticketStarts = {0};
     bool alone = false;  // the op being recorded reads what it writes
-    bool workersWoken = false;
     bool flushing = false;
     int forcedBands = -1;  // -1 unread, 0 automatic
 };
@@ -157,175 +152,32 @@ int forcedBands() {
     return r.forcedBands;
 }
 
-// One replay hands out tickets, one per phase and piece, in order: a ticket
-// of a later phase waits until every ticket before its phase is done. Any
-// drawing thread takes the next ticket, so the pieces spread over the threads
-// as they finish theirs, and a worker that wakes late costs nothing but its
-// own help. The replay's number sits in the top half of the ticket counter:
-// a worker still holding an old number takes nothing from a new replay.
-//
-// Waking a sleeping thread takes the system some hundred microseconds, and
-// the waker pays part of it: the workers are woken when the list first
-// holds enough to be worth them, while the rest of the frame is recorded,
-// or a little before the next frame is due; they wait for the replay and
-// between phases by spinning for a while before they sleep.
-struct BandPool {
-    // Bumped to wake the workers; they sleep on it.
-    alignas(64) std::atomic<uint32_t> signal{0};
-    std::atomic<uint32_t> sleepers{0};
-    std::atomic<uint32_t> helpers{0};  // the workers that draw: those numbered below
-    // When the next list worth the workers is due (steady clock), or 0.
-    std::atomic<int64_t> due{0};
-    int64_t lastStart = 0;  // the drawing thread's
-    // replay << 32 | next ticket; taken by every drawing thread.
-    alignas(64) std::atomic<uint64_t> tickets{0};
-    alignas(64) std::atomic<uint32_t> total{0};
-    std::atomic<uint32_t> done{0};  // tickets drawn in this replay, by every drawing thread
-    int threads = 0;
+// What a unit of recorded work takes to draw, learned from recent replays:
+// the least of the last few, as other programs taking the processor slow a
+// replay down but never speed it up.
+struct DrawCost {
+    static constexpr int kLessons = 8;
+    double nsPerWork[kLessons] = {};
+    int learned = 0, next = 0;
+
+    void Learn(std::chrono::nanoseconds took, int64_t work) {
+        if (took < kShortestLesson || work <= 0) return;
+        nsPerWork[next] = static_cast<double>(took.count()) / static_cast<double>(work);
+        next = (next + 1) % kLessons;
+        learned = std::min(learned + 1, kLessons);
+    }
+    // How long one thread would take to draw the work; zero before the
+    // first lesson.
+    std::chrono::nanoseconds Expected(int64_t work) const {
+        if (learned == 0) return {};
+        const double least = *std::min_element(nsPerWork, nsPerWork + learned);
+        return std::chrono::nanoseconds(static_cast<int64_t>(least * static_cast<double>(work)));
+    }
 };
 
-BandPool& Pool() {
-    // Never destroyed: the workers wait on it until the process ends.
-    static BandPool& p = *new BandPool();
-    return p;
-}
-
-using Clock = std::chrono::steady_clock;
-
-void relax() {
-#if defined(__x86_64__)
-    _mm_pause();
-#else
-    std::this_thread::yield();
-#endif
-}
-
-// Spins until ready() for at most the given time; whether it became ready.
-template <typename Ready>
-bool spinUntil(Ready ready, std::chrono::microseconds limit) {
-    const Clock::time_point end = Clock::now() + limit;
-    for (;;) {
-        for (int i = 0; i < 64; ++i) {
-            if (ready()) return true;
-            relax();
-        }
-        if (Clock::now() >= end) return false;
-    }
-}
-
-// Until done reaches count: spinning first, then asleep.
-void awaitDone(BandPool& pool, uint32_t count) {
-    if (spinUntil([&] { return pool.done.load(std::memory_order_acquire) >= count; }, kSpinForDone)) return;
-    for (uint32_t d = pool.done.load(std::memory_order_acquire); d < count;
-         d = pool.done.load(std::memory_order_acquire))
-        pool.done.wait(d, std::memory_order_acquire);
-}
-
-// The ops of one phase within one piece of their targets.
-void drawPiece(const DrawList& list, const std::vector<OpPieces>& pieces, size_t phase, uint32_t piece) {
-    const uint32_t from = list.phaseStarts[phase];
-    const uint32_t to = phase + 1 < list.phaseStarts.size() ? list.phaseStarts[phase + 1]
-                                                            : static_cast<uint32_t>(list.ops.size());
-    for (uint32_t i = from; i < to; ++i) {
-        const OpPieces& p = pieces[i];
-        if (piece < p.first || piece >= p.end) continue;
-        const DrawOp& op = list.ops[i];
-        const int y0 = static_cast<int>(piece) * p.rows;
-        RunDrawOp(list, op, std::max(y0, op.rowBegin), std::min(y0 + p.rows, op.rowEnd));
-    }
-}
-
-// Takes and draws tickets of the given replay until none are left.
-void helpWith(uint32_t replayNumber) {
-    BandPool& pool = Pool();
-    const Recorder& r = R();
-    const DrawList& list = r.list;
-    size_t phase = 0;
-    uint64_t cur = pool.tickets.load(std::memory_order_acquire);
-    for (;;) {
-        if (static_cast<uint32_t>(cur >> 32) != replayNumber) return;
-        const uint32_t ticket = static_cast<uint32_t>(cur);
-        if (ticket >= pool.total.load(std::memory_order_acquire)) return;
-        if (!pool.tickets.compare_exchange_weak(cur, cur + 1, std::memory_order_acq_rel,
-                                                std::memory_order_acquire))
-            continue;
-        // The replay waits for this ticket, so the list stays as it is.
-        while (ticket >= r.ticketStarts[phase + 1])
-            ++phase;
-        awaitDone(pool, r.ticketStarts[phase]);
-        drawPiece(list, r.pieces, phase, r.ticketPieces[ticket]);
-        pool.done.fetch_add(1, std::memory_order_acq_rel);
-        pool.done.notify_all();
-        cur = pool.tickets.load(std::memory_order_acquire);
-    }
-}
-
-int64_t nowNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
-}
-
-// Until signal leaves seen, or, for a worker that draws, until shortly
-// before the next list is due.
-void doze(BandPool& pool, uint32_t seen, bool draws) {
-    timespec wait{};
-    const timespec* timeout = nullptr;
-    const int64_t due = pool.due.load(std::memory_order_relaxed);
-    const int64_t rest = due - kWakeLead.count() - nowNs();
-    if (draws && due != 0 && rest > 0) {
-        wait.tv_sec = static_cast<time_t>(rest / 1000000000);
-        wait.tv_nsec = static_cast<long>(rest % 1000000000);
-        timeout = &wait;
-    }
-    pool.sleepers.fetch_add(1, std::memory_order_seq_cst);
-    if (pool.signal.load(std::memory_order_seq_cst) == seen)
-        syscall(SYS_futex, reinterpret_cast<uint32_t*>(&pool.signal), FUTEX_WAIT_PRIVATE, seen, timeout,
-                nullptr, 0);
-    pool.sleepers.fetch_sub(1, std::memory_order_seq_cst);
-}
-
-void worker(uint32_t index) {
-    BandPool& pool = Pool();
-    uint32_t helped = static_cast<uint32_t>(pool.tickets.load(std::memory_order_acquire) >> 32);
-    uint32_t next = helped;
-    // An open replay not helped with yet.
-    auto posted = [&] {
-        const uint64_t t = pool.tickets.load(std::memory_order_acquire);
-        next = static_cast<uint32_t>(t >> 32);
-        return next != helped && static_cast<uint32_t>(t) != kClosed;
-    };
-    for (;;) {
-        uint32_t seen = pool.signal.load(std::memory_order_acquire);
-        if (index < pool.helpers.load(std::memory_order_acquire)) {
-            std::chrono::microseconds spin = kSpinForReplay;
-            while (spinUntil(posted, spin)) {
-                // The replay's own wake is spent; a later one wakes this
-                // worker for the next.
-                seen = pool.signal.load(std::memory_order_acquire);
-                helped = next;
-                helpWith(helped);
-                spin = kSpinAfterReplay;
-            }
-        }
-        doze(pool, seen, index < pool.helpers.load(std::memory_order_acquire));
-    }
-}
-
-// Starts the workers missing for the given band count and wakes those that
-// draw; starts says that a new list begins to need them.
-void wakeWorkers(int bands, bool starts) {
-    BandPool& pool = Pool();
-    if (starts) {
-        const int64_t now = nowNs(), gap = now - pool.lastStart;
-        pool.lastStart = now;
-        pool.due.store(gap > 0 && gap <= kLongestFrame.count() ? now + gap : 0, std::memory_order_relaxed);
-    }
-    while (pool.threads < bands - 1)
-        std::thread(worker, static_cast<uint32_t>(pool.threads++)).detach();
-    pool.helpers.store(static_cast<uint32_t>(bands - 1), std::memory_order_release);
-    pool.signal.fetch_add(1, std::memory_order_seq_cst);
-    if (pool.sleepers.load(std::memory_order_seq_cst) > 0)
-        syscall(SYS_futex, reinterpret_cast<uint32_t*>(&pool.signal), FUTEX_WAKE_PRIVATE, INT32_MAX, nullptr,
-                nullptr, 0);
+DrawCost& Cost() {
+    static DrawCost& c = *new DrawCost();
+    return c;
 }
 
 // Puts the next phase's pieces into the ticket order.
@@ -344,39 +196,77 @@ void closePhase(Recorder& r) {
     std::fill(std::begin(r.pieceWork), std::end(r.pieceWork), 0);
 }
 
+// The op after the phase's last.
+uint32_t phaseEnd(const DrawList& list, size_t phase) {
+    return phase + 1 < list.phaseStarts.size() ? list.phaseStarts[phase + 1]
+                                               : static_cast<uint32_t>(list.ops.size());
+}
+
+// Cuts the ops into pieces of target rows for the band count and puts each
+// phase's pieces into the ticket order. Done when the list goes to the
+// pool, so that a list drawn in one band costs nothing for it.
+void cutIntoPieces(Recorder& r, int bands) {
+    const DrawList& list = r.list;
+    for (size_t phase = 0; phase < list.phaseStarts.size(); ++phase) {
+        for (uint32_t i = list.phaseStarts[phase]; i < phaseEnd(list, phase); ++i) {
+            const DrawOp& op = list.ops[i];
+            const OpPieces p = piecesOf(op, bands);
+            r.pieces.push_back(p);
+            const int64_t weight = int64_t{columnsOf(op)} * workPerPixel(op.kind);
+            for (int piece = p.first; piece < p.end; ++piece) {
+                const int rows =
+                    std::min(op.rowEnd, (piece + 1) * p.rows) - std::max(op.rowBegin, piece * p.rows);
+                r.pieceWork[piece] += rows * weight;
+            }
+        }
+        closePhase(r);
+    }
+}
+
+// The ops of one phase within one piece of their targets.
+void drawPiece(const Recorder& r, size_t phase, uint32_t piece) {
+    const DrawList& list = r.list;
+    for (uint32_t i = list.phaseStarts[phase]; i < phaseEnd(list, phase); ++i) {
+        const OpPieces& p = r.pieces[i];
+        if (piece < p.first || piece >= p.end) continue;
+        const DrawOp& op = list.ops[i];
+        const int y0 = static_cast<int>(piece) * p.rows;
+        RunDrawOp(list, op, std::max(y0, op.rowBegin), std::min(y0 + p.rows, op.rowEnd));
+    }
+}
+
+void drawTicket(const void* recorder, uint32_t ticket, size_t phase) {
+    const Recorder& r = *static_cast<const Recorder*>(recorder);
+    drawPiece(r, phase, r.ticketPieces[ticket]);
+}
+
 void replay(Recorder& r, int bands) {
     const DrawList& list = r.list;
-    const size_t phases = list.phaseStarts.size();
-    while (r.ticketStarts.size() <= phases)
-        closePhase(r);
     if (bands <= 1) {
         // Each op whole, in order: cutting them costs a little for each
         // piece and gains nothing on one thread.
+        const auto start = std::chrono::steady_clock::now();
         for (const DrawOp& op : list.ops)
             RunDrawOp(list, op, op.rowBegin, op.rowEnd);
+        Cost().Learn(std::chrono::steady_clock::now() - start, r.work);
         return;
     }
-    BandPool& pool = Pool();
-    // Closed while it is set up: a worker late from the last replay takes
-    // nothing from this one.
-    const uint32_t number = static_cast<uint32_t>(pool.tickets.load(std::memory_order_relaxed) >> 32) + 1;
-    pool.tickets.store(uint64_t{number} << 32 | kClosed, std::memory_order_seq_cst);
-    const uint32_t total = r.ticketStarts[phases];
-    pool.total.store(total, std::memory_order_release);
-    pool.done.store(0, std::memory_order_relaxed);
-    // Wakes the workers not woken while the list was recorded, and those
-    // that have gone back to sleep since: nothing for those still spinning.
-    wakeWorkers(bands, !r.workersWoken);
-    pool.tickets.store(uint64_t{number} << 32, std::memory_order_release);
-    helpWith(number);
-    awaitDone(pool, total);
+    cutIntoPieces(r, bands);
+    PoolReplay job;
+    job.phaseStarts = r.ticketStarts.data();
+    job.phases = list.phaseStarts.size();
+    job.draw = drawTicket;
+    job.context = &r;
+    Cost().Learn(std::chrono::nanoseconds(DrawOnPool(job, bands - 1)), r.work);
 }
 
 // The band count the list is drawn in.
 int bandsFor(const Recorder& r) {
-    const int bands = forcedBands();
-    if (bands > 0) return bands;
-    return r.pixels < kPixelsWorthBands ? 1 : automaticBands();
+    const int forced = forcedBands();
+    if (forced > 0) return forced;
+    const std::chrono::nanoseconds expected = Cost().Expected(r.work);
+    if (automaticBands() == 1 || expected < kPoolPays) return 1;
+    return static_cast<int>(std::clamp<int64_t>(expected / kDrawPerThread, 2, automaticBands()));
 }
 
 void clearList(Recorder& r) {
@@ -395,8 +285,7 @@ void clearList(Recorder& r) {
     r.reads.clear();
     r.lastTarget = {};
     r.readsChecked = 0;
-    r.pixels = 0;
-    r.workersWoken = false;
+    r.work = 0;
 }
 
 void flush(int bands) {
@@ -462,33 +351,12 @@ void RecordDrawOp(const DrawOp& op) {
     Recorder& r = R();
     if (r.list.phaseStarts.empty()) r.list.phaseStarts.push_back(0);
     r.list.ops.push_back(op);
-    while (r.ticketStarts.size() < r.list.phaseStarts.size())
-        closePhase(r);
-    // Cut for the band count of a list worth several threads: a list drawn
-    // in one band is not cut.
-    const int forced = forcedBands();
-    const OpPieces p = piecesOf(op, forced > 0 ? forced : automaticBands());
-    r.pieces.push_back(p);
-    const int columns = std::max(1, op.kind == DrawOpKind::Pixels ? op.source.width : op.x1 - op.x0);
-    r.pixels += int64_t{op.rowEnd - op.rowBegin} * columns;
-    const int64_t weight = columns * workPerPixel(op.kind);
-    for (int piece = p.first; piece < p.end; ++piece) {
-        const int rows = std::min(op.rowEnd, (piece + 1) * p.rows) - std::max(op.rowBegin, piece * p.rows);
-        r.pieceWork[piece] += rows * weight;
-    }
+    r.work += kWorkPerOp + int64_t{op.rowEnd - op.rowBegin} * columnsOf(op) * workPerPixel(op.kind);
     if (r.alone) {
         // Whole, on this thread: the pixels it reads depend on the order its
         // rows are written in.
         r.alone = false;
         flush(1);
-        return;
-    }
-    if (!r.workersWoken) {
-        const int bands = bandsFor(r);
-        if (bands > 1) {
-            r.workersWoken = true;
-            wakeWorkers(bands, true);
-        }
     }
 }
 

@@ -115,15 +115,18 @@ int Gfx_GetMaskSize(KitHandle mask, int* width, int* height);
 int Gfx_DeleteAllMasks();
 
 // --- Replaying the frame's drawing ---
-// Drawing calls are recorded and drawn in horizontal bands, each on its own
-// thread, when something reads the frame (presenting it included); the frame
-// is the same for every band count. Draws what is recorded so far.
+// Drawing calls are recorded and drawn when something reads the frame
+// (presenting it included): on the calling thread, or, for a heavy list, in
+// horizontal bands that worker threads share with it; the frame is the same
+// for every band count. Draws what is recorded so far.
 int Gfx_FinishDrawing();
-// The number of bands: 0 follows the processors (at most 8), 1 draws on the
-// calling thread alone. The ENGINE_DRAW_BANDS environment variable sets the
-// starting value. Returns the setting it replaces.
+// The number of bands: 0 lets the measured cost of recent lists decide (one
+// for a light list, up to one for each processor, at most 8, for a heavy
+// one), any other number draws every list in that many. The
+// ENGINE_DRAW_BANDS environment variable sets the starting value. Returns
+// the setting it replaces.
 int Gfx_SetDrawBands(int bands);
-// The bands a large frame is drawn in.
+// The most bands a heavy list is drawn in.
 int Gfx_DrawBands();
 
 // --- Reading the frame (tests and screenshots) ---
