@@ -48,10 +48,6 @@ std::vector<uint8_t> olderFormat(const std::string& saved, int32_t format, uint8
     return out;
 }
 
-std::string fileText(const TempFolder& folder, const std::string& name) {
-    return folder.Exists(name) ? folder.Read(name) : std::string();
-}
-
 class SaveFilesProcess : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -75,7 +71,7 @@ TEST_F(SaveFilesProcess, AnOlderSaveThatFailsItsSumEndsTheGameAndTodaysIsSetAsid
         const pid_t pid = StartGame(folder, executable);
         ASSERT_GT(pid, 0);
         ASSERT_EQ(WaitForExit(pid, kLimit), 0) << folder.Read("stderr.txt");
-        saved = fileText(folder, kSlot1);
+        saved = folder.Read(kSlot1);
         ASSERT_FALSE(saved.empty());
     }
     enum class Outcome { Loads, Ends, SetAside };
@@ -124,8 +120,7 @@ TEST_F(SaveFilesProcess, AnOlderSaveThatFailsItsSumEndsTheGameAndTodaysIsSetAsid
         EXPECT_EQ(folder.Exists("went-on.txt"), c.outcome == Outcome::SetAside);
         EXPECT_EQ(folder.Exists(kSlot1), c.outcome == Outcome::Loads);
         EXPECT_EQ(folder.Exists(std::string(kSlot1) + ".broken"), c.outcome != Outcome::Loads);
-        EXPECT_EQ(
-            fileText(folder, "Game_ErrorLog.txt").find("may be corrupted or missing") != std::string::npos,
-            c.outcome == Outcome::Ends);
+        EXPECT_EQ(folder.Read("Game_ErrorLog.txt").find("may be corrupted or missing") != std::string::npos,
+                  c.outcome == Outcome::Ends);
     }
 }

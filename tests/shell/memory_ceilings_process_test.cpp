@@ -128,10 +128,6 @@ std::vector<EventCommand> withLines(std::vector<EventCommand> lines, const std::
     return lines;
 }
 
-std::string fileBytes(const TempFolder& folder, const std::string& name) {
-    return folder.Exists(name) ? folder.Read(name) : std::string();
-}
-
 class MemoryCeilingsProcess : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -281,7 +277,7 @@ TEST_F(MemoryCeilingsProcess, ASaveLoadedIntoPlayIsHeldOnceBesideItsBytes) {
     const pid_t loading = StartGame(folder, executable, {}, kGiB);
     ASSERT_GT(loading, 0);
     EXPECT_EQ(WaitForExit(loading, kLimit), 0) << folder.Read("stderr.txt");
-    EXPECT_EQ(fileBytes(folder, "loaded.txt").size(), kString);
+    EXPECT_EQ(folder.Read("loaded.txt").size(), kString);
 }
 
 // A save larger than the reader takes (thirty-three strings of 16 MiB) is
@@ -296,7 +292,7 @@ TEST_F(MemoryCeilingsProcess, ASaveLargerThanTheReaderTakesIsRefusedAndTheSlotKe
     const pid_t first = StartGame(folder, executable, {}, addressSpace(2 * kGiB));
     ASSERT_GT(first, 0);
     ASSERT_EQ(WaitForExit(first, kLimit), 0) << folder.Read("stderr.txt");
-    const std::string good = fileBytes(folder, "Save/SaveData01.sav");
+    const std::string good = folder.Read("Save/SaveData01.sav");
     ASSERT_FALSE(good.empty());
 
     game.commonEvents = {AutoRunCommonEvent(
@@ -307,8 +303,8 @@ TEST_F(MemoryCeilingsProcess, ASaveLargerThanTheReaderTakesIsRefusedAndTheSlotKe
     const pid_t second = StartGame(folder, executable, {}, addressSpace(2 * kGiB));
     ASSERT_GT(second, 0);
     EXPECT_EQ(WaitForExit(second, kLimit), 0) << folder.Read("stderr.txt");
-    EXPECT_EQ(fileBytes(folder, "Save/SaveData01.sav"), good);
-    EXPECT_EQ(fileBytes(folder, "went-on.txt"), "on");
-    EXPECT_NE(fileBytes(folder, "Game_ErrorLog.txt").find("ERROR: Saved data could not be saved"),
+    EXPECT_EQ(folder.Read("Save/SaveData01.sav"), good);
+    EXPECT_EQ(folder.Read("went-on.txt"), "on");
+    EXPECT_NE(folder.Read("Game_ErrorLog.txt").find("ERROR: Saved data could not be saved"),
               std::string::npos);
 }
