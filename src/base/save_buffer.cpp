@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "base/error_report.h"
 #include "base/escaped_text.h"
@@ -27,6 +28,13 @@ void SaveBufferRecord::BeginWrite(uint8_t* data) {
 
 void SaveBufferRecord::WriteBytes(const void* bytes, int32_t count) {
     if (count < 0) count = 0;
+    // A state that a position cannot measure stays at the largest position:
+    // past every ceiling on a save's size, so its buffer is never made.
+    if (count > std::numeric_limits<int32_t>::max() - Position) {
+        Position = std::numeric_limits<int32_t>::max();
+        ItemWidth = count;
+        return;
+    }
     if (!SizeOnly && Data && count > 0) std::memcpy(Data + Position, bytes, static_cast<size_t>(count));
     Position += count;
     ItemWidth = count;

@@ -4,7 +4,8 @@
 // hostile games meet them; a ceiling reached is reported the way its command
 // or reader reports a failure, and play goes on. Limits that the original
 // engine itself has (the 10,000 pieces of a picture, the 32,000 image
-// handles, the 32,768 open files, the 128 MB archives held in memory) are the
+// handles, the 32,768 open files, the 128 MB archives held in memory, the
+// 10,000 entries a script inserts into a variable-database type) are the
 // behaviour of the code that follows them and stay there.
 //
 // Every folder may include this header, the platform too: it holds nothing
@@ -30,16 +31,24 @@ constexpr int64_t kMaxEmptyMapCells = int64_t{1} << 22;
 constexpr int64_t kMaxEmptyDatabaseEntries = 65536;
 
 // Common events of a game, its own and those inserted from files, whether
-// the data or a save gives them: scripts call them by the numbers 500,000 to
-// 599,999, and authored games hold a few thousand.
-constexpr int32_t kMaxCommonEvents = 100000;
+// the data or a save gives them: a save holds the self variables of at most
+// 10,000 common events (a save with more rows is damaged), so a game with
+// more could not load its own saves. Authored games hold a few thousand.
+constexpr int32_t kMaxCommonEvents = 10000;
 
 // Variable sets in a save: a game has ten, and a save holds no more than
 // its game.
 constexpr int32_t kMaxSavedVariableSets = 9999;
 
-// Bytes of a save body once unpacked; saves of real games are a few megabytes.
+// Bytes of a save body once unpacked, and of a save file: the writer refuses
+// a save the reader would refuse. Saves of real games are a few megabytes.
 constexpr int32_t kMaxSaveBodyBytes = 512 * 1024 * 1024;
+
+// Bytes of a file read whole through the data layer (maps, databases,
+// common events, the basic data, images): the original held such a file
+// whole in a 32-bit process and took its size as a 32-bit number. Data files
+// of real games are a few megabytes.
+constexpr int64_t kMaxDataFileBytes = 0x7FFFFFFF;
 
 // Bytes one byte of an archive's LZ stream may grow to: a 4-byte token gives
 // at most 8,195 bytes. A size that claims more is damage.
@@ -61,9 +70,12 @@ constexpr int32_t kMaxDatabaseEntries = 100000;
 constexpr int64_t kMaxStringBytes = int64_t{32} << 20;
 
 // Bytes of a file a script command reads whole (the string command's text
-// and Base64 reads, CSV reads). After a code-page conversion (at most half as
-// long again) or Base64 (a third longer) the text still fits a string.
-constexpr int64_t kMaxScriptFileBytes = int64_t{16} << 20;
+// and Base64 reads, CSV reads). A code-page conversion makes a text up to
+// three times as long (a half-width katakana byte becomes three bytes of
+// UTF-8) and Base64 a third longer: either way the text still fits a string.
+// Text files that games read are a few kilobytes.
+constexpr int64_t kMaxScriptFileBytes = int64_t{10} << 20;
+static_assert(kMaxScriptFileBytes * 3 <= kMaxStringBytes);
 
 // Rows of one CSV export: past this the text would not fit a string anyway.
 constexpr int64_t kMaxCsvExportRows = 1000000;

@@ -30,10 +30,9 @@ bool ReadWholeDataFile(const std::string& path, std::vector<uint8_t>* bytes, int
     KitHandle file = Fil_OpenRead(path.c_str());
     if (file <= 0) return false;
     int64_t size = Fil_GetSizeByPath(path.c_str());
-    // Only the low 32 bits of the size count; a file of 2 GB or more is no data
-    // file. A caller's smaller limit holds for the size the buffer is made for,
-    // so a file that grew after the caller looked is still not read past it.
-    if (size < 0 || size > std::min<int64_t>(limit, 0x7FFFFFFF)) {
+    // A caller's smaller limit holds for the size the buffer is made for, so
+    // a file that grew after the caller looked is still not read past it.
+    if (size < 0 || size > std::min(limit, kMaxDataFileBytes)) {
         Sys_DeleteHandle(file);
         return false;
     }

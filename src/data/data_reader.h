@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "base/size_limits.h"
+
 constexpr int kDataFileDamaged = -1;
 
 class DataReader {
@@ -64,13 +66,13 @@ enum class DataFileKind { CommonEvents, TileSets, Database, GameData, Map };
 
 // Where each kind of data file keeps its header bytes.
 struct DataFileHeaderLayout {
-    int32_t length;     // 10, or 20 for maps
-    int32_t letters[4]; // 'Z', 'E', 'R', 'K'
+    int32_t length;      // 10, or 20 for maps
+    int32_t letters[4];  // 'Z', 'E', 'R', 'K'
     int32_t kindAt;
-    char kindLetter;    // 'C' for common events, 'M' for the others
-    int32_t utf8At;     // 'U' there flags UTF-8 texts
-    int32_t keyAt[3];   // key bytes, in the order the guard takes them
-    int32_t checkAt;    // the body's sum; -1 when the kind has no check
+    char kindLetter;   // 'C' for common events, 'M' for the others
+    int32_t utf8At;    // 'U' there flags UTF-8 texts
+    int32_t keyAt[3];  // key bytes, in the order the guard takes them
+    int32_t checkAt;   // the body's sum; -1 when the kind has no check
 };
 DataFileHeaderLayout HeaderLayoutOf(DataFileKind kind);
 
@@ -96,5 +98,6 @@ bool CheckPathLength(const std::string& path);
 
 // Reads a whole file through the platform's file layer (archives first, then
 // plain files), after the path-length check. False when it cannot be opened
-// or is 2 GB or larger, or larger than limit bytes.
-bool ReadWholeDataFile(const std::string& path, std::vector<uint8_t>* bytes, int64_t limit = 0x7FFFFFFF);
+// or is larger than limit bytes or kMaxDataFileBytes.
+bool ReadWholeDataFile(const std::string& path, std::vector<uint8_t>* bytes,
+                       int64_t limit = kMaxDataFileBytes);

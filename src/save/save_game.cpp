@@ -129,15 +129,27 @@ bool replaceFile(const std::string& target, const std::vector<uint8_t>& bytes) {
 
 enum class SectionsRead { Whole, Damaged, NoMemory };
 
+// Where the sections that an applied load reads again begin in the body.
+struct SectionStarts {
+    int32_t map = 0;
+    int32_t variables = 0;
+    int32_t pictures = 0;
+    int32_t database = 0;
+};
+
 // Reads the sections of the body at the cursor into the snapshot; false
 // when a section is short or damaged.
-bool readSections(Game_SaveState& s) {
+bool readSections(Game_SaveState& s, SectionStarts* starts) {
+    starts->map = SaveBuffer.Position;
     bool ok = ReadMapSave(s.map, false);
     ok = s.system.Load() && ok;
     s.Link();
+    starts->variables = SaveBuffer.Position;
     ok = s.variables.Load(false) && ok;
     ok = ReadPlayerSave(s.player) && ok;
+    starts->pictures = SaveBuffer.Position;
     ok = ReadPicturesSave(s.pictures, false) && ok;
+    starts->database = SaveBuffer.Position;
     ok = s.database.LoadFromSave(false) && ok;
     const int32_t replayStart = SaveBuffer.Position;
     bool replayOk = true;
@@ -154,17 +166,22 @@ bool readSections(Game_SaveState& s) {
 
 // The sections into the snapshot. Sizes that memory cannot hold now do not
 // make the file damaged: it is left as it is, unread.
-SectionsRead readBodyIntoSnapshot(Game_SaveState& s) {
+SectionsRead readBodyIntoSnapshot(Game_SaveState& s, SectionStarts* starts) {
     try {
-        return readSections(s) ? SectionsRead::Whole : SectionsRead::Damaged;
+        return readSections(s, starts) ? SectionsRead::Whole : SectionsRead::Damaged;
     } catch (const std::bad_alloc&) {
         return SectionsRead::NoMemory;
     }
 }
 
-// Puts a checked body into the live game: everything of the running play is
-// replaced, then the next frame rebuilds the scene and restarts the sound.
-bool applyBody(int32_t bodyStart, int32_t slot) {
+// Puts the checked snapshot into the live game: everything of the running
+// play is replaced, then the next frame rebuilds the scene and restarts the
+// sound. The snapshot's state moves into play, so a save that memory holds
+// once beside its bytes is never held twice. Only the sections whose reading
+// into play sets the running game up (the map from its file, the pictures
+// from their images, the variable database beside its files) are read again
+// from the checked bytes, each once the snapshot's copy is gone.
+void applySnapshot(Game_SaveState& snapshot, const SectionStarts& starts, int32_t slot) {
     GlobalSoundManager.Play(0, -1, 0, 0, -1);
     GlobalSoundManager.Play(1, -1, 0, 0, -1);
     ReleaseGraphicCache();
@@ -196,17 +213,11 @@ bool applyBody(int32_t bodyStart, int32_t slot) {
     LoadDatabases(false);
     BuildDatabaseNameTables();
 
-    // The body was checked whole: read it again, this time into the live game.
-    SaveBuffer.Position = bodyStart;
     SaveBuffer.OverRead = 0;
-    uint8_t marker;
-    std::string title;
-    uint16_t version;
-    SaveBuffer.ReadU8(&marker);
-    SaveBuffer.ReadShortString(&title);
-    SaveBuffer.ReadU16(&version);
+    snapshot.map = Game_Map();
+    SaveBuffer.Position = starts.map;
     ReadMapSave(CurrentMap, true);
-    SystemState.Load();
+    SystemState = std::move(snapshot.system);
     // The stored language switches the messages only here, once the save has
     // passed its checks and replaces the running game; a slot read into its
     // snapshot, or a file set aside as damaged, leaves them alone.
@@ -215,10 +226,20 @@ bool applyBody(int32_t bodyStart, int32_t slot) {
     if (SaveVersion >= kCursorSavedVersion) Win_ShowCursor(SystemState.CursorShown);
     // Only the live state owns a filter image: slot reads into snapshots make none.
     if (SystemState.ScreenFilterOn != 0) EnsureScreenFilterImage();
+    Variables = std::move(snapshot.variables);
     Variables.systemState = &SystemState;
-    Variables.Load(true);
-    ReadPlayerSave(CurrentPlayer);
+    // A test play's common events, read again above, may have grown.
+    Variables.EnsureCommonEventRows(CommonEventList.size());
+    // The variables section begins with the random state, which only play restores.
+    int32_t seed = 0;
+    SaveBuffer.Position = starts.variables;
+    if (SaveBuffer.ReadI32(&seed)) GameRandom(2, static_cast<uint32_t>(seed));
+    CurrentPlayer = std::move(snapshot.player);
+    snapshot.pictures = PictureListRecord();
+    SaveBuffer.Position = starts.pictures;
     ReadPicturesSave(Game_PictureList, true);
+    snapshot.database = Database();
+    SaveBuffer.Position = starts.database;
     VariableDb.LoadFromSave(true);
     if (SaveShellLinks.restoreInputPermissions) SaveShellLinks.restoreInputPermissions(SystemState);
     CurrentMap.RefreshRequest = 1;
@@ -229,10 +250,8 @@ bool applyBody(int32_t bodyStart, int32_t slot) {
     for (size_t i = 0; i < faces.size(); ++i)
         SetFontFace(static_cast<int32_t>(i), faces[i]);
     if (!TestPlay && SaveShellLinks.resetStatusLine) SaveShellLinks.resetStatusLine();
-    const Game_SaveState& snapshot = SaveCache.Snapshot(SaveCache.CurrentSaveFile);
     if (SaveShellLinks.useReplaySection) SaveShellLinks.useReplaySection(snapshot.replaySection, false);
     SystemState.LastSlot = slot;
-    return true;
 }
 
 }  // namespace
@@ -278,14 +297,27 @@ bool WriteSaveFile(const std::string& name, int32_t mode) {
     snapshot.Link();
     SaveVersion = kSaveVersionWritten;
 
+    // A save that the reader would refuse is not written: it would replace
+    // the slot's file with one that cannot be loaded. The measuring pass
+    // tells before anything of its size is held.
+    const auto cannotSave = [&] {
+        RemovePendingSave(name);
+        reportWriteFailure(
+            mode,
+            text("エラー：セーブデータが保存できませんでした、ファイルのアクセス権限を確認してください"),
+            name);
+        return false;
+    };
     SaveBuffer.BeginWrite(nullptr);
     writeBody(snapshot);
     const int32_t bodySize = SaveBuffer.Position - kSaveBodyStart;
+    if (bodySize > kMaxSaveBodyBytes) return cannotSave();
     std::vector<uint8_t> buffer(static_cast<size_t>(SaveBuffer.Position));
     SaveBuffer.BeginWrite(buffer.data());
     writeBody(snapshot);
     SaveBuffer.Data = nullptr;
     const std::vector<uint8_t> file = PackSaveFile(buffer, bodySize);
+    if (static_cast<int64_t>(file.size()) > kMaxSaveBodyBytes) return cannotSave();
 
     std::string relative =
         name.compare(0, GameFolder.size(), GameFolder) == 0 ? name.substr(GameFolder.size()) : name;
@@ -299,14 +331,7 @@ bool WriteSaveFile(const std::string& name, int32_t mode) {
                            text("不要なデータを削除して、ファイル容量を増やしてください"));
         return false;
     }
-    if (!replaceFile(target, file)) {
-        RemovePendingSave(name);
-        reportWriteFailure(
-            mode,
-            text("エラー：セーブデータが保存できませんでした、ファイルのアクセス権限を確認してください"),
-            name);
-        return false;
-    }
+    if (!replaceFile(target, file)) return cannotSave();
     SaveCache.ValidSlots[key] = 1;
     SaveCache.AbsentSlots[key] = 0;
     snapshot.system.StateFromFile = 1;
@@ -422,7 +447,8 @@ bool LoadGame(const std::string& prefix, int32_t slot, bool apply, bool replay) 
     // the live game ends the command that ran.
     Game_EventInterpreter* running = RunningInterpreter;
     RunningInterpreter = nullptr;
-    const SectionsRead sections = readBodyIntoSnapshot(scratch);
+    SectionStarts starts;
+    const SectionsRead sections = readBodyIntoSnapshot(scratch, &starts);
     if (!apply) RunningInterpreter = running;
     if (sections == SectionsRead::NoMemory) {
         SaveVersion = versionBefore;
@@ -433,7 +459,9 @@ bool LoadGame(const std::string& prefix, int32_t slot, bool apply, bool replay) 
         SaveBuffer.End - SaveBuffer.Position > kTrailingBytesAllowed)
         return damaged();
     if (!SaveBuffer.ReadU8(&marker)) return false;
-    if (marker != kSaveMarker || !SaveFileIntact(file, SaveBuffer.Position)) return damaged();
+    if (marker != kSaveMarker) return damaged();
+    GuardOldFormatSum(file, SaveBuffer.Position, diskPath(key));
+    if (!SaveFileIntact(file, SaveBuffer.Position)) return damaged();
     if (apply && scratch.database.IsMissingSavedVariableDb()) {
         SaveBuffer.Data = nullptr;
         Game_RuntimeState.RebuildSceneFlag = 0;
@@ -448,21 +476,33 @@ bool LoadGame(const std::string& prefix, int32_t slot, bool apply, bool replay) 
         return false;
     }
 
+    if (apply) {
+        // An applied load drops every snapshot: the checked one goes into
+        // play instead of into the cache. The save's own sizes were all held
+        // once by the checked read; should setting up its map or its pictures
+        // still find no memory, the running game is gone already and the game
+        // goes back to the title.
+        bool applied = true;
+        try {
+            applySnapshot(scratch, starts, slot);
+        } catch (const std::bad_alloc&) {
+            Game_RuntimeState.SceneIndex = 0;
+            applied = false;
+        }
+        SaveCache.Clear();
+        SaveBuffer.Data = nullptr;
+        return applied;
+    }
     Game_SaveState& snapshot = SaveCache.Snapshot(key);
     snapshot = std::move(scratch);
     snapshot.system.StateFromFile = 1;
     snapshot.FileTime = fileTime(name);
     snapshot.CheckedStamp = stamp;
     SaveCache.ValidSlots[key] = 1;
-
-    bool result = true;
     if (replay) {
         Game_RuntimeState.SceneIndex = 0;
         if (SaveShellLinks.useReplaySection) SaveShellLinks.useReplaySection(snapshot.replaySection, true);
-    } else if (apply) {
-        applyBody(file.bodyStart, slot);
-        SaveCache.Clear();
     }
     SaveBuffer.Data = nullptr;
-    return result;
+    return true;
 }

@@ -46,6 +46,21 @@ uint8_t randomByte() {
     return static_cast<uint8_t>(headerRandom()() >> 24);
 }
 
+// Whether an older file was scrambled (any of its key bytes set), and so
+// carries the sum byte of the data-file guard.
+bool oldFormatKeyed(const UnpackedSaveFile& file) {
+    const uint8_t* d = file.data.data();
+    return file.format == 0 ? (d[0] || d[3] || d[9]) : (d[0] || d[1] || d[5]);
+}
+
+uint8_t oldFormatSum(const UnpackedSaveFile& file) {
+    return file.data[file.format == 0 ? kOldSumByte : kSumByte];
+}
+
+bool endFits(const UnpackedSaveFile& file, int32_t end) {
+    return end >= kSaveHeaderSize && end <= static_cast<int32_t>(file.data.size());
+}
+
 }  // namespace
 
 uint16_t SaveCheckValue(const uint8_t* data, int32_t start, int32_t end, uint8_t seed) {
@@ -151,13 +166,17 @@ SaveFileOpen UnpackSaveFile(std::vector<uint8_t> file, UnpackedSaveFile* out) {
     return SaveFileOpen::Ok;
 }
 
+void GuardOldFormatSum(UnpackedSaveFile& file, int32_t end, const std::string& path) {
+    if (file.format > 1 || !endFits(file, end) || !oldFormatKeyed(file)) return;
+    uint8_t expected = oldFormatSum(file);
+    DataFileGuard(file.data.data(), kSaveHeaderSize, end, 0, nullptr, 3, &expected, 1, path);
+}
+
 bool SaveFileIntact(const UnpackedSaveFile& file, int32_t end) {
     const uint8_t* d = file.data.data();
-    if (end < kSaveHeaderSize || end > static_cast<int32_t>(file.data.size())) return false;
+    if (!endFits(file, end)) return false;
     if (file.format <= 1) {
-        const bool keyed = file.format == 0 ? (d[0] || d[3] || d[9]) : (d[0] || d[1] || d[5]);
-        const uint8_t expected = file.format == 0 ? d[kOldSumByte] : d[kSumByte];
-        if (keyed && DataFileSum(d, kSaveHeaderSize, end) != expected) return false;
+        if (oldFormatKeyed(file) && DataFileSum(d, kSaveHeaderSize, end) != oldFormatSum(file)) return false;
         if (file.format == 0) return true;
     }
     const uint16_t stored = static_cast<uint16_t>(d[kCheckHigh] << 8 | d[kCheckLow]);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 constexpr int32_t kSaveHeaderSize = 20;
@@ -39,6 +40,12 @@ struct UnpackedSaveFile {
 // Unscrambles and unpacks the file's bytes. Sizes from the file are checked
 // against the bytes there and kMaxSaveBodyBytes before anything is allocated.
 SaveFileOpen UnpackSaveFile(std::vector<uint8_t> file, UnpackedSaveFile* out);
+
+// The sum test of a scrambled older file (formats 0 and 1) over the body up
+// to end, the offset just past the end marker: a file that fails it was
+// altered, and like any data file that fails its test it is renamed to
+// ".broken" and the program ends.
+void GuardOldFormatSum(UnpackedSaveFile& file, int32_t end, const std::string& path);
 
 // The tests that follow the end marker: end is the offset just past it.
 // False when the check value (formats 1 and 2) or the old sum byte (format 0

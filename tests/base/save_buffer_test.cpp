@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
 #include <vector>
 
 #include "base/text_encoding.h"
@@ -89,4 +91,16 @@ TEST(SaveBuffer, LongShortStringIsCutAtACharacterBoundary) {
     ASSERT_TRUE(SaveBuffer.ReadShortString(&back));
     EXPECT_EQ(back, text.substr(0, count - 1));
     EXPECT_EQ(back.size() % 3, 0u);
+}
+
+// A measured state longer than a position holds stays at the largest
+// position, which no save may reach, instead of wrapping round to a small
+// size whose buffer the writing pass would overrun.
+TEST(SaveBuffer, AMeasureLongerThanAPositionHoldsStaysAtTheLargest) {
+    SaveBuffer.BeginWrite(nullptr);
+    SaveBuffer.Position = std::numeric_limits<int32_t>::max() - 10;
+    SaveBuffer.WriteLongString(std::string(100, 'a'));
+    EXPECT_EQ(SaveBuffer.Position, std::numeric_limits<int32_t>::max());
+    SaveBuffer.WriteU8(1);
+    EXPECT_EQ(SaveBuffer.Position, std::numeric_limits<int32_t>::max());
 }

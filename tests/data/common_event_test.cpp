@@ -298,4 +298,27 @@ TEST_F(CommonEventTest, ExtraFilesAppendAndSetTheTextForm) {
     EXPECT_TRUE(Boxes().empty());
 }
 
+// A game holds at most as many common events as a save holds the self
+// variables of, 10,000, so that every game the reader takes loads its own
+// saves: a file of more is damaged, and an inserted file that would carry
+// the list past them is refused.
+TEST_F(CommonEventTest, TheCountStopsWhereASaveStops) {
+    CommonEvent plain;
+    plain.commands = {MakeEventCommand({0})};
+    std::vector<CommonEvent> list;
+    EXPECT_EQ(Load(MakeCommonEventFile(std::vector<CommonEvent>(10000, plain)), list), 1);
+    EXPECT_EQ(list.size(), 10000u);
+    EXPECT_TRUE(Boxes().empty());
+    std::vector<CommonEvent> more;
+    EXPECT_EQ(Load(MakeCommonEventFile(std::vector<CommonEvent>(10001, plain)), more), 0);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_NE(Boxes()[0].text.find("CommonEvent.dat"), std::string::npos);
+
+    const std::string extra = folder_.Write("Data/two.common", MakeExtraCommonEventFile({plain, plain}));
+    std::vector<CommonEvent> inserted(9998);
+    EXPECT_EQ(LoadExtraCommonEvents(inserted, extra, 9998), 2);
+    EXPECT_EQ(LoadExtraCommonEvents(inserted, extra, 10000), -1);
+    EXPECT_EQ(inserted.size(), 10000u);
+}
+
 }  // namespace

@@ -256,7 +256,7 @@ TEST_F(DatabaseCsvCommand, ReadPastTheEntryCeilingLeavesTheType) {
                    std::vector<uint8_t>(static_cast<size_t>(kMaxScriptFileBytes) + 1, 'x'));
     run251(2, 0, 0, 5, "big.csv");
     EXPECT_EQ(VariableDb.DataCount(2), before);
-    EXPECT_NE(TakeReportText().find("16777216"), std::string::npos);
+    EXPECT_NE(TakeReportText().find(std::to_string(kMaxScriptFileBytes)), std::string::npos);
 }
 
 TEST_F(DatabaseCsvCommand, WriteThenReadIntoAnotherType) {

@@ -217,6 +217,18 @@ TEST_F(StringFiles, TextAndBase64ReadsStopAtTheFileCeiling) {
     EXPECT_EQ(TakeReportCount(), 0);
 }
 
+// A text file at the ceiling in the game's code page, every byte a
+// half-width katakana that becomes three bytes of UTF-8, still fits a
+// string whole.
+TEST_F(StringFiles, ATextAtTheFileCeilingFitsAStringAfterItsConversion) {
+    LoadedBasicData.utf8Flag = 0;
+    writeGameFile("kana.txt", std::string(static_cast<size_t>(kMaxScriptFileBytes), '\xB1'));
+    const std::string text = run(5, "kana.txt");
+    EXPECT_EQ(text.size(), 3 * static_cast<size_t>(kMaxScriptFileBytes));
+    EXPECT_EQ(text.substr(0, 6), "ｱｱ");
+    EXPECT_EQ(TakeReportCount(), 0);
+}
+
 TEST_F(StringFiles, FileOperationsCountFiftySteps) {
     InterpreterStepCounter = 0;
     run(5, "<<GET_FILE_EXIST>>x");

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "base/size_limits.h"
 #include "save/save_slot_cache.h"
 #include "save/slot_values.h"
 #include "screen/game_runtime_state.h"
@@ -64,8 +65,8 @@ TEST(SaveCommands, ScriptLoadsTheSavedGame) {
 }
 
 // A game the data readers take is saved and loaded like any other, on a map
-// wider than ten thousand tiles or with more than ten thousand common events:
-// the save reader takes every size that the data readers take.
+// wider than ten thousand tiles or with as many common events as the reader
+// takes: the save reader takes every size that the data readers take.
 TEST(SaveCommands, GamesOfTheLargestSizesTheReadersTakeLoadTheirOwnSaves) {
     struct Case {
         const char* what;
@@ -77,7 +78,8 @@ TEST(SaveCommands, GamesOfTheLargestSizesTheReadersTakeLoadTheirOwnSaves) {
              o.mapWidth = 10001;
              o.mapHeight = 15;
          }},
-        {"10,001 common events", [](SmallGameOptions& o) { o.commonEvents.resize(10001); }},
+        {"the most common events the reader takes",  // the writer adds common event 0
+         [](SmallGameOptions& o) { o.commonEvents.resize(kMaxCommonEvents - 1); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -110,6 +111,21 @@ int64_t peakResidentBytes(pid_t pid, int* exitCode) {
     }
     *exitCode = WaitForExit(pid, std::chrono::seconds(0));
     return peak;
+}
+
+// Lines that fill string variables 1 to count with 16 MiB each: "a" doubled
+// twenty-four times, then copied.
+std::vector<EventCommand> sixteenMiBStrings(int32_t count) {
+    std::vector<EventCommand> lines = {StringOp(StrVar(1), 0, "a"), CountedLoop(24),
+                                       Line(122, {StrVar(1), 1 | (1 << 8), StrVar(1)}), LoopEnd()};
+    for (int32_t k = 2; k <= count; ++k)
+        lines.push_back(Line(122, {StrVar(k), 1, StrVar(1)}));
+    return lines;
+}
+
+std::vector<EventCommand> withLines(std::vector<EventCommand> lines, const std::vector<EventCommand>& more) {
+    lines.insert(lines.end(), more.begin(), more.end());
+    return lines;
 }
 
 class MemoryCeilingsProcess : public ::testing::Test {
@@ -222,4 +238,73 @@ TEST_F(MemoryCeilingsProcess, ADownloadIntoAStringHoldsNoMoreThanAStringHolds) {
     };
     const int64_t grown = peakWith("/long.txt") - peakWith("/short.txt");
     EXPECT_LT(grown, int64_t{128} << 20);
+}
+
+// A game saves twenty-four strings of 16 MiB (384 MiB), and a later run
+// loads them into play within 1 GiB of address space: room for the save's
+// unpacked bytes and the strings once beside them, not for a second copy.
+// The checked copy goes into play as it is, and the loaded game writes one
+// of its strings and ends itself. The load once read the save a second time,
+// into play, and the process ended there (it then needed some 1.2 GiB).
+TEST_F(MemoryCeilingsProcess, ASaveLoadedIntoPlayIsHeldOnceBesideItsBytes) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the point is the address space, which the sanitizer's own reservations fill";
+#endif
+    constexpr size_t kString = size_t{16} << 20;
+    TempFolder folder;
+    SmallGameOptions game;
+    game.commonEvents = {AutoRunCommonEvent(
+        withLines(sixteenMiBStrings(24), {SetVar(Var(2), 1), Line(220, {0, 1}),  // save slot 1
+                                          EndGame()}))};
+    WriteSmallGame(folder.Path(), game);
+    const pid_t saving = StartGame(folder, executable, {}, 4 * kGiB);
+    ASSERT_GT(saving, 0);
+    ASSERT_EQ(WaitForExit(saving, kLimit), 0) << folder.Read("stderr.txt");
+    ASSERT_TRUE(folder.Exists("Save/SaveData01.sav"));
+
+    game.commonEvents = {AutoRunCommonEvent({
+        Branch({{Var(2), 1, 2}}),
+        Case(1),  // the loaded game
+        At(1, StringOp(StrVar(24), 6, "loaded.txt")),
+        At(1, EndGame()),
+        ElseCase(),
+        At(1, Line(220, {1, 1})),  // load slot 1
+        At(1, EndGame()),
+        BranchEnd(),
+    })};
+    WriteSmallGame(folder.Path(), game);
+    std::filesystem::remove(folder.Path() + "Game");
+    const pid_t loading = StartGame(folder, executable, {}, kGiB);
+    ASSERT_GT(loading, 0);
+    EXPECT_EQ(WaitForExit(loading, kLimit), 0) << folder.Read("stderr.txt");
+    EXPECT_EQ(folder.Read("loaded.txt").size(), kString);
+}
+
+// A save larger than the reader takes (thirty-three strings of 16 MiB) is
+// refused with the save command's report, and the slot keeps the save it
+// had; the game goes on. Such a save was once written over the good one and
+// could never be loaded.
+TEST_F(MemoryCeilingsProcess, ASaveLargerThanTheReaderTakesIsRefusedAndTheSlotKeepsItsSave) {
+    TempFolder folder;
+    SmallGameOptions game;
+    game.commonEvents = {AutoRunCommonEvent({Line(220, {0, 1}), EndGame()})};
+    WriteSmallGame(folder.Path(), game);
+    const pid_t first = StartGame(folder, executable, {}, addressSpace(2 * kGiB));
+    ASSERT_GT(first, 0);
+    ASSERT_EQ(WaitForExit(first, kLimit), 0) << folder.Read("stderr.txt");
+    const std::string good = folder.Read("Save/SaveData01.sav");
+    ASSERT_FALSE(good.empty());
+
+    game.commonEvents = {AutoRunCommonEvent(
+        withLines(sixteenMiBStrings(33), {Line(220, {0, 1}), StringOp(StrVar(40), 0, "on"),
+                                          StringOp(StrVar(40), 6, "went-on.txt"), EndGame()}))};
+    WriteSmallGame(folder.Path(), game);
+    std::filesystem::remove(folder.Path() + "Game");
+    const pid_t second = StartGame(folder, executable, {}, addressSpace(2 * kGiB));
+    ASSERT_GT(second, 0);
+    EXPECT_EQ(WaitForExit(second, kLimit), 0) << folder.Read("stderr.txt");
+    EXPECT_EQ(folder.Read("Save/SaveData01.sav"), good);
+    EXPECT_EQ(folder.Read("went-on.txt"), "on");
+    EXPECT_NE(folder.Read("Game_ErrorLog.txt").find("ERROR: Saved data could not be saved"),
+              std::string::npos);
 }

@@ -150,6 +150,40 @@ TEST_F(GameVariables, CountsOutOfRangeStopWithoutTheOverReadFlag) {
     EXPECT_TRUE(v.mapSelfVariables.empty());
 }
 
+// A save holds the self variables of at most 10,000 common events, integer
+// rows and text rows alike: 10,000 rows are read, 10,001 make the section
+// refused (without the over-read flag: the count itself is out of range).
+TEST_F(GameVariables, CommonEventRowsStopAtTenThousand) {
+    const auto section = [](int32_t intRows, int32_t textRows) {
+        ByteWriter w;
+        w.Int32(1).Int32(0).Int32(0).Int32(0);  // seed; no maps, sets or strings
+        w.Int32(intRows);
+        for (int32_t r = 0; r < intRows; ++r)
+            w.Byte(0);
+        w.Int32(textRows);
+        for (int32_t r = 0; r < textRows; ++r)
+            w.Byte(0);
+        return w.Data();
+    };
+    struct Case {
+        int32_t intRows;
+        int32_t textRows;
+        bool read;
+    };
+    for (const Case c : {Case{10000, 10000, true}, Case{10001, 0, false}, Case{0, 10001, false}}) {
+        SCOPED_TRACE(std::to_string(c.intRows) + " " + std::to_string(c.textRows));
+        const std::vector<uint8_t> bytes = section(c.intRows, c.textRows);
+        Game_Variables v;
+        SaveBuffer.BeginRead(bytes.data(), static_cast<int32_t>(bytes.size()), true);
+        EXPECT_EQ(v.Load(false), c.read);
+        EXPECT_EQ(SaveBuffer.OverRead, 0);
+        if (c.read) {
+            EXPECT_EQ(v.commonSelfInts.size(), 10000u);
+            EXPECT_EQ(v.commonSelfStrings.size(), 10000u);
+        }
+    }
+}
+
 TEST_F(GameVariables, TruncatedSaveSetsTheOverReadFlagAndKeepsWhatCameBefore) {
     LoadGame();
     fill(Variables);
