@@ -195,6 +195,49 @@ TEST_F(MemoryCeilingsProcess, PicturesPastTheBudgetOrTheMemoryFailWithTheirRepor
     }
 }
 
+// Forty different mask images of 8192 x 8192 pixels (64 MiB each held)
+// stamped into the screen mask one after another: they count in the budget of
+// images held like pictures, and a mask past it or past what the address
+// space holds fails with the mask's load report while the game goes on.
+TEST_F(MemoryCeilingsProcess, MasksPastTheBudgetOrTheMemoryFailWithTheirReport) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the point is the address space, which the sanitizer's own reservations fill";
+#endif
+    const std::vector<uint8_t> png = MakeSolidPng(8192, 8192, 0xFF000000);
+    struct Case {
+        const char* what;
+        uint64_t addressSpace;
+    };
+    const Case cases[] = {
+        {"the budget is reached first", 3 * kGiB},
+        {"the address space ends first", 2 * kGiB},
+    };
+    constexpr int32_t kStampMask = 3 | 5 << 4;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        SmallGameOptions game;
+        std::vector<EventCommand> lines;
+        for (int i = 0; i < 40; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "Mask/m%02d.png", i);
+            game.extraFiles.push_back({name, png});
+            lines.push_back(Line(290, {kStampMask, 0, 0, 0, 0, 0, 0}, {name}));
+        }
+        lines.push_back(Wait(2));
+        lines.push_back(EndGame());
+        game.commonEvents = {AutoRunCommonEvent(lines)};
+        WriteSmallGame(folder.Path(), game);
+        const pid_t pid = StartGame(folder, executable, {}, c.addressSpace);
+        ASSERT_GT(pid, 0);
+        EXPECT_EQ(WaitForExit(pid, kLimit), 0) << folder.Read("stderr.txt");
+        ASSERT_TRUE(folder.Exists("Game_ErrorLog.txt"));
+        const std::string log = folder.Read("Game_ErrorLog.txt");
+        EXPECT_NE(log.find("LoadGraphic ERROR: Cannot find the following files"), std::string::npos) << log;
+        EXPECT_NE(log.find("Mask/m39.png"), std::string::npos) << log;
+    }
+}
+
 // A response of 256 MiB without an announced length, downloaded into a string
 // variable: the transfer stops where a string ends (32 MiB), so the game's
 // memory grows by that and the copies of a growing text (and under the
