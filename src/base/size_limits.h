@@ -165,3 +165,9 @@ constexpr int64_t kMaxTemporarySearchEntries = 200000;
 // script that reports in a loop would only fill the logs and the memory.
 constexpr int32_t kMaxUnansweredReports = 1000;
 constexpr int64_t kMaxUnansweredReportBytes = int64_t{1} << 20;
+
+// ---- Text icons ----
+
+// Bytes of the text icon list: one file name a line, for icons numbered
+// below 10,000. The editor writes a few hundred kilobytes at most.
+constexpr int64_t kMaxIconListBytes = int64_t{4} << 20;
