@@ -542,11 +542,7 @@ void playMidiBgm(SoundManager& sm, Channel& ch, int32_t number, int32_t fadeLeng
     ch.fadeFromVolume = 0;
     ch.fadeLeft = ch.fadeLength = fadeLength;
     sm.BgmMidiList = number + 1;
-    if (midi.Play(sm.BgmMidiList, start, std::clamp(entryNumber(0, number, 3), -24, 24)) ==
-        kMidiLibraryMissing) {
-        sm.BgmIsMidi = false;
-        return;
-    }
+    midi.Play(sm.BgmMidiList, start, std::clamp(entryNumber(0, number, 3), -24, 24));
     if (ch.volume == 0) {
         midi.Pause();
         Game_RuntimeState.MidiPaused = 1;
