@@ -345,7 +345,7 @@ void AbortDownload() {
 }
 
 void ReportDownloadFailure(const std::string& message, const std::string& detail, const std::string& extra) {
-    if (!message.empty() || !detail.empty() || !extra.empty()) ReportError(false, message, detail, extra);
+    if (!message.empty() || !detail.empty() || !extra.empty()) ReportError(true, message, detail, extra);
     resetAsFailed();
 }
 

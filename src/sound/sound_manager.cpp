@@ -156,7 +156,7 @@ void releaseFinished(SoundManager& sm, int32_t kind, KitHandle handle) {
 }
 
 void reportLoadError(const std::string& message, const std::string& location, const std::string& detail) {
-    ReportError(false, message, location, detail);
+    ReportError(true, message, location, detail);
 }
 
 // Decimal value of a line, as the C library reads it.

@@ -18,6 +18,8 @@
 #include "download_fixture.h"
 #include "platform/optional_library.h"
 #include "platform/sys.h"
+#include "save/pending_saves.h"
+#include "save/save_slot_cache.h"
 #include "shell/engine_globals.h"
 #include "support/temp_folder.h"
 #include "texts/localized_text.h"
@@ -371,7 +373,10 @@ TEST_F(Download, NamesAndPathsStayInsideTheGameFolder) {
     };
     for (const Case& c : cases) {
         int32_t busy = 0;
+        // Each refusal is reported after the slot files that scripts changed are written.
+        AddPendingSave("Save/SaveData01.sav");
         EXPECT_TRUE(get(server_.Url(c.path), c.output, &busy)) << c.output;
+        EXPECT_TRUE(SaveCache.PendingWrites.empty()) << c.output;
         EXPECT_FALSE(CurrentDownload.Running) << c.output;
         EXPECT_EQ(busy, 0) << c.output;
         EXPECT_EQ(CurrentDownload.Result, -1) << c.output;
