@@ -261,7 +261,9 @@ TEST_F(Download, ATextTooLongForAStringIsReportedAsTooLongAndAFileIsWrittenWhole
             mostReceived = std::max<int64_t>(mostReceived, CurrentDownload.ReceivedBytes);
             return !CurrentDownload.Running;
         }));
-        if (c.textOnly) EXPECT_LE(mostReceived, kMaxStringBytes);
+        if (c.textOnly) {
+            EXPECT_LE(mostReceived, kMaxStringBytes);
+        }
         EXPECT_EQ(CurrentDownload.Result, 1);
         EXPECT_EQ(busy, 0);
         EXPECT_EQ(Variables.GetVariableString(kStringVariable1), "before");
