@@ -184,3 +184,9 @@ constexpr int64_t kMaxUnansweredReportLineBytes = 1024;
 // So the lines those reports write (three each, with their line ends) come to
 // at most this many bytes in a run, however large the reports were.
 constexpr int64_t kMaxUnansweredReportBytes = kMaxUnansweredReports * (3 * kMaxUnansweredReportLineBytes + 2);
+
+// ---- Text icons ----
+
+// Bytes of the text icon list: one file name a line, for icons numbered
+// below 10,000. The editor writes a few hundred kilobytes at most.
+constexpr int64_t kMaxIconListBytes = int64_t{4} << 20;

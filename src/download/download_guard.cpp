@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <string_view>
@@ -33,18 +34,38 @@ std::vector<std::string> refusedHosts() {
     return hosts;
 }
 
+// The host between the scheme (or the start) and the path, without the user
+// and the port. Only used without libcurl, when nothing can be downloaded
+// anyway: it decides no more than which refusal the command reports.
+std::string plainUrlHost(const std::string& url) {
+    const size_t scheme = url.find("://");
+    const size_t start = scheme == std::string::npos ? 0 : scheme + 3;
+    const size_t end = std::min(url.find_first_of("/?#\\", start), url.size());
+    std::string host = url.substr(start, end - start);
+    if (const size_t at = host.rfind('@'); at != std::string::npos) host.erase(0, at + 1);
+    if (!host.empty() && host.front() == '[') {
+        if (const size_t close = host.find(']'); close != std::string::npos) host.resize(close + 1);
+    } else if (const size_t port = host.find(':'); port != std::string::npos) {
+        host.resize(port);
+    }
+    return host;
+}
+
 std::string urlHost(const std::string& url) {
     std::string host;
-    if (!Curl_Library()) return host;
-    CURLU* parsed = Curl().curl_url();
-    if (!parsed) return host;
-    char* part = nullptr;
-    if (Curl().curl_url_set(parsed, CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK &&
-        Curl().curl_url_get(parsed, CURLUPART_HOST, &part, 0) == CURLUE_OK && part) {
-        host = part;
+    if (Curl_Library()) {
+        CURLU* parsed = Curl().curl_url();
+        if (!parsed) return host;
+        char* part = nullptr;
+        if (Curl().curl_url_set(parsed, CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK &&
+            Curl().curl_url_get(parsed, CURLUPART_HOST, &part, 0) == CURLUE_OK && part) {
+            host = part;
+        }
+        Curl().curl_free(part);
+        Curl().curl_url_cleanup(parsed);
+    } else {
+        host = plainUrlHost(url);
     }
-    Curl().curl_free(part);
-    Curl().curl_url_cleanup(parsed);
     host = LowerAscii(host);
     while (!host.empty() && host.back() == '.')
         host.pop_back();

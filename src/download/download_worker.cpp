@@ -37,6 +37,9 @@ struct WorkerState {
     bool refused = false;  // a status other than 200, a length too long, an abort
     int64_t received = 0;
     bool textEnded = false;  // a zero byte came: the text for the string is whole
+    // A text-only transfer whose text no string can hold has nothing more to
+    // receive: it ends there, whole as far as the game is concerned.
+    bool textStopped = false;
     // The response is written here as it arrives; null for a text-only request.
     FILE* file = nullptr;
     bool fileFailed = false;
@@ -114,6 +117,30 @@ bool onHeaders(WorkerState& state) {
     return waitEngineMilliseconds(t, 500);
 }
 
+// Adds what the chunk holds of the text. A text that no string can hold is
+// let go as soon as it passes the ceiling (the file, when there is one, is
+// still written whole): false then.
+bool holdText(WorkerState& state, const char* data, size_t bytes) {
+    DownloadTransfer& t = state.transfer;
+    const char* zero = static_cast<const char*>(std::memchr(data, 0, bytes));
+    const size_t textBytes = zero ? static_cast<size_t>(zero - data) : bytes;
+    bool held = static_cast<int64_t>(t.response.size() + textBytes) <= kMaxStringBytes;
+    if (held) {
+        // A text that memory cannot hold is one that no string can hold.
+        try {
+            t.response.insert(t.response.end(), data, data + textBytes);
+        } catch (const std::bad_alloc&) {
+            held = false;
+        }
+    }
+    if (!held) {
+        releaseResponse(t);
+        t.textTooLong = true;
+    }
+    state.textEnded = !held || zero != nullptr;
+    return held;
+}
+
 size_t onData(char* data, size_t size, size_t count, void* user) {
     WorkerState& state = *static_cast<WorkerState*>(user);
     DownloadTransfer& t = state.transfer;
@@ -136,21 +163,11 @@ size_t onData(char* data, size_t size, size_t count, void* user) {
     }
     // Only a response that goes to a string variable is held in memory, and
     // only its text: what follows the first zero byte never reaches the string.
-    if (t.request.keepText && !state.textEnded) {
-        const char* zero = static_cast<const char*>(std::memchr(data, 0, bytes));
-        const size_t textBytes = zero ? static_cast<size_t>(zero - data) : bytes;
-        // A text that no string can hold ends the transfer as it arrives.
-        if (static_cast<int64_t>(t.response.size() + textBytes) > kMaxStringBytes) {
-            state.refused = true;
+    if (t.request.keepText && !state.textEnded && !holdText(state, data, bytes)) {
+        if (t.request.textOnly) {
+            state.textStopped = true;
             return CURL_WRITEFUNC_ERROR;
         }
-        try {
-            t.response.insert(t.response.end(), data, data + textBytes);
-        } catch (const std::bad_alloc&) {
-            state.refused = true;
-            return CURL_WRITEFUNC_ERROR;
-        }
-        state.textEnded = zero != nullptr;
     }
     state.received += static_cast<int64_t>(bytes);
     updateProgress(state);
@@ -232,7 +249,8 @@ bool performRequest(DownloadTransfer& t, FILE* file, bool* fileFailed) {
             if (message->msg == CURLMSG_DONE) outcome = message->data.result;
         Curl().curl_multi_remove_handle(multi, easy);
     }
-    bool complete = outcome == CURLE_OK && !state.refused && !t.abortRequested.load();
+    const bool received = outcome == CURLE_OK || (outcome == CURLE_WRITE_ERROR && state.textStopped);
+    bool complete = received && !state.refused && !t.abortRequested.load();
     if (complete && !state.headersSeen) {
         // An empty body never reaches the data callback.
         state.headersSeen = true;

@@ -69,6 +69,10 @@ struct DownloadTransfer {
     DownloadFailure failure = DownloadFailure::None;
     std::string failDetail;
     std::vector<uint8_t> response;  // kept only for keepText
+    // The text for the string passed what a string holds (or what memory
+    // holds): it was let go, and the string gets the outcome of a text too
+    // long for it.
+    bool textTooLong = false;
 
     // Wakes the worker's waits and its network wait when an abort comes.
     std::mutex wakeLock;

@@ -23,6 +23,7 @@
 #include "save/system_state.h"
 #include "texts/localized_text.h"
 #include "variables/game_variables.h"
+#include "variables/variable_report.h"
 
 namespace {
 
@@ -163,9 +164,18 @@ void takeProgress(const DownloadTransfer& t) {
 }
 
 // The response becomes text on the main thread, where the codes in it may
-// read the game's values.
-void deliverText(const std::vector<uint8_t>& response) {
+// read the game's values. A text too long for a string has one outcome
+// whether it was too long as it arrived (and was never held whole) or only
+// once converted and expanded: the download is done (Result 1), the string
+// keeps its text, and the store's own report says the text was too long.
+void deliverText(const DownloadTransfer& transfer) {
     Game_Download& d = CurrentDownload;
+    if (transfer.textTooLong) {
+        d.ReceivedText.clear();
+        ReportStringTooLong(d.TargetId);
+        return;
+    }
+    const std::vector<uint8_t>& response = transfer.response;
     const auto zero = std::find(response.begin(), response.end(), uint8_t{0});
     d.ReceivedText.assign(response.begin(), zero);
     if (d.ConvertCodePage) d.ReceivedText = CodePageToUtf8(d.ReceivedText.c_str(), GameLocaleName());
@@ -221,12 +231,6 @@ bool StartDownload(const std::string& url, const std::string& output, bool textO
     d.IsPost = isPost;
     d.PostText = postText;
     d.ConvertCodePage = convertCodePage;
-    // The network library is loaded by the first download, not at start.
-    if (!Curl_Library()) {
-        ReportDownloadFailure(noNetworkLibraryMessage(), OptionalLibrary_Failure(OptionalLibrary::Curl),
-                              urlLine(url));
-        return true;
-    }
     if (IsRefusedDownloadHost(url)) {
         ReportDownloadFailure(LocalizedText("公式サイトのURLには接続できません"), urlLine(url),
                               ErrorLocationText());
@@ -254,6 +258,13 @@ bool StartDownload(const std::string& url, const std::string& output, bool textO
             ReportDownloadFailure(LocalizedText(kOutsideFolderMessage), urlLine(url), ErrorLocationText());
             return true;
         }
+    }
+    // The network library is loaded by the first download that passes the
+    // refusals, not at start.
+    if (!Curl_Library()) {
+        ReportDownloadFailure(noNetworkLibraryMessage(), OptionalLibrary_Failure(OptionalLibrary::Curl),
+                              urlLine(url));
+        return true;
     }
     d.FileName = fileName;
     d.OutputText = output;
@@ -315,7 +326,7 @@ void PollDownload() {
         reportWorkerFailure(*transfer);
         return;
     }
-    if (d.TargetId > 0) deliverText(transfer->response);
+    if (d.TargetId > 0) deliverText(*transfer);
     d.Running = false;
     releaseBusyFlag();
 }
@@ -334,7 +345,7 @@ void AbortDownload() {
 }
 
 void ReportDownloadFailure(const std::string& message, const std::string& detail, const std::string& extra) {
-    if (!message.empty() || !detail.empty() || !extra.empty()) ReportError(false, message, detail, extra);
+    if (!message.empty() || !detail.empty() || !extra.empty()) ReportError(true, message, detail, extra);
     resetAsFailed();
 }
 

@@ -221,7 +221,7 @@ bool ReadMapSave(Game_Map& map, bool setUp) {
         map.Events.resize(static_cast<size_t>(eventCount));
         if (setUp)
             ReportError(
-                false,
+                true,
                 LocalizedText("【警告】エディットにより、これから表示しようとしているマップのイベント数が、セ"
                               "ーブ時より少なくなっています！"),
                 LocalizedText(

@@ -1,4 +1,4 @@
-// FluidSynth, opened when the first MIDI song plays
+// FluidSynth, opened when a game that uses MIDI starts
 // (platform/optional_library.h).
 #pragma once
 

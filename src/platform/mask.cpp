@@ -1,15 +1,19 @@
 // The screen mask and mask images.
 #include <algorithm>
+#include <new>
 
 #include "platform/gfx.h"
 #include "platform/graphics_internal.h"
 
 namespace {
 
+using platform::gfx::CountedAllocator;
+
 struct MaskImage {
     int width = 0;
     int height = 0;
-    std::vector<uint8_t> bits;  // 1 white, 0 black
+    // 1 white, 0 black; held within the budget of images held, as pixels are.
+    std::vector<uint8_t, CountedAllocator<uint8_t>> bits;
 };
 
 struct MaskScreen {
@@ -88,20 +92,29 @@ int Gfx_FillMask(int value) {
 
 KitHandle Gfx_LoadMask(const char* path) {
     if (!running() || !path) return -1;
-    std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(path, &bytes)) return -1;
-    PixelBuffer decoded;
-    if (!DecodeImage(bytes.data(), bytes.size(), &decoded)) return -1;
-    auto mask = std::make_shared<MaskImage>();
-    mask->width = decoded.width;
-    mask->height = decoded.height;
-    mask->bits.resize(decoded.pixels.size());
-    for (size_t i = 0; i < decoded.pixels.size(); ++i) {
-        uint32_t p = decoded.pixels[i];
-        uint32_t lum = (((p >> 16) & 255) * 299 + ((p >> 8) & 255) * 587 + (p & 255) * 114) / 1000;
-        mask->bits[i] = lum >= 128 ? 1 : 0;
+    // A mask that memory cannot hold, or that would take the images held past
+    // their budget, is a mask that cannot be loaded.
+    try {
+        std::vector<uint8_t> bytes;
+        if (!ReadWholeFile(path, &bytes)) return -1;
+        PixelBuffer decoded;
+        if (!DecodeImage(bytes.data(), bytes.size(), &decoded)) return -1;
+        std::vector<uint8_t>().swap(bytes);
+        const int64_t count = static_cast<int64_t>(decoded.pixels.size());
+        if (HeldImageBytes() + count > kMaxHeldImageBytes) return -1;
+        auto mask = std::make_shared<MaskImage>();
+        mask->width = decoded.width;
+        mask->height = decoded.height;
+        mask->bits.resize(decoded.pixels.size());
+        for (size_t i = 0; i < decoded.pixels.size(); ++i) {
+            uint32_t p = decoded.pixels[i];
+            uint32_t lum = (((p >> 16) & 255) * 299 + ((p >> 8) & 255) * 587 + (p & 255) * 114) / 1000;
+            mask->bits[i] = lum >= 128 ? 1 : 0;
+        }
+        return platform::Handles_Add(HandleKind::Mask, mask);
+    } catch (const std::bad_alloc&) {
+        return -1;
     }
-    return platform::Handles_Add(HandleKind::Mask, mask);
 }
 
 int Gfx_DrawMask(int x, int y, KitHandle handle, int mode) {

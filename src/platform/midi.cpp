@@ -180,13 +180,11 @@ void freeSynth(Sequencer& s) {
     s.settings = nullptr;
 }
 
-// The synthesizer at the mixer's rate, joined to the mix: 0, 1 when the
-// sound font cannot be read, kMidiLibraryMissing without FluidSynth.
+// The synthesizer at the mixer's rate, joined to the mix: 0, or 1 when the
+// sound font cannot be read.
 int makeSynth(Sequencer& s) {
     if (s.synth) return 0;
-    if (!s.deviceOpen) return 1;
-    s.fluid = FluidSynth_Library();
-    if (!s.fluid) return kMidiLibraryMissing;
+    if (!s.deviceOpen || !s.fluid) return 1;
     const FluidSynthLibrary& fluid = *s.fluid;
     fluid.fluid_set_log_function(FLUID_WARN, quietLog, nullptr);
     fluid.fluid_set_log_function(FLUID_INFO, quietLog, nullptr);
@@ -212,6 +210,12 @@ int makeSynth(Sequencer& s) {
 bool Midi_Load(const std::string& soundFontPath) {
     Sequencer& s = sequencer();
     if (!looksLikeSoundFont(soundFontPath)) return false;
+    // FluidSynth is opened here, when a game that uses MIDI starts, so that a
+    // machine without it is told so at once and the game runs without MIDI
+    // from its start; a game that does not use MIDI never opens it.
+    const FluidSynthLibrary* fluid = FluidSynth_Library();
+    if (!fluid) return false;
+    s.fluid = fluid;
     s.soundFontPath = soundFontPath;
     s.loaded = true;
     return true;
@@ -258,8 +262,8 @@ int Midi_Play(int list, int positionMs, int keyShift, bool loop) {
         auto lock = platform::Mixer_Lock();
         if (s.lists.find(list) == s.lists.end()) return 1;
     }
-    // FluidSynth and the sound font are loaded for the first song, not at start.
-    if (const int made = makeSynth(s); made != 0) return made;
+    // The sound font is read into the synthesizer for the first song, not at start.
+    if (makeSynth(s) != 0) return 1;
     auto lock = platform::Mixer_Lock();
     auto found = s.lists.find(list);
     if (found == s.lists.end()) return 1;

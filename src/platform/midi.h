@@ -21,21 +21,20 @@ struct MidiSmfInformation {
     int32_t loopTick = -1;  // -1 when the song has no loop marker
 };
 
-// Binds the library to a sound font: false when the file is missing or is no sound font.
+// Binds the library to a sound font and opens FluidSynth: false when the
+// file is missing or is no sound font, or FluidSynth cannot be opened.
 bool Midi_Load(const std::string& soundFontPath);
 bool Midi_IsLoaded();
-// What Midi_Play returns when FluidSynth cannot be loaded.
-constexpr int kMidiLibraryMissing = 2;
 
 // Opens the device at the mixer's rate: 0, or 1 when the library is not
-// bound. The synthesizer itself (FluidSynth and the sound font) is made by
-// the first Midi_Play. The device number is not used.
+// bound. The synthesizer itself (the sound font read into FluidSynth) is
+// made by the first Midi_Play. The device number is not used.
 int Midi_OpenDevice(int device);
 // 0, or 1 for bytes that are no standard MIDI file.
 int Midi_AddListFromMemory(const void* image, int64_t size, int list);
 // Plays a list from a position in milliseconds with a key shift in semitones
-// (drums stay), replacing the song playing. 0, 1 for an unknown list, a
-// closed device or a sound font that cannot be read, kMidiLibraryMissing.
+// (drums stay), replacing the song playing. 0, or 1 for an unknown list, a
+// closed device or a sound font that cannot be read.
 int Midi_Play(int list, int positionMs, int keyShift, bool loop);
 void Midi_Stop();
 void Midi_Pause();

@@ -23,3 +23,6 @@ int Mov_SetVolume(KitHandle movie, int volume);
 int Mov_GetTotalFrames(KitHandle movie);
 // Microseconds per frame.
 int Mov_GetFrameTime(KitHandle movie);
+// Whether the file holds a movie of the kind this platform plays, by its
+// first bytes, whatever its name says; false for a file that does not open.
+bool Mov_IsPlayableFile(const char* path);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <new>
 
+#include "platform/fil.h"
 #include "platform/mov.h"
 #include "platform/movie_player.h"
 #include "platform/sys.h"
@@ -149,4 +150,15 @@ int Mov_GetFrameTime(KitHandle movie) {
     MoviePlayer* m = platform::movieOf(movie);
     return m ? static_cast<int>(std::min<int64_t>(platform::Movie_FrameMicroseconds(m->decoder), INT32_MAX))
              : -1;
+}
+
+bool Mov_IsPlayableFile(const char* path) {
+    if (!path) return false;
+    const KitHandle file = Fil_OpenRead(path);
+    if (file <= 0) return false;
+    // The kind shows in the first page of the stream.
+    uint8_t head[256];
+    const int64_t read = Fil_Read(head, sizeof head, file);
+    Sys_DeleteHandle(file);
+    return read > 0 && platform::Movie_LooksLikeTheora(head, static_cast<size_t>(read));
 }

@@ -6,11 +6,13 @@
 #include "base/error_location.h"
 #include "base/error_report.h"
 #include "base/paths.h"
+#include "base/size_limits.h"
 #include "base/string_utils.h"
 #include "data/data_reader.h"
 #include "platform/fil.h"
 #include "platform/img.h"
 #include "platform/sys.h"
+#include "platform/whole_file.h"
 #include "texts/localized_text.h"
 
 namespace {
@@ -33,10 +35,20 @@ bool endsWithMovieExtension(std::string name) {
     return false;
 }
 
-// False for a missing or unreadable file, and for a name that may not be read.
-bool readFile(const std::string& name, std::vector<uint8_t>* bytes) {
-    if (!IsReadableImageName(name)) return false;
-    return ReadWholeDataFile(DataPath + name, bytes);
+// Missing for a file that does not open and for a name that may not be read;
+// TooLarge, with nothing read, for one past the ceiling of an image file or
+// that memory cannot hold: that file opens, so it is one that did not become
+// an image.
+WholeFileRead readFile(const std::string& name, std::vector<uint8_t>* bytes) {
+    if (!IsReadableImageName(name)) return WholeFileRead::Missing;
+    const std::string path = DataPath + name;
+    CheckPathLength(path);
+    return Fil_ReadWholeFile(path.c_str(), kMaxImageFileBytes, bytes);
+}
+
+// The image of bytes that were read, or -1.
+KitHandle imageOf(WholeFileRead read, const std::vector<uint8_t>& bytes) {
+    return read == WholeFileRead::Read ? Img_LoadFromMemory(bytes.data(), bytes.size()) : -1;
 }
 
 void cutPieces(KitHandle whole, int32_t across, int32_t down, std::vector<KitHandle>* out) {
@@ -67,13 +79,14 @@ bool LoadGraphic(int32_t across, int32_t down, int32_t mode, const std::string& 
     if (cache.entryOfFile.count(name)) return true;
     if (name.empty()) return false;
     std::vector<uint8_t> bytes;
-    if (!readFile(name, &bytes)) {
+    const WholeFileRead read = readFile(name, &bytes);
+    if (read == WholeFileRead::Missing) {
         reportOnce(name, LocalizedText(kNotFound),
                    FormatText(LocalizedText("■エラー:「%s」が見つかりません\n"), name.c_str()),
                    LocalizedText(kReadErrorGoOn));
         return false;
     }
-    const KitHandle whole = Img_LoadFromMemory(bytes.data(), bytes.size());
+    const KitHandle whole = imageOf(read, bytes);
     if (whole == -1) {
         if (endsWithMovieExtension(name))
             reportOnce(name, LocalizedText("■LoadGraphic error:動画ファイルは読み込めません"), name, "");
@@ -105,7 +118,8 @@ KitHandle LoadDividedGraphic(int32_t across, int32_t down, std::vector<KitHandle
     if (name.empty()) return -1;
     const std::string path = DataPath + name;
     std::vector<uint8_t> bytes;
-    if (!readFile(name, &bytes)) {
+    const WholeFileRead read = readFile(name, &bytes);
+    if (read == WholeFileRead::Missing) {
         if (!quiet)
             ReportError(true,
                         FormatText(LocalizedText("■ファイル %s (分割 %d,%d)が見つかりません\n"), path.c_str(),
@@ -113,7 +127,7 @@ KitHandle LoadDividedGraphic(int32_t across, int32_t down, std::vector<KitHandle
                         LocalizedText("ファイル読み込みエラー"), "");
         return -1;
     }
-    const KitHandle whole = Img_LoadFromMemory(bytes.data(), bytes.size());
+    const KitHandle whole = imageOf(read, bytes);
     if (whole == -1) {
         ReportError(
             true,
@@ -134,7 +148,8 @@ bool ReLoadGraphic(int32_t mode) {
     for (const auto& [name, entry] : cache.entryOfFile) {
         std::vector<KitHandle>& list = cache.handles[static_cast<size_t>(entry)];
         std::vector<uint8_t> bytes;
-        if (!readFile(name, &bytes)) {
+        const WholeFileRead read = readFile(name, &bytes);
+        if (read == WholeFileRead::Missing) {
             ReportError(true,
                         FormatText(LocalizedText("■ReLoadGraphic error:ファイル %s が見つかりません\n%s"),
                                    name.c_str(), (DataPath + name).c_str()),
@@ -145,11 +160,13 @@ bool ReLoadGraphic(int32_t mode) {
             for (KitHandle h : list)
                 Sys_DeleteHandle(h);
             list.clear();
-            const KitHandle whole = Img_LoadFromMemory(bytes.data(), bytes.size());
+            const KitHandle whole = imageOf(read, bytes);
             list.push_back(whole);
             cutPieces(whole, cache.splitX[static_cast<size_t>(entry)],
                       cache.splitY[static_cast<size_t>(entry)], &list);
-        } else if (!list.empty()) {
+        } else if (!list.empty() && read == WholeFileRead::Read) {
+            // A file that opens but does not become an image again leaves the
+            // entry as it was and the reload goes on.
             Img_ReloadFromMemory(bytes.data(), bytes.size(), list.front());
         }
     }

@@ -87,11 +87,14 @@ bool endsWithUpper(const std::string& path, const char* suffix) {
     return true;
 }
 
-// The whole image of a file, or -1 after a report.
+// The whole image of a file, or -1 after a report. Only a movie that this
+// build cannot play at all is said to be of such a kind: one of a kind it
+// plays (whatever its name) failed as any image may fail, for lack of memory
+// among other things.
 KitHandle loadWholeImage(const std::string& path) {
     const KitHandle image = Img_LoadFile(path.c_str());
     if (image > 0) return image;
-    if (IsMovieFile(path) && !endsWithUpper(path, ".OGV")) {
+    if (IsMovieFile(path) && !endsWithUpper(path, ".OGV") && !Mov_IsPlayableFile(path.c_str())) {
         reportLoad(FormatText(
             LocalizedText("%s は、このビルドでは再生できない種類の動画です（再生できるのはOGVのみです）。"),
             path.substr(0, 250).c_str()));

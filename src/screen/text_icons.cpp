@@ -4,11 +4,13 @@
 #include <string>
 
 #include "base/paths.h"
+#include "base/size_limits.h"
 #include "base/string_utils.h"
 #include "data/data_reader.h"
 #include "platform/fil.h"
 #include "platform/img.h"
 #include "platform/sys.h"
+#include "platform/whole_file.h"
 #include "screen/font_table.h"
 #include "screen/graphic_cache.h"
 
@@ -68,9 +70,14 @@ void LoadTextIcons() {
     const std::string folder = ReplaceAll(BasicDataFolderName, "\\", "/");
     std::vector<IconEntry> entries;
     std::vector<uint8_t> list;
-    if (ReadWholeDataFile(DataPath + folder + "EncodedIconList.xxxxx", &list)) {
+    const std::string listPath = DataPath + folder + "EncodedIconList.xxxxx";
+    CheckPathLength(listPath);
+    const WholeFileRead read = Fil_ReadWholeFile(listPath.c_str(), kMaxIconListBytes, &list);
+    // Only a list that does not open lets the icon files be searched for: one
+    // that opens but cannot be held names no icons.
+    if (read == WholeFileRead::Read) {
         entries = listedIcons(folder, list);
-    } else {
+    } else if (read == WholeFileRead::Missing) {
         findIcons(folder, "icon???.png", 3, 0, &entries);
         findIcons(folder, "icon????.png", 4, 1000, &entries);
     }

@@ -43,12 +43,7 @@ void MidiPlayer::ReportMissing() {
 }
 
 int32_t MidiPlayer::Play(int32_t list, int32_t position, int32_t shift) {
-    if (!loaded_) return kMidiUnbound;
-    const int32_t result = Midi_Play(list, position, shift, true);
-    // The synthesizer's library is first loaded here: a game that finds it
-    // missing says so as it would at start, and goes on without MIDI.
-    if (result == kMidiLibraryMissing) ReportMissing();
-    return result;
+    return loaded_ ? Midi_Play(list, position, shift, true) : kMidiUnbound;
 }
 
 void MidiPlayer::Stop() {

@@ -1,6 +1,7 @@
 // The engine's MIDI player: the twelve operations of the outside MIDI library,
 // forwarded to the platform's synthesizer. While the library is not bound
-// (no sound font), no call reaches it and the value of the table is returned.
+// (no sound font or no FluidSynth), no call reaches it and the value of the
+// table is returned.
 #pragma once
 
 #include <cstdint>
@@ -18,14 +19,14 @@ class MidiPlayer {
     // when that is set, else the system's General MIDI font.
     std::string SoundFontPath;
 
-    // 0 when bound (now or before), 1 when the sound font is missing.
+    // 0 when bound (now or before), 1 when the sound font or FluidSynth is missing.
     int32_t Load();
     bool Loaded() const { return loaded_; }
     int32_t OpenDevice(int32_t device);
     // Says that MIDI is missing and unbinds the library: the game goes on without MIDI.
     void ReportMissing();
     // Plays list (a BGM number + 1) from a position in milliseconds with a key
-    // shift, looping; kMidiLibraryMissing (reported) when FluidSynth cannot be loaded.
+    // shift, looping.
     int32_t Play(int32_t list, int32_t position, int32_t shift);
     void Stop();
     void Pause();

@@ -152,10 +152,7 @@ void playMidiBgm(SoundManager& sm, MusicChannel& ch, int32_t number, int32_t fad
     ch.FadeLeft = ch.FadeLength = fadeLength;
     sm.BgmMidiList = number + 1;
     const int32_t keyShift = std::clamp(SoundEntryNumber(kSoundBgm, number, kEntryLoopOrShift), -24, 24);
-    if (midi.Play(sm.BgmMidiList, start, keyShift) == kMidiLibraryMissing) {
-        ch.IsMidi = false;
-        return;
-    }
+    midi.Play(sm.BgmMidiList, start, keyShift);
     if (ch.Volume == 0) {
         midi.Pause();
         Game_RuntimeState.MidiPaused = 1;

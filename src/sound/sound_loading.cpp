@@ -48,7 +48,7 @@ bool readWholeFile(const std::string& path, std::vector<uint8_t>* image) {
 }
 
 void reportLoadError(const std::string& message, const std::string& location, const std::string& detail) {
-    ReportError(false, message, location, detail);
+    ReportError(true, message, location, detail);
 }
 
 }  // namespace

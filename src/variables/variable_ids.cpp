@@ -281,9 +281,7 @@ std::string Game_Variables::GetVariableString(int32_t id, Database* overrideDb) 
 void Game_Variables::SetVariableString(int32_t id, Database* overrideDb, std::string text) {
     mapOverride = -1;
     if (static_cast<int64_t>(text.size()) > kMaxStringBytes) {
-        ReportVariableError(FormatLocalized("文字列が長すぎるため格納できませんでした（上限 %d バイト）",
-                                            static_cast<int32_t>(kMaxStringBytes)),
-                            ErrorLocationText(), FormatLocalized("格納先 %d", id));
+        ReportStringTooLong(id);
         return;
     }
     if (watchActive()) watch(id, text, true);

@@ -3,7 +3,9 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "base/error_location.h"
 #include "base/error_report.h"
+#include "base/size_limits.h"
 #include "texts/localized_text.h"
 
 namespace {
@@ -33,4 +35,10 @@ std::string FormatLocalized(const char* key, ...) {
 void ReportVariableError(std::string line1, std::string line2, std::string line3) {
     if (VariableReportObserver) VariableReportObserver(line1, line2, line3);
     ReportError(true, std::move(line1), std::move(line2), std::move(line3));
+}
+
+void ReportStringTooLong(int32_t id) {
+    ReportVariableError(FormatLocalized("文字列が長すぎるため格納できませんでした（上限 %d バイト）",
+                                        static_cast<int32_t>(kMaxStringBytes)),
+                        ErrorLocationText(), FormatLocalized("格納先 %d", id));
 }

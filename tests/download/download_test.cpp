@@ -12,13 +12,17 @@
 #include <string>
 
 #include "base/size_limits.h"
+#include "base/string_utils.h"
 #include "data/key_material.h"
 #include "download/game_download.h"
 #include "download_fixture.h"
 #include "platform/optional_library.h"
 #include "platform/sys.h"
+#include "save/pending_saves.h"
+#include "save/save_slot_cache.h"
 #include "shell/engine_globals.h"
 #include "support/temp_folder.h"
+#include "texts/localized_text.h"
 #include "variables/game_variables.h"
 
 namespace fs = std::filesystem;
@@ -216,38 +220,67 @@ TEST_F(Download, TextGoesIntoAStringVariable) {
     EXPECT_EQ(folder_.Read("hello.txt").size(), 14u);
 }
 
-// A text for a string variable ends its transfer as soon as it passes what a
-// string holds: it is never held whole, the transfer fails as one too long
-// does (silently, the file not written either) and the variable keeps its
-// text. What follows a zero byte never reaches the string and is not held.
-TEST_F(Download, TextForAStringStopsAtTheStringCeilingAsItArrives) {
+// A text for a string variable is never held past what a string holds. A
+// text too long for a string has one outcome, whether it passed the ceiling
+// as it arrived or only once converted: the download is done, the variable
+// keeps its text, and the store reports the text as too long. A text-only
+// transfer ends as the text passes the ceiling; a file is written whole all
+// the same. What follows a zero byte never reaches the string and is not held.
+TEST_F(Download, ATextTooLongForAStringIsReportedAsTooLongAndAFileIsWrittenWhole) {
     const std::string text(static_cast<size_t>(kMaxStringBytes) + (8 << 20), 'a');
+    // Half-width katakana: one byte each in the game's code page, three in UTF-8.
+    const std::string katakana(static_cast<size_t>(kMaxStringBytes) / 2, '\xB1');
     server_.Route("/long.txt", {200, text});
+    server_.Route("/kana.txt", {200, katakana});
     server_.Route("/data.bin", {200, std::string("head\0", 5) + text});
     start();
+    const std::string tooLong =
+        FormatText(LocalizedText("文字列が長すぎるため格納できませんでした（上限 %d バイト）"),
+                   static_cast<int>(kMaxStringBytes));
     struct Case {
         const char* what;
+        const char* path;
         bool textOnly;
+        bool convert;
     };
-    for (const Case& c : {Case{"to the string only", true}, Case{"to a file and the string", false}}) {
+    const Case cases[] = {
+        {"to the string only", "/long.txt", true, false},
+        {"to a file and the string", "/long.txt", false, false},
+        {"converted to the string only", "/kana.txt", true, true},
+        {"converted, to a file and the string", "/kana.txt", false, true},
+    };
+    size_t reports = 0;
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Variables.SetVariableString(kStringVariable1, nullptr, "before");
         int32_t busy = 0;
-        ASSERT_TRUE(StartDownload(server_.Url("/long.txt"), "", c.textOnly, kStringVariable1, &busy, false,
-                                  "", false));
+        ASSERT_TRUE(StartDownload(server_.Url(c.path), "", c.textOnly, kStringVariable1, &busy, false, "",
+                                  c.convert));
         int64_t mostReceived = 0;
         ASSERT_TRUE(runUntil([&] {
             mostReceived = std::max<int64_t>(mostReceived, CurrentDownload.ReceivedBytes);
             return !CurrentDownload.Running;
         }));
-        EXPECT_LE(mostReceived, kMaxStringBytes);
-        EXPECT_EQ(CurrentDownload.Result, -1);
+        if (c.textOnly) {
+            EXPECT_LE(mostReceived, kMaxStringBytes);
+        }
+        EXPECT_EQ(CurrentDownload.Result, 1);
         EXPECT_EQ(busy, 0);
         EXPECT_EQ(Variables.GetVariableString(kStringVariable1), "before");
-        EXPECT_FALSE(folder_.Exists("long.txt"));
+        const std::string file = std::string(c.path).substr(1);
+        if (c.textOnly) {
+            EXPECT_FALSE(folder_.Exists(file));
+        } else {
+            EXPECT_EQ(fs::file_size(folder_ / file), (c.convert ? katakana : text).size());
+        }
+        const std::string log = errorLog();
+        size_t count = 0;
+        for (size_t at = log.find(tooLong); at != std::string::npos; at = log.find(tooLong, at + 1))
+            ++count;
+        EXPECT_EQ(count, ++reports) << log;
+        EXPECT_NE(log.find(FormatText(LocalizedText("格納先 %d"), kStringVariable1)), std::string::npos);
     }
     EXPECT_FALSE(temporaryFilesLeft());
-    EXPECT_EQ(errorLog(), "");
 
     ASSERT_TRUE(
         StartDownload(server_.Url("/data.bin"), "", false, kStringVariable1, nullptr, false, "", false));
@@ -342,7 +375,10 @@ TEST_F(Download, NamesAndPathsStayInsideTheGameFolder) {
     };
     for (const Case& c : cases) {
         int32_t busy = 0;
+        // Each refusal is reported after the slot files that scripts changed are written.
+        AddPendingSave("Save/SaveData01.sav");
         EXPECT_TRUE(get(server_.Url(c.path), c.output, &busy)) << c.output;
+        EXPECT_TRUE(SaveCache.PendingWrites.empty()) << c.output;
         EXPECT_FALSE(CurrentDownload.Running) << c.output;
         EXPECT_EQ(busy, 0) << c.output;
         EXPECT_EQ(CurrentDownload.Result, -1) << c.output;
@@ -392,6 +428,44 @@ TEST_F(Download, AMissingNetworkLibraryIsReportedAndTheDownloadFails) {
     EXPECT_NE(log.find("libengine-test-missing-curl.so.4"), std::string::npos) << log;
     EXPECT_NE(log.find("URL : " + server_.Url("/files/pic.png")), std::string::npos) << log;
     EXPECT_FALSE(folder_.Exists("pic.png"));
+
+    // The command's own refusals come first: an output that leads out of the
+    // game folder is a silent reset outside test play, and a refused host
+    // (its name found without the library too) gets its own report; neither
+    // says that the library is missing.
+    {
+        ScopedSettings settings("\n[download]\nrefused_hosts = blocked.example\n");
+        OptionalLibrary_SetFileName(OptionalLibrary::Curl, "libengine-test-missing-curl.so.4");
+        size_t seen = errorLog().size();
+        const auto newReports = [&] {
+            const std::string log = errorLog();
+            const std::string added = log.substr(seen);
+            seen = log.size();
+            return added;
+        };
+        EXPECT_TRUE(get(server_.Url("/files/pic.png"), "../", &busy));
+        EXPECT_EQ(CurrentDownload.Result, -1);
+        EXPECT_EQ(newReports(), "");
+        struct Case {
+            const char* url;
+            bool refused;
+        };
+        const Case cases[] = {
+            {"http://blocked.example/a.txt", true},
+            {"https://user:word@WWW.Blocked.Example.:8080/a.txt?x=1", true},
+            {"http://[::1]:8080/a.txt", false},
+            {"http://notblocked.example/a.txt", false},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.url);
+            EXPECT_TRUE(get(c.url, "", &busy));
+            EXPECT_EQ(CurrentDownload.Result, -1);
+            EXPECT_EQ(busy, 0);
+            const std::string added = newReports();
+            EXPECT_EQ(added.find("libcurl") == std::string::npos, c.refused) << added;
+        }
+        OptionalLibrary_SetFileName(OptionalLibrary::Curl, "");
+    }
 
     // With the library back the same download works.
     ASSERT_TRUE(get(server_.Url("/files/pic.png"), ""));

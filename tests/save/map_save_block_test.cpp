@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "base/engine_state.h"
+#include "base/error_report.h"
 #include "base/save_buffer.h"
 #include "data/tile_set.h"
 #include "map/game_map.h"
 #include "map/game_player.h"
 #include "screen/game_runtime_state.h"
+#include "texts/localized_text.h"
 #include "variables/save_test_helpers.h"
 
 namespace {
@@ -165,6 +167,30 @@ TEST(MapSaveBlock, HugeCountsAreRefusedBeforeAllocating) {
     EXPECT_FALSE(ReadMapSave(map, false));
     EXPECT_EQ(B.OverRead, 1);
     EXPECT_TRUE(map.Map.layers.empty() || map.Map.layers[0].size() < 9000);
+}
+
+// A save of a map that has since lost events is read into the running map
+// with a warning, which first writes the slot files that scripts changed;
+// read into a snapshot it warns of nothing.
+TEST(MapSaveBlock, FewerEventsThanSavedAreWarnedOfAfterTheSlotFilesAreWritten) {
+    static std::vector<bool> warnings;
+    warnings.clear();
+    const ErrorPanelLinksRecord engineLinks = ErrorPanelLinks;
+    ErrorPanelLinks.show = [](bool flushSaves, std::string, std::string, std::string detail) {
+        if (detail ==
+            LocalizedText("このままイベントを起動させると、IDズレや強制終了エラーが発生する可能性があります"))
+            warnings.push_back(flushSaves);
+        return true;
+    };
+    const std::vector<uint8_t> bytes = oldMap(kSaveVersionWritten);
+    for (const bool setUp : {true, false}) {
+        Game_Map map;
+        B.BeginRead(bytes.data(), static_cast<int32_t>(bytes.size()), true);
+        EXPECT_TRUE(ReadMapSave(map, setUp));
+        EXPECT_EQ(map.Events.size(), 2u);
+    }
+    ErrorPanelLinks = engineLinks;
+    EXPECT_EQ(warnings, std::vector<bool>{true});
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 #include "base/size_limits.h"
@@ -101,20 +102,16 @@ TEST(SaveCommands, GamesOfTheLargestSizesTheReadersTakeLoadTheirOwnSaves) {
 }
 
 TEST(SaveCommands, AResetToTheTitleForgetsTheSlotWritesLeftWaiting) {
-    // The player presses F12 while a report (one that writes nothing first)
-    // waits: the frame ends early, before the end-of-frame writes.
+    // The player presses F12 while a report that writes nothing first (a
+    // slot file that cannot be written) waits: the frame ends early, before
+    // the end-of-frame writes.
     constexpr int kF12 = 88;
-    constexpr int32_t kBgmPlay = 0 | 0 << 4 | 0 << 8;  // play BGM 0, whose file is missing
     ScriptGame g({
-        SetVar(Var(1), 55),
-        SetVar(Var(kDone), 1),
-        Line(220, {0, 1}),
-        SetVar(Var(1), 66),
+        SetVar(Var(1), 55), SetVar(Var(kDone), 1), Line(220, {0, 1}), SetVar(Var(1), 66),
         Line(222, {Var(1), 1, Var(1)}),  // slot 1's variable 1 := 66, waiting for the frame's end
-        Line(140, {kBgmPlay, 0}),
+        Line(222, {Var(1), 2, Var(1)}),  // slot 2's file is a folder
     });
-    g.options.sounds[0] = {{"BGM/none.wav"}};
-    WriteSmallGame(g.folder.Path(), g.options);
+    std::filesystem::create_directories(g.folder.Path() + "Save/SaveData02.sav");
     g.harness.onStep = [&](const std::string& step) {
         if (step == "MainInterpreter") g.harness.PressKey(kF12);
         if (step == "ResetPass") g.harness.ReleaseKey(kF12);

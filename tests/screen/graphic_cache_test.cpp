@@ -1,10 +1,14 @@
 // The cached graphic loader: cuts, the first counts winning, reloads, and
 // what it refuses.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include "base/size_limits.h"
+#include "base/string_utils.h"
 #include "platform/img.h"
 #include "screen/graphic_cache.h"
 #include "support/screen_game.h"
+#include "texts/localized_text.h"
 
 namespace {
 
@@ -30,6 +34,7 @@ class GraphicCacheTest : public ::testing::Test {
         game.AddImage("Pic/wide.tga", 100, 10, BlockPixels(2, 1, 50, 10, {kRed, kBlue}));
         game.AddFile("Pic/clip.ogv", {'O', 'g', 'g', 'S', 0, 0, 0});
         game.AddFile("Pic/broken.png", {1, 2, 3, 4});
+        game.AddImage("Pic/grown.tga", 4, 4, BlockPixels(1, 1, 4, 4, {kRed}));
         ASSERT_TRUE(game.Start());
     }
 };
@@ -129,4 +134,53 @@ TEST_F(GraphicCacheTest, ReloadsKeepOrRemakeTheHandles) {
     EXPECT_FALSE(ReLoadGraphic(0));
     ReleaseGraphicCache();
     EXPECT_EQ(FindGraphic("Pic/wide.tga"), -1);
+}
+
+// A file that opens but is larger than an image file may be (a hole, past
+// what even a 32-bit size holds) is not read: it is one that did not become
+// an image, with each loader's report for that, never one that was not found;
+// a reload passes it by and goes on.
+TEST_F(GraphicCacheTest, AFileTooLargeToBeAnImageIsReportedAsOneThatIsNoImage) {
+    const int64_t huge = kMaxImageFileBytes * 3;
+    const auto makeHuge = [&](const char* name) {
+        game.AddFile(name, {0x89, 'P', 'N', 'G'});
+        ASSERT_EQ(::truncate((game.Folder() / (std::string("Data/") + name)).c_str(), huge), 0);
+    };
+    makeHuge("Pic/huge.png");
+    const std::string notFound = LocalizedText("■LoadGraphic error:以下のファイルが見つかりません");
+
+    EXPECT_FALSE(LoadGraphic(1, 1, 0, "Pic/huge.png"));
+    EXPECT_TRUE(GraphicCache.entryOfFile.empty());
+    std::string log = game.Reports();
+    EXPECT_NE(log.find(LocalizedText("【アクセスエラー】ファイルにアクセスできませんでした。 ")),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find(notFound), std::string::npos) << log;
+
+    EXPECT_EQ(LoadDividedGraphic(2, 2, nullptr, false, "Pic/huge.png"), -1);
+    log = game.Reports();
+    EXPECT_NE(log.find(FormatText(LocalizedText("【ERROR】 ファイル[ %s ]が正常に読み込めませんでした。"),
+                                  "Pic/huge.png")),
+              std::string::npos)
+        << log;
+    // The not-found report's own second line.
+    EXPECT_EQ(log.find(std::string(LocalizedText("ファイル読み込みエラー")) + "\r\n"), std::string::npos)
+        << log;
+
+    // Cached first, then grown past the ceiling: the reload keeps the entry
+    // as it was and goes on to the next file.
+    ASSERT_TRUE(LoadGraphic(1, 1, 0, "Pic/grown.tga"));
+    ASSERT_TRUE(LoadGraphic(1, 1, 0, "Pic/wide.tga"));
+    const KitHandle kept = GraphicHandle(FindGraphic("Pic/grown.tga"), 0);
+    makeHuge("Pic/grown.tga");
+    game.AddImage("Pic/wide.tga", 100, 10, BlockPixels(2, 1, 50, 10, {kGreen, kWhite}));
+    EXPECT_TRUE(ReLoadGraphic(0));
+    EXPECT_EQ(GraphicHandle(FindGraphic("Pic/grown.tga"), 0), kept);
+    EXPECT_EQ(imagePixel(kept, 1, 1), kRed);
+    EXPECT_EQ(imagePixel(GraphicHandle(FindGraphic("Pic/wide.tga"), 0), 1, 1), kGreen);
+    EXPECT_TRUE(ReLoadGraphic(1));
+    EXPECT_EQ(imagePixel(GraphicHandle(FindGraphic("Pic/wide.tga"), 0), 1, 1), kGreen);
+    log = game.Reports();
+    EXPECT_EQ(log.find("ReLoadGraphic"), std::string::npos) << log;
+    EXPECT_EQ(log.find(notFound), std::string::npos) << log;
 }

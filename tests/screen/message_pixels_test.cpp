@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -202,6 +203,14 @@ TEST_F(MessageTest, AnIconListNamesTheIconsByTheDigitsAfterIcon) {
     EXPECT_GT(TextIconTable.IconHandles[42], 0);
     EXPECT_EQ(TextIconTable.IconWidths[42], 6);
     EXPECT_EQ(TextIconTable.IconHeights[42], 4);
+
+    // A list that opens but is too large to hold (a hole past what a 32-bit
+    // size holds) names no icons, and the icon files are not searched for.
+    const std::string list =
+        folder.Write("Data/BasicData/EncodedIconList.xxxxx", std::string("icon0042.png\n"));
+    ASSERT_EQ(::truncate(list.c_str(), int64_t{3} << 30), 0);
+    LoadTextIcons();
+    EXPECT_TRUE(TextIconTable.IconHandles.empty());
 }
 
 TEST(InlineImageOptions, ParseTable) {

@@ -6,6 +6,7 @@
 #include "screen/picture_info.h"
 #include "screen/picture_show.h"
 #include "support/theora_writer.h"
+#include "texts/localized_text.h"
 
 namespace {
 
@@ -104,4 +105,50 @@ TEST_F(PictureMovie, ADamagedMovieIsReportedAndShowsNothing) {
     RunFrames(10);
     for (int32_t n : {1, 2})
         EXPECT_FALSE(Exists(n) && Picture(n).sourceImage > 0 && NewReports().empty()) << n;
+}
+
+// A movie named as a kind this build cannot play is reported so only when
+// its bytes are of no kind it plays: a Theora movie under another name that
+// cannot be made an image (damaged here, or without its decoder, or past the
+// memory it may take) gets the report of a file that did not become an image.
+TEST_F(PictureMovie, OnlyAMovieOfNoKindThisBuildPlaysIsReportedAsSuch) {
+    std::vector<uint8_t> theora = SolidColourMovie(16, 16, 30, {kRed, kRed});
+    std::vector<uint8_t> damaged(theora.size(), 0x5A);
+    std::copy(theora.begin(), theora.begin() + 40, damaged.begin());
+    game->AddFile("damaged.mp4", damaged);
+    game->AddFile("clip.avi", theora);
+    game->AddFile("other.mp4", {0, 0, 0, 0x18, 'f', 't', 'y', 'p', 'i', 's', 'o', 'm', 0, 0, 2, 0});
+    StartEmpty();
+    const std::string cannotPlay =
+        "%s は、このビルドでは再生できない種類の動画です（再生できるのはOGVのみです）。";
+    const std::string noImage =
+        "%s を読み込みましたが画像データにできませんでした。メモリ不足の疑いがあります。";
+    struct Case {
+        const char* name;
+        const std::string& report;
+        bool withoutDecoder;
+    };
+    const Case cases[] = {
+        {"damaged.mp4", noImage, false},
+        {"clip.avi", noImage, true},
+        {"other.mp4", cannotPlay, false},
+    };
+    PictureShowArgs a;
+    int32_t number = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.withoutDecoder && !kLibrariesOpenedOnFirstUse) continue;
+        if (c.withoutDecoder)
+            OptionalLibrary_SetFileName(OptionalLibrary::Theora, "libengine-test-missing-theora.so.1");
+        ShowPictureRange(number, number, c.name, a, false);
+        RunFrames(2);
+        if (c.withoutDecoder) OptionalLibrary_SetFileName(OptionalLibrary::Theora, "");
+        EXPECT_FALSE(Exists(number) && Picture(number).sourceImage > 0);
+        const std::string reports = NewReports();
+        // The line is shown from the data folder on.
+        const std::string text = LocalizedText(c.report.c_str());
+        const std::string shown = std::string("Data/") + c.name + text.substr(text.find("%s") + 2);
+        EXPECT_NE(reports.find(shown), std::string::npos) << reports;
+        ++number;
+    }
 }

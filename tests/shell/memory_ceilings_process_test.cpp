@@ -134,6 +134,45 @@ class MemoryCeilingsProcess : public ::testing::Test {
         executable = BuiltGame();
         if (executable.empty()) GTEST_SKIP() << "the Game executable is not built";
     }
+
+    struct Limit {
+        const char* what;
+        uint64_t addressSpace;
+    };
+    // A game that uses count different images of 8192 x 8192 pixels (a few
+    // hundred kilobytes each on disk), each through the line made for it,
+    // one after another, run under each address-space limit: it ends as
+    // written, and its error log holds each of the texts.
+    void ExpectLargeImagesToFail(int count, const char* nameFormat,
+                                 EventCommand (*use)(int index, const std::string& name),
+                                 std::initializer_list<Limit> limits,
+                                 std::initializer_list<std::string> texts) {
+        const std::vector<uint8_t> png = MakeSolidPng(8192, 8192, 0xFF3060A0);
+        for (const Limit& limit : limits) {
+            SCOPED_TRACE(limit.what);
+            TempFolder folder;
+            SmallGameOptions game;
+            std::vector<EventCommand> lines;
+            for (int i = 0; i < count; ++i) {
+                char name[32];
+                std::snprintf(name, sizeof name, nameFormat, i);
+                game.extraFiles.push_back({name, png});
+                lines.push_back(use(i, name));
+            }
+            lines.push_back(Wait(2));
+            lines.push_back(EndGame());
+            game.commonEvents = {AutoRunCommonEvent(lines)};
+            WriteSmallGame(folder.Path(), game);
+            const pid_t pid = StartGame(folder, executable, {}, limit.addressSpace);
+            ASSERT_GT(pid, 0);
+            EXPECT_EQ(WaitForExit(pid, kLimit), 0) << folder.Read("stderr.txt");
+            ASSERT_TRUE(folder.Exists("Game_ErrorLog.txt"));
+            const std::string log = folder.Read("Game_ErrorLog.txt");
+            for (const std::string& text : texts)
+                EXPECT_NE(log.find(text), std::string::npos) << text;
+        }
+    }
+
     std::string executable;
 };
 
@@ -171,44 +210,37 @@ TEST_F(MemoryCeilingsProcess, SoundsLargerThanMemoryFailOrStreamAndTheGameGoesOn
     }
 }
 
-// Twenty-four different pictures of 8192 x 8192 pixels (256 MiB each held,
-// a few hundred kilobytes each on disk) shown one after another: past the
-// budget of images held, or past what the address space holds, a picture
-// fails with the load report and the game goes on.
+// Twenty-four different pictures of 8192 x 8192 pixels (256 MiB each held)
+// shown one after another: past the budget of images held, or past what the
+// address space holds, a picture fails with the load report and the game
+// goes on.
 TEST_F(MemoryCeilingsProcess, PicturesPastTheBudgetOrTheMemoryFailWithTheirReport) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the point is the address space, which the sanitizer's own reservations fill";
 #endif
-    const std::vector<uint8_t> png = MakeSolidPng(8192, 8192, 0xFF3060A0);
-    struct Case {
-        const char* what;
-        uint64_t addressSpace;
-    };
-    const Case cases[] = {
-        {"the budget is reached first", 3 * kGiB},
-        {"the address space ends first", kGiB + kGiB / 4},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        TempFolder folder;
-        SmallGameOptions game;
-        std::vector<EventCommand> lines;
-        for (int i = 0; i < 24; ++i) {
-            char name[32];
-            std::snprintf(name, sizeof name, "Picture/p%02d.png", i);
-            game.extraFiles.push_back({name, png});
-            lines.push_back(ShowImage(i + 1, name, 0, 0).Build());
-        }
-        lines.push_back(Wait(2));
-        lines.push_back(EndGame());
-        game.commonEvents = {AutoRunCommonEvent(lines)};
-        WriteSmallGame(folder.Path(), game);
-        const pid_t pid = StartGame(folder, executable, {}, c.addressSpace);
-        ASSERT_GT(pid, 0);
-        EXPECT_EQ(WaitForExit(pid, kLimit), 0) << folder.Read("stderr.txt");
-        ASSERT_TRUE(folder.Exists("Game_ErrorLog.txt"));
-        EXPECT_NE(folder.Read("Game_ErrorLog.txt").find("Suspect insufficient memory"), std::string::npos);
-    }
+    ExpectLargeImagesToFail(
+        24, "Picture/p%02d.png",
+        [](int i, const std::string& name) { return ShowImage(i + 1, name, 0, 0).Build(); },
+        {{"the budget is reached first", 3 * kGiB}, {"the address space ends first", kGiB + kGiB / 4}},
+        {"Suspect insufficient memory"});
+}
+
+// Thirty-two different mask images of 8192 x 8192 pixels (64 MiB each held)
+// stamped into the screen mask one after another: they count in the budget of
+// images held like pictures, and a mask past it or past what the address
+// space holds fails with the mask's load report while the game goes on.
+TEST_F(MemoryCeilingsProcess, MasksPastTheBudgetOrTheMemoryFailWithTheirReport) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the point is the address space, which the sanitizer's own reservations fill";
+#endif
+    constexpr int32_t kStampMask = 3 | 5 << 4;
+    ExpectLargeImagesToFail(
+        32, "Mask/m%02d.png",
+        [](int, const std::string& name) {
+            return Line(290, {kStampMask, 0, 0, 0, 0, 0, 0}, {name});
+        },
+        {{"the budget is reached first", 3 * kGiB}, {"the address space ends first", 2 * kGiB}},
+        {"LoadGraphic ERROR: Cannot find the following files", "Mask/m31.png"});
 }
 
 // A response of 256 MiB without an announced length, downloaded into a string

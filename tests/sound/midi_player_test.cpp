@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -179,27 +180,62 @@ TEST(MidiFiles, AGameWithoutTheSoundFontSaysSoAndGoesOnSilent) {
     MidiPlayer::Instance() = MidiPlayer();
 }
 
-// FluidSynth is opened by the first MIDI song, not at start: a machine
-// without it starts the game silently and says so when a song would play.
-TEST(MidiFiles, AMissingSynthesizerLibraryIsReportedAtTheFirstSong) {
+// FluidSynth is opened as a game that uses MIDI starts: a machine without it
+// says so then, the game runs without MIDI from its start, and a MIDI song
+// leaves the sampled music that plays alone. A game that does not use MIDI
+// never opens it, and its MIDI songs are silent.
+TEST(MidiFiles, AMissingSynthesizerLibraryIsReportedAtTheStartOfAGameThatUsesMidi) {
     if (!kLibrariesOpenedOnFirstUse) GTEST_SKIP() << "the build links FluidSynth";
-    TempFolder folder;
-    writeMidiGame(folder);
-    MidiPlayer::Instance().SoundFontPath = kPackagedFont;
-    OptionalLibrary_SetFileName(OptionalLibrary::FluidSynth, "libengine-test-missing-synth.so.3");
-    GameHarness harness(folder.Path());
-    ASSERT_TRUE(harness.Start());
-    EXPECT_TRUE(platform::Headless_MessageBoxes().empty());
-    EXPECT_EQ(MidiAvailable, 1);
-    GlobalSoundManager.Play(0, 0, 0, 0, -1);
-    OptionalLibrary_SetFileName(OptionalLibrary::FluidSynth, "");
-    ASSERT_EQ(platform::Headless_MessageBoxes().size(), 1u);
-    EXPECT_EQ(platform::Headless_MessageBoxes()[0].caption, LocalizedText("初期化失敗"));
-    EXPECT_EQ(MidiAvailable, 0);
-    EXPECT_EQ(harness.RunFrames(3), 3);
-    EXPECT_FALSE(GlobalSoundManager.Bgm.IsMidi);
-    EXPECT_LT(PullMixRms(kRate / 10), 1e-6f);
-    MidiPlayer::Instance() = MidiPlayer();
+    const std::string missing = "libengine-test-missing-synth.so.3";
+    for (const uint8_t useMidi : {1, 0}) {
+        SCOPED_TRACE(useMidi);
+        TempFolder folder;
+        SmallGameOptions game;
+        game.useMidi = useMidi;
+        game.sounds[0] = {{"BGM/song.mid"}, {"BGM/tone.ogg"}};
+        WriteSmallGame(folder.Path(), game);
+        folder.Write("Data/BGM/song.mid", fourNotes());
+        folder.Write("Data/BGM/tone.ogg", MakeOggVorbis(SineWave(kRate * 4, kRate, 440, 0.5, 2), kRate, 2));
+        MidiPlayer::Instance() = MidiPlayer();
+        MidiPlayer::Instance().SoundFontPath = kPackagedFont;
+        OptionalLibrary_SetFileName(OptionalLibrary::FluidSynth, missing);
+        // The library comes back whatever the test finds.
+        const auto restore = [](void*) { OptionalLibrary_SetFileName(OptionalLibrary::FluidSynth, ""); };
+        std::unique_ptr<void, decltype(restore)> restored(&folder, restore);
+        GameHarness harness(folder.Path());
+        ASSERT_TRUE(harness.Start());
+        const std::string failure = OptionalLibrary_Failure(OptionalLibrary::FluidSynth);
+        if (useMidi) {
+            ASSERT_EQ(platform::Headless_MessageBoxes().size(), 1u);
+            EXPECT_EQ(platform::Headless_MessageBoxes()[0].caption, LocalizedText("初期化失敗"));
+            EXPECT_EQ(MidiAvailable, 0);
+            EXPECT_NE(failure.find(missing), std::string::npos) << failure;
+        } else {
+            EXPECT_TRUE(platform::Headless_MessageBoxes().empty());
+            EXPECT_EQ(MidiAvailable, 1);
+            EXPECT_EQ(failure, "");
+        }
+
+        GlobalSoundManager.Play(0, 1, 0, 0, -1);
+        EXPECT_EQ(harness.RunFrames(3), 3);
+        EXPECT_GT(PullMixRms(kRate / 10), 0.01f);
+        GlobalSoundManager.Play(0, 0, 0, 0, -1);
+        EXPECT_EQ(harness.RunFrames(3), 3);
+        EXPECT_EQ(SystemState.BgmNumber, 0);
+        EXPECT_EQ(OptionalLibrary_Failure(OptionalLibrary::FluidSynth), failure);
+        if (useMidi) {
+            // The sampled music plays on at its level.
+            EXPECT_FALSE(GlobalSoundManager.Bgm.IsMidi);
+            EXPECT_NE(GlobalSoundManager.Bgm.Handle, 0);
+            EXPECT_GT(PullMixRms(kRate / 10), 0.01f);
+        } else {
+            // The MIDI song takes the music's place, silent without the library.
+            EXPECT_TRUE(GlobalSoundManager.Bgm.IsMidi);
+            PullMixRms(kRate / 10);
+            EXPECT_LT(PullMixRms(kRate / 10), 1e-6f);
+        }
+        MidiPlayer::Instance() = MidiPlayer();
+    }
 }
 
 // The same game with the library present plays its song.

@@ -10,6 +10,8 @@
 #include "base/error_report.h"
 #include "platform/headless.h"
 #include "platform/snd.h"
+#include "save/pending_saves.h"
+#include "save/save_slot_cache.h"
 #include "save/system_state.h"
 #include "screen/game_runtime_state.h"
 #include "sound/midi_player.h"
@@ -311,14 +313,21 @@ TEST_F(SoundGame, InitializeStopsMusicAndStartsOver) {
     EXPECT_NEAR(mixLevel(), 0, 1e-7);
 }
 
+// Each report first writes the slot files that scripts changed.
 TEST_F(SoundGame, LoadProblemsAreReported) {
     Start();
+    AddPendingSave("Save/SaveData01.sav");
     EXPECT_FALSE(sm().LoadSound(2, 2));
     EXPECT_NE(LastErrorText.find("SE/missing.wav"), std::string::npos) << LastErrorText;
+    EXPECT_TRUE(SaveCache.PendingWrites.empty());
+    AddPendingSave("Save/SaveData01.sav");
     EXPECT_FALSE(sm().LoadSound(1, 1));
     EXPECT_NE(LastErrorText.find("BGS"), std::string::npos) << LastErrorText;
+    EXPECT_TRUE(SaveCache.PendingWrites.empty());
+    AddPendingSave("Save/SaveData01.sav");
     sm().LoadSoundFile(2, 4, "Pictures/face.png");
     EXPECT_NE(LastErrorText.find("face.png"), std::string::npos) << LastErrorText;
+    EXPECT_TRUE(SaveCache.PendingWrites.empty());
 }
 
 TEST_F(SoundGame, LoopCommentsCountOnlyInTheFirstThousandBytes) {
