@@ -20,7 +20,7 @@
 #include "platform/game_files.h"
 #include "platform/optional_library.h"
 #include "platform/sys.h"
-#include "save/system_state.h"
+#include "state/system_state.h"
 #include "texts/localized_text.h"
 #include "variables/game_variables.h"
 #include "variables/variable_report.h"

@@ -12,11 +12,11 @@
 #include "platform/gfx.h"
 #include "platform/img.h"
 #include "platform/sys.h"
-#include "save/system_state.h"
-#include "screen/game_runtime_state.h"
 #include "screen/graphic_cache.h"
 #include "screen/screen_effects.h"
 #include "screen/screen_mask.h"
+#include "state/game_runtime_state.h"
+#include "state/system_state.h"
 #include "texts/localized_text.h"
 #include "variables/database.h"
 

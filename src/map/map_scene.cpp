@@ -3,10 +3,10 @@
 #include "base/engine_state.h"
 #include "map/game_map.h"
 #include "platform/gfx.h"
-#include "save/system_state.h"
 #include "screen/picture_render.h"
 #include "screen/screen_effects.h"
 #include "screen/screen_mask.h"
+#include "state/system_state.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 
 #include "data/common_event.h"
 #include "map/game_map.h"
-#include "save/system_state.h"
-#include "screen/game_runtime_state.h"
 #include "sound/sound_manager.h"
+#include "state/game_runtime_state.h"
+#include "state/system_state.h"
 #include "variables/database.h"
 
 namespace {

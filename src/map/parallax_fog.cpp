@@ -14,9 +14,9 @@
 #include "platform/gfx.h"
 #include "platform/img.h"
 #include "platform/sys.h"
-#include "save/system_state.h"
-#include "screen/game_runtime_state.h"
 #include "screen/graphic_cache.h"
+#include "state/game_runtime_state.h"
+#include "state/system_state.h"
 #include "texts/localized_text.h"
 #include "variables/database.h"
 

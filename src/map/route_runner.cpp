@@ -11,12 +11,11 @@
 #include "map/game_event.h"
 #include "map/game_map.h"
 #include "map/map_arithmetic.h"
-#include "save/system_state.h"
 #include "sound/sound_manager.h"
+#include "state/system_state.h"
 #include "texts/localized_text.h"
 #include "variables/database.h"
 #include "variables/game_variables.h"
-
 
 namespace {
 

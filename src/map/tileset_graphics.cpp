@@ -11,9 +11,9 @@
 #include "map/map_shell_links.h"
 #include "platform/gfx.h"
 #include "platform/img.h"
-#include "save/system_state.h"
 #include "screen/graphic_cache.h"
 #include "screen/screen_mask.h"
+#include "state/system_state.h"
 #include "texts/localized_text.h"
 
 namespace {

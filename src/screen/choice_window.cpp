@@ -7,12 +7,12 @@
 #include "base/engine_state.h"
 #include "data/game_basic_data.h"
 #include "platform/gfx.h"
-#include "save/system_state.h"
-#include "screen/game_runtime_state.h"
 #include "screen/message_renderer.h"
 #include "screen/screen_shell_links.h"
 #include "screen/window_owner.h"
 #include "sound/sound_manager.h"
+#include "state/game_runtime_state.h"
+#include "state/system_state.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "base/size_limits.h"
 #include "data/game_basic_data.h"
 #include "platform/fnt.h"
-#include "save/system_state.h"
+#include "state/system_state.h"
 
 namespace {
 

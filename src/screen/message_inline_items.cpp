@@ -15,11 +15,11 @@
 #include "platform/gfx.h"
 #include "platform/img.h"
 #include "platform/sys.h"
-#include "save/system_state.h"
 #include "screen/font_table.h"
 #include "screen/graphic_cache.h"
 #include "screen/message_walk.h"
 #include "screen/text_icons.h"
+#include "state/system_state.h"
 #include "texts/localized_text.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "base/engine_state.h"
 #include "platform/fnt.h"
 #include "platform/gfx.h"
-#include "save/system_state.h"
+#include "state/system_state.h"
 #include "variables/database.h"
 
 namespace {

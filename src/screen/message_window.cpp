@@ -8,13 +8,13 @@
 #include "platform/gfx.h"
 #include "platform/img.h"
 #include "platform/sys.h"
-#include "save/system_state.h"
-#include "screen/game_runtime_state.h"
 #include "screen/graphic_cache.h"
 #include "screen/message_renderer.h"
 #include "screen/screen_shell_links.h"
 #include "screen/window_owner.h"
 #include "screen/window_skin.h"
+#include "state/game_runtime_state.h"
+#include "state/system_state.h"
 
 namespace {
 

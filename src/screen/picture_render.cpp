@@ -9,13 +9,13 @@
 #include "platform/gfx.h"
 #include "platform/img.h"
 #include "platform/sys.h"
-#include "save/system_state.h"
 #include "screen/picture_geometry.h"
 #include "screen/picture_list.h"
 #include "screen/picture_queue.h"
 #include "screen/picture_sources.h"
 #include "screen/picture_text.h"
 #include "screen/screen_mask.h"
+#include "state/system_state.h"
 
 namespace {
 

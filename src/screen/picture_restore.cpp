@@ -6,12 +6,12 @@
 #include "data/data_reader.h"
 #include "platform/img.h"
 #include "platform/sys.h"
-#include "save/system_state.h"
 #include "screen/picture_filters.h"
 #include "screen/picture_list.h"
 #include "screen/picture_sources.h"
 #include "screen/screen_effects.h"
 #include "screen/screen_mask.h"
+#include "state/system_state.h"
 
 namespace {
 

@@ -11,12 +11,12 @@
 #include "base/save_reads.h"
 #include "base/size_limits.h"
 #include "base/token_conversion.h"
-#include "save/system_state.h"
 #include "screen/picture_filters.h"
 #include "screen/picture_list.h"
 #include "screen/picture_move.h"
 #include "screen/picture_sources.h"
 #include "screen/picture_text.h"
+#include "state/system_state.h"
 
 namespace {
 

@@ -13,7 +13,6 @@
 #include "map/game_map.h"
 #include "platform/img.h"
 #include "platform/mov.h"
-#include "save/system_state.h"
 #include "screen/picture_filters.h"
 #include "screen/picture_geometry.h"
 #include "screen/picture_list.h"
@@ -21,6 +20,7 @@
 #include "screen/picture_sources.h"
 #include "screen/picture_text.h"
 #include "screen/screen_effects.h"
+#include "state/system_state.h"
 #include "texts/localized_text.h"
 
 namespace {

@@ -15,12 +15,12 @@
 #include "platform/img.h"
 #include "platform/mov.h"
 #include "platform/sys.h"
-#include "save/system_state.h"
 #include "screen/graphic_cache.h"
 #include "screen/picture_filters.h"
 #include "screen/picture_list.h"
 #include "screen/picture_text.h"
 #include "screen/screen_effects.h"
+#include "state/system_state.h"
 #include "texts/localized_text.h"
 
 namespace {

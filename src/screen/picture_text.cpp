@@ -2,8 +2,8 @@
 
 #include "base/engine_state.h"
 #include "base/error_location.h"
-#include "save/system_state.h"
 #include "screen/message_renderer.h"
+#include "state/system_state.h"
 
 void PrepareTextPicture(Game_Picture& picture, const std::string& text) {
     MessageText& t = picture.text;

@@ -6,8 +6,7 @@
 #include "platform/gfx.h"
 #include "platform/img.h"
 #include "platform/sys.h"
-#include "save/system_state.h"
-#include "base/engine_state.h"
+#include "state/system_state.h"
 
 namespace {
 

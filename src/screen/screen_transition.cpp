@@ -9,9 +9,7 @@
 #include "platform/img.h"
 #include "platform/sys.h"
 #include "platform/win.h"
-#include "screen/game_runtime_state.h"
-#include "base/engine_state.h"
-#include "base/paths.h"
+#include "state/game_runtime_state.h"
 #include "variables/database.h"
 
 namespace {

@@ -18,7 +18,7 @@
 // Variables, which links to the live SystemState through it; the by-name sound
 // tables are built before GlobalSoundManager, whose construction and
 // destruction use them; SystemState is built before the player, which takes its shadow number
-// from it, so the save group comes before the map group.
+// from it, so the state group comes before the map group.
 //
 // Links: where a lower folder calls a higher one, it declares a link record
 // of pointers (base/link_record.h), named for who calls and what it reaches:
@@ -82,9 +82,7 @@
 #include "save/save_links.h"
 #include "save/save_slot_cache.h"
 #include "save/slot_values.h"
-#include "save/system_state.h"
 #include "screen/font_table.h"
-#include "screen/game_runtime_state.h"
 #include "screen/graphic_cache.h"
 #include "screen/picture_list.h"
 #include "screen/picture_sources.h"
@@ -111,6 +109,8 @@
 #include "shell/window_state.h"
 #include "sound/sound_device.h"
 #include "sound/sound_manager.h"
+#include "state/game_runtime_state.h"
+#include "state/system_state.h"
 #include "texts/localized_text.h"
 #include "variables/database.h"
 #include "variables/database_startup.h"
@@ -243,6 +243,12 @@
     X(ReservedCommonEvent, -1)                                                                             \
     X(PictureWatchSet)
 
+// ---- state: the play state that saves hold, and the run-time state of the world ----
+#define ENGINE_GLOBALS_STATE(X) \
+    X(FrameSkipMode, 0)         \
+    X(SystemState)              \
+    X(Game_RuntimeState)
+
 // ---- map: the current map and the party ----
 #define ENGINE_GLOBALS_MAP(X)                                                                      \
     X(CurrentMap)                                                                                  \
@@ -260,7 +266,6 @@
 // ---- screen: the screen's run-time state, caches and pictures ----
 #define ENGINE_GLOBALS_SCREEN(X) \
     X(ScreenShellLinks)          \
-    X(Game_RuntimeState)         \
     X(GraphicCache)              \
     X(FontTable)                 \
     X(TextScalePercent, 100)     \
@@ -281,10 +286,8 @@
     X(GlobalSoundManager)       \
     X(SoundDeviceMissing, false)
 
-// ---- save: the play state that saves hold, and the slot writes ----
+// ---- save: the slot cache and the slot writes ----
 #define ENGINE_GLOBALS_SAVE(X)                                                                          \
-    X(FrameSkipMode, 0)                                                                                 \
-    X(SystemState)                                                                                      \
     X(StateLoadedThisFrame, 0)                                                                          \
     X(SaveCache)                                                                                        \
     X(SaveShellLinks, SaveShellLinksRecord{.replayPlaying = &SaveLinkReplayPlaying,                     \
@@ -347,11 +350,12 @@
     ENGINE_GLOBALS_DATA(X)        \
     ENGINE_GLOBALS_VARIABLES(X)   \
     ENGINE_GLOBALS_INTERPRETER(X) \
-    ENGINE_GLOBALS_SAVE(X)        \
+    ENGINE_GLOBALS_STATE(X)       \
     ENGINE_GLOBALS_MAP(X)         \
     ENGINE_GLOBALS_SCREEN(X)      \
     ENGINE_GLOBALS_SOUND(X)       \
     ENGINE_GLOBALS_DOWNLOAD(X)    \
+    ENGINE_GLOBALS_SAVE(X)        \
     ENGINE_GLOBALS_SHELL(X)
 
 // Puts every global back to its state before start-up, as a second start in

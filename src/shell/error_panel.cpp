@@ -14,14 +14,14 @@
 #include "platform/sys.h"
 #include "platform/win.h"
 #include "save/pending_saves.h"
-#include "save/system_state.h"
-#include "screen/game_runtime_state.h"
 #include "screen/screen_mask.h"
 #include "shell/debug_font.h"
 #include "shell/debug_window.h"
 #include "shell/engine_globals.h"
 #include "shell/function_keys.h"
 #include "shell/input_state.h"
+#include "state/game_runtime_state.h"
+#include "state/system_state.h"
 #include "texts/localized_text.h"
 
 namespace {

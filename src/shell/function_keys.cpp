@@ -12,10 +12,7 @@
 #include "platform/inp.h"
 #include "platform/sys.h"
 #include "platform/win.h"
-#include "save/frame_skip.h"
-#include "save/system_state.h"
 #include "screen/font_table.h"
-#include "screen/game_runtime_state.h"
 #include "screen/graphic_cache.h"
 #include "screen/picture_list.h"
 #include "screen/text_icons.h"
@@ -31,6 +28,9 @@
 #include "shell/shown_text_clipboard.h"
 #include "shell/variable_list.h"
 #include "shell/window_state.h"
+#include "state/frame_skip.h"
+#include "state/game_runtime_state.h"
+#include "state/system_state.h"
 #include "texts/localized_text.h"
 
 namespace {

@@ -14,8 +14,6 @@
 #include "platform/gfx.h"
 #include "platform/sys.h"
 #include "save/pending_saves.h"
-#include "save/system_state.h"
-#include "screen/game_runtime_state.h"
 #include "screen/graphic_cache.h"
 #include "screen/picture_render.h"
 #include "screen/picture_sources.h"
@@ -29,6 +27,8 @@
 #include "shell/text_input_field.h"
 #include "sound/sound_manager.h"
 #include "sound/sound_tables.h"
+#include "state/game_runtime_state.h"
+#include "state/system_state.h"
 #include "variables/database.h"
 
 namespace {

@@ -24,7 +24,6 @@
 #include "platform/unicode.h"
 #include "platform/win.h"
 #include "save/pending_saves.h"
-#include "save/system_state.h"
 #include "shell/archive_mount.h"
 #include "shell/command_line.h"
 #include "shell/debug_window.h"
@@ -43,6 +42,7 @@
 #include "shell/startup_caption.h"
 #include "shell/window_state.h"
 #include "sound/midi_player.h"
+#include "state/system_state.h"
 #include "texts/localized_text.h"
 #include "variables/database_startup.h"
 

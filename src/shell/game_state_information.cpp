@@ -7,11 +7,11 @@
 #include "platform/inp.h"
 #include "platform/snd.h"
 #include "platform/system_services.h"
-#include "save/system_state.h"
-#include "screen/game_runtime_state.h"
 #include "shell/input_state.h"
 #include "sound/midi_player.h"
 #include "sound/sound_manager.h"
+#include "state/game_runtime_state.h"
+#include "state/system_state.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 
 #include "platform/sys.h"
 #include "platform/win.h"
-#include "save/system_state.h"
-#include "screen/game_runtime_state.h"
 #include "shell/engine_globals.h"
 #include "shell/replay_record.h"
+#include "state/game_runtime_state.h"
+#include "state/system_state.h"
 
 namespace {
 

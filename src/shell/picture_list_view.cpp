@@ -14,8 +14,6 @@
 #include "platform/img.h"
 #include "platform/sys.h"
 #include "platform/win.h"
-#include "save/system_state.h"
-#include "screen/game_runtime_state.h"
 #include "screen/picture_info.h"
 #include "screen/picture_list.h"
 #include "screen/picture_text.h"
@@ -24,6 +22,8 @@
 #include "shell/engine_trace.h"
 #include "shell/game_ini.h"
 #include "shell/input_state.h"
+#include "state/game_runtime_state.h"
+#include "state/system_state.h"
 #include "texts/localized_text.h"
 
 namespace {

@@ -9,11 +9,11 @@
 #include "platform/sys.h"
 #include "platform/system_services.h"
 #include "save/pending_saves.h"
-#include "save/system_state.h"
 #include "shell/debug_window.h"
 #include "shell/engine_globals.h"
 #include "shell/game_ini.h"
 #include "shell/shutdown.h"
+#include "state/system_state.h"
 #include "texts/localized_text.h"
 
 void RememberLaunch(const std::string& invokedExecutable, const std::vector<std::string>& arguments) {

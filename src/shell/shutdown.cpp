@@ -11,13 +11,13 @@
 #include "platform/snd.h"
 #include "platform/sys.h"
 #include "save/pending_saves.h"
-#include "save/system_state.h"
 #include "shell/archive_mount.h"
 #include "shell/debug_window.h"
 #include "shell/engine_globals.h"
 #include "shell/engine_trace.h"
 #include "shell/game_ini.h"
 #include "sound/midi_player.h"
+#include "state/system_state.h"
 
 void SetProcessExitFunction(ProcessExitFunction function) {
     ProcessExitHandler = function;

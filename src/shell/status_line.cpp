@@ -16,8 +16,6 @@
 #include "platform/inp.h"
 #include "platform/sys.h"
 #include "platform/win.h"
-#include "save/system_state.h"
-#include "screen/game_runtime_state.h"
 #include "screen/graphic_cache.h"
 #include "screen/picture_list.h"
 #include "shell/debug_font.h"
@@ -27,6 +25,8 @@
 #include "shell/input_state.h"
 #include "shell/replay_record.h"
 #include "sound/sound_manager.h"
+#include "state/game_runtime_state.h"
+#include "state/system_state.h"
 #include "texts/localized_text.h"
 #include "variables/database.h"
 

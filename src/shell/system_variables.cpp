@@ -16,10 +16,7 @@
 #include "platform/inp.h"
 #include "platform/sys.h"
 #include "platform/win.h"
-#include "save/frame_skip.h"
-#include "save/system_state.h"
 #include "screen/font_table.h"
-#include "screen/game_runtime_state.h"
 #include "shell/engine_globals.h"
 #include "shell/game_ini.h"
 #include "shell/graphics_restore.h"
@@ -27,6 +24,9 @@
 #include "shell/key_config.h"
 #include "shell/window_state.h"
 #include "sound/sound_manager.h"
+#include "state/frame_skip.h"
+#include "state/game_runtime_state.h"
+#include "state/system_state.h"
 #include "variables/game_variables.h"
 
 namespace {

@@ -9,11 +9,11 @@
 #include "platform/fnt.h"
 #include "platform/gfx.h"
 #include "platform/text_input.h"
-#include "save/system_state.h"
 #include "screen/font_table.h"
-#include "screen/game_runtime_state.h"
 #include "shell/engine_globals.h"
 #include "shell/input_state.h"
+#include "state/game_runtime_state.h"
+#include "state/system_state.h"
 #include "variables/database.h"
 #include "variables/game_variables.h"
 

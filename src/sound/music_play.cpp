@@ -6,11 +6,11 @@
 #include "base/engine_state.h"
 #include "platform/snd.h"
 #include "platform/sys.h"
-#include "screen/game_runtime_state.h"
 #include "sound/midi_player.h"
 #include "sound/music_channel.h"
 #include "sound/sound_manager.h"
 #include "sound/sound_tables.h"
+#include "state/game_runtime_state.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include "platform/snd.h"
 #include "platform/sys.h"
 #include "platform/whole_file.h"
-#include "screen/game_runtime_state.h"
 #include "sound/midi_player.h"
 #include "sound/sound_manager.h"
 #include "sound/sound_tables.h"
+#include "state/game_runtime_state.h"
 #include "texts/localized_text.h"
 #include "variables/variable_report.h"
 

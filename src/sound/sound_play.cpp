@@ -7,11 +7,11 @@
 #include "base/paths.h"
 #include "platform/snd.h"
 #include "platform/sys.h"
-#include "save/system_state.h"
-#include "screen/game_runtime_state.h"
 #include "sound/sound_effects.h"
 #include "sound/sound_manager.h"
 #include "sound/sound_tables.h"
+#include "state/game_runtime_state.h"
+#include "state/system_state.h"
 #include "variables/database.h"
 
 namespace {

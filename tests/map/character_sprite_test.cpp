@@ -10,8 +10,8 @@
 #include "map/game_player.h"
 #include "map/sprite_row_list.h"
 #include "platform/gfx.h"
-#include "screen/game_runtime_state.h"
 #include "shell/scene_object.h"
+#include "state/game_runtime_state.h"
 #include "support/database_writer.h"
 #include "support/screen_game.h"
 

@@ -3,8 +3,8 @@
 
 #include "platform/gfx.h"
 #include "platform/img.h"
-#include "save/system_state.h"
 #include "screen/screen_effects.h"
+#include "state/system_state.h"
 #include "support/screen_game.h"
 
 namespace {

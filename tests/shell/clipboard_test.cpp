@@ -4,10 +4,10 @@
 
 #include "platform/headless.h"
 #include "platform/system_services.h"
-#include "screen/game_runtime_state.h"
 #include "shell/engine_globals.h"
 #include "shell/game_ini.h"
 #include "shell/shown_text_clipboard.h"
+#include "state/game_runtime_state.h"
 #include "support/game_harness.h"
 #include "support/headless_platform.h"
 #include "support/picture_command_writer.h"

@@ -7,10 +7,10 @@
 
 #include "base/game_random.h"
 #include "platform/headless.h"
-#include "screen/game_runtime_state.h"
 #include "shell/input_state.h"
 #include "shell/replay_record.h"
 #include "shell/scene_object.h"
+#include "state/game_runtime_state.h"
 #include "support/game_harness.h"
 #include "support/small_game_writer.h"
 #include "support/temp_folder.h"

@@ -1,8 +1,8 @@
-#include "save/system_state.h"
+#include "state/system_state.h"
 
 #include "base/engine_state.h"
 #include "data/game_basic_data.h"
-#include "save/frame_skip.h"
+#include "state/frame_skip.h"
 
 SystemStateRecord::SystemStateRecord() {
     Reset();

@@ -1,7 +1,7 @@
-#include "save/frame_skip.h"
+#include "state/frame_skip.h"
 
 #include "base/engine_state.h"
-#include "save/system_state.h"
+#include "state/system_state.h"
 
 void SetFrameSkipMode(int32_t mode) {
     if (mode < 0) mode = 0;

@@ -5,7 +5,7 @@
 #include "interpreter/game_event_interpreter.h"
 #include "platform/img.h"
 #include "platform/win.h"
-#include "screen/game_runtime_state.h"
+#include "state/game_runtime_state.h"
 #include "support/screen_game.h"
 
 TEST(RuntimeState, TheLegacyMessageLayoutFollowsTheDataVersion) {

@@ -2,7 +2,7 @@
 
 #include "base/save_buffer.h"
 #include "base/token_conversion.h"
-#include "save/system_state.h"
+#include "state/system_state.h"
 #include "texts/localized_text.h"
 #include "variables/database.h"
 #include "variables/save_test_helpers.h"

@@ -1,4 +1,4 @@
-#include "screen/game_runtime_state.h"
+#include "state/game_runtime_state.h"
 
 #include "base/engine_state.h"
 #include "data/game_basic_data.h"
@@ -6,7 +6,6 @@
 #include "platform/img.h"
 #include "platform/sys.h"
 #include "platform/win.h"
-#include "base/engine_state.h"
 
 RuntimeStateRecord::RuntimeStateRecord() {
     LegacyMessageLayout = LoadedBasicData.DataVersion <= 202 ? 1 : 0;

@@ -5,7 +5,7 @@
 #include "base/save_buffer.h"
 #include "base/save_reads.h"
 #include "base/token_conversion.h"
-#include "save/system_state.h"
+#include "state/system_state.h"
 #include "variables/database.h"
 
 namespace {
