@@ -11,8 +11,8 @@
 #include "map/map_shell_links.h"
 #include "platform/gfx.h"
 #include "platform/img.h"
-#include "screen/graphic_cache.h"
-#include "screen/screen_mask.h"
+#include "state/graphic_cache.h"
+#include "state/screen_mask.h"
 #include "state/system_state.h"
 #include "texts/localized_text.h"
 

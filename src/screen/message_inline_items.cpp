@@ -16,9 +16,9 @@
 #include "platform/img.h"
 #include "platform/sys.h"
 #include "screen/font_table.h"
-#include "screen/graphic_cache.h"
 #include "screen/message_walk.h"
 #include "screen/text_icons.h"
+#include "state/graphic_cache.h"
 #include "state/system_state.h"
 #include "texts/localized_text.h"
 

@@ -8,12 +8,12 @@
 #include "platform/gfx.h"
 #include "platform/img.h"
 #include "platform/sys.h"
-#include "screen/graphic_cache.h"
 #include "screen/message_renderer.h"
 #include "screen/screen_shell_links.h"
 #include "screen/window_owner.h"
 #include "screen/window_skin.h"
 #include "state/game_runtime_state.h"
+#include "state/graphic_cache.h"
 #include "state/system_state.h"
 
 namespace {

@@ -6,11 +6,11 @@
 #include "base/engine_state.h"
 #include "base/error_location.h"
 #include "base/size_limits.h"
-#include "map/game_map.h"
 #include "platform/img.h"
 #include "platform/mov.h"
 #include "screen/picture_filters.h"
 #include "screen/picture_list.h"
+#include "screen/picture_map_links.h"
 #include "screen/picture_show.h"
 #include "screen/picture_sources.h"
 
@@ -82,7 +82,7 @@ void placeCopy(Game_Picture& copy, int32_t number) {
         copy.savedPieces.clear();
         ReplayPictureFilters(copy);
     }
-    copy.showOrigin = {CurrentMap.MapId, RunningCommandLocation.mapEventId,
+    copy.showOrigin = {PictureMapLinks.currentMapId(), RunningCommandLocation.mapEventId,
                        RunningCommandLocation.commonEventId, RunningCommandLocation.line};
 }
 
@@ -125,7 +125,7 @@ void ApplyPictureEffectRange(int32_t first, int32_t last, int32_t code, int32_t 
 void ApplyPictureEffect(Game_Picture& p, int32_t code, int32_t a, int32_t b, int32_t c, int32_t frames) {
     if (frames >= 2) frames /= std::max(TicksPerFrame, 1);
     if (TestPlay)
-        p.effectOrigin = {CurrentMap.MapId, RunningCommandLocation.mapEventId,
+        p.effectOrigin = {PictureMapLinks.currentMapId(), RunningCommandLocation.mapEventId,
                           RunningCommandLocation.commonEventId, RunningCommandLocation.line};
     switch (code) {
         case 0:

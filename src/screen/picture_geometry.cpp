@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "base/engine_state.h"
-#include "map/game_map.h"
 #include "screen/picture_effects.h"
+#include "screen/picture_map_links.h"
 #include "screen/picture_text.h"
 
 namespace {
@@ -271,7 +271,7 @@ bool PictureGeometry(Game_Picture& p, PictureFrame* out) {
     // Scroll with the map, and the wrap of a looping map.
     if (p.scrollWithMap) {
         p.wrapShiftX = p.wrapShiftY = 0;
-        double dx = -(CurrentMap.ScrollX / 4), dy = -(CurrentMap.ScrollY / 4);
+        double dx = -PictureMapLinks.scrollX(), dy = -PictureMapLinks.scrollY();
         double cx, cy;
         if (f.form == PictureForm::FourCorner) {
             cx = (f.corners[0] + f.corners[2] + f.corners[4] + f.corners[6]) / 4 + dx;
@@ -299,10 +299,8 @@ bool PictureGeometry(Game_Picture& p, PictureFrame* out) {
         };
         // The range is the screen's own size, also when a 320 x 240 game is
         // drawn at twice the size.
-        if (CurrentMap.LoopX)
-            dx += wrap(cx, int64_t{CurrentMap.Width()} * TileSize, ScreenWidth, &p.wrapShiftX);
-        if (CurrentMap.LoopY)
-            dy += wrap(cy, int64_t{CurrentMap.Height()} * TileSize, ScreenHeight, &p.wrapShiftY);
+        dx += wrap(cx, PictureMapLinks.loopWidth(), ScreenWidth, &p.wrapShiftX);
+        dy += wrap(cy, PictureMapLinks.loopHeight(), ScreenHeight, &p.wrapShiftY);
         f.left += dx;
         f.right += dx;
         f.top += dy;

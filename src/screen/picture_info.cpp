@@ -5,10 +5,10 @@
 
 #include "base/engine_state.h"
 #include "data/game_basic_data.h"
-#include "map/game_map.h"
 #include "platform/mov.h"
 #include "screen/picture_effects.h"
 #include "screen/picture_list.h"
+#include "screen/picture_map_links.h"
 #include "screen/picture_render.h"
 #include "screen/picture_text.h"
 #include "screen/screen_shell_links.h"
@@ -109,8 +109,8 @@ int32_t whole(double v) {
 
 int32_t GetPictureInfo(Game_Picture& p, int32_t item) {
     const int32_t r = std::max(p.moveCounter, 0), t = std::max(p.moveTotal, 1);
-    const int32_t sx = p.scrollWithMap ? CurrentMap.ScrollX / 4 : 0;
-    const int32_t sy = p.scrollWithMap ? CurrentMap.ScrollY / 4 : 0;
+    const int32_t sx = p.scrollWithMap ? PictureMapLinks.scrollX() : 0;
+    const int32_t sy = p.scrollWithMap ? PictureMapLinks.scrollY() : 0;
     auto position = [&](double target, double start, const std::array<double, 4>& cT,
                         const std::array<double, 4>& cS, int32_t shift, int32_t scroll) {
         int64_t v = 0;

@@ -14,7 +14,7 @@
 #include "screen/picture_queue.h"
 #include "screen/picture_sources.h"
 #include "screen/picture_text.h"
-#include "screen/screen_mask.h"
+#include "state/screen_mask.h"
 #include "state/system_state.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include "screen/picture_filters.h"
 #include "screen/picture_list.h"
 #include "screen/picture_sources.h"
-#include "screen/screen_effects.h"
-#include "screen/screen_mask.h"
+#include "state/screen_effects.h"
+#include "state/screen_mask.h"
 #include "state/system_state.h"
 
 namespace {

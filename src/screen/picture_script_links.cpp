@@ -2,10 +2,10 @@
 
 #include "base/error_location.h"
 #include "interpreter/script_picture_links.h"
-#include "map/game_map.h"
 #include "screen/picture_effects.h"
 #include "screen/picture_info.h"
 #include "screen/picture_list.h"
+#include "screen/picture_map_links.h"
 #include "screen/picture_move.h"
 #include "screen/picture_show.h"
 #include "screen/picture_sources.h"
@@ -86,7 +86,7 @@ void move(int32_t first, int32_t last, const PictureCommandArgs& c, bool fourCor
         } else {
             MovePicture(p, a);
         }
-        p.moveOrigin = {CurrentMap.MapId, RunningCommandLocation.mapEventId,
+        p.moveOrigin = {PictureMapLinks.currentMapId(), RunningCommandLocation.mapEventId,
                         RunningCommandLocation.commonEventId, RunningCommandLocation.line};
     });
 }

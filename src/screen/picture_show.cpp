@@ -10,16 +10,16 @@
 #include "base/size_limits.h"
 #include "base/string_utils.h"
 #include "data/game_basic_data.h"
-#include "map/game_map.h"
 #include "platform/img.h"
 #include "platform/mov.h"
 #include "screen/picture_filters.h"
 #include "screen/picture_geometry.h"
 #include "screen/picture_list.h"
+#include "screen/picture_map_links.h"
 #include "screen/picture_queue.h"
 #include "screen/picture_sources.h"
 #include "screen/picture_text.h"
-#include "screen/screen_effects.h"
+#include "state/screen_effects.h"
 #include "state/system_state.h"
 #include "texts/localized_text.h"
 
@@ -47,11 +47,11 @@ int32_t truncated(double v) {
 }
 
 int32_t scrollX() {
-    return CurrentMap.ScrollX / 4;
+    return PictureMapLinks.scrollX();
 }
 
 int32_t scrollY() {
-    return CurrentMap.ScrollY / 4;
+    return PictureMapLinks.scrollY();
 }
 
 void report(const std::string& first, const std::string& second) {
@@ -397,8 +397,8 @@ bool PictureReportsPattern(const Game_Picture& p) {
 }
 
 void NotePictureShowOrigin(Game_Picture& p) {
-    p.showOrigin = {CurrentMap.MapId, RunningCommandLocation.mapEventId, RunningCommandLocation.commonEventId,
-                    RunningCommandLocation.line};
+    p.showOrigin = {PictureMapLinks.currentMapId(), RunningCommandLocation.mapEventId,
+                    RunningCommandLocation.commonEventId, RunningCommandLocation.line};
 }
 
 void ShowPictureRange(int32_t first, int32_t last, std::string name, const PictureShowArgs& args,

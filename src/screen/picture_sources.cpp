@@ -10,16 +10,16 @@
 #include "base/string_utils.h"
 #include "data/data_reader.h"
 #include "interpreter/text_codes.h"
-#include "map/game_map.h"
 #include "platform/fil.h"
 #include "platform/img.h"
 #include "platform/mov.h"
 #include "platform/sys.h"
-#include "screen/graphic_cache.h"
 #include "screen/picture_filters.h"
 #include "screen/picture_list.h"
+#include "screen/picture_map_links.h"
 #include "screen/picture_text.h"
-#include "screen/screen_effects.h"
+#include "state/graphic_cache.h"
+#include "state/screen_effects.h"
 #include "state/system_state.h"
 #include "texts/localized_text.h"
 
@@ -39,7 +39,7 @@ std::string pathOf(const std::string& name) {
 
 std::string expandCodes(const std::string& text) {
     return ExpandTextCodes(RunningCommandLocation.mapEventId, RunningCommandLocation.commonEventId,
-                           CurrentMap.MapId, false, false, nullptr, nullptr, false, text);
+                           PictureMapLinks.currentMapId(), false, false, nullptr, nullptr, false, text);
 }
 
 // A file that scripts or data name is read only inside the game folder.

@@ -12,7 +12,7 @@
 #include "platform/sys.h"
 #include "platform/whole_file.h"
 #include "screen/font_table.h"
-#include "screen/graphic_cache.h"
+#include "state/graphic_cache.h"
 
 namespace {
 

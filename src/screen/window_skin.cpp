@@ -8,7 +8,7 @@
 #include "platform/gfx.h"
 #include "platform/img.h"
 #include "platform/sys.h"
-#include "screen/graphic_cache.h"
+#include "state/graphic_cache.h"
 #include "texts/localized_text.h"
 #include "variables/database.h"
 

@@ -71,7 +71,9 @@
 #include "map/game_map.h"
 #include "map/game_player.h"
 #include "map/map_information.h"
+#include "map/map_picture_links.h"
 #include "map/map_shell_links.h"
+#include "map/map_sound_links.h"
 #include "map/map_variable_cells.h"
 #include "map/parallax_fog.h"
 #include "map/route_runner.h"
@@ -82,11 +84,12 @@
 #include "save/save_links.h"
 #include "save/save_slot_cache.h"
 #include "save/slot_values.h"
+#include "screen/choice_sound_links.h"
 #include "screen/font_table.h"
-#include "screen/graphic_cache.h"
 #include "screen/picture_list.h"
+#include "screen/picture_map_links.h"
+#include "screen/picture_render.h"
 #include "screen/picture_sources.h"
-#include "screen/screen_mask.h"
 #include "screen/screen_shell_links.h"
 #include "screen/text_icons.h"
 #include "shell/archive_mount.h"
@@ -110,6 +113,8 @@
 #include "sound/sound_device.h"
 #include "sound/sound_manager.h"
 #include "state/game_runtime_state.h"
+#include "state/graphic_cache.h"
+#include "state/screen_mask.h"
 #include "state/system_state.h"
 #include "texts/localized_text.h"
 #include "variables/database.h"
@@ -243,11 +248,13 @@
     X(ReservedCommonEvent, -1)                                                                             \
     X(PictureWatchSet)
 
-// ---- state: the play state that saves hold, and the run-time state of the world ----
+// ---- state: the play state that saves hold, the run-time state, the graphic cache and the screen mask ----
 #define ENGINE_GLOBALS_STATE(X) \
     X(FrameSkipMode, 0)         \
     X(SystemState)              \
-    X(Game_RuntimeState)
+    X(Game_RuntimeState)        \
+    X(GraphicCache)             \
+    X(Game_ScreenMask)
 
 // ---- map: the current map and the party ----
 #define ENGINE_GLOBALS_MAP(X)                                                                      \
@@ -255,6 +262,8 @@
     X(CurrentPlayer)                                                                               \
     X(MapShellLinks,                                                                               \
       MapShellLinksRecord{.playerInput = &PlayerInputFromInputState, .endGame = &ShutdownAndExit}) \
+    X(MapPictureLinks, MapPictureLinksRecord{.drawPictureLayer = &DrawPictureLayer})               \
+    X(MapSoundLinks, MapSoundLinksRecord{.playMapMusic = &PlayMapMusic, .playSe = &PlaySe})        \
     X(TransferCommandLocation)                                                                     \
     X(FollowerSpeedWarningGiven, 0)                                                                \
     X(PositionCheckPending, 1)                                                                     \
@@ -263,20 +272,24 @@
     X(KeepEventLooks, 0)                                                                           \
     X(SceneTilesetGraphics, nullptr)
 
-// ---- screen: the screen's run-time state, caches and pictures ----
-#define ENGINE_GLOBALS_SCREEN(X) \
-    X(ScreenShellLinks)          \
-    X(GraphicCache)              \
-    X(FontTable)                 \
-    X(TextScalePercent, 100)     \
-    X(TextIconTable)             \
-    X(PictureImageCache)         \
-    X(PictureReleaseCandidates)  \
-    X(PictureFoundNames)         \
-    X(Game_ScreenMask)           \
-    X(PictureDrawOrder)          \
-    X(Game_PictureList)          \
-    X(PictureSortEnabled, 0)     \
+// ---- screen: the fonts, text icons and pictures ----
+#define ENGINE_GLOBALS_SCREEN(X)                                                   \
+    X(ScreenShellLinks)                                                            \
+    X(PictureMapLinks, PictureMapLinksRecord{.currentMapId = &CurrentMapNumber,    \
+                                             .scrollX = &CurrentMapScrollX,        \
+                                             .scrollY = &CurrentMapScrollY,        \
+                                             .loopWidth = &CurrentMapLoopWidth,    \
+                                             .loopHeight = &CurrentMapLoopHeight}) \
+    X(ChoiceSoundLinks, ChoiceSoundLinksRecord{.playSystemSe = &PlaySystemSe})     \
+    X(FontTable)                                                                   \
+    X(TextScalePercent, 100)                                                       \
+    X(TextIconTable)                                                               \
+    X(PictureImageCache)                                                           \
+    X(PictureReleaseCandidates)                                                    \
+    X(PictureFoundNames)                                                           \
+    X(PictureDrawOrder)                                                            \
+    X(Game_PictureList)                                                            \
+    X(PictureSortEnabled, 0)                                                       \
     X(PictureOrderChanged, 0)
 
 // ---- sound ----

@@ -13,7 +13,6 @@
 #include "platform/sys.h"
 #include "platform/win.h"
 #include "screen/font_table.h"
-#include "screen/graphic_cache.h"
 #include "screen/picture_list.h"
 #include "screen/text_icons.h"
 #include "shell/clipboard.h"
@@ -30,6 +29,7 @@
 #include "shell/window_state.h"
 #include "state/frame_skip.h"
 #include "state/game_runtime_state.h"
+#include "state/graphic_cache.h"
 #include "state/system_state.h"
 #include "texts/localized_text.h"
 

@@ -5,13 +5,13 @@
 #include "base/paths.h"
 #include "platform/fil.h"
 #include "screen/font_table.h"
-#include "screen/graphic_cache.h"
 #include "screen/picture_restore.h"
 #include "screen/screen_transition.h"
 #include "screen/text_icons.h"
 #include "shell/engine_trace.h"
 #include "shell/scene_object.h"
 #include "state/game_runtime_state.h"
+#include "state/graphic_cache.h"
 
 namespace {
 

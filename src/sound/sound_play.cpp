@@ -133,3 +133,7 @@ void PlaySystemSe(int32_t number) {
     if (number < 0 || SoundEntryName(kSoundSe, number).empty()) return;
     GlobalSoundManager.Play(kSoundSe, number, 0, 0, -1);
 }
+
+void PlaySe(int32_t number, int32_t delay) {
+    GlobalSoundManager.Play(kSoundSe, number, delay, 0, -1);
+}

@@ -197,7 +197,7 @@ struct SystemStateRecord {
     // past the end (what was read until then stays).
     bool Load();
 
-    // Screen effects (screen/screen_effects.cpp).
+    // Screen effects (state/screen_effects.cpp).
     // Kind 1 captures the map for "<MAP_SCREENSHOT>"; 1 when a capture was taken.
     int32_t CaptureScreenForPicture(int32_t kind);
     // Stage 0 chooses the draw target, 1 the map-stage filters, 2 the screen filters.

@@ -8,7 +8,7 @@
 #include "report_fixture.h"
 #include "save/pending_saves.h"
 #include "save/save_slot_cache.h"
-#include "screen/screen_mask.h"
+#include "state/screen_mask.h"
 
 namespace {
 

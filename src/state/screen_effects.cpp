@@ -1,4 +1,4 @@
-#include "screen/screen_effects.h"
+#include "state/screen_effects.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 
 #include "platform/gfx.h"
 #include "platform/img.h"
-#include "screen/screen_effects.h"
+#include "state/screen_effects.h"
 #include "state/system_state.h"
 #include "support/screen_game.h"
 

@@ -1,4 +1,4 @@
-#include "screen/graphic_cache.h"
+#include "state/graphic_cache.h"
 
 #include <cctype>
 

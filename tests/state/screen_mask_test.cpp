@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/gfx.h"
-#include "screen/screen_mask.h"
+#include "state/screen_mask.h"
 #include "support/screen_game.h"
 
 namespace {

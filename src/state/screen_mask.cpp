@@ -1,4 +1,4 @@
-#include "screen/screen_mask.h"
+#include "state/screen_mask.h"
 
 #include "base/engine_state.h"
 #include "base/error_location.h"
@@ -7,10 +7,7 @@
 #include "data/data_reader.h"
 #include "platform/gfx.h"
 #include "platform/sys.h"
-#include "screen/graphic_cache.h"
-#include "base/engine_state.h"
-#include "base/error_report.h"
-#include "base/paths.h"
+#include "state/graphic_cache.h"
 #include "texts/localized_text.h"
 
 namespace {
