@@ -10,7 +10,7 @@
 
 #include "map/game_map.h"
 #include "map/map_scene.h"
-#include "platform/gfx.h"
+#include "platform/graphics/gfx.h"
 #include "shell/scene_object.h"
 #include "state/screen_effects.h"
 #include "state/system_state.h"

@@ -9,8 +9,8 @@
 
 #include "base/paths.h"
 #include "data/game_basic_data.h"
-#include "platform/gfx.h"
-#include "platform/win.h"
+#include "platform/graphics/gfx.h"
+#include "platform/window/win.h"
 #include "screen/font_table.h"
 #include "screen/message_renderer.h"
 #include "shell/engine_globals.h"

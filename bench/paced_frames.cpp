@@ -14,9 +14,9 @@
 
 #include "heavy_frame.h"
 #include "picture_scene.h"
-#include "platform/draw_pool.h"
-#include "platform/gfx.h"
-#include "platform/win.h"
+#include "platform/graphics/draw_pool.h"
+#include "platform/graphics/gfx.h"
+#include "platform/window/win.h"
 #include "screen/picture_render.h"
 #include "support/cpu_clock.h"
 #include "support/demo_game_writer.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "picture_scene.h"
-#include "platform/gfx.h"
+#include "platform/graphics/gfx.h"
 #include "screen/picture_render.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "data/archive_code_page.h"
 
 #include "base/text_encoding.h"
-#include "platform/unicode.h"
+#include "platform/text/unicode.h"
 
 namespace {
 

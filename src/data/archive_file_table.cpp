@@ -10,10 +10,10 @@
 #include "data/archive_code_page.h"
 #include "data/archive_reader.h"
 #include "data/archived_file.h"
-#include "platform/game_files.h"
-#include "platform/log.h"
-#include "platform/sys.h"
-#include "platform/unicode.h"
+#include "platform/files/game_files.h"
+#include "platform/system/log.h"
+#include "platform/system/sys.h"
+#include "platform/text/unicode.h"
 
 namespace {
 

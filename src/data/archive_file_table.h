@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/fil.h"
+#include "platform/files/fil.h"
 
 constexpr uint32_t kArchiveHandleTag = 0xF0000000u;
 constexpr size_t kArchiveMaxOpenFiles = 32768;

@@ -9,7 +9,7 @@
 #include "data/archive_code_page.h"
 #include "data/archive_coders.h"
 #include "data/key_material.h"
-#include "platform/message_box.h"
+#include "platform/window/message_box.h"
 
 namespace {
 

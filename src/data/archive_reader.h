@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "data/archive_variant.h"
-#include "platform/fil.h"
+#include "platform/files/fil.h"
 
 constexpr size_t kArchiveHeaderSize = 64;
 constexpr size_t kArchiveFileEntrySize = 72;

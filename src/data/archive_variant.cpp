@@ -10,8 +10,8 @@
 #include "data/archive_coders.h"
 #include "data/key_material.h"
 #include "data/msvc_rand.h"
-#include "platform/fil.h"
-#include "platform/game_files.h"
+#include "platform/files/fil.h"
+#include "platform/files/game_files.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <new>
 
 #include "data/archive_code_page.h"
-#include "platform/sys.h"
+#include "platform/system/sys.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "data/archive_reader.h"
-#include "platform/fil.h"
+#include "platform/files/fil.h"
 
 struct ArchivedFile {
     ArchiveOpenRecord* owner = nullptr;

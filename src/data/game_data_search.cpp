@@ -12,9 +12,9 @@
 #include "data/archive_variant.h"
 #include "data/key_material.h"
 #include "data/msvc_rand.h"
-#include "platform/fil.h"
-#include "platform/game_files.h"
-#include "platform/message_box.h"
+#include "platform/files/fil.h"
+#include "platform/files/game_files.h"
+#include "platform/window/message_box.h"
 #include "texts/localized_text.h"
 
 const char* const kArchiveExtensions[8] = {".zerk",   ".data",    ".pak", ".bin",

@@ -3,7 +3,7 @@
 #include "base/engine_state.h"
 #include "map/game_map.h"
 #include "map/map_picture_links.h"
-#include "platform/gfx.h"
+#include "platform/graphics/gfx.h"
 #include "state/screen_effects.h"
 #include "state/screen_mask.h"
 #include "state/system_state.h"

@@ -6,7 +6,7 @@
 
 #include "base/engine_state.h"
 #include "data/game_basic_data.h"
-#include "platform/gfx.h"
+#include "platform/graphics/gfx.h"
 #include "screen/choice_sound_links.h"
 #include "screen/message_renderer.h"
 #include "screen/screen_shell_links.h"

@@ -5,7 +5,7 @@
 #include "base/error_report.h"
 #include "base/size_limits.h"
 #include "data/game_basic_data.h"
-#include "platform/fnt.h"
+#include "platform/graphics/fnt.h"
 #include "state/system_state.h"
 
 namespace {

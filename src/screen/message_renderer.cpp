@@ -6,7 +6,7 @@
 #include "base/engine_state.h"
 #include "base/error_report.h"
 #include "data/game_basic_data.h"
-#include "platform/fnt.h"
+#include "platform/graphics/fnt.h"
 #include "screen/font_table.h"
 #include "screen/message_inline_items.h"
 #include "screen/message_token.h"

@@ -5,9 +5,9 @@
 
 #include "base/engine_state.h"
 #include "data/game_basic_data.h"
-#include "platform/gfx.h"
-#include "platform/img.h"
-#include "platform/sys.h"
+#include "platform/graphics/gfx.h"
+#include "platform/images/img.h"
+#include "platform/system/sys.h"
 #include "screen/message_renderer.h"
 #include "screen/screen_shell_links.h"
 #include "screen/window_owner.h"

@@ -5,7 +5,7 @@
 
 #include "base/engine_state.h"
 #include "data/game_basic_data.h"
-#include "platform/mov.h"
+#include "platform/images/mov.h"
 #include "screen/picture_effects.h"
 #include "screen/picture_list.h"
 #include "screen/picture_map_links.h"

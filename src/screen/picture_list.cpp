@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/sys.h"
+#include "platform/system/sys.h"
 #include "screen/picture_sources.h"
 
 void PictureListRecord::Clear(bool release) {

@@ -6,9 +6,9 @@
 
 #include "base/engine_state.h"
 #include "data/game_basic_data.h"
-#include "platform/gfx.h"
-#include "platform/img.h"
-#include "platform/sys.h"
+#include "platform/graphics/gfx.h"
+#include "platform/images/img.h"
+#include "platform/system/sys.h"
 #include "screen/picture_geometry.h"
 #include "screen/picture_list.h"
 #include "screen/picture_queue.h"

@@ -4,8 +4,8 @@
 
 #include "base/paths.h"
 #include "data/data_reader.h"
-#include "platform/img.h"
-#include "platform/sys.h"
+#include "platform/images/img.h"
+#include "platform/system/sys.h"
 #include "screen/picture_filters.h"
 #include "screen/picture_list.h"
 #include "screen/picture_sources.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/handles.h"
+#include "platform/system/handles.h"
 #include "screen/game_picture.h"
 
 // Pieces of one split: the show command refuses a split of this many or more;

@@ -2,7 +2,7 @@
 
 #include "base/engine_state.h"
 #include "interpreter/script_screen_links.h"
-#include "platform/img.h"
+#include "platform/images/img.h"
 #include "screen/screen_transition.h"
 #include "state/game_runtime_state.h"
 #include "state/screen_effects.h"

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "data/game_basic_data.h"
-#include "platform/gfx.h"
-#include "platform/inp.h"
-#include "platform/sys.h"
-#include "platform/win.h"
+#include "platform/graphics/gfx.h"
+#include "platform/input/inp.h"
+#include "platform/system/sys.h"
+#include "platform/window/win.h"
 #include "shell/engine_globals.h"
 #include "shell/engine_trace.h"
 #include "shell/function_keys.h"

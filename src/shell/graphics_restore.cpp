@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "base/paths.h"
-#include "platform/fil.h"
+#include "platform/files/fil.h"
 #include "screen/font_table.h"
 #include "screen/picture_restore.h"
 #include "screen/screen_transition.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/sys.h"
-#include "platform/win.h"
+#include "platform/system/sys.h"
+#include "platform/window/win.h"
 #include "shell/engine_globals.h"
 #include "shell/replay_record.h"
 #include "state/game_runtime_state.h"

@@ -5,7 +5,7 @@
 #include "base/engine_state.h"
 #include "base/paths.h"
 #include "data/game_basic_data.h"
-#include "platform/snd.h"
+#include "platform/audio/snd.h"
 #include "sound/midi_player.h"
 #include "sound/sound_manager.h"
 #include "sound/sound_tables.h"

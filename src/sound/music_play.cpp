@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "base/engine_state.h"
-#include "platform/snd.h"
-#include "platform/sys.h"
+#include "platform/audio/snd.h"
+#include "platform/system/sys.h"
 #include "sound/midi_player.h"
 #include "sound/music_channel.h"
 #include "sound/sound_manager.h"

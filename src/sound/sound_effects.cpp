@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "base/engine_state.h"
-#include "platform/snd.h"
-#include "platform/sys.h"
+#include "platform/audio/snd.h"
+#include "platform/system/sys.h"
 #include "sound/sound_manager.h"
 #include "sound/sound_tables.h"
 #include "state/system_state.h"

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "base/paths.h"
-#include "platform/snd.h"
-#include "platform/sys.h"
+#include "platform/audio/snd.h"
+#include "platform/system/sys.h"
 #include "sound/sound_effects.h"
 #include "sound/sound_manager.h"
 #include "sound/sound_tables.h"

@@ -3,9 +3,9 @@
 #include "base/engine_state.h"
 #include "data/game_basic_data.h"
 #include "interpreter/game_event_interpreter.h"
-#include "platform/img.h"
-#include "platform/sys.h"
-#include "platform/win.h"
+#include "platform/images/img.h"
+#include "platform/system/sys.h"
+#include "platform/window/win.h"
 
 RuntimeStateRecord::RuntimeStateRecord() {
     LegacyMessageLayout = LoadedBasicData.DataVersion <= 202 ? 1 : 0;

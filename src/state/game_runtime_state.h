@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/handles.h"
+#include "platform/system/handles.h"
 
 class Game_EventInterpreter;
 struct ParallaxLayer;

@@ -9,10 +9,10 @@
 #include "base/size_limits.h"
 #include "base/string_utils.h"
 #include "data/data_reader.h"
-#include "platform/fil.h"
-#include "platform/img.h"
-#include "platform/sys.h"
-#include "platform/whole_file.h"
+#include "platform/files/fil.h"
+#include "platform/files/whole_file.h"
+#include "platform/images/img.h"
+#include "platform/system/sys.h"
 #include "texts/localized_text.h"
 
 namespace {

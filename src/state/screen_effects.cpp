@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "base/engine_state.h"
-#include "platform/gfx.h"
-#include "platform/img.h"
-#include "platform/sys.h"
+#include "platform/graphics/gfx.h"
+#include "platform/images/img.h"
+#include "platform/system/sys.h"
 #include "state/system_state.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include "base/error_report.h"
 #include "base/paths.h"
 #include "data/data_reader.h"
-#include "platform/gfx.h"
-#include "platform/sys.h"
+#include "platform/graphics/gfx.h"
+#include "platform/system/sys.h"
 #include "state/graphic_cache.h"
 #include "texts/localized_text.h"
 

@@ -9,9 +9,9 @@
 
 #include "data/archive_variant.h"
 #include "data/data_reader.h"
-#include "platform/game_files.h"
-#include "platform/log.h"
-#include "platform/sys.h"
+#include "platform/files/game_files.h"
+#include "platform/system/log.h"
+#include "platform/system/sys.h"
 #include "support/archive_writer.h"
 #include "support/headless_platform.h"
 #include "support/sample_bytes.h"

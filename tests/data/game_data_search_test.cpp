@@ -4,8 +4,8 @@
 
 #include "base/paths.h"
 #include "data/archive_variant.h"
-#include "platform/fil.h"
-#include "platform/headless.h"
+#include "platform/files/fil.h"
+#include "platform/headless/headless.h"
 #include "shell/engine_globals.h"
 #include "support/archive_writer.h"
 #include "support/temp_folder.h"

@@ -6,7 +6,7 @@
 #include "codes_fixture.h"
 #include "interpreter/cmd_system_control.h"
 #include "interpreter/game_event_interpreter.h"
-#include "platform/sys.h"
+#include "platform/system/sys.h"
 #include "save/pending_saves.h"
 #include "save/save_slot_cache.h"
 #include "shell/engine_globals.h"

@@ -8,8 +8,8 @@
 
 #include "map/game_map.h"
 #include "map/map_game.h"
-#include "platform/headless.h"
-#include "platform/snd.h"
+#include "platform/audio/snd.h"
+#include "platform/headless/headless.h"
 #include "sound/sound_manager.h"
 #include "state/game_runtime_state.h"
 #include "state/system_state.h"

@@ -4,7 +4,7 @@
 
 #include "map/game_map.h"
 #include "map/parallax_fog.h"
-#include "platform/gfx.h"
+#include "platform/graphics/gfx.h"
 #include "shell/scene_object.h"
 #include "state/game_runtime_state.h"
 #include "state/system_state.h"

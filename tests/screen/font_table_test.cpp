@@ -2,7 +2,7 @@
 
 #include "data/game_basic_data.h"
 #include "message_fixture.h"
-#include "platform/fnt.h"
+#include "platform/graphics/fnt.h"
 #include "screen/font_table.h"
 #include "state/system_state.h"
 

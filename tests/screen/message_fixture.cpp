@@ -4,9 +4,9 @@
 
 #include "base/paths.h"
 #include "data/game_basic_data.h"
-#include "platform/fnt.h"
-#include "platform/gfx.h"
-#include "platform/win.h"
+#include "platform/graphics/fnt.h"
+#include "platform/graphics/gfx.h"
+#include "platform/window/win.h"
 #include "screen/font_table.h"
 #include "screen/screen_shell_links.h"
 #include "screen/text_icons.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "message_fixture.h"
-#include "platform/gfx.h"
+#include "platform/graphics/gfx.h"
 #include "screen/message_inline_items.h"
 #include "screen/message_renderer.h"
 #include "screen/text_icons.h"

@@ -9,8 +9,8 @@
 
 #include "interpreter/game_event_interpreter.h"
 #include "message_fixture.h"
-#include "platform/headless.h"
-#include "platform/system_services.h"
+#include "platform/headless/headless.h"
+#include "platform/system/system_services.h"
 #include "screen/choice_window.h"
 #include "screen/message_window.h"
 #include "shell/scene_object.h"

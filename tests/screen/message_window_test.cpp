@@ -5,7 +5,7 @@
 
 #include "interpreter/game_event_interpreter.h"
 #include "message_fixture.h"
-#include "platform/gfx.h"
+#include "platform/graphics/gfx.h"
 #include "screen/message_window.h"
 #include "screen/window_input.h"
 #include "screen/window_owner.h"

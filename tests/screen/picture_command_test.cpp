@@ -2,8 +2,8 @@
 // show, move, erase and queue clearing over number ranges, delayed commands
 // at both frame rates, the lookup by number, copies to other numbers, effect
 // stepping and mouse-over of turned and four-cornered pictures.
-#include "platform/backend.h"
-#include "platform/img.h"
+#include "platform/backend/backend.h"
+#include "platform/images/img.h"
 #include "screen/picture_effects.h"
 #include "screen/picture_fixture.h"
 #include "screen/picture_geometry.h"

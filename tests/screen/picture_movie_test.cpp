@@ -1,6 +1,6 @@
 // Movies shown as pictures: a Theora movie of solid colours written by the
 // test plays with the game's clock, pauses, seeks and tells its time.
-#include "platform/optional_library.h"
+#include "platform/libraries/optional_library.h"
 #include "screen/picture_effects.h"
 #include "screen/picture_fixture.h"
 #include "screen/picture_info.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/img.h"
+#include "platform/images/img.h"
 #include "screen/picture_effects.h"
 #include "screen/picture_fixture.h"
 #include "screen/picture_list.h"

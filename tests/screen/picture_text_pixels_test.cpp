@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gfx.h"
+#include "platform/graphics/gfx.h"
 #include "screen/picture_fixture.h"
 #include "screen/picture_move.h"
 #include "screen/picture_show.h"

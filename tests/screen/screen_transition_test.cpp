@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "platform/gfx.h"
-#include "platform/img.h"
+#include "platform/graphics/gfx.h"
+#include "platform/images/img.h"
 #include "screen/screen_transition.h"
 #include "state/game_runtime_state.h"
 #include "state/system_state.h"

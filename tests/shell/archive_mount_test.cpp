@@ -10,7 +10,7 @@
 #include "data/archive_variant.h"
 #include "data/data_reader.h"
 #include "interpreter/string_file_operations.h"
-#include "platform/fil.h"
+#include "platform/files/fil.h"
 #include "shell/engine_globals.h"
 #include "shell/start_links.h"
 #include "support/archive_writer.h"

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/headless.h"
-#include "platform/system_services.h"
+#include "platform/headless/headless.h"
+#include "platform/system/system_services.h"
 #include "shell/engine_globals.h"
 #include "shell/game_ini.h"
 #include "shell/shown_text_clipboard.h"

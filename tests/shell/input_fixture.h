@@ -7,8 +7,8 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "platform/headless.h"
-#include "platform/inp.h"
+#include "platform/headless/headless.h"
+#include "platform/input/inp.h"
 #include "shell/engine_globals.h"
 #include "shell/input_state.h"
 #include "shell/replay_record.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/game_random.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "shell/input_state.h"
 #include "shell/replay_record.h"
 #include "shell/scene_object.h"

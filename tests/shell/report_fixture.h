@@ -10,9 +10,9 @@
 
 #include "base/error_report.h"
 #include "base/paths.h"
-#include "platform/gfx.h"
-#include "platform/headless.h"
-#include "platform/win.h"
+#include "platform/graphics/gfx.h"
+#include "platform/headless/headless.h"
+#include "platform/window/win.h"
 #include "shell/engine_globals.h"
 #include "shell/error_panel.h"
 #include "shell/input_state.h"

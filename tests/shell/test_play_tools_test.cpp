@@ -10,9 +10,9 @@
 
 #include "data/common_event.h"
 #include "map/game_map.h"
-#include "platform/gfx.h"
-#include "platform/headless.h"
-#include "platform/win.h"
+#include "platform/graphics/gfx.h"
+#include "platform/headless/headless.h"
+#include "platform/window/win.h"
 #include "save/save_game.h"
 #include "screen/picture_list.h"
 #include "screen/picture_move.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless.h"
-#include "platform/optional_library.h"
+#include "platform/headless/headless.h"
+#include "platform/libraries/optional_library.h"
 #include "shell/engine_globals.h"
 #include "sound/midi_player.h"
 #include "sound/sound_manager.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/error_report.h"
-#include "platform/snd.h"
+#include "platform/audio/snd.h"
 #include "save/save_game.h"
 #include "sound/sound_manager.h"
 #include "state/game_runtime_state.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "base/error_report.h"
-#include "platform/headless.h"
-#include "platform/snd.h"
+#include "platform/audio/snd.h"
+#include "platform/headless/headless.h"
 #include "save/pending_saves.h"
 #include "save/save_slot_cache.h"
 #include "sound/midi_player.h"

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "interpreter/game_event_interpreter.h"
-#include "platform/img.h"
-#include "platform/win.h"
+#include "platform/images/img.h"
+#include "platform/window/win.h"
 #include "state/game_runtime_state.h"
 #include "support/screen_game.h"
 

@@ -5,7 +5,7 @@
 
 #include "base/size_limits.h"
 #include "base/string_utils.h"
-#include "platform/img.h"
+#include "platform/images/img.h"
 #include "state/graphic_cache.h"
 #include "support/screen_game.h"
 #include "texts/localized_text.h"

@@ -1,8 +1,8 @@
 // Tone, flash, the screen-filter stages and the picture captures.
 #include <gtest/gtest.h>
 
-#include "platform/gfx.h"
-#include "platform/img.h"
+#include "platform/graphics/gfx.h"
+#include "platform/images/img.h"
 #include "state/screen_effects.h"
 #include "state/system_state.h"
 #include "support/screen_game.h"

@@ -2,7 +2,7 @@
 // after a graphics reset giving the same pixels.
 #include <gtest/gtest.h>
 
-#include "platform/gfx.h"
+#include "platform/graphics/gfx.h"
 #include "state/screen_mask.h"
 #include "support/screen_game.h"
 

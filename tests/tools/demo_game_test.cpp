@@ -15,7 +15,7 @@
 #include "map/game_event.h"
 #include "map/game_map.h"
 #include "map/game_player.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "screen/picture_list.h"
 #include "sound/sound_manager.h"
 #include "state/game_runtime_state.h"

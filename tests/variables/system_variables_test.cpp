@@ -2,7 +2,7 @@
 
 #include "support/headless_platform.h"
 
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 
 #include <climits>
 #include <ctime>
@@ -16,8 +16,8 @@
 #include "map/game_map.h"
 #include "map/game_player.h"
 #include "map/parallax_fog.h"
-#include "platform/gfx.h"
-#include "platform/sys.h"
+#include "platform/graphics/gfx.h"
+#include "platform/system/sys.h"
 #include "screen/font_table.h"
 #include "shell/engine_globals.h"
 #include "shell/game_ini.h"
