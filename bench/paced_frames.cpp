@@ -17,7 +17,7 @@
 #include "platform/graphics/draw_pool.h"
 #include "platform/graphics/gfx.h"
 #include "platform/window/win.h"
-#include "screen/picture_render.h"
+#include "screen/pictures/picture_render.h"
 #include "support/cpu_clock.h"
 #include "support/demo_game_writer.h"
 #include "support/game_harness.h"

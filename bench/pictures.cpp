@@ -16,7 +16,7 @@
 
 #include "picture_scene.h"
 #include "platform/graphics/gfx.h"
-#include "screen/picture_render.h"
+#include "screen/pictures/picture_render.h"
 
 namespace {
 

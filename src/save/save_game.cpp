@@ -34,7 +34,7 @@
 #include "save/save_slot_cache.h"
 #include "save/save_slot_file.h"
 #include "screen/font_table.h"
-#include "screen/picture_save_block.h"
+#include "screen/pictures/picture_save_block.h"
 #include "screen/screen_transition.h"
 #include "screen/text_icons.h"
 #include "sound/sound_manager.h"

@@ -13,7 +13,7 @@
 #include "platform/system/sys.h"
 #include "platform/window/win.h"
 #include "screen/font_table.h"
-#include "screen/picture_list.h"
+#include "screen/pictures/picture_list.h"
 #include "screen/text_icons.h"
 #include "shell/clipboard.h"
 #include "shell/data_reload.h"

@@ -5,7 +5,7 @@
 #include "base/paths.h"
 #include "platform/files/fil.h"
 #include "screen/font_table.h"
-#include "screen/picture_restore.h"
+#include "screen/pictures/picture_restore.h"
 #include "screen/screen_transition.h"
 #include "screen/text_icons.h"
 #include "shell/engine_trace.h"

@@ -15,7 +15,7 @@
 #include "save/pending_saves.h"
 #include "save/save_slot_cache.h"
 #include "screen/font_table.h"
-#include "screen/picture_list.h"
+#include "screen/pictures/picture_list.h"
 #include "screen/text_icons.h"
 #include "shell/engine_globals.h"
 #include "shell/engine_trace.h"

@@ -6,7 +6,7 @@
 #include "interpreter/script_scene_links.h"
 #include "map/game_map.h"
 #include "map/map_script_links.h"
-#include "screen/picture_script_links.h"
+#include "screen/pictures/picture_script_links.h"
 #include "screen/screen_script_links.h"
 #include "screen/window_owner.h"
 #include "shell/engine_globals.h"

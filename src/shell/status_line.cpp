@@ -16,7 +16,7 @@
 #include "platform/input/inp.h"
 #include "platform/system/sys.h"
 #include "platform/window/win.h"
-#include "screen/picture_list.h"
+#include "screen/pictures/picture_list.h"
 #include "shell/debug_font.h"
 #include "shell/engine_globals.h"
 #include "shell/frame_loop.h"

@@ -21,7 +21,7 @@
 #include "platform/system/sys.h"
 #include "save/save_game.h"
 #include "save/save_slot_file.h"
-#include "screen/picture_show.h"
+#include "screen/pictures/picture_show.h"
 #include "support/database_writer.h"
 #include "support/fuzz_driver.h"
 #include "support/game_harness.h"

@@ -16,7 +16,7 @@
 #include "map/game_map.h"
 #include "map/game_player.h"
 #include "platform/headless/headless.h"
-#include "screen/picture_list.h"
+#include "screen/pictures/picture_list.h"
 #include "sound/sound_manager.h"
 #include "state/game_runtime_state.h"
 #include "state/system_state.h"
