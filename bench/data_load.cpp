@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "base/paths.h"
-#include "data/archive_file_table.h"
+#include "data/archive/archive_file_table.h"
 #include "data/common_event.h"
 #include "data/map_data.h"
 #include "platform/files/fil.h"

@@ -5,8 +5,8 @@
 
 #include "base/paths.h"
 #include "base/string_utils.h"
-#include "data/archive_file_table.h"
-#include "data/archive_variant.h"
+#include "data/archive/archive_file_table.h"
+#include "data/archive/archive_variant.h"
 #include "data/game_data_search.h"
 #include "platform/files/fil.h"
 #include "platform/system/system_services.h"

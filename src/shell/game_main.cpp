@@ -7,7 +7,7 @@
 #include "base/paths.h"
 #include "base/size_limits.h"
 #include "base/string_utils.h"
-#include "data/archive_variant.h"
+#include "data/archive/archive_variant.h"
 #include "data/game_basic_data.h"
 #include "data/game_data_search.h"
 #include "download/game_download.h"

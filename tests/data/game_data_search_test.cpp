@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/paths.h"
-#include "data/archive_variant.h"
+#include "data/archive/archive_variant.h"
 #include "platform/files/fil.h"
 #include "platform/headless/headless.h"
 #include "shell/engine_globals.h"

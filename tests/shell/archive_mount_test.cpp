@@ -6,8 +6,8 @@
 #include <fstream>
 
 #include "base/paths.h"
-#include "data/archive_file_table.h"
-#include "data/archive_variant.h"
+#include "data/archive/archive_file_table.h"
+#include "data/archive/archive_variant.h"
 #include "data/data_reader.h"
 #include "interpreter/string_file_operations.h"
 #include "platform/files/fil.h"

@@ -10,7 +10,7 @@
 #include <stdexcept>
 
 #include "base/paths.h"
-#include "data/archive_variant.h"
+#include "data/archive/archive_variant.h"
 #include "platform/files/fil.h"
 #include "platform/graphics/gfx.h"
 #include "platform/headless/headless.h"

@@ -1,4 +1,4 @@
-#include "data/archive_text_forms.h"
+#include "data/archive/archive_text_forms.h"
 
 #include <array>
 

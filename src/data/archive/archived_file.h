@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "data/archive_reader.h"
+#include "data/archive/archive_reader.h"
 #include "platform/files/fil.h"
 
 struct ArchivedFile {

@@ -1,4 +1,4 @@
-#include "data/archive_cipher_engine.h"
+#include "data/archive/archive_cipher_engine.h"
 
 #include <bit>
 #include <utility>

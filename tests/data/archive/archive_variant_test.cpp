@@ -1,11 +1,11 @@
-#include "data/archive_variant.h"
+#include "data/archive/archive_variant.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "archive_test_util.h"
-#include "data/archive_aes.h"
+#include "data/archive/archive_aes.h"
 #include "support/archive_writer.h"
 #include "support/sample_bytes.h"
 

@@ -1,4 +1,4 @@
-#include "data/archive_variant.h"
+#include "data/archive/archive_variant.h"
 
 #include <array>
 #include <cstdio>
@@ -6,8 +6,8 @@
 #include <map>
 #include <mutex>
 
-#include "data/archive_aes.h"
-#include "data/archive_coders.h"
+#include "data/archive/archive_aes.h"
+#include "data/archive/archive_coders.h"
 #include "data/key_material.h"
 #include "data/msvc_rand.h"
 #include "platform/files/fil.h"

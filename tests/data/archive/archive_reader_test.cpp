@@ -1,4 +1,4 @@
-#include "data/archive_reader.h"
+#include "data/archive/archive_reader.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

@@ -1,4 +1,4 @@
-#include "data/archive_code_page.h"
+#include "data/archive/archive_code_page.h"
 
 #include "base/text_encoding.h"
 #include "platform/text/unicode.h"

@@ -1,4 +1,4 @@
-#include "data/archive_file_table.h"
+#include "data/archive/archive_file_table.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <map>
 #include <set>
 
-#include "data/archive_variant.h"
+#include "data/archive/archive_variant.h"
 #include "data/data_reader.h"
 #include "platform/files/game_files.h"
 #include "platform/system/log.h"

@@ -1,4 +1,4 @@
-#include "data/archive_coders.h"
+#include "data/archive/archive_coders.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "data/archive_text_forms.h"
+#include "data/archive/archive_text_forms.h"
 #include "support/archive_encoders.h"
 #include "support/sample_bytes.h"
 

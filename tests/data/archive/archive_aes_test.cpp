@@ -1,11 +1,11 @@
-#include "data/archive_aes.h"
+#include "data/archive/archive_aes.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "data/archive_cipher_engine.h"
+#include "data/archive/archive_cipher_engine.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "data/archive_variant.h"
+#include "data/archive/archive_variant.h"
 #include "platform/files/fil.h"
 
 constexpr size_t kArchiveHeaderSize = 64;

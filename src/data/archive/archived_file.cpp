@@ -1,10 +1,10 @@
-#include "data/archived_file.h"
+#include "data/archive/archived_file.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 
-#include "data/archive_code_page.h"
+#include "data/archive/archive_code_page.h"
 #include "platform/system/sys.h"
 
 namespace {

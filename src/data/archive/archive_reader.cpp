@@ -1,4 +1,4 @@
-#include "data/archive_reader.h"
+#include "data/archive/archive_reader.h"
 
 #include <cstring>
 #include <memory>
@@ -6,8 +6,8 @@
 #include <unordered_set>
 
 #include "base/size_limits.h"
-#include "data/archive_code_page.h"
-#include "data/archive_coders.h"
+#include "data/archive/archive_code_page.h"
+#include "data/archive/archive_coders.h"
 #include "data/key_material.h"
 #include "platform/window/message_box.h"
 

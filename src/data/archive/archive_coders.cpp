@@ -1,4 +1,4 @@
-#include "data/archive_coders.h"
+#include "data/archive/archive_coders.h"
 
 #include <array>
 #include <bit>

@@ -1,4 +1,4 @@
-#include "data/archive_aes.h"
+#include "data/archive/archive_aes.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "data/archived_file.h"
+#include "data/archive/archived_file.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include <random>
 
 #include "archive_test_util.h"
-#include "data/archive_coders.h"
-#include "data/archive_variant.h"
+#include "data/archive/archive_coders.h"
+#include "data/archive/archive_variant.h"
 #include "support/archive_writer.h"
 #include "support/fuzz_driver.h"
 #include "support/sample_bytes.h"

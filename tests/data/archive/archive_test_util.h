@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "data/archive_code_page.h"
-#include "data/archive_reader.h"
-#include "data/archived_file.h"
+#include "data/archive/archive_code_page.h"
+#include "data/archive/archive_reader.h"
+#include "data/archive/archived_file.h"
 #include "support/temp_folder.h"
 
 enum class OpenMode { Stream, Whole, Memory };

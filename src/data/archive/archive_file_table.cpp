@@ -1,4 +1,4 @@
-#include "data/archive_file_table.h"
+#include "data/archive/archive_file_table.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,9 +7,9 @@
 #include <mutex>
 #include <new>
 
-#include "data/archive_code_page.h"
-#include "data/archive_reader.h"
-#include "data/archived_file.h"
+#include "data/archive/archive_code_page.h"
+#include "data/archive/archive_reader.h"
+#include "data/archive/archived_file.h"
 #include "platform/files/game_files.h"
 #include "platform/system/log.h"
 #include "platform/system/sys.h"
