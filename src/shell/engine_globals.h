@@ -5,6 +5,16 @@
 // definitions and RestoreGlobalsBeforeStartup from it, so a default is
 // written once.
 //
+// Finding a global: an editor's go-to-definition leads to its declaration
+// (the extern in its concept's header, which says what it holds); its
+// definition and its reset are its row here, found with
+//     grep -nE 'X\(Name[,)]' src/shell/engine_globals.h
+// The row's values are its default, and no other line defines it or writes
+// its default: engine_globals.cpp expands each row into the definition
+// decltype(Name) Name = decltype(Name)(values...); and into the reset
+// Name = decltype(Name)(values...); of RestoreGlobalsBeforeStartup, which is
+// why neither a grep for the definition nor go-to-definition finds it there.
+//
 // A row is X(name, initial value...): the global is built as
 // decltype(name)(initial value...), so an empty value is the type's own
 // default. Rows are grouped by the subsystem that writes the globals, and the
@@ -14,17 +24,20 @@
 // order matters in a few places: the settings come first, as constructors
 // read them (SystemStateRecord reads the screen and tile sizes, and the frame
 // skip mode, which comes before it too); the random state is built before the
-// replay record takes its seed entry from it; VariableSystemLinks is built before
-// Variables, which links to the live SystemState through it; the by-name sound
-// tables are built before GlobalSoundManager, whose construction and
-// destruction use them; SystemState is built before the player, which takes its shadow number
-// from it, so the state group comes before the map group.
+// replay record takes its seed entry from it; VariableSystemLinks is built
+// before Variables, which links to the live SystemState through it; the
+// by-name sound tables are built before GlobalSoundManager, whose construction and
+// destruction use them; SystemState is built before the player, which takes
+// its shadow number from it, so the state group comes before the map group.
 //
-// Links: where a lower folder calls a higher one, it declares a link record
-// of pointers (base/link_record.h), named for who calls and what it reaches:
-// the instance <Caller><Reached>Links, its type <Caller><Reached>LinksRecord
-// (ScriptMapLinks: the scripts reach the map). Each record is a row here and
-// is filled in one place with designated initializers: in its row, which a
+// Links: where a folder calls one above it, or a world folder (map, screen,
+// sound, download) calls one beside it, which it may not include, it
+// declares a link record of pointers (base/link_record.h) in its own
+// folder, named for who calls and what it reaches: the instance
+// <Caller><Reached>Links, its type <Caller><Reached>LinksRecord
+// (ScriptMapLinks: the scripts reach the map; MapSoundLinks: the map reaches
+// the sound beside it). Each record is a row here and is filled in one place
+// with designated initializers: in its row, which a
 // reset connects again, or, for the records that start unconnected (the
 // scripts' and the screen's), by a Connect<Instance> function that the
 // engine's start calls (ConnectStartLinks). tests/shell/engine_links_test.cpp
