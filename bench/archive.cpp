@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "data/archive_reader.h"
-#include "data/archived_file.h"
+#include "data/archive/archive_reader.h"
+#include "data/archive/archived_file.h"
 #include "support/archive_writer.h"
 #include "support/sample_bytes.h"
 #include "support/temp_folder.h"

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "heavy_frame.h"
-#include "platform/gfx.h"
-#include "platform/win.h"
+#include "platform/graphics/gfx.h"
+#include "platform/window/win.h"
 #include "support/headless_platform.h"
 
 namespace {

@@ -11,12 +11,12 @@
 #include <memory>
 
 #include "base/paths.h"
-#include "data/archive_file_table.h"
+#include "data/archive/archive_file_table.h"
 #include "data/common_event.h"
 #include "data/map_data.h"
-#include "platform/fil.h"
-#include "platform/game_files.h"
-#include "platform/sys.h"
+#include "platform/files/fil.h"
+#include "platform/files/game_files.h"
+#include "platform/system/sys.h"
 #include "support/common_event_writer.h"
 #include "support/event_command_writer.h"
 #include "support/headless_platform.h"

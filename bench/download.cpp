@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "download/game_download.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "support/cpu_clock.h"
 #include "support/game_harness.h"
 #include "support/loopback_http_server.h"

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/gfx.h"
-#include "platform/img.h"
+#include "platform/graphics/gfx.h"
+#include "platform/images/img.h"
 #include "support/image_writer.h"
 
 namespace heavy_frame {

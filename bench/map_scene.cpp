@@ -10,10 +10,10 @@
 
 #include "map/game_map.h"
 #include "map/map_scene.h"
-#include "platform/gfx.h"
-#include "save/system_state.h"
-#include "screen/screen_effects.h"
+#include "platform/graphics/gfx.h"
 #include "shell/scene_object.h"
+#include "state/screen_effects.h"
+#include "state/system_state.h"
 #include "support/database_writer.h"
 #include "support/screen_game.h"
 #include "support/script_writer.h"

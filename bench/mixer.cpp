@@ -10,9 +10,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/headless.h"
-#include "platform/snd.h"
-#include "platform/sound_decoder.h"
+#include "platform/audio/snd.h"
+#include "platform/audio/sound_decoder.h"
+#include "platform/headless/headless.h"
 #include "support/converter_candidates.h"
 #include "support/headless_platform.h"
 #include "support/sound_writer.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "screen/picture_list.h"
-#include "screen/picture_move.h"
-#include "screen/picture_show.h"
+#include "screen/pictures/picture_list.h"
+#include "screen/pictures/picture_move.h"
+#include "screen/pictures/picture_show.h"
 #include "support/screen_game.h"
 
 namespace picture_scene {

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "picture_scene.h"
-#include "platform/gfx.h"
-#include "screen/picture_render.h"
+#include "platform/graphics/gfx.h"
+#include "screen/pictures/picture_render.h"
 
 namespace {
 

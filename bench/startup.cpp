@@ -17,7 +17,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "support/cpu_clock.h"
 #include "support/demo_game_writer.h"
 #include "support/game_harness.h"

@@ -1,4 +1,4 @@
-#include "platform/optional_library.h"
+#include "platform/libraries/optional_library.h"
 #include "shell/game_main.h"
 #include "shell/shutdown.h"
 

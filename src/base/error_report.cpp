@@ -3,9 +3,9 @@
 #include "base/paths.h"
 #include "base/string_utils.h"
 #include "base/text_encoding.h"
-#include "platform/fil.h"
-#include "platform/game_files.h"
-#include "platform/message_box.h"
+#include "platform/files/fil.h"
+#include "platform/files/game_files.h"
+#include "platform/window/message_box.h"
 #include "texts/localized_text.h"
 
 namespace {

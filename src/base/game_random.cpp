@@ -1,6 +1,6 @@
 #include "base/game_random.h"
 
-#include "platform/sys.h"
+#include "platform/system/sys.h"
 
 uint32_t GameRandomSeedTicks() {
     return Sys_GetMillisecondsSinceBoot();

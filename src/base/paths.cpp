@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/fil.h"
-#include "platform/game_files.h"
-#include "platform/unicode.h"
+#include "platform/files/fil.h"
+#include "platform/files/game_files.h"
+#include "platform/text/unicode.h"
 
 namespace fs = std::filesystem;
 

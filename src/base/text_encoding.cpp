@@ -11,7 +11,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/unicode.h"
+#include "platform/text/unicode.h"
 
 const char* const LocaleNames[10] = {
     "jpn_jpn.932",

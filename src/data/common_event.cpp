@@ -9,7 +9,7 @@
 #include "base/size_limits.h"
 #include "base/string_utils.h"
 #include "data/data_reader.h"
-#include "platform/message_box.h"
+#include "platform/window/message_box.h"
 #include "texts/localized_text.h"
 
 namespace {

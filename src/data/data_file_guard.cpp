@@ -7,8 +7,8 @@
 #include "base/error_report.h"
 #include "data/key_material.h"
 #include "data/msvc_rand.h"
-#include "platform/fil.h"
-#include "platform/game_files.h"
+#include "platform/files/fil.h"
+#include "platform/files/game_files.h"
 #include "texts/localized_text.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include "base/string_utils.h"
 #include "base/text_encoding.h"
 #include "data/data_file_guard.h"
-#include "platform/fil.h"
-#include "platform/sys.h"
-#include "platform/unicode.h"
+#include "platform/files/fil.h"
+#include "platform/system/sys.h"
+#include "platform/text/unicode.h"
 #include "texts/localized_text.h"
 
 namespace {

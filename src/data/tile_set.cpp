@@ -10,7 +10,7 @@
 #include "base/string_utils.h"
 #include "data/data_reader.h"
 #include "data/game_basic_data.h"
-#include "platform/message_box.h"
+#include "platform/window/message_box.h"
 #include "texts/localized_text.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include "base/engine_files.h"
 #include "base/string_utils.h"
 #include "data/key_material.h"
-#include "platform/curl_library.h"
-#include "platform/game_files.h"
+#include "platform/files/game_files.h"
+#include "platform/libraries/curl_library.h"
 
 namespace fs = std::filesystem;
 

@@ -11,9 +11,9 @@
 
 #include "base/size_limits.h"
 #include "download/download_guard.h"
-#include "platform/curl_library.h"
-#include "platform/game_files.h"
-#include "platform/sys.h"
+#include "platform/files/game_files.h"
+#include "platform/libraries/curl_library.h"
+#include "platform/system/sys.h"
 
 namespace {
 

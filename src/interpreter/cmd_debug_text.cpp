@@ -11,7 +11,7 @@
 #include "interpreter/game_event_interpreter.h"
 #include "interpreter/script_picture_links.h"
 #include "interpreter/text_codes.h"
-#include "platform/message_box.h"
+#include "platform/window/message_box.h"
 #include "variables/variable_ids.h"
 #include "variables/variable_report.h"
 

@@ -10,7 +10,7 @@
 #include "interpreter/game_event_interpreter.h"
 #include "interpreter/script_input_links.h"
 #include "interpreter/script_scene_links.h"
-#include "platform/inp.h"
+#include "platform/input/inp.h"
 
 namespace {
 

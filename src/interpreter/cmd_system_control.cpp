@@ -14,8 +14,8 @@
 #include "interpreter/script_map_links.h"
 #include "interpreter/script_scene_links.h"
 #include "interpreter/text_codes.h"
-#include "platform/game_files.h"
-#include "platform/img.h"
+#include "platform/files/game_files.h"
+#include "platform/images/img.h"
 #include "texts/localized_text.h"
 
 namespace {

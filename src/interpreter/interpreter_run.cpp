@@ -14,7 +14,7 @@
 #include "interpreter/script_scene_links.h"
 #include "interpreter/script_screen_links.h"
 #include "interpreter/value_comparison.h"
-#include "platform/sys.h"
+#include "platform/system/sys.h"
 #include "texts/localized_text.h"
 #include "variables/database.h"
 #include "variables/game_variables.h"

@@ -23,10 +23,10 @@
 #include "interpreter/script_map_links.h"
 #include "interpreter/script_picture_links.h"
 #include "interpreter/text_codes.h"
-#include "platform/fil.h"
-#include "platform/game_files.h"
-#include "platform/snd.h"
-#include "platform/sys.h"
+#include "platform/audio/snd.h"
+#include "platform/files/fil.h"
+#include "platform/files/game_files.h"
+#include "platform/system/sys.h"
 #include "texts/localized_text.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "base/string_utils.h"
 #include "base/text_encoding.h"
 #include "interpreter/script_picture_links.h"
-#include "platform/txt.h"
+#include "platform/text/txt.h"
 #include "texts/localized_text.h"
 #include "variables/database.h"
 #include "variables/game_variables.h"

@@ -6,7 +6,7 @@
 #include "map/character_sprite.h"
 #include "map/game_map.h"
 #include "map/game_player.h"
-#include "save/system_state.h"
+#include "state/system_state.h"
 
 namespace {
 

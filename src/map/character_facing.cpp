@@ -10,7 +10,7 @@
 #include "map/game_map.h"
 #include "map/game_player.h"
 #include "map/map_arithmetic.h"
-#include "save/system_state.h"
+#include "state/system_state.h"
 
 void Game_Character::FaceDirection(int32_t d) {
     if (directionFixed) return;

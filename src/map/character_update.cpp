@@ -9,7 +9,7 @@
 #include "map/game_character.h"
 #include "map/map_arithmetic.h"
 #include "map/route_runner.h"
-#include "save/system_state.h"
+#include "state/system_state.h"
 
 namespace {
 

@@ -10,9 +10,8 @@
 #include "interpreter/interpreter_location.h"
 #include "map/game_map.h"
 #include "map/map_arithmetic.h"
-#include "screen/game_runtime_state.h"
+#include "state/game_runtime_state.h"
 #include "texts/localized_text.h"
-
 
 int64_t HalfTileToQuarterPixels(int64_t v) {
     return v * TileSize * 2;

@@ -13,7 +13,7 @@
 #include "map/game_player.h"
 #include "map/map_arithmetic.h"
 #include "map/route_runner.h"
-#include "save/system_state.h"
+#include "state/system_state.h"
 
 bool EventRunning() {
     return SystemState.MainInterpreter.list != nullptr;

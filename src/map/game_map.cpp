@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/engine_state.h"
 #include "map/map_arithmetic.h"
 
 Game_Map::Game_Map() {
@@ -48,4 +49,20 @@ int32_t Game_Map::FindEvent(int32_t eventId) const {
 const int32_t* Game_Map::FlagsOf(int32_t tile) const {
     if (tile < 0 || static_cast<size_t>(tile) >= TileFlags.size()) return nullptr;
     return &TileFlags[static_cast<size_t>(tile)];
+}
+
+int32_t CurrentMapScrollX() {
+    return CurrentMap.ScrollX / 4;
+}
+
+int32_t CurrentMapScrollY() {
+    return CurrentMap.ScrollY / 4;
+}
+
+int64_t CurrentMapLoopWidth() {
+    return CurrentMap.LoopX ? int64_t{CurrentMap.Width()} * TileSize : 0;
+}
+
+int64_t CurrentMapLoopHeight() {
+    return CurrentMap.LoopY ? int64_t{CurrentMap.Height()} * TileSize : 0;
 }

@@ -145,6 +145,14 @@ class Game_Map {
 
 extern Game_Map CurrentMap;
 
+// The camera of the current map, for what scrolls with it (the pictures): the
+// scroll in pixels of the unscaled screen, and the map's size in pixels in a
+// direction in which it loops, 0 where it does not.
+int32_t CurrentMapScrollX();
+int32_t CurrentMapScrollY();
+int64_t CurrentMapLoopWidth();
+int64_t CurrentMapLoopHeight();
+
 // The digit of one autotile quarter from its two sides and its diagonal.
 int32_t AutotileCornerPattern(bool side1, bool side2, bool diagonal);
 // The four quarter digits of a cell from its 3×3 neighbourhood (rows from the top).

@@ -10,8 +10,8 @@
 #include "map/map_arithmetic.h"
 #include "map/map_shell_links.h"
 #include "map/route_runner.h"
-#include "save/system_state.h"
-#include "screen/game_runtime_state.h"
+#include "state/game_runtime_state.h"
+#include "state/system_state.h"
 
 namespace {
 

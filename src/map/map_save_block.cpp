@@ -10,8 +10,8 @@
 #include "data/tile_set.h"
 #include "map/game_map.h"
 #include "map/game_player.h"
-#include "save/system_state.h"
-#include "screen/game_runtime_state.h"
+#include "state/game_runtime_state.h"
+#include "state/system_state.h"
 #include "texts/localized_text.h"
 
 namespace {

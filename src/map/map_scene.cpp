@@ -2,11 +2,11 @@
 
 #include "base/engine_state.h"
 #include "map/game_map.h"
-#include "platform/gfx.h"
-#include "save/system_state.h"
-#include "screen/picture_render.h"
-#include "screen/screen_effects.h"
-#include "screen/screen_mask.h"
+#include "map/map_picture_links.h"
+#include "platform/graphics/gfx.h"
+#include "state/screen_effects.h"
+#include "state/screen_mask.h"
+#include "state/system_state.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ void DrawMapScene(const MapSceneParts& scene) {
     const bool smooth = SystemState.SmoothMapDrawing == 1;
     toneBrightness();
     scene.parallax.Draw();
-    DrawPictureLayer(-2);
+    MapPictureLinks.drawPictureLayer(-2);
 
     SetMaskUse(0);
     toneBrightness();
@@ -39,7 +39,7 @@ void DrawMapScene(const MapSceneParts& scene) {
     scene.tiles.visibleRangeValid = false;
     DrawMapTiles(scene.tiles, 0, 0);
     Gfx_SetFilterMode(TextureFilterSetting);
-    DrawPictureLayer(-1);
+    MapPictureLinks.drawPictureLayer(-1);
 
     SetMaskUse(0);
     Gfx_SetFilterMode(smooth ? 1 : 0);

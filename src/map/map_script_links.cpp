@@ -12,8 +12,8 @@
 #include "map/map_information.h"
 #include "map/party_operation.h"
 #include "map/route_runner.h"
-#include "save/system_state.h"
-#include "screen/game_runtime_state.h"
+#include "state/game_runtime_state.h"
+#include "state/system_state.h"
 
 namespace {
 

@@ -5,12 +5,13 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <string>
 
 #include "data/common_event.h"
 #include "map/game_map.h"
-#include "save/system_state.h"
-#include "screen/game_runtime_state.h"
-#include "sound/sound_manager.h"
+#include "map/map_sound_links.h"
+#include "state/game_runtime_state.h"
+#include "state/system_state.h"
 #include "variables/database.h"
 
 namespace {
@@ -123,31 +124,26 @@ void Game_Map::Setup(int32_t mapId) {
 
 namespace {
 
+constexpr int32_t kBgmKind = 0;
+constexpr int32_t kBgsKind = 1;
 constexpr int32_t kBgmFileField = 5;
 constexpr int32_t kBgsFileField = 6;
 
 void playMapChannel(int32_t mapId, int32_t kind, int32_t numberField, int32_t fileField) {
-    SoundManager& sm = GlobalSoundManager;
-    MusicChannel& channel = sm.Music(kind);
     const int32_t n = SystemDb.GetNumber(kMapSettingsType, mapId, numberField);
     if (n == -3 && settingsHaveFields(fileField + 1)) {
-        const int32_t row =
-            sm.PlayByName(kind, 5, 0, 100, 100, 0, SystemDb.GetString(kMapSettingsType, mapId, fileField));
-        // Nothing is left to play when the same file was updated in place;
-        // playing that answer as a number would silence the channel.
-        if (row != kNothingLeftToPlay) sm.Play(kind, row, 5, 0, -1);
-        channel.BaseVolume() = Game_RuntimeState.LastNameVolume;
-    } else if (n >= -1) {
-        sm.Play(kind, n, 5, 0, -1);
+        const std::string fileName = SystemDb.GetString(kMapSettingsType, mapId, fileField);
+        MapSoundLinks.playMapMusic(kind, n, &fileName);
+    } else {
+        MapSoundLinks.playMapMusic(kind, n, nullptr);
     }
-    channel.SetBaseVolumeAtOnce();
 }
 
 }  // namespace
 
 void Game_Map::PlayMapMusic() {
-    playMapChannel(MapId, kSoundBgm, kBgmField, kBgmFileField);
-    playMapChannel(MapId, kSoundBgs, kBgsField, kBgsFileField);
+    playMapChannel(MapId, kBgmKind, kBgmField, kBgmFileField);
+    playMapChannel(MapId, kBgsKind, kBgsField, kBgsFileField);
 }
 
 void Game_Map::RefreshEvents() {

@@ -3,8 +3,8 @@
 #include "data/game_basic_data.h"
 #include "map/game_map.h"
 #include "map/game_player.h"
-#include "save/system_state.h"
-#include "screen/game_runtime_state.h"
+#include "state/game_runtime_state.h"
+#include "state/system_state.h"
 
 namespace {
 

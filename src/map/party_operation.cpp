@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "map/game_player.h"
-#include "save/system_state.h"
+#include "state/system_state.h"
 
 namespace {
 

@@ -11,12 +11,11 @@
 #include "map/game_event.h"
 #include "map/game_map.h"
 #include "map/map_arithmetic.h"
-#include "save/system_state.h"
-#include "sound/sound_manager.h"
+#include "map/map_sound_links.h"
+#include "state/system_state.h"
 #include "texts/localized_text.h"
 #include "variables/database.h"
 #include "variables/game_variables.h"
-
 
 namespace {
 
@@ -188,7 +187,7 @@ void runInstant(Game_Character& c, int32_t code, const RouteArgs& a) {
             c.opacity = static_cast<int16_t>(std::clamp(value(a.a0), 0, 255));
             break;
         case 46:
-            GlobalSoundManager.Play(2, value(a.a0), 1, 0, -1);
+            MapSoundLinks.playSe(value(a.a0), 1);
             break;
         case 47:
             c.routeWait = value(a.a0);

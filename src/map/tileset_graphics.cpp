@@ -9,11 +9,11 @@
 #include "base/string_utils.h"
 #include "map/game_map.h"
 #include "map/map_shell_links.h"
-#include "platform/gfx.h"
-#include "platform/img.h"
-#include "save/system_state.h"
-#include "screen/graphic_cache.h"
-#include "screen/screen_mask.h"
+#include "platform/graphics/gfx.h"
+#include "platform/images/img.h"
+#include "state/graphic_cache.h"
+#include "state/screen_mask.h"
+#include "state/system_state.h"
 #include "texts/localized_text.h"
 
 namespace {

@@ -11,8 +11,8 @@
 
 #include "map/game_map.h"
 #include "map/game_player.h"
-#include "save/system_state.h"
-#include "screen/picture_list.h"
+#include "screen/pictures/picture_list.h"
+#include "state/system_state.h"
 #include "variables/database.h"
 #include "variables/game_variables.h"
 

@@ -5,8 +5,8 @@
 #include "base/error_report.h"
 #include "base/size_limits.h"
 #include "data/game_basic_data.h"
-#include "platform/fnt.h"
-#include "save/system_state.h"
+#include "platform/graphics/fnt.h"
+#include "state/system_state.h"
 
 namespace {
 

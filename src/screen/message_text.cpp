@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "base/engine_state.h"
-#include "platform/fnt.h"
-#include "platform/gfx.h"
-#include "save/system_state.h"
+#include "platform/graphics/fnt.h"
+#include "platform/graphics/gfx.h"
+#include "state/system_state.h"
 #include "variables/database.h"
 
 namespace {

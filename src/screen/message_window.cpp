@@ -5,16 +5,16 @@
 
 #include "base/engine_state.h"
 #include "data/game_basic_data.h"
-#include "platform/gfx.h"
-#include "platform/img.h"
-#include "platform/sys.h"
-#include "save/system_state.h"
-#include "screen/game_runtime_state.h"
-#include "screen/graphic_cache.h"
+#include "platform/graphics/gfx.h"
+#include "platform/images/img.h"
+#include "platform/system/sys.h"
 #include "screen/message_renderer.h"
 #include "screen/screen_shell_links.h"
 #include "screen/window_owner.h"
 #include "screen/window_skin.h"
+#include "state/game_runtime_state.h"
+#include "state/graphic_cache.h"
+#include "state/system_state.h"
 
 namespace {
 

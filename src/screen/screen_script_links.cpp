@@ -2,12 +2,12 @@
 
 #include "base/engine_state.h"
 #include "interpreter/script_screen_links.h"
-#include "platform/img.h"
-#include "save/system_state.h"
-#include "screen/game_runtime_state.h"
-#include "screen/screen_effects.h"
-#include "screen/screen_mask.h"
+#include "platform/images/img.h"
 #include "screen/screen_transition.h"
+#include "state/game_runtime_state.h"
+#include "state/screen_effects.h"
+#include "state/screen_mask.h"
+#include "state/system_state.h"
 
 namespace {
 

@@ -5,13 +5,11 @@
 #include "base/engine_state.h"
 #include "base/error_location.h"
 #include "base/paths.h"
-#include "platform/gfx.h"
-#include "platform/img.h"
-#include "platform/sys.h"
-#include "platform/win.h"
-#include "screen/game_runtime_state.h"
-#include "base/engine_state.h"
-#include "base/paths.h"
+#include "platform/graphics/gfx.h"
+#include "platform/images/img.h"
+#include "platform/system/sys.h"
+#include "platform/window/win.h"
+#include "state/game_runtime_state.h"
 #include "variables/database.h"
 
 namespace {

@@ -7,12 +7,12 @@
 #include "base/size_limits.h"
 #include "base/string_utils.h"
 #include "data/data_reader.h"
-#include "platform/fil.h"
-#include "platform/img.h"
-#include "platform/sys.h"
-#include "platform/whole_file.h"
+#include "platform/files/fil.h"
+#include "platform/files/whole_file.h"
+#include "platform/images/img.h"
+#include "platform/system/sys.h"
 #include "screen/font_table.h"
-#include "screen/graphic_cache.h"
+#include "state/graphic_cache.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/handles.h"
+#include "platform/system/handles.h"
 
 constexpr int32_t kTextIconLimit = 10000;
 

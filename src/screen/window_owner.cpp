@@ -1,7 +1,7 @@
 #include "screen/window_owner.h"
 
 #include "interpreter/game_event_interpreter.h"
-#include "screen/game_runtime_state.h"
+#include "state/game_runtime_state.h"
 
 void ReleaseMessageOwner() {
     RuntimeStateRecord& rs = Game_RuntimeState;

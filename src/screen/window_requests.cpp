@@ -1,6 +1,6 @@
 #include "screen/window_requests.h"
 
-#include "screen/game_runtime_state.h"
+#include "state/game_runtime_state.h"
 
 bool WindowTextPending() {
     const RuntimeStateRecord& rs = Game_RuntimeState;

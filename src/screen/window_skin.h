@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/handles.h"
+#include "platform/system/handles.h"
 
 struct Game_WindowSkin {
     // The whole image, then the pieces row by row: top-left, top, top-right,

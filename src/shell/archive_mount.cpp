@@ -5,12 +5,12 @@
 
 #include "base/paths.h"
 #include "base/string_utils.h"
-#include "data/archive_file_table.h"
-#include "data/archive_variant.h"
+#include "data/archive/archive_file_table.h"
+#include "data/archive/archive_variant.h"
 #include "data/game_data_search.h"
-#include "platform/fil.h"
-#include "platform/system_services.h"
-#include "platform/win.h"
+#include "platform/files/fil.h"
+#include "platform/system/system_services.h"
+#include "platform/window/win.h"
 
 namespace {
 

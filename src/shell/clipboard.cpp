@@ -1,6 +1,6 @@
 #include "shell/clipboard.h"
 
-#include "platform/system_services.h"
+#include "platform/system/system_services.h"
 
 bool SetClipboardText(const char* utf8) {
     if (!utf8 || !*utf8) return false;

@@ -6,10 +6,10 @@
 #include "data/tile_set.h"
 #include "interpreter/common_event_compiler.h"
 #include "map/game_map.h"
-#include "save/system_state.h"
 #include "shell/engine_globals.h"
 #include "shell/engine_trace.h"
 #include "sound/sound_manager.h"
+#include "state/system_state.h"
 #include "variables/database_startup.h"
 
 void ReloadGameData() {

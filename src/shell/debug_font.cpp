@@ -1,6 +1,6 @@
 #include "shell/debug_font.h"
 
-#include "platform/fnt.h"
+#include "platform/graphics/fnt.h"
 #include "texts/localized_text.h"
 
 void CreateDebugFont(double scale) {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/handles.h"
-#include "platform/win.h"
+#include "platform/system/handles.h"
+#include "platform/window/win.h"
 
 // The window's handle; 0 before the first creation, and kept after the
 // window is destroyed (DebugWindowOpen says whether it exists).

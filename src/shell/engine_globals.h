@@ -5,6 +5,16 @@
 // definitions and RestoreGlobalsBeforeStartup from it, so a default is
 // written once.
 //
+// Finding a global: an editor's go-to-definition leads to its declaration
+// (the extern in its concept's header, which says what it holds); its
+// definition and its reset are its row here, found with
+//     grep -nE 'X\(Name[,)]' src/shell/engine_globals.h
+// The row's values are its default, and no other line defines it or writes
+// its default: engine_globals.cpp expands each row into the definition
+// decltype(Name) Name = decltype(Name)(values...); and into the reset
+// Name = decltype(Name)(values...); of RestoreGlobalsBeforeStartup, which is
+// why neither a grep for the definition nor go-to-definition finds it there.
+//
 // A row is X(name, initial value...): the global is built as
 // decltype(name)(initial value...), so an empty value is the type's own
 // default. Rows are grouped by the subsystem that writes the globals, and the
@@ -14,17 +24,20 @@
 // order matters in a few places: the settings come first, as constructors
 // read them (SystemStateRecord reads the screen and tile sizes, and the frame
 // skip mode, which comes before it too); the random state is built before the
-// replay record takes its seed entry from it; VariableSystemLinks is built before
-// Variables, which links to the live SystemState through it; the by-name sound
-// tables are built before GlobalSoundManager, whose construction and
-// destruction use them; SystemState is built before the player, which takes its shadow number
-// from it, so the save group comes before the map group.
+// replay record takes its seed entry from it; VariableSystemLinks is built
+// before Variables, which links to the live SystemState through it; the
+// by-name sound tables are built before GlobalSoundManager, whose construction and
+// destruction use them; SystemState is built before the player, which takes
+// its shadow number from it, so the state group comes before the map group.
 //
-// Links: where a lower folder calls a higher one, it declares a link record
-// of pointers (base/link_record.h), named for who calls and what it reaches:
-// the instance <Caller><Reached>Links, its type <Caller><Reached>LinksRecord
-// (ScriptMapLinks: the scripts reach the map). Each record is a row here and
-// is filled in one place with designated initializers: in its row, which a
+// Links: where a folder calls one above it, or a world folder (map, screen,
+// sound, download) calls one beside it, which it may not include, it
+// declares a link record of pointers (base/link_record.h) in its own
+// folder, named for who calls and what it reaches: the instance
+// <Caller><Reached>Links, its type <Caller><Reached>LinksRecord
+// (ScriptMapLinks: the scripts reach the map; MapSoundLinks: the map reaches
+// the sound beside it). Each record is a row here and is filled in one place
+// with designated initializers: in its row, which a
 // reset connects again, or, for the records that start unconnected (the
 // scripts' and the screen's), by a Connect<Instance> function that the
 // engine's start calls (ConnectStartLinks). tests/shell/engine_links_test.cpp
@@ -46,8 +59,8 @@
 #include "base/paths.h"
 #include "base/save_buffer.h"
 #include "base/text_encoding.h"
-#include "data/archive_file_table.h"
-#include "data/archive_variant.h"
+#include "data/archive/archive_file_table.h"
+#include "data/archive/archive_variant.h"
 #include "data/common_event.h"
 #include "data/data_reader.h"
 #include "data/game_basic_data.h"
@@ -71,24 +84,25 @@
 #include "map/game_map.h"
 #include "map/game_player.h"
 #include "map/map_information.h"
+#include "map/map_picture_links.h"
 #include "map/map_shell_links.h"
+#include "map/map_sound_links.h"
 #include "map/map_variable_cells.h"
 #include "map/parallax_fog.h"
 #include "map/route_runner.h"
 #include "map/tileset_graphics.h"
-#include "platform/system_services.h"
+#include "platform/system/system_services.h"
 #include "save/pending_saves.h"
 #include "save/save_game.h"
 #include "save/save_links.h"
 #include "save/save_slot_cache.h"
 #include "save/slot_values.h"
-#include "save/system_state.h"
+#include "screen/choice_sound_links.h"
 #include "screen/font_table.h"
-#include "screen/game_runtime_state.h"
-#include "screen/graphic_cache.h"
-#include "screen/picture_list.h"
-#include "screen/picture_sources.h"
-#include "screen/screen_mask.h"
+#include "screen/pictures/picture_list.h"
+#include "screen/pictures/picture_map_links.h"
+#include "screen/pictures/picture_render.h"
+#include "screen/pictures/picture_sources.h"
 #include "screen/screen_shell_links.h"
 #include "screen/text_icons.h"
 #include "shell/archive_mount.h"
@@ -111,6 +125,10 @@
 #include "shell/window_state.h"
 #include "sound/sound_device.h"
 #include "sound/sound_manager.h"
+#include "state/game_runtime_state.h"
+#include "state/graphic_cache.h"
+#include "state/screen_mask.h"
+#include "state/system_state.h"
 #include "texts/localized_text.h"
 #include "variables/database.h"
 #include "variables/database_startup.h"
@@ -243,12 +261,22 @@
     X(ReservedCommonEvent, -1)                                                                             \
     X(PictureWatchSet)
 
+// ---- state: the play state that saves hold, the run-time state, the graphic cache and the screen mask ----
+#define ENGINE_GLOBALS_STATE(X) \
+    X(FrameSkipMode, 0)         \
+    X(SystemState)              \
+    X(Game_RuntimeState)        \
+    X(GraphicCache)             \
+    X(Game_ScreenMask)
+
 // ---- map: the current map and the party ----
 #define ENGINE_GLOBALS_MAP(X)                                                                      \
     X(CurrentMap)                                                                                  \
     X(CurrentPlayer)                                                                               \
     X(MapShellLinks,                                                                               \
       MapShellLinksRecord{.playerInput = &PlayerInputFromInputState, .endGame = &ShutdownAndExit}) \
+    X(MapPictureLinks, MapPictureLinksRecord{.drawPictureLayer = &DrawPictureLayer})               \
+    X(MapSoundLinks, MapSoundLinksRecord{.playMapMusic = &PlayMapMusic, .playSe = &PlaySe})        \
     X(TransferCommandLocation)                                                                     \
     X(FollowerSpeedWarningGiven, 0)                                                                \
     X(PositionCheckPending, 1)                                                                     \
@@ -257,21 +285,24 @@
     X(KeepEventLooks, 0)                                                                           \
     X(SceneTilesetGraphics, nullptr)
 
-// ---- screen: the screen's run-time state, caches and pictures ----
-#define ENGINE_GLOBALS_SCREEN(X) \
-    X(ScreenShellLinks)          \
-    X(Game_RuntimeState)         \
-    X(GraphicCache)              \
-    X(FontTable)                 \
-    X(TextScalePercent, 100)     \
-    X(TextIconTable)             \
-    X(PictureImageCache)         \
-    X(PictureReleaseCandidates)  \
-    X(PictureFoundNames)         \
-    X(Game_ScreenMask)           \
-    X(PictureDrawOrder)          \
-    X(Game_PictureList)          \
-    X(PictureSortEnabled, 0)     \
+// ---- screen: the fonts, text icons and pictures ----
+#define ENGINE_GLOBALS_SCREEN(X)                                                   \
+    X(ScreenShellLinks)                                                            \
+    X(PictureMapLinks, PictureMapLinksRecord{.currentMapId = &CurrentMapNumber,    \
+                                             .scrollX = &CurrentMapScrollX,        \
+                                             .scrollY = &CurrentMapScrollY,        \
+                                             .loopWidth = &CurrentMapLoopWidth,    \
+                                             .loopHeight = &CurrentMapLoopHeight}) \
+    X(ChoiceSoundLinks, ChoiceSoundLinksRecord{.playSystemSe = &PlaySystemSe})     \
+    X(FontTable)                                                                   \
+    X(TextScalePercent, 100)                                                       \
+    X(TextIconTable)                                                               \
+    X(PictureImageCache)                                                           \
+    X(PictureReleaseCandidates)                                                    \
+    X(PictureFoundNames)                                                           \
+    X(PictureDrawOrder)                                                            \
+    X(Game_PictureList)                                                            \
+    X(PictureSortEnabled, 0)                                                       \
     X(PictureOrderChanged, 0)
 
 // ---- sound ----
@@ -281,10 +312,8 @@
     X(GlobalSoundManager)       \
     X(SoundDeviceMissing, false)
 
-// ---- save: the play state that saves hold, and the slot writes ----
+// ---- save: the slot cache and the slot writes ----
 #define ENGINE_GLOBALS_SAVE(X)                                                                          \
-    X(FrameSkipMode, 0)                                                                                 \
-    X(SystemState)                                                                                      \
     X(StateLoadedThisFrame, 0)                                                                          \
     X(SaveCache)                                                                                        \
     X(SaveShellLinks, SaveShellLinksRecord{.replayPlaying = &SaveLinkReplayPlaying,                     \
@@ -347,11 +376,12 @@
     ENGINE_GLOBALS_DATA(X)        \
     ENGINE_GLOBALS_VARIABLES(X)   \
     ENGINE_GLOBALS_INTERPRETER(X) \
-    ENGINE_GLOBALS_SAVE(X)        \
+    ENGINE_GLOBALS_STATE(X)       \
     ENGINE_GLOBALS_MAP(X)         \
     ENGINE_GLOBALS_SCREEN(X)      \
     ENGINE_GLOBALS_SOUND(X)       \
     ENGINE_GLOBALS_DOWNLOAD(X)    \
+    ENGINE_GLOBALS_SAVE(X)        \
     ENGINE_GLOBALS_SHELL(X)
 
 // Puts every global back to its state before start-up, as a second start in

@@ -3,12 +3,10 @@
 #include <algorithm>
 
 #include "data/game_basic_data.h"
-#include "platform/gfx.h"
-#include "platform/inp.h"
-#include "platform/sys.h"
-#include "platform/win.h"
-#include "save/system_state.h"
-#include "screen/game_runtime_state.h"
+#include "platform/graphics/gfx.h"
+#include "platform/input/inp.h"
+#include "platform/system/sys.h"
+#include "platform/window/win.h"
 #include "shell/engine_globals.h"
 #include "shell/engine_trace.h"
 #include "shell/function_keys.h"
@@ -18,6 +16,8 @@
 #include "shell/scene_object.h"
 #include "sound/midi_player.h"
 #include "sound/sound_manager.h"
+#include "state/game_runtime_state.h"
+#include "state/system_state.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include "base/size_limits.h"
 #include "base/string_utils.h"
 #include "data/data_reader.h"
-#include "platform/fil.h"
-#include "platform/game_files.h"
-#include "platform/message_box.h"
-#include "platform/sys.h"
+#include "platform/files/fil.h"
+#include "platform/files/game_files.h"
+#include "platform/system/sys.h"
+#include "platform/window/message_box.h"
 #include "texts/localized_text.h"
 
 namespace {

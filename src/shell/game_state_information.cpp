@@ -4,14 +4,14 @@
 #include "interpreter/game_event_interpreter.h"
 #include "map/game_map.h"
 #include "map/map_information.h"
-#include "platform/inp.h"
-#include "platform/snd.h"
-#include "platform/system_services.h"
-#include "save/system_state.h"
-#include "screen/game_runtime_state.h"
+#include "platform/audio/snd.h"
+#include "platform/input/inp.h"
+#include "platform/system/system_services.h"
 #include "shell/input_state.h"
 #include "sound/midi_player.h"
 #include "sound/sound_manager.h"
+#include "state/game_runtime_state.h"
+#include "state/system_state.h"
 
 namespace {
 

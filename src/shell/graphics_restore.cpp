@@ -3,15 +3,15 @@
 #include <cstdint>
 
 #include "base/paths.h"
-#include "platform/fil.h"
+#include "platform/files/fil.h"
 #include "screen/font_table.h"
-#include "screen/game_runtime_state.h"
-#include "screen/graphic_cache.h"
-#include "screen/picture_restore.h"
+#include "screen/pictures/picture_restore.h"
 #include "screen/screen_transition.h"
 #include "screen/text_icons.h"
 #include "shell/engine_trace.h"
 #include "shell/scene_object.h"
+#include "state/game_runtime_state.h"
+#include "state/graphic_cache.h"
 
 namespace {
 

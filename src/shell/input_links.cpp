@@ -1,11 +1,11 @@
 #include "shell/input_links.h"
 
 #include "interpreter/script_input_links.h"
-#include "screen/game_runtime_state.h"
 #include "screen/screen_shell_links.h"
 #include "shell/input_state.h"
 #include "shell/key_config.h"
 #include "shell/text_input_field.h"
+#include "state/game_runtime_state.h"
 
 namespace {
 

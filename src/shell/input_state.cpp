@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/sys.h"
-#include "platform/win.h"
-#include "save/system_state.h"
-#include "screen/game_runtime_state.h"
+#include "platform/system/sys.h"
+#include "platform/window/win.h"
 #include "shell/engine_globals.h"
 #include "shell/replay_record.h"
+#include "state/game_runtime_state.h"
+#include "state/system_state.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "map/game_player.h"
-#include "platform/inp.h"
+#include "platform/input/inp.h"
 
 struct InputStateRecord {
     // Mouse and directions.

@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "base/error_report.h"
-#include "save/system_state.h"
 #include "shell/engine_globals.h"
 #include "shell/input_state.h"
+#include "state/system_state.h"
 #include "texts/localized_text.h"
 
 namespace {

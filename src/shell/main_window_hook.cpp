@@ -1,8 +1,8 @@
 #include "shell/main_window_hook.h"
 
-#include "screen/game_runtime_state.h"
 #include "shell/engine_globals.h"
 #include "shell/window_state.h"
+#include "state/game_runtime_state.h"
 
 int MainWindowHook(WindowMessage message) {
     switch (message) {

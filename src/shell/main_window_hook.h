@@ -1,7 +1,7 @@
 // The engine's view of the main window's own messages: closing and maximising.
 #pragma once
 
-#include "platform/win.h"
+#include "platform/window/win.h"
 
 // Installed once at start-up with Win_SetMessageHook. Closing the window
 // (unless the engine is already ending) stops every interpreter and sets

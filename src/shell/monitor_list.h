@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/win.h"
+#include "platform/window/win.h"
 
 struct MonitorList {
     MonitorRect* rects = nullptr;

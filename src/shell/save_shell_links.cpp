@@ -1,11 +1,11 @@
 #include "shell/save_shell_links.h"
 
 #include "base/save_buffer.h"
-#include "save/system_state.h"
 #include "shell/input_state.h"
 #include "shell/replay_record.h"
 #include "shell/shutdown.h"
 #include "shell/status_line.h"
+#include "state/system_state.h"
 
 namespace {
 

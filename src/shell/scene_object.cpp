@@ -4,8 +4,8 @@
 #include "map/game_map.h"
 #include "map/game_player.h"
 #include "map/sprite_row_list.h"
-#include "save/system_state.h"
-#include "screen/game_runtime_state.h"
+#include "state/game_runtime_state.h"
+#include "state/system_state.h"
 
 Game_Main::Game_Main() {
     SystemState.FogFollow = 0;

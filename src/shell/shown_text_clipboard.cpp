@@ -1,12 +1,12 @@
 #include "shell/shown_text_clipboard.h"
 
 #include "base/escaped_text.h"
-#include "screen/game_runtime_state.h"
-#include "screen/picture_info.h"
-#include "screen/picture_list.h"
-#include "screen/picture_text.h"
+#include "screen/pictures/picture_info.h"
+#include "screen/pictures/picture_list.h"
+#include "screen/pictures/picture_text.h"
 #include "shell/clipboard.h"
 #include "shell/game_ini.h"
+#include "state/game_runtime_state.h"
 
 void CopyShownMessage(const std::string& text) {
     if (ClipBoard_Use < 1 || MainText_to_ClipBoard < 1) return;

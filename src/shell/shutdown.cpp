@@ -4,20 +4,20 @@
 
 #include "base/paths.h"
 #include "download/game_download.h"
-#include "platform/fil.h"
-#include "platform/fnt.h"
-#include "platform/gfx.h"
-#include "platform/img.h"
-#include "platform/snd.h"
-#include "platform/sys.h"
+#include "platform/audio/snd.h"
+#include "platform/files/fil.h"
+#include "platform/graphics/fnt.h"
+#include "platform/graphics/gfx.h"
+#include "platform/images/img.h"
+#include "platform/system/sys.h"
 #include "save/pending_saves.h"
-#include "save/system_state.h"
 #include "shell/archive_mount.h"
 #include "shell/debug_window.h"
 #include "shell/engine_globals.h"
 #include "shell/engine_trace.h"
 #include "shell/game_ini.h"
 #include "sound/midi_player.h"
+#include "state/system_state.h"
 
 void SetProcessExitFunction(ProcessExitFunction function) {
     ProcessExitHandler = function;

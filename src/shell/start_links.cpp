@@ -6,8 +6,7 @@
 #include "interpreter/script_scene_links.h"
 #include "map/game_map.h"
 #include "map/map_script_links.h"
-#include "screen/game_runtime_state.h"
-#include "screen/picture_script_links.h"
+#include "screen/pictures/picture_script_links.h"
 #include "screen/screen_script_links.h"
 #include "screen/window_owner.h"
 #include "shell/engine_globals.h"
@@ -18,6 +17,7 @@
 #include "shell/shutdown.h"
 #include "shell/text_input_field.h"
 #include "sound/sound_script_links.h"
+#include "state/game_runtime_state.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "base/string_utils.h"
 #include "data/game_basic_data.h"
-#include "platform/win.h"
+#include "platform/window/win.h"
 #include "shell/game_ini.h"
 #include "texts/localized_text.h"
 

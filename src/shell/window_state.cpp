@@ -1,6 +1,6 @@
 #include "shell/window_state.h"
 
-#include "platform/win.h"
+#include "platform/window/win.h"
 
 void MaximisedClientSize(double* width, double* height) {
     MonitorRect area;

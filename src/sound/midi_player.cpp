@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "base/engine_state.h"
-#include "platform/message_box.h"
+#include "platform/window/message_box.h"
 #include "texts/localized_text.h"
 
 namespace {

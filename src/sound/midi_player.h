@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/midi.h"
+#include "platform/audio/midi.h"
 
 // The value the forwarders return while the library is not bound.
 constexpr int32_t kMidiUnbound = 15;

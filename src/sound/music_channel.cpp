@@ -5,12 +5,12 @@
 #include "base/engine_state.h"
 #include "base/paths.h"
 #include "data/game_basic_data.h"
-#include "platform/snd.h"
-#include "save/system_state.h"
-#include "screen/game_runtime_state.h"
+#include "platform/audio/snd.h"
 #include "sound/midi_player.h"
 #include "sound/sound_manager.h"
 #include "sound/sound_tables.h"
+#include "state/game_runtime_state.h"
+#include "state/system_state.h"
 
 namespace {
 

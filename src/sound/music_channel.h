@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/handles.h"
+#include "platform/system/handles.h"
 
 struct SoundManager;
 

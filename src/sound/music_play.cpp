@@ -4,13 +4,13 @@
 #include <algorithm>
 
 #include "base/engine_state.h"
-#include "platform/snd.h"
-#include "platform/sys.h"
-#include "screen/game_runtime_state.h"
+#include "platform/audio/snd.h"
+#include "platform/system/sys.h"
 #include "sound/midi_player.h"
 #include "sound/music_channel.h"
 #include "sound/sound_manager.h"
 #include "sound/sound_tables.h"
+#include "state/game_runtime_state.h"
 
 namespace {
 
@@ -265,4 +265,19 @@ void MusicChannel::Play(SoundManager& owner, int32_t number, int32_t fade, int32
     } else {
         playBgs(owner, *this, number, fade, start);
     }
+}
+
+void PlayMapMusic(int32_t kind, int32_t number, const std::string* fileName) {
+    SoundManager& sm = GlobalSoundManager;
+    MusicChannel& channel = sm.Music(kind);
+    if (number == -3 && fileName) {
+        const int32_t row = sm.PlayByName(kind, 5, 0, 100, 100, 0, *fileName);
+        // Nothing is left to play when the same file was updated in place;
+        // playing that answer as a number would silence the channel.
+        if (row != kNothingLeftToPlay) sm.Play(kind, row, 5, 0, -1);
+        channel.BaseVolume() = Game_RuntimeState.LastNameVolume;
+    } else if (number >= -1) {
+        sm.Play(kind, number, 5, 0, -1);
+    }
+    channel.SetBaseVolumeAtOnce();
 }

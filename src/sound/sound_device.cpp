@@ -1,6 +1,6 @@
 #include "sound/sound_device.h"
 
-#include "platform/system_services.h"
+#include "platform/system/system_services.h"
 
 int32_t HasSoundDevice() {
     if (SoundDeviceMissing) return 0;

@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "base/engine_state.h"
-#include "platform/snd.h"
-#include "platform/sys.h"
-#include "save/system_state.h"
+#include "platform/audio/snd.h"
+#include "platform/system/sys.h"
 #include "sound/sound_manager.h"
 #include "sound/sound_tables.h"
+#include "state/system_state.h"
 
 void PlaySoundEffect(SoundManager& sm, int32_t number, int32_t delay, int32_t id) {
     if (number <= -1) {

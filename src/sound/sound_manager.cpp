@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "data/game_basic_data.h"
-#include "platform/snd.h"
+#include "platform/audio/snd.h"
 #include "sound/sound_effects.h"
 #include "sound/sound_tables.h"
 

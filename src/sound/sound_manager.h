@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/handles.h"
+#include "platform/system/handles.h"
 #include "sound/music_channel.h"
 
 // Kinds of sound, as the system database types 1, 2 and 3 hold them.
@@ -97,3 +97,10 @@ extern SoundManager GlobalSoundManager;
 
 // A choice-window SE: plays SE number when its entry names a file.
 void PlaySystemSe(int32_t number);
+// An SE of the sound list after delay ticks (a move route's sound).
+void PlaySe(int32_t number, int32_t delay);
+// The BGM (kind 0) or BGS (kind 1) of a map being set up, at its base volume
+// at once: the sound list row number (-1 silence), or with -3 the file
+// fileName at the volume the last play by name gave. A number below -1
+// otherwise, or -3 without a name, plays nothing.
+void PlayMapMusic(int32_t kind, int32_t number, const std::string* fileName);

@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "base/paths.h"
-#include "platform/snd.h"
-#include "platform/sys.h"
-#include "save/system_state.h"
-#include "screen/game_runtime_state.h"
+#include "platform/audio/snd.h"
+#include "platform/system/sys.h"
 #include "sound/sound_effects.h"
 #include "sound/sound_manager.h"
 #include "sound/sound_tables.h"
+#include "state/game_runtime_state.h"
+#include "state/system_state.h"
 #include "variables/database.h"
 
 namespace {
@@ -132,4 +132,8 @@ int32_t SoundManager::PlayByName(int32_t kind, int32_t fade, int32_t loopOrShift
 void PlaySystemSe(int32_t number) {
     if (number < 0 || SoundEntryName(kSoundSe, number).empty()) return;
     GlobalSoundManager.Play(kSoundSe, number, 0, 0, -1);
+}
+
+void PlaySe(int32_t number, int32_t delay) {
+    GlobalSoundManager.Play(kSoundSe, number, delay, 0, -1);
 }

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/snd.h"
 #include "base/engine_state.h"
-#include "platform/sys.h"
+#include "platform/audio/snd.h"
+#include "platform/system/sys.h"
 #include "sound/sound_device.h"
 #include "sound/sound_manager.h"
 #include "variables/database.h"

@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "platform/handles.h"
+#include "platform/system/handles.h"
 
 struct SoundManager;
 

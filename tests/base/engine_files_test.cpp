@@ -9,7 +9,7 @@
 #include <string>
 
 #include "base/paths.h"
-#include "platform/game_files.h"
+#include "platform/files/game_files.h"
 #include "support/temp_folder.h"
 
 namespace fs = std::filesystem;

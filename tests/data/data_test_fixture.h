@@ -10,7 +10,7 @@
 #include "base/paths.h"
 #include "base/text_encoding.h"
 #include "data/data_reader.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "shell/engine_globals.h"
 #include "support/headless_platform.h"
 #include "support/temp_folder.h"

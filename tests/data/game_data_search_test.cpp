@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "base/paths.h"
-#include "data/archive_variant.h"
-#include "platform/fil.h"
-#include "platform/headless.h"
+#include "data/archive/archive_variant.h"
+#include "platform/files/fil.h"
+#include "platform/headless/headless.h"
 #include "shell/engine_globals.h"
 #include "support/archive_writer.h"
 #include "support/temp_folder.h"

@@ -9,7 +9,7 @@
 #include "download/game_download.h"
 #include "download_fixture.h"
 #include "interpreter/game_event_interpreter.h"
-#include "save/system_state.h"
+#include "state/system_state.h"
 #include "support/script_writer.h"
 #include "variables/game_variables.h"
 

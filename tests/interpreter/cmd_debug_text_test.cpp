@@ -4,7 +4,7 @@
 #include "interpreter/cmd_debug_text.h"
 #include "interpreter/game_event_interpreter.h"
 #include "interpreter/script_picture_links.h"
-#include "platform/unicode.h"
+#include "platform/text/unicode.h"
 #include "shell/engine_globals.h"
 #include "support/event_command_writer.h"
 #include "variables/game_variables.h"

@@ -3,7 +3,7 @@
 #include "codes_fixture.h"
 #include "interpreter/cmd_key_input.h"
 #include "interpreter/game_event_interpreter.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "shell/engine_globals.h"
 #include "shell/input_state.h"
 #include "support/event_command_writer.h"

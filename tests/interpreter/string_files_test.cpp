@@ -13,7 +13,7 @@
 #include "interpreter/cmd_system_control.h"
 #include "interpreter/game_event_interpreter.h"
 #include "interpreter/text_codes.h"
-#include "screen/picture_list.h"
+#include "screen/pictures/picture_list.h"
 #include "shell/engine_globals.h"
 #include "support/event_command_writer.h"
 #include "support/small_game_writer.h"

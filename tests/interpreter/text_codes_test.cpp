@@ -4,7 +4,7 @@
 
 #include "codes_fixture.h"
 #include "interpreter/text_codes.h"
-#include "screen/picture_list.h"
+#include "screen/pictures/picture_list.h"
 #include "shell/engine_globals.h"
 #include "variables/database.h"
 #include "variables/game_variables.h"

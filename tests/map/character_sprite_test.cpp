@@ -9,9 +9,9 @@
 #include "map/game_map.h"
 #include "map/game_player.h"
 #include "map/sprite_row_list.h"
-#include "platform/gfx.h"
-#include "screen/game_runtime_state.h"
+#include "platform/graphics/gfx.h"
 #include "shell/scene_object.h"
+#include "state/game_runtime_state.h"
 #include "support/database_writer.h"
 #include "support/screen_game.h"
 

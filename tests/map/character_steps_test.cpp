@@ -8,8 +8,8 @@
 #include "map/game_map.h"
 #include "map/game_player.h"
 #include "map/map_game.h"
-#include "save/system_state.h"
 #include "shell/input_state.h"
+#include "state/system_state.h"
 
 namespace {
 

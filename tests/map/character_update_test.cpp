@@ -9,7 +9,7 @@
 #include "map/game_map.h"
 #include "map/game_player.h"
 #include "map/map_game.h"
-#include "save/system_state.h"
+#include "state/system_state.h"
 #include "support/event_command_writer.h"
 
 namespace {

@@ -7,8 +7,8 @@
 
 #include "map/game_map.h"
 #include "map/map_game.h"
-#include "save/system_state.h"
-#include "screen/game_runtime_state.h"
+#include "state/game_runtime_state.h"
+#include "state/system_state.h"
 #include "support/database_writer.h"
 #include "support/screen_game.h"
 #include "support/script_writer.h"

@@ -5,8 +5,8 @@
 #include "map/game_map.h"
 #include "map/game_player.h"
 #include "map/map_game.h"
-#include "save/system_state.h"
 #include "shell/engine_globals.h"
+#include "state/system_state.h"
 
 class MapUpdate : public MapGameTest {};
 

@@ -3,14 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "data/game_basic_data.h"
 #include "map/game_map.h"
 #include "map/game_player.h"
 #include "map/map_game.h"
 #include "map/route_runner.h"
+#include "platform/audio/snd.h"
 #include "shell/engine_globals.h"
+#include "sound/sound_manager.h"
 #include "support/event_command_writer.h"
+#include "support/sound_writer.h"
 #include "variables/game_variables.h"
 
 namespace {
@@ -46,11 +52,13 @@ struct Scenario {
 
 class MoveRoutes : public MapGameTest, public ::testing::WithParamInterface<int> {
   protected:
-    void StartAt(int frameRate, MapSketch m) {
+    void StartAt(int frameRate, MapSketch m, const std::function<void(SmallGameOptions&)>& more = {}) {
         m.events.push_back(MakeMapEvent(1, 2, 2));
         m.events.push_back(MakeMapEvent(2, 6, 6));
-        Start(m, 0, 0, {},
-              [frameRate](SmallGameOptions& g) { g.frameRate = static_cast<uint8_t>(frameRate); });
+        Start(m, 0, 0, {}, [frameRate, &more](SmallGameOptions& g) {
+            g.frameRate = static_cast<uint8_t>(frameRate);
+            if (more) more(g);
+        });
         ASSERT_EQ(TicksPerFrame, 60 / frameRate);
     }
 };
@@ -165,6 +173,23 @@ TEST_P(MoveRoutes, SettingsAndTargetCommands) {
     // Toward a tile: one step per command.
     e.ForceMoveRoute(makeRoute({cmd(54, {6, 2})}));
     EXPECT_EQ(e.y, 11);
+}
+
+// The sound command of a route queues its row of the sound list a tick
+// later, through the map's link to the sound beside it.
+TEST_P(MoveRoutes, TheSoundCommandPlaysItsSeATickLater) {
+    MapSketch m;
+    m.rows.assign(10, std::string(12, '.'));
+    m.symbols = {{'.', 0}};
+    folder.Write("Data/SE/hit.wav", MakeWav(std::vector<int16_t>(2 * 4800, 1000), 48000, 2));
+    StartAt(GetParam(), m, [](SmallGameOptions& g) { g.sounds[2] = {{"SE/hit.wav"}}; });
+    EventById(1).ForceMoveRoute(makeRoute({cmd(46, {0})}));
+    ASSERT_EQ(GlobalSoundManager.SeQueue.size(), 1u);
+    const SeQueueEntry queued = GlobalSoundManager.SeQueue[0];
+    EXPECT_EQ(queued.delay, 1);
+    EXPECT_EQ(Snd_IsPlaying(queued.handle), 0);
+    RunFrames(2);
+    EXPECT_EQ(Snd_IsPlaying(queued.handle), 1);
 }
 
 TEST_P(MoveRoutes, DrawnPositionArrivesWithinDistanceOverSpeed) {

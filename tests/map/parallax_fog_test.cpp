@@ -4,10 +4,10 @@
 
 #include "map/game_map.h"
 #include "map/parallax_fog.h"
-#include "platform/gfx.h"
-#include "save/system_state.h"
-#include "screen/game_runtime_state.h"
+#include "platform/graphics/gfx.h"
 #include "shell/scene_object.h"
+#include "state/game_runtime_state.h"
+#include "state/system_state.h"
 #include "support/database_writer.h"
 #include "support/screen_game.h"
 

@@ -5,13 +5,13 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/fil.h"
-#include "platform/handles.h"
-#include "platform/headless.h"
-#include "platform/inp.h"
-#include "platform/message_box.h"
-#include "platform/sys.h"
-#include "platform/win.h"
+#include "platform/files/fil.h"
+#include "platform/headless/headless.h"
+#include "platform/input/inp.h"
+#include "platform/system/handles.h"
+#include "platform/system/sys.h"
+#include "platform/window/message_box.h"
+#include "platform/window/win.h"
 #include "support/headless_platform.h"
 #include "support/temp_folder.h"
 
@@ -117,7 +117,8 @@ TEST(Platform, HandleTable) {
     KitHandle c = platform::Handles_Add(HandleKind::Image, std::make_shared<int>(3));
     EXPECT_NE(c, a);
     EXPECT_EQ(platform::Handles_Get<int>(a, HandleKind::Image), nullptr);
-    for (KitHandle bad : {0, -1, -100}) EXPECT_EQ(Sys_DeleteHandle(bad), -1);
+    for (KitHandle bad : {0, -1, -100})
+        EXPECT_EQ(Sys_DeleteHandle(bad), -1);
     platform::Handles_DeleteAll(HandleKind::Sound);
     EXPECT_EQ(deleted, 2);
 }
@@ -126,7 +127,8 @@ TEST(Platform, PlainFilesFoundWhateverTheirLetterCase) {
     TempFolder game;
     game.Write("Data/BasicData/Game.dat", "GAMEDATA");
     HeadlessPlatform platform;
-    for (std::string path : {"Data/BasicData/Game.dat", "data\\basicdata\\GAME.DAT", "DATA/BasicData/game.dat"}) {
+    for (std::string path :
+         {"Data/BasicData/Game.dat", "data\\basicdata\\GAME.DAT", "DATA/BasicData/game.dat"}) {
         std::string full = game.Path() + path;
         EXPECT_EQ(Fil_GetSizeByPath(full.c_str()), 8) << path;
         KitHandle f = Fil_OpenRead(full.c_str());
@@ -163,7 +165,8 @@ TEST(Platform, FindWithWildcards) {
     FileFindHandle find = Fil_FindFirst((game.Path() + "FONTS\\*.ttf").c_str(), &entry);
     ASSERT_NE(find, -1);
     std::vector<std::string> names{entry.name};
-    while (Fil_FindNext(find, &entry) == 0) names.push_back(entry.name);
+    while (Fil_FindNext(find, &entry) == 0)
+        names.push_back(entry.name);
     EXPECT_EQ(Fil_FindClose(find), 0);
     EXPECT_EQ(names, (std::vector<std::string>{"a.TTF", "b.ttf"}));
     EXPECT_EQ(Fil_FindFirst((game.Path() + "fonts/*.png").c_str(), &entry), -1);
@@ -176,7 +179,8 @@ TEST(Platform, FindWithWildcards) {
         {"*.*", "noext", true}, {"*.ttf", "A.TTF", true}, {"a?c", "abc", true},
         {"a?c", "ac", false},   {"*b*", "abc", true},     {"*.ttf", "a.ttf.bak", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(Fil_WildcardMatchName(c.pattern, c.name), c.match) << c.pattern;
+    for (const Case& c : cases)
+        EXPECT_EQ(Fil_WildcardMatchName(c.pattern, c.name), c.match) << c.pattern;
 }
 
 TEST(Platform, MessageBoxesGoToStderrAndAnswerOk) {

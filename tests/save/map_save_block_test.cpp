@@ -8,7 +8,7 @@
 #include "data/tile_set.h"
 #include "map/game_map.h"
 #include "map/game_player.h"
-#include "screen/game_runtime_state.h"
+#include "state/game_runtime_state.h"
 #include "texts/localized_text.h"
 #include "variables/save_test_helpers.h"
 

@@ -1,4 +1,4 @@
-#include "screen/picture_save_block.h"
+#include "screen/pictures/picture_save_block.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "base/save_buffer.h"
 #include "base/token_conversion.h"
-#include "screen/picture_list.h"
+#include "screen/pictures/picture_list.h"
 #include "variables/save_test_helpers.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "base/size_limits.h"
 #include "save/save_slot_cache.h"
 #include "save/slot_values.h"
-#include "screen/game_runtime_state.h"
+#include "state/game_runtime_state.h"
 #include "support/game_harness.h"
 #include "support/script_writer.h"
 #include "support/small_game_writer.h"

@@ -5,12 +5,12 @@
 
 #include "interpreter/game_event_interpreter.h"
 #include "message_fixture.h"
-#include "save/system_state.h"
 #include "screen/choice_window.h"
-#include "screen/game_runtime_state.h"
 #include "screen/window_input.h"
 #include "screen/window_owner.h"
 #include "shell/engine_globals.h"
+#include "state/game_runtime_state.h"
+#include "state/system_state.h"
 #include "support/image_writer.h"
 #include "support/message_token_writer.h"
 

@@ -2,9 +2,9 @@
 
 #include "data/game_basic_data.h"
 #include "message_fixture.h"
-#include "platform/fnt.h"
-#include "save/system_state.h"
+#include "platform/graphics/fnt.h"
 #include "screen/font_table.h"
+#include "state/system_state.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "message_fixture.h"
-#include "save/system_state.h"
 #include "screen/font_table.h"
 #include "screen/message_renderer.h"
+#include "state/system_state.h"
 #include "support/message_token_writer.h"
 
 namespace {

@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "message_fixture.h"
-#include "platform/gfx.h"
-#include "save/system_state.h"
+#include "platform/graphics/gfx.h"
 #include "screen/message_inline_items.h"
 #include "screen/message_renderer.h"
 #include "screen/text_icons.h"
 #include "screen/window_skin.h"
 #include "shell/engine_globals.h"
+#include "state/system_state.h"
 #include "support/image_writer.h"
 #include "support/message_token_writer.h"
 #include "texts/localized_text.h"

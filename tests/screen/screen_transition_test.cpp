@@ -4,11 +4,11 @@
 
 #include <algorithm>
 
-#include "platform/gfx.h"
-#include "platform/img.h"
-#include "save/system_state.h"
-#include "screen/game_runtime_state.h"
+#include "platform/graphics/gfx.h"
+#include "platform/images/img.h"
 #include "screen/screen_transition.h"
+#include "state/game_runtime_state.h"
+#include "state/system_state.h"
 #include "support/database_writer.h"
 #include "support/screen_game.h"
 

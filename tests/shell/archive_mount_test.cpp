@@ -6,11 +6,11 @@
 #include <fstream>
 
 #include "base/paths.h"
-#include "data/archive_file_table.h"
-#include "data/archive_variant.h"
+#include "data/archive/archive_file_table.h"
+#include "data/archive/archive_variant.h"
 #include "data/data_reader.h"
 #include "interpreter/string_file_operations.h"
-#include "platform/fil.h"
+#include "platform/files/fil.h"
 #include "shell/engine_globals.h"
 #include "shell/start_links.h"
 #include "support/archive_writer.h"

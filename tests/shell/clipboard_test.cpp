@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/headless.h"
-#include "platform/system_services.h"
-#include "screen/game_runtime_state.h"
+#include "platform/headless/headless.h"
+#include "platform/system/system_services.h"
 #include "shell/engine_globals.h"
 #include "shell/game_ini.h"
 #include "shell/shown_text_clipboard.h"
+#include "state/game_runtime_state.h"
 #include "support/game_harness.h"
 #include "support/headless_platform.h"
 #include "support/picture_command_writer.h"

@@ -4,11 +4,11 @@
 
 #include "base/size_limits.h"
 #include "base/string_utils.h"
-#include "platform/fnt.h"
+#include "platform/graphics/fnt.h"
 #include "report_fixture.h"
 #include "save/pending_saves.h"
 #include "save/save_slot_cache.h"
-#include "screen/screen_mask.h"
+#include "state/screen_mask.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/optional_library.h"
+#include "platform/libraries/optional_library.h"
 #include "support/game_process.h"
 #include "support/image_writer.h"
 #include "support/picture_command_writer.h"

@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 
 #include "base/paths.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "shell/engine_globals.h"
 #include "support/headless_platform.h"
 #include "support/temp_folder.h"

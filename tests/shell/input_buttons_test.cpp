@@ -2,8 +2,8 @@
 #include <vector>
 
 #include "input_fixture.h"
-#include "platform/sys.h"
-#include "platform/win.h"
+#include "platform/system/sys.h"
+#include "platform/window/win.h"
 #include "shell/key_config.h"
 
 namespace input_test {

@@ -7,13 +7,13 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "platform/headless.h"
-#include "platform/inp.h"
-#include "save/system_state.h"
-#include "screen/game_runtime_state.h"
+#include "platform/headless/headless.h"
+#include "platform/input/inp.h"
 #include "shell/engine_globals.h"
 #include "shell/input_state.h"
 #include "shell/replay_record.h"
+#include "state/game_runtime_state.h"
+#include "state/system_state.h"
 #include "support/headless_platform.h"
 
 namespace input_test {

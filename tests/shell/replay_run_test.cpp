@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "base/game_random.h"
-#include "platform/headless.h"
-#include "screen/game_runtime_state.h"
+#include "platform/headless/headless.h"
 #include "shell/input_state.h"
 #include "shell/replay_record.h"
 #include "shell/scene_object.h"
+#include "state/game_runtime_state.h"
 #include "support/game_harness.h"
 #include "support/small_game_writer.h"
 #include "support/temp_folder.h"

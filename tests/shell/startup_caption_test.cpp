@@ -8,8 +8,8 @@
 
 #include "base/string_utils.h"
 #include "data/game_basic_data.h"
-#include "platform/backend.h"
-#include "platform/headless.h"
+#include "platform/backend/backend.h"
+#include "platform/headless/headless.h"
 #include "shell/game_ini.h"
 #include "support/game_harness.h"
 #include "support/headless_platform.h"

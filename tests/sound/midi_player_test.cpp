@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless.h"
-#include "platform/optional_library.h"
-#include "save/system_state.h"
+#include "platform/headless/headless.h"
+#include "platform/libraries/optional_library.h"
 #include "shell/engine_globals.h"
 #include "sound/midi_player.h"
 #include "sound/sound_manager.h"
+#include "state/system_state.h"
 #include "support/game_harness.h"
 #include "support/headless_platform.h"
 #include "support/small_game_writer.h"

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "base/error_report.h"
-#include "platform/snd.h"
+#include "platform/audio/snd.h"
 #include "save/save_game.h"
-#include "save/system_state.h"
-#include "screen/game_runtime_state.h"
 #include "sound/sound_manager.h"
+#include "state/game_runtime_state.h"
+#include "state/system_state.h"
 #include "support/game_harness.h"
 #include "support/script_writer.h"
 #include "support/small_game_writer.h"

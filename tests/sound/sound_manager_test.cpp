@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "base/error_report.h"
-#include "platform/headless.h"
-#include "platform/snd.h"
+#include "platform/audio/snd.h"
+#include "platform/headless/headless.h"
 #include "save/pending_saves.h"
 #include "save/save_slot_cache.h"
-#include "save/system_state.h"
-#include "screen/game_runtime_state.h"
 #include "sound/midi_player.h"
 #include "sound/sound_manager.h"
+#include "state/game_runtime_state.h"
+#include "state/system_state.h"
 #include "support/game_harness.h"
 #include "support/headless_platform.h"
 #include "support/script_writer.h"

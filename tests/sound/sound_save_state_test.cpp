@@ -12,7 +12,7 @@
 
 #include "base/save_buffer.h"
 #include "save/save_game.h"
-#include "save/system_state.h"
+#include "state/system_state.h"
 #include "support/game_harness.h"
 #include "support/script_writer.h"
 #include "support/small_game_writer.h"

@@ -6,10 +6,10 @@
 #include <deque>
 #include <random>
 
-#include "data/archive_aes.h"
-#include "data/archive_code_page.h"
-#include "data/archive_reader.h"
-#include "data/archive_variant.h"
+#include "data/archive/archive_aes.h"
+#include "data/archive/archive_code_page.h"
+#include "data/archive/archive_reader.h"
+#include "data/archive/archive_variant.h"
 #include "data/game_data_search.h"
 #include "data/key_material.h"
 #include "support/archive_encoders.h"

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/rate_converter.h"
+#include "platform/audio/rate_converter.h"
 
 namespace {
 

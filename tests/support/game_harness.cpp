@@ -10,12 +10,12 @@
 #include <stdexcept>
 
 #include "base/paths.h"
-#include "data/archive_variant.h"
-#include "platform/fil.h"
-#include "platform/gfx.h"
-#include "platform/headless.h"
-#include "platform/sys.h"
-#include "platform/win.h"
+#include "data/archive/archive_variant.h"
+#include "platform/files/fil.h"
+#include "platform/graphics/gfx.h"
+#include "platform/headless/headless.h"
+#include "platform/system/sys.h"
+#include "platform/window/win.h"
 #include "shell/engine_globals.h"
 #include "shell/engine_trace.h"
 #include "shell/reset_loop.h"

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/headless.h"
-#include "platform/sys.h"
+#include "platform/headless/headless.h"
+#include "platform/system/sys.h"
 
 HeadlessPlatform::HeadlessPlatform() {
     platform::Headless_Force(true);

@@ -2,9 +2,9 @@
 
 #include "base/error_report.h"
 #include "base/paths.h"
-#include "screen/game_runtime_state.h"
 #include "shell/error_panel.h"
 #include "shell/input_state.h"
+#include "state/game_runtime_state.h"
 
 namespace {
 

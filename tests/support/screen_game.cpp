@@ -1,6 +1,6 @@
 #include "support/screen_game.h"
 
-#include "platform/gfx.h"
+#include "platform/graphics/gfx.h"
 #include "support/database_writer.h"
 #include "support/image_writer.h"
 

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/unicode.h"
+#include "platform/text/unicode.h"
 #include "texts/message_rows.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "base/paths.h"
 #include "base/save_buffer.h"
 #include "base/text_encoding.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "save_test_helpers.h"
 #include "support/byte_writer.h"
 #include "variables/database.h"

@@ -2,7 +2,7 @@
 
 #include "support/headless_platform.h"
 
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 
 #include <climits>
 #include <ctime>
@@ -16,17 +16,17 @@
 #include "map/game_map.h"
 #include "map/game_player.h"
 #include "map/parallax_fog.h"
-#include "platform/gfx.h"
-#include "platform/sys.h"
-#include "save/system_state.h"
+#include "platform/graphics/gfx.h"
+#include "platform/system/sys.h"
 #include "screen/font_table.h"
-#include "screen/game_runtime_state.h"
 #include "shell/engine_globals.h"
 #include "shell/game_ini.h"
 #include "shell/system_variables.h"
 #include "shell/window_state.h"
 #include "sound/midi_player.h"
 #include "sound/sound_manager.h"
+#include "state/game_runtime_state.h"
+#include "state/system_state.h"
 #include "variables/game_variables.h"
 #include "variables_fixture.h"
 

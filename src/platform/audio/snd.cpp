@@ -1,0 +1,330 @@
+#include "platform/audio/snd.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "base/size_limits.h"
+#include "platform/audio/sound_mixer.h"
+#include "platform/files/whole_file.h"
+#include "platform/system/sys.h"
+
+using platform::SoundData;
+using platform::SoundVoice;
+
+namespace {
+
+int g_createDataType = 0;
+int g_createOption = 0;
+
+SoundVoice* voiceOf(KitHandle handle) {
+    return platform::Handles_Get<SoundVoice>(handle, HandleKind::Sound);
+}
+
+// Frames of the file's own rate to frames of the data the voice reads.
+int64_t toData(const SoundData& d, int64_t sourceFrames) {
+    if (d.dataRate == d.sourceRate) return sourceFrames;
+    return static_cast<int64_t>(std::llround(static_cast<double>(sourceFrames) * d.dataRate / d.sourceRate));
+}
+
+int64_t toSource(const SoundData& d, int64_t dataFrames) {
+    if (d.dataRate == d.sourceRate) return dataFrames;
+    return static_cast<int64_t>(std::llround(static_cast<double>(dataFrames) * d.sourceRate / d.dataRate));
+}
+
+int64_t millisecondsToFrames(const SoundData& d, int64_t milliseconds) {
+    return milliseconds * d.sourceRate / 1000;
+}
+
+int framesToMilliseconds(const SoundData& d, int64_t frames) {
+    return static_cast<int>(std::min<int64_t>(frames * 1000 / d.sourceRate, INT32_MAX));
+}
+
+KitHandle addVoice(SoundVoice* voice) {
+    auto lock = platform::Mixer_Lock();
+    platform::Mixer_UpdateGains(*voice);
+    lock.unlock();
+    // Freeing a handle takes its voice out of the mix before the memory goes.
+    std::shared_ptr<void> object(voice, [](void* raw) {
+        auto* v = static_cast<SoundVoice*>(raw);
+        {
+            auto guard = platform::Mixer_Lock();
+            platform::Mixer_Detach(*v);
+        }
+        delete v;
+    });
+    return platform::Handles_Add(HandleKind::Sound, std::move(object));
+}
+
+void applyCommentLoop(SoundVoice& v) {
+    const SoundData& d = *v.data;
+    if (d.commentLoopStart > 0) v.loopStart = toData(d, d.commentLoopStart);
+    if (d.commentLoopLength > 0) v.loopEnd = toData(d, d.commentLoopStart + d.commentLoopLength);
+}
+
+// Float bytes of a decoded sound of these source frames once it is at the device rate.
+int64_t decodedBytes(int64_t frames, int channels, int sourceRate) {
+    const double atDevice = static_cast<double>(frames) * platform::Mixer_Rate() / std::max(sourceRate, 1);
+    return static_cast<int64_t>(std::min(atDevice * channels * sizeof(float), 9e18));
+}
+
+enum class Decoding { Done, TooLong, Failed };
+
+// The whole sound decoded and brought to the device rate once, so that
+// playing it at its own frequency needs no resampling. A sound that would
+// pass the ceiling of decoded sound is left to be decoded as it plays.
+Decoding decodeAll(platform::SoundDecoder& decoder, SoundData& d) {
+    const auto tooLong = [&](int64_t frames) {
+        return decodedBytes(frames, decoder.channels, decoder.rate) > kMaxDecodedSoundBytes;
+    };
+    if (tooLong(decoder.lengthFrames)) return Decoding::TooLong;
+    std::vector<float> frames;
+    std::vector<float> block(4096 * static_cast<size_t>(decoder.channels));
+    for (;;) {
+        const int64_t n = platform::Decoder_Read(decoder, block.data(), 4096);
+        if (n < 0) return Decoding::Failed;
+        if (n == 0) break;
+        frames.insert(frames.end(), block.begin(), block.begin() + n * decoder.channels);
+        if (tooLong(static_cast<int64_t>(frames.size()) / decoder.channels)) return Decoding::TooLong;
+    }
+    const int64_t count = static_cast<int64_t>(frames.size()) / decoder.channels;
+    const int rate = platform::Mixer_Rate();
+    d.sourceFrames = count;
+    d.dataRate = rate;
+    if (decoder.rate == rate || count == 0) {
+        d.pcm = std::move(frames);
+        d.dataFrames = count;
+        return Decoding::Done;
+    }
+    if (!platform::Converter_ConvertAll(frames, decoder.channels, decoder.rate, rate, &d.pcm))
+        return Decoding::Failed;
+    d.dataFrames = static_cast<int64_t>(d.pcm.size()) / decoder.channels;
+    return Decoding::Done;
+}
+
+// The voice decodes from the file image while it plays.
+void keepForStreaming(const platform::SoundImage& image, const platform::SoundDecoder& decoder,
+                      SoundData& d) {
+    d.decoded = false;
+    d.image = image;
+    d.sourceFrames = decoder.lengthFrames;
+    d.dataRate = decoder.rate;
+    d.dataFrames = decoder.lengthFrames;
+}
+
+KitHandle loadFromMemory(const void* image, int64_t size) {
+    const auto* bytes = static_cast<const uint8_t*>(image);
+    auto shared = std::make_shared<const std::vector<uint8_t>>(bytes, bytes + size);
+    auto decoder = std::make_unique<platform::SoundDecoder>();
+    if (!platform::Decoder_Open(*decoder, shared)) return -1;
+    auto data = std::make_shared<SoundData>();
+    data->channels = decoder->channels;
+    data->sourceRate = decoder->rate;
+    data->commentLoopStart = decoder->commentLoopStart;
+    data->commentLoopLength = decoder->commentLoopLength;
+    if (g_createDataType == 0) {
+        data->decoded = true;
+        const Decoding decoding = decodeAll(*decoder, *data);
+        if (decoding == Decoding::Failed) return -1;
+        if (decoding == Decoding::Done) {
+            decoder.reset();
+        } else {
+            data->pcm = {};
+            decoder = std::make_unique<platform::SoundDecoder>();
+            if (!platform::Decoder_Open(*decoder, shared)) return -1;
+            keepForStreaming(shared, *decoder, *data);
+        }
+    } else {
+        keepForStreaming(shared, *decoder, *data);
+    }
+    auto* voice = new SoundVoice(data);
+    voice->decoder = std::move(decoder);
+    if (g_createOption == 0) applyCommentLoop(*voice);
+    return addVoice(voice);
+}
+
+template <class F>
+int withVoice(KitHandle handle, F&& change) {
+    SoundVoice* v = voiceOf(handle);
+    if (!v) return -1;
+    auto lock = platform::Mixer_Lock();
+    change(*v);
+    return 0;
+}
+
+}  // namespace
+
+int Snd_SetCreateDataType(int type) {
+    if (type != 0 && type != 2 && type != 3) return -1;
+    g_createDataType = type;
+    return 0;
+}
+
+int Snd_SetCreateOption(int option) {
+    g_createOption = option ? 1 : 0;
+    return 0;
+}
+
+int Snd_SetVolumeCurve(int oldCurve) {
+    platform::Mixer_SetVolumeCurve(oldCurve);
+    return 0;
+}
+
+KitHandle Snd_LoadFromMemory(const void* image, int64_t size) {
+    if (!platform::Handles_IsRunning() || !image || size <= 0 || size > kMaxSoundFileBytes) return -1;
+    // A sound that memory cannot hold is a sound that cannot be played.
+    try {
+        return loadFromMemory(image, size);
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+}
+
+KitHandle Snd_LoadFile(const char* path) {
+    if (!platform::Handles_IsRunning() || !path) return -1;
+    std::vector<uint8_t> bytes;
+    if (Fil_ReadWholeFile(path, kMaxSoundFileBytes, &bytes) != WholeFileRead::Read) return -1;
+    return bytes.empty() ? -1 : Snd_LoadFromMemory(bytes.data(), static_cast<int64_t>(bytes.size()));
+}
+
+KitHandle Snd_Duplicate(KitHandle handle) {
+    SoundVoice* original = voiceOf(handle);
+    if (!original) return -1;
+    auto* voice = new SoundVoice(original->data);
+    if (!original->data->decoded) {
+        voice->decoder = std::make_unique<platform::SoundDecoder>();
+        if (!platform::Decoder_Open(*voice->decoder, original->data->image)) {
+            delete voice;
+            return -1;
+        }
+    }
+    {
+        auto lock = platform::Mixer_Lock();
+        voice->volume = original->volume;
+        voice->pan = original->pan;
+        voice->frequency = original->frequency;
+        voice->loopStart = original->loopStart;
+        voice->loopEnd = original->loopEnd;
+    }
+    return addVoice(voice);
+}
+
+int Snd_Play(KitHandle handle, int playType, int fromTop) {
+    return withVoice(handle, [&](SoundVoice& v) {
+        if (fromTop) {
+            platform::Mixer_SeekVoice(v, 0);
+        } else {
+            platform::Mixer_RestartConversion(v);
+        }
+        v.looping = playType == 3;
+        v.playing = true;
+        platform::Mixer_Attach(v);
+    });
+}
+
+int Snd_Stop(KitHandle handle) {
+    return withVoice(handle, [](SoundVoice& v) {
+        v.playing = false;
+        platform::Mixer_Detach(v);
+    });
+}
+
+int Snd_IsPlaying(KitHandle handle) {
+    int playing = 0;
+    const int result = withVoice(handle, [&](SoundVoice& v) { playing = v.playing ? 1 : 0; });
+    return result < 0 ? -1 : playing;
+}
+
+int Snd_SetVolume255(KitHandle handle, int volume) {
+    return withVoice(handle, [&](SoundVoice& v) {
+        v.volume = std::clamp(volume, 0, 255);
+        platform::Mixer_UpdateGains(v);
+    });
+}
+
+int Snd_SetPan255(KitHandle handle, int pan) {
+    return withVoice(handle, [&](SoundVoice& v) {
+        v.pan = std::clamp(pan, -255, 255);
+        platform::Mixer_UpdateGains(v);
+    });
+}
+
+int Snd_SetFrequency(KitHandle handle, int frequency) {
+    return withVoice(handle, [&](SoundVoice& v) {
+        v.frequency = frequency <= 0 ? 0 : std::clamp(frequency, 100, 400000);
+    });
+}
+
+int Snd_GetFrequency(KitHandle handle) {
+    int frequency = -1;
+    withVoice(handle, [&](SoundVoice& v) { frequency = v.frequency > 0 ? v.frequency : v.data->sourceRate; });
+    return frequency;
+}
+
+int Snd_SetPositionSample(KitHandle handle, int64_t sample) {
+    return withVoice(handle, [&](SoundVoice& v) {
+        platform::Mixer_SeekVoice(v, toData(*v.data, std::max<int64_t>(sample, 0)));
+    });
+}
+
+int Snd_SetPositionTime(KitHandle handle, int milliseconds) {
+    return withVoice(handle, [&](SoundVoice& v) {
+        platform::Mixer_SeekVoice(v,
+                                  toData(*v.data, millisecondsToFrames(*v.data, std::max(milliseconds, 0))));
+    });
+}
+
+int64_t Snd_GetPositionSample(KitHandle handle) {
+    int64_t sample = -1;
+    withVoice(handle, [&](SoundVoice& v) { sample = toSource(*v.data, v.feedPosition); });
+    return sample;
+}
+
+int Snd_GetPositionTime(KitHandle handle) {
+    int milliseconds = -1;
+    withVoice(handle, [&](SoundVoice& v) {
+        milliseconds = framesToMilliseconds(*v.data, toSource(*v.data, v.feedPosition));
+    });
+    return milliseconds;
+}
+
+int64_t Snd_GetTotalSamples(KitHandle handle) {
+    int64_t samples = -1;
+    withVoice(handle, [&](SoundVoice& v) { samples = v.data->sourceFrames; });
+    return samples;
+}
+
+int Snd_GetTotalTime(KitHandle handle) {
+    int milliseconds = -1;
+    withVoice(handle,
+              [&](SoundVoice& v) { milliseconds = framesToMilliseconds(*v.data, v.data->sourceFrames); });
+    return milliseconds;
+}
+
+int Snd_SetLoopStartSample(KitHandle handle, int64_t sample) {
+    return withVoice(handle,
+                     [&](SoundVoice& v) { v.loopStart = toData(*v.data, std::max<int64_t>(sample, 0)); });
+}
+
+int Snd_SetLoopStartTime(KitHandle handle, int milliseconds) {
+    return withVoice(handle, [&](SoundVoice& v) {
+        v.loopStart = toData(*v.data, millisecondsToFrames(*v.data, std::max(milliseconds, 0)));
+    });
+}
+
+int Snd_SetLoopEndSample(KitHandle handle, int64_t sample) {
+    return withVoice(handle,
+                     [&](SoundVoice& v) { v.loopEnd = toData(*v.data, std::max<int64_t>(sample, 0)); });
+}
+
+int Snd_SetLoopEndTime(KitHandle handle, int milliseconds) {
+    return withVoice(handle, [&](SoundVoice& v) {
+        v.loopEnd = toData(*v.data, millisecondsToFrames(*v.data, std::max(milliseconds, 0)));
+    });
+}
+
+int Snd_DeleteAll() {
+    if (!platform::Handles_IsRunning()) return -1;
+    platform::Handles_DeleteAll(HandleKind::Sound);
+    return 0;
+}

@@ -1,0 +1,62 @@
+// Sound handles: loading, playing and their settings. Positions and loop
+// points in samples count the file's own samples; times are milliseconds.
+// Every operation returns -1 for a handle that is no live sound, and does
+// nothing before the platform starts or after it ends.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/system/handles.h"
+
+// How the next loads keep their sound: 0 decoded in memory (converted to the
+// device rate once), 2 the file kept in memory and decoded while it plays,
+// 3 the same (a file is always read whole through the file layer).
+int Snd_SetCreateDataType(int type);
+// 0: the loop points that a file names in its comments ("LOOPSTART=",
+// "LOOPLENGTH=") become the new sound's loop; 1: they are left alone.
+int Snd_SetCreateOption(int option);
+// 1: the old volume curve (trunc(log10(v/255) × 10 × 100) hundredths of a
+// decibel); 0: the normal one (× 50). Both are floored at -10000, silence.
+int Snd_SetVolumeCurve(int oldCurve);
+
+// A sound from a file image in memory (WAV, Ogg Vorbis, Ogg Opus, MP3); the
+// bytes are copied. -1 when they are no sound that can be played.
+KitHandle Snd_LoadFromMemory(const void* image, int64_t size);
+// Reads the file through the file-access table, so archives work.
+KitHandle Snd_LoadFile(const char* path);
+// A second handle on the same sound, to play it overlapping itself; it takes
+// the original's volume, pan, frequency and loop points.
+KitHandle Snd_Duplicate(KitHandle handle);
+
+// Play types: 1 once, 3 looping between the loop points. fromTop 1 starts
+// at the beginning, 0 where the sound stands.
+int Snd_Play(KitHandle handle, int playType, int fromTop);
+// Stops and keeps the position.
+int Snd_Stop(KitHandle handle);
+// 1 playing, 0 stopped.
+int Snd_IsPlaying(KitHandle handle);
+
+// 0-255 through the volume curve.
+int Snd_SetVolume255(KitHandle handle, int volume);
+// -255 (left only) to 255 (right only); the far side is lowered through the curve.
+int Snd_SetPan255(KitHandle handle, int pan);
+// Hz; -1 (or 0) is the file's own.
+int Snd_SetFrequency(KitHandle handle, int frequency);
+// The frequency it plays at now.
+int Snd_GetFrequency(KitHandle handle);
+
+int Snd_SetPositionSample(KitHandle handle, int64_t sample);
+int Snd_SetPositionTime(KitHandle handle, int milliseconds);
+int64_t Snd_GetPositionSample(KitHandle handle);
+int Snd_GetPositionTime(KitHandle handle);
+int64_t Snd_GetTotalSamples(KitHandle handle);
+int Snd_GetTotalTime(KitHandle handle);
+
+int Snd_SetLoopStartSample(KitHandle handle, int64_t sample);
+int Snd_SetLoopStartTime(KitHandle handle, int milliseconds);
+// 0 loops at the end of the sound.
+int Snd_SetLoopEndSample(KitHandle handle, int64_t sample);
+int Snd_SetLoopEndTime(KitHandle handle, int milliseconds);
+
+// Deletes every sound handle. Before the start and after the end: nothing.
+int Snd_DeleteAll();

@@ -1,0 +1,374 @@
+#include "platform/audio/sound_mixer.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <thread>
+
+#include "platform/audio/midi.h"
+#include "platform/backend/backend.h"
+#include "platform/backend/backend_internal.h"
+#include "platform/system/log.h"
+
+namespace platform {
+namespace {
+
+constexpr int kHeadlessRate = 48000;
+// Frames the feeder keeps mixed ahead of the device: about 40 ms at 48 kHz.
+constexpr int kRingFrames = 2048;
+constexpr int kFeedSlice = 256;
+constexpr int64_t kStreamChunkFrames = 4096;
+
+struct MixerState {
+    std::mutex lock;
+    int rate = kHeadlessRate;
+    int curveFactor = 50;
+    std::vector<SoundVoice*> voices;
+    std::vector<float> extraBuffer;
+    MixerExtraSource extra = nullptr;
+    bool deviceOpen = false;
+    bool headlessDevicePresent = true;
+};
+
+MixerState& mixer() {
+    // Never destroyed: sound handles freed at exit still detach from it.
+    static MixerState& state = *new MixerState();
+    return state;
+}
+
+// Single producer (the feeder), single consumer (the device callback).
+struct OutputRing {
+    std::vector<float> samples = std::vector<float>(kRingFrames * 2);
+    std::atomic<uint64_t> written{0};
+    std::atomic<uint64_t> read{0};
+    std::atomic<bool> running{false};
+    std::thread feeder;
+};
+
+OutputRing& ring() {
+    static OutputRing& r = *new OutputRing();
+    return r;
+}
+
+void feederLoop() {
+    OutputRing& r = ring();
+    std::vector<float> slice(kFeedSlice * 2);
+    while (r.running.load(std::memory_order_acquire)) {
+        const uint64_t w = r.written.load(std::memory_order_relaxed);
+        const uint64_t filled = w - r.read.load(std::memory_order_acquire);
+        if (kRingFrames - static_cast<int64_t>(filled) < kFeedSlice) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            continue;
+        }
+        Mixer_Render(slice.data(), kFeedSlice);
+        for (int i = 0; i < kFeedSlice; ++i) {
+            const size_t at = static_cast<size_t>((w + i) % kRingFrames) * 2;
+            r.samples[at] = slice[2 * i];
+            r.samples[at + 1] = slice[2 * i + 1];
+        }
+        r.written.store(w + kFeedSlice, std::memory_order_release);
+    }
+}
+
+void seekStream(SoundVoice& v, int64_t frame);
+
+void seekData(SoundVoice& v, int64_t dataFrame) {
+    dataFrame = std::clamp<int64_t>(dataFrame, 0, v.data->dataFrames);
+    v.feedPosition = dataFrame;
+    if (!v.data->decoded) seekStream(v, dataFrame);
+}
+
+void seekStream(SoundVoice& v, int64_t frame) {
+    v.chunkFrames = v.chunkRead = 0;
+    if (!Decoder_Seek(*v.decoder, frame)) {
+        Log_Write("sound: a seek in a streamed sound failed\n");
+        v.playing = false;
+    }
+}
+
+// The frames that a voice plays next, without copying where the data allows:
+// the end of the sound or the loop wraps here. 0 when the voice has ended.
+int64_t fetch(SoundVoice& v, int64_t maxFrames, const float** out) {
+    const SoundData& d = *v.data;
+    if (!v.playing) return 0;
+    int64_t end = d.dataFrames;
+    if (v.looping && v.loopEnd > 0 && v.loopEnd < end) end = v.loopEnd;
+    if (v.feedPosition >= end) {
+        if (!v.looping) return 0;
+        const int64_t start = v.loopStart < end ? v.loopStart : 0;
+        if (start >= end) return 0;
+        // The converter goes on across the loop, so the loop joins without a seam.
+        seekData(v, start);
+        if (!v.playing) return 0;
+    }
+    if (d.decoded) {
+        const int64_t n = std::min(maxFrames, end - v.feedPosition);
+        *out = d.pcm.data() + v.feedPosition * d.channels;
+        v.feedPosition += n;
+        return n;
+    }
+    if (v.chunkRead >= v.chunkFrames) {
+        const int64_t want = std::min<int64_t>(kStreamChunkFrames, end - v.feedPosition);
+        const int64_t got = Decoder_Read(*v.decoder, v.chunk.data(), want);
+        if (got < 0) Log_Write("sound: a streamed sound is damaged and stops\n");
+        if (got <= 0) {
+            v.playing = false;
+            return 0;
+        }
+        v.chunkFrames = got;
+        v.chunkRead = 0;
+    }
+    const int64_t n = std::min(maxFrames, v.chunkFrames - v.chunkRead);
+    *out = v.chunk.data() + v.chunkRead * d.channels;
+    v.chunkRead += n;
+    v.feedPosition += n;
+    return n;
+}
+
+void accumulate(const SoundVoice& v, const float* in, int64_t frames, float* mix) {
+    const float gl = v.gainLeft;
+    const float gr = v.gainRight;
+    if (v.data->channels == 1) {
+        for (int64_t i = 0; i < frames; ++i) {
+            mix[2 * i] += in[i] * gl;
+            mix[2 * i + 1] += in[i] * gr;
+        }
+        return;
+    }
+    for (int64_t i = 0; i < frames; ++i) {
+        mix[2 * i] += in[2 * i] * gl;
+        mix[2 * i + 1] += in[2 * i + 1] * gr;
+    }
+}
+
+// Data frames per output frame.
+double playbackStep(const SoundVoice& v, int rate) {
+    const SoundData& d = *v.data;
+    const double frequency = v.frequency > 0 ? v.frequency : d.sourceRate;
+    const double step = frequency / d.sourceRate * d.dataRate / rate;
+    return std::clamp(step, 1.0 / 250, 250.0);
+}
+
+// A sound whose frequency was changed is a sound effect or a jingle for the
+// most part, and gets the cheap converter; a stream at its own frequency but
+// another rate is music, and gets the better one.
+ConverterQuality qualityFor(const SoundVoice& v) {
+    const bool changed = v.frequency > 0 && v.frequency != v.data->sourceRate;
+    return changed || v.data->decoded ? ConverterQuality::Effect : ConverterQuality::Stream;
+}
+
+void renderConverted(SoundVoice& v, float* mix, int frames, int rate, double step) {
+    const int channels = v.data->channels;
+    if (!Converter_Prepare(v.converter, qualityFor(v), channels, step * rate, rate)) {
+        v.playing = false;
+        return;
+    }
+    int done = 0;
+    while (done < frames) {
+        if (v.pendingFrames == 0 && !v.draining) {
+            v.pendingFrames = fetch(v, kMixSlice, &v.pending);
+            if (v.pendingFrames <= 0) {
+                v.pendingFrames = 0;
+                v.draining = true;
+            }
+        }
+        size_t used = 0;
+        const size_t made = Converter_Process(v.converter, v.draining ? nullptr : v.pending,
+                                              static_cast<size_t>(v.pendingFrames), &used, v.resampled.data(),
+                                              static_cast<size_t>(frames - done));
+        if (!v.draining) {
+            v.pending += used * static_cast<size_t>(channels);
+            v.pendingFrames -= static_cast<int64_t>(used);
+        }
+        accumulate(v, v.resampled.data(), static_cast<int64_t>(made), mix + static_cast<size_t>(done) * 2);
+        done += static_cast<int>(made);
+        if (made == 0 && (v.draining || used == 0)) {
+            v.playing = false;
+            return;
+        }
+    }
+}
+
+void renderVoice(SoundVoice& v, float* mix, int frames, int rate) {
+    const double step = playbackStep(v, rate);
+    if (step == 1.0) {
+        int done = 0;
+        while (done < frames) {
+            const float* in = nullptr;
+            const int64_t n = fetch(v, frames - done, &in);
+            if (n <= 0) {
+                v.playing = false;
+                return;
+            }
+            accumulate(v, in, n, mix + done * 2);
+            done += static_cast<int>(n);
+        }
+        return;
+    }
+    renderConverted(v, mix, frames, rate, step);
+}
+
+float hundredthsToGain(int hundredths) {
+    if (hundredths <= -10000) return 0.0f;
+    return static_cast<float>(std::pow(10.0, hundredths / 2000.0));
+}
+
+}  // namespace
+
+SoundVoice::SoundVoice(std::shared_ptr<const SoundData> shared)
+    : data(std::move(shared)), resampled(static_cast<size_t>(kMixSlice) * 2) {
+    if (!data->decoded) chunk.resize(static_cast<size_t>(kStreamChunkFrames) * data->channels);
+}
+
+SoundVoice::~SoundVoice() {
+    Converter_Free(converter);
+}
+
+int Mixer_Rate() {
+    return mixer().rate;
+}
+
+std::unique_lock<std::mutex> Mixer_Lock() {
+    return std::unique_lock<std::mutex>(mixer().lock);
+}
+
+void Mixer_Attach(SoundVoice& voice) {
+    if (voice.listed) return;
+    mixer().voices.push_back(&voice);
+    voice.listed = true;
+}
+
+void Mixer_Detach(SoundVoice& voice) {
+    if (!voice.listed) return;
+    auto& voices = mixer().voices;
+    voices.erase(std::remove(voices.begin(), voices.end(), &voice), voices.end());
+    voice.listed = false;
+}
+
+void Mixer_SeekVoice(SoundVoice& voice, int64_t dataFrame) {
+    seekData(voice, dataFrame);
+    Mixer_RestartConversion(voice);
+}
+
+void Mixer_RestartConversion(SoundVoice& voice) {
+    Converter_Clear(voice.converter);
+    voice.pending = nullptr;
+    voice.pendingFrames = 0;
+    voice.draining = false;
+}
+
+void Mixer_SetVolumeCurve(int oldCurve) {
+    auto lock = Mixer_Lock();
+    mixer().curveFactor = oldCurve ? 10 : 50;
+}
+
+int Mixer_VolumeToHundredthsDb(int volume) {
+    if (volume <= 0) return -10000;
+    if (volume >= 255) return 0;
+    const double db = std::log10(volume / 255.0) * mixer().curveFactor * 100.0;
+    return std::max(-10000, static_cast<int>(db));
+}
+
+void Mixer_UpdateGains(SoundVoice& voice) {
+    const float gain = hundredthsToGain(Mixer_VolumeToHundredthsDb(voice.volume));
+    // Panning lowers the far side through the same curve.
+    const float far = hundredthsToGain(Mixer_VolumeToHundredthsDb(255 - std::abs(voice.pan)));
+    voice.gainLeft = voice.pan > 0 ? gain * far : gain;
+    voice.gainRight = voice.pan < 0 ? gain * far : gain;
+}
+
+void Mixer_Render(float* stereo, int frames) {
+    MixerState& m = mixer();
+    std::lock_guard<std::mutex> guard(m.lock);
+    std::memset(stereo, 0, sizeof(float) * 2 * static_cast<size_t>(std::max(frames, 0)));
+    for (int offset = 0; offset < frames; offset += kMixSlice) {
+        const int n = std::min(kMixSlice, frames - offset);
+        float* mix = stereo + static_cast<size_t>(offset) * 2;
+        bool ended = false;
+        for (SoundVoice* v : m.voices) {
+            if (v->playing) renderVoice(*v, mix, n, m.rate);
+            ended = ended || !v->playing;
+        }
+        if (ended) {
+            for (SoundVoice* v : m.voices)
+                if (!v->playing) v->listed = false;
+            m.voices.erase(std::remove_if(m.voices.begin(), m.voices.end(),
+                                          [](const SoundVoice* v) { return !v->listed; }),
+                           m.voices.end());
+        }
+        if (m.extra) m.extra(mix, n);
+    }
+}
+
+void Mixer_SetExtraSource(MixerExtraSource source) {
+    auto lock = Mixer_Lock();
+    mixer().extra = source;
+}
+
+void Mixer_ReadOutput(float* stereo, int frames) {
+    OutputRing& r = ring();
+    const uint64_t rd = r.read.load(std::memory_order_relaxed);
+    const uint64_t available = r.written.load(std::memory_order_acquire) - rd;
+    const int n = static_cast<int>(std::min<uint64_t>(available, static_cast<uint64_t>(frames)));
+    for (int i = 0; i < n; ++i) {
+        const size_t at = static_cast<size_t>((rd + i) % kRingFrames) * 2;
+        stereo[2 * i] = r.samples[at];
+        stereo[2 * i + 1] = r.samples[at + 1];
+    }
+    std::memset(stereo + static_cast<size_t>(n) * 2, 0, sizeof(float) * 2 * static_cast<size_t>(frames - n));
+    r.read.store(rd + n, std::memory_order_release);
+}
+
+void Sound_Start() {
+    MixerState& m = mixer();
+    int rate = kHeadlessRate;
+    bool open = false;
+    if (ActiveBackend() == BackendKind::Sdl) {
+        open = detail::Sdl_OpenAudio(&rate);
+    } else {
+        open = m.headlessDevicePresent;
+    }
+    {
+        auto lock = Mixer_Lock();
+        m.rate = rate;
+        m.deviceOpen = open;
+    }
+    if (ActiveBackend() == BackendKind::Sdl && open) {
+        OutputRing& r = ring();
+        r.written.store(0);
+        r.read.store(0);
+        r.running.store(true);
+        r.feeder = std::thread(feederLoop);
+        detail::Sdl_ResumeAudio();
+    }
+}
+
+void Sound_Stop() {
+    Midi_CloseDevice();
+    MixerState& m = mixer();
+    OutputRing& r = ring();
+    if (r.feeder.joinable()) {
+        r.running.store(false);
+        r.feeder.join();
+    }
+    if (ActiveBackend() == BackendKind::Sdl) detail::Sdl_CloseAudio();
+    auto lock = Mixer_Lock();
+    for (SoundVoice* v : m.voices)
+        v->listed = false;
+    m.voices.clear();
+    m.deviceOpen = false;
+}
+
+bool Sound_DeviceOpen() {
+    auto lock = Mixer_Lock();
+    return mixer().deviceOpen;
+}
+
+void Sound_SetHeadlessDevicePresent(bool present) {
+    auto lock = Mixer_Lock();
+    mixer().headlessDevicePresent = present;
+}
+
+}  // namespace platform

@@ -1,0 +1,102 @@
+// The platform's own mixer: every playing sound handle is a voice, mixed in
+// float into interleaved stereo at the device rate. With a real device a
+// feeder thread mixes ahead into a ring that the device's callback only
+// copies from, so the callback never waits on a lock and never allocates;
+// headless, the caller pulls the mix. Internal to the platform.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/audio/rate_converter.h"
+#include "platform/audio/sound_decoder.h"
+
+namespace platform {
+
+// What a sound and its duplicates share.
+struct SoundData {
+    // Streamed sounds decode from the file image while they play.
+    SoundImage image;
+    // Decoded sounds: interleaved frames, already converted to the device rate.
+    std::vector<float> pcm;
+    bool decoded = false;
+    int channels = 0;
+    int sourceRate = 0;  // the file's own rate
+    int dataRate = 0;    // the rate of the frames the voice reads: device rate when decoded
+    int64_t sourceFrames = 0;
+    int64_t dataFrames = 0;
+    int64_t commentLoopStart = 0;  // in source frames; 0 when the file names none
+    int64_t commentLoopLength = 0;
+};
+
+// The frames a voice may mix in one go; the render splits longer requests.
+constexpr int kMixSlice = 512;
+
+struct SoundVoice {
+    std::shared_ptr<const SoundData> data;
+    std::unique_ptr<SoundDecoder> decoder;  // streamed sounds only
+    std::vector<float> chunk;               // streamed: decoded frames not yet mixed
+    int64_t chunkFrames = 0;
+    int64_t chunkRead = 0;
+    int64_t feedPosition = 0;  // the next data frame to mix
+    // Converted voices: data frames fetched but not yet taken by the converter.
+    RateConverter converter;
+    std::vector<float> resampled;
+    const float* pending = nullptr;
+    int64_t pendingFrames = 0;
+    bool draining = false;  // the data has ended; the converter gives out what it holds
+    bool playing = false;
+    bool looping = false;
+    bool listed = false;    // in the mixer's list of playing voices
+    int64_t loopStart = 0;  // data frames
+    int64_t loopEnd = 0;    // data frames; 0 is the end of the sound
+    int frequency = 0;      // Hz; 0 the sound's own
+    int volume = 255;
+    int pan = 0;
+    float gainLeft = 1.0f;
+    float gainRight = 1.0f;
+
+    explicit SoundVoice(std::shared_ptr<const SoundData> shared);
+    SoundVoice(const SoundVoice&) = delete;
+    SoundVoice& operator=(const SoundVoice&) = delete;
+    ~SoundVoice();
+};
+
+// The rate of the output: the device's, or 48000 headless.
+int Mixer_Rate();
+// Every change of a voice that is or may be listed happens under this lock.
+std::unique_lock<std::mutex> Mixer_Lock();
+// Caller holds the lock.
+void Mixer_Attach(SoundVoice& voice);
+void Mixer_Detach(SoundVoice& voice);
+// Moves a voice to a data frame (caller holds the lock).
+void Mixer_SeekVoice(SoundVoice& voice, int64_t dataFrame);
+// Starts the voice's conversion afresh where it stands (caller holds the lock).
+void Mixer_RestartConversion(SoundVoice& voice);
+// Gains from volume and pan through the volume curve (caller holds the lock).
+void Mixer_UpdateGains(SoundVoice& voice);
+// 1 selects the old, flat curve (factor 10), 0 the normal one (factor 50).
+void Mixer_SetVolumeCurve(int oldCurve);
+// Hundredths of a decibel for a 0-255 volume under the current curve.
+int Mixer_VolumeToHundredthsDb(int volume);
+
+// Mixes frames of interleaved stereo (takes the lock).
+void Mixer_Render(float* stereo, int frames);
+// Another source mixed into the output under the mixer's lock: the MIDI synthesizer.
+using MixerExtraSource = void (*)(float* stereo, int frames);
+void Mixer_SetExtraSource(MixerExtraSource source);
+
+// Called by Sys_Init and Sys_End.
+void Sound_Start();
+void Sound_Stop();
+bool Sound_DeviceOpen();
+// Headless runs count as having a device unless a test says otherwise.
+void Sound_SetHeadlessDevicePresent(bool present);
+
+// The device callback's side of the ring: copies mixed frames, silence when
+// the feeder is behind.
+void Mixer_ReadOutput(float* stereo, int frames);
+
+}  // namespace platform

@@ -1,0 +1,473 @@
+#include "platform/files/fil.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/files/game_files.h"
+#include "platform/system/sys.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// ---- case-blind path resolution with cached directory scans ----
+
+struct DirListing {
+    int64_t mtimeSeconds = -1;
+    int64_t mtimeNanoseconds = -1;
+    std::vector<std::string> names;
+};
+
+std::mutex g_dirLock;
+std::unordered_map<std::string, DirListing> g_dirCache;
+
+char lowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool equalsNoCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
+    return true;
+}
+
+const DirListing* listDirectory(const std::string& dir) {
+    struct stat st;
+    const std::string folder = dir.empty() ? std::string(".") : dir;
+    if (!GameFiles_Stat(folder, &st) || !S_ISDIR(st.st_mode)) return nullptr;
+    // The current folder changes, so its listing is kept under its own name:
+    // two folders can carry the same modification time.
+    DirListing& listing = g_dirCache[dir.empty() ? Fil_GetCurrentDir() : dir];
+    if (listing.mtimeSeconds == st.st_mtim.tv_sec && listing.mtimeNanoseconds == st.st_mtim.tv_nsec)
+        return &listing;
+    std::vector<GameFolderEntry> entries;
+    listing.names.clear();
+    if (GameFiles_ListFolder(folder, &entries))
+        for (GameFolderEntry& entry : entries)
+            listing.names.push_back(std::move(entry.name));
+    listing.mtimeSeconds = st.st_mtim.tv_sec;
+    listing.mtimeNanoseconds = st.st_mtim.tv_nsec;
+    return &listing;
+}
+
+// Finds a name in a folder: the exact name first, then any that differs only in letter case.
+bool findNameIn(const std::string& dir, const std::string& name, std::string* actual) {
+    std::string probe = dir.empty() ? name : (dir.back() == '/' ? dir + name : dir + "/" + name);
+    if (GameFiles_StatName(probe, nullptr)) {
+        *actual = name;
+        return true;
+    }
+    const DirListing* listing = listDirectory(dir);
+    if (!listing) return false;
+    for (const std::string& candidate : listing->names) {
+        if (equalsNoCase(candidate, name)) {
+            *actual = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
+// A path split where the game's own names begin: the part that names the
+// game folder (or the data folder) becomes that folder's own path, and "\" in
+// the rest turns into "/". False for a path outside those folders.
+bool splitGamePath(const std::string& path, std::string* folder, std::string* rest) {
+    const size_t prefix = GameFiles_FolderPrefix(path, folder);
+    if (prefix == std::string::npos) return false;
+    // The folder itself, named without its final "/", keeps that form.
+    if (prefix < folder->size() && prefix == path.size()) folder->pop_back();
+    *rest = path.substr(prefix);
+    std::replace(rest->begin(), rest->end(), '\\', '/');
+    return true;
+}
+
+uint64_t statToFileTime(const struct timespec& ts) {
+    return Fil_UnixToFileTime(ts.tv_sec, ts.tv_nsec);
+}
+
+// ---- plain streams ----
+
+struct PlainStream {
+    FILE* file = nullptr;
+};
+
+std::mutex g_streamLock;
+std::vector<std::unique_ptr<PlainStream>> g_streams;  // index + 1 is the handle
+
+PlainStream* streamOf(FileStreamHandle handle) {
+    std::lock_guard<std::mutex> g(g_streamLock);
+    if (handle == 0 || handle > g_streams.size()) return nullptr;
+    return g_streams[handle - 1].get();
+}
+
+// ---- plain finds ----
+
+struct PlainFind {
+    std::string folder;
+    std::vector<FileFindEntry> entries;
+    size_t next = 0;
+};
+
+std::mutex g_findLock;
+std::map<FileFindHandle, std::unique_ptr<PlainFind>> g_finds;
+FileFindHandle g_nextFind = 1;
+
+FileFindEntry makeEntry(const std::string& folder, const std::string& name) {
+    FileFindEntry e;
+    e.name = name;
+    std::string full = folder.empty() ? name : (folder.back() == '/' ? folder + name : folder + "/" + name);
+    struct stat st;
+    if (GameFiles_Stat(full, &st)) {
+        e.isDirectory = S_ISDIR(st.st_mode);
+        e.size = e.isDirectory ? 0 : static_cast<uint64_t>(st.st_size);
+        e.writeTime = statToFileTime(st.st_mtim);
+        e.accessTime = statToFileTime(st.st_atim);
+        e.creationTime = statToFileTime(st.st_ctim);
+    }
+    return e;
+}
+
+int plainIsPacked(FileStreamHandle) {
+    return 0;
+}
+
+int plainGetCurrentDir(std::string* out) {
+    if (out) *out = Fil_GetCurrentDir();
+    return 0;
+}
+
+int plainGetCurrentDirSized(char* buffer, size_t capacity) {
+    if (!buffer || capacity == 0) return 0;
+    std::string dir = Fil_GetCurrentDir();
+    size_t n = std::min(dir.size(), capacity - 1);
+    std::memcpy(buffer, dir.data(), n);
+    buffer[n] = 0;
+    return 0;
+}
+
+FileStreamHandle plainOpen(const char* path, int useCache, int, int async) {
+    return Fil_StreamOpen(path, useCache, async);
+}
+
+const FileAccessTable kPlainTable = {
+    plainOpen,          Fil_StreamClose,     Fil_StreamTell,          Fil_StreamSeek,
+    Fil_StreamRead,     Fil_StreamEof,       Fil_StreamIdle,          plainIsPacked,
+    Fil_SetCurrentDir,  plainGetCurrentDir,  plainGetCurrentDirSized, Fil_StreamFindFirst,
+    Fil_StreamFindNext, Fil_StreamFindClose,
+};
+
+FileAccessTable g_table = kPlainTable;
+
+// The file handle object behind a KitHandle: closes its table handle when deleted.
+// It keeps the table that opened it, so a table installed later never sees it.
+struct OpenFile {
+    FileAccessTable table{};
+    FileStreamHandle stream = 0;
+    ~OpenFile() {
+        if (stream) table.close(stream);
+    }
+};
+
+}  // namespace
+
+uint64_t Fil_UnixToFileTime(int64_t seconds, int64_t nanoseconds) {
+    constexpr int64_t kSecondsFrom1601To1970 = 11644473600LL;
+    int64_t s = seconds + kSecondsFrom1601To1970;
+    if (s < 0) return 0;
+    return static_cast<uint64_t>(s) * 10000000ULL + static_cast<uint64_t>(nanoseconds / 100);
+}
+
+bool Fil_FileTimeToLocalDate(uint64_t fileTime, int out[6]) {
+    if (!out) return false;
+    constexpr int64_t kSecondsFrom1601To1970 = 11644473600LL;
+    time_t t = static_cast<time_t>(static_cast<int64_t>(fileTime / 10000000ULL) - kSecondsFrom1601To1970);
+    struct tm local;
+    if (!localtime_r(&t, &local)) return false;
+    out[0] = local.tm_year + 1900;
+    out[1] = local.tm_mon + 1;
+    out[2] = local.tm_mday;
+    out[3] = local.tm_hour;
+    out[4] = local.tm_min;
+    out[5] = local.tm_sec;
+    return true;
+}
+
+std::string Fil_ResolvePlainPath(const std::string& path, bool* exists) {
+    if (exists) *exists = false;
+    std::string head, p;
+    // Outside the folders the game reads nothing is looked at.
+    if (path.empty() || !splitGamePath(path, &head, &p)) return path;
+    // Most names are written as they stand on disk: one look finds them.
+    if (!p.empty() && GameFiles_Stat(head + p, nullptr)) {
+        if (exists) *exists = true;
+        return head + p;
+    }
+
+    std::lock_guard<std::mutex> g(g_dirLock);
+    std::string result = head;
+    size_t pos = 0;
+    bool allFound = true;
+    while (pos <= p.size()) {
+        size_t slash = p.find('/', pos);
+        std::string component = p.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
+        pos = (slash == std::string::npos) ? p.size() + 1 : slash + 1;
+        if (component.empty()) {
+            // Doubled or trailing separators are kept so the path means the same.
+            if (slash != std::string::npos && !result.empty() && result.back() != '/') result += '/';
+            continue;
+        }
+        std::string actual = component;
+        if (component == "." || component == "..") {
+            actual = component;
+        } else if (allFound) {
+            std::string dir = result;
+            if (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+            if (!findNameIn(dir, component, &actual)) {
+                allFound = false;
+                actual = component;
+            }
+        }
+        if (!result.empty() && result.back() != '/') result += '/';
+        result += actual;
+    }
+    if (!p.empty() && p.back() == '/' && (result.empty() || result.back() != '/')) result += '/';
+    if (exists) *exists = allFound && GameFiles_Stat(result.empty() ? "." : result, nullptr);
+    return result;
+}
+
+bool Fil_WildcardMatchName(const std::string& pattern, const std::string& name) {
+    if (pattern == "*.*" || pattern == "*") return true;
+    // Iterative glob with backtracking on the last star.
+    size_t p = 0, n = 0, starP = std::string::npos, starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == '?' || lowerAscii(pattern[p]) == lowerAscii(name[n]))) {
+            ++p;
+            ++n;
+        } else if (p < pattern.size() && pattern[p] == '*') {
+            starP = p++;
+            starN = n;
+        } else if (starP != std::string::npos) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*')
+        ++p;
+    return p == pattern.size();
+}
+
+void Fil_SetAccessTable(const FileAccessTable& table) {
+    g_table = table;
+}
+const FileAccessTable& Fil_GetAccessTable() {
+    return g_table;
+}
+const FileAccessTable& Fil_PlainAccessTable() {
+    return kPlainTable;
+}
+
+FileStreamHandle Fil_StreamOpen(const char* path, int, int) {
+    if (!path || !*path) return 0;
+    FILE* f = GameFiles_OpenReadStream(path);
+    // Not found as written: perhaps in another letter case. A name refused
+    // (outside the folder, or no regular file) stays refused.
+    if (!f && errno != EXDEV && errno != EACCES) {
+        bool exists = false;
+        const std::string actual = Fil_ResolvePlainPath(path, &exists);
+        if (exists && actual != path) f = GameFiles_OpenReadStream(actual);
+    }
+    if (!f) return 0;
+    std::lock_guard<std::mutex> g(g_streamLock);
+    for (size_t i = 0; i < g_streams.size(); ++i) {
+        if (!g_streams[i]) {
+            g_streams[i] = std::make_unique<PlainStream>();
+            g_streams[i]->file = f;
+            return static_cast<FileStreamHandle>(i + 1);
+        }
+    }
+    g_streams.push_back(std::make_unique<PlainStream>());
+    g_streams.back()->file = f;
+    return static_cast<FileStreamHandle>(g_streams.size());
+}
+
+int Fil_StreamClose(FileStreamHandle handle) {
+    std::unique_ptr<PlainStream> doomed;
+    {
+        std::lock_guard<std::mutex> g(g_streamLock);
+        if (handle == 0 || handle > g_streams.size() || !g_streams[handle - 1]) return -1;
+        doomed = std::move(g_streams[handle - 1]);
+    }
+    std::fclose(doomed->file);
+    return 0;
+}
+
+int64_t Fil_StreamTell(FileStreamHandle handle) {
+    PlainStream* s = streamOf(handle);
+    return s ? static_cast<int64_t>(ftello(s->file)) : -1;
+}
+
+int Fil_StreamSeek(FileStreamHandle handle, int64_t offset, int whence) {
+    PlainStream* s = streamOf(handle);
+    if (!s) return -1;
+    int w = whence == 1 ? SEEK_CUR : whence == 2 ? SEEK_END : SEEK_SET;
+    return fseeko(s->file, static_cast<off_t>(offset), w) == 0 ? 0 : -1;
+}
+
+int64_t Fil_StreamRead(void* buffer, size_t elementSize, size_t count, FileStreamHandle handle) {
+    PlainStream* s = streamOf(handle);
+    if (!s || !buffer) return -1;
+    if (elementSize == 0 || count == 0) return 0;
+    return static_cast<int64_t>(std::fread(buffer, elementSize, count, s->file));
+}
+
+int Fil_StreamEof(FileStreamHandle handle) {
+    PlainStream* s = streamOf(handle);
+    if (!s) return -1;
+    int c = std::fgetc(s->file);
+    if (c == EOF) return -1;
+    std::ungetc(c, s->file);
+    return 0;
+}
+
+int Fil_StreamIdle(FileStreamHandle handle) {
+    return streamOf(handle) ? 1 : -1;
+}
+
+FileFindHandle Fil_StreamFindFirst(const char* pattern, FileFindEntry* out) {
+    if (!pattern || !*pattern) return -1;
+    std::string head, p;
+    if (!splitGamePath(pattern, &head, &p)) return -1;
+    size_t slash = p.rfind('/');
+    std::string folderPart = head + (slash == std::string::npos ? "" : p.substr(0, slash));
+    std::string namePattern = slash == std::string::npos ? p : p.substr(slash + 1);
+    bool folderExists = true;
+    std::string folder = folderPart;
+    if (!folderPart.empty()) folder = Fil_ResolvePlainPath(folderPart, &folderExists);
+    if (!folderExists) return -1;
+
+    auto find = std::make_unique<PlainFind>();
+    find->folder = folder;
+    std::vector<std::string> names;
+    {
+        std::lock_guard<std::mutex> g(g_dirLock);
+        const DirListing* listing = listDirectory(folder);
+        if (!listing) return -1;
+        names = listing->names;
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        if (Fil_WildcardMatchName(namePattern, name)) find->entries.push_back(makeEntry(folder, name));
+    }
+    if (find->entries.empty()) return -1;
+    if (out) *out = find->entries[0];
+    find->next = 1;
+    std::lock_guard<std::mutex> g(g_findLock);
+    FileFindHandle h = g_nextFind++;
+    g_finds[h] = std::move(find);
+    return h;
+}
+
+int Fil_StreamFindNext(FileFindHandle handle, FileFindEntry* out) {
+    std::lock_guard<std::mutex> g(g_findLock);
+    auto it = g_finds.find(handle);
+    if (it == g_finds.end()) return -1;
+    PlainFind& f = *it->second;
+    if (f.next >= f.entries.size()) return -1;
+    if (out) *out = f.entries[f.next];
+    ++f.next;
+    return 0;
+}
+
+int Fil_StreamFindClose(FileFindHandle handle) {
+    std::lock_guard<std::mutex> g(g_findLock);
+    return g_finds.erase(handle) ? 0 : -1;
+}
+
+int Fil_SetCurrentDir(const char* path) {
+    if (!path) return -1;
+    std::string actual = Fil_ResolvePlainPath(path);
+    return chdir(actual.c_str()) == 0 ? 0 : -1;
+}
+
+std::string Fil_GetCurrentDir() {
+    std::error_code ec;
+    std::string dir = fs::current_path(ec).string();
+    return ec ? std::string() : dir;
+}
+
+std::string Fil_MakeFullPath(const char* path) {
+    if (!path) return {};
+    std::string p = path;
+    if (!p.empty() && (p[0] == '/' || p[0] == '\\')) return p;
+    std::string dir = Fil_GetCurrentDir();
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    return dir + p;
+}
+
+KitHandle Fil_OpenRead(const char* path) {
+    if (!path) return 0;
+    FileStreamHandle stream = g_table.open(path, 0, 1, 0);
+    if (stream == 0) return 0;
+    auto file = std::make_shared<OpenFile>();
+    file->table = g_table;
+    file->stream = stream;
+    KitHandle h = platform::Handles_Add(HandleKind::File, file);
+    return h > 0 ? h : 0;
+}
+
+int64_t Fil_Read(void* buffer, int64_t size, KitHandle file) {
+    auto* f = platform::Handles_Get<OpenFile>(file, HandleKind::File);
+    if (!f || size < 0) return -1;
+    if (size == 0) return 0;
+    return f->table.read(buffer, 1, static_cast<size_t>(size), f->stream);
+}
+
+int Fil_Seek(KitHandle file, int64_t offset, int whence) {
+    auto* f = platform::Handles_Get<OpenFile>(file, HandleKind::File);
+    return f ? f->table.seek(f->stream, offset, whence) : -1;
+}
+
+int64_t Fil_Tell(KitHandle file) {
+    auto* f = platform::Handles_Get<OpenFile>(file, HandleKind::File);
+    return f ? f->table.tell(f->stream) : -1;
+}
+
+int Fil_Eof(KitHandle file) {
+    auto* f = platform::Handles_Get<OpenFile>(file, HandleKind::File);
+    return f ? f->table.eof(f->stream) : -1;
+}
+
+int64_t Fil_GetSizeByPath(const char* path) {
+    if (!path) return -1;
+    FileStreamHandle stream = g_table.open(path, 0, 1, 0);
+    if (stream == 0) return -1;
+    int64_t size = -1;
+    if (g_table.seek(stream, 0, 2) == 0) size = g_table.tell(stream);
+    g_table.close(stream);
+    return size;
+}
+
+FileFindHandle Fil_FindFirst(const char* pattern, FileFindEntry* out) {
+    return g_table.findFirst(pattern, out);
+}
+int Fil_FindNext(FileFindHandle find, FileFindEntry* out) {
+    return g_table.findNext(find, out);
+}
+int Fil_FindClose(FileFindHandle find) {
+    return g_table.findClose(find);
+}

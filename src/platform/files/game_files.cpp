@@ -1,0 +1,816 @@
+#include "platform/files/game_files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/file.h>
+#include <sys/statvfs.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <string_view>
+
+namespace {
+
+constexpr uint64_t kResolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+
+// An opened folder; the descriptor closes when the last user lets it go.
+struct Root {
+    std::string name;    // as given, with a final "/"
+    std::string real;    // with links resolved, with a final "/"
+    std::string folded;  // the name with "." and ".." folded away, with a final "/"
+    int fd = -1;
+    ~Root() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+// The archive that stands for a data folder the player named outside the
+// game folder: the one file read in the folder that holds it.
+struct DataArchive {
+    std::shared_ptr<const Root> folder;
+    std::string name;  // as it stands in the folder
+};
+
+std::mutex g_rootLock;
+std::shared_ptr<const Root> g_root;
+std::shared_ptr<const Root> g_dataRoot;            // reads only
+std::shared_ptr<const DataArchive> g_dataArchive;  // reads only
+bool g_rootChosen = false;
+
+std::string withSlash(std::string p) {
+    if (p.empty() || p.back() != '/') p += '/';
+    return p;
+}
+
+std::string currentDirectory() {
+    char buffer[PATH_MAX];
+    return ::getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string();
+}
+
+// "." and ".." of an absolute path folded away, by its text alone; ".." at
+// the top stays at the top.
+std::string folded(const std::string& path) {
+    std::vector<std::string> parts;
+    size_t pos = 0;
+    while (pos <= path.size()) {
+        const size_t slash = path.find('/', pos);
+        std::string part = path.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
+        pos = slash == std::string::npos ? path.size() + 1 : slash + 1;
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+            continue;
+        }
+        parts.push_back(std::move(part));
+    }
+    std::string out = "/";
+    for (const std::string& part : parts)
+        out += part + "/";
+    return out;
+}
+
+// The path the kernel keeps for a descriptor: no name above it is looked at.
+std::string descriptorPath(int fd) {
+    char link[40];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    char target[PATH_MAX];
+    const ssize_t n = ::readlink(link, target, sizeof target - 1);
+    if (n > 0 && target[0] == '/') return std::string(target, static_cast<size_t>(n));
+    return ::realpath(link, target) ? std::string(target) : std::string();
+}
+
+std::shared_ptr<const Root> openRoot(const std::string& folder) {
+    auto root = std::make_shared<Root>();
+    root->name = withSlash(folder);
+    root->fd = ::open(root->name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (root->fd < 0) return nullptr;
+    const std::string real = descriptorPath(root->fd);
+    root->real = real.empty() ? root->name : withSlash(real);
+    root->folded = root->name[0] == '/' ? folded(root->name) : root->name;
+    return root;
+}
+
+int openat2Call(int dir, const char* path, uint64_t flags, uint64_t mode) {
+    struct open_how how {};
+    how.flags = flags | O_CLOEXEC;
+    how.mode = (flags & O_CREAT) ? mode : 0;
+    how.resolve = kResolve;
+    long fd = -1;
+    // EAGAIN: a rename elsewhere raced a ".." walk, and the kernel asks again
+    // rather than risk leaving the folder.
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        fd = ::syscall(SYS_openat2, dir, path, &how, sizeof how);
+        if (fd >= 0 || (errno != EINTR && errno != EAGAIN)) break;
+    }
+    return static_cast<int>(fd);
+}
+
+struct Roots {
+    std::shared_ptr<const Root> game;
+    std::shared_ptr<const Root> data;
+    std::shared_ptr<const DataArchive> archive;
+};
+
+Roots currentRoots() {
+    std::lock_guard<std::mutex> g(g_rootLock);
+    if (!g_rootChosen) {
+        g_root = openRoot("/");
+        g_rootChosen = true;
+    }
+    if (!g_root) errno = ENOENT;
+    return {g_root, g_dataRoot, g_dataArchive};
+}
+
+char lowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// The length of the part of path that names the folder form (which ends in
+// "/"), or npos. Games are made where names have no letter case and "\"
+// separates: the path may name the folder in another letter case, and write
+// the folder's "/" as "\" (whole paths are turned either way), while the
+// folder's own "\" stays a character of its name.
+size_t folderPrefix(const std::string& form, const std::string& path) {
+    size_t i = 0;
+    for (; i < form.size() && i < path.size(); ++i)
+        if (lowerAscii(path[i]) != lowerAscii(form[i]) && !(form[i] == '/' && path[i] == '\\'))
+            return std::string::npos;
+    if (i == form.size()) return i;
+    if (i == path.size() && i + 1 == form.size()) return i;  // the folder itself, without its "/"
+    return std::string::npos;
+}
+
+// The longest prefix of path that names the root, in any of its forms.
+size_t rootPrefix(const Root& root, const std::string& path, const std::string** form = nullptr) {
+    size_t best = std::string::npos;
+    for (const std::string* f : {&root.name, &root.real, &root.folded}) {
+        const size_t n = folderPrefix(*f, path);
+        if (n != std::string::npos && (best == std::string::npos || n > best)) {
+            best = n;
+            if (form) *form = f;
+        }
+    }
+    return best;
+}
+
+// The rest of a path below its root as a name for the kernel: "\" separates,
+// and a ".." that would climb above the root refuses the name before any look.
+bool nameBelow(std::string rest, std::string* out) {
+    std::replace(rest.begin(), rest.end(), '\\', '/');
+    int depth = 0;
+    size_t pos = 0;
+    while (pos < rest.size()) {
+        size_t slash = rest.find('/', pos);
+        if (slash == std::string::npos) slash = rest.size();
+        const std::string_view part(rest.data() + pos, slash - pos);
+        if (part == "..") {
+            if (--depth < 0) return false;
+        } else if (!part.empty() && part != ".") {
+            ++depth;
+        }
+        pos = slash + 1;
+    }
+    const size_t first = rest.find_first_not_of('/');
+    *out = first == std::string::npos ? std::string(".") : rest.substr(first);
+    return true;
+}
+
+bool nameBeneath(const Root& root, const std::string& path, std::string* out) {
+    const size_t prefix = rootPrefix(root, path);
+    return prefix != std::string::npos && nameBelow(path.substr(prefix), out);
+}
+
+bool sameNameIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
+    return true;
+}
+
+// The length of the folder part of a path that names the data archive, in
+// one of its folder's forms; npos for any other path.
+size_t dataArchivePrefix(const DataArchive& archive, const std::string& path) {
+    const size_t prefix = rootPrefix(*archive.folder, path);
+    if (prefix == std::string::npos ||
+        !sameNameIgnoringCase(std::string_view(path).substr(prefix), archive.name))
+        return std::string::npos;
+    return prefix;
+}
+
+// Whether a path names the data archive, also through "." and "..".
+bool namesDataArchive(const DataArchive& archive, const std::string& path) {
+    if (dataArchivePrefix(archive, path) != std::string::npos) return true;
+    if (path.find("/.") == std::string::npos && path.find("\\.") == std::string::npos) return false;
+    std::string plain = folded(path);
+    plain.pop_back();
+    return dataArchivePrefix(archive, plain) != std::string::npos;
+}
+
+// The entry of an open folder that is name, or else the first that is name
+// in another letter case; name itself when none is.
+std::string entryNamed(int folder, const std::string& name) {
+    const int fd = openat2Call(folder, ".", O_RDONLY | O_DIRECTORY, 0);
+    DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (!dir) {
+        if (fd >= 0) ::close(fd);
+        return name;
+    }
+    std::string found;
+    while (const dirent* e = ::readdir(dir)) {
+        if (e->d_name == name) {
+            found = name;
+            break;
+        }
+        if (found.empty() && sameNameIgnoringCase(e->d_name, name)) found = e->d_name;
+    }
+    ::closedir(dir);
+    return found.empty() ? name : found;
+}
+
+// The folder a path lies in and the path as a name beneath it; null (errno
+// set) when there is none or the path names something outside it. Reads may
+// lie in the data folder the player named; writes only in the game folder.
+std::shared_ptr<const Root> rootAndName(const std::string& path, bool forWrite, std::string* name) {
+    const Roots roots = currentRoots();
+    if (!roots.game) return nullptr;
+    if (path.empty()) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    const bool relative = path[0] != '/' && path[0] != '\\';
+    const std::string full = relative ? withSlash(currentDirectory()) + path : path;
+    // A name relative to the game folder that reaches the data folder through
+    // ".." names it once folded.
+    if (!forWrite && roots.data &&
+        (nameBeneath(*roots.data, full, name) ||
+         (full.find("..") != std::string::npos && nameBeneath(*roots.data, folded(full), name))))
+        return roots.data;
+    if (!forWrite && roots.archive && namesDataArchive(*roots.archive, full)) {
+        *name = roots.archive->name;
+        return roots.archive->folder;
+    }
+    if (nameBeneath(*roots.game, full, name)) return roots.game;
+    errno = EXDEV;
+    return nullptr;
+}
+
+// Opens a name beneath the folder that holds it; -1 with errno set.
+int openBeneath(const std::string& path, uint64_t flags, uint64_t mode = 0) {
+    std::string name;
+    const std::shared_ptr<const Root> root = rootAndName(path, false, &name);
+    return root ? openat2Call(root->fd, name.c_str(), flags, mode) : -1;
+}
+
+// Status of a name beneath its folder, looked at without opening it.
+bool statBeneath(const std::string& path, int lookFlags, struct stat* out) {
+    const int fd = openBeneath(path, O_PATH | lookFlags);
+    if (fd < 0) return false;
+    struct stat st;
+    const bool ok = ::fstat(fd, &st) == 0;
+    ::close(fd);
+    if (ok && out) *out = st;
+    return ok;
+}
+
+// The folder holding a name and the last component, both beneath the game
+// folder; the folder descriptor is the caller's to close. A lockable one is
+// opened for reading where the folder allows it.
+int openParent(const std::string& path, std::string* lastName, bool lockable = false) {
+    std::string name;
+    const std::shared_ptr<const Root> root = rootAndName(path, true, &name);
+    if (!root) return -1;
+    while (name.size() > 1 && name.back() == '/')
+        name.pop_back();
+    const size_t slash = name.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : name.substr(0, slash);
+    *lastName = slash == std::string::npos ? name : name.substr(slash + 1);
+    if (lastName->empty() || *lastName == "." || *lastName == "..") {
+        errno = EINVAL;
+        return -1;
+    }
+    if (lockable) {
+        const int fd = openat2Call(root->fd, folder.c_str(), O_RDONLY | O_DIRECTORY, 0);
+        if (fd >= 0 || errno != EACCES) return fd;
+    }
+    return openat2Call(root->fd, folder.c_str(), O_PATH | O_DIRECTORY, 0);
+}
+
+// A descriptor for a regular file beneath the folder (opened with flags), or
+// -1 (errno set). The name is looked at first, and anything but a regular
+// file is refused without being opened. The file looked at is then opened
+// through the kernel's own link for the look, which leads to that very file.
+int openRegular(int dir, const char* name, int flags, int lookFlags, struct stat* st) {
+    const int pathFd = openat2Call(dir, name, O_PATH | lookFlags, 0);
+    if (pathFd < 0) return -1;
+    struct stat looked;
+    int fd = -1;
+    if (::fstat(pathFd, &looked) != 0 || !S_ISREG(looked.st_mode)) {
+        errno = EACCES;
+    } else {
+        char link[40];
+        std::snprintf(link, sizeof link, "/proc/self/fd/%d", pathFd);
+        fd = ::open(link, flags | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0 && errno == ENOENT) {
+            // Without /proc: the name again, kept only when it is the file
+            // looked at (a pipe swapped in meanwhile cannot hold the open).
+            fd = openat2Call(dir, name, flags | lookFlags | O_NONBLOCK | O_NOCTTY, 0);
+            struct stat opened;
+            if (fd >= 0 && (::fstat(fd, &opened) != 0 || opened.st_ino != looked.st_ino ||
+                            opened.st_dev != looked.st_dev)) {
+                ::close(fd);
+                fd = -1;
+                errno = EACCES;
+            }
+            if (fd >= 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        }
+        if (st) *st = looked;
+    }
+    const int saved = errno;
+    ::close(pathFd);
+    errno = saved;
+    return fd;
+}
+
+bool writeFully(int fd, const void* data, size_t size) {
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(fd, p, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+constexpr char kTemporarySuffix[] = ".tmp";
+constexpr size_t kTemporaryDigits = 16;
+
+std::string temporaryNameFor(const std::string& target) {
+    static std::atomic<uint64_t> counter{0};
+    static const uint64_t seed = std::random_device{}();
+    const uint64_t n =
+        seed ^ (static_cast<uint64_t>(::getpid()) << 32) ^ counter.fetch_add(0x9E3779B97F4A7C15ULL);
+    char suffix[24];
+    std::snprintf(suffix, sizeof suffix, ".%016llx", static_cast<unsigned long long>(n));
+    // A long target keeps the whole name within the kernel's 255-byte limit.
+    return "." + target.substr(0, 200) + suffix + kTemporarySuffix;
+}
+
+// A name temporaryNameFor makes: "." target "." 16 hexadecimal digits ".tmp".
+bool isTemporaryName(const std::string& name) {
+    const size_t suffix = sizeof kTemporarySuffix - 1;
+    if (name.size() < 2 + 1 + kTemporaryDigits + suffix || name[0] != '.') return false;
+    if (name.compare(name.size() - suffix, suffix, kTemporarySuffix) != 0) return false;
+    const size_t digits = name.size() - suffix - kTemporaryDigits;
+    if (name[digits - 1] != '.') return false;
+    for (size_t i = digits; i < digits + kTemporaryDigits; ++i)
+        if (!std::isdigit(static_cast<unsigned char>(name[i])) && (name[i] < 'a' || name[i] > 'f'))
+            return false;
+    return true;
+}
+
+// Removes the stale temporary files among the names in an open folder. The
+// folder's lock keeps out writers between making a temporary file and
+// locking it; a file whose lock is held belongs to a writer that still runs.
+int removeStaleIn(int folder, const std::vector<std::string>& names) {
+    if (::flock(folder, LOCK_EX | LOCK_NB) != 0) return 0;
+    int removed = 0;
+    for (const std::string& name : names) {
+        struct stat looked;
+        const int fd = openRegular(folder, name.c_str(), O_RDONLY, O_NOFOLLOW, &looked);
+        if (fd < 0) continue;
+        struct stat now;
+        // Someone else's file, or one with a second name, is not a temporary
+        // file this engine made.
+        if (looked.st_uid == ::geteuid() && looked.st_nlink == 1 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_ino == looked.st_ino &&
+            now.st_dev == looked.st_dev && ::unlinkat(folder, name.c_str(), 0) == 0)
+            ++removed;
+        ::close(fd);
+    }
+    ::flock(folder, LOCK_UN);
+    return removed;
+}
+
+}  // namespace
+
+bool GameFiles_OpenFolder(const std::string& folder) {
+    std::shared_ptr<const Root> root = openRoot(folder.empty() ? std::string("/") : folder);
+    std::lock_guard<std::mutex> g(g_rootLock);
+    g_root = root;
+    g_dataRoot = nullptr;
+    g_dataArchive = nullptr;
+    g_rootChosen = true;
+    return root != nullptr;
+}
+
+bool GameFiles_OpenDataFolder(const std::string& folder) {
+    const Roots roots = currentRoots();
+    std::string name;
+    std::shared_ptr<const Root> data;
+    if (!folder.empty() && roots.game && !nameBeneath(*roots.game, withSlash(folder), &name)) {
+        data = openRoot(folder);
+        if (!data) return false;
+    }
+    std::lock_guard<std::mutex> g(g_rootLock);
+    g_dataRoot = data;
+    return true;
+}
+
+bool GameFiles_OpenDataArchive(const std::string& path) {
+    const Roots roots = currentRoots();
+    std::string name;
+    std::shared_ptr<DataArchive> archive;
+    const bool outside = !path.empty() && path[0] == '/' && roots.game &&
+                         !nameBeneath(*roots.game, path, &name) &&
+                         !(roots.data && nameBeneath(*roots.data, path, &name));
+    if (outside) {
+        // The folder as the player named it, and the file's name in it.
+        const size_t slash = path.rfind('/');
+        const std::string file = path.substr(slash + 1);
+        std::shared_ptr<const Root> folder;
+        if (!file.empty() && file != "." && file != "..") folder = openRoot(path.substr(0, slash + 1));
+        if (folder) {
+            archive = std::make_shared<DataArchive>();
+            archive->folder = folder;
+            archive->name = entryNamed(folder->fd, file);
+        }
+    }
+    std::lock_guard<std::mutex> g(g_rootLock);
+    g_dataArchive = archive;
+    return !outside || archive != nullptr;
+}
+
+bool GameFiles_IsDataArchive(const std::string& path) {
+    const Roots roots = currentRoots();
+    return roots.archive && namesDataArchive(*roots.archive, path);
+}
+
+size_t GameFiles_FolderPrefix(const std::string& path, std::string* folder) {
+    if (path.empty() || (path[0] != '/' && path[0] != '\\')) {
+        if (folder) folder->clear();
+        return 0;
+    }
+    const Roots roots = currentRoots();
+    for (const std::shared_ptr<const Root>& root : {roots.data, roots.game}) {
+        const std::string* form = nullptr;
+        const size_t prefix = root ? rootPrefix(*root, path, &form) : std::string::npos;
+        std::string name;
+        if (prefix == std::string::npos || !nameBelow(path.substr(prefix), &name)) continue;
+        if (folder) *folder = *form;
+        return prefix;
+    }
+    // The data archive is found by its folder's form as named.
+    const size_t prefix = roots.archive ? dataArchivePrefix(*roots.archive, path) : std::string::npos;
+    if (prefix != std::string::npos && folder) *folder = path.substr(0, prefix);
+    return prefix;
+}
+
+bool GameFiles_StaysBeneath(const std::string& path) {
+    std::string name;
+    const std::shared_ptr<const Root> root = rootAndName(path, false, &name);
+    if (!root) return false;
+    for (;;) {
+        int fd = openat2Call(root->fd, name.c_str(), O_PATH, 0);
+        // A link at the name that leads out (or nowhere) is the name's own
+        // business: reads through it are refused, writes replace it. A link
+        // on the way to it decides.
+        if (fd < 0 && (errno == EXDEV || errno == ELOOP))
+            fd = openat2Call(root->fd, name.c_str(), O_PATH | O_NOFOLLOW, 0);
+        if (fd >= 0) {
+            ::close(fd);
+            return true;
+        }
+        if (errno != ENOENT && errno != ENOTDIR) return false;
+        while (!name.empty() && name.back() == '/')
+            name.pop_back();
+        const size_t slash = name.rfind('/');
+        if (slash == std::string::npos || name == ".") return true;
+        name.erase(slash);
+    }
+}
+
+bool GameFiles_Supported() {
+    static const bool supported = [] {
+        struct open_how how {};
+        how.flags = O_PATH | O_CLOEXEC;
+        how.resolve = kResolve;
+        const long fd = ::syscall(SYS_openat2, AT_FDCWD, ".", &how, sizeof how);
+        if (fd >= 0) ::close(static_cast<int>(fd));
+        return !(fd < 0 && errno == ENOSYS);
+    }();
+    return supported;
+}
+
+int GameFiles_OpenRead(const std::string& path) {
+    std::string name;
+    const std::shared_ptr<const Root> root = rootAndName(path, false, &name);
+    return root ? openRegular(root->fd, name.c_str(), O_RDONLY, 0, nullptr) : -1;
+}
+
+FILE* GameFiles_OpenReadStream(const std::string& path) {
+    const int fd = GameFiles_OpenRead(path);
+    if (fd < 0) return nullptr;
+    FILE* f = ::fdopen(fd, "rb");
+    if (!f) ::close(fd);
+    return f;
+}
+
+bool GameFiles_ReadAll(const std::string& path, std::string* out, uint64_t limit) {
+    const int fd = GameFiles_OpenRead(path);
+    if (fd < 0) return false;
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0 && static_cast<uint64_t>(st.st_size) <= limit;
+    std::string bytes;
+    if (ok) bytes.reserve(static_cast<size_t>(st.st_size));
+    char buffer[65536];
+    while (ok) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) ok = false;
+        if (n <= 0) break;
+        if (bytes.size() + static_cast<size_t>(n) > limit)
+            ok = false;
+        else
+            bytes.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    if (ok && out) *out = std::move(bytes);
+    return ok;
+}
+
+bool GameFiles_Stat(const std::string& path, struct stat* out) {
+    return statBeneath(path, 0, out);
+}
+
+bool GameFiles_IsFolder(const std::string& path) {
+    struct stat st;
+    return GameFiles_Stat(path, &st) && S_ISDIR(st.st_mode);
+}
+
+bool GameFiles_IsRegularFile(const std::string& path) {
+    struct stat st;
+    return GameFiles_Stat(path, &st) && S_ISREG(st.st_mode);
+}
+
+int64_t GameFiles_AvailableBytes(const std::string& path) {
+    const int fd = openBeneath(path, O_PATH);
+    if (fd < 0) return -1;
+    struct statvfs st;
+    const bool ok = ::fstatvfs(fd, &st) == 0;
+    ::close(fd);
+    return ok ? static_cast<int64_t>(st.f_bavail) * static_cast<int64_t>(st.f_frsize) : -1;
+}
+
+bool GameFiles_StatName(const std::string& path, struct stat* out) {
+    return statBeneath(path, O_NOFOLLOW, out);
+}
+
+bool GameFiles_BeginWrite(const std::string& path, GameFileWrite* out) {
+    if (!out) return false;
+    *out = GameFileWrite{};
+    std::string target;
+    const int folder = openParent(path, &target, true);
+    if (folder < 0) return false;
+    // Held from before the file is made until it is locked, so that a start
+    // clearing stale temporary files never takes this one for stale. Such a
+    // start holds the folder only for a moment; a folder held longer by
+    // something else does not stop the write.
+    for (int wait = 0; wait < 200 && ::flock(folder, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK; ++wait)
+        ::usleep(5000);
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const std::string temporary = temporaryNameFor(target);
+        const int fd = openat2Call(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+        if (fd < 0 && errno == EEXIST) continue;
+        if (fd < 0) break;
+        ::flock(fd, LOCK_EX | LOCK_NB);
+        const int lock = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        FILE* stream = lock >= 0 ? ::fdopen(fd, "wb") : nullptr;
+        if (!stream) {
+            ::close(fd);
+            if (lock >= 0) ::close(lock);
+            ::unlinkat(folder, temporary.c_str(), 0);
+            break;
+        }
+        ::flock(folder, LOCK_UN);
+        out->stream = stream;
+        out->folder = folder;
+        out->lock = lock;
+        out->temporaryName = temporary;
+        out->targetName = target;
+        return true;
+    }
+    ::flock(folder, LOCK_UN);
+    ::close(folder);
+    return false;
+}
+
+bool GameFiles_FinishWrite(GameFileWrite* write) {
+    if (!write || !write->stream) return false;
+    bool ok = std::fflush(write->stream) == 0 && !std::ferror(write->stream);
+    ok = ::fsync(::fileno(write->stream)) == 0 && ok;
+    ok = std::fclose(write->stream) == 0 && ok;
+    write->stream = nullptr;
+    ok = ok && ::renameat(write->folder, write->temporaryName.c_str(), write->folder,
+                          write->targetName.c_str()) == 0;
+    if (!ok) ::unlinkat(write->folder, write->temporaryName.c_str(), 0);
+    ::close(write->lock);
+    ::close(write->folder);
+    write->lock = -1;
+    write->folder = -1;
+    return ok;
+}
+
+void GameFiles_AbandonWrite(GameFileWrite* write) {
+    if (!write || !write->stream) return;
+    std::fclose(write->stream);
+    write->stream = nullptr;
+    ::unlinkat(write->folder, write->temporaryName.c_str(), 0);
+    ::close(write->lock);
+    ::close(write->folder);
+    write->lock = -1;
+    write->folder = -1;
+}
+
+int GameFiles_RemoveStaleTemporaries(int maxFolders, int64_t maxEntries) {
+    const Roots roots = currentRoots();
+    if (!roots.game) return 0;
+    int removed = 0;
+    int64_t entries = 0;
+    std::vector<std::string> folders = {"."};
+    for (size_t next = 0; next < folders.size() && next < static_cast<size_t>(maxFolders); ++next) {
+        const int fd =
+            openat2Call(roots.game->fd, folders[next].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW, 0);
+        if (fd < 0) continue;
+        const int listed = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        DIR* dir = listed >= 0 ? ::fdopendir(listed) : nullptr;
+        if (!dir) {
+            if (listed >= 0) ::close(listed);
+            ::close(fd);
+            continue;
+        }
+        std::vector<std::string> temporaries;
+        while (const dirent* e = ::readdir(dir)) {
+            if (++entries > maxEntries) break;
+            const std::string name = e->d_name;
+            if (name == "." || name == "..") continue;
+            unsigned char type = e->d_type;
+            if (type == DT_UNKNOWN) {
+                struct stat st;
+                if (::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+                type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
+            }
+            if (type == DT_DIR && folders.size() < static_cast<size_t>(maxFolders))
+                folders.push_back(folders[next] == "." ? name : folders[next] + "/" + name);
+            else if (type == DT_REG && isTemporaryName(name))
+                temporaries.push_back(name);
+        }
+        ::closedir(dir);
+        if (!temporaries.empty()) removed += removeStaleIn(fd, temporaries);
+        ::close(fd);
+        if (entries > maxEntries) break;
+    }
+    return removed;
+}
+
+bool GameFiles_WriteAll(const std::string& path, const void* data, size_t size) {
+    GameFileWrite write;
+    if (!GameFiles_BeginWrite(path, &write)) return false;
+    if (size > 0 && std::fwrite(data, 1, size, write.stream) != size) {
+        GameFiles_AbandonWrite(&write);
+        return false;
+    }
+    return GameFiles_FinishWrite(&write);
+}
+
+bool GameFiles_Append(const std::string& path, const void* data, size_t size) {
+    std::string name;
+    const std::shared_ptr<const Root> root = rootAndName(path, true, &name);
+    if (!root) return false;
+    int fd = -1;
+    // A missing log is made anew; one another writer makes meanwhile is then
+    // looked at as any existing one.
+    for (int attempt = 0; fd < 0 && attempt < 8; ++attempt) {
+        struct stat looked;
+        fd = openRegular(root->fd, name.c_str(), O_WRONLY | O_APPEND, O_NOFOLLOW, &looked);
+        if (fd >= 0 || errno != ENOENT) break;
+        fd = openat2Call(root->fd, name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) return false;
+    struct stat st;
+    // A second name could be a file outside the folder linked in hard.
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1;
+    ok = ok && writeFully(fd, data, size);
+    return ::close(fd) == 0 && ok;
+}
+
+bool GameFiles_MakeFolder(const std::string& path) {
+    std::string name;
+    const int folder = openParent(path, &name);
+    if (folder < 0) return false;
+    const bool made = ::mkdirat(folder, name.c_str(), 0777) == 0;
+    ::close(folder);
+    return made || GameFiles_IsFolder(path);
+}
+
+bool GameFiles_Remove(const std::string& path) {
+    std::string name;
+    const int folder = openParent(path, &name);
+    if (folder < 0) return false;
+    const bool ok = ::unlinkat(folder, name.c_str(), 0) == 0;
+    ::close(folder);
+    return ok;
+}
+
+bool GameFiles_RemoveFolder(const std::string& path) {
+    std::string name;
+    const int folder = openParent(path, &name);
+    if (folder < 0) return false;
+    const bool ok = ::unlinkat(folder, name.c_str(), AT_REMOVEDIR) == 0;
+    ::close(folder);
+    return ok;
+}
+
+bool GameFiles_Rename(const std::string& from, const std::string& to) {
+    std::string fromName, toName;
+    const int fromFolder = openParent(from, &fromName);
+    if (fromFolder < 0) return false;
+    const int toFolder = openParent(to, &toName);
+    bool ok = toFolder >= 0 && ::renameat(fromFolder, fromName.c_str(), toFolder, toName.c_str()) == 0;
+    ::close(fromFolder);
+    if (toFolder >= 0) ::close(toFolder);
+    return ok;
+}
+
+bool GameFiles_Copy(const std::string& from, const std::string& to) {
+    const int in = GameFiles_OpenRead(from);
+    if (in < 0) return false;
+    GameFileWrite write;
+    if (!GameFiles_BeginWrite(to, &write)) {
+        ::close(in);
+        return false;
+    }
+    char buffer[65536];
+    bool ok = true;
+    for (;;) {
+        const ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) ok = false;
+        if (n <= 0) break;
+        if (std::fwrite(buffer, 1, static_cast<size_t>(n), write.stream) != static_cast<size_t>(n)) {
+            ok = false;
+            break;
+        }
+    }
+    ::close(in);
+    if (!ok) {
+        GameFiles_AbandonWrite(&write);
+        return false;
+    }
+    return GameFiles_FinishWrite(&write);
+}
+
+bool GameFiles_ListFolder(const std::string& path, std::vector<GameFolderEntry>* out) {
+    const int fd = openBeneath(path, O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return false;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return false;
+    }
+    std::vector<GameFolderEntry> entries;
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        GameFolderEntry entry;
+        entry.name = name;
+        struct stat st;
+        if (e->d_type != DT_UNKNOWN) {
+            entry.isFolder = e->d_type == DT_DIR;
+            entry.isLink = e->d_type == DT_LNK;
+            entry.isRegular = e->d_type == DT_REG;
+        } else if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            entry.isFolder = S_ISDIR(st.st_mode);
+            entry.isLink = S_ISLNK(st.st_mode);
+            entry.isRegular = S_ISREG(st.st_mode);
+        }
+        entries.push_back(std::move(entry));
+    }
+    ::closedir(dir);
+    std::sort(entries.begin(), entries.end(),
+              [](const GameFolderEntry& a, const GameFolderEntry& b) { return a.name < b.name; });
+    if (out) *out = std::move(entries);
+    return true;
+}

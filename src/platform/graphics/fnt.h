@@ -1,0 +1,70 @@
+// Fonts: a default font and up to 256 font handles, drawn with FreeType from
+// installed faces (found through fontconfig) and from the game's own font
+// files. Texts are UTF-8; colours come from Gfx_GetColor. Drawing obeys the
+// blend mode, brightness and mask of Gfx_. Calls before the platform starts or
+// after it ends do nothing and return -1.
+//
+// Font types: 0 plain, 1 outlined, 2 anti-aliased, 3 anti-aliased and
+// outlined, 18-21 and 34-35 anti-aliased (the odd ones outlined); other types
+// draw as 0. Thickness 0-9: from 7 up the strokes are made bolder. A face of
+// the original platform ("MS Gothic", "ＭＳ ゴシック", "Meiryo", "Yu Gothic UI",
+// "Arial", ...) is drawn with an installed face of the same script; an unknown
+// face is drawn with the default Japanese face.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/system/handles.h"
+
+// Character sets are accepted for every call and do not change the drawing.
+int Fnt_SetDefaultFace(const char* face, int charset);
+int Fnt_SetDefaultSize(int size);
+// The default font's size in pixels; -1 when the platform is not running.
+int Fnt_GetDefaultSize();
+int Fnt_SetDefaultThickness(int thickness);
+int Fnt_SetDefaultType(int type);
+// -1 (or a null or empty face) takes the default of each value; outlineWidth
+// is the width of the outline of the outlined types (-1: 1). A new font
+// handle, or -1 when 256 exist or the size is not 1-512.
+KitHandle Fnt_CreateHandle(const char* face, int size, int thickness, int type, int charset = -1,
+                           int outlineWidth = -1);
+int Fnt_DeleteHandle(KitHandle font);
+// Deletes every font handle.
+int Fnt_InitAll();
+// Whether the face is installed, registered from a game file, or a face of
+// the original platform whose replacement is installed.
+bool Fnt_FaceExists(const char* face, int charset);
+// Width in pixels of the text drawn unscaled.
+int Fnt_GetStringWidth(std::string_view text);
+int Fnt_GetStringWidthHandle(std::string_view text, KitHandle font);
+// The text with its cell's top-left at (x, y); the outline colour serves the outlined types.
+int Fnt_DrawString(int x, int y, std::string_view text, uint32_t colour, uint32_t edgeColour = 0);
+int Fnt_DrawStringHandle(int x, int y, std::string_view text, uint32_t colour, KitHandle font,
+                         uint32_t edgeColour = 0);
+// Draws into pixels that the caller owns (opaque 0xAARRGGBB, width x height,
+// no row padding), the cell's top-left at (x, y), clipped to them. The draw
+// state of Gfx_ (target, blend mode, brightness, mask) plays no part: this
+// paints the engine's own windows beside the game screen.
+int Fnt_DrawStringToPixels(uint32_t* argb, int width, int height, int x, int y, std::string_view text,
+                           uint32_t colour, KitHandle font);
+// Laid out from (x, y) and zoomed by the rates about (x, y).
+int Fnt_DrawStringScaledHandle(double x, double y, double scaleX, double scaleY, std::string_view text,
+                               uint32_t colour, KitHandle font, uint32_t edgeColour = 0);
+// Laid out and zoomed as above, then turned by angle radians (clockwise on
+// screen) about its own point (centreX, centreY), which stays where it was.
+int Fnt_DrawStringRotatedHandle(int x, int y, double scaleX, double scaleY, double centreX, double centreY,
+                                double angle, std::string_view text, uint32_t colour, KitHandle font,
+                                uint32_t edgeColour = 0);
+// printf formatting, drawn in the default font.
+int Fnt_DrawFormatString(int x, int y, uint32_t colour, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));
+// The original's glyph-cache option; nothing to set here.
+void Fnt_SetCacheOption();
+// 1 for a live font handle: its glyphs are always drawable; 0 otherwise.
+int Fnt_GetHandleFlag(KitHandle font);
+int Fnt_IsHandleValid(KitHandle font);
+// Registers the faces of a .ttf, .ttc or .otf file (read through the file
+// layer) for this process only; the number of faces, or -1.
+int Fnt_AddPrivateFontFile(const char* path);
+int Fnt_RemovePrivateFontFile(const char* path);

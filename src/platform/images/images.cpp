@@ -1,0 +1,238 @@
+// Image handles: records, derived images, off-screen images, captures and
+// soft copies.
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+#include "platform/files/whole_file.h"
+#include "platform/graphics/gfx.h"
+#include "platform/graphics/graphics_internal.h"
+#include "platform/images/img.h"
+#include "platform/images/movie_player.h"
+
+namespace platform::gfx {
+
+namespace {
+
+std::atomic<int64_t> g_heldImageBytes{0};
+
+}  // namespace
+
+int64_t HeldImageBytes() {
+    return g_heldImageBytes.load(std::memory_order_relaxed);
+}
+
+void CountImageBytes(int64_t bytes) {
+    g_heldImageBytes.fetch_add(bytes, std::memory_order_relaxed);
+}
+
+bool SizeIsAcceptable(int64_t width, int64_t height) {
+    return width > 0 && height > 0 && width <= kMaxImageSide && height <= kMaxImageSide &&
+           width * height <= kMaxImagePixels;
+}
+
+bool ImageMayBeMade(int64_t width, int64_t height) {
+    return SizeIsAcceptable(width, height) &&
+           HeldImageBytes() + width * height * int64_t{sizeof(uint32_t)} <= kMaxHeldImageBytes;
+}
+
+std::shared_ptr<ImageRecord> NewImage(int width, int height, bool alpha, bool drawable) {
+    auto image = std::make_shared<ImageRecord>();
+    image->buffer = std::make_shared<PixelBuffer>();
+    image->buffer->width = width;
+    image->buffer->height = height;
+    image->buffer->hasAlpha = alpha;
+    image->buffer->pixels.assign(static_cast<size_t>(width) * height, alpha ? 0u : 0xFF000000u);
+    image->w = width;
+    image->h = height;
+    image->drawable = drawable;
+    return image;
+}
+
+ImageRecord* GetImage(KitHandle handle) {
+    return Handles_Get<ImageRecord>(handle, HandleKind::Image);
+}
+
+void SizeOf(const ImageRecord& image, int* width, int* height) {
+    *width = image.derived ? image.w : image.buffer->width;
+    *height = image.derived ? image.h : image.buffer->height;
+}
+
+PixelView ViewOf(const ImageRecord& image) {
+    PixelBuffer& b = *image.buffer;
+    if (b.movie) MoviePlayer_Refresh(*b.movie);
+    int x = 0, y = 0, w = b.width, h = b.height;
+    if (image.derived) {
+        x = std::min(image.x, b.width);
+        y = std::min(image.y, b.height);
+        w = std::clamp(image.w, 0, b.width - x);
+        h = std::clamp(image.h, 0, b.height - y);
+    }
+    if (w <= 0 || h <= 0) return {};
+    return {b.pixels.data() + static_cast<size_t>(y) * b.width + x, w, h, b.width, b.hasAlpha};
+}
+
+uint32_t Premultiply(uint32_t argb) {
+    uint32_t a = argb >> 24;
+    if (a == 255) return argb;
+    if (a == 0) return 0;
+    auto m = [a](uint32_t c) {
+        uint32_t t = c * a + 128;
+        return (t + (t >> 8)) >> 8;
+    };
+    return (a << 24) | (m((argb >> 16) & 255) << 16) | (m((argb >> 8) & 255) << 8) | m(argb & 255);
+}
+
+uint32_t Unpremultiply(uint32_t pixel) {
+    uint32_t a = pixel >> 24;
+    if (a == 255 || a == 0) return a == 0 ? 0 : pixel;
+    auto d = [a](uint32_t c) { return std::min(255u, (c * 255 + a / 2) / a); };
+    return (a << 24) | (d((pixel >> 16) & 255) << 16) | (d((pixel >> 8) & 255) << 8) | d(pixel & 255);
+}
+
+bool ReadWholeFile(const char* path, std::vector<uint8_t>* out) {
+    return Fil_ReadWholeFile(path, kMaxImageFileBytes, out) == WholeFileRead::Read && !out->empty();
+}
+
+}  // namespace platform::gfx
+
+using namespace platform::gfx;
+
+namespace {
+
+bool running() {
+    return ScreenView().pixels != nullptr;
+}
+
+KitHandle addImage(std::shared_ptr<ImageRecord> image) {
+    return platform::Handles_Add(HandleKind::Image, image);
+}
+
+// Copies the top-left of the draw target into a view.
+void captureInto(const PixelView& dst, int width, int height) {
+    FlushDrawList();
+    PixelView src = TargetView();
+    if (!src.pixels || dst.pixels == src.pixels) return;
+    int w = std::min({width, dst.width, src.width}), h = std::min({height, dst.height, src.height});
+    for (int y = 0; y < h; ++y) {
+        uint32_t* d = dst.Row(y);
+        std::memcpy(d, src.Row(y), sizeof(uint32_t) * std::max(w, 0));
+        if (!src.hasAlpha)
+            for (int x = 0; x < w; ++x)
+                d[x] |= 0xFF000000u;
+    }
+}
+
+}  // namespace
+
+KitHandle Img_DeriveImage(int x, int y, int width, int height, KitHandle source) {
+    if (!running()) return -1;
+    ImageRecord* parent = GetImage(source);
+    if (!parent) return -1;
+    int pw, ph;
+    SizeOf(*parent, &pw, &ph);
+    if (x < 0 || y < 0 || width < 0 || height < 0 || int64_t{x} + width > pw || int64_t{y} + height > ph)
+        return -1;
+    auto image = std::make_shared<ImageRecord>();
+    image->buffer = parent->buffer;
+    image->derived = true;
+    image->x = (parent->derived ? parent->x : 0) + x;
+    image->y = (parent->derived ? parent->y : 0) + y;
+    image->w = width;
+    image->h = height;
+    return addImage(image);
+}
+
+int Img_GetSize(KitHandle handle, int* width, int* height) {
+    ImageRecord* image = running() ? GetImage(handle) : nullptr;
+    if (!image) return -1;
+    int w, h;
+    SizeOf(*image, &w, &h);
+    if (width) *width = w;
+    if (height) *height = h;
+    return 0;
+}
+
+KitHandle Img_MakeImage(int width, int height) {
+    if (!running() || !ImageMayBeMade(width, height)) return -1;
+    return addImage(NewImage(width, height, false, false));
+}
+
+KitHandle Img_MakeScreen(int width, int height, int alpha) {
+    if (!running() || !ImageMayBeMade(width, height)) return -1;
+    return addImage(NewImage(width, height, alpha != 0, true));
+}
+
+int Img_CaptureScreen(int width, int height, KitHandle handle) {
+    ImageRecord* image = running() ? GetImage(handle) : nullptr;
+    if (!image) return -1;
+    captureInto(ViewOf(*image), width, height);
+    return 0;
+}
+
+KitHandle Img_MakeSoftScreenSized() {
+    if (!running()) return -1;
+    PixelView s = ScreenView();
+    if (!ImageMayBeMade(s.width, s.height)) return -1;
+    auto soft = std::make_shared<PixelBuffer>();
+    soft->width = s.width;
+    soft->height = s.height;
+    soft->pixels.assign(static_cast<size_t>(s.width) * s.height, 0xFF000000u);
+    return platform::Handles_Add(HandleKind::SoftImage, soft);
+}
+
+int Img_CaptureScreenSoft(KitHandle handle) {
+    auto* soft = running() ? platform::Handles_Get<PixelBuffer>(handle, HandleKind::SoftImage) : nullptr;
+    if (!soft) return -1;
+    captureInto({soft->pixels.data(), soft->width, soft->height, soft->width, false}, soft->width,
+                soft->height);
+    return 0;
+}
+
+KitHandle Img_CreateFromSoft(KitHandle handle) {
+    auto* soft = running() ? platform::Handles_Get<PixelBuffer>(handle, HandleKind::SoftImage) : nullptr;
+    if (!soft || !ImageMayBeMade(soft->width, soft->height)) return -1;
+    FlushDrawList();
+    auto image = NewImage(soft->width, soft->height, soft->hasAlpha, false);
+    image->buffer->pixels = soft->pixels;
+    return addImage(image);
+}
+
+int Img_DeleteSoft(KitHandle handle) {
+    if (platform::Handles_KindOf(handle) != HandleKind::SoftImage) return -1;
+    return platform::Handles_Delete(handle) ? 0 : -1;
+}
+
+int Img_DeleteAllSoft() {
+    if (!platform::Handles_IsRunning()) return -1;
+    platform::Handles_DeleteAll(HandleKind::SoftImage);
+    return 0;
+}
+
+int Img_CountHandles() {
+    return platform::Handles_IsRunning() ? platform::Handles_Count(HandleKind::Image) : 0;
+}
+
+int Img_DeleteAll() {
+    if (!platform::Handles_IsRunning()) return -1;
+    platform::Handles_DeleteAll(HandleKind::Image);
+    return 0;
+}
+
+int Img_ReadPixels(KitHandle handle, std::vector<uint32_t>* argb, int* width, int* height) {
+    ImageRecord* image = running() ? GetImage(handle) : nullptr;
+    if (!image || !argb) return -1;
+    FlushDrawList();
+    int w, h;
+    SizeOf(*image, &w, &h);
+    PixelView v = ViewOf(*image);
+    argb->assign(static_cast<size_t>(w) * h, 0);
+    for (int y = 0; y < v.height; ++y)
+        for (int x = 0; x < v.width; ++x) {
+            uint32_t p = v.Row(y)[x];
+            (*argb)[static_cast<size_t>(y) * w + x] = v.hasAlpha ? Unpremultiply(p) : (p | 0xFF000000u);
+        }
+    if (width) *width = w;
+    if (height) *height = h;
+    return 0;
+}

@@ -1,0 +1,28 @@
+// Movies. A movie file (Ogg Theora, with or without Vorbis sound) loads
+// through Img_LoadFile as an image whose pixels are the frame at its play
+// position; images derived from it show the same frame. The position runs
+// with the platform's clock while the movie plays, times its rate, and stops
+// at the end. Every operation returns -1 for a handle that is no movie.
+#pragma once
+
+#include "platform/system/handles.h"
+
+// Plays from the position it stands at (at the end it stays there).
+int Mov_Play(KitHandle movie);
+int Mov_Pause(KitHandle movie);
+// Moves to a time in milliseconds, clamped to the movie.
+int Mov_Seek(KitHandle movie, int milliseconds);
+// The play position in milliseconds.
+int Mov_Tell(KitHandle movie);
+// 1 playing, 0 paused or ended.
+int Mov_GetState(KitHandle movie);
+// 1.0 the movie's own speed.
+int Mov_SetSpeed(KitHandle movie, double rate);
+// 0 silent to 10000 full.
+int Mov_SetVolume(KitHandle movie, int volume);
+int Mov_GetTotalFrames(KitHandle movie);
+// Microseconds per frame.
+int Mov_GetFrameTime(KitHandle movie);
+// Whether the file holds a movie of the kind this platform plays, by its
+// first bytes, whatever its name says; false for a file that does not open.
+bool Mov_IsPlayableFile(const char* path);

@@ -1,0 +1,164 @@
+// Movie images and the Mov_ operations.
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "platform/files/fil.h"
+#include "platform/images/mov.h"
+#include "platform/images/movie_player.h"
+#include "platform/system/sys.h"
+
+namespace platform {
+
+namespace {
+
+double durationOf(const MoviePlayer& m) {
+    return static_cast<double>(m.decoder.totalFrames) * Movie_FrameMicroseconds(m.decoder) / 1000.0;
+}
+
+MoviePlayer* movieOf(KitHandle handle) {
+    gfx::ImageRecord* image = gfx::GetImage(handle);
+    if (!image || !image->movie) return nullptr;
+    MoviePlayer_Refresh(*image->movie);
+    return image->movie.get();
+}
+
+}  // namespace
+
+MoviePlayer::~MoviePlayer() {
+    if (pixels) pixels->movie = nullptr;
+}
+
+void MoviePlayer_Refresh(MoviePlayer& m) {
+    const int64_t now = Sys_GetMicroseconds();
+    if (m.playing) {
+        m.position += static_cast<double>(now - m.clockMicros) / 1000.0 * m.rate;
+        const double end = durationOf(m);
+        if (m.position >= end) {
+            m.position = end;
+            m.playing = false;
+        }
+    }
+    m.clockMicros = now;
+    const int64_t frameMicros = Movie_FrameMicroseconds(m.decoder);
+    if (frameMicros <= 0 || m.decoder.totalFrames <= 0) return;
+    const int64_t frame =
+        std::clamp<int64_t>(static_cast<int64_t>(m.position * 1000.0 / static_cast<double>(frameMicros)), 0,
+                            m.decoder.totalFrames - 1);
+    if (frame == m.shownFrame) return;
+    if (frame < m.decoder.lastFrame) Movie_Rewind(m.decoder);
+    Movie_DecodeTo(m.decoder, frame);
+    // Recorded draws of the shown frame keep it.
+    gfx::FlushDrawList();
+    gfx::PixelBuffer& b = *m.pixels;
+    Movie_CopyFrame(m.decoder, b.pixels.data(), b.width, b.height);
+    m.shownFrame = frame;
+}
+
+namespace {
+
+KitHandle loadMovie(const uint8_t* data, size_t size) {
+    auto bytes = std::make_shared<std::vector<uint8_t>>(data, data + size);
+    auto player = std::make_shared<MoviePlayer>();
+    if (!Movie_Open(player->decoder, bytes)) return -1;
+    const int w = Movie_Width(player->decoder), h = Movie_Height(player->decoder);
+    if (!gfx::ImageMayBeMade(w, h)) return -1;
+    auto pixels = std::make_shared<gfx::PixelBuffer>();
+    pixels->width = w;
+    pixels->height = h;
+    pixels->pixels.assign(static_cast<size_t>(w) * h, 0xFF000000u);
+    pixels->movie = player.get();
+    player->pixels = pixels;
+    player->clockMicros = Sys_GetMicroseconds();
+    auto image = std::make_shared<gfx::ImageRecord>();
+    image->buffer = pixels;
+    image->w = w;
+    image->h = h;
+    image->movie = player;
+    MoviePlayer_Refresh(*player);
+    return Handles_Add(HandleKind::Image, image);
+}
+
+}  // namespace
+
+KitHandle MoviePlayer_Load(const uint8_t* data, size_t size) {
+    if (!data || !Movie_LooksLikeTheora(data, size)) return -1;
+    // A movie that memory cannot hold is a movie that cannot be read.
+    try {
+        return loadMovie(data, size);
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+}
+
+}  // namespace platform
+
+using platform::MoviePlayer;
+
+int Mov_Play(KitHandle movie) {
+    MoviePlayer* m = platform::movieOf(movie);
+    if (!m) return -1;
+    m->playing = m->position < platform::durationOf(*m);
+    return 0;
+}
+
+int Mov_Pause(KitHandle movie) {
+    MoviePlayer* m = platform::movieOf(movie);
+    if (!m) return -1;
+    m->playing = false;
+    return 0;
+}
+
+int Mov_Seek(KitHandle movie, int milliseconds) {
+    MoviePlayer* m = platform::movieOf(movie);
+    if (!m) return -1;
+    m->position = std::clamp(static_cast<double>(milliseconds), 0.0, platform::durationOf(*m));
+    return 0;
+}
+
+int Mov_Tell(KitHandle movie) {
+    MoviePlayer* m = platform::movieOf(movie);
+    return m ? static_cast<int>(m->position) : -1;
+}
+
+int Mov_GetState(KitHandle movie) {
+    MoviePlayer* m = platform::movieOf(movie);
+    if (!m) return -1;
+    return m->playing ? 1 : 0;
+}
+
+int Mov_SetSpeed(KitHandle movie, double rate) {
+    MoviePlayer* m = platform::movieOf(movie);
+    if (!m) return -1;
+    m->rate = std::isfinite(rate) ? std::clamp(rate, 0.0, 100.0) : 1.0;
+    return 0;
+}
+
+int Mov_SetVolume(KitHandle movie, int volume) {
+    MoviePlayer* m = platform::movieOf(movie);
+    if (!m) return -1;
+    m->volume = std::clamp(volume, 0, 10000);
+    return 0;
+}
+
+int Mov_GetTotalFrames(KitHandle movie) {
+    MoviePlayer* m = platform::movieOf(movie);
+    return m ? static_cast<int>(std::min<int64_t>(m->decoder.totalFrames, INT32_MAX)) : -1;
+}
+
+int Mov_GetFrameTime(KitHandle movie) {
+    MoviePlayer* m = platform::movieOf(movie);
+    return m ? static_cast<int>(std::min<int64_t>(platform::Movie_FrameMicroseconds(m->decoder), INT32_MAX))
+             : -1;
+}
+
+bool Mov_IsPlayableFile(const char* path) {
+    if (!path) return false;
+    const KitHandle file = Fil_OpenRead(path);
+    if (file <= 0) return false;
+    // The kind shows in the first page of the stream.
+    uint8_t head[256];
+    const int64_t read = Fil_Read(head, sizeof head, file);
+    Sys_DeleteHandle(file);
+    return read > 0 && platform::Movie_LooksLikeTheora(head, static_cast<size_t>(read));
+}

@@ -1,0 +1,36 @@
+// A movie image: its decoder, its play clock and the pixels it paints.
+// Internal to the platform; the engine uses the Mov_ operations.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "platform/graphics/graphics_internal.h"
+#include "platform/images/movie_decoder.h"
+#include "platform/system/handles.h"
+
+namespace platform {
+
+struct MoviePlayer {
+    MovieDecoder decoder;
+    std::shared_ptr<gfx::PixelBuffer> pixels;
+    bool playing = false;
+    double rate = 1.0;
+    double position = 0.0;    // milliseconds
+    int64_t clockMicros = 0;  // the platform clock at the last refresh
+    int64_t shownFrame = -1;  // the frame whose picture the pixels hold
+    int volume = 10000;       // 0 to 10000
+
+    MoviePlayer() = default;
+    MoviePlayer(const MoviePlayer&) = delete;
+    MoviePlayer& operator=(const MoviePlayer&) = delete;
+    ~MoviePlayer();
+};
+
+// An image handle for an Ogg Theora file image, or -1.
+KitHandle MoviePlayer_Load(const uint8_t* data, size_t size);
+// Brings the play position up to the clock and the pixels up to the position.
+void MoviePlayer_Refresh(MoviePlayer& movie);
+
+}  // namespace platform

@@ -1,0 +1,37 @@
+// Start, end, time and handles of the platform.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/system/handles.h"
+
+// Starts the platform: window (or headless frame), drawing and input.
+// 0 on success, -1 when the platform does not start.
+int Sys_Init();
+// Ends the platform and frees every handle. Later calls do nothing.
+int Sys_End();
+bool Sys_IsRunning();
+// Running without a display because none exists (a script or CI, not a test
+// that drives the input): nobody sees the screen or presses a key.
+bool Sys_IsUnattended();
+
+// Waits a number of milliseconds while pumping window messages.
+void Sys_Wait(int milliseconds);
+// Sleeps without pumping.
+void Sys_Sleep(int milliseconds);
+
+// Millisecond tick count, as a system's uptime counter (wraps like one).
+int32_t Sys_GetMilliseconds();
+int64_t Sys_GetMicroseconds();
+// Milliseconds since the machine started (wrapping at 32 bits): unlike the
+// tick count above, which starts with the process, it differs between launches.
+uint32_t Sys_GetMillisecondsSinceBoot();
+
+// Deletes any kind of handle. 0, or -1 for a handle that is not live.
+int Sys_DeleteHandle(KitHandle handle);
+
+// Called by Sys_Init and Sys_End after the window and before the handle
+// table goes; the other areas (drawing, sound, files) hook in here.
+using PlatformHook = void (*)();
+void Sys_AddStartHook(PlatformHook hook);
+void Sys_AddEndHook(PlatformHook hook);

@@ -1,0 +1,99 @@
+#include "platform/system/system_services.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+#include "platform/audio/sound_mixer.h"
+#include "platform/backend/backend.h"
+#include "platform/files/game_files.h"
+#include "platform/headless/headless.h"
+#include "platform/system/sys.h"
+
+namespace {
+
+int64_t meminfoField(const char* key) {
+    std::ifstream in("/proc/meminfo");
+    std::string name;
+    int64_t value;
+    std::string unit;
+    while (in >> name >> value >> unit) {
+        if (name == key) return value * 1024;
+    }
+    return -1;
+}
+
+}  // namespace
+
+bool Clip_SetText(const std::string& utf8) {
+    return platform::Backend_SetClipboardText(utf8);
+}
+
+std::string Clip_GetText() {
+    return platform::Backend_GetClipboardText();
+}
+
+bool Aud_ProbeDevice() {
+    // A running platform has opened its device already (or found none).
+    if (Sys_IsRunning()) return platform::Sound_DeviceOpen();
+    return platform::Backend_ProbeAudioDevice();
+}
+
+int64_t Mem_TotalPhysical() {
+    return meminfoField("MemTotal:");
+}
+int64_t Mem_AvailablePhysical() {
+    return meminfoField("MemAvailable:");
+}
+
+int64_t Mem_ProcessResident() {
+    std::ifstream in("/proc/self/statm");
+    int64_t size = 0, resident = 0;
+    if (!(in >> size >> resident)) return -1;
+    return resident * static_cast<int64_t>(sysconf(_SC_PAGESIZE));
+}
+
+namespace {
+
+int64_t diskFreeOverride = -1;
+
+}  // namespace
+
+namespace platform {
+
+void Headless_SetDiskFreeBytes(int64_t bytes) {
+    diskFreeOverride = bytes;
+}
+
+}  // namespace platform
+
+int64_t Disk_FreeBytes(const std::string& path) {
+    if (diskFreeOverride >= 0) return diskFreeOverride;
+    return GameFiles_AvailableBytes(path.empty() ? "." : path);
+}
+
+std::string Sys_LocaleLanguageName() {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) return std::strncmp(value, "ja", 2) == 0 ? "Japanese" : "English";
+    }
+    return "English";
+}
+
+void Sys_OpenWithDefaultApp(const std::string& path) {
+    platform::Backend_OpenWithDefaultApp(path);
+}
+
+int Sys_RunSelfAgain(const std::vector<std::string>& arguments) {
+    std::vector<std::string> words = arguments;
+    if (words.empty()) words.push_back("Game");
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    // The running executable itself, whatever name or link it was started by.
+    execv("/proc/self/exe", argv.data());
+    return -1;
+}

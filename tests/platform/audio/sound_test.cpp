@@ -1,0 +1,454 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/audio/snd.h"
+#include "platform/headless/headless.h"
+#include "platform/system/sys.h"
+#include "support/headless_platform.h"
+#include "support/sound_writer.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+constexpr int kRate = 48000;
+
+std::vector<int16_t> pull(int frames) {
+    std::vector<int16_t> out(static_cast<size_t>(frames) * 2);
+    platform::Headless_PullAudio(out.data(), frames);
+    return out;
+}
+
+std::vector<float> pullFloat(int frames) {
+    std::vector<float> out(static_cast<size_t>(frames) * 2);
+    platform::Headless_PullAudioFloat(out.data(), frames);
+    return out;
+}
+
+// A mono tone at half of full scale, at the device rate.
+std::vector<int16_t> sineSamples(int frames, double frequency) {
+    std::vector<int16_t> samples;
+    for (float f : SineWave(frames, kRate, frequency, 0.5, 1))
+        samples.push_back(static_cast<int16_t>(std::lround(f * 32767)));
+    return samples;
+}
+
+// Interleaved stereo samples that cover the whole 16-bit range.
+std::vector<int16_t> knownSamples(int frames) {
+    std::vector<int16_t> s(static_cast<size_t>(frames) * 2);
+    uint32_t x = 12345;
+    for (int16_t& v : s) {
+        x = x * 1103515245u + 12345u;
+        v = static_cast<int16_t>(x >> 16);
+    }
+    s[0] = -32768;
+    s[1] = 32767;
+    return s;
+}
+
+KitHandle load(const std::vector<uint8_t>& file, int dataType = 0) {
+    Snd_SetCreateDataType(dataType);
+    Snd_SetCreateOption(0);
+    return Snd_LoadFromMemory(file.data(), static_cast<int64_t>(file.size()));
+}
+
+bool allZero(const std::vector<int16_t>& v) {
+    for (int16_t s : v)
+        if (s != 0) return false;
+    return true;
+}
+
+TEST(Sound, WavPlaysBackBitExactAtUnityVolumeAndTheDeviceRate) {
+    HeadlessPlatform platform;
+    ASSERT_EQ(platform::Headless_AudioRate(), kRate);
+    const std::vector<int16_t> samples = knownSamples(3000);
+    struct Case {
+        int bits;
+        bool asFloat;
+        int dataType;
+    };
+    for (const Case& c : {Case{16, false, 0}, Case{16, false, 2}, Case{24, false, 0}, Case{32, false, 2},
+                          Case{32, true, 0}}) {
+        SCOPED_TRACE(testing::Message() << c.bits << " bits, float " << c.asFloat << ", type " << c.dataType);
+        const KitHandle h = load(MakeWav(samples, kRate, 2, c.bits, c.asFloat), c.dataType);
+        ASSERT_GT(h, 0);
+        EXPECT_EQ(Snd_GetFrequency(h), kRate);
+        EXPECT_EQ(Snd_GetTotalSamples(h), 3000);
+        ASSERT_EQ(Snd_Play(h, 1, 1), 0);
+        EXPECT_EQ(pull(3000), samples);
+        EXPECT_TRUE(allZero(pull(100)));
+        EXPECT_EQ(Snd_IsPlaying(h), 0);
+        Sys_DeleteHandle(h);
+    }
+}
+
+TEST(Sound, MonoAndEightBitWavReachBothSides) {
+    HeadlessPlatform platform;
+    std::vector<int16_t> mono = {256, -512, 32512, -32768};
+    const KitHandle h = load(MakeWav(mono, kRate, 1, 8));
+    ASSERT_GT(h, 0);
+    Snd_Play(h, 1, 1);
+    EXPECT_EQ(pull(4), (std::vector<int16_t>{256, 256, -512, -512, 32512, 32512, -32768, -32768}));
+}
+
+// The level a 0-255 volume gives: trunc(log10(v/255) × F × 100) hundredths of a decibel.
+double expectedGain(int volume, int factor) {
+    if (volume == 0) return 0.0;
+    const int hundredths = std::max(-10000, static_cast<int>(std::log10(volume / 255.0) * factor * 100.0));
+    return hundredths <= -10000 ? 0.0 : std::pow(10.0, hundredths / 2000.0);
+}
+
+TEST(Sound, VolumeFollowsTheCurveOfTheDataVersion) {
+    HeadlessPlatform platform;
+    const std::vector<int16_t> constant(2000, 16384);
+    const std::vector<uint8_t> wav = MakeWav(constant, kRate, 2);
+    for (int oldCurve : {0, 1}) {
+        Snd_SetVolumeCurve(oldCurve);
+        for (int volume : {255, 254, 200, 128, 64, 10, 1, 0}) {
+            SCOPED_TRACE(testing::Message() << "old curve " << oldCurve << ", volume " << volume);
+            const KitHandle h = load(wav);
+            Snd_SetVolume255(h, volume);
+            Snd_Play(h, 1, 1);
+            const std::vector<float> out = pullFloat(10);
+            const double gain = expectedGain(volume, oldCurve ? 10 : 50);
+            EXPECT_NEAR(out[0], 0.5 * gain, 1e-6);
+            EXPECT_NEAR(out[1], 0.5 * gain, 1e-6);
+            Sys_DeleteHandle(h);
+        }
+    }
+    Snd_SetVolumeCurve(0);
+}
+
+TEST(Sound, PanLowersTheFarSideThroughTheCurve) {
+    HeadlessPlatform platform;
+    const std::vector<uint8_t> wav = MakeWav(std::vector<int16_t>(200, 16384), kRate, 1);
+    struct Case {
+        int pan;
+        double left, right;
+    };
+    for (const Case& c : {Case{0, 1, 1}, Case{255, 0, 1}, Case{-255, 1, 0},
+                          Case{128, expectedGain(127, 50), 1}, Case{-55, 1, expectedGain(200, 50)}}) {
+        SCOPED_TRACE(c.pan);
+        const KitHandle h = load(wav);
+        Snd_SetPan255(h, c.pan);
+        Snd_Play(h, 1, 1);
+        const std::vector<float> out = pullFloat(4);
+        EXPECT_NEAR(out[0], 0.5 * c.left, 1e-6);
+        EXPECT_NEAR(out[1], 0.5 * c.right, 1e-6);
+        Sys_DeleteHandle(h);
+    }
+}
+
+int soundingFrames(int frames) {
+    const std::vector<float> out = pullFloat(frames);
+    int last = 0;
+    for (int i = 0; i < frames; ++i)
+        if (std::fabs(out[static_cast<size_t>(i) * 2]) > 1e-3) last = i + 1;
+    return last;
+}
+
+// A sound whose loop joins seamlessly, played looping at a changed
+// frequency: the converter runs on across each loop, so the output is the
+// same clean tone throughout (starting the conversion afresh at each loop
+// would leave a gap the length of the converter's filter every time).
+TEST(Sound, ALoopAtAChangedFrequencyJoinsWithoutASeam) {
+    HeadlessPlatform platform;
+    // 1000 Hz over 4800 frames: exactly 100 periods, so the loop has no seam.
+    const std::vector<int16_t> samples = sineSamples(4800, 1000);
+    for (int dataType : {0, 2}) {
+        SCOPED_TRACE(dataType);
+        const KitHandle h = load(MakeWav(samples, kRate, 1), dataType);
+        Snd_SetFrequency(h, kRate * 6 / 5);
+        Snd_Play(h, 3, 1);
+        // Twelve loops of 4000 output frames of a 1200 Hz tone.
+        const std::vector<float> out = pullFloat(kRate);
+        constexpr double kPi = 3.14159265358979323846;
+        double ss = 0, cc = 0, sc = 0, ys = 0, yc = 0;
+        for (int i = 4800; i < 43200; ++i) {
+            const double s = std::sin(2 * kPi * 1200 * i / kRate), c = std::cos(2 * kPi * 1200 * i / kRate);
+            const double y = out[static_cast<size_t>(i) * 2];
+            ss += s * s, cc += c * c, sc += s * c, ys += y * s, yc += y * c;
+        }
+        const double det = ss * cc - sc * sc;
+        const double a = (ys * cc - yc * sc) / det, b = (yc * ss - ys * sc) / det;
+        double tone = 0, rest = 0;
+        for (int i = 4800; i < 43200; ++i) {
+            const double f =
+                a * std::sin(2 * kPi * 1200 * i / kRate) + b * std::cos(2 * kPi * 1200 * i / kRate);
+            const double e = out[static_cast<size_t>(i) * 2] - f;
+            tone += f * f;
+            rest += e * e;
+        }
+        EXPECT_GT(10 * std::log10(tone / rest), 60.0);
+        Sys_DeleteHandle(h);
+    }
+}
+
+TEST(Sound, FrequencyChangesResampleWithoutChangingTheSound) {
+    HeadlessPlatform platform;
+    const std::vector<int16_t> samples = sineSamples(4800, 440);
+    for (int dataType : {0, 2}) {
+        SCOPED_TRACE(dataType);
+        const KitHandle h = load(MakeWav(samples, kRate, 1), dataType);
+        EXPECT_EQ(Snd_SetFrequency(h, kRate / 2), 0);
+        EXPECT_EQ(Snd_GetFrequency(h), kRate / 2);
+        Snd_Play(h, 1, 1);
+        // Half the frequency: twice as long, a 220 Hz tone of the same loudness.
+        const std::vector<float> out = pullFloat(9600);
+        int crossings = 0;
+        float peak = 0;
+        for (int i = 1; i < 9000; ++i) {
+            const float a = out[static_cast<size_t>(i - 1) * 2], b = out[static_cast<size_t>(i) * 2];
+            crossings += (a < 0) != (b < 0);
+            peak = std::max(peak, std::fabs(b));
+        }
+        EXPECT_NEAR(crossings, 2 * 220 * 9000 / kRate, 2);
+        EXPECT_NEAR(peak, 0.5, 0.02);
+        EXPECT_LT(soundingFrames(400), 400);
+        EXPECT_EQ(Snd_SetFrequency(h, -1), 0);
+        EXPECT_EQ(Snd_GetFrequency(h), kRate);
+        Sys_DeleteHandle(h);
+    }
+    // A sound of another rate is brought to the device rate: same duration.
+    std::vector<int16_t> low(2205, 8000);
+    const KitHandle h = load(MakeWav(low, 22050, 1), 0);
+    EXPECT_EQ(Snd_GetFrequency(h), 22050);
+    EXPECT_EQ(Snd_GetTotalTime(h), 100);
+    Snd_Play(h, 1, 1);
+    EXPECT_NEAR(soundingFrames(9600), 4800, 40);
+}
+
+TEST(Sound, PositionsAndLengthsBySampleAndTime) {
+    HeadlessPlatform platform;
+    const KitHandle h = load(MakeWav(std::vector<int16_t>(2 * 24000, 1000), 24000, 2), 2);
+    EXPECT_EQ(Snd_GetTotalSamples(h), 24000);
+    EXPECT_EQ(Snd_GetTotalTime(h), 1000);
+    EXPECT_EQ(Snd_SetPositionTime(h, 500), 0);
+    EXPECT_EQ(Snd_GetPositionSample(h), 12000);
+    EXPECT_EQ(Snd_SetPositionSample(h, 6000), 0);
+    EXPECT_EQ(Snd_GetPositionTime(h), 250);
+    EXPECT_EQ(Snd_GetPositionTime(-5), -1);
+    EXPECT_EQ(Snd_Play(0, 1, 1), -1);
+}
+
+// An effect of 400,000 samples at 1000 Hz would take 77 MB as floats at the
+// device rate, past the ceiling of decoded sound: it is decoded as it plays,
+// from its start to its end, and its duplicates play too.
+TEST(Sound, AnEffectTooLongToDecodeWholePlaysAsItIsDecoded) {
+    HeadlessPlatform platform;
+    const int frames = 400000;
+    const KitHandle h = load(MakeWav(std::vector<int16_t>(frames, 16384), 1000, 1, 8), 0);
+    ASSERT_GT(h, 0);
+    EXPECT_EQ(Snd_GetTotalSamples(h), frames);
+    for (const KitHandle voice : {h, Snd_Duplicate(h)}) {
+        ASSERT_GT(voice, 0);
+        ASSERT_EQ(Snd_Play(voice, 1, 1), 0);
+        const std::vector<float> start = pullFloat(kRate / 2);
+        EXPECT_NEAR(start[kRate / 4 * 2], 0.5, 0.01);
+        EXPECT_NEAR(start[kRate / 4 * 2 + 1], 0.5, 0.01);
+        ASSERT_EQ(Snd_SetPositionSample(voice, frames - 100), 0);
+        pullFloat(kRate / 2);
+        EXPECT_EQ(Snd_IsPlaying(voice), 0);
+    }
+}
+
+TEST(Sound, DuplicatesPlayOverlappingAndLiveApart) {
+    HeadlessPlatform platform;
+    const KitHandle h = load(MakeWav(std::vector<int16_t>(2 * 100, 1000), kRate, 2));
+    Snd_SetVolume255(h, 255);
+    const KitHandle d = Snd_Duplicate(h);
+    ASSERT_GT(d, 0);
+    EXPECT_NE(d, h);
+    Snd_Play(h, 1, 1);
+    Snd_Play(d, 1, 1);
+    EXPECT_EQ(pull(1)[0], 2000);
+    Sys_DeleteHandle(h);
+    EXPECT_EQ(pull(1)[0], 1000);  // the duplicate plays on
+    EXPECT_EQ(Snd_IsPlaying(d), 1);
+    EXPECT_EQ(Snd_DeleteAll(), 0);
+    EXPECT_EQ(Snd_IsPlaying(d), -1);
+    EXPECT_TRUE(allZero(pull(10)));
+}
+
+TEST(Sound, LoopPointsBySampleAndTime) {
+    HeadlessPlatform platform;
+    std::vector<int16_t> ramp;
+    for (int i = 0; i < 1000; ++i)
+        ramp.push_back(static_cast<int16_t>(i));
+    const KitHandle h = load(MakeWav(ramp, kRate, 1), 2);
+    Snd_SetLoopStartSample(h, 100);
+    Snd_SetLoopEndSample(h, 300);
+    Snd_Play(h, 3, 1);
+    const std::vector<int16_t> out = pull(650);
+    EXPECT_EQ(out[299 * 2], 299);
+    EXPECT_EQ(out[300 * 2], 100);
+    EXPECT_EQ(out[500 * 2], 100);
+    EXPECT_EQ(Snd_GetPositionSample(h), 250);
+    // Played once, the loop is not used.
+    Snd_Play(h, 1, 1);
+    EXPECT_EQ(pull(1000)[999 * 2], 999);
+    Snd_SetLoopStartTime(h, 10);  // 480 samples
+    Snd_SetLoopEndTime(h, 0);
+    Snd_Play(h, 3, 1);
+    EXPECT_EQ(pull(1001)[1000 * 2], 480);
+}
+
+TEST(Sound, VorbisLoopCommentsLoopAtTheirSample) {
+    HeadlessPlatform platform;
+    const std::vector<float> tone = SineWave(20000, kRate, 330, 0.4, 2);
+    const std::vector<uint8_t> ogg = MakeOggVorbis(tone, kRate, 2, {"LOOPSTART=4000", "LOOPLENGTH=6000"});
+    const KitHandle reference = load(ogg, 0);
+    ASSERT_GT(reference, 0);
+    EXPECT_EQ(Snd_GetTotalSamples(reference), 20000);
+    Snd_Play(reference, 1, 1);
+    const std::vector<float> once = pullFloat(20000);
+
+    const KitHandle h = load(ogg, 2);
+    Snd_Play(h, 3, 1);
+    const std::vector<float> looped = pullFloat(12000);
+    EXPECT_EQ(Snd_GetPositionSample(h), 4000 + 2000);
+    float worst = 0;
+    for (int i = 0; i < 2000; ++i)
+        for (int c = 0; c < 2; ++c)
+            worst = std::max(worst, std::fabs(looped[static_cast<size_t>(10000 + i) * 2 + c] -
+                                              once[static_cast<size_t>(4000 + i) * 2 + c]));
+    EXPECT_LT(worst, 1e-3);
+
+    // Loaded with the comments left alone it plays to its end.
+    Snd_SetCreateDataType(2);
+    Snd_SetCreateOption(1);
+    const KitHandle plain = Snd_LoadFromMemory(ogg.data(), static_cast<int64_t>(ogg.size()));
+    Snd_Stop(h);
+    Snd_Play(plain, 3, 1);
+    pullFloat(12000);
+    EXPECT_EQ(Snd_GetPositionSample(plain), 12000);
+    Snd_SetCreateOption(0);
+}
+
+TEST(Sound, OpusPlaysItsLengthAndReadsItsLoopComments) {
+    HeadlessPlatform platform;
+    const std::vector<uint8_t> opus = MakeSilentOpus(50, {"LOOPSTART=9600", "LOOPLENGTH=4800"});
+    for (int dataType : {0, 2}) {
+        SCOPED_TRACE(dataType);
+        const KitHandle h = load(opus, dataType);
+        ASSERT_GT(h, 0);
+        EXPECT_EQ(Snd_GetFrequency(h), 48000);
+        EXPECT_EQ(Snd_GetTotalSamples(h), 50 * 960 - 312);
+        Snd_Play(h, 3, 1);
+        pull(14400 + 1000);
+        EXPECT_EQ(Snd_GetPositionSample(h), 9600 + 1000);
+        EXPECT_TRUE(allZero(pull(100)));
+    }
+}
+
+TEST(Sound, LoadsFromFilesThroughTheFileLayer) {
+    HeadlessPlatform platform;
+    TempFolder folder;
+    folder.Write("Data/SE/Hit.wav", MakeWav(std::vector<int16_t>(20, 5), kRate, 1));
+    const std::string path = folder.Path() + "data\\se\\hit.WAV";
+    const KitHandle h = Snd_LoadFile(path.c_str());
+    ASSERT_GT(h, 0);
+    EXPECT_EQ(Snd_GetTotalSamples(h), 20);
+    EXPECT_EQ(Snd_LoadFile((folder.Path() + "Data/missing.wav").c_str()), -1);
+}
+
+TEST(Sound, NothingBeforeTheStart) {
+    const std::vector<uint8_t> wav = MakeWav(std::vector<int16_t>(20, 5), kRate, 1);
+    EXPECT_EQ(Snd_LoadFromMemory(wav.data(), static_cast<int64_t>(wav.size())), -1);
+    EXPECT_EQ(Snd_DeleteAll(), -1);
+}
+
+// ---- damaged files ----
+
+// Digital silence in MPEG-1 layer III frames (128 kbit/s, 44.1 kHz, stereo).
+std::vector<uint8_t> silentMp3(int frames) {
+    std::vector<uint8_t> out;
+    for (int f = 0; f < frames; ++f) {
+        std::vector<uint8_t> frame(417, 0);
+        frame[0] = 0xFF;
+        frame[1] = 0xFB;
+        frame[2] = 0x90;
+        frame[3] = 0x00;
+        out.insert(out.end(), frame.begin(), frame.end());
+    }
+    return out;
+}
+
+std::vector<uint8_t> put32(std::vector<uint8_t> v, size_t at, uint32_t value) {
+    for (int k = 0; k < 4; ++k)
+        v[at + k] = static_cast<uint8_t>(value >> (8 * k));
+    return v;
+}
+
+std::vector<uint8_t> cut(const std::vector<uint8_t>& v, size_t size) {
+    return std::vector<uint8_t>(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(std::min(size, v.size())));
+}
+
+std::vector<uint8_t> scrambled(std::vector<uint8_t> v, size_t from, uint32_t seed) {
+    for (size_t i = from; i < v.size(); i += 7) {
+        seed = seed * 1664525u + 1013904223u;
+        v[i] ^= static_cast<uint8_t>(seed >> 24);
+    }
+    return v;
+}
+
+TEST(Sound, DamagedFilesPlayNothingAndReadNothingOutside) {
+    HeadlessPlatform platform;
+    const std::vector<uint8_t> wav = MakeWav(knownSamples(2000), kRate, 2);
+    const std::vector<uint8_t> ogg = MakeOggVorbis(SineWave(30000, 44100, 300, 0.3, 2), 44100, 2);
+    const std::vector<uint8_t> mp3 = silentMp3(40);
+    const std::vector<uint8_t> opus = MakeSilentOpus(100);
+    ASSERT_GT(load(mp3), 0);
+
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool refused;  // the load must fail (otherwise it may play what is whole)
+    };
+    const std::vector<Case> cases = {
+        {"WAV header only", cut(wav, 30), true},
+        {"WAV cut in its data", cut(wav, 2000), true},
+        {"WAV data size huge", put32(wav, 40, 0xFFFFFFF0u), true},
+        {"WAV data size negative", put32(wav, 40, 0x80000000u), true},
+        {"WAV fmt size huge", put32(wav, 16, 0x7FFFFFFFu), true},
+        {"WAV of 7 channels", put32(put32(wav, 20, 0x00070001u), 32, 0x0010000Eu), true},
+        {"WAV zero rate", put32(wav, 24, 0), true},
+        {"RIFF with nothing after", cut(wav, 12), true},
+        {"Vorbis first page only", cut(ogg, 60), true},
+        {"Vorbis headers cut", cut(ogg, 400), true},
+        {"Vorbis body cut", cut(ogg, ogg.size() / 2), false},
+        {"Vorbis body scrambled", scrambled(ogg, 4000, 1), false},
+        {"Vorbis all scrambled", scrambled(ogg, 40, 2), false},
+        {"MP3 header only", cut(mp3, 4), true},
+        {"MP3 scrambled", scrambled(mp3, 4, 3), false},
+        {"MP3 cut", cut(mp3, 1000), false},
+        {"Opus head only",
+         {'O', 'g', 'g', 'S', 0, 2, 0, 0, 0,  0,   0,   0,   0,   0,   1,   0,   0,   0, 0,
+          0,   0,   0,   0,   0, 0, 0, 1, 19, 'O', 'p', 'u', 's', 'H', 'e', 'a', 'd', 1, 2},
+         true},
+        {"Opus cut", cut(opus, opus.size() / 2), false},
+        {"Opus pages scrambled", scrambled(opus, 200, 5), false},
+        {"Opus tags cut", cut(opus, 80), true},
+        {"random bytes", scrambled(std::vector<uint8_t>(5000, 0x55), 0, 4), true},
+    };
+    for (const Case& c : cases) {
+        for (int dataType : {0, 2}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", type " << dataType);
+            const KitHandle h = load(c.bytes, dataType);
+            if (c.refused) {
+                EXPECT_EQ(h, -1);
+            }
+            if (h <= 0) continue;
+            Snd_SetFrequency(h, 30000);
+            Snd_Play(h, 3, 1);
+            pull(48000);
+            Snd_SetPositionSample(h, 1 << 30);
+            pull(4800);
+            Sys_DeleteHandle(h);
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,393 @@
+// The confined opener: names that lead outside the game folder (links,
+// "..", rooted names) are refused by the kernel, reads take regular files
+// only, and writes replace a link at the target instead of following it.
+#include "platform/files/game_files.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/files/fil.h"
+#include "support/temp_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The names of the regular files beneath a folder, relative to it, sorted.
+std::vector<std::string> filesBeneath(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file() || entry.is_symlink() || entry.is_fifo())
+            names.push_back(fs::relative(entry.path(), folder).string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class GameFilesTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(GameFiles_Supported()) << "this kernel has no openat2";
+        folder_ = game_.Path() + "game/";
+        fs::create_directories(folder_);
+        ASSERT_TRUE(GameFiles_OpenFolder(folder_));
+        outsideFile_ = outside_.Write("secret.txt", "outside");
+    }
+    void TearDown() override { GameFiles_OpenFolder(""); }
+
+    std::string In(const std::string& relative) const { return folder_ + relative; }
+    void Link(const std::string& target, const std::string& relative) const {
+        fs::create_directories(fs::path(In(relative)).parent_path());
+        fs::create_symlink(target, In(relative));
+    }
+
+    TempFolder game_;
+    TempFolder outside_;
+    std::string folder_;
+    std::string outsideFile_;
+};
+
+TEST_F(GameFilesTest, ReadsRegularFilesByAbsoluteOrRelativeName) {
+    game_.Write("game/Data/a.txt", "inside");
+    std::string bytes;
+    EXPECT_TRUE(GameFiles_ReadAll(In("Data/a.txt"), &bytes));
+    EXPECT_EQ(bytes, "inside");
+    EXPECT_TRUE(GameFiles_ReadAll(In("Data\\a.txt"), &bytes));
+    // A link that stays inside the folder is the game's own.
+    Link("Data/a.txt", "inner-link.txt");
+    EXPECT_TRUE(GameFiles_ReadAll(In("inner-link.txt"), &bytes));
+    EXPECT_EQ(bytes, "inside");
+    const std::string saved = fs::current_path().string();
+    fs::current_path(folder_ + "Data");
+    EXPECT_TRUE(GameFiles_ReadAll("a.txt", &bytes));
+    fs::current_path(saved);
+    EXPECT_FALSE(GameFiles_ReadAll(In("Data/a.txt"), &bytes, 3)) << "longer than the limit";
+}
+
+TEST_F(GameFilesTest, RefusesEveryNameThatLeadsOutside) {
+    Link(outsideFile_, "abs-link.txt");
+    Link("../../" + fs::path(outside_.Path()).parent_path().filename().string() + "/secret.txt",
+         "rel-link.txt");
+    Link(outside_.Path(), "Data/dir-link");
+    Link("/proc/self/root" + outsideFile_, "magic.txt");
+    const std::string names[] = {
+        In("abs-link.txt"),
+        In("rel-link.txt"),
+        In("Data/dir-link/secret.txt"),
+        In("magic.txt"),
+        In("../x/../../" + fs::path(outside_.Path()).parent_path().filename().string() + "/secret.txt"),
+        outsideFile_,
+        "/etc/hostname",
+        In("../../../../../../../etc/hostname"),
+    };
+    for (const std::string& name : names) {
+        std::string bytes;
+        EXPECT_FALSE(GameFiles_ReadAll(name, &bytes)) << name;
+        EXPECT_EQ(GameFiles_OpenRead(name), -1) << name;
+        EXPECT_FALSE(GameFiles_Stat(name, nullptr)) << name;
+    }
+}
+
+TEST_F(GameFilesTest, ReadsOnlyRegularFiles) {
+    ASSERT_EQ(::mkfifo(In("pipe").c_str(), 0600), 0);
+    fs::create_directories(In("folder"));
+    EXPECT_EQ(GameFiles_OpenRead(In("pipe")), -1);  // refused at once, never waits for a writer
+    EXPECT_EQ(GameFiles_OpenRead(In("folder")), -1);
+    EXPECT_EQ(GameFiles_OpenReadStream(In("folder")), nullptr);
+    EXPECT_TRUE(GameFiles_IsFolder(In("folder")));
+    EXPECT_FALSE(GameFiles_IsRegularFile(In("pipe")));
+}
+
+TEST_F(GameFilesTest, WritesReplaceALinkAtTheTargetAndNeverFollowIt) {
+    Link(outsideFile_, "Game.ini");
+    Link(outside_.Path() + "created.txt", "dangling.txt");
+    ASSERT_TRUE(GameFiles_WriteAll(In("Game.ini"), "new", 3));
+    ASSERT_TRUE(GameFiles_WriteAll(In("dangling.txt"), "new", 3));
+    EXPECT_EQ(outside_.Read("secret.txt"), "outside");
+    EXPECT_FALSE(outside_.Exists("created.txt"));
+    EXPECT_FALSE(fs::is_symlink(In("Game.ini")));
+    EXPECT_EQ(game_.Read("game/Game.ini"), "new");
+    // A name shipped where a temporary file might go changes nothing.
+    for (const auto& entry : fs::directory_iterator(folder_))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos);
+}
+
+TEST_F(GameFilesTest, RefusesWritesAndFoldersThroughALinkedFolder) {
+    Link(outside_.Path(), "Data/out");
+    EXPECT_FALSE(GameFiles_WriteAll(In("Data/out/x.txt"), "new", 3));
+    EXPECT_FALSE(GameFiles_MakeFolder(In("Data/out/sub")));
+    EXPECT_FALSE(GameFiles_Append(In("Data/out/x.txt"), "new", 3));
+    EXPECT_FALSE(GameFiles_Copy(In("Data/out/secret.txt"), In("copy.txt")));
+    EXPECT_FALSE(GameFiles_Remove(In("Data/out/secret.txt")));
+    EXPECT_FALSE(GameFiles_Rename(In("Data/out/secret.txt"), In("moved.txt")));
+    EXPECT_FALSE(outside_.Exists("x.txt"));
+    EXPECT_FALSE(outside_.Exists("sub"));
+    EXPECT_EQ(outside_.Read("secret.txt"), "outside");
+    EXPECT_FALSE(GameFiles_Append(In("Data/out"), "x", 1)) << "a link at the name is refused";
+}
+
+TEST_F(GameFilesTest, AppendsFoldersRenamesAndLists) {
+    ASSERT_TRUE(GameFiles_Append(In("log.txt"), "a", 1));
+    ASSERT_TRUE(GameFiles_Append(In("log.txt"), "b", 1));
+    EXPECT_EQ(game_.Read("game/log.txt"), "ab");
+    ASSERT_EQ(::link(In("log.txt").c_str(), In("second-name.txt").c_str()), 0);
+    EXPECT_FALSE(GameFiles_Append(In("log.txt"), "c", 1)) << "a file with a second name may be another's";
+    EXPECT_TRUE(GameFiles_MakeFolder(In("Save")));
+    EXPECT_TRUE(GameFiles_MakeFolder(In("Save")));
+    EXPECT_TRUE(GameFiles_Copy(In("log.txt"), In("Save/copy.txt")));
+    EXPECT_TRUE(GameFiles_Rename(In("Save/copy.txt"), In("Save/moved.txt")));
+    Link(outsideFile_, "Save/link");
+    std::vector<GameFolderEntry> entries;
+    ASSERT_TRUE(GameFiles_ListFolder(In("Save"), &entries));
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].name, "link");
+    EXPECT_TRUE(entries[0].isLink);
+    EXPECT_EQ(entries[1].name, "moved.txt");
+    EXPECT_TRUE(entries[1].isRegular);
+    EXPECT_TRUE(GameFiles_Remove(In("Save/link")));
+    EXPECT_EQ(outside_.Read("secret.txt"), "outside");
+    EXPECT_TRUE(GameFiles_Remove(In("Save/moved.txt")));
+    EXPECT_TRUE(GameFiles_RemoveFolder(In("Save")));
+    EXPECT_FALSE(fs::exists(In("Save")));
+}
+
+// Nothing but a regular file is opened, not even to be refused: a device's
+// driver acts on the open itself. Each look is watched for an open of the
+// node at the name.
+TEST_F(GameFilesTest, NeverOpensWhatIsNotARegularFile) {
+    std::vector<std::string> nodes;
+    ASSERT_EQ(::mkfifo(In("pipe.wav").c_str(), 0600), 0);
+    nodes.push_back("pipe.wav");
+    // A device (the null device's numbers) where this process may make one.
+    if (::mknod(In("device.wav").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0) nodes.push_back("device.wav");
+    // A reader keeps each pipe open, so that an append would get through to it.
+    const int reader = ::open(In("pipe.wav").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    for (const std::string& node : nodes) {
+        ASSERT_GE(inotify_add_watch(watch, In(node).c_str(), IN_OPEN), 0);
+        std::string bytes;
+        EXPECT_EQ(GameFiles_OpenRead(In(node)), -1) << node;
+        EXPECT_EQ(GameFiles_OpenReadStream(In(node)), nullptr) << node;
+        EXPECT_FALSE(GameFiles_ReadAll(In(node), &bytes)) << node;
+        EXPECT_FALSE(GameFiles_Copy(In(node), In("copy.wav"))) << node;
+        EXPECT_FALSE(GameFiles_Append(In(node), "x", 1)) << node;
+        EXPECT_EQ(Fil_StreamOpen(In(node).c_str(), 0, 0), 0u) << node;
+        char events[4096];
+        EXPECT_LT(::read(watch, events, sizeof events), 0) << node << " was opened";
+    }
+    ::close(watch);
+    ::close(reader);
+    EXPECT_FALSE(fs::exists(In("copy.wav")));
+}
+
+// A game folder whose own path holds a backslash: it is part of a folder's
+// name there, while below the folder "\" separates the names a game gives.
+TEST_F(GameFilesTest, ABackslashInTheFolderPathIsPartOfItsName) {
+    const std::string folder = game_.Path() + "back\\slash/game/";
+    fs::create_directories(folder);
+    game_.Write("back\\slash/game/Data/a.txt", "inside");
+    // The folder the path would name with its backslash read as a separator.
+    game_.Write("back/slash/game/Data/a.txt", "another folder");
+    ASSERT_TRUE(GameFiles_OpenFolder(folder));
+    std::string bytes;
+    EXPECT_TRUE(GameFiles_ReadAll(folder + "Data\\a.txt", &bytes));
+    EXPECT_EQ(bytes, "inside");
+    bool exists = false;
+    EXPECT_EQ(Fil_ResolvePlainPath(folder + "data\\A.TXT", &exists), folder + "Data/a.txt");
+    EXPECT_TRUE(exists);
+    // The same path with every "/" turned into "\" still names the folder.
+    std::string allBackslashes = folder + "Data/a.txt";
+    std::replace(allBackslashes.begin(), allBackslashes.end(), '/', '\\');
+    EXPECT_TRUE(GameFiles_ReadAll(allBackslashes, &bytes));
+    EXPECT_EQ(bytes, "inside");
+    EXPECT_TRUE(GameFiles_WriteAll(folder + "Data\\..\\b.txt", "new", 3));
+    EXPECT_EQ(game_.Read("back\\slash/game/b.txt"), "new");
+    EXPECT_FALSE(GameFiles_ReadAll(game_.Path() + "back/slash/game/Data/a.txt", &bytes));
+    EXPECT_FALSE(fs::exists(game_.Path() + "back/slash/game/b.txt"));
+}
+
+// A data folder the player named outside the game folder is read beneath
+// itself, whether named from the game folder with ".." or by its own path;
+// links in it stay inside it, and nothing is written there.
+TEST_F(GameFilesTest, ADataFolderNamedOutsideIsReadBeneathItselfAndNeverWritten) {
+    const std::string data = folder_ + "../other/";
+    game_.Write("other/BasicData/Game.dat", "data");
+    game_.Write("secret.txt", "outside both");
+    fs::create_symlink(game_.Path() + "secret.txt", game_.Path() + "other/link.txt");
+    ASSERT_TRUE(GameFiles_OpenDataFolder(data));
+    std::string bytes;
+    EXPECT_TRUE(GameFiles_ReadAll(data + "BasicData/Game.dat", &bytes));
+    EXPECT_EQ(bytes, "data");
+    EXPECT_TRUE(GameFiles_ReadAll(game_.Path() + "other/BasicData/Game.dat", &bytes));
+    const std::string saved = fs::current_path().string();
+    fs::current_path(folder_);
+    EXPECT_TRUE(GameFiles_ReadAll("../other/BasicData/Game.dat", &bytes));
+    bool exists = false;
+    Fil_ResolvePlainPath("../other/basicdata/game.dat", &exists);
+    EXPECT_TRUE(exists);
+    fs::current_path(saved);
+    EXPECT_FALSE(GameFiles_ReadAll(data + "link.txt", &bytes)) << "a link leads out of the data folder";
+    EXPECT_FALSE(GameFiles_ReadAll(data + "../secret.txt", &bytes));
+    EXPECT_FALSE(GameFiles_WriteAll(data + "new.txt", "x", 1));
+    EXPECT_FALSE(GameFiles_Append(data + "log.txt", "x", 1));
+    EXPECT_FALSE(GameFiles_MakeFolder(data + "Save"));
+    EXPECT_FALSE(fs::exists(game_.Path() + "other/new.txt"));
+    EXPECT_FALSE(fs::exists(game_.Path() + "other/log.txt"));
+    // The game folder itself is read and written as before.
+    EXPECT_TRUE(GameFiles_WriteAll(In("Game.ini"), "ini", 3));
+    EXPECT_TRUE(GameFiles_ReadAll(In("Game.ini"), &bytes));
+    // A data folder inside the game folder needs no folder of its own.
+    EXPECT_TRUE(GameFiles_OpenDataFolder(In("Data/")));
+    EXPECT_FALSE(GameFiles_ReadAll(data + "BasicData/Game.dat", &bytes));
+}
+
+// The archive that stands for a data folder named outside the game folder is
+// read by its name in the folder that holds it, in any letter case: nothing
+// else there is read, nothing is written, and a link at its name is followed
+// only within that folder.
+TEST_F(GameFilesTest, ADataArchiveNamedOutsideIsTheOneFileReadBesideIt) {
+    const std::string archive = folder_ + "../shared.zerk";
+    game_.Write("shared.ZERK", "archive");
+    game_.Write("other.zerk", "beside it");
+    game_.Write("kept/x.zerk", "kept beside it");
+    ASSERT_TRUE(GameFiles_OpenDataArchive(archive));
+    std::string bytes;
+    EXPECT_TRUE(GameFiles_ReadAll(archive, &bytes));
+    EXPECT_EQ(bytes, "archive");
+    EXPECT_TRUE(GameFiles_ReadAll(game_.Path() + "shared.zerk", &bytes)) << "named by its own path";
+    EXPECT_TRUE(GameFiles_IsDataArchive(game_.Path() + "Shared.zerk"));
+    const std::string saved = fs::current_path().string();
+    fs::current_path(folder_);
+    EXPECT_TRUE(GameFiles_ReadAll("../shared.zerk", &bytes));
+    bool exists = false;
+    Fil_ResolvePlainPath(archive, &exists);
+    EXPECT_TRUE(exists);
+    fs::current_path(saved);
+    for (const std::string& other :
+         {folder_ + "../other.zerk", game_.Path() + "kept/x.zerk", folder_ + ".."}) {
+        EXPECT_FALSE(GameFiles_ReadAll(other, &bytes)) << other;
+        EXPECT_FALSE(GameFiles_IsDataArchive(other)) << other;
+        EXPECT_EQ(GameFiles_FolderPrefix(other), std::string::npos) << other;
+    }
+    EXPECT_FALSE(GameFiles_WriteAll(archive, "x", 1));
+    EXPECT_FALSE(GameFiles_Append(archive, "x", 1));
+    EXPECT_FALSE(GameFiles_Remove(archive));
+    EXPECT_EQ(game_.Read("shared.ZERK"), "archive");
+    EXPECT_EQ(filesBeneath(game_.Path()),
+              (std::vector<std::string>{"kept/x.zerk", "other.zerk", "shared.ZERK"}));
+
+    fs::remove(game_.Path() + "shared.ZERK");
+    fs::create_symlink("kept/x.zerk", game_.Path() + "shared.zerk");
+    ASSERT_TRUE(GameFiles_OpenDataArchive(archive));
+    EXPECT_TRUE(GameFiles_ReadAll(archive, &bytes)) << "a link that stays in the archive's folder";
+    EXPECT_EQ(bytes, "kept beside it");
+    fs::remove(game_.Path() + "shared.zerk");
+    fs::create_symlink(outsideFile_, game_.Path() + "shared.zerk");
+    ASSERT_TRUE(GameFiles_OpenDataArchive(archive));
+    EXPECT_FALSE(GameFiles_ReadAll(archive, &bytes)) << "a link that leads out of it";
+    // An archive inside the game folder needs no folder of its own.
+    EXPECT_TRUE(GameFiles_OpenDataArchive(In("Data.zerk")));
+    EXPECT_FALSE(GameFiles_IsDataArchive(archive));
+    EXPECT_FALSE(GameFiles_ReadAll(archive, &bytes));
+}
+
+// Names that climb above the folder are refused as names: the folder part
+// of a path is found only within the folder, and an archive is looked for
+// only beneath it.
+TEST_F(GameFilesTest, NamesThatClimbAboveTheFolderAreRefusedAsNames) {
+    EXPECT_EQ(GameFiles_FolderPrefix(In("Data/a.txt")), folder_.size());
+    EXPECT_EQ(GameFiles_FolderPrefix(folder_.substr(0, folder_.size() - 1)), folder_.size() - 1);
+    EXPECT_EQ(GameFiles_FolderPrefix("Data/a.txt"), 0u);
+    for (const std::string& name : {In("Data/../../x.wav"), In("../x.wav"), outsideFile_,
+                                    std::string("/etc/hostname"), game_.Path() + "game.zerk"})
+        EXPECT_EQ(GameFiles_FolderPrefix(name), std::string::npos) << name;
+    EXPECT_TRUE(GameFiles_StaysBeneath(In("Data/not/yet/made.txt")));
+    Link(outside_.Path(), "out");
+    Link(outsideFile_, "dangling-out.txt");
+    EXPECT_FALSE(GameFiles_StaysBeneath(In("out/new.txt"))) << "a link on the way leads out";
+    // A link at the name is the name's own: reads refuse it, writes replace it.
+    EXPECT_TRUE(GameFiles_StaysBeneath(In("dangling-out.txt")));
+    EXPECT_FALSE(GameFiles_ReadAll(In("dangling-out.txt"), nullptr));
+    EXPECT_FALSE(GameFiles_StaysBeneath(In("Data/../../x")));
+    // The free space of the disk is asked of a folder beneath the game folder only.
+    EXPECT_GT(GameFiles_AvailableBytes(folder_), 0);
+    EXPECT_EQ(GameFiles_AvailableBytes(In("out")), -1);
+}
+
+// A temporary file left by a writer that was killed goes at the next start;
+// one whose writer still runs stays and its write completes; nothing of
+// another name pattern, another kind or with a second name is touched.
+TEST_F(GameFilesTest, StaleTemporariesGoAndLiveOnesStay) {
+    for (const char* target : {"Save/SaveData01.sav", "deep/er/file.txt", "top.txt"}) {
+        const pid_t child = fork();
+        if (child == 0) {
+            GameFileWrite write;
+            if (!GameFiles_MakeFolder(In("Save")) || !GameFiles_MakeFolder(In("deep")) ||
+                !GameFiles_MakeFolder(In("deep/er")) || !GameFiles_BeginWrite(In(target), &write))
+                _exit(1);
+            std::fputs("half written", write.stream);
+            std::fflush(write.stream);
+            ::kill(::getpid(), SIGKILL);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+    }
+    const std::vector<std::string> stale = filesBeneath(folder_);
+    ASSERT_EQ(stale.size(), 3u);
+    GameFileWrite live;
+    ASSERT_TRUE(GameFiles_BeginWrite(In("Save/SaveData02.sav"), &live));
+    const std::vector<std::string> others = {
+        ".x.tmp",
+        "a.0123456789abcdef.tmp",
+        ".a.0123456789ABCDEF.tmp",
+        ".a.0123456789abcdef.tmp.bak",
+        ".a.0123456789abcde.tmp",
+        "Save/.b.sav.0123456789abcdef.tmp.old",
+        "Game.ini",
+    };
+    for (const std::string& name : others)
+        game_.Write("game/" + name, "kept");
+    // The pattern's own names, but no regular files of this engine's making.
+    fs::create_directories(In(".c.0123456789abcdef.tmp"));
+    Link(outsideFile_, ".d.0123456789abcdef.tmp");
+    ASSERT_EQ(::mkfifo(In(".e.0123456789abcdef.tmp").c_str(), 0600), 0);
+    game_.Write("game/.f.0123456789abcdef.tmp", "two names");
+    ASSERT_EQ(::link(In(".f.0123456789abcdef.tmp").c_str(), In("f-again").c_str()), 0);
+
+    EXPECT_EQ(GameFiles_RemoveStaleTemporaries(100, 10000), 3);
+    for (const std::string& name : stale)
+        EXPECT_FALSE(fs::exists(In(name))) << name;
+    for (const std::string& name : others)
+        EXPECT_EQ(game_.Read("game/" + name), "kept") << name;
+    EXPECT_TRUE(fs::is_directory(In(".c.0123456789abcdef.tmp")));
+    EXPECT_TRUE(fs::is_symlink(In(".d.0123456789abcdef.tmp")));
+    EXPECT_TRUE(fs::is_fifo(In(".e.0123456789abcdef.tmp")));
+    EXPECT_TRUE(fs::exists(In(".f.0123456789abcdef.tmp")));
+    EXPECT_EQ(outside_.Read("secret.txt"), "outside");
+    std::fputs("whole", live.stream);
+    ASSERT_TRUE(GameFiles_FinishWrite(&live));
+    EXPECT_EQ(game_.Read("game/Save/SaveData02.sav"), "whole");
+}
+
+// The start-up search stops at its ceilings: a game with more folders than
+// it walks keeps what lies past them, and the search ends.
+TEST_F(GameFilesTest, TheSearchForStaleTemporariesStopsAtItsCeilings) {
+    for (int i = 0; i < 5; ++i)
+        game_.Write("game/f" + std::to_string(i) + "/.x.0123456789abcdef.tmp", "stale");
+    EXPECT_EQ(GameFiles_RemoveStaleTemporaries(3, 10000), 2) << "the game folder and two of its folders";
+    EXPECT_EQ(GameFiles_RemoveStaleTemporaries(100, 2), 0) << "two entries read, no folder below reached";
+    EXPECT_EQ(GameFiles_RemoveStaleTemporaries(100, 10000), 3);
+}
+
+}  // namespace

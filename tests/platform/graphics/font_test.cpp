@@ -1,0 +1,261 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "platform/graphics/fnt.h"
+#include "platform/graphics/gfx.h"
+#include "platform/window/win.h"
+#include "support/headless_platform.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+struct Ink {
+    int count = 0, minX = 1 << 30, minY = 1 << 30, maxX = -1, maxY = -1;
+    bool grey = false;
+    int coloured = 0;  // pixels that are neither black nor grey
+};
+
+Ink inkOnScreen() {
+    int w = 0, h = 0;
+    std::vector<uint32_t> px = Gfx_ReadScreenPixels(&w, &h);
+    Ink ink;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint32_t p = px[y * w + x] & 0xFFFFFF;
+            if (!p) continue;
+            uint32_t r = p >> 16, g = (p >> 8) & 255, b = p & 255;
+            if (r != g || g != b) {
+                ++ink.coloured;
+                continue;
+            }
+            ++ink.count;
+            ink.grey = ink.grey || (r != 255);
+            ink.minX = std::min(ink.minX, x);
+            ink.maxX = std::max(ink.maxX, x);
+            ink.minY = std::min(ink.minY, y);
+            ink.maxY = std::max(ink.maxY, y);
+        }
+    return ink;
+}
+
+// An installed DejaVu Sans copied into the game's font folder; empty when
+// it is not installed.
+std::string gameFontFile(TempFolder& folder) {
+    const char* installed = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    if (!std::filesystem::exists(installed)) return "";
+    std::ifstream in(installed, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return folder.Write("Data/Fonts/game.ttf", bytes);
+}
+
+class Fonts : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Win_SetScreenMode(200, 100, 32, 60);
+        platform_ = std::make_unique<HeadlessPlatform>();
+        ASSERT_TRUE(platform_->Started());
+        Clear();
+    }
+    void TearDown() override { platform_.reset(); }
+    static void Clear() {
+        Gfx_SetBlendMode(0, 255);
+        Gfx_ClearDrawScreen();
+    }
+    std::unique_ptr<HeadlessPlatform> platform_;
+};
+
+TEST_F(Fonts, FacesOfTheOriginalPlatformMapToInstalledFaces) {
+    for (const char* face :
+         {"MS Gothic", "ＭＳ ゴシック", "MS UI Gothic", "Meiryo", "Yu Gothic UI", "ＭＳ 明朝", "Arial",
+          "Times New Roman", "DejaVu Sans", "IPAGothic", "ipagothic"})
+        EXPECT_TRUE(Fnt_FaceExists(face, -1)) << face;
+    EXPECT_FALSE(Fnt_FaceExists("No Such Face 123", -1));
+    EXPECT_FALSE(Fnt_FaceExists("", -1));
+    EXPECT_FALSE(Fnt_FaceExists(nullptr, -1));
+}
+
+TEST_F(Fonts, LatinAndJapaneseTextInkLandsInTheCell) {
+    struct Case {
+        const char* face;
+        const char* text;
+        int size;
+        int minWidth, maxWidth;
+    };
+    const Case cases[] = {
+        {"Arial", "Hello", 20, 35, 70},
+        {"MS Gothic", "日本語", 20, 50, 64},
+    };
+    for (const Case& c : cases) {
+        Clear();
+        KitHandle font = Fnt_CreateHandle(c.face, c.size, -1, 0);
+        ASSERT_GT(font, 0) << c.face;
+        int width = Fnt_GetStringWidthHandle(c.text, font);
+        EXPECT_GE(width, c.minWidth) << c.face;
+        EXPECT_LE(width, c.maxWidth) << c.face;
+        ASSERT_EQ(Fnt_DrawStringHandle(20, 30, c.text, Gfx_GetColor(255, 255, 255), font), 0);
+        Ink ink = inkOnScreen();
+        EXPECT_GT(ink.count, 40) << c.face;
+        EXPECT_FALSE(ink.grey) << "type 0 draws without anti-aliasing";
+        EXPECT_GE(ink.minX, 20);
+        EXPECT_LT(ink.maxX, 20 + width);
+        EXPECT_GE(ink.minY, 30);
+        EXPECT_LT(ink.maxY, 30 + c.size);
+        // Ink spreads over the whole string, not one glyph.
+        EXPECT_GT(ink.maxX - ink.minX, width * 2 / 3) << c.face;
+        EXPECT_EQ(Fnt_DeleteHandle(font), 0);
+    }
+}
+
+TEST_F(Fonts, AntiAliasingAndOutlines) {
+    KitHandle smooth = Fnt_CreateHandle("Arial", 24, 5, 2);
+    Fnt_DrawStringHandle(10, 10, "Ag", Gfx_GetColor(255, 255, 255), smooth);
+    EXPECT_TRUE(inkOnScreen().grey);
+    Clear();
+    KitHandle outlined = Fnt_CreateHandle("MS Gothic", 24, 5, 1, -1, 2);
+    Fnt_DrawStringHandle(10, 10, "口", Gfx_GetColor(255, 255, 255), outlined, Gfx_GetColor(255, 0, 0));
+    Ink ink = inkOnScreen();
+    EXPECT_GT(ink.count, 20);
+    EXPECT_GT(ink.coloured, ink.count / 2);  // red outline around white strokes
+    Clear();
+    KitHandle bold = Fnt_CreateHandle("Arial", 24, 9, 0);
+    Fnt_DrawStringHandle(10, 10, "l", Gfx_GetColor(255, 255, 255), bold);
+    int boldInk = inkOnScreen().count;
+    Clear();
+    KitHandle thin = Fnt_CreateHandle("Arial", 24, 5, 0);
+    Fnt_DrawStringHandle(10, 10, "l", Gfx_GetColor(255, 255, 255), thin);
+    EXPECT_GT(boldInk, inkOnScreen().count);
+}
+
+TEST_F(Fonts, ScaledAndRotatedText) {
+    KitHandle font = Fnt_CreateHandle("Arial", 16, -1, 0);
+    int width = Fnt_GetStringWidthHandle("MMM", font);
+    Fnt_DrawStringScaledHandle(10, 10, 2.0, 2.0, "MMM", Gfx_GetColor(255, 255, 255), font);
+    Ink scaled = inkOnScreen();
+    EXPECT_GT(scaled.maxX - scaled.minX, width * 3 / 2);
+    EXPECT_LT(scaled.maxX, 10 + 2 * width + 2);
+    EXPECT_GE(scaled.minY, 10);
+    Clear();
+    // A quarter turn about the cell's top-left runs the text downwards, left of x.
+    Fnt_DrawStringRotatedHandle(100, 20, 1.0, 1.0, 0, 0, M_PI / 2, "MMM", Gfx_GetColor(255, 255, 255), font);
+    Ink turned = inkOnScreen();
+    EXPECT_GT(turned.count, 20);
+    EXPECT_LE(turned.maxX, 100);
+    EXPECT_GE(turned.minX, 100 - 17);
+    EXPECT_GE(turned.minY, 19);
+    EXPECT_GT(turned.maxY - turned.minY, width * 2 / 3);
+}
+
+TEST_F(Fonts, DefaultFontFormatAndBlendState) {
+    Fnt_SetDefaultFace("Meiryo", -1);
+    Fnt_SetDefaultSize(12);
+    Fnt_SetDefaultType(0);
+    int width = Fnt_GetStringWidth("12-ab");
+    EXPECT_GT(width, 10);
+    ASSERT_EQ(Fnt_DrawFormatString(5, 5, Gfx_GetColor(255, 255, 255), "%d-%s", 12, "ab"), 0);
+    Ink ink = inkOnScreen();
+    EXPECT_GT(ink.count, 10);
+    EXPECT_LT(ink.maxX, 5 + width);
+    // Text obeys the blend mode: at half opacity white ink is half grey.
+    Clear();
+    Gfx_SetBlendMode(1, 128);
+    Fnt_DrawString(5, 5, "12-ab", Gfx_GetColor(255, 255, 255));
+    EXPECT_TRUE(inkOnScreen().grey);
+    EXPECT_EQ(Fnt_GetStringWidth(""), 0);
+}
+
+TEST_F(Fonts, HandleLimitAndDeletion) {
+    std::vector<KitHandle> fonts;
+    for (int i = 0; i < 256; ++i) {
+        KitHandle f = Fnt_CreateHandle("Arial", 8 + i % 4, -1, 0);
+        ASSERT_GT(f, 0) << i;
+        fonts.push_back(f);
+    }
+    EXPECT_EQ(Fnt_CreateHandle("Arial", 8, -1, 0), -1);
+    EXPECT_EQ(Fnt_IsHandleValid(fonts[3]), 1);
+    EXPECT_EQ(Fnt_GetHandleFlag(fonts[3]), 1);
+    EXPECT_EQ(Fnt_InitAll(), 0);
+    EXPECT_EQ(Fnt_IsHandleValid(fonts[3]), 0);
+    EXPECT_GT(Fnt_CreateHandle("Unknown Face", 12, -1, 0), 0);  // drawn with the default face
+    EXPECT_EQ(Fnt_CreateHandle("Arial", 0, -1, 0), -1);
+    EXPECT_EQ(Fnt_DrawStringHandle(0, 0, "x", 0, fonts[0]), -1);
+}
+
+TEST_F(Fonts, PrivateFontFilesLoadForThisProcess) {
+    TempFolder folder;
+    const std::string path = gameFontFile(folder);
+    if (path.empty()) GTEST_SKIP() << "DejaVu Sans is not installed";
+    EXPECT_EQ(Fnt_AddPrivateFontFile(path.c_str()), 1);
+    KitHandle font = Fnt_CreateHandle("DejaVu Sans", 14, -1, 2);
+    ASSERT_GT(font, 0);
+    EXPECT_GT(Fnt_GetStringWidthHandle("game", font), 10);
+    EXPECT_EQ(Fnt_RemovePrivateFontFile(path.c_str()), 0);
+    EXPECT_EQ(Fnt_RemovePrivateFontFile(path.c_str()), -1);
+    EXPECT_GT(Fnt_GetStringWidthHandle("game", font), 10);  // a made font keeps its face
+    EXPECT_EQ(Fnt_AddPrivateFontFile((folder / "missing.ttf").c_str()), -1);
+    std::string junk = folder.Write("junk.ttf", "not a font");
+    EXPECT_EQ(Fnt_AddPrivateFontFile(junk.c_str()), -1);
+}
+
+TEST_F(Fonts, AFullGlyphCacheDrawsTextThatMeetsItHalfway) {
+    // Fill the font's glyph cache with one text of every CJK character from
+    // U+4E00, then draw a cached character followed by a new one: the new one
+    // must not free the glyph that the text has already placed.
+    KitHandle font = Fnt_CreateHandle("MS Gothic", 12, -1, 0);
+    KitHandle fresh = Fnt_CreateHandle("MS Gothic", 12, -1, 0);
+    ASSERT_GT(font, 0);
+    ASSERT_GT(fresh, 0);
+    std::string many;
+    for (char32_t c = 0x4E00; c < 0x4E00 + 4096; ++c) {
+        many += static_cast<char>(0xE0 | (c >> 12));
+        many += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        many += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    EXPECT_GT(Fnt_GetStringWidthHandle(many, font), 0);
+    const std::string text =
+        "\xE4\xB8\x80"
+        "A";  // U+4E00, cached above, then a new glyph
+    std::vector<uint32_t> drawn(64 * 32, 0xFF000000u), expected(64 * 32, 0xFF000000u);
+    ASSERT_EQ(Fnt_DrawStringToPixels(drawn.data(), 64, 32, 0, 0, text, 0xFFFFFFFFu, font), 0);
+    ASSERT_EQ(Fnt_DrawStringToPixels(expected.data(), 64, 32, 0, 0, text, 0xFFFFFFFFu, fresh), 0);
+    EXPECT_EQ(drawn, expected);
+    EXPECT_NE(drawn, std::vector<uint32_t>(64 * 32, 0xFF000000u));
+}
+
+TEST(FontLifetime, CallsOutsideTheRunningPlatformDoNothing) {
+    EXPECT_EQ(Fnt_CreateHandle("Arial", 12, -1, 0), -1);
+    EXPECT_EQ(Fnt_DrawString(0, 0, "x", 0), -1);
+    EXPECT_EQ(Fnt_SetDefaultSize(10), -1);
+    EXPECT_EQ(Fnt_InitAll(), -1);
+    EXPECT_EQ(Fnt_GetStringWidth("x"), -1);
+}
+
+}  // namespace
+
+// Texts drawn again come from kept renderings: each must still show its own
+// font and colours, also for a font made where a deleted one lived.
+TEST_F(Fonts, TextDrawnAgainMatchesItsFirstDrawing) {
+    auto drawn = [](KitHandle font, uint32_t colour) {
+        Clear();
+        EXPECT_EQ(Fnt_DrawStringHandle(10, 10, "Ag", colour, font), 0);
+        int w = 0, h = 0;
+        return Gfx_ReadScreenPixels(&w, &h);
+    };
+    const uint32_t white = Gfx_GetColor(255, 255, 255), red = Gfx_GetColor(255, 0, 0);
+    KitHandle small = Fnt_CreateHandle("Arial", 16, 5, 2);
+    const std::vector<uint32_t> first = drawn(small, white);
+    EXPECT_EQ(drawn(small, white), first);
+    EXPECT_NE(drawn(small, red), first);
+    EXPECT_EQ(drawn(small, white), first);
+    EXPECT_EQ(Fnt_DeleteHandle(small), 0);
+    for (int i = 0; i < 4; ++i) {
+        KitHandle big = Fnt_CreateHandle("Arial", 24, 5, 2);
+        EXPECT_NE(drawn(big, white), first);
+        EXPECT_EQ(Fnt_DeleteHandle(big), 0);
+    }
+    KitHandle again = Fnt_CreateHandle("Arial", 16, 5, 2);
+    EXPECT_EQ(drawn(again, white), first);
+}

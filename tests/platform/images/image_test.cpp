@@ -1,0 +1,292 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "base/size_limits.h"
+#include "platform/graphics/gfx.h"
+#include "platform/graphics/graphics_internal.h"
+#include "platform/images/img.h"
+#include "platform/libraries/optional_library.h"
+#include "platform/system/sys.h"
+#include "platform/window/win.h"
+#include "support/headless_platform.h"
+#include "support/image_writer.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+class Images : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Win_SetScreenMode(16, 12, 32, 60);
+        platform_ = std::make_unique<HeadlessPlatform>();
+        ASSERT_TRUE(platform_->Started());
+    }
+    void TearDown() override { platform_.reset(); }
+
+    static KitHandle Load(const std::vector<uint8_t>& bytes) {
+        return Img_LoadFromMemory(bytes.data(), bytes.size());
+    }
+    static std::vector<uint32_t> Pixels(KitHandle image, int* w = nullptr, int* h = nullptr) {
+        std::vector<uint32_t> out;
+        EXPECT_EQ(Img_ReadPixels(image, &out, w, h), 0);
+        return out;
+    }
+    // Four colours, one per quarter of a 4 x 4 image.
+    static std::vector<uint32_t> Quarters() {
+        std::vector<uint32_t> px(16);
+        const uint32_t c[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFF808080u};
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                px[y * 4 + x] = c[(y / 2) * 2 + x / 2];
+        return px;
+    }
+
+    std::unique_ptr<HeadlessPlatform> platform_;
+    TempFolder folder_;
+};
+
+// libtiff is opened by the first TIFF image: without it TIFF images are
+// refused as unreadable while the other formats load, and with it back they
+// load.
+TEST_F(Images, AMissingTiffLibraryRefusesOnlyTiffImages) {
+    if (!kLibrariesOpenedOnFirstUse) GTEST_SKIP() << "the build links libtiff";
+    const std::vector<uint32_t> px(16, 0xFF336699u);
+    const std::vector<uint8_t> tiff = MakeTiff(4, 4, px);
+    OptionalLibrary_SetFileName(OptionalLibrary::Tiff, "libengine-test-missing-image-reader.so.1");
+    EXPECT_EQ(Load(tiff), -1);
+    EXPECT_NE(OptionalLibrary_Failure(OptionalLibrary::Tiff).find("libengine-test-missing-image-reader.so.1"),
+              std::string::npos);
+    EXPECT_GT(Load(MakeBmp(4, 4, px)), 0);
+    OptionalLibrary_SetFileName(OptionalLibrary::Tiff, "");
+    EXPECT_GT(Load(tiff), 0);
+}
+
+TEST_F(Images, EveryFormatLoadsItsPixels) {
+    std::vector<uint32_t> px = Quarters();
+    px[5] = 0x80123456u;
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool alpha;
+    };
+    const Case cases[] = {
+        {"tga24", MakeTga(4, 4, px, false), false},
+        {"tga32", MakeTga(4, 4, px, true), true},
+        {"tga-rle", MakeTga(4, 4, px, true, true), true},
+        {"bmp", MakeBmp(4, 4, px), false},
+        {"tiff", MakeTiff(4, 4, px), false},
+    };
+    for (const Case& c : cases) {
+        KitHandle image = Load(c.bytes);
+        ASSERT_GT(image, 0) << c.name;
+        int w = 0, h = 0;
+        EXPECT_EQ(Img_GetSize(image, &w, &h), 0);
+        EXPECT_EQ(w, 4);
+        EXPECT_EQ(h, 4);
+        std::vector<uint32_t> got = Pixels(image);
+        for (int i = 0; i < 16; ++i) {
+            uint32_t want = c.alpha ? px[i] : (px[i] | 0xFF000000u);
+            if (c.alpha && i == 5) {
+                // Premultiplied storage keeps the colour within rounding.
+                EXPECT_EQ(got[i] >> 24, 0x80u) << c.name;
+                for (int s = 0; s < 24; s += 8)
+                    EXPECT_NEAR(int((got[i] >> s) & 255), int((want >> s) & 255), 2) << c.name;
+                continue;
+            }
+            EXPECT_EQ(got[i], want) << c.name << " pixel " << i;
+        }
+    }
+}
+
+TEST_F(Images, PngAndJpegRoundTrips) {
+    std::vector<uint32_t> px = Quarters();
+    px[0] = 0x40FF8000u;
+    KitHandle image = Load(MakeTga(4, 4, px, true));
+    std::string png = folder_ / "shot.png";
+    ASSERT_EQ(Img_SaveImagePng(image, png.c_str()), 0);
+    EXPECT_EQ(folder_.Read("shot.png").substr(1, 3), "PNG");
+    KitHandle back = Img_LoadFile(png.c_str());
+    ASSERT_GT(back, 0);
+    std::vector<uint32_t> a = Pixels(image), b = Pixels(back);
+    EXPECT_EQ(a, b);
+
+    // The screen as JPEG of quality 95: flat quarters survive closely.
+    Win_SetScreenMode(16, 16, 32, 60);
+    Gfx_SetBlendMode(0, 255);
+    Gfx_DrawImageStretched(0, 0, 16, 16, Load(MakeTga(4, 4, Quarters(), false)), 0);
+    std::string jpeg = folder_ / "sub\\screen.jpg";
+    std::filesystem::create_directories(folder_ / "sub");
+    ASSERT_EQ(Img_SaveScreenJpeg(jpeg.c_str()), 0);
+    EXPECT_TRUE(folder_.Exists("sub/screen.jpg"));
+    KitHandle photo = Img_LoadFile((folder_ / "sub/screen.jpg").c_str());
+    ASSERT_GT(photo, 0);
+    int w = 0, h = 0;
+    std::vector<uint32_t> got = Pixels(photo, &w, &h);
+    ASSERT_EQ(w, 16);
+    ASSERT_EQ(h, 16);
+    std::vector<uint32_t> screen = Gfx_ReadScreenPixels(nullptr, nullptr);
+    for (int y = 2; y < 16; y += 8)
+        for (int x = 2; x < 16; x += 8)
+            for (int s = 0; s < 24; s += 8)
+                EXPECT_NEAR(int((got[y * 16 + x] >> s) & 255), int((screen[y * 16 + x] >> s) & 255), 6);
+}
+
+TEST_F(Images, DamagedFilesAreRefused) {
+    std::vector<uint32_t> px = Quarters();
+    KitHandle image = Load(MakeTga(4, 4, px, false));
+    std::string png = folder_ / "a.png";
+    ASSERT_EQ(Img_SaveImagePng(image, png.c_str()), 0);
+    std::string pngBytes = folder_.Read("a.png");
+    Gfx_DrawImage(0, 0, image, 0);
+    ASSERT_EQ(Img_SaveScreenJpeg((folder_ / "a.jpg").c_str()), 0);
+    std::string jpegBytes = folder_.Read("a.jpg");
+    auto bytes = [](const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); };
+    std::vector<std::vector<uint8_t>> whole = {bytes(pngBytes),
+                                               bytes(jpegBytes),
+                                               MakeBmp(4, 4, px),
+                                               MakeTga(4, 4, px, true),
+                                               MakeTga(4, 4, px, true, true),
+                                               MakeTiff(4, 4, px)};
+    for (const auto& file : whole) {
+        ASSERT_GT(Load(file), 0);
+        // Every truncation is refused without reading past the end (a PNG
+        // that lacks only its 12-byte end chunk still holds every pixel).
+        size_t limit = file[0] == 0x89 ? file.size() - 12 : file.size();
+        for (size_t cut = 0; cut < limit; cut += std::max<size_t>(1, file.size() / 40)) {
+            std::vector<uint8_t> part(file.begin(), file.begin() + cut);
+            EXPECT_EQ(Img_LoadFromMemory(part.data(), part.size()), -1)
+                << "cut at " << cut << " of " << file.size();
+        }
+    }
+    // Headers that claim huge sizes, and noise.
+    std::vector<uint8_t> huge = MakeTga(4, 4, px, false);
+    huge[12] = huge[13] = huge[14] = huge[15] = 0xFF;
+    EXPECT_EQ(Load(huge), -1);
+    std::vector<uint8_t> bmp = MakeBmp(4, 4, px);
+    bmp[18] = bmp[19] = bmp[20] = 0xFF;
+    bmp[21] = 0x7F;
+    EXPECT_EQ(Load(bmp), -1);
+    std::vector<uint8_t> noise(300);
+    std::srand(7);
+    for (int round = 0; round < 50; ++round) {
+        for (uint8_t& b : noise)
+            b = static_cast<uint8_t>(std::rand());
+        EXPECT_EQ(Load(noise), -1) << "noise round " << round;
+    }
+    EXPECT_EQ(Img_LoadFile((folder_ / "missing.png").c_str()), -1);
+    EXPECT_EQ(Img_LoadFromMemory(nullptr, 10), -1);
+}
+
+TEST_F(Images, DerivedImagesShareAndFollowReloads) {
+    KitHandle image = Load(MakeTga(4, 4, Quarters(), false));
+    KitHandle piece = Img_DeriveImage(2, 2, 2, 2, image);
+    ASSERT_GT(piece, 0);
+    KitHandle inner = Img_DeriveImage(1, 0, 1, 2, piece);
+    ASSERT_GT(inner, 0);
+    EXPECT_EQ(Pixels(inner), std::vector<uint32_t>(2, 0xFF808080u));
+    EXPECT_EQ(Img_DeriveImage(3, 3, 2, 2, image), -1);
+    EXPECT_EQ(Img_DeriveImage(-1, 0, 1, 1, image), -1);
+    auto white = MakeTga(4, 4, SolidPixels(4, 4, 0xFFFFFFFFu), false);
+    ASSERT_EQ(Img_ReloadFromMemory(white.data(), white.size(), image), 0);
+    EXPECT_EQ(Pixels(piece), std::vector<uint32_t>(4, 0xFFFFFFFFu));
+    std::string path =
+        folder_.Write("small.tga", std::string(white.begin(), white.begin() + 18) + std::string(3, '\0'));
+    EXPECT_EQ(Img_ReloadFile(path.c_str(), image), -1);  // damaged: the image stays
+    EXPECT_EQ(Pixels(image), std::vector<uint32_t>(16, 0xFFFFFFFFu));
+    auto tiny = MakeTga(1, 1, {0xFF010203u}, false);
+    ASSERT_EQ(Img_ReloadFromMemory(tiny.data(), tiny.size(), image), 0);
+    int w = 0, h = 0;
+    Img_GetSize(image, &w, &h);
+    EXPECT_EQ(w, 1);
+    Gfx_DrawImage(0, 0, piece, 0);  // now outside the smaller buffer: draws nothing
+    EXPECT_EQ(Img_ReloadFromMemory(tiny.data(), tiny.size(), piece), -1);
+}
+
+TEST_F(Images, HandlesAreCountedAndDeleted) {
+    int before = Img_CountHandles();
+    KitHandle a = Img_MakeImage(2, 2);
+    KitHandle b = Img_MakeScreen(2, 2, 1);
+    KitHandle c = Img_DeriveImage(0, 0, 1, 1, a);
+    EXPECT_EQ(Img_CountHandles(), before + 3);
+    EXPECT_EQ(Sys_DeleteHandle(c), 0);
+    EXPECT_EQ(Img_CountHandles(), before + 2);
+    KitHandle soft = Img_MakeSoftScreenSized();
+    EXPECT_EQ(Img_DeleteAll(), 0);
+    EXPECT_EQ(Img_CountHandles(), 0);
+    EXPECT_EQ(Img_GetSize(b, nullptr, nullptr), -1);
+    EXPECT_EQ(Img_CaptureScreenSoft(soft), 0);  // soft images are not images
+    EXPECT_EQ(Img_DeleteAllSoft(), 0);
+    EXPECT_EQ(Img_CaptureScreenSoft(soft), -1);
+    EXPECT_EQ(Img_MakeImage(0, 5), -1);
+    EXPECT_EQ(Img_MakeScreen(100000, 5, 0), -1);
+}
+
+// Images together hold at most the budget: past it no image is read, made
+// or copied, until images are freed again. The budget is filled with pixels
+// reserved but never touched, so the test costs address space only.
+TEST_F(Images, PastTheBudgetOfImagesHeldNoImageIsReadOrMadeUntilSomeAreFreed) {
+    const std::vector<uint8_t> small = MakeSolidPng(2, 2, 0xFF336699u);
+    const std::vector<uint8_t> large = MakeSolidPng(4, 4, 0xFF336699u);
+    const std::string path = folder_.Write("large.png", large);
+    const KitHandle soft = Img_MakeSoftScreenSized();
+    ASSERT_GT(soft, 0);
+    auto filler = std::make_unique<platform::gfx::PixelVector>();
+    // Room for 7 pixels is left: one 2 x 2 image fits, a 4 x 4 one does not.
+    filler->reserve(static_cast<size_t>((kMaxHeldImageBytes - platform::gfx::HeldImageBytes()) / 4 - 7));
+    EXPECT_EQ(Load(large), -1);
+    EXPECT_EQ(Img_LoadFile(path.c_str()), -1);
+    EXPECT_EQ(Img_LoadTransitionImage(path.c_str()), -1);
+    EXPECT_EQ(Img_MakeImage(4, 4), -1);
+    EXPECT_EQ(Img_MakeScreen(4, 4, 1), -1);
+    EXPECT_EQ(Img_CreateFromSoft(soft), -1);
+    EXPECT_EQ(Img_MakeSoftScreenSized(), -1);
+    const KitHandle fits = Load(small);
+    ASSERT_GT(fits, 0);
+    EXPECT_EQ(Img_MakeImage(2, 2), -1);
+    Sys_DeleteHandle(fits);
+    filler.reset();
+    EXPECT_GT(Load(large), 0);
+    EXPECT_GT(Img_LoadFile(path.c_str()), 0);
+    EXPECT_GT(Img_MakeScreen(4, 4, 1), 0);
+    EXPECT_GT(Img_CreateFromSoft(soft), 0);
+}
+
+TEST_F(Images, FiltersOnAFourByFourImage) {
+    auto run = [&](auto apply) {
+        KitHandle image = Load(MakeTga(4, 4, Quarters(), false));
+        apply(image);
+        return Pixels(image);
+    };
+    auto quarter = [](const std::vector<uint32_t>& px, int q) { return px[(q / 2) * 8 + (q % 2) * 2]; };
+    std::vector<uint32_t> inv = run([](KitHandle i) { EXPECT_EQ(Img_Filter(i, 6), 0); });
+    EXPECT_EQ(quarter(inv, 0), 0xFF00FFFFu);
+    EXPECT_EQ(quarter(inv, 3), 0xFF7F7F7Fu);
+    std::vector<uint32_t> lev = run([](KitHandle i) { Img_Filter(i, 7, 50, 200, 100, 0, 255); });
+    EXPECT_EQ(quarter(lev, 0), 0xFFFF0000u);
+    EXPECT_EQ(quarter(lev, 3), 0xFF858585u);  // (128 - 50) / 150 * 255 = 132.6
+    std::vector<uint32_t> hue = run([](KitHandle i) { Img_Filter(i, 5, 0, 120, 0, 0); });
+    EXPECT_EQ(quarter(hue, 0), 0xFF00FF00u);
+    EXPECT_EQ(quarter(hue, 1), 0xFF0000FFu);
+    EXPECT_EQ(quarter(hue, 3), 0xFF808080u);
+    std::vector<uint32_t> abs = run([](KitHandle i) { Img_Filter(i, 5, 1, 240, 0, 0); });
+    EXPECT_EQ(quarter(abs, 0), 0xFF0000FFu);
+    std::vector<uint32_t> grey = run([](KitHandle i) { Img_Filter(i, 5, 0, 0, -255, 0); });
+    EXPECT_EQ(quarter(grey, 0), 0xFF808080u);
+    std::vector<uint32_t> dark = run([](KitHandle i) { Img_Filter(i, 5, 0, 0, 0, -255); });
+    EXPECT_EQ(quarter(dark, 2), 0xFF000000u);
+    std::vector<uint32_t> light = run([](KitHandle i) { Img_Filter(i, 5, 0, 0, 0, 255); });
+    EXPECT_EQ(quarter(light, 2), 0xFFFFFFFFu);
+    std::vector<uint32_t> blurred = run([](KitHandle i) { Img_Filter(i, 1, 8, 100); });
+    // Blurring mixes neighbouring quarters but keeps the image's symmetry.
+    EXPECT_NE(blurred[5], quarter(Quarters(), 0));
+    EXPECT_EQ(blurred[0] >> 24, 0xFFu);
+    KitHandle flat = Load(MakeTga(4, 4, SolidPixels(4, 4, 0xFF336699u), false));
+    Img_Filter(flat, 1, 16, 800);
+    EXPECT_EQ(Pixels(flat), std::vector<uint32_t>(16, 0xFF336699u));
+    EXPECT_EQ(Img_Filter(flat, 99), -1);
+    EXPECT_EQ(Img_Filter(-5, 6), -1);
+}
+
+}  // namespace

@@ -1,0 +1,154 @@
+// Movies shown as pictures: a Theora movie of solid colours written by the
+// test plays with the game's clock, pauses, seeks and tells its time.
+#include "platform/libraries/optional_library.h"
+#include "screen/pictures/picture_effects.h"
+#include "screen/pictures/picture_fixture.h"
+#include "screen/pictures/picture_info.h"
+#include "screen/pictures/picture_show.h"
+#include "support/theora_writer.h"
+#include "texts/localized_text.h"
+
+namespace {
+
+// Each channel within the movie's colour loss.
+bool Close(uint32_t actual, uint32_t expected) {
+    for (int shift : {0, 8, 16}) {
+        const int d = static_cast<int>((actual >> shift) & 255) - static_cast<int>((expected >> shift) & 255);
+        if (d > 24 || d < -24) return false;
+    }
+    return true;
+}
+
+class PictureMovie : public PictureTest {
+  protected:
+    // Ten frames each of red, green and blue at 30 frames a second.
+    void AddMovie() {
+        std::vector<uint32_t> colours;
+        for (uint32_t c : {kRed, kGreen, kBlue})
+            colours.insert(colours.end(), 10, c);
+        game->AddFile("clip.ogv", SolidColourMovie(32, 32, 30, colours));
+    }
+    void ShowMovie() {
+        PictureShowArgs a;
+        a.x = 8;
+        a.y = 8;
+        ShowPictureRange(1, 1, "clip.ogv", a, false);
+    }
+    uint32_t Shown() { return ScreenGame::Pixel(20, 20); }
+};
+
+}  // namespace
+
+TEST_F(PictureMovie, PlaysWithTheClockPausesAndSeeks) {
+    AddMovie();
+    StartEmpty();
+    ShowMovie();
+    ASSERT_TRUE(Exists(1));
+    EXPECT_EQ(NewReports(), "");
+    EXPECT_EQ(Picture(1).movieFlag, 1);
+    EXPECT_EQ(PictureInformation(1, 22), 999);  // 30 frames of 33,333 microseconds
+    RunFrames(6);
+    EXPECT_TRUE(Close(Shown(), kRed));
+    RunFrames(30);
+    EXPECT_TRUE(Close(Shown(), kGreen));
+    const int32_t at = PictureInformation(1, 21);
+    EXPECT_GT(at, 450);
+    EXPECT_LT(at, 700);
+
+    ApplyPictureEffectRange(1, 1, 18, 0, 0, 0, 0);
+    RunFrames(30);
+    EXPECT_EQ(PictureInformation(1, 21), at);
+    EXPECT_TRUE(Close(Shown(), kGreen));
+
+    ApplyPictureEffectRange(1, 1, 19, 800, 0, 0, 0);
+    RunFrames(1);
+    EXPECT_TRUE(Close(Shown(), kBlue));
+    ApplyPictureEffectRange(1, 1, 19, 100, 0, 0, 0);
+    ApplyPictureEffectRange(1, 1, 18, 200, 0, 0, 0);
+    RunFrames(1);
+    EXPECT_TRUE(Close(Shown(), kRed));
+    // Twice the speed: the rest of the movie in under half a second.
+    RunFrames(30);
+    EXPECT_TRUE(Close(Shown(), kBlue));
+    EXPECT_EQ(PictureInformation(1, 21), 999);
+}
+
+// The Theora decoder is opened by the first movie: without it a movie
+// picture shows nothing and the game goes on; with it back the movie shows.
+TEST_F(PictureMovie, AMissingMovieDecoderShowsNothingUntilItIsThere) {
+    if (!kLibrariesOpenedOnFirstUse) GTEST_SKIP() << "the build links the Theora decoder";
+    game->AddFile("clip.ogv", SolidColourMovie(16, 16, 30, {kRed, kRed}));
+    StartEmpty();
+    OptionalLibrary_SetFileName(OptionalLibrary::Theora, "libengine-test-missing-theora.so.1");
+    PictureShowArgs a;
+    ShowPictureRange(1, 1, "clip.ogv", a, false);
+    RunFrames(2);
+    EXPECT_FALSE(Exists(1) && Picture(1).sourceImage > 0);
+    OptionalLibrary_SetFileName(OptionalLibrary::Theora, "");
+    ShowPictureRange(2, 2, "clip.ogv", a, false);
+    RunFrames(2);
+    ASSERT_TRUE(Exists(2));
+    EXPECT_GT(Picture(2).sourceImage, 0);
+}
+
+TEST_F(PictureMovie, ADamagedMovieIsReportedAndShowsNothing) {
+    std::vector<uint8_t> bytes = SolidColourMovie(16, 16, 30, {kRed, kRed});
+    bytes.resize(bytes.size() / 3);
+    game->AddFile("cut.ogv", bytes);
+    std::vector<uint8_t> noise(bytes.size(), 0x5A);
+    std::copy(bytes.begin(), bytes.begin() + 40, noise.begin());
+    game->AddFile("noise.ogv", noise);
+    StartEmpty();
+    PictureShowArgs a;
+    ShowPictureRange(1, 1, "cut.ogv", a, false);
+    ShowPictureRange(2, 2, "noise.ogv", a, false);
+    RunFrames(10);
+    for (int32_t n : {1, 2})
+        EXPECT_FALSE(Exists(n) && Picture(n).sourceImage > 0 && NewReports().empty()) << n;
+}
+
+// A movie named as a kind this build cannot play is reported so only when
+// its bytes are of no kind it plays: a Theora movie under another name that
+// cannot be made an image (damaged here, or without its decoder, or past the
+// memory it may take) gets the report of a file that did not become an image.
+TEST_F(PictureMovie, OnlyAMovieOfNoKindThisBuildPlaysIsReportedAsSuch) {
+    std::vector<uint8_t> theora = SolidColourMovie(16, 16, 30, {kRed, kRed});
+    std::vector<uint8_t> damaged(theora.size(), 0x5A);
+    std::copy(theora.begin(), theora.begin() + 40, damaged.begin());
+    game->AddFile("damaged.mp4", damaged);
+    game->AddFile("clip.avi", theora);
+    game->AddFile("other.mp4", {0, 0, 0, 0x18, 'f', 't', 'y', 'p', 'i', 's', 'o', 'm', 0, 0, 2, 0});
+    StartEmpty();
+    const std::string cannotPlay =
+        "%s は、このビルドでは再生できない種類の動画です（再生できるのはOGVのみです）。";
+    const std::string noImage =
+        "%s を読み込みましたが画像データにできませんでした。メモリ不足の疑いがあります。";
+    struct Case {
+        const char* name;
+        const std::string& report;
+        bool withoutDecoder;
+    };
+    const Case cases[] = {
+        {"damaged.mp4", noImage, false},
+        {"clip.avi", noImage, true},
+        {"other.mp4", cannotPlay, false},
+    };
+    PictureShowArgs a;
+    int32_t number = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.withoutDecoder && !kLibrariesOpenedOnFirstUse) continue;
+        if (c.withoutDecoder)
+            OptionalLibrary_SetFileName(OptionalLibrary::Theora, "libengine-test-missing-theora.so.1");
+        ShowPictureRange(number, number, c.name, a, false);
+        RunFrames(2);
+        if (c.withoutDecoder) OptionalLibrary_SetFileName(OptionalLibrary::Theora, "");
+        EXPECT_FALSE(Exists(number) && Picture(number).sourceImage > 0);
+        const std::string reports = NewReports();
+        // The line is shown from the data folder on.
+        const std::string text = LocalizedText(c.report.c_str());
+        const std::string shown = std::string("Data/") + c.name + text.substr(text.find("%s") + 2);
+        EXPECT_NE(reports.find(shown), std::string::npos) << reports;
+        ++number;
+    }
+}
