@@ -58,6 +58,10 @@ constexpr uint64_t kMaxLzGrowth = 2100;
 // no self-variable row. Games have at most a few thousand maps.
 constexpr int32_t kMaxMapNumber = 100000;
 
+// Commands of one move route, whether the data or a save gives it: a route
+// past this is damaged. Authored routes hold a few dozen commands.
+constexpr int32_t kMaxMoveCommands = 65536;
+
 // ---- Scripts ----
 
 // Entries of one database type that a script may grow it to (a database

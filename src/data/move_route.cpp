@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/save_buffer.h"
+#include "base/size_limits.h"
 #include "data/data_reader.h"
 
 namespace {

@@ -28,6 +28,3 @@ struct MoveRoute {
     bool Read(int mode);
     void Save() const;
 };
-
-// Routes never hold more commands than this.
-constexpr int32_t kMaxMoveCommands = 65536;

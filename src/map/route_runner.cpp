@@ -6,6 +6,7 @@
 #include "base/error_location.h"
 #include "base/error_report.h"
 #include "base/game_random.h"
+#include "base/size_limits.h"
 #include "data/game_basic_data.h"
 #include "map/game_character.h"
 #include "map/game_event.h"
