@@ -132,6 +132,7 @@ enum class SectionsRead { Whole, Damaged, NoMemory };
 // Where the sections that an applied load reads again begin in the body.
 struct SectionStarts {
     int32_t map = 0;
+    int32_t system = 0;
     int32_t variables = 0;
     int32_t pictures = 0;
     int32_t database = 0;
@@ -142,6 +143,7 @@ struct SectionStarts {
 bool readSections(Game_SaveState& s, SectionStarts* starts) {
     starts->map = SaveBuffer.Position;
     bool ok = ReadMapSave(s.map, false);
+    starts->system = SaveBuffer.Position;
     ok = s.system.Load() && ok;
     s.Link();
     starts->variables = SaveBuffer.Position;
@@ -177,10 +179,13 @@ SectionsRead readBodyIntoSnapshot(Game_SaveState& s, SectionStarts* starts) {
 // Puts the checked snapshot into the live game: everything of the running
 // play is replaced, then the next frame rebuilds the scene and restarts the
 // sound. The snapshot's state moves into play, so a save that memory holds
-// once beside its bytes is never held twice. Only the sections whose reading
-// into play sets the running game up (the map from its file, the pictures
-// from their images, the variable database beside its files) are read again
-// from the checked bytes, each once the snapshot's copy is gone.
+// once beside its bytes is never held twice. The sections whose reading into
+// play sets the running game up (the map from its file, the pictures from
+// their images, the variable database beside its files) and the system state,
+// whose live record keeps what its block does not hold (the draw rate of the
+// frame-skip mode, and what the map's set-up wrote where an older save lacks
+// the field), are read again from the checked bytes, each once the
+// snapshot's copy is gone.
 void applySnapshot(Game_SaveState& snapshot, const SectionStarts& starts, int32_t slot) {
     GlobalSoundManager.Play(0, -1, 0, 0, -1);
     GlobalSoundManager.Play(1, -1, 0, 0, -1);
@@ -217,7 +222,9 @@ void applySnapshot(Game_SaveState& snapshot, const SectionStarts& starts, int32_
     snapshot.map = Game_Map();
     SaveBuffer.Position = starts.map;
     ReadMapSave(CurrentMap, true);
-    SystemState = std::move(snapshot.system);
+    snapshot.system = SystemStateRecord();
+    SaveBuffer.Position = starts.system;
+    SystemState.Load();
     // The stored language switches the messages only here, once the save has
     // passed its checks and replaces the running game; a slot read into its
     // snapshot, or a file set aside as damaged, leaves them alone.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <lz4.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -292,6 +293,31 @@ TEST(SaveGame, AnAppliedLoadMakesTheFilterImageAndSetsTheRequestedFaces) {
     // The face status is not saved: only the face set again after the load gives it.
     EXPECT_EQ(SystemState.FaceStatus[1], -1);
     EXPECT_EQ(g.harness.RunFrames(2), 2);
+}
+
+// The frame-skip mode is the player's, not the save's: after a load the
+// frames are drawn at the rate the mode gives.
+TEST(SaveGame, AnAppliedLoadKeepsTheDrawRateOfTheFrameSkipMode) {
+    struct Case {
+        int32_t mode;
+        float ratio;
+        int drawn;
+    };
+    for (const Case c : {Case{0, 1.0f, 40}, Case{1, 0.5f, 20}, Case{2, 0.25f, 10}}) {
+        SCOPED_TRACE(c.mode);
+        Game g;
+        g.folder.Write("Game.ini", "[DEFAULT]\r\nFrameSkip=" + std::to_string(c.mode) + "\r\n");
+        ASSERT_TRUE(g.Start());
+        SaveGame(kDefaultSavePrefix, 1);
+        ASSERT_TRUE(LoadGame(kDefaultSavePrefix, 1, true, false));
+        EXPECT_EQ(SystemState.FrameSkipSetting, c.mode);
+        EXPECT_FLOAT_EQ(SystemState.DrawRatio, c.ratio);
+        g.harness.RunFrames(20);
+        g.harness.ClearSteps();
+        g.harness.RunFrames(40);
+        const std::vector<std::string>& steps = g.harness.Steps();
+        EXPECT_EQ(std::count(steps.begin(), steps.end(), "Draw"), c.drawn);
+    }
 }
 
 TEST(SaveGame, DiskSpaceMustHoldTheFileLessTwoHundredBytes) {
