@@ -29,8 +29,10 @@
 #include "state/game_runtime_state.h"
 #include "state/screen_effects.h"
 #include "state/system_state.h"
+#include "support/database_writer.h"
 #include "support/game_harness.h"
 #include "support/image_writer.h"
+#include "support/old_save_writer.h"
 #include "support/small_game_writer.h"
 #include "support/temp_folder.h"
 #include "texts/localized_text.h"
@@ -113,6 +115,18 @@ PictureShowArgs at(int32_t x, int32_t y) {
     a.x = x;
     a.y = y;
     return a;
+}
+
+// A damaged body, packed as the engine packs it.
+std::vector<uint8_t> repacked(const std::vector<uint8_t>& file,
+                              const std::function<void(std::vector<uint8_t>& body)>& change) {
+    UnpackedSaveFile unpacked;
+    EXPECT_EQ(UnpackSaveFile(file, &unpacked), SaveFileOpen::Ok);
+    std::vector<uint8_t> body(unpacked.data.begin() + 28, unpacked.data.end());
+    change(body);
+    std::vector<uint8_t> buffer(28);
+    buffer.insert(buffer.end(), body.begin(), body.end());
+    return PackSaveFile(buffer, static_cast<int32_t>(body.size()));
 }
 
 void changeLiveState(int32_t value) {
@@ -320,6 +334,49 @@ TEST(SaveGame, AnAppliedLoadKeepsTheDrawRateOfTheFrameSkipMode) {
     }
 }
 
+// The map's set-up writes its parallax into the live state before the saved
+// block is read over it: a save older than a field leaves the set-up's value.
+TEST(SaveGame, OldSavesKeepTheParallaxThatTheMapSetUpWrote) {
+    SmallGameOptions options;
+    // Parallax images cover the screen.
+    options.extraFiles = {{"far.tga", MakeTga(640, 480, SolidPixels(640, 480, 0xFF204060), true)},
+                          {"saved.tga", MakeTga(640, 480, SolidPixels(640, 480, 0xFF604020), true)}};
+    options.editDatabases = [](SmallGameDatabases& dbs) {
+        DbEntrySpec& first = dbs.system.types[0].entries[0];
+        first.numbers = {-2, -2, 0, -3};
+        first.texts[3] = "far.tga\r\n2\r\n1\r\n4\r\n";
+    };
+    Game g(options);
+    ASSERT_TRUE(g.Start());
+    ASSERT_EQ(SystemState.ParallaxFileName, "far.tga");
+    SaveGame(kDefaultSavePrefix, 1);
+    const std::vector<uint8_t> current = g.Bytes(kSlot1);
+    OldSystemState saved;
+    saved.parallaxNumber = -2;
+    saved.fogNumber = -1;
+    saved.parallaxFollow = 9;
+    saved.parallaxFileName = "saved.tga";
+    struct Case {
+        uint16_t version;
+        const char* fileName;
+        int32_t follow;
+    };
+    for (const Case c : {Case{99, "far.tga", 4}, Case{108, "far.tga", 9}, Case{124, "saved.tga", 9}}) {
+        SCOPED_TRACE(c.version);
+        g.Put(kSlot1, repacked(current, [&](std::vector<uint8_t>& b) {
+                  b = OldSaveBody(c.version, "Small Game", saved);
+              }));
+        SystemState.ParallaxFileName = "before.tga";
+        SystemState.ParallaxFollow = 7;
+        ASSERT_TRUE(LoadGame(kDefaultSavePrefix, 1, true, false));
+        EXPECT_EQ(SystemState.ParallaxFileName, c.fileName);
+        EXPECT_EQ(SystemState.ParallaxFollow, c.follow);
+        EXPECT_EQ(SystemState.ScrollLock, 0);
+        EXPECT_EQ(g.harness.RunFrames(2), 2);
+        EXPECT_EQ(SystemState.ParallaxFileName, c.fileName);
+    }
+}
+
 TEST(SaveGame, DiskSpaceMustHoldTheFileLessTwoHundredBytes) {
     Game g;
     ASSERT_TRUE(g.Start());
@@ -344,18 +401,6 @@ TEST(SaveGame, DiskSpaceMustHoldTheFileLessTwoHundredBytes) {
             g.folder.Exists("Game_ErrorLog.txt") ? g.folder.Read("Game_ErrorLog.txt") : "";
         EXPECT_EQ(reports.find("Not enough space") != std::string::npos, !written);
     }
-}
-
-// A damaged body, packed as the engine packs it.
-std::vector<uint8_t> repacked(const std::vector<uint8_t>& file,
-                              const std::function<void(std::vector<uint8_t>& body)>& change) {
-    UnpackedSaveFile unpacked;
-    EXPECT_EQ(UnpackSaveFile(file, &unpacked), SaveFileOpen::Ok);
-    std::vector<uint8_t> body(unpacked.data.begin() + 28, unpacked.data.end());
-    change(body);
-    std::vector<uint8_t> buffer(28);
-    buffer.insert(buffer.end(), body.begin(), body.end());
-    return PackSaveFile(buffer, static_cast<int32_t>(body.size()));
 }
 
 // The same save as an older engine wrote it: format 1, the body unpacked at
