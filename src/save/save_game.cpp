@@ -256,7 +256,8 @@ void applySnapshot(Game_SaveState& snapshot, const SectionStarts& starts, int32_
     const std::vector<std::string> faces = SystemState.RequestedFaces;
     for (size_t i = 0; i < faces.size(); ++i)
         SetFontFace(static_cast<int32_t>(i), faces[i]);
-    if (!TestPlay && SaveShellLinks.resetStatusLine) SaveShellLinks.resetStatusLine();
+    // The window title is written again, in its game-title form.
+    if (!TestPlay) Game_RuntimeState.TitleInfoMode = -10;
     if (SaveShellLinks.useReplaySection) SaveShellLinks.useReplaySection(snapshot.replaySection, false);
     SystemState.LastSlot = slot;
 }

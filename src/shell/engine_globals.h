@@ -320,7 +320,6 @@
                                            .readReplaySection = &SaveLinkReadReplaySection,             \
                                            .useReplaySection = &SaveLinkUseReplaySection,               \
                                            .restoreInputPermissions = &SaveLinkRestoreInputPermissions, \
-                                           .resetStatusLine = &SaveLinkResetStatusLine,                 \
                                            .endProgram = &SaveLinkEndProgram})                          \
     X(ScriptSaveLinks, ScriptSaveLinksRecord{.flushPendingWrites = &FlushPendingSaveWrites,             \
                                              .storeKeySettings = &SaveLinkStoreKeySettings,             \

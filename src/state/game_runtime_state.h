@@ -56,7 +56,7 @@ struct RuntimeStateRecord {
     int32_t MessageOpen = 0;
     uint8_t MessageFullyShown = 0;
     uint8_t CloseMessageRequest = 0;
-    int32_t TitleInfoMode = 0;  // the notice timer of the status line
+    int32_t TitleInfoMode = 0;  // what the window title shows, or the form it is to be written in
     int32_t ChoiceCursor = -1;  // -1 while no choice is open
     uint8_t ChoiceForceClose = 0;
     int32_t StatusLineValue = 0;

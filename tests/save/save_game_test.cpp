@@ -53,7 +53,9 @@ struct Game {
     explicit Game(const SmallGameOptions& options = {}) : harness(folder.Path()) {
         WriteSmallGame(folder.Path(), options);
     }
-    bool Start() { return harness.Start() && harness.RunFrames(2) == 2; }
+    bool Start(const std::vector<std::string>& arguments = {}) {
+        return harness.Start(arguments) && harness.RunFrames(2) == 2;
+    }
     std::vector<uint8_t> Bytes(const std::string& relative) const {
         std::ifstream in(folder / relative, std::ios::binary);
         return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
@@ -374,6 +376,25 @@ TEST(SaveGame, OldSavesKeepTheParallaxThatTheMapSetUpWrote) {
         EXPECT_EQ(SystemState.ScrollLock, 0);
         EXPECT_EQ(g.harness.RunFrames(2), 2);
         EXPECT_EQ(SystemState.ParallaxFileName, c.fileName);
+    }
+}
+
+// Outside test play an applied load has the window title written again in
+// its game-title form; test play keeps its frame-rate form.
+TEST(SaveGame, AnAppliedLoadOutsideTestPlayWritesTheGameTitleAgain) {
+    for (const bool testPlay : {false, true}) {
+        SCOPED_TRACE(testPlay);
+        Game g;
+        ASSERT_TRUE(
+            g.Start(testPlay ? std::vector<std::string>{"Test_Of_Main"} : std::vector<std::string>{}));
+        Game_RuntimeState.TitleInfoMode = 1;  // the frame-rate form (F8)
+        g.harness.RunFrames(1);
+        ASSERT_EQ(Win_GetTitle().rfind("Small Game", 0), std::string::npos) << Win_GetTitle();
+        SaveGame(kDefaultSavePrefix, 1);
+        ASSERT_TRUE(LoadGame(kDefaultSavePrefix, 1, true, false));
+        EXPECT_EQ(Game_RuntimeState.TitleInfoMode, testPlay ? 1 : -10);
+        g.harness.RunFrames(2);
+        EXPECT_EQ(Win_GetTitle().rfind("Small Game", 0) == 0, !testPlay) << Win_GetTitle();
     }
 }
 
