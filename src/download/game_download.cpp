@@ -333,7 +333,8 @@ void PollDownload() {
 
 void AbortDownload() {
     Game_Download& d = CurrentDownload;
-    if (!d.Transfer) return;
+    // A worker that has ended leaves its result to the next poll.
+    if (!d.Transfer || d.Transfer->finished.load()) return;
     StopDownloadWorker(*d.Transfer);
     d.Transfer.reset();
     d.TotalBytes = -1;

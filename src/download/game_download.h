@@ -65,8 +65,9 @@ bool StartDownload(const std::string& url, const std::string& output, bool textO
 // Once per frame: publishes the progress, and once the worker has ended
 // delivers the text, or reports the failure and resets.
 void PollDownload();
-// Stops a transfer and waits for its worker; its result is dropped. Nothing
-// when none exists.
+// Stops a running transfer and waits for its worker; its result is dropped.
+// Nothing when none runs: a transfer whose worker has ended is delivered by
+// the next poll.
 void AbortDownload();
 // The interpreter that holds this busy flag goes away: the end of the
 // transfer leaves the flag alone.

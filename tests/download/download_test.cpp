@@ -5,17 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "base/size_limits.h"
 #include "base/string_utils.h"
 #include "data/key_material.h"
 #include "download/game_download.h"
 #include "download_fixture.h"
+#include "platform/headless/headless.h"
 #include "platform/libraries/optional_library.h"
 #include "platform/system/sys.h"
 #include "save/pending_saves.h"
@@ -319,6 +322,32 @@ TEST_F(Download, OneTransferAtATimeAndTheAbortJoinsTheWorker) {
     // An abort from the reset to the title or the shutdown, mid-transfer.
     ASSERT_TRUE(get(server_.Url("/slow.bin"), ""));
     ASSERT_TRUE(runUntil([] { return DownloadStatusValues[0] > 0; }));
+}
+
+// An abort that comes once the worker has ended stops nothing: the next poll
+// delivers the download as it would have.
+TEST_F(Download, AnAbortAfterTheWorkerEndedKeepsTheDownload) {
+    server_.Route("/files/a.txt", {200, "hello"});
+    start();
+    int32_t busy = 0;
+    ASSERT_TRUE(
+        StartDownload(server_.Url("/files/a.txt"), "", false, kStringVariable1, &busy, false, "", false));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    // The worker's own clock is the virtual one; no frame runs meanwhile.
+    while (!CurrentDownload.Transfer->finished.load() && std::chrono::steady_clock::now() < deadline) {
+        platform::Headless_AdvanceClock(50000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_TRUE(CurrentDownload.Transfer->finished.load());
+    Variables.SetVariable(kDownloadStateVariable, -1);
+    harness_.RunFrames(1);
+    EXPECT_EQ(CurrentDownload.Result, 1);
+    EXPECT_FALSE(CurrentDownload.Running);
+    EXPECT_EQ(busy, 0);
+    EXPECT_EQ(Variables.GetVariable(kDownloadStateVariable), 1);
+    EXPECT_EQ(Variables.GetVariableString(kStringVariable1), "hello");
+    EXPECT_EQ(folder_.Read("a.txt"), "hello");
+    EXPECT_EQ(errorLog(), "");
 }
 
 TEST_F(Download, CertificatesAreVerified) {
