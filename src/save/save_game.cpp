@@ -469,7 +469,12 @@ bool LoadGame(const std::string& prefix, int32_t slot, bool apply, bool replay) 
     if (!SaveBuffer.ReadU8(&marker)) return false;
     if (marker != kSaveMarker) return damaged();
     GuardOldFormatSum(file, SaveBuffer.Position, diskPath(key));
-    if (!SaveFileIntact(file, SaveBuffer.Position)) return damaged();
+    if (!SaveFileIntact(file, SaveBuffer.Position)) {
+        // The slot was taken as valid before its check value was tested, and
+        // stays so: it reads as the default state set in its place.
+        SaveCache.ValidSlots[key] = 1;
+        return damaged();
+    }
     if (apply && scratch.database.IsMissingSavedVariableDb()) {
         SaveBuffer.Data = nullptr;
         Game_RuntimeState.RebuildSceneFlag = 0;

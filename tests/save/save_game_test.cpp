@@ -45,6 +45,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int32_t kVariable = 2000005;
+constexpr int32_t kMessageSpeedVariable = 9000009;
 constexpr char kSlot1[] = "Save/SaveData01.sav";
 
 struct Game {
@@ -694,6 +695,41 @@ TEST(SlotValues, ApplyingASlotMadeOnlyByValueWritesEndsTheGame) {
                   .find("Loaded save data with no map or Variant DB saved, game will be terminated."),
               std::string::npos);
     EXPECT_EQ(Variables.GetVariable(kVariable), 3);
+}
+
+// A check value that does not match sets the file aside after the slot was
+// marked valid, and the mark stays: the slot reads as the default state.
+// Damage found before that test leaves the mark as it was.
+TEST(SlotValues, ACheckValueMismatchLeavesTheSlotMarkedValid) {
+    Game g;
+    ASSERT_TRUE(g.Start());
+    const std::string slot2 = "Save/SaveData02.sav";
+    SystemState.MessageSpeed = 77;
+    SaveGame(kDefaultSavePrefix, 2);
+    const std::vector<uint8_t> good = g.Bytes(slot2);
+    std::vector<uint8_t> checkValue = good;
+    checkValue[4] ^= 0x5A;
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        uint8_t valid;
+        int32_t speed;
+    };
+    const Case cases[] = {
+        {"check value", checkValue, 1, 120},
+        {"end marker", repacked(good, [](auto& b) { b.back() = 26; }), 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(g.folder / (slot2 + ".broken"));
+        g.Put(slot2, c.bytes);
+        SaveCache.Clear();
+        EXPECT_EQ(ReadSlotVariable(kDefaultSavePrefix, 2, kMessageSpeedVariable), 0);
+        EXPECT_TRUE(g.folder.Exists(slot2 + ".broken"));
+        EXPECT_EQ(SaveCache.ValidSlots[SlotKey(g.folder / slot2)], c.valid);
+        Game_RuntimeState.PlaySecondStart += 1000;
+        EXPECT_EQ(ReadSlotVariable(kDefaultSavePrefix, 2, kMessageSpeedVariable), c.speed);
+    }
 }
 
 TEST(SlotValues, CacheIsReusedWithinAPlaySecondAndFollowsTheFile) {
