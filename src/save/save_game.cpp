@@ -120,11 +120,25 @@ void reportWriteFailure(int32_t mode, const std::string& first, const std::strin
     ReportError(false, first, second, place);
 }
 
+std::string accessFailureText() {
+    return text("エラー：セーブデータが保存できませんでした、ファイルのアクセス権限を確認してください");
+}
+
+// A save named by a script never replaces the engine's own files nor makes a program.
+bool mayReplace(const std::string& target) {
+    return !IsEngineOrProgramFile(target);
+}
+
 // Written to a new file beside the target and renamed over it, so that the
-// old file stays whole until the new one is complete on disk. A save named
-// by a script never replaces the engine's own files nor makes a program.
+// old file stays whole until the new one is complete on disk.
 bool replaceFile(const std::string& target, const std::vector<uint8_t>& bytes) {
-    return !IsEngineOrProgramFile(target) && GameFiles_WriteAll(target, bytes.data(), bytes.size());
+    return mayReplace(target) && GameFiles_WriteAll(target, bytes.data(), bytes.size());
+}
+
+void makeSaveFolders(const std::string& name) {
+    const std::string relative =
+        name.compare(0, GameFolder.size(), GameFolder) == 0 ? name.substr(GameFolder.size()) : name;
+    MakeFolders(relative, GameFolder);
 }
 
 enum class SectionsRead { Whole, Damaged, NoMemory };
@@ -310,10 +324,7 @@ bool WriteSaveFile(const std::string& name, int32_t mode) {
     // tells before anything of its size is held.
     const auto cannotSave = [&] {
         RemovePendingSave(name);
-        reportWriteFailure(
-            mode,
-            text("エラー：セーブデータが保存できませんでした、ファイルのアクセス権限を確認してください"),
-            name);
+        reportWriteFailure(mode, accessFailureText(), name);
         return false;
     };
     SaveBuffer.BeginWrite(nullptr);
@@ -327,9 +338,7 @@ bool WriteSaveFile(const std::string& name, int32_t mode) {
     const std::vector<uint8_t> file = PackSaveFile(buffer, bodySize);
     if (static_cast<int64_t>(file.size()) > kMaxSaveBodyBytes) return cannotSave();
 
-    std::string relative =
-        name.compare(0, GameFolder.size(), GameFolder) == 0 ? name.substr(GameFolder.size()) : name;
-    MakeFolders(relative, GameFolder);
+    makeSaveFolders(name);
     const std::string target = diskPath(name);
     const int64_t available = Disk_FreeBytes(fs::path(target).parent_path().string());
     const uint64_t needed = file.size() > 200 ? file.size() - 200 : 0;
@@ -346,6 +355,22 @@ bool WriteSaveFile(const std::string& name, int32_t mode) {
     snapshot.FileTime = fileTime(name);
     RemovePendingSave(name);
     return true;
+}
+
+bool SaveFileWritable(const std::string& name) {
+    makeSaveFolders(name);
+    const std::string target = diskPath(name);
+    // The write replaces the file by renaming a new one over it: what must
+    // succeed is making a file beside it, and the name must not be a folder.
+    if (!mayReplace(target) || GameFiles_IsFolder(target)) return false;
+    GameFileWrite probe;
+    if (!GameFiles_BeginWrite(target, &probe)) return false;
+    GameFiles_AbandonWrite(&probe);
+    return true;
+}
+
+void ReportUnwritableSaveFile(const std::string& name) {
+    reportWriteFailure(1, accessFailureText(), name);
 }
 
 bool CheckSaveIdentity() {

@@ -57,6 +57,9 @@ struct Game {
     bool Start(const std::vector<std::string>& arguments = {}) {
         return harness.Start(arguments) && harness.RunFrames(2) == 2;
     }
+    std::string Log() const {
+        return folder.Exists("Game_ErrorLog.txt") ? folder.Read("Game_ErrorLog.txt") : "";
+    }
     std::vector<uint8_t> Bytes(const std::string& relative) const {
         std::ifstream in(folder / relative, std::ios::binary);
         return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
@@ -130,6 +133,13 @@ std::vector<uint8_t> repacked(const std::vector<uint8_t>& file,
     std::vector<uint8_t> buffer(28);
     buffer.insert(buffer.end(), body.begin(), body.end());
     return PackSaveFile(buffer, static_cast<int32_t>(body.size()));
+}
+
+int countOf(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
 }
 
 void changeLiveState(int32_t value) {
@@ -730,6 +740,31 @@ TEST(SlotValues, ACheckValueMismatchLeavesTheSlotMarkedValid) {
         Game_RuntimeState.PlaySecondStart += 1000;
         EXPECT_EQ(ReadSlotVariable(kDefaultSavePrefix, 2, kMessageSpeedVariable), c.speed);
     }
+}
+
+// The first value write into a slot tests that its file can be written: a
+// slot that cannot be is reported by that test and then by the write.
+TEST(SlotValues, AnUnwritableSlotIsReportedByItsTestAndByItsWrite) {
+    Game g;
+    ASSERT_TRUE(g.Start());
+    const std::string access = "ERROR: Saved data could not be saved, please check file access permissions.";
+    for (const bool blocked : {false, true}) {
+        SCOPED_TRACE(blocked);
+        fs::remove_all(g.folder / "Save");
+        fs::remove(g.folder / "Game_ErrorLog.txt");
+        if (blocked) fs::create_directories(g.folder / "Save/SaveData05.sav");
+        SaveCache.Clear();
+        WriteSlotVariable(kDefaultSavePrefix, 5, kVariable, 7);
+        EXPECT_EQ(countOf(g.Log(), access), blocked ? 2 : 0) << g.Log();
+        EXPECT_EQ(countOf(g.Log(), "SaveData05.sav"), blocked ? 2 : 0) << g.Log();
+        EXPECT_EQ(
+            g.folder.Exists("Save/SaveData05.sav") && !fs::is_directory(g.folder / "Save/SaveData05.sav"),
+            !blocked);
+        if (!blocked) {
+            EXPECT_EQ(ReadSlotVariable(kDefaultSavePrefix, 5, kVariable), 7);
+        }
+    }
+    fs::remove_all(g.folder / "Save");
 }
 
 TEST(SlotValues, CacheIsReusedWithinAPlaySecondAndFollowsTheFile) {
