@@ -488,19 +488,10 @@ bool LoadGame(const std::string& prefix, int32_t slot, bool apply, bool replay) 
         SaveBuffer.Data = nullptr;
         return false;
     }
-    if (sections == SectionsRead::Damaged || SaveBuffer.OverRead ||
-        SaveBuffer.End - SaveBuffer.Position > kTrailingBytesAllowed)
-        return damaged();
-    if (!SaveBuffer.ReadU8(&marker)) return false;
-    if (marker != kSaveMarker) return damaged();
-    GuardOldFormatSum(file, SaveBuffer.Position, diskPath(key));
-    if (!SaveFileIntact(file, SaveBuffer.Position)) {
-        // The slot was taken as valid before its check value was tested, and
-        // stays so: it reads as the default state set in its place.
-        SaveCache.ValidSlots[key] = 1;
-        return damaged();
-    }
-    if (apply && scratch.database.IsMissingSavedVariableDb()) {
+    // Applied, the variable database keeps the types of the game's own files
+    // where the save gives none: only when neither has any does the save
+    // lack what play needs. That ends the game before any damage is looked for.
+    if (apply && scratch.database.IsMissingSavedVariableDb() && VariableDbShape.dataCounts.empty()) {
         SaveBuffer.Data = nullptr;
         Game_RuntimeState.RebuildSceneFlag = 0;
         Game_RuntimeState.SceneIndex = 1;
@@ -512,6 +503,18 @@ bool LoadGame(const std::string& prefix, int32_t slot, bool apply, bool replay) 
         Game_RuntimeState.SceneIndex = -1;
         if (SaveShellLinks.endProgram) SaveShellLinks.endProgram();
         return false;
+    }
+    if (sections == SectionsRead::Damaged || SaveBuffer.OverRead ||
+        SaveBuffer.End - SaveBuffer.Position > kTrailingBytesAllowed)
+        return damaged();
+    if (!SaveBuffer.ReadU8(&marker)) return false;
+    if (marker != kSaveMarker) return damaged();
+    GuardOldFormatSum(file, SaveBuffer.Position, diskPath(key));
+    if (!SaveFileIntact(file, SaveBuffer.Position)) {
+        // The slot was taken as valid before its check value was tested, and
+        // stays so: it reads as the default state set in its place.
+        SaveCache.ValidSlots[key] = 1;
+        return damaged();
     }
 
     if (apply) {

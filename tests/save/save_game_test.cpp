@@ -684,27 +684,58 @@ TEST(SlotValues, WritesWaitForTheFrameEndAndReadsUseTheSnapshot) {
     EXPECT_EQ(ReadSlotString(kDefaultSavePrefix, -1, 3000001), "ERROR: Reading data below index -1");
 }
 
-// A slot that only value writes made holds no variable database: applying
-// it ends the game with its report, the game's own state untouched.
-TEST(SlotValues, ApplyingASlotMadeOnlyByValueWritesEndsTheGame) {
-    Game g;
-    ASSERT_TRUE(g.Start());
-    WriteSlotVariable(kDefaultSavePrefix, 5, kVariable, 7);
-    g.harness.RunFrames(1);
-    ASSERT_TRUE(g.folder.Exists("Save/SaveData05.sav"));
-    Variables.SetVariable(kVariable, 3);
-    bool ended = false;
-    try {
-        LoadGame(kDefaultSavePrefix, 5, true, false);
-    } catch (const EngineExited& exit) {
-        ended = true;
-        EXPECT_EQ(exit.code, 0);
+// A slot that only value writes made holds no variable database. Applied in
+// a game whose own variable database has types, the load goes on with those
+// (and the default state's map, which no map file stands for, then ends the
+// game as an unreadable map does). Only when neither the game nor the save
+// gives the variable database types does the load end the game with its
+// report, before the file is looked at for damage, the game's own state untouched.
+TEST(SlotValues, ApplyingASlotMadeOnlyByValueWritesEndsOnlyAGameWithoutVariableDbTypes) {
+    const std::string slot5 = "Save/SaveData05.sav";
+    struct Case {
+        const char* name;
+        bool gameHasTypes;
+        bool damaged;
+    };
+    for (const Case c : {Case{"the game's types", true, false}, Case{"no types", false, false},
+                         Case{"no types, damaged", false, true}}) {
+        SCOPED_TRACE(c.name);
+        SmallGameOptions options;
+        if (!c.gameHasTypes)
+            options.editDatabases = [](SmallGameDatabases& dbs) { dbs.variable.types.clear(); };
+        Game g(options);
+        ASSERT_TRUE(g.Start());
+        EXPECT_EQ(VariableDb.types.empty(), !c.gameHasTypes);
+        WriteSlotVariable(kDefaultSavePrefix, 5, kVariable, 7);
+        g.harness.RunFrames(1);
+        ASSERT_TRUE(g.folder.Exists(slot5));
+        if (c.damaged) g.Put(slot5, repacked(g.Bytes(slot5), [](auto& b) { b.back() = 26; }));
+        Variables.SetVariable(kVariable, 3);
+        bool ended = false;
+        bool loaded = false;
+        try {
+            loaded = LoadGame(kDefaultSavePrefix, 5, true, false);
+        } catch (const EngineExited& exit) {
+            ended = true;
+            EXPECT_EQ(exit.code, 0);
+        }
+        const bool fatal = !c.gameHasTypes;
+        EXPECT_EQ(ended, fatal);
+        EXPECT_EQ(
+            countOf(g.Log(), "Loaded save data with no map or Variant DB saved, game will be terminated."),
+            fatal ? 1 : 0)
+            << g.Log();
+        EXPECT_FALSE(g.folder.Exists(slot5 + ".broken"));
+        if (fatal) {
+            EXPECT_EQ(Variables.GetVariable(kVariable), 3);
+            continue;
+        }
+        EXPECT_TRUE(loaded);
+        EXPECT_FALSE(VariableDb.types.empty());
+        EXPECT_EQ(Variables.GetVariable(kVariable), 7);
+        EXPECT_EQ(Game_RuntimeState.SceneIndex, -1);
+        EXPECT_EQ(g.harness.RunFrames(1), 0);
     }
-    EXPECT_TRUE(ended);
-    EXPECT_NE(g.folder.Read("Game_ErrorLog.txt")
-                  .find("Loaded save data with no map or Variant DB saved, game will be terminated."),
-              std::string::npos);
-    EXPECT_EQ(Variables.GetVariable(kVariable), 3);
 }
 
 // A check value that does not match sets the file aside after the slot was
