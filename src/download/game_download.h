@@ -49,11 +49,6 @@ extern Game_Download CurrentDownload;
 // Received bytes, total size (-1 unknown), speed, seconds running, seconds
 // left, and the result (0 running, 1 done, -1 failed or stopped).
 extern std::array<int32_t, 6> DownloadStatusValues;
-// HTTP status of the last transfer; -1 while a request is being opened.
-extern int32_t LastHttpStatus;
-
-// The idle state the engine starts with; a transfer that still runs is stopped.
-void InitDownloadState();
 
 // Starts a transfer of the URL. False, with nothing changed, while one runs.
 // True when it started, or when it was refused (reported, and the record left

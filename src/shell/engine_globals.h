@@ -333,8 +333,7 @@
 // ---- download ----
 #define ENGINE_GLOBALS_DOWNLOAD(X) \
     X(CurrentDownload)             \
-    X(DownloadStatusValues)        \
-    X(LastHttpStatus, -1)
+    X(DownloadStatusValues)
 
 // ---- shell, the rest: loops, input, replay, debug window, function keys, exit ----
 #define ENGINE_GLOBALS_SHELL(X)         \

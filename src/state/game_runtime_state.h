@@ -83,6 +83,9 @@ struct RuntimeStateRecord {
     int32_t LastNameVolume = 0;
     int32_t MouseLocked = 1;
     int32_t MouseLockEnabled = 0;
+    // The HTTP status of the last download's response; -1 while its request
+    // is being opened.
+    int32_t LastHttpStatus = 0;
     uint8_t MapLayersReloadPending = 0;
     std::string ErrorText;
     uint8_t TileDrawFlag = 1;

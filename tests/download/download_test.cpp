@@ -24,6 +24,7 @@
 #include "save/pending_saves.h"
 #include "save/save_slot_cache.h"
 #include "shell/engine_globals.h"
+#include "state/game_runtime_state.h"
 #include "support/temp_folder.h"
 #include "texts/localized_text.h"
 #include "variables/game_variables.h"
@@ -34,6 +35,8 @@ namespace {
 
 constexpr int32_t kStringVariable1 = 3000001;
 constexpr int32_t kDownloadStateVariable = 9000048;
+constexpr int32_t kHttpStatusVariable = 9000051;
+constexpr int kF12 = 88;
 
 std::string bytesWithZeros() {
     std::string bytes;
@@ -110,7 +113,7 @@ TEST_F(Download, GetsIntoAFolderOrUnderAFileName) {
     EXPECT_EQ(DownloadStatusValues[0], 3000);
     EXPECT_EQ(DownloadStatusValues[1], 3000);
     EXPECT_EQ(DownloadStatusValues[5], 1);
-    EXPECT_EQ(LastHttpStatus, 200);
+    EXPECT_EQ(Game_RuntimeState.LastHttpStatus, 200);
     EXPECT_EQ(Variables.GetVariable(kDownloadStateVariable), 1);
 
     // A file name in the output wins over the URL's; "\" separates folders too.
@@ -185,7 +188,7 @@ TEST_F(Download, FailuresEndSilentlyWithTheirStatus) {
     int32_t busy = 0;
     ASSERT_TRUE(get(server_.Url("/missing.txt"), "", &busy));
     ASSERT_TRUE(runUntilIdle());
-    EXPECT_EQ(LastHttpStatus, 404);
+    EXPECT_EQ(Game_RuntimeState.LastHttpStatus, 404);
     EXPECT_EQ(busy, 0);
     EXPECT_EQ(CurrentDownload.Result, -1);
     harness_.RunFrames(1);
@@ -350,6 +353,20 @@ TEST_F(Download, AnAbortAfterTheWorkerEndedKeepsTheDownload) {
     EXPECT_EQ(errorLog(), "");
 }
 
+// The status of the last response reads as a system variable until the reset
+// to the title, which starts it at 0 again.
+TEST_F(Download, TheLastHttpStatusLastsUntilTheResetToTheTitle) {
+    start();
+    EXPECT_EQ(Variables.GetVariable(kHttpStatusVariable), 0);
+    ASSERT_TRUE(get(server_.Url("/missing.txt"), ""));
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_EQ(Variables.GetVariable(kHttpStatusVariable), 404);
+    harness_.RunFrames(1);
+    EXPECT_EQ(Variables.GetVariable(kHttpStatusVariable), 404);
+    harness_.TapKey(kF12);
+    EXPECT_EQ(Variables.GetVariable(kHttpStatusVariable), 0);
+}
+
 TEST_F(Download, CertificatesAreVerified) {
     TempFolder authorities;
     LoopbackHttpServer trusted(LoopbackTls::SelfSigned);
@@ -371,7 +388,7 @@ TEST_F(Download, CertificatesAreVerified) {
         ASSERT_TRUE(get(server->Url("/secure.txt"), "Refused/"));
         ASSERT_TRUE(runUntilIdle());
         EXPECT_EQ(CurrentDownload.Result, -1);
-        EXPECT_EQ(LastHttpStatus, -1);
+        EXPECT_EQ(Game_RuntimeState.LastHttpStatus, -1);
         EXPECT_TRUE(server->Requests().empty());
     }
     EXPECT_FALSE(folder_.Exists("Refused/secure.txt"));
