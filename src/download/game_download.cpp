@@ -20,6 +20,7 @@
 #include "platform/libraries/curl_library.h"
 #include "platform/libraries/optional_library.h"
 #include "platform/system/sys.h"
+#include "state/game_runtime_state.h"
 #include "state/system_state.h"
 #include "texts/localized_text.h"
 #include "variables/game_variables.h"
@@ -160,7 +161,7 @@ void takeProgress(const DownloadTransfer& t) {
     d.RemainingSeconds = t.remainingSeconds.load();
     d.Result = t.result.load();
     const int32_t status = t.httpStatus.load();
-    if (status != kNoHttpStatus) LastHttpStatus = status;
+    if (status != kNoHttpStatus) Game_RuntimeState.LastHttpStatus = status;
 }
 
 // The response becomes text on the main thread, where the codes in it may
@@ -209,12 +210,6 @@ void reportWorkerFailure(const DownloadTransfer& t) {
 
 void ForgetDownloadBusyFlag(const int32_t* flag) {
     if (flag && CurrentDownload.BusyFlag == flag) CurrentDownload.BusyFlag = nullptr;
-}
-
-void InitDownloadState() {
-    CurrentDownload = Game_Download{};
-    std::fill(std::begin(DownloadStatusValues), std::end(DownloadStatusValues), 0);
-    LastHttpStatus = -1;
 }
 
 bool StartDownload(const std::string& url, const std::string& output, bool textOnly, int32_t targetId,
@@ -333,7 +328,8 @@ void PollDownload() {
 
 void AbortDownload() {
     Game_Download& d = CurrentDownload;
-    if (!d.Transfer) return;
+    // A worker that has ended leaves its result to the next poll.
+    if (!d.Transfer || d.Transfer->finished.load()) return;
     StopDownloadWorker(*d.Transfer);
     d.Transfer.reset();
     d.TotalBytes = -1;

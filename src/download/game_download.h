@@ -49,11 +49,6 @@ extern Game_Download CurrentDownload;
 // Received bytes, total size (-1 unknown), speed, seconds running, seconds
 // left, and the result (0 running, 1 done, -1 failed or stopped).
 extern std::array<int32_t, 6> DownloadStatusValues;
-// HTTP status of the last transfer; -1 while a request is being opened.
-extern int32_t LastHttpStatus;
-
-// The idle state the engine starts with; a transfer that still runs is stopped.
-void InitDownloadState();
 
 // Starts a transfer of the URL. False, with nothing changed, while one runs.
 // True when it started, or when it was refused (reported, and the record left
@@ -65,8 +60,9 @@ bool StartDownload(const std::string& url, const std::string& output, bool textO
 // Once per frame: publishes the progress, and once the worker has ended
 // delivers the text, or reports the failure and resets.
 void PollDownload();
-// Stops a transfer and waits for its worker; its result is dropped. Nothing
-// when none exists.
+// Stops a running transfer and waits for its worker; its result is dropped.
+// Nothing when none runs: a transfer whose worker has ended is delivered by
+// the next poll.
 void AbortDownload();
 // The interpreter that holds this busy flag goes away: the end of the
 // transfer leaves the flag alone.

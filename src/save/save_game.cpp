@@ -120,11 +120,25 @@ void reportWriteFailure(int32_t mode, const std::string& first, const std::strin
     ReportError(false, first, second, place);
 }
 
+std::string accessFailureText() {
+    return text("エラー：セーブデータが保存できませんでした、ファイルのアクセス権限を確認してください");
+}
+
+// A save named by a script never replaces the engine's own files nor makes a program.
+bool mayReplace(const std::string& target) {
+    return !IsEngineOrProgramFile(target);
+}
+
 // Written to a new file beside the target and renamed over it, so that the
-// old file stays whole until the new one is complete on disk. A save named
-// by a script never replaces the engine's own files nor makes a program.
+// old file stays whole until the new one is complete on disk.
 bool replaceFile(const std::string& target, const std::vector<uint8_t>& bytes) {
-    return !IsEngineOrProgramFile(target) && GameFiles_WriteAll(target, bytes.data(), bytes.size());
+    return mayReplace(target) && GameFiles_WriteAll(target, bytes.data(), bytes.size());
+}
+
+void makeSaveFolders(const std::string& name) {
+    const std::string relative =
+        name.compare(0, GameFolder.size(), GameFolder) == 0 ? name.substr(GameFolder.size()) : name;
+    MakeFolders(relative, GameFolder);
 }
 
 enum class SectionsRead { Whole, Damaged, NoMemory };
@@ -132,6 +146,7 @@ enum class SectionsRead { Whole, Damaged, NoMemory };
 // Where the sections that an applied load reads again begin in the body.
 struct SectionStarts {
     int32_t map = 0;
+    int32_t system = 0;
     int32_t variables = 0;
     int32_t pictures = 0;
     int32_t database = 0;
@@ -142,6 +157,7 @@ struct SectionStarts {
 bool readSections(Game_SaveState& s, SectionStarts* starts) {
     starts->map = SaveBuffer.Position;
     bool ok = ReadMapSave(s.map, false);
+    starts->system = SaveBuffer.Position;
     ok = s.system.Load() && ok;
     s.Link();
     starts->variables = SaveBuffer.Position;
@@ -177,10 +193,13 @@ SectionsRead readBodyIntoSnapshot(Game_SaveState& s, SectionStarts* starts) {
 // Puts the checked snapshot into the live game: everything of the running
 // play is replaced, then the next frame rebuilds the scene and restarts the
 // sound. The snapshot's state moves into play, so a save that memory holds
-// once beside its bytes is never held twice. Only the sections whose reading
-// into play sets the running game up (the map from its file, the pictures
-// from their images, the variable database beside its files) are read again
-// from the checked bytes, each once the snapshot's copy is gone.
+// once beside its bytes is never held twice. The sections whose reading into
+// play sets the running game up (the map from its file, the pictures from
+// their images, the variable database beside its files) and the system state,
+// whose live record keeps what its block does not hold (the draw rate of the
+// frame-skip mode, and what the map's set-up wrote where an older save lacks
+// the field), are read again from the checked bytes, each once the
+// snapshot's copy is gone.
 void applySnapshot(Game_SaveState& snapshot, const SectionStarts& starts, int32_t slot) {
     GlobalSoundManager.Play(0, -1, 0, 0, -1);
     GlobalSoundManager.Play(1, -1, 0, 0, -1);
@@ -217,7 +236,9 @@ void applySnapshot(Game_SaveState& snapshot, const SectionStarts& starts, int32_
     snapshot.map = Game_Map();
     SaveBuffer.Position = starts.map;
     ReadMapSave(CurrentMap, true);
-    SystemState = std::move(snapshot.system);
+    snapshot.system = SystemStateRecord();
+    SaveBuffer.Position = starts.system;
+    SystemState.Load();
     // The stored language switches the messages only here, once the save has
     // passed its checks and replaces the running game; a slot read into its
     // snapshot, or a file set aside as damaged, leaves them alone.
@@ -249,7 +270,8 @@ void applySnapshot(Game_SaveState& snapshot, const SectionStarts& starts, int32_
     const std::vector<std::string> faces = SystemState.RequestedFaces;
     for (size_t i = 0; i < faces.size(); ++i)
         SetFontFace(static_cast<int32_t>(i), faces[i]);
-    if (!TestPlay && SaveShellLinks.resetStatusLine) SaveShellLinks.resetStatusLine();
+    // The window title is written again, in its game-title form.
+    if (!TestPlay) Game_RuntimeState.TitleInfoMode = -10;
     if (SaveShellLinks.useReplaySection) SaveShellLinks.useReplaySection(snapshot.replaySection, false);
     SystemState.LastSlot = slot;
 }
@@ -302,10 +324,7 @@ bool WriteSaveFile(const std::string& name, int32_t mode) {
     // tells before anything of its size is held.
     const auto cannotSave = [&] {
         RemovePendingSave(name);
-        reportWriteFailure(
-            mode,
-            text("エラー：セーブデータが保存できませんでした、ファイルのアクセス権限を確認してください"),
-            name);
+        reportWriteFailure(mode, accessFailureText(), name);
         return false;
     };
     SaveBuffer.BeginWrite(nullptr);
@@ -319,9 +338,7 @@ bool WriteSaveFile(const std::string& name, int32_t mode) {
     const std::vector<uint8_t> file = PackSaveFile(buffer, bodySize);
     if (static_cast<int64_t>(file.size()) > kMaxSaveBodyBytes) return cannotSave();
 
-    std::string relative =
-        name.compare(0, GameFolder.size(), GameFolder) == 0 ? name.substr(GameFolder.size()) : name;
-    MakeFolders(relative, GameFolder);
+    makeSaveFolders(name);
     const std::string target = diskPath(name);
     const int64_t available = Disk_FreeBytes(fs::path(target).parent_path().string());
     const uint64_t needed = file.size() > 200 ? file.size() - 200 : 0;
@@ -338,6 +355,22 @@ bool WriteSaveFile(const std::string& name, int32_t mode) {
     snapshot.FileTime = fileTime(name);
     RemovePendingSave(name);
     return true;
+}
+
+bool SaveFileWritable(const std::string& name) {
+    makeSaveFolders(name);
+    const std::string target = diskPath(name);
+    // The write replaces the file by renaming a new one over it: what must
+    // succeed is making a file beside it, and the name must not be a folder.
+    if (!mayReplace(target) || GameFiles_IsFolder(target)) return false;
+    GameFileWrite probe;
+    if (!GameFiles_BeginWrite(target, &probe)) return false;
+    GameFiles_AbandonWrite(&probe);
+    return true;
+}
+
+void ReportUnwritableSaveFile(const std::string& name) {
+    reportWriteFailure(1, accessFailureText(), name);
 }
 
 bool CheckSaveIdentity() {
@@ -455,14 +488,10 @@ bool LoadGame(const std::string& prefix, int32_t slot, bool apply, bool replay) 
         SaveBuffer.Data = nullptr;
         return false;
     }
-    if (sections == SectionsRead::Damaged || SaveBuffer.OverRead ||
-        SaveBuffer.End - SaveBuffer.Position > kTrailingBytesAllowed)
-        return damaged();
-    if (!SaveBuffer.ReadU8(&marker)) return false;
-    if (marker != kSaveMarker) return damaged();
-    GuardOldFormatSum(file, SaveBuffer.Position, diskPath(key));
-    if (!SaveFileIntact(file, SaveBuffer.Position)) return damaged();
-    if (apply && scratch.database.IsMissingSavedVariableDb()) {
+    // Applied, the variable database keeps the types of the game's own files
+    // where the save gives none: only when neither has any does the save
+    // lack what play needs. That ends the game before any damage is looked for.
+    if (apply && scratch.database.IsMissingSavedVariableDb() && VariableDbShape.dataCounts.empty()) {
         SaveBuffer.Data = nullptr;
         Game_RuntimeState.RebuildSceneFlag = 0;
         Game_RuntimeState.SceneIndex = 1;
@@ -474,6 +503,18 @@ bool LoadGame(const std::string& prefix, int32_t slot, bool apply, bool replay) 
         Game_RuntimeState.SceneIndex = -1;
         if (SaveShellLinks.endProgram) SaveShellLinks.endProgram();
         return false;
+    }
+    if (sections == SectionsRead::Damaged || SaveBuffer.OverRead ||
+        SaveBuffer.End - SaveBuffer.Position > kTrailingBytesAllowed)
+        return damaged();
+    if (!SaveBuffer.ReadU8(&marker)) return false;
+    if (marker != kSaveMarker) return damaged();
+    GuardOldFormatSum(file, SaveBuffer.Position, diskPath(key));
+    if (!SaveFileIntact(file, SaveBuffer.Position)) {
+        // The slot was taken as valid before its check value was tested, and
+        // stays so: it reads as the default state set in its place.
+        SaveCache.ValidSlots[key] = 1;
+        return damaged();
     }
 
     if (apply) {

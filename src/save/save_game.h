@@ -24,6 +24,12 @@ void SaveGame(const std::string& prefix, int32_t slot);
 // deferred write of the end of a frame. Clears the file's pending mark
 // whatever the outcome; true when the file was replaced.
 bool WriteSaveFile(const std::string& name, int32_t mode);
+// Makes the folders of the slot file's path, then tells whether the file can
+// be written, leaving a file already there as it is.
+bool SaveFileWritable(const std::string& name);
+// Reports the slot file that could not be written, with the running
+// command's location.
+void ReportUnwritableSaveFile(const std::string& name);
 // Reads a slot. apply: into the live game; replay: back to the title and
 // play the save's recorded input; neither: only make the snapshot current.
 // The file is read into the snapshot and checked whole before anything of

@@ -1,7 +1,7 @@
 // What saving and loading reach in the shell above: the replay record, the
-// input permissions, the status line and the program's end. The shell
-// connects them (shell/engine_globals.h); unconnected, a save carries no
-// replay, the permissions stay where they are and an end request is ignored.
+// input permissions and the program's end. The shell connects them
+// (shell/engine_globals.h); unconnected, a save carries no replay, the
+// permissions stay where they are and an end request is ignored.
 #pragma once
 
 #include <cstdint>
@@ -22,8 +22,6 @@ struct SaveShellLinksRecord {
     void (*useReplaySection)(const std::vector<uint8_t>& section, bool restart) = nullptr;
     // The key-input permissions from the record back into the input state.
     void (*restoreInputPermissions)(const SystemStateRecord& state) = nullptr;
-    // Outside test play, an applied load resets the status line's mode.
-    void (*resetStatusLine)() = nullptr;
     // Ends the program after a fatal report.
     void (*endProgram)() = nullptr;
 };
@@ -32,7 +30,6 @@ struct SaveShellLinksRecord {
     X(readReplaySection)            \
     X(useReplaySection)             \
     X(restoreInputPermissions)      \
-    X(resetStatusLine)              \
     X(endProgram)
 ENGINE_LINK_RECORD(SaveShellLinksRecord, SAVE_SHELL_LINKS_ENTRIES)
 

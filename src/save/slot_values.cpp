@@ -27,9 +27,13 @@ Game_SaveState* snapshotForWrite(const std::string& prefix, int32_t slot, std::s
     LoadGame(prefix, slot, false, false);
     Game_SaveState& snapshot = SaveCache.Snapshot(key);
     if (SaveCache.ValidSlots[key] == 0) snapshot.ResetToDefault();
-    // A write that cannot create the file reports it; the value still goes
-    // into the snapshot.
-    if (wasValid == 0 || SaveCache.ValidSlots[key] == 0) WriteSaveFile(*name, 1);
+    // A slot without a valid file is written at once. A file that cannot be
+    // written is reported by the test before the write and by the write
+    // itself; the value still goes into the snapshot.
+    if (wasValid == 0 || SaveCache.ValidSlots[key] == 0) {
+        if (!SaveFileWritable(*name)) ReportUnwritableSaveFile(*name);
+        WriteSaveFile(*name, 1);
+    }
     return &snapshot;
 }
 

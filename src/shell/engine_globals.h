@@ -320,7 +320,6 @@
                                            .readReplaySection = &SaveLinkReadReplaySection,             \
                                            .useReplaySection = &SaveLinkUseReplaySection,               \
                                            .restoreInputPermissions = &SaveLinkRestoreInputPermissions, \
-                                           .resetStatusLine = &SaveLinkResetStatusLine,                 \
                                            .endProgram = &SaveLinkEndProgram})                          \
     X(ScriptSaveLinks, ScriptSaveLinksRecord{.flushPendingWrites = &FlushPendingSaveWrites,             \
                                              .storeKeySettings = &SaveLinkStoreKeySettings,             \
@@ -334,8 +333,7 @@
 // ---- download ----
 #define ENGINE_GLOBALS_DOWNLOAD(X) \
     X(CurrentDownload)             \
-    X(DownloadStatusValues)        \
-    X(LastHttpStatus, -1)
+    X(DownloadStatusValues)
 
 // ---- shell, the rest: loops, input, replay, debug window, function keys, exit ----
 #define ENGINE_GLOBALS_SHELL(X)         \

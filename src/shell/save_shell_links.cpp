@@ -4,7 +4,6 @@
 #include "shell/input_state.h"
 #include "shell/replay_record.h"
 #include "shell/shutdown.h"
-#include "shell/status_line.h"
 #include "state/system_state.h"
 
 namespace {
@@ -66,10 +65,6 @@ void SaveLinkRestoreInputPermissions(const SystemStateRecord& state) {
 
 void SaveLinkStoreKeySettings() {
     storeInputPermissions(SystemState);
-}
-
-void SaveLinkResetStatusLine() {
-    StatusLineState.lastMode = -10;
 }
 
 void SaveLinkEndProgram() {

@@ -1,5 +1,5 @@
 // The shell's side of saving and loading: the replay record, the input
-// permissions, the status line and the program's end (save/save_links.h).
+// permissions and the program's end (save/save_links.h).
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,6 @@ bool SaveLinkReplayPlaying();
 bool SaveLinkReadReplaySection();
 void SaveLinkUseReplaySection(const std::vector<uint8_t>& section, bool restart);
 void SaveLinkRestoreInputPermissions(const SystemStateRecord& state);
-void SaveLinkResetStatusLine();
 // The save command stores the input permissions in the live SystemState.
 void SaveLinkStoreKeySettings();
 void SaveLinkEndProgram();

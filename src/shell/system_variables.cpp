@@ -371,7 +371,7 @@ int32_t readComputed(S& s, int32_t index) {
         case 48:
             return DownloadStatusValues[index - 43];
         case 51:
-            return LastHttpStatus;
+            return Game_RuntimeState.LastHttpStatus;
         case 52:
         case 53:
         case 54:

@@ -56,7 +56,7 @@ struct RuntimeStateRecord {
     int32_t MessageOpen = 0;
     uint8_t MessageFullyShown = 0;
     uint8_t CloseMessageRequest = 0;
-    int32_t TitleInfoMode = 0;  // the notice timer of the status line
+    int32_t TitleInfoMode = 0;  // what the window title shows, or the form it is to be written in
     int32_t ChoiceCursor = -1;  // -1 while no choice is open
     uint8_t ChoiceForceClose = 0;
     int32_t StatusLineValue = 0;
@@ -83,6 +83,9 @@ struct RuntimeStateRecord {
     int32_t LastNameVolume = 0;
     int32_t MouseLocked = 1;
     int32_t MouseLockEnabled = 0;
+    // The HTTP status of the last download's response; -1 while its request
+    // is being opened.
+    int32_t LastHttpStatus = 0;
     uint8_t MapLayersReloadPending = 0;
     std::string ErrorText;
     uint8_t TileDrawFlag = 1;

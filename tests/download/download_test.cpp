@@ -5,22 +5,26 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "base/size_limits.h"
 #include "base/string_utils.h"
 #include "data/key_material.h"
 #include "download/game_download.h"
 #include "download_fixture.h"
+#include "platform/headless/headless.h"
 #include "platform/libraries/optional_library.h"
 #include "platform/system/sys.h"
 #include "save/pending_saves.h"
 #include "save/save_slot_cache.h"
 #include "shell/engine_globals.h"
+#include "state/game_runtime_state.h"
 #include "support/temp_folder.h"
 #include "texts/localized_text.h"
 #include "variables/game_variables.h"
@@ -31,6 +35,8 @@ namespace {
 
 constexpr int32_t kStringVariable1 = 3000001;
 constexpr int32_t kDownloadStateVariable = 9000048;
+constexpr int32_t kHttpStatusVariable = 9000051;
+constexpr int kF12 = 88;
 
 std::string bytesWithZeros() {
     std::string bytes;
@@ -107,7 +113,7 @@ TEST_F(Download, GetsIntoAFolderOrUnderAFileName) {
     EXPECT_EQ(DownloadStatusValues[0], 3000);
     EXPECT_EQ(DownloadStatusValues[1], 3000);
     EXPECT_EQ(DownloadStatusValues[5], 1);
-    EXPECT_EQ(LastHttpStatus, 200);
+    EXPECT_EQ(Game_RuntimeState.LastHttpStatus, 200);
     EXPECT_EQ(Variables.GetVariable(kDownloadStateVariable), 1);
 
     // A file name in the output wins over the URL's; "\" separates folders too.
@@ -182,7 +188,7 @@ TEST_F(Download, FailuresEndSilentlyWithTheirStatus) {
     int32_t busy = 0;
     ASSERT_TRUE(get(server_.Url("/missing.txt"), "", &busy));
     ASSERT_TRUE(runUntilIdle());
-    EXPECT_EQ(LastHttpStatus, 404);
+    EXPECT_EQ(Game_RuntimeState.LastHttpStatus, 404);
     EXPECT_EQ(busy, 0);
     EXPECT_EQ(CurrentDownload.Result, -1);
     harness_.RunFrames(1);
@@ -321,6 +327,46 @@ TEST_F(Download, OneTransferAtATimeAndTheAbortJoinsTheWorker) {
     ASSERT_TRUE(runUntil([] { return DownloadStatusValues[0] > 0; }));
 }
 
+// An abort that comes once the worker has ended stops nothing: the next poll
+// delivers the download as it would have.
+TEST_F(Download, AnAbortAfterTheWorkerEndedKeepsTheDownload) {
+    server_.Route("/files/a.txt", {200, "hello"});
+    start();
+    int32_t busy = 0;
+    ASSERT_TRUE(
+        StartDownload(server_.Url("/files/a.txt"), "", false, kStringVariable1, &busy, false, "", false));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    // The worker's own clock is the virtual one; no frame runs meanwhile.
+    while (!CurrentDownload.Transfer->finished.load() && std::chrono::steady_clock::now() < deadline) {
+        platform::Headless_AdvanceClock(50000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_TRUE(CurrentDownload.Transfer->finished.load());
+    Variables.SetVariable(kDownloadStateVariable, -1);
+    harness_.RunFrames(1);
+    EXPECT_EQ(CurrentDownload.Result, 1);
+    EXPECT_FALSE(CurrentDownload.Running);
+    EXPECT_EQ(busy, 0);
+    EXPECT_EQ(Variables.GetVariable(kDownloadStateVariable), 1);
+    EXPECT_EQ(Variables.GetVariableString(kStringVariable1), "hello");
+    EXPECT_EQ(folder_.Read("a.txt"), "hello");
+    EXPECT_EQ(errorLog(), "");
+}
+
+// The status of the last response reads as a system variable until the reset
+// to the title, which starts it at 0 again.
+TEST_F(Download, TheLastHttpStatusLastsUntilTheResetToTheTitle) {
+    start();
+    EXPECT_EQ(Variables.GetVariable(kHttpStatusVariable), 0);
+    ASSERT_TRUE(get(server_.Url("/missing.txt"), ""));
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_EQ(Variables.GetVariable(kHttpStatusVariable), 404);
+    harness_.RunFrames(1);
+    EXPECT_EQ(Variables.GetVariable(kHttpStatusVariable), 404);
+    harness_.TapKey(kF12);
+    EXPECT_EQ(Variables.GetVariable(kHttpStatusVariable), 0);
+}
+
 TEST_F(Download, CertificatesAreVerified) {
     TempFolder authorities;
     LoopbackHttpServer trusted(LoopbackTls::SelfSigned);
@@ -342,7 +388,7 @@ TEST_F(Download, CertificatesAreVerified) {
         ASSERT_TRUE(get(server->Url("/secure.txt"), "Refused/"));
         ASSERT_TRUE(runUntilIdle());
         EXPECT_EQ(CurrentDownload.Result, -1);
-        EXPECT_EQ(LastHttpStatus, -1);
+        EXPECT_EQ(Game_RuntimeState.LastHttpStatus, -1);
         EXPECT_TRUE(server->Requests().empty());
     }
     EXPECT_FALSE(folder_.Exists("Refused/secure.txt"));

@@ -9,6 +9,7 @@
 #include "map/game_map.h"
 #include "map/game_player.h"
 #include "state/game_runtime_state.h"
+#include "support/old_save_writer.h"
 #include "texts/localized_text.h"
 #include "variables/save_test_helpers.h"
 
@@ -16,60 +17,10 @@ namespace {
 
 SaveBufferRecord& B = SaveBuffer;
 
-// A character block as an engine of the given save version wrote it.
-void oldCharacter(uint16_t version, int32_t id, int32_t x, int32_t pixelX) {
-    B.WriteI32(id), B.WriteI32(x), B.WriteI32(3), B.WriteI32(0), B.WriteU8(0), B.WriteI32(-1);
-    B.WriteShortString("chara.png");
-    for (int16_t v : {255, 0, 4, 1})
-        B.WriteI16(v);
-    B.WriteU8(0), B.WriteU8(0);
-    MoveRoute().Save();
-    MoveRoute().Save();
-    for (int i = 0; i < 6; ++i)
-        B.WriteI16(2);
-    B.WriteU8(1), B.WriteU8(0), B.WriteU8(0);
-    B.WriteI32(1), B.WriteI32(99);
-    if (version >= 112) B.WriteU8(0), B.WriteU8(1);
-    if (version >= 115)
-        for (int i = 0; i < 4; ++i)
-            B.WriteI32(0);
-    if (version >= 120) B.WriteI32(2);
-    if (version >= 133) B.WriteI32(10), B.WriteI32(20), B.WriteI32(5);
-    if (version >= 138) {
-        B.WriteU16(1), B.WriteShortString("over.png");
-        B.WriteI32(0), B.WriteU8(0), B.WriteI32(pixelX), B.WriteI32(0);
-    }
-    if (version >= 139) B.WriteI32(1);
-    if (version >= 140) B.WriteI32(0x00060003);
-}
-
 // A map section of the given version with 40 flag words (flag i = i + 1)
 // and two events.
 std::vector<uint8_t> oldMap(uint16_t version) {
-    auto write = [version] {
-        B.WriteI32(4), B.WriteI32(8), B.WriteI32(12);
-        if (version >= 105) {
-            B.WriteI32(2), B.WriteI32(1);
-            for (int layer = 0; layer < 3; ++layer)
-                for (int x = 0; x < 2; ++x)
-                    B.WriteI32(layer * 10 + x);
-        }
-        B.WriteLongString("base.png");
-        const int names = version < 115 ? 7 : (version < 138 ? 15 : 31);
-        for (int i = 0; i < names; ++i)
-            B.WriteLongString("auto" + std::to_string(i + 1));
-        B.WriteI32(40);
-        for (int i = 0; i < 40; ++i)
-            version <= 99 ? B.WriteU8(static_cast<uint8_t>(i + 1)) : B.WriteI32(i + 1);
-        B.WriteI32(2);
-        oldCharacter(version, 1, 6, 0);
-        oldCharacter(version, 2, 7, 0);
-        if (version >= 114)
-            for (int i = 0; i < 11; ++i)
-                B.WriteI32(100);
-        B.WriteI32(1), B.WriteI32(-5);
-    };
-    std::vector<uint8_t> bytes = WriteSaveSection(write);
+    std::vector<uint8_t> bytes = WriteSaveSection([version] { WriteOldMap(version, OldMapSection{}); });
     SaveVersion = version;
     return bytes;
 }
@@ -118,11 +69,8 @@ TEST(MapSaveBlock, OldVersionsReadTheirOwnLayout) {
 TEST(MapSaveBlock, CharacterOfVersion138MovesByItsPixelOffsets) {
     for (auto [version, drawn] : {std::pair{137, 0}, {138, 12}}) {
         SaveBuffer.BeginWrite(nullptr);
-        std::vector<uint8_t> bytes = WriteSaveSection([version = version] {
-            oldCharacter(static_cast<uint16_t>(version), -2, 0, 3);
-            B.WriteI32(0), B.WriteU8(0), B.WriteU8(0), B.WriteI32(0);
-            if (version >= 138) B.WriteI32(0);
-        });
+        std::vector<uint8_t> bytes =
+            WriteSaveSection([version = version] { WriteOldPlayer(static_cast<uint16_t>(version), 3); });
         SaveVersion = static_cast<uint16_t>(version);
         B.BeginRead(bytes.data(), static_cast<int32_t>(bytes.size()), true);
         Game_Player player;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <lz4.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -28,8 +29,10 @@
 #include "state/game_runtime_state.h"
 #include "state/screen_effects.h"
 #include "state/system_state.h"
+#include "support/database_writer.h"
 #include "support/game_harness.h"
 #include "support/image_writer.h"
+#include "support/old_save_writer.h"
 #include "support/small_game_writer.h"
 #include "support/temp_folder.h"
 #include "texts/localized_text.h"
@@ -42,6 +45,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int32_t kVariable = 2000005;
+constexpr int32_t kMessageSpeedVariable = 9000009;
 constexpr char kSlot1[] = "Save/SaveData01.sav";
 
 struct Game {
@@ -50,7 +54,12 @@ struct Game {
     explicit Game(const SmallGameOptions& options = {}) : harness(folder.Path()) {
         WriteSmallGame(folder.Path(), options);
     }
-    bool Start() { return harness.Start() && harness.RunFrames(2) == 2; }
+    bool Start(const std::vector<std::string>& arguments = {}) {
+        return harness.Start(arguments) && harness.RunFrames(2) == 2;
+    }
+    std::string Log() const {
+        return folder.Exists("Game_ErrorLog.txt") ? folder.Read("Game_ErrorLog.txt") : "";
+    }
     std::vector<uint8_t> Bytes(const std::string& relative) const {
         std::ifstream in(folder / relative, std::ios::binary);
         return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
@@ -112,6 +121,25 @@ PictureShowArgs at(int32_t x, int32_t y) {
     a.x = x;
     a.y = y;
     return a;
+}
+
+// A damaged body, packed as the engine packs it.
+std::vector<uint8_t> repacked(const std::vector<uint8_t>& file,
+                              const std::function<void(std::vector<uint8_t>& body)>& change) {
+    UnpackedSaveFile unpacked;
+    EXPECT_EQ(UnpackSaveFile(file, &unpacked), SaveFileOpen::Ok);
+    std::vector<uint8_t> body(unpacked.data.begin() + 28, unpacked.data.end());
+    change(body);
+    std::vector<uint8_t> buffer(28);
+    buffer.insert(buffer.end(), body.begin(), body.end());
+    return PackSaveFile(buffer, static_cast<int32_t>(body.size()));
+}
+
+int countOf(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
 }
 
 void changeLiveState(int32_t value) {
@@ -294,6 +322,93 @@ TEST(SaveGame, AnAppliedLoadMakesTheFilterImageAndSetsTheRequestedFaces) {
     EXPECT_EQ(g.harness.RunFrames(2), 2);
 }
 
+// The frame-skip mode is the player's, not the save's: after a load the
+// frames are drawn at the rate the mode gives.
+TEST(SaveGame, AnAppliedLoadKeepsTheDrawRateOfTheFrameSkipMode) {
+    struct Case {
+        int32_t mode;
+        float ratio;
+        int drawn;
+    };
+    for (const Case c : {Case{0, 1.0f, 40}, Case{1, 0.5f, 20}, Case{2, 0.25f, 10}}) {
+        SCOPED_TRACE(c.mode);
+        Game g;
+        g.folder.Write("Game.ini", "[DEFAULT]\r\nFrameSkip=" + std::to_string(c.mode) + "\r\n");
+        ASSERT_TRUE(g.Start());
+        SaveGame(kDefaultSavePrefix, 1);
+        ASSERT_TRUE(LoadGame(kDefaultSavePrefix, 1, true, false));
+        EXPECT_EQ(SystemState.FrameSkipSetting, c.mode);
+        EXPECT_FLOAT_EQ(SystemState.DrawRatio, c.ratio);
+        g.harness.RunFrames(20);
+        g.harness.ClearSteps();
+        g.harness.RunFrames(40);
+        const std::vector<std::string>& steps = g.harness.Steps();
+        EXPECT_EQ(std::count(steps.begin(), steps.end(), "Draw"), c.drawn);
+    }
+}
+
+// The map's set-up writes its parallax into the live state before the saved
+// block is read over it: a save older than a field leaves the set-up's value.
+TEST(SaveGame, OldSavesKeepTheParallaxThatTheMapSetUpWrote) {
+    SmallGameOptions options;
+    // Parallax images cover the screen.
+    options.extraFiles = {{"far.tga", MakeTga(640, 480, SolidPixels(640, 480, 0xFF204060), true)},
+                          {"saved.tga", MakeTga(640, 480, SolidPixels(640, 480, 0xFF604020), true)}};
+    options.editDatabases = [](SmallGameDatabases& dbs) {
+        DbEntrySpec& first = dbs.system.types[0].entries[0];
+        first.numbers = {-2, -2, 0, -3};
+        first.texts[3] = "far.tga\r\n2\r\n1\r\n4\r\n";
+    };
+    Game g(options);
+    ASSERT_TRUE(g.Start());
+    ASSERT_EQ(SystemState.ParallaxFileName, "far.tga");
+    SaveGame(kDefaultSavePrefix, 1);
+    const std::vector<uint8_t> current = g.Bytes(kSlot1);
+    OldSystemState saved;
+    saved.parallaxNumber = -2;
+    saved.fogNumber = -1;
+    saved.parallaxFollow = 9;
+    saved.parallaxFileName = "saved.tga";
+    struct Case {
+        uint16_t version;
+        const char* fileName;
+        int32_t follow;
+    };
+    for (const Case c : {Case{99, "far.tga", 4}, Case{108, "far.tga", 9}, Case{124, "saved.tga", 9}}) {
+        SCOPED_TRACE(c.version);
+        g.Put(kSlot1, repacked(current, [&](std::vector<uint8_t>& b) {
+                  b = OldSaveBody(c.version, "Small Game", saved);
+              }));
+        SystemState.ParallaxFileName = "before.tga";
+        SystemState.ParallaxFollow = 7;
+        ASSERT_TRUE(LoadGame(kDefaultSavePrefix, 1, true, false));
+        EXPECT_EQ(SystemState.ParallaxFileName, c.fileName);
+        EXPECT_EQ(SystemState.ParallaxFollow, c.follow);
+        EXPECT_EQ(SystemState.ScrollLock, 0);
+        EXPECT_EQ(g.harness.RunFrames(2), 2);
+        EXPECT_EQ(SystemState.ParallaxFileName, c.fileName);
+    }
+}
+
+// Outside test play an applied load has the window title written again in
+// its game-title form; test play keeps its frame-rate form.
+TEST(SaveGame, AnAppliedLoadOutsideTestPlayWritesTheGameTitleAgain) {
+    for (const bool testPlay : {false, true}) {
+        SCOPED_TRACE(testPlay);
+        Game g;
+        ASSERT_TRUE(
+            g.Start(testPlay ? std::vector<std::string>{"Test_Of_Main"} : std::vector<std::string>{}));
+        Game_RuntimeState.TitleInfoMode = 1;  // the frame-rate form (F8)
+        g.harness.RunFrames(1);
+        ASSERT_EQ(Win_GetTitle().rfind("Small Game", 0), std::string::npos) << Win_GetTitle();
+        SaveGame(kDefaultSavePrefix, 1);
+        ASSERT_TRUE(LoadGame(kDefaultSavePrefix, 1, true, false));
+        EXPECT_EQ(Game_RuntimeState.TitleInfoMode, testPlay ? 1 : -10);
+        g.harness.RunFrames(2);
+        EXPECT_EQ(Win_GetTitle().rfind("Small Game", 0) == 0, !testPlay) << Win_GetTitle();
+    }
+}
+
 TEST(SaveGame, DiskSpaceMustHoldTheFileLessTwoHundredBytes) {
     Game g;
     ASSERT_TRUE(g.Start());
@@ -318,18 +433,6 @@ TEST(SaveGame, DiskSpaceMustHoldTheFileLessTwoHundredBytes) {
             g.folder.Exists("Game_ErrorLog.txt") ? g.folder.Read("Game_ErrorLog.txt") : "";
         EXPECT_EQ(reports.find("Not enough space") != std::string::npos, !written);
     }
-}
-
-// A damaged body, packed as the engine packs it.
-std::vector<uint8_t> repacked(const std::vector<uint8_t>& file,
-                              const std::function<void(std::vector<uint8_t>& body)>& change) {
-    UnpackedSaveFile unpacked;
-    EXPECT_EQ(UnpackSaveFile(file, &unpacked), SaveFileOpen::Ok);
-    std::vector<uint8_t> body(unpacked.data.begin() + 28, unpacked.data.end());
-    change(body);
-    std::vector<uint8_t> buffer(28);
-    buffer.insert(buffer.end(), body.begin(), body.end());
-    return PackSaveFile(buffer, static_cast<int32_t>(body.size()));
 }
 
 // The same save as an older engine wrote it: format 1, the body unpacked at
@@ -581,27 +684,118 @@ TEST(SlotValues, WritesWaitForTheFrameEndAndReadsUseTheSnapshot) {
     EXPECT_EQ(ReadSlotString(kDefaultSavePrefix, -1, 3000001), "ERROR: Reading data below index -1");
 }
 
-// A slot that only value writes made holds no variable database: applying
-// it ends the game with its report, the game's own state untouched.
-TEST(SlotValues, ApplyingASlotMadeOnlyByValueWritesEndsTheGame) {
+// A slot that only value writes made holds no variable database. Applied in
+// a game whose own variable database has types, the load goes on with those
+// (and the default state's map, which no map file stands for, then ends the
+// game as an unreadable map does). Only when neither the game nor the save
+// gives the variable database types does the load end the game with its
+// report, before the file is looked at for damage, the game's own state untouched.
+TEST(SlotValues, ApplyingASlotMadeOnlyByValueWritesEndsOnlyAGameWithoutVariableDbTypes) {
+    const std::string slot5 = "Save/SaveData05.sav";
+    struct Case {
+        const char* name;
+        bool gameHasTypes;
+        bool damaged;
+    };
+    for (const Case c : {Case{"the game's types", true, false}, Case{"no types", false, false},
+                         Case{"no types, damaged", false, true}}) {
+        SCOPED_TRACE(c.name);
+        SmallGameOptions options;
+        if (!c.gameHasTypes)
+            options.editDatabases = [](SmallGameDatabases& dbs) { dbs.variable.types.clear(); };
+        Game g(options);
+        ASSERT_TRUE(g.Start());
+        EXPECT_EQ(VariableDb.types.empty(), !c.gameHasTypes);
+        WriteSlotVariable(kDefaultSavePrefix, 5, kVariable, 7);
+        g.harness.RunFrames(1);
+        ASSERT_TRUE(g.folder.Exists(slot5));
+        if (c.damaged) g.Put(slot5, repacked(g.Bytes(slot5), [](auto& b) { b.back() = 26; }));
+        Variables.SetVariable(kVariable, 3);
+        bool ended = false;
+        bool loaded = false;
+        try {
+            loaded = LoadGame(kDefaultSavePrefix, 5, true, false);
+        } catch (const EngineExited& exit) {
+            ended = true;
+            EXPECT_EQ(exit.code, 0);
+        }
+        const bool fatal = !c.gameHasTypes;
+        EXPECT_EQ(ended, fatal);
+        EXPECT_EQ(
+            countOf(g.Log(), "Loaded save data with no map or Variant DB saved, game will be terminated."),
+            fatal ? 1 : 0)
+            << g.Log();
+        EXPECT_FALSE(g.folder.Exists(slot5 + ".broken"));
+        if (fatal) {
+            EXPECT_EQ(Variables.GetVariable(kVariable), 3);
+            continue;
+        }
+        EXPECT_TRUE(loaded);
+        EXPECT_FALSE(VariableDb.types.empty());
+        EXPECT_EQ(Variables.GetVariable(kVariable), 7);
+        EXPECT_EQ(Game_RuntimeState.SceneIndex, -1);
+        EXPECT_EQ(g.harness.RunFrames(1), 0);
+    }
+}
+
+// A check value that does not match sets the file aside after the slot was
+// marked valid, and the mark stays: the slot reads as the default state.
+// Damage found before that test leaves the mark as it was.
+TEST(SlotValues, ACheckValueMismatchLeavesTheSlotMarkedValid) {
     Game g;
     ASSERT_TRUE(g.Start());
-    WriteSlotVariable(kDefaultSavePrefix, 5, kVariable, 7);
-    g.harness.RunFrames(1);
-    ASSERT_TRUE(g.folder.Exists("Save/SaveData05.sav"));
-    Variables.SetVariable(kVariable, 3);
-    bool ended = false;
-    try {
-        LoadGame(kDefaultSavePrefix, 5, true, false);
-    } catch (const EngineExited& exit) {
-        ended = true;
-        EXPECT_EQ(exit.code, 0);
+    const std::string slot2 = "Save/SaveData02.sav";
+    SystemState.MessageSpeed = 77;
+    SaveGame(kDefaultSavePrefix, 2);
+    const std::vector<uint8_t> good = g.Bytes(slot2);
+    std::vector<uint8_t> checkValue = good;
+    checkValue[4] ^= 0x5A;
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        uint8_t valid;
+        int32_t speed;
+    };
+    const Case cases[] = {
+        {"check value", checkValue, 1, 120},
+        {"end marker", repacked(good, [](auto& b) { b.back() = 26; }), 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(g.folder / (slot2 + ".broken"));
+        g.Put(slot2, c.bytes);
+        SaveCache.Clear();
+        EXPECT_EQ(ReadSlotVariable(kDefaultSavePrefix, 2, kMessageSpeedVariable), 0);
+        EXPECT_TRUE(g.folder.Exists(slot2 + ".broken"));
+        EXPECT_EQ(SaveCache.ValidSlots[SlotKey(g.folder / slot2)], c.valid);
+        Game_RuntimeState.PlaySecondStart += 1000;
+        EXPECT_EQ(ReadSlotVariable(kDefaultSavePrefix, 2, kMessageSpeedVariable), c.speed);
     }
-    EXPECT_TRUE(ended);
-    EXPECT_NE(g.folder.Read("Game_ErrorLog.txt")
-                  .find("Loaded save data with no map or Variant DB saved, game will be terminated."),
-              std::string::npos);
-    EXPECT_EQ(Variables.GetVariable(kVariable), 3);
+}
+
+// The first value write into a slot tests that its file can be written: a
+// slot that cannot be is reported by that test and then by the write.
+TEST(SlotValues, AnUnwritableSlotIsReportedByItsTestAndByItsWrite) {
+    Game g;
+    ASSERT_TRUE(g.Start());
+    const std::string access = "ERROR: Saved data could not be saved, please check file access permissions.";
+    for (const bool blocked : {false, true}) {
+        SCOPED_TRACE(blocked);
+        fs::remove_all(g.folder / "Save");
+        fs::remove(g.folder / "Game_ErrorLog.txt");
+        if (blocked) fs::create_directories(g.folder / "Save/SaveData05.sav");
+        SaveCache.Clear();
+        WriteSlotVariable(kDefaultSavePrefix, 5, kVariable, 7);
+        EXPECT_EQ(countOf(g.Log(), access), blocked ? 2 : 0) << g.Log();
+        EXPECT_EQ(countOf(g.Log(), "SaveData05.sav"), blocked ? 2 : 0) << g.Log();
+        EXPECT_EQ(
+            g.folder.Exists("Save/SaveData05.sav") && !fs::is_directory(g.folder / "Save/SaveData05.sav"),
+            !blocked);
+        if (!blocked) {
+            EXPECT_EQ(ReadSlotVariable(kDefaultSavePrefix, 5, kVariable), 7);
+        }
+    }
+    fs::remove_all(g.folder / "Save");
 }
 
 TEST(SlotValues, CacheIsReusedWithinAPlaySecondAndFollowsTheFile) {

@@ -3,6 +3,7 @@
 #include "base/save_buffer.h"
 #include "base/token_conversion.h"
 #include "state/system_state.h"
+#include "support/old_save_writer.h"
 #include "texts/localized_text.h"
 #include "variables/database.h"
 #include "variables/save_test_helpers.h"
@@ -94,55 +95,12 @@ TEST(SystemStateSave, SoundsPlayedByFileNameAreSavedAsMinusThree) {
     }
 }
 
-// Writes an old block by hand: the items every version has, then those of
-// the version up to version 124.
+// An old block: the items every version has, then those of the version up
+// to version 124.
 std::vector<uint8_t> oldBlock(uint16_t version, int32_t scrollLock) {
-    SaveBuffer.BeginWrite(nullptr);
-    std::vector<uint8_t> bytes(4096);
-    SaveBuffer.BeginWrite(bytes.data());
-    SaveBufferRecord& b = SaveBuffer;
-    b.WriteU8(0), b.WriteU8(0), b.WriteI32(99), b.WriteI32(0), b.WriteI32(-1), b.WriteI32(-1);
-    b.WriteF32(1.0f), b.WriteI32(0);
-    for (int i = 0; i < 9; ++i)
-        b.WriteI32(i == 1 ? 33 : -1);
-    for (int i = 0; i < 16; ++i)
-        b.WriteI16(0);
-    for (int i = 0; i < 9; ++i)
-        b.WriteI32(0);
-    b.WriteU8(0), b.WriteI16(0), b.WriteI32(16), b.WriteI32(5);
-    for (int i = 0; i < 4; ++i)
-        b.WriteI16(0);
-    b.WriteI32(120), b.WriteI32(0), b.WriteI32(1), b.WriteU8(1);
-    if (version <= 96) b.WriteI32(12345);
-    b.WriteI32(scrollLock);
-    if (version >= 98) b.WriteI32(0), b.WriteI32(0);
-    if (version >= 100) {
-        b.WriteI32(-1), b.WriteI32(20), b.WriteU8(0);
-        b.WriteI32(2), b.WriteLongString("p0"), b.WriteLongString("p1");
-        b.WriteI32(0);
-        for (int i = 0; i < 5; ++i)
-            b.WriteI32(0);
-    }
-    if (version >= 101)
-        for (int i = 0; i < 6; ++i)
-            b.WriteI32(0);
-    if (version >= 102) b.WriteI16(2);
-    if (version >= 103) b.WriteShortString(""), b.WriteShortString("");
-    if (version >= 104) b.WriteI32(0);
-    if (version >= 106) b.WriteI32(50), b.WriteI32(50), b.WriteI32(50);
-    if (version >= 108)
-        for (int k = 0; k < 2; ++k)
-            b.WriteShortString(""), b.WriteI32(0), b.WriteI32(0), b.WriteI32(0);
-    if (version >= 109)
-        b.WriteShortString(
-            "\x01"
-            "c"),
-            b.WriteShortString(""), b.WriteU8(1);
-    if (version >= 110) b.WriteU8(1);
-    if (version >= 119) b.WriteShortString(""), b.WriteShortString(""), b.WriteShortString("");
-    for (int from : {121, 122, 124})
-        if (version >= from) b.WriteI32(0);
-    bytes.resize(static_cast<size_t>(b.Position));
+    OldSystemState state;
+    state.scrollLock = scrollLock;
+    std::vector<uint8_t> bytes = WriteSaveSection([&] { WriteOldSystemState(version, state); });
     SaveVersion = version;
     return bytes;
 }
