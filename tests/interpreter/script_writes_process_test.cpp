@@ -3,7 +3,6 @@
 // links to, the key file) or makes a file of a kind that runs as a program,
 // while the same commands go on writing the game's own files.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <filesystem>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "support/game_process.h"
+#include "support/scoped_environment.h"
 #include "support/script_writer.h"
 #include "support/small_game_writer.h"
 #include "support/temp_folder.h"
@@ -85,14 +85,11 @@ TEST(ScriptWrites, NeverReplaceTheEngineNorMakePrograms) {
 
     // The game folder's own key file is the one in use, as when the engine
     // is installed in the game folder.
-    const char* keyFileBefore = getenv("ENGINE_KEY_FILE");
-    const std::string restore = keyFileBefore ? keyFileBefore : "";
-    setenv("ENGINE_KEY_FILE", (folder / "engine_keys.ini").c_str(), 1);
-    const pid_t pid = StartGame(folder, executable);
-    if (keyFileBefore)
-        setenv("ENGINE_KEY_FILE", restore.c_str(), 1);
-    else
-        unsetenv("ENGINE_KEY_FILE");
+    pid_t pid = 0;
+    {
+        ScopedEnvironment keyFile("ENGINE_KEY_FILE", folder / "engine_keys.ini");
+        pid = StartGame(folder, executable);
+    }
     ASSERT_GT(pid, 0);
     EXPECT_EQ(WaitForExit(pid, std::chrono::seconds(60)), 0);
 
