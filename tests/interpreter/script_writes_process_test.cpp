@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "support/game_process.h"
+#include "support/game_process_fixture.h"
 #include "support/scoped_environment.h"
 #include "support/script_writer.h"
 #include "support/small_game_writer.h"
@@ -60,9 +60,9 @@ std::vector<WriteCase> writeCases() {
 
 }  // namespace
 
-TEST(ScriptWrites, NeverReplaceTheEngineNorMakePrograms) {
-    const std::string executable = BuiltGame();
-    if (executable.empty()) GTEST_SKIP() << "the Game executable is not built";
+using ScriptWrites = GameProcessTest;
+
+TEST_F(ScriptWrites, NeverReplaceTheEngineNorMakePrograms) {
     TempFolder folder;
     const std::string keys = "[test]\nvalue = 1\n";
     folder.Write("engine_keys.ini", keys);

@@ -18,7 +18,7 @@
 #include <thread>
 
 #include "platform/libraries/optional_library.h"
-#include "support/game_process.h"
+#include "support/game_process_fixture.h"
 #include "support/image_writer.h"
 #include "support/picture_command_writer.h"
 #include "support/scoped_environment.h"
@@ -115,12 +115,13 @@ void writeGame(const TempFolder& folder) {
 
 }  // namespace
 
-TEST(GameFolderLibraries, NoneIsLoadedFromTheGameFolderWithAnEmptySearchPathEntry) {
+using GameFolderLibraries = GameProcessTest;
+
+TEST_F(GameFolderLibraries, NoneIsLoadedFromTheGameFolderWithAnEmptySearchPathEntry) {
     // Linked libraries are loaded before the engine runs, by the environment it was given.
     if (!kLibrariesOpenedOnFirstUse) GTEST_SKIP() << "the build links every library";
-    const std::string executable = BuiltGame();
     const std::string fake = fakeLibrary();
-    if (executable.empty() || fake.empty()) GTEST_SKIP() << "Game or the fake library is not built";
+    if (fake.empty()) GTEST_SKIP() << "the fake library is not built";
     TempFolder folder;
     writeGame(folder);
     for (const std::string& name : namesWithTheirNeeds())

@@ -16,7 +16,7 @@
 #include <sstream>
 #include <thread>
 
-#include "support/game_process.h"
+#include "support/game_process_fixture.h"
 #include "support/script_writer.h"
 #include "support/small_game_writer.h"
 #include "support/temp_folder.h"
@@ -82,21 +82,16 @@ std::vector<std::string> namesBeneath(const std::string& folder) {
     return names;
 }
 
-class GameFolders : public ::testing::Test {
+class GameFolders : public GameProcessTest {
   protected:
-    void SetUp() override {
-        executable_ = BuiltGame();
-        if (executable_.empty()) GTEST_SKIP() << "the Game executable is not built";
-    }
     // Runs the Game in folder to its end; its exit code.
     int run(const std::string& folder, const std::vector<std::string>& arguments = {}) const {
-        const pid_t pid = startIn(folder, executable_, arguments);
+        const pid_t pid = startIn(folder, executable, arguments);
         const int exitCode = pid > 0 ? WaitForExit(pid, std::chrono::seconds(60)) : -3;
         if (exitCode != 0) std::cerr << readFile(folder + "stderr.txt");
         return exitCode;
     }
 
-    std::string executable_;
     TempFolder root_;
 };
 
@@ -223,7 +218,7 @@ TEST_F(GameFolders, EnginesStartingBesideOneThatSavesLeaveItsSavesWhole) {
     const std::string game = root_ / "game/";
     SmallGameOptions options = gameThatRuns({CountedLoop(400), Line(220, {0, 1}), LoopEnd()});
     WriteSmallGame(game, options);
-    const pid_t saver = startIn(game, executable_, {});
+    const pid_t saver = startIn(game, executable, {});
     ASSERT_GT(saver, 0);
     // The others run the same game, which saves as well: each start clears
     // the folder while the first one (and the others) write.
@@ -336,7 +331,7 @@ TEST_F(GameFolders, NothingAboveTheGameFolderIsLookedAt) {
     // A sound effect played by file name, from the data folder up past the game folder.
     WriteSmallGame(game, gameThatRuns({Line(140, {0 | 2 << 4 | 2 << 24, 0, 0, 0, 0, 0}, {"../../x.wav"})}));
     const std::string trace = root_ / "trace.txt";
-    const pid_t pid = startIn(game, executable_, {},
+    const pid_t pid = startIn(game, executable, {},
                               {strace, "-f", "-y", "-qq", "-s", "4096", "-e", "trace=%file", "-o", trace});
     ASSERT_GT(pid, 0);
     // The refused sound is reported, and the report waits for the player:
