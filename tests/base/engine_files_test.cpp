@@ -6,10 +6,12 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "base/paths.h"
 #include "platform/files/game_files.h"
+#include "support/scoped_environment.h"
 #include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -40,9 +42,11 @@ TEST(EngineFiles, TheExecutableAndTheKeyFileAreTheEnginesOwn) {
     // Started through the folder's link, as a player starts an installed engine.
     SetInvokedExecutable(folder / "Game");
     const char* before = getenv("ENGINE_KEY_FILE");
-    const std::string restore = before ? before : "";
+    const std::optional<std::string> restore =
+        before ? std::make_optional<std::string>(before) : std::nullopt;
     // A key file that does not exist yet may not be made either.
-    setenv("ENGINE_KEY_FILE", (folder / "keys.ini").c_str(), 1);
+    std::optional<ScopedEnvironment> keyFile;
+    keyFile.emplace("ENGINE_KEY_FILE", folder / "keys.ini");
     EXPECT_EQ(EngineKeyFilePath(), folder / "keys.ini");
     const struct {
         std::string path;
@@ -54,10 +58,7 @@ TEST(EngineFiles, TheExecutableAndTheKeyFileAreTheEnginesOwn) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsEngineOrProgramFile(c.path), c.own) << c.path;
-    if (before)
-        setenv("ENGINE_KEY_FILE", restore.c_str(), 1);
-    else
-        unsetenv("ENGINE_KEY_FILE");
+    keyFile.reset();
     EXPECT_EQ(fs::path(EngineKeyFilePath()),
-              before ? fs::path(restore) : executable.parent_path() / "engine_keys.ini");
+              restore ? fs::path(*restore) : executable.parent_path() / "engine_keys.ini");
 }

@@ -25,6 +25,7 @@
 #include "save/save_slot_cache.h"
 #include "shell/engine_globals.h"
 #include "state/game_runtime_state.h"
+#include "support/scoped_environment.h"
 #include "support/temp_folder.h"
 #include "texts/localized_text.h"
 #include "variables/game_variables.h"
@@ -44,27 +45,6 @@ std::string bytesWithZeros() {
         bytes += static_cast<char>(i * 7);
     return bytes;
 }
-
-// Sets an environment variable for the life of the object.
-class ScopedEnvironment {
-  public:
-    ScopedEnvironment(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) saved_ = old, hadValue_ = true;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnvironment() {
-        if (hadValue_) {
-            ::setenv(name_, saved_.c_str(), 1);
-        } else {
-            ::unsetenv(name_);
-        }
-    }
-
-  private:
-    const char* name_;
-    std::string saved_;
-    bool hadValue_ = false;
-};
 
 // The engine's settings file for one test: the shipped one with lines added.
 class ScopedSettings {

@@ -7,6 +7,7 @@
 #include "shell/engine_globals.h"
 #include "shell/input_state.h"
 #include "support/event_command_writer.h"
+#include "support/scan_codes.h"
 #include "variables/game_variables.h"
 
 namespace {
@@ -19,12 +20,6 @@ constexpr int32_t kDecide = 0x10;
 constexpr int32_t kCancel = 0x20;
 constexpr int32_t kWait = 0x80;
 constexpr int32_t kOneKey = 0x1000;
-
-// Scan codes.
-constexpr int kEnter = 28;
-constexpr int kX = 45;
-constexpr int kZ = 44;
-constexpr int kUp = 200;
 
 class KeyInput : public CodesTest {
   protected:

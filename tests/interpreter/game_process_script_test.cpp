@@ -3,14 +3,14 @@
 // exits 0 only when the variables changed as the script says.
 #include <gtest/gtest.h>
 
-#include "support/game_process.h"
+#include "support/game_process_fixture.h"
 #include "support/script_writer.h"
 #include "support/small_game_writer.h"
 #include "support/temp_folder.h"
 
-TEST(GameProcessScript, ACommonEventComputesAndEndsTheGameWithZero) {
-    const std::string executable = BuiltGame();
-    if (executable.empty()) GTEST_SKIP() << "the Game executable is not built";
+using GameProcessScript = GameProcessTest;
+
+TEST_F(GameProcessScript, ACommonEventComputesAndEndsTheGameWithZero) {
     TempFolder folder;
     SmallGameOptions game;
     game.commonEvents = {AutoRunCommonEvent({

@@ -4,14 +4,14 @@
 
 #include <chrono>
 
-#include "support/game_process.h"
+#include "support/game_process_fixture.h"
 #include "support/script_writer.h"
 #include "support/small_game_writer.h"
 #include "support/temp_folder.h"
 
-TEST(GameRestart, TheScriptRestartsTheSameProgramWhichGoesOnFromItsFiles) {
-    const std::string executable = BuiltGame();
-    if (executable.empty()) GTEST_SKIP() << "the Game executable is not built";
+using GameRestart = GameProcessTest;
+
+TEST_F(GameRestart, TheScriptRestartsTheSameProgramWhichGoesOnFromItsFiles) {
     TempFolder folder;
     SmallGameOptions game;
     game.normalVariables = 10;

@@ -3,7 +3,6 @@
 // links to, the key file) or makes a file of a kind that runs as a program,
 // while the same commands go on writing the game's own files.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <filesystem>
@@ -11,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "support/game_process.h"
+#include "support/game_process_fixture.h"
+#include "support/scoped_environment.h"
 #include "support/script_writer.h"
 #include "support/small_game_writer.h"
 #include "support/temp_folder.h"
@@ -60,9 +60,9 @@ std::vector<WriteCase> writeCases() {
 
 }  // namespace
 
-TEST(ScriptWrites, NeverReplaceTheEngineNorMakePrograms) {
-    const std::string executable = BuiltGame();
-    if (executable.empty()) GTEST_SKIP() << "the Game executable is not built";
+using ScriptWrites = GameProcessTest;
+
+TEST_F(ScriptWrites, NeverReplaceTheEngineNorMakePrograms) {
     TempFolder folder;
     const std::string keys = "[test]\nvalue = 1\n";
     folder.Write("engine_keys.ini", keys);
@@ -85,14 +85,11 @@ TEST(ScriptWrites, NeverReplaceTheEngineNorMakePrograms) {
 
     // The game folder's own key file is the one in use, as when the engine
     // is installed in the game folder.
-    const char* keyFileBefore = getenv("ENGINE_KEY_FILE");
-    const std::string restore = keyFileBefore ? keyFileBefore : "";
-    setenv("ENGINE_KEY_FILE", (folder / "engine_keys.ini").c_str(), 1);
-    const pid_t pid = StartGame(folder, executable);
-    if (keyFileBefore)
-        setenv("ENGINE_KEY_FILE", restore.c_str(), 1);
-    else
-        unsetenv("ENGINE_KEY_FILE");
+    pid_t pid = 0;
+    {
+        ScopedEnvironment keyFile("ENGINE_KEY_FILE", folder / "engine_keys.ini");
+        pid = StartGame(folder, executable);
+    }
     ASSERT_GT(pid, 0);
     EXPECT_EQ(WaitForExit(pid, std::chrono::seconds(60)), 0);
 

@@ -10,14 +10,7 @@
 #include "map/map_game.h"
 #include "shell/input_state.h"
 #include "state/system_state.h"
-
-namespace {
-
-constexpr int kKeyLeft = 203;
-constexpr int kKeyRight = 205;
-constexpr int kKeyDown = 208;
-
-}  // namespace
+#include "support/scan_codes.h"
 
 class CharacterSteps : public MapGameTest {};
 
@@ -216,18 +209,18 @@ TEST_F(CharacterSteps, FourDirectionsBreakTiesAtRandom) {
 
 TEST_F(CharacterSteps, PlayerStepsFromInputWithDisabledDirections) {
     Start(OpenMap(10, 6), 4, 2);
-    harness->PressKey(kKeyDown);
-    harness->PressKey(kKeyLeft);
+    harness->PressKey(kDown);
+    harness->PressKey(kLeft);
     InputState.playerEnableLeft = false;
     RunFrames(1);
     EXPECT_EQ(CurrentPlayer.x, 8);
     EXPECT_EQ(CurrentPlayer.y, 5) << "down, not down-left";
-    harness->ReleaseKey(kKeyDown);
-    harness->ReleaseKey(kKeyLeft);
+    harness->ReleaseKey(kDown);
+    harness->ReleaseKey(kLeft);
     InputState.playerEnableLeft = true;
     RunFrames(20);
-    harness->PressKey(kKeyDown);
-    harness->PressKey(kKeyLeft);
+    harness->PressKey(kDown);
+    harness->PressKey(kLeft);
     RunFrames(1);
     EXPECT_EQ(CurrentPlayer.x, 7);
     EXPECT_EQ(CurrentPlayer.y, 6);
@@ -241,12 +234,12 @@ TEST_F(CharacterSteps, FollowersWalkTheTrail) {
         EXPECT_TRUE(f.through);
     }
     std::vector<int32_t> first;
-    harness->PressKey(kKeyRight);
+    harness->PressKey(kRight);
     for (int frame = 0; frame < 40; ++frame) {
         RunFrames(1);
         first.push_back(CurrentPlayer.followers[0].x);
     }
-    harness->ReleaseKey(kKeyRight);
+    harness->ReleaseKey(kRight);
     RunFrames(30);
     // Spacing 2: the first follower takes the player's step of two steps
     // before its newest, so it stands two half tiles behind.

@@ -6,13 +6,11 @@
 #include "map/game_player.h"
 #include "map/map_game.h"
 #include "support/event_command_writer.h"
+#include "support/scan_codes.h"
 #include "support/script_writer.h"
 #include "variables/game_variables.h"
 
 namespace {
-
-constexpr int kKeyRight = 205;
-constexpr int kKeySpace = 57;
 
 // A page that holds while normal variable 0 equals value.
 EventPage pageWhenV0(int32_t value, const std::string& graphic = "CharaChip/b.png", uint8_t trigger = 0) {
@@ -39,9 +37,9 @@ class Events : public MapGameTest {
     // the end of one frame.
     void pressDecide() {
         RunFrames(1);
-        harness->PressKey(kKeySpace);
+        harness->PressKey(kSpace);
         RunFrames(1);
-        harness->ReleaseKey(kKeySpace);
+        harness->ReleaseKey(kSpace);
     }
 };
 
@@ -185,9 +183,9 @@ TEST_F(Events, TouchOnABlockedStepAndStandingTriggers) {
     m.events = {MakeMapEvent(1, 3, 2, "CharaChip/b.png", 3), MakeMapEvent(2, 6, 4, "", 4),
                 MakeMapEvent(3, 6, 4, "", 3)};
     Start(m, 2, 2);
-    harness->PressKey(kKeyRight);
+    harness->PressKey(kRight);
     RunFrames(1);
-    harness->ReleaseKey(kKeyRight);
+    harness->ReleaseKey(kRight);
     EXPECT_EQ(CurrentPlayer.x, 4) << "the event blocks the step";
     EXPECT_EQ(EventById(1).startRequest, 1) << "walking into a solid touch event starts it";
 
@@ -261,9 +259,9 @@ TEST_F(Events, PagesRunTheirCommandsAndATouchTransfers) {
 
     // Walk onto the player-touch door: it transfers to map 1.
     CurrentPlayer.PlaceAt(8, 4, 1);
-    harness->PressKey(kKeyRight);
+    harness->PressKey(kRight);
     RunFrames(30);
-    harness->ReleaseKey(kKeyRight);
+    harness->ReleaseKey(kRight);
     RunFrames(3);
     EXPECT_EQ(CurrentMap.MapId, 1);
     EXPECT_EQ(CurrentPlayer.y, 2) << "placed at tile (1, 1); the held key walks on from there";

@@ -8,6 +8,7 @@
 #include "save/slot_values.h"
 #include "state/game_runtime_state.h"
 #include "support/game_harness.h"
+#include "support/scan_codes.h"
 #include "support/script_writer.h"
 #include "support/small_game_writer.h"
 #include "support/temp_folder.h"
@@ -105,7 +106,6 @@ TEST(SaveCommands, AResetToTheTitleForgetsTheSlotWritesLeftWaiting) {
     // The player presses F12 while a report that writes nothing first (a
     // slot file that cannot be written) waits: the frame ends early, before
     // the end-of-frame writes.
-    constexpr int kF12 = 88;
     ScriptGame g({
         SetVar(Var(1), 55), SetVar(Var(kDone), 1), Line(220, {0, 1}), SetVar(Var(1), 66),
         Line(222, {Var(1), 1, Var(1)}),  // slot 1's variable 1 := 66, waiting for the frame's end

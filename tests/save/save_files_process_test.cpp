@@ -11,7 +11,7 @@
 
 #include "data/data_file_guard.h"
 #include "save/save_slot_file.h"
-#include "support/game_process.h"
+#include "support/game_process_fixture.h"
 #include "support/script_writer.h"
 #include "support/small_game_writer.h"
 #include "support/temp_folder.h"
@@ -48,14 +48,7 @@ std::vector<uint8_t> olderFormat(const std::string& saved, int32_t format, uint8
     return out;
 }
 
-class SaveFilesProcess : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        executable = BuiltGame();
-        if (executable.empty()) GTEST_SKIP() << "the Game executable is not built";
-    }
-    std::string executable;
-};
+using SaveFilesProcess = GameProcessTest;
 
 }  // namespace
 

@@ -33,6 +33,7 @@
 #include "support/game_harness.h"
 #include "support/image_writer.h"
 #include "support/old_save_writer.h"
+#include "support/picture_command_writer.h"
 #include "support/small_game_writer.h"
 #include "support/temp_folder.h"
 #include "texts/localized_text.h"
@@ -114,13 +115,6 @@ SmallGameOptions gameWithImages() {
     options.extraFiles = {{"red.tga", MakeTga(8, 8, SolidPixels(8, 8, 0xFFFF0000), true)},
                           {"grid.tga", MakeTga(16, 8, grid, true)}};
     return options;
-}
-
-PictureShowArgs at(int32_t x, int32_t y) {
-    PictureShowArgs a;
-    a.x = x;
-    a.y = y;
-    return a;
 }
 
 // A damaged body, packed as the engine packs it.
@@ -229,43 +223,43 @@ TEST(SaveGame, PicturesComeBackWithTheirMovesEffectsAndFilters) {
     {
         Game g(options);
         ASSERT_TRUE(g.Start());
-        PictureShowArgs split = at(20, 20);
+        PictureShowArgs split = PictureAt(20, 20);
         split.splitX = 2;
         split.pattern = 2;
         split.zoomX = split.zoomY = 200;
         ShowPictureRange(1, 1, "grid.tga", split, false);
-        ShowPictureRange(2, 2, "red.tga", at(0, 100), false);
+        ShowPictureRange(2, 2, "red.tga", PictureAt(0, 100), false);
         PictureMoveArgs move;
         move.x = 200;
         move.y = 60;
         move.frames = 40;
         move.opacity = 128;
         MovePicture(*FindPicture(2), move);
-        ShowPictureRange(3, 3, "red.tga", at(300, 20), false);
+        ShowPictureRange(3, 3, "red.tga", PictureAt(300, 20), false);
         ApplyPictureEffect(*FindPicture(3), 1, 100, -100, 0, 20);
         ApplyPictureEffect(*FindPicture(3), 2, 16, 8, 0, 20);
-        ShowPictureRange(4, 4, "grid.tga", at(40, 200), false);
+        ShowPictureRange(4, 4, "grid.tga", PictureAt(40, 200), false);
         ApplyPictureEffect(*FindPicture(4), 24, 0, 0, 0, 0);
-        PictureShowArgs corners = at(0, 0);
+        PictureShowArgs corners = PictureAt(0, 0);
         corners.corners = {400, 300, 460, 310, 390, 360, 470, 380};
         ShowPictureRangeFourCorner(5, 5, "red.tga", corners);
-        ShowTextPictureRange(6, 6, "Saved text", at(100, 400));
-        PictureShowArgs box = at(500, 100);
+        ShowTextPictureRange(6, 6, "Saved text", PictureAt(100, 400));
+        PictureShowArgs box = PictureAt(500, 100);
         box.splitX = 30;
         box.splitY = 20;
         ShowPictureRange(7, 7, "<SQUARE>", box, true);
-        PictureShowArgs window = at(500, 200);
+        PictureShowArgs window = PictureAt(500, 200);
         window.splitX = 60;
         window.splitY = 40;
         ShowPictureRange(10, 10, "grid.tga", window, true);
         // Far off the screen: endless effects that must keep their counters.
-        PictureShowArgs far = at(5000, 5000);
+        PictureShowArgs far = PictureAt(5000, 5000);
         far.splitX = 2;
         ShowPictureRange(8, 8, "grid.tga", far, false);
         ApplyPictureEffect(*FindPicture(8), 5, 50, 0, 0, 30);
         ApplyPictureEffect(*FindPicture(8), 7, 3, 3, 2, 20);
         ApplyPictureEffect(*FindPicture(8), 9, 1, 2, 0, 6);
-        ShowPictureRange(-5, -5, "red.tga", at(10, 300), false);
+        ShowPictureRange(-5, -5, "red.tga", PictureAt(10, 300), false);
         ApplyPictureEffect(*FindPicture(-5), 28, 2, 0, 0, 0);
         g.harness.RunFrames(10);
         ASSERT_GT(FindPicture(2)->moveCounter, 0);
@@ -505,7 +499,7 @@ TEST(SaveGame, DamagedFilesLeaveTheLiveGameAsItWas) {
     Game g(gameWithImages());
     ASSERT_TRUE(g.Start());
     changeLiveState(31);
-    ShowPictureRange(3, 3, "red.tga", at(10, 10), false);
+    ShowPictureRange(3, 3, "red.tga", PictureAt(10, 10), false);
     ApplyPictureEffect(*FindPicture(3), 24, 0, 0, 0, 0);
     SaveGame(kDefaultSavePrefix, 1);
     const std::vector<uint8_t> good = g.Bytes(kSlot1);
@@ -610,9 +604,9 @@ TEST(SaveGame, EveryTruncationIsRefusedAndEveryFlipCaught) {
     Game g(gameWithImages());
     ASSERT_TRUE(g.Start());
     changeLiveState(12);
-    ShowPictureRange(1, 1, "red.tga", at(10, 10), false);
+    ShowPictureRange(1, 1, "red.tga", PictureAt(10, 10), false);
     ApplyPictureEffect(*FindPicture(1), 24, 0, 0, 0, 0);
-    ShowTextPictureRange(2, 2, "text", at(10, 50));
+    ShowTextPictureRange(2, 2, "text", PictureAt(10, 50));
     SaveGame(kDefaultSavePrefix, 1);
     const std::vector<uint8_t> good = g.Bytes(kSlot1);
     const std::vector<uint8_t> live = liveState();

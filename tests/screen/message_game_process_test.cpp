@@ -4,7 +4,7 @@
 // choice windows opened, took the keys and gave the script its result.
 #include <gtest/gtest.h>
 
-#include "support/game_process.h"
+#include "support/game_process_fixture.h"
 #include "support/script_writer.h"
 #include "support/small_game_writer.h"
 #include "support/temp_folder.h"
@@ -21,9 +21,9 @@ EventCommand Press(int32_t buttons, uint8_t indent = 0) {
 
 }  // namespace
 
-TEST(GameProcessMessage, TheKeysAnswerAChoiceInTheBuiltGame) {
-    const std::string executable = BuiltGame();
-    if (executable.empty()) GTEST_SKIP() << "the Game executable is not built";
+using GameProcessMessage = GameProcessTest;
+
+TEST_F(GameProcessMessage, TheKeysAnswerAChoiceInTheBuiltGame) {
     TempFolder folder;
     SmallGameOptions game;
     game.eventsPerMap = 0;

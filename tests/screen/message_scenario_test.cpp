@@ -17,6 +17,7 @@
 #include "state/game_runtime_state.h"
 #include "support/database_writer.h"
 #include "support/game_harness.h"
+#include "support/scan_codes.h"
 #include "support/script_writer.h"
 #include "support/small_game_writer.h"
 #include "support/temp_folder.h"
@@ -24,8 +25,6 @@
 
 namespace {
 
-// Key numbers of the keyboard table.
-constexpr int kEnter = 28, kEsc = 1, kUp = 200, kLeft = 203, kRight = 205, kDown = 208, kF2 = 60;
 constexpr int32_t kSystemVariable = 9000000;
 
 EventCommand Message(const std::string& text, uint8_t indent = 0) {

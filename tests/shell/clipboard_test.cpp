@@ -11,6 +11,7 @@
 #include "support/game_harness.h"
 #include "support/headless_platform.h"
 #include "support/picture_command_writer.h"
+#include "support/scan_codes.h"
 #include "support/screen_game.h"
 #include "support/script_writer.h"
 #include "support/small_game_writer.h"
@@ -51,7 +52,6 @@ TEST(Clipboard, F2CopiesTheHighlightedChoiceAsPlainText) {
     }
 }
 
-constexpr int kF2 = 60;
 constexpr int32_t kScriptDone = 19;
 
 PictureLine textPicture(int32_t number, const std::string& text, int32_t x, int32_t y) {

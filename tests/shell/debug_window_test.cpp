@@ -36,7 +36,7 @@ class DebugWindow : public ReportFixture {
     static void PressSaveButton() {
         platform::HeadlessAuxWindow w = Window();
         platform::Headless_ClickAuxWindow(DebugWindowHandle, w.width - 65 + 27, w.height - 40 + 16);
-        Script([](int) { platform::Headless_SetKey(kKeyEnter, true); });
+        Script([](int) { platform::Headless_SetKey(kEnter, true); });
         Win_ProcessMessage();
         platform::Headless_SetPumpHook(nullptr);
         platform::Headless_ReleaseAllKeys();

@@ -21,13 +21,12 @@
 #include "state/system_state.h"
 #include "support/archive_writer.h"
 #include "support/game_harness.h"
+#include "support/scan_codes.h"
 #include "support/small_game_writer.h"
 #include "support/temp_folder.h"
 #include "texts/localized_text.h"
 
 namespace {
-
-constexpr int kF4 = 62, kF5 = 63, kF8 = 66, kF11 = 87, kF12 = 88;
 
 std::vector<std::string> boxCaptions() {
     std::vector<std::string> captions;

@@ -279,12 +279,12 @@ TEST_F(ErrorReport, TheWaitEndsOnTheRightInputsOnly) {
     const WaitCase cases[] = {
         {"Enter newly pressed", [] {},
          [](int polls) {
-             if (polls >= 3) Headless_SetKey(kKeyEnter, true);
+             if (polls >= 3) Headless_SetKey(kEnter, true);
          },
          4},
         {"Space newly pressed", [] {},
          [](int polls) {
-             if (polls >= 5) Headless_SetKey(kKeySpace, true);
+             if (polls >= 5) Headless_SetKey(kSpace, true);
          },
          6},
         {"left click", [] {},
@@ -294,7 +294,7 @@ TEST_F(ErrorReport, TheWaitEndsOnTheRightInputsOnly) {
          3},
         {"decide held from before",
          [] {
-             Headless_SetKey(kKeyEnter, true);
+             Headless_SetKey(kEnter, true);
              PollInput();
          },
          [](int) {}, 11},
@@ -306,19 +306,19 @@ TEST_F(ErrorReport, TheWaitEndsOnTheRightInputsOnly) {
          [](int) {}, 11},
         {"F12", [] {},
          [](int polls) {
-             if (polls >= 1) Headless_SetKey(kKeyF12, true);
+             if (polls >= 1) Headless_SetKey(kF12, true);
          },
          2, 0},
         {"F11", [] {},
          [](int polls) {
-             if (polls >= 4) Headless_SetKey(kKeyF11, true);
+             if (polls >= 4) Headless_SetKey(kF11, true);
          },
          5},
         {"cancel keys do nothing", [] {},
          [](int polls) {
-             Headless_SetKey(kKeyEscape, polls % 2 == 1);
-             Headless_SetKey(kKeyX, polls >= 2);
-             if (polls >= 30) Headless_SetKey(kKeyEnter, true);
+             Headless_SetKey(kEsc, polls % 2 == 1);
+             Headless_SetKey(kX, polls >= 2);
+             if (polls >= 30) Headless_SetKey(kEnter, true);
          },
          31},
     };
@@ -390,7 +390,7 @@ TEST_F(ErrorReport, AReportInsideAReportRunsToItsEndFirst) {
             // The script does not run inside its own waits: the inner panel ends on a key pressed now,
             // which the outer one then sees held.
             nested = true;
-            platform::Headless_SetKey(kKeyEnter, true);
+            platform::Headless_SetKey(kEnter, true);
             ReportError(false, "inner", "", "");
         }
     });

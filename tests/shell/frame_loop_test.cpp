@@ -20,13 +20,12 @@
 #include "state/game_runtime_state.h"
 #include "state/system_state.h"
 #include "support/game_harness.h"
+#include "support/scan_codes.h"
 #include "support/small_game_writer.h"
 #include "support/temp_folder.h"
 #include "variables/game_variables.h"
 
 namespace {
-
-constexpr int kF4 = 62, kF5 = 63, kF8 = 66, kF11 = 87, kF12 = 88, kShift = 42, kEsc = 1, kPrintScreen = 183;
 
 int countOf(const std::vector<std::string>& steps, const std::string& step) {
     return static_cast<int>(std::count(steps.begin(), steps.end(), step));
@@ -286,7 +285,7 @@ TEST(FunctionKeys, F11TogglesBetweenWindowAndMaximised) {
         test.harness.RunFrames(2);
         test.harness.TapKey(kF11);
         EXPECT_EQ(WindowMaximized, 0);
-        test.harness.PressKey(kShift);
+        test.harness.PressKey(kLeftShift);
         test.harness.TapKey(kF11);
         EXPECT_EQ(WindowMaximized, 1);
     }

@@ -12,7 +12,7 @@
 #include <iostream>
 #include <thread>
 
-#include "support/game_process.h"
+#include "support/game_process_fixture.h"
 #include "support/script_writer.h"
 #include "support/small_game_writer.h"
 #include "support/temp_folder.h"
@@ -23,11 +23,11 @@ namespace {
 
 constexpr char kSecret[] = "the player's own file";
 
-class GameFolderConfinement : public ::testing::Test {
+class GameFolderConfinement : public GameProcessTest {
   protected:
     void SetUp() override {
-        executable_ = BuiltGame();
-        if (executable_.empty()) GTEST_SKIP() << "the Game executable is not built";
+        GameProcessTest::SetUp();
+        if (IsSkipped()) return;
         outside_.Write("secret.txt", kSecret);
     }
 
@@ -44,7 +44,7 @@ class GameFolderConfinement : public ::testing::Test {
         WriteSmallGame(game_.Path(), options);
     }
     int run(std::chrono::seconds limit = std::chrono::seconds(30), uint64_t addressSpaceLimit = 0) const {
-        const pid_t pid = StartGame(game_, executable_, {}, addressSpaceLimit);
+        const pid_t pid = StartGame(game_, executable, {}, addressSpaceLimit);
         const int exitCode = pid > 0 ? WaitForExit(pid, limit) : -3;
         if (exitCode != 0 && game_.Exists("stderr.txt")) std::cerr << game_.Read("stderr.txt");
         return exitCode;
@@ -57,7 +57,6 @@ class GameFolderConfinement : public ::testing::Test {
         EXPECT_EQ(names, std::vector<std::string>{"secret.txt"}) << "a file was created outside the game";
     }
 
-    std::string executable_;
     TempFolder game_;
     TempFolder outside_;
 };
@@ -161,7 +160,7 @@ TEST_F(GameFolderConfinement, ASoundByFileNameCannotLeaveTheFolderNorReadADevice
     // A game that reads the device without end runs out here, not on the machine.
     const uint64_t limit = uint64_t{3} << 30;
 #endif
-    const pid_t pid = StartGame(game_, executable_, {}, limit);
+    const pid_t pid = StartGame(game_, executable, {}, limit);
     ASSERT_GT(pid, 0);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!game_.Exists("Game_ErrorLog.txt") && std::chrono::steady_clock::now() < deadline &&

@@ -11,7 +11,6 @@
 #include <sys/wait.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -19,9 +18,10 @@
 #include <thread>
 
 #include "platform/libraries/optional_library.h"
-#include "support/game_process.h"
+#include "support/game_process_fixture.h"
 #include "support/image_writer.h"
 #include "support/picture_command_writer.h"
+#include "support/scoped_environment.h"
 #include "support/script_writer.h"
 #include "support/small_game_writer.h"
 #include "support/sound_writer.h"
@@ -115,25 +115,23 @@ void writeGame(const TempFolder& folder) {
 
 }  // namespace
 
-TEST(GameFolderLibraries, NoneIsLoadedFromTheGameFolderWithAnEmptySearchPathEntry) {
+using GameFolderLibraries = GameProcessTest;
+
+TEST_F(GameFolderLibraries, NoneIsLoadedFromTheGameFolderWithAnEmptySearchPathEntry) {
     // Linked libraries are loaded before the engine runs, by the environment it was given.
     if (!kLibrariesOpenedOnFirstUse) GTEST_SKIP() << "the build links every library";
-    const std::string executable = BuiltGame();
     const std::string fake = fakeLibrary();
-    if (executable.empty() || fake.empty()) GTEST_SKIP() << "Game or the fake library is not built";
+    if (fake.empty()) GTEST_SKIP() << "the fake library is not built";
     TempFolder folder;
     writeGame(folder);
     for (const std::string& name : namesWithTheirNeeds())
         fs::copy_file(fake, folder.Path() + name, fs::copy_options::skip_existing);
 
-    const char* old = std::getenv("LD_LIBRARY_PATH");
-    const std::string saved = old ? old : "";
-    setenv("LD_LIBRARY_PATH", ":/opt/x", 1);
-    const pid_t pid = StartGame(folder, executable);
-    if (old)
-        setenv("LD_LIBRARY_PATH", saved.c_str(), 1);
-    else
-        unsetenv("LD_LIBRARY_PATH");
+    pid_t pid = 0;
+    {
+        ScopedEnvironment searchPath("LD_LIBRARY_PATH", ":/opt/x");
+        pid = StartGame(folder, executable);
+    }
     ASSERT_GT(pid, 0);
 
     // Every library is in use once the system's file of each is mapped.

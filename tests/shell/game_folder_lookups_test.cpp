@@ -16,7 +16,7 @@
 #include <sstream>
 #include <thread>
 
-#include "support/game_process.h"
+#include "support/game_process_fixture.h"
 #include "support/script_writer.h"
 #include "support/small_game_writer.h"
 #include "support/temp_folder.h"
@@ -24,37 +24,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// Starts the built Game from a link in folder (ending in "/"), with the
-// folder as its current directory and its standard error in "stderr.txt"
-// there; the program named by wrapper (with its words) runs it when given.
-pid_t startIn(const std::string& folder, const std::string& executable,
-              const std::vector<std::string>& arguments, const std::vector<std::string>& wrapper = {}) {
-    fs::create_symlink(executable, folder + "Game");
-    const std::string errors = folder + "stderr.txt";
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(folder.c_str()) != 0) _exit(127);
-        if (!freopen(errors.c_str(), "w", stderr)) _exit(127);
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        if (!wrapper.empty()) {
-            // The leak checker of a sanitizer build cannot run under a tracer.
-            const char* options = getenv("ASAN_OPTIONS");
-            setenv("ASAN_OPTIONS", (std::string(options ? options : "") + ":detect_leaks=0").c_str(), 1);
-        }
-        std::vector<std::string> words = wrapper;
-        words.push_back("./Game");
-        words.insert(words.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (std::string& word : words)
-            argv.push_back(word.data());
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    return pid;
-}
 
 // A game whose one common event runs the lines, writes mark to ran.txt in
 // the game folder and ends the game.
@@ -82,21 +51,16 @@ std::vector<std::string> namesBeneath(const std::string& folder) {
     return names;
 }
 
-class GameFolders : public ::testing::Test {
+class GameFolders : public GameProcessTest {
   protected:
-    void SetUp() override {
-        executable_ = BuiltGame();
-        if (executable_.empty()) GTEST_SKIP() << "the Game executable is not built";
-    }
     // Runs the Game in folder to its end; its exit code.
     int run(const std::string& folder, const std::vector<std::string>& arguments = {}) const {
-        const pid_t pid = startIn(folder, executable_, arguments);
+        const pid_t pid = StartGame(folder, executable, arguments);
         const int exitCode = pid > 0 ? WaitForExit(pid, std::chrono::seconds(60)) : -3;
         if (exitCode != 0) std::cerr << readFile(folder + "stderr.txt");
         return exitCode;
     }
 
-    std::string executable_;
     TempFolder root_;
 };
 
@@ -223,7 +187,7 @@ TEST_F(GameFolders, EnginesStartingBesideOneThatSavesLeaveItsSavesWhole) {
     const std::string game = root_ / "game/";
     SmallGameOptions options = gameThatRuns({CountedLoop(400), Line(220, {0, 1}), LoopEnd()});
     WriteSmallGame(game, options);
-    const pid_t saver = startIn(game, executable_, {});
+    const pid_t saver = StartGame(game, executable);
     ASSERT_GT(saver, 0);
     // The others run the same game, which saves as well: each start clears
     // the folder while the first one (and the others) write.
@@ -336,8 +300,8 @@ TEST_F(GameFolders, NothingAboveTheGameFolderIsLookedAt) {
     // A sound effect played by file name, from the data folder up past the game folder.
     WriteSmallGame(game, gameThatRuns({Line(140, {0 | 2 << 4 | 2 << 24, 0, 0, 0, 0, 0}, {"../../x.wav"})}));
     const std::string trace = root_ / "trace.txt";
-    const pid_t pid = startIn(game, executable_, {},
-                              {strace, "-f", "-y", "-qq", "-s", "4096", "-e", "trace=%file", "-o", trace});
+    const pid_t pid = StartGame(game, executable, {}, 0,
+                                {strace, "-f", "-y", "-qq", "-s", "4096", "-e", "trace=%file", "-o", trace});
     ASSERT_GT(pid, 0);
     // The refused sound is reported, and the report waits for the player:
     // the game is asked to close then.

@@ -11,16 +11,16 @@
 #include <vector>
 
 #include "support/common_event_writer.h"
-#include "support/game_process.h"
+#include "support/game_process_fixture.h"
 #include "support/script_writer.h"
 #include "support/small_game_writer.h"
 #include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
-TEST(GameProcess, ATerminationSignalEndsThePlayThroughTheShutdown) {
-    const std::string executable = BuiltGame();
-    if (executable.empty()) GTEST_SKIP() << "the Game executable is not built";
+using GameProcess = GameProcessTest;
+
+TEST_F(GameProcess, ATerminationSignalEndsThePlayThroughTheShutdown) {
     TempFolder folder;
     WriteSmallGame(folder.Path(), SmallGameOptions{});
     const pid_t pid = StartGame(folder, executable);
@@ -39,9 +39,7 @@ TEST(GameProcess, ATerminationSignalEndsThePlayThroughTheShutdown) {
 
 // Before the window opens, and without a display to show the box on, the
 // stop is printed on standard error.
-TEST(GameProcess, AFolderWithoutDataExitsWithOne) {
-    const std::string executable = BuiltGame();
-    if (executable.empty()) GTEST_SKIP() << "the Game executable is not built";
+TEST_F(GameProcess, AFolderWithoutDataExitsWithOne) {
     TempFolder folder;
     const pid_t pid = StartGame(folder, executable);
     ASSERT_GT(pid, 0);
@@ -53,9 +51,7 @@ TEST(GameProcess, AFolderWithoutDataExitsWithOne) {
 // screen (headless: standard error), before the exit with code 1. Without a
 // display nobody could close a report that waits for the player once the
 // window is up: it is printed and taken as acknowledged, so the run ends too.
-TEST(GameProcess, AFailedStartSaysWhyInTheErrorLogAndOnScreen) {
-    const std::string executable = BuiltGame();
-    if (executable.empty()) GTEST_SKIP() << "the Game executable is not built";
+TEST_F(GameProcess, AFailedStartSaysWhyInTheErrorLogAndOnScreen) {
     struct Case {
         const char* name;
         const char* file;
@@ -105,9 +101,7 @@ TEST(GameProcess, AFailedStartSaysWhyInTheErrorLogAndOnScreen) {
 // (here a range of writes past the normal variables, each its own report, and
 // one write repeated) leaves a bounded error log and standard error, each
 // saying from where on reports were left out, and the game plays on to its end.
-TEST(GameProcess, ReportsInALoopKeepToTheRunsBudget) {
-    const std::string executable = BuiltGame();
-    if (executable.empty()) GTEST_SKIP() << "the Game executable is not built";
+TEST_F(GameProcess, ReportsInALoopKeepToTheRunsBudget) {
     constexpr int32_t kRangeFlag = 1 << 16;
     struct Case {
         const char* name;

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <initializer_list>
 
 #include "platform/headless/headless.h"
@@ -15,42 +14,9 @@
 #include "state/game_runtime_state.h"
 #include "state/system_state.h"
 #include "support/headless_platform.h"
+#include "support/scan_codes.h"
 
 namespace input_test {
-
-// Scan codes.
-enum : int {
-    kEsc = 1,
-    kBackspace = 14,
-    kEnter = 28,
-    kLeftCtrl = 29,
-    kA = 30,
-    kLeftShift = 42,
-    kZ = 44,
-    kX = 45,
-    kC = 46,
-    kRightShift = 54,
-    kSpace = 57,
-    kF5 = 63,
-    kF10 = 68,
-    kNum8 = 72,
-    kNum4 = 75,
-    kNum6 = 77,
-    kNum2 = 80,
-    kNum0 = 82,
-    kKanji = 148,
-    kNumEnter = 156,
-    kInsert = 210,
-    kUp = 200,
-    kLeft = 203,
-    kRight = 205,
-    kDown = 208,
-};
-
-// A device axis value that reads back as `r` (-1000 to 1000) without a dead zone.
-inline int DeviceAxis(int r) {
-    return static_cast<int>(std::lround(r * 32.767));
-}
 
 class InputFixture : public ::testing::Test {
   protected:

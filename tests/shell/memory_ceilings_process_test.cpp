@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "support/game_process.h"
+#include "support/game_process_fixture.h"
 #include "support/image_writer.h"
 #include "support/loopback_http_server.h"
 #include "support/picture_command_writer.h"
@@ -128,13 +128,8 @@ std::vector<EventCommand> withLines(std::vector<EventCommand> lines, const std::
     return lines;
 }
 
-class MemoryCeilingsProcess : public ::testing::Test {
+class MemoryCeilingsProcess : public GameProcessTest {
   protected:
-    void SetUp() override {
-        executable = BuiltGame();
-        if (executable.empty()) GTEST_SKIP() << "the Game executable is not built";
-    }
-
     struct Limit {
         const char* what;
         uint64_t addressSpace;
@@ -172,8 +167,6 @@ class MemoryCeilingsProcess : public ::testing::Test {
                 EXPECT_NE(log.find(text), std::string::npos) << text;
         }
     }
-
-    std::string executable;
 };
 
 }  // namespace

@@ -12,12 +12,11 @@
 #include "shell/scene_object.h"
 #include "state/game_runtime_state.h"
 #include "support/game_harness.h"
+#include "support/scan_codes.h"
 #include "support/small_game_writer.h"
 #include "support/temp_folder.h"
 
 namespace {
-
-constexpr int kUp = 200, kDown = 208, kLeft = 203, kRight = 205, kZ = 44, kX = 45, kC = 46;
 
 uint8_t stateByte(const InputStateRecord& s) {
     return static_cast<uint8_t>(s.up | s.down << 1 | s.left << 2 | s.right << 3 | s.decide << 4 |

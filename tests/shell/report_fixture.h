@@ -19,16 +19,9 @@
 #include "state/game_runtime_state.h"
 #include "state/system_state.h"
 #include "support/headless_platform.h"
+#include "support/scan_codes.h"
 #include "support/temp_folder.h"
 #include "texts/localized_text.h"
-
-// Key numbers that scripts see.
-constexpr int kKeyEscape = 0x01;
-constexpr int kKeyEnter = 0x1C;
-constexpr int kKeyX = 0x2D;
-constexpr int kKeySpace = 0x39;
-constexpr int kKeyF11 = 0x57;
-constexpr int kKeyF12 = 0x58;
 
 // Polls made by the report's wait since the fixture began.
 inline int& ScriptedPolls() {
@@ -82,7 +75,7 @@ class ReportFixture : public ::testing::Test {
     // A report whose wait the next decide press ends.
     static void AcknowledgedReport(const std::string& message, const std::string& location,
                                    const std::string& detail, bool flush = true) {
-        Script([](int) { platform::Headless_SetKey(kKeyEnter, true); });
+        Script([](int) { platform::Headless_SetKey(kEnter, true); });
         InputState = InputStateRecord{};
         platform::Headless_ReleaseAllKeys();
         ReportError(flush, message, location, detail);

@@ -9,7 +9,7 @@
 
 #include "support/common_event_writer.h"
 #include "support/database_writer.h"
-#include "support/game_process.h"
+#include "support/game_process_fixture.h"
 #include "support/image_writer.h"
 #include "support/script_writer.h"
 #include "support/small_game_writer.h"
@@ -19,17 +19,12 @@ namespace {
 
 constexpr auto kLimit = std::chrono::seconds(60);
 
-class SizeCeilingsProcess : public ::testing::Test {
+class SizeCeilingsProcess : public GameProcessTest {
   protected:
-    void SetUp() override {
-        executable = BuiltGame();
-        if (executable.empty()) GTEST_SKIP() << "the Game executable is not built";
-    }
     pid_t Start(const std::vector<std::string>& arguments = {}) {
         WriteSmallGame(folder.Path(), game);
         return StartGame(folder, executable, arguments);
     }
-    std::string executable;
     TempFolder folder;
     SmallGameOptions game;
 };

@@ -25,6 +25,7 @@
 #include "support/common_event_writer.h"
 #include "support/game_harness.h"
 #include "support/picture_command_writer.h"
+#include "support/scan_codes.h"
 #include "support/screen_game.h"
 #include "support/script_writer.h"
 #include "support/small_game_writer.h"
@@ -33,8 +34,6 @@
 
 namespace {
 
-constexpr int kF4 = 62, kF7 = 65, kF8 = 66, kF9 = 67, kF11 = 87, kShift = 42, kEnter = 28, kEsc = 1,
-              kDown = 80, kCtrl = 29;
 const std::vector<std::string> kTestPlay = {"Test_Of_Main"};
 
 struct Game {
@@ -407,7 +406,7 @@ TEST(DataReload, F11OutsideTestPlayTogglesFullScreenAndReloadsNothing) {
     EXPECT_EQ(reloads, 0);
     EXPECT_EQ(WindowMaximized, 1);
     // Shift makes no difference outside test play.
-    g.harness.PressKey(kShift);
+    g.harness.PressKey(kLeftShift);
     g.harness.TapKey(kF11);
     EXPECT_EQ(reloads, 0);
     EXPECT_EQ(WindowMaximized, 0);
@@ -624,12 +623,12 @@ TEST(PictureList, PagesOfTwentyPicturesTurnWithDownAndReopenWhereTheyWereLeft) {
         if (step != "PictureListWait") return;
         ++waits;
         if (waits == 7) {
-            g.harness.ReleaseKey(kDown);
+            g.harness.ReleaseKey(kNum2);
             g.harness.PressKey(kEsc);
         } else if (waits % 2 == 1) {
-            g.harness.PressKey(kDown);
+            g.harness.PressKey(kNum2);
         } else {
-            g.harness.ReleaseKey(kDown);
+            g.harness.ReleaseKey(kNum2);
         }
     };
     g.harness.TapKey(kF7);
@@ -688,9 +687,9 @@ TEST(PictureList, ShiftListsOnlyThePicturesUnderTheMouse) {
             if (waits == 3) g.harness.PressKey(kEsc);
         };
         platform::Headless_SetMousePos(c.x, c.y);
-        g.harness.PressKey(kShift);
+        g.harness.PressKey(kLeftShift);
         g.harness.TapKey(kF7);
-        g.harness.ReleaseKey(kShift);
+        g.harness.ReleaseKey(kLeftShift);
         g.harness.ReleaseKey(kEnter);
         g.harness.ReleaseKey(kEsc);
         g.harness.onStep = nullptr;
@@ -701,7 +700,7 @@ TEST(PictureList, ShiftListsOnlyThePicturesUnderTheMouse) {
 
 TEST(PictureList, WheelClicksAndArrowsTurnThePagesAndTheRightButtonCloses) {
     Game g(pictureGame(manyPictures(20)));
-    constexpr int kUp = 72, kLeftButton = 1, kRightButton = 2;
+    constexpr int kLeftButton = 1, kRightButton = 2;
     // What each poll of the list finds, and the page it then shows.
     const std::vector<std::function<void()>> polls = {
         [] { platform::Headless_AddMouseWheel(-1); },             // page 1
@@ -710,13 +709,13 @@ TEST(PictureList, WheelClicksAndArrowsTurnThePagesAndTheRightButtonCloses) {
             platform::Headless_SetMouseButtons(0);
             platform::Headless_AddMouseWheel(1);  // page 1
         },
-        [&] { g.harness.PressKey(kDown); },  // page 2
+        [&] { g.harness.PressKey(kNum2); },  // page 2
         [&] {
-            g.harness.ReleaseKey(kDown);
-            g.harness.PressKey(kUp);  // page 1
+            g.harness.ReleaseKey(kNum2);
+            g.harness.PressKey(kNum8);  // page 1
         },
         [&] {
-            g.harness.ReleaseKey(kUp);
+            g.harness.ReleaseKey(kNum8);
             platform::Headless_SetMouseButtons(kRightButton);  // closes on page 1
         },
     };
@@ -768,8 +767,8 @@ TEST(PictureList, CtrlRedrawsWhileHeldAndOnceMoreWhenLetGo) {
         if (step == "PictureListPage") ++pages;
         if (step != "PictureListWait") return;
         ++waits;
-        if (waits == 1) g.harness.PressKey(kCtrl);
-        if (waits == 3) g.harness.ReleaseKey(kCtrl);
+        if (waits == 1) g.harness.PressKey(kLeftCtrl);
+        if (waits == 3) g.harness.ReleaseKey(kLeftCtrl);
         if (waits == 5) g.harness.PressKey(kEsc);
     };
     ASSERT_TRUE(g.harness.Start(kTestPlay));
@@ -788,7 +787,7 @@ TEST(PictureList, ClosingTheWindowWhileItWaitsEndsTheGame) {
     g.harness.onStep = [&](const std::string& step) {
         if (step != "PictureListWait") return;
         if (++downs == 1) {
-            g.harness.PressKey(kDown);
+            g.harness.PressKey(kNum2);
             return;
         }
         platform::Headless_CloseWindow();

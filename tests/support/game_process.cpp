@@ -17,24 +17,57 @@ std::string BuiltGame() {
     return fs::exists(game, ec) ? game.string() : std::string();
 }
 
-pid_t StartGame(const TempFolder& folder, const std::string& executable,
-                const std::vector<std::string>& arguments, uint64_t addressSpaceLimit) {
-    fs::create_symlink(executable, folder.Path() + "Game");
-    const std::string link = folder.Path() + "Game";
-    const std::string errors = folder.Path() + "stderr.txt";
+namespace {
+
+// This process's environment, headless, with the changes a wrapper needs;
+// made before the fork, so that the child only execs.
+std::vector<std::string> gameEnvironment(bool wrapped) {
+    std::vector<std::string> variables = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
+    std::string asanOptions = "ASAN_OPTIONS=";
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string variable = *entry;
+        const std::string name = variable.substr(0, variable.find('='));
+        if (name == "SDL_VIDEODRIVER" || name == "SDL_AUDIODRIVER") continue;
+        if (name == "ASAN_OPTIONS" && wrapped)
+            asanOptions = variable;
+        else
+            variables.push_back(variable);
+    }
+    // The leak checker of a sanitizer build cannot run under a tracer.
+    if (wrapped) variables.push_back(asanOptions + ":detect_leaks=0");
+    return variables;
+}
+
+std::vector<char*> pointersTo(std::vector<std::string>& words) {
+    std::vector<char*> pointers;
+    for (std::string& word : words)
+        pointers.push_back(word.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+}  // namespace
+
+pid_t StartGame(const std::string& folder, const std::string& executable,
+                const std::vector<std::string>& arguments, uint64_t addressSpaceLimit,
+                const std::vector<std::string>& wrapper) {
+    fs::create_symlink(executable, folder + "Game");
+    const std::string errors = folder + "stderr.txt";
+    std::vector<std::string> words = wrapper;
+    words.push_back("./Game");
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<std::string> variables = gameEnvironment(!wrapper.empty());
+    const std::vector<char*> argv = pointersTo(words);
+    const std::vector<char*> envp = pointersTo(variables);
     const pid_t pid = fork();
     if (pid == 0) {
-        if (chdir(folder.Path().c_str()) != 0) _exit(127);
+        if (chdir(folder.c_str()) != 0) _exit(127);
         if (!freopen(errors.c_str(), "w", stderr)) _exit(127);
         if (addressSpaceLimit > 0) {
             const rlimit limit{addressSpaceLimit, addressSpaceLimit};
             if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
         }
-        std::vector<char*> argv = {const_cast<char*>("./Game")};
-        for (const std::string& argument : arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        execv(link.c_str(), argv.data());
+        execvpe(argv[0], argv.data(), envp.data());
         _exit(127);
     }
     return pid;

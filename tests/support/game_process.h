@@ -13,11 +13,18 @@
 
 // The executable beside the tests (they run in the build folder), or empty.
 std::string BuiltGame();
-// Starts it on the folder, its standard error going to "stderr.txt" there;
-// the process ID. A nonzero address-space limit (bytes) bounds what a run that
-// goes wrong can take from the machine.
-pid_t StartGame(const TempFolder& folder, const std::string& executable,
-                const std::vector<std::string>& arguments = {}, uint64_t addressSpaceLimit = 0);
+// Starts it headless on the folder (a path ending in "/"), its standard error
+// going to "stderr.txt" there; the process ID. A nonzero address-space limit
+// (bytes) bounds what a run that goes wrong can take from the machine. The
+// program named by wrapper (with its words, such as a tracer) runs it when given.
+pid_t StartGame(const std::string& folder, const std::string& executable,
+                const std::vector<std::string>& arguments = {}, uint64_t addressSpaceLimit = 0,
+                const std::vector<std::string>& wrapper = {});
+inline pid_t StartGame(const TempFolder& folder, const std::string& executable,
+                       const std::vector<std::string>& arguments = {}, uint64_t addressSpaceLimit = 0,
+                       const std::vector<std::string>& wrapper = {}) {
+    return StartGame(folder.Path(), executable, arguments, addressSpaceLimit, wrapper);
+}
 // The exit code; -2 when it ended by a signal, -1 when it did not end by
 // itself in time (it is killed then).
 int WaitForExit(pid_t pid, std::chrono::seconds limit);

@@ -74,3 +74,11 @@ EventCommand PictureEffect(int32_t code, int32_t first, int32_t last, int32_t a,
                            int32_t frames) {
     return Line(290, {code << 4, frames, first, last, a, b, c});
 }
+
+PictureShowArgs PictureAt(int32_t x, int32_t y, int32_t frames) {
+    PictureShowArgs args;
+    args.x = x;
+    args.y = y;
+    args.frames = frames;
+    return args;
+}

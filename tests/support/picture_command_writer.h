@@ -7,6 +7,7 @@
 #include <string>
 
 #include "data/event_command.h"
+#include "screen/pictures/picture_show.h"
 
 // One show or move line.
 struct PictureLine {
@@ -53,3 +54,7 @@ EventCommand ClearQueueLine(int32_t first, int32_t last);
 // The effect command on pictures first..last.
 EventCommand PictureEffect(int32_t code, int32_t first, int32_t last, int32_t a = 0, int32_t b = 0,
                            int32_t c = 0, int32_t frames = 0);
+
+// The arguments of the engine's own show call for a picture at (x, y) that
+// takes frames to appear, the rest as a show line leaves them.
+PictureShowArgs PictureAt(int32_t x, int32_t y, int32_t frames = 0);

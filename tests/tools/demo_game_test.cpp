@@ -23,6 +23,7 @@
 #include "support/demo_game_writer.h"
 #include "support/game_harness.h"
 #include "support/loopback_http_server.h"
+#include "support/scan_codes.h"
 #include "support/scoped_locale.h"
 #include "support/temp_folder.h"
 #include "texts/localized_text.h"
@@ -30,7 +31,6 @@
 
 namespace {
 
-constexpr int kUp = 200, kLeft = 203, kRight = 205, kDown = 208, kEnter = 28;
 constexpr int kTourFrames = 900;
 constexpr char kLetter[] = "The letter came over the loopback.";
 

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <string>
 
 #include "platform/headless/headless.h"
@@ -11,11 +10,6 @@
 namespace {
 
 using platform::PadButton;
-
-// A device axis value that reads back as `r` (-1000 to 1000) without a dead zone.
-int deviceAxis(int r) {
-    return static_cast<int>(std::lround(r * 32.767));
-}
 
 class Pads : public ::testing::Test {
   protected:
@@ -135,8 +129,8 @@ TEST_F(Pads, AxesFollowThePadKind) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         platform::Headless_ConnectPad(c.kind);
-        platform::Headless_SetPadStick(0, deviceAxis(100), deviceAxis(-200));
-        platform::Headless_SetPadStick(1, deviceAxis(300), deviceAxis(400));
+        platform::Headless_SetPadStick(0, DeviceAxis(100), DeviceAxis(-200));
+        platform::Headless_SetPadStick(1, DeviceAxis(300), DeviceAxis(400));
         platform::Headless_SetPadTriggers(32767, 16384);
         PadRawState raw;
         ASSERT_EQ(Inp_GetPadRawState(kInpPad1, &raw), 0);
@@ -158,8 +152,8 @@ TEST_F(Pads, DeadZoneSilencesSmallDeflectionsAndRescalesTheRest) {
         int bits;  // direction bits
     };
     const Case cases[] = {
-        {deviceAxis(100), 0, 0}, {deviceAxis(-150), 0, 0}, {deviceAxis(500), 412, 4},
-        {-32768, -1000, 2},      {32767, 1000, 4},         {deviceAxis(-575), -500, 2},
+        {DeviceAxis(100), 0, 0}, {DeviceAxis(-150), 0, 0}, {DeviceAxis(500), 412, 4},
+        {-32768, -1000, 2},      {32767, 1000, 4},         {DeviceAxis(-575), -500, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.device);
@@ -189,9 +183,9 @@ TEST_F(Pads, HatAndLeftStickGiveDirectionBits) {
         EXPECT_EQ(raw.POV[1], -1);
     }
     platform::Headless_SetPadHat(-1);
-    platform::Headless_SetPadStick(0, 0, deviceAxis(-600));
+    platform::Headless_SetPadStick(0, 0, DeviceAxis(-600));
     EXPECT_EQ(Inp_GetPadBits(kInpPad1), 8);
-    platform::Headless_SetPadStick(0, deviceAxis(-600), deviceAxis(600));
+    platform::Headless_SetPadStick(0, DeviceAxis(-600), DeviceAxis(600));
     EXPECT_EQ(Inp_GetPadBits(kInpPad1), 1 | 2);
 }
 

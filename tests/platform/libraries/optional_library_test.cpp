@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 #include <link.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -11,6 +10,7 @@
 #include "platform/libraries/optional_library.h"
 #include "platform/libraries/theora_library.h"
 #include "platform/libraries/tiff_library.h"
+#include "support/scoped_environment.h"
 
 namespace {
 
@@ -43,25 +43,16 @@ const OpenedLibrary kOpened[] = {
 #undef ENGINE_TEST_OPENED_LIBRARY
 };
 
+// The loader's search path for one case; the Tiff library opened afresh by it.
 class SearchPath {
   public:
-    explicit SearchPath(const char* value) {
-        if (const char* old = std::getenv("LD_LIBRARY_PATH")) saved_ = old;
-        had_ = std::getenv("LD_LIBRARY_PATH") != nullptr;
-        setenv("LD_LIBRARY_PATH", value, 1);
+    explicit SearchPath(const char* value) : path_("LD_LIBRARY_PATH", value) {
         OptionalLibrary_SetFileName(OptionalLibrary::Tiff, "");
     }
-    ~SearchPath() {
-        if (had_)
-            setenv("LD_LIBRARY_PATH", saved_.c_str(), 1);
-        else
-            unsetenv("LD_LIBRARY_PATH");
-        OptionalLibrary_SetFileName(OptionalLibrary::Tiff, "");
-    }
+    ~SearchPath() { OptionalLibrary_SetFileName(OptionalLibrary::Tiff, ""); }
 
   private:
-    std::string saved_;
-    bool had_ = false;
+    ScopedEnvironment path_;
 };
 
 }  // namespace

@@ -28,12 +28,7 @@ class PictureMovie : public PictureTest {
             colours.insert(colours.end(), 10, c);
         game->AddFile("clip.ogv", SolidColourMovie(32, 32, 30, colours));
     }
-    void ShowMovie() {
-        PictureShowArgs a;
-        a.x = 8;
-        a.y = 8;
-        ShowPictureRange(1, 1, "clip.ogv", a, false);
-    }
+    void ShowMovie() { ShowPictureRange(1, 1, "clip.ogv", PictureAt(8, 8), false); }
     uint32_t Shown() { return ScreenGame::Pixel(20, 20); }
 };
 

@@ -48,18 +48,12 @@ uint32_t PerChannel(uint32_t a, uint32_t b, int (*f)(int, int)) {
 
 class PictureRender : public PictureTest {
   protected:
-    PictureShowArgs at(int32_t x, int32_t y) {
-        PictureShowArgs a;
-        a.x = x;
-        a.y = y;
-        return a;
-    }
     void show(int32_t number, const std::string& name, const PictureShowArgs& a, bool primitive = false) {
         ShowPictureRange(number, number, name, a, primitive);
     }
     // A ground of one colour over the top-left 64 x 64 pixels, as picture 1.
     void ground(uint32_t colour) {
-        PictureShowArgs a = at(0, 0);
+        PictureShowArgs a = PictureAt(0, 0);
         a.zoomX = a.zoomY = 1600;
         AddSolid("ground.tga", colour);
         show(1, "ground.tga", a);
@@ -84,7 +78,7 @@ TEST_F(PictureRender, BlendTypesOverAKnownGround) {
         {4, PerChannel(kGrey, kOver, [](int, int o) { return 255 - o; })},
     };
     for (const Case& c : cases) {
-        PictureShowArgs a = at(8, 8);
+        PictureShowArgs a = PictureAt(8, 8);
         a.blendWord = c.blend;
         show(2, "over.tga", a);
         RunFrames(1);
@@ -92,7 +86,7 @@ TEST_F(PictureRender, BlendTypesOverAKnownGround) {
         EXPECT_EQ(ScreenGame::Pixel(20, 20), kGrey) << "blend " << c.blend;
     }
 
-    PictureShowArgs half = at(8, 8);
+    PictureShowArgs half = PictureAt(8, 8);
     half.opacity = 128;
     show(2, "over.tga", half);
     RunFrames(1);
@@ -104,7 +98,7 @@ TEST_F(PictureRender, ToneDarkensBelowNeutralAndAddsASecondPassAbove) {
     AddSolid("dim.tga", 0x404040);
     StartEmpty();
     ground(kBlack);
-    PictureShowArgs a = at(8, 8);
+    PictureShowArgs a = PictureAt(8, 8);
     a.toneWord = 200 * 65536 + 100 * 256 + 50;
     show(2, "dim.tga", a);
     RunFrames(1);
@@ -129,7 +123,7 @@ TEST_F(PictureRender, AFullStrengthFlashFadesFromItsFirstFrame) {
     AddSolid("dim.tga", 0x404040);
     StartEmpty();
     ground(kBlack);
-    PictureShowArgs a = at(8, 8);
+    PictureShowArgs a = PictureAt(8, 8);
     a.toneWord = 0x646464;
     show(2, "dim.tga", a);
     ApplyPictureEffectRange(2, 2, 0, 200, 0, 0, 8);
@@ -150,7 +144,7 @@ TEST_F(PictureRender, ShapesAndGradients) {
     StartEmpty();
     ground(kBlack);
     auto shape = [&](int32_t number, const std::string& name, int32_t x, int32_t y, int32_t tone) {
-        PictureShowArgs a = at(x, y);
+        PictureShowArgs a = PictureAt(x, y);
         a.splitX = a.splitY = 10;
         a.toneWord = tone;
         show(number, name, a, true);
@@ -182,15 +176,15 @@ TEST_F(PictureRender, BandsAndDrawPriority) {
     AddSolid("blue.tga", kBlue);
     StartEmpty();
     ground(kBlack);
-    show(5, "red.tga", at(8, 8));
-    show(3, "blue.tga", at(8, 8));
+    show(5, "red.tga", PictureAt(8, 8));
+    show(3, "blue.tga", PictureAt(8, 8));
     RunFrames(1);
     EXPECT_EQ(ScreenGame::Pixel(9, 9), kRed);
     ApplyPictureEffectRange(3, 3, 28, 1, 0, 0, 0);
     RunFrames(1);
     EXPECT_EQ(ScreenGame::Pixel(9, 9), kBlue);
     // The order holds positions: a picture shown before both moves them.
-    show(2, "red.tga", at(40, 40));
+    show(2, "red.tga", PictureAt(40, 40));
     RunFrames(1);
     EXPECT_EQ(ScreenGame::Pixel(9, 9), kBlue);
     EXPECT_EQ(ScreenGame::Pixel(41, 41), kRed);
@@ -200,8 +194,8 @@ TEST_F(PictureRender, BandsAndDrawPriority) {
 
     // The top band draws over the lower ones.
     ground(kBlack);
-    show(100000, "blue.tga", at(8, 8));
-    show(99999, "red.tga", at(8, 8));
+    show(100000, "blue.tga", PictureAt(8, 8));
+    show(99999, "red.tga", PictureAt(8, 8));
     RunFrames(1);
     EXPECT_EQ(ScreenGame::Pixel(9, 9), kBlue);
 }
@@ -210,8 +204,8 @@ TEST_F(PictureRender, AFilteredPictureLooksTheSameAfterARestore) {
     AddGrid();
     StartEmpty();
     ground(kBlack);
-    show(2, "grid.tga", at(8, 8));
-    show(3, "grid.tga", at(30, 8));
+    show(2, "grid.tga", PictureAt(8, 8));
+    show(3, "grid.tga", PictureAt(30, 8));
     ApplyPictureEffectRange(2, 2, 24, 0, 0, 0, 0);
     ApplyPictureEffectRange(2, 2, 21, 90, 0, 0, 0);
     RunFrames(1);
@@ -240,8 +234,8 @@ TEST_F(PictureRender, AFilteredPictureLooksTheSameAfterARestore) {
 
 TEST_F(PictureRender, TextPicturesKeepTheirOwnTexts) {
     StartEmpty();
-    ShowTextPictureRange(2, 2, "ABC", at(4, 4));
-    ShowTextPictureRange(3, 3, "xyz", at(4, 30));
+    ShowTextPictureRange(2, 2, "ABC", PictureAt(4, 4));
+    ShowTextPictureRange(3, 3, "xyz", PictureAt(4, 30));
     RunFrames(1);
     EXPECT_EQ(TextPictureSource(Picture(2)), "ABC");
     EXPECT_EQ(TextPictureSource(Picture(3)), "xyz");

@@ -16,18 +16,11 @@ namespace {
 
 class PictureShow : public PictureTest {
   protected:
-    PictureShowArgs args(int32_t x, int32_t y, int32_t frames = 0) {
-        PictureShowArgs a;
-        a.x = x;
-        a.y = y;
-        a.frames = frames;
-        return a;
-    }
     void show(int32_t number, const std::string& name, const PictureShowArgs& a) {
         ShowPictureRange(number, number, name, a, false);
     }
     void shape(int32_t number, const std::string& name, int32_t w = 10, int32_t h = 10) {
-        PictureShowArgs a = args(0, 0);
+        PictureShowArgs a = PictureAt(0, 0);
         a.splitX = w;
         a.splitY = h;
         ShowPictureRange(number, number, name, a, true);
@@ -39,14 +32,14 @@ class PictureShow : public PictureTest {
 TEST_F(PictureShow, AFirstShowFadesInOverItsFrames) {
     AddSolid("red.tga", kRed);
     StartEmpty();
-    show(1, "red.tga", args(0, 0, 30));
+    show(1, "red.tga", PictureAt(0, 0, 30));
     EXPECT_EQ(Picture(1).opacityStart, 0);
     RunFrames(15);
     EXPECT_EQ(GetPictureInfo(Picture(1), 5), 128);
     RunFrames(15);
     EXPECT_EQ(GetPictureInfo(Picture(1), 5), 255);
 
-    show(2, "red.tga", args(0, 0, 0));
+    show(2, "red.tga", PictureAt(0, 0, 0));
     RunFrames(1);
     EXPECT_EQ(GetPictureInfo(Picture(2), 5), 255);
 }
@@ -54,7 +47,7 @@ TEST_F(PictureShow, AFirstShowFadesInOverItsFrames) {
 TEST_F(PictureShow, AReShowDuringAMoveStartsWhereTheMoveStandsOneTickLater) {
     AddSolid("red.tga", kRed);
     StartEmpty();
-    show(1, "red.tga", args(0, 0));
+    show(1, "red.tga", PictureAt(0, 0));
     RunFrames(1);
     PictureMoveArgs move;
     move.x = 100;
@@ -62,7 +55,7 @@ TEST_F(PictureShow, AReShowDuringAMoveStartsWhereTheMoveStandsOneTickLater) {
     MovePicture(Picture(1), move);
     while (Picture(1).moveCounter > 31)
         RunFrames(1);
-    show(1, "red.tga", args(100, 0, 60));
+    show(1, "red.tga", PictureAt(100, 0, 60));
     EXPECT_EQ(Picture(1).xStart, 50.0);
     EXPECT_EQ(Picture(1).moveCounter, 60);
 }
@@ -70,9 +63,9 @@ TEST_F(PictureShow, AReShowDuringAMoveStartsWhereTheMoveStandsOneTickLater) {
 TEST_F(PictureShow, AnAnchorChangeDoesNotMoveThePicture) {
     game->AddImage("bar.tga", 40, 20, BlockPixels(1, 1, 40, 20, {kRed}));
     StartEmpty();
-    show(1, "bar.tga", args(100, 100));
+    show(1, "bar.tga", PictureAt(100, 100));
     RunFrames(1);
-    PictureShowArgs centred = args(100, 100, 30);
+    PictureShowArgs centred = PictureAt(100, 100, 30);
     centred.anchor = 1;
     show(1, "bar.tga", centred);
     DrawPicture(Picture(1), 0);
@@ -93,7 +86,7 @@ TEST_F(PictureShow, AnAnchorChangeDoesNotMoveThePicture) {
 TEST_F(PictureShow, KeepValuesAndTheToneWord) {
     game->AddImage("two.tga", 8, 4, BlockPixels(2, 1, 4, 4, {kRed, kBlue}));
     StartEmpty();
-    PictureShowArgs a = args(0, 0);
+    PictureShowArgs a = PictureAt(0, 0);
     a.splitX = 2;
     a.pattern = 2;
     a.opacity = 200;
@@ -106,7 +99,7 @@ TEST_F(PictureShow, KeepValuesAndTheToneWord) {
     Game_Picture& p = Picture(1);
     EXPECT_EQ(p.toneTarget, (std::array<int32_t, 3>{254, 0, -254}));
 
-    PictureShowArgs keep = args(0, 0);
+    PictureShowArgs keep = PictureAt(0, 0);
     keep.splitX = 2;
     keep.pattern = keep.opacity = keep.zoomX = keep.zoomY = keep.angle = kPictureKeep;
     keep.blendWord = 15;
@@ -124,7 +117,7 @@ TEST_F(PictureShow, KeepValuesAndTheToneWord) {
 TEST_F(PictureShow, PieceLimits) {
     AddSolid("red.tga", kRed, 200);
     StartEmpty();
-    PictureShowArgs a = args(0, 0);
+    PictureShowArgs a = PictureAt(0, 0);
     a.splitX = 0;
     a.splitY = 5;
     show(1, "red.tga", a);
@@ -154,7 +147,7 @@ TEST_F(PictureShow, TheHandleLimitRefusesPiecesThatWouldReach32000) {
     std::vector<KitHandle> filler;
     while (Img_CountHandles() < 31990)
         filler.push_back(Img_DeriveImage(0, 0, 1, 1, base));
-    PictureShowArgs a = args(0, 0);
+    PictureShowArgs a = PictureAt(0, 0);
     a.splitX = 10;
     show(1, "red.tga", a);
     EXPECT_TRUE(Picture(1).erased);
@@ -167,7 +160,7 @@ TEST_F(PictureShow, TheHandleLimitRefusesPiecesThatWouldReach32000) {
 
 TEST_F(PictureShow, ARangeOfTenThousandOrMoreNumbersWarnsAndGoesOn) {
     StartEmpty();
-    PictureShowArgs a = args(0, 0);
+    PictureShowArgs a = PictureAt(0, 0);
     ShowPictureRange(1, 10000, "<SQUARE>", a, true);
     EXPECT_EQ(NewReports(), "");
     ShowPictureRange(0, 10000, "<SQUARE>", a, true);
@@ -180,7 +173,7 @@ TEST_F(PictureShow, ARangeOfTenThousandOrMoreNumbersWarnsAndGoesOn) {
 
 TEST_F(PictureShow, ARangeTooLargeToHoldIsCut) {
     StartEmpty();
-    ShowPictureRange(-2000000000, 2000000000, "<SQUARE>", args(0, 0), true);
+    ShowPictureRange(-2000000000, 2000000000, "<SQUARE>", PictureAt(0, 0), true);
     EXPECT_EQ(Game_PictureList.pictures.size(), static_cast<size_t>(kMaxPicturesPerShow));
 }
 
@@ -242,7 +235,7 @@ TEST_F(PictureShow, AWindowPictureKeepsItsSizeInTheSplitFields) {
 TEST_F(PictureShow, TheCutFormDrawsARectangleOfEachPiece) {
     AddGrid();
     StartEmpty();
-    show(1, "<CUT/X0-8/Y0-8>grid.tga", args(0, 0));
+    show(1, "<CUT/X0-8/Y0-8>grid.tga", PictureAt(0, 0));
     const Game_Picture& p = Picture(1);
     EXPECT_EQ(p.fileName, "grid.tga");
     EXPECT_EQ(p.cutFlag, 1);
@@ -252,7 +245,7 @@ TEST_F(PictureShow, TheCutFormDrawsARectangleOfEachPiece) {
     EXPECT_EQ(ScreenGame::Pixel(1, 1), kRed);
     EXPECT_EQ(ScreenGame::Pixel(9, 1), ground);
 
-    show(2, "<CUT/X4-900/Y-50-900>grid.tga", args(100, 0));
+    show(2, "<CUT/X4-900/Y-50-900>grid.tga", PictureAt(100, 0));
     EXPECT_EQ(Picture(2).cutX, 4);
     EXPECT_EQ(Picture(2).cutY, 0);
     EXPECT_EQ(Picture(2).cutWidth, 12);
@@ -267,7 +260,7 @@ TEST_F(PictureShow, ScrollingPicturesHoldTheirPlaceOnTheMap) {
     game->options.mapWidth = 60;
     StartEmpty();
     CurrentMap.ScrollX = 40 * 4;
-    PictureShowArgs a = args(100, 10);
+    PictureShowArgs a = PictureAt(100, 10);
     a.blendWord = 0x100;
     show(1, "red.tga", a);
     EXPECT_EQ(Picture(1).xTarget, 140.0);
@@ -289,9 +282,9 @@ TEST_F(PictureShow, ScrollingPicturesHoldTheirPlaceOnTheMap) {
 TEST_F(PictureShow, AMissingOrDamagedImageIsReportedOnceAndShowsNothing) {
     game->AddFile("broken.png", {0x89, 'P', 'N', 'G', 1, 2, 3});
     StartEmpty();
-    show(1, "missing.tga", args(0, 0));
+    show(1, "missing.tga", PictureAt(0, 0));
     EXPECT_FALSE(Exists(1) && !Picture(1).erased);
-    show(2, "broken.png", args(0, 0));
+    show(2, "broken.png", PictureAt(0, 0));
     const std::string reports = NewReports();
     EXPECT_NE(reports.find("missing.tga"), std::string::npos);
     EXPECT_NE(reports.find("broken.png"), std::string::npos);
@@ -304,15 +297,15 @@ TEST_F(PictureShow, AMissingOrDamagedImageIsReportedOnceAndShowsNothing) {
 TEST_F(PictureShow, MoviesOfOtherKindsAreReportedAsUnsupported) {
     game->AddFile("intro.mp4", std::vector<uint8_t>(64, 0));
     StartEmpty();
-    show(1, "intro.mp4", args(0, 0));
+    show(1, "intro.mp4", PictureAt(0, 0));
     EXPECT_NE(NewReports().find("intro.mp4"), std::string::npos);
     EXPECT_NE(NewReports().find("only OGV"), std::string::npos);
 }
 
 TEST_F(PictureShow, PathsOutsideTheGameFolderAreNotRead) {
     StartEmpty();
-    show(1, "../../etc/passwd", args(0, 0));
-    show(2, "/etc/passwd", args(0, 0));
+    show(1, "../../etc/passwd", PictureAt(0, 0));
+    show(2, "/etc/passwd", PictureAt(0, 0));
     RunFrames(1);
     EXPECT_FALSE(Exists(1));
     EXPECT_FALSE(Exists(2));

@@ -51,17 +51,11 @@ Ink InkOnScreen(Channel channel = Channel::Any) {
 
 class TextPicturePixels : public PictureTest {
   protected:
-    static PictureShowArgs At(int32_t x, int32_t y) {
-        PictureShowArgs a;
-        a.x = x;
-        a.y = y;
-        return a;
-    }
     // Writes the ground's image; the game is started after.
     void AddGround() { AddSolid("ground.tga", kBlack); }
     // A black ground over the whole 640 x 480 screen, as picture 1.
     void ShowGround() {
-        PictureShowArgs a = At(0, 0);
+        PictureShowArgs a = PictureAt(0, 0);
         a.zoomX = 16000;
         a.zoomY = 12000;
         ShowPictureRange(1, 1, "ground.tga", a, false);
@@ -82,7 +76,7 @@ class TextPicturePixels : public PictureTest {
 
 TEST_F(TextPicturePixels, InkFallsInsideTheMeasuredBoxOnly) {
     StartOnGround();
-    const Ink ink = ShowAndDraw("ABC", At(4, 4), 60);
+    const Ink ink = ShowAndDraw("ABC", PictureAt(4, 4), 60);
     const Game_Picture& p = Picture(2);
     ASSERT_GT(p.pieceWidthTarget, 0);
     ASSERT_GT(p.pieceHeightTarget, 0);
@@ -96,7 +90,7 @@ TEST_F(TextPicturePixels, InkFallsInsideTheMeasuredBoxOnly) {
     EXPECT_EQ(ink.brightest, 255);
 
     // Anchored at its centre, the text's box is centred on the point.
-    PictureShowArgs centred = At(320, 240);
+    PictureShowArgs centred = PictureAt(320, 240);
     centred.anchor = 1;
     const Ink middle = ShowAndDraw("ABC", centred);
     const int32_t w = p.pieceWidthTarget, h = p.pieceHeightTarget;
@@ -110,7 +104,7 @@ TEST_F(TextPicturePixels, InkFallsInsideTheMeasuredBoxOnly) {
 
 TEST_F(TextPicturePixels, AMovedTextIsRedrawnOnItsWayAndAnErasedOneIsGone) {
     StartOnGround();
-    const Ink start = ShowAndDraw("ABC", At(10, 10));
+    const Ink start = ShowAndDraw("ABC", PictureAt(10, 10));
     PictureMoveArgs m;
     m.x = 210;
     m.y = 110;
@@ -157,14 +151,14 @@ TEST_F(TextPicturePixels, ThePictureCommandsTextFormDrawsItsExpandedText) {
 
 TEST_F(TextPicturePixels, OpacityAndToneColourTheText) {
     StartOnGround();
-    PictureShowArgs half = At(10, 10);
+    PictureShowArgs half = PictureAt(10, 10);
     half.opacity = 128;
     const Ink faded = ShowAndDraw("HHH", half);
     ASSERT_GT(faded.count, 0);
     EXPECT_NEAR(faded.brightest, 128, 2);
 
     // A picture tone of red only: the white text turns red.
-    PictureShowArgs red = At(10, 10);
+    PictureShowArgs red = PictureAt(10, 10);
     red.toneWord = 100 * 65536;
     ShowAndDraw("HHH", red);
     EXPECT_EQ(InkOnScreen(Channel::Red).brightest, 255);
@@ -173,7 +167,7 @@ TEST_F(TextPicturePixels, OpacityAndToneColourTheText) {
     EXPECT_LE(InkOnScreen(Channel::Blue).brightest, 1);
 
     // A first show fades in over its frames.
-    PictureShowArgs slow = At(10, 10);
+    PictureShowArgs slow = PictureAt(10, 10);
     slow.frames = 10;
     const Ink early = ShowAndDraw("HHH", slow, 5);
     RunFrames(10);
@@ -186,7 +180,7 @@ TEST_F(TextPicturePixels, OpacityAndToneColourTheText) {
 TEST_F(TextPicturePixels, ARevealSpeedShowsFewerGlyphsEarlyThanLater) {
     StartOnGround();
     Variables.SetSystemVariable(11, 30);  // one character a frame
-    const Ink early = ShowAndDraw("HHHHHHHHHH", At(10, 10), 2);
+    const Ink early = ShowAndDraw("HHHHHHHHHH", PictureAt(10, 10), 2);
     RunFrames(3);
     const Ink middle = InkOnScreen();
     RunFrames(20);
@@ -203,11 +197,11 @@ TEST_F(TextPicturePixels, ARevealSpeedShowsFewerGlyphsEarlyThanLater) {
 
 TEST_F(TextPicturePixels, TurnedAndZoomedTextsDraw) {
     StartOnGround();
-    const Ink plain = ShowAndDraw("ABCDEF", At(200, 200));
+    const Ink plain = ShowAndDraw("ABCDEF", PictureAt(200, 200));
     ASSERT_GT(plain.count, 0);
     ASSERT_GT(plain.width(), plain.height());
 
-    PictureShowArgs zoomed = At(200, 200);
+    PictureShowArgs zoomed = PictureAt(200, 200);
     zoomed.zoomX = zoomed.zoomY = 200;
     const Ink big = ShowAndDraw("ABCDEF", zoomed);
     EXPECT_GE(big.minX, 199);
@@ -215,14 +209,14 @@ TEST_F(TextPicturePixels, TurnedAndZoomedTextsDraw) {
     EXPECT_NEAR(big.width(), 2 * plain.width(), plain.width() / 5);
     EXPECT_NEAR(big.height(), 2 * plain.height(), plain.height() / 5);
 
-    PictureShowArgs wide = At(200, 200);
+    PictureShowArgs wide = PictureAt(200, 200);
     wide.zoomX = 300;
     const Ink stretched = ShowAndDraw("ABCDEF", wide);
     EXPECT_NEAR(stretched.width(), 3 * plain.width(), plain.width() / 4);
     EXPECT_NEAR(stretched.height(), plain.height(), 2);
 
     // A quarter turn stands the line upright about its anchor point.
-    PictureShowArgs turned = At(200, 200);
+    PictureShowArgs turned = PictureAt(200, 200);
     turned.angle = 900;
     const Ink upright = ShowAndDraw("ABCDEF", turned);
     ASSERT_GT(upright.count, 0);
@@ -235,7 +229,7 @@ TEST_F(TextPicturePixels, TurnedAndZoomedTextsDraw) {
     EXPECT_LE(upright.maxY, 200 + p.pieceWidthTarget + 1);
 
     const int plainCount = plain.count;
-    PictureShowArgs half = At(200, 200);
+    PictureShowArgs half = PictureAt(200, 200);
     half.angle = 450;
     const Ink slanted = ShowAndDraw("ABCDEF", half);
     EXPECT_NEAR(slanted.count, plainCount, plainCount / 4);
@@ -244,14 +238,14 @@ TEST_F(TextPicturePixels, TurnedAndZoomedTextsDraw) {
 
 TEST_F(TextPicturePixels, AShowAgainRedrawsTheNewText) {
     StartOnGround();
-    const Ink one = ShowAndDraw("H", At(10, 10));
-    const Ink many = ShowAndDraw("HHHHHH", At(10, 10));
+    const Ink one = ShowAndDraw("H", PictureAt(10, 10));
+    const Ink many = ShowAndDraw("HHHHHH", PictureAt(10, 10));
     ASSERT_GT(one.count, 0);
     EXPECT_NEAR(many.count, 6 * one.count, one.count);
     EXPECT_GT(many.width(), 4 * one.width());
 
     // Shown elsewhere, the text leaves its old place.
-    const Ink moved = ShowAndDraw("H", At(300, 200));
+    const Ink moved = ShowAndDraw("H", PictureAt(300, 200));
     EXPECT_EQ(moved.count, one.count);
     EXPECT_EQ(moved.minX - one.minX, 290);
     EXPECT_EQ(moved.minY - one.minY, 190);
