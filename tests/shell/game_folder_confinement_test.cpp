@@ -170,8 +170,9 @@ TEST_F(GameFolderConfinement, ASoundByFileNameCannotLeaveTheFolderNorReadADevice
     EXPECT_TRUE(game_.Exists("Game_ErrorLog.txt"));
     ::kill(pid, SIGTERM);
     EXPECT_EQ(WaitForExit(pid, std::chrono::seconds(20)), 0);
-    if (game_.Exists("Game_ErrorLog.txt"))
+    if (game_.Exists("Game_ErrorLog.txt")) {
         EXPECT_NE(game_.Read("Game_ErrorLog.txt").find("dev/zero"), std::string::npos);
+    }
 }
 
 }  // namespace
