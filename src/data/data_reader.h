@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/size_limits.h"
+#include "platform/files/whole_file.h"
 
 constexpr int kDataFileDamaged = -1;
 
@@ -97,7 +98,8 @@ void FinishDataFileCheck(const DataFileHeaderInfo& header, const std::string& pa
 bool CheckPathLength(const std::string& path);
 
 // Reads a whole file through the platform's file layer (archives first, then
-// plain files), after the path-length check. False when it cannot be opened
-// or is larger than limit bytes or kMaxDataFileBytes.
-bool ReadWholeDataFile(const std::string& path, std::vector<uint8_t>* bytes,
-                       int64_t limit = kMaxDataFileBytes);
+// plain files), after the path-length check, within limit bytes and
+// kMaxDataFileBytes. Missing when it cannot be opened; TooLarge, with bytes
+// emptied, when it holds more or memory cannot hold it.
+WholeFileRead ReadWholeDataFile(const std::string& path, std::vector<uint8_t>* bytes,
+                                int64_t limit = kMaxDataFileBytes);

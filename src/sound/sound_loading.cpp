@@ -41,8 +41,7 @@ void setCreateSettings(int32_t kind) {
 // file past the ceiling of sound files, or one that memory cannot hold, reads
 // as no bytes: it fails as a file that cannot be decoded does, unreported.
 bool readWholeFile(const std::string& path, std::vector<uint8_t>* image) {
-    CheckPathLength(path);
-    const WholeFileRead read = Fil_ReadWholeFile(path.c_str(), kMaxSoundFileBytes, image);
+    const WholeFileRead read = ReadWholeDataFile(path, image, kMaxSoundFileBytes);
     if (read == WholeFileRead::TooLarge) Log_Write(("sound: " + path + " is too large to be held\n").c_str());
     return read != WholeFileRead::Missing;
 }

@@ -9,7 +9,6 @@
 #include "base/size_limits.h"
 #include "base/string_utils.h"
 #include "data/data_reader.h"
-#include "platform/files/fil.h"
 #include "platform/files/whole_file.h"
 #include "platform/images/img.h"
 #include "platform/system/sys.h"
@@ -41,9 +40,7 @@ bool endsWithMovieExtension(std::string name) {
 // an image.
 WholeFileRead readFile(const std::string& name, std::vector<uint8_t>* bytes) {
     if (!IsReadableImageName(name)) return WholeFileRead::Missing;
-    const std::string path = DataPath + name;
-    CheckPathLength(path);
-    return Fil_ReadWholeFile(path.c_str(), kMaxImageFileBytes, bytes);
+    return ReadWholeDataFile(DataPath + name, bytes, kMaxImageFileBytes);
 }
 
 // The image of bytes that were read, or -1.
