@@ -19,6 +19,7 @@
 #include "sound/sound_tables.h"
 #include "state/game_runtime_state.h"
 #include "texts/localized_text.h"
+#include "variables/database.h"
 #include "variables/variable_report.h"
 
 namespace {
@@ -128,9 +129,18 @@ void SoundManager::LoadSoundFile(int32_t kind, int32_t row, const std::string& f
     if (kind == kSoundBgm) ReadLoopPoints(handle, image.data(), image.size());
 }
 
-void SoundManager::RestoreByName(int32_t kind, int32_t row, const std::string& fileName) {
+int32_t SoundManager::RestoreMusicByName(int32_t kind, int32_t kept) {
+    const int32_t row = Game_RuntimeState.SoundSlotBase[kind];
+    if (kept != -3 && kept < row) return kept;
+    MusicChannel& channel = Music(kind);
+    const std::string& fileName = channel.FileName();
+    if (fileName.empty()) return -1;
+    const int32_t type = kind + 1;
+    SystemDb.SetString(type, row, kEntryFileName, fileName);
+    SystemDb.SetNumber(type, row, kEntryVolume, channel.EntryVolume());
+    SystemDb.SetNumber(type, row, kEntryTempo, channel.EntryTempo());
+    SystemDb.SetNumber(type, row, kEntryLoopOrShift, channel.LoopStart());
     LoadSoundFile(kind, row, fileName);
-    if (kind < 0 || kind > 2) return;
     auto& table = SoundNameTable(kind);
     auto found = table.find(DataFolderName + fileName);
     NumberHandles[kind][row] = found == table.end() ? 0 : found->second;
@@ -138,6 +148,7 @@ void SoundManager::RestoreByName(int32_t kind, int32_t row, const std::string& f
     // like a play by name, so that loads never walk out of the ten rows.
     int32_t& next = Game_RuntimeState.SoundNameSlotNext[kind];
     next = (next + 1) % kSoundSpareRows;
+    return row;
 }
 
 void SoundManager::ReadLoopPoints(KitHandle handle, const uint8_t* image, size_t size) {
