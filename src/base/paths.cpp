@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "base/engine_files.h"
 #include "platform/files/fil.h"
 #include "platform/files/game_files.h"
 #include "platform/text/unicode.h"
@@ -133,6 +134,11 @@ std::string ResolveScriptPath(const std::string& path) {
     std::string relative = path;
     std::replace(relative.begin(), relative.end(), '\\', '/');
     return Fil_ResolvePlainPath(withSlash(GameFolder) + relative);
+}
+
+std::string ResolveScriptWritePath(const std::string& path) {
+    const std::string full = ResolveScriptPath(path);
+    return full.empty() || IsEngineOrProgramFile(full) ? std::string() : full;
 }
 
 bool MoveFolderContents(const char* source, const char* destination) {

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "base/engine_files.h"
 #include "base/engine_state.h"
 #include "base/error_location.h"
 #include "base/error_report.h"
@@ -236,9 +235,9 @@ void WriteTextFile(const EventCommand& command, const std::string& name, const s
         reportWriteFailure(path);
         return;
     }
-    const std::string full = ResolveScriptPath(path);
     // The engine's own files and programs are refused as a path outside is.
-    if (full.empty() || IsEngineOrProgramFile(full)) {
+    const std::string full = ResolveScriptWritePath(path);
+    if (full.empty()) {
         ReportError(true, LocalizedText(kOutsideTheGameFolder), name, ErrorLocationText());
         return;
     }
