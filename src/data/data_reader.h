@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,21 @@ DataFileHeaderInfo CheckDataFileHeader(DataFileKind kind, const std::string& pat
 // The test at the end of a successful parse: when a key byte is non-zero the
 // body's sum up to the position must match (a mismatch ends the program).
 void FinishDataFileCheck(const DataFileHeaderInfo& header, const std::string& path);
+
+// Runs read over the file in DataReader's buffer; false when it threw the
+// loaders' integer exception or ran out of memory: a size that no memory
+// holds is damage too.
+template <class Read>
+bool TryDataRead(Read&& read) {
+    try {
+        read();
+    } catch (int) {
+        return false;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
 
 // Reports a path of 255 UTF-16 units or more; true when it did.
 bool CheckPathLength(const std::string& path);
