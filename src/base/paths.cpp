@@ -4,11 +4,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <vector>
 
 #include "base/engine_files.h"
+#include "base/string_utils.h"
 #include "platform/files/fil.h"
 #include "platform/files/game_files.h"
 #include "platform/text/unicode.h"
@@ -27,14 +27,6 @@ std::string realExecutableFolder() {
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (ec) return withSlash(fs::current_path(ec).string());
     return withSlash(exe.parent_path().string());
-}
-
-bool equalsIgnoringCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
 }
 
 }  // namespace
@@ -154,7 +146,7 @@ bool MoveFolderContents(const char* source, const char* destination) {
     // made and each rename stay beneath the game folder.
     std::vector<GameFolderEntry> entries;
     if (!GameFiles_ListFolder(src, &entries)) return false;
-    if (equalsIgnoringCase(src, dst)) return false;
+    if (LowerAscii(src) == LowerAscii(dst)) return false;
     if (!GameFiles_MakeFolder(dst)) return false;
     for (const GameFolderEntry& entry : entries) {
         const std::string& name = entry.name;

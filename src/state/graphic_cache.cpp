@@ -1,7 +1,5 @@
 #include "state/graphic_cache.h"
 
-#include <cctype>
-
 #include "base/engine_state.h"
 #include "base/error_location.h"
 #include "base/error_report.h"
@@ -24,14 +22,6 @@ const char* const kReadErrorGoOn =
 // is refused with the other names that would lead out of the game folder.
 bool isDrivePath(const std::string& name) {
     return name.size() >= 3 && name[1] == ':' && name[2] == '\\';
-}
-
-bool endsWithMovieExtension(std::string name) {
-    for (char& c : name)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    for (const char* ext : {".MP4", ".OGV", ".MPG", ".AVI"})
-        if (name.size() >= 4 && name.compare(name.size() - 4, 4, ext) == 0) return true;
-    return false;
 }
 
 // Missing for a file that does not open and for a name that may not be read;
@@ -85,7 +75,7 @@ bool LoadGraphic(int32_t across, int32_t down, int32_t mode, const std::string& 
     }
     const KitHandle whole = imageOf(read, bytes);
     if (whole == -1) {
-        if (endsWithMovieExtension(name))
+        if (IsMovieFile(name))
             reportOnce(name, LocalizedText("■LoadGraphic error:動画ファイルは読み込めません"), name, "");
         else
             reportOnce(
