@@ -23,10 +23,10 @@ std::string withSlash(std::string p) {
 }
 
 std::string realExecutableFolder() {
+    const std::string exe = RunningExecutable();
     std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) return withSlash(fs::current_path(ec).string());
-    return withSlash(exe.parent_path().string());
+    if (exe.empty()) return withSlash(fs::current_path(ec).string());
+    return withSlash(fs::path(exe).parent_path().string());
 }
 
 }  // namespace
@@ -44,6 +44,12 @@ void SetInvokedExecutable(const std::string& argv0) {
     fs::path absolute = fs::absolute(folder, ec);
     InvokedExecutableFolder = withSlash(absolute.lexically_normal().string());
     InvokedExecutablePath = InvokedExecutableFolder + argv0.substr(slash + 1);
+}
+
+std::string RunningExecutable() {
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : exe.string();
 }
 
 std::string ExeFolder() {

@@ -26,6 +26,9 @@ extern std::string InvokedExecutableFolder;
 // The executable as invoked, absolute, links not resolved; empty for none.
 extern std::string InvokedExecutablePath;
 
+// The running executable with its links resolved; empty when the system
+// does not say.
+std::string RunningExecutable();
 std::u16string ExeFolderW();
 std::string ExeFolder();
 std::string PathForKind(const std::string& path, int32_t kind);
