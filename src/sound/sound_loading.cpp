@@ -10,7 +10,6 @@
 #include "base/size_limits.h"
 #include "data/data_reader.h"
 #include "platform/audio/snd.h"
-#include "platform/files/fil.h"
 #include "platform/files/whole_file.h"
 #include "platform/system/log.h"
 #include "platform/system/sys.h"
@@ -39,10 +38,11 @@ void setCreateSettings(int32_t kind) {
 }
 
 // The whole file through the file layer; false when it cannot be opened. A
-// file past the ceiling of sound files, or one that memory cannot hold, reads
-// as no bytes: it fails as a file that cannot be decoded does, unreported.
-bool readWholeFile(const std::string& path, std::vector<uint8_t>* image) {
-    const WholeFileRead read = ReadWholeDataFile(path, image, kMaxSoundFileBytes);
+// file past the ceiling of its kind (MIDI songs have their own, far lower),
+// or one that memory cannot hold, reads as no bytes: it fails as a file that
+// cannot be decoded does, unreported.
+bool readWholeFile(const std::string& path, std::vector<uint8_t>* image, int64_t limit = kMaxSoundFileBytes) {
+    const WholeFileRead read = ReadWholeDataFile(path, image, limit);
     if (read == WholeFileRead::TooLarge) Log_Write(("sound: " + path + " is too large to be held\n").c_str());
     return read != WholeFileRead::Missing;
 }
@@ -109,7 +109,7 @@ void SoundManager::LoadSoundFile(int32_t kind, int32_t row, const std::string& f
                         FormatLocalized("ｻｳﾝﾄﾞ:ﾌｧｲﾙ「%s」は画像ファイルの可能性があります", path.c_str()));
     }
     std::vector<uint8_t> image;
-    if (!readWholeFile(path, &image)) {
+    if (!readWholeFile(path, &image, midi && kind == kSoundBgm ? kMaxMidiFileBytes : kMaxSoundFileBytes)) {
         if (!path.empty())
             reportLoadError(LocalizedText("音声ファイル読み込みエラー"), "",
                             FormatLocalized("ｻｳﾝﾄﾞ:ﾌｧｲﾙ「%s」が見つかりません\n", path.c_str()));
@@ -181,21 +181,15 @@ void SoundManager::PreloadMidi() {
         const std::string name = SoundEntryName(kSoundBgm, n);
         if (!IsMidiName(name)) continue;
         const std::string path = DataFolderName + name;
-        CheckPathLength(path);
-        const KitHandle file = Fil_OpenRead(path.c_str());
-        if (file <= 0) {
+        std::vector<uint8_t> image;
+        if (!readWholeFile(path, &image, kMaxMidiFileBytes)) {
             reportLoadError(
                 LocalizedText("MIDI読み込みエラー"), "",
                 FormatLocalized("[初期化]MIDIファイル Type%d-%d:%s が見つかりません\n", 1, n, name.c_str()));
             BgmMidiState[static_cast<size_t>(n)] = -1;
             continue;
         }
-        Sys_DeleteHandle(file);
-        if (MidiAvailable) {
-            std::vector<uint8_t> image;
-            if (readWholeFile(path, &image))
-                player.AddListFromMemory(image.data(), static_cast<int64_t>(image.size()), n + 1);
-        }
+        if (MidiAvailable) player.AddListFromMemory(image.data(), static_cast<int64_t>(image.size()), n + 1);
         BgmMidiState[static_cast<size_t>(n)] = 1;
     }
     MidiPreloaded = true;
