@@ -7,7 +7,8 @@
 // Then the demo game's start to its first frame in CPU time (every thread of
 // the process), and the executable's own start and exit in a folder with no
 // game, which is what the dynamic loader costs before the engine runs; the
-// demo's whole start is about the sum of the two cpu_ms figures.
+// demo's whole start is about the sum of the two cpu_ms figures. Last, the
+// start's search for temporary files left by killed runs, on its own.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -17,6 +18,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/size_limits.h"
+#include "platform/files/game_files.h"
 #include "platform/headless/headless.h"
 #include "support/cpu_clock.h"
 #include "support/demo_game_writer.h"
@@ -127,6 +130,42 @@ void BM_ExecutableLoadAndExitCpu(benchmark::State& state) {
     state.counters["cpu_ms"] = cpu * 1000 / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
 }
 BENCHMARK(BM_ExecutableLoadAndExitCpu)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+
+// The start's search for the temporary files of killed runs, alone, over the
+// demo's folder and over a game folder of 10,000 files in 100 folders, with
+// the folders in the kernel's caches (each search reads them as the one
+// before it did): wall time and cpu_ms, the processor time of the search.
+void removeStaleTemporaries(benchmark::State& state, const std::string& folder) {
+    if (!GameFiles_OpenFolder(folder)) {
+        state.SkipWithError("the folder did not open");
+        return;
+    }
+    GameFiles_RemoveStaleTemporaries(kMaxTemporarySearchFolders, kMaxTemporarySearchEntries);
+    double cpu = 0;
+    for (auto _ : state) {
+        const double start = CpuClockSeconds(CLOCK_THREAD_CPUTIME_ID);
+        benchmark::DoNotOptimize(
+            GameFiles_RemoveStaleTemporaries(kMaxTemporarySearchFolders, kMaxTemporarySearchEntries));
+        cpu += CpuClockSeconds(CLOCK_THREAD_CPUTIME_ID) - start;
+    }
+    state.counters["cpu_ms"] = cpu * 1000 / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+}
+
+void BM_RemoveStaleTemporariesDemo(benchmark::State& state) {
+    TempFolder folder;
+    WriteDemoGame(folder.Path());
+    removeStaleTemporaries(state, folder.Path());
+}
+BENCHMARK(BM_RemoveStaleTemporariesDemo)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_RemoveStaleTemporaries10000Files(benchmark::State& state) {
+    TempFolder folder;
+    for (int f = 0; f < 100; ++f)
+        for (int n = 0; n < 100; ++n)
+            folder.Write("Folder" + std::to_string(f) + "/File" + std::to_string(n) + ".png", "x");
+    removeStaleTemporaries(state, folder.Path());
+}
+BENCHMARK(BM_RemoveStaleTemporaries10000Files)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 

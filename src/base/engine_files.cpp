@@ -17,12 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path runningExecutable() {
-    std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? fs::path() : exe;
-}
-
 bool sameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
@@ -50,7 +44,7 @@ bool samePlace(const fs::path& gameName, const fs::path& own) {
 
 std::string EngineKeyFilePath() {
     if (const char* env = std::getenv("ENGINE_KEY_FILE"); env && *env) return env;
-    const fs::path exe = runningExecutable();
+    const fs::path exe = RunningExecutable();
     if (!exe.empty()) return (exe.parent_path() / "engine_keys.ini").string();
     return "engine_keys.ini";
 }
@@ -75,5 +69,5 @@ bool IsEngineOrProgramFile(const std::string& path) {
     if (!InvokedExecutablePath.empty() &&
         LowerAscii(target.lexically_normal().string()) == LowerAscii(InvokedExecutablePath))
         return true;
-    return samePlace(target, runningExecutable()) || samePlace(target, EngineKeyFilePath());
+    return samePlace(target, RunningExecutable()) || samePlace(target, EngineKeyFilePath());
 }

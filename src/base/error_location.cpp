@@ -1,5 +1,5 @@
 #include "base/error_location.h"
 
 std::string ErrorLocationText() {
-    return ErrorInterpreterLinks.locationText ? ErrorInterpreterLinks.locationText() : std::string();
+    return ErrorInterpreterLinks.locationText();
 }

@@ -20,7 +20,7 @@ std::string ErrorLocationText();
 // What the location reaches in the interpreter, which alone knows the chain
 // of calls: locationText builds the text. Unconnected, the text is empty.
 struct ErrorInterpreterLinksRecord {
-    std::string (*locationText)() = nullptr;
+    std::string (*locationText)() = [] { return std::string(); };
 };
 #define ERROR_INTERPRETER_LINKS_ENTRIES(X) X(locationText)
 ENGINE_LINK_RECORD(ErrorInterpreterLinksRecord, ERROR_INTERPRETER_LINKS_ENTRIES)

@@ -40,8 +40,7 @@ void AppendDebugLog(const std::string& utf8Line) {
 }
 
 void ReportError(bool flushSaves, std::string message, std::string location, std::string detail) {
-    if (ErrorPanelLinks.show)
-        ErrorPanelLinks.show(flushSaves, std::move(message), std::move(location), std::move(detail));
+    ErrorPanelLinks.show(flushSaves, std::move(message), std::move(location), std::move(detail));
 }
 
 void ReportStartupStop(const std::string& text, const std::string& caption) {
@@ -51,6 +50,6 @@ void ReportStartupStop(const std::string& text, const std::string& caption) {
 }
 
 void ReportFatalError(const std::string& message) {
-    if (ErrorPanelLinks.show && ErrorPanelLinks.show(true, message, "", "")) return;
+    if (ErrorPanelLinks.show(true, message, "", "")) return;
     ReportStartupStop(message, LocalizedText("エラー"));
 }

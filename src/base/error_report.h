@@ -38,7 +38,8 @@ void ReportError(bool flushSaves, std::string message, std::string location, std
 // when the report was made, false when it was silent. Unconnected, a report
 // is dropped.
 struct ErrorPanelLinksRecord {
-    bool (*show)(bool flushSaves, std::string message, std::string location, std::string detail) = nullptr;
+    bool (*show)(bool flushSaves, std::string message, std::string location,
+                 std::string detail) = [](bool, std::string, std::string, std::string) { return false; };
 };
 #define ERROR_PANEL_LINKS_ENTRIES(X) X(show)
 ENGINE_LINK_RECORD(ErrorPanelLinksRecord, ERROR_PANEL_LINKS_ENTRIES)

@@ -4,10 +4,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <vector>
 
+#include "base/engine_files.h"
+#include "base/string_utils.h"
 #include "platform/files/fil.h"
 #include "platform/files/game_files.h"
 #include "platform/text/unicode.h"
@@ -22,18 +23,10 @@ std::string withSlash(std::string p) {
 }
 
 std::string realExecutableFolder() {
+    const std::string exe = RunningExecutable();
     std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) return withSlash(fs::current_path(ec).string());
-    return withSlash(exe.parent_path().string());
-}
-
-bool equalsIgnoringCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
+    if (exe.empty()) return withSlash(fs::current_path(ec).string());
+    return withSlash(fs::path(exe).parent_path().string());
 }
 
 }  // namespace
@@ -51,6 +44,12 @@ void SetInvokedExecutable(const std::string& argv0) {
     fs::path absolute = fs::absolute(folder, ec);
     InvokedExecutableFolder = withSlash(absolute.lexically_normal().string());
     InvokedExecutablePath = InvokedExecutableFolder + argv0.substr(slash + 1);
+}
+
+std::string RunningExecutable() {
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : exe.string();
 }
 
 std::string ExeFolder() {
@@ -135,6 +134,11 @@ std::string ResolveScriptPath(const std::string& path) {
     return Fil_ResolvePlainPath(withSlash(GameFolder) + relative);
 }
 
+std::string ResolveScriptWritePath(const std::string& path) {
+    const std::string full = ResolveScriptPath(path);
+    return full.empty() || IsEngineOrProgramFile(full) ? std::string() : full;
+}
+
 bool MoveFolderContents(const char* source, const char* destination) {
     if (!source || !destination) return false;
     // The engine's own paths, beneath the game folder: a "\\" in the folder's
@@ -148,7 +152,7 @@ bool MoveFolderContents(const char* source, const char* destination) {
     // made and each rename stay beneath the game folder.
     std::vector<GameFolderEntry> entries;
     if (!GameFiles_ListFolder(src, &entries)) return false;
-    if (equalsIgnoringCase(src, dst)) return false;
+    if (LowerAscii(src) == LowerAscii(dst)) return false;
     if (!GameFiles_MakeFolder(dst)) return false;
     for (const GameFolderEntry& entry : entries) {
         const std::string& name = entry.name;

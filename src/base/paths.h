@@ -26,6 +26,9 @@ extern std::string InvokedExecutableFolder;
 // The executable as invoked, absolute, links not resolved; empty for none.
 extern std::string InvokedExecutablePath;
 
+// The running executable with its links resolved; empty when the system
+// does not say.
+std::string RunningExecutable();
 std::u16string ExeFolderW();
 std::string ExeFolder();
 std::string PathForKind(const std::string& path, int32_t kind);
@@ -44,5 +47,8 @@ bool IsSafeDataName(const std::string& name);
 // letter case), or the empty text when IsSafeRelativePath refuses it. The
 // operation then uses exactly this path.
 std::string ResolveScriptPath(const std::string& path);
+// ResolveScriptPath for a file a script writes: also empty for the engine's
+// own files and for a name that would make a program (IsEngineOrProgramFile).
+std::string ResolveScriptWritePath(const std::string& path);
 bool MoveFolderContents(const char* source, const char* destination);
 uint64_t FileWriteTime(const std::u16string& path);

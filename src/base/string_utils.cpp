@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/text/ascii_case.h"
+
 namespace {
 
 template <class S>
@@ -91,7 +93,7 @@ std::string UrlFormEncode(std::string text) {
 
 std::string LowerAscii(std::string text) {
     for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        c = LowerAsciiChar(c);
     return text;
 }
 
@@ -107,8 +109,7 @@ bool IsMovieFile(std::string path) {
     if (path.size() <= 3) return false;
     size_t n = path.size();
     if (path[n - 4] != '.') return false;
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-    std::string ext{lower(path[n - 3]), lower(path[n - 2]), lower(path[n - 1])};
+    const std::string ext = LowerAscii(path.substr(n - 3));
     return ext == "avi" || ext == "mp4" || ext == "mpg" || ext == "ogv";
 }
 

@@ -154,15 +154,7 @@ bool CommonEvent::Read(bool showMessages) {
     argumentItemTextsWide.assign(10, {});
     argumentItemValues.assign(10, {});
     argumentDefaults.assign(5, 0);
-    // A failed allocation reads as damage: a size that no memory holds.
-    try {
-        readRecord(*this, showMessages);
-    } catch (int) {
-        return false;
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    return true;
+    return TryDataRead([&] { readRecord(*this, showMessages); });
 }
 
 void ResizeCommonEventList(std::vector<CommonEvent>& list, int32_t count) {
@@ -178,17 +170,13 @@ int32_t LoadCommonEvents(std::vector<CommonEvent>& list, const std::string& name
                           LocalizedText("読み込みエラー"));
         return 0;
     }
-    const auto damaged = [&] {
-        releaseAndStop(
-            FormatText(LocalizedText("コモンイベントファイル \"%s\"が破損しています。"), path.c_str()),
-            "Error");
-        return 0;
-    };
-    try {
+    bool otherVersion = false;
+    const bool read = TryDataRead([&] {
         DataFileHeaderInfo info = CheckDataFileHeader(DataFileKind::CommonEvents, path);
         if (!acceptedVersion(DataReader::ReadByte())) {
             releaseAndStop(versionText(), LocalizedText("読み込み失敗"));
-            return 0;
+            otherVersion = true;
+            return;
         }
         int32_t count = DataReader::ReadInt32();
         DataReader::RequireCount(count, kMinRecordBytes);
@@ -206,13 +194,17 @@ int32_t LoadCommonEvents(std::vector<CommonEvent>& list, const std::string& name
         }
         if (!acceptedEnd(DataReader::ReadByte())) {
             releaseAndStop(versionText(), LocalizedText("読み込み失敗"));
-            return 0;
+            otherVersion = true;
+            return;
         }
         FinishDataFileCheck(info, path);
-    } catch (int) {
-        return damaged();
-    } catch (const std::bad_alloc&) {
-        return damaged();
+    });
+    if (otherVersion) return 0;
+    if (!read) {
+        releaseAndStop(
+            FormatText(LocalizedText("コモンイベントファイル \"%s\"が破損しています。"), path.c_str()),
+            "Error");
+        return 0;
     }
     DataReader::Release();
     return 1;
@@ -222,7 +214,7 @@ int32_t LoadExtraCommonEvents(std::vector<CommonEvent>& list, const std::string&
     if (!DataReader::LoadFile(path)) return -1;
     int32_t count = -1;
     const size_t before = list.size();
-    try {
+    const bool read = TryDataRead([&] {
         int32_t magic = DataReader::ReadInt32();
         if (magic != kExtraCommonEventsCodePage && magic != kExtraCommonEventsUtf8) DataReader::Damaged();
         DataReader::utf8 = magic == kExtraCommonEventsUtf8 ? 1 : 0;
@@ -237,11 +229,10 @@ int32_t LoadExtraCommonEvents(std::vector<CommonEvent>& list, const std::string&
             e.Read(false);
             e.id = first + i;
         }
-    } catch (int) {
-        DataReader::Release();
-        return -1;
-    } catch (const std::bad_alloc&) {
-        // The events that found no room are dropped again, none half made.
+    });
+    if (!read) {
+        // The events that found no room are dropped again, none half made;
+        // damage is found before the list changes.
         if (list.size() > before) list.resize(before);
         DataReader::Release();
         return -1;

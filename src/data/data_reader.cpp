@@ -3,15 +3,12 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <new>
 
 #include "base/error_location.h"
 #include "base/error_report.h"
 #include "base/string_utils.h"
 #include "base/text_encoding.h"
 #include "data/data_file_guard.h"
-#include "platform/files/fil.h"
-#include "platform/system/sys.h"
 #include "platform/text/unicode.h"
 #include "texts/localized_text.h"
 
@@ -25,32 +22,13 @@ void need(int64_t bytes) {
 
 }  // namespace
 
-bool ReadWholeDataFile(const std::string& path, std::vector<uint8_t>* bytes, int64_t limit) {
+WholeFileRead ReadWholeDataFile(const std::string& path, std::vector<uint8_t>* bytes, int64_t limit) {
     CheckPathLength(path);
-    KitHandle file = Fil_OpenRead(path.c_str());
-    if (file <= 0) return false;
-    int64_t size = Fil_GetSizeByPath(path.c_str());
-    // A caller's smaller limit holds for the size the buffer is made for, so
-    // a file that grew after the caller looked is still not read past it.
-    if (size < 0 || size > std::min(limit, kMaxDataFileBytes)) {
-        Sys_DeleteHandle(file);
-        return false;
-    }
-    // A file that memory cannot hold is one that cannot be read.
-    try {
-        bytes->assign(static_cast<size_t>(size), 0);
-    } catch (const std::bad_alloc&) {
-        Sys_DeleteHandle(file);
-        return false;
-    }
-    int64_t read = size > 0 ? Fil_Read(bytes->data(), size, file) : 0;
-    Sys_DeleteHandle(file);
-    if (read < size) bytes->resize(read > 0 ? static_cast<size_t>(read) : 0);
-    return true;
+    return Fil_ReadWholeFile(path.c_str(), std::min(limit, kMaxDataFileBytes), bytes);
 }
 
 bool DataReader::LoadFile(const std::string& path) {
-    if (!ReadWholeDataFile(path, &buffer)) return false;
+    if (ReadWholeDataFile(path, &buffer) != WholeFileRead::Read) return false;
     position = 0;
     return true;
 }

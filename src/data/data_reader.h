@@ -5,10 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "base/size_limits.h"
+#include "platform/files/whole_file.h"
 
 constexpr int kDataFileDamaged = -1;
 
@@ -93,11 +95,27 @@ DataFileHeaderInfo CheckDataFileHeader(DataFileKind kind, const std::string& pat
 // body's sum up to the position must match (a mismatch ends the program).
 void FinishDataFileCheck(const DataFileHeaderInfo& header, const std::string& path);
 
+// Runs read over the file in DataReader's buffer; false when it threw the
+// loaders' integer exception or ran out of memory: a size that no memory
+// holds is damage too.
+template <class Read>
+bool TryDataRead(Read&& read) {
+    try {
+        read();
+    } catch (int) {
+        return false;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
 // Reports a path of 255 UTF-16 units or more; true when it did.
 bool CheckPathLength(const std::string& path);
 
 // Reads a whole file through the platform's file layer (archives first, then
-// plain files), after the path-length check. False when it cannot be opened
-// or is larger than limit bytes or kMaxDataFileBytes.
-bool ReadWholeDataFile(const std::string& path, std::vector<uint8_t>* bytes,
-                       int64_t limit = kMaxDataFileBytes);
+// plain files), after the path-length check, within limit bytes and
+// kMaxDataFileBytes. Missing when it cannot be opened; TooLarge, with bytes
+// emptied, when it holds more or memory cannot hold it.
+WholeFileRead ReadWholeDataFile(const std::string& path, std::vector<uint8_t>* bytes,
+                                int64_t limit = kMaxDataFileBytes);

@@ -167,7 +167,7 @@ int32_t GameBasicData::Load(const std::string& path, bool showMessages) {
         }
         return 0;
     }
-    try {
+    const bool read = TryDataRead([&] {
         CheckDataFileHeader(DataFileKind::GameData, path);
         utf8Flag = DataReader::utf8;
 
@@ -213,16 +213,12 @@ int32_t GameBasicData::Load(const std::string& path, bool showMessages) {
         DataReader::position = formatOffset;
         uint8_t format = DataReader::ReadByte();
         if (format < 0xC2 || format > 0xC4) DataReader::Damaged();
-    } catch (int) {
-        DataReader::Release();
-        reportDamaged();
-        return 0;
-    } catch (const std::bad_alloc&) {
-        DataReader::Release();
+    });
+    DataReader::Release();
+    if (!read) {
         reportDamaged();
         return 0;
     }
-    DataReader::Release();
 
     for (ShortSetting* table : {PlayerSpeedTable, EventSpeedTable})
         for (int k = 0; k < 7; ++k)

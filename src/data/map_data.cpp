@@ -142,15 +142,7 @@ bool MapData::Load(const std::string& name, bool showMessages) {
     events.clear();
     // Another version, damage and a size that no memory holds all leave the
     // record empty, with the message that names both causes.
-    const auto unreadable = [&] {
-        header = MapHeader();
-        layers.clear();
-        events.clear();
-        DataReader::Release();
-        if (showMessages) showUnreadable(name);
-        return false;
-    };
-    try {
+    const bool read = TryDataRead([&] {
         DataFileHeaderInfo info = CheckDataFileHeader(DataFileKind::Map, path);
         int32_t format = DataReader::ReadInt32();
         uint8_t version = DataReader::ReadByte();
@@ -158,10 +150,14 @@ bool MapData::Load(const std::string& name, bool showMessages) {
         if (format == kLz4Format) unpackBody();
         readBody(*this);
         FinishDataFileCheck(info, path);
-    } catch (int) {
-        return unreadable();
-    } catch (const std::bad_alloc&) {
-        return unreadable();
+    });
+    if (!read) {
+        header = MapHeader();
+        layers.clear();
+        events.clear();
+        DataReader::Release();
+        if (showMessages) showUnreadable(name);
+        return false;
     }
     DataReader::Release();
     return true;

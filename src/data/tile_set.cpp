@@ -101,17 +101,13 @@ int32_t LoadTileSets(TileSetList& list, const std::string& name) {
     if (!DataReader::LoadFile(path)) return 0;
     // A wrong end byte, damage inside the records and a size that no memory
     // holds read alike: the records read so far stay.
-    const auto failed = [] {
-        DataReader::Release();
-        showLoadFailure();
-        return 0;
-    };
-    try {
+    bool otherVersion = false;
+    const bool read = TryDataRead([&] {
         DataFileHeaderInfo info = CheckDataFileHeader(DataFileKind::TileSets, path);
         uint8_t version = DataReader::ReadByte();
         if (version < 0xCF || version > 0xD3) {
-            DataReader::Release();
-            return 0;
+            otherVersion = true;
+            return;
         }
         TileSetFormat = version == 0xCF ? 1 : version == 0xD0 ? 2 : version == 0xD1 ? 3 : 4;
         int32_t count = DataReader::ReadInt32();
@@ -125,12 +121,13 @@ int32_t LoadTileSets(TileSetList& list, const std::string& name) {
         }
         if (DataReader::ReadByte() != 0xCF) DataReader::Damaged();
         FinishDataFileCheck(info, path);
-    } catch (int) {
-        return failed();
-    } catch (const std::bad_alloc&) {
-        return failed();
-    }
+    });
     DataReader::Release();
+    if (otherVersion) return 0;
+    if (!read) {
+        showLoadFailure();
+        return 0;
+    }
     return 1;
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 
-#include "base/engine_files.h"
 #include "base/error_location.h"
 #include "base/error_report.h"
 #include "base/paths.h"
@@ -441,7 +440,7 @@ bool CmdDatabaseCsv(Game_EventInterpreter& in, const EventCommand& command) {
     const int32_t operation = (command.ints[4] >> 12) & 15;
     // An export may not replace the engine's own files nor make a program:
     // refused as a path outside the game folder is.
-    if (!IsSafeRelativePath(name) || (operation == 1 && IsEngineOrProgramFile(ResolveScriptPath(name)))) {
+    if (operation == 1 ? ResolveScriptWritePath(name).empty() : !IsSafeRelativePath(name)) {
         report(LocalizedText("エラー：ゲームフォルダ外部にはファイル出力/読込はできません([./]も使えません)"),
                name, ErrorLocationText());
         return true;

@@ -67,15 +67,15 @@ SlotName slotOfValueCommand(Game_EventInterpreter& in, const EventCommand& comma
 
 bool CmdSaveLoad(Game_EventInterpreter& in, const EventCommand& command) {
     const ScriptSaveLinksRecord& s = ScriptSaveLinks;
-    if (s.flushPendingWrites) s.flushPendingWrites();
+    s.flushPendingWrites();
     const int32_t argument = CommandInt(command, 2);
     const std::string text = in.ReadVariableString(argument);
     const SlotName n = text != "<<ERROR>>" ? fromText(text) : fromNumber(in, argument);
     if (!nameAllowed(n)) return true;
     switch (CommandInt(command, 1)) {
         case 0:
-            if (s.storeKeySettings) s.storeKeySettings();
-            if (s.saveGame) s.saveGame(n.prefix, n.slot);
+            s.storeKeySettings();
+            s.saveGame(n.prefix, n.slot);
             break;
         case 1:
             if (in.isParallel >= 1) {
@@ -86,13 +86,13 @@ bool CmdSaveLoad(Game_EventInterpreter& in, const EventCommand& command) {
                     ErrorLocationText(), "");
                 break;
             }
-            if (s.loadGame && s.loadGame(n.prefix, n.slot, true, false)) {
+            if (s.loadGame(n.prefix, n.slot, true, false)) {
                 StartPreparedTransition();
                 StateLoadedThisFrame = 1;
             }
             break;
         case 2:
-            if (s.loadGame && s.loadGame(n.prefix, n.slot, false, true)) StateLoadedThisFrame = 1;
+            if (s.loadGame(n.prefix, n.slot, false, true)) StateLoadedThisFrame = 1;
             break;
         default:
             break;
@@ -106,13 +106,9 @@ bool CmdReadSaveData(Game_EventInterpreter& in, const EventCommand& command) {
     if (!nameAllowed(n)) return true;
     const int32_t target = CommandInt(command, 1);
     if (IsNumericVariableId(target)) {
-        in.WriteVariable(target, ScriptSaveLinks.readSlotVariable
-                                     ? ScriptSaveLinks.readSlotVariable(n.prefix, n.slot, id)
-                                     : 0);
+        in.WriteVariable(target, ScriptSaveLinks.readSlotVariable(n.prefix, n.slot, id));
     } else {
-        in.WriteVariableString(target, ScriptSaveLinks.readSlotString
-                                           ? ScriptSaveLinks.readSlotString(n.prefix, n.slot, id)
-                                           : "");
+        in.WriteVariableString(target, ScriptSaveLinks.readSlotString(n.prefix, n.slot, id));
     }
     InterpreterStepCounter += kSlotValueSteps;
     return true;
@@ -124,9 +120,8 @@ bool CmdWriteSaveData(Game_EventInterpreter& in, const EventCommand& command) {
     if (!nameAllowed(n)) return true;
     const int32_t source = CommandInt(command, 1);
     if (IsNumericVariableId(source)) {
-        if (ScriptSaveLinks.writeSlotVariable)
-            ScriptSaveLinks.writeSlotVariable(n.prefix, n.slot, id, in.ReadVariable(source));
-    } else if (ScriptSaveLinks.writeSlotString) {
+        ScriptSaveLinks.writeSlotVariable(n.prefix, n.slot, id, in.ReadVariable(source));
+    } else {
         ScriptSaveLinks.writeSlotString(n.prefix, n.slot, id, in.ReadVariableString(source));
     }
     InterpreterStepCounter += kSlotValueSteps;

@@ -13,16 +13,20 @@ class Game_EventInterpreter;
 // the shell and the screen, connected by the globals table
 // (shell/engine_globals.h). Unconnected, the commands do nothing.
 struct ScriptSaveLinksRecord {
-    void (*flushPendingWrites)() = nullptr;
+    void (*flushPendingWrites)() = [] {};
     // Copies the key and button permissions of the input into SystemState.
-    void (*storeKeySettings)() = nullptr;
-    void (*saveGame)(const std::string& prefix, int32_t slot) = nullptr;
-    bool (*loadGame)(const std::string& prefix, int32_t slot, bool apply, bool replay) = nullptr;
-    int32_t (*readSlotVariable)(const std::string& prefix, int32_t slot, int32_t id) = nullptr;
-    std::string (*readSlotString)(const std::string& prefix, int32_t slot, int32_t id) = nullptr;
-    void (*writeSlotVariable)(const std::string& prefix, int32_t slot, int32_t id, int32_t value) = nullptr;
-    void (*writeSlotString)(const std::string& prefix, int32_t slot, int32_t id,
-                            const std::string& text) = nullptr;
+    void (*storeKeySettings)() = [] {};
+    void (*saveGame)(const std::string& prefix, int32_t slot) = [](const std::string&, int32_t) {};
+    bool (*loadGame)(const std::string& prefix, int32_t slot, bool apply,
+                     bool replay) = [](const std::string&, int32_t, bool, bool) { return false; };
+    int32_t (*readSlotVariable)(const std::string& prefix, int32_t slot,
+                                int32_t id) = [](const std::string&, int32_t, int32_t) { return 0; };
+    std::string (*readSlotString)(const std::string& prefix, int32_t slot, int32_t id) =
+        [](const std::string&, int32_t, int32_t) { return std::string(); };
+    void (*writeSlotVariable)(const std::string& prefix, int32_t slot, int32_t id,
+                              int32_t value) = [](const std::string&, int32_t, int32_t, int32_t) {};
+    void (*writeSlotString)(const std::string& prefix, int32_t slot, int32_t id, const std::string& text) =
+        [](const std::string&, int32_t, int32_t, const std::string&) {};
 };
 #define SCRIPT_SAVE_LINKS_ENTRIES(X) \
     X(flushPendingWrites)            \

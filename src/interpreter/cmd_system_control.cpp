@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "base/engine_files.h"
 #include "base/error_location.h"
 #include "base/error_report.h"
 #include "base/paths.h"
@@ -45,8 +44,7 @@ constexpr char kRefusedPath[] =
 // operation fails as any file-system failure does, silently.
 std::string guarded(const std::string& path, bool write) {
     if (path.empty()) return {};
-    std::string full = ResolveScriptPath(path);
-    if (write && !full.empty() && IsEngineOrProgramFile(full)) full.clear();
+    const std::string full = write ? ResolveScriptWritePath(path) : ResolveScriptPath(path);
     if (full.empty()) reportAbout(kRefusedPath, path);
     return full;
 }

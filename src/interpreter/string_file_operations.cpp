@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "base/engine_files.h"
 #include "base/engine_state.h"
 #include "base/error_location.h"
 #include "base/error_report.h"
@@ -179,15 +178,17 @@ void reportWriteFailure(const std::string& path) {
                 LocalizedText("フォルダが存在しないか、アクセス制限されている可能性があります"), path);
 }
 
-// Operations 5 and 14 read a file whole: one larger than a string may hold
-// is reported and left unread.
-bool tooLargeToRead(const std::string& full, const std::string& path) {
-    if (Fil_GetSizeByPath(full.c_str()) <= kMaxScriptFileBytes) return false;
-    ReportError(true,
-                FormatText(LocalizedText("ファイルが大きすぎるため読み込めませんでした（上限 %d バイト）"),
-                           static_cast<int32_t>(kMaxScriptFileBytes)),
-                path, ErrorLocationText());
-    return true;
+// Operations 5 and 14 read a file whole: one larger than a string may hold,
+// or than memory can hold, is reported and left unread.
+WholeFileRead readScriptFile(const std::string& full, const std::string& path, std::vector<uint8_t>* bytes) {
+    const WholeFileRead read = ReadWholeDataFile(full, bytes, kMaxScriptFileBytes);
+    if (read == WholeFileRead::TooLarge)
+        ReportError(
+            true,
+            FormatText(LocalizedText("ファイルが大きすぎるため読み込めませんでした（上限 %d バイト）"),
+                       static_cast<int32_t>(kMaxScriptFileBytes)),
+            path, ErrorLocationText());
+    return read;
 }
 
 }  // namespace
@@ -200,9 +201,11 @@ std::optional<std::string> ReadTextFileOrInformation(Game_EventInterpreter& in, 
     }
     const std::string path = TokensToText(source);
     const std::string full = readablePath(path);
-    if (full.empty() || tooLargeToRead(full, path)) return std::nullopt;
+    if (full.empty()) return std::nullopt;
     std::vector<uint8_t> bytes;
-    if (!ReadWholeDataFile(full, &bytes, kMaxScriptFileBytes)) return std::string("<NoFile>");
+    const WholeFileRead read = readScriptFile(full, path, &bytes);
+    if (read == WholeFileRead::TooLarge) return std::nullopt;
+    if (read == WholeFileRead::Missing) return std::string("<NoFile>");
     // The text ends at its first zero byte.
     std::string text(bytes.begin(), std::find(bytes.begin(), bytes.end(), uint8_t{0}));
     const int32_t option = encodingOption(command);
@@ -232,9 +235,9 @@ void WriteTextFile(const EventCommand& command, const std::string& name, const s
         reportWriteFailure(path);
         return;
     }
-    const std::string full = ResolveScriptPath(path);
     // The engine's own files and programs are refused as a path outside is.
-    if (full.empty() || IsEngineOrProgramFile(full)) {
+    const std::string full = ResolveScriptWritePath(path);
+    if (full.empty()) {
         ReportError(true, LocalizedText(kOutsideTheGameFolder), name, ErrorLocationText());
         return;
     }
@@ -309,9 +312,10 @@ std::optional<std::string> ReadFileAsBase64(const std::string& source) {
                     path, ErrorLocationText());
         return std::nullopt;
     }
-    if (tooLargeToRead(full, path)) return std::nullopt;
     std::vector<uint8_t> bytes;
-    if (!ReadWholeDataFile(full, &bytes, kMaxScriptFileBytes)) return std::string("<NoFile>");
+    const WholeFileRead read = readScriptFile(full, path, &bytes);
+    if (read == WholeFileRead::TooLarge) return std::nullopt;
+    if (read == WholeFileRead::Missing) return std::string("<NoFile>");
     return Base64Encode(bytes.data(), static_cast<int32_t>(bytes.size()));
 }
 

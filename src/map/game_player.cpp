@@ -70,7 +70,7 @@ bool Game_Player::Step(int32_t d, bool turn) {
 }
 
 void Game_Player::InputStep() {
-    const PlayerInput in = MapShellLinks.playerInput ? MapShellLinks.playerInput() : PlayerInput{};
+    const PlayerInput in = MapShellLinks.playerInput();
     const bool turn = !directionFixed;
     auto enabled = [&](int32_t d) {
         switch (d) {
@@ -203,7 +203,7 @@ void Game_Player::Update(bool input, bool update) {
         pixelTotalX = pixelTotalY = 0;
         pixelStepX = pixelStepY = 0;
     }
-    const PlayerInput in = MapShellLinks.playerInput ? MapShellLinks.playerInput() : PlayerInput{};
+    const PlayerInput in = MapShellLinks.playerInput();
     if (InputAllowed(input) && in.decideEnabled && in.decidePressed) {
         CheckTriggersHere(kTriggersActionKey);
         CheckActionKey(kTriggersActionKey);

@@ -138,7 +138,7 @@ void drawRow(TilesetGraphics& tiles, int32_t mode, int32_t r, int32_t tileCount)
                                   "上書きしてください"),
                     FormatText(LocalizedText("　=>　タイルID %d 　座標(レイヤー%d X:%d Y:%d)"), v, layer + 1,
                                static_cast<int>(storedColumn), static_cast<int>(storedRow)));
-                if (MapShellLinks.endGame) MapShellLinks.endGame(1);
+                MapShellLinks.endGame(1);
                 return;
             }
             if (v < kEmptyCell) {

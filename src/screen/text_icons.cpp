@@ -71,8 +71,7 @@ void LoadTextIcons() {
     std::vector<IconEntry> entries;
     std::vector<uint8_t> list;
     const std::string listPath = DataPath + folder + "EncodedIconList.xxxxx";
-    CheckPathLength(listPath);
-    const WholeFileRead read = Fil_ReadWholeFile(listPath.c_str(), kMaxIconListBytes, &list);
+    const WholeFileRead read = ReadWholeDataFile(listPath, &list, kMaxIconListBytes);
     // Only a list that does not open lets the icon files be searched for: one
     // that opens but cannot be held names no icons.
     if (read == WholeFileRead::Read) {

@@ -288,8 +288,7 @@
 // ---- screen: the fonts, text icons and pictures ----
 #define ENGINE_GLOBALS_SCREEN(X)                                                   \
     X(ScreenShellLinks)                                                            \
-    X(PictureMapLinks, PictureMapLinksRecord{.currentMapId = &CurrentMapNumber,    \
-                                             .scrollX = &CurrentMapScrollX,        \
+    X(PictureMapLinks, PictureMapLinksRecord{.scrollX = &CurrentMapScrollX,        \
                                              .scrollY = &CurrentMapScrollY,        \
                                              .loopWidth = &CurrentMapLoopWidth,    \
                                              .loopHeight = &CurrentMapLoopHeight}) \

@@ -24,7 +24,6 @@
 #include "shell/status_line.h"
 #include "shell/text_input_field.h"
 #include "sound/sound_manager.h"
-#include "sound/sound_tables.h"
 #include "state/game_runtime_state.h"
 #include "state/graphic_cache.h"
 #include "state/screen_effects.h"
@@ -135,22 +134,6 @@ bool runUpdates(Game_Main& scene) {
     return true;
 }
 
-// A BGM or BGS that was played by file name goes back into the first by-name
-// row of its system database type; the number to play is returned.
-int32_t restoreSoundByName(MusicChannel& channel, int32_t kept) {
-    const int32_t base = Game_RuntimeState.SoundSlotBase[channel.Kind];
-    if (kept != -3 && kept < base) return kept;
-    if (channel.FileName().empty()) return -1;
-    const int32_t type = channel.Kind + 1;
-    const int32_t row = base;
-    SystemDb.SetString(type, row, kEntryFileName, channel.FileName());
-    SystemDb.SetNumber(type, row, kEntryVolume, channel.EntryVolume());
-    SystemDb.SetNumber(type, row, kEntryTempo, channel.EntryTempo());
-    SystemDb.SetNumber(type, row, kEntryLoopOrShift, channel.LoopStart());
-    GlobalSoundManager.RestoreByName(channel.Kind, row, channel.FileName());
-    return row;
-}
-
 void rebuildScene(Game_Main& scene) {
     TraceEngineStep("RebuildScene");
     RuntimeStateRecord& rs = Game_RuntimeState;
@@ -171,8 +154,8 @@ void rebuildScene(Game_Main& scene) {
     // Nothing counts as playing already, so that both play again.
     sm.Bgm.Number() = -100;
     sm.Bgs.Number() = -100;
-    const int32_t bgm = restoreSoundByName(sm.Bgm, keptBgm);
-    const int32_t bgs = restoreSoundByName(sm.Bgs, keptBgs);
+    const int32_t bgm = sm.RestoreMusicByName(kSoundBgm, keptBgm);
+    const int32_t bgs = sm.RestoreMusicByName(kSoundBgs, keptBgs);
     sm.Play(kSoundBgm, bgm, 20, 0, -1);
     sm.Play(kSoundBgs, bgs, 20, 0, -1);
 

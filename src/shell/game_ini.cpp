@@ -11,26 +11,17 @@
 #include "data/data_reader.h"
 #include "platform/files/fil.h"
 #include "platform/files/game_files.h"
-#include "platform/system/sys.h"
 #include "platform/window/message_box.h"
 #include "texts/localized_text.h"
 
 namespace {
 
+// A file of kMaxGameIniBytes or more reads as an empty one.
 std::string readWholeFile(const std::string& path) {
-    KitHandle file = Fil_OpenRead(path.c_str());
-    if (file <= 0) return {};
-    int64_t size = Fil_GetSizeByPath(path.c_str());
-    std::string text;
-    if (size > 0 && size < kMaxGameIniBytes) {
-        text.assign(static_cast<size_t>(size), '\0');
-        int64_t read = Fil_Read(text.data(), size, file);
-        text.resize(read > 0 ? static_cast<size_t>(read) : 0);
-    }
-    Sys_DeleteHandle(file);
-    size_t zero = text.find('\0');
-    if (zero != std::string::npos) text.resize(zero);
-    return text;
+    std::vector<uint8_t> bytes;
+    ReadWholeDataFile(path, &bytes, kMaxGameIniBytes - 1);
+    // The text ends at its first zero byte.
+    return std::string(bytes.begin(), std::find(bytes.begin(), bytes.end(), uint8_t{0}));
 }
 
 // The decimal number at the start of text: blanks, a sign, digits; 0 without digits.
@@ -102,7 +93,6 @@ std::string GameIniPath() {
 void ReadGameIni(int32_t* start, int32_t* softMode, int32_t* windowMode, int32_t* seAndBgm,
                  int32_t* frameSkip) {
     std::string path = GameIniPath();
-    CheckPathLength(path);
     std::string text = readWholeFile(path);
     if (start) readNumberToLineEnd(text, "Start", 0, start);
     if (softMode) readFlag(text, "SoftModeFlag", 1, 0, softMode);

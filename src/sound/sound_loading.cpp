@@ -10,7 +10,6 @@
 #include "base/size_limits.h"
 #include "data/data_reader.h"
 #include "platform/audio/snd.h"
-#include "platform/files/fil.h"
 #include "platform/files/whole_file.h"
 #include "platform/system/log.h"
 #include "platform/system/sys.h"
@@ -19,6 +18,7 @@
 #include "sound/sound_tables.h"
 #include "state/game_runtime_state.h"
 #include "texts/localized_text.h"
+#include "variables/database.h"
 #include "variables/variable_report.h"
 
 namespace {
@@ -38,11 +38,11 @@ void setCreateSettings(int32_t kind) {
 }
 
 // The whole file through the file layer; false when it cannot be opened. A
-// file past the ceiling of sound files, or one that memory cannot hold, reads
-// as no bytes: it fails as a file that cannot be decoded does, unreported.
-bool readWholeFile(const std::string& path, std::vector<uint8_t>* image) {
-    CheckPathLength(path);
-    const WholeFileRead read = Fil_ReadWholeFile(path.c_str(), kMaxSoundFileBytes, image);
+// file past the ceiling of its kind (MIDI songs have their own, far lower),
+// or one that memory cannot hold, reads as no bytes: it fails as a file that
+// cannot be decoded does, unreported.
+bool readWholeFile(const std::string& path, std::vector<uint8_t>* image, int64_t limit = kMaxSoundFileBytes) {
+    const WholeFileRead read = ReadWholeDataFile(path, image, limit);
     if (read == WholeFileRead::TooLarge) Log_Write(("sound: " + path + " is too large to be held\n").c_str());
     return read != WholeFileRead::Missing;
 }
@@ -109,7 +109,7 @@ void SoundManager::LoadSoundFile(int32_t kind, int32_t row, const std::string& f
                         FormatLocalized("ｻｳﾝﾄﾞ:ﾌｧｲﾙ「%s」は画像ファイルの可能性があります", path.c_str()));
     }
     std::vector<uint8_t> image;
-    if (!readWholeFile(path, &image)) {
+    if (!readWholeFile(path, &image, midi && kind == kSoundBgm ? kMaxMidiFileBytes : kMaxSoundFileBytes)) {
         if (!path.empty())
             reportLoadError(LocalizedText("音声ファイル読み込みエラー"), "",
                             FormatLocalized("ｻｳﾝﾄﾞ:ﾌｧｲﾙ「%s」が見つかりません\n", path.c_str()));
@@ -129,9 +129,18 @@ void SoundManager::LoadSoundFile(int32_t kind, int32_t row, const std::string& f
     if (kind == kSoundBgm) ReadLoopPoints(handle, image.data(), image.size());
 }
 
-void SoundManager::RestoreByName(int32_t kind, int32_t row, const std::string& fileName) {
+int32_t SoundManager::RestoreMusicByName(int32_t kind, int32_t kept) {
+    const int32_t row = Game_RuntimeState.SoundSlotBase[kind];
+    if (kept != -3 && kept < row) return kept;
+    MusicChannel& channel = Music(kind);
+    const std::string& fileName = channel.FileName();
+    if (fileName.empty()) return -1;
+    const int32_t type = kind + 1;
+    SystemDb.SetString(type, row, kEntryFileName, fileName);
+    SystemDb.SetNumber(type, row, kEntryVolume, channel.EntryVolume());
+    SystemDb.SetNumber(type, row, kEntryTempo, channel.EntryTempo());
+    SystemDb.SetNumber(type, row, kEntryLoopOrShift, channel.LoopStart());
     LoadSoundFile(kind, row, fileName);
-    if (kind < 0 || kind > 2) return;
     auto& table = SoundNameTable(kind);
     auto found = table.find(DataFolderName + fileName);
     NumberHandles[kind][row] = found == table.end() ? 0 : found->second;
@@ -139,6 +148,7 @@ void SoundManager::RestoreByName(int32_t kind, int32_t row, const std::string& f
     // like a play by name, so that loads never walk out of the ten rows.
     int32_t& next = Game_RuntimeState.SoundNameSlotNext[kind];
     next = (next + 1) % kSoundSpareRows;
+    return row;
 }
 
 void SoundManager::ReadLoopPoints(KitHandle handle, const uint8_t* image, size_t size) {
@@ -171,21 +181,15 @@ void SoundManager::PreloadMidi() {
         const std::string name = SoundEntryName(kSoundBgm, n);
         if (!IsMidiName(name)) continue;
         const std::string path = DataFolderName + name;
-        CheckPathLength(path);
-        const KitHandle file = Fil_OpenRead(path.c_str());
-        if (file <= 0) {
+        std::vector<uint8_t> image;
+        if (!readWholeFile(path, &image, kMaxMidiFileBytes)) {
             reportLoadError(
                 LocalizedText("MIDI読み込みエラー"), "",
                 FormatLocalized("[初期化]MIDIファイル Type%d-%d:%s が見つかりません\n", 1, n, name.c_str()));
             BgmMidiState[static_cast<size_t>(n)] = -1;
             continue;
         }
-        Sys_DeleteHandle(file);
-        if (MidiAvailable) {
-            std::vector<uint8_t> image;
-            if (readWholeFile(path, &image))
-                player.AddListFromMemory(image.data(), static_cast<int64_t>(image.size()), n + 1);
-        }
+        if (MidiAvailable) player.AddListFromMemory(image.data(), static_cast<int64_t>(image.size()), n + 1);
         BgmMidiState[static_cast<size_t>(n)] = 1;
     }
     MidiPreloaded = true;

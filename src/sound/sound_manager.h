@@ -68,9 +68,11 @@ struct SoundManager {
     bool LoadSound(int32_t kind, int32_t number);
     // Loads a file for a by-name row; the handle goes into the by-name table only.
     void LoadSoundFile(int32_t kind, int32_t row, const std::string& fileName);
-    // LoadSoundFile, and the row takes the by-name handle, as the restore after a load needs;
-    // the next by-name sound then takes the following spare row.
-    void RestoreByName(int32_t kind, int32_t row, const std::string& fileName);
+    // After a rebuild, a BGM or BGS (kind) that was played by file name goes
+    // back into the first by-name row of its type and loads there, and the
+    // next by-name sound takes the following spare row. kept is the number
+    // the channel played; the number to play is returned.
+    int32_t RestoreMusicByName(int32_t kind, int32_t kept);
     // "LOOPSTART=" and "LOOPLENGTH=" within the first 1000 bytes of a file image.
     void ReadLoopPoints(KitHandle handle, const uint8_t* image, size_t size);
     void PreloadMidi();

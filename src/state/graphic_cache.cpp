@@ -1,7 +1,5 @@
 #include "state/graphic_cache.h"
 
-#include <cctype>
-
 #include "base/engine_state.h"
 #include "base/error_location.h"
 #include "base/error_report.h"
@@ -9,7 +7,6 @@
 #include "base/size_limits.h"
 #include "base/string_utils.h"
 #include "data/data_reader.h"
-#include "platform/files/fil.h"
 #include "platform/files/whole_file.h"
 #include "platform/images/img.h"
 #include "platform/system/sys.h"
@@ -27,23 +24,13 @@ bool isDrivePath(const std::string& name) {
     return name.size() >= 3 && name[1] == ':' && name[2] == '\\';
 }
 
-bool endsWithMovieExtension(std::string name) {
-    for (char& c : name)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    for (const char* ext : {".MP4", ".OGV", ".MPG", ".AVI"})
-        if (name.size() >= 4 && name.compare(name.size() - 4, 4, ext) == 0) return true;
-    return false;
-}
-
 // Missing for a file that does not open and for a name that may not be read;
 // TooLarge, with nothing read, for one past the ceiling of an image file or
 // that memory cannot hold: that file opens, so it is one that did not become
 // an image.
 WholeFileRead readFile(const std::string& name, std::vector<uint8_t>* bytes) {
     if (!IsReadableImageName(name)) return WholeFileRead::Missing;
-    const std::string path = DataPath + name;
-    CheckPathLength(path);
-    return Fil_ReadWholeFile(path.c_str(), kMaxImageFileBytes, bytes);
+    return ReadWholeDataFile(DataPath + name, bytes, kMaxImageFileBytes);
 }
 
 // The image of bytes that were read, or -1.
@@ -88,7 +75,7 @@ bool LoadGraphic(int32_t across, int32_t down, int32_t mode, const std::string& 
     }
     const KitHandle whole = imageOf(read, bytes);
     if (whole == -1) {
-        if (endsWithMovieExtension(name))
+        if (IsMovieFile(name))
             reportOnce(name, LocalizedText("■LoadGraphic error:動画ファイルは読み込めません"), name, "");
         else
             reportOnce(

@@ -9,7 +9,6 @@
 #include "base/string_utils.h"
 #include "base/text_encoding.h"
 #include "data/data_reader.h"
-#include "platform/files/fil.h"
 #include "platform/files/game_files.h"
 #include "texts/localized_text.h"
 #include "variables/database.h"
@@ -77,13 +76,15 @@ int32_t Database::ImportCsv(const std::string& path, int32_t type, int32_t start
     InvalidateIntCells();
     const std::string source = scriptFilePath(path);
     std::vector<uint8_t> bytes;
-    if (!source.empty() && Fil_GetSizeByPath(source.c_str()) > kMaxScriptFileBytes) {
+    const WholeFileRead read =
+        source.empty() ? WholeFileRead::Missing : ReadWholeDataFile(source, &bytes, kMaxScriptFileBytes);
+    if (read == WholeFileRead::TooLarge) {
         ReportVariableError(FormatLocalized("ファイルが大きすぎるため読み込めませんでした（上限 %d バイト）",
                                             static_cast<int32_t>(kMaxScriptFileBytes)),
                             path, ErrorLocationText());
         return 0;
     }
-    if (source.empty() || !ReadWholeDataFile(source, &bytes, kMaxScriptFileBytes)) {
+    if (read == WholeFileRead::Missing) {
         ReportVariableError(LocalizedText("読み込みエラー"),
                             FormatLocalized("データファイル %s がありません", path.c_str()),
                             ErrorLocationText());

@@ -84,16 +84,8 @@ void readDefinitions(Database& db) {
 bool loadProjectFile(Database& db, const std::string& path, const std::string& stem, int32_t utf8) {
     if (!DataReader::LoadFile(path)) exitForMissingFile(path);
     DataReader::utf8 = utf8;
-    bool ok = true;
-    try {
-        readDefinitions(db);
-    } catch (int) {
-        showDamaged(stem);
-        ok = false;
-    } catch (const std::bad_alloc&) {
-        showDamaged(stem);
-        ok = false;
-    }
+    const bool ok = TryDataRead([&] { readDefinitions(db); });
+    if (!ok) showDamaged(stem);
     DataReader::Release();
     return ok;
 }
@@ -255,13 +247,17 @@ int32_t Database::LoadFiles(const std::string& stem) {
     DbFormatVersion = 0xC0;
     if (!DataReader::LoadFile(datPath)) exitForMissingFile(datPath);
     int32_t utf8 = 0;
-    try {
+    bool otherVersion = false;
+    // A count or text that runs past the end of the file, or sizes that no
+    // memory holds: the file is taken as damaged, like one with a wrong end
+    // byte.
+    const bool read = TryDataRead([&] {
         const DataFileHeaderInfo header = CheckDataFileHeader(DataFileKind::Database, datPath);
         utf8 = DataReader::utf8;
         const int32_t version = DataReader::ReadByte();
         if (!isVersionByte(version)) {
-            DataReader::Release();
-            return 0;
+            otherVersion = true;
+            return;
         }
         DbFormatVersion = version;
         int32_t count = DataReader::ReadInt32();
@@ -270,26 +266,12 @@ int32_t Database::LoadFiles(const std::string& stem) {
         types.assign(static_cast<size_t>(count), DatabaseTypeData());
         for (DatabaseTypeData& type : types)
             type.ReadFromFile();
-        const int32_t endByte = DataReader::ReadByte();
-        if (!isVersionByte(endByte)) {
-            showDamaged(stem);
-            DataReader::Release();
-            return 0;
-        }
+        if (!isVersionByte(DataReader::ReadByte())) DataReader::Damaged();
         FinishDataFileCheck(header, datPath);
-    } catch (int) {
-        // A count or text that runs past the end of the file: the file is
-        // taken as damaged, like one with a wrong end byte.
-        showDamaged(stem);
-        DataReader::Release();
-        return 0;
-    } catch (const std::bad_alloc&) {
-        // So is one whose sizes no memory holds.
-        showDamaged(stem);
-        DataReader::Release();
-        return 0;
-    }
+    });
+    if (!read) showDamaged(stem);
     DataReader::Release();
+    if (!read || otherVersion) return 0;
     if (endsWith(stem, "CDataBase")) {
         VariableDbTextsUtf8 = utf8;
         VariableDbFormatVersion = DbFormatVersion;

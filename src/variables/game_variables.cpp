@@ -207,24 +207,21 @@ bool Game_Variables::Load(bool restoreSeed) {
 }
 
 int32_t CurrentMapId() {
-    return VariableMapLinks.currentMapId ? VariableMapLinks.currentMapId() : -1;
+    return VariableMapLinks.currentMapId();
 }
 
 int32_t Game_Variables::GetSystemVariable(int32_t index) {
-    const auto read = VariableSystemLinks.readSystemVariable;
-    return read ? read(*this, index) : 0;
+    return VariableSystemLinks.readSystemVariable(*this, index);
 }
 
 void Game_Variables::SetSystemVariable(int32_t index, int32_t value) {
-    if (VariableSystemLinks.writeSystemVariable) VariableSystemLinks.writeSystemVariable(*this, index, value);
+    VariableSystemLinks.writeSystemVariable(*this, index, value);
 }
 
 std::string Game_Variables::GetSystemString(int32_t index) {
-    const auto read = VariableSystemLinks.readSystemString;
-    return read ? read(*this, index) : std::string();
+    return VariableSystemLinks.readSystemString(*this, index);
 }
 
 void Game_Variables::SetSystemString(int32_t index, std::string text) {
-    if (VariableSystemLinks.writeSystemString)
-        VariableSystemLinks.writeSystemString(*this, index, std::move(text));
+    VariableSystemLinks.writeSystemString(*this, index, std::move(text));
 }

@@ -72,14 +72,14 @@ extern Game_Variables Variables;
 // current map and the cells of its characters (IDs 9,100,000-9,189,999).
 // Left unconnected, reads give 0 and "" (the map -1) and writes do nothing.
 struct VariableMapLinksRecord {
-    int32_t (*currentMapId)() = nullptr;
+    int32_t (*currentMapId)() = [] { return -1; };
     // A cell of a map event or a party member; a member that does not exist
     // reads -1, a map event that does not exist 0.
-    int32_t (*readCharacterCell)(int32_t id) = nullptr;
-    void (*writeCharacterCell)(int32_t id, int32_t value) = nullptr;
+    int32_t (*readCharacterCell)(int32_t id) = [](int32_t) { return 0; };
+    void (*writeCharacterCell)(int32_t id, int32_t value) = [](int32_t, int32_t) {};
     // The image file of cell 9; false when there is no such character.
-    bool (*readCharacterImage)(int32_t id, std::string& name) = nullptr;
-    void (*writeCharacterImage)(int32_t id, std::string name) = nullptr;
+    bool (*readCharacterImage)(int32_t id, std::string& name) = [](int32_t, std::string&) { return false; };
+    void (*writeCharacterImage)(int32_t id, std::string name) = [](int32_t, std::string) {};
 };
 #define VARIABLE_MAP_LINKS_ENTRIES(X) \
     X(currentMapId)                   \
@@ -95,10 +95,16 @@ extern VariableMapLinksRecord VariableMapLinks;
 // reads give 0 and "" and writes do nothing.
 struct VariableSystemLinksRecord {
     SystemStateRecord* liveSystemState = nullptr;
-    int32_t (*readSystemVariable)(Game_Variables& store, int32_t index) = nullptr;
-    void (*writeSystemVariable)(Game_Variables& store, int32_t index, int32_t value) = nullptr;
-    std::string (*readSystemString)(Game_Variables& store, int32_t index) = nullptr;
-    void (*writeSystemString)(Game_Variables& store, int32_t index, std::string text) = nullptr;
+    int32_t (*readSystemVariable)(Game_Variables& store, int32_t index) = [](Game_Variables&, int32_t) {
+        return 0;
+    };
+    void (*writeSystemVariable)(Game_Variables& store, int32_t index,
+                                int32_t value) = [](Game_Variables&, int32_t, int32_t) {};
+    std::string (*readSystemString)(Game_Variables& store, int32_t index) = [](Game_Variables&, int32_t) {
+        return std::string();
+    };
+    void (*writeSystemString)(Game_Variables& store, int32_t index,
+                              std::string text) = [](Game_Variables&, int32_t, std::string) {};
 };
 #define VARIABLE_SYSTEM_LINKS_ENTRIES(X) \
     X(liveSystemState)                   \

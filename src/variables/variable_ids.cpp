@@ -150,7 +150,7 @@ int32_t Game_Variables::GetVariable(int32_t id, Database* overrideDb) {
         return static_cast<int32_t>(r % static_cast<uint32_t>(id - 8000000 + 1));
     }
     if (id < 9100000) return GetSystemVariable(id - 9000000);
-    if (id < 9190000) return VariableMapLinks.readCharacterCell ? VariableMapLinks.readCharacterCell(id) : 0;
+    if (id < 9190000) return VariableMapLinks.readCharacterCell(id);
     if (id >= 15000000 && id < 16000000) {
         const int32_t slot = id % 100;
         if (slot >= 5 && slot <= 9) return 0;
@@ -226,7 +226,7 @@ void Game_Variables::SetVariable(int32_t id, int32_t value, Database* overrideDb
         return;
     }
     if (id < 9190000) {
-        if (VariableMapLinks.writeCharacterCell) VariableMapLinks.writeCharacterCell(id, value);
+        VariableMapLinks.writeCharacterCell(id, value);
         return;
     }
     if (id >= 15000000 && id < 16000000) {
@@ -272,8 +272,7 @@ std::string Game_Variables::GetVariableString(int32_t id, Database* overrideDb) 
     }
     if (id >= 9100000 && id < 9190000 && id % 10 == 9) {
         std::string name;
-        const auto read = VariableMapLinks.readCharacterImage;
-        if (read && read(id, name)) return name;
+        if (VariableMapLinks.readCharacterImage(id, name)) return name;
     }
     return kError;
 }
@@ -329,8 +328,7 @@ void Game_Variables::SetVariableString(int32_t id, Database* overrideDb, std::st
         return;
     }
     if (id >= 9100000 && id < 9190000) {
-        if (id % 10 == 9 && VariableMapLinks.writeCharacterImage)
-            VariableMapLinks.writeCharacterImage(id, std::move(text));
+        if (id % 10 == 9) VariableMapLinks.writeCharacterImage(id, std::move(text));
         return;
     }
     reportGenericStringError(id, text);

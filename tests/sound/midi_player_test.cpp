@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/size_limits.h"
 #include "platform/headless/headless.h"
 #include "platform/libraries/optional_library.h"
 #include "shell/engine_globals.h"
@@ -17,6 +18,7 @@
 #include "support/sound_writer.h"
 #include "support/temp_folder.h"
 #include "texts/localized_text.h"
+#include "variables/variable_report.h"
 
 namespace {
 
@@ -251,6 +253,44 @@ TEST(MidiFiles, TheFirstSongLoadsTheSynthesizerAndPlays) {
     EXPECT_EQ(MidiAvailable, 1);
     EXPECT_TRUE(GlobalSoundManager.Bgm.IsMidi);
     EXPECT_GT(PullMixRms(kRate / 2), 0.001f);
+    MidiPlayer::Instance() = MidiPlayer();
+}
+
+// The first play looks for every MIDI song of the sound list: a missing one
+// is reported once and marked missing, a present one registered under its
+// number + 1, and one past the ceiling of MIDI songs marked as MIDI but not
+// registered.
+TEST(MidiFiles, ThePreloadReportsMissingSongsAndRegistersThePresentOnes) {
+    TempFolder folder;
+    SmallGameOptions game;
+    game.useMidi = 1;
+    game.sounds[0] = {{"BGM/song.mid"}, {"BGM/gone.mid"}, {"BGM/huge.mid"}};
+    WriteSmallGame(folder.Path(), game);
+    folder.Write("Data/BGM/song.mid", fourNotes());
+    std::vector<uint8_t> huge = fourNotes();
+    huge.resize(static_cast<size_t>(kMaxMidiFileBytes) + 1);
+    folder.Write("Data/BGM/huge.mid", huge);
+    MidiPlayer::Instance() = MidiPlayer();
+    MidiPlayer::Instance().SoundFontPath = kPackagedFont;
+    GameHarness harness(folder.Path());
+    ASSERT_TRUE(harness.Start());
+    GlobalSoundManager.Play(0, 0, 0, 0, -1);
+    EXPECT_EQ(harness.RunFrames(2), 2);
+    ASSERT_EQ(MidiAvailable, 1);
+    EXPECT_EQ(GlobalSoundManager.BgmMidiState.at(0), 1);
+    EXPECT_EQ(GlobalSoundManager.BgmMidiState.at(1), -1);
+    EXPECT_EQ(GlobalSoundManager.BgmMidiState.at(2), 1);
+    MidiSmfInformation information;
+    EXPECT_EQ(MidiPlayer::Instance().GetSmfInformation(&information, 1), 0);
+    EXPECT_NE(MidiPlayer::Instance().GetSmfInformation(&information, 3), 0);
+    const std::string log = folder.Read("Game_ErrorLog.txt");
+    // The text without its line end, which the log writes as CR LF.
+    std::string missing =
+        FormatLocalized("[初期化]MIDIファイル Type%d-%d:%s が見つかりません\n", 1, 1, "BGM/gone.mid");
+    missing.pop_back();
+    EXPECT_NE(log.find(missing), std::string::npos) << log;
+    EXPECT_EQ(log.find(missing), log.rfind(missing)) << log;
+    EXPECT_EQ(log.find("huge.mid"), std::string::npos) << log;
     MidiPlayer::Instance() = MidiPlayer();
 }
 

@@ -13,6 +13,7 @@
 #include "platform/files/game_files.h"
 #include "platform/system/log.h"
 #include "platform/system/sys.h"
+#include "platform/text/ascii_case.h"
 #include "platform/text/unicode.h"
 
 namespace {
@@ -57,22 +58,10 @@ std::string g_cacheName;
 size_t g_cacheFolderLength = 0;
 int g_cacheIndex = -1;
 
-char upperAscii(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool equalsNoCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (upperAscii(a[i]) != upperAscii(b[i])) return false;
-    return true;
-}
-
 bool startsWithNoCase(const std::string& text, const std::string& prefix, size_t length) {
     if (text.size() < length || prefix.size() < length) return false;
-    for (size_t i = 0; i < length; ++i)
-        if (upperAscii(text[i]) != upperAscii(prefix[i])) return false;
-    return true;
+    return EqualsIgnoringAsciiCase(std::string_view(text).substr(0, length),
+                                   std::string_view(prefix).substr(0, length));
 }
 
 HandleSlot* slotOf(FileStreamHandle handle) {
@@ -339,7 +328,7 @@ int AcquireArchive(const std::string& name, uint8_t* image, uint64_t imageSize, 
     int use = -1;
     if (ListedArchive* a = archiveAt(hint); a && a->name == name) use = hint;
     for (size_t i = 0; use < 0 && i < g_archives.size(); ++i)
-        if (g_archives[i] && equalsNoCase(g_archives[i]->name, name)) use = static_cast<int>(i);
+        if (g_archives[i] && EqualsIgnoringAsciiCase(g_archives[i]->name, name)) use = static_cast<int>(i);
     if (use >= 0) {
         ++g_archives[use]->references;
         return use;
@@ -390,7 +379,7 @@ int FindArchiveIndex(const std::string* name, const uint8_t* image) {
         const ListedArchive* a = g_archives[i].get();
         if (!a) continue;
         // Names were upper-cased where this reader began, so letter case never counts.
-        if (name && equalsNoCase(a->name, *name)) return static_cast<int>(i);
+        if (name && EqualsIgnoringAsciiCase(a->name, *name)) return static_cast<int>(i);
         if (!name && image && a->record.mode == ArchiveOpenMode::Memory && !a->record.copied &&
             a->record.image == image)
             return static_cast<int>(i);

@@ -17,6 +17,7 @@
 
 #include "platform/files/game_files.h"
 #include "platform/system/sys.h"
+#include "platform/text/ascii_case.h"
 
 namespace fs = std::filesystem;
 
@@ -32,17 +33,6 @@ struct DirListing {
 
 std::mutex g_dirLock;
 std::unordered_map<std::string, DirListing> g_dirCache;
-
-char lowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool equalsNoCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
-    return true;
-}
 
 const DirListing* listDirectory(const std::string& dir) {
     struct stat st;
@@ -73,7 +63,7 @@ bool findNameIn(const std::string& dir, const std::string& name, std::string* ac
     const DirListing* listing = listDirectory(dir);
     if (!listing) return false;
     for (const std::string& candidate : listing->names) {
-        if (equalsNoCase(candidate, name)) {
+        if (EqualsIgnoringAsciiCase(candidate, name)) {
             *actual = candidate;
             return true;
         }
@@ -253,7 +243,8 @@ bool Fil_WildcardMatchName(const std::string& pattern, const std::string& name) 
     // Iterative glob with backtracking on the last star.
     size_t p = 0, n = 0, starP = std::string::npos, starN = 0;
     while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == '?' || lowerAscii(pattern[p]) == lowerAscii(name[n]))) {
+        if (p < pattern.size() &&
+            (pattern[p] == '?' || LowerAsciiChar(pattern[p]) == LowerAsciiChar(name[n]))) {
             ++p;
             ++n;
         } else if (p < pattern.size() && pattern[p] == '*') {

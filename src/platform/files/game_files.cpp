@@ -19,6 +19,8 @@
 #include <random>
 #include <string_view>
 
+#include "platform/text/ascii_case.h"
+
 namespace {
 
 constexpr uint64_t kResolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
@@ -131,10 +133,6 @@ Roots currentRoots() {
     return {g_root, g_dataRoot, g_dataArchive};
 }
 
-char lowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // The length of the part of path that names the folder form (which ends in
 // "/"), or npos. Games are made where names have no letter case and "\"
 // separates: the path may name the folder in another letter case, and write
@@ -143,7 +141,7 @@ char lowerAscii(char c) {
 size_t folderPrefix(const std::string& form, const std::string& path) {
     size_t i = 0;
     for (; i < form.size() && i < path.size(); ++i)
-        if (lowerAscii(path[i]) != lowerAscii(form[i]) && !(form[i] == '/' && path[i] == '\\'))
+        if (LowerAsciiChar(path[i]) != LowerAsciiChar(form[i]) && !(form[i] == '/' && path[i] == '\\'))
             return std::string::npos;
     if (i == form.size()) return i;
     if (i == path.size() && i + 1 == form.size()) return i;  // the folder itself, without its "/"
@@ -190,19 +188,12 @@ bool nameBeneath(const Root& root, const std::string& path, std::string* out) {
     return prefix != std::string::npos && nameBelow(path.substr(prefix), out);
 }
 
-bool sameNameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
-    return true;
-}
-
 // The length of the folder part of a path that names the data archive, in
 // one of its folder's forms; npos for any other path.
 size_t dataArchivePrefix(const DataArchive& archive, const std::string& path) {
     const size_t prefix = rootPrefix(*archive.folder, path);
     if (prefix == std::string::npos ||
-        !sameNameIgnoringCase(std::string_view(path).substr(prefix), archive.name))
+        !EqualsIgnoringAsciiCase(std::string_view(path).substr(prefix), archive.name))
         return std::string::npos;
     return prefix;
 }
@@ -231,7 +222,7 @@ std::string entryNamed(int folder, const std::string& name) {
             found = name;
             break;
         }
-        if (found.empty() && sameNameIgnoringCase(e->d_name, name)) found = e->d_name;
+        if (found.empty() && EqualsIgnoringAsciiCase(e->d_name, name)) found = e->d_name;
     }
     ::closedir(dir);
     return found.empty() ? name : found;

@@ -22,6 +22,7 @@
 #include "base/size_limits.h"
 #include "platform/graphics/fnt.h"
 #include "platform/graphics/graphics_internal.h"
+#include "platform/text/ascii_case.h"
 #include "platform/text/unicode.h"
 
 using namespace platform::gfx;
@@ -50,13 +51,6 @@ bool fontconfigReady() {
     return ready;
 }
 
-std::string lowerAscii(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 // --- Face sources ---
 
 struct FaceSource {
@@ -83,7 +77,7 @@ std::vector<PrivateFace>& privateFaces() {
 // An installed face whose family is exactly the name, through fontconfig.
 std::optional<FaceSource> installedFace(const std::string& name) {
     static std::map<std::string, std::optional<FaceSource>> cache;
-    std::string key = lowerAscii(name);
+    std::string key = LowerAsciiText(name);
     auto found = cache.find(key);
     if (found != cache.end()) return found->second;
     std::optional<FaceSource> result;
@@ -98,7 +92,7 @@ std::optional<FaceSource> installedFace(const std::string& name) {
             bool same = false;
             FcChar8* family = nullptr;
             for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &family) == FcResultMatch; ++i)
-                if (lowerAscii(reinterpret_cast<const char*>(family)) == key) same = true;
+                if (LowerAsciiText(reinterpret_cast<const char*>(family)) == key) same = true;
             FcChar8* file = nullptr;
             int index = 0;
             if (same && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
@@ -181,13 +175,13 @@ const char* const kFallbackFamilies[] = {"IPAPGothic", "IPAGothic", "DejaVu Sans
 
 std::optional<FaceSource> resolveFace(std::string_view name) {
     if (name.empty()) return std::nullopt;
-    std::string key = lowerAscii(name);
+    std::string key = LowerAsciiText(name);
     for (const PrivateFace& f : privateFaces())
         for (const std::string& n : f.names)
             if (n == key) return f.source;
     if (auto installed = installedFace(std::string(name))) return installed;
     for (const Substitute& s : kSubstitutes) {
-        if (lowerAscii(s.name) != key) continue;
+        if (LowerAsciiText(s.name) != key) continue;
         for (const char* family : s.families)
             if (family)
                 if (auto installed = installedFace(family)) return installed;
@@ -599,7 +593,7 @@ int drawTransformed(Font* font, double x, double y, double sx, double sy, double
 // The family names of a face as the name table gives them, lower-case.
 std::vector<std::string> namesOf(FT_Face face) {
     std::vector<std::string> names;
-    if (face->family_name) names.push_back(lowerAscii(face->family_name));
+    if (face->family_name) names.push_back(LowerAsciiText(face->family_name));
     FT_UInt count = FT_Get_Sfnt_Name_Count(face);
     for (FT_UInt i = 0; i < count; ++i) {
         FT_SfntName n;
@@ -617,7 +611,7 @@ std::vector<std::string> namesOf(FT_Face face) {
             for (FT_UInt k = 0; k < n.string_len; ++k)
                 if (n.string[k] < 0x80) text.push_back(static_cast<char>(n.string[k]));
         }
-        if (!text.empty()) names.push_back(lowerAscii(text));
+        if (!text.empty()) names.push_back(LowerAsciiText(text));
     }
     return names;
 }

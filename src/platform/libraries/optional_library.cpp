@@ -15,12 +15,10 @@ namespace {
 
 struct LibraryState {
     std::string fileName;
-    bool tried = false;
-    bool opened = false;
     std::string failure;
-    // 1 open, -1 missing, 0 not tried: once answered, the answer is read
-    // without the lock (the mixer's thread asks for a table, and must not
-    // wait while another library is being opened).
+    // 1 open, -1 missing, 0 not tried: written under the lock, and once
+    // answered read without it (the mixer's thread asks for a table, and must
+    // not wait while another library is being opened).
     std::atomic<int> known{0};
 };
 
@@ -97,8 +95,6 @@ void OptionalLibrary_SetFileName(OptionalLibrary library, const std::string& fil
     std::lock_guard<std::mutex> guard(libraries().lock);
     LibraryState& state = stateOf(library);
     state.fileName = fileName;
-    state.tried = false;
-    state.opened = false;
     state.failure.clear();
     state.known.store(0, std::memory_order_release);
 }
@@ -125,8 +121,8 @@ bool OptionalLibrary_Open(OptionalLibrary library, const LibrarySymbol* symbols,
     LibraryState& state = stateOf(library);
     if (const int known = state.known.load(std::memory_order_acquire)) return known > 0;
     std::lock_guard<std::mutex> guard(libraries().lock);
-    if (state.tried) return state.opened;
-    state.tried = true;
+    // Another thread may have answered while this one waited for the lock.
+    if (const int known = state.known.load(std::memory_order_relaxed)) return known > 0;
     const std::string name = nameOf(library);
     const std::string refused = relativeSearchFolderFailure();
     // Never closed: a library's threads and exit handlers may outlive any use of it.
@@ -141,16 +137,16 @@ bool OptionalLibrary_Open(OptionalLibrary library, const LibrarySymbol* symbols,
         *symbols[i].target = ::dlsym(handle, symbols[i].name);
         if (!*symbols[i].target) state.failure = name + ": no function " + symbols[i].name;
     }
-    state.opened = state.failure.empty();
-    state.known.store(state.opened ? 1 : -1, std::memory_order_release);
-    if (!state.opened) {
+    const bool opened = state.failure.empty();
+    state.known.store(opened ? 1 : -1, std::memory_order_release);
+    if (!opened) {
         for (int i = 0; i < count; ++i)
             *symbols[i].target = nullptr;
         const std::string line = "library missing: " + state.failure + "\n";
         Log_Write(line.c_str());
         std::fputs(line.c_str(), stderr);
     }
-    return state.opened;
+    return opened;
 }
 
 }  // namespace platform

@@ -6,9 +6,9 @@
 // the soname each is opened by, comes from the build (the file CMake found),
 // so a distribution with other versions opens its own.
 //
-// Each library has one header, `platform/<library>_library.h`: the library's
-// own header for the types and constants, the list of the functions the
-// engine calls, and ENGINE_LIBRARY_TABLE below, which makes the table, its
+// Each library has one header, `platform/libraries/<library>_library.h`: the
+// library's own header for the types and constants, the list of the functions
+// the engine calls, and ENGINE_LIBRARY_TABLE below, which makes the table, its
 // loader and its accessors. The header the build makes beside it turns every
 // other function of the library into a name that fails to build, and a table
 // function called directly fails to build too: a new call needs its function

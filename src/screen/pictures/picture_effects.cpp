@@ -10,9 +10,9 @@
 #include "platform/images/mov.h"
 #include "screen/pictures/picture_filters.h"
 #include "screen/pictures/picture_list.h"
-#include "screen/pictures/picture_map_links.h"
 #include "screen/pictures/picture_show.h"
 #include "screen/pictures/picture_sources.h"
+#include "variables/game_variables.h"
 
 namespace {
 
@@ -82,7 +82,7 @@ void placeCopy(Game_Picture& copy, int32_t number) {
         copy.savedPieces.clear();
         ReplayPictureFilters(copy);
     }
-    copy.showOrigin = {PictureMapLinks.currentMapId(), RunningCommandLocation.mapEventId,
+    copy.showOrigin = {CurrentMapId(), RunningCommandLocation.mapEventId,
                        RunningCommandLocation.commonEventId, RunningCommandLocation.line};
 }
 
@@ -125,7 +125,7 @@ void ApplyPictureEffectRange(int32_t first, int32_t last, int32_t code, int32_t 
 void ApplyPictureEffect(Game_Picture& p, int32_t code, int32_t a, int32_t b, int32_t c, int32_t frames) {
     if (frames >= 2) frames /= std::max(TicksPerFrame, 1);
     if (TestPlay)
-        p.effectOrigin = {PictureMapLinks.currentMapId(), RunningCommandLocation.mapEventId,
+        p.effectOrigin = {CurrentMapId(), RunningCommandLocation.mapEventId,
                           RunningCommandLocation.commonEventId, RunningCommandLocation.line};
     switch (code) {
         case 0:

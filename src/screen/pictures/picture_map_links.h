@@ -1,7 +1,6 @@
-// What the pictures reach in the map beside them: the map a picture command
-// runs on, and the camera that pictures scrolling with the map follow. The
-// globals table (shell/engine_globals.h) connects it; unconnected, there is
-// no map: number -1, no scroll and no loop.
+// What the pictures reach in the map beside them: the camera that pictures
+// scrolling with the map follow. The globals table (shell/engine_globals.h)
+// connects it; unconnected, there is no map: no scroll and no loop.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +8,6 @@
 #include "base/link_record.h"
 
 struct PictureMapLinksRecord {
-    int32_t (*currentMapId)() = [] { return -1; };
     // The map's scroll in pixels of the unscaled screen.
     int32_t (*scrollX)() = [] { return 0; };
     int32_t (*scrollY)() = [] { return 0; };
@@ -18,6 +16,6 @@ struct PictureMapLinksRecord {
     int64_t (*loopWidth)() = [] { return int64_t{0}; };
     int64_t (*loopHeight)() = [] { return int64_t{0}; };
 };
-#define PICTURE_MAP_LINKS_ENTRIES(X) X(currentMapId) X(scrollX) X(scrollY) X(loopWidth) X(loopHeight)
+#define PICTURE_MAP_LINKS_ENTRIES(X) X(scrollX) X(scrollY) X(loopWidth) X(loopHeight)
 ENGINE_LINK_RECORD(PictureMapLinksRecord, PICTURE_MAP_LINKS_ENTRIES)
 extern PictureMapLinksRecord PictureMapLinks;

@@ -5,10 +5,10 @@
 #include "screen/pictures/picture_effects.h"
 #include "screen/pictures/picture_info.h"
 #include "screen/pictures/picture_list.h"
-#include "screen/pictures/picture_map_links.h"
 #include "screen/pictures/picture_move.h"
 #include "screen/pictures/picture_show.h"
 #include "screen/pictures/picture_sources.h"
+#include "variables/game_variables.h"
 
 namespace {
 
@@ -86,7 +86,7 @@ void move(int32_t first, int32_t last, const PictureCommandArgs& c, bool fourCor
         } else {
             MovePicture(p, a);
         }
-        p.moveOrigin = {PictureMapLinks.currentMapId(), RunningCommandLocation.mapEventId,
+        p.moveOrigin = {CurrentMapId(), RunningCommandLocation.mapEventId,
                         RunningCommandLocation.commonEventId, RunningCommandLocation.line};
     });
 }

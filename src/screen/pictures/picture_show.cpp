@@ -22,6 +22,7 @@
 #include "state/screen_effects.h"
 #include "state/system_state.h"
 #include "texts/localized_text.h"
+#include "variables/game_variables.h"
 
 namespace {
 
@@ -397,8 +398,8 @@ bool PictureReportsPattern(const Game_Picture& p) {
 }
 
 void NotePictureShowOrigin(Game_Picture& p) {
-    p.showOrigin = {PictureMapLinks.currentMapId(), RunningCommandLocation.mapEventId,
-                    RunningCommandLocation.commonEventId, RunningCommandLocation.line};
+    p.showOrigin = {CurrentMapId(), RunningCommandLocation.mapEventId, RunningCommandLocation.commonEventId,
+                    RunningCommandLocation.line};
 }
 
 void ShowPictureRange(int32_t first, int32_t last, std::string name, const PictureShowArgs& args,

@@ -16,12 +16,12 @@
 #include "platform/system/sys.h"
 #include "screen/pictures/picture_filters.h"
 #include "screen/pictures/picture_list.h"
-#include "screen/pictures/picture_map_links.h"
 #include "screen/pictures/picture_text.h"
 #include "state/graphic_cache.h"
 #include "state/screen_effects.h"
 #include "state/system_state.h"
 #include "texts/localized_text.h"
+#include "variables/game_variables.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ std::string pathOf(const std::string& name) {
 
 std::string expandCodes(const std::string& text) {
     return ExpandTextCodes(RunningCommandLocation.mapEventId, RunningCommandLocation.commonEventId,
-                           PictureMapLinks.currentMapId(), false, false, nullptr, nullptr, false, text);
+                           CurrentMapId(), false, false, nullptr, nullptr, false, text);
 }
 
 // A file that scripts or data name is read only inside the game folder.
