@@ -21,7 +21,7 @@ int Inp_CheckTextInput(KitHandle field);
 std::string Inp_GetTextInputText(KitHandle field);
 // Deletes the field; the focus goes with it.
 int Inp_DeleteTextInput(KitHandle field);
-// The input method comes with the system's text input whenever a field has
+// The system's text input brings its input method whenever a field has
 // the focus; there is nothing more to switch on.
 void Inp_EnableIme(bool on);
 
