@@ -67,6 +67,3 @@ struct ScriptPictureLinksRecord {
     X(pictureText)
 ENGINE_LINK_RECORD(ScriptPictureLinksRecord, SCRIPT_PICTURE_LINKS_ENTRIES)
 extern ScriptPictureLinksRecord ScriptPictureLinks;
-
-// The picture numbers whose operations the debug log follows.
-extern std::set<int32_t> PictureWatchSet;

@@ -59,6 +59,8 @@
 #include "base/paths.h"
 #include "base/save_buffer.h"
 #include "base/text_encoding.h"
+#include "commands/cmd_save.h"
+#include "commands/command_table.h"
 #include "data/archive/archive_file_table.h"
 #include "data/archive/archive_variant.h"
 #include "data/common_event.h"
@@ -66,11 +68,9 @@
 #include "data/game_basic_data.h"
 #include "data/tile_set.h"
 #include "download/game_download.h"
-#include "interpreter/cmd_debug_text.h"
-#include "interpreter/cmd_save.h"
 #include "interpreter/game_event_interpreter.h"
 #include "interpreter/interpreter_location.h"
-#include "interpreter/script_download_links.h"
+#include "interpreter/script_command_links.h"
 #include "interpreter/script_input_links.h"
 #include "interpreter/script_map_links.h"
 #include "interpreter/script_message_links.h"
@@ -103,6 +103,7 @@
 #include "screen/pictures/picture_map_links.h"
 #include "screen/pictures/picture_render.h"
 #include "screen/pictures/picture_sources.h"
+#include "screen/pictures/picture_watch.h"
 #include "screen/screen_shell_links.h"
 #include "screen/text_icons.h"
 #include "shell/archive_mount.h"
@@ -242,6 +243,7 @@
 // ---- interpreter: the running command ----
 #define ENGINE_GLOBALS_INTERPRETER(X)                                                                      \
     X(ErrorInterpreterLinks, ErrorInterpreterLinksRecord{.locationText = &RunningInterpreterLocationText}) \
+    X(ScriptCommandLinks, ScriptCommandLinksRecord{.findCommandRow = &FindCommandRow})                     \
     X(ScriptSceneLinks)                                                                                    \
     X(ScriptScreenLinks)                                                                                   \
     X(ScriptMapLinks)                                                                                      \
@@ -250,7 +252,6 @@
     X(ScriptCharacterLinks)                                                                                \
     X(ScriptPictureLinks)                                                                                  \
     X(ScriptSoundLinks)                                                                                    \
-    X(ScriptDownloadLinks)                                                                                 \
     X(ScriptInputLinks)                                                                                    \
     X(ScriptTextInputLinks)                                                                                \
     X(ScriptMessageLinks)                                                                                  \
@@ -258,8 +259,7 @@
     X(RunningInterpreter, nullptr)                                                                         \
     X(InterpreterStepCounter, 0)                                                                           \
     X(FrameStartMicroseconds, 0)                                                                           \
-    X(ReservedCommonEvent, -1)                                                                             \
-    X(PictureWatchSet)
+    X(ReservedCommonEvent, -1)
 
 // ---- state: the play state that saves hold, the run-time state, the graphic cache and the screen mask ----
 #define ENGINE_GLOBALS_STATE(X) \
@@ -302,7 +302,8 @@
     X(PictureDrawOrder)                                                            \
     X(Game_PictureList)                                                            \
     X(PictureSortEnabled, 0)                                                       \
-    X(PictureOrderChanged, 0)
+    X(PictureOrderChanged, 0)                                                      \
+    X(PictureWatchSet)
 
 // ---- sound ----
 #define ENGINE_GLOBALS_SOUND(X) \

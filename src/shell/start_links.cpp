@@ -1,6 +1,5 @@
 #include "shell/start_links.h"
 
-#include "download/download_script_links.h"
 #include "download/game_download.h"
 #include "interpreter/game_event_interpreter.h"
 #include "interpreter/script_scene_links.h"
@@ -64,7 +63,6 @@ void ConnectStartLinks() {
     ConnectScriptCharacterLinks();
     ConnectScriptPictureLinks();
     ConnectScriptSoundLinks();
-    ConnectScriptDownloadLinks();
     ConnectScriptInputLinks();
     ConnectScriptTextInputLinks();
     ConnectScriptMessageLinks();

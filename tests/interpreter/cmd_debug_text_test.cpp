@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "codes_fixture.h"
-#include "interpreter/cmd_debug_text.h"
+#include "commands/cmd_debug_text.h"
 #include "interpreter/game_event_interpreter.h"
-#include "interpreter/script_picture_links.h"
 #include "platform/text/unicode.h"
+#include "screen/pictures/picture_watch.h"
 #include "shell/engine_globals.h"
 #include "support/event_command_writer.h"
 #include "variables/game_variables.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "codes_fixture.h"
-#include "interpreter/cmd_key_input.h"
+#include "commands/cmd_key_input.h"
 #include "interpreter/game_event_interpreter.h"
 #include "platform/headless/headless.h"
 #include "shell/engine_globals.h"

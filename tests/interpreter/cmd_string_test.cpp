@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "codes_fixture.h"
+#include "commands/cmd_string.h"
 #include "data/game_basic_data.h"
-#include "interpreter/cmd_string.h"
 #include "interpreter/game_event_interpreter.h"
 #include "interpreter/script_input_links.h"
 #include "platform/graphics/fnt.h"

@@ -4,7 +4,7 @@
 
 #include "base/paths.h"
 #include "codes_fixture.h"
-#include "interpreter/cmd_system_control.h"
+#include "commands/cmd_system_control.h"
 #include "interpreter/game_event_interpreter.h"
 #include "platform/system/sys.h"
 #include "save/pending_saves.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "base/game_random.h"
-#include "interpreter/cmd_variable_operation.h"
+#include "commands/cmd_variable_operation.h"
 #include "script_game_fixture.h"
 #include "texts/localized_text.h"
 #include "variables/database.h"

@@ -1,4 +1,4 @@
-#include "interpreter/cmd_transfer.h"
+#include "commands/cmd_transfer.h"
 
 #include "data/event_command.h"
 #include "interpreter/command_args.h"

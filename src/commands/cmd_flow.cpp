@@ -1,4 +1,4 @@
-#include "interpreter/cmd_flow.h"
+#include "commands/cmd_flow.h"
 
 #include <algorithm>
 

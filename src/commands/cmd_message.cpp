@@ -1,4 +1,4 @@
-#include "interpreter/cmd_message.h"
+#include "commands/cmd_message.h"
 
 #include "data/event_command.h"
 #include "interpreter/command_args.h"

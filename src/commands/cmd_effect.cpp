@@ -1,16 +1,17 @@
-#include "interpreter/cmd_effect.h"
+#include "commands/cmd_effect.h"
 
 #include <algorithm>
 #include <climits>
 
+#include "commands/cmd_picture.h"
 #include "data/event_command.h"
-#include "interpreter/cmd_picture.h"
 #include "interpreter/command_args.h"
 #include "interpreter/game_event_interpreter.h"
 #include "interpreter/script_map_links.h"
 #include "interpreter/script_picture_links.h"
 #include "interpreter/script_screen_links.h"
 #include "interpreter/text_codes.h"
+#include "screen/pictures/picture_watch.h"
 #include "texts/localized_text.h"
 
 namespace {

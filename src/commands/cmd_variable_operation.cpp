@@ -1,4 +1,4 @@
-#include "interpreter/cmd_variable_operation.h"
+#include "commands/cmd_variable_operation.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "interpreter/cmd_system_control.h"
+#include "commands/cmd_system_control.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "interpreter/cmd_branch.h"
+#include "commands/cmd_branch.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "interpreter/cmd_party.h"
+#include "commands/cmd_party.h"
 
 #include "base/error_location.h"
 #include "base/error_report.h"

@@ -1,4 +1,4 @@
-#include "interpreter/cmd_string.h"
+#include "commands/cmd_string.h"
 
 #include <algorithm>
 
@@ -7,12 +7,12 @@
 #include "base/escaped_text.h"
 #include "base/size_limits.h"
 #include "base/string_utils.h"
+#include "commands/string_file_operations.h"
 #include "data/event_command.h"
 #include "data/game_basic_data.h"
 #include "interpreter/command_args.h"
 #include "interpreter/game_event_interpreter.h"
 #include "interpreter/script_input_links.h"
-#include "interpreter/string_file_operations.h"
 #include "interpreter/text_codes.h"
 #include "texts/localized_text.h"
 #include "variables/variable_ids.h"

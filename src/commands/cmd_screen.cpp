@@ -1,4 +1,4 @@
-#include "interpreter/cmd_screen.h"
+#include "commands/cmd_screen.h"
 
 #include "base/engine_state.h"
 #include "data/event_command.h"

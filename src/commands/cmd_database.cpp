@@ -1,4 +1,4 @@
-#include "interpreter/cmd_database.h"
+#include "commands/cmd_database.h"
 
 #include <algorithm>
 #include <climits>

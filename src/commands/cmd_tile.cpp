@@ -1,4 +1,4 @@
-#include "interpreter/cmd_tile.h"
+#include "commands/cmd_tile.h"
 
 #include <climits>
 

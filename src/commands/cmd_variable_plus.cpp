@@ -1,9 +1,9 @@
-#include "interpreter/cmd_variable_plus.h"
+#include "commands/cmd_variable_plus.h"
 
 #include <cstdlib>
 
+#include "commands/cmd_variable_operation.h"
 #include "data/event_command.h"
-#include "interpreter/cmd_variable_operation.h"
 #include "interpreter/command_args.h"
 #include "interpreter/game_event_interpreter.h"
 #include "interpreter/script_map_links.h"

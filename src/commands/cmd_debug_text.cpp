@@ -1,4 +1,4 @@
-#include "interpreter/cmd_debug_text.h"
+#include "commands/cmd_debug_text.h"
 
 #include "base/engine_state.h"
 #include "base/error_location.h"
@@ -9,9 +9,9 @@
 #include "data/event_command.h"
 #include "interpreter/command_args.h"
 #include "interpreter/game_event_interpreter.h"
-#include "interpreter/script_picture_links.h"
 #include "interpreter/text_codes.h"
 #include "platform/window/message_box.h"
+#include "screen/pictures/picture_watch.h"
 #include "variables/variable_ids.h"
 #include "variables/variable_report.h"
 

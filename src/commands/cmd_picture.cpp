@@ -1,4 +1,4 @@
-#include "interpreter/cmd_picture.h"
+#include "commands/cmd_picture.h"
 
 #include <algorithm>
 
@@ -12,6 +12,7 @@
 #include "interpreter/game_event_interpreter.h"
 #include "interpreter/script_picture_links.h"
 #include "interpreter/text_codes.h"
+#include "screen/pictures/picture_watch.h"
 #include "texts/localized_text.h"
 
 namespace {
@@ -74,29 +75,6 @@ bool showName(const Reader& r, int32_t source, std::string* name) {
 }
 
 }  // namespace
-
-void LogPictureOperation(int32_t first, int32_t last, const std::string& operation, int32_t delay) {
-    if (DebugWindowOpen != 1 || PictureWatchSet.empty()) return;
-    const int32_t lo = std::min(first, last), hi = std::max(first, last);
-    for (int32_t watched : PictureWatchSet) {
-        if (watched < lo || watched > hi) continue;
-        std::string name = operation;
-        if (!operation.empty() && delay >= 1)
-            name += "(" + std::string(LocalizedText("D")) + std::to_string(delay) + ")";
-        AppendDebugLog(BackslashTokensToText(PictureWatchLine(watched, name)));
-    }
-}
-
-std::string PictureWatchLine(int32_t number, const std::string& operation) {
-    std::string line = FormatText(LocalizedText("# PictureWatch=> %d <%s>"), number, operation.c_str());
-    line += "\r\n    ";
-    line += " -->[";
-    const CommandLocation& at = RunningCommandLocation;
-    if (at.mapEventId != -1) line += FormatText("MapEv%d/", at.mapEventId);
-    if (at.commonEventId != -1) line += FormatText(LocalizedText("ｺﾓﾝ%d/"), at.commonEventId);
-    line += FormatText(LocalizedText("%d行]"), at.line);
-    return line;
-}
 
 bool CmdPicture(Game_EventInterpreter& interpreter, const EventCommand& command) {
     const Reader r{interpreter, command};

@@ -1,4 +1,4 @@
-#include "interpreter/cmd_call.h"
+#include "commands/cmd_call.h"
 
 #include <algorithm>
 #include <string>

@@ -1,4 +1,4 @@
-#include "interpreter/cmd_sound.h"
+#include "commands/cmd_sound.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "interpreter/cmd_key_input.h"
+#include "commands/cmd_key_input.h"
 
 #include <algorithm>
 #include <cmath>

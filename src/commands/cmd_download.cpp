@@ -1,4 +1,8 @@
-#include "interpreter/cmd_download.h"
+#include "commands/cmd_download.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
 
 #include "base/error_location.h"
 #include "base/error_report.h"
@@ -8,13 +12,30 @@
 #include "base/token_conversion.h"
 #include "data/event_command.h"
 #include "data/game_basic_data.h"
+#include "download/download_guard.h"
+#include "download/game_download.h"
 #include "interpreter/command_args.h"
 #include "interpreter/game_event_interpreter.h"
-#include "interpreter/script_download_links.h"
 #include "interpreter/text_codes.h"
 #include "texts/localized_text.h"
 
 namespace {
+
+// A download as the command reads it.
+struct DownloadCommandOrder {
+    // Map event, common event and map of the command: the received text's
+    // codes are expanded for them.
+    std::array<int32_t, 3> owner{};
+    std::string url;
+    std::string writtenUrl;  // the URL as the command holds it, codes unexpanded
+    std::string output;
+    bool textOnly = false;
+    int32_t target = 0;  // string variable of the received text; 0 or less: none
+    int32_t* busy = nullptr;
+    bool post = false;
+    std::string body;
+    bool convertText = true;  // the received text is in the game's code page
+};
 
 constexpr int32_t kTextOnlyBit = 1 << 0;
 constexpr int32_t kWaitBit = 1 << 1;
@@ -35,6 +56,20 @@ std::string expandedValues(const Game_EventInterpreter& interpreter, const std::
 int32_t absoluteTarget(const Game_EventInterpreter& interpreter, int32_t target) {
     if (target >= 1600000 && target <= 1699999) return 15000000 + interpreter.commonId * 100 + target % 100;
     return target;
+}
+
+// The owner is written only while no transfer runs: a running worker's text
+// belongs to the event that started it.
+void startDownload(const DownloadCommandOrder& order) {
+    if (CurrentDownload.Running) {
+        ReportError(true,
+                    LocalizedText("前のインターネット接続が未終了です、以下のURLに接続できませんでした"),
+                    UrlForLog(order.writtenUrl), "");
+        return;
+    }
+    CurrentDownload.EventContext = order.owner;
+    StartDownload(order.url, order.output, order.textOnly, order.target, order.busy, order.post, order.body,
+                  order.convertText);
 }
 
 }  // namespace
@@ -76,6 +111,6 @@ bool CmdDownload(Game_EventInterpreter& interpreter, const EventCommand& command
             order.output, ErrorLocationText());
         return true;
     }
-    ScriptDownloadLinks.startDownload(order);
+    startDownload(order);
     return true;
 }

@@ -1,11 +1,11 @@
-#include "interpreter/cmd_save.h"
+#include "commands/cmd_save.h"
 
 #include "base/engine_state.h"
 #include "base/error_location.h"
 #include "base/error_report.h"
 #include "base/paths.h"
+#include "commands/cmd_screen.h"
 #include "data/event_command.h"
-#include "interpreter/cmd_screen.h"
 #include "interpreter/command_args.h"
 #include "interpreter/game_event_interpreter.h"
 #include "texts/localized_text.h"

@@ -1,4 +1,4 @@
-#include "interpreter/string_file_operations.h"
+#include "commands/string_file_operations.h"
 
 #include <algorithm>
 #include <cctype>
