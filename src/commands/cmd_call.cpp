@@ -18,9 +18,10 @@
 #include "interpreter/common_event_compiler.h"
 #include "interpreter/game_event_interpreter.h"
 #include "interpreter/interpreter_location.h"
-#include "interpreter/script_map_links.h"
 #include "interpreter/text_codes.h"
 #include "interpreter/wrap_arithmetic.h"
+#include "map/game_map.h"
+#include "map/map_operations.h"
 #include "texts/localized_text.h"
 #include "variables/game_variables.h"
 
@@ -143,7 +144,7 @@ void callMapEvent(Game_EventInterpreter& in, const EventCommand& command, int32_
         page = in.ReadVariable(pageArgument);
     if (!nestingAllows(in, "Ev" + std::to_string(target))) return;
     std::vector<EventCommand> commands;
-    if (!ScriptMapLinks.mapEventPageCommands(target, page, commands)) {
+    if (!MapEventPageCommands(target, page, commands)) {
         reportMissingInTestPlay(
             FormatText(LocalizedText("存在しないマップEv%d,ページ%dを呼び出そうとしました"),
                        in.ReadVariable(CommandInt(command, 1)), page));
@@ -219,7 +220,7 @@ bool CmdReserveEvent(Game_EventInterpreter& in, const EventCommand& command) {
     if (target >= kCommonEventIdBase)
         ReservedCommonEvent = applyRelativeCommonId(in, target) % kCommonEventIdBase;
     else
-        ScriptMapLinks.requestMapEventStart(target);
+        RequestMapEventStart(target);
     return true;
 }
 
@@ -227,8 +228,8 @@ bool CmdCallCommonEventByName(Game_EventInterpreter& in, const EventCommand& com
     const int32_t flags = CommandInt(command, 2);
     std::string name = CommandText(command, 0);
     if (flags & (1 << 8))
-        name = ExpandTextCodes(in.eventId, in.commonId, ScriptMapLinks.currentMapId(), true, false, nullptr,
-                               nullptr, false, std::move(name));
+        name = ExpandTextCodes(in.eventId, in.commonId, CurrentMap.MapId, true, false, nullptr, nullptr,
+                               false, std::move(name));
     int32_t n;
     if (name.find(".common") != std::string::npos) {
         if (in.isMain == 0) {

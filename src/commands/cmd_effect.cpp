@@ -3,15 +3,17 @@
 #include <algorithm>
 #include <climits>
 
-#include "commands/cmd_picture.h"
 #include "data/event_command.h"
 #include "interpreter/command_args.h"
 #include "interpreter/game_event_interpreter.h"
-#include "interpreter/script_map_links.h"
-#include "interpreter/script_picture_links.h"
-#include "interpreter/script_screen_links.h"
 #include "interpreter/text_codes.h"
+#include "map/character_effect.h"
+#include "map/game_character.h"
+#include "map/game_map.h"
+#include "screen/pictures/picture_effects.h"
 #include "screen/pictures/picture_watch.h"
+#include "state/screen_mask.h"
+#include "state/system_state.h"
 #include "texts/localized_text.h"
 
 namespace {
@@ -35,8 +37,7 @@ std::string expandedName(Game_EventInterpreter& interpreter, const EventCommand&
 void pictureEffect(const Reader& r, int32_t kind, bool watched) {
     const int32_t first = r(3), last = r(4);
     const int32_t a = r(5), b = r(6), c = r(7), frames = r(2);
-    ScriptPictureLinks.applyPictureEffectRange(std::min(first, last), std::max(first, last), kind, a, b, c,
-                                               frames);
+    ApplyPictureEffectRange(std::min(first, last), std::max(first, last), kind, a, b, c, frames);
     if (watched) LogPictureOperation(first, last, LocalizedText("Effect"), 0);
 }
 
@@ -82,23 +83,22 @@ void characterEffect(const Reader& r, int32_t kind) {
             break;
         case 50:
         case 51:
-            if (ScriptCharacterLinks.characterId(*character) >= 0)
-                ScriptCharacterLinks.refreshPageLooks(*character);
+            if (character->id >= 0) character->ChoosePage(1);
             effect.name = expandedName(r.interpreter, r.command, false);
             if (kind == 51) effect.a = r(5);
             break;
         default:
             return;
     }
-    ScriptCharacterLinks.applyCharacterEffect(*character, effect);
+    ApplyCharacterEffect(*character, effect);
 }
 
 void maskEffect(const Reader& r, int32_t kind) {
     switch (kind) {
         case 0: {
             const int32_t a = r(5), b = r(6), c = r(7), frames = r(2);
-            ScriptPictureLinks.applyPictureEffectRange(-INT_MAX, INT_MAX - 1, 1002, a, b, c, frames);
-            ScriptScreenLinks.clearMask();
+            ApplyPictureEffectRange(-INT_MAX, INT_MAX - 1, 1002, a, b, c, frames);
+            ClearScreenMask();
             break;
         }
         case 1:
@@ -107,25 +107,24 @@ void maskEffect(const Reader& r, int32_t kind) {
             break;
         case 3:
         case 4:
-            ScriptScreenLinks.fillMask(kind - 3);
+            FillScreenMask(kind - 3);
             break;
         case 5:
         case 6: {
             const std::string name = expandedName(r.interpreter, r.command, true);
             const int32_t x = r(5), y = r(6);
-            ScriptScreenLinks.drawMaskImage(x, y, kind - 5, r.literal(7), name);
+            DrawMaskImage(x, y, kind - 5, r.literal(7), name);
             break;
         }
         case 7:
         case 8: {
             const int32_t first = r(3), last = r(4);
-            ScriptCharacterLinks.setCharacterMasks(std::min(first, last), std::max(first, last),
-                                                   r.interpreter.eventId, kind == 7);
+            SetCharacterMasks(std::min(first, last), std::max(first, last), r.interpreter.eventId, kind == 7);
             break;
         }
         case 9:
         case 10:
-            ScriptScreenLinks.maskTiles(kind == 9);
+            SystemState.MapMaskSetting = kind == 9 ? 1 : 0;
             break;
         default:
             break;
@@ -148,7 +147,7 @@ bool CmdEffect(Game_EventInterpreter& interpreter, const EventCommand& command) 
         case 2:
             if (kind == 0) {
                 const int32_t x = r(5), y = r(6), percent = r(7), frames = r(2);
-                ScriptMapViewLinks.startZoom(x, y, std::max(percent, 1), frames);
+                CurrentMap.StartZoom(x, y, std::max(percent, 1), frames);
             }
             break;
         case 3:

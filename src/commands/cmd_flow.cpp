@@ -4,12 +4,17 @@
 
 #include "base/error_location.h"
 #include "base/error_report.h"
+#include "commands/command_shell_links.h"
 #include "data/game_basic_data.h"
 #include "interpreter/command_args.h"
 #include "interpreter/game_event_interpreter.h"
-#include "interpreter/script_map_links.h"
-#include "interpreter/script_scene_links.h"
-#include "interpreter/script_screen_links.h"
+#include "map/game_character.h"
+#include "map/game_map.h"
+#include "map/map_operations.h"
+#include "map/route_runner.h"
+#include "screen/screen_transition.h"
+#include "state/game_runtime_state.h"
+#include "state/system_state.h"
 #include "texts/localized_text.h"
 
 bool CmdEndEvent(Game_EventInterpreter& in, const EventCommand&) {
@@ -21,7 +26,7 @@ bool CmdEraseEvent(Game_EventInterpreter& in, const EventCommand& command) {
     const int32_t target = in.ReadVariable(CommandInt(command, 1));
     const int32_t fade = std::max(0, in.ReadVariable(CommandInt(command, 2)));
     if (CommandInt(command, 1) >= 0) {
-        ScriptMapLinks.eraseMapEvent(target, fade);
+        EraseMapEvent(target, fade);
         in.line += 1;
         return false;
     }
@@ -35,35 +40,36 @@ bool CmdEraseEvent(Game_EventInterpreter& in, const EventCommand& command) {
         in.line += 1;
         return false;
     }
-    if (in.mapId != ScriptMapLinks.currentMapId()) {
+    if (in.mapId != CurrentMap.MapId) {
         in.EndCommandList();
         return false;
     }
-    ScriptMapLinks.eraseMapEvent(in.eventId, fade);
+    EraseMapEvent(in.eventId, fade);
     in.EndCommandList();
     if (in.isMain == 1 && in.depth == 0) in.StartNextEvent();
     return false;
 }
 
 bool CmdReturnToTitle(Game_EventInterpreter& in, const EventCommand&) {
-    ScriptSceneLinks.returnToTitle();
+    Game_RuntimeState.SceneIndex = 0;
+    TitleReturnKind = 2;
     in.EndCommandList();
     return true;
 }
 
 bool CmdEndGame(Game_EventInterpreter& in, const EventCommand&) {
     in.EndCommandList();
-    ScriptSceneLinks.endGame();
+    CommandShellLinks.endGame();
     return true;
 }
 
 bool CmdFreezeScreen(Game_EventInterpreter&, const EventCommand&) {
-    ScriptScreenLinks.freezeScreen();
+    FreezeScreen();
     return true;
 }
 
 bool CmdUnfreezeScreen(Game_EventInterpreter&, const EventCommand&) {
-    ScriptScreenLinks.unfreezeScreen();
+    SystemState.LiveDrawing = 1;
     return true;
 }
 
@@ -75,13 +81,12 @@ bool CmdWait(Game_EventInterpreter& in, const EventCommand& command) {
 bool CmdMoveRoute(Game_EventInterpreter& in, const EventCommand& command) {
     Game_Character* character = in.CharacterByNumber(CommandInt(command, 1));
     if (!character || command.routes.empty()) return true;
-    if (ScriptCharacterLinks.characterId(*character) >= 0 && LoadedBasicData.DataVersion >= 317)
-        ScriptCharacterLinks.refreshPageLooks(*character);
+    if (character->id >= 0 && LoadedBasicData.DataVersion >= 317) character->ChoosePage(1);
     if (command.routes[0].bytes[5] & 0x04) in.waitCharacter = CommandInt(command, 1);
     MoveRoute route =
         LoadedBasicData.DataVersion >= 230 ? in.ResolveMoveRoute(command.routes[0]) : command.routes[0];
-    ScriptCharacterLinks.forceMoveRoute(*character, std::move(route));
-    if (ScriptCharacterLinks.moveRouteStepAtOnce()) ScriptCharacterLinks.runMoveRoute(*character);
+    character->ForceMoveRoute(std::move(route));
+    if (SystemState.InstantMoveRoutes != 0) RunMoveRoute(*character);
     return true;
 }
 
@@ -91,11 +96,11 @@ bool CmdWaitForMoveRoutes(Game_EventInterpreter& in, const EventCommand&) {
 }
 
 bool CmdMovementDuringEventsOn(Game_EventInterpreter&, const EventCommand&) {
-    ScriptCharacterLinks.setMovementDuringEvents(true);
+    SystemState.MoveDuringEvents = 1;
     return true;
 }
 
 bool CmdMovementDuringEventsOff(Game_EventInterpreter&, const EventCommand&) {
-    ScriptCharacterLinks.setMovementDuringEvents(false);
+    SystemState.MoveDuringEvents = 0;
     return true;
 }

@@ -5,12 +5,12 @@
 #include <cstdlib>
 
 #include "base/engine_state.h"
+#include "commands/command_shell_links.h"
 #include "data/event_command.h"
 #include "interpreter/command_args.h"
 #include "interpreter/game_event_interpreter.h"
-#include "interpreter/script_input_links.h"
-#include "interpreter/script_scene_links.h"
 #include "platform/input/inp.h"
+#include "state/game_runtime_state.h"
 
 namespace {
 
@@ -207,28 +207,28 @@ int32_t basicKeys(Game_EventInterpreter& interpreter, const ScriptInput& in, int
 
 }  // namespace
 
-void Game_EventInterpreter::UpdateKeyInputWait() {
-    if (StateLoadedThisFrame != 0 || ScriptTextInputLinks.textInputOpen()) return;
-    const int32_t at = waitKey ? line - 1 : line;
-    if (!list || at < 0 || static_cast<size_t>(at) >= list->size()) {
-        waitKey = 0;
+void UpdateKeyInputWait(Game_EventInterpreter& in) {
+    if (StateLoadedThisFrame != 0 || Game_RuntimeState.TextInputOpen != 0) return;
+    const int32_t at = in.waitKey ? in.line - 1 : in.line;
+    if (!in.list || at < 0 || static_cast<size_t>(at) >= in.list->size()) {
+        in.waitKey = 0;
         return;
     }
-    const EventCommand& command = (*list)[static_cast<size_t>(at)];
+    const EventCommand& command = (*in.list)[static_cast<size_t>(at)];
     const int32_t flags = CommandInt(command, 2);
-    const bool waiting = waitKey != 0;
+    const bool waiting = in.waitKey != 0;
     ScriptInput input;
-    ScriptInputLinks.readInput(input);
+    CommandShellLinks.readInput(input);
     int32_t v = 0;
     switch ((flags >> 8) & 15) {
         case kBasicKeys:
-            v = basicKeys(*this, input, flags, waiting);
+            v = basicKeys(in, input, flags, waiting);
             break;
         case kKeyboard:
-            v = ScriptInputLinks.scanKeyboardKey(false, waiting, lastKey, keyInputRepeat);
+            v = CommandShellLinks.scanKeyboardKey(false, waiting, in.lastKey, in.keyInputRepeat);
             break;
         case kPadButtons:
-            v = ScriptInputLinks.scanPadButton(false, waiting, lastPadButton, keyInputRepeat);
+            v = CommandShellLinks.scanPadButton(false, waiting, in.lastPadButton, in.keyInputRepeat);
             break;
         case kMouse:
             v = mouse(input, flags, waiting);
@@ -240,16 +240,16 @@ void Game_EventInterpreter::UpdateKeyInputWait() {
             v = padHat(input, flags & 15);
             break;
         case kTouch:
-            v = touch(*this, command, flags & 15);
+            v = touch(in, command, flags & 15);
             break;
         default:
             break;
     }
     if (waiting) {
         if (v == 0) return;
-        waitKey = 0;
+        in.waitKey = 0;
     }
-    WriteVariable(CommandInt(command, 1), v);
+    in.WriteVariable(CommandInt(command, 1), v);
 }
 
 bool CmdKeyInput(Game_EventInterpreter& in, const EventCommand& command) {
@@ -262,11 +262,11 @@ bool CmdKeyInput(Game_EventInterpreter& in, const EventCommand& command) {
         in.waitKey = 1;
         // The key already down as the wait starts does not end it.
         const int32_t kind = (flags >> 8) & 15;
-        if (kind == kKeyboard) ScriptInputLinks.scanKeyboardKey(true, false, in.lastKey, -1);
-        if (kind == kPadButtons) ScriptInputLinks.scanPadButton(true, false, in.lastPadButton, -1);
+        if (kind == kKeyboard) CommandShellLinks.scanKeyboardKey(true, false, in.lastKey, -1);
+        if (kind == kPadButtons) CommandShellLinks.scanPadButton(true, false, in.lastPadButton, -1);
         return true;
     }
-    in.UpdateKeyInputWait();
+    UpdateKeyInputWait(in);
     return true;
 }
 
@@ -282,23 +282,23 @@ bool CmdAutoKeyInput(Game_EventInterpreter& in, const EventCommand& command) {
                             {4, ScriptButton::Down},   {5, ScriptButton::Left},   {6, ScriptButton::Right},
                             {7, ScriptButton::Up}};
             for (const auto& b : kButtons)
-                if (flags & (1 << b.bit)) ScriptInputLinks.simulateButton(b.button);
+                if (flags & (1 << b.bit)) CommandShellLinks.simulateButton(b.button);
             break;
         }
         case 1:
             if (!CommandHasInts(command, 3)) return true;
-            ScriptInputLinks.simulateKey(keyIndex(in.ReadVariable(command.ints[2])));
+            CommandShellLinks.simulateKey(keyIndex(in.ReadVariable(command.ints[2])));
             break;
         case 2:
             for (int32_t bit = 0; bit < 3; ++bit)
-                if (flags & (1 << bit)) ScriptInputLinks.simulateMouseButton(bit);
+                if (flags & (1 << bit)) CommandShellLinks.simulateMouseButton(bit);
             if (flags & 0x18) {
                 if (!CommandHasInts(command, (flags & 0x08) ? 4 : 3)) return true;
             }
             if (flags & 0x08)
-                ScriptInputLinks.simulateMouseMove(in.ReadVariable(command.ints[2]),
-                                                   in.ReadVariable(command.ints[3]));
-            if (flags & 0x10) ScriptInputLinks.simulateWheel(in.ReadVariable(command.ints[2]));
+                CommandShellLinks.simulateMouseMove(in.ReadVariable(command.ints[2]),
+                                                    in.ReadVariable(command.ints[3]));
+            if (flags & 0x10) CommandShellLinks.simulateWheel(in.ReadVariable(command.ints[2]));
             break;
         default:
             break;
@@ -320,7 +320,7 @@ bool CmdKeyInputControl(Game_EventInterpreter& in, const EventCommand& command) 
                             {7, ScriptButton::Up},     {4, ScriptButton::Down},   {5, ScriptButton::Left},
                             {6, ScriptButton::Right}};
             for (const auto& b : kButtons)
-                if (flags & (1 << b.bit)) ScriptInputLinks.setButtonEnabled(b.button, enabled, movesPlayer);
+                if (flags & (1 << b.bit)) CommandShellLinks.setButtonEnabled(b.button, enabled, movesPlayer);
             break;
         }
         case 1: {
@@ -329,22 +329,22 @@ bool CmdKeyInputControl(Game_EventInterpreter& in, const EventCommand& command) 
                 case 0:
                     if (!CommandHasInts(command, 3)) return true;
                     if (command.ints[2] == -1) {
-                        ScriptInputLinks.setKeyboardKeyEnabled(-1, enabled);
+                        CommandShellLinks.setKeyboardKeyEnabled(-1, enabled);
                     } else {
-                        ScriptInputLinks.setKeyboardKeyEnabled(keyIndex(in.ReadVariable(command.ints[2])),
-                                                               enabled);
+                        CommandShellLinks.setKeyboardKeyEnabled(keyIndex(in.ReadVariable(command.ints[2])),
+                                                                enabled);
                     }
                     break;
                 case 1:
-                    ScriptInputLinks.setMouseEnabled(enabled);
+                    CommandShellLinks.setMouseEnabled(enabled);
                     break;
                 case 2:
-                    ScriptInputLinks.setPadEnabled(enabled);
+                    CommandShellLinks.setPadEnabled(enabled);
                     break;
                 case 3:
-                    ScriptInputLinks.setKeyboardKeyEnabled(-1, enabled);
-                    ScriptInputLinks.setMouseEnabled(enabled);
-                    ScriptInputLinks.setPadEnabled(enabled);
+                    CommandShellLinks.setKeyboardKeyEnabled(-1, enabled);
+                    CommandShellLinks.setMouseEnabled(enabled);
+                    CommandShellLinks.setPadEnabled(enabled);
                     break;
                 default:
                     break;

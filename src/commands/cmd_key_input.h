@@ -11,3 +11,6 @@ bool CmdKeyInput(Game_EventInterpreter& interpreter, const EventCommand& command
 bool CmdAutoKeyInput(Game_EventInterpreter& interpreter, const EventCommand& command);
 // Key input control (126).
 bool CmdKeyInputControl(Game_EventInterpreter& interpreter, const EventCommand& command);
+// The run loop's turn of an interpreter that waits on a key-input command:
+// reads the keys, and ends the wait once one counts.
+void UpdateKeyInputWait(Game_EventInterpreter& interpreter);

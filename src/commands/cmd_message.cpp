@@ -1,10 +1,11 @@
 #include "commands/cmd_message.h"
 
+#include "commands/command_shell_links.h"
 #include "data/event_command.h"
 #include "interpreter/command_args.h"
 #include "interpreter/game_event_interpreter.h"
-#include "interpreter/script_message_links.h"
 #include "interpreter/text_codes.h"
+#include "screen/window_requests.h"
 
 namespace {
 
@@ -41,50 +42,49 @@ bool showChoices(Game_EventInterpreter& in, const EventCommand& command) {
         request.lines.clear();
         request.decided = true;
         in.BranchResultAtIndent() = cancel;
-        ScriptMessageLinks.showChoices(in, request);
+        RequestChoices(in, request);
         in.waitMessage = 0;
         return false;
     }
-    ScriptMessageLinks.showChoices(in, request);
+    RequestChoices(in, request);
     return true;
 }
 
 }  // namespace
 
 bool CmdShowMessage(Game_EventInterpreter& in, const EventCommand& command) {
-    if (ScriptMessageLinks.windowTextPending()) return false;
+    if (WindowTextPending()) return false;
     const std::string prefix = in.ReadVariableString(kMessagePrefixString);
     const std::string suffix = in.ReadVariableString(kMessageSuffixString);
     const std::string text = ExpandTextCodes(in.eventId, in.commonId, in.mapId, false, true, &prefix, &suffix,
                                              true, CommandText(command, 0));
     in.waitMessage = 1;
-    ScriptMessageLinks.showMessage(in, text, in.ReadVariable(kMessageDelayVariable));
-    ScriptMessageLinks.copyShownMessage(text);
+    CommandShellLinks.showMessage(in, text, in.ReadVariable(kMessageDelayVariable));
     in.lineDone = 1;
     // Choices right after the message open with it, as part of this command.
     const size_t next = static_cast<size_t>(in.line) + 1;
     if (in.list && in.line >= 0 && next < in.list->size() &&
         CommandInt((*in.list)[next], 0) == kShowChoicesCode) {
         in.line += 1;
-        ScriptMessageLinks.setChoicesWithMessage(true);
-        if (!showChoices(in, (*in.list)[next])) ScriptMessageLinks.setChoicesWithMessage(false);
+        SetChoicesWithMessage(true);
+        if (!showChoices(in, (*in.list)[next])) SetChoicesWithMessage(false);
     }
     return true;
 }
 
 bool CmdShowChoices(Game_EventInterpreter& in, const EventCommand& command) {
-    if (ScriptMessageLinks.windowTextPending()) return false;
-    ScriptMessageLinks.setChoicesWithMessage(false);
+    if (WindowTextPending()) return false;
+    SetChoicesWithMessage(false);
     showChoices(in, command);
     return true;
 }
 
 bool CmdCloseChoiceWindow(Game_EventInterpreter&, const EventCommand&) {
-    ScriptMessageLinks.requestChoiceClose();
+    RequestChoiceClose();
     return true;
 }
 
 bool CmdCloseMessageWindow(Game_EventInterpreter&, const EventCommand&) {
-    ScriptMessageLinks.requestMessageClose();
+    RequestMessageClose();
     return true;
 }

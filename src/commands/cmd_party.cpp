@@ -5,7 +5,7 @@
 #include "data/event_command.h"
 #include "interpreter/command_args.h"
 #include "interpreter/game_event_interpreter.h"
-#include "interpreter/script_map_links.h"
+#include "map/party_operation.h"
 #include "texts/localized_text.h"
 
 namespace {
@@ -56,6 +56,6 @@ bool CmdPartyOperation(Game_EventInterpreter& in, const EventCommand& command) {
         }
         name = singleBackslashes(name);
     }
-    ScriptCharacterLinks.partyOperation(operation, partyWide, member, name);
+    PartyOperation(operation, partyWide, member, name);
     return true;
 }

@@ -1,6 +1,7 @@
 #include "commands/cmd_picture.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "base/engine_state.h"
 #include "base/error_location.h"
@@ -10,14 +11,17 @@
 #include "data/event_command.h"
 #include "interpreter/command_args.h"
 #include "interpreter/game_event_interpreter.h"
-#include "interpreter/script_picture_links.h"
 #include "interpreter/text_codes.h"
+#include "screen/pictures/picture_list.h"
+#include "screen/pictures/picture_move.h"
+#include "screen/pictures/picture_show.h"
 #include "screen/pictures/picture_watch.h"
 #include "texts/localized_text.h"
+#include "variables/game_variables.h"
 
 namespace {
 
-constexpr int32_t kToneKeep = 16777216;
+constexpr int32_t kNeutralTone = 0x646464;
 constexpr int32_t kToneByVariables = 0x2000000;
 constexpr int32_t kKeep = -1000000;
 
@@ -74,6 +78,68 @@ bool showName(const Reader& r, int32_t source, std::string* name) {
     }
 }
 
+// The values that a show and a move share, read in the command's order: a
+// show also reads its pieces after the frames.
+template <class Args>
+void readPlacement(const Reader& r, int32_t word, bool fourCorner, Args& a) {
+    a.relative = ((word >> 16) & 0xF) == 1;
+    if (r.has(13)) a.toneWord = CommandInt(r.command, 13);
+    if (r.has(14)) a.delay = r(14);
+    if (a.toneWord & kToneByVariables) {
+        const int32_t red = std::clamp(r(16), 0, 200), green = std::clamp(r(17), 0, 200),
+                      blue = std::clamp(r(18), 0, 200);
+        a.toneWord = red * 65536 + green * 256 + blue;
+    }
+    a.frames = r(3);
+    if constexpr (std::is_same_v<Args, PictureShowArgs>) {
+        a.anchor = (word >> 12) & 0xF;
+        a.splitX = r(4);
+        a.splitY = r(5);
+    }
+    a.pattern = r(6);
+    a.opacity = r(7);
+    a.x = r(8);
+    a.y = r(9);
+    const int32_t zoom = r(10);
+    a.angle = r(11);
+    switch ((word >> 20) & 0xF) {
+        case 0:
+            a.zoomX = a.zoomY = zoom;
+            break;
+        case 1:
+            a.zoomY = zoom;
+            break;
+        case 2:
+            a.zoomX = zoom;
+            break;
+        case 3:
+            a.zoomX = zoom;
+            a.zoomY = r(19);
+            break;
+        case 4:
+            a.zoomX = a.zoomY = kKeep;
+            break;
+        default:
+            break;
+    }
+    if (fourCorner) {
+        a.corners[0] = a.x;
+        a.corners[1] = a.y;
+        for (size_t i = 2; i < 8; ++i)
+            a.corners[i] = r(18 + i);
+    }
+}
+
+// The existing pictures of first..last, in number order.
+template <class Action>
+void eachPicture(int32_t first, int32_t last, Action action) {
+    std::vector<Game_Picture>& pictures = Game_PictureList.pictures;
+    for (size_t i = static_cast<size_t>(FindPictureIndex(first)); i < pictures.size(); ++i) {
+        if (pictures[i].number > last) break;
+        action(pictures[i]);
+    }
+}
+
 }  // namespace
 
 bool CmdPicture(Game_EventInterpreter& interpreter, const EventCommand& command) {
@@ -84,57 +150,21 @@ bool CmdPicture(Game_EventInterpreter& interpreter, const EventCommand& command)
     const bool ranged = (word & (1 << 24)) != 0;
     const bool fourCorner = (word & (1 << 26)) != 0;
 
-    PictureCommandArgs a;
-    a.relative = ((word >> 16) & 0xF) == 1;
-    a.anchor = (word >> 12) & 0xF;
-    if (op == kShow || op == kMove) {
-        if (r.has(13)) a.toneWord = CommandInt(command, 13);
-        if (r.has(14)) a.delay = r(14);
-        if (a.toneWord & kToneByVariables) {
-            const int32_t red = std::clamp(r(16), 0, 200), green = std::clamp(r(17), 0, 200),
-                          blue = std::clamp(r(18), 0, 200);
-            a.toneWord = red * 65536 + green * 256 + blue;
-        }
-        a.frames = r(3);
-        if (op == kShow) {
-            a.splitX = r(4);
-            a.splitY = r(5);
-        }
-        a.pattern = r(6);
-        a.opacity = r(7);
-        a.x = r(8);
-        a.y = r(9);
-        const int32_t zoom = r(10);
-        a.angle = r(11);
-        switch ((word >> 20) & 0xF) {
-            case 0:
-                a.zoomX = a.zoomY = zoom;
-                break;
-            case 1:
-                a.zoomY = zoom;
-                break;
-            case 2:
-                a.zoomX = zoom;
-                break;
-            case 3:
-                a.zoomX = zoom;
-                a.zoomY = r(19);
-                break;
-            case 4:
-                a.zoomX = a.zoomY = kKeep;
-                break;
-            default:
-                break;
-        }
-        if (fourCorner) {
-            a.corners[0] = a.x;
-            a.corners[1] = a.y;
-            for (size_t i = 2; i < 8; ++i)
-                a.corners[i] = r(18 + i);
-        }
-    } else if (op == kErase) {
-        if (r.has(4)) a.delay = r(4);
-        a.toneWord = kToneKeep;
+    PictureShowArgs shown;
+    // A move keeps what the command does not give, except the zoom and the
+    // tone, whose command defaults are those of a show.
+    PictureMoveArgs moved;
+    moved.zoomX = moved.zoomY = 100;
+    moved.toneWord = kNeutralTone;
+    int32_t delay = 0;
+    if (op == kShow) {
+        readPlacement(r, word, fourCorner, shown);
+        delay = shown.delay;
+    } else if (op == kMove) {
+        readPlacement(r, word, fourCorner, moved);
+        delay = moved.delay;
+    } else if (op == kErase && r.has(4)) {
+        delay = r(4);
     }
 
     int32_t first = r(2), last = first;
@@ -145,39 +175,49 @@ bool CmdPicture(Game_EventInterpreter& interpreter, const EventCommand& command)
         last = std::max(last, end);
     }
     const char* opName = operationName(op);
-    LogPictureOperation(first, last, opName ? LocalizedText(opName) : "", op <= kErase ? a.delay : 0);
+    LogPictureOperation(first, last, opName ? LocalizedText(opName) : "", op <= kErase ? delay : 0);
 
     switch (op) {
         case kShow: {
-            a.blend = (word >> 8) & 0xF;
+            shown.blendWord = (word >> 8) & 0xF;
             if (word & (1 << 27)) {
-                a.blend += 512;
+                shown.blendWord += 512;
             } else if (word & (1 << 25)) {
-                a.blend += 256;
+                shown.blendWord += 256;
             }
             std::string name;
             if (!showName(r, source, &name)) break;
             if (source == 2) {
-                ScriptPictureLinks.show(first, last, name, a, PictureShowForm::Text);
+                ShowTextPictureRange(first, last, name, shown);
             } else if (fourCorner && source <= 1) {
-                a.zoomX = a.zoomY = a.angle = kKeep;
-                ScriptPictureLinks.show(first, last, name, a, PictureShowForm::FourCorner);
+                shown.zoomX = shown.zoomY = shown.angle = kKeep;
+                ShowPictureRangeFourCorner(first, last, name, shown);
             } else {
-                ScriptPictureLinks.show(first, last, name, a,
-                                        source >= 3 ? PictureShowForm::Primitive : PictureShowForm::Image);
+                ShowPictureRange(first, last, name, shown, source >= 3);
             }
             break;
         }
         case kMove:
-            a.blend = (word >> 8) & 0xF;
-            if (fourCorner) a.zoomX = a.zoomY = a.angle = kKeep;
-            ScriptPictureLinks.move(first, last, a, fourCorner);
+            moved.blend = (word >> 8) & 0xF;
+            if (fourCorner) moved.zoomX = moved.zoomY = moved.angle = kKeep;
+            eachPicture(first, last, [&](Game_Picture& p) {
+                if (fourCorner) {
+                    MovePictureFull(p, moved);
+                } else {
+                    MovePicture(p, moved);
+                }
+                p.moveOrigin = {CurrentMapId(), RunningCommandLocation.mapEventId,
+                                RunningCommandLocation.commonEventId, RunningCommandLocation.line};
+            });
             break;
-        case kErase:
-            ScriptPictureLinks.erase(first, last, r(3), a.delay);
+        case kErase: {
+            const int32_t frames = r(3);
+            eachPicture(first, last,
+                        [&](Game_Picture& p) { ErasePicture(p, frames, delay, kPictureToneKeep); });
             break;
+        }
         case kClearQueue:
-            ScriptPictureLinks.clearQueue(first, last);
+            eachPicture(first, last, [](Game_Picture& p) { p.queue.clear(); });
             break;
         default:
             break;

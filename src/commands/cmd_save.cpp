@@ -5,9 +5,13 @@
 #include "base/error_report.h"
 #include "base/paths.h"
 #include "commands/cmd_screen.h"
+#include "commands/command_shell_links.h"
 #include "data/event_command.h"
 #include "interpreter/command_args.h"
 #include "interpreter/game_event_interpreter.h"
+#include "save/pending_saves.h"
+#include "save/save_game.h"
+#include "save/slot_values.h"
 #include "texts/localized_text.h"
 #include "variables/variable_ids.h"
 
@@ -66,16 +70,15 @@ SlotName slotOfValueCommand(Game_EventInterpreter& in, const EventCommand& comma
 }  // namespace
 
 bool CmdSaveLoad(Game_EventInterpreter& in, const EventCommand& command) {
-    const ScriptSaveLinksRecord& s = ScriptSaveLinks;
-    s.flushPendingWrites();
+    FlushPendingSaveWrites();
     const int32_t argument = CommandInt(command, 2);
     const std::string text = in.ReadVariableString(argument);
     const SlotName n = text != "<<ERROR>>" ? fromText(text) : fromNumber(in, argument);
     if (!nameAllowed(n)) return true;
     switch (CommandInt(command, 1)) {
         case 0:
-            s.storeKeySettings();
-            s.saveGame(n.prefix, n.slot);
+            CommandShellLinks.storeKeySettings();
+            SaveGame(n.prefix, n.slot);
             break;
         case 1:
             if (in.isParallel >= 1) {
@@ -86,13 +89,13 @@ bool CmdSaveLoad(Game_EventInterpreter& in, const EventCommand& command) {
                     ErrorLocationText(), "");
                 break;
             }
-            if (s.loadGame(n.prefix, n.slot, true, false)) {
+            if (LoadGame(n.prefix, n.slot, true, false)) {
                 StartPreparedTransition();
                 StateLoadedThisFrame = 1;
             }
             break;
         case 2:
-            if (s.loadGame(n.prefix, n.slot, false, true)) StateLoadedThisFrame = 1;
+            if (LoadGame(n.prefix, n.slot, false, true)) StateLoadedThisFrame = 1;
             break;
         default:
             break;
@@ -106,9 +109,9 @@ bool CmdReadSaveData(Game_EventInterpreter& in, const EventCommand& command) {
     if (!nameAllowed(n)) return true;
     const int32_t target = CommandInt(command, 1);
     if (IsNumericVariableId(target)) {
-        in.WriteVariable(target, ScriptSaveLinks.readSlotVariable(n.prefix, n.slot, id));
+        in.WriteVariable(target, ReadSlotVariable(n.prefix, n.slot, id));
     } else {
-        in.WriteVariableString(target, ScriptSaveLinks.readSlotString(n.prefix, n.slot, id));
+        in.WriteVariableString(target, ReadSlotString(n.prefix, n.slot, id));
     }
     InterpreterStepCounter += kSlotValueSteps;
     return true;
@@ -120,9 +123,9 @@ bool CmdWriteSaveData(Game_EventInterpreter& in, const EventCommand& command) {
     if (!nameAllowed(n)) return true;
     const int32_t source = CommandInt(command, 1);
     if (IsNumericVariableId(source)) {
-        ScriptSaveLinks.writeSlotVariable(n.prefix, n.slot, id, in.ReadVariable(source));
+        WriteSlotVariable(n.prefix, n.slot, id, in.ReadVariable(source));
     } else {
-        ScriptSaveLinks.writeSlotString(n.prefix, n.slot, id, in.ReadVariableString(source));
+        WriteSlotString(n.prefix, n.slot, id, in.ReadVariableString(source));
     }
     InterpreterStepCounter += kSlotValueSteps;
     return true;

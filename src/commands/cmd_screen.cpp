@@ -4,8 +4,12 @@
 #include "data/event_command.h"
 #include "interpreter/command_args.h"
 #include "interpreter/game_event_interpreter.h"
-#include "interpreter/script_map_links.h"
-#include "interpreter/script_screen_links.h"
+#include "map/character_effect.h"
+#include "map/game_map.h"
+#include "screen/screen_transition.h"
+#include "state/game_runtime_state.h"
+#include "state/screen_effects.h"
+#include "state/system_state.h"
 
 namespace {
 
@@ -31,10 +35,9 @@ bool CmdScreenTone(Game_EventInterpreter& interpreter, const EventCommand& comma
         blue = interpreter.ReadVariable(CommandInt(command, 5));
     }
     if (packed & 0x1000000)
-        ScriptScreenLinks.startFlash(tonePart(red) + 255, tonePart(green) + 255, tonePart(blue) + 255,
-                                     frames);
+        StartFlash(tonePart(red) + 255, tonePart(green) + 255, tonePart(blue) + 255, frames);
     else
-        ScriptScreenLinks.startToneChange(tonePart(red), tonePart(green), tonePart(blue), frames);
+        StartToneChange(tonePart(red), tonePart(green), tonePart(blue), frames);
     return true;
 }
 
@@ -43,18 +46,18 @@ bool CmdTransitionSetting(Game_EventInterpreter& interpreter, const EventCommand
     const int32_t word = CommandInt(command, 2);
     const int32_t frames =
         command.ints.size() >= 4 ? interpreter.ReadVariable(CommandInt(command, 3)) : word & 0xFFFF;
-    ScriptScreenLinks.chooseTransition(image, frames, (word >> 16) & 1);
+    ChooseTransition(image, frames, (word >> 16) & 1);
     return true;
 }
 
 bool CmdPrepareTransition(Game_EventInterpreter&, const EventCommand&) {
-    return ScriptScreenLinks.prepareTransition();
+    return PrepareTransition();
 }
 
 bool StartPreparedTransition() {
-    if (!ScriptScreenLinks.transitionPrepared()) ScriptScreenLinks.prepareTransition();
-    if (ScriptScreenLinks.transitionActive()) return false;
-    ScriptScreenLinks.startTransition();
+    if (!Game_RuntimeState.TransitionPrepared != 0) PrepareTransition();
+    if (Game_RuntimeState.TransitionActive != 0) return false;
+    StartTransitionRun();
     return true;
 }
 
@@ -66,10 +69,10 @@ bool CmdShakeScreen(Game_EventInterpreter& interpreter, const EventCommand& comm
     const int32_t word = CommandInt(command, 1);
     const int32_t operation = (word >> 8) & 0xF;
     if (operation == 0 || operation == 1)
-        ScriptMapViewLinks.startShake(word & 0xF, (word >> 4) & 0xF, operation,
-                                      interpreter.ReadVariable(CommandInt(command, 2)));
+        CurrentMap.StartShake(word & 0xF, (word >> 4) & 0xF, operation,
+                              interpreter.ReadVariable(CommandInt(command, 2)));
     else if (operation == 2)
-        ScriptMapViewLinks.stopShake();
+        CurrentMap.shake.framesLeftX = CurrentMap.shake.framesLeftY = 0;
     return true;
 }
 
@@ -83,17 +86,17 @@ bool CmdScrollScreen(Game_EventInterpreter& interpreter, const EventCommand& com
             const int32_t unit = (word & 0x200) ? 1 : TileSize;
             const int32_t dx = quarterPixels(interpreter.ReadVariable(CommandInt(command, 2)), unit);
             const int32_t dy = quarterPixels(interpreter.ReadVariable(CommandInt(command, 3)), unit);
-            ScriptMapViewLinks.startScroll(dx, dy, speed);
+            CurrentMap.StartScroll(dx, dy, speed);
             interpreter.waitScroll = wait;
             break;
         }
         case 1:
-            ScriptMapViewLinks.scrollBackToPlayer(speed);
+            ScrollBackToPlayer(speed);
             interpreter.waitScroll = wait;
             break;
         case 2:
         case 3:
-            ScriptMapViewLinks.lockScroll(operation == 2);
+            SystemState.ScrollLock = operation == 2 ? 1 : 0;
             break;
         default:
             break;

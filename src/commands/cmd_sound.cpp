@@ -8,9 +8,9 @@
 #include "data/event_command.h"
 #include "interpreter/command_args.h"
 #include "interpreter/game_event_interpreter.h"
-#include "interpreter/script_map_links.h"
-#include "interpreter/script_sound_links.h"
 #include "interpreter/text_codes.h"
+#include "map/game_map.h"
+#include "sound/sound_manager.h"
 #include "texts/localized_text.h"
 
 namespace {
@@ -36,23 +36,23 @@ bool CmdSound(Game_EventInterpreter& in, const EventCommand& command) {
     }
     if (source == kFileName) {
         const std::string name =
-            TokensToText(ExpandTextCodes(in.eventId, in.commonId, ScriptMapLinks.currentMapId(), true, false,
-                                         nullptr, nullptr, false, CommandText(command, 0)));
+            TokensToText(ExpandTextCodes(in.eventId, in.commonId, CurrentMap.MapId, true, false, nullptr,
+                                         nullptr, false, CommandText(command, 0)));
         const int32_t fade = read(2);
         const int32_t volume = read(5);
         const int32_t tempo = read(6);
         const int32_t loop = kind == kSoundEffect ? 0 : read(7);
-        number = ScriptSoundLinks.playSoundByName(kind, fade, loop, volume == 0 ? 100 : volume,
-                                                  tempo == 0 ? 100 : tempo, start, name);
+        number = GlobalSoundManager.PlayByName(kind, fade, loop, volume == 0 ? 100 : volume,
+                                               tempo == 0 ? 100 : tempo, start, name);
         if (number == kNothingToPlay) return true;
     }
     if (operation == kPlay && number != -2) {
         const int32_t seId = kind == kSoundEffect && command.ints.size() >= 8 ? read(7) : 0;
-        ScriptSoundLinks.playSound(kind, number, read(2), start, seId);
+        GlobalSoundManager.Play(kind, number, read(2), start, seId);
     }
-    if (operation == kPreload && number != -2) ScriptSoundLinks.loadSound(kind, number);
-    if (operation == kRelease) ScriptSoundLinks.unloadSound(kind, number);
-    if (operation == kReleaseIdle) ScriptSoundLinks.releaseIdleSounds();
+    if (operation == kPreload && number != -2) GlobalSoundManager.LoadSound(kind, number);
+    if (operation == kRelease) GlobalSoundManager.UnloadSound(kind, number);
+    if (operation == kReleaseIdle) GlobalSoundManager.ReleaseSounds(false);
     return true;
 }
 

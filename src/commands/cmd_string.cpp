@@ -7,13 +7,14 @@
 #include "base/escaped_text.h"
 #include "base/size_limits.h"
 #include "base/string_utils.h"
+#include "commands/command_shell_links.h"
 #include "commands/string_file_operations.h"
 #include "data/event_command.h"
 #include "data/game_basic_data.h"
 #include "interpreter/command_args.h"
 #include "interpreter/game_event_interpreter.h"
-#include "interpreter/script_input_links.h"
 #include "interpreter/text_codes.h"
+#include "state/game_runtime_state.h"
 #include "texts/localized_text.h"
 #include "variables/variable_ids.h"
 
@@ -198,13 +199,13 @@ bool CmdStringOperation(Game_EventInterpreter& in, const EventCommand& command) 
     c.sourceKind = c.flags & 15;
     c.operation = operationOf(c.flags);
     // A second field waits on its line until the open one is done.
-    if (c.sourceKind == 3 && ScriptTextInputLinks.textInputOpen()) return false;
+    if (c.sourceKind == 3 && Game_RuntimeState.TextInputOpen != 0) return false;
 
     std::string head = takesHeadText(c.operation) ? in.ReadVariableString(c.targetId()) : std::string();
     std::string source;
     if (c.sourceKind == 3) {
-        ScriptTextInputLinks.openTextInput(in, in.ReadVariable(command.ints[3]), (c.flags & 0x1000) != 0,
-                                           (c.flags & 0x2000) != 0, c.targetId(), head);
+        CommandShellLinks.openTextInput(in, in.ReadVariable(command.ints[3]), (c.flags & 0x1000) != 0,
+                                        (c.flags & 0x2000) != 0, c.targetId(), head);
         head.clear();
     } else {
         source = readSource(c);

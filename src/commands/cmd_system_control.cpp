@@ -7,12 +7,12 @@
 #include "base/paths.h"
 #include "base/size_limits.h"
 #include "base/string_utils.h"
+#include "commands/command_shell_links.h"
 #include "data/event_command.h"
 #include "interpreter/command_args.h"
 #include "interpreter/game_event_interpreter.h"
-#include "interpreter/script_map_links.h"
-#include "interpreter/script_scene_links.h"
 #include "interpreter/text_codes.h"
+#include "map/map_operations.h"
 #include "platform/files/game_files.h"
 #include "platform/images/img.h"
 #include "texts/localized_text.h"
@@ -95,7 +95,7 @@ std::string cutPiece(std::string& rest, char separator, bool emptyWithout) {
 // "name=>a,b,c/d,e": entry a + 1 of the map setting table.
 void setMapSetting(const std::string& text) {
     if (text == "RESET") {
-        ScriptTileLinks.clearMapSettings();
+        ClearMapSettings();
         return;
     }
     const size_t arrow = text.find("=>");
@@ -116,8 +116,8 @@ void setMapSetting(const std::string& text) {
         reportAbout("[MapSetting Error] The entry number is too large", text);
         return;
     }
-    ScriptTileLinks.setMapSetting(static_cast<int32_t>(index), name, LeadingInteger(b), LeadingInteger(c),
-                                  std::max(LeadingInteger(d), 1), std::max(LeadingInteger(e), 1));
+    SetMapSetting(static_cast<int32_t>(index), name, LeadingInteger(b), LeadingInteger(c),
+                  std::max(LeadingInteger(d), 1), std::max(LeadingInteger(e), 1));
 }
 
 }  // namespace
@@ -129,7 +129,7 @@ bool CmdSystemControl(Game_EventInterpreter& in, const EventCommand& command) {
     };
     switch (command.ints[1]) {
         case kRestart:
-            ScriptSceneLinks.restartProgram();
+            CommandShellLinks.restartProgram();
             break;
         case kCreateFolder:
             createFolder(CommandText(command, 0));

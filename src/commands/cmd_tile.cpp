@@ -6,7 +6,8 @@
 #include "data/tile_set.h"
 #include "interpreter/command_args.h"
 #include "interpreter/game_event_interpreter.h"
-#include "interpreter/script_map_links.h"
+#include "map/game_map.h"
+#include "map/map_operations.h"
 #include "variables/game_variables.h"
 
 namespace {
@@ -29,19 +30,19 @@ int32_t tileNumber(Game_EventInterpreter& in, const EventCommand& command, size_
 
 bool CmdChangeTileFlags(Game_EventInterpreter& in, const EventCommand& command) {
     if (CommandInt(command, 1) == kRestoreFlags) {
-        ScriptTileLinks.changeTileFlags(-1, 0);
+        ChangeTileFlags(-1, 0);
         return true;
     }
     // The converters give -1 for a number that names no tile: that changes
     // no flag (and must not reach tile 0 through the shift below).
     int32_t t = tileNumber(in, command, 1);
     if (t >= 0 && t < INT32_MAX && Variables.GetSystemVariable(kTileImageListMode) == 1) t += 1;
-    ScriptTileLinks.changeTileFlags(t < 0 ? INT32_MAX : t, CommandInt(command, 2));
+    ChangeTileFlags(t < 0 ? INT32_MAX : t, CommandInt(command, 2));
     return true;
 }
 
 bool CmdChangeTileset(Game_EventInterpreter& in, const EventCommand& command) {
-    ScriptTileLinks.changeTileset(in.ReadVariable(CommandInt(command, 1)));
+    ChangeTileset(in.ReadVariable(CommandInt(command, 1)));
     return true;
 }
 
@@ -52,6 +53,6 @@ bool CmdSetMapTiles(Game_EventInterpreter& in, const EventCommand& command) {
     const int32_t y = r(3);
     const int32_t w = r(4);
     const int32_t h = r(5);
-    ScriptTileLinks.setMapTiles(layer, x, y, w, h, tileNumber(in, command, 6));
+    CurrentMap.SetTiles(layer, x, y, w, h, tileNumber(in, command, 6));
     return true;
 }

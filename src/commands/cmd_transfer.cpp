@@ -3,8 +3,11 @@
 #include "data/event_command.h"
 #include "interpreter/command_args.h"
 #include "interpreter/game_event_interpreter.h"
-#include "interpreter/script_map_links.h"
-#include "interpreter/script_screen_links.h"
+#include "map/game_character.h"
+#include "map/game_map.h"
+#include "map/game_player.h"
+#include "map/map_operations.h"
+#include "screen/screen_transition.h"
 #include "variables/database.h"
 
 namespace {
@@ -24,14 +27,14 @@ bool CmdTransfer(Game_EventInterpreter& in, const EventCommand& command) {
     const bool literal = target == kPlayer || target == kThisEvent || target == kRegisteredPlace;
     const int32_t read = literal ? 0 : in.ReadVariable(target);
     if (!literal && read <= -1000) return true;
-    ScriptMapLinks.noteTransferLocation();
+    NoteTransferLocation();
     const bool hasOptions = command.ints.size() >= 6;
     const int32_t options = CommandInt(command, 5);
     const int32_t fade = hasOptions ? (options >> 4) & 0xF : 0;
 
     if (target == kPlayer || target == kRegisteredPlace || (!literal && read == -2)) {
-        if (ScriptMapLinks.transferBusy()) return false;
-        int32_t map = ScriptMapLinks.currentMapId();
+        if (TransferBusy()) return false;
+        int32_t map = CurrentMap.MapId;
         int32_t x = 0;
         int32_t y = 0;
         if (target == kRegisteredPlace) {
@@ -47,14 +50,13 @@ bool CmdTransfer(Game_EventInterpreter& in, const EventCommand& command) {
             x = static_cast<int32_t>(static_cast<uint32_t>(r(2)) * unit);
             y = static_cast<int32_t>(static_cast<uint32_t>(r(3)) * unit);
         }
-        ScriptMapLinks.requestTransfer(map, x, y);
+        RequestTransfer(map, x, y);
         in.waitTicks = 1;
     } else {
-        Game_Character* character =
-            ScriptCharacterLinks.characterByNumber(target == kThisEvent ? -1 : read, in.eventId);
+        Game_Character* character = CharacterByNumber(target == kThisEvent ? -1 : read, in.eventId);
         if (!character) return true;
-        ScriptCharacterLinks.placeCharacter(*character, r(2), r(3), hasOptions ? options & 1 : 0);
+        character->PlaceAt(r(2), r(3), hasOptions ? options & 1 : 0);
     }
-    if (fade == 1 || fade == 2) ScriptScreenLinks.startTransferFade(fade);
+    if (fade == 1 || fade == 2) StartTransferFade(fade);
     return true;
 }

@@ -14,9 +14,9 @@
 #include "interpreter/command_args.h"
 #include "interpreter/compiled_cells.h"
 #include "interpreter/game_event_interpreter.h"
-#include "interpreter/script_map_links.h"
 #include "interpreter/text_codes.h"
 #include "interpreter/wrap_arithmetic.h"
+#include "map/game_map.h"
 #include "texts/localized_text.h"
 #include "variables/variable_ids.h"
 
@@ -441,7 +441,7 @@ bool CmdVariableOperation(Game_EventInterpreter& in, const EventCommand& c) {
             target = current;
             current = in.ReadVariable(target);
         }
-        ScriptMapLinks.requestEventRefresh();
+        CurrentMap.RefreshRequest = 1;
         // The calculation comes first, so a random operand is drawn even
         // when the assignment writes nothing.
         const bool real = (flags & kRealNumbers) != 0;

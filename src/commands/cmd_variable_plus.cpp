@@ -3,12 +3,13 @@
 #include <cstdlib>
 
 #include "commands/cmd_variable_operation.h"
+#include "commands/command_shell_links.h"
 #include "data/event_command.h"
 #include "interpreter/command_args.h"
 #include "interpreter/game_event_interpreter.h"
-#include "interpreter/script_map_links.h"
-#include "interpreter/script_picture_links.h"
-#include "interpreter/script_scene_links.h"
+#include "map/game_map.h"
+#include "map/map_information.h"
+#include "screen/pictures/picture_info.h"
 
 namespace {
 
@@ -64,25 +65,23 @@ bool CmdVariableOperationPlus(Game_EventInterpreter& in, const EventCommand& com
     int32_t v = 0;
     switch ((flags >> 12) & 0xF) {
         case kCharacter:
-            v = ScriptCharacterLinks.characterInformation(in.CharacterByNumber(CommandInt(command, 3)),
-                                                          CommandInt(command, 4));
+            v = CharacterInformation(in.CharacterByNumber(CommandInt(command, 3)), CommandInt(command, 4));
             break;
         case kPosition:
-            v = ScriptTileLinks.positionInformation(in.ReadVariable(CommandInt(command, 3)),
-                                                    in.ReadVariable(CommandInt(command, 4)),
-                                                    (flags >> 16) & 0xFF, (flags & 0x20) != 0);
+            v = PositionInformation(in.ReadVariable(CommandInt(command, 3)),
+                                    in.ReadVariable(CommandInt(command, 4)), (flags >> 16) & 0xFF,
+                                    (flags & 0x20) != 0);
             break;
         case kOther:
-            v = ScriptSceneLinks.gameInformation(in, CommandInt(command, 3));
+            v = CommandShellLinks.gameInformation(in, CommandInt(command, 3));
             break;
         case kPicture:
-            v = ScriptPictureLinks.pictureInformation(in.ReadVariable(CommandInt(command, 3)),
-                                                      CommandInt(command, 4));
+            v = PictureInformation(in.ReadVariable(CommandInt(command, 3)), CommandInt(command, 4));
             break;
         default:
             return true;
     }
-    ScriptMapLinks.requestEventRefresh();
+    CurrentMap.RefreshRequest = 1;
     int32_t result = 0;
     if (assign((flags >> 8) & 0xF, current, v, result))
         in.WriteVariable(target, ClampToSixDigits(flags & 1, result));

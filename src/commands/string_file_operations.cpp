@@ -19,13 +19,13 @@
 #include "data/game_basic_data.h"
 #include "interpreter/command_args.h"
 #include "interpreter/game_event_interpreter.h"
-#include "interpreter/script_map_links.h"
-#include "interpreter/script_picture_links.h"
 #include "interpreter/text_codes.h"
+#include "map/map_operations.h"
 #include "platform/audio/snd.h"
 #include "platform/files/fil.h"
 #include "platform/files/game_files.h"
 #include "platform/system/sys.h"
+#include "screen/pictures/picture_sources.h"
 #include "texts/localized_text.h"
 
 namespace {
@@ -120,24 +120,22 @@ std::optional<std::string> gameInformation(Game_EventInterpreter& in, const std:
         if (!text.empty() && (text.back() == '/' || text.back() == '\\')) text.pop_back();
         return pathExists(text.substr(23), true) ? "1" : "0";
     }
-    if (auto name = argument("<<GET_MAPEVENT_ID_FROM_NAME>>"))
-        return number(ScriptMapLinks.mapEventIdByName(*name));
-    if (auto id = argument("<<GET_MAPEVENT_NAME_FROM_ID>>"))
-        return ScriptMapLinks.mapEventNameById(LeadingInteger(*id));
+    if (auto name = argument("<<GET_MAPEVENT_ID_FROM_NAME>>")) return number(MapEventIdByName(*name));
+    if (auto id = argument("<<GET_MAPEVENT_NAME_FROM_ID>>")) return MapEventNameById(LeadingInteger(*id));
     if (auto name = argument("<<GET_COMMONEVENT_ID_FROM_NAME>>")) {
         auto it = CommonEventNameIndex.find(*name);
         return number(it == CommonEventNameIndex.end() ? -1 : it->second);
     }
     if (auto picture = argument("<<GET_FILENAME_FROM_PICTURE>>"))
-        return ScriptPictureLinks.pictureText(LeadingInteger(*picture));
+        return GetPictureText(LeadingInteger(*picture));
     if (auto index = argument("<<GET_TILE_FILENAME>>")) {
         const int32_t i = LeadingInteger(*index);
-        return i < 0 || i > 31 ? std::string(kNotFound) : ScriptTileLinks.tileFileName(i);
+        return i < 0 || i > 31 ? std::string(kNotFound) : TileFileName(i);
     }
     if (auto character = argument("<<GET_MAPEV_FILENAME>>")) {
         const int32_t n = LeadingInteger(*character);
         const Game_Character* c = n == -1 ? nullptr : in.CharacterByNumber(n);
-        return c ? ScriptCharacterLinks.characterImageNames(*c) : std::string(kNotFound);
+        return c ? CharacterImageNames(*c) : std::string(kNotFound);
     }
     if (auto text = argument("<<GET_STRING_WIDTH_COUNT>>")) return displayWidth(in, *text);
     if (startsWith(source, "<<CUT_STRING_WIDTH_COUNT=")) return cutToWidth(in, source);

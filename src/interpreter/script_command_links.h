@@ -1,5 +1,6 @@
-// What the dispatcher reaches in the command handlers above it: the table of
-// event command codes (commands/command_table.h). The globals table connects
+// What the dispatcher and the run loop reach in the command handlers above
+// them: the table of event command codes (commands/command_table.h) and the
+// key-input command's wait. The globals table connects
 // it in its row; unconnected, every command is an inline step that does
 // nothing.
 #pragma once
@@ -28,7 +29,9 @@ struct ScriptCommandLinksRecord {
     // The row of a code, or null: a code without a handler is an inline step
     // that does nothing (0, comments, labels, and codes of newer data).
     const CommandRow* (*findCommandRow)(int32_t code) = [](int32_t) -> const CommandRow* { return nullptr; };
+    // Reads the keys for the key-input command that the interpreter waits on.
+    void (*updateKeyInputWait)(Game_EventInterpreter& interpreter) = [](Game_EventInterpreter&) {};
 };
-#define SCRIPT_COMMAND_LINKS_ENTRIES(X) X(findCommandRow)
+#define SCRIPT_COMMAND_LINKS_ENTRIES(X) X(findCommandRow) X(updateKeyInputWait)
 ENGINE_LINK_RECORD(ScriptCommandLinksRecord, SCRIPT_COMMAND_LINKS_ENTRIES)
 extern ScriptCommandLinksRecord ScriptCommandLinks;

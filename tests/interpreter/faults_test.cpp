@@ -13,8 +13,8 @@
 #include "commands/cmd_call.h"
 #include "interpreter/game_event_interpreter.h"
 #include "map/game_map.h"
-#include "script_game_fixture.h"
 #include "support/common_event_writer.h"
+#include "support/script_game_fixture.h"
 #include "texts/localized_text.h"
 #include "variables/database.h"
 

@@ -10,12 +10,12 @@
 #include "data/game_basic_data.h"
 #include "map/game_map.h"
 #include "map/game_player.h"
-#include "map/map_game.h"
 #include "map/route_runner.h"
 #include "platform/audio/snd.h"
 #include "shell/engine_globals.h"
 #include "sound/sound_manager.h"
 #include "support/event_command_writer.h"
+#include "support/map_game.h"
 #include "support/sound_writer.h"
 #include "variables/game_variables.h"
 

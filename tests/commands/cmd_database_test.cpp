@@ -4,9 +4,9 @@
 
 #include "base/paths.h"
 #include "base/size_limits.h"
-#include "codes_fixture.h"
 #include "commands/cmd_database.h"
 #include "interpreter/game_event_interpreter.h"
+#include "support/codes_fixture.h"
 #include "support/event_command_writer.h"
 #include "support/small_game_writer.h"
 #include "support/temp_folder.h"

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "codes_fixture.h"
 #include "commands/cmd_debug_text.h"
 #include "interpreter/game_event_interpreter.h"
 #include "platform/text/unicode.h"
 #include "screen/pictures/picture_watch.h"
 #include "shell/engine_globals.h"
+#include "support/codes_fixture.h"
 #include "support/event_command_writer.h"
 #include "variables/game_variables.h"
 #include "variables/variable_ids.h"

@@ -6,8 +6,8 @@
 
 #include "base/engine_state.h"
 #include "base/size_limits.h"
-#include "script_game_fixture.h"
 #include "support/common_event_writer.h"
+#include "support/script_game_fixture.h"
 #include "variables/database.h"
 
 namespace {

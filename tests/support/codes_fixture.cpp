@@ -1,4 +1,4 @@
-#include "codes_fixture.h"
+#include "support/codes_fixture.h"
 
 #include <fstream>
 #include <sstream>

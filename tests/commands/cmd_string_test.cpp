@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "codes_fixture.h"
 #include "commands/cmd_string.h"
 #include "data/game_basic_data.h"
 #include "interpreter/game_event_interpreter.h"
-#include "interpreter/script_input_links.h"
+#include "interpreter/script_scene_links.h"
 #include "platform/graphics/fnt.h"
 #include "platform/graphics/gfx.h"
 #include "platform/headless/headless.h"
@@ -14,6 +13,7 @@
 #include "shell/text_input_field.h"
 #include "state/game_runtime_state.h"
 #include "state/system_state.h"
+#include "support/codes_fixture.h"
 #include "support/database_writer.h"
 #include "support/event_command_writer.h"
 #include "variables/game_variables.h"
@@ -153,7 +153,7 @@ constexpr int32_t kKeyboardEntryState = 9000039;
 
 class TextInputField : public StringOperation {
   protected:
-    void finishFrame() { ScriptTextInputLinks.textInputHolds(interpreter); }
+    void finishFrame() { ScriptSceneLinks.textInputHolds(interpreter); }
 };
 
 TEST_F(TextInputField, TypedTextGoesToTheTarget) {
@@ -172,9 +172,9 @@ TEST_F(TextInputField, TypedTextGoesToTheTarget) {
     EXPECT_EQ(other.textInputHandle, 0);
 
     platform::Headless_TypeText("ab\\c\x01");
-    EXPECT_TRUE(ScriptTextInputLinks.textInputHolds(interpreter));
+    EXPECT_TRUE(ScriptSceneLinks.textInputHolds(interpreter));
     platform::Headless_TextInputKey(TextInputKey::Enter);
-    EXPECT_FALSE(ScriptTextInputLinks.textInputHolds(interpreter));
+    EXPECT_FALSE(ScriptSceneLinks.textInputHolds(interpreter));
     EXPECT_EQ(str(1), "pre:ab" + Bytes({1, 2, 1}) + "c");
     EXPECT_EQ(interpreter.textInputHandle, 0);
     EXPECT_EQ(Game_RuntimeState.TextInputOpen, 0);
@@ -191,7 +191,7 @@ TEST_F(TextInputField, CancelLengthsAndStartText) {
     platform::Headless_TypeText("12345");  // the field holds 4 characters
     EXPECT_EQ(Inp_GetTextInputText(interpreter.textInputHandle), "x\\y1");
     platform::Headless_TextInputKey(TextInputKey::Escape);
-    EXPECT_FALSE(ScriptTextInputLinks.textInputHolds(interpreter));
+    EXPECT_FALSE(ScriptSceneLinks.textInputHolds(interpreter));
     EXPECT_EQ(str(1), "");  // cancelled: the head text (empty for assignment)
     EXPECT_EQ(SystemState.TextInputState, -1);
     EXPECT_EQ(Variables.GetVariable(kKeyboardEntryState), -1);
@@ -200,10 +200,10 @@ TEST_F(TextInputField, CancelLengthsAndStartText) {
     EXPECT_EQ(interpreter.textInputMaxLength, 5000);
     // Escape does nothing to a field that may not be cancelled.
     platform::Headless_TextInputKey(TextInputKey::Escape);
-    EXPECT_TRUE(ScriptTextInputLinks.textInputHolds(interpreter));
+    EXPECT_TRUE(ScriptSceneLinks.textInputHolds(interpreter));
     // Older data counts the length in code-page bytes.
     platform::Headless_TextInputKey(TextInputKey::Enter);
-    ScriptTextInputLinks.textInputHolds(interpreter);
+    ScriptSceneLinks.textInputHolds(interpreter);
     LoadedBasicData.DataVersion = 220;
     ASSERT_TRUE(run(kString0 + 1, kTyped, 10));
     EXPECT_EQ(interpreter.textInputMaxLength, 15);
@@ -256,7 +256,7 @@ TEST_F(TextInputField, AnInterpreterThatGoesHandsOverItsText) {
     EXPECT_EQ(Game_RuntimeState.TextInputOpen, 1);
     platform::Headless_TypeText("ok");
     platform::Headless_TextInputKey(TextInputKey::Enter);
-    EXPECT_FALSE(ScriptTextInputLinks.textInputHolds(interpreter));
+    EXPECT_FALSE(ScriptSceneLinks.textInputHolds(interpreter));
     EXPECT_EQ(str(1), "ok");
 }
 

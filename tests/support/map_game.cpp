@@ -1,4 +1,4 @@
-#include "map/map_game.h"
+#include "support/map_game.h"
 
 #include <stdexcept>
 

@@ -6,10 +6,10 @@
 #include "data/tile_set.h"
 #include "map/game_map.h"
 #include "map/game_player.h"
-#include "map/map_game.h"
 #include "state/system_state.h"
 #include "support/database_writer.h"
 #include "support/event_command_writer.h"
+#include "support/map_game.h"
 #include "support/script_writer.h"
 #include "variables/game_variables.h"
 

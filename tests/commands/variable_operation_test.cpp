@@ -8,7 +8,7 @@
 
 #include "base/game_random.h"
 #include "commands/cmd_variable_operation.h"
-#include "script_game_fixture.h"
+#include "support/script_game_fixture.h"
 #include "texts/localized_text.h"
 #include "variables/database.h"
 

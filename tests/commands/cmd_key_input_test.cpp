@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "codes_fixture.h"
 #include "commands/cmd_key_input.h"
 #include "interpreter/game_event_interpreter.h"
 #include "platform/headless/headless.h"
 #include "shell/engine_globals.h"
 #include "shell/input_state.h"
+#include "support/codes_fixture.h"
 #include "support/event_command_writer.h"
 #include "support/scan_codes.h"
 #include "variables/game_variables.h"
@@ -59,7 +59,7 @@ class KeyInput : public CodesTest {
         interpreter.line = 1;
     }
     int32_t frame() {
-        if (interpreter.waitKey) interpreter.UpdateKeyInputWait();
+        if (interpreter.waitKey) UpdateKeyInputWait(interpreter);
         return result();
     }
     int32_t result() { return Variables.GetVariable(kVar0 + 1); }

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "script_game_fixture.h"
+#include "support/script_game_fixture.h"
 
 namespace {
 

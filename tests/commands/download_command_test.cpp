@@ -7,9 +7,9 @@
 #include <string>
 
 #include "download/game_download.h"
-#include "download_fixture.h"
 #include "interpreter/game_event_interpreter.h"
 #include "state/system_state.h"
+#include "support/download_fixture.h"
 #include "support/script_writer.h"
 #include "variables/game_variables.h"
 

@@ -1,15 +1,15 @@
-// What the key-input and string commands reach in the shell's input: the
-// input of the frame, its simulation and switches, and the text-input
-// field. The shell fills them at the engine's start (shell/start_links.h);
-// until then nothing is pressed and no field opens.
+// What the event commands reach in the shell above them: the input of the
+// frame, its simulation and switches, the text-input field, the message
+// window, the end and restart of the program, the information
+// items about the game, and the input permissions that a save holds. The
+// globals table connects it in its row (shell/engine_globals.h).
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "base/link_record.h"
-
-class Game_EventInterpreter;
+#include "interpreter/game_event_interpreter.h"
 
 // The input of the frame as the key-input command reads it. Held means down
 // now; New pressed in this frame and not in the previous one; Repeat newly
@@ -39,7 +39,7 @@ struct ScriptInput {
 // The simulated buttons and the button switches of the input, in this order.
 enum class ScriptButton : int32_t { Decide, Cancel, Sub, Up, Down, Left, Right };
 
-struct ScriptInputLinksRecord {
+struct CommandShellLinksRecord {
     void (*readInput)(ScriptInput& input) = [](ScriptInput& input) { input = ScriptInput(); };
     // The first keyboard key (code 100 to 355) or pad button (301 to 315)
     // that counts, as the input's scanners give them; 0 none.
@@ -65,39 +65,48 @@ struct ScriptInputLinksRecord {
     void (*setKeyboardKeyEnabled)(int32_t key, bool enabled) = [](int32_t, bool) {};
     void (*setMouseEnabled)(bool enabled) = [](bool) {};
     void (*setPadEnabled)(bool enabled) = [](bool) {};
-};
-#define SCRIPT_INPUT_LINKS_ENTRIES(X) \
-    X(readInput)                      \
-    X(scanKeyboardKey)                \
-    X(scanPadButton)                  \
-    X(simulateButton)                 \
-    X(simulateKey)                    \
-    X(simulateMouseButton)            \
-    X(simulateMouseMove)              \
-    X(simulateWheel)                  \
-    X(setButtonEnabled)               \
-    X(setKeyboardKeyEnabled)          \
-    X(setMouseEnabled)                \
-    X(setPadEnabled)
-ENGINE_LINK_RECORD(ScriptInputLinksRecord, SCRIPT_INPUT_LINKS_ENTRIES)
-extern ScriptInputLinksRecord ScriptInputLinks;
-
-struct ScriptTextInputLinksRecord {
-    // Some interpreter's text-input field is open.
-    bool (*textInputOpen)() = [] { return false; };
     // Opens a text-input field for the interpreter: the typed text, after
     // headText, goes to the variable target; with startWithTarget the field
     // starts with that variable's text.
     void (*openTextInput)(Game_EventInterpreter& interpreter, int32_t maxLength, bool cancelAllowed,
                           bool startWithTarget, int32_t target, const std::string& headText) =
         [](Game_EventInterpreter&, int32_t, bool, bool, int32_t, const std::string&) {};
-    // The open text field of the interpreter: true while it keeps typing;
-    // otherwise it is closed and its text handed to its target.
-    bool (*textInputHolds)(Game_EventInterpreter& interpreter) = [](Game_EventInterpreter&) { return false; };
+    // Hands a prepared message to the message window for the interpreter
+    // that waits on it, shown after delayFrames (an empty text as one blank):
+    // it becomes the last message text, the window notes the running
+    // command's place for its reports, and the player's settings may put it
+    // on the clipboard. Without a window nothing holds the script.
+    void (*showMessage)(Game_EventInterpreter& owner, const std::string& text, int32_t delayFrames) =
+        [](Game_EventInterpreter& owner, const std::string&, int32_t) { owner.waitMessage = 0; };
+    // Ends the program; never returns where the shell is connected.
+    void (*endGame)() = [] {};
+    // Flushes the pending save writes, lets the platform go and starts the
+    // program again with the same arguments; returns only when that failed.
+    void (*restartProgram)() = [] {};
+    // An information item of variable operation+ about the running game.
+    int32_t (*gameInformation)(Game_EventInterpreter& interpreter, int32_t item) = [](Game_EventInterpreter&,
+                                                                                      int32_t) { return 0; };
+    // Copies the key and button permissions of the input into SystemState.
+    void (*storeKeySettings)() = [] {};
 };
-#define SCRIPT_TEXT_INPUT_LINKS_ENTRIES(X) \
-    X(textInputOpen)                       \
-    X(openTextInput)                       \
-    X(textInputHolds)
-ENGINE_LINK_RECORD(ScriptTextInputLinksRecord, SCRIPT_TEXT_INPUT_LINKS_ENTRIES)
-extern ScriptTextInputLinksRecord ScriptTextInputLinks;
+#define COMMAND_SHELL_LINKS_ENTRIES(X) \
+    X(readInput)                       \
+    X(scanKeyboardKey)                 \
+    X(scanPadButton)                   \
+    X(simulateButton)                  \
+    X(simulateKey)                     \
+    X(simulateMouseButton)             \
+    X(simulateMouseMove)               \
+    X(simulateWheel)                   \
+    X(setButtonEnabled)                \
+    X(setKeyboardKeyEnabled)           \
+    X(setMouseEnabled)                 \
+    X(setPadEnabled)                   \
+    X(openTextInput)                   \
+    X(showMessage)                     \
+    X(endGame)                         \
+    X(restartProgram)                  \
+    X(gameInformation)                 \
+    X(storeKeySettings)
+ENGINE_LINK_RECORD(CommandShellLinksRecord, COMMAND_SHELL_LINKS_ENTRIES)
+extern CommandShellLinksRecord CommandShellLinks;

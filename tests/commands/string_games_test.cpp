@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "script_game_fixture.h"
+#include "support/script_game_fixture.h"
 
 TEST_F(ScriptGame, ACommonEventWritesComputedValuesToATextFile) {
     Start({AutoRunCommonEvent({

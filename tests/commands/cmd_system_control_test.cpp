@@ -3,7 +3,6 @@
 #include <filesystem>
 
 #include "base/paths.h"
-#include "codes_fixture.h"
 #include "commands/cmd_system_control.h"
 #include "interpreter/game_event_interpreter.h"
 #include "platform/system/sys.h"
@@ -13,6 +12,7 @@
 #include "shell/program_restart.h"
 #include "state/game_runtime_state.h"
 #include "state/system_state.h"
+#include "support/codes_fixture.h"
 #include "support/event_command_writer.h"
 #include "support/small_game_writer.h"
 #include "variables/game_variables.h"
