@@ -176,7 +176,7 @@ TEST_P(MoveRoutes, SettingsAndTargetCommands) {
 }
 
 // The sound command of a route queues its row of the sound list a tick
-// later, through the map's link to the sound beside it.
+// later, through the sound below the map.
 TEST_P(MoveRoutes, TheSoundCommandPlaysItsSeATickLater) {
     MapSketch m;
     m.rows.assign(10, std::string(12, '.'));
