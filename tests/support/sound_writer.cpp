@@ -83,7 +83,7 @@ std::vector<uint8_t> MakeWavWithLibsndfile(const std::vector<float>& samples, in
     SF_INFO info{};
     info.samplerate = rate;
     info.channels = channels;
-    info.format = SF_FORMAT_WAV | form;
+    info.format = (form & SF_FORMAT_TYPEMASK) ? form : SF_FORMAT_WAV | form;
     SNDFILE* sound = sf_open_virtual(&io, SFM_WRITE, &info, &file);
     if (!sound)
         throw std::runtime_error(std::string("libsndfile cannot write this WAV: ") + sf_strerror(nullptr));

@@ -15,7 +15,8 @@ std::vector<uint8_t> MakeWav(const std::vector<int16_t>& samples, int rate, int 
                              bool asFloat = false);
 
 // WAV written by libsndfile from interleaved samples, in the form its format
-// code names (SF_FORMAT_PCM_16, SF_FORMAT_IMA_ADPCM, SF_FORMAT_GSM610, ...).
+// code names (SF_FORMAT_PCM_16, SF_FORMAT_IMA_ADPCM, SF_FORMAT_GSM610, ...;
+// with SF_FORMAT_WAVEX the extensible header).
 std::vector<uint8_t> MakeWavWithLibsndfile(const std::vector<float>& samples, int rate, int channels,
                                            int form);
 

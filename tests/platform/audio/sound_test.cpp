@@ -137,6 +137,7 @@ TEST(Sound, EveryWavFormPlaysTheSamplesOfItsDecoder) {
     const Case cases[] = {
         {"unsigned 8-bit", SF_FORMAT_PCM_U8, 2, 1.0 / 128},
         {"16-bit", SF_FORMAT_PCM_16, 2, 1.0 / 32768},
+        {"extensible 16-bit", SF_FORMAT_WAVEX | SF_FORMAT_PCM_16, 2, 1.0 / 32768},
         {"24-bit", SF_FORMAT_PCM_24, 1, 1.0 / 8388608},
         {"32-bit", SF_FORMAT_PCM_32, 2, 1e-9},
         {"32-bit float", SF_FORMAT_FLOAT, 2, 0},
@@ -543,6 +544,12 @@ std::vector<uint8_t> put32(std::vector<uint8_t> v, size_t at, uint32_t value) {
     return v;
 }
 
+std::vector<uint8_t> put16(std::vector<uint8_t> v, size_t at, uint16_t value) {
+    v[at] = static_cast<uint8_t>(value);
+    v[at + 1] = static_cast<uint8_t>(value >> 8);
+    return v;
+}
+
 std::vector<uint8_t> cut(const std::vector<uint8_t>& v, size_t size) {
     return std::vector<uint8_t>(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(std::min(size, v.size())));
 }
@@ -562,6 +569,19 @@ TEST(Sound, DamagedFilesPlayNothingAndReadNothingOutside) {
     const std::vector<uint8_t> mp3 = silentMp3(40);
     const std::vector<uint8_t> opus = MakeSilentOpus(100);
     ASSERT_GT(load(mp3), 0);
+    // libsndfile writes the format chunk first: its fields from byte 20 on
+    // (tag, channels, rate, bytes per second, block align, bits, extra size,
+    // samples per block).
+    const std::vector<float> tone = SineWave(9000, 22050, 440, 0.5, 2);
+    const std::vector<uint8_t> ima = MakeWavWithLibsndfile(tone, 22050, 2, SF_FORMAT_IMA_ADPCM);
+    const std::vector<uint8_t> msAdpcm = MakeWavWithLibsndfile(tone, 22050, 2, SF_FORMAT_MS_ADPCM);
+    const std::vector<uint8_t> gsm =
+        MakeWavWithLibsndfile(SineWave(9000, 8000, 440, 0.5, 1), 8000, 1, SF_FORMAT_GSM610);
+    const std::vector<uint8_t> ulaw = MakeWavWithLibsndfile(tone, 22050, 2, SF_FORMAT_ULAW);
+    const std::vector<uint8_t> wavex =
+        MakeWavWithLibsndfile(tone, 22050, 2, SF_FORMAT_WAVEX | SF_FORMAT_PCM_16);
+    for (const auto* file : {&ima, &msAdpcm, &gsm, &ulaw, &wavex})
+        ASSERT_GT(load(*file), 0);
 
     struct Case {
         const char* name;
@@ -577,6 +597,23 @@ TEST(Sound, DamagedFilesPlayNothingAndReadNothingOutside) {
         {"WAV of 7 channels", put32(put32(wav, 20, 0x00070001u), 32, 0x0010000Eu), true},
         {"WAV zero rate", put32(wav, 24, 0), true},
         {"RIFF with nothing after", cut(wav, 12), true},
+        {"IMA ADPCM cut in its data", cut(ima, ima.size() - 300), true},
+        {"IMA ADPCM of 1024 channels", put16(ima, 22, 1024), true},
+        {"IMA ADPCM of no samples per block", put16(ima, 38, 0), true},
+        {"IMA ADPCM of the largest blocks", put16(put16(ima, 32, 0xFFFF), 38, 0xFFFF), true},
+        {"IMA ADPCM scrambled", scrambled(ima, 60, 6), false},
+        {"Microsoft ADPCM of 1024 channels", put16(msAdpcm, 22, 1024), true},
+        {"Microsoft ADPCM of 65535 coefficients", put16(msAdpcm, 40, 0xFFFF), false},
+        {"Microsoft ADPCM of block align 1", put16(msAdpcm, 32, 1), false},
+        {"Microsoft ADPCM scrambled", scrambled(msAdpcm, 90, 7), false},
+        {"GSM 6.10 in stereo", put16(gsm, 22, 2), true},
+        {"GSM 6.10 cut in its data", cut(gsm, gsm.size() - 30), true},
+        {"GSM 6.10 scrambled", scrambled(gsm, 60, 8), false},
+        {"u-law of block align 0", put16(ulaw, 32, 0), false},
+        {"u-law data size huge", put32(ulaw, 40, 0xFFFFFFF0u), true},
+        {"MPEG in WAV, a form not played", put16(ulaw, 20, 0x55), true},
+        {"extensible naming IMA ADPCM", put16(wavex, 44, 0x11), true},
+        {"extensible of 1024 channels", put16(wavex, 22, 1024), true},
         {"Vorbis first page only", cut(ogg, 60), true},
         {"Vorbis headers cut", cut(ogg, 400), true},
         {"Vorbis body cut", cut(ogg, ogg.size() / 2), false},
