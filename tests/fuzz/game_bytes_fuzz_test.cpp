@@ -102,6 +102,7 @@ TEST_F(GameBytesFuzz, Images) {
     const std::vector<uint32_t> pixels = SolidPixels(6, 5, 0x80FF4020);
     std::vector<FuzzSeed> seeds = {{MakeTga(6, 5, pixels, true), 0},
                                    {MakeTga(6, 5, pixels, true, true), 0},
+                                   {MakeGreyAlphaTga(6, 5, pixels, true, false), 0},
                                    {MakeBmp(6, 5, pixels), 0},
                                    {MakeTiff(6, 5, pixels), 0}};
     const KitHandle image = Img_MakeImage(6, 5);
