@@ -96,9 +96,6 @@ off_t mp3Seek(void* source, off_t offset, int whence) {
 // u-law, IMA ADPCM, GSM 6.10), and the one that names its form further on.
 constexpr uint16_t kWavTags[] = {0x0001, 0x0002, 0x0003, 0x0006, 0x0007, 0x0011, 0x0031};
 constexpr uint16_t kWavExtensible = 0xFFFE;
-constexpr int kWavForms[] = {SF_FORMAT_PCM_U8,    SF_FORMAT_PCM_16,   SF_FORMAT_PCM_24, SF_FORMAT_PCM_32,
-                             SF_FORMAT_FLOAT,     SF_FORMAT_DOUBLE,   SF_FORMAT_ULAW,   SF_FORMAT_ALAW,
-                             SF_FORMAT_IMA_ADPCM, SF_FORMAT_MS_ADPCM, SF_FORMAT_GSM610};
 
 bool playedWavTag(uint16_t tag) {
     return std::find(std::begin(kWavTags), std::end(kWavTags), tag) != std::end(kWavTags);
@@ -187,25 +184,16 @@ sf_count_t wavSeek(sf_count_t offset, int whence, void* source) {
     return seekWithin(d, offset, whence, static_cast<int64_t>(wavViewSize(d)));
 }
 
-sf_count_t wavWrite(const void*, sf_count_t, void*) {
-    return 0;
-}
-
 sf_count_t wavTell(void* source) {
     return static_cast<sf_count_t>(static_cast<SoundDecoder*>(source)->readOffset);
 }
 
 bool openSndfile(SoundDecoder& d) {
-    static SF_VIRTUAL_IO io{wavLength, wavSeek, wavRead, wavWrite, wavTell};
+    static SF_VIRTUAL_IO io{wavLength, wavSeek, wavRead, nullptr, wavTell};
     d.readOffset = 0;
     SF_INFO info{};
     d.sndfile = sf_open_virtual(&io, SFM_READ, &info, &d);
     if (!d.sndfile) return false;
-    const int type = info.format & SF_FORMAT_TYPEMASK;
-    const int form = info.format & SF_FORMAT_SUBMASK;
-    if ((type != SF_FORMAT_WAV && type != SF_FORMAT_WAVEX) ||
-        std::find(std::begin(kWavForms), std::end(kWavForms), form) == std::end(kWavForms))
-        return false;
     if (info.channels < 1 || info.channels > 2 || info.samplerate < 1000 || info.samplerate > 384000)
         return false;
     if (info.frames < 0 || info.frames > kMaxSoundFileSamples / info.channels) return false;
@@ -215,7 +203,7 @@ bool openSndfile(SoundDecoder& d) {
     d.lengthFrames = info.frames;
     // libsndfile counts a GSM block that the data holds only in part, and
     // gives noise for it: the sound ends with its last whole block.
-    if (form == SF_FORMAT_GSM610)
+    if ((info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_GSM610)
         d.lengthFrames =
             std::min<int64_t>(d.lengthFrames, static_cast<int64_t>((d.wav.dataBytes - 8) / 65 * 320));
     d.wavSeekable = info.seekable != 0;
@@ -246,8 +234,7 @@ bool seekWav(SoundDecoder& d, int64_t frame) {
     if (d.wavSeekable) return sf_seek(d.sndfile, frame, SEEK_SET) == frame;
     // GSM 6.10 does not seek: its frames are decoded again from the start.
     closeSndfile(d);
-    const int64_t length = d.lengthFrames;
-    if (!openSndfile(d) || d.lengthFrames != length) return false;
+    if (!openSndfile(d)) return false;
     std::array<float, 2 * 1024> skipped;
     for (int64_t left = frame; left > 0;) {
         const sf_count_t got = sf_readf_float(d.sndfile, skipped.data(), std::min<int64_t>(left, 1024));
