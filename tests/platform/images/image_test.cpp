@@ -13,6 +13,7 @@
 #include "support/headless_platform.h"
 #include "support/image_writer.h"
 #include "support/temp_folder.h"
+#include "support/theora_writer.h"
 
 namespace {
 
@@ -64,21 +65,32 @@ TEST_F(Images, AMissingTiffLibraryRefusesOnlyTiffImages) {
 }
 
 TEST_F(Images, EveryFormatLoadsItsPixels) {
-    std::vector<uint32_t> px = Quarters();
-    px[5] = 0x80123456u;
+    std::vector<uint32_t> colours = Quarters();
+    colours[5] = 0x80123456u;
+    // A grey of its own in each quarter, and one pixel half transparent.
+    std::vector<uint32_t> greys(16);
+    for (int i = 0; i < 16; ++i)
+        greys[i] = 0xFF000000u | (0x20u + 0x40u * ((i / 8) * 2 + (i % 4) / 2)) * 0x010101u;
+    greys[5] = 0x80404040u;
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
         bool alpha;
+        const std::vector<uint32_t>& px;
     };
     const Case cases[] = {
-        {"tga24", MakeTga(4, 4, px, false), false},
-        {"tga32", MakeTga(4, 4, px, true), true},
-        {"tga-rle", MakeTga(4, 4, px, true, true), true},
-        {"bmp", MakeBmp(4, 4, px), false},
-        {"tiff", MakeTiff(4, 4, px), false},
+        {"tga24", MakeTga(4, 4, colours, false), false, colours},
+        {"tga32", MakeTga(4, 4, colours, true), true, colours},
+        {"tga-rle", MakeTga(4, 4, colours, true, true), true, colours},
+        {"tga grey-alpha top-down", MakeGreyAlphaTga(4, 4, greys, false, true), true, greys},
+        {"tga grey-alpha bottom-up", MakeGreyAlphaTga(4, 4, greys, false, false), true, greys},
+        {"tga grey-alpha run-length top-down", MakeGreyAlphaTga(4, 4, greys, true, true), true, greys},
+        {"tga grey-alpha run-length bottom-up", MakeGreyAlphaTga(4, 4, greys, true, false), true, greys},
+        {"bmp", MakeBmp(4, 4, colours), false, colours},
+        {"tiff", MakeTiff(4, 4, colours), false, colours},
     };
     for (const Case& c : cases) {
+        const std::vector<uint32_t>& px = c.px;
         KitHandle image = Load(c.bytes);
         ASSERT_GT(image, 0) << c.name;
         int w = 0, h = 0;
@@ -251,6 +263,30 @@ TEST_F(Images, PastTheBudgetOfImagesHeldNoImageIsReadOrMadeUntilSomeAreFreed) {
     EXPECT_GT(Img_LoadFile(path.c_str()), 0);
     EXPECT_GT(Img_MakeScreen(4, 4, 1), 0);
     EXPECT_GT(Img_CreateFromSoft(soft), 0);
+}
+
+// A movie keeps its file while it is loaded: the file counts in the budget of
+// images held, with its frame and its decoder's frames, until the movie is
+// deleted. A movie file past what the budget has left is not read. Such
+// files were once held beside the budget.
+TEST_F(Images, AMovieCountsItsFileInTheBudgetOfImagesHeld) {
+    std::vector<uint8_t> movie = SolidColourMovie(32, 24, 30, std::vector<uint32_t>(30, 0x3060A0));
+    ASSERT_FALSE(movie.empty());
+    movie.resize(size_t{4} << 20);
+    const std::string path = folder_.Write("clip.ogv", movie);
+    const int64_t before = platform::gfx::HeldImageBytes();
+    const KitHandle loaded = Img_LoadFile(path.c_str());
+    ASSERT_GT(loaded, 0);
+    EXPECT_GE(platform::gfx::HeldImageBytes() - before, int64_t{4 << 20} + 32 * 24 * 4);
+    Sys_DeleteHandle(loaded);
+    EXPECT_EQ(platform::gfx::HeldImageBytes(), before);
+
+    auto filler = std::make_unique<platform::gfx::PixelVector>();
+    filler->reserve(static_cast<size_t>((kMaxHeldImageBytes - before - (int64_t{4} << 20)) / 4));
+    EXPECT_EQ(Img_LoadFile(path.c_str()), -1);
+    EXPECT_EQ(platform::gfx::HeldImageBytes(), before + static_cast<int64_t>(filler->capacity() * 4));
+    filler.reset();
+    EXPECT_GT(Img_LoadFile(path.c_str()), 0);
 }
 
 TEST_F(Images, FiltersOnAFourByFourImage) {
