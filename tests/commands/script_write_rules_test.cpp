@@ -13,7 +13,7 @@
 
 #include "base/paths.h"
 #include "platform/headless/headless.h"
-#include "script_game_fixture.h"
+#include "support/script_game_fixture.h"
 #include "texts/localized_text.h"
 
 namespace fs = std::filesystem;
