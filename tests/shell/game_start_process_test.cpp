@@ -1,0 +1,218 @@
+// The built executable started as players start it from a terminal: its boxes
+// on standard error, and a game reached through a link placed elsewhere.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/game_process_fixture.h"
+#include "support/script_writer.h"
+#include "support/small_game_writer.h"
+#include "support/temp_folder.h"
+#include "support/virtual_display.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using GameStart = GameProcessTest;
+
+// English messages whatever the machine's language.
+const std::vector<std::string> kEnglish = {"LANG=C", "LC_ALL", "LC_MESSAGES"};
+
+// A game that ends itself at once.
+SmallGameOptions endingGame() {
+    SmallGameOptions game;
+    game.commonEvents = {AutoRunCommonEvent({EndGame()})};
+    return game;
+}
+
+// The names in a folder.
+std::set<std::string> namesIn(const std::string& folder) {
+    std::set<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+// Waits until the file holds the text; true when it came in time. The
+// process is ended afterwards unless it has ended by itself; stillRunning
+// says whether it still ran when the text came.
+bool waitForTextThenEnd(pid_t pid, const std::string& file, const std::string& text, bool* stillRunning) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    int status = 0;
+    bool ended = false;
+    bool found = false;
+    while (!found && std::chrono::steady_clock::now() < end) {
+        std::error_code ec;
+        if (!ended && waitpid(pid, &status, WNOHANG) == pid) ended = true;
+        if (fs::exists(file, ec)) {
+            std::ifstream in(file);
+            const std::string said{std::istreambuf_iterator<char>(in), {}};
+            found = said.find(text) != std::string::npos;
+        }
+        if (!found && ended) break;
+        if (!found) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    *stillRunning = !ended;
+    if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    return found;
+}
+
+}  // namespace
+
+// A box says why the game stops; the player who started from a terminal
+// finds its words there, also while a real box still waits for its button.
+// Without Xvfb only the case without a window system runs.
+TEST_F(GameStart, EveryBoxIsPrintedOnStandardErrorAsItIsShown) {
+    VirtualDisplay display;
+    struct Case {
+        const char* name;
+        std::vector<std::string> variables;
+        bool waitsForItsButton;
+    } cases[] = {
+        {"without a window system", kEnglish, false},
+        {"in a window system", {"DISPLAY=" + display.Name(), "SDL_VIDEODRIVER"}, true},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.waitsForItsButton && display.Name().empty()) {
+            std::printf("Xvfb is not installed: the box in a window system is not tried\n");
+            continue;
+        }
+        c.variables.insert(c.variables.end(), kEnglish.begin(), kEnglish.end());
+        TempFolder game;
+        WriteSmallGame(game.Path(), SmallGameOptions{});
+        fs::remove(game / "Data/MapData/Map000.mps");
+        fs::create_symlink(executable, game / "Game");
+        GameCommand start;
+        start.folder = game.Path();
+        start.errors = game / "stderr.txt";
+        start.variables = c.variables;
+        const pid_t pid = StartGameCommand(start);
+        ASSERT_GT(pid, 0);
+        bool stillRunning = false;
+        EXPECT_TRUE(waitForTextThenEnd(pid, start.errors, "Map000.mps not present", &stillRunning));
+        // A real box waits for its button: its words are there before it is answered.
+        if (c.waitsForItsButton) EXPECT_TRUE(stillRunning);
+        EXPECT_NE(game.Read("stderr.txt").find("[Read Error] Map file name"), std::string::npos);
+    }
+}
+
+// A link to a game's Game placed elsewhere, or found on PATH, plays that
+// game; a link in a game folder plays the folder it stands in. Where no
+// folder on the way holds a game, the start stops and leaves no file behind.
+TEST_F(GameStart, ALinkElsewhereLeadsToItsGame) {
+    struct Case {
+        const char* name;
+        // Made in a fresh folder (ending in "/"): the game or games, and the links.
+        std::function<void(const std::string& root, const std::string& executable)> make;
+        const char* from;     // the current folder, relative to the root
+        const char* command;  // as typed
+        bool onPath;          // the root's "bin/" leads PATH
+        const char* played;   // the game folder that writes Game.ini, or null
+    } cases[] = {
+        {"a desktop link to the link in a game folder",
+         [](const std::string& root, const std::string& executable) {
+             WriteSmallGame(root + "game/", endingGame());
+             fs::create_symlink(executable, root + "game/Game");
+             fs::create_directories(root + "desk");
+             fs::create_symlink(root + "game/Game", root + "desk/Hero");
+         },
+         "desk", "./Hero", false, "game"},
+        {"a relative link that climbs with ..",
+         [](const std::string& root, const std::string& executable) {
+             WriteSmallGame(root + "game/", endingGame());
+             fs::create_symlink(executable, root + "game/Game");
+             fs::create_directories(root + "desk/sub");
+             fs::create_symlink("../../game/./Game", root + "desk/sub/Hero");
+         },
+         "desk", "sub/Hero", false, "game"},
+        {"a link found on PATH, started from another folder",
+         [](const std::string& root, const std::string& executable) {
+             WriteSmallGame(root + "game/", endingGame());
+             fs::create_symlink(executable, root + "game/Game");
+             fs::create_directories(root + "bin");
+             fs::create_directories(root + "elsewhere");
+             fs::create_symlink(root + "game/Game", root + "bin/hero");
+         },
+         "elsewhere", "hero", true, "game"},
+        {"a game whose data is one archive",
+         [](const std::string& root, const std::string& executable) {
+             WriteSmallGameArchived(root + "game/", endingGame(), ArchiveLayout::WholeDataFolder);
+             fs::create_symlink(executable, root + "game/Game");
+             fs::create_directories(root + "desk");
+             fs::create_symlink(root + "game/Game", root + "desk/Hero");
+         },
+         "desk", "./Hero", false, "game"},
+        {"a data folder in another letter case",
+         [](const std::string& root, const std::string& executable) {
+             WriteSmallGame(root + "game/", endingGame(), "data/");
+             fs::create_symlink(executable, root + "game/Game");
+             fs::create_directories(root + "desk");
+             fs::create_symlink(root + "game/Game", root + "desk/Hero");
+         },
+         "desk", "./Hero", false, "game"},
+        {"a link in a game folder to another game's Game",
+         [](const std::string& root, const std::string& executable) {
+             WriteSmallGame(root + "first/", endingGame());
+             WriteSmallGame(root + "second/", endingGame());
+             fs::create_symlink(executable, root + "second/Game");
+             fs::create_symlink(root + "second/Game", root + "first/Game");
+         },
+         "first", "./Game", false, "first"},
+        {"a desktop link to the engine alone",
+         [](const std::string& root, const std::string& executable) {
+             fs::create_directories(root + "desk");
+             fs::create_symlink(executable, root + "desk/Hero");
+         },
+         "desk", "./Hero", false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder root;
+        c.make(root.Path(), executable);
+        std::map<std::string, std::set<std::string>> before;
+        for (const fs::directory_entry& entry : fs::directory_iterator(root.Path()))
+            before[entry.path().filename().string()] = namesIn(entry.path().string());
+        GameCommand start;
+        start.folder = root / c.from;
+        start.command = c.command;
+        start.arguments = {"Test_Of_Main"};
+        start.errors = root / "stderr.txt";
+        start.variables = kEnglish;
+        if (c.onPath) start.variables.push_back("PATH=" + root / "bin" + ":/usr/bin:/bin");
+        const pid_t pid = StartGameCommand(start);
+        ASSERT_GT(pid, 0);
+        EXPECT_EQ(WaitForExit(pid, std::chrono::seconds(60)), c.played ? 0 : 1);
+        const std::string said = root.Read("stderr.txt");
+        for (const auto& [folder, names] : before) {
+            std::set<std::string> now = namesIn(root / folder);
+            if (c.played && folder == c.played) {
+                EXPECT_TRUE(now.count("Game.ini")) << folder;
+                EXPECT_TRUE(now.count("Log.txt")) << folder;
+            } else {
+                // A folder that is not the game's keeps what it held.
+                EXPECT_EQ(now, names) << folder;
+            }
+        }
+        if (!c.played) {
+            EXPECT_NE(said.find("The following game data folder could not be found"), std::string::npos);
+            EXPECT_NE(said.find(root / c.from + "/Data/"), std::string::npos) << said;
+        }
+    }
+}
