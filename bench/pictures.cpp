@@ -137,11 +137,14 @@ void* operator new(std::size_t size) {
     throw std::bad_alloc();
 }
 
-void operator delete(void* p) noexcept {
+// Never inlined: GCC would otherwise pair the free() inside with the call of
+// the operator new above that it sees in the same function, and warn of a
+// mismatch that these replacements do not have (-Wmismatched-new-delete).
+[[gnu::noinline]] void operator delete(void* p) noexcept {
     std::free(p);
 }
 
-void operator delete(void* p, std::size_t) noexcept {
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
     std::free(p);
 }
 
