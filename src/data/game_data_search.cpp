@@ -382,7 +382,9 @@ GameDataSearch SearchGameData() {
 }
 
 bool FolderHoldsGameData(const std::string& folder) {
-    return ProbeArchive(dataArchivePathIn(folder)) != -1;
+    const std::string archive = dataArchivePathIn(folder);
+    GameFiles_OpenDataArchive(archive);
+    return ProbeArchive(archive) != -1;
 }
 
 void ReportNoGameData(const std::string& folder) {

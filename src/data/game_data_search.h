@@ -47,7 +47,8 @@ struct GameDataSearch {
 };
 GameDataSearch SearchGameData();
 // Whether a folder holds a game: the data folder, or the archive that stands
-// for it beside it (in any letter case).
+// for it beside it (in any letter case). Looked at beneath the game folder
+// opened for it.
 bool FolderHoldsGameData(const std::string& folder);
 // The stop of a start from a folder that holds no game: the box of a missing
 // data folder, naming that folder's data folder. Nothing is written there,

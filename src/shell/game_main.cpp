@@ -62,14 +62,19 @@ void logInTestPlay(const char* text) {
 
 // The game is the first place the engine was started from that holds one:
 // a link in a game folder makes that folder the game, and a link to a game's
-// Game placed elsewhere (a desktop, a folder on PATH) leads to the game. False
-// when none holds a game; the place as invoked stays then.
+// Game placed elsewhere (a desktop, a folder on PATH) leads to the game. Each
+// place is looked at as the game folder it may become, so that nothing above
+// it is looked at, with the data folder the player may have named outside it.
+// False when none holds a game; the place as invoked stays then.
 bool chooseGameFolder() {
     for (const ExecutablePlace& place : ExecutablePlaces()) {
+        if (!GameFiles_OpenFolder(place.folder)) continue;
+        GameFiles_OpenDataFolder(place.folder + DataFolderName);
         if (!FolderHoldsGameData(place.folder)) continue;
         UseExecutablePlace(place);
         return true;
     }
+    GameFiles_OpenFolder("");
     return false;
 }
 

@@ -108,7 +108,9 @@ TEST_F(GameStart, EveryBoxIsPrintedOnStandardErrorAsItIsShown) {
         bool stillRunning = false;
         EXPECT_TRUE(waitForTextThenEnd(pid, start.errors, "Map000.mps not present", &stillRunning));
         // A real box waits for its button: its words are there before it is answered.
-        if (c.waitsForItsButton) EXPECT_TRUE(stillRunning);
+        if (c.waitsForItsButton) {
+            EXPECT_TRUE(stillRunning);
+        }
         EXPECT_NE(game.Read("stderr.txt").find("[Read Error] Map file name"), std::string::npos);
     }
 }
@@ -117,75 +119,53 @@ TEST_F(GameStart, EveryBoxIsPrintedOnStandardErrorAsItIsShown) {
 // game; a link in a game folder plays the folder it stands in. Where no
 // folder on the way holds a game, the start stops and leaves no file behind.
 TEST_F(GameStart, ALinkElsewhereLeadsToItsGame) {
+    const auto oneGame = [](const std::string& root) { WriteSmallGame(root + "game/", endingGame()); };
     struct Case {
         const char* name;
-        // Made in a fresh folder (ending in "/"): the game or games, and the links.
-        std::function<void(const std::string& root, const std::string& executable)> make;
+        // Writes the games into a fresh folder (ending in "/"); "game/" gets
+        // its link Game to the engine.
+        std::function<void(const std::string& root)> write;
+        const char* linkAt;   // the player's link, relative to the root
+        const char* target;   // its target: "$game" game/Game, "$engine" the engine, or as written
         const char* from;     // the current folder, relative to the root
         const char* command;  // as typed
         bool onPath;          // the root's "bin/" leads PATH
         const char* played;   // the game folder that writes Game.ini, or null
     } cases[] = {
-        {"a desktop link to the link in a game folder",
-         [](const std::string& root, const std::string& executable) {
-             WriteSmallGame(root + "game/", endingGame());
-             fs::create_symlink(executable, root + "game/Game");
-             fs::create_directories(root + "desk");
-             fs::create_symlink(root + "game/Game", root + "desk/Hero");
-         },
-         "desk", "./Hero", false, "game"},
-        {"a relative link that climbs with ..",
-         [](const std::string& root, const std::string& executable) {
-             WriteSmallGame(root + "game/", endingGame());
-             fs::create_symlink(executable, root + "game/Game");
-             fs::create_directories(root + "desk/sub");
-             fs::create_symlink("../../game/./Game", root + "desk/sub/Hero");
-         },
-         "desk", "sub/Hero", false, "game"},
-        {"a link found on PATH, started from another folder",
-         [](const std::string& root, const std::string& executable) {
-             WriteSmallGame(root + "game/", endingGame());
-             fs::create_symlink(executable, root + "game/Game");
-             fs::create_directories(root + "bin");
-             fs::create_directories(root + "elsewhere");
-             fs::create_symlink(root + "game/Game", root + "bin/hero");
-         },
-         "elsewhere", "hero", true, "game"},
+        {"a desktop link to the link in a game folder", oneGame, "desk/Hero", "$game", "desk", "./Hero",
+         false, "game"},
+        {"a relative link that climbs with ..", oneGame, "desk/sub/Hero", "../../game/./Game", "desk",
+         "sub/Hero", false, "game"},
+        {"a link found on PATH, started from another folder", oneGame, "bin/hero", "$game", "elsewhere",
+         "hero", true, "game"},
         {"a game whose data is one archive",
-         [](const std::string& root, const std::string& executable) {
+         [](const std::string& root) {
              WriteSmallGameArchived(root + "game/", endingGame(), ArchiveLayout::WholeDataFolder);
-             fs::create_symlink(executable, root + "game/Game");
-             fs::create_directories(root + "desk");
-             fs::create_symlink(root + "game/Game", root + "desk/Hero");
          },
-         "desk", "./Hero", false, "game"},
+         "desk/Hero", "$game", "desk", "./Hero", false, "game"},
         {"a data folder in another letter case",
-         [](const std::string& root, const std::string& executable) {
-             WriteSmallGame(root + "game/", endingGame(), "data/");
-             fs::create_symlink(executable, root + "game/Game");
-             fs::create_directories(root + "desk");
-             fs::create_symlink(root + "game/Game", root + "desk/Hero");
-         },
-         "desk", "./Hero", false, "game"},
+         [](const std::string& root) { WriteSmallGame(root + "game/", endingGame(), "data/"); }, "desk/Hero",
+         "$game", "desk", "./Hero", false, "game"},
         {"a link in a game folder to another game's Game",
-         [](const std::string& root, const std::string& executable) {
+         [](const std::string& root) {
+             WriteSmallGame(root + "game/", endingGame());
              WriteSmallGame(root + "first/", endingGame());
-             WriteSmallGame(root + "second/", endingGame());
-             fs::create_symlink(executable, root + "second/Game");
-             fs::create_symlink(root + "second/Game", root + "first/Game");
          },
-         "first", "./Game", false, "first"},
-        {"a desktop link to the engine alone",
-         [](const std::string& root, const std::string& executable) {
-             fs::create_directories(root + "desk");
-             fs::create_symlink(executable, root + "desk/Hero");
-         },
-         "desk", "./Hero", false, nullptr},
+         "first/Game", "$game", "first", "./Game", false, "first"},
+        {"a desktop link to the engine alone", [](const std::string&) {}, "desk/Hero", "$engine", "desk",
+         "./Hero", false, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempFolder root;
-        c.make(root.Path(), executable);
+        c.write(root.Path());
+        if (fs::exists(root / "game")) fs::create_symlink(executable, root / "game/Game");
+        const std::string target = std::string(c.target) == "$game"     ? root / "game/Game"
+                                   : std::string(c.target) == "$engine" ? executable
+                                                                        : c.target;
+        fs::create_directories(fs::path(root / c.linkAt).parent_path());
+        fs::create_symlink(target, root / c.linkAt);
+        fs::create_directories(root / c.from);
         std::map<std::string, std::set<std::string>> before;
         for (const fs::directory_entry& entry : fs::directory_iterator(root.Path()))
             before[entry.path().filename().string()] = namesIn(entry.path().string());

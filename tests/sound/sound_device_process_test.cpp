@@ -17,13 +17,6 @@ namespace {
 
 using SoundDeviceProcess = GameProcessTest;
 
-size_t countOf(const std::string& text, const std::string& part) {
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
-
 // Plays the music or the sound effect of the system database's first row, in a loop's body.
 EventCommand playFirst(int kind) {
     return Line(140, {kind << 4, 0, 0, 0, 0, 0, 0}, {}, 1);
@@ -39,8 +32,8 @@ TEST_F(SoundDeviceProcess, WithoutADeviceTheGameSaysOnceThatItPlaysWithoutSound)
     const std::string said = "No sound device could be opened: the game plays without sound";
     struct Case {
         const char* driver;
-        size_t times;
-    } cases[] = {{"none", 1}, {"dummy", 0}};
+        bool said;  // once
+    } cases[] = {{"none", true}, {"dummy", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.driver);
         TempFolder folder;
@@ -62,7 +55,13 @@ TEST_F(SoundDeviceProcess, WithoutADeviceTheGameSaysOnceThatItPlaysWithoutSound)
         const pid_t pid = StartGameCommand(start);
         ASSERT_GT(pid, 0);
         EXPECT_EQ(WaitForExit(pid, std::chrono::seconds(60)), 0);
-        EXPECT_EQ(countOf(folder.Read("stderr.txt"), said), c.times);
-        EXPECT_EQ(countOf(folder.Read("Log.txt"), said), c.times);
+        for (const char* file : {"stderr.txt", "Log.txt"}) {
+            const std::string text = folder.Read(file);
+            const size_t first = text.find(said);
+            EXPECT_EQ(first != std::string::npos, c.said) << file;
+            if (first != std::string::npos) {
+                EXPECT_EQ(text.find(said, first + 1), std::string::npos) << file;
+            }
+        }
     }
 }

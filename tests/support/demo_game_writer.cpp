@@ -190,18 +190,25 @@ EventCommand message(const std::string& text, uint8_t indent = 0) {
     return Line(101, {}, {text}, indent);
 }
 
-// Lines for a Japanese player and lines for any other, one level deeper under
-// a branch on the language the tour chose at its start.
-std::vector<EventCommand> inPlayersLanguage(std::vector<EventCommand> japanese,
-                                            std::vector<EventCommand> english) {
-    std::vector<EventCommand> lines = {Branch({{Var(kDemoEnglish), 1, 2}}), Case(1)};
-    for (EventCommand& line : english)
+// A branch whose first condition leads to one list of lines and anything
+// else to the other, each one level deeper.
+std::vector<EventCommand> branched(EventCommand branch, std::vector<EventCommand> whenFirst,
+                                   std::vector<EventCommand> otherwise) {
+    std::vector<EventCommand> lines = {std::move(branch), Case(1)};
+    for (EventCommand& line : whenFirst)
         lines.push_back(At(static_cast<uint8_t>(line.indent + 1), std::move(line)));
     lines.push_back(ElseCase());
-    for (EventCommand& line : japanese)
+    for (EventCommand& line : otherwise)
         lines.push_back(At(static_cast<uint8_t>(line.indent + 1), std::move(line)));
     lines.push_back(BranchEnd());
     return lines;
+}
+
+// Lines for a Japanese player and lines for any other, under a branch on the
+// language the tour chose at its start.
+std::vector<EventCommand> inPlayersLanguage(std::vector<EventCommand> japanese,
+                                            std::vector<EventCommand> english) {
+    return branched(Branch({{Var(kDemoEnglish), 1, 2}}), std::move(english), std::move(japanese));
 }
 
 // Lines one after another.
@@ -375,26 +382,18 @@ std::vector<EventCommand> courier(const std::string& address) {
                    "I carry letters.\nToday there is no address to fetch from,\nso I stay off the network.");
     constexpr int32_t kWaitForIt = 2;
     constexpr int32_t kDownloadResult = 9000048;  // 1 when the last download is done
-    std::vector<EventCommand> read = {
-        StringOp(StrVar(1), 5, "Download/" + address.substr(address.find_last_of('/') + 1)),
-        SetVar(Var(kDemoLetters), 1, 0, 1)};
-    for (EventCommand& line : letterAsShown())
-        read.push_back(std::move(line));
-    for (EventCommand& line : say("届いた手紙：\n\\s[3]", "The letter says:\n\\s[3]"))
-        read.push_back(std::move(line));
-    std::vector<EventCommand> none = say("手紙は届きませんでした。\nそのアドレスからは何も返ってきません。",
-                                         "No letter came:\nnothing answered at that address.");
-    std::vector<EventCommand> lines = joined({
+    std::vector<EventCommand> read =
+        joined({{StringOp(StrVar(1), 5, "Download/" + address.substr(address.find_last_of('/') + 1)),
+                 SetVar(Var(kDemoLetters), 1, 0, 1)},
+                letterAsShown(),
+                say("届いた手紙：\n\\s[3]", "The letter says:\n\\s[3]")});
+    return joined({
         say("ローカルのアドレスから手紙を取ってきます。", "I will fetch a letter from the local address."),
-        {Line(260, {kWaitForIt, 0}, {address, "Download/"}), Branch({{kDownloadResult, 1, 2}}), Case(1)},
+        {Line(260, {kWaitForIt, 0}, {address, "Download/"})},
+        branched(Branch({{kDownloadResult, 1, 2}}), std::move(read),
+                 say("手紙は届きませんでした。\nそのアドレスからは何も返ってきません。",
+                     "No letter came:\nnothing answered at that address.")),
     });
-    for (EventCommand& line : read)
-        lines.push_back(At(static_cast<uint8_t>(line.indent + 1), std::move(line)));
-    lines.push_back(ElseCase());
-    for (EventCommand& line : none)
-        lines.push_back(At(static_cast<uint8_t>(line.indent + 1), std::move(line)));
-    lines.push_back(BranchEnd());
-    return lines;
 }
 
 std::vector<uint8_t> tourMap(const std::string& address) {

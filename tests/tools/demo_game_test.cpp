@@ -126,9 +126,15 @@ struct Tour {
         }
         return !messageShown();
     }
-    // From the start to the courier, faced: the way below the bell.
-    bool reachCourier() {
-        return walkTo({kDemoStart.x, kDemoStart.y + 1}) && walkTo({kDemoCourier.x, kDemoCourier.y - 1});
+    // Starts the tour, walks from the start to the courier (the way below
+    // the bell), asks him for the letter and waits for his answer.
+    bool askCourier() {
+        if (!harness.Start()) return false;
+        run(30);
+        if (!walkTo({kDemoStart.x, kDemoStart.y + 1}) || !walkTo({kDemoCourier.x, kDemoCourier.y - 1}))
+            return false;
+        talk(kDown);
+        return answerOne() && awaitMessage();
     }
     // Runs until a message shows, in real time as well for the download (on
     // a busy machine, opening the network library alone may take seconds).
@@ -316,12 +322,7 @@ TEST(DemoGame, TheCourierSaysWhenNoLetterCame) {
     tour.folder.Write("Download/letter.txt", "A letter of an earlier run.");
     WriteDemoGame(tour.folder.Path(), silent);
     EXPECT_FALSE(tour.folder.Exists("Download/letter.txt"));
-    ASSERT_TRUE(tour.harness.Start());
-    tour.run(30);
-    ASSERT_TRUE(tour.reachCourier());
-    tour.talk(kDown);
-    ASSERT_TRUE(tour.answerOne());
-    ASSERT_TRUE(tour.awaitMessage());
+    ASSERT_TRUE(tour.askCourier());
     EXPECT_NE(Game_RuntimeState.PendingMessageText.find("No letter came"), std::string::npos)
         << Game_RuntimeState.PendingMessageText;
     EXPECT_EQ(Game_RuntimeState.PendingMessageText.find("The letter says"), std::string::npos);
@@ -356,12 +357,7 @@ TEST(DemoGame, TheCourierFitsTheLetterToTheWindow) {
         ASSERT_TRUE(server.Listening());
         server.Route("/letter.txt", {200, c.letter});
         Tour tour(server.Url("/letter.txt"));
-        ASSERT_TRUE(tour.harness.Start());
-        tour.run(30);
-        ASSERT_TRUE(tour.reachCourier());
-        tour.talk(kDown);
-        ASSERT_TRUE(tour.answerOne());
-        ASSERT_TRUE(tour.awaitMessage());
+        ASSERT_TRUE(tour.askCourier());
         std::vector<std::string> rows;
         const std::string shown = Variables.GetVariableString(3000003);
         for (size_t start = 0;;) {
