@@ -129,31 +129,44 @@ TEST_F(GameStart, ALinkElsewhereLeadsToItsGame) {
         const char* target;   // its target: "$game" game/Game, "$engine" the engine, or as written
         const char* from;     // the current folder, relative to the root
         const char* command;  // as typed
-        bool onPath;          // the root's "bin/" leads PATH
+        const char* path;     // folders of the root that lead PATH, ':' between them; "" none
         const char* played;   // the game folder that writes Game.ini, or null
     } cases[] = {
-        {"a desktop link to the link in a game folder", oneGame, "desk/Hero", "$game", "desk", "./Hero",
-         false, "game"},
+        {"a desktop link to the link in a game folder", oneGame, "desk/Hero", "$game", "desk", "./Hero", "",
+         "game"},
         {"a relative link that climbs with ..", oneGame, "desk/sub/Hero", "../../game/./Game", "desk",
-         "sub/Hero", false, "game"},
+         "sub/Hero", "", "game"},
+        {"a link typed with ./, a doubled slash and ..", oneGame, "desk/sub/Hero", "$game", "desk",
+         "./sub//../sub/Hero", "", "game"},
         {"a link found on PATH, started from another folder", oneGame, "bin/hero", "$game", "elsewhere",
-         "hero", true, "game"},
+         "hero", "bin", "game"},
+        {"a link on PATH with a final slash, after a file of its name that cannot run",
+         [](const std::string& root) {
+             WriteSmallGame(root + "game/", endingGame());
+             fs::create_directories(root + "other");
+             std::ofstream(root + "other/hero") << "not a program";
+         },
+         "bin/hero", "$game", "elsewhere", "hero", "other:bin/", "game"},
+        {"a link on PATH in the current folder, named by an empty entry", oneGame, "bin/hero", "$game", "bin",
+         "hero", ":", "game"},
         {"a game whose data is one archive",
          [](const std::string& root) {
              WriteSmallGameArchived(root + "game/", endingGame(), ArchiveLayout::WholeDataFolder);
          },
-         "desk/Hero", "$game", "desk", "./Hero", false, "game"},
+         "desk/Hero", "$game", "desk", "./Hero", "", "game"},
         {"a data folder in another letter case",
          [](const std::string& root) { WriteSmallGame(root + "game/", endingGame(), "data/"); }, "desk/Hero",
-         "$game", "desk", "./Hero", false, "game"},
+         "$game", "desk", "./Hero", "", "game"},
         {"a link in a game folder to another game's Game",
          [](const std::string& root) {
              WriteSmallGame(root + "game/", endingGame());
              WriteSmallGame(root + "first/", endingGame());
          },
-         "first/Game", "$game", "first", "./Game", false, "first"},
+         "first/Game", "$game", "first", "./Game", "", "first"},
         {"a desktop link to the engine alone", [](const std::string&) {}, "desk/Hero", "$engine", "desk",
-         "./Hero", false, nullptr},
+         "./Hero", "", nullptr},
+        {"a link to the engine alone on PATH", [](const std::string&) {}, "bin/hero", "$engine", "elsewhere",
+         "hero", "bin", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -175,10 +188,29 @@ TEST_F(GameStart, ALinkElsewhereLeadsToItsGame) {
         start.arguments = {"Test_Of_Main"};
         start.errors = root / "stderr.txt";
         start.variables = kEnglish;
-        if (c.onPath) start.variables.push_back("PATH=" + root / "bin" + ":/usr/bin:/bin");
+        if (*c.path) {
+            // Each folder of the root as given (an empty entry stays empty), then the system's.
+            std::string path;
+            const std::string given = c.path;
+            for (size_t at = 0; at <= given.size();) {
+                size_t end = given.find(':', at);
+                if (end == std::string::npos) end = given.size();
+                if (end > at) path += root.Path() + given.substr(at, end - at);
+                path += ":";
+                at = end + 1;
+            }
+            start.variables.push_back("PATH=" + path + "/usr/bin:/bin");
+        }
+        // The engine's own folder holds no game either: a start that ends there writes nothing.
+        const std::string engineFolder = fs::path(executable).parent_path().string() + "/";
+        std::map<std::string, bool> engineFiles;
+        for (const char* name : {"Game.ini", "Game_ErrorLog.txt", "Log.txt"})
+            engineFiles[name] = fs::exists(engineFolder + name);
         const pid_t pid = StartGameCommand(start);
         ASSERT_GT(pid, 0);
         EXPECT_EQ(WaitForExit(pid, std::chrono::seconds(60)), c.played ? 0 : 1);
+        for (const auto& [name, existed] : engineFiles)
+            EXPECT_EQ(fs::exists(engineFolder + name), existed) << engineFolder << name;
         const std::string said = root.Read("stderr.txt");
         for (const auto& [folder, names] : before) {
             std::set<std::string> now = namesIn(root / folder);
@@ -192,7 +224,9 @@ TEST_F(GameStart, ALinkElsewhereLeadsToItsGame) {
         }
         if (!c.played) {
             EXPECT_NE(said.find("The following game data folder could not be found"), std::string::npos);
-            EXPECT_NE(said.find(root / c.from + "/Data/"), std::string::npos) << said;
+            // The box names the data folder beside the link as it was started.
+            const std::string linkFolder = fs::path(c.linkAt).parent_path().string();
+            EXPECT_NE(said.find(root / linkFolder + "/Data/"), std::string::npos) << said;
         }
     }
 }

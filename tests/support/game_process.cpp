@@ -113,9 +113,12 @@ pid_t StartGameCommand(const GameCommand& start) {
         for (size_t at = 0; at <= folders.size() && program.empty();) {
             size_t end = folders.find(':', at);
             if (end == std::string::npos) end = folders.size();
-            const std::string candidate = folders.substr(at, end - at) + "/" + start.command;
+            // An empty entry is the current folder, as it is to the shell.
+            const std::string candidate = (end > at ? folders.substr(at, end - at) : ".") + "/" + start.command;
             at = end + 1;
-            if (access(candidate.c_str(), X_OK) == 0) program = candidate;
+            const std::string seen = candidate[0] == '/' ? candidate : start.folder + "/" + candidate;
+            std::error_code ec;
+            if (access(seen.c_str(), X_OK) == 0 && !fs::is_directory(seen, ec)) program = candidate;
         }
     }
     return startProcess(start.folder, words, variables, start.errors, 0, program);
