@@ -114,7 +114,8 @@ pid_t StartGameCommand(const GameCommand& start) {
             size_t end = folders.find(':', at);
             if (end == std::string::npos) end = folders.size();
             // An empty entry is the current folder, as it is to the shell.
-            const std::string candidate = (end > at ? folders.substr(at, end - at) : ".") + "/" + start.command;
+            const std::string candidate =
+                (end > at ? folders.substr(at, end - at) : ".") + "/" + start.command;
             at = end + 1;
             const std::string seen = candidate[0] == '/' ? candidate : start.folder + "/" + candidate;
             std::error_code ec;
