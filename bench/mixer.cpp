@@ -98,6 +98,10 @@ void BM_GsmShortLoopNearTheEnd(benchmark::State& state) {
     Snd_SetLoopEndSample(h, rate * 290 + rate / 10);
     Snd_Play(h, 3, 1);
     Snd_SetPositionSample(h, rate * 290);
+    if (Snd_IsPlaying(h) != 1) {
+        state.SkipWithError("the GSM sound does not play");
+        return;
+    }
     std::vector<float> out(static_cast<size_t>(kRate) * 2);
     for (auto _ : state) {
         platform::Headless_PullAudioFloat(out.data(), kRate);
