@@ -173,8 +173,8 @@ struct ManyFiles {
                      : std::vector<std::string>{"CharaChip", "MapChip", "Picture", "SE", "BGM"};
         for (const std::string& kind : kinds)
             for (int i = 0; i < 100; ++i) {
-                const std::string name = "Data/" + kind + "/" + (japanese ? "画像" : "file") + std::to_string(i) +
-                                         ".png";
+                const std::string name =
+                    "Data/" + kind + "/" + (japanese ? "画像" : "file") + std::to_string(i) + ".png";
                 const std::string onDisk = japanese ? Utf8ToCodePage(name.c_str(), "932") : name;
                 folder.Write(game.substr(folder.Path().size()) + onDisk, std::string(1024, 'x'));
                 std::string asked = name;
@@ -223,24 +223,25 @@ void BM_OpenDataFilesNamedInTheCodePage(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenDataFilesNamedInTheCodePage)->Unit(benchmark::kMillisecond);
 
-// One name in another letter case looked up in a folder of 10,000 right
-// after the folder changed: the scan, and the reading of every name in the
-// code page, are nearly all of it.
+// One name looked up in a folder of 10,000 right after the folder changed:
+// the scan is nearly all of it. Asked in another letter case (argument 0) the
+// name is found as it stands; asked by its Japanese name (1), every name is
+// read in the code page as well.
 void BM_ScanFolderOf10000Names(benchmark::State& state) {
     static auto* folder = new TempFolder();
     static const std::string game = folder->Path();
     static const bool written = [] {
         for (int i = 0; i < 10000; ++i) {
-            const std::string name = i % 2 ? "Picture/pict" + std::to_string(i) + ".png"
-                                           : Utf8ToCodePage(("Picture/画像" + std::to_string(i) + ".png").c_str(),
-                                                            "932");
+            const std::string name =
+                i % 2 ? "Picture/pict" + std::to_string(i) + ".png"
+                      : Utf8ToCodePage(("Picture/画像" + std::to_string(i) + ".png").c_str(), "932");
             folder->Write(name, "x");
         }
         return true;
     }();
     benchmark::DoNotOptimize(written);
     GameFiles_OpenFolder(game);
-    const std::string asked = game + "Picture/PICT4999.PNG";
+    const std::string asked = game + (state.range(0) ? "Picture/画像5000.PNG" : "Picture/PICT4999.PNG");
     const std::string pictures = game + "Picture";
     int64_t tick = 0;
     for (auto _ : state) {
@@ -252,7 +253,7 @@ void BM_ScanFolderOf10000Names(benchmark::State& state) {
     }
     GameFiles_OpenFolder("");
 }
-BENCHMARK(BM_ScanFolderOf10000Names)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanFolderOf10000Names)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
