@@ -41,17 +41,22 @@ bool DiskNameAsText(std::string_view name, int codePage, std::string* text) {
 }
 
 void UseSlashSeparators(std::string& path, int codePage) {
-    size_t start = 0;
-    while (start < path.size()) {
-        size_t end = path.find('/', start);
-        if (end == std::string::npos) end = path.size();
-        const bool utf8 = IsWellFormedUtf8(std::string_view(path).substr(start, end - start));
-        for (size_t i = start; i < end; ++i) {
-            if (!utf8 && IsDoubleByteLead(codePage, static_cast<unsigned char>(path[i])) && i + 1 < end)
-                ++i;
-            else if (path[i] == '\\')
-                path[i] = '/';
+    // Each name is judged from its own start: a path may join a name on disk
+    // in the code page and a name the game gave in UTF-8 with a "\".
+    size_t checked = 0;  // the name is UTF-8 up to here
+    size_t next = 0;     // where its next character in the code page starts
+    bool utf8 = true;
+    for (size_t i = 0; i < path.size(); ++i) {
+        if (path[i] != '\\' && path[i] != '/') continue;
+        if (path[i] == '\\') {
+            if (utf8) utf8 = IsWellFormedUtf8(std::string_view(path).substr(checked, i - checked));
+            checked = i + 1;
+            while (next < i)
+                next += IsDoubleByteLead(codePage, static_cast<unsigned char>(path[next])) ? 2 : 1;
+            if (!utf8 && next > i) continue;  // the second byte of a character
+            path[i] = '/';
         }
-        start = end + 1;
+        checked = next = i + 1;
+        utf8 = true;
     }
 }

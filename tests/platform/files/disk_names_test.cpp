@@ -58,7 +58,7 @@ TEST_F(DiskNames, AGameFindsItsFilesWhetherTheirNamesStandInUtf8OrInItsCodePage)
         const char* label;
         int codePage;
         std::vector<std::pair<std::string, std::string>> onDisk;  // name as bytes, content
-        std::vector<std::string> asked;                           // in UTF-8, as a game gives them
+        std::vector<std::string> asked;                           // as a game gives them
         const char* found;                                        // the content read; "missing" for none
     } cases[] = {
         {"a UTF-8 name", 932, {{"Picture/顔.png", "utf8"}}, {"Picture/顔.png", "PICTURE\\顔.PNG"}, "utf8"},
@@ -67,6 +67,11 @@ TEST_F(DiskNames, AGameFindsItsFilesWhetherTheirNamesStandInUtf8OrInItsCodePage)
          932,
          {{kImage + "/" + kImage + "/" + kFace + ".png", "cp"}},
          {"画像/画像/顔.png", "画像\\画像\\顔.png", "./画像/../画像/画像/顔.png"},
+         "cp"},
+        {"a path that joins a name as it stands on disk and the game's",
+         932,
+         {{kImage + "/" + kImage + "/" + kFace + ".png", "cp"}},
+         {kImage + "\\画像\\顔.png", kImage + "/" + kImage + "\\顔.PNG"},
          "cp"},
         {"its ASCII letters in another case",
          932,
@@ -203,6 +208,22 @@ TEST_F(DiskNames, ADataArchiveOutsideTheGameFolderIsFoundByItsNameInTheCodePage)
     EXPECT_TRUE(GameFiles_IsDataArchive(game_.Path() + "データ.ZERK"));
 }
 
+// The byte of "\" that ends a character of the code page separates no name,
+// so a ".." beside it is no folder's parent; and a ".." that would climb
+// above the game folder is refused whatever the names around it.
+TEST_F(DiskNames, NoNameLeavesTheGameFolder) {
+    game_.Write("secret.txt", "outside");
+    game_.Write("game/" + kImage + "/a.txt", "a");
+    for (const std::string& asked : std::vector<std::string>{
+             "..\\secret.txt", "画像\\..\\..\\secret.txt", kImage + "\\..\\..\\secret.txt",
+             kSword + "\\..\\..\\secret.txt", "\x83\\..\\..\\..\\secret.txt", "\x83\\..\\secret.txt",
+             "画像/../" + kTable + "/../../secret.txt"})
+        EXPECT_EQ(read(asked), "missing") << asked;
+    game_.Write("game/" + kSword + "/b.txt", "b");
+    EXPECT_EQ(read(kSword + "\\..\\画像\\a.txt"), "a");
+    EXPECT_EQ(read("画像\\..\\ソード\\b.txt"), "b");
+}
+
 // A name the game gives is UTF-8, where every "\" separates; only in a name
 // on disk that is not UTF-8 does the byte of "\" belong to a character.
 TEST(SlashSeparators, TurnOnlyTheSeparators) {
@@ -215,6 +236,11 @@ TEST(SlashSeparators, TurnOnlyTheSeparators) {
         {"ピクチャ\\顔.png", 932, "ピクチャ/顔.png"},
         {kSword + "/" + kTable + ".png", 932, kSword + "/" + kTable + ".png"},
         {kSword + "/ピクチャ\\顔.png", 932, kSword + "/ピクチャ/顔.png"},
+        // A name on disk joined to the game's own with "\\": each name is judged
+        // from its start ("画像" in UTF-8 read as CP932 would swallow the "\").
+        {kImage + "\\画像\\顔.png", 932, kImage + "/画像/顔.png"},
+        {"画像\\" + kSword + "\\" + kTable + "\\a", 932, "画像/" + kSword + "/" + kTable + "/a"},
+        {kSword + "\\" + kSword, 932, kSword + "/" + kSword},
         {kSword + "\\a", 1252, "\x83/\x81\x5b\x83h/a"},  // no character of two bytes there
         {"\x82", 932, "\x82"},
         {"\x82\\", 932, "\x82\\"},
