@@ -225,6 +225,11 @@ ScriptWrite ResolveScriptWrite(const std::string& name, BasicDataWrites basicDat
     } else if (basicData == BasicDataWrites::Refused &&
                (IsBasicDataFileName(name) || IsBasicDataFileName(write.name))) {
         write.refusal = WriteRefusal::BasicData;
+    } else if (name.back() == '/' || name.back() == '\\') {
+        // The refusals above decide on the bare name, but a name that ends in
+        // a separator names a folder: opening it for writing fails, and the
+        // bare name's file is never written in its place.
+        write.refusal = WriteRefusal::NoFile;
     } else {
         write.path = full;
     }

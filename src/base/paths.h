@@ -72,7 +72,7 @@ std::string NormalWrittenName(const std::string& name);
 enum class WriteRefusal {
     None,
     Outside,    // IsSafeRelativePath refuses it
-    NoFile,     // it names the game folder itself, no file: the write fails
+    NoFile,     // it names the game folder itself or ends in a separator, no file: the write fails
     Protected,  // the engine's own file, a program's, or one that runs (MayWriteGameFile)
     BasicData,  // a data file in a BasicData folder (IsBasicDataFileName)
 };

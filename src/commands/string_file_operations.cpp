@@ -26,6 +26,7 @@
 #include "platform/files/game_files.h"
 #include "platform/system/sys.h"
 #include "screen/pictures/picture_sources.h"
+#include "sound/sound_manager.h"
 #include "texts/localized_text.h"
 
 namespace {
@@ -315,9 +316,12 @@ std::optional<std::string> ReadFileAsBase64(const std::string& source) {
     return Base64Encode(bytes.data(), static_cast<int32_t>(bytes.size()));
 }
 
-// The sound is loaded only to learn its length.
+// The sound is loaded only to learn its length. Like a sound loaded to play,
+// one that finds the total of sounds held full first makes room.
 int32_t SoundFileLength(const std::string& path) {
-    const KitHandle sound = Snd_LoadFile(path.c_str());
+    KitHandle sound = Snd_LoadFile(path.c_str());
+    if (sound == -1 && Snd_LastLoadLackedRoom() && GlobalSoundManager.ReleaseIdleSounds())
+        sound = Snd_LoadFile(path.c_str());
     if (sound == -1) return -1;
     const int32_t length = Snd_GetTotalTime(sound);
     Sys_DeleteHandle(sound);

@@ -7,12 +7,14 @@
 #include "base/paths.h"
 #include "base/size_limits.h"
 #include "base/string_utils.h"
+#include "base/text_encoding.h"
 #include "data/archive/archive_variant.h"
 #include "data/game_basic_data.h"
 #include "data/game_data_search.h"
 #include "download/game_download.h"
 #include "interpreter/text_codes.h"
 #include "platform/audio/snd.h"
+#include "platform/files/disk_names.h"
 #include "platform/files/fil.h"
 #include "platform/files/game_files.h"
 #include "platform/graphics/fnt.h"
@@ -243,6 +245,10 @@ bool StartEngine(const std::string& invokedExecutable, const std::string& comman
     Log_EnableFromEngineFlag(TestPlay != 0);
 
     LanguageIndex = Sys_LocaleLanguageName() == "Japanese" ? 0 : 1;
+    // Until Game.dat names the game's code page, names on disk that are not
+    // UTF-8 (the data folder's, BasicData's) are read in the one the engine
+    // starts with.
+    Fil_SetNameCodePage(CodePageOfLocale(GameLocaleName()));
     SetInvokedExecutable(invokedExecutable);
     const bool gameFound = chooseGameFolder();
     RememberLaunch(invokedExecutable, SplitCommandLine(CommandLineText));
