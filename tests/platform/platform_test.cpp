@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "platform/files/fil.h"
+#include "platform/handles/handles.h"
 #include "platform/headless/headless.h"
 #include "platform/input/inp.h"
-#include "platform/system/handles.h"
 #include "platform/system/sys.h"
 #include "platform/window/message_box.h"
 #include "platform/window/win.h"

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/system/log.h"
+#include "platform/files/log.h"
 
 namespace platform {
 namespace {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/files/game_files.h"
-#include "platform/system/sys.h"
+#include "platform/handles/handles.h"
 #include "platform/text/ascii_case.h"
 
 namespace fs = std::filesystem;

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "platform/files/fil.h"
-#include "platform/system/sys.h"
+#include "platform/handles/handles.h"
 
 WholeFileRead Fil_ReadWholeFile(const char* path, int64_t limit, std::vector<uint8_t>* out) {
     out->clear();
@@ -26,7 +26,7 @@ WholeFileRead Fil_ReadWholeFile(const char* path, int64_t limit, std::vector<uin
             fits = false;
         }
     }
-    Sys_DeleteHandle(file);
+    platform::Handles_Delete(file);
     if (!fits) std::vector<uint8_t>().swap(*out);
     return fits ? WholeFileRead::Read : WholeFileRead::TooLarge;
 }

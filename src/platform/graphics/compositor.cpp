@@ -100,6 +100,7 @@ namespace platform {
 
 void Graphics_Start() {
     Compositor& c = C();
+    Handles_SetImageRelease(FlushDrawList);
     c.running = true;
     c.screen = {};
     c.target = kGfxScreen;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/size_limits.h"
-#include "platform/system/handles.h"
+#include "platform/handles/handles.h"
 
 namespace platform {
 struct MoviePlayer;

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/system/handles.h"
+#include "platform/handles/handles.h"
 
 // PNG, JPEG, BMP, TGA or TIFF; a new image handle or -1.
 KitHandle Img_LoadFile(const char* path);
