@@ -114,8 +114,14 @@ void zoomAboutPoint(const Game_Picture& p, Layout& l) {
 
 // Zooms, angle and opacity with the extra effects.
 void zoomAngleOpacity(const Game_Picture& p, Layout& l, PictureFrame& f) {
-    double zxT = p.zoomXTarget, zxS = p.zoomXStart, zyT = p.zoomYTarget, zyS = p.zoomYStart;
-    int64_t angT = p.angleTarget, angS = p.angleStart;
+    double &zxT = l.zxT, &zxS = l.zxS, &zyT = l.zyT, &zyS = l.zyS;
+    int64_t &angT = l.angT, &angS = l.angS;
+    zxT = p.zoomXTarget;
+    zxS = p.zoomXStart;
+    zyT = p.zoomYTarget;
+    zyS = p.zoomYStart;
+    angT = p.angleTarget;
+    angS = p.angleStart;
     int64_t opT = p.opacityTarget, opS = p.opacityStart;
     if (p.extraZoomActive) {
         const double ex = CurrentX(p.extraZoom) / 100.0, ey = CurrentY(p.extraZoom) / 100.0;
@@ -150,12 +156,6 @@ void zoomAngleOpacity(const Game_Picture& p, Layout& l, PictureFrame& f) {
     f.opacityTarget = static_cast<int32_t>(std::clamp<int64_t>(opT, INT32_MIN, INT32_MAX));
     f.opacityStart = static_cast<int32_t>(std::clamp<int64_t>(opS, INT32_MIN, INT32_MAX));
     const double theta = f.angle * kTenthsToRadians;
-    l.zxT = zxT;
-    l.zxS = zxS;
-    l.zyT = zyT;
-    l.zyS = zyS;
-    l.angT = angT;
-    l.angS = angS;
     l.cosT = std::cos(theta);
     l.sinT = std::sin(theta);
 }
