@@ -25,7 +25,7 @@ struct Table {
     bool running = false;
 };
 
-// Set once by the drawing, which the table stands below.
+// Set by the drawing as it starts: the table stands below it.
 void (*g_imageRelease)() = nullptr;
 
 void imageReleased() {
