@@ -9,8 +9,8 @@
 
 #include "base/error_report.h"
 #include "platform/audio/snd.h"
-#include "platform/headless/headless.h"
 #include "platform/handles/handles.h"
+#include "platform/headless/headless.h"
 #include "save/pending_saves.h"
 #include "save/save_slot_cache.h"
 #include "sound/midi_player.h"
