@@ -17,7 +17,7 @@
 
 #include "platform/files/disk_names.h"
 #include "platform/files/game_files.h"
-#include "platform/system/sys.h"
+#include "platform/handles/handles.h"
 #include "platform/text/ascii_case.h"
 #include "platform/text/unicode.h"
 

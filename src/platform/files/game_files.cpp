@@ -21,7 +21,7 @@
 #include <string_view>
 
 #include "platform/files/disk_names.h"
-#include "platform/headless/headless.h"
+#include "platform/files/headless_file_switches.h"
 #include "platform/text/ascii_case.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <string_view>
 
-#include "platform/system/log.h"
+#include "platform/files/log.h"
 
 namespace {
 

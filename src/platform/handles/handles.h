@@ -50,6 +50,11 @@ void Handles_DeleteAll(HandleKind kind);
 // Frees every object; called when the platform ends.
 void Handles_Clear();
 
+// Called when image handles have let go of their objects and before the
+// objects are freed, so that draws recorded with their pixels are drawn first.
+// The drawing sets it as it starts.
+void Handles_SetImageRelease(void (*beforeFree)());
+
 // Gates that make calls before the start and after the end do nothing (files
 // excepted: settings and game data are read before the platform starts).
 void Handles_SetRunning(bool running);

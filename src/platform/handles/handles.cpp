@@ -1,9 +1,7 @@
-#include "platform/system/handles.h"
+#include "platform/handles/handles.h"
 
 #include <mutex>
 #include <vector>
-
-#include "platform/graphics/graphics_internal.h"
 
 namespace platform {
 namespace {
@@ -26,6 +24,13 @@ struct Table {
     int counts[static_cast<int>(HandleKind::Count)] = {};
     bool running = false;
 };
+
+// Set by the drawing as it starts: the table stands below it.
+void (*g_imageRelease)() = nullptr;
+
+void imageReleased() {
+    if (g_imageRelease) g_imageRelease();
+}
 
 Table& table() {
     // Never destroyed: globals that die at exit still call in here.
@@ -109,7 +114,7 @@ bool Handles_Replace(KitHandle handle, HandleKind kind, std::shared_ptr<void> ob
         s->object = std::move(object);
     }
     // Recorded draws may still read a freed image's pixels.
-    if (kind == HandleKind::Image) gfx::FlushDrawList();
+    if (kind == HandleKind::Image) imageReleased();
     return true;  // the old object is freed outside the lock
 }
 
@@ -135,7 +140,7 @@ void releaseWhere(HandleKind kind, bool all) {
             t.freeSlots.push_back(i);
         }
     }
-    if (!doomed.empty() && (all || kind == HandleKind::Image)) gfx::FlushDrawList();
+    if (!doomed.empty() && (all || kind == HandleKind::Image)) imageReleased();
 }
 }  // namespace
 
@@ -173,8 +178,12 @@ bool Handles_Delete(KitHandle handle) {
         doomed = std::move(s->object);
         t.freeSlots.push_back(static_cast<uint32_t>(s - t.slots.data()));
     }
-    if (kind == HandleKind::Image) gfx::FlushDrawList();
+    if (kind == HandleKind::Image) imageReleased();
     return true;
+}
+
+void Handles_SetImageRelease(void (*beforeFree)()) {
+    g_imageRelease = beforeFree;
 }
 
 }  // namespace platform

@@ -1,4 +1,4 @@
-#include "platform/system/log.h"
+#include "platform/files/log.h"
 
 #include <mutex>
 
