@@ -50,13 +50,14 @@ std::vector<char*> pointersTo(std::vector<std::string>& words) {
 
 pid_t StartGame(const std::string& folder, const std::string& executable,
                 const std::vector<std::string>& arguments, uint64_t addressSpaceLimit,
-                const std::vector<std::string>& wrapper) {
+                const std::vector<std::string>& wrapper, const std::vector<std::string>& moreEnvironment) {
     fs::create_symlink(executable, folder + "Game");
     const std::string errors = folder + "stderr.txt";
     std::vector<std::string> words = wrapper;
     words.push_back("./Game");
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<std::string> variables = gameEnvironment(!wrapper.empty());
+    variables.insert(variables.end(), moreEnvironment.begin(), moreEnvironment.end());
     const std::vector<char*> argv = pointersTo(words);
     const std::vector<char*> envp = pointersTo(variables);
     const pid_t pid = fork();
