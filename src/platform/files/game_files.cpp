@@ -520,7 +520,8 @@ bool GameFiles_PathLeadsInto(const std::string& path, const std::string& folder)
         if (fd >= 0) break;
         // ELOOP is a magic link on the way (/proc/self/cwd, /dev/fd/N): it
         // names whatever the process has open or stands in, later the game.
-        if (errno != ENOENT && errno != ENOTDIR) return true;
+        // A folder this user may not look into holds nothing anyone here loads.
+        if (errno != ENOENT && errno != ENOTDIR && errno != EACCES) return true;
         while (existing.size() > 1 && existing.back() == '/')
             existing.pop_back();
         const size_t slash = existing.rfind('/');
