@@ -18,7 +18,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <regex>
 #include <set>
 #include <string>
 #include <thread>
@@ -177,6 +176,16 @@ std::set<std::string> openedFiles() {
     return files;
 }
 
+// What follows each mark in the text, up to the end of its line.
+std::vector<std::string> wordsAfter(const std::string& text, const std::string& mark) {
+    std::vector<std::string> found;
+    for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at)) {
+        at += mark.size();
+        found.push_back(text.substr(at, text.find('\n', at) - at));
+    }
+    return found;
+}
+
 // The names Game asks the loader for while it plays the game: the libraries
 // it links, those they need and those opened later.
 std::set<std::string> namesGameLooksFor(const std::string& executable) {
@@ -185,17 +194,16 @@ std::set<std::string> namesGameLooksFor(const std::string& executable) {
     const pid_t pid = StartGame(folder, executable, {}, 0, {}, {"LD_DEBUG=libs"});
     watchUntilMapped(pid, folder, openedFiles());
     std::set<std::string> names;
-    const std::string log = folder.Read("stderr.txt");
-    const std::regex lookedFor("find library=([^ \\n]+) \\[");
-    for (auto m = std::sregex_iterator(log.begin(), log.end(), lookedFor); m != std::sregex_iterator(); ++m)
-        names.insert((*m)[1].str());
+    for (const std::string& name : wordsAfter(folder.Read("stderr.txt"), "find library="))
+        names.insert(name.substr(0, name.find(' ')));
     return names;
 }
 
 // The system's converter module for code page 932, as this process loads it.
 std::string systemConverter() {
-    // Left open: closing it may unload the module.
-    if (iconv_open("UTF-16LE", "CP932") == reinterpret_cast<iconv_t>(-1)) return {};
+    // Kept open: closing it may unload the module.
+    static const iconv_t converter = iconv_open("UTF-16LE", "CP932");
+    if (converter == reinterpret_cast<iconv_t>(-1)) return {};
     for (const std::string& file : mappedFiles(getpid()))
         if (fs::path(file).filename() == "CP932.so") return fs::canonical(file).string();
     return {};
@@ -205,14 +213,12 @@ std::string systemConverter() {
 // (a relative file is taken from the current folder, the game's).
 std::vector<std::string> filesTriedIn(const TempFolder& folder) {
     std::vector<std::string> tried;
-    const std::string log = folder.Read("stderr.txt");
     const std::string game = fs::canonical(folder.Path()).string() + "/";
-    const std::regex tryLine("trying file=([^\\n]+)");
-    for (auto m = std::sregex_iterator(log.begin(), log.end(), tryLine); m != std::sregex_iterator(); ++m) {
-        const std::string file = (*m)[1].str();
-        const fs::path parent = fs::path(file).parent_path();
-        if (file[0] != '/' || file.rfind("/proc/", 0) == 0 ||
-            (fs::weakly_canonical(parent).string() + "/").rfind(game, 0) == 0)
+    for (const std::string& file : wordsAfter(folder.Read("stderr.txt"), "trying file=")) {
+        std::error_code ec;
+        const fs::path parent = fs::weakly_canonical(fs::path(file).parent_path(), ec);
+        if (file.empty() || file[0] != '/' || file.rfind("/proc/", 0) == 0 ||
+            (parent.string() + "/").rfind(game, 0) == 0)
             tried.push_back(file);
     }
     return tried;
