@@ -296,7 +296,9 @@ TEST_F(GameFolderLibraries, NoLinkedLibraryIsLoadedFromTheGameFolderBeforeOrAfte
     std::vector<WatchedRun> runs;
     for (const Attack& attack : attacks)
         runs.emplace_back(attack.pid, attack.folder.get());
-    watchUntilMapped(runs, kLibrariesOpenedOnFirstUse ? openedFiles() : std::set<std::string>{});
+    // Where every library is linked, they are all mapped before main: the
+    // game is given a moment more to run.
+    watchUntilMapped(runs, openedFiles(), std::chrono::milliseconds(kLibrariesOpenedOnFirstUse ? 0 : 1000));
     for (size_t i = 0; i < attacks.size(); ++i) {
         SCOPED_TRACE(attacks[i].what);
         expectNothingFromTheFolder(*attacks[i].folder, runs[i]);
@@ -350,10 +352,9 @@ TEST_F(GameFolderLibraries, NoConverterOrModuleIsLoadedFromTheGameFolder) {
     }
     // The system's converter, and the network library with OpenSSL.
     std::set<std::string> wanted = {converter};
-    if (kLibrariesOpenedOnFirstUse)
-        for (const OpenedLibrary& opened : kOpened)
-            if (std::string(opened.soname).find("curl") != std::string::npos)
-                wanted.insert(fs::canonical(opened.foundFile).string());
+    for (const OpenedLibrary& opened : kOpened)
+        if (std::string(opened.soname).find("curl") != std::string::npos)
+            wanted.insert(fs::canonical(opened.foundFile).string());
     // OpenSSL reads its configuration once the download has begun.
     watchUntilMapped(runs, wanted, std::chrono::milliseconds(1500));
     for (size_t i = 0; i < runs.size(); ++i) {
