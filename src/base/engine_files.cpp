@@ -50,24 +50,54 @@ std::string EngineKeyFilePath() {
 }
 
 bool IsProgramFileName(const std::string& name) {
-    static constexpr std::array<std::string_view, 14> kKinds = {"exe", "dll",     "com",      "bat", "cmd",
-                                                                "scr", "msi",     "ps1",      "vbs", "sh",
-                                                                "so",  "desktop", "appimage", "lnk"};
-    const size_t dot = name.rfind('.');
+    static constexpr std::array<std::string_view, 29> kKinds = {
+        // Programs, libraries, installers, scripts and links the desktops run.
+        "exe", "dll",     "com",      "bat", "cmd", "scr", "msi", "ps1", "vbs",    "sh",
+        "so",  "desktop", "appimage", "lnk", "jar", "py",  "run", "bin", "x86_64", "love",
+        "hta", "jse",     "wsf",      "cpl", "reg", "url", "pif", "deb", "command"};
+    const std::string plain = LowerAscii(name.substr(0, name.find_last_not_of(". ") + 1));
+    // A versioned library ("libcurl.so.4", "libz.so.1.2.13"): its extension is its version.
+    if (const size_t so = plain.rfind(".so."); so != std::string::npos) {
+        const std::string_view version = std::string_view(plain).substr(so + 4);
+        if (!version.empty() && version.find_first_not_of("0123456789.") == std::string_view::npos)
+            return true;
+    }
+    const size_t dot = plain.rfind('.');
     if (dot == std::string::npos) return false;
-    const std::string extension = LowerAscii(name.substr(dot + 1));
-    return std::find(kKinds.begin(), kKinds.end(), extension) != kKinds.end();
+    return std::find(kKinds.begin(), kKinds.end(), std::string_view(plain).substr(dot + 1)) != kKinds.end();
 }
 
 bool IsEngineOrProgramFile(const std::string& path) {
     const fs::path target(path);
     if (IsProgramFileName(target.filename().string())) return true;
     // Beneath neither the game folder nor the data folder: no game writes there.
-    if (GameFiles_FolderPrefix(path) == std::string::npos) return true;
+    const size_t prefix = GameFiles_FolderPrefix(path);
+    if (prefix == std::string::npos) return true;
+    // Every rule here decides on the normal form; another spelling of a name
+    // ("Game/", "Game/.") would be decided as some other name.
+    const std::string beneath = path.substr(prefix);
+    if (beneath.empty() || beneath != NormalWrittenName(beneath)) return true;
     // The executable as the player started it: a game folder may hold a link
     // to the installed engine, which the look beneath the folder never follows.
     if (!InvokedExecutablePath.empty() &&
         LowerAscii(target.lexically_normal().string()) == LowerAscii(InvokedExecutablePath))
         return true;
     return samePlace(target, RunningExecutable()) || samePlace(target, EngineKeyFilePath());
+}
+
+bool MayWriteGameFile(const std::string& path) {
+    if (IsEngineOrProgramFile(path)) return false;
+    struct stat status;
+    // Nothing there (or nothing that can be reached): the write itself decides.
+    if (!GameFiles_StatName(path, &status) || !S_ISREG(status.st_mode)) return true;
+    if ((status.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) == 0) return true;
+    return GameFiles_EveryFileExecutable(path);
+}
+
+bool IsBasicDataFileName(const std::string& name) {
+    const std::string lower = LowerAscii(name);
+    const bool inBasicData =
+        lower.find("basicdata\\") != std::string::npos || lower.find("basicdata/") != std::string::npos;
+    return inBasicData &&
+           (lower.find(".dat") != std::string::npos || lower.find(".project") != std::string::npos);
 }

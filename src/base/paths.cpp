@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string_view>
 #include <vector>
 
 #include "base/engine_files.h"
@@ -134,9 +135,42 @@ std::string ResolveScriptPath(const std::string& path) {
     return Fil_ResolvePlainPath(withSlash(GameFolder) + relative);
 }
 
+std::string NormalWrittenName(const std::string& name) {
+    std::string normal;
+    size_t start = 0;
+    while (start <= name.size()) {
+        const size_t end = std::min(name.find_first_of("/\\", start), name.size());
+        const std::string_view part = std::string_view(name).substr(start, end - start);
+        if (!part.empty() && part != ".") {
+            if (!normal.empty()) normal += '/';
+            normal += part;
+        }
+        start = end + 1;
+    }
+    return normal;
+}
+
+ScriptWrite ResolveScriptWrite(const std::string& name, BasicDataWrites basicData) {
+    ScriptWrite write;
+    write.name = NormalWrittenName(name);
+    if (GameFolder.empty() || !IsSafeRelativePath(name)) {
+        write.refusal = WriteRefusal::Outside;
+    } else if (write.name.empty()) {
+        write.refusal = WriteRefusal::NoFile;
+    } else if (const std::string full = Fil_ResolvePlainPath(withSlash(GameFolder) + write.name);
+               !MayWriteGameFile(full)) {
+        write.refusal = WriteRefusal::Protected;
+    } else if (basicData == BasicDataWrites::Refused &&
+               (IsBasicDataFileName(name) || IsBasicDataFileName(write.name))) {
+        write.refusal = WriteRefusal::BasicData;
+    } else {
+        write.path = full;
+    }
+    return write;
+}
+
 std::string ResolveScriptWritePath(const std::string& path) {
-    const std::string full = ResolveScriptPath(path);
-    return full.empty() || IsEngineOrProgramFile(full) ? std::string() : full;
+    return ResolveScriptWrite(path).path;
 }
 
 bool MoveFolderContents(const char* source, const char* destination) {

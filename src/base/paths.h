@@ -47,8 +47,37 @@ bool IsSafeDataName(const std::string& name);
 // letter case), or the empty text when IsSafeRelativePath refuses it. The
 // operation then uses exactly this path.
 std::string ResolveScriptPath(const std::string& path);
-// ResolveScriptPath for a file a script writes: also empty for the engine's
-// own files and for a name that would make a program (IsEngineOrProgramFile).
+// The one normal form of a name a game writes, relative to the game folder:
+// "\" read as "/", empty and "." parts dropped, so that no separator ends it
+// ("Game/", "Game\", "Game//" and "Game/." are all "Game"). Empty when
+// nothing is left: the name names the folder itself.
+std::string NormalWrittenName(const std::string& name);
+
+// Why the write-path resolver refuses a name.
+enum class WriteRefusal {
+    None,
+    Outside,    // IsSafeRelativePath refuses it
+    NoFile,     // it names the game folder itself, no file: the write fails
+    Protected,  // the engine's own file, a program's, or one that runs (MayWriteGameFile)
+    BasicData,  // a data file in a BasicData folder (IsBasicDataFileName)
+};
+// Whether a writer may write the data files of a BasicData folder. Only the
+// download may: the files it leaves in the data folder's "_NetDownloadData"
+// replace the game's data at the next start, the way a game updates itself.
+enum class BasicDataWrites { Refused, Allowed };
+// What the resolver made of a name a script writes.
+struct ScriptWrite {
+    std::string name;  // the normal form (NormalWrittenName)
+    std::string path;  // the file on disk it names; empty when refused
+    WriteRefusal refusal = WriteRefusal::None;
+};
+// The one resolver of the names every writer writes (the text file, copy,
+// CSV export, screen save, save and download). The name is put in its normal
+// form once, before any rule decides on it; then the path guard, the
+// engine's own files, the program kinds, the execute bits and the BasicData
+// rule decide on that form, and the writer writes exactly the path given.
+ScriptWrite ResolveScriptWrite(const std::string& name, BasicDataWrites basicData = BasicDataWrites::Refused);
+// The path of ResolveScriptWrite, empty for any refusal.
 std::string ResolveScriptWritePath(const std::string& path);
 bool MoveFolderContents(const char* source, const char* destination);
 uint64_t FileWriteTime(const std::u16string& path);

@@ -138,8 +138,18 @@ constexpr int64_t kMaxMidiTick = int64_t{1} << 40;
 // as music always is, so every sound plays whatever its length.
 constexpr int64_t kMaxDecodedSoundBytes = int64_t{64} << 20;
 
+// Bytes that all sounds together hold: the files of sounds decoded as they
+// play, the samples of effects decoded whole, a file while it is decoded. A
+// load that would pass it first lets go of the sounds that nothing plays or
+// waits for (as a map change does), then fails as a file that cannot be
+// decoded fails. Room for the largest sound file twice, so that one may fade
+// into another; real games hold a few tens of megabytes of sound at once.
+constexpr int64_t kMaxHeldSoundBytes = 2 * kMaxSoundFileBytes;
+
 // Bytes of an image or movie file read whole into memory. Real images are a
-// few megabytes, real movies a few hundred at most.
+// few megabytes, real movies a few hundred at most. While such a file is
+// held (a movie keeps its file as long as it is loaded) it counts in the
+// budget of images held below.
 constexpr int64_t kMaxImageFileBytes = int64_t{1} << 30;
 
 // Side and pixel count of one image: past any texture the original's drawing
@@ -151,8 +161,9 @@ constexpr int64_t kMaxImagePixels = int64_t{64} << 20;
 // picture of one colour. A header that claims more is damaged.
 constexpr int64_t kMaxImagePixelsPerByte = 8300;
 
-// Bytes of pixels that all images together hold (loaded, made and movie
-// images). The original is a 32-bit program: a game's images lived in its
+// Bytes that all images together hold: the pixels of loaded, made and movie
+// images, a movie's file and its decoder's frames, an image file while it is
+// decoded. The original is a 32-bit program: a game's images lived in its
 // 2 GiB of address space together with everything else.
 constexpr int64_t kMaxHeldImageBytes = int64_t{2} << 30;
 

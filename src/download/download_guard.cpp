@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
 #include <string_view>
 #include <vector>
 
@@ -13,8 +12,6 @@
 #include "data/key_material.h"
 #include "platform/files/game_files.h"
 #include "platform/libraries/curl_library.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -112,13 +109,10 @@ bool IsSafeDownloadFileName(const std::string& name) {
 }
 
 bool IsWritableDownloadTarget(const std::string& path) {
-    const fs::path target(path);
-    if (!target.has_filename() || IsEngineOrProgramFile(path)) return false;
+    if (!MayWriteGameFile(path)) return false;
     // The name is looked at beneath the game folder only: a link on the way
     // that leads out refuses it without a look at what lies there.
     struct stat status;
     if (!GameFiles_StatName(path, &status)) return errno == ENOENT;
-    if (!S_ISREG(status.st_mode)) return false;
-    if ((status.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0) return false;
-    return true;
+    return S_ISREG(status.st_mode);
 }

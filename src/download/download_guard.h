@@ -24,8 +24,9 @@ bool IsRefusedDownloadHost(const std::string& url);
 // kMaxDownloadFileNameBytes long, and not a name made only of dots and blanks.
 bool IsSafeDownloadFileName(const std::string& name);
 
-// Whether a download may write to this absolute path: never the engine's
-// executable or its settings file, never a file of an executable kind (by its
-// extension, or an existing file with an execute permission), never a link,
-// and never a folder.
+// Whether a download may write to this absolute path (in the normal form of
+// written names): what every writer may write (MayWriteGameFile: never the
+// engine's executable or its settings file, never a program by its name, nor
+// a file with an execute bit where the bit means something), and beyond that
+// never over a link or a folder.
 bool IsWritableDownloadTarget(const std::string& path);

@@ -52,11 +52,6 @@ bool isLocalhostUrl(const std::string& url) {
            startsWith(url, "http://localhost/") || startsWith(url, "https://localhost/");
 }
 
-std::string withSlashes(std::string path) {
-    std::replace(path.begin(), path.end(), '\\', '/');
-    return path;
-}
-
 std::string withoutDoubleSlashes(std::string path) {
     for (size_t at = path.find("//"); at != std::string::npos; at = path.find("//", at))
         path.erase(at, 1);
@@ -128,12 +123,11 @@ bool fileNameOfUrl(const std::string& url, std::string* name) {
     return true;
 }
 
-// The file the response ends in: the output names a file, or a folder that
-// takes the URL's file name. Folders that exist keep their letter case.
+// The file the response ends in: the output names a file, or a folder (it
+// ends in a separator, or is empty) that takes the URL's file name.
 std::string finalFileOf(const std::string& output, const std::string& fileName) {
-    std::string relative = withSlashes(output);
-    if (relative.empty() || relative.back() == '/') relative += fileName;
-    return withoutDoubleSlashes(relative);
+    if (output.empty() || output.back() == '/' || output.back() == '\\') return output + fileName;
+    return output;
 }
 
 // Sleeps on the main thread, the window kept alive, when many downloads began
@@ -245,11 +239,14 @@ bool StartDownload(const std::string& url, const std::string& output, bool textO
         ReportDownloadFailure(LocalizedText("URLにファイル名が指定されていません"), urlLine(url), "");
         return true;
     }
-    std::string finalFile;
+    // The file is named in the normal form of every written name, and decided
+    // on by the rules of every writer, except that the data files of a
+    // BasicData folder may be downloaded: that is how a game updates itself.
+    ScriptWrite target;
     if (!textOnly) {
-        finalFile = finalFileOf(output, fileName);
-        if (!IsSafeDownloadFileName(fileName) ||
-            !IsWritableDownloadTarget(Fil_ResolvePlainPath(GameFolder + finalFile))) {
+        target = ResolveScriptWrite(finalFileOf(output, fileName), BasicDataWrites::Allowed);
+        if (!IsSafeDownloadFileName(fileName) || target.path.empty() ||
+            !IsWritableDownloadTarget(target.path)) {
             ReportDownloadFailure(LocalizedText(kOutsideFolderMessage), urlLine(url), ErrorLocationText());
             return true;
         }
@@ -285,8 +282,8 @@ bool StartDownload(const std::string& url, const std::string& output, bool textO
     request.isLocalhost = d.IsLocalhost;
     d.FinalPath = withoutDoubleSlashes(GameFolder + output);
     if (!textOnly) {
-        MakeFolders(withSlashes(output), GameFolder);
-        request.finalPath = Fil_ResolvePlainPath(GameFolder + finalFile);
+        MakeFolders(target.name, GameFolder);
+        request.finalPath = target.path;
     }
     d.TempPath = GameFolder + fileName + "_tmp";
     request.tempPath = d.TempPath;

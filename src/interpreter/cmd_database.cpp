@@ -438,9 +438,14 @@ bool CmdDatabaseCsv(Game_EventInterpreter& in, const EventCommand& command) {
     Database& db = *DatabaseBySelector(run.selector);
     const std::string name = TokensToText(expand(in, CommandText(command, 0)));
     const int32_t operation = (command.ints[4] >> 12) & 15;
-    // An export may not replace the engine's own files nor make a program:
-    // refused as a path outside the game folder is.
-    if (operation == 1 ? ResolveScriptWritePath(name).empty() : !IsSafeRelativePath(name)) {
+    // An export may not replace the engine's own files, make or replace a
+    // program, nor write a BasicData file: refused as a path outside the game
+    // folder is. A name of no file is written and fails as such.
+    const ScriptWrite target = operation == 1 ? ResolveScriptWrite(name) : ScriptWrite{};
+    const bool refused = operation == 1
+                             ? target.refusal != WriteRefusal::None && target.refusal != WriteRefusal::NoFile
+                             : !IsSafeRelativePath(name);
+    if (refused) {
         report(LocalizedText("エラー：ゲームフォルダ外部にはファイル出力/読込はできません([./]も使えません)"),
                name, ErrorLocationText());
         return true;
@@ -456,8 +461,8 @@ bool CmdDatabaseCsv(Game_EventInterpreter& in, const EventCommand& command) {
         int32_t count = run.count;
         const int64_t available = int64_t{db.DataCount(run.type)} - run.data;
         if (count >= available) count = clampToInt(available);
-        MakeFolders(name, GameFolder);
-        if (!db.ExportCsv(name, run.type, run.data, count)) {
+        MakeFolders(target.name, GameFolder);
+        if (!db.ExportCsv(target.name, run.type, run.data, count)) {
             report(LocalizedText("【テキスト出力】 ファイルを出力できませんでした。"),
                    LocalizedText("フォルダが存在しないか、アクセス制限されている可能性があります"), name);
         }

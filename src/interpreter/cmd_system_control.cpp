@@ -40,13 +40,20 @@ constexpr char kRefusedPath[] =
 
 // The file a path names inside the game folder; empty, after the report,
 // when it would leave it, or when a write would replace the engine's own
-// files or make a program. An empty name names no file anywhere: the
-// operation fails as any file-system failure does, silently.
+// files, make or replace a program, or write a BasicData file. An empty name,
+// or one that names the folder itself, names no file to write: the operation
+// fails as any file-system failure does, silently.
 std::string guarded(const std::string& path, bool write) {
     if (path.empty()) return {};
-    const std::string full = write ? ResolveScriptWritePath(path) : ResolveScriptPath(path);
-    if (full.empty()) reportAbout(kRefusedPath, path);
-    return full;
+    if (!write) {
+        const std::string full = ResolveScriptPath(path);
+        if (full.empty()) reportAbout(kRefusedPath, path);
+        return full;
+    }
+    const ScriptWrite target = ResolveScriptWrite(path);
+    if (target.refusal != WriteRefusal::None && target.refusal != WriteRefusal::NoFile)
+        reportAbout(kRefusedPath, path);
+    return target.path;
 }
 
 // File-system failures of the folder, screen and copy operations pass

@@ -165,14 +165,6 @@ bool isProtectedDataFile(std::string path) {
     return false;
 }
 
-bool isBasicDataFile(std::string path) {
-    std::transform(path.begin(), path.end(), path.begin(), [](unsigned char c) { return std::toupper(c); });
-    const bool inBasicData =
-        path.find("BASICDATA\\") != std::string::npos || path.find("BASICDATA/") != std::string::npos;
-    return inBasicData &&
-           (path.find(".DAT") != std::string::npos || path.find(".PROJECT") != std::string::npos);
-}
-
 void reportWriteFailure(const std::string& path) {
     ReportError(true, LocalizedText("【テキスト出力】 ファイルを出力できませんでした。"),
                 LocalizedText("フォルダが存在しないか、アクセス制限されている可能性があります"), path);
@@ -235,14 +227,20 @@ void WriteTextFile(const EventCommand& command, const std::string& name, const s
         reportWriteFailure(path);
         return;
     }
-    // The engine's own files and programs are refused as a path outside is.
-    const std::string full = ResolveScriptWritePath(path);
-    if (full.empty()) {
+    // The engine's own files, programs and files that run are refused as a
+    // path outside is; a BasicData file with its own report, once the
+    // folders are made.
+    const ScriptWrite target = ResolveScriptWrite(path);
+    if (target.refusal == WriteRefusal::Outside || target.refusal == WriteRefusal::Protected) {
         ReportError(true, LocalizedText(kOutsideTheGameFolder), name, ErrorLocationText());
         return;
     }
-    MakeFolders(path, GameFolder);
-    if (isBasicDataFile(path)) {
+    if (target.refusal == WriteRefusal::NoFile) {
+        reportWriteFailure(path);
+        return;
+    }
+    MakeFolders(target.name, GameFolder);
+    if (target.refusal == WriteRefusal::BasicData) {
         ReportError(true,
                     LocalizedText("【文字列操作】Basicdataと名の付くフォルダ内に.datや."
                                   "projectファイルを出力することはできません。"),
@@ -255,7 +253,7 @@ void WriteTextFile(const EventCommand& command, const std::string& name, const s
         text.insert(0, kByteOrderMark);
     // Text-file line ends; a CR LF already in the text stays one.
     text = WithCrLfLineEnds(text);
-    if (!GameFiles_WriteAll(full, text.data(), text.size())) reportWriteFailure(path);
+    if (!GameFiles_WriteAll(target.path, text.data(), text.size())) reportWriteFailure(path);
 }
 
 std::optional<std::string> ListFolder(const std::string& source) {

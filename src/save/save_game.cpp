@@ -10,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "base/engine_files.h"
 #include "base/engine_state.h"
 #include "base/error_location.h"
 #include "base/error_report.h"
@@ -124,21 +123,12 @@ std::string accessFailureText() {
     return text("エラー：セーブデータが保存できませんでした、ファイルのアクセス権限を確認してください");
 }
 
-// A save named by a script never replaces the engine's own files nor makes a program.
-bool mayReplace(const std::string& target) {
-    return !IsEngineOrProgramFile(target);
-}
-
-// Written to a new file beside the target and renamed over it, so that the
-// old file stays whole until the new one is complete on disk.
-bool replaceFile(const std::string& target, const std::vector<uint8_t>& bytes) {
-    return mayReplace(target) && GameFiles_WriteAll(target, bytes.data(), bytes.size());
-}
-
-void makeSaveFolders(const std::string& name) {
-    const std::string relative =
-        name.compare(0, GameFolder.size(), GameFolder) == 0 ? name.substr(GameFolder.size()) : name;
-    MakeFolders(relative, GameFolder);
+// The file a save writes, through the one resolver of the names scripts
+// write: it never replaces the engine's own files, a program or a BasicData
+// file. The path is empty when the name is refused.
+ScriptWrite saveTarget(const std::string& name) {
+    const bool inGame = !GameFolder.empty() && name.compare(0, GameFolder.size(), GameFolder) == 0;
+    return ResolveScriptWrite(inGame ? name.substr(GameFolder.size()) : name);
 }
 
 enum class SectionsRead { Whole, Damaged, NoMemory };
@@ -338,8 +328,10 @@ bool WriteSaveFile(const std::string& name, int32_t mode) {
     const std::vector<uint8_t> file = PackSaveFile(buffer, bodySize);
     if (static_cast<int64_t>(file.size()) > kMaxSaveBodyBytes) return cannotSave();
 
-    makeSaveFolders(name);
-    const std::string target = diskPath(name);
+    const ScriptWrite write = saveTarget(name);
+    if (write.path.empty()) return cannotSave();
+    MakeFolders(write.name, GameFolder);
+    const std::string& target = write.path;
     const int64_t available = Disk_FreeBytes(fs::path(target).parent_path().string());
     const uint64_t needed = file.size() > 200 ? file.size() - 200 : 0;
     if (available >= 0 && static_cast<uint64_t>(available) < needed) {
@@ -348,7 +340,9 @@ bool WriteSaveFile(const std::string& name, int32_t mode) {
                            text("不要なデータを削除して、ファイル容量を増やしてください"));
         return false;
     }
-    if (!replaceFile(target, file)) return cannotSave();
+    // Written to a new file beside the target and renamed over it, so that
+    // the old file stays whole until the new one is complete on disk.
+    if (!GameFiles_WriteAll(target, file.data(), file.size())) return cannotSave();
     SaveCache.ValidSlots[key] = 1;
     SaveCache.AbsentSlots[key] = 0;
     snapshot.system.StateFromFile = 1;
@@ -358,13 +352,14 @@ bool WriteSaveFile(const std::string& name, int32_t mode) {
 }
 
 bool SaveFileWritable(const std::string& name) {
-    makeSaveFolders(name);
-    const std::string target = diskPath(name);
+    const ScriptWrite write = saveTarget(name);
+    if (write.path.empty()) return false;
+    MakeFolders(write.name, GameFolder);
     // The write replaces the file by renaming a new one over it: what must
     // succeed is making a file beside it, and the name must not be a folder.
-    if (!mayReplace(target) || GameFiles_IsFolder(target)) return false;
+    if (GameFiles_IsFolder(write.path)) return false;
     GameFileWrite probe;
-    if (!GameFiles_BeginWrite(target, &probe)) return false;
+    if (!GameFiles_BeginWrite(write.path, &probe)) return false;
     GameFiles_AbandonWrite(&probe);
     return true;
 }

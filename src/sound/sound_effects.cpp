@@ -78,15 +78,9 @@ void UpdateSoundEffects(SoundManager& sm) {
             const bool stillQueued =
                 std::any_of(sm.SeQueue.begin(), sm.SeQueue.end(),
                             [&](const SeQueueEntry& other) { return other.handle == done.handle; });
-            if (done.handle != 0 && !stillQueued) {
-                const int32_t number = NumberHolding(sm, kSoundSe, done.handle);
-                if (number >= 0) {
-                    ClearNumber(sm, kSoundSe, number);
-                    Snd_Stop(done.handle);
-                    Sys_DeleteHandle(done.handle);
-                }
-                RemoveFirstByHandle(SeNameHandles, done.handle);
-            }
+            // An effect played by name whose row went to a later name is held
+            // by nothing else once it has played, and goes too.
+            if (done.handle != 0 && !stillQueued) ReleaseFinished(sm, kSoundSe, done.handle);
             continue;
         }
         e.delay = e.delay > 0 ? std::max(0, e.delay - TicksPerFrame) : -1;

@@ -2,6 +2,7 @@
 // MIDI preload, and the ways handles are let go.
 #include <algorithm>
 #include <cstdlib>
+#include <set>
 
 #include "base/engine_state.h"
 #include "base/error_location.h"
@@ -37,14 +38,51 @@ void setCreateSettings(int32_t kind) {
     Snd_SetCreateDataType(kind == kSoundSe ? 0 : 2);
 }
 
+void logTooLarge(const std::string& path) {
+    Log_Write(("sound: " + path + " is too large to be held\n").c_str());
+}
+
 // The whole file through the file layer; false when it cannot be opened. A
 // file past the ceiling of its kind (MIDI songs have their own, far lower),
 // or one that memory cannot hold, reads as no bytes: it fails as a file that
 // cannot be decoded does, unreported.
-bool readWholeFile(const std::string& path, std::vector<uint8_t>* image, int64_t limit = kMaxSoundFileBytes) {
+bool readWholeFile(const std::string& path, std::vector<uint8_t>* image, int64_t limit) {
     const WholeFileRead read = ReadWholeDataFile(path, image, limit);
-    if (read == WholeFileRead::TooLarge) Log_Write(("sound: " + path + " is too large to be held\n").c_str());
+    if (read == WholeFileRead::TooLarge) logTooLarge(path);
     return read != WholeFileRead::Missing;
+}
+
+// What the total of sounds held has left.
+int64_t soundRoom() {
+    return std::max<int64_t>(Snd_HeldBytesLimit() - Snd_HeldBytes(), 0);
+}
+
+// A sampled sound's file, read as readWholeFile reads it, within what the
+// total of sounds held has left: when the file does not fit there, the sounds
+// that nothing plays or waits for are let go first, as at a map change.
+bool readSoundFile(SoundManager& sm, const std::string& path, std::vector<uint8_t>* image) {
+    WholeFileRead read = ReadWholeDataFile(path, image, std::min(kMaxSoundFileBytes, soundRoom()));
+    if (read == WholeFileRead::TooLarge && soundRoom() < kMaxSoundFileBytes && sm.ReleaseIdleSounds())
+        read = ReadWholeDataFile(path, image, std::min(kMaxSoundFileBytes, soundRoom()));
+    if (read == WholeFileRead::TooLarge) logTooLarge(path);
+    return read != WholeFileRead::Missing;
+}
+
+// The sound of a file image read by readSoundFile, or -1. The image is taken.
+// A sound decoded whole may hold more than its file: when it finds no room,
+// the idle sounds are let go and the file is read and loaded once more.
+KitHandle loadSoundImage(SoundManager& sm, const std::string& path, std::vector<uint8_t>& image) {
+    KitHandle handle = Snd_LoadFromBytes(std::move(image));
+    if (handle == -1 && Snd_LastLoadLackedRoom() && sm.ReleaseIdleSounds() && readSoundFile(sm, path, &image))
+        handle = Snd_LoadFromBytes(std::move(image));
+    if (handle == -1 && Snd_LastLoadLackedRoom()) logTooLarge(path);
+    return handle;
+}
+
+// The head of a file image that the loop points are read from.
+std::vector<uint8_t> loopScanHead(const std::vector<uint8_t>& image) {
+    return {image.begin(),
+            image.begin() + static_cast<std::ptrdiff_t>(std::min(image.size(), kLoopScanBytes))};
 }
 
 void reportLoadError(const std::string& message, const std::string& location, const std::string& detail) {
@@ -63,7 +101,7 @@ bool SoundManager::LoadSound(int32_t kind, int32_t number) {
     const std::string name = SoundEntryName(kind, number);
     const std::string path = DataPath + name;
     std::vector<uint8_t> image;
-    if (!readWholeFile(path, &image)) {
+    if (!readSoundFile(*this, path, &image)) {
         const std::string detail =
             name.empty()
                 ? FormatLocalized(
@@ -81,11 +119,12 @@ bool SoundManager::LoadSound(int32_t kind, int32_t number) {
             ErrorLocationText(), name);
         return false;
     }
-    const KitHandle handle = Snd_LoadFromMemory(image.data(), static_cast<int64_t>(image.size()));
+    const std::vector<uint8_t> head = loopScanHead(image);
+    const KitHandle handle = loadSoundImage(*this, path, image);
     if (handle == -1) return false;
     NumberHandles[kind][number] = handle;
     BaseFrequency[handle] = Snd_GetFrequency(handle);
-    if (kind != kSoundSe) ReadLoopPoints(handle, image.data(), image.size());
+    if (kind != kSoundSe) ReadLoopPoints(handle, head.data(), head.size());
     return true;
 }
 
@@ -109,24 +148,26 @@ void SoundManager::LoadSoundFile(int32_t kind, int32_t row, const std::string& f
                         FormatLocalized("ｻｳﾝﾄﾞ:ﾌｧｲﾙ「%s」は画像ファイルの可能性があります", path.c_str()));
     }
     std::vector<uint8_t> image;
-    if (!readWholeFile(path, &image, midi && kind == kSoundBgm ? kMaxMidiFileBytes : kMaxSoundFileBytes)) {
+    const bool song = midi && kind == kSoundBgm;
+    if (song ? !readWholeFile(path, &image, kMaxMidiFileBytes) : !readSoundFile(*this, path, &image)) {
         if (!path.empty())
             reportLoadError(LocalizedText("音声ファイル読み込みエラー"), "",
                             FormatLocalized("ｻｳﾝﾄﾞ:ﾌｧｲﾙ「%s」が見つかりません\n", path.c_str()));
         return;
     }
     MidiPlayer& player = MidiPlayer::Instance();
-    if (midi && kind == kSoundBgm) {
+    if (song) {
         player.AddListFromMemory(image.data(), static_cast<int64_t>(image.size()), row + 1);
         return;
     }
     if (kind == kSoundBgm) player.DeleteListItem(row + 1);
     setCreateSettings(kind);
-    const KitHandle handle = Snd_LoadFromMemory(image.data(), static_cast<int64_t>(image.size()));
+    const std::vector<uint8_t> head = loopScanHead(image);
+    const KitHandle handle = loadSoundImage(*this, path, image);
     if (handle == -1) return;
     SoundNameTable(kind)[path] = handle;
     BaseFrequency[handle] = Snd_GetFrequency(handle);
-    if (kind == kSoundBgm) ReadLoopPoints(handle, image.data(), image.size());
+    if (kind == kSoundBgm) ReadLoopPoints(handle, head.data(), head.size());
 }
 
 int32_t SoundManager::RestoreMusicByName(int32_t kind, int32_t kept) {
@@ -230,6 +271,36 @@ bool SoundManager::UnloadSound(int32_t kind, int32_t number) {
         }
     }
     return true;
+}
+
+bool SoundManager::ReleaseIdleSounds() {
+    const auto idle = [&](KitHandle h) {
+        if (h == 0 || h == Bgm.Handle || h == Bgm.OldHandle || h == Bgs.Handle || h == Bgs.OldHandle)
+            return false;
+        if (Snd_IsPlaying(h) != 0) return false;
+        return std::none_of(SeQueue.begin(), SeQueue.end(),
+                            [&](const SeQueueEntry& e) { return e.handle == h; });
+    };
+    // A name whose row went to a later name holds its sound alone.
+    std::set<KitHandle> idleHandles;
+    for (int32_t kind = 0; kind < 3; ++kind) {
+        for (const auto& [number, handle] : NumberHandles[kind])
+            if (idle(handle)) idleHandles.insert(handle);
+        for (const auto& [name, handle] : SoundNameTable(kind))
+            if (idle(handle)) idleHandles.insert(handle);
+    }
+    for (KitHandle h : idleHandles) {
+        Sys_DeleteHandle(h);
+        BaseFrequency[h] = 0;
+    }
+    for (int32_t kind = 0; kind < 3; ++kind) {
+        for (auto& [number, handle] : NumberHandles[kind])
+            if (idleHandles.count(handle)) handle = 0;
+        auto& table = SoundNameTable(kind);
+        for (auto it = table.begin(); it != table.end();)
+            it = idleHandles.count(it->second) ? table.erase(it) : std::next(it);
+    }
+    return !idleHandles.empty();
 }
 
 void SoundManager::ReleaseSounds(bool all) {

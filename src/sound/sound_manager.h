@@ -80,6 +80,10 @@ struct SoundManager {
     bool UnloadSound(int32_t kind, int32_t number);
     // With all, every sound; without, those neither playing nor queued.
     void ReleaseSounds(bool all);
+    // Every sound that nothing plays, waits for or fades, whether a number or
+    // only a name holds it, so that a load finds room in the total of sounds
+    // held. True when it let one go.
+    bool ReleaseIdleSounds();
 
     // number -1 (or 65535) stops; for BGM and BGS fade is the cross-fade in
     // ticks and start a position in milliseconds; for SE fade is the delay

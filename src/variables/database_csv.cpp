@@ -66,7 +66,7 @@ bool Database::ExportCsv(const std::string& path, int32_t type, int32_t start, i
         }
         text += "\r\n";
     }
-    const std::string target = scriptFilePath(path);
+    const std::string target = ResolveScriptWritePath(path);
     if (target.empty()) return false;
     return GameFiles_WriteAll(target, text.data(), text.size());
 }

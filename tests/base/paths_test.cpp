@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "platform/files/game_files.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -110,6 +111,72 @@ TEST(Paths, MoveFolderContentsNeverFollowsALink) {
     EXPECT_FALSE(MoveFolderContents((root / "linked").c_str(), (root / "dst").c_str()));
     EXPECT_EQ(root.Read("outside/keep.txt"), "K");
     EXPECT_FALSE(root.Exists("dst/keep.txt"));
+}
+
+TEST(Paths, WrittenNamesHaveOneNormalForm) {
+    const struct {
+        const char* name;
+        const char* normal;
+    } cases[] = {
+        {"Game", "Game"},
+        {"Game/", "Game"},
+        {"Game\\", "Game"},
+        {"Game//", "Game"},
+        {"Game/.", "Game"},
+        {"Game\\.\\", "Game"},
+        {"Save\\Slot//a.sav", "Save/Slot/a.sav"},
+        {"Save/./a.sav/", "Save/a.sav"},
+        {"GAME/", "GAME"},
+        {".hidden", ".hidden"},
+        {"a..b", "a..b"},
+        {".", ""},
+        {"/", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NormalWrittenName(c.name), c.normal) << c.name;
+}
+
+TEST(Paths, TheWriteResolverDecidesOnTheNormalForm) {
+    TempFolder game;
+    game.Write("notes.txt", "notes");
+    game.Write("save/a.sav", "save");
+    game.Write("tool", "#!/bin/sh\n");
+    fs::permissions(game / "tool", fs::perms::owner_exec, fs::perm_options::add);
+    ASSERT_TRUE(GameFiles_OpenFolder(game.Path()));
+    GameFolder = game.Path();
+    const struct {
+        const char* name;
+        WriteRefusal refusal;
+        const char* path;  // beneath the game folder, for a name written
+        BasicDataWrites basicData = BasicDataWrites::Refused;
+    } cases[] = {
+        {"notes.txt/", WriteRefusal::None, "notes.txt"},
+        {"notes.txt/.", WriteRefusal::None, "notes.txt"},
+        {"SAVE\\A.SAV//", WriteRefusal::None, "save/a.sav"},
+        {"new//file.txt/", WriteRefusal::None, "new/file.txt"},
+        {"x.sh/", WriteRefusal::Protected, ""},
+        {"x.desktop\\", WriteRefusal::Protected, ""},
+        {"libcurl.so.4/.", WriteRefusal::Protected, ""},
+        {"TOOL/", WriteRefusal::Protected, ""},
+        {"Data/BasicData/Game.dat/", WriteRefusal::BasicData, ""},
+        {"Data\\BASICDATA\\x.project", WriteRefusal::BasicData, ""},
+        {"Data/BasicData/Game.dat", WriteRefusal::None, "Data/BasicData/Game.dat", BasicDataWrites::Allowed},
+        {"Data/BasicData/readme.txt", WriteRefusal::None, "Data/BasicData/readme.txt"},
+        {".", WriteRefusal::NoFile, ""},
+        {"sub/../notes.txt", WriteRefusal::Outside, ""},
+        {"./notes.txt", WriteRefusal::Outside, ""},
+        {"../notes.txt", WriteRefusal::Outside, ""},
+    };
+    for (const auto& c : cases) {
+        const ScriptWrite write = ResolveScriptWrite(c.name, c.basicData);
+        EXPECT_EQ(write.refusal, c.refusal) << c.name;
+        EXPECT_EQ(write.path, *c.path ? game / c.path : std::string()) << c.name;
+        EXPECT_EQ(ResolveScriptWritePath(c.name).empty(),
+                  write.path.empty() || c.basicData == BasicDataWrites::Allowed)
+            << c.name;
+    }
+    GameFolder = "";
 }
 
 TEST(Paths, FileWriteTime) {

@@ -41,7 +41,7 @@ class DownloadCommand : public DownloadGame {
     void SetUp() override {
         DownloadGame::SetUp();
         // About a tenth of a second: long enough for frames to pass while it runs.
-        server_.Route("/files/data.bin", {200, std::string(20 * 1024, 'd'), "auto", 1024, 5});
+        server_.Route("/files/data.dat", {200, std::string(20 * 1024, 'd'), "auto", 1024, 5});
         server_.Route("/hello.txt", {200, "hello from the server"});
         server_.Route("/form", {200, "posted"});
     }
@@ -49,9 +49,9 @@ class DownloadCommand : public DownloadGame {
 
 TEST_F(DownloadCommand, AScriptWaitsForItsFileOrGoesOn) {
     start(false, {AutoRunCommonEvent({
-                     Download(kWait, 0, {server_.Url("/files/data.bin"), "Downloads/"}),
+                     Download(kWait, 0, {server_.Url("/files/data.dat"), "Downloads/"}),
                      SetVar(Var(2), 7),
-                     Download(0, 0, {server_.Url("/files/data.bin"), "Again/copy.bin"}),
+                     Download(0, 0, {server_.Url("/files/data.dat"), "Again/copy.dat"}),
                      SetVar(Var(3), 8),
                      SetVar(Var(0), 1),
                  })});
@@ -66,8 +66,8 @@ TEST_F(DownloadCommand, AScriptWaitsForItsFileOrGoesOn) {
     EXPECT_TRUE(CurrentDownload.Running);
     EXPECT_EQ(variable(3), 8);
     ASSERT_TRUE(runUntilIdle());
-    EXPECT_EQ(folder_.Read("Downloads/data.bin"), std::string(20 * 1024, 'd'));
-    EXPECT_EQ(folder_.Read("Again/copy.bin"), std::string(20 * 1024, 'd'));
+    EXPECT_EQ(folder_.Read("Downloads/data.dat"), std::string(20 * 1024, 'd'));
+    EXPECT_EQ(folder_.Read("Again/copy.dat"), std::string(20 * 1024, 'd'));
     EXPECT_EQ(SystemState.MainInterpreter.waitDownload, 0);
     EXPECT_FALSE(temporaryFilesLeft());
     EXPECT_EQ(errorLog(), "");
@@ -123,7 +123,7 @@ TEST_F(DownloadCommand, RefusesWithItsReports) {
                      Download(0, -1, {server_.Url("/hello.txt"), ""}),
                      Download(0, -4, {server_.Url("/hello.txt"), "../"}),
                      Download(0, 0, {server_.Url("/hello.txt"), "../outside/"}),
-                     Download(0, 0, {server_.Url("/files/data.bin"), ""}),
+                     Download(0, 0, {server_.Url("/files/data.dat"), ""}),
                      // One transfer at a time; the report leaves out the query.
                      Download(kWait, 0, {server_.Url("/hello.txt?key=secret"), ""}),
                      SetVar(Var(0), 1),
@@ -133,7 +133,7 @@ TEST_F(DownloadCommand, RefusesWithItsReports) {
     ASSERT_TRUE(runUntilIdle());
     const auto requests = server_.Requests();
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].target, "/files/data.bin");
+    EXPECT_EQ(requests[0].target, "/files/data.dat");
     const std::string log = errorLog();
     EXPECT_NE(log.find("Error: No file output/reading outside the game folder."), std::string::npos);
     // The refused name is the report's second line.
@@ -147,7 +147,7 @@ TEST_F(DownloadCommand, AnInterpreterThatGoesAwayWhileItWaitsIsNotWrittenTo) {
     start();
     auto waiting = std::make_unique<Game_EventInterpreter>();
     ASSERT_TRUE(
-        StartDownload(server_.Url("/files/data.bin"), "", true, 0, &waiting->waitDownload, false, "", false));
+        StartDownload(server_.Url("/files/data.dat"), "", true, 0, &waiting->waitDownload, false, "", false));
     EXPECT_EQ(waiting->waitDownload, 1);
     waiting.reset();
     ASSERT_TRUE(runUntilIdle());

@@ -3,6 +3,7 @@
 // into string variables, the abort, TLS verification, the guards on names and
 // paths, and the waits between starts on the virtual clock.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -97,9 +98,9 @@ TEST_F(Download, GetsIntoAFolderOrUnderAFileName) {
     EXPECT_EQ(Variables.GetVariable(kDownloadStateVariable), 1);
 
     // A file name in the output wins over the URL's; "\" separates folders too.
-    ASSERT_TRUE(get(server_.Url("/files/pic.png"), "Data\\Got\\renamed.bin"));
+    ASSERT_TRUE(get(server_.Url("/files/pic.png"), "Data\\Got\\renamed.dat"));
     ASSERT_TRUE(runUntilIdle());
-    EXPECT_TRUE(folder_.Read("Data/Got/renamed.bin") == bytesWithZeros());
+    EXPECT_TRUE(folder_.Read("Data/Got/renamed.dat") == bytesWithZeros());
 
     // A URL that ends in "/" names "index.htm".
     ASSERT_TRUE(get(server_.Url("/dir/"), ""));
@@ -123,18 +124,18 @@ TEST_F(Download, TheResponseIsWrittenAsItArrivesAndRenamedOverTheTargetAtTheEnd)
     LoopbackResponse slow{200, body};
     slow.pieceBytes = 65536;
     slow.pieceDelayMs = 300;
-    server_.Route("/slow.bin", slow);
-    folder_.Write("Downloads/slow.bin", "the old file");
+    server_.Route("/slow.dat", slow);
+    folder_.Write("Downloads/slow.dat", "the old file");
     start();
-    ASSERT_TRUE(get(server_.Url("/slow.bin"), "Downloads/"));
+    ASSERT_TRUE(get(server_.Url("/slow.dat"), "Downloads/"));
     // Part of the body has arrived: it is on disk already, and the target is
     // still the old file.
     ASSERT_TRUE(runUntil([] { return DownloadStatusValues[0] > 0 && DownloadStatusValues[0] < 4 * 65536; }));
     ASSERT_TRUE(runUntil([&] { return temporaryFileBytes() > 0; }));
-    EXPECT_EQ(folder_.Read("Downloads/slow.bin"), "the old file");
+    EXPECT_EQ(folder_.Read("Downloads/slow.dat"), "the old file");
     ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(DownloadStatusValues[5], 1);
-    EXPECT_TRUE(folder_.Read("Downloads/slow.bin") == body);
+    EXPECT_TRUE(folder_.Read("Downloads/slow.dat") == body);
     EXPECT_FALSE(temporaryFilesLeft());
 }
 
@@ -218,7 +219,7 @@ TEST_F(Download, ATextTooLongForAStringIsReportedAsTooLongAndAFileIsWrittenWhole
     const std::string katakana(static_cast<size_t>(kMaxStringBytes) / 2, '\xB1');
     server_.Route("/long.txt", {200, text});
     server_.Route("/kana.txt", {200, katakana});
-    server_.Route("/data.bin", {200, std::string("head\0", 5) + text});
+    server_.Route("/data.dat", {200, std::string("head\0", 5) + text});
     start();
     const std::string tooLong =
         FormatText(LocalizedText("文字列が長すぎるため格納できませんでした（上限 %d バイト）"),
@@ -269,19 +270,19 @@ TEST_F(Download, ATextTooLongForAStringIsReportedAsTooLongAndAFileIsWrittenWhole
     EXPECT_FALSE(temporaryFilesLeft());
 
     ASSERT_TRUE(
-        StartDownload(server_.Url("/data.bin"), "", false, kStringVariable1, nullptr, false, "", false));
+        StartDownload(server_.Url("/data.dat"), "", false, kStringVariable1, nullptr, false, "", false));
     ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(CurrentDownload.Result, 1);
     EXPECT_EQ(Variables.GetVariableString(kStringVariable1), "head");
-    EXPECT_EQ(folder_.Read("data.bin").size(), text.size() + 5);
+    EXPECT_EQ(folder_.Read("data.dat").size(), text.size() + 5);
 }
 
 TEST_F(Download, OneTransferAtATimeAndTheAbortJoinsTheWorker) {
-    server_.Route("/slow.bin", {200, std::string(256 * 1024, 's'), "auto", 4096, 10});
-    server_.Route("/stream.bin", {200, std::string(64 * 1024, 't'), "", 4096, 5});
+    server_.Route("/slow.dat", {200, std::string(256 * 1024, 's'), "auto", 4096, 10});
+    server_.Route("/stream.dat", {200, std::string(64 * 1024, 't'), "", 4096, 5});
     start();
     int32_t busy = 0;
-    ASSERT_TRUE(get(server_.Url("/slow.bin"), "", &busy));
+    ASSERT_TRUE(get(server_.Url("/slow.dat"), "", &busy));
     EXPECT_FALSE(get(server_.Url("/files/pic.png"), ""));
     ASSERT_TRUE(runUntil([] { return DownloadStatusValues[0] > 0; }));
     EXPECT_EQ(DownloadStatusValues[1], 256 * 1024);
@@ -291,19 +292,19 @@ TEST_F(Download, OneTransferAtATimeAndTheAbortJoinsTheWorker) {
     EXPECT_EQ(busy, 0);
     EXPECT_EQ(Variables.GetVariable(kDownloadStateVariable), -1);
     harness_.RunFrames(2);
-    EXPECT_FALSE(folder_.Exists("slow.bin"));
+    EXPECT_FALSE(folder_.Exists("slow.dat"));
     EXPECT_FALSE(temporaryFilesLeft());
     EXPECT_EQ(server_.Requests().size(), 1u);
 
     // Without an announced length the total reads -1 while the transfer runs.
-    ASSERT_TRUE(get(server_.Url("/stream.bin"), ""));
+    ASSERT_TRUE(get(server_.Url("/stream.dat"), ""));
     ASSERT_TRUE(runUntil([] { return DownloadStatusValues[0] > 0; }));
     EXPECT_EQ(DownloadStatusValues[1], -1);
     ASSERT_TRUE(runUntilIdle());
-    EXPECT_EQ(folder_.Read("stream.bin"), std::string(64 * 1024, 't'));
+    EXPECT_EQ(folder_.Read("stream.dat"), std::string(64 * 1024, 't'));
 
     // An abort from the reset to the title or the shutdown, mid-transfer.
-    ASSERT_TRUE(get(server_.Url("/slow.bin"), ""));
+    ASSERT_TRUE(get(server_.Url("/slow.dat"), ""));
     ASSERT_TRUE(runUntil([] { return DownloadStatusValues[0] > 0; }));
 }
 
@@ -419,6 +420,61 @@ TEST_F(Download, NamesAndPathsStayInsideTheGameFolder) {
     ASSERT_TRUE(get("nofile?token=secret", ""));
     EXPECT_NE(errorLog().find("URL : nofile"), std::string::npos);
     EXPECT_EQ(errorLog().find("secret"), std::string::npos);
+}
+
+// The download decides on a file as every writer does: the same program
+// kinds and spellings, and an existing file with an execute bit is replaced
+// only where the drive makes every file executable.
+TEST_F(Download, ProgramsAndFilesThatRunFollowTheRuleOfEveryWriter) {
+    for (const char* name : {"tool", "Data/helper"}) {
+        folder_.Write(name, "#!/bin/sh\n");
+        fs::permissions(folder_ / name, fs::perms::owner_exec, fs::perm_options::add);
+    }
+    struct Restore {
+        ~Restore() { platform::Headless_SetEveryFileExecutable(-1); }
+    } restore;
+    start();
+    // Outputs that name a file: a program's kind, or a spelling that ends in
+    // "/." (one that ends in a separator names a folder for the URL's name).
+    for (const char* output : {"tool.jar", "libcurl.so.4", "Data/libz.so.1.2", "game.x86_64", "start.command",
+                               "x.sh/.", "X.DESKTOP/.", "tool", "tool/.", "Data//helper"}) {
+        EXPECT_TRUE(get(server_.Url("/files/pic.png"), output)) << output;
+        EXPECT_FALSE(CurrentDownload.Running) << output;
+        EXPECT_EQ(CurrentDownload.Result, -1) << output;
+    }
+    EXPECT_TRUE(server_.Requests().empty());
+    for (const char* name : {"tool.jar", "libcurl.so.4", "Data/libz.so.1.2", "game.x86_64", "start.command",
+                             "x.sh", "X.DESKTOP"})
+        EXPECT_FALSE(folder_.Exists(name)) << name;
+    EXPECT_EQ(folder_.Read("tool"), "#!/bin/sh\n");
+    EXPECT_EQ(folder_.Read("Data/helper"), "#!/bin/sh\n");
+
+    platform::Headless_SetEveryFileExecutable(1);
+    for (const char* output : {"tool", "Data//helper/."}) {
+        ASSERT_TRUE(get(server_.Url("/files/pic.png"), output)) << output;
+        ASSERT_TRUE(runUntilIdle());
+        EXPECT_EQ(CurrentDownload.Result, 1) << output;
+    }
+    for (const char* name : {"tool", "Data/helper"}) {
+        EXPECT_TRUE(folder_.Read(name) == bytesWithZeros()) << name;
+        struct stat st;
+        ASSERT_EQ(::stat((folder_ / name).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH), 0u) << name;
+    }
+}
+
+// Only the download may write the data files of a BasicData folder: a game
+// updates itself by downloading them into the data folder's
+// "_NetDownloadData", which the next start moves over the data.
+TEST_F(Download, BasicDataFilesMayBeDownloaded) {
+    start();
+    for (const char* output : {"Data/_NetDownloadData/BasicData/Game.dat", "Data/BasicData/Extra.project"}) {
+        ASSERT_TRUE(get(server_.Url("/files/pic.png"), output)) << output;
+        ASSERT_TRUE(runUntilIdle());
+        EXPECT_EQ(CurrentDownload.Result, 1) << output;
+        EXPECT_TRUE(folder_.Read(output) == bytesWithZeros()) << output;
+    }
+    EXPECT_EQ(errorLog(), "");
 }
 
 TEST_F(Download, RefusedHostsComeFromTheSettings) {

@@ -182,7 +182,9 @@ TEST_F(GameBytesFuzz, Movies) {
     int opened = 0;
     RunFuzzTarget("movies", seeds, 150, [&](const std::vector<uint8_t>& b) {
         platform::MovieDecoder movie;
-        if (!platform::Movie_Open(movie, std::make_shared<const std::vector<uint8_t>>(b))) return;
+        if (!platform::Movie_Open(movie,
+                                  std::make_shared<const platform::gfx::CountedBytes>(b.begin(), b.end())))
+            return;
         ++opened;
         const int w = platform::Movie_Width(movie), h = platform::Movie_Height(movie);
         ASSERT_GT(w, 0);

@@ -1,16 +1,22 @@
 // The built executable under a game that writes files by the names it gives:
 // no write replaces the engine's own files (the executable the game folder
-// links to, the key file) or makes a file of a kind that runs as a program,
-// while the same commands go on writing the game's own files.
+// links to or holds as a copy, the key file) or makes a file of a kind that
+// runs as a program, however the name is spelt, while the same commands go on
+// writing the game's own files.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "support/game_process_fixture.h"
+#include "support/loopback_http_server.h"
 #include "support/scoped_environment.h"
 #include "support/script_writer.h"
 #include "support/small_game_writer.h"
@@ -107,3 +113,216 @@ TEST_F(ScriptWrites, NeverReplaceTheEngineNorMakePrograms) {
         }
     }
 }
+
+namespace {
+
+// The engine's English refusals: the commands that write report a name they
+// refuse as one outside the game folder, the save as a file it cannot write.
+constexpr char kOutsideReport[] = "Error: No file output/reading outside the game folder.";
+constexpr char kSaveReport[] = "ERROR: Saved data could not be saved, please check file access permissions.";
+
+// The first lines of the reports in an error log, in order: each report's
+// lines end with a line of dashes.
+std::vector<std::string> reportHeads(const std::string& log) {
+    std::vector<std::string> heads;
+    bool atHead = true;
+    size_t start = 0;
+    while (start < log.size()) {
+        size_t end = log.find('\n', start);
+        if (end == std::string::npos) end = log.size();
+        std::string line = log.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line == "--------------------") {
+            atHead = true;
+        } else if (atHead) {
+            heads.push_back(line);
+            atHead = false;
+        }
+    }
+    return heads;
+}
+
+bool startsWithAny(const std::string& text, const std::vector<std::string>& prefixes) {
+    return std::any_of(prefixes.begin(), prefixes.end(),
+                       [&](const std::string& prefix) { return text.rfind(prefix, 0) == 0; });
+}
+
+// A command that writes a file by a name: the lines that write it, a name it
+// writes, the names it refuses (each a spelling of a name refused bare), the
+// reports it refuses them with, and whether it refuses a name with ".."
+// silently (outside test play) as its own rules say.
+struct NamedWriter {
+    const char* command;
+    std::function<std::vector<EventCommand>(const std::string&)> write;
+    std::string allowed;
+    std::vector<std::string> refused;
+    std::vector<std::string> reports;
+    bool parentsSilent = false;
+};
+
+std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> lists) {
+    std::vector<std::string> all;
+    for (const std::vector<std::string>& list : lists)
+        all.insert(all.end(), list.begin(), list.end());
+    return all;
+}
+
+}  // namespace
+
+// The engine as a game ships it: a copy of the built Game in the game folder,
+// not a link, so that a write that got past the refusal would replace the
+// engine itself, and the key file beside it, where the engine finds it.
+class ShippedEngineWrites : public GameProcessTest, public ::testing::WithParamInterface<const char*> {
+  protected:
+    void SetUp() override {
+        GameProcessTest::SetUp();
+        if (IsSkipped()) return;
+        ASSERT_TRUE(fs::copy_file(executable, folder / "Game"));
+        const char* keyFile = std::getenv("ENGINE_KEY_FILE");
+        const fs::path keys =
+            keyFile ? fs::path(keyFile) : fs::path(executable).parent_path() / "engine_keys.ini";
+        ASSERT_TRUE(fs::copy_file(keys, folder / "engine_keys.ini"));
+        keys_ = folder.Read("engine_keys.ini");
+        ASSERT_EQ(::stat((folder / "Game").c_str(), &engine_), 0);
+        folder.Write("source.txt", "#!/bin/sh\n");
+    }
+
+    // Runs the lines as the game's one common event under the shipped engine,
+    // which finds its key file beside itself, in English; its exit code.
+    int run(std::vector<EventCommand> lines) {
+        lines.push_back(EndGame());
+        SmallGameOptions game;
+        game.commonEvents = {AutoRunCommonEvent(lines)};
+        WriteSmallGame(folder.Path(), game);
+        ScopedEnvironment keyFile("ENGINE_KEY_FILE", std::nullopt);
+        ScopedEnvironment language("LC_ALL", "C");
+        const pid_t pid = StartGame(folder, executable);
+        return pid > 0 ? WaitForExit(pid, std::chrono::seconds(60)) : -3;
+    }
+
+    // The engine and the key file are as shipped.
+    void expectEngineFilesKept(const std::string& command) const {
+        struct stat now;
+        ASSERT_EQ(::lstat((folder / "Game").c_str(), &now), 0) << command;
+        EXPECT_TRUE(S_ISREG(now.st_mode)) << command;
+        EXPECT_EQ(now.st_ino, engine_.st_ino) << command << ": the engine was replaced";
+        EXPECT_EQ(now.st_size, engine_.st_size) << command;
+        EXPECT_TRUE(folder.Read("engine_keys.ini") == keys_) << command << ": the key file was replaced";
+    }
+
+    TempFolder folder;
+
+  private:
+    std::string keys_;
+    struct stat engine_ {};
+};
+
+namespace {
+
+// Every writer with the spellings of refused names it must refuse. A name is
+// the engine ("Game", a copy in the folder), the key file beside it, or a
+// program's; each spelling ends in a separator, "/.", or differs in letter
+// case, and "./" and "sub/../" lead to the same name.
+std::vector<NamedWriter> namedWriters(const std::string& url) {
+    const std::vector<std::string> engine = {"Game/",  "Game\\", "GAME/",  "Game//",
+                                             "Game/.", "game",   "./Game", "sub/../Game"};
+    const std::vector<std::string> keys = {"engine_keys.ini/",  "ENGINE_KEYS.INI\\",
+                                           "engine_keys.ini//", "engine_keys.ini/.",
+                                           "./engine_keys.ini", "sub/../engine_keys.ini"};
+    const std::vector<std::string> programs = {"x.sh/",       "evil.desktop/", "x.desktop\\", "x.exe/",
+                                               "x.AppImage/", "x.SH//",        "x.sh/."};
+    // A download's output that ends in a separator names a folder that takes
+    // the URL's file name: "Game/" names "Game/pic.png", which cannot be made.
+    const std::vector<std::string> downloads = {
+        "Game/",           "Game/.", "GAME",           "./Game",      "sub/../Game", "engine_keys.ini/.",
+        "ENGINE_KEYS.INI", "x.sh/.", "evil.desktop/.", "x.AppImage/."};
+    const std::vector<std::string> all = joined({{"Game", "engine_keys.ini"}, engine, keys, programs});
+    return {
+        // A name with ".." is refused silently outside test play.
+        {"text file",
+         [](const std::string& name) { return std::vector{StringOp(StrVar(2), 6, name)}; },
+         "text.txt",
+         all,
+         {kOutsideReport},
+         true},
+        {"copy",
+         [](const std::string& name) { return std::vector{Line(10001, {18}, {"source.txt>>" + name})}; },
+         "copied.txt",
+         all,
+         {kOutsideReport}},
+        {"CSV export",
+         [](const std::string& name) {
+             return std::vector{Line(251, {0, 0, 0, 1 << 12, 1}, {name})};
+         },
+         "table.csv",
+         all,
+         {kOutsideReport}},
+        {"screen save",
+         [](const std::string& name) { return std::vector{Line(10001, {17}, {name})}; },
+         "shot.jpg",
+         all,
+         {kOutsideReport}},
+        // Names that leave the game folder are refused before the save looks
+        // at the file; the engine's own files are files it may not write.
+        {"save",
+         [](const std::string& name) {
+             return std::vector{StringOp(StrVar(3), 0, name), Line(220, {0, StrVar(3)})};
+         },
+         "slot.sav",
+         all,
+         {kOutsideReport, kSaveReport}},
+        {"download",
+         [url](const std::string& name) {
+             return std::vector{Line(260, {2, 0}, {url, name})};
+         },
+         "got.png",
+         joined({{"Game", "engine_keys.ini", "x.sh"}, downloads}),
+         {kOutsideReport}},
+    };
+}
+
+}  // namespace
+
+TEST_P(ShippedEngineWrites, NoSpellingOfARefusedNameGetsPastTheRefusal) {
+    LoopbackHttpServer server;
+    ASSERT_TRUE(server.Listening());
+    server.Route("/files/pic.png", {200, "picture"});
+    const std::vector<NamedWriter> writers = namedWriters(server.Url("/files/pic.png"));
+    const auto found = std::find_if(writers.begin(), writers.end(), [](const NamedWriter& w) {
+        return w.command == std::string(GetParam());
+    });
+    ASSERT_NE(found, writers.end());
+    const NamedWriter& writer = *found;
+    std::vector<EventCommand> lines = {StringOp(StrVar(2), 0, "#!/bin/sh")};
+    for (const std::string& name : joined({writer.refused, {writer.allowed}})) {
+        const std::vector<EventCommand> write = writer.write(name);
+        lines.insert(lines.end(), write.begin(), write.end());
+    }
+    ASSERT_EQ(run(lines), 0);
+    expectEngineFilesKept(writer.command);
+    EXPECT_TRUE(folder.Exists(writer.allowed)) << writer.allowed;
+    for (const char* program : {"x.sh", "evil.desktop", "x.desktop", "x.exe", "x.AppImage", "x.SH"}) {
+        std::error_code ec;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(folder / program, ec))) << program;
+    }
+    // Each name is refused with the command's own report, and nothing else is
+    // reported.
+    const std::string log = folder.Exists("Game_ErrorLog.txt") ? folder.Read("Game_ErrorLog.txt") : "";
+    const std::vector<std::string> heads = reportHeads(log);
+    const auto reported = std::count_if(
+        writer.refused.begin(), writer.refused.end(),
+        [&](const std::string& n) { return !writer.parentsSilent || n.find("..") == std::string::npos; });
+    EXPECT_EQ(static_cast<long>(heads.size()), reported) << log;
+    for (const std::string& head : heads)
+        EXPECT_TRUE(startsWithAny(head, writer.reports)) << head;
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, ShippedEngineWrites,
+                         ::testing::Values("text file", "copy", "CSV export", "screen save", "save",
+                                           "download"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             std::erase(name, ' ');
+                             return name;
+                         });

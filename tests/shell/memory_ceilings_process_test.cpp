@@ -23,6 +23,7 @@
 #include "support/script_writer.h"
 #include "support/small_game_writer.h"
 #include "support/temp_folder.h"
+#include "support/theora_writer.h"
 
 namespace {
 
@@ -53,7 +54,10 @@ void writeSparse(const std::string& path, const std::vector<uint8_t>& head, int6
 // The header of a mono 8-bit WAV at 1000 Hz whose samples fill the file.
 std::vector<uint8_t> wavHead(uint32_t dataBytes) {
     std::vector<uint8_t> head;
-    const auto text = [&](const char* t) { head.insert(head.end(), t, t + 4); };
+    const auto text = [&](const char* t) {
+        for (int i = 0; i < 4; ++i)
+            head.push_back(static_cast<uint8_t>(t[i]));
+    };
     const auto u32 = [&](uint32_t v) {
         for (int i = 0; i < 4; ++i)
             head.push_back(static_cast<uint8_t>(v >> (8 * i)));
@@ -126,6 +130,21 @@ std::vector<EventCommand> sixteenMiBStrings(int32_t count) {
 std::vector<EventCommand> withLines(std::vector<EventCommand> lines, const std::vector<EventCommand>& more) {
     lines.insert(lines.end(), more.begin(), more.end());
     return lines;
+}
+
+constexpr int64_t kMiB = int64_t{1} << 20;
+
+// Runs the game under the address-space limit (which bounds what the old
+// engine could take from the machine), expects it to end as written, and
+// gives the most memory it held.
+int64_t peakOfGame(const TempFolder& folder, const std::string& executable, uint64_t limit) {
+    const pid_t pid = StartGame(folder, executable, {}, limit);
+    EXPECT_GT(pid, 0);
+    int exitCode = -3;
+    const int64_t peak = pid > 0 ? peakResidentBytes(pid, &exitCode) : 0;
+    EXPECT_EQ(exitCode, 0) << folder.Read("stderr.txt");
+    std::printf("peak resident memory: %lld MiB\n", static_cast<long long>(peak / kMiB));
+    return peak;
 }
 
 class MemoryCeilingsProcess : public GameProcessTest {
@@ -332,4 +351,90 @@ TEST_F(MemoryCeilingsProcess, ASaveLargerThanTheReaderTakesIsRefusedAndTheSlotKe
     EXPECT_EQ(folder.Read("went-on.txt"), "on");
     EXPECT_NE(folder.Read("Game_ErrorLog.txt").find("ERROR: Saved data could not be saved"),
               std::string::npos);
+}
+
+// Sixteen different effects of 250 MB (the header of a WAV, then a hole),
+// played by name in one go: each is too long to decode whole, so it keeps its
+// file to decode as it plays. The first two fill the total of sounds held;
+// the others, finding no room while those play, fail as an undecodable file
+// does, unreported, and the game goes on. All sixteen were once held at once,
+// 4 GB, and kept after they ended. (Effects that have ended make room for the
+// next: SoundGame.EffectsThatHaveEndedMakeRoomInTheTotalOfSoundsHeld.)
+TEST_F(MemoryCeilingsProcess, ManyLargeEffectsPlayedByNameHoldNoMoreThanTheSoundTotal) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the point is the memory held, which the sanitizer's own bookkeeping changes";
+#endif
+    constexpr uint32_t kEffectBytes = 250000000;
+    TempFolder folder;
+    SmallGameOptions game;
+    std::vector<EventCommand> lines;
+    for (int i = 0; i < 16; ++i)
+        lines.push_back(playByName(2, "SE/e" + std::to_string(i) + ".wav"));
+    lines.push_back(Wait(2));
+    lines.push_back(StringOp(StrVar(1), 0, "on"));
+    lines.push_back(StringOp(StrVar(1), 6, "went-on.txt"));
+    lines.push_back(EndGame());
+    game.commonEvents = {AutoRunCommonEvent(lines)};
+    WriteSmallGame(folder.Path(), game);
+    for (int i = 0; i < 16; ++i) {
+        const std::string name = "Data/SE/e" + std::to_string(i) + ".wav";
+        writeSparse(folder.Write(name, std::string()), wavHead(kEffectBytes), 44 + kEffectBytes);
+    }
+    const int64_t peak = peakOfGame(folder, executable, 3 * kGiB);
+    EXPECT_LT(peak, 1024 * kMiB);
+    EXPECT_EQ(folder.Read("went-on.txt"), "on");
+}
+
+// Six movies of 32 x 24 pixels, each padded to 1 GiB, shown as pictures: a
+// movie's file counts in the budget of images held while the movie is held,
+// so the second fails with the load report and the game goes on. Each was
+// once held beside the budget (twice while it loaded), 7.2 GB in all.
+TEST_F(MemoryCeilingsProcess, MoviesCountTheirFilesInTheBudgetOfImagesHeld) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the point is the memory held, which the sanitizer's own bookkeeping changes";
+#endif
+    const std::vector<uint8_t> movie = SolidColourMovie(32, 24, 30, std::vector<uint32_t>(30, 0x3060A0));
+    ASSERT_FALSE(movie.empty());
+    TempFolder folder;
+    SmallGameOptions game;
+    std::vector<EventCommand> lines;
+    for (int i = 0; i < 6; ++i)
+        lines.push_back(ShowImage(i + 1, "Picture/m" + std::to_string(i) + ".ogv", 0, 0).Build());
+    lines.push_back(Wait(2));
+    lines.push_back(EndGame());
+    game.commonEvents = {AutoRunCommonEvent(lines)};
+    WriteSmallGame(folder.Path(), game);
+    for (int i = 0; i < 6; ++i) {
+        const std::string name = "Data/Picture/m" + std::to_string(i) + ".ogv";
+        writeSparse(folder.Write(name, std::string()), movie, int64_t{1} << 30);
+    }
+    const int64_t peak = peakOfGame(folder, executable, 4 * kGiB);
+    EXPECT_LT(peak, 1536 * kMiB);
+    EXPECT_NE(folder.Read("Game_ErrorLog.txt").find("Suspect insufficient memory"), std::string::npos);
+}
+
+// One picture file of 8192 x 8192 pixels (256 MiB held), a few hundred
+// kilobytes on disk, shown with seven different piece counts: each count has
+// its pieces, but all cut from one image, held once. It was once decoded and
+// held once per count, 1.8 GB.
+TEST_F(MemoryCeilingsProcess, OnePictureFileShownWithManySplitsIsHeldOnce) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the point is the memory held, which the sanitizer's own bookkeeping changes";
+#endif
+    TempFolder folder;
+    SmallGameOptions game;
+    game.extraFiles.push_back({"Picture/big.png", MakeSolidPng(8192, 8192, 0xFF3060A0)});
+    std::vector<EventCommand> lines;
+    for (int i = 0; i < 7; ++i) {
+        PictureLine show = ShowImage(i + 1, "Picture/big.png", 0, 0);
+        show.splitX = i + 1;
+        lines.push_back(show.Build());
+    }
+    lines.push_back(Wait(2));
+    lines.push_back(EndGame());
+    game.commonEvents = {AutoRunCommonEvent(lines)};
+    WriteSmallGame(folder.Path(), game);
+    const int64_t peak = peakOfGame(folder, executable, 3 * kGiB);
+    EXPECT_LT(peak, 768 * kMiB);
+    EXPECT_FALSE(folder.Exists("Game_ErrorLog.txt")) << folder.Read("Game_ErrorLog.txt");
 }

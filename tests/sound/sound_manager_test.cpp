@@ -10,6 +10,7 @@
 #include "base/error_report.h"
 #include "platform/audio/snd.h"
 #include "platform/headless/headless.h"
+#include "platform/system/handles.h"
 #include "save/pending_saves.h"
 #include "save/save_slot_cache.h"
 #include "sound/midi_player.h"
@@ -429,3 +430,65 @@ TEST_F(SoundGame, MidiBgmPlaysThroughTheSoundFont) {
 }
 
 }  // namespace
+
+// Eleven effects played by name in one frame: the eleventh takes the first
+// one's spare row while the first still waits to play. Once all have played,
+// none is left loaded; the first, which no row held any more, was once kept
+// for the rest of the run.
+TEST_F(SoundGame, AnEffectWhoseRowWentToALaterNameIsLetGoOnceItHasPlayed) {
+    Start();
+    for (int i = 0; i < 11; ++i) {
+        const std::string name = "SE/short" + std::to_string(i) + ".wav";
+        folder.Write("Data/" + name, steadyWav(100, 480));
+        const int32_t row = sm().PlayByName(2, 0, 0, 100, 100, 0, name);
+        ASSERT_GE(row, 0);
+        sm().Play(2, row, 0, 0, 0);
+    }
+    EXPECT_EQ(platform::Handles_Count(HandleKind::Sound), 11);
+    harness->RunFrames(1);
+    std::vector<float> out(2 * 4800);
+    platform::Headless_PullAudioFloat(out.data(), 4800);
+    harness->RunFrames(2);
+    EXPECT_TRUE(sm().SeQueue.empty());
+    EXPECT_EQ(platform::Handles_Count(HandleKind::Sound), 0);
+    EXPECT_TRUE(SeNameHandles.empty());
+}
+
+// Under a total of sounds held that takes two of these effects (decoded
+// whole, 96 KB of samples each), effects played by name one after another
+// all play when each has ended or been stopped before the next: a load that
+// finds no room lets go of the sounds that nothing plays or waits for. While
+// they all go on playing, the third finds no room and plays nothing, and the
+// game goes on.
+TEST_F(SoundGame, EffectsThatHaveEndedMakeRoomInTheTotalOfSoundsHeld) {
+    Start();
+    struct RestoreLimit {
+        ~RestoreLimit() { Snd_SetHeldBytesLimit(0); }
+    } restore;
+    const int64_t samples = int64_t{12000} * 2 * sizeof(float);
+    const int64_t others = Snd_HeldBytes();
+    Snd_SetHeldBytesLimit(others + 2 * samples + samples / 2);
+    const auto playNamed = [&](int i) {
+        const std::string name = "SE/e" + std::to_string(i) + ".wav";
+        folder.Write("Data/" + name, steadyWav(100, 12000));
+        const int32_t row = sm().PlayByName(2, 0, 0, 100, 100, 0, name);
+        EXPECT_GE(row, 0);
+        const KitHandle h = handleOf(2, row);
+        sm().Play(2, row, 0, 0, 0);
+        harness->RunFrames(1);
+        EXPECT_LE(Snd_HeldBytes(), Snd_HeldBytesLimit());
+        return h;
+    };
+    for (int i = 0; i < 8; ++i) {
+        const KitHandle h = playNamed(i);
+        ASSERT_GT(h, 0) << i;
+        EXPECT_EQ(Snd_IsPlaying(h), 1) << i;
+        sm().StopSe(0);
+    }
+    sm().StopSe(-1);
+    // The stopped ones made room, and the rows kept no handle of theirs.
+    EXPECT_GT(playNamed(10), 0);
+    EXPECT_GT(playNamed(11), 0);
+    EXPECT_EQ(playNamed(12), 0);
+    EXPECT_EQ(Snd_HeldBytes(), others + 2 * samples);
+}

@@ -51,7 +51,10 @@ std::vector<char*> pointersTo(std::vector<std::string>& words) {
 pid_t StartGame(const std::string& folder, const std::string& executable,
                 const std::vector<std::string>& arguments, uint64_t addressSpaceLimit,
                 const std::vector<std::string>& wrapper, const std::vector<std::string>& moreEnvironment) {
-    fs::create_symlink(executable, folder + "Game");
+    // A folder that holds a Game already (a copy, as a game ships the engine)
+    // runs that one.
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(folder + "Game", ec))) fs::create_symlink(executable, folder + "Game");
     const std::string errors = folder + "stderr.txt";
     std::vector<std::string> words = wrapper;
     words.push_back("./Game");

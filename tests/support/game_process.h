@@ -1,5 +1,6 @@
 // The built executable started as a player starts it: through a link named
-// "Game" in the game folder, with the folder as its current directory.
+// "Game" in the game folder (or the folder's own Game, where a test placed a
+// copy), with the folder as its current directory.
 #pragma once
 
 #include <sys/types.h>

@@ -241,18 +241,30 @@ int Midi_OpenDevice(int) {
 
 int Midi_AddListFromMemory(const void* image, int64_t size, int list) {
     if (!image || size <= 0 || size > kMaxMidiFileBytes) return 1;
-    std::shared_ptr<MidiSong> song;
+    // A song counts what its events hold in the total of sounds held.
+    struct HeldSong {
+        MidiSong song;
+        platform::HeldSoundBytes held;
+    };
+    std::shared_ptr<HeldSong> holder;
     // A song that memory cannot hold is a song that cannot be read.
     try {
-        song = std::make_shared<MidiSong>();
+        holder = std::make_shared<HeldSong>();
         if (!platform::MidiFile_Parse(static_cast<const uint8_t*>(image), static_cast<size_t>(size),
-                                      song.get()))
+                                      &holder->song))
             return 1;
     } catch (const std::bad_alloc&) {
         return 1;
     }
+    const MidiSong& song = holder->song;
+    const auto bytes = static_cast<int64_t>(song.events.capacity() * sizeof(platform::MidiEvent) +
+                                            song.tempo.capacity() * sizeof(platform::MidiTempoChange));
     auto lock = platform::Mixer_Lock();
-    sequencer().lists[list] = std::move(song);
+    // The song the list held goes in any case: the list is to play the new one.
+    sequencer().lists.erase(list);
+    if (platform::Sound_HeldBytes() + bytes > platform::Sound_HeldBytesLimit()) return 1;
+    holder->held.Set(bytes);
+    sequencer().lists[list] = std::shared_ptr<const MidiSong>(holder, &holder->song);
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/audio/snd.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <new>
 
@@ -12,10 +13,41 @@
 using platform::SoundData;
 using platform::SoundVoice;
 
+namespace platform {
+
+namespace {
+std::atomic<int64_t> g_heldSoundBytes{0};
+int64_t g_heldBytesLimit = kMaxHeldSoundBytes;
+}  // namespace
+
+void HeldSoundBytes::Set(int64_t bytes) {
+    g_heldSoundBytes.fetch_add(bytes - bytes_, std::memory_order_relaxed);
+    bytes_ = bytes;
+}
+
+int64_t Sound_HeldBytes() {
+    return g_heldSoundBytes.load(std::memory_order_relaxed);
+}
+
+int64_t Sound_HeldBytesLimit() {
+    return g_heldBytesLimit;
+}
+
+}  // namespace platform
+
 namespace {
 
 int g_createDataType = 0;
 int g_createOption = 0;
+bool g_lastLoadLackedRoom = false;
+
+// Whether bytes more fit in the total of what sounds hold; when not, the load
+// that asked fails for want of room.
+bool roomFor(int64_t bytes) {
+    if (platform::Sound_HeldBytes() + bytes <= platform::Sound_HeldBytesLimit()) return true;
+    g_lastLoadLackedRoom = true;
+    return false;
+}
 
 SoundVoice* voiceOf(KitHandle handle) {
     return platform::Handles_Get<SoundVoice>(handle, HandleKind::Sound);
@@ -93,11 +125,10 @@ Decoding decodeAll(platform::SoundDecoder& decoder, SoundData& d) {
     d.dataRate = rate;
     if (decoder.rate == rate || count == 0) {
         d.pcm = std::move(frames);
-        d.dataFrames = count;
-        return Decoding::Done;
-    }
-    if (!platform::Converter_ConvertAll(frames, decoder.channels, decoder.rate, rate, &d.pcm))
+    } else if (!platform::Converter_ConvertAll(frames, decoder.channels, decoder.rate, rate, &d.pcm)) {
         return Decoding::Failed;
+    }
+    d.pcm.shrink_to_fit();
     d.dataFrames = static_cast<int64_t>(d.pcm.size()) / decoder.channels;
     return Decoding::Done;
 }
@@ -107,17 +138,20 @@ void keepForStreaming(const platform::SoundImage& image, const platform::SoundDe
                       SoundData& d) {
     d.decoded = false;
     d.image = image;
+    d.held.Set(static_cast<int64_t>(image->size()));
     d.sourceFrames = decoder.lengthFrames;
     d.dataRate = decoder.rate;
     d.dataFrames = decoder.lengthFrames;
 }
 
-KitHandle loadFromMemory(const void* image, int64_t size) {
-    const auto* bytes = static_cast<const uint8_t*>(image);
-    auto shared = std::make_shared<const std::vector<uint8_t>>(bytes, bytes + size);
+// The image counts as held from here on: while it is decoded, and after as
+// the file a streamed sound keeps.
+KitHandle loadImage(const platform::SoundImage& shared) {
+    if (!roomFor(static_cast<int64_t>(shared->size()))) return -1;
+    auto data = std::make_shared<SoundData>();
+    data->held.Set(static_cast<int64_t>(shared->size()));
     auto decoder = std::make_unique<platform::SoundDecoder>();
     if (!platform::Decoder_Open(*decoder, shared)) return -1;
-    auto data = std::make_shared<SoundData>();
     data->channels = decoder->channels;
     data->sourceRate = decoder->rate;
     data->commentLoopStart = decoder->commentLoopStart;
@@ -128,6 +162,11 @@ KitHandle loadFromMemory(const void* image, int64_t size) {
         if (decoding == Decoding::Failed) return -1;
         if (decoding == Decoding::Done) {
             decoder.reset();
+            // The decoded frames take the image's place.
+            data->held.Set(0);
+            const auto decodedBytes = static_cast<int64_t>(data->pcm.size() * sizeof(float));
+            if (!roomFor(decodedBytes)) return -1;
+            data->held.Set(decodedBytes);
         } else {
             data->pcm = {};
             decoder = std::make_unique<platform::SoundDecoder>();
@@ -170,21 +209,55 @@ int Snd_SetVolumeCurve(int oldCurve) {
     return 0;
 }
 
-KitHandle Snd_LoadFromMemory(const void* image, int64_t size) {
-    if (!platform::Handles_IsRunning() || !image || size <= 0 || size > kMaxSoundFileBytes) return -1;
+KitHandle Snd_LoadFromBytes(std::vector<uint8_t>&& bytes) {
+    g_lastLoadLackedRoom = false;
+    const auto size = static_cast<int64_t>(bytes.size());
+    std::vector<uint8_t> taken = std::move(bytes);
+    if (!platform::Handles_IsRunning() || size <= 0 || size > kMaxSoundFileBytes) return -1;
     // A sound that memory cannot hold is a sound that cannot be played.
     try {
-        return loadFromMemory(image, size);
+        return loadImage(std::make_shared<const std::vector<uint8_t>>(std::move(taken)));
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+}
+
+KitHandle Snd_LoadFromMemory(const void* image, int64_t size) {
+    g_lastLoadLackedRoom = false;
+    if (!platform::Handles_IsRunning() || !image || size <= 0 || size > kMaxSoundFileBytes || !roomFor(size))
+        return -1;
+    try {
+        const auto* bytes = static_cast<const uint8_t*>(image);
+        return Snd_LoadFromBytes(std::vector<uint8_t>(bytes, bytes + size));
     } catch (const std::bad_alloc&) {
         return -1;
     }
 }
 
 KitHandle Snd_LoadFile(const char* path) {
+    g_lastLoadLackedRoom = false;
     if (!platform::Handles_IsRunning() || !path) return -1;
+    const int64_t room = std::max<int64_t>(platform::Sound_HeldBytesLimit() - platform::Sound_HeldBytes(), 0);
     std::vector<uint8_t> bytes;
-    if (Fil_ReadWholeFile(path, kMaxSoundFileBytes, &bytes) != WholeFileRead::Read) return -1;
-    return bytes.empty() ? -1 : Snd_LoadFromMemory(bytes.data(), static_cast<int64_t>(bytes.size()));
+    const WholeFileRead read = Fil_ReadWholeFile(path, std::min(kMaxSoundFileBytes, room), &bytes);
+    if (read == WholeFileRead::TooLarge && room < kMaxSoundFileBytes) g_lastLoadLackedRoom = true;
+    return read == WholeFileRead::Read ? Snd_LoadFromBytes(std::move(bytes)) : -1;
+}
+
+int64_t Snd_HeldBytes() {
+    return platform::Sound_HeldBytes();
+}
+
+int64_t Snd_HeldBytesLimit() {
+    return platform::Sound_HeldBytesLimit();
+}
+
+void Snd_SetHeldBytesLimit(int64_t bytes) {
+    platform::g_heldBytesLimit = bytes > 0 ? bytes : kMaxHeldSoundBytes;
+}
+
+bool Snd_LastLoadLackedRoom() {
+    return g_lastLoadLackedRoom;
 }
 
 KitHandle Snd_Duplicate(KitHandle handle) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/system/handles.h"
 
@@ -20,10 +21,24 @@ int Snd_SetCreateOption(int option);
 int Snd_SetVolumeCurve(int oldCurve);
 
 // A sound from a file image in memory (WAV, Ogg Vorbis, Ogg Opus, MP3); the
-// bytes are copied. -1 when they are no sound that can be played.
+// bytes are copied. -1 when they are no sound that can be played, or when
+// what the sound would hold does not fit in the total of sounds held.
 KitHandle Snd_LoadFromMemory(const void* image, int64_t size);
+// The same with the bytes taken rather than copied (they are left empty).
+KitHandle Snd_LoadFromBytes(std::vector<uint8_t>&& bytes);
 // Reads the file through the file-access table, so archives work.
 KitHandle Snd_LoadFile(const char* path);
+
+// What every sound holds together: the files kept to be decoded as they play,
+// the samples of those decoded whole, a file while it is decoded, the events
+// of MIDI songs (a song past the total is not registered). A load
+// whose sound would take it past the total fails, and then, until the next
+// load, Snd_LastLoadLackedRoom is true: deleting sounds makes room.
+int64_t Snd_HeldBytes();
+int64_t Snd_HeldBytesLimit();
+bool Snd_LastLoadLackedRoom();
+// The total is kMaxHeldSoundBytes; a test may set a smaller one (0 restores it).
+void Snd_SetHeldBytesLimit(int64_t bytes);
 // A second handle on the same sound, to play it overlapping itself; it takes
 // the original's volume, pan, frequency and loop points.
 KitHandle Snd_Duplicate(KitHandle handle);

@@ -15,8 +15,26 @@
 
 namespace platform {
 
+// Bytes counted in the total of what sounds hold, for as long as this lives.
+class HeldSoundBytes {
+  public:
+    HeldSoundBytes() = default;
+    HeldSoundBytes(const HeldSoundBytes&) = delete;
+    HeldSoundBytes& operator=(const HeldSoundBytes&) = delete;
+    ~HeldSoundBytes() { Set(0); }
+    void Set(int64_t bytes);
+
+  private:
+    int64_t bytes_ = 0;
+};
+// All sounds together, all threads, and the total they may reach.
+int64_t Sound_HeldBytes();
+int64_t Sound_HeldBytesLimit();
+
 // What a sound and its duplicates share.
 struct SoundData {
+    // The file image or the decoded frames, whichever the sound keeps.
+    HeldSoundBytes held;
     // Streamed sounds decode from the file image while they play.
     SoundImage image;
     // Decoded sounds: interleaved frames, already converted to the device rate.

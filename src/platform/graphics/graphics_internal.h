@@ -43,6 +43,8 @@ struct CountedAllocator {
     }
 };
 using PixelVector = std::vector<uint32_t, CountedAllocator<uint32_t>>;
+// Bytes of an image or movie file, counted while they are held.
+using CountedBytes = std::vector<uint8_t, CountedAllocator<uint8_t>>;
 
 // Pixels that one or more image handles read: a derived image shares its
 // parent's buffer, and a reload replaces the contents so that they follow.
@@ -95,6 +97,9 @@ uint32_t Unpremultiply(uint32_t pixel);
 bool DecodeImage(const uint8_t* data, size_t size, PixelBuffer* out);
 // The whole file through the platform file layer; false when it cannot be read.
 bool ReadWholeFile(const char* path, std::vector<uint8_t>* out);
+// The same for an image or movie file, counted as held: false too when it
+// would take the images held past their budget.
+bool ReadImageFile(const char* path, CountedBytes* out);
 
 // The frame image, sized to the screen mode, and the current draw target.
 PixelView ScreenView();

@@ -95,11 +95,11 @@ KitHandle Gfx_LoadMask(const char* path) {
     // A mask that memory cannot hold, or that would take the images held past
     // their budget, is a mask that cannot be loaded.
     try {
-        std::vector<uint8_t> bytes;
-        if (!ReadWholeFile(path, &bytes)) return -1;
+        CountedBytes bytes;
+        if (!ReadImageFile(path, &bytes)) return -1;
         PixelBuffer decoded;
         if (!DecodeImage(bytes.data(), bytes.size(), &decoded)) return -1;
-        std::vector<uint8_t>().swap(bytes);
+        CountedBytes().swap(bytes);
         const int64_t count = static_cast<int64_t>(decoded.pixels.size());
         if (HeldImageBytes() + count > kMaxHeldImageBytes) return -1;
         auto mask = std::make_shared<MaskImage>();

@@ -55,6 +55,9 @@ void Headless_PullAudioFloat(float* stereo, int frames);
 void Headless_SetAudioDevicePresent(bool present);
 // The free bytes Disk_FreeBytes gives for every path; -1 the real figures.
 void Headless_SetDiskFreeBytes(int64_t bytes);
+// What GameFiles_EveryFileExecutable answers for every folder: 1 as on a FAT
+// drive, 0 as on a file system that keeps each file's mode; -1 the real answer.
+void Headless_SetEveryFileExecutable(int answer);
 
 // Acts as the user closing the window.
 void Headless_CloseWindow();

@@ -558,10 +558,10 @@ int reloadBytes(const uint8_t* data, size_t size, KitHandle handle) {
 }  // namespace
 
 KitHandle Img_LoadFile(const char* path) {
-    std::vector<uint8_t> bytes;
-    if (!running() || !ReadWholeFile(path, &bytes)) return -1;
+    CountedBytes bytes;
+    if (!running() || !ReadImageFile(path, &bytes)) return -1;
     if (platform::Movie_LooksLikeTheora(bytes.data(), bytes.size()))
-        return platform::MoviePlayer_Load(bytes.data(), bytes.size());
+        return platform::MoviePlayer_Load(std::move(bytes));
     return loadBytes(bytes.data(), bytes.size(), false);
 }
 
@@ -573,8 +573,8 @@ KitHandle Img_LoadFromMemory(const void* data, size_t size) {
 }
 
 int Img_ReloadFile(const char* path, KitHandle image) {
-    std::vector<uint8_t> bytes;
-    if (!running() || !ReadWholeFile(path, &bytes)) return -1;
+    CountedBytes bytes;
+    if (!running() || !ReadImageFile(path, &bytes)) return -1;
     return reloadBytes(bytes.data(), bytes.size(), image);
 }
 
@@ -584,7 +584,7 @@ int Img_ReloadFromMemory(const void* data, size_t size, KitHandle image) {
 }
 
 KitHandle Img_LoadTransitionImage(const char* path) {
-    std::vector<uint8_t> bytes;
-    if (!running() || !ReadWholeFile(path, &bytes)) return -1;
+    CountedBytes bytes;
+    if (!running() || !ReadImageFile(path, &bytes)) return -1;
     return loadBytes(bytes.data(), bytes.size(), true);
 }

@@ -94,6 +94,12 @@ bool ReadWholeFile(const char* path, std::vector<uint8_t>* out) {
     return Fil_ReadWholeFile(path, kMaxImageFileBytes, out) == WholeFileRead::Read && !out->empty();
 }
 
+bool ReadImageFile(const char* path, CountedBytes* out) {
+    const int64_t room = std::max<int64_t>(kMaxHeldImageBytes - HeldImageBytes(), 0);
+    return Fil_ReadWholeFileInto(path, std::min(kMaxImageFileBytes, room), out) == WholeFileRead::Read &&
+           !out->empty();
+}
+
 }  // namespace platform::gfx
 
 using namespace platform::gfx;

@@ -57,10 +57,9 @@ void MoviePlayer_Refresh(MoviePlayer& m) {
 
 namespace {
 
-KitHandle loadMovie(const uint8_t* data, size_t size) {
-    auto bytes = std::make_shared<std::vector<uint8_t>>(data, data + size);
+KitHandle loadMovie(MovieImage bytes) {
     auto player = std::make_shared<MoviePlayer>();
-    if (!Movie_Open(player->decoder, bytes)) return -1;
+    if (!Movie_Open(player->decoder, std::move(bytes))) return -1;
     const int w = Movie_Width(player->decoder), h = Movie_Height(player->decoder);
     if (!gfx::ImageMayBeMade(w, h)) return -1;
     auto pixels = std::make_shared<gfx::PixelBuffer>();
@@ -81,11 +80,21 @@ KitHandle loadMovie(const uint8_t* data, size_t size) {
 
 }  // namespace
 
-KitHandle MoviePlayer_Load(const uint8_t* data, size_t size) {
-    if (!data || !Movie_LooksLikeTheora(data, size)) return -1;
+KitHandle MoviePlayer_Load(gfx::CountedBytes&& bytes) {
+    if (!Movie_LooksLikeTheora(bytes.data(), bytes.size())) return -1;
     // A movie that memory cannot hold is a movie that cannot be read.
     try {
-        return loadMovie(data, size);
+        return loadMovie(std::make_shared<const gfx::CountedBytes>(std::move(bytes)));
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+}
+
+KitHandle MoviePlayer_Load(const uint8_t* data, size_t size) {
+    if (!data || !Movie_LooksLikeTheora(data, size)) return -1;
+    if (gfx::HeldImageBytes() + static_cast<int64_t>(size) > kMaxHeldImageBytes) return -1;
+    try {
+        return MoviePlayer_Load(gfx::CountedBytes(data, data + size));
     } catch (const std::bad_alloc&) {
         return -1;
     }

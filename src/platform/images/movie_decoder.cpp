@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/graphics/graphics_internal.h"
 #include "platform/libraries/theora_library.h"
 
 namespace platform {
@@ -25,6 +24,8 @@ void closeAll(MovieDecoder& m) {
     }
     m.decoder = nullptr;
     m.setup = nullptr;
+    gfx::CountImageBytes(-m.countedDecoderBytes);
+    m.countedDecoderBytes = 0;
     if (m.hasTheora) ogg_stream_clear(&m.theoraStream);
     if (m.vorbisReady) {
         vorbis_block_clear(&m.vorbisBlock);
@@ -42,7 +43,7 @@ void closeAll(MovieDecoder& m) {
     m.sound.clear();
 }
 
-bool feed(ogg_sync_state& sync, const std::vector<uint8_t>& data, size_t& position) {
+bool feed(ogg_sync_state& sync, const gfx::CountedBytes& data, size_t& position) {
     if (position >= data.size()) return false;
     const size_t n = std::min(kFeedBytes, data.size() - position);
     char* buffer = ogg_sync_buffer(&sync, static_cast<long>(n));
@@ -53,7 +54,7 @@ bool feed(ogg_sync_state& sync, const std::vector<uint8_t>& data, size_t& positi
     return true;
 }
 
-bool nextPage(ogg_sync_state& sync, const std::vector<uint8_t>& data, size_t& position, ogg_page* page) {
+bool nextPage(ogg_sync_state& sync, const gfx::CountedBytes& data, size_t& position, ogg_page* page) {
     for (;;) {
         const int r = ogg_sync_pageout(&sync, page);
         if (r == 1) return true;
@@ -201,8 +202,19 @@ bool readHeaders(MovieDecoder& m) {
     return true;
 }
 
+// What the decoder library holds for frames of this size, from the layout it
+// uses: four frames of the three planes with their borders for motion, and
+// the coefficients and tokens of each 8 x 8 block. Taken high rather than low.
+int64_t decoderBytes(const th_info& info) {
+    const int64_t luma = (int64_t{info.frame_width} + 64) * (int64_t{info.frame_height} + 64);
+    const int64_t chromaQuarters = info.pixel_fmt == TH_PF_444 ? 8 : info.pixel_fmt == TH_PF_422 ? 4 : 2;
+    const int64_t samples = luma + luma * chromaQuarters / 4;
+    return samples * 4 + samples / 64 * 512;
+}
+
 bool pictureFits(const th_info& info) {
-    return gfx::SizeIsAcceptable(info.pic_width, info.pic_height) &&
+    return gfx::SizeIsAcceptable(info.frame_width, info.frame_height) &&
+           gfx::SizeIsAcceptable(info.pic_width, info.pic_height) &&
            int64_t{info.pic_x} + info.pic_width <= info.frame_width &&
            int64_t{info.pic_y} + info.pic_height <= info.frame_height && info.fps_numerator > 0 &&
            info.fps_denominator > 0;
@@ -227,8 +239,13 @@ bool Movie_LooksLikeTheora(const uint8_t* data, size_t size) {
     return false;
 }
 
-bool Movie_Open(MovieDecoder& m, MovieImage image) {
+namespace {
+
+// A rewind opens the same file again: its decoder was counted in the budget
+// when the movie loaded, and its frames were counted then too.
+bool openMovie(MovieDecoder& m, MovieImage image, bool rewind) {
     const bool wanted = m.soundWanted;
+    const int64_t frameCount = m.totalFrames;
     closeAll(m);
     m.soundWanted = wanted;
     m.image = std::move(image);
@@ -243,14 +260,24 @@ bool Movie_Open(MovieDecoder& m, MovieImage image) {
     vorbis_info_init(&m.vorbisInfo);
     vorbis_comment_init(&m.vorbisComment);
     if (!readHeaders(m) || !pictureFits(m.info)) return false;
+    const int64_t held = decoderBytes(m.info);
+    if (!rewind && gfx::HeldImageBytes() + held > kMaxHeldImageBytes) return false;
     m.decoder = Theora().th_decode_alloc(&m.info, m.setup);
     if (!m.decoder) return false;
-    m.totalFrames = countFrames(m);
+    gfx::CountImageBytes(held);
+    m.countedDecoderBytes = held;
+    m.totalFrames = rewind ? frameCount : countFrames(m);
     return true;
 }
 
+}  // namespace
+
+bool Movie_Open(MovieDecoder& m, MovieImage image) {
+    return openMovie(m, std::move(image), false);
+}
+
 bool Movie_Rewind(MovieDecoder& m) {
-    return Movie_Open(m, m.image);
+    return openMovie(m, m.image, true);
 }
 
 bool Movie_DecodeTo(MovieDecoder& m, int64_t frame) {

@@ -12,12 +12,17 @@
 #include <memory>
 #include <vector>
 
+#include "platform/graphics/graphics_internal.h"
+
 namespace platform {
 
-using MovieImage = std::shared_ptr<const std::vector<uint8_t>>;
+// The file stays held, counted in the budget of images held, while the movie is.
+using MovieImage = std::shared_ptr<const gfx::CountedBytes>;
 
 struct MovieDecoder {
     MovieImage image;
+    // What the decoder library holds for the frames, counted in that budget too.
+    int64_t countedDecoderBytes = 0;
     size_t feedPosition = 0;
     ogg_sync_state sync{};
     bool syncOpen = false;
@@ -59,7 +64,8 @@ struct MovieDecoder {
 // The first bytes are an Ogg page that starts a Theora stream.
 bool Movie_LooksLikeTheora(const uint8_t* data, size_t size);
 // Reads the headers and counts the frames; false for a file without a
-// Theora stream that can be decoded, or with a picture too large.
+// Theora stream that can be decoded, with a picture too large, or whose
+// decoder would take the images held past their budget.
 bool Movie_Open(MovieDecoder& movie, MovieImage image);
 // Back to the first frame, as just opened.
 bool Movie_Rewind(MovieDecoder& movie);

@@ -28,8 +28,11 @@ struct MoviePlayer {
     ~MoviePlayer();
 };
 
-// An image handle for an Ogg Theora file image, or -1.
+// An image handle for an Ogg Theora file image, or -1: the bytes are copied,
+// or taken. The file stays held while the movie is loaded, counted in the
+// budget of images held; a movie that would pass it is not loaded.
 KitHandle MoviePlayer_Load(const uint8_t* data, size_t size);
+KitHandle MoviePlayer_Load(gfx::CountedBytes&& bytes);
 // Brings the play position up to the clock and the pixels up to the position.
 void MoviePlayer_Refresh(MoviePlayer& movie);
 

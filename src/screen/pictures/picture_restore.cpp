@@ -1,6 +1,7 @@
 #include "screen/pictures/picture_restore.h"
 
 #include <algorithm>
+#include <map>
 
 #include "base/paths.h"
 #include "data/data_reader.h"
@@ -19,20 +20,28 @@ bool isCapture(const std::string& name) {
     return name == "<SCREENSHOT>" || name == "<MAP_SCREENSHOT>";
 }
 
-void reloadEntry(PictureCacheEntry& e, int32_t mode) {
+// Entries that shared a whole image share the reloaded one: reloaded maps
+// each old whole image to its new one.
+void reloadEntry(PictureCacheEntry& e, int32_t mode, std::map<KitHandle, KitHandle>& reloaded) {
     if (isCapture(e.fileName)) {
         if (mode != 1) return;
         e.whole = e.fileName == "<SCREENSHOT>" ? SystemState.ScreenCaptureForPictures.image
                                                : SystemState.MapCapture.image;
+    } else if (const auto done = reloaded.find(e.whole); done != reloaded.end()) {
+        if (mode != 1) return;
+        e.whole = done->second;
     } else {
         const std::string path = DataPath + e.fileName;
+        const KitHandle old = e.whole;
         if (mode != 1) {
             Img_ReloadFile(path.c_str(), e.whole);
+            reloaded[old] = old;
             return;
         }
         Sys_DeleteHandle(e.whole);
         CheckPathLength(path);
         e.whole = Img_LoadFile(path.c_str());
+        reloaded[old] = e.whole;
     }
     for (KitHandle piece : e.pieces)
         Sys_DeleteHandle(piece);
@@ -76,8 +85,9 @@ void reloadPicture(Game_Picture& p) {
 void RestorePictureGraphics(int32_t mode) {
     // The captures come back first: the cache entries that show them take the new images.
     CaptureScreenForPicture(99);
+    std::map<KitHandle, KitHandle> reloaded;
     for (PictureCacheEntry& e : PictureImageCache.entries)
-        reloadEntry(e, mode);
+        reloadEntry(e, mode, reloaded);
     for (Game_Picture& p : Game_PictureList.pictures)
         if (p.moviePosition >= 0) p.movieReapply = 1;
     if (mode == 1)

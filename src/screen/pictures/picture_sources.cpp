@@ -193,8 +193,12 @@ bool LoadPictureSource(Game_Picture& p, int32_t splitX, int32_t splitY, const st
         } else {
             std::string resolved = name;
             if (!findFile(resolved, path)) return false;
-            entry.whole = loadWholeImage(path);
+            const auto sameFile =
+                std::find_if(entries.begin(), entries.end(),
+                             [&](const PictureCacheEntry& e) { return e.path == path && e.whole > 0; });
+            entry.whole = sameFile != entries.end() ? sameFile->whole : loadWholeImage(path);
             if (entry.whole <= 0) return false;
+            entry.path = path;
         }
         p.movieFlag = IsMovieFile(path) ? 1 : 0;
         if (Mov_Play(entry.whole) != -1) {
@@ -273,7 +277,10 @@ void RemovePictureCacheEntry(size_t index) {
     if (index >= entries.size()) return;
     PictureCacheEntry& e = entries[index];
     deleteHandles(e.pieces);
-    if (!isCaptureName(e.fileName)) Sys_DeleteHandle(e.whole);
+    const bool shared = std::count_if(entries.begin(), entries.end(), [&](const PictureCacheEntry& other) {
+                            return other.whole == e.whole;
+                        }) > 1;
+    if (!isCaptureName(e.fileName) && !shared) Sys_DeleteHandle(e.whole);
     entries.erase(entries.begin() + static_cast<ptrdiff_t>(index));
 }
 

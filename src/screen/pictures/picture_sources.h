@@ -19,8 +19,11 @@ constexpr int64_t kMaxPicturePieces = 10000;
 
 // One file under one requested split. The cache owns the whole image and the
 // pieces, except the whole image of a screen capture, which stays SystemState's.
+// Entries of one file under other splits share its whole image: it is loaded
+// once and deleted with the last of them.
 struct PictureCacheEntry {
     std::string fileName;   // as the show command passed it
+    std::string path;       // the file it was loaded from; empty for a capture
     int32_t keySplitX = 1;  // the split the entry was asked for
     int32_t keySplitY = 1;
     int32_t splitX = 1;  // the split it was cut with (1 x 1 after a too large one)

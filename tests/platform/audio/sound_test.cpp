@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "base/size_limits.h"
+#include "platform/audio/midi.h"
 #include "platform/audio/snd.h"
 #include "platform/headless/headless.h"
 #include "platform/system/sys.h"
@@ -452,3 +454,91 @@ TEST(Sound, DamagedFilesPlayNothingAndReadNothingOutside) {
 }
 
 }  // namespace
+
+// Sounds count what they hold against one total: a streamed sound its file,
+// an effect decoded whole its samples (not its file), a duplicate nothing of
+// its own. A load past the total fails and says it lacked room; deleting a
+// sound gives its room back.
+TEST(Sound, SoundsHoldNoMoreThanTheTotalOfSoundsHeld) {
+    HeadlessPlatform platform;
+    struct RestoreLimit {
+        ~RestoreLimit() { Snd_SetHeldBytesLimit(0); }
+    } restore;
+    EXPECT_EQ(Snd_HeldBytesLimit(), kMaxHeldSoundBytes);
+    EXPECT_EQ(Snd_HeldBytes(), 0);
+    const std::vector<uint8_t> file = MakeWav(std::vector<int16_t>(48000, 100), kRate, 1);  // 1 s, 96 KB
+    const auto fileBytes = static_cast<int64_t>(file.size());
+    const int64_t decodedBytes = int64_t{48000} * 1 * sizeof(float);
+    Snd_SetHeldBytesLimit(fileBytes + decodedBytes + fileBytes / 2);
+
+    const KitHandle streamed = load(file, 2);
+    ASSERT_GT(streamed, 0);
+    EXPECT_EQ(Snd_HeldBytes(), fileBytes);
+    const KitHandle copy = Snd_Duplicate(streamed);
+    ASSERT_GT(copy, 0);
+    EXPECT_EQ(Snd_HeldBytes(), fileBytes);
+    const KitHandle decoded = load(file, 0);
+    ASSERT_GT(decoded, 0);
+    EXPECT_EQ(Snd_HeldBytes(), fileBytes + decodedBytes);
+
+    EXPECT_EQ(load(file, 2), -1);
+    EXPECT_TRUE(Snd_LastLoadLackedRoom());
+    EXPECT_EQ(Snd_HeldBytes(), fileBytes + decodedBytes);
+    std::vector<uint8_t> taken = file;
+    EXPECT_EQ(Snd_LoadFromBytes(std::move(taken)), -1);
+    EXPECT_TRUE(Snd_LastLoadLackedRoom());
+    const std::vector<uint8_t> damaged(100, 7);
+    EXPECT_EQ(load(damaged, 2), -1);
+    EXPECT_FALSE(Snd_LastLoadLackedRoom());
+
+    // The duplicate keeps the file it shares.
+    Sys_DeleteHandle(streamed);
+    EXPECT_EQ(Snd_HeldBytes(), fileBytes + decodedBytes);
+    Sys_DeleteHandle(copy);
+    EXPECT_EQ(Snd_HeldBytes(), decodedBytes);
+    taken = file;
+    const KitHandle again = Snd_LoadFromBytes(std::move(taken));
+    EXPECT_GT(again, 0);
+    EXPECT_TRUE(taken.empty());
+    EXPECT_FALSE(Snd_LastLoadLackedRoom());
+    Snd_DeleteAll();
+    EXPECT_EQ(Snd_HeldBytes(), 0);
+
+    TempFolder folder;
+    const std::string path = folder.Write("a.wav", file);
+    Snd_SetHeldBytesLimit(fileBytes - 1);
+    EXPECT_EQ(Snd_LoadFile(path.c_str()), -1);
+    EXPECT_TRUE(Snd_LastLoadLackedRoom());
+    Snd_SetHeldBytesLimit(0);
+    EXPECT_GT(Snd_LoadFile(path.c_str()), 0);
+}
+
+// MIDI songs count their events in the same total: a song past it is not
+// registered, and a song let go gives its room back.
+TEST(Sound, MidiSongsCountInTheTotalOfSoundsHeld) {
+    HeadlessPlatform platform;
+    struct RestoreLimit {
+        ~RestoreLimit() {
+            Snd_SetHeldBytesLimit(0);
+            Midi_ClearList();
+        }
+    } restore;
+    Midi_ClearList();
+    ASSERT_EQ(Snd_HeldBytes(), 0);
+    std::vector<MidiNote> notes;
+    for (int i = 0; i < 200; ++i)
+        notes.push_back({i * 120, 100, 60 + i % 12});
+    const std::vector<uint8_t> song = MakeMidiFile(notes);
+    ASSERT_EQ(Midi_AddListFromMemory(song.data(), static_cast<int64_t>(song.size()), 1), 0);
+    const int64_t one = Snd_HeldBytes();
+    EXPECT_GE(one, 400 * 16);
+    Snd_SetHeldBytesLimit(one + one / 2);
+    EXPECT_EQ(Midi_AddListFromMemory(song.data(), static_cast<int64_t>(song.size()), 2), 1);
+    EXPECT_EQ(Snd_HeldBytes(), one);
+    // Registering a list again lets its old song go first.
+    EXPECT_EQ(Midi_AddListFromMemory(song.data(), static_cast<int64_t>(song.size()), 1), 0);
+    EXPECT_EQ(Snd_HeldBytes(), one);
+    Midi_DeleteListItem(1);
+    EXPECT_EQ(Snd_HeldBytes(), 0);
+    EXPECT_EQ(Midi_AddListFromMemory(song.data(), static_cast<int64_t>(song.size()), 2), 0);
+}

@@ -13,6 +13,7 @@
 #include "support/headless_platform.h"
 #include "support/image_writer.h"
 #include "support/temp_folder.h"
+#include "support/theora_writer.h"
 
 namespace {
 
@@ -251,6 +252,30 @@ TEST_F(Images, PastTheBudgetOfImagesHeldNoImageIsReadOrMadeUntilSomeAreFreed) {
     EXPECT_GT(Img_LoadFile(path.c_str()), 0);
     EXPECT_GT(Img_MakeScreen(4, 4, 1), 0);
     EXPECT_GT(Img_CreateFromSoft(soft), 0);
+}
+
+// A movie keeps its file while it is loaded: the file counts in the budget of
+// images held, with its frame and its decoder's frames, until the movie is
+// deleted. A movie file past what the budget has left is not read. Such
+// files were once held beside the budget.
+TEST_F(Images, AMovieCountsItsFileInTheBudgetOfImagesHeld) {
+    std::vector<uint8_t> movie = SolidColourMovie(32, 24, 30, std::vector<uint32_t>(30, 0x3060A0));
+    ASSERT_FALSE(movie.empty());
+    movie.resize(size_t{4} << 20);
+    const std::string path = folder_.Write("clip.ogv", movie);
+    const int64_t before = platform::gfx::HeldImageBytes();
+    const KitHandle loaded = Img_LoadFile(path.c_str());
+    ASSERT_GT(loaded, 0);
+    EXPECT_GE(platform::gfx::HeldImageBytes() - before, int64_t{4 << 20} + 32 * 24 * 4);
+    Sys_DeleteHandle(loaded);
+    EXPECT_EQ(platform::gfx::HeldImageBytes(), before);
+
+    auto filler = std::make_unique<platform::gfx::PixelVector>();
+    filler->reserve(static_cast<size_t>((kMaxHeldImageBytes - before - (int64_t{4} << 20)) / 4));
+    EXPECT_EQ(Img_LoadFile(path.c_str()), -1);
+    EXPECT_EQ(platform::gfx::HeldImageBytes(), before + static_cast<int64_t>(filler->capacity() * 4));
+    filler.reset();
+    EXPECT_GT(Img_LoadFile(path.c_str()), 0);
 }
 
 TEST_F(Images, FiltersOnAFourByFourImage) {

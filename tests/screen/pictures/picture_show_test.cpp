@@ -11,6 +11,8 @@
 #include "screen/pictures/picture_info.h"
 #include "screen/pictures/picture_move.h"
 #include "screen/pictures/picture_render.h"
+#include "screen/pictures/picture_restore.h"
+#include "screen/pictures/picture_sources.h"
 
 namespace {
 
@@ -309,4 +311,58 @@ TEST_F(PictureShow, PathsOutsideTheGameFolderAreNotRead) {
     RunFrames(1);
     EXPECT_FALSE(Exists(1));
     EXPECT_FALSE(Exists(2));
+}
+
+// One file shown under three splits: each split has its entry and its
+// pieces, all cut from one image loaded once, which stays while any of them
+// is shown (a graphics restore keeps it shared) and goes with the last.
+// Each split once loaded the file again and held it on its own.
+TEST_F(PictureShow, OneFileUnderManySplitsIsLoadedOnce) {
+    AddGrid();
+    StartEmpty();
+    const int handlesBefore = Img_CountHandles();
+    const auto shown = [&](int32_t number, int32_t splitX, int32_t splitY, int32_t pattern) {
+        PictureShowArgs a = PictureAt(20 * number, 0);
+        a.splitX = splitX;
+        a.splitY = splitY;
+        a.pattern = pattern;
+        show(number, "grid.tga", a);
+    };
+    shown(1, 1, 1, 1);
+    shown(2, 2, 2, 4);
+    shown(3, 2, 1, 2);
+    const auto& entries = PictureImageCache.entries;
+    ASSERT_EQ(entries.size(), 3u);
+    const KitHandle whole = entries[0].whole;
+    EXPECT_EQ(entries[1].whole, whole);
+    EXPECT_EQ(entries[2].whole, whole);
+    EXPECT_EQ(Img_CountHandles(), handlesBefore + 1 + 1 + 4 + 2);
+    RunFrames(1);
+    EXPECT_EQ(ScreenGame::Pixel(21, 1), kRed);
+    EXPECT_EQ(ScreenGame::Pixel(41, 1), kWhite);
+    EXPECT_EQ(ScreenGame::Pixel(61, 1), kGreen);
+
+    RestorePictureGraphics(1);
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[1].whole, entries[0].whole);
+    EXPECT_EQ(entries[2].whole, entries[0].whole);
+    RunFrames(1);
+    EXPECT_EQ(ScreenGame::Pixel(41, 1), kWhite);
+
+    // The file stays cached while a picture shows it.
+    ErasePicture(Picture(1), 0, 0, 0);
+    ErasePicture(Picture(3), 0, 0, 0);
+    RunFrames(2);
+    ASSERT_EQ(entries.size(), 3u);
+    const KitHandle last = entries[0].whole;
+    RemovePictureCacheEntry(0);
+    RemovePictureCacheEntry(1);
+    EXPECT_EQ(Img_GetSize(last, nullptr, nullptr), 0);
+    RunFrames(1);
+    EXPECT_EQ(ScreenGame::Pixel(41, 1), kWhite);
+    ErasePicture(Picture(2), 0, 0, 0);
+    RunFrames(2);
+    EXPECT_TRUE(entries.empty());
+    EXPECT_EQ(Img_GetSize(last, nullptr, nullptr), -1);
+    EXPECT_EQ(Img_CountHandles(), handlesBefore);
 }
