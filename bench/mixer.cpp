@@ -2,8 +2,11 @@
 // streamed 22.05 kHz BGS and 32 SE voices of mixed rates (and again with a
 // quarter of them at a changed frequency): the time per second of sound is
 // the fraction of one core the mixer takes. Also the engine's Vorbis decoding against
-// libvorbisfile's own ov_read loop over the same file.
+// libvorbisfile's own ov_read loop over the same file, and one second of
+// 44.1 kHz stereo WAV decoded from 16-bit PCM, IMA ADPCM and Microsoft ADPCM
+// (CPU time per second of sound).
 #include <benchmark/benchmark.h>
+#include <sndfile.h>
 #include <vorbis/vorbisfile.h>
 
 #include <cstring>
@@ -134,6 +137,29 @@ void BM_VorbisEngineDecoder(benchmark::State& state) {
     state.SetItemsProcessed(frames);
 }
 BENCHMARK(BM_VorbisEngineDecoder)->Unit(benchmark::kMillisecond);
+
+// One second of music as a WAV of the form given, opened and decoded whole
+// per iteration, as an effect is when it loads.
+void BM_WavDecodeOneSecond(benchmark::State& state, int form) {
+    auto image = std::make_shared<const std::vector<uint8_t>>(
+        MakeWavWithLibsndfile(music(44100, 44100), 44100, 2, form));
+    std::vector<float> block(4096 * 2);
+    int64_t frames = 0;
+    for (auto _ : state) {
+        platform::SoundDecoder decoder;
+        if (!platform::Decoder_Open(decoder, image)) {
+            state.SkipWithError("the WAV did not open");
+            return;
+        }
+        for (int64_t n; (n = platform::Decoder_Read(decoder, block.data(), 4096)) > 0;)
+            frames += n;
+        benchmark::DoNotOptimize(block.data());
+    }
+    state.SetItemsProcessed(frames);
+}
+BENCHMARK_CAPTURE(BM_WavDecodeOneSecond, Pcm16, SF_FORMAT_PCM_16)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_WavDecodeOneSecond, ImaAdpcm, SF_FORMAT_IMA_ADPCM)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_WavDecodeOneSecond, MsAdpcm, SF_FORMAT_MS_ADPCM)->Unit(benchmark::kMicrosecond);
 
 struct MemoryFile {
     const std::vector<uint8_t>* bytes;

@@ -125,6 +125,11 @@ constexpr int32_t kMaxFontPixelSize = 512;
 // WAV. Music and effects of real games are a few megabytes each.
 constexpr int64_t kMaxSoundFileBytes = int64_t{256} << 20;
 
+// Samples a WAV file says it holds, every channel counted: the densest form,
+// GSM 6.10, packs 320 samples into 65 bytes, so a file within the ceiling
+// above holds fewer than five samples per byte.
+constexpr int64_t kMaxSoundFileSamples = kMaxSoundFileBytes * 5;
+
 // Bytes of a MIDI song. Songs are tens of kilobytes; each event held takes
 // several times its bytes, so this bounds what a song costs.
 constexpr int64_t kMaxMidiFileBytes = int64_t{16} << 20;

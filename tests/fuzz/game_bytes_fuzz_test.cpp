@@ -5,6 +5,7 @@
 // build checks that part). scripts/test runs these longer under the
 // sanitizers; see support/fuzz_driver.h for the rounds.
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
 #include <cstring>
 #include <filesystem>
@@ -101,6 +102,7 @@ TEST_F(GameBytesFuzz, Images) {
     const std::vector<uint32_t> pixels = SolidPixels(6, 5, 0x80FF4020);
     std::vector<FuzzSeed> seeds = {{MakeTga(6, 5, pixels, true), 0},
                                    {MakeTga(6, 5, pixels, true, true), 0},
+                                   {MakeGreyAlphaTga(6, 5, pixels, true, false), 0},
                                    {MakeBmp(6, 5, pixels), 0},
                                    {MakeTiff(6, 5, pixels), 0}};
     const KitHandle image = Img_MakeImage(6, 5);
@@ -136,13 +138,22 @@ TEST_F(GameBytesFuzz, Sounds) {
     std::vector<int16_t> samples(400);
     for (size_t i = 0; i < samples.size(); ++i)
         samples[i] = static_cast<int16_t>((i * 977) % 20000 - 10000);
-    const std::vector<FuzzSeed> seeds = {
+    std::vector<FuzzSeed> seeds = {
         {MakeWav(samples, 22050, 2), 0},
         {MakeWav(samples, 8000, 1, 8), 0},
         {MakeWav(samples, 44100, 2, 32, true), 0},
         {MakeOggVorbis(SineWave(2000, 22050, 440, 0.5, 1), 22050, 1, {"LOOPSTART=100", "LOOPLENGTH=500"}), 0},
         {MakeSilentOpus(4, {"LOOPSTART=10"}), 0},
     };
+    // The compressed WAV forms, as libsndfile writes them.
+    const std::vector<float> tone = SineWave(1500, 22050, 440, 0.5, 2);
+    const int stereoForms[] = {SF_FORMAT_ULAW,     SF_FORMAT_ALAW,   SF_FORMAT_IMA_ADPCM,
+                               SF_FORMAT_MS_ADPCM, SF_FORMAT_DOUBLE, SF_FORMAT_WAVEX | SF_FORMAT_PCM_24};
+    for (int form : stereoForms)
+        seeds.push_back({MakeWavWithLibsndfile(tone, 22050, 2, form), 0});
+    const std::vector<float> mono = SineWave(1500, 8000, 440, 0.5, 1);
+    for (int form : std::initializer_list<int>{SF_FORMAT_IMA_ADPCM, SF_FORMAT_MS_ADPCM, SF_FORMAT_GSM610})
+        seeds.push_back({MakeWavWithLibsndfile(mono, 8000, 1, form), 0});
     std::vector<float> out(2 * 4096);
     int opened = 0;
     RunFuzzTarget("sounds", seeds, 300, [&](const std::vector<uint8_t>& b) {

@@ -62,6 +62,48 @@ std::vector<uint8_t> MakeTga(int width, int height, const std::vector<uint32_t>&
     return out;
 }
 
+std::vector<uint8_t> MakeGreyAlphaTga(int width, int height, const std::vector<uint32_t>& argb, bool rle,
+                                      bool topDown) {
+    std::vector<uint8_t> out = {0, 0, static_cast<uint8_t>(rle ? 11 : 3), 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    put16(out, width);
+    put16(out, height);
+    out.push_back(16);
+    out.push_back(static_cast<uint8_t>((topDown ? 0x20 : 0) | 8));
+    std::vector<uint32_t> stored;
+    for (int row = 0; row < height; ++row) {
+        const auto from =
+            argb.begin() + static_cast<std::ptrdiff_t>(topDown ? row : height - 1 - row) * width;
+        stored.insert(stored.end(), from, from + width);
+    }
+    const auto putGrey = [&](uint32_t p) {
+        out.push_back(static_cast<uint8_t>(p));
+        out.push_back(static_cast<uint8_t>(p >> 24));
+    };
+    const size_t n = stored.size();
+    const auto repeats = [&](size_t at) { return at + 1 < n && stored[at + 1] == stored[at]; };
+    for (size_t i = 0; i < n;) {
+        if (!rle) {
+            putGrey(stored[i++]);
+            continue;
+        }
+        size_t count = 1;
+        if (repeats(i)) {
+            while (i + count < n && count < 128 && stored[i + count] == stored[i])
+                ++count;
+            out.push_back(static_cast<uint8_t>(0x80 | (count - 1)));
+            putGrey(stored[i]);
+        } else {
+            while (i + count < n && count < 128 && !repeats(i + count))
+                ++count;
+            out.push_back(static_cast<uint8_t>(count - 1));
+            for (size_t k = 0; k < count; ++k)
+                putGrey(stored[i + k]);
+        }
+        i += count;
+    }
+    return out;
+}
+
 std::vector<uint8_t> MakeBmp(int width, int height, const std::vector<uint32_t>& argb) {
     uint32_t stride = (static_cast<uint32_t>(width) * 3 + 3) & ~3u;
     std::vector<uint8_t> out = {'B', 'M'};

@@ -10,6 +10,10 @@ std::vector<uint32_t> SolidPixels(int width, int height, uint32_t argb);
 // Uncompressed or run-length TGA, 24-bit (alpha dropped) or 32-bit, top-down.
 std::vector<uint8_t> MakeTga(int width, int height, const std::vector<uint32_t>& argb, bool alpha,
                              bool rle = false);
+// 16-bit grey-with-alpha TGA (image type 3, or 11 run-length with raw and
+// run packets), top-down or bottom-up: the grey is each pixel's low byte.
+std::vector<uint8_t> MakeGreyAlphaTga(int width, int height, const std::vector<uint32_t>& argb, bool rle,
+                                      bool topDown);
 // 24-bit bottom-up BMP.
 std::vector<uint8_t> MakeBmp(int width, int height, const std::vector<uint32_t>& argb);
 // Uncompressed baseline RGB TIFF, one strip.

@@ -1,5 +1,6 @@
 #include "support/sound_writer.h"
 
+#include <sndfile.h>
 #include <vorbis/vorbisenc.h>
 
 #include <algorithm>
@@ -31,7 +32,79 @@ void appendPage(std::vector<uint8_t>& out, const ogg_page& page) {
     out.insert(out.end(), page.body, page.body + page.body_len);
 }
 
+// A file in memory for libsndfile's virtual I/O.
+struct MemoryFile {
+    std::vector<uint8_t> bytes;
+    sf_count_t at = 0;
+};
+
+MemoryFile& fileOf(void* user) {
+    return *static_cast<MemoryFile*>(user);
+}
+
+SF_VIRTUAL_IO memoryIo() {
+    SF_VIRTUAL_IO io{};
+    io.get_filelen = [](void* user) { return static_cast<sf_count_t>(fileOf(user).bytes.size()); };
+    io.seek = [](sf_count_t offset, int whence, void* user) {
+        MemoryFile& f = fileOf(user);
+        const sf_count_t base = whence == SEEK_CUR   ? f.at
+                                : whence == SEEK_END ? static_cast<sf_count_t>(f.bytes.size())
+                                                     : 0;
+        if (base + offset < 0) return sf_count_t{-1};
+        f.at = base + offset;
+        return f.at;
+    };
+    io.read = [](void* out, sf_count_t count, void* user) {
+        MemoryFile& f = fileOf(user);
+        const sf_count_t left = std::max<sf_count_t>(static_cast<sf_count_t>(f.bytes.size()) - f.at, 0);
+        const sf_count_t n = std::min(count, left);
+        if (n > 0) std::memcpy(out, f.bytes.data() + f.at, static_cast<size_t>(n));
+        f.at += n;
+        return n;
+    };
+    io.write = [](const void* in, sf_count_t count, void* user) {
+        MemoryFile& f = fileOf(user);
+        if (f.bytes.size() < static_cast<size_t>(f.at + count))
+            f.bytes.resize(static_cast<size_t>(f.at + count));
+        std::memcpy(f.bytes.data() + f.at, in, static_cast<size_t>(count));
+        f.at += count;
+        return count;
+    };
+    io.tell = [](void* user) { return fileOf(user).at; };
+    return io;
+}
+
 }  // namespace
+
+std::vector<uint8_t> MakeWavWithLibsndfile(const std::vector<float>& samples, int rate, int channels,
+                                           int form) {
+    SF_VIRTUAL_IO io = memoryIo();
+    MemoryFile file;
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = channels;
+    info.format = (form & SF_FORMAT_TYPEMASK) ? form : SF_FORMAT_WAV | form;
+    SNDFILE* sound = sf_open_virtual(&io, SFM_WRITE, &info, &file);
+    if (!sound)
+        throw std::runtime_error(std::string("libsndfile cannot write this WAV: ") + sf_strerror(nullptr));
+    sf_writef_float(sound, samples.data(), static_cast<sf_count_t>(samples.size()) / channels);
+    sf_close(sound);
+    return file.bytes;
+}
+
+std::vector<float> DecodeWithLibsndfile(const std::vector<uint8_t>& bytes, int* channels, int* rate) {
+    SF_VIRTUAL_IO io = memoryIo();
+    MemoryFile file{bytes};
+    SF_INFO info{};
+    SNDFILE* sound = sf_open_virtual(&io, SFM_READ, &info, &file);
+    if (!sound) return {};
+    std::vector<float> out(static_cast<size_t>(info.frames) * info.channels);
+    out.resize(static_cast<size_t>(sf_readf_float(sound, out.data(), info.frames)) * info.channels);
+    sf_close(sound);
+    if (channels) *channels = info.channels;
+    if (rate) *rate = info.samplerate;
+    return out;
+}
 
 std::vector<uint8_t> MakeWav(const std::vector<int16_t>& samples, int rate, int channels, int bits,
                              bool asFloat) {

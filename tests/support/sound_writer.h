@@ -1,6 +1,7 @@
-// Writers of the sound files the engine plays: WAV of given samples, Ogg
-// Vorbis made with libvorbisenc (with comments such as "LOOPSTART=100"), and
-// standard MIDI files from a list of events.
+// Writers of the sound files the engine plays: WAV of given samples (by
+// hand, or in any form by libsndfile), Ogg Vorbis made with libvorbisenc
+// (with comments such as "LOOPSTART=100"), and standard MIDI files from a
+// list of events.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,18 @@
 // as 32-bit float when asFloat.
 std::vector<uint8_t> MakeWav(const std::vector<int16_t>& samples, int rate, int channels, int bits = 16,
                              bool asFloat = false);
+
+// WAV written by libsndfile from interleaved samples, in the form its format
+// code names (SF_FORMAT_PCM_16, SF_FORMAT_IMA_ADPCM, SF_FORMAT_GSM610, ...;
+// with SF_FORMAT_WAVEX the extensible header).
+std::vector<uint8_t> MakeWavWithLibsndfile(const std::vector<float>& samples, int rate, int channels,
+                                           int form);
+
+// A sound file as libsndfile itself decodes it, read whole from the bytes
+// given: interleaved floats (empty when it does not open), with its channels
+// and rate.
+std::vector<float> DecodeWithLibsndfile(const std::vector<uint8_t>& file, int* channels = nullptr,
+                                        int* rate = nullptr);
 
 // A sine of the given frequency and amplitude (0-1), mono or stereo (both
 // sides the same).

@@ -2,6 +2,7 @@
 
 #include <mpg123.h>
 #include <opus/opusfile.h>
+#include <sndfile.h>
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/size_limits.h"
 #include "platform/system/log.h"
 
 namespace platform {
@@ -55,8 +57,8 @@ size_t memoryRead(SoundDecoder& d, void* out, size_t bytes) {
     return n;
 }
 
-int64_t memorySeek(SoundDecoder& d, int64_t offset, int whence) {
-    const int64_t size = static_cast<int64_t>(d.image->size());
+// Moves the reader's position within the size bytes the library sees.
+int64_t seekWithin(SoundDecoder& d, int64_t offset, int whence, int64_t size) {
     int64_t base = 0;
     if (whence == SEEK_CUR) base = static_cast<int64_t>(d.readOffset);
     if (whence == SEEK_END) base = size;
@@ -64,6 +66,10 @@ int64_t memorySeek(SoundDecoder& d, int64_t offset, int whence) {
     if (target < 0 || target > size) return -1;
     d.readOffset = static_cast<size_t>(target);
     return target;
+}
+
+int64_t memorySeek(SoundDecoder& d, int64_t offset, int whence) {
+    return seekWithin(d, offset, whence, static_cast<int64_t>(d.image->size()));
 }
 
 size_t vorbisRead(void* out, size_t size, size_t count, void* source) {
@@ -86,103 +92,156 @@ off_t mp3Seek(void* source, off_t offset, int whence) {
 
 // ---- WAV ----
 
-constexpr uint16_t kWavPcm = 1;
-constexpr uint16_t kWavFloat = 3;
+// The format tags of the WAV forms played (PCM, MS ADPCM, float, A-law,
+// u-law, IMA ADPCM, GSM 6.10), and the one that names its form further on.
+constexpr uint16_t kWavTags[] = {0x0001, 0x0002, 0x0003, 0x0006, 0x0007, 0x0011, 0x0031};
 constexpr uint16_t kWavExtensible = 0xFFFE;
 
-bool openWav(SoundDecoder& d) {
+bool playedWavTag(uint16_t tag) {
+    return std::find(std::begin(kWavTags), std::end(kWavTags), tag) != std::end(kWavTags);
+}
+
+void put32(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// Walks the chunks with their sizes checked against the bytes that are really
+// there and builds the view libsndfile reads: a format chunk of a form that is
+// played, of one or two channels, before a data chunk that the file holds whole.
+bool viewWav(SoundDecoder& d) {
     const std::vector<uint8_t>& image = *d.image;
     const size_t size = image.size();
-    if (size < 12) return false;
-    bool haveFormat = false;
-    uint16_t format = 0;
-    uint32_t channels = 0, rate = 0, blockAlign = 0, bits = 0;
+    WavView& view = d.wav;
     size_t offset = 12;
-    // Chunks are walked with their sizes checked against the bytes that are really there.
     while (offset + 8 <= size) {
         const uint8_t* head = image.data() + offset;
         const uint32_t chunkSize = rd32(head + 4);
         const size_t body = offset + 8;
         const size_t available = size - body;
         if (std::memcmp(head, "fmt ", 4) == 0) {
-            if (chunkSize < 16 || chunkSize > available) return false;
-            format = static_cast<uint16_t>(rd16(image.data() + body));
-            channels = rd16(image.data() + body + 2);
-            rate = rd32(image.data() + body + 4);
-            blockAlign = rd16(image.data() + body + 12);
-            bits = rd16(image.data() + body + 14);
-            if (format == kWavExtensible) {
+            if (view.headBytes != 0 || chunkSize < 16 || chunkSize > available) return false;
+            uint16_t tag = static_cast<uint16_t>(rd16(image.data() + body));
+            if (tag == kWavExtensible) {
                 if (chunkSize < 26) return false;
-                format = static_cast<uint16_t>(rd16(image.data() + body + 24));
+                tag = static_cast<uint16_t>(rd16(image.data() + body + 24));
             }
-            haveFormat = true;
+            const uint32_t channels = rd16(image.data() + body + 2);
+            if (!playedWavTag(tag) || channels < 1 || channels > 2) return false;
+            const size_t shown = std::min<size_t>(chunkSize, kWavFormatShown);
+            std::memcpy(view.head.data() + 12, "fmt ", 4);
+            put32(view.head.data() + 16, static_cast<uint32_t>(shown));
+            std::memcpy(view.head.data() + 20, image.data() + body, shown);
+            view.headBytes = 20 + shown + (shown & 1);
         } else if (std::memcmp(head, "data", 4) == 0) {
-            if (!haveFormat) return false;
+            if (view.headBytes == 0) return false;
             if (chunkSize > available) {
                 logRefusal("WAV data is shorter than its header says");
                 return false;
             }
-            d.wav.dataOffset = body;
-            d.wav.dataBytes = chunkSize;
+            view.dataAt = offset;
+            view.dataBytes = 8 + size_t{chunkSize};
             break;
         }
         if (chunkSize > available) return false;
         offset = body + chunkSize + (chunkSize & 1);
     }
-    if (!haveFormat || d.wav.dataOffset == 0) return false;
-    const bool isFloat = format == kWavFloat;
-    if (format != kWavPcm && !isFloat) return false;
-    if (isFloat ? bits != 32 : (bits != 8 && bits != 16 && bits != 24 && bits != 32)) return false;
-    if (channels < 1 || channels > 2 || rate < 1000 || rate > 384000) return false;
-    if (blockAlign != channels * (bits / 8)) return false;
-    d.wav.isFloat = isFloat;
-    d.wav.bits = static_cast<int>(bits);
-    d.wav.blockAlign = static_cast<int>(blockAlign);
-    d.channels = static_cast<int>(channels);
-    d.sourceChannels = d.channels;
-    d.rate = static_cast<int>(rate);
-    d.lengthFrames = static_cast<int64_t>(d.wav.dataBytes / blockAlign);
+    if (view.dataBytes == 0) return false;
+    std::memcpy(view.head.data(), "RIFF", 4);
+    put32(view.head.data() + 4, static_cast<uint32_t>(view.headBytes + view.dataBytes - 8));
+    std::memcpy(view.head.data() + 8, "WAVE", 4);
     return true;
 }
 
-float wavSample(const uint8_t* p, int bits, bool isFloat) {
-    if (isFloat) {
-        float f;
-        std::memcpy(&f, p, 4);
-        return f;
+size_t wavViewSize(const SoundDecoder& d) {
+    return d.wav.headBytes + d.wav.dataBytes;
+}
+
+sf_count_t wavLength(void* source) {
+    return static_cast<sf_count_t>(wavViewSize(*static_cast<SoundDecoder*>(source)));
+}
+
+sf_count_t wavRead(void* out, sf_count_t bytes, void* source) {
+    SoundDecoder& d = *static_cast<SoundDecoder*>(source);
+    const size_t size = wavViewSize(d);
+    auto* to = static_cast<uint8_t*>(out);
+    size_t done = 0;
+    while (bytes > 0 && done < static_cast<size_t>(bytes) && d.readOffset < size) {
+        const size_t at = d.readOffset;
+        const bool inHead = at < d.wav.headBytes;
+        const uint8_t* from =
+            inHead ? d.wav.head.data() + at : d.image->data() + d.wav.dataAt + (at - d.wav.headBytes);
+        const size_t n = std::min((inHead ? d.wav.headBytes : size) - at, static_cast<size_t>(bytes) - done);
+        std::memcpy(to + done, from, n);
+        done += n;
+        d.readOffset += n;
     }
-    switch (bits) {
-        case 8:
-            return (static_cast<int>(p[0]) - 128) / 128.0f;
-        case 16:
-            return static_cast<int16_t>(rd16(p)) / 32768.0f;
-        case 24: {
-            const int32_t v = static_cast<int32_t>((uint32_t{p[0]} << 8) | (uint32_t{p[1]} << 16) |
-                                                   (uint32_t{p[2]} << 24)) >>
-                              8;
-            return v / 8388608.0f;
-        }
-        default:
-            return static_cast<float>(static_cast<int32_t>(rd32(p)) / 2147483648.0);
-    }
+    return static_cast<sf_count_t>(done);
+}
+
+sf_count_t wavSeek(sf_count_t offset, int whence, void* source) {
+    SoundDecoder& d = *static_cast<SoundDecoder*>(source);
+    return seekWithin(d, offset, whence, static_cast<int64_t>(wavViewSize(d)));
+}
+
+sf_count_t wavTell(void* source) {
+    return static_cast<sf_count_t>(static_cast<SoundDecoder*>(source)->readOffset);
+}
+
+bool openSndfile(SoundDecoder& d) {
+    static SF_VIRTUAL_IO io{wavLength, wavSeek, wavRead, nullptr, wavTell};
+    d.readOffset = 0;
+    SF_INFO info{};
+    d.sndfile = sf_open_virtual(&io, SFM_READ, &info, &d);
+    if (!d.sndfile) return false;
+    if (info.channels < 1 || info.channels > 2 || info.samplerate < 1000 || info.samplerate > 384000)
+        return false;
+    if (info.frames < 0 || info.frames > kMaxSoundFileSamples / info.channels) return false;
+    d.channels = info.channels;
+    d.sourceChannels = info.channels;
+    d.rate = info.samplerate;
+    d.lengthFrames = info.frames;
+    // libsndfile counts a GSM block that the data holds only in part, and
+    // gives noise for it: the sound ends with its last whole block.
+    if ((info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_GSM610)
+        d.lengthFrames =
+            std::min<int64_t>(d.lengthFrames, static_cast<int64_t>((d.wav.dataBytes - 8) / 65 * 320));
+    d.wavSeekable = info.seekable != 0;
+    return true;
+}
+
+bool openWav(SoundDecoder& d) {
+    return viewWav(d) && openSndfile(d);
+}
+
+void closeSndfile(SoundDecoder& d) {
+    if (d.sndfile) sf_close(d.sndfile);
+    d.sndfile = nullptr;
 }
 
 int64_t readWav(SoundDecoder& d, float* out, int64_t frames) {
-    const int64_t n = std::min(frames, d.lengthFrames - d.framePosition);
-    if (n <= 0) return 0;
-    const int step = d.wav.bits / 8;
-    const uint8_t* p =
-        d.image->data() + d.wav.dataOffset + static_cast<size_t>(d.framePosition) * d.wav.blockAlign;
-    const int64_t samples = n * d.channels;
-    if (d.wav.bits == 16 && !d.wav.isFloat) {
-        for (int64_t i = 0; i < samples; ++i)
-            out[i] = static_cast<int16_t>(rd16(p + i * 2)) / 32768.0f;
-    } else {
-        for (int64_t i = 0; i < samples; ++i)
-            out[i] = wavSample(p + i * step, d.wav.bits, d.wav.isFloat);
+    if (!d.sndfile) return -1;
+    const int64_t want = std::min(frames, d.lengthFrames - d.framePosition);
+    if (want <= 0) return 0;
+    const sf_count_t got = sf_readf_float(d.sndfile, out, want);
+    // A last block cut short ends the sound where it is cut.
+    if (got <= 0) return sf_error(d.sndfile) != SF_ERR_NO_ERROR ? -1 : 0;
+    d.framePosition += got;
+    return got;
+}
+
+bool seekWav(SoundDecoder& d, int64_t frame) {
+    if (d.wavSeekable) return sf_seek(d.sndfile, frame, SEEK_SET) == frame;
+    // GSM 6.10 does not seek: its frames are decoded again from the start.
+    closeSndfile(d);
+    if (!openSndfile(d)) return false;
+    std::array<float, 2 * 1024> skipped;
+    for (int64_t left = frame; left > 0;) {
+        const sf_count_t got = sf_readf_float(d.sndfile, skipped.data(), std::min<int64_t>(left, 1024));
+        if (got <= 0) break;
+        left -= got;
     }
-    d.framePosition += n;
-    return n;
+    return true;
 }
 
 // ---- Ogg Vorbis ----
@@ -417,6 +476,7 @@ void Decoder_Close(SoundDecoder& d) {
         mpg123_close(d.mp3);
         mpg123_delete(d.mp3);
     }
+    closeSndfile(d);
     d.vorbis = nullptr;
     d.opus = nullptr;
     d.mp3 = nullptr;
@@ -426,7 +486,8 @@ void Decoder_Close(SoundDecoder& d) {
     d.commentLoopStart = d.commentLoopLength = 0;
     d.framePosition = 0;
     d.readOffset = 0;
-    d.wav = WavLayout{};
+    d.wav = WavView{};
+    d.wavSeekable = false;
 }
 
 int64_t Decoder_Read(SoundDecoder& d, float* out, int64_t frames) {
@@ -451,7 +512,7 @@ bool Decoder_Seek(SoundDecoder& d, int64_t frame) {
     bool ok = false;
     switch (d.codec) {
         case SoundCodec::Wav:
-            ok = true;
+            ok = seekWav(d, frame);
             break;
         case SoundCodec::Vorbis:
             ok = ov_pcm_seek(d.vorbis, frame) == 0;

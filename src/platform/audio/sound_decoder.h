@@ -1,8 +1,9 @@
-// Decoders of sound file images held in memory: WAV (by hand), Ogg Vorbis,
-// Ogg Opus and MP3. Each gives interleaved float frames of one or two
+// Decoders of sound file images held in memory: WAV (libsndfile), Ogg
+// Vorbis, Ogg Opus and MP3. Each gives interleaved float frames of one or two
 // channels at the file's own rate, and never reads outside the image.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -11,6 +12,7 @@
 struct OggVorbis_File;
 struct OggOpusFile;
 struct mpg123_handle_struct;
+struct sf_private_tag;
 
 namespace platform {
 
@@ -18,12 +20,19 @@ using SoundImage = std::shared_ptr<const std::vector<uint8_t>>;
 
 enum class SoundCodec : uint8_t { None, Wav, Vorbis, Opus, Mp3 };
 
-struct WavLayout {
-    bool isFloat = false;
-    int bits = 0;
-    int blockAlign = 0;
-    size_t dataOffset = 0;
-    size_t dataBytes = 0;
+// Longest format chunk shown to libsndfile: every WAV form describes itself
+// in at most 50 bytes, and the rest of a longer chunk is left out.
+constexpr size_t kWavFormatShown = 256;
+
+// What libsndfile reads of a WAV image: a head made here (a RIFF header and
+// the file's format chunk) and then the file's data chunk where it lies. The
+// file's other chunks never reach the library, so that no count in them can
+// make it allocate.
+struct WavView {
+    std::array<uint8_t, 12 + 8 + kWavFormatShown> head{};
+    size_t headBytes = 0;
+    size_t dataAt = 0;     // the data chunk's header in the image
+    size_t dataBytes = 0;  // the data chunk with its header
 };
 
 struct SoundDecoder {
@@ -38,7 +47,9 @@ struct SoundDecoder {
     SoundImage image;
     size_t readOffset = 0;  // the memory reader's position for the libraries' callbacks
     int64_t framePosition = 0;
-    WavLayout wav;
+    WavView wav;
+    sf_private_tag* sndfile = nullptr;
+    bool wavSeekable = false;
     int sourceChannels = 0;
     OggVorbis_File* vorbis = nullptr;
     OggOpusFile* opus = nullptr;

@@ -331,7 +331,7 @@ bool decodeTga(const uint8_t* data, size_t size, PixelBuffer* out) {
     if (mapType > 1 || (base != 1 && base != 2 && base != 3)) return false;
     if (base == 1 && (mapType != 1 || bits != 8)) return false;
     if (base == 2 && bits != 15 && bits != 16 && bits != 24 && bits != 32) return false;
-    if (base == 3 && bits != 8) return false;
+    if (base == 3 && bits != 8 && bits != 16) return false;
     // A run packet of a few bytes stands for at most 128 pixels.
     if (!SizeIsAcceptable(width, height) || width * height > static_cast<int64_t>(size) * 128) return false;
     if (!allocate(out, width, height)) return false;
@@ -369,7 +369,12 @@ bool decodeTga(const uint8_t* data, size_t size, PixelBuffer* out) {
     uint32_t bpp = (bits + 7) / 8;
     auto pixelAt = [&](const uint8_t* p) -> uint32_t {
         if (base == 1) return palette[p[0]];
-        if (base == 3) return 0xFF000000u | (uint32_t{p[0]} * 0x010101u);
+        if (base == 3) {
+            // 16-bit grey carries its alpha in the second byte.
+            const uint32_t alphaByte = bits == 16 ? p[1] : 255;
+            if (alphaByte != 255) alphaSeen = true;
+            return (alphaByte << 24) | (uint32_t{p[0]} * 0x010101u);
+        }
         return colourOf(p, bits, &alphaSeen);
     };
     int64_t total = width * height, n = 0;
@@ -403,7 +408,7 @@ bool decodeTga(const uint8_t* data, size_t size, PixelBuffer* out) {
     if (descriptor & 0x10)
         for (int64_t y = 0; y < height; ++y)
             std::reverse(px.begin() + y * width, px.begin() + (y + 1) * width);
-    bool alpha = (bits == 32 || (mapType == 1 && mapBits == 32)) && alphaSeen;
+    bool alpha = (bits == 32 || (base == 3 && bits == 16) || (mapType == 1 && mapBits == 32)) && alphaSeen;
     finish(out, alpha);
     return true;
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -93,6 +95,166 @@ TEST(Sound, MonoAndEightBitWavReachBothSides) {
     ASSERT_GT(h, 0);
     Snd_Play(h, 1, 1);
     EXPECT_EQ(pull(4), (std::vector<int16_t>{256, 256, -512, -512, 32512, 32512, -32768, -32768}));
+}
+
+// The frames a stereo pull gives that differ from the expected interleaved
+// frames (a mono sound reaches both sides alike).
+int framesApart(const std::vector<float>& got, const std::vector<float>& expected, int channels, int64_t from,
+                int frames) {
+    int apart = 0;
+    for (int i = 0; i < frames; ++i) {
+        const size_t at = static_cast<size_t>(from + i) * channels;
+        const float left = expected[at];
+        const float right = expected[at + channels - 1];
+        if (got[2 * static_cast<size_t>(i)] != left || got[2 * static_cast<size_t>(i) + 1] != right) ++apart;
+    }
+    return apart;
+}
+
+// A WAV file written by libsndfile from the frames given, as libsndfile
+// decodes it. An odd number of GSM blocks of 65 bytes leaves the data chunk
+// odd: libsndfile takes its padding byte for one more block and decodes noise
+// from it, which the engine leaves out.
+std::vector<float> decodedAsPlayed(const std::vector<uint8_t>& file, int form, int written, int* channels,
+                                   int* rate) {
+    std::vector<float> decoded = DecodeWithLibsndfile(file, channels, rate);
+    if (form == SF_FORMAT_GSM610)
+        decoded.resize(std::min<size_t>(decoded.size(), (written + 319) / 320 * 320));
+    return decoded;
+}
+
+// Every form a WAV file comes in, written by libsndfile: the engine plays the
+// samples that libsndfile decodes from the same bytes, at their length, rate
+// and channels, kept decoded and kept compressed, from a position by sample
+// and by time, duplicated and between loop points; and those samples are the
+// sound that was written, within the rounding of the form.
+TEST(Sound, EveryWavFormPlaysTheSamplesOfItsDecoder) {
+    HeadlessPlatform platform;
+    struct Case {
+        const char* name;
+        int form;
+        int channels;
+        double rounding;  // largest difference from the sound written
+    };
+    const Case cases[] = {
+        {"unsigned 8-bit", SF_FORMAT_PCM_U8, 2, 1.0 / 128},
+        {"16-bit", SF_FORMAT_PCM_16, 2, 1.0 / 32768},
+        {"extensible 16-bit", SF_FORMAT_WAVEX | SF_FORMAT_PCM_16, 2, 1.0 / 32768},
+        {"24-bit", SF_FORMAT_PCM_24, 1, 1.0 / 8388608},
+        {"32-bit", SF_FORMAT_PCM_32, 2, 1e-9},
+        {"32-bit float", SF_FORMAT_FLOAT, 2, 0},
+        {"64-bit float", SF_FORMAT_DOUBLE, 2, 1e-7},
+        {"u-law", SF_FORMAT_ULAW, 2, 0.016},
+        {"A-law", SF_FORMAT_ALAW, 1, 0.016},
+        {"IMA ADPCM", SF_FORMAT_IMA_ADPCM, 2, 0.05},
+        {"IMA ADPCM mono", SF_FORMAT_IMA_ADPCM, 1, 0.05},
+        {"Microsoft ADPCM", SF_FORMAT_MS_ADPCM, 2, 0.01},
+        {"Microsoft ADPCM mono", SF_FORMAT_MS_ADPCM, 1, 0.01},
+        {"GSM 6.10", SF_FORMAT_GSM610, 1, 0.1},
+    };
+    // A tone whose level and pitch change, so that an adaptive codec has work to do.
+    const int written = 6000;
+    for (const Case& c : cases) {
+        std::vector<float> tone(static_cast<size_t>(written) * c.channels);
+        for (int i = 0; i < written; ++i)
+            for (int ch = 0; ch < c.channels; ++ch)
+                tone[static_cast<size_t>(i) * c.channels + ch] =
+                    static_cast<float>((0.3 + 0.2 * i / written) * std::sin(i * (0.02 + 0.01 * ch)));
+        const std::vector<uint8_t> file = MakeWavWithLibsndfile(tone, kRate, c.channels, c.form);
+        int channels = 0, rate = 0;
+        const std::vector<float> expected = decodedAsPlayed(file, c.form, written, &channels, &rate);
+        ASSERT_EQ(channels, c.channels) << c.name;
+        ASSERT_EQ(rate, kRate) << c.name;
+        const int64_t frames = static_cast<int64_t>(expected.size()) / channels;
+        // Block forms end on a whole block.
+        ASSERT_GE(frames, written) << c.name;
+        ASSERT_LT(frames, 2 * written) << c.name;
+        double worst = 0;
+        // An adaptive codec finds the level within its first block.
+        for (size_t i = static_cast<size_t>(1024 * channels); i < tone.size(); ++i)
+            worst = std::max(worst, std::abs(static_cast<double>(expected[i]) - tone[i]));
+        EXPECT_LE(worst, c.rounding) << c.name;
+
+        for (int dataType : {0, 2}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", type " << dataType);
+            const KitHandle h = load(file, dataType);
+            ASSERT_GT(h, 0);
+            EXPECT_EQ(Snd_GetFrequency(h), kRate);
+            EXPECT_EQ(Snd_GetTotalSamples(h), frames);
+            EXPECT_EQ(Snd_GetTotalTime(h), frames * 1000 / kRate);
+            ASSERT_EQ(Snd_Play(h, 1, 1), 0);
+            EXPECT_EQ(framesApart(pullFloat(static_cast<int>(frames)), expected, channels, 0,
+                                  static_cast<int>(frames)),
+                      0);
+            EXPECT_TRUE(allZero(pull(100)));
+            EXPECT_EQ(Snd_IsPlaying(h), 0);
+
+            ASSERT_EQ(Snd_Play(h, 1, 1), 0);
+            Snd_SetPositionSample(h, 4321);
+            EXPECT_EQ(framesApart(pullFloat(500), expected, channels, 4321, 500), 0);
+            Snd_SetPositionTime(h, 25);  // 1200 samples
+            EXPECT_EQ(framesApart(pullFloat(500), expected, channels, 1200, 500), 0);
+            Snd_SetPositionSample(h, 0);
+            EXPECT_EQ(framesApart(pullFloat(300), expected, channels, 0, 300), 0);
+
+            const KitHandle copy = Snd_Duplicate(h);
+            ASSERT_GT(copy, 0);
+            Snd_Stop(h);
+            ASSERT_EQ(Snd_Play(copy, 1, 1), 0);
+            EXPECT_EQ(framesApart(pullFloat(700), expected, channels, 0, 700), 0);
+            Sys_DeleteHandle(copy);
+
+            Snd_SetLoopStartSample(h, 3000);
+            Snd_SetLoopEndSample(h, 3500);
+            ASSERT_EQ(Snd_Play(h, 3, 1), 0);
+            // 3500 frames, then the 500 between the points again and again.
+            const std::vector<float> looped = pullFloat(4700);
+            EXPECT_EQ(framesApart(looped, expected, channels, 0, 3500), 0);
+            for (int pass = 0; pass < 2; ++pass) {
+                const std::vector<float> again(looped.begin() + 2 * (3500 + 500 * pass), looped.end());
+                EXPECT_EQ(framesApart(again, expected, channels, 3000, 500), 0) << pass;
+            }
+            Sys_DeleteHandle(h);
+        }
+    }
+}
+
+// At rates other than the device's the sounds keep their length in time.
+TEST(Sound, WavFormsAtTheirOwnRatesPlayTheirLength) {
+    HeadlessPlatform platform;
+    struct Case {
+        const char* name;
+        int form;
+        int rate;
+    };
+    for (const Case& c :
+         {Case{"GSM 6.10", SF_FORMAT_GSM610, 8000}, Case{"IMA ADPCM", SF_FORMAT_IMA_ADPCM, 22050},
+          Case{"Microsoft ADPCM", SF_FORMAT_MS_ADPCM, 11025}, Case{"u-law", SF_FORMAT_ULAW, 8000}}) {
+        const std::vector<uint8_t> file =
+            MakeWavWithLibsndfile(SineWave(c.rate / 2, c.rate, 300, 0.5, 1), c.rate, 1, c.form);
+        int channels = 0, rate = 0;
+        const int64_t frames =
+            static_cast<int64_t>(decodedAsPlayed(file, c.form, c.rate / 2, &channels, &rate).size());
+        for (int dataType : {0, 2}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", type " << dataType);
+            const KitHandle h = load(file, dataType);
+            ASSERT_GT(h, 0);
+            EXPECT_EQ(Snd_GetFrequency(h), c.rate);
+            EXPECT_EQ(Snd_GetTotalSamples(h), frames);
+            EXPECT_EQ(Snd_GetTotalTime(h), frames * 1000 / c.rate);
+            ASSERT_EQ(Snd_Play(h, 1, 1), 0);
+            const int atDevice = static_cast<int>(frames * kRate / c.rate);
+            const std::vector<float> sound = pullFloat(atDevice - 100);
+            float loudest = 0;
+            for (float f : sound)
+                loudest = std::max(loudest, std::abs(f));
+            EXPECT_GT(loudest, 0.4f);
+            EXPECT_EQ(Snd_IsPlaying(h), 1);
+            pullFloat(200);
+            EXPECT_EQ(Snd_IsPlaying(h), 0);
+            Sys_DeleteHandle(h);
+        }
+    }
 }
 
 // The level a 0-255 volume gives: trunc(log10(v/255) × F × 100) hundredths of a decibel.
@@ -384,6 +546,12 @@ std::vector<uint8_t> put32(std::vector<uint8_t> v, size_t at, uint32_t value) {
     return v;
 }
 
+std::vector<uint8_t> put16(std::vector<uint8_t> v, size_t at, uint16_t value) {
+    v[at] = static_cast<uint8_t>(value);
+    v[at + 1] = static_cast<uint8_t>(value >> 8);
+    return v;
+}
+
 std::vector<uint8_t> cut(const std::vector<uint8_t>& v, size_t size) {
     return std::vector<uint8_t>(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(std::min(size, v.size())));
 }
@@ -403,6 +571,19 @@ TEST(Sound, DamagedFilesPlayNothingAndReadNothingOutside) {
     const std::vector<uint8_t> mp3 = silentMp3(40);
     const std::vector<uint8_t> opus = MakeSilentOpus(100);
     ASSERT_GT(load(mp3), 0);
+    // libsndfile writes the format chunk first: its fields from byte 20 on
+    // (tag, channels, rate, bytes per second, block align, bits, extra size,
+    // samples per block).
+    const std::vector<float> tone = SineWave(9000, 22050, 440, 0.5, 2);
+    const std::vector<uint8_t> ima = MakeWavWithLibsndfile(tone, 22050, 2, SF_FORMAT_IMA_ADPCM);
+    const std::vector<uint8_t> msAdpcm = MakeWavWithLibsndfile(tone, 22050, 2, SF_FORMAT_MS_ADPCM);
+    const std::vector<uint8_t> gsm =
+        MakeWavWithLibsndfile(SineWave(9000, 8000, 440, 0.5, 1), 8000, 1, SF_FORMAT_GSM610);
+    const std::vector<uint8_t> ulaw = MakeWavWithLibsndfile(tone, 22050, 2, SF_FORMAT_ULAW);
+    const std::vector<uint8_t> wavex =
+        MakeWavWithLibsndfile(tone, 22050, 2, SF_FORMAT_WAVEX | SF_FORMAT_PCM_16);
+    for (const auto* file : {&ima, &msAdpcm, &gsm, &ulaw, &wavex})
+        ASSERT_GT(load(*file), 0);
 
     struct Case {
         const char* name;
@@ -418,6 +599,23 @@ TEST(Sound, DamagedFilesPlayNothingAndReadNothingOutside) {
         {"WAV of 7 channels", put32(put32(wav, 20, 0x00070001u), 32, 0x0010000Eu), true},
         {"WAV zero rate", put32(wav, 24, 0), true},
         {"RIFF with nothing after", cut(wav, 12), true},
+        {"IMA ADPCM cut in its data", cut(ima, ima.size() - 300), true},
+        {"IMA ADPCM of 1024 channels", put16(ima, 22, 1024), true},
+        {"IMA ADPCM of no samples per block", put16(ima, 38, 0), true},
+        {"IMA ADPCM of the largest blocks", put16(put16(ima, 32, 0xFFFF), 38, 0xFFFF), true},
+        {"IMA ADPCM scrambled", scrambled(ima, 60, 6), false},
+        {"Microsoft ADPCM of 1024 channels", put16(msAdpcm, 22, 1024), true},
+        {"Microsoft ADPCM of 65535 coefficients", put16(msAdpcm, 40, 0xFFFF), false},
+        {"Microsoft ADPCM of block align 1", put16(msAdpcm, 32, 1), false},
+        {"Microsoft ADPCM scrambled", scrambled(msAdpcm, 90, 7), false},
+        {"GSM 6.10 in stereo", put16(gsm, 22, 2), true},
+        {"GSM 6.10 cut in its data", cut(gsm, gsm.size() - 30), true},
+        {"GSM 6.10 scrambled", scrambled(gsm, 60, 8), false},
+        {"u-law of block align 0", put16(ulaw, 32, 0), false},
+        {"u-law data size huge", put32(ulaw, 40, 0xFFFFFFF0u), true},
+        {"MPEG in WAV, a form not played", put16(ulaw, 20, 0x55), true},
+        {"extensible naming IMA ADPCM", put16(wavex, 44, 0x11), true},
+        {"extensible of 1024 channels", put16(wavex, 22, 1024), true},
         {"Vorbis first page only", cut(ogg, 60), true},
         {"Vorbis headers cut", cut(ogg, 400), true},
         {"Vorbis body cut", cut(ogg, ogg.size() / 2), false},

@@ -65,21 +65,32 @@ TEST_F(Images, AMissingTiffLibraryRefusesOnlyTiffImages) {
 }
 
 TEST_F(Images, EveryFormatLoadsItsPixels) {
-    std::vector<uint32_t> px = Quarters();
-    px[5] = 0x80123456u;
+    std::vector<uint32_t> colours = Quarters();
+    colours[5] = 0x80123456u;
+    // A grey of its own in each quarter, and one pixel half transparent.
+    std::vector<uint32_t> greys(16);
+    for (int i = 0; i < 16; ++i)
+        greys[i] = 0xFF000000u | (0x20u + 0x40u * ((i / 8) * 2 + (i % 4) / 2)) * 0x010101u;
+    greys[5] = 0x80404040u;
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
         bool alpha;
+        const std::vector<uint32_t>& px;
     };
     const Case cases[] = {
-        {"tga24", MakeTga(4, 4, px, false), false},
-        {"tga32", MakeTga(4, 4, px, true), true},
-        {"tga-rle", MakeTga(4, 4, px, true, true), true},
-        {"bmp", MakeBmp(4, 4, px), false},
-        {"tiff", MakeTiff(4, 4, px), false},
+        {"tga24", MakeTga(4, 4, colours, false), false, colours},
+        {"tga32", MakeTga(4, 4, colours, true), true, colours},
+        {"tga-rle", MakeTga(4, 4, colours, true, true), true, colours},
+        {"tga grey-alpha top-down", MakeGreyAlphaTga(4, 4, greys, false, true), true, greys},
+        {"tga grey-alpha bottom-up", MakeGreyAlphaTga(4, 4, greys, false, false), true, greys},
+        {"tga grey-alpha run-length top-down", MakeGreyAlphaTga(4, 4, greys, true, true), true, greys},
+        {"tga grey-alpha run-length bottom-up", MakeGreyAlphaTga(4, 4, greys, true, false), true, greys},
+        {"bmp", MakeBmp(4, 4, colours), false, colours},
+        {"tiff", MakeTiff(4, 4, colours), false, colours},
     };
     for (const Case& c : cases) {
+        const std::vector<uint32_t>& px = c.px;
         KitHandle image = Load(c.bytes);
         ASSERT_GT(image, 0) << c.name;
         int w = 0, h = 0;
