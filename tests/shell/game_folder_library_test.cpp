@@ -265,6 +265,10 @@ TEST_F(GameFolderLibraries, NoLinkedLibraryIsLoadedFromTheGameFolderBeforeOrAfte
     struct Attack {
         std::string what;
         std::vector<std::string> environment;  // the game folder's path written "GAME/"
+        // The stand-ins placed: all of them, or the one named. A stand-in of
+        // the C library stops any start before a constructor runs; SDL's
+        // alone lets the process run on, and its mark shows that it ran.
+        std::string only;
         std::unique_ptr<TempFolder> folder = std::make_unique<TempFolder>();
         pid_t pid = 0;
     };
@@ -276,10 +280,12 @@ TEST_F(GameFolderLibraries, NoLinkedLibraryIsLoadedFromTheGameFolderBeforeOrAfte
         {"set twice, the last one empty-ended", {"LD_LIBRARY_PATH=/usr/lib", "LD_LIBRARY_PATH=/opt/x:"}});
     attacks.push_back(
         {"set twice, the first one relative", {"LD_LIBRARY_PATH=lib", "LD_LIBRARY_PATH=/usr/lib"}});
+    attacks.push_back({"SDL's stand-in alone", {"LD_LIBRARY_PATH=:/opt/x"}, "libSDL2-2.0.so.0"});
     for (Attack& attack : attacks) {
         writeGame(*attack.folder);
         fs::create_directories(attack.folder->Path() + "lib");
         for (const std::string& name : names) {
+            if (!attack.only.empty() && name != attack.only) continue;
             fs::copy_file(fakeLibrary(), attack.folder->Path() + name, fs::copy_options::skip_existing);
             fs::copy_file(fakeLibrary(), attack.folder->Path() + "lib/" + name,
                           fs::copy_options::skip_existing);
