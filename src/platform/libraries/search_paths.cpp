@@ -125,8 +125,9 @@ std::vector<std::string_view> processEnvironment() {
 }
 
 std::mutex g_lock;
-std::string g_gameFolder;     // as given at start
-std::string g_restartFailed;  // why the loader still holds dropped entries
+std::string g_gameFolder;      // as given at start
+std::string g_restartFailed;   // why the loader still holds dropped entries
+char** g_arguments = nullptr;  // main's, for a new start
 
 SearchPathCleaning clean(const std::vector<std::string_view>& environment, const std::string& gameFolder) {
     SearchPathCleaning result;
@@ -158,6 +159,7 @@ void SearchPaths_KeepOutOfGameFolder(const std::string& gameFolder, char** argv)
     {
         std::lock_guard<std::mutex> guard(g_lock);
         g_gameFolder = gameFolder;
+        g_arguments = argv;
     }
     const SearchPathCleaning cleaning = clean(processEnvironment(), gameFolder);
     for (const auto& [name, value] : cleaning.changes) {
@@ -170,6 +172,16 @@ void SearchPaths_KeepOutOfGameFolder(const std::string& gameFolder, char** argv)
     execv("/proc/self/exe", argv);
     std::lock_guard<std::mutex> guard(g_lock);
     g_restartFailed = "the executable could not be started again with LD_LIBRARY_PATH cleaned";
+}
+
+void SearchPaths_KeepOutOfChosenGameFolder(const std::string& gameFolder) {
+    char** argv = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(g_lock);
+        if (!g_arguments || gameFolder == g_gameFolder) return;
+        argv = g_arguments;
+    }
+    SearchPaths_KeepOutOfGameFolder(gameFolder, argv);
 }
 
 std::string SearchPaths_LoaderFailure() {

@@ -39,6 +39,11 @@ SearchPathCleaning SearchPaths_Clean(const std::vector<std::string>& environment
 // new start fails, no library is opened on first use
 // (SearchPaths_LoaderFailure says why).
 void SearchPaths_KeepOutOfGameFolder(const std::string& gameFolder, char** argv);
+// The same against the game folder the start chose, when it is not the folder
+// given first (a link started elsewhere leads to it); the new start keeps the
+// arguments given first. Does nothing in a process that did not call
+// SearchPaths_KeepOutOfGameFolder.
+void SearchPaths_KeepOutOfChosenGameFolder(const std::string& gameFolder);
 
 // Why no library may be opened now: the loader would search an entry that
 // leads into the game folder (the folder given at start, or else the current
