@@ -323,6 +323,9 @@ TEST_F(GameFolderLibraries, NoConverterOrModuleIsLoadedFromTheGameFolder) {
     struct Attack {
         const char* what;
         std::vector<std::string> environment;
+        // Started from another folder through a link to the game's Game,
+        // which leads the start to the game folder.
+        bool throughLink = false;
     };
     const Attack attacks[] = {
         {"relative", {"GCONV_PATH=.", "OPENSSL_CONF=evil.cnf"}},
@@ -331,8 +334,12 @@ TEST_F(GameFolderLibraries, NoConverterOrModuleIsLoadedFromTheGameFolder) {
         {"the folder's own path", {"GCONV_PATH=GAME/", "OPENSSL_CONF=GAME/evil.cnf"}},
         {"set twice",
          {"GCONV_PATH=.", "GCONV_PATH=/usr/lib", "OPENSSL_CONF=evil.cnf", "OPENSSL_CONF=/dev/null"}},
+        {"the folder's own path, started through a link elsewhere",
+         {"GCONV_PATH=GAME/", "OPENSSL_CONF=GAME/evil.cnf"},
+         true},
     };
     std::vector<std::unique_ptr<TempFolder>> folders;
+    TempFolder desk;
     std::vector<WatchedRun> runs;
     for (const Attack& attack : attacks) {
         const TempFolder& folder = *folders.emplace_back(std::make_unique<TempFolder>());
@@ -353,7 +360,18 @@ TEST_F(GameFolderLibraries, NoConverterOrModuleIsLoadedFromTheGameFolder) {
                 variable.replace(at, 5, folder.Path());
             environment.push_back(variable);
         }
-        runs.emplace_back(StartGame(folder, executable, {}, 0, {}, environment), &folder);
+        if (attack.throughLink) {
+            fs::create_symlink(executable, folder.Path() + "Game");
+            fs::create_symlink(folder.Path() + "Game", desk.Path() + "Hero");
+            GameCommand start;
+            start.folder = desk.Path();
+            start.command = "./Hero";
+            start.variables = environment;
+            start.errors = folder.Path() + "stderr.txt";
+            runs.emplace_back(StartGameCommand(start), &folder);
+        } else {
+            runs.emplace_back(StartGame(folder, executable, {}, 0, {}, environment), &folder);
+        }
         ASSERT_GT(runs.back().pid, 0);
     }
     // The system's converter, and the network library with OpenSSL.
