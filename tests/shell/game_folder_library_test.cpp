@@ -275,11 +275,11 @@ TEST_F(GameFolderLibraries, NoLinkedLibraryIsLoadedFromTheGameFolderBeforeOrAfte
     std::vector<Attack> attacks;
     for (const char* path : {":/opt/x", ".", "lib", "::", "/proc/self/cwd", "/proc/self/cwd/lib", "GAME/",
                              "GAME/lib/..", "/usr/lib:GAME/lib"})
-        attacks.push_back({path, {std::string("LD_LIBRARY_PATH=") + path}});
+        attacks.push_back({path, {std::string("LD_LIBRARY_PATH=") + path}, ""});
     attacks.push_back(
-        {"set twice, the last one empty-ended", {"LD_LIBRARY_PATH=/usr/lib", "LD_LIBRARY_PATH=/opt/x:"}});
+        {"set twice, the last one empty-ended", {"LD_LIBRARY_PATH=/usr/lib", "LD_LIBRARY_PATH=/opt/x:"}, ""});
     attacks.push_back(
-        {"set twice, the first one relative", {"LD_LIBRARY_PATH=lib", "LD_LIBRARY_PATH=/usr/lib"}});
+        {"set twice, the first one relative", {"LD_LIBRARY_PATH=lib", "LD_LIBRARY_PATH=/usr/lib"}, ""});
     attacks.push_back({"SDL's stand-in alone", {"LD_LIBRARY_PATH=:/opt/x"}, "libSDL2-2.0.so.0"});
     for (Attack& attack : attacks) {
         writeGame(*attack.folder);
