@@ -20,6 +20,7 @@
 #include "platform/files/log.h"
 #include "platform/graphics/fnt.h"
 #include "platform/graphics/gfx.h"
+#include "platform/libraries/search_paths.h"
 #include "platform/system/sys.h"
 #include "platform/system/system_services.h"
 #include "platform/text/unicode.h"
@@ -250,8 +251,14 @@ bool StartEngine(const std::string& invokedExecutable, const std::string& comman
     // starts with.
     Fil_SetNameCodePage(CodePageOfLocale(GameLocaleName()));
     SetInvokedExecutable(invokedExecutable);
+    // A new start reads its first argument in the game folder, the current
+    // one by then: the executable as invoked, absolute, links not resolved,
+    // so that it chooses the same game.
+    const std::string launchedAs = InvokedExecutablePath.empty() ? invokedExecutable : InvokedExecutablePath;
     const bool gameFound = chooseGameFolder();
-    RememberLaunch(invokedExecutable, SplitCommandLine(CommandLineText));
+    // Before anything the game holds is read: no search path may lead into it.
+    SearchPaths_KeepOutOfChosenGameFolder(ExeFolder());
+    RememberLaunch(launchedAs, SplitCommandLine(CommandLineText));
     if (ExeFolderW().size() >= kMaxFolderLength) {
         const std::string text = FormatText(
             LocalizedText("起動されたフォルダのパスが長すぎて起動できませんでした。\r\n起動を中断しま"

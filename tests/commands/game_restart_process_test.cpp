@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 
 #include "support/game_process_fixture.h"
 #include "support/script_writer.h"
@@ -11,12 +12,13 @@
 
 using GameRestart = GameProcessTest;
 
-TEST_F(GameRestart, TheScriptRestartsTheSameProgramWhichGoesOnFromItsFiles) {
-    TempFolder folder;
+namespace {
+
+// The first run writes 1 to count.txt and restarts; the second finds the 1,
+// writes 2 and ends.
+SmallGameOptions restartingOnce() {
     SmallGameOptions game;
     game.normalVariables = 10;
-    // The first run writes 1 and restarts; the second finds the 1, writes 2
-    // and ends.
     game.commonEvents = {AutoRunCommonEvent({
         StringOp(Var(1), 5, "count.txt"),
         Branch({{Var(1), 0, 2}}),
@@ -30,9 +32,36 @@ TEST_F(GameRestart, TheScriptRestartsTheSameProgramWhichGoesOnFromItsFiles) {
         At(1, EndGame()),
         BranchEnd(),
     })};
-    WriteSmallGame(folder.Path(), game);
+    return game;
+}
+
+}  // namespace
+
+TEST_F(GameRestart, TheScriptRestartsTheSameProgramWhichGoesOnFromItsFiles) {
+    TempFolder folder;
+    WriteSmallGame(folder.Path(), restartingOnce());
     const pid_t pid = StartGame(folder, executable);
     ASSERT_GT(pid, 0);
     EXPECT_EQ(WaitForExit(pid, std::chrono::seconds(60)), 0);
     EXPECT_EQ(folder.Read("count.txt"), "2");
+}
+
+// Started through a link by a relative path from another folder: the new
+// start is given the link's absolute path, since by then the game folder is
+// the current one, and reaches the same game.
+TEST_F(GameRestart, ARestartAfterAStartThroughARelativeLinkFindsTheSameGame) {
+    TempFolder root;
+    WriteSmallGame(root.Path() + "game/", restartingOnce());
+    std::filesystem::create_symlink(executable, root.Path() + "game/Game");
+    std::filesystem::create_directories(root.Path() + "desk/sub");
+    std::filesystem::create_symlink(root.Path() + "game/Game", root.Path() + "desk/sub/Hero");
+    GameCommand start;
+    start.folder = root.Path() + "desk";
+    start.command = "sub/Hero";
+    start.arguments = {"Test_Of_Main"};
+    start.errors = root.Path() + "stderr.txt";
+    const pid_t pid = StartGameCommand(start);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(WaitForExit(pid, std::chrono::seconds(60)), 0) << root.Read("stderr.txt");
+    EXPECT_EQ(root.Read("game/count.txt"), "2");
 }

@@ -89,7 +89,7 @@ pid_t startProcess(const std::string& folder, std::vector<std::string> words,
 
 pid_t StartGame(const std::string& folder, const std::string& executable,
                 const std::vector<std::string>& arguments, uint64_t addressSpaceLimit,
-                const std::vector<std::string>& wrapper) {
+                const std::vector<std::string>& wrapper, const std::vector<std::string>& moreEnvironment) {
     // A folder that holds a Game already (a copy, as a game ships the engine)
     // runs that one.
     std::error_code ec;
@@ -97,8 +97,9 @@ pid_t StartGame(const std::string& folder, const std::string& executable,
     std::vector<std::string> words = wrapper;
     words.push_back("./Game");
     words.insert(words.end(), arguments.begin(), arguments.end());
-    return startProcess(folder, words, gameEnvironment(!wrapper.empty()), folder + "stderr.txt",
-                        addressSpaceLimit);
+    std::vector<std::string> variables = gameEnvironment(!wrapper.empty());
+    variables.insert(variables.end(), moreEnvironment.begin(), moreEnvironment.end());
+    return startProcess(folder, words, variables, folder + "stderr.txt", addressSpaceLimit);
 }
 
 pid_t StartGameCommand(const GameCommand& start) {

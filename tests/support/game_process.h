@@ -18,13 +18,17 @@ std::string BuiltGame();
 // going to "stderr.txt" there; the process ID. A nonzero address-space limit
 // (bytes) bounds what a run that goes wrong can take from the machine. The
 // program named by wrapper (with its words, such as a tracer) runs it when given.
+// The "NAME=value" texts of moreEnvironment follow this process's environment
+// as they are, so a variable may be set twice.
 pid_t StartGame(const std::string& folder, const std::string& executable,
                 const std::vector<std::string>& arguments = {}, uint64_t addressSpaceLimit = 0,
-                const std::vector<std::string>& wrapper = {});
+                const std::vector<std::string>& wrapper = {},
+                const std::vector<std::string>& moreEnvironment = {});
 inline pid_t StartGame(const TempFolder& folder, const std::string& executable,
                        const std::vector<std::string>& arguments = {}, uint64_t addressSpaceLimit = 0,
-                       const std::vector<std::string>& wrapper = {}) {
-    return StartGame(folder.Path(), executable, arguments, addressSpaceLimit, wrapper);
+                       const std::vector<std::string>& wrapper = {},
+                       const std::vector<std::string>& moreEnvironment = {}) {
+    return StartGame(folder.Path(), executable, arguments, addressSpaceLimit, wrapper, moreEnvironment);
 }
 // A start as a player may make it otherwise: the command as typed (a path, or
 // a name the shell looks up on PATH) in the current folder given, standard

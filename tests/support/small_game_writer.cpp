@@ -48,7 +48,9 @@ std::vector<uint8_t> gameData(const SmallGameOptions& game) {
     data.GameTitlePlus = game.titlePlus;
     data.PlayerGraphicSetting = std::string("CharaChip/hero.png");
     if (game.editBasicData) game.editBasicData(data);
-    return MakeGameDataFile(data);
+    GameDataFileOptions options;
+    options.file.utf8 = game.utf8;
+    return MakeGameDataFile(data, options);
 }
 
 std::vector<uint8_t> commonEvents(const SmallGameOptions& game) {

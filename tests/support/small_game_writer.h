@@ -34,6 +34,8 @@ struct SmallGameOptions {
     int16_t dataVersion = 340;
     uint8_t useMidi = 0;
     uint8_t language = 1;  // messages: 0 Japanese, 1 English
+    // Game.dat's texts in UTF-8, or else in the code page its settings choose.
+    bool utf8 = true;
     // Bytes 22 to 27 of Game.dat: F4, F5, F8, F11, F12 and the screenshot key.
     uint8_t hotkeys[6] = {1, 1, 1, 1, 1, 1};
     // Common events from index 1 on; index 0 is a blank one.

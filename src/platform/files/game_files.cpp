@@ -106,11 +106,11 @@ std::shared_ptr<const Root> openRoot(const std::string& folder) {
     return root;
 }
 
-int openat2Call(int dir, const char* path, uint64_t flags, uint64_t mode) {
+int openat2Call(int dir, const char* path, uint64_t flags, uint64_t mode, uint64_t resolve = kResolve) {
     struct open_how how {};
     how.flags = flags | O_CLOEXEC;
     how.mode = (flags & O_CREAT) ? mode : 0;
-    how.resolve = kResolve;
+    how.resolve = resolve;
     long fd = -1;
     // EAGAIN: a rename elsewhere raced a ".." walk, and the kernel asks again
     // rather than risk leaving the folder.
@@ -382,9 +382,25 @@ bool isTemporaryName(const std::string& name) {
     return true;
 }
 
+// Whether another process holds a POSIX record lock (lockf, fcntl) on any
+// part of the file, as another program's writer may rather than flock. A read
+// lock of this open file keeps a new writer's lock off the file until it is
+// closed; where the file system has no such locks, nobody holds one.
+bool heldByRecordLock(int fd) {
+    struct flock own {};
+    own.l_type = F_RDLCK;
+    own.l_whence = SEEK_SET;
+    if (::fcntl(fd, F_OFD_SETLK, &own) != 0) return errno == EAGAIN || errno == EACCES;
+    struct flock other {};
+    other.l_type = F_WRLCK;
+    other.l_whence = SEEK_SET;
+    return ::fcntl(fd, F_OFD_GETLK, &other) != 0 || other.l_type != F_UNLCK;
+}
+
 // Removes the stale temporary files among the names in an open folder. The
 // folder's lock keeps out writers between making a temporary file and
-// locking it; a file whose lock is held belongs to a writer that still runs.
+// locking it; a file whose lock is held, by flock or by a record lock,
+// belongs to a writer that still runs.
 int removeStaleIn(int folder, const std::vector<std::string>& names) {
     if (::flock(folder, LOCK_EX | LOCK_NB) != 0) return 0;
     int removed = 0;
@@ -396,8 +412,9 @@ int removeStaleIn(int folder, const std::vector<std::string>& names) {
         // Someone else's file, or one with a second name, is not a temporary
         // file this engine made.
         if (looked.st_uid == ::geteuid() && looked.st_nlink == 1 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            ::fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_ino == looked.st_ino &&
-            now.st_dev == looked.st_dev && ::unlinkat(folder, name.c_str(), 0) == 0)
+            !heldByRecordLock(fd) && ::fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+            now.st_ino == looked.st_ino && now.st_dev == looked.st_dev &&
+            ::unlinkat(folder, name.c_str(), 0) == 0)
             ++removed;
         ::close(fd);
     }
@@ -516,6 +533,52 @@ bool GameFiles_StaysBeneath(const std::string& path) {
         const size_t slash = name.rfind('/');
         if (slash == std::string::npos || name == ".") return true;
         name.erase(slash);
+    }
+}
+
+bool GameFiles_PathLeadsInto(const std::string& path, const std::string& folder) {
+    if (path.empty() || path[0] != '/') return true;
+    // The longest leading part that exists: a name missing today may be made
+    // later, within whatever folder holds it.
+    std::string existing = path;
+    int fd = -1;
+    for (;;) {
+        fd = openat2Call(AT_FDCWD, existing.c_str(), O_PATH, 0, RESOLVE_NO_MAGICLINKS);
+        if (fd >= 0) break;
+        // ELOOP is a magic link on the way (/proc/self/cwd, /dev/fd/N): it
+        // names whatever the process has open or stands in, later the game.
+        // A folder this user may not look into holds nothing anyone here loads.
+        if (errno != ENOENT && errno != ENOTDIR && errno != EACCES) return true;
+        while (existing.size() > 1 && existing.back() == '/')
+            existing.pop_back();
+        const size_t slash = existing.rfind('/');
+        if (existing.compare(slash + 1, std::string::npos, "..") == 0) return true;
+        existing = slash == 0 ? "/" : existing.substr(0, slash);
+    }
+    struct stat named;
+    const bool looked = ::fstat(fd, &named) == 0;
+    std::string real = looked ? descriptorPath(fd) : std::string();
+    ::close(fd);
+    if (real.empty()) return true;
+    struct stat game;
+    if (::stat(folder.c_str(), &game) != 0) return false;
+    // Compared by identity, so that a second path to the folder (a bind
+    // mount, a link above it) is the folder too.
+    const auto isGame = [&game](const std::string& name) {
+        struct stat st;
+        return ::stat(name.c_str(), &st) == 0 && st.st_dev == game.st_dev && st.st_ino == game.st_ino;
+    };
+    // The folders it passes through as written: a link in the game folder
+    // that leads out today is the game's to change.
+    for (size_t slash = existing.find('/', 1); slash != std::string::npos;
+         slash = existing.find('/', slash + 1))
+        if (isGame(existing.substr(0, slash))) return true;
+    // The folders it lands in, from where it ends up to the top.
+    if (!S_ISDIR(named.st_mode)) real.erase(std::max<size_t>(real.rfind('/'), 1));
+    for (;;) {
+        if (isGame(real)) return true;
+        if (real == "/") return false;
+        real.erase(std::max<size_t>(real.rfind('/'), 1));
     }
 }
 

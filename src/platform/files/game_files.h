@@ -87,6 +87,14 @@ size_t GameFiles_FolderPrefix(const std::string& path, std::string* folder = nul
 // name that does not exist yet, its existing part decides. A link at the name
 // itself passes: reads through it are refused, writes replace it.
 bool GameFiles_StaysBeneath(const std::string& path);
+// Whether a path from outside the game (an entry of a search path in the
+// environment) may name the folder or anything beneath it, now or once the
+// folder is the current one: a relative or empty path, one through a magic
+// link (/proc/self/cwd, /dev/fd/N), one whose folder, or the nearest folder
+// that exists on its way, is the folder or lies beneath it however it is
+// reached (links, bind mounts), and one that climbs with ".." from a name that
+// does not exist yet. False for any other path, also when the folder is missing.
+bool GameFiles_PathLeadsInto(const std::string& path, const std::string& folder);
 
 // A file being written: a new temporary file in the target's folder.
 struct GameFileWrite {

@@ -1,15 +1,13 @@
 #include "platform/libraries/optional_library.h"
 
 #include <dlfcn.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
-#include <cstdlib>
 #include <mutex>
-#include <string_view>
 
 #include "platform/files/log.h"
+#include "platform/libraries/search_paths.h"
 
 namespace {
 
@@ -49,36 +47,6 @@ std::string nameOf(OptionalLibrary library) {
     return fileName.empty() ? kSonames[static_cast<int>(library)] : fileName;
 }
 
-// The path without its empty and relative entries (the loader splits it at
-// ':' and ';'); the same text when it has none.
-std::string absoluteEntriesOf(std::string_view path) {
-    const std::string whole(path);
-    std::string kept;
-    bool dropped = false;
-    while (true) {
-        const size_t end = path.find_first_of(":;");
-        const std::string_view entry = path.substr(0, end);
-        if (!entry.empty() && entry.front() == '/') {
-            if (!kept.empty()) kept += ':';
-            kept += entry;
-        } else {
-            dropped = true;
-        }
-        if (end == std::string_view::npos) break;
-        path.remove_prefix(end + 1);
-    }
-    return dropped ? kept : whole;
-}
-
-// Why no library may be opened now: the loader would look in a folder
-// relative to the current one. Empty when it may.
-std::string relativeSearchFolderFailure() {
-    const char* path = std::getenv("LD_LIBRARY_PATH");
-    if (!path || absoluteEntriesOf(path) == path) return {};
-    return std::string("LD_LIBRARY_PATH holds an empty or relative folder (\"") + path +
-           "\"): the library could be taken from the game's folder";
-}
-
 }  // namespace
 
 std::string OptionalLibrary_FileName(OptionalLibrary library) {
@@ -99,22 +67,6 @@ void OptionalLibrary_SetFileName(OptionalLibrary library, const std::string& fil
     state.known.store(0, std::memory_order_release);
 }
 
-void OptionalLibrary_KeepSearchPathAbsolute(char** argv) {
-    const char* path = std::getenv("LD_LIBRARY_PATH");
-    if (!path) return;
-    const std::string original = path;
-    const std::string kept = absoluteEntriesOf(original);
-    if (kept == original) return;
-    if (kept.empty())
-        unsetenv("LD_LIBRARY_PATH");
-    else
-        setenv("LD_LIBRARY_PATH", kept.c_str(), 1);
-    // The running executable itself, whatever name or link started it.
-    execv("/proc/self/exe", argv);
-    // The loader of this process still holds the old entries: keep saying so.
-    setenv("LD_LIBRARY_PATH", original.c_str(), 1);
-}
-
 namespace platform {
 
 bool OptionalLibrary_Open(OptionalLibrary library, const LibrarySymbol* symbols, int count) {
@@ -124,7 +76,7 @@ bool OptionalLibrary_Open(OptionalLibrary library, const LibrarySymbol* symbols,
     // Another thread may have answered while this one waited for the lock.
     if (const int known = state.known.load(std::memory_order_relaxed)) return known > 0;
     const std::string name = nameOf(library);
-    const std::string refused = relativeSearchFolderFailure();
+    const std::string refused = SearchPaths_LoaderFailure();
     // Never closed: a library's threads and exit handlers may outlive any use of it.
     void* handle = refused.empty() ? ::dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL) : nullptr;
     if (!refused.empty()) {

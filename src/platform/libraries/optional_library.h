@@ -16,7 +16,9 @@
 // instead and the tables hold the linked functions; call sites stay the same.
 //
 // A missing library or function leaves its table unset, with a text that says
-// what was missing; the first use reports it and the game goes on.
+// what was missing; the first use reports it and the game goes on. While the
+// loader's search path could lead into the game folder
+// (platform/libraries/search_paths.h), nothing is opened.
 #pragma once
 
 #include <array>
@@ -43,16 +45,6 @@ std::string OptionalLibrary_Failure(OptionalLibrary library);
 // Makes the next use open another file name (empty: the library's own), so
 // that a test can have a library be missing. Only while nothing uses it.
 void OptionalLibrary_SetFileName(OptionalLibrary library, const std::string& fileName);
-
-// The dynamic loader reads LD_LIBRARY_PATH once, when the process starts, and
-// takes an empty or relative entry (launch scripts often leave one, as in
-// ":/opt/x") from the current folder: the game's folder while the game
-// runs. Every library opened after start, ours and those SDL, glibc and the
-// libraries themselves open, would then be looked for among the game's files
-// first. This drops such entries and starts the executable again with the
-// same arguments; call it first thing in main. When that cannot be done, no
-// library is opened on first use (OptionalLibrary_Failure says why).
-void OptionalLibrary_KeepSearchPathAbsolute(char** argv);
 
 namespace platform {
 

@@ -380,6 +380,85 @@ TEST_F(GameFilesTest, StaleTemporariesGoAndLiveOnesStay) {
     EXPECT_EQ(game_.Read("game/Save/SaveData02.sav"), "whole");
 }
 
+// Another program's writer may lock its file with a POSIX record lock
+// (lockf, fcntl) rather than flock: such a file of the temporary pattern
+// stays while the lock is held, whole or in part, for writing or reading,
+// and goes at the next start after its writer ended.
+TEST_F(GameFilesTest, TemporariesHeldByARecordLockStay) {
+    struct Holder {
+        const char* name;
+        short type;   // F_WRLCK, F_RDLCK, or 0 for lockf
+        off_t start;  // the first byte locked; 0 with length 0 is the whole file
+        off_t length;
+    };
+    const Holder holders[] = {
+        {".a.0123456789abcdef.tmp", 0, 0, 0},
+        {".b.0123456789abcdef.tmp", F_WRLCK, 0, 0},
+        {".c.0123456789abcdef.tmp", F_RDLCK, 0, 0},
+        {".d.0123456789abcdef.tmp", F_WRLCK, 100, 10},
+    };
+    // Each holder says when it holds its lock, and ends when the write end
+    // of "done" closes (also when this test fails on the way).
+    int ready[2];
+    int done[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    struct Holders {
+        std::vector<pid_t> pids;
+        int release;
+        bool End() {
+            if (release >= 0) ::close(release);
+            release = -1;
+            bool allLocked = true;
+            for (const pid_t pid : pids) {
+                int status = 0;
+                allLocked = ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+                            WEXITSTATUS(status) == 0 && allLocked;
+            }
+            pids.clear();
+            return allLocked;
+        }
+        ~Holders() { End(); }
+    } children{{}, done[1]};
+    for (const Holder& holder : holders) {
+        game_.Write(std::string("game/") + holder.name, "another program's half-written file");
+        const pid_t child = fork();
+        if (child == 0) {
+            ::close(ready[0]);
+            ::close(done[1]);
+            const int fd = ::open(In(holder.name).c_str(), O_RDWR);
+            struct flock lock {};
+            lock.l_type = holder.type;
+            lock.l_whence = SEEK_SET;
+            lock.l_start = holder.start;
+            lock.l_len = holder.length;
+            const bool locked =
+                holder.type == 0 ? ::lockf(fd, F_TLOCK, 0) == 0 : ::fcntl(fd, F_SETLK, &lock) == 0;
+            if (!locked || ::write(ready[1], "x", 1) != 1) _exit(1);
+            char byte;
+            (void)!::read(done[0], &byte, 1);
+            _exit(0);
+        }
+        children.pids.push_back(child);
+    }
+    ::close(ready[1]);
+    ::close(done[0]);
+    for (size_t i = 0; i < children.pids.size(); ++i) {
+        char byte;
+        ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "a holder did not take its lock";
+    }
+    ::close(ready[0]);
+    game_.Write("game/.e.0123456789abcdef.tmp", "stale");
+
+    EXPECT_EQ(GameFiles_RemoveStaleTemporaries(100, 10000), 1);
+    EXPECT_FALSE(fs::exists(In(".e.0123456789abcdef.tmp")));
+    for (const Holder& holder : holders)
+        EXPECT_TRUE(fs::exists(In(holder.name))) << holder.name;
+
+    EXPECT_TRUE(children.End());
+    EXPECT_EQ(GameFiles_RemoveStaleTemporaries(100, 10000), 4);
+}
+
 // The start-up search stops at its ceilings: a game with more folders than
 // it walks keeps what lies past them, and the search ends.
 TEST_F(GameFilesTest, TheSearchForStaleTemporariesStopsAtItsCeilings) {

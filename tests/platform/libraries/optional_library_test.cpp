@@ -77,23 +77,34 @@ TEST(OpenedLibraries, EachLoadsUnderTheSonameTheBuildFound) {
 }
 
 // With an empty or relative entry in the search path the loader would look
-// in the current folder, the game's, first: nothing is opened then, and the
-// failure says why. Absolute entries alone are searched as they are.
+// in the current folder, the game's, first, and so with an entry that leads
+// there: nothing is opened then, and the failure says why. Other absolute
+// entries are searched as they are.
 TEST(OpenedLibraries, AnEmptyOrRelativeSearchFolderIsRefused) {
     if (!kLibrariesOpenedOnFirstUse) GTEST_SKIP() << "the build links every library";
     struct Case {
-        const char* path;
+        std::string path;
         bool refused;
     };
+    const std::string current = std::filesystem::current_path().string();
     const Case cases[] = {
-        {":/opt/x", true},     {"/opt/x:", true}, {"/opt/x::/usr/lib", true},
-        {"lib:/opt/x", true},  {"./lib", true},   {"/opt/x;lib", true},
-        {"$ORIGIN/lib", true}, {"/opt/x", false}, {"/opt/x:/usr/local/lib", false},
+        {":/opt/x", true},
+        {"/opt/x:", true},
+        {"/opt/x::/usr/lib", true},
+        {"lib:/opt/x", true},
+        {"./lib", true},
+        {"/opt/x;lib", true},
+        {"$ORIGIN/lib", true},
+        {"/proc/self/cwd", true},
+        {"/usr/lib:" + current, true},
+        {current + "/../" + std::filesystem::current_path().filename().string(), true},
+        {"/opt/x", false},
+        {"/opt/x:/usr/local/lib", false},
         {"", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        SearchPath path(c.path);
+        SearchPath path(c.path.c_str());
         EXPECT_EQ(Tiff_Library() == nullptr, c.refused);
         const std::string failure = OptionalLibrary_Failure(OptionalLibrary::Tiff);
         EXPECT_EQ(failure.find("LD_LIBRARY_PATH") != std::string::npos, c.refused) << failure;
