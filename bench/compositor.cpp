@@ -31,7 +31,7 @@ struct PixmanFrame {
         for (int y = 0; y < size; ++y)
             for (int x = 0; x < size; ++x) {
                 uint32_t a = (x + y) % 7 == 0 ? 0 : (x * 4 + y * 3 + seed) % 256;
-                uint32_t c[3] = {(x * 9 + seed) & 255, (y * 5) & 255, 77};
+                uint32_t c[3] = {(x * 9 + seed) & 255, static_cast<uint32_t>(y * 5) & 255, 77};
                 uint32_t p = a << 24;
                 for (int k = 0; k < 3; ++k)
                     p |= (c[k] * a / 255) << (16 - 8 * k);

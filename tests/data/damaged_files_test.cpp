@@ -162,7 +162,9 @@ TEST_F(DamagedFilesTest, TruncatedAndAlteredFilesNeverCrash) {
         for (size_t length = 0; length < f.bytes.size(); ++length) {
             const bool loaded = attempt(
                 std::vector<uint8_t>(f.bytes.begin(), f.bytes.begin() + static_cast<std::ptrdiff_t>(length)));
-            if (f.truncatedFails) EXPECT_FALSE(loaded) << f.name << " cut at " << length;
+            if (f.truncatedFails) {
+                EXPECT_FALSE(loaded) << f.name << " cut at " << length;
+            }
         }
         if (!f.flip) continue;
         for (size_t at = f.firstFlipped; at < f.bytes.size(); ++at) {

@@ -266,7 +266,9 @@ TEST(DataFileHeader, EveryKindHasItsLiteralHeaderBytes) {
         EXPECT_EQ(DataReader::utf8, 1) << kind;
         EXPECT_EQ((std::array<uint8_t, 3>{h.keys[0], h.keys[1], h.keys[2]}), c.keys) << kind;
         EXPECT_EQ(h.hasCheck, c.hasCheck) << kind;
-        if (c.hasCheck) EXPECT_EQ(h.checkByte, 0x06) << kind;
+        if (c.hasCheck) {
+            EXPECT_EQ(h.checkByte, 0x06) << kind;
+        }
     }
 }
 

@@ -48,7 +48,9 @@ void MessageTest::SetUp() {
 }
 
 void MessageTest::TearDown() {
-    if (!reportsExpected) EXPECT_EQ(Reports(), "");
+    if (!reportsExpected) {
+        EXPECT_EQ(Reports(), "");
+    }
     ReportErrorPollInput = &PollInput;
     platform.reset();
     RestoreGlobalsBeforeStartup();
