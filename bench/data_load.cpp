@@ -4,13 +4,22 @@
 // copy of the same bytes for comparison. Then the lookups alone: every file
 // of a game's data folder opened by name through the archive table, as the
 // engine finds its images and sounds, with the game folder four folders
-// below the top.
+// below the top: named as they stand on disk, in another letter case, and
+// Japanese names stored on disk in the game's code page (as an unpacker that
+// keeps the archive's bytes leaves them) asked for in UTF-8. Last, one scan
+// of a folder of 10,000 names, half of them Japanese in the code page, as
+// after every change of the folder.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cctype>
 #include <cstring>
 #include <memory>
 
 #include "base/paths.h"
+#include "base/text_encoding.h"
 #include "data/archive/archive_file_table.h"
 #include "data/common_event.h"
 #include "data/map_data.h"
@@ -148,30 +157,46 @@ void BM_ReadSameBytesFromMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadSameBytesFromMemory)->Unit(benchmark::kMillisecond);
 
+// How a benchmark names its files, and how they stand on disk.
+enum class NameForm { AsOnDisk, OtherLetterCase, CodePageOnDisk };
+
 // Small files in the folders a game's images and sounds live in.
 struct ManyFiles {
     TempFolder folder;
     std::string game = folder.Path() + "home/player/Games/Large/";
-    std::vector<std::string> names;
+    std::vector<std::string> names;  // as the game asks for them
 
-    ManyFiles() {
-        for (const char* kind : {"CharaChip", "MapChip", "Picture", "SE", "BGM"})
+    explicit ManyFiles(NameForm form) {
+        const bool japanese = form == NameForm::CodePageOnDisk;
+        const std::vector<std::string> kinds =
+            japanese ? std::vector<std::string>{"キャラチップ", "マップチップ", "ピクチャ", "効果音", "曲"}
+                     : std::vector<std::string>{"CharaChip", "MapChip", "Picture", "SE", "BGM"};
+        for (const std::string& kind : kinds)
             for (int i = 0; i < 100; ++i) {
-                names.push_back(game + "Data/" + kind + "/file" + std::to_string(i) + ".png");
-                folder.Write(names.back().substr(folder.Path().size()), std::string(1024, 'x'));
+                const std::string name =
+                    "Data/" + kind + "/" + (japanese ? "画像" : "file") + std::to_string(i) + ".png";
+                const std::string onDisk = japanese ? Utf8ToCodePage(name.c_str(), "932") : name;
+                folder.Write(game.substr(folder.Path().size()) + onDisk, std::string(1024, 'x'));
+                std::string asked = name;
+                if (form == NameForm::OtherLetterCase)
+                    for (char& c : asked)
+                        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+                names.push_back(game + asked);
             }
     }
 };
 
-void BM_OpenDataFilesByName(benchmark::State& state) {
-    static auto* files = new ManyFiles();
-    GameFiles_OpenFolder(files->game);
-    Fil_SetCurrentDir(files->game.c_str());
+void openDataFilesByName(benchmark::State& state, NameForm form) {
+    static auto* files = new ManyFiles[3]{ManyFiles(NameForm::AsOnDisk), ManyFiles(NameForm::OtherLetterCase),
+                                          ManyFiles(NameForm::CodePageOnDisk)};
+    const ManyFiles& f = files[static_cast<int>(form)];
+    GameFiles_OpenFolder(f.game);
+    Fil_SetCurrentDir(f.game.c_str());
     Fil_EnableArchive();
     Fil_SetArchiveExtension("zerk");
     char head[16];
     for (auto _ : state) {
-        for (const std::string& name : files->names) {
+        for (const std::string& name : f.names) {
             const KitHandle file = Fil_OpenRead(name.c_str());
             if (file == 0 || Fil_Read(head, sizeof head, file) != sizeof head)
                 state.SkipWithError("not read");
@@ -180,9 +205,55 @@ void BM_OpenDataFilesByName(benchmark::State& state) {
     }
     ArchiveModuleEnd();
     GameFiles_OpenFolder("");
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(files->names.size()));
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(f.names.size()));
+}
+
+void BM_OpenDataFilesByName(benchmark::State& state) {
+    openDataFilesByName(state, NameForm::AsOnDisk);
 }
 BENCHMARK(BM_OpenDataFilesByName)->Unit(benchmark::kMillisecond);
+
+void BM_OpenDataFilesInAnotherLetterCase(benchmark::State& state) {
+    openDataFilesByName(state, NameForm::OtherLetterCase);
+}
+BENCHMARK(BM_OpenDataFilesInAnotherLetterCase)->Unit(benchmark::kMillisecond);
+
+void BM_OpenDataFilesNamedInTheCodePage(benchmark::State& state) {
+    openDataFilesByName(state, NameForm::CodePageOnDisk);
+}
+BENCHMARK(BM_OpenDataFilesNamedInTheCodePage)->Unit(benchmark::kMillisecond);
+
+// One name looked up in a folder of 10,000 right after the folder changed:
+// the scan is nearly all of it. Asked in another letter case (argument 0) the
+// name is found as it stands; asked by its Japanese name (1), every name is
+// read in the code page as well.
+void BM_ScanFolderOf10000Names(benchmark::State& state) {
+    static auto* folder = new TempFolder();
+    static const std::string game = folder->Path();
+    static const bool written = [] {
+        for (int i = 0; i < 10000; ++i) {
+            const std::string name =
+                i % 2 ? "Picture/pict" + std::to_string(i) + ".png"
+                      : Utf8ToCodePage(("Picture/画像" + std::to_string(i) + ".png").c_str(), "932");
+            folder->Write(name, "x");
+        }
+        return true;
+    }();
+    benchmark::DoNotOptimize(written);
+    GameFiles_OpenFolder(game);
+    const std::string asked = game + (state.range(0) ? "Picture/画像5000.PNG" : "Picture/PICT4999.PNG");
+    const std::string pictures = game + "Picture";
+    int64_t tick = 0;
+    for (auto _ : state) {
+        const timespec times[2] = {{0, UTIME_OMIT}, {1000000000 + ++tick, 0}};
+        utimensat(AT_FDCWD, pictures.c_str(), times, 0);
+        bool exists = false;
+        Fil_ResolvePlainPath(asked, &exists);
+        if (!exists) state.SkipWithError("not found");
+    }
+    GameFiles_OpenFolder("");
+}
+BENCHMARK(BM_ScanFolderOf10000Names)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -155,11 +155,18 @@ void BM_LuaLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_LuaLoop)->Unit(benchmark::kMillisecond);
 
-// Registered last: the ratio of the rates measured above (the goal is 0.5 or more).
+// Registered last: the ratio of the rates measured above (the goal is 0.5 or
+// more). A filter that left out either run leaves no ratio to give.
 void BM_CompiledToLuaRatio(benchmark::State& state) {
+    if (compiledRate <= 0 || luaRate <= 0) {
+        state.SkipWithError(compiledRate <= 0
+                                ? "no ratio: BM_CompiledCommonEvent did not run (filter 'Compiled|Lua')"
+                                : "no ratio: BM_LuaLoop did not run (filter 'Compiled|Lua')");
+        return;
+    }
     for (auto _ : state)
         benchmark::DoNotOptimize(compiledRate);
-    state.counters["compiled_per_lua"] = luaRate > 0 ? compiledRate / luaRate : 0.0;
+    state.counters["compiled_per_lua"] = compiledRate / luaRate;
 }
 BENCHMARK(BM_CompiledToLuaRatio)->Iterations(1);
 

@@ -4,7 +4,8 @@
 // the fraction of one core the mixer takes. Also the engine's Vorbis decoding against
 // libvorbisfile's own ov_read loop over the same file, and one second of
 // 44.1 kHz stereo WAV decoded from 16-bit PCM, IMA ADPCM and Microsoft ADPCM
-// (CPU time per second of sound).
+// (CPU time per second of sound), and one second mixed of a short loop near
+// the end of a long GSM 6.10 sound.
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
 #include <vorbis/vorbisfile.h>
@@ -84,6 +85,31 @@ void BM_MixOneSecond(benchmark::State& state) {
 }
 // The argument: how many SE voices play at a changed frequency, which resamples them while they play.
 BENCHMARK(BM_MixOneSecond)->Arg(0)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A 300 s GSM 6.10 sound at 8 kHz loaded to be kept compressed, looping
+// 100 ms at 290 s: one second of the mix per iteration. GSM cannot seek, so
+// were it streamed each wrap would decode it again from its start.
+void BM_GsmShortLoopNearTheEnd(benchmark::State& state) {
+    HeadlessPlatform platform;
+    const int rate = 8000;
+    const KitHandle h =
+        load(MakeWavWithLibsndfile(SineWave(rate * 300, rate, 300, 0.3, 1), rate, 1, SF_FORMAT_GSM610), 2);
+    Snd_SetLoopStartSample(h, rate * 290);
+    Snd_SetLoopEndSample(h, rate * 290 + rate / 10);
+    Snd_Play(h, 3, 1);
+    Snd_SetPositionSample(h, rate * 290);
+    if (Snd_IsPlaying(h) != 1) {
+        state.SkipWithError("the GSM sound does not play");
+        return;
+    }
+    std::vector<float> out(static_cast<size_t>(kRate) * 2);
+    for (auto _ : state) {
+        platform::Headless_PullAudioFloat(out.data(), kRate);
+        benchmark::DoNotOptimize(out.data());
+    }
+    Snd_DeleteAll();
+}
+BENCHMARK(BM_GsmShortLoopNearTheEnd)->Unit(benchmark::kMillisecond);
 
 // Each candidate converter on the conversions of the mix above, alone: the
 // streamed BGM (stereo, 44.1 kHz) and BGS (mono, 22.05 kHz) to 48 kHz and 8

@@ -131,17 +131,21 @@ BENCHMARK(BM_StillPictures)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-void* operator new(std::size_t size) {
+// The replacements are never inlined: GCC would otherwise see the malloc()
+// inside one paired with the operator delete of the other in the same
+// function, and warn of a mismatch that these replacements do not have
+// (-Wmismatched-new-delete).
+[[gnu::noinline]] void* operator new(std::size_t size) {
     Allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
     throw std::bad_alloc();
 }
 
-void operator delete(void* p) noexcept {
+[[gnu::noinline]] void operator delete(void* p) noexcept {
     std::free(p);
 }
 
-void operator delete(void* p, std::size_t) noexcept {
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
     std::free(p);
 }
 

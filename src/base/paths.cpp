@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,32 @@ std::string withSlash(std::string p) {
     return p;
 }
 
+// The kernel's own bound on the links one lookup follows.
+constexpr int kMaxLinksFollowed = 40;
+
+// The file a shell ran for a name without a folder: the first one of that
+// name on PATH that is the running executable (a file of the same name that
+// is another program is not ours). Empty when none is.
+std::string foundOnSearchPath(const std::string& name) {
+    const char* searchPath = std::getenv("PATH");
+    const std::string running = RunningExecutable();
+    if (name.empty() || !searchPath || running.empty()) return {};
+    const std::string folders = searchPath;
+    for (size_t start = 0; start <= folders.size();) {
+        size_t end = folders.find(':', start);
+        if (end == std::string::npos) end = folders.size();
+        // An empty entry is the current folder, as the shell takes it.
+        const std::string folder = end > start ? folders.substr(start, end - start) : ".";
+        start = end + 1;
+        const std::string candidate = withSlash(folder) + name;
+        std::error_code ec;
+        if (::access(candidate.c_str(), X_OK) != 0 || fs::is_directory(candidate, ec)) continue;
+        // The shell ran the first one it found; it is ours or none is.
+        return fs::equivalent(candidate, running, ec) ? candidate : std::string();
+    }
+    return {};
+}
+
 std::string realExecutableFolder() {
     const std::string exe = RunningExecutable();
     std::error_code ec;
@@ -33,18 +60,53 @@ std::string realExecutableFolder() {
 }  // namespace
 
 void SetInvokedExecutable(const std::string& argv0) {
+    InvokedExecutableFolder.clear();
+    InvokedExecutablePath.clear();
     size_t slash = argv0.rfind('/');
-    if (slash == std::string::npos) {
-        InvokedExecutableFolder.clear();
-        InvokedExecutablePath.clear();
-        return;
-    }
-    fs::path folder = fs::path(argv0.substr(0, slash + 1));
+    const std::string found = slash == std::string::npos ? foundOnSearchPath(argv0) : argv0;
+    slash = found.rfind('/');
+    if (slash == std::string::npos) return;
+    fs::path folder = fs::path(found.substr(0, slash + 1));
     std::error_code ec;
     // Absolute, but without resolving links: the link's own folder is the game.
     fs::path absolute = fs::absolute(folder, ec);
     InvokedExecutableFolder = withSlash(absolute.lexically_normal().string());
-    InvokedExecutablePath = InvokedExecutableFolder + argv0.substr(slash + 1);
+    InvokedExecutablePath = InvokedExecutableFolder + found.substr(slash + 1);
+}
+
+std::vector<ExecutablePlace> ExecutablePlaces() {
+    std::vector<ExecutablePlace> places;
+    const auto add = [&places](const std::string& folder, const std::string& path) {
+        for (const ExecutablePlace& place : places)
+            if (place.folder == folder) return;
+        places.push_back({folder, path});
+    };
+    if (!InvokedExecutablePath.empty()) {
+        add(InvokedExecutableFolder, InvokedExecutablePath);
+        fs::path at = InvokedExecutablePath;
+        for (int step = 0; step < kMaxLinksFollowed; ++step) {
+            std::error_code ec;
+            if (!fs::is_symlink(fs::symlink_status(at, ec))) break;
+            fs::path target = fs::read_symlink(at, ec);
+            if (ec || target.empty()) break;
+            if (target.is_relative()) target = at.parent_path() / target;
+            // The target's folder with its own links resolved, so that a ".." in
+            // the target climbs from where the kernel climbs; its name stays
+            // as the link gives it, to be followed in turn.
+            const fs::path folder = fs::canonical(target.parent_path(), ec);
+            if (ec) break;
+            at = folder / target.filename();
+            add(withSlash(folder.string()), at.string());
+        }
+    }
+    const std::string real = RunningExecutable();
+    add(realExecutableFolder(), real);
+    return places;
+}
+
+void UseExecutablePlace(const ExecutablePlace& place) {
+    InvokedExecutableFolder = place.folder;
+    InvokedExecutablePath = place.path;
 }
 
 std::string RunningExecutable() {
@@ -163,6 +225,11 @@ ScriptWrite ResolveScriptWrite(const std::string& name, BasicDataWrites basicDat
     } else if (basicData == BasicDataWrites::Refused &&
                (IsBasicDataFileName(name) || IsBasicDataFileName(write.name))) {
         write.refusal = WriteRefusal::BasicData;
+    } else if (name.back() == '/' || name.back() == '\\') {
+        // The refusals above decide on the bare name, but a name that ends in
+        // a separator names a folder: opening it for writing fails, and the
+        // bare name's file is never written in its place.
+        write.refusal = WriteRefusal::NoFile;
     } else {
         write.path = full;
     }

@@ -18,13 +18,28 @@ extern std::string DataPath;              // GameFolder + DataFolderName
 extern std::vector<std::string> BasicDataFolders;
 
 // Records argv[0]: a game folder may hold a link to the installed executable,
-// so its folder counts, links not resolved. Without a folder in argv[0] the
+// so its folder counts, links not resolved. A name without a folder is the
+// file of that name on PATH that is the running executable; without one the
 // executable's real folder is used.
 void SetInvokedExecutable(const std::string& argv0);
 // The folder SetInvokedExecutable found, with a final "/"; empty for none.
 extern std::string InvokedExecutableFolder;
 // The executable as invoked, absolute, links not resolved; empty for none.
 extern std::string InvokedExecutablePath;
+
+// A place the engine may have been started from: a folder (with a final "/")
+// and the executable or link in it.
+struct ExecutablePlace {
+    std::string folder;
+    std::string path;
+};
+// Where a game may be, in the order it is looked for: the executable as
+// invoked, then the target of each link on the way from it to the running
+// executable (a link to a game's Game placed elsewhere leads to the game),
+// then the running executable's own folder. Each folder once.
+std::vector<ExecutablePlace> ExecutablePlaces();
+// Makes a place the executable as invoked: its folder becomes ExeFolder().
+void UseExecutablePlace(const ExecutablePlace& place);
 
 // The running executable with its links resolved; empty when the system
 // does not say.
@@ -57,7 +72,7 @@ std::string NormalWrittenName(const std::string& name);
 enum class WriteRefusal {
     None,
     Outside,    // IsSafeRelativePath refuses it
-    NoFile,     // it names the game folder itself, no file: the write fails
+    NoFile,     // it names the game folder itself or ends in a separator, no file: the write fails
     Protected,  // the engine's own file, a program's, or one that runs (MayWriteGameFile)
     BasicData,  // a data file in a BasicData folder (IsBasicDataFileName)
 };

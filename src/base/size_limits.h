@@ -140,7 +140,9 @@ constexpr int64_t kMaxMidiTick = int64_t{1} << 40;
 
 // Bytes of an effect decoded whole (floats at the device rate): about three
 // minutes of stereo sound at 48 kHz. A longer sound is decoded as it plays,
-// as music always is, so every sound plays whatever its length.
+// as music always is, so every sound plays whatever its length; only a form
+// that cannot seek (GSM 6.10) is decoded whole at any length, within the
+// total of sounds held below.
 constexpr int64_t kMaxDecodedSoundBytes = int64_t{64} << 20;
 
 // Bytes that all sounds together hold: the files of sounds decoded as they

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/text/code_page_text.h"
 #include "platform/text/unicode.h"
 
 const char* const LocaleNames[10] = {
@@ -63,11 +64,6 @@ char16_t undecodableChar(int codePage) {
     return codePage == 932 ? u'\u30FB' : u'?';
 }
 
-std::string iconvNameOf(int codePage) {
-    if (codePage == 0 || codePage == 65001) return "UTF-8";
-    return "CP" + std::to_string(codePage);
-}
-
 // Opening a converter costs far more than converting one short text, and data
 // files hold thousands of texts: each thread keeps its converters open.
 struct ConverterCache {
@@ -84,8 +80,8 @@ iconv_t converterFor(int codePage, bool decode) {
     auto key = std::make_pair(codePage, decode);
     auto it = t_converters.converters.find(key);
     if (it == t_converters.converters.end()) {
-        iconv_t cd = decode ? iconv_open("UTF-16LE", iconvNameOf(codePage).c_str())
-                            : iconv_open(iconvNameOf(codePage).c_str(), "UTF-16LE");
+        iconv_t cd = decode ? iconv_open("UTF-16LE", CodePageConverterName(codePage).c_str())
+                            : iconv_open(CodePageConverterName(codePage).c_str(), "UTF-16LE");
         it = t_converters.converters.emplace(key, cd).first;
     }
     if (it->second != reinterpret_cast<iconv_t>(-1)) iconv(it->second, nullptr, nullptr, nullptr, nullptr);

@@ -24,6 +24,10 @@ void need(int64_t bytes) {
 
 WholeFileRead ReadWholeDataFile(const std::string& path, std::vector<uint8_t>* bytes, int64_t limit) {
     CheckPathLength(path);
+    return ReadWholeDataFileAgain(path, bytes, limit);
+}
+
+WholeFileRead ReadWholeDataFileAgain(const std::string& path, std::vector<uint8_t>* bytes, int64_t limit) {
     return Fil_ReadWholeFile(path.c_str(), std::min(limit, kMaxDataFileBytes), bytes);
 }
 

@@ -119,3 +119,7 @@ bool CheckPathLength(const std::string& path);
 // emptied, when it holds more or memory cannot hold it.
 WholeFileRead ReadWholeDataFile(const std::string& path, std::vector<uint8_t>* bytes,
                                 int64_t limit = kMaxDataFileBytes);
+// ReadWholeDataFile without the path-length check: a read of the same file
+// again within one load, whose path was checked (and reported) once.
+WholeFileRead ReadWholeDataFileAgain(const std::string& path, std::vector<uint8_t>* bytes,
+                                     int64_t limit = kMaxDataFileBytes);

@@ -8,6 +8,7 @@
 #include "base/string_utils.h"
 #include "base/text_encoding.h"
 #include "data/data_reader.h"
+#include "platform/files/disk_names.h"
 #include "platform/window/message_box.h"
 #include "texts/localized_text.h"
 
@@ -188,6 +189,8 @@ int32_t GameBasicData::Load(const std::string& path, bool showMessages) {
             CodePageIndex = codePage < kLocaleRows ? codePage : 1;
             LanguageIndex = 1;
         }
+        // The game's files may stand on disk under names in its code page.
+        Fil_SetNameCodePage(CodePageOfLocale(GameLocaleName()));
 
         int32_t textCount = DataReader::ReadInt32();
         DataReader::RequireCount(textCount, 4);

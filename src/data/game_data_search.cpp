@@ -79,9 +79,16 @@ std::string dataFolderWithoutSlash() {
 // The archive that stands for the whole data folder, beside it. The player
 // may have named a data folder outside the game folder: its archive is read
 // there too.
-std::string dataArchivePath() {
-    return GameFolder + dataFolderWithoutSlash() + ArchiveExtensionName;
+std::string dataArchivePathIn(const std::string& folder) {
+    return folder + dataFolderWithoutSlash() + ArchiveExtensionName;
 }
+
+std::string dataArchivePath() {
+    return dataArchivePathIn(GameFolder);
+}
+
+constexpr char kNoDataFolderText[] =
+    "以下のゲームデータのフォルダが見つかりませんでした、起動を中止します。\r\n\r\n %s";
 
 // A stop message of the start-up, filled with the names it reports.
 template <class... Names>
@@ -288,8 +295,7 @@ GameDataSearch SearchGameData() {
     GameFiles_OpenDataArchive(probed);
     int r = ProbeArchive(probed);
     if (r == -1) {
-        stopBox("以下のゲームデータのフォルダが見つかりませんでした、起動を中止します。\r\n\r\n %s",
-                GameFolder + DataFolderName);
+        stopBox(kNoDataFolderText, GameFolder + DataFolderName);
         return result;
     }
     if (r == -3) {
@@ -373,6 +379,17 @@ GameDataSearch SearchGameData() {
     }
     result.ok = true;
     return result;
+}
+
+bool FolderHoldsGameData(const std::string& folder) {
+    const std::string archive = dataArchivePathIn(folder);
+    GameFiles_OpenDataArchive(archive);
+    return ProbeArchive(archive) != -1;
+}
+
+void ReportNoGameData(const std::string& folder) {
+    const std::string text = FormatText(LocalizedText(kNoDataFolderText), (folder + DataFolderName).c_str());
+    ShowMessageBox(text.c_str(), "Error!");
 }
 
 void HandArchiveSettingsToReader(const GameDataSearch& search) {

@@ -46,6 +46,14 @@ struct GameDataSearch {
     std::string keyString;
 };
 GameDataSearch SearchGameData();
+// Whether a folder holds a game: the data folder, or the archive that stands
+// for it beside it (in any letter case). Looked at beneath the game folder
+// opened for it.
+bool FolderHoldsGameData(const std::string& folder);
+// The stop of a start from a folder that holds no game: the box of a missing
+// data folder, naming that folder's data folder. Nothing is written there,
+// not even the error log: the folder is not the game's.
+void ReportNoGameData(const std::string& folder);
 // Hands the extension, the key string and the plain-files setting to the reader.
 void HandArchiveSettingsToReader(const GameDataSearch& search);
 

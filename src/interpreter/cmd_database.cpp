@@ -462,7 +462,7 @@ bool CmdDatabaseCsv(Game_EventInterpreter& in, const EventCommand& command) {
         const int64_t available = int64_t{db.DataCount(run.type)} - run.data;
         if (count >= available) count = clampToInt(available);
         MakeFolders(target.name, GameFolder);
-        if (!db.ExportCsv(target.name, run.type, run.data, count)) {
+        if (!db.ExportCsv(name, run.type, run.data, count)) {
             report(LocalizedText("【テキスト出力】 ファイルを出力できませんでした。"),
                    LocalizedText("フォルダが存在しないか、アクセス制限されている可能性があります"), name);
         }

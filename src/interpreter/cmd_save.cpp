@@ -1,5 +1,7 @@
 #include "interpreter/cmd_save.h"
 
+#include <string_view>
+
 #include "base/engine_state.h"
 #include "base/error_location.h"
 #include "base/error_report.h"
@@ -22,14 +24,23 @@ struct SlotName {
 };
 
 // A file name from a string variable: the backslash tokens become "\" and
-// every run of backslashes one.
-std::string plainFileName(std::string name) {
-    const std::string token = "\x01\x02\x01";
-    for (size_t at = name.find(token); at != std::string::npos; at = name.find(token))
-        name.replace(at, token.size(), "\\");
-    for (size_t at = name.find("\\\\"); at != std::string::npos; at = name.find("\\\\"))
-        name.erase(at, 1);
-    return name;
+// every run of backslashes one. Built in one pass rather than by replacing in
+// place (which GCC 12 also takes for an overlapping copy, -Wrestrict).
+std::string plainFileName(const std::string& name) {
+    constexpr std::string_view token = "\x01\x02\x01";
+    std::string plain;
+    plain.reserve(name.size());
+    for (size_t at = 0; at < name.size();) {
+        char c = name[at];
+        if (std::string_view(name).substr(at, token.size()) == token) {
+            c = '\\';
+            at += token.size();
+        } else {
+            ++at;
+        }
+        if (c != '\\' || plain.empty() || plain.back() != '\\') plain += c;
+    }
+    return plain;
 }
 
 SlotName fromText(const std::string& text) {

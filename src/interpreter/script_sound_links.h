@@ -19,12 +19,16 @@ struct ScriptSoundLinksRecord {
     void (*unloadSound)(int32_t kind, int32_t number) = [](int32_t, int32_t) {};
     // Releases the sounds that are neither playing nor queued.
     void (*releaseIdleSounds)() = [] {};
+    // Lets go of the sounds that nothing plays or waits for, as a sound load
+    // that finds the total of sounds held full does; true when any went.
+    bool (*makeSoundRoom)() = [] { return false; };
 };
 #define SCRIPT_SOUND_LINKS_ENTRIES(X) \
     X(playSound)                      \
     X(playSoundByName)                \
     X(loadSound)                      \
     X(unloadSound)                    \
-    X(releaseIdleSounds)
+    X(releaseIdleSounds)              \
+    X(makeSoundRoom)
 ENGINE_LINK_RECORD(ScriptSoundLinksRecord, SCRIPT_SOUND_LINKS_ENTRIES)
 extern ScriptSoundLinksRecord ScriptSoundLinks;

@@ -21,6 +21,7 @@
 #include "interpreter/game_event_interpreter.h"
 #include "interpreter/script_map_links.h"
 #include "interpreter/script_picture_links.h"
+#include "interpreter/script_sound_links.h"
 #include "interpreter/text_codes.h"
 #include "platform/audio/snd.h"
 #include "platform/files/fil.h"
@@ -317,9 +318,12 @@ std::optional<std::string> ReadFileAsBase64(const std::string& source) {
     return Base64Encode(bytes.data(), static_cast<int32_t>(bytes.size()));
 }
 
-// The sound is loaded only to learn its length.
+// The sound is loaded only to learn its length. Like a sound loaded to play,
+// one that finds the total of sounds held full first makes room.
 int32_t SoundFileLength(const std::string& path) {
-    const KitHandle sound = Snd_LoadFile(path.c_str());
+    KitHandle sound = Snd_LoadFile(path.c_str());
+    if (sound == -1 && Snd_LastLoadLackedRoom() && ScriptSoundLinks.makeSoundRoom())
+        sound = Snd_LoadFile(path.c_str());
     if (sound == -1) return -1;
     const int32_t length = Snd_GetTotalTime(sound);
     Sys_DeleteHandle(sound);

@@ -86,20 +86,78 @@ std::vector<std::string> shownLines() {
     return lines;
 }
 
-// The text cut into lines no wider than the width, between characters; a
-// character wider than the width still gets a line of its own.
+// The kinds of characters whose runs make the words a line breaks between.
+enum class CharKind { Space, Latin, Katakana, Hiragana, Kanji, Other };
+
+CharKind kindOf(std::string_view character) {
+    const std::u16string unit = Utf8ToUtf16(character);
+    const char16_t c = unit.empty() ? 0 : unit[0];
+    if (c == u' ' || c == u'\u3000') return CharKind::Space;
+    if (c < 0x80) return CharKind::Latin;
+    if ((c >= 0x30A0 && c <= 0x30FF) || (c >= 0x31F0 && c <= 0x31FF) || (c >= 0xFF66 && c <= 0xFF9F))
+        return CharKind::Katakana;
+    if (c >= 0x3040 && c <= 0x309F) return CharKind::Hiragana;
+    if ((c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF) || c == u'\u3005')
+        return CharKind::Kanji;
+    return CharKind::Other;
+}
+
+// Whether a line may break between two characters: after a space, and where
+// a word of one script meets one of another (the katakana of "ウィンドウ"
+// and the kanji of "切換"), but not before a space or a mark of punctuation,
+// nor between a kanji and the kana that ends its word.
+bool mayBreakBetween(CharKind before, CharKind after) {
+    if (after == CharKind::Space || after == CharKind::Other) return false;
+    if (before == CharKind::Space || before == CharKind::Other) return true;
+    if (before == CharKind::Kanji && after == CharKind::Hiragana) return false;
+    return before != after;
+}
+
+// The text cut into words (each with the spaces after it) and those into
+// lines no wider than the width; a word wider than the width alone is cut
+// between characters. A line after a break starts without its spaces.
 std::vector<std::string> wrapToWidth(const std::string& text, int width) {
-    std::vector<std::string> lines(1);
-    size_t at = 0;
-    while (at < text.size()) {
+    const auto fits = [width](const std::string& line) {
+        return Fnt_GetStringWidthHandle(line, windowFont()) <= width;
+    };
+    std::vector<std::string> words;
+    CharKind last = CharKind::Space;
+    for (size_t at = 0; at < text.size();) {
         size_t next = at + 1;
         while (next < text.size() && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80)
             ++next;
-        const std::string piece = text.substr(at, next - at);
-        if (!lines.back().empty() && Fnt_GetStringWidthHandle(lines.back() + piece, windowFont()) > width)
-            lines.emplace_back();
-        lines.back() += piece;
+        const std::string character = text.substr(at, next - at);
+        const CharKind kind = kindOf(character);
+        if (words.empty() || mayBreakBetween(last, kind)) words.emplace_back();
+        words.back() += character;
+        last = kind;
         at = next;
+    }
+    std::vector<std::string> lines(1);
+    for (const std::string& word : words) {
+        if (lines.back().empty() || fits(lines.back() + word)) {
+            lines.back() += word;
+        } else {
+            const size_t kept = word.find_first_not_of(' ');
+            lines.push_back(kept == std::string::npos ? std::string() : word.substr(kept));
+        }
+        // A word too wide for any line: its characters fill lines one after another.
+        while (!fits(lines.back())) {
+            const std::string& over = lines.back();
+            size_t cut = 0;
+            for (size_t at = 0; at < over.size();) {
+                size_t next = at + 1;
+                while (next < over.size() && (static_cast<unsigned char>(over[next]) & 0xC0) == 0x80)
+                    ++next;
+                if (cut > 0 && !fits(over.substr(0, next))) break;
+                cut = next;
+                at = next;
+            }
+            if (cut >= over.size()) break;
+            std::string rest = over.substr(cut);
+            lines.back().resize(cut);
+            lines.push_back(std::move(rest));
+        }
     }
     return lines;
 }
@@ -127,7 +185,7 @@ void paint() {
     frameRect(v.log, kShadow, kWhite);
 
     // The label wraps within its width, as a dialog's label does, in lines centred on its height.
-    const std::vector<std::string> hint = wrapToWidth(kHintText, v.hint.w - 4);
+    const std::vector<std::string> hint = DebugWindowHintLines(v.hint.w - 4);
     const int hintTop = v.hint.y + (v.hint.h - static_cast<int>(hint.size()) * kLineHeight) / 2;
     for (size_t i = 0; i < hint.size(); ++i)
         drawText(v.hint.x + 2, hintTop + static_cast<int>(i) * kLineHeight, hint[i]);
@@ -192,6 +250,10 @@ bool rightBound(int* right) {
 }
 
 }  // namespace
+
+std::vector<std::string> DebugWindowHintLines(int width) {
+    return wrapToWidth(kHintText, width);
+}
 
 void DebugWindowProc(intptr_t window, AuxWindowEvent event, int a, int b) {
     if (window != DebugWindowHandle) return;

@@ -49,5 +49,8 @@ const std::u16string& DebugWindowShownText();
 // player through an error report. Nothing but the failure box when the file
 // cannot be written.
 void SaveDebugLog();
+// The lines of the hint beside the save button at a width in pixels: broken
+// between words, as a dialog's label wraps.
+std::vector<std::string> DebugWindowHintLines(int width);
 // The window's event handler.
 void DebugWindowProc(intptr_t window, AuxWindowEvent event, int a, int b);

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <utility>
 
+#include "platform/files/disk_names.h"
 #include "platform/files/game_files.h"
 
 #define ENGINE_DEFINE_GLOBAL(name, ...) decltype(name) name = decltype(name)(__VA_ARGS__);
@@ -30,6 +31,8 @@ void RestoreGlobalsBeforeStartup() {
 #define ENGINE_RESET_GLOBAL(name, ...) resetGlobal(name, decltype(name)(__VA_ARGS__));
     ENGINE_GLOBALS(ENGINE_RESET_GLOBAL)
 #undef ENGINE_RESET_GLOBAL
-    // No game folder is open before the start.
+    // No game folder is open before the start, and its names on disk are
+    // read in the code page the engine starts with.
     GameFiles_OpenFolder("");
+    Fil_SetNameCodePage(CodePageOfLocale(GameLocaleName()));
 }

@@ -7,12 +7,14 @@
 #include "base/paths.h"
 #include "base/size_limits.h"
 #include "base/string_utils.h"
+#include "base/text_encoding.h"
 #include "data/archive/archive_variant.h"
 #include "data/game_basic_data.h"
 #include "data/game_data_search.h"
 #include "download/game_download.h"
 #include "interpreter/text_codes.h"
 #include "platform/audio/snd.h"
+#include "platform/files/disk_names.h"
 #include "platform/files/fil.h"
 #include "platform/files/game_files.h"
 #include "platform/files/log.h"
@@ -58,6 +60,24 @@ constexpr int32_t kDesktopColourDepth = 32;
 
 void logInTestPlay(const char* text) {
     if (TestPlay) Log_Write(text);
+}
+
+// The game is the first place the engine was started from that holds one:
+// a link in a game folder makes that folder the game, and a link to a game's
+// Game placed elsewhere (a desktop, a folder on PATH) leads to the game. Each
+// place is looked at as the game folder it may become, so that nothing above
+// it is looked at, with the data folder the player may have named outside it.
+// False when none holds a game; the place as invoked stays then.
+bool chooseGameFolder() {
+    for (const ExecutablePlace& place : ExecutablePlaces()) {
+        if (!GameFiles_OpenFolder(place.folder)) continue;
+        GameFiles_OpenDataFolder(place.folder + DataFolderName);
+        if (!FolderHoldsGameData(place.folder)) continue;
+        UseExecutablePlace(place);
+        return true;
+    }
+    GameFiles_OpenFolder("");
+    return false;
 }
 
 void applyCommandLine(const CommandLineOptions& options) {
@@ -225,7 +245,12 @@ bool StartEngine(const std::string& invokedExecutable, const std::string& comman
     Log_EnableFromEngineFlag(TestPlay != 0);
 
     LanguageIndex = Sys_LocaleLanguageName() == "Japanese" ? 0 : 1;
+    // Until Game.dat names the game's code page, names on disk that are not
+    // UTF-8 (the data folder's, BasicData's) are read in the one the engine
+    // starts with.
+    Fil_SetNameCodePage(CodePageOfLocale(GameLocaleName()));
     SetInvokedExecutable(invokedExecutable);
+    const bool gameFound = chooseGameFolder();
     RememberLaunch(invokedExecutable, SplitCommandLine(CommandLineText));
     if (ExeFolderW().size() >= kMaxFolderLength) {
         const std::string text = FormatText(
@@ -236,7 +261,10 @@ bool StartEngine(const std::string& invokedExecutable, const std::string& comman
         ShowMessageBox(text.c_str(), LocalizedText("エラー"));
         ExitProcess(1);
     }
-    logInTestPlay("Main 初期化開始\n");
+    if (!gameFound) {
+        ReportNoGameData(ExeFolder());
+        ExitProcess(1);
+    }
     Win_SetIconResource();
     Gfx_SetUseHardware(1);
     GameFolder = ExeFolder();
@@ -247,6 +275,8 @@ bool StartEngine(const std::string& invokedExecutable, const std::string& comman
     // A data folder the player named outside the game folder is read beneath itself.
     GameFiles_OpenDataFolder(DataPath);
     Fil_SetCurrentDir(GameFolder.c_str());
+    // Test play's log lies in the game folder, wherever the player started from.
+    logInTestPlay("Main 初期化開始\n");
     bool markerFound = false;
     Fil_ResolvePlainPath(ExeFolder() + "Game_PosErrorStop.txt", &markerFound);
     PositionErrorsSilenced = TestPlay && markerFound;

@@ -57,13 +57,20 @@ int64_t soundRoom() {
     return std::max<int64_t>(Snd_HeldBytesLimit() - Snd_HeldBytes(), 0);
 }
 
+// Whether a read is a load's first look at its file, whose path length is
+// checked (and reported) then, or a read of it again within the same load.
+enum class SoundRead { First, Again };
+
 // A sampled sound's file, read as readWholeFile reads it, within what the
 // total of sounds held has left: when the file does not fit there, the sounds
 // that nothing plays or waits for are let go first, as at a map change.
-bool readSoundFile(SoundManager& sm, const std::string& path, std::vector<uint8_t>* image) {
-    WholeFileRead read = ReadWholeDataFile(path, image, std::min(kMaxSoundFileBytes, soundRoom()));
+bool readSoundFile(SoundManager& sm, const std::string& path, std::vector<uint8_t>* image,
+                   SoundRead first = SoundRead::First) {
+    const int64_t limit = std::min(kMaxSoundFileBytes, soundRoom());
+    WholeFileRead read = first == SoundRead::First ? ReadWholeDataFile(path, image, limit)
+                                                   : ReadWholeDataFileAgain(path, image, limit);
     if (read == WholeFileRead::TooLarge && soundRoom() < kMaxSoundFileBytes && sm.ReleaseIdleSounds())
-        read = ReadWholeDataFile(path, image, std::min(kMaxSoundFileBytes, soundRoom()));
+        read = ReadWholeDataFileAgain(path, image, std::min(kMaxSoundFileBytes, soundRoom()));
     if (read == WholeFileRead::TooLarge) logTooLarge(path);
     return read != WholeFileRead::Missing;
 }
@@ -73,7 +80,8 @@ bool readSoundFile(SoundManager& sm, const std::string& path, std::vector<uint8_
 // the idle sounds are let go and the file is read and loaded once more.
 KitHandle loadSoundImage(SoundManager& sm, const std::string& path, std::vector<uint8_t>& image) {
     KitHandle handle = Snd_LoadFromBytes(std::move(image));
-    if (handle == -1 && Snd_LastLoadLackedRoom() && sm.ReleaseIdleSounds() && readSoundFile(sm, path, &image))
+    if (handle == -1 && Snd_LastLoadLackedRoom() && sm.ReleaseIdleSounds() &&
+        readSoundFile(sm, path, &image, SoundRead::Again))
         handle = Snd_LoadFromBytes(std::move(image));
     if (handle == -1 && Snd_LastLoadLackedRoom()) logTooLarge(path);
     return handle;

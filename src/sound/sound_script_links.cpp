@@ -14,5 +14,6 @@ void ConnectScriptSoundLinks() {
             },
         .loadSound = [](int32_t kind, int32_t number) { GlobalSoundManager.LoadSound(kind, number); },
         .unloadSound = [](int32_t kind, int32_t number) { GlobalSoundManager.UnloadSound(kind, number); },
-        .releaseIdleSounds = [] { GlobalSoundManager.ReleaseSounds(false); }};
+        .releaseIdleSounds = [] { GlobalSoundManager.ReleaseSounds(false); },
+        .makeSoundRoom = [] { return GlobalSoundManager.ReleaseIdleSounds(); }};
 }

@@ -26,15 +26,18 @@ bool isDrivePath(const std::string& name) {
 
 // Missing for a file that does not open and for a name that may not be read;
 // TooLarge, with nothing read, for one past the ceiling of an image file or
-// that memory cannot hold: that file opens, so it is one that did not become
-// an image.
-WholeFileRead readFile(const std::string& name, std::vector<uint8_t>* bytes) {
+// what the budget of images held has left, or that memory cannot hold: that
+// file opens, so it is one that did not become an image. The bytes count in
+// the budget while they are held.
+WholeFileRead readFile(const std::string& name, ImageFileBytes* bytes) {
     if (!IsReadableImageName(name)) return WholeFileRead::Missing;
-    return ReadWholeDataFile(DataPath + name, bytes, kMaxImageFileBytes);
+    const std::string path = DataPath + name;
+    CheckPathLength(path);
+    return Img_ReadFile(path.c_str(), bytes);
 }
 
 // The image of bytes that were read, or -1.
-KitHandle imageOf(WholeFileRead read, const std::vector<uint8_t>& bytes) {
+KitHandle imageOf(WholeFileRead read, const ImageFileBytes& bytes) {
     return read == WholeFileRead::Read ? Img_LoadFromMemory(bytes.data(), bytes.size()) : -1;
 }
 
@@ -65,7 +68,7 @@ bool LoadGraphic(int32_t across, int32_t down, int32_t mode, const std::string& 
     GraphicCacheRecord& cache = GraphicCache;
     if (cache.entryOfFile.count(name)) return true;
     if (name.empty()) return false;
-    std::vector<uint8_t> bytes;
+    ImageFileBytes bytes;
     const WholeFileRead read = readFile(name, &bytes);
     if (read == WholeFileRead::Missing) {
         reportOnce(name, LocalizedText(kNotFound),
@@ -104,7 +107,7 @@ KitHandle LoadDividedGraphic(int32_t across, int32_t down, std::vector<KitHandle
                              const std::string& name) {
     if (name.empty()) return -1;
     const std::string path = DataPath + name;
-    std::vector<uint8_t> bytes;
+    ImageFileBytes bytes;
     const WholeFileRead read = readFile(name, &bytes);
     if (read == WholeFileRead::Missing) {
         if (!quiet)
@@ -134,7 +137,7 @@ bool ReLoadGraphic(int32_t mode) {
     GraphicCacheRecord& cache = GraphicCache;
     for (const auto& [name, entry] : cache.entryOfFile) {
         std::vector<KitHandle>& list = cache.handles[static_cast<size_t>(entry)];
-        std::vector<uint8_t> bytes;
+        ImageFileBytes bytes;
         const WholeFileRead read = readFile(name, &bytes);
         if (read == WholeFileRead::Missing) {
             ReportError(true,

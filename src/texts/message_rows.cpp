@@ -452,6 +452,8 @@ const MessageRow Rows[] = {
     // Reports that nobody can acknowledge
     {"同じエラーが繰り返されています。以後の繰り返しは記録しません", "The same error repeats; its repeats are left out"},
     {"エラーが多すぎるため、以後のエラーは記録しません（上限 %d 件）", "Too many errors: the later errors of this run are left out (at most %d)"},
+    // HasSoundDevice
+    {"サウンドデバイスを開けませんでした。音なしでゲームを続けます", "No sound device could be opened: the game plays without sound"},
     // SoundManager::LoadSound
     {"ｼｽﾃﾑDBﾀｲﾌﾟ%d-%d:%s が見つかりません", "Cannot find System DB Type %d-%d:%s"},
     {"ｼｽﾃﾑDBﾀｲﾌﾟ%d-%d のファイル名を読み込もうとしましたが空欄です。ファイル名を設定してください。", "Attempted to load empty file name for System DB Type ﾟ%d-%d. Check file name."},

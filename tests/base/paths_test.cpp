@@ -151,10 +151,15 @@ TEST(Paths, TheWriteResolverDecidesOnTheNormalForm) {
         const char* path;  // beneath the game folder, for a name written
         BasicDataWrites basicData = BasicDataWrites::Refused;
     } cases[] = {
-        {"notes.txt/", WriteRefusal::None, "notes.txt"},
+        // A name that ends in a separator names no file once the bare name
+        // has passed the refusals; once it wrote the bare name.
+        {"notes.txt/", WriteRefusal::NoFile, ""},
+        {"notes.txt\\", WriteRefusal::NoFile, ""},
+        {"SAVE\\A.SAV//", WriteRefusal::NoFile, ""},
+        {"new//file.txt/", WriteRefusal::NoFile, ""},
         {"notes.txt/.", WriteRefusal::None, "notes.txt"},
-        {"SAVE\\A.SAV//", WriteRefusal::None, "save/a.sav"},
-        {"new//file.txt/", WriteRefusal::None, "new/file.txt"},
+        {"SAVE\\A.SAV", WriteRefusal::None, "save/a.sav"},
+        {"new//file.txt", WriteRefusal::None, "new/file.txt"},
         {"x.sh/", WriteRefusal::Protected, ""},
         {"x.desktop\\", WriteRefusal::Protected, ""},
         {"libcurl.so.4/.", WriteRefusal::Protected, ""},

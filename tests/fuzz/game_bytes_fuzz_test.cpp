@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -233,8 +234,8 @@ TEST(GameBytesFuzzSaves, SaveSections) {
     const std::vector<uint8_t> body(unpacked.data.begin() + 28, unpacked.data.end());
     testing::internal::CaptureStderr();
     RunFuzzTarget("save-sections", {{body, 1}}, 120, [&](const std::vector<uint8_t>& b) {
-        std::vector<uint8_t> buffer(28);
-        buffer.insert(buffer.end(), b.begin(), b.end());
+        std::vector<uint8_t> buffer(28 + b.size());
+        std::copy(b.begin(), b.end(), buffer.begin() + 28);
         folder.Write(slot, PackSaveFile(buffer, static_cast<int32_t>(b.size())));
         LoadGame(kDefaultSavePrefix, 1, true, false);
         std::filesystem::remove(folder / (slot + ".broken"));

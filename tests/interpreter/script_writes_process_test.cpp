@@ -326,3 +326,64 @@ INSTANTIATE_TEST_SUITE_P(Writers, ShippedEngineWrites,
                              std::erase(name, ' ');
                              return name;
                          });
+
+// A name that ends in a separator and is not refused for its bare name names
+// a folder, no file: every writer fails the way it fails to open a file, with
+// its own report or silently, and no file of the bare name is made. Each
+// once wrote the bare name, unreported, so that a save "succeeded" and the
+// next load by the same name found nothing.
+TEST_F(ScriptWrites, ANameEndingInASeparatorNamesNoFile) {
+    constexpr char kTextReport[] = "[Text output] Cannot output file.";
+    const struct {
+        const char* command;
+        std::function<std::vector<EventCommand>(const std::string&)> write;
+        const char* report;  // each failure's first line, or nullptr when silent
+    } writers[] = {
+        {"text file", [](const std::string& name) { return std::vector{StringOp(StrVar(2), 6, name)}; },
+         kTextReport},
+        {"copy",
+         [](const std::string& name) { return std::vector{Line(10001, {18}, {"source.txt>>" + name})}; },
+         nullptr},
+        {"CSV export",
+         [](const std::string& name) {
+             return std::vector{Line(251, {0, 0, 0, 1 << 12, 1}, {name})};
+         },
+         kTextReport},
+        {"screen save", [](const std::string& name) { return std::vector{Line(10001, {17}, {name})}; },
+         nullptr},
+        {"save",
+         [](const std::string& name) {
+             return std::vector{StringOp(StrVar(3), 0, name), Line(220, {0, StrVar(3)})};
+         },
+         kSaveReport},
+    };
+    const std::vector<std::string> names = {"notes/", "notes\\", "notes//", "Save/a.sav/"};
+    TempFolder folder;
+    folder.Write("source.txt", "text\n");
+    std::vector<EventCommand> lines = {StringOp(StrVar(2), 0, "text")};
+    std::vector<std::string> expected;
+    for (const auto& writer : writers) {
+        for (const std::string& name : names) {
+            const std::vector<EventCommand> write = writer.write(name);
+            lines.insert(lines.end(), write.begin(), write.end());
+            if (writer.report) expected.push_back(writer.report);
+        }
+    }
+    lines.push_back(EndGame());
+    SmallGameOptions game;
+    game.commonEvents = {AutoRunCommonEvent(lines)};
+    WriteSmallGame(folder.Path(), game);
+    pid_t pid = 0;
+    {
+        ScopedEnvironment language("LC_ALL", "C");
+        pid = StartGame(folder, executable);
+    }
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(WaitForExit(pid, std::chrono::seconds(60)), 0);
+    for (const char* bare : {"notes", "NOTES", "Save/a.sav"}) {
+        std::error_code ec;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(folder / bare, ec))) << bare;
+    }
+    const std::string log = folder.Exists("Game_ErrorLog.txt") ? folder.Read("Game_ErrorLog.txt") : "";
+    EXPECT_EQ(reportHeads(log), expected) << log;
+}

@@ -53,7 +53,9 @@ TEST(MapSaveBlock, OldVersionsReadTheirOwnLayout) {
             ASSERT_EQ(map.TileFlags.size(), 40u);
             EXPECT_EQ(map.TileFlags[16], 17);
         }
-        if (version >= 105) EXPECT_EQ(map.CellAt(2, 1, 0), 21);
+        if (version >= 105) {
+            EXPECT_EQ(map.CellAt(2, 1, 0), 21);
+        }
         ASSERT_EQ(map.Events.size(), 2u);
         EXPECT_EQ(map.Events[1].x, 7);
         EXPECT_EQ(map.Events[1].drawnX, 7 * TileSize * 2);

@@ -129,6 +129,18 @@ TEST(SaveCommands, AResetToTheTitleForgetsTheSlotWritesLeftWaiting) {
     EXPECT_EQ(ReadSlotVariable("Save/SaveData", 1, Var(1)), 55);
 }
 
+// A slot named by a text: a backslash separates folders, and so does a run
+// of them (here the escape "\\" twice).
+TEST(SaveCommands, ATextNamesTheSlotFileWithBackslashesAsSeparators) {
+    ScriptGame g({
+        StringOp(StrVar(1), 0, "Save\\\\\\\\Named\\\\Slot.sav"),
+        Line(220, {0, StrVar(1)}),
+    });
+    ASSERT_TRUE(g.Run(3));
+    EXPECT_TRUE(g.folder.Exists("Save/Named/Slot.sav"));
+    EXPECT_FALSE(g.folder.Exists("Game_ErrorLog.txt"));
+}
+
 TEST(SaveCommands, NamesThatLeaveTheGameFolderAreRefused) {
     ScriptGame g({
         Line(122, {StrVar(1), 0}, {"..\\\\outside"}), Line(220, {0, StrVar(1)}),

@@ -5,6 +5,7 @@
 // check value is set aside too, and the game goes on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -27,8 +28,9 @@ constexpr char kSlot1[] = "Save/SaveData01.sav";
 std::vector<uint8_t> olderFormat(const std::string& saved, int32_t format, uint8_t sumChange) {
     UnpackedSaveFile unpacked;
     EXPECT_EQ(UnpackSaveFile(std::vector<uint8_t>(saved.begin(), saved.end()), &unpacked), SaveFileOpen::Ok);
-    std::vector<uint8_t> out(unpacked.data.begin(), unpacked.data.begin() + 20);
-    out.insert(out.end(), unpacked.data.begin() + 28, unpacked.data.end());
+    std::vector<uint8_t> out(unpacked.data.size() - 8);
+    std::copy(unpacked.data.begin(), unpacked.data.begin() + 20, out.begin());
+    std::copy(unpacked.data.begin() + 28, unpacked.data.end(), out.begin() + 20);
     const int32_t end = static_cast<int32_t>(out.size());
     out[8] = static_cast<uint8_t>(format);
     out[0] |= 1;  // a key byte set: the file carries the sum

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <lz4.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -91,8 +92,8 @@ TEST(SaveSlotFile, DamagedHeadersAndSizes) {
 
 // Writes an unpacked file of format 0 or 1 the way older engines did.
 std::vector<uint8_t> oldFormatFile(int32_t format, const std::vector<uint8_t>& body) {
-    std::vector<uint8_t> file(20);
-    file.insert(file.end(), body.begin(), body.end());
+    std::vector<uint8_t> file(20 + body.size());
+    std::copy(body.begin(), body.end(), file.begin() + 20);
     file[8] = static_cast<uint8_t>(format);
     file[6] = 'U';
     file[9] = 0x33;

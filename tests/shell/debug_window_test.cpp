@@ -216,6 +216,27 @@ TEST_F(DebugWindow, TheHintLabelShowsItsWholeText) {
     }
 }
 
+// The hint wraps between words, never inside one: at the window's first
+// size "切換" goes to the second line whole. A word wider than the label
+// alone is cut between its characters.
+TEST_F(DebugWindow, TheHintBreaksBetweenWords) {
+    DebugWindowWidth = 198;
+    DebugWindowHeight = 443;
+    CreateDebugWindow();
+    const int firstSize = DebugWindowViewState.hint.w - 4;
+    const struct {
+        int width;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {firstSize, {" F3:デバッグウィンドウ", "切換"}},
+        {400, {" F3:デバッグウィンドウ切換"}},
+        {60, {" F3:", "デバッグウ", "ィンドウ", "切換"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DebugWindowHintLines(c.width), c.lines) << c.width;
+    DestroyDebugWindow();
+}
+
 TEST_F(DebugWindow, TheCloseBoxDestroysItAndReopeningEmptiesTheLog) {
     CreateDebugWindow();
     const intptr_t handle = DebugWindowHandle;

@@ -191,10 +191,11 @@ TEST(EngineStart, FailuresShowTheirBoxAndExitWithOne) {
         std::vector<std::string> arguments;
         std::string caption;  // empty: the caption of the loader's own box
         std::string inText;
+        bool holdsGame = true;
     };
     const auto writeGame = [](const TempFolder& f) { WriteSmallGame(f.Path(), SmallGameOptions{}); };
     const Case cases[] = {
-        {"no data", [](const TempFolder&) {}, {}, "Error!", "Data/"},
+        {"no data", [](const TempFolder&) {}, {}, "Error!", "Data/", false},
         {"mixed archive kinds",
          [](const TempFolder& f) {
              ArchiveWriterOptions a, b;
@@ -251,7 +252,13 @@ TEST(EngineStart, FailuresShowTheirBoxAndExitWithOne) {
         }
         EXPECT_NE(box.text.find(c.inText), std::string::npos) << box.text;
         EXPECT_EQ(box.text.find("<ERROR STRING>"), std::string::npos);
-        EXPECT_NE(folder.Read("Game.ini").find("Start=0"), std::string::npos);
+        // A folder that holds no game is left as it was: no settings, no error log.
+        if (c.holdsGame) {
+            EXPECT_NE(folder.Read("Game.ini").find("Start=0"), std::string::npos);
+        } else {
+            EXPECT_FALSE(folder.Exists("Game.ini"));
+            EXPECT_FALSE(folder.Exists("Game_ErrorLog.txt"));
+        }
     }
 }
 

@@ -2,6 +2,13 @@
 // holds a backslash, a data folder the player names outside the game folder,
 // the temporary files a killed run left behind, and what the engine looks at
 // while it plays (nothing above the game folder).
+
+// GCC 12 with the sanitizers takes the moves of std::function inside
+// std::regex's own automaton for reads of uninitialized memory
+// (-Wmaybe-uninitialized, reported in the standard library's headers): a
+// false warning, silenced for those headers alone.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -15,6 +22,7 @@
 #include <regex>
 #include <sstream>
 #include <thread>
+#pragma GCC diagnostic pop
 
 #include "support/game_process_fixture.h"
 #include "support/script_writer.h"

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "base/error_report.h"
+#include "interpreter/cmd_string.h"
+#include "interpreter/game_event_interpreter.h"
 #include "platform/audio/snd.h"
 #include "platform/handles/handles.h"
 #include "platform/headless/headless.h"
@@ -23,6 +25,7 @@
 #include "support/small_game_writer.h"
 #include "support/sound_writer.h"
 #include "support/temp_folder.h"
+#include "texts/localized_text.h"
 #include "variables/database.h"
 #include "variables/game_variables.h"
 
@@ -491,4 +494,84 @@ TEST_F(SoundGame, EffectsThatHaveEndedMakeRoomInTheTotalOfSoundsHeld) {
     EXPECT_GT(playNamed(11), 0);
     EXPECT_EQ(playNamed(12), 0);
     EXPECT_EQ(Snd_HeldBytes(), others + 2 * samples);
+}
+
+namespace {
+
+// Keeps the total of sounds held a test sets until the test ends.
+struct HeldSoundLimit {
+    explicit HeldSoundLimit(int64_t bytes) { Snd_SetHeldBytesLimit(bytes); }
+    ~HeldSoundLimit() { Snd_SetHeldBytesLimit(0); }
+};
+
+// 12000 frames of 16-bit stereo: a file of 48044 bytes, 96000 bytes of
+// samples decoded whole.
+constexpr int kIdleFrames = 12000;
+constexpr int64_t kIdleSamples = int64_t{kIdleFrames} * 2 * sizeof(float);
+
+}  // namespace
+
+// A load whose path is too long reads its file again when it finds the total
+// of sounds held full and lets the idle sounds go: its file did not fit, or
+// its samples did not. The path is reported once per load all the same; it
+// was once reported at every read.
+TEST_F(SoundGame, ALongPathIsReportedOncePerLoad) {
+    Start();
+    const std::string tooLong = LocalizedText("【エラー】ファイルのパスが長すぎます！");
+    const struct {
+        const char* what;
+        int frames;      // of the sound loaded by its long path
+        int64_t spared;  // what the total has left beside the idle effect
+    } cases[] = {
+        {"the file does not fit", 6000, 10000},
+        {"the samples do not fit", 6000, 30000},
+    };
+    int i = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string idle = "SE/idle" + std::to_string(i) + ".wav";
+        folder.Write("Data/" + idle, steadyWav(100, kIdleFrames));
+        const int32_t idleRow = sm().PlayByName(2, 0, 0, 100, 100, 0, idle);
+        ASSERT_GE(idleRow, 0);
+        sm().StopSe(-1);
+        harness->RunFrames(1);
+        const std::string name =
+            "SE/" + std::string(150, 'd') + "/" + std::string(150, 'f') + std::to_string(i++) + ".wav";
+        folder.Write("Data/" + name, steadyWav(100, c.frames));
+        const std::string logBefore =
+            folder.Exists("Game_ErrorLog.txt") ? folder.Read("Game_ErrorLog.txt") : std::string();
+        HeldSoundLimit limit(Snd_HeldBytes() + c.spared);
+        const int32_t row = sm().PlayByName(2, 0, 0, 100, 100, 0, name);
+        ASSERT_GE(row, 0);
+        EXPECT_GT(handleOf(2, row), 0);
+        const std::string log = folder.Read("Game_ErrorLog.txt").substr(logBefore.size());
+        size_t reports = 0;
+        for (size_t at = log.find(tooLong); at != std::string::npos; at = log.find(tooLong, at + 1))
+            ++reports;
+        EXPECT_EQ(reports, 1u) << log;
+        sm().StopSe(-1);
+        harness->RunFrames(1);
+    }
+}
+
+// The length of a sound asked by a script finds the total of sounds held
+// full of an effect that nothing plays any more: it makes room as a sound
+// loaded to play does, and answers the length. It once answered -1 where
+// playing the same file succeeded.
+TEST_F(SoundGame, ASoundLengthAskedWhenTheTotalIsFullMakesRoomAsAPlayDoes) {
+    Start();
+    folder.Write("Data/SE/idle.wav", steadyWav(100, kIdleFrames));
+    folder.Write("Data/SE/asked.wav", steadyWav(100, kIdleFrames));
+    const int32_t idleRow = sm().PlayByName(2, 0, 0, 100, 100, 0, "SE/idle.wav");
+    ASSERT_GE(idleRow, 0);
+    sm().Play(2, idleRow, 0, 0, 0);
+    harness->RunFrames(1);
+    sm().StopSe(-1);
+    harness->RunFrames(1);
+    ASSERT_GE(Snd_HeldBytes(), kIdleSamples);
+    HeldSoundLimit limit(Snd_HeldBytes() + 20000);
+    Game_EventInterpreter in;
+    CmdStringOperation(in, StringOp(StrVar(1), 5, "<<GET_SOUNDTIME>>Data/SE/asked.wav"));
+    EXPECT_EQ(Variables.GetVariableString(StrVar(1)), "250");
+    EXPECT_LE(Snd_HeldBytes(), Snd_HeldBytesLimit());
 }

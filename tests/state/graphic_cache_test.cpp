@@ -5,8 +5,10 @@
 
 #include "base/size_limits.h"
 #include "base/string_utils.h"
+#include "platform/graphics/graphics_internal.h"
 #include "platform/images/img.h"
 #include "state/graphic_cache.h"
+#include "support/image_writer.h"
 #include "support/screen_game.h"
 #include "texts/localized_text.h"
 
@@ -183,4 +185,38 @@ TEST_F(GraphicCacheTest, AFileTooLargeToBeAnImageIsReportedAsOneThatIsNoImage) {
     log = game.Reports();
     EXPECT_EQ(log.find("ReLoadGraphic"), std::string::npos) << log;
     EXPECT_EQ(log.find(notFound), std::string::npos) << log;
+}
+
+// An image file counts in the budget of images held while it is read and
+// decoded: a small image in a 4 MiB file is not read while the budget has
+// 2 MiB left, and each loader gives its report of a file that did not become
+// an image. With room again it loads, and only its pixels stay counted. Such
+// files were once read beside the budget.
+TEST_F(GraphicCacheTest, AnImageFileCountsInTheBudgetOfImagesHeldWhileItIsDecoded) {
+    std::vector<uint8_t> padded = MakeSolidPng(4, 4, 0xFF3060A0);
+    padded.resize(size_t{4} << 20);
+    game.AddFile("Pic/padded.png", padded);
+    const int64_t before = platform::gfx::HeldImageBytes();
+    auto filler = std::make_unique<platform::gfx::PixelVector>();
+    filler->reserve(static_cast<size_t>((kMaxHeldImageBytes - before - (int64_t{2} << 20)) / 4));
+
+    EXPECT_FALSE(LoadGraphic(1, 1, 0, "Pic/padded.png"));
+    EXPECT_EQ(LoadDividedGraphic(2, 2, nullptr, false, "Pic/padded.png"), -1);
+    const std::string log = game.Reports();
+    EXPECT_NE(log.find(LocalizedText("【アクセスエラー】ファイルにアクセスできませんでした。 ")),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find(FormatText(LocalizedText("【ERROR】 ファイル[ %s ]が正常に読み込めませんでした。"),
+                                  "Pic/padded.png")),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find(LocalizedText("■LoadGraphic error:以下のファイルが見つかりません")), std::string::npos)
+        << log;
+    EXPECT_EQ(platform::gfx::HeldImageBytes(), before + static_cast<int64_t>(filler->capacity() * 4));
+
+    filler.reset();
+    ReleaseGraphicCache();
+    ASSERT_TRUE(LoadGraphic(1, 1, 0, "Pic/padded.png"));
+    EXPECT_EQ(imagePixel(GraphicHandle(FindGraphic("Pic/padded.png"), 0), 1, 1), 0x3060A0u);
+    EXPECT_LT(platform::gfx::HeldImageBytes() - before, int64_t{1} << 20);
 }

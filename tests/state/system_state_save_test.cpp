@@ -120,10 +120,11 @@ TEST(SystemStateSave, OldVersionsReadTheirOwnItems) {
                                                    ? std::vector<std::string>{"p0", "p1", "k2", "k3"}
                                                    : std::vector<std::string>{"k0", "k1", "k2", "k3"};
         EXPECT_EQ(loaded.StoredPartyImages, party) << version;
-        if (version >= 109)
+        if (version >= 109) {
             EXPECT_EQ(loaded.ParallaxFileName, UpgradeTextTokens("\x01"
                                                                  "c"))
                 << version;
+        }
     }
 }
 

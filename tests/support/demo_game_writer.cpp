@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 #include <vector>
 
@@ -189,18 +190,25 @@ EventCommand message(const std::string& text, uint8_t indent = 0) {
     return Line(101, {}, {text}, indent);
 }
 
-// Lines for a Japanese player and lines for any other, one level deeper under
-// a branch on the language the tour chose at its start.
-std::vector<EventCommand> inPlayersLanguage(std::vector<EventCommand> japanese,
-                                            std::vector<EventCommand> english) {
-    std::vector<EventCommand> lines = {Branch({{Var(kDemoEnglish), 1, 2}}), Case(1)};
-    for (EventCommand& line : english)
+// A branch whose first condition leads to one list of lines and anything
+// else to the other, each one level deeper.
+std::vector<EventCommand> branched(EventCommand branch, std::vector<EventCommand> whenFirst,
+                                   std::vector<EventCommand> otherwise) {
+    std::vector<EventCommand> lines = {std::move(branch), Case(1)};
+    for (EventCommand& line : whenFirst)
         lines.push_back(At(static_cast<uint8_t>(line.indent + 1), std::move(line)));
     lines.push_back(ElseCase());
-    for (EventCommand& line : japanese)
+    for (EventCommand& line : otherwise)
         lines.push_back(At(static_cast<uint8_t>(line.indent + 1), std::move(line)));
     lines.push_back(BranchEnd());
     return lines;
+}
+
+// Lines for a Japanese player and lines for any other, under a branch on the
+// language the tour chose at its start.
+std::vector<EventCommand> inPlayersLanguage(std::vector<EventCommand> japanese,
+                                            std::vector<EventCommand> english) {
+    return branched(Branch({{Var(kDemoEnglish), 1, 2}}), std::move(english), std::move(japanese));
 }
 
 // Lines one after another.
@@ -306,19 +314,85 @@ std::vector<EventCommand> greeting() {
                                    "With a text picture", "With the bell's sound")));
 }
 
+// String operation (122) on a string variable as its source: the first line
+// of it cut off into the target (3).
+EventCommand cutFirstLine(int32_t target, int32_t source) {
+    constexpr int32_t kSourceVariable = 1;
+    return Line(122, {target, kSourceVariable | 3 << 8, source}, {""});
+}
+
+// Branch on strings (112): case 1 when the string variable is empty.
+EventCommand whenEmpty(int32_t variable) {
+    return Line(112, {1, variable}, {""});
+}
+
+// The letter of string 1 as the message window shows it, in string 3: every
+// line cut into rows of kDemoLetterColumns columns (a wide character takes
+// two), at most kDemoLetterLines rows, and a mark where more was left out.
+std::vector<EventCommand> letterAsShown() {
+    const int32_t letter = StrVar(1), line = StrVar(2), shown = StrVar(3), row = StrVar(4);
+    const int32_t rows = Var(kDemoRowsShown);
+    const std::string cutRow = "<<CUT_STRING_WIDTH_COUNT=" + std::to_string(kDemoLetterColumns) + ">>\\s[2]";
+    constexpr int32_t kCutBeforeSearch = 11;
+    return {
+        // Lines ended by CR LF end by LF alone.
+        Line(122, {letter, 8 << 8, 0}, {"\r"}),
+        StringOp(line, 0, ""),
+        StringOp(shown, 0, ""),
+        SetVar(rows, 0),
+        Loop(),
+        At(1, Branch({{rows, kDemoLetterLines, 1}})),
+        At(1, Case(1)),
+        At(2, Break()),
+        At(1, BranchEnd()),
+        At(1, whenEmpty(line)),
+        At(1, Case(1)),
+        At(2, whenEmpty(letter)),
+        At(2, Case(1)),
+        At(3, Break()),
+        At(2, BranchEnd()),
+        At(2, cutFirstLine(line, letter)),
+        At(1, BranchEnd()),
+        // The row is the line's start as wide as the window takes; the line keeps the rest.
+        At(1, StringOp(row, 5, cutRow)),
+        At(1, StringOp(line, kCutBeforeSearch, "\\s[4]")),
+        At(1, StringOp(shown, 1, "\\s[4]\n")),
+        At(1, SetVar(rows, 1, 0, 1)),
+        LoopEnd(),
+        // Something was left out unless both are empty.
+        whenEmpty(line),
+        Case(1),
+        At(1, whenEmpty(letter)),
+        At(1, Case(1)),
+        At(1, ElseCase()),
+        At(2, StringOp(shown, 1, "……")),
+        At(1, BranchEnd()),
+        ElseCase(),
+        At(1, StringOp(shown, 1, "……")),
+        BranchEnd(),
+    };
+}
+
 // The courier brings a letter from the given address, or says that none was
-// given; only with an address does the script hold a download.
+// given; only with an address does the script hold a download. A download
+// that brings nothing (nothing answers there) is said so.
 std::vector<EventCommand> courier(const std::string& address) {
     if (address.empty())
         return say("手紙の配達人です。\n今日は届け先のアドレスがないので、\nネットワークには触れません。",
                    "I carry letters.\nToday there is no address to fetch from,\nso I stay off the network.");
     constexpr int32_t kWaitForIt = 2;
+    constexpr int32_t kDownloadResult = 9000048;  // 1 when the last download is done
+    std::vector<EventCommand> read =
+        joined({{StringOp(StrVar(1), 5, "Download/" + address.substr(address.find_last_of('/') + 1)),
+                 SetVar(Var(kDemoLetters), 1, 0, 1)},
+                letterAsShown(),
+                say("届いた手紙：\n\\s[3]", "The letter says:\n\\s[3]")});
     return joined({
         say("ローカルのアドレスから手紙を取ってきます。", "I will fetch a letter from the local address."),
-        {Line(260, {kWaitForIt, 0}, {address, "Download/"}),
-         StringOp(StrVar(1), 5, "Download/" + address.substr(address.find_last_of('/') + 1)),
-         SetVar(Var(kDemoLetters), 1, 0, 1)},
-        say("届いた手紙：\n\\s[1]", "The letter says:\n\\s[1]"),
+        {Line(260, {kWaitForIt, 0}, {address, "Download/"})},
+        branched(Branch({{kDownloadResult, 1, 2}}), std::move(read),
+                 say("手紙は届きませんでした。\nそのアドレスからは何も返ってきません。",
+                     "No letter came:\nnothing answered at that address.")),
     });
 }
 
@@ -596,6 +670,8 @@ void WriteDemoGame(const std::string& folder, const std::string& downloadAddress
         windows(dbs);
         dbs.system.types[9].entries[0].texts[0] = "CharaChip/shadow.png";
     };
+    // The demo starts with no letter of an earlier run.
+    std::filesystem::remove_all(folder + "Download");
     std::vector<GameFile> files = MakeSmallGameFiles(game);
     for (GameFile& file : files) {
         if (file.name == MapFileName(0)) file.bytes = tourMap(downloadAddress);

@@ -28,6 +28,11 @@ constexpr int32_t kDemoRefusals = 5;   // loads of the damaged slot refused
 constexpr int32_t kDemoLoadTries = 6;  // set just before the load, so only a failed load keeps it
 constexpr int32_t kDemoLetters = 7;    // letters the courier brought
 constexpr int32_t kDemoEnglish = 8;    // 1 when the tour speaks English, 0 Japanese
+constexpr int32_t kDemoRowsShown = 9;  // rows of the courier's letter made for the window so far
+// The courier's letter as the window shows it: rows of at most this many
+// columns (a wide character takes two), at most this many rows.
+constexpr int32_t kDemoLetterColumns = 44;
+constexpr int32_t kDemoLetterLines = 4;
 constexpr int32_t kDemoTextPicture = 10;
 // The bell's graphic: a tile of the base tile image, drawn in this colour.
 constexpr int32_t kBellTile = 5;
@@ -37,8 +42,9 @@ constexpr uint32_t kBellColour = 0xFFE1AF32u;
 // [::1]) that names a file: the only kind the demo downloads from.
 bool IsLocalDownloadAddress(const std::string& address);
 
-// Writes the whole game into the folder (ending in "/"). With a download
-// address (one that IsLocalDownloadAddress accepts), the courier fetches that
-// file into the game's "Download/" folder and reads it out; without one the
-// game holds no download command and never reaches the network.
+// Writes the whole game into the folder (ending in "/"), removing the letter
+// an earlier run downloaded. With a download address (one that
+// IsLocalDownloadAddress accepts), the courier fetches that file into the
+// game's "Download/" folder and reads it out, or says that nothing came;
+// without one the game holds no download command and never reaches the network.
 void WriteDemoGame(const std::string& folder, const std::string& downloadAddress = "");

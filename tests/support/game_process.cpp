@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <thread>
@@ -19,15 +20,35 @@ std::string BuiltGame() {
 
 namespace {
 
-// This process's environment, headless, with the changes a wrapper needs;
-// made before the fork, so that the child only execs.
-std::vector<std::string> gameEnvironment(bool wrapped) {
-    std::vector<std::string> variables = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
+std::vector<char*> pointersTo(std::vector<std::string>& words) {
+    std::vector<char*> pointers;
+    for (std::string& word : words)
+        pointers.push_back(word.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+std::string nameOf(const std::string& variable) {
+    return variable.substr(0, variable.find('='));
+}
+
+// This process's environment, headless, with the changes a wrapper needs and
+// the ones given; made before the fork, so that the child only execs.
+std::vector<std::string> gameEnvironment(bool wrapped, const std::vector<std::string>& changes = {}) {
+    std::vector<std::string> given = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
+    for (const std::string& change : changes) {
+        std::erase_if(given, [&](const std::string& v) { return nameOf(v) == nameOf(change); });
+        given.push_back(change);
+    }
+    std::vector<std::string> variables;
+    for (const std::string& variable : given)
+        if (variable.find('=') != std::string::npos) variables.push_back(variable);
     std::string asanOptions = "ASAN_OPTIONS=";
     for (char** entry = environ; *entry; ++entry) {
         const std::string variable = *entry;
-        const std::string name = variable.substr(0, variable.find('='));
-        if (name == "SDL_VIDEODRIVER" || name == "SDL_AUDIODRIVER") continue;
+        const std::string name = nameOf(variable);
+        if (std::any_of(given.begin(), given.end(), [&](const std::string& v) { return nameOf(v) == name; }))
+            continue;
         if (name == "ASAN_OPTIONS" && wrapped)
             asanOptions = variable;
         else
@@ -38,12 +59,30 @@ std::vector<std::string> gameEnvironment(bool wrapped) {
     return variables;
 }
 
-std::vector<char*> pointersTo(std::vector<std::string>& words) {
-    std::vector<char*> pointers;
-    for (std::string& word : words)
-        pointers.push_back(word.data());
-    pointers.push_back(nullptr);
-    return pointers;
+// Starts the words with the environment, in the folder, standard error to the
+// file, within the address-space limit (0: none). The program is the file
+// run, the first word as its own name; without one the first word is looked
+// up as a shell does.
+pid_t startProcess(const std::string& folder, std::vector<std::string> words,
+                   std::vector<std::string> variables, const std::string& errors, uint64_t addressSpaceLimit,
+                   const std::string& program = {}) {
+    const std::vector<char*> argv = pointersTo(words);
+    const std::vector<char*> envp = pointersTo(variables);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(folder.c_str()) != 0) _exit(127);
+        if (!freopen(errors.c_str(), "w", stderr)) _exit(127);
+        if (addressSpaceLimit > 0) {
+            const rlimit limit{addressSpaceLimit, addressSpaceLimit};
+            if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
+        }
+        if (program.empty())
+            execvpe(argv[0], argv.data(), envp.data());
+        else
+            execve(program.c_str(), argv.data(), envp.data());
+        _exit(127);
+    }
+    return pid;
 }
 
 }  // namespace
@@ -55,25 +94,35 @@ pid_t StartGame(const std::string& folder, const std::string& executable,
     // runs that one.
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(folder + "Game", ec))) fs::create_symlink(executable, folder + "Game");
-    const std::string errors = folder + "stderr.txt";
     std::vector<std::string> words = wrapper;
     words.push_back("./Game");
     words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<std::string> variables = gameEnvironment(!wrapper.empty());
-    const std::vector<char*> argv = pointersTo(words);
-    const std::vector<char*> envp = pointersTo(variables);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(folder.c_str()) != 0) _exit(127);
-        if (!freopen(errors.c_str(), "w", stderr)) _exit(127);
-        if (addressSpaceLimit > 0) {
-            const rlimit limit{addressSpaceLimit, addressSpaceLimit};
-            if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
+    return startProcess(folder, words, gameEnvironment(!wrapper.empty()), folder + "stderr.txt",
+                        addressSpaceLimit);
+}
+
+pid_t StartGameCommand(const GameCommand& start) {
+    std::vector<std::string> words = {start.command};
+    words.insert(words.end(), start.arguments.begin(), start.arguments.end());
+    const std::vector<std::string> variables = gameEnvironment(false, start.variables);
+    // A name without a folder is looked up on the child's PATH, as its shell would.
+    std::string program;
+    for (const std::string& variable : variables) {
+        if (nameOf(variable) != "PATH" || start.command.find('/') != std::string::npos) continue;
+        const std::string folders = variable.substr(5);
+        for (size_t at = 0; at <= folders.size() && program.empty();) {
+            size_t end = folders.find(':', at);
+            if (end == std::string::npos) end = folders.size();
+            // An empty entry is the current folder, as it is to the shell.
+            const std::string candidate =
+                (end > at ? folders.substr(at, end - at) : ".") + "/" + start.command;
+            at = end + 1;
+            const std::string seen = candidate[0] == '/' ? candidate : start.folder + "/" + candidate;
+            std::error_code ec;
+            if (access(seen.c_str(), X_OK) == 0 && !fs::is_directory(seen, ec)) program = candidate;
         }
-        execvpe(argv[0], argv.data(), envp.data());
-        _exit(127);
     }
-    return pid;
+    return startProcess(start.folder, words, variables, start.errors, 0, program);
 }
 
 int WaitForExit(pid_t pid, std::chrono::seconds limit) {

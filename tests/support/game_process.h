@@ -26,6 +26,19 @@ inline pid_t StartGame(const TempFolder& folder, const std::string& executable,
                        const std::vector<std::string>& wrapper = {}) {
     return StartGame(folder.Path(), executable, arguments, addressSpaceLimit, wrapper);
 }
+// A start as a player may make it otherwise: the command as typed (a path, or
+// a name the shell looks up on PATH) in the current folder given, standard
+// error going to the file given. Each variable ("NAME=value") replaces this
+// process's, and one given as "NAME" alone is removed (a display for SDL
+// then: SDL_VIDEODRIVER is dummy unless removed or replaced).
+struct GameCommand {
+    std::string folder;
+    std::string command = "./Game";
+    std::vector<std::string> arguments;
+    std::string errors;
+    std::vector<std::string> variables;
+};
+pid_t StartGameCommand(const GameCommand& start);
 // The exit code; -2 when it ended by a signal, -1 when it did not end by
 // itself in time (it is killed then).
 int WaitForExit(pid_t pid, std::chrono::seconds limit);

@@ -2,7 +2,11 @@
 // choice, the text picture, the save, the refused load of the damaged slot,
 // the load of the good one and the courier's download; nothing but the
 // damaged slot reports an error.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <stdexcept>
@@ -104,6 +108,16 @@ struct Tour {
     bool messageShown() const {
         return !Game_RuntimeState.PendingMessageText.empty() || !Game_RuntimeState.PendingChoiceText.empty();
     }
+    // Enter until the message shown is gone: the next one (as the courier's
+    // answer may come at once) is left to wait.
+    bool answerOne() {
+        const std::string shown = Game_RuntimeState.PendingMessageText;
+        for (int i = 0; i < 20 && messageShown() && Game_RuntimeState.PendingMessageText == shown; ++i) {
+            tap(kEnter);
+            run(6);
+        }
+        return !messageShown() || Game_RuntimeState.PendingMessageText != shown;
+    }
     // Enter until the message (and a choice with it) is gone.
     bool answer() {
         for (int i = 0; i < 20 && messageShown(); ++i) {
@@ -112,12 +126,24 @@ struct Tour {
         }
         return !messageShown();
     }
-    // Runs until a message shows, in real time as well for the download.
+    // Starts the tour, walks from the start to the courier (the way below
+    // the bell), asks him for the letter and waits for his answer.
+    bool askCourier() {
+        if (!harness.Start()) return false;
+        run(30);
+        if (!walkTo({kDemoStart.x, kDemoStart.y + 1}) || !walkTo({kDemoCourier.x, kDemoCourier.y - 1}))
+            return false;
+        talk(kDown);
+        return answerOne() && awaitMessage();
+    }
+    // Runs until a message shows, in real time as well for the download (on
+    // a busy machine, opening the network library alone may take seconds).
     bool awaitMessage() {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!messageShown() && std::chrono::steady_clock::now() < deadline && frames < 3000) {
+        const int last = frames + 3000;
+        while (!messageShown() && std::chrono::steady_clock::now() < deadline && frames < last) {
             run(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (!messageShown()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         return messageShown();
     }
@@ -255,10 +281,10 @@ TEST(DemoGame, PlaysTheWholeTourWithoutAnErrorReport) {
     ASSERT_TRUE(tour.walkTo({kDemoCourier.x, corner.y}));
     ASSERT_TRUE(tour.walkTo({kDemoCourier.x, kDemoCourier.y - 1}));
     tour.talk(kDown);
-    ASSERT_TRUE(tour.answer());
+    ASSERT_TRUE(tour.answerOne());
     ASSERT_TRUE(tour.awaitMessage());
     EXPECT_EQ(tour.folder.Read("Download/letter.txt"), kLetter);
-    EXPECT_EQ(Variables.GetVariableString(3000001), kLetter);
+    EXPECT_EQ(Variables.GetVariableString(3000003), std::string(kLetter) + "\n");
     EXPECT_EQ(variable(kDemoLetters), 1);
     ASSERT_TRUE(tour.answer());
 
@@ -271,6 +297,79 @@ TEST(DemoGame, PlaysTheWholeTourWithoutAnErrorReport) {
     EXPECT_EQ(Game_RuntimeState.SceneIndex, 1);
     EXPECT_EQ(LastErrorText, "");
     EXPECT_EQ(tour.errorLog(), errorLog);
+}
+
+// The demo written again over an earlier run keeps no letter of it; where
+// nothing answers at the address, the courier says that no letter came.
+TEST(DemoGame, TheCourierSaysWhenNoLetterCame) {
+    // A port held but never listened on: a connection there is refused, and
+    // no other program can take the port meanwhile.
+    struct HeldPort {
+        int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ~HeldPort() {
+            if (socket >= 0) close(socket);
+        }
+    } held;
+    ASSERT_GE(held.socket, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(bind(held.socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(getsockname(held.socket, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const std::string silent = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/letter.txt";
+    Tour tour(silent);
+    tour.folder.Write("Download/letter.txt", "A letter of an earlier run.");
+    WriteDemoGame(tour.folder.Path(), silent);
+    EXPECT_FALSE(tour.folder.Exists("Download/letter.txt"));
+    ASSERT_TRUE(tour.askCourier());
+    EXPECT_NE(Game_RuntimeState.PendingMessageText.find("No letter came"), std::string::npos)
+        << Game_RuntimeState.PendingMessageText;
+    EXPECT_EQ(Game_RuntimeState.PendingMessageText.find("The letter says"), std::string::npos);
+    EXPECT_EQ(variable(kDemoLetters), 0);
+    EXPECT_FALSE(tour.folder.Exists("Download/letter.txt"));
+}
+
+// A letter of long lines, written elsewhere with CR LF, shows in rows that
+// fit the window, wide characters too, and says where it was cut short.
+TEST(DemoGame, TheCourierFitsTheLetterToTheWindow) {
+    // Wide characters take two columns and three bytes each: one row full, the next not.
+    std::string wide;
+    for (int i = 0; i < kDemoLetterColumns / 2 + 7; ++i)
+        wide += i % 2 ? "手" : "紙";
+    const size_t kWideRow = kDemoLetterColumns / 2 * 3;
+    const std::string latin(kDemoLetterColumns + 10, 'a');
+    const std::string letter = wide + "\r\n" + latin + "\r\nshort\r\n\r\nmore\r\nand more\r\n";
+    struct Case {
+        const char* name;
+        std::string letter;
+        std::vector<std::string> rows;  // as shown
+    } cases[] = {
+        {"a long letter",
+         letter,
+         {wide.substr(0, kWideRow), wide.substr(kWideRow), latin.substr(0, kDemoLetterColumns),
+          latin.substr(kDemoLetterColumns), "……"}},
+        {"a short one", "one\ntwo", {"one", "two", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackHttpServer server;
+        ASSERT_TRUE(server.Listening());
+        server.Route("/letter.txt", {200, c.letter});
+        Tour tour(server.Url("/letter.txt"));
+        ASSERT_TRUE(tour.askCourier());
+        std::vector<std::string> rows;
+        const std::string shown = Variables.GetVariableString(3000003);
+        for (size_t start = 0;;) {
+            const size_t end = shown.find('\n', start);
+            rows.push_back(shown.substr(start, end - start));
+            if (end == std::string::npos) break;
+            start = end + 1;
+        }
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(variable(kDemoLetters), 1);
+        EXPECT_EQ(LastErrorText, "");
+    }
 }
 
 TEST(DemoGame, WithoutAnAddressHoldsNoDownload) {

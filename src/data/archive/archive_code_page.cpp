@@ -1,22 +1,10 @@
 #include "data/archive/archive_code_page.h"
 
 #include "base/text_encoding.h"
+#include "platform/text/code_page_text.h"
 #include "platform/text/unicode.h"
 
 namespace {
-
-bool isDoubleByteLead(uint32_t codePage, uint8_t b) {
-    switch (codePage) {
-        case 932:
-            return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-        case 936:
-        case 949:
-        case 950:
-            return b >= 0x81 && b <= 0xFE;
-        default:
-            return false;
-    }
-}
 
 size_t utf8SequenceLength(uint8_t b) {
     if (b < 0xC0) return 1;
@@ -113,7 +101,7 @@ ArchiveChar ArchiveCharAt(uint32_t codePage, std::string_view text, size_t pos) 
     const uint32_t first = unitAt(codePage, text, pos);
     size_t length = unit;
     if (unit == 1) {
-        if (isDoubleByteLead(codePage, static_cast<uint8_t>(first)))
+        if (IsDoubleByteLead(static_cast<int>(codePage), static_cast<uint8_t>(first)))
             length = 2;
         else if (codePage == 65001)
             length = utf8SequenceLength(static_cast<uint8_t>(first));

@@ -10,6 +10,7 @@
 #include "data/archive/archive_code_page.h"
 #include "data/archive/archive_reader.h"
 #include "data/archive/archived_file.h"
+#include "platform/files/disk_names.h"
 #include "platform/files/game_files.h"
 #include "platform/files/log.h"
 #include "platform/system/sys.h"
@@ -222,10 +223,13 @@ namespace {
 
 // The components of path from pos on, "." and ".." folded (a ".." at the
 // top stays there); false when a ".." would have climbed above the start.
-bool foldComponents(const std::string& path, size_t pos, std::vector<std::string>* parts) {
+bool foldComponents(std::string path, size_t pos, std::vector<std::string>* parts) {
+    path.erase(0, pos);
+    pos = 0;
+    UseSlashSeparators(path, Fil_NameCodePage());
     bool below = true;
     while (pos <= path.size()) {
-        size_t sep = path.find_first_of("/\\", pos);
+        size_t sep = path.find('/', pos);
         std::string part = path.substr(pos, sep == std::string::npos ? std::string::npos : sep - pos);
         pos = sep == std::string::npos ? path.size() + 1 : sep + 1;
         if (part.empty() || part == ".") continue;
@@ -256,8 +260,12 @@ std::string NormalizeArchivePath(const std::string& path) {
     // a folder's name, not a separator.
     std::string folder;
     const size_t beneath = GameFiles_FolderPrefix(full, &folder);
-    if (beneath != std::string::npos && folder.size() > 1 && foldComponents(full, beneath, &parts))
+    if (beneath != std::string::npos && folder.size() > 1 && foldComponents(full, beneath, &parts)) {
+        std::string text;
+        for (std::string& part : parts)
+            if (DiskNameAsText(part, Fil_NameCodePage(), &text)) part = text;
         return joined(folder, parts);
+    }
     parts.clear();
     const bool unc = full.size() >= 2 && full[0] == '\\' && full[1] == '\\';
     foldComponents(full, unc ? 2 : 0, &parts);

@@ -103,11 +103,11 @@ int64_t decodedBytes(int64_t frames, int channels, int sourceRate) {
 enum class Decoding { Done, TooLong, Failed };
 
 // The whole sound decoded and brought to the device rate once, so that
-// playing it at its own frequency needs no resampling. A sound that would
-// pass the ceiling of decoded sound is left to be decoded as it plays.
-Decoding decodeAll(platform::SoundDecoder& decoder, SoundData& d) {
+// playing it at its own frequency needs no resampling; TooLong when it would
+// take more than mostBytes.
+Decoding decodeAll(platform::SoundDecoder& decoder, SoundData& d, int64_t mostBytes) {
     const auto tooLong = [&](int64_t frames) {
-        return decodedBytes(frames, decoder.channels, decoder.rate) > kMaxDecodedSoundBytes;
+        return decodedBytes(frames, decoder.channels, decoder.rate) > mostBytes;
     };
     if (tooLong(decoder.lengthFrames)) return Decoding::TooLong;
     std::vector<float> frames;
@@ -156,10 +156,21 @@ KitHandle loadImage(const platform::SoundImage& shared) {
     data->sourceRate = decoder->rate;
     data->commentLoopStart = decoder->commentLoopStart;
     data->commentLoopLength = decoder->commentLoopLength;
-    if (g_createDataType == 0) {
+    // An effect that would pass the ceiling of decoded sound is left to be
+    // decoded as it plays. A form that cannot seek is decoded whole whatever
+    // the load asks, since kept compressed every loop would decode it again
+    // from its start: only the total of sounds held bounds it.
+    const bool seeks = decoder->seekable;
+    if (g_createDataType == 0 || !seeks) {
         data->decoded = true;
-        const Decoding decoding = decodeAll(*decoder, *data);
+        const int64_t room = platform::Sound_HeldBytesLimit() - platform::Sound_HeldBytes() +
+                             static_cast<int64_t>(shared->size());
+        const Decoding decoding = decodeAll(*decoder, *data, seeks ? kMaxDecodedSoundBytes : room);
         if (decoding == Decoding::Failed) return -1;
+        if (decoding == Decoding::TooLong && !seeks) {
+            g_lastLoadLackedRoom = true;
+            return -1;
+        }
         if (decoding == Decoding::Done) {
             decoder.reset();
             // The decoded frames take the image's place.

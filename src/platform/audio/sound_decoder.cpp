@@ -109,10 +109,13 @@ void put32(uint8_t* p, uint32_t v) {
 // Walks the chunks with their sizes checked against the bytes that are really
 // there and builds the view libsndfile reads: a format chunk of a form that is
 // played, of one or two channels, before a data chunk that the file holds whole.
+// Of several format chunks the last before the data decides.
 bool viewWav(SoundDecoder& d) {
     const std::vector<uint8_t>& image = *d.image;
     const size_t size = image.size();
     WavView& view = d.wav;
+    size_t format = 0;  // the deciding format chunk's body
+    size_t formatBytes = 0;
     size_t offset = 12;
     while (offset + 8 <= size) {
         const uint8_t* head = image.data() + offset;
@@ -120,21 +123,11 @@ bool viewWav(SoundDecoder& d) {
         const size_t body = offset + 8;
         const size_t available = size - body;
         if (std::memcmp(head, "fmt ", 4) == 0) {
-            if (view.headBytes != 0 || chunkSize < 16 || chunkSize > available) return false;
-            uint16_t tag = static_cast<uint16_t>(rd16(image.data() + body));
-            if (tag == kWavExtensible) {
-                if (chunkSize < 26) return false;
-                tag = static_cast<uint16_t>(rd16(image.data() + body + 24));
-            }
-            const uint32_t channels = rd16(image.data() + body + 2);
-            if (!playedWavTag(tag) || channels < 1 || channels > 2) return false;
-            const size_t shown = std::min<size_t>(chunkSize, kWavFormatShown);
-            std::memcpy(view.head.data() + 12, "fmt ", 4);
-            put32(view.head.data() + 16, static_cast<uint32_t>(shown));
-            std::memcpy(view.head.data() + 20, image.data() + body, shown);
-            view.headBytes = 20 + shown + (shown & 1);
+            if (chunkSize < 16 || chunkSize > available) return false;
+            format = body;
+            formatBytes = chunkSize;
         } else if (std::memcmp(head, "data", 4) == 0) {
-            if (view.headBytes == 0) return false;
+            if (formatBytes == 0) return false;
             if (chunkSize > available) {
                 logRefusal("WAV data is shorter than its header says");
                 return false;
@@ -147,6 +140,18 @@ bool viewWav(SoundDecoder& d) {
         offset = body + chunkSize + (chunkSize & 1);
     }
     if (view.dataBytes == 0) return false;
+    uint16_t tag = static_cast<uint16_t>(rd16(image.data() + format));
+    if (tag == kWavExtensible) {
+        if (formatBytes < 26) return false;
+        tag = static_cast<uint16_t>(rd16(image.data() + format + 24));
+    }
+    const uint32_t channels = rd16(image.data() + format + 2);
+    if (!playedWavTag(tag) || channels < 1 || channels > 2) return false;
+    const size_t shown = std::min<size_t>(formatBytes, kWavFormatShown);
+    std::memcpy(view.head.data() + 12, "fmt ", 4);
+    put32(view.head.data() + 16, static_cast<uint32_t>(shown));
+    std::memcpy(view.head.data() + 20, image.data() + format, shown);
+    view.headBytes = 20 + shown + (shown & 1);
     std::memcpy(view.head.data(), "RIFF", 4);
     put32(view.head.data() + 4, static_cast<uint32_t>(view.headBytes + view.dataBytes - 8));
     std::memcpy(view.head.data() + 8, "WAVE", 4);
@@ -188,6 +193,21 @@ sf_count_t wavTell(void* source) {
     return static_cast<sf_count_t>(static_cast<SoundDecoder*>(source)->readOffset);
 }
 
+// Frames in the whole blocks of the data. libsndfile counts a last block
+// that the data holds only in part as whole in GSM 6.10 and IMA ADPCM, and
+// gives noise for the bytes missing: the sound ends with its last whole
+// block, as libsndfile ends Microsoft ADPCM itself.
+int64_t wholeBlockFrames(const SoundDecoder& d, int form, int channels) {
+    const size_t data = d.wav.dataBytes - 8;
+    if (form == SF_FORMAT_GSM610) return static_cast<int64_t>(data / 65 * 320);
+    if (form != SF_FORMAT_IMA_ADPCM) return INT64_MAX;
+    // The block align of the format chunk shown; libsndfile opens no other
+    // number of samples per block than this one.
+    const size_t align = rd16(d.wav.head.data() + 32);
+    if (align <= size_t{4} * channels) return 0;
+    return static_cast<int64_t>(data / align * (2 * (align - 4 * channels) / channels + 1));
+}
+
 bool openSndfile(SoundDecoder& d) {
     static SF_VIRTUAL_IO io{wavLength, wavSeek, wavRead, nullptr, wavTell};
     d.readOffset = 0;
@@ -200,13 +220,9 @@ bool openSndfile(SoundDecoder& d) {
     d.channels = info.channels;
     d.sourceChannels = info.channels;
     d.rate = info.samplerate;
-    d.lengthFrames = info.frames;
-    // libsndfile counts a GSM block that the data holds only in part, and
-    // gives noise for it: the sound ends with its last whole block.
-    if ((info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_GSM610)
-        d.lengthFrames =
-            std::min<int64_t>(d.lengthFrames, static_cast<int64_t>((d.wav.dataBytes - 8) / 65 * 320));
-    d.wavSeekable = info.seekable != 0;
+    d.lengthFrames =
+        std::min<int64_t>(info.frames, wholeBlockFrames(d, info.format & SF_FORMAT_SUBMASK, info.channels));
+    d.seekable = info.seekable != 0;
     return true;
 }
 
@@ -230,18 +246,11 @@ int64_t readWav(SoundDecoder& d, float* out, int64_t frames) {
     return got;
 }
 
+// A form that cannot seek (GSM 6.10) is decoded whole when it loads, so it is
+// never opened again to go back; a seek in it goes nowhere but where it is.
 bool seekWav(SoundDecoder& d, int64_t frame) {
-    if (d.wavSeekable) return sf_seek(d.sndfile, frame, SEEK_SET) == frame;
-    // GSM 6.10 does not seek: its frames are decoded again from the start.
-    closeSndfile(d);
-    if (!openSndfile(d)) return false;
-    std::array<float, 2 * 1024> skipped;
-    for (int64_t left = frame; left > 0;) {
-        const sf_count_t got = sf_readf_float(d.sndfile, skipped.data(), std::min<int64_t>(left, 1024));
-        if (got <= 0) break;
-        left -= got;
-    }
-    return true;
+    if (!d.seekable) return frame == d.framePosition;
+    return sf_seek(d.sndfile, frame, SEEK_SET) == frame;
 }
 
 // ---- Ogg Vorbis ----
@@ -258,6 +267,7 @@ bool openVorbis(SoundDecoder& d) {
     // Chained streams that change their layout midway are not played.
     if (!info || info->channels < 1 || info->rate < 1000 || info->rate > 384000 || ov_streams(d.vorbis) != 1)
         return false;
+    d.seekable = true;
     d.sourceChannels = info->channels;
     d.channels = std::min(info->channels, 2);
     d.rate = static_cast<int>(info->rate);
@@ -321,6 +331,7 @@ bool openOpus(SoundDecoder& d) {
     int error = 0;
     d.opus = op_open_memory(d.image->data(), d.image->size(), &error);
     if (!d.opus) return false;
+    d.seekable = true;
     // The library folds every channel layout into stereo at 48 kHz.
     d.channels = 2;
     d.sourceChannels = 2;
@@ -380,6 +391,7 @@ bool openMp3(SoundDecoder& d) {
     d.sourceChannels = channels;
     d.rate = static_cast<int>(rate);
     d.lengthFrames = length;
+    d.seekable = true;
     return mpg123_seek(d.mp3, 0, SEEK_SET) >= 0;
 }
 
@@ -487,7 +499,7 @@ void Decoder_Close(SoundDecoder& d) {
     d.framePosition = 0;
     d.readOffset = 0;
     d.wav = WavView{};
-    d.wavSeekable = false;
+    d.seekable = false;
 }
 
 int64_t Decoder_Read(SoundDecoder& d, float* out, int64_t frames) {

@@ -49,7 +49,9 @@ struct SoundDecoder {
     int64_t framePosition = 0;
     WavView wav;
     sf_private_tag* sndfile = nullptr;
-    bool wavSeekable = false;
+    // False for a form that cannot seek (GSM 6.10): such a sound is held
+    // decoded, never decoded again from its start at each loop.
+    bool seekable = false;
     int sourceChannels = 0;
     OggVorbis_File* vorbis = nullptr;
     OggOpusFile* opus = nullptr;

@@ -328,7 +328,7 @@ void Sound_Start() {
     if (ActiveBackend() == BackendKind::Sdl) {
         open = detail::Sdl_OpenAudio(&rate);
     } else {
-        open = m.headlessDevicePresent;
+        open = m.headlessDevicePresent && Backend_HeadlessSoundDeviceOpens();
     }
     {
         auto lock = Mixer_Lock();

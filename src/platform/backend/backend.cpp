@@ -257,6 +257,12 @@ bool Backend_ProbeAudioDevice() {
     return g_backend != BackendKind::Headless && detail::Sdl_ProbeAudioDevice();
 }
 
+bool Backend_HeadlessSoundDeviceOpens() {
+    const char* driver = std::getenv("SDL_AUDIODRIVER");
+    if (!driver || !*driver || std::strcmp(driver, "dummy") == 0) return true;
+    return detail::Sdl_ProbeAudioDevice();
+}
+
 void Backend_OpenWithDefaultApp(const std::string& path) {
     if (g_backend == BackendKind::Sdl)
         detail::Sdl_OpenWithDefaultApp(path);

@@ -83,9 +83,9 @@ int Backend_MainWindowMonitor();
 void Backend_FocusMainWindow();
 // Moves the system's mouse cursor to a point of the game frame.
 void Backend_WarpMouse(int x, int y);
-// Headless (and with no display at all): printed to stderr, recorded and
-// answered with the first button. Before the start a box is shown whenever
-// a display is there to show it on.
+// Headless (and with no display at all): recorded and answered with the
+// first button. Before the start a box is shown whenever a display is there
+// to show it on.
 MessageBoxResult Backend_ShowMessageBox(const std::string& caption, const std::string& text,
                                         MessageBoxButtons buttons);
 // Headless runs keep a clipboard of their own.
@@ -93,6 +93,10 @@ bool Backend_SetClipboardText(const std::string& utf8);
 std::string Backend_GetClipboardText();
 // Whether an audio output device opens; never headless.
 bool Backend_ProbeAudioDevice();
+// Whether a run without a display has a sound device: the caller pulls the
+// sound as from SDL's dummy driver, unless SDL_AUDIODRIVER names another
+// driver, whose device must open.
+bool Backend_HeadlessSoundDeviceOpens();
 // Opens the file with the desktop's program for its type; headless runs only record it.
 void Backend_OpenWithDefaultApp(const std::string& path);
 

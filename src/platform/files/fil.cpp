@@ -15,9 +15,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/files/disk_names.h"
 #include "platform/files/game_files.h"
 #include "platform/handles/handles.h"
 #include "platform/text/ascii_case.h"
+#include "platform/text/unicode.h"
 
 namespace fs = std::filesystem;
 
@@ -28,13 +30,23 @@ namespace {
 struct DirListing {
     int64_t mtimeSeconds = -1;
     int64_t mtimeNanoseconds = -1;
-    std::vector<std::string> names;
+    std::vector<std::string> names;  // as they stand on disk, in byte order
+    // The first name of each form with its ASCII letters lowered, made with
+    // each scan, so that a lookup is a hash look, not a pass over the names.
+    std::unordered_map<std::string, size_t> byName;
+    // The names read in a code page: made once per scan when a lookup first
+    // needs them (most are found as they stand), again when the code page
+    // changes. A reading is empty when the name reads as it stands or is no
+    // text of the code page.
+    int readingCodePage = -1;  // none made
+    std::vector<std::string> readings;
+    std::unordered_map<std::string, size_t> byReading;
 };
 
 std::mutex g_dirLock;
 std::unordered_map<std::string, DirListing> g_dirCache;
 
-const DirListing* listDirectory(const std::string& dir) {
+DirListing* listDirectory(const std::string& dir) {
     struct stat st;
     const std::string folder = dir.empty() ? std::string(".") : dir;
     if (!GameFiles_Stat(folder, &st) || !S_ISDIR(st.st_mode)) return nullptr;
@@ -45,42 +57,68 @@ const DirListing* listDirectory(const std::string& dir) {
         return &listing;
     std::vector<GameFolderEntry> entries;
     listing.names.clear();
+    listing.byName.clear();
+    listing.readingCodePage = -1;
     if (GameFiles_ListFolder(folder, &entries))
         for (GameFolderEntry& entry : entries)
             listing.names.push_back(std::move(entry.name));
+    listing.byName.reserve(listing.names.size());
+    for (size_t i = 0; i < listing.names.size(); ++i)
+        listing.byName.emplace(LowerAsciiText(listing.names[i]), i);
     listing.mtimeSeconds = st.st_mtim.tv_sec;
     listing.mtimeNanoseconds = st.st_mtim.tv_nsec;
     return &listing;
 }
 
-// Finds a name in a folder: the exact name first, then any that differs only in letter case.
+const DirListing& withReadings(DirListing& listing) {
+    const int codePage = Fil_NameCodePage();
+    if (listing.readingCodePage == codePage) return listing;
+    listing.readingCodePage = codePage;
+    listing.readings.assign(listing.names.size(), std::string());
+    listing.byReading.clear();
+    std::string reading;
+    for (size_t i = 0; i < listing.names.size(); ++i) {
+        if (!ReadDiskName(listing.names[i], codePage, &reading) || reading == listing.names[i]) continue;
+        listing.byReading.emplace(LowerAsciiText(reading), i);
+        listing.readings[i] = std::move(reading);
+    }
+    return listing;
+}
+
+// Finds a name in a folder: the exact name first, then any that differs only
+// in letter case, then any whose reading in the code page is the name in any
+// letter case.
 bool findNameIn(const std::string& dir, const std::string& name, std::string* actual) {
     std::string probe = dir.empty() ? name : (dir.back() == '/' ? dir + name : dir + "/" + name);
     if (GameFiles_StatName(probe, nullptr)) {
         *actual = name;
         return true;
     }
-    const DirListing* listing = listDirectory(dir);
+    DirListing* listing = listDirectory(dir);
     if (!listing) return false;
-    for (const std::string& candidate : listing->names) {
-        if (EqualsIgnoringAsciiCase(candidate, name)) {
-            *actual = candidate;
-            return true;
-        }
+    const std::string key = LowerAsciiText(name);
+    if (auto found = listing->byName.find(key); found != listing->byName.end()) {
+        *actual = listing->names[found->second];
+        return true;
     }
-    return false;
+    const DirListing& read = withReadings(*listing);
+    const auto found = read.byReading.find(key);
+    if (found == read.byReading.end()) return false;
+    *actual = read.names[found->second];
+    return true;
 }
 
 // A path split where the game's own names begin: the part that names the
-// game folder (or the data folder) becomes that folder's own path, and "\" in
-// the rest turns into "/". False for a path outside those folders.
+// game folder (or the data folder) becomes that folder's own path, and the
+// "\" that separate in the rest turn into "/". False for a path outside
+// those folders.
 bool splitGamePath(const std::string& path, std::string* folder, std::string* rest) {
     const size_t prefix = GameFiles_FolderPrefix(path, folder);
     if (prefix == std::string::npos) return false;
     // The folder itself, named without its final "/", keeps that form.
     if (prefix < folder->size() && prefix == path.size()) folder->pop_back();
     *rest = path.substr(prefix);
-    std::replace(rest->begin(), rest->end(), '\\', '/');
+    UseSlashSeparators(*rest, Fil_NameCodePage());
     return true;
 }
 
@@ -353,16 +391,27 @@ FileFindHandle Fil_StreamFindFirst(const char* pattern, FileFindEntry* out) {
 
     auto find = std::make_unique<PlainFind>();
     find->folder = folder;
-    std::vector<std::string> names;
+    std::vector<std::pair<std::string, std::string>> names;  // as on disk, as read
     {
         std::lock_guard<std::mutex> g(g_dirLock);
-        const DirListing* listing = listDirectory(folder);
+        DirListing* listing = listDirectory(folder);
         if (!listing) return -1;
-        names = listing->names;
+        const DirListing& read = withReadings(*listing);
+        for (size_t i = 0; i < read.names.size(); ++i)
+            names.emplace_back(read.names[i], read.readings[i]);
     }
     std::sort(names.begin(), names.end());
-    for (const std::string& name : names) {
-        if (Fil_WildcardMatchName(namePattern, name)) find->entries.push_back(makeEntry(folder, name));
+    // The game sees each name as UTF-8 text, as it stands or else as read in
+    // the code page, and its pattern may be either (a path a lookup gave holds
+    // the names on disk); a name that is text in neither is none it could ask for.
+    for (const auto& [name, reading] : names) {
+        const bool text = IsWellFormedUtf8(name);
+        if (!text && reading.empty()) continue;
+        if (!Fil_WildcardMatchName(namePattern, name) &&
+            (reading.empty() || !Fil_WildcardMatchName(namePattern, reading)))
+            continue;
+        find->entries.push_back(makeEntry(folder, name));
+        if (!text) find->entries.back().name = reading;
     }
     if (find->entries.empty()) return -1;
     if (out) *out = find->entries[0];

@@ -2,7 +2,8 @@
 // through the file-access table; the engine installs its archive reader there,
 // and the plain operations below are the fallback. Plain lookups take "\" as
 // "/" and find names whatever their letter case, as on the system the games
-// were made on. Paths are UTF-8.
+// were made on, and whether they stand on disk in UTF-8 or in the game's code
+// page (disk_names.h). Paths are UTF-8.
 #pragma once
 
 #include <cstddef>
@@ -75,11 +76,11 @@ std::string Fil_GetCurrentDir();  // ends without a separator
 std::string Fil_MakeFullPath(const char* path);
 
 // The path as it exists on disk: each existing component beneath the game
-// folder in its real letter case, "\" turned into "/" there (the folder's own
-// path stays as it is). Components that do not exist are kept as given. A
-// path outside the game folder (and the data folder) comes back as given,
-// and nothing is looked at for it. *exists (optional) tells whether the whole
-// path exists.
+// folder as it stands there (its letter case, or its bytes in the code page),
+// "\" turned into "/" there (the folder's own path stays as it is).
+// Components that do not exist are kept as given. A path outside the game
+// folder (and the data folder) comes back as given, and nothing is looked at
+// for it. *exists (optional) tells whether the whole path exists.
 std::string Fil_ResolvePlainPath(const std::string& path, bool* exists = nullptr);
 // Case-blind wildcard match of a name ("*" and "?"); "*.*" also takes names without a dot.
 bool Fil_WildcardMatchName(const std::string& pattern, const std::string& name);
@@ -93,7 +94,9 @@ int64_t Fil_Tell(KitHandle file);
 int Fil_Eof(KitHandle file);
 // Size of a file, -1 when it is missing.
 int64_t Fil_GetSizeByPath(const char* path);
-// A find over a pattern such as "Data/*.ttf"; -1 when nothing matches.
+// A find over a pattern such as "Data/*.ttf"; -1 when nothing matches. Each
+// name is given as text (disk_names.h), and the pattern matches it as text or
+// as it stands.
 FileFindHandle Fil_FindFirst(const char* pattern, FileFindEntry* out);
 int Fil_FindNext(FileFindHandle find, FileFindEntry* out);  // 0, -1 when exhausted
 int Fil_FindClose(FileFindHandle find);

@@ -20,6 +20,7 @@
 #include <random>
 #include <string_view>
 
+#include "platform/files/disk_names.h"
 #include "platform/files/headless_file_switches.h"
 #include "platform/text/ascii_case.h"
 
@@ -42,7 +43,8 @@ struct Root {
 // game folder: the one file read in the folder that holds it.
 struct DataArchive {
     std::shared_ptr<const Root> folder;
-    std::string name;  // as it stands in the folder
+    std::string name;     // as it stands in the folder
+    std::string reading;  // read in the code page, when it stands in it
 };
 
 std::mutex g_rootLock;
@@ -163,10 +165,11 @@ size_t rootPrefix(const Root& root, const std::string& path, const std::string**
     return best;
 }
 
-// The rest of a path below its root as a name for the kernel: "\" separates,
-// and a ".." that would climb above the root refuses the name before any look.
+// The rest of a path below its root as a name for the kernel: "\" separates
+// (but in a character of a name on disk in the code page), and a ".." that
+// would climb above the root refuses the name before any look.
 bool nameBelow(std::string rest, std::string* out) {
-    std::replace(rest.begin(), rest.end(), '\\', '/');
+    UseSlashSeparators(rest, Fil_NameCodePage());
     int depth = 0;
     size_t pos = 0;
     while (pos < rest.size()) {
@@ -194,10 +197,11 @@ bool nameBeneath(const Root& root, const std::string& path, std::string* out) {
 // one of its folder's forms; npos for any other path.
 size_t dataArchivePrefix(const DataArchive& archive, const std::string& path) {
     const size_t prefix = rootPrefix(*archive.folder, path);
-    if (prefix == std::string::npos ||
-        !EqualsIgnoringAsciiCase(std::string_view(path).substr(prefix), archive.name))
-        return std::string::npos;
-    return prefix;
+    if (prefix == std::string::npos) return std::string::npos;
+    const std::string_view name = std::string_view(path).substr(prefix);
+    if (EqualsIgnoringAsciiCase(name, archive.name)) return prefix;
+    return !archive.reading.empty() && EqualsIgnoringAsciiCase(name, archive.reading) ? prefix
+                                                                                      : std::string::npos;
 }
 
 // Whether a path names the data archive, also through "." and "..".
@@ -210,7 +214,8 @@ bool namesDataArchive(const DataArchive& archive, const std::string& path) {
 }
 
 // The entry of an open folder that is name, or else the first that is name
-// in another letter case; name itself when none is.
+// in another letter case, or else the first whose reading in the code page
+// is; name itself when none is.
 std::string entryNamed(int folder, const std::string& name) {
     const int fd = openat2Call(folder, ".", O_RDONLY | O_DIRECTORY, 0);
     DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
@@ -218,16 +223,20 @@ std::string entryNamed(int folder, const std::string& name) {
         if (fd >= 0) ::close(fd);
         return name;
     }
-    std::string found;
+    const int codePage = Fil_NameCodePage();
+    std::string inAnyCase, asRead, reading;
     while (const dirent* e = ::readdir(dir)) {
         if (e->d_name == name) {
-            found = name;
+            inAnyCase = name;
             break;
         }
-        if (found.empty() && EqualsIgnoringAsciiCase(e->d_name, name)) found = e->d_name;
+        if (inAnyCase.empty() && EqualsIgnoringAsciiCase(e->d_name, name)) inAnyCase = e->d_name;
+        if (asRead.empty() && ReadDiskName(e->d_name, codePage, &reading) &&
+            EqualsIgnoringAsciiCase(reading, name))
+            asRead = e->d_name;
     }
     ::closedir(dir);
-    return found.empty() ? name : found;
+    return !inAnyCase.empty() ? inAnyCase : !asRead.empty() ? asRead : name;
 }
 
 // The folder a path lies in and the path as a name beneath it; null (errno
@@ -451,6 +460,9 @@ bool GameFiles_OpenDataArchive(const std::string& path) {
             archive = std::make_shared<DataArchive>();
             archive->folder = folder;
             archive->name = entryNamed(folder->fd, file);
+            if (!ReadDiskName(archive->name, Fil_NameCodePage(), &archive->reading) ||
+                archive->reading == archive->name)
+                archive->reading.clear();
         }
     }
     std::lock_guard<std::mutex> g(g_rootLock);

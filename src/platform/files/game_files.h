@@ -12,7 +12,8 @@
 //
 // Paths are UTF-8: absolute ones must lie in the game folder, relative ones
 // are taken from the current directory, which must lie in it too. Beneath the
-// folder "\" separates names as "/" does; in the folder's own path "\" is a
+// folder "\" separates names as "/" does (but inside a character of a name on
+// disk in the code page, disk_names.h); in the folder's own path "\" is a
 // character of a folder name, though a whole path whose "/" were all turned
 // into "\", or that names the folder in another letter case, still names it.
 // A name whose ".." would climb above the folder is refused before anything

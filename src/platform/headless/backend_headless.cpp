@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -111,7 +110,6 @@ bool Headless_GetMainWindowRect(MonitorRect* rect) {
 
 MessageBoxResult Headless_ShowMessageBox(const std::string& caption, const std::string& text,
                                          MessageBoxButtons buttons) {
-    std::fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
     RecordHeadlessMessageBox(caption, text);
     return buttons == MessageBoxButtons::YesNo ? MessageBoxResult::Yes : MessageBoxResult::Ok;
 }

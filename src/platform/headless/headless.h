@@ -89,7 +89,7 @@ struct HeadlessMessageBox {
     std::string caption;
     std::string text;
 };
-// Every message box shown so far (printed to stderr and answered OK).
+// Every message box shown so far (answered OK).
 const std::vector<HeadlessMessageBox>& Headless_MessageBoxes();
 void Headless_ClearMessageBoxes();
 

@@ -94,10 +94,18 @@ bool ReadWholeFile(const char* path, std::vector<uint8_t>* out) {
     return Fil_ReadWholeFile(path, kMaxImageFileBytes, out) == WholeFileRead::Read && !out->empty();
 }
 
-bool ReadImageFile(const char* path, CountedBytes* out) {
+namespace {
+
+// The most bytes of an image file that may be read now.
+int64_t imageFileLimit() {
     const int64_t room = std::max<int64_t>(kMaxHeldImageBytes - HeldImageBytes(), 0);
-    return Fil_ReadWholeFileInto(path, std::min(kMaxImageFileBytes, room), out) == WholeFileRead::Read &&
-           !out->empty();
+    return std::min(kMaxImageFileBytes, room);
+}
+
+}  // namespace
+
+bool ReadImageFile(const char* path, CountedBytes* out) {
+    return Fil_ReadWholeFileInto(path, imageFileLimit(), out) == WholeFileRead::Read && !out->empty();
 }
 
 }  // namespace platform::gfx
@@ -241,4 +249,18 @@ int Img_ReadPixels(KitHandle handle, std::vector<uint32_t>* argb, int* width, in
     if (width) *width = w;
     if (height) *height = h;
     return 0;
+}
+
+ImageFileBytes::~ImageFileBytes() {
+    CountImageBytes(-counted_);
+}
+
+WholeFileRead Img_ReadFile(const char* path, ImageFileBytes* out) {
+    if (!out) return WholeFileRead::Missing;
+    CountImageBytes(-out->counted_);
+    out->counted_ = 0;
+    const WholeFileRead read = Fil_ReadWholeFileInto(path, imageFileLimit(), &out->bytes_);
+    out->counted_ = static_cast<int64_t>(out->bytes_.capacity());
+    CountImageBytes(out->counted_);
+    return read;
 }

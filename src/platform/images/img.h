@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/files/whole_file.h"
 #include "platform/handles/handles.h"
 
 // PNG, JPEG, BMP, TGA or TIFF; a new image handle or -1.
@@ -56,3 +57,24 @@ KitHandle Img_LoadTransitionImage(const char* path);
 int Img_Filter(KitHandle image, int type, int p1 = 0, int p2 = 0, int p3 = 0, int p4 = 0, int p5 = 0);
 // The image's pixels as straight (not premultiplied) 0xAARRGGBB.
 int Img_ReadPixels(KitHandle image, std::vector<uint32_t>* argb, int* width, int* height);
+
+// An image file's bytes read whole for a caller to decode: they count in the
+// budget of images held for as long as they are held here.
+class ImageFileBytes {
+  public:
+    ImageFileBytes() = default;
+    ImageFileBytes(const ImageFileBytes&) = delete;
+    ImageFileBytes& operator=(const ImageFileBytes&) = delete;
+    ~ImageFileBytes();
+    const uint8_t* data() const { return bytes_.data(); }
+    size_t size() const { return bytes_.size(); }
+
+  private:
+    friend WholeFileRead Img_ReadFile(const char* path, ImageFileBytes* out);
+    std::vector<uint8_t> bytes_;
+    int64_t counted_ = 0;
+};
+// Reads an image file within the ceiling of an image file and what the
+// budget of images held has left. Missing when it does not open; TooLarge,
+// with nothing held, when it is past either or memory cannot hold it.
+WholeFileRead Img_ReadFile(const char* path, ImageFileBytes* out);

@@ -6,7 +6,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <string>
 #include <thread>
 
@@ -77,11 +76,9 @@ MessageBoxResult Sdl_ShowMessageBox(const std::string& caption, const std::strin
     box.numbuttons = count;
     box.buttons = data;
     int pressed = 0;
-    if (SDL_ShowMessageBox(&box, &pressed) != 0) {
-        // No way to show it: keep the text where a user can still find it.
-        std::fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
+    // No way to show it: the text is on standard error already.
+    if (SDL_ShowMessageBox(&box, &pressed) != 0)
         return buttons == MessageBoxButtons::YesNo ? MessageBoxResult::Yes : MessageBoxResult::Ok;
-    }
     switch (pressed) {
         case 2:
             return MessageBoxResult::Cancel;

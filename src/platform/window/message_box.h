@@ -1,4 +1,5 @@
-// Modal message boxes. Headless: printed to stderr and answered OK.
+// Modal message boxes. Every box is printed on standard error as it is shown;
+// headless it is answered OK.
 #pragma once
 
 #include "platform/backend/desktop_types.h"

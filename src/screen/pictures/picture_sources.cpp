@@ -193,10 +193,14 @@ bool LoadPictureSource(Game_Picture& p, int32_t splitX, int32_t splitY, const st
         } else {
             std::string resolved = name;
             if (!findFile(resolved, path)) return false;
+            // A still image is shared by every split of its file; a movie is
+            // not, since each picture plays, pauses and seeks its own.
             const auto sameFile =
-                std::find_if(entries.begin(), entries.end(),
-                             [&](const PictureCacheEntry& e) { return e.path == path && e.whole > 0; });
-            entry.whole = sameFile != entries.end() ? sameFile->whole : loadWholeImage(path);
+                std::find_if(entries.begin(), entries.end(), [&](const PictureCacheEntry& e) {
+                    return e.path == path && e.whole > 0 && (e.kindBits & 1) == 0;
+                });
+            const bool share = sameFile != entries.end() && !IsMovieFile(path);
+            entry.whole = share ? sameFile->whole : loadWholeImage(path);
             if (entry.whole <= 0) return false;
             entry.path = path;
         }

@@ -19,8 +19,8 @@ constexpr int64_t kMaxPicturePieces = 10000;
 
 // One file under one requested split. The cache owns the whole image and the
 // pieces, except the whole image of a screen capture, which stays SystemState's.
-// Entries of one file under other splits share its whole image: it is loaded
-// once and deleted with the last of them.
+// Entries of one still image under other splits share its whole image: it is
+// loaded once and deleted with the last of them. A movie entry owns its movie.
 struct PictureCacheEntry {
     std::string fileName;   // as the show command passed it
     std::string path;       // the file it was loaded from; empty for a capture

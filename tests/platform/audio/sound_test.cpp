@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "base/size_limits.h"
@@ -126,7 +127,8 @@ std::vector<float> decodedAsPlayed(const std::vector<uint8_t>& file, int form, i
 // Every form a WAV file comes in, written by libsndfile: the engine plays the
 // samples that libsndfile decodes from the same bytes, at their length, rate
 // and channels, kept decoded and kept compressed, from a position by sample
-// and by time, duplicated and between loop points; and those samples are the
+// and by time, duplicated and between loop points (a form that cannot seek
+// held decoded either way); and those samples are the
 // sound that was written, within the rounding of the form.
 TEST(Sound, EveryWavFormPlaysTheSamplesOfItsDecoder) {
     HeadlessPlatform platform;
@@ -134,7 +136,8 @@ TEST(Sound, EveryWavFormPlaysTheSamplesOfItsDecoder) {
         const char* name;
         int form;
         int channels;
-        double rounding;  // largest difference from the sound written
+        double rounding;    // largest difference from the sound written
+        bool seeks = true;  // false: held decoded even when asked to be kept compressed
     };
     const Case cases[] = {
         {"unsigned 8-bit", SF_FORMAT_PCM_U8, 2, 1.0 / 128},
@@ -150,7 +153,7 @@ TEST(Sound, EveryWavFormPlaysTheSamplesOfItsDecoder) {
         {"IMA ADPCM mono", SF_FORMAT_IMA_ADPCM, 1, 0.05},
         {"Microsoft ADPCM", SF_FORMAT_MS_ADPCM, 2, 0.01},
         {"Microsoft ADPCM mono", SF_FORMAT_MS_ADPCM, 1, 0.01},
-        {"GSM 6.10", SF_FORMAT_GSM610, 1, 0.1},
+        {"GSM 6.10", SF_FORMAT_GSM610, 1, 0.1, false},
     };
     // A tone whose level and pitch change, so that an adaptive codec has work to do.
     const int written = 6000;
@@ -179,6 +182,10 @@ TEST(Sound, EveryWavFormPlaysTheSamplesOfItsDecoder) {
             SCOPED_TRACE(testing::Message() << c.name << ", type " << dataType);
             const KitHandle h = load(file, dataType);
             ASSERT_GT(h, 0);
+            // A form that cannot seek is never decoded again from its start at each loop.
+            const bool decoded = dataType == 0 || !c.seeks;
+            EXPECT_EQ(Snd_HeldBytes(), decoded ? frames * channels * static_cast<int64_t>(sizeof(float))
+                                               : static_cast<int64_t>(file.size()));
             EXPECT_EQ(Snd_GetFrequency(h), kRate);
             EXPECT_EQ(Snd_GetTotalSamples(h), frames);
             EXPECT_EQ(Snd_GetTotalTime(h), frames * 1000 / kRate);
@@ -524,6 +531,45 @@ TEST(Sound, NothingBeforeTheStart) {
     EXPECT_EQ(Snd_DeleteAll(), -1);
 }
 
+// GSM 6.10 cannot seek, so it is held decoded even past the ceiling of
+// effects decoded whole (350,080 samples at 1000 Hz take 67 MB at the device
+// rate) and when asked to be kept compressed: the total of sounds held bounds
+// it, and a load past that total lacks room.
+TEST(Sound, AFormThatCannotSeekIsHeldDecodedWithinTheTotal) {
+    HeadlessPlatform platform;
+    struct RestoreLimit {
+        ~RestoreLimit() { Snd_SetHeldBytesLimit(0); }
+    } restore;
+    const int frames = 1094 * 320;
+    const std::vector<uint8_t> file =
+        MakeWavWithLibsndfile(SineWave(frames, 1000, 50, 0.5, 1), 1000, 1, SF_FORMAT_GSM610);
+    for (int dataType : {0, 2}) {
+        SCOPED_TRACE(dataType);
+        const KitHandle h = load(file, dataType);
+        ASSERT_GT(h, 0);
+        EXPECT_EQ(Snd_GetTotalSamples(h), frames);
+        EXPECT_GT(Snd_HeldBytes(), kMaxDecodedSoundBytes);
+        // A short loop near the end plays on.
+        Snd_SetLoopStartSample(h, frames - 200);
+        Snd_SetLoopEndSample(h, frames - 100);
+        ASSERT_EQ(Snd_Play(h, 3, 1), 0);
+        Snd_SetPositionSample(h, frames - 200);
+        float loudest = 0;
+        for (float f : pullFloat(kRate))
+            loudest = std::max(loudest, std::abs(f));
+        EXPECT_GT(loudest, 0.3f);
+        EXPECT_EQ(Snd_IsPlaying(h), 1);
+        Sys_DeleteHandle(h);
+        EXPECT_EQ(Snd_HeldBytes(), 0);
+
+        Snd_SetHeldBytesLimit(kMaxDecodedSoundBytes);
+        EXPECT_EQ(load(file, dataType), -1);
+        EXPECT_TRUE(Snd_LastLoadLackedRoom());
+        EXPECT_EQ(Snd_HeldBytes(), 0);
+        Snd_SetHeldBytesLimit(0);
+    }
+}
+
 // ---- damaged files ----
 
 // Digital silence in MPEG-1 layer III frames (128 kbit/s, 44.1 kHz, stereo).
@@ -564,6 +610,46 @@ std::vector<uint8_t> scrambled(std::vector<uint8_t> v, size_t from, uint32_t see
     return v;
 }
 
+uint16_t get16(const std::vector<uint8_t>& v, size_t at) {
+    return static_cast<uint16_t>(v[at] | (v[at + 1] << 8));
+}
+
+// The file with a chunk put in at the byte given.
+std::vector<uint8_t> withChunk(const std::vector<uint8_t>& file, size_t at, const char* id,
+                               const std::vector<uint8_t>& body) {
+    std::vector<uint8_t> out(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(at));
+    out.insert(out.end(), id, id + 4);
+    out.resize(out.size() + 4);
+    out = put32(out, out.size() - 4, static_cast<uint32_t>(body.size()));
+    out.insert(out.end(), body.begin(), body.end());
+    out.insert(out.end(), file.begin() + static_cast<std::ptrdiff_t>(at), file.end());
+    return put32(out, 4, static_cast<uint32_t>(out.size() - 8));
+}
+
+// A format chunk of plain PCM.
+std::vector<uint8_t> pcmFormat(int channels, int rate, int bits) {
+    std::vector<uint8_t> body(16);
+    const int align = channels * bits / 8;
+    body = put16(body, 0, 1);
+    body = put16(body, 2, static_cast<uint16_t>(channels));
+    body = put32(body, 4, static_cast<uint32_t>(rate));
+    body = put32(body, 8, static_cast<uint32_t>(rate * align));
+    body = put16(body, 12, static_cast<uint16_t>(align));
+    return put16(body, 14, static_cast<uint16_t>(bits));
+}
+
+// A block-coded WAV written by libsndfile whose data chunk ends `extra`
+// bytes into the block after the first `blocks` (extra even, so that the
+// chunk needs no padding).
+std::vector<uint8_t> endingInsideABlock(const std::vector<uint8_t>& file, int blocks, int extra) {
+    size_t at = 12;
+    while (std::memcmp(file.data() + at, "data", 4) != 0)
+        at += 8 + (get16(file, at + 4) | (get16(file, at + 6) << 16));
+    const size_t bytes = static_cast<size_t>(blocks) * get16(file, 32) + static_cast<size_t>(extra);
+    std::vector<uint8_t> out = put32(cut(file, at + 8 + bytes), at + 4, static_cast<uint32_t>(bytes));
+    return put32(out, 4, static_cast<uint32_t>(out.size() - 8));
+}
+
 TEST(Sound, DamagedFilesPlayNothingAndReadNothingOutside) {
     HeadlessPlatform platform;
     const std::vector<uint8_t> wav = MakeWav(knownSamples(2000), kRate, 2);
@@ -584,11 +670,23 @@ TEST(Sound, DamagedFilesPlayNothingAndReadNothingOutside) {
         MakeWavWithLibsndfile(tone, 22050, 2, SF_FORMAT_WAVEX | SF_FORMAT_PCM_16);
     for (const auto* file : {&ima, &msAdpcm, &gsm, &ulaw, &wavex})
         ASSERT_GT(load(*file), 0);
+    // Mono at the device rate, in blocks of 2048 bytes (IMA ADPCM), 1024
+    // (Microsoft ADPCM) and 65 (GSM 6.10); their samples per block from byte 38.
+    const std::vector<float> monoTone = SineWave(20000, kRate, 440, 0.5, 1);
+    const std::vector<uint8_t> imaMono = MakeWavWithLibsndfile(monoTone, kRate, 1, SF_FORMAT_IMA_ADPCM);
+    const std::vector<uint8_t> msMono = MakeWavWithLibsndfile(monoTone, kRate, 1, SF_FORMAT_MS_ADPCM);
+    const std::vector<uint8_t> gsmMono = MakeWavWithLibsndfile(monoTone, kRate, 1, SF_FORMAT_GSM610);
+    ASSERT_EQ(get16(imaMono, 32), 2048);
+    ASSERT_EQ(get16(gsmMono, 32), 65);
 
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
         bool refused;  // the load must fail (otherwise it may play what is whole)
+        // When 0 or more: the sound loads, is this long, plays the first
+        // samples that libsndfile decodes from `as`, and then nothing.
+        int64_t length = -1;
+        std::vector<uint8_t> as = {};
     };
     const std::vector<Case> cases = {
         {"WAV header only", cut(wav, 30), true},
@@ -599,6 +697,17 @@ TEST(Sound, DamagedFilesPlayNothingAndReadNothingOutside) {
         {"WAV of 7 channels", put32(put32(wav, 20, 0x00070001u), 32, 0x0010000Eu), true},
         {"WAV zero rate", put32(wav, 24, 0), true},
         {"RIFF with nothing after", cut(wav, 12), true},
+        // Its format chunk lies at byte 12, its data chunk at byte 36.
+        {"WAV of two format chunks, the later deciding", withChunk(wav, 12, "fmt ", pcmFormat(1, 8000, 8)),
+         false, 2000, wav},
+        {"WAV whose later format chunk is of a form not played",
+         withChunk(wav, 36, "fmt ", put16(pcmFormat(2, kRate, 16), 0, 0x55)), true},
+        {"IMA ADPCM ending inside its last block", endingInsideABlock(imaMono, 3, 100), false,
+         3 * get16(imaMono, 38), imaMono},
+        {"Microsoft ADPCM ending inside its last block", endingInsideABlock(msMono, 3, 100), false,
+         3 * get16(msMono, 38), msMono},
+        {"GSM 6.10 ending inside its last block", endingInsideABlock(gsmMono, 4, 30), false,
+         4 * get16(gsmMono, 38), gsmMono},
         {"IMA ADPCM cut in its data", cut(ima, ima.size() - 300), true},
         {"IMA ADPCM of 1024 channels", put16(ima, 22, 1024), true},
         {"IMA ADPCM of no samples per block", put16(ima, 38, 0), true},
@@ -639,6 +748,19 @@ TEST(Sound, DamagedFilesPlayNothingAndReadNothingOutside) {
             const KitHandle h = load(c.bytes, dataType);
             if (c.refused) {
                 EXPECT_EQ(h, -1);
+            }
+            if (c.length >= 0) {
+                EXPECT_GT(h, 0);
+            }
+            if (c.length >= 0 && h > 0) {
+                EXPECT_EQ(Snd_GetTotalSamples(h), c.length);
+                int channels = 0;
+                const std::vector<float> expected = DecodeWithLibsndfile(c.as, &channels);
+                ASSERT_EQ(Snd_Play(h, 1, 1), 0);
+                const auto frames = static_cast<int>(c.length);
+                EXPECT_EQ(framesApart(pullFloat(frames), expected, channels, 0, frames), 0);
+                EXPECT_TRUE(allZero(pull(100)));
+                EXPECT_EQ(Snd_IsPlaying(h), 0);
             }
             if (h <= 0) continue;
             Snd_SetFrequency(h, 30000);

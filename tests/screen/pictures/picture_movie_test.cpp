@@ -68,6 +68,34 @@ TEST_F(PictureMovie, PlaysWithTheClockPausesAndSeeks) {
     EXPECT_EQ(PictureInformation(1, 21), 999);
 }
 
+// One movie file shown on two pictures under different piece counts: each
+// picture plays its own movie, so pausing the second leaves the first
+// playing, and showing the second did not rewind the first. The two once
+// shared one movie.
+TEST_F(PictureMovie, OneMovieFileUnderTwoSplitsPlaysOnEachPictureAlone) {
+    AddMovie();
+    StartEmpty();
+    ShowMovie();
+    RunFrames(30);
+    const int32_t first = PictureInformation(1, 21);
+    EXPECT_GT(first, 400);
+    PictureShowArgs split = PictureAt(48, 8);
+    split.splitX = 2;
+    ShowPictureRange(2, 2, "clip.ogv", split, false);
+    ASSERT_TRUE(Exists(2));
+    EXPECT_EQ(Picture(2).movieFlag, 1);
+    EXPECT_NE(Picture(2).sourceImage, Picture(1).sourceImage);
+    ApplyPictureEffectRange(2, 2, 18, 0, 0, 0, 0);
+    RunFrames(10);
+    const int32_t paused = PictureInformation(2, 21);
+    const int32_t later = PictureInformation(1, 21);
+    EXPECT_GT(later, first);
+    RunFrames(10);
+    EXPECT_GT(PictureInformation(1, 21), later);
+    EXPECT_EQ(PictureInformation(2, 21), paused);
+    EXPECT_EQ(NewReports(), "");
+}
+
 // The Theora decoder is opened by the first movie: without it a movie
 // picture shows nothing and the game goes on; with it back the movie shows.
 TEST_F(PictureMovie, AMissingMovieDecoderShowsNothingUntilItIsThere) {

@@ -1,0 +1,232 @@
+// The built executable started as players start it from a terminal: its boxes
+// on standard error, and a game reached through a link placed elsewhere.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/game_process_fixture.h"
+#include "support/script_writer.h"
+#include "support/small_game_writer.h"
+#include "support/temp_folder.h"
+#include "support/virtual_display.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using GameStart = GameProcessTest;
+
+// English messages whatever the machine's language.
+const std::vector<std::string> kEnglish = {"LANG=C", "LC_ALL", "LC_MESSAGES"};
+
+// A game that ends itself at once.
+SmallGameOptions endingGame() {
+    SmallGameOptions game;
+    game.commonEvents = {AutoRunCommonEvent({EndGame()})};
+    return game;
+}
+
+// The names in a folder.
+std::set<std::string> namesIn(const std::string& folder) {
+    std::set<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+// Waits until the file holds the text; true when it came in time. The
+// process is ended afterwards unless it has ended by itself; stillRunning
+// says whether it still ran when the text came.
+bool waitForTextThenEnd(pid_t pid, const std::string& file, const std::string& text, bool* stillRunning) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    int status = 0;
+    bool ended = false;
+    bool found = false;
+    while (!found && std::chrono::steady_clock::now() < end) {
+        std::error_code ec;
+        if (!ended && waitpid(pid, &status, WNOHANG) == pid) ended = true;
+        if (fs::exists(file, ec)) {
+            std::ifstream in(file);
+            const std::string said{std::istreambuf_iterator<char>(in), {}};
+            found = said.find(text) != std::string::npos;
+        }
+        if (!found && ended) break;
+        if (!found) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    *stillRunning = !ended;
+    if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    return found;
+}
+
+}  // namespace
+
+// A box says why the game stops; the player who started from a terminal
+// finds its words there, also while a real box still waits for its button.
+// Without Xvfb only the case without a window system runs.
+TEST_F(GameStart, EveryBoxIsPrintedOnStandardErrorAsItIsShown) {
+    VirtualDisplay display;
+    struct Case {
+        const char* name;
+        std::vector<std::string> variables;
+        bool waitsForItsButton;
+    } cases[] = {
+        {"without a window system", kEnglish, false},
+        {"in a window system", {"DISPLAY=" + display.Name(), "SDL_VIDEODRIVER"}, true},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.waitsForItsButton && display.Name().empty()) {
+            std::printf("Xvfb is not installed: the box in a window system is not tried\n");
+            continue;
+        }
+        c.variables.insert(c.variables.end(), kEnglish.begin(), kEnglish.end());
+        TempFolder game;
+        WriteSmallGame(game.Path(), SmallGameOptions{});
+        fs::remove(game / "Data/MapData/Map000.mps");
+        fs::create_symlink(executable, game / "Game");
+        GameCommand start;
+        start.folder = game.Path();
+        start.errors = game / "stderr.txt";
+        start.variables = c.variables;
+        const pid_t pid = StartGameCommand(start);
+        ASSERT_GT(pid, 0);
+        bool stillRunning = false;
+        EXPECT_TRUE(waitForTextThenEnd(pid, start.errors, "Map000.mps not present", &stillRunning));
+        // A real box waits for its button: its words are there before it is answered.
+        if (c.waitsForItsButton) {
+            EXPECT_TRUE(stillRunning);
+        }
+        EXPECT_NE(game.Read("stderr.txt").find("[Read Error] Map file name"), std::string::npos);
+    }
+}
+
+// A link to a game's Game placed elsewhere, or found on PATH, plays that
+// game; a link in a game folder plays the folder it stands in. Where no
+// folder on the way holds a game, the start stops and leaves no file behind.
+TEST_F(GameStart, ALinkElsewhereLeadsToItsGame) {
+    const auto oneGame = [](const std::string& root) { WriteSmallGame(root + "game/", endingGame()); };
+    struct Case {
+        const char* name;
+        // Writes the games into a fresh folder (ending in "/"); "game/" gets
+        // its link Game to the engine.
+        std::function<void(const std::string& root)> write;
+        const char* linkAt;   // the player's link, relative to the root
+        const char* target;   // its target: "$game" game/Game, "$engine" the engine, or as written
+        const char* from;     // the current folder, relative to the root
+        const char* command;  // as typed
+        const char* path;     // folders of the root that lead PATH, ':' between them; "" none
+        const char* played;   // the game folder that writes Game.ini, or null
+    } cases[] = {
+        {"a desktop link to the link in a game folder", oneGame, "desk/Hero", "$game", "desk", "./Hero", "",
+         "game"},
+        {"a relative link that climbs with ..", oneGame, "desk/sub/Hero", "../../game/./Game", "desk",
+         "sub/Hero", "", "game"},
+        {"a link typed with ./, a doubled slash and ..", oneGame, "desk/sub/Hero", "$game", "desk",
+         "./sub//../sub/Hero", "", "game"},
+        {"a link found on PATH, started from another folder", oneGame, "bin/hero", "$game", "elsewhere",
+         "hero", "bin", "game"},
+        {"a link on PATH with a final slash, after a file of its name that cannot run",
+         [](const std::string& root) {
+             WriteSmallGame(root + "game/", endingGame());
+             fs::create_directories(root + "other");
+             std::ofstream(root + "other/hero") << "not a program";
+         },
+         "bin/hero", "$game", "elsewhere", "hero", "other:bin/", "game"},
+        {"a link on PATH in the current folder, named by an empty entry", oneGame, "bin/hero", "$game", "bin",
+         "hero", ":", "game"},
+        {"a game whose data is one archive",
+         [](const std::string& root) {
+             WriteSmallGameArchived(root + "game/", endingGame(), ArchiveLayout::WholeDataFolder);
+         },
+         "desk/Hero", "$game", "desk", "./Hero", "", "game"},
+        {"a data folder in another letter case",
+         [](const std::string& root) { WriteSmallGame(root + "game/", endingGame(), "data/"); }, "desk/Hero",
+         "$game", "desk", "./Hero", "", "game"},
+        {"a link in a game folder to another game's Game",
+         [](const std::string& root) {
+             WriteSmallGame(root + "game/", endingGame());
+             WriteSmallGame(root + "first/", endingGame());
+         },
+         "first/Game", "$game", "first", "./Game", "", "first"},
+        {"a desktop link to the engine alone", [](const std::string&) {}, "desk/Hero", "$engine", "desk",
+         "./Hero", "", nullptr},
+        {"a link to the engine alone on PATH", [](const std::string&) {}, "bin/hero", "$engine", "elsewhere",
+         "hero", "bin", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder root;
+        c.write(root.Path());
+        if (fs::exists(root / "game")) fs::create_symlink(executable, root / "game/Game");
+        const std::string target = std::string(c.target) == "$game"     ? root / "game/Game"
+                                   : std::string(c.target) == "$engine" ? executable
+                                                                        : c.target;
+        fs::create_directories(fs::path(root / c.linkAt).parent_path());
+        fs::create_symlink(target, root / c.linkAt);
+        fs::create_directories(root / c.from);
+        std::map<std::string, std::set<std::string>> before;
+        for (const fs::directory_entry& entry : fs::directory_iterator(root.Path()))
+            before[entry.path().filename().string()] = namesIn(entry.path().string());
+        GameCommand start;
+        start.folder = root / c.from;
+        start.command = c.command;
+        start.arguments = {"Test_Of_Main"};
+        start.errors = root / "stderr.txt";
+        start.variables = kEnglish;
+        if (*c.path) {
+            // Each folder of the root as given (an empty entry stays empty), then the system's.
+            std::string path;
+            const std::string given = c.path;
+            for (size_t at = 0; at <= given.size();) {
+                size_t end = given.find(':', at);
+                if (end == std::string::npos) end = given.size();
+                if (end > at) path += root.Path() + given.substr(at, end - at);
+                path += ":";
+                at = end + 1;
+            }
+            start.variables.push_back("PATH=" + path + "/usr/bin:/bin");
+        }
+        // The engine's own folder holds no game either: a start that ends there writes nothing.
+        const std::string engineFolder = fs::path(executable).parent_path().string() + "/";
+        std::map<std::string, bool> engineFiles;
+        for (const char* name : {"Game.ini", "Game_ErrorLog.txt", "Log.txt"})
+            engineFiles[name] = fs::exists(engineFolder + name);
+        const pid_t pid = StartGameCommand(start);
+        ASSERT_GT(pid, 0);
+        EXPECT_EQ(WaitForExit(pid, std::chrono::seconds(60)), c.played ? 0 : 1);
+        for (const auto& [name, existed] : engineFiles)
+            EXPECT_EQ(fs::exists(engineFolder + name), existed) << engineFolder << name;
+        const std::string said = root.Read("stderr.txt");
+        for (const auto& [folder, names] : before) {
+            std::set<std::string> now = namesIn(root / folder);
+            if (c.played && folder == c.played) {
+                EXPECT_TRUE(now.count("Game.ini")) << folder;
+                EXPECT_TRUE(now.count("Log.txt")) << folder;
+            } else {
+                // A folder that is not the game's keeps what it held.
+                EXPECT_EQ(now, names) << folder;
+            }
+        }
+        if (!c.played) {
+            EXPECT_NE(said.find("The following game data folder could not be found"), std::string::npos);
+            // The box names the data folder beside the link as it was started.
+            const std::string linkFolder = fs::path(c.linkAt).parent_path().string();
+            EXPECT_NE(said.find(root / linkFolder + "/Data/"), std::string::npos) << said;
+        }
+    }
+}
