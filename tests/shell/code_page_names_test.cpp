@@ -204,6 +204,32 @@ TEST(CodePageNames, TheSameGamePlaysAlikeWithItsNamesInUtf8OrInItsCodePage) {
     }
 }
 
+// A text file found under a name that holds the byte of "\\" in a character
+// ("ソ" 83 5C, "表" 95 5C in CP932) is written where it stands: that byte
+// separates nothing, so the name is no other spelling of some other file.
+TEST(CodePageNames, AGameWritesAFileWhoseNameOnDiskHoldsTheByteOfABackslash) {
+    const std::string memos[] = {"ソ表.txt", "ソフト/ソ表.txt", "ソフト/能十予.txt"};
+    for (const std::string& memo : memos)
+        for (const Form form : {Form::Utf8, Form::Cp932}) {
+            SCOPED_TRACE(memo + (form == Form::Utf8 ? " in UTF-8" : " in CP932"));
+            TempFolder root;
+            const std::string folder = root.Path();
+            SmallGameOptions game = theGame(1);
+            game.commonEvents = {
+                AutoRunCommonEvent({StringOp(StrVar(2), 5, memo), StringOp(StrVar(3), 0, "after"),
+                                    StringOp(StrVar(3), 6, memo), SetVar(Var(0), 1)})};
+            writeGame(folder, game, form, form);
+            WriteFileBytes(folder + onDisk(memo, form), {'b', 'e', 'f', 'o', 'r', 'e'});
+
+            const Played p = play(root);
+            ASSERT_TRUE(p.started);
+            EXPECT_EQ(p.memoRead, "before");
+            EXPECT_EQ(p.errors, "");
+            EXPECT_EQ(root.Read(onDisk(memo, form)), "after");
+            EXPECT_FALSE(fs::exists(folder + memo) && form != Form::Utf8) << "no twin in UTF-8";
+        }
+}
+
 // A name on disk that is text neither in UTF-8 nor in the game's code page
 // names no file: not the one it was meant to be, nor what a conversion that
 // replaces what it cannot read would make of it.
