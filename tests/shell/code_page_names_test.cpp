@@ -230,6 +230,33 @@ TEST(CodePageNames, AGameWritesAFileWhoseNameOnDiskHoldsTheByteOfABackslash) {
         }
 }
 
+// The folder list a game asks for gives each name as its text, in the order
+// of that text, whichever form it stands in on disk; a name that is text in
+// neither is none the game could ask for and is left out.
+TEST(CodePageNames, AFolderListGivesTheNamesAsText) {
+    const std::vector<std::string> names = {"顔.png", "亜.png", "一.png", "a.png", "ソ表"};
+    for (const Form form : {Form::Utf8, Form::Cp932}) {
+        SCOPED_TRACE(form == Form::Utf8 ? "in UTF-8" : "in CP932");
+        TempFolder root;
+        const std::string folder = root.Path();
+        SmallGameOptions game = theGame(1);
+        game.commonEvents = {
+            AutoRunCommonEvent({StringOp(StrVar(1), 7, kDataFolder + "/ピクチャ"), SetVar(Var(0), 1)})};
+        writeGame(folder, game, form, form);
+        const std::string pictures = folder + onDisk(kDataFolder + "/ピクチャ", form) + "/";
+        fs::remove(pictures + onDisk("顔.png", form));
+        for (const std::string& name : names)
+            WriteFileBytes(pictures + onDisk(name, form), {'x'});
+        WriteFileBytes(pictures + "\x82\xff.png", {'x'});
+
+        GameHarness harness(root.Path());
+        ASSERT_TRUE(harness.Start({"-f", kDataFolder}));
+        harness.RunFrames(2);
+        EXPECT_EQ(Variables.GetVariableString(StrVar(1)), "a.png\nソ表\n一.png\n亜.png\n顔.png");
+        EXPECT_EQ(root.Read("Game_ErrorLog.txt"), "");
+    }
+}
+
 // A name on disk that is text neither in UTF-8 nor in the game's code page
 // names no file: not the one it was meant to be, nor what a conversion that
 // replaces what it cannot read would make of it.
