@@ -160,7 +160,8 @@ TEST_F(DiskNames, AFindListsTheNamesAsText) {
         std::vector<std::string> names;
         std::vector<uint64_t> sizes;
     } cases[] = {
-        {"Picture/*.png", {"a.png", "顔.png", "歌.png"}, {1, 2, 4}},
+        // In the order of the text: "歌" before "顔" whichever form each stands in.
+        {"Picture/*.png", {"a.png", "歌.png", "顔.png"}, {1, 4, 2}},
         {"picture\\顔*", {"顔.png"}, {2}},
         {"Picture/顔.PNG", {"顔.png"}, {2}},
         {"Picture/\xef\xbf\xbd.png", {}, {}},
