@@ -93,7 +93,9 @@ bool IsEngineOrProgramFile(const std::string& path) {
     // of its characters, where it separates nothing.
     const std::string beneath = path.substr(prefix);
     std::string separated = beneath;
-    UseSlashSeparators(separated, Fil_NameCodePage());
+    UseSlashSeparators(separated, Fil_NameCodePage(), [&path, prefix](std::string_view upTo) {
+        return GameFiles_StatName(path.substr(0, prefix) + std::string(upTo), nullptr);
+    });
     if (beneath.empty() || beneath != separated || !isNormalBelow(beneath)) return true;
     // The executable as the player started it: a game folder may hold a link
     // to the installed engine, which the look beneath the folder never follows.

@@ -208,7 +208,8 @@ TEST(CodePageNames, TheSameGamePlaysAlikeWithItsNamesInUtf8OrInItsCodePage) {
 // ("ソ" 83 5C, "表" 95 5C in CP932) is written where it stands: that byte
 // separates nothing, so the name is no other spelling of some other file.
 TEST(CodePageNames, AGameWritesAFileWhoseNameOnDiskHoldsTheByteOfABackslash) {
-    const std::string memos[] = {"ソ表.txt", "ソフト/ソ表.txt", "ソフト/能十予.txt"};
+    // "ﾃソ" (C3 83 5C) and "ﾝ表" (DD 95 5C) read as UTF-8 too, with a "\" there.
+    const std::string memos[] = {"ソ表.txt", "ソフト/ソ表.txt", "ソフト/能十予.txt", "ﾃソ/ﾝ表.txt"};
     for (const std::string& memo : memos)
         for (const Form form : {Form::Utf8, Form::Cp932}) {
             SCOPED_TRACE(memo + (form == Form::Utf8 ? " in UTF-8" : " in CP932"));

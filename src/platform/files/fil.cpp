@@ -119,7 +119,9 @@ bool splitGamePath(const std::string& path, std::string* folder, std::string* re
     // The folder itself, named without its final "/", keeps that form.
     if (prefix < folder->size() && prefix == path.size()) folder->pop_back();
     *rest = path.substr(prefix);
-    UseSlashSeparators(*rest, Fil_NameCodePage());
+    UseSlashSeparators(*rest, Fil_NameCodePage(), [folder](std::string_view name) {
+        return GameFiles_StatName(*folder + std::string(name), nullptr);
+    });
     return true;
 }
 
