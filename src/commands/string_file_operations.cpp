@@ -22,6 +22,7 @@
 #include "interpreter/text_codes.h"
 #include "map/map_operations.h"
 #include "platform/audio/snd.h"
+#include "platform/files/disk_names.h"
 #include "platform/files/fil.h"
 #include "platform/files/game_files.h"
 #include "platform/system/sys.h"
@@ -280,9 +281,13 @@ std::optional<std::string> ListFolder(const std::string& source) {
         return std::string("<<ERROR>>");
     }
     if (!listed) return std::string("<<ERROR>>");
+    // Each name as the game reads it, the way a lookup finds it: a name on
+    // disk in the code page as its text; one that is text in neither the game
+    // could never name, so it is left out.
     std::vector<std::string> names;
+    std::string text;
     for (const GameFolderEntry& entry : entries)
-        names.push_back(entry.name);
+        if (DiskNameAsText(entry.name, Fil_NameCodePage(), &text)) names.push_back(text);
     // The order a listing of the original system gives: by name, letter case aside.
     std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
         return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
