@@ -9,9 +9,9 @@
 #include <string>
 
 #include "base/token_conversion.h"
+#include "commands/cmd_string.h"
 #include "data/common_event.h"
 #include "data/event_command.h"
-#include "interpreter/cmd_string.h"
 #include "interpreter/game_event_interpreter.h"
 #include "interpreter/text_codes.h"
 #include "map/game_map.h"

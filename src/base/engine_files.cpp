@@ -11,6 +11,7 @@
 
 #include "base/paths.h"
 #include "base/string_utils.h"
+#include "platform/files/disk_names.h"
 #include "platform/files/game_files.h"
 
 namespace fs = std::filesystem;
@@ -38,6 +39,19 @@ bool samePlace(const fs::path& gameName, const fs::path& own) {
     const fs::path gameFolder = gameName.parent_path().empty() ? fs::path(".") : gameName.parent_path();
     return ::stat(ownFolder.c_str(), &ownStatus) == 0 && GameFiles_Stat(gameFolder.string(), &gameStatus) &&
            sameFile(gameStatus, ownStatus);
+}
+
+// A path whose names are separated by single "/" only, none of them "." (the
+// normal written form once its separators are found).
+bool isNormalBelow(std::string_view path) {
+    size_t start = 0;
+    while (true) {
+        const size_t end = std::min(path.find('/', start), path.size());
+        const std::string_view part = path.substr(start, end - start);
+        if (part.empty() || part == ".") return false;
+        if (end == path.size()) return true;
+        start = end + 1;
+    }
 }
 
 }  // namespace
@@ -75,8 +89,14 @@ bool IsEngineOrProgramFile(const std::string& path) {
     if (prefix == std::string::npos) return true;
     // Every rule here decides on the normal form; another spelling of a name
     // ("Game/", "Game/.") would be decided as some other name.
+    // A name found on disk in the code page may hold the byte of "\" in one
+    // of its characters, where it separates nothing.
     const std::string beneath = path.substr(prefix);
-    if (beneath.empty() || beneath != NormalWrittenName(beneath)) return true;
+    std::string separated = beneath;
+    UseSlashSeparators(separated, Fil_NameCodePage(), [&path, prefix](std::string_view upTo) {
+        return GameFiles_StatName(path.substr(0, prefix) + std::string(upTo), nullptr);
+    });
+    if (beneath.empty() || beneath != separated || !isNormalBelow(beneath)) return true;
     // The executable as the player started it: a game folder may hold a link
     // to the installed engine, which the look beneath the folder never follows.
     if (!InvokedExecutablePath.empty() &&

@@ -7,9 +7,9 @@
 #include "base/error_report.h"
 #include "base/string_utils.h"
 #include "interpreter/command_args.h"
-#include "interpreter/command_table.h"
 #include "interpreter/compiled_cells.h"
 #include "interpreter/game_event_interpreter.h"
+#include "interpreter/script_command_links.h"
 #include "interpreter/script_map_links.h"
 #include "interpreter/script_scene_links.h"
 #include "interpreter/value_comparison.h"
@@ -186,7 +186,7 @@ bool Game_EventInterpreter::ExecuteCommands() {
         currentCommand = &c;
         const int32_t code = c.ints.empty() ? 0 : c.ints[0];
         if (code < 103000) {
-            if (const CommandRow* row = FindCommandRow(code)) {
+            if (const CommandRow* row = ScriptCommandLinks.findCommandRow(code)) {
                 if (row->kind == CommandKind::Yielding) return row->handler(*this, c);
                 row->handler(*this, c);
                 if (ScriptSceneLinks.rebuildingScene()) return true;

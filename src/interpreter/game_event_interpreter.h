@@ -112,9 +112,6 @@ class Game_EventInterpreter {
     void PushLoop(int32_t indent, int32_t passes);
     void PopLoop();
 
-    // Reads the keys for a key-input command (cmd_key_input.cpp).
-    void UpdateKeyInputWait();
-
     // The current command's indent as the signed byte that indexes branchResults.
     int32_t& BranchResultAtIndent();
 

@@ -9,10 +9,9 @@
 #include "interpreter/command_args.h"
 #include "interpreter/game_event_interpreter.h"
 #include "interpreter/interpreter_location.h"
-#include "interpreter/script_input_links.h"
+#include "interpreter/script_command_links.h"
 #include "interpreter/script_map_links.h"
 #include "interpreter/script_scene_links.h"
-#include "interpreter/script_screen_links.h"
 #include "interpreter/value_comparison.h"
 #include "platform/system/sys.h"
 #include "texts/localized_text.h"
@@ -79,31 +78,31 @@ void Game_EventInterpreter::Run() {
             if (!children.empty()) return;
         }
 
-        if (textInputHandle != 0 && ScriptTextInputLinks.textInputHolds(*this)) return;
+        if (textInputHandle != 0 && ScriptSceneLinks.textInputHolds(*this)) return;
         if (waitDownload != 0 || waitMessage) return;
         if (lineDone == 0) {
             line += 1;
             lineDone = 1;
             return;
         }
-        if (ScriptScreenLinks.transitionHoldsScripts()) return;
+        if (ScriptSceneLinks.transitionHoldsScripts()) return;
         if (waitCharacter != -1000) {
             Game_Character* character =
                 currentCommand ? CharacterByNumber(CommandInt(*currentCommand, 1)) : nullptr;
-            if (character && ScriptCharacterLinks.forcedRouteRuns(*character)) return;
+            if (character && ScriptMapLinks.forcedRouteRuns(*character)) return;
             waitCharacter = -1000;
         }
         if (waitAllRoutes) {
-            if (ScriptCharacterLinks.anyForcedRouteRuns()) return;
+            if (ScriptMapLinks.anyForcedRouteRuns()) return;
             waitAllRoutes = 0;
         }
         if (waitScroll) {
-            if (ScriptMapViewLinks.scrollPending()) return;
+            if (ScriptMapLinks.scrollPending()) return;
             waitScroll = 0;
         }
         if (waitKey) {
             RunningCommandLocation.line -= 1;
-            UpdateKeyInputWait();
+            ScriptCommandLinks.updateKeyInputWait(*this);
             RunningCommandLocation.line += 1;
             return;
         }

@@ -102,7 +102,7 @@ Game_Character* Game_EventInterpreter::CharacterByNumber(int32_t number) {
     const int32_t n = ReadVariable(number);
     if (n < -7) return nullptr;
     if (n == -1 && eventId == -1) return nullptr;
-    return ScriptCharacterLinks.characterByNumber(n, eventId);
+    return ScriptMapLinks.characterByNumber(n, eventId);
 }
 
 MoveRoute Game_EventInterpreter::ResolveMoveRoute(MoveRoute route) {
@@ -110,7 +110,7 @@ MoveRoute Game_EventInterpreter::ResolveMoveRoute(MoveRoute route) {
     const int32_t firstArgument =
         currentCommand && currentCommand->ints.size() > 1 ? currentCommand->ints[1] : 0;
     const Game_Character* character = CharacterByNumber(firstArgument);
-    const int32_t characterId = character ? ScriptCharacterLinks.characterId(*character) : -1;
+    const int32_t characterId = character ? ScriptMapLinks.characterId(*character) : -1;
     eventId = characterId;
     const bool bindsLate = LoadedBasicData.DataVersion >= 325;
     auto currentValue = [this](int32_t id) {

@@ -5,10 +5,19 @@
 #pragma once
 
 #include <cstdint>
-
-#include "interpreter/script_map_links.h"
+#include <string>
 
 class Game_Character;
+
+// One character effect of the effect command, its values already read.
+struct CharacterEffect {
+    int32_t kind = 0;
+    int32_t frames = 0;  // index 2
+    int32_t a = 0;       // indices 5, 6, 7
+    int32_t b = 0;
+    int32_t c = 0;
+    std::string name;  // the chip of kinds 50 and 51, codes expanded
+};
 
 void ApplyCharacterEffect(Game_Character& character, const CharacterEffect& effect);
 // Followers -3 to -7, the player -2, the running event -1 and map events by

@@ -2,8 +2,8 @@
 
 #include "base/engine_state.h"
 #include "map/game_map.h"
-#include "map/map_picture_links.h"
 #include "platform/graphics/gfx.h"
+#include "screen/pictures/picture_render.h"
 #include "state/screen_effects.h"
 #include "state/screen_mask.h"
 #include "state/system_state.h"
@@ -31,7 +31,7 @@ void DrawMapScene(const MapSceneParts& scene) {
     const bool smooth = SystemState.SmoothMapDrawing == 1;
     toneBrightness();
     scene.parallax.Draw();
-    MapPictureLinks.drawPictureLayer(-2);
+    DrawPictureLayer(-2);
 
     SetMaskUse(0);
     toneBrightness();
@@ -39,7 +39,7 @@ void DrawMapScene(const MapSceneParts& scene) {
     scene.tiles.visibleRangeValid = false;
     DrawMapTiles(scene.tiles, 0, 0);
     Gfx_SetFilterMode(TextureFilterSetting);
-    MapPictureLinks.drawPictureLayer(-1);
+    DrawPictureLayer(-1);
 
     SetMaskUse(0);
     Gfx_SetFilterMode(smooth ? 1 : 0);

@@ -9,7 +9,7 @@
 
 #include "data/common_event.h"
 #include "map/game_map.h"
-#include "map/map_sound_links.h"
+#include "sound/sound_manager.h"
 #include "state/game_runtime_state.h"
 #include "state/system_state.h"
 #include "variables/database.h"
@@ -133,9 +133,9 @@ void playMapChannel(int32_t mapId, int32_t kind, int32_t numberField, int32_t fi
     const int32_t n = SystemDb.GetNumber(kMapSettingsType, mapId, numberField);
     if (n == -3 && settingsHaveFields(fileField + 1)) {
         const std::string fileName = SystemDb.GetString(kMapSettingsType, mapId, fileField);
-        MapSoundLinks.playMapMusic(kind, n, &fileName);
+        PlayMapMusic(kind, n, &fileName);
     } else {
-        MapSoundLinks.playMapMusic(kind, n, nullptr);
+        PlayMapMusic(kind, n, nullptr);
     }
 }
 

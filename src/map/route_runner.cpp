@@ -12,7 +12,7 @@
 #include "map/game_event.h"
 #include "map/game_map.h"
 #include "map/map_arithmetic.h"
-#include "map/map_sound_links.h"
+#include "sound/sound_manager.h"
 #include "state/system_state.h"
 #include "texts/localized_text.h"
 #include "variables/database.h"
@@ -188,7 +188,7 @@ void runInstant(Game_Character& c, int32_t code, const RouteArgs& a) {
             c.opacity = static_cast<int16_t>(std::clamp(value(a.a0), 0, 255));
             break;
         case 46:
-            MapSoundLinks.playSe(value(a.a0), 1);
+            PlaySe(value(a.a0), 1);
             break;
         case 47:
             c.routeWait = value(a.a0);

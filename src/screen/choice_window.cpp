@@ -7,10 +7,10 @@
 #include "base/engine_state.h"
 #include "data/game_basic_data.h"
 #include "platform/graphics/gfx.h"
-#include "screen/choice_sound_links.h"
 #include "screen/message_renderer.h"
 #include "screen/screen_shell_links.h"
 #include "screen/window_owner.h"
+#include "sound/sound_manager.h"
 #include "state/game_runtime_state.h"
 #include "state/system_state.h"
 
@@ -52,7 +52,7 @@ void moveCursor(Game_ChoiceWindow& window, int32_t delta) {
         window.Cursor = ((window.Cursor + delta) % span + span) % span;
         skipDisabled(window, delta);
     }
-    ChoiceSoundLinks.playSystemSe(SystemState.ChoiceCursorSe);
+    PlaySystemSe(SystemState.ChoiceCursorSe);
 }
 
 void openChoices(Game_ChoiceWindow& window) {
@@ -106,7 +106,7 @@ void placeWindow(Game_ChoiceWindow& window) {
 void closeWith(Game_ChoiceWindow& window, int32_t cursor, int32_t sound) {
     window.Cursor = cursor;
     CloseChoiceWindow(window);
-    ChoiceSoundLinks.playSystemSe(sound);
+    PlaySystemSe(sound);
 }
 
 bool strictlyInside(const ChoiceRect& r, int32_t x, int32_t y) {

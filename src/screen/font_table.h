@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/system/handles.h"
+#include "platform/handles/handles.h"
 
 constexpr int32_t kFontFaceSlots = 5;
 constexpr int32_t kFontOutlineWidths = 10;

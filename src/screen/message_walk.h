@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/system/handles.h"
+#include "platform/handles/handles.h"
 #include "screen/message_text.h"
 
 struct MessageWalk {

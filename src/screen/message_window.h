@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "platform/system/handles.h"
+#include "platform/handles/handles.h"
 #include "screen/message_text.h"
 
 struct Game_MessageWindow {

@@ -1,6 +1,6 @@
 // What the screen reaches in the shell above it: the input of the frame. The
-// shell connects it at start-up (ConnectStartLinks); until then nothing is
-// pressed and the mouse stands at 0, 0.
+// globals table connects it in its row (shell/engine_globals.h), as it does
+// the map's; unconnected, nothing is pressed and the mouse stands at 0, 0.
 #pragma once
 
 #include <cstdint>

@@ -10,6 +10,7 @@
 #include "platform/system/sys.h"
 #include "platform/window/win.h"
 #include "state/game_runtime_state.h"
+#include "state/system_state.h"
 #include "variables/database.h"
 
 namespace {
@@ -113,4 +114,16 @@ void StartTransferFade(int32_t kind) {
     if (rs.WindowActive || rs.TransitionActive) return;
     captureScreen(rs);
     StartTransitionRun();
+}
+
+void ChooseTransition(int32_t image, int32_t frames, int32_t wait) {
+    SystemState.TransitionImage = image;
+    SystemState.TransitionFrames = frames;
+    SystemState.TransitionFlag = static_cast<uint8_t>(wait);
+    SetTransitionImage(image, frames, wait);
+}
+
+void FreezeScreen() {
+    SystemState.LiveDrawing = 0;
+    Img_CaptureScreen(ScreenWidth, ScreenHeight, Game_RuntimeState.FrozenScreen);
 }

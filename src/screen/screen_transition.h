@@ -9,6 +9,8 @@
 // database type 11, -2 reloads the current image (after a graphics reset),
 // other negative values a plain fade.
 void SetTransitionImage(int32_t index, int32_t frames, int32_t option);
+// The transition command's choice: SetTransitionImage, kept in the saved state.
+void ChooseTransition(int32_t image, int32_t frames, int32_t wait);
 // Once per frame, running or not.
 void StepTransition();
 // Once per drawn frame, after the flash.
@@ -23,3 +25,6 @@ void StartTransitionRun();
 // (unless a window is open or a transition runs); kind 2 also asks for a
 // second run over the new scene.
 void StartTransferFade(int32_t kind);
+// Captures the screen and stops drawing new frames until the drawing goes on
+// (SystemState.LiveDrawing).
+void FreezeScreen();

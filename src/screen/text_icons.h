@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/system/handles.h"
+#include "platform/handles/handles.h"
 
 constexpr int32_t kTextIconLimit = 10000;
 

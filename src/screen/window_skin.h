@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/system/handles.h"
+#include "platform/handles/handles.h"
 
 struct Game_WindowSkin {
     // The whole image, then the pieces row by row: top-left, top, top-right,

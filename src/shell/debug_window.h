@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/system/handles.h"
+#include "platform/handles/handles.h"
 #include "platform/window/win.h"
 
 // The window's handle; 0 before the first creation, and kept after the

@@ -30,20 +30,19 @@
 // destruction use them; SystemState is built before the player, which takes
 // its shadow number from it, so the state group comes before the map group.
 //
-// Links: where a folder calls one above it, or a world folder (map, screen,
-// sound, download) calls one beside it, which it may not include, it
-// declares a link record of pointers (base/link_record.h) in its own
-// folder, named for who calls and what it reaches: the instance
+// Links: where a folder calls one above it, which it may not include, it
+// declares a link record of pointers (base/link_record.h) in its own folder,
+// named for who calls and what it reaches: the instance
 // <Caller><Reached>Links, its type <Caller><Reached>LinksRecord
-// (ScriptMapLinks: the scripts reach the map; MapSoundLinks: the map reaches
-// the sound beside it). Each record is a row here and is filled in one place
-// with designated initializers: in its row, which a
-// reset connects again, or, for the records that start unconnected (the
-// scripts' and the screen's), by a Connect<Instance> function that the
-// engine's start calls (ConnectStartLinks). tests/shell/engine_links_test.cpp
-// fails on an entry left at its default. The shell's own replaceable calls
-// (ReportErrorPollInput, ProcessExitHandler, ProgramStartHandler) are seams
-// for tests, not links.
+// (ScriptMapLinks: the scripts' run loop reaches the map; CommandShellLinks:
+// the event commands reach the shell). Each record is a row here and is
+// filled in one place with designated initializers: in its row, which a
+// reset connects again, or, for the interpreter's records that start
+// unconnected (ScriptSceneLinks, ScriptMapLinks, ScriptPictureLinks), by
+// ConnectStartLinks, which the engine's start calls.
+// tests/shell/engine_links_test.cpp fails on an entry left at its default.
+// The shell's own replaceable calls (ReportErrorPollInput,
+// ProcessExitHandler, ProgramStartHandler) are seams for tests, not links.
 //
 // Not in the table: the platform's own singletons (never destroyed, see
 // src/platform/), the open files and archives of the archive module (the
@@ -59,6 +58,9 @@
 #include "base/paths.h"
 #include "base/save_buffer.h"
 #include "base/text_encoding.h"
+#include "commands/cmd_key_input.h"
+#include "commands/command_shell_links.h"
+#include "commands/command_table.h"
 #include "data/archive/archive_file_table.h"
 #include "data/archive/archive_variant.h"
 #include "data/common_event.h"
@@ -66,27 +68,19 @@
 #include "data/game_basic_data.h"
 #include "data/tile_set.h"
 #include "download/game_download.h"
-#include "interpreter/cmd_debug_text.h"
-#include "interpreter/cmd_save.h"
 #include "interpreter/game_event_interpreter.h"
 #include "interpreter/interpreter_location.h"
-#include "interpreter/script_download_links.h"
-#include "interpreter/script_input_links.h"
+#include "interpreter/script_command_links.h"
 #include "interpreter/script_map_links.h"
-#include "interpreter/script_message_links.h"
 #include "interpreter/script_picture_links.h"
 #include "interpreter/script_scene_links.h"
-#include "interpreter/script_screen_links.h"
-#include "interpreter/script_sound_links.h"
 #include "map/character_update.h"
 #include "map/game_character.h"
 #include "map/game_event.h"
 #include "map/game_map.h"
 #include "map/game_player.h"
 #include "map/map_information.h"
-#include "map/map_picture_links.h"
 #include "map/map_shell_links.h"
-#include "map/map_sound_links.h"
 #include "map/map_variable_cells.h"
 #include "map/parallax_fog.h"
 #include "map/route_runner.h"
@@ -97,15 +91,16 @@
 #include "save/save_links.h"
 #include "save/save_slot_cache.h"
 #include "save/slot_values.h"
-#include "screen/choice_sound_links.h"
 #include "screen/font_table.h"
 #include "screen/pictures/picture_list.h"
 #include "screen/pictures/picture_map_links.h"
 #include "screen/pictures/picture_render.h"
 #include "screen/pictures/picture_sources.h"
+#include "screen/pictures/picture_watch.h"
 #include "screen/screen_shell_links.h"
 #include "screen/text_icons.h"
 #include "shell/archive_mount.h"
+#include "shell/command_shell_links.h"
 #include "shell/debug_window.h"
 #include "shell/engine_trace.h"
 #include "shell/error_panel.h"
@@ -242,24 +237,16 @@
 // ---- interpreter: the running command ----
 #define ENGINE_GLOBALS_INTERPRETER(X)                                                                      \
     X(ErrorInterpreterLinks, ErrorInterpreterLinksRecord{.locationText = &RunningInterpreterLocationText}) \
+    X(ScriptCommandLinks, ScriptCommandLinksRecord{.findCommandRow = &FindCommandRow,                      \
+                                                   .updateKeyInputWait = &UpdateKeyInputWait})             \
     X(ScriptSceneLinks)                                                                                    \
-    X(ScriptScreenLinks)                                                                                   \
     X(ScriptMapLinks)                                                                                      \
-    X(ScriptTileLinks)                                                                                     \
-    X(ScriptMapViewLinks)                                                                                  \
-    X(ScriptCharacterLinks)                                                                                \
     X(ScriptPictureLinks)                                                                                  \
-    X(ScriptSoundLinks)                                                                                    \
-    X(ScriptDownloadLinks)                                                                                 \
-    X(ScriptInputLinks)                                                                                    \
-    X(ScriptTextInputLinks)                                                                                \
-    X(ScriptMessageLinks)                                                                                  \
     X(RunningCommandLocation)                                                                              \
     X(RunningInterpreter, nullptr)                                                                         \
     X(InterpreterStepCounter, 0)                                                                           \
     X(FrameStartMicroseconds, 0)                                                                           \
-    X(ReservedCommonEvent, -1)                                                                             \
-    X(PictureWatchSet)
+    X(ReservedCommonEvent, -1)
 
 // ---- state: the play state that saves hold, the run-time state, the graphic cache and the screen mask ----
 #define ENGINE_GLOBALS_STATE(X) \
@@ -275,8 +262,6 @@
     X(CurrentPlayer)                                                                               \
     X(MapShellLinks,                                                                               \
       MapShellLinksRecord{.playerInput = &PlayerInputFromInputState, .endGame = &ShutdownAndExit}) \
-    X(MapPictureLinks, MapPictureLinksRecord{.drawPictureLayer = &DrawPictureLayer})               \
-    X(MapSoundLinks, MapSoundLinksRecord{.playMapMusic = &PlayMapMusic, .playSe = &PlaySe})        \
     X(TransferCommandLocation)                                                                     \
     X(FollowerSpeedWarningGiven, 0)                                                                \
     X(PositionCheckPending, 1)                                                                     \
@@ -286,23 +271,24 @@
     X(SceneTilesetGraphics, nullptr)
 
 // ---- screen: the fonts, text icons and pictures ----
-#define ENGINE_GLOBALS_SCREEN(X)                                                   \
-    X(ScreenShellLinks)                                                            \
-    X(PictureMapLinks, PictureMapLinksRecord{.scrollX = &CurrentMapScrollX,        \
-                                             .scrollY = &CurrentMapScrollY,        \
-                                             .loopWidth = &CurrentMapLoopWidth,    \
-                                             .loopHeight = &CurrentMapLoopHeight}) \
-    X(ChoiceSoundLinks, ChoiceSoundLinksRecord{.playSystemSe = &PlaySystemSe})     \
-    X(FontTable)                                                                   \
-    X(TextScalePercent, 100)                                                       \
-    X(TextIconTable)                                                               \
-    X(PictureImageCache)                                                           \
-    X(PictureReleaseCandidates)                                                    \
-    X(PictureFoundNames)                                                           \
-    X(PictureDrawOrder)                                                            \
-    X(Game_PictureList)                                                            \
-    X(PictureSortEnabled, 0)                                                       \
-    X(PictureOrderChanged, 0)
+#define ENGINE_GLOBALS_SCREEN(X)                                                               \
+    X(ScreenShellLinks, ScreenShellLinksRecord{.readWindowInput = &WindowInputFromInputState,  \
+                                               .mousePosition = &MousePositionFromInputState}) \
+    X(PictureMapLinks, PictureMapLinksRecord{.scrollX = &CurrentMapScrollX,                    \
+                                             .scrollY = &CurrentMapScrollY,                    \
+                                             .loopWidth = &CurrentMapLoopWidth,                \
+                                             .loopHeight = &CurrentMapLoopHeight})             \
+    X(FontTable)                                                                               \
+    X(TextScalePercent, 100)                                                                   \
+    X(TextIconTable)                                                                           \
+    X(PictureImageCache)                                                                       \
+    X(PictureReleaseCandidates)                                                                \
+    X(PictureFoundNames)                                                                       \
+    X(PictureDrawOrder)                                                                        \
+    X(Game_PictureList)                                                                        \
+    X(PictureSortEnabled, 0)                                                                   \
+    X(PictureOrderChanged, 0)                                                                  \
+    X(PictureWatchSet)
 
 // ---- sound ----
 #define ENGINE_GLOBALS_SOUND(X) \
@@ -319,15 +305,10 @@
                                            .readReplaySection = &SaveLinkReadReplaySection,             \
                                            .useReplaySection = &SaveLinkUseReplaySection,               \
                                            .restoreInputPermissions = &SaveLinkRestoreInputPermissions, \
-                                           .endProgram = &SaveLinkEndProgram})                          \
-    X(ScriptSaveLinks, ScriptSaveLinksRecord{.flushPendingWrites = &FlushPendingSaveWrites,             \
-                                             .storeKeySettings = &SaveLinkStoreKeySettings,             \
-                                             .saveGame = &SaveGame,                                     \
-                                             .loadGame = &LoadGame,                                     \
-                                             .readSlotVariable = &ReadSlotVariable,                     \
-                                             .readSlotString = &ReadSlotString,                         \
-                                             .writeSlotVariable = &WriteSlotVariable,                   \
-                                             .writeSlotString = &WriteSlotString})
+                                           .endProgram = &SaveLinkEndProgram})
+
+// ---- commands: what the event commands reach in the shell ----
+#define ENGINE_GLOBALS_COMMANDS(X) X(CommandShellLinks, ConnectedCommandShellLinks())
 
 // ---- download ----
 #define ENGINE_GLOBALS_DOWNLOAD(X) \
@@ -374,11 +355,12 @@
     ENGINE_GLOBALS_VARIABLES(X)   \
     ENGINE_GLOBALS_INTERPRETER(X) \
     ENGINE_GLOBALS_STATE(X)       \
-    ENGINE_GLOBALS_MAP(X)         \
-    ENGINE_GLOBALS_SCREEN(X)      \
     ENGINE_GLOBALS_SOUND(X)       \
     ENGINE_GLOBALS_DOWNLOAD(X)    \
+    ENGINE_GLOBALS_SCREEN(X)      \
+    ENGINE_GLOBALS_MAP(X)         \
     ENGINE_GLOBALS_SAVE(X)        \
+    ENGINE_GLOBALS_COMMANDS(X)    \
     ENGINE_GLOBALS_SHELL(X)
 
 // Puts every global back to its state before start-up, as a second start in

@@ -576,3 +576,23 @@ PlayerInput PlayerInputFromInputState() {
                        in.playerEnableDecide,
                        in.decideNew};
 }
+
+WindowInputRecord WindowInputFromInputState() {
+    const InputStateRecord& in = InputState;
+    WindowInputRecord input;
+    input.decideNew = in.decideNew;
+    input.cancelNew = in.cancelNew;
+    input.leftNew = in.leftNew;
+    input.rightNew = in.rightNew;
+    input.vertical = in.dirVertTrigger;
+    input.mouseLeftNew = in.mouseLeftNew;
+    input.mouseRightNew = in.mouseRightNew;
+    input.mouseX = in.mouseX;
+    input.mouseY = in.mouseY;
+    return input;
+}
+
+void MousePositionFromInputState(int32_t* x, int32_t* y) {
+    *x = InputState.mouseX;
+    *y = InputState.mouseY;
+}

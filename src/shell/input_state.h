@@ -14,6 +14,7 @@
 
 #include "map/game_player.h"
 #include "platform/input/inp.h"
+#include "screen/window_input.h"
 
 struct InputStateRecord {
     // Mouse and directions.
@@ -145,6 +146,10 @@ extern bool ReplayStepRunning;
 void ResetInputState();
 // The frame's input as the player character reads it.
 PlayerInput PlayerInputFromInputState();
+// What the message and choice windows act on, and where the mouse is in game
+// pixels, as the screen reads them (ScreenShellLinks).
+WindowInputRecord WindowInputFromInputState();
+void MousePositionFromInputState(int32_t* x, int32_t* y);
 
 // One poll: fills InputState, records the frame into the replay record or,
 // while a replay plays, takes the directions and buttons from it. Does

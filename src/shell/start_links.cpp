@@ -1,22 +1,16 @@
 #include "shell/start_links.h"
 
-#include "download/download_script_links.h"
 #include "download/game_download.h"
 #include "interpreter/game_event_interpreter.h"
+#include "interpreter/script_map_links.h"
+#include "interpreter/script_picture_links.h"
 #include "interpreter/script_scene_links.h"
 #include "map/game_map.h"
-#include "map/map_script_links.h"
-#include "screen/pictures/picture_script_links.h"
-#include "screen/screen_script_links.h"
+#include "map/game_player.h"
+#include "map/map_operations.h"
+#include "screen/pictures/picture_sources.h"
 #include "screen/window_owner.h"
-#include "shell/engine_globals.h"
-#include "shell/game_state_information.h"
-#include "shell/input_links.h"
-#include "shell/message_links.h"
-#include "shell/program_restart.h"
-#include "shell/shutdown.h"
 #include "shell/text_input_field.h"
-#include "sound/sound_script_links.h"
 #include "state/game_runtime_state.h"
 
 namespace {
@@ -30,7 +24,9 @@ void releaseInterpreter(Game_EventInterpreter& interpreter) {
     ForgetDownloadBusyFlag(&interpreter.waitDownload);
 }
 
-void connectScriptSceneLinks() {
+}  // namespace
+
+void ConnectStartLinks() {
     ScriptSceneLinks = {.sceneIndex = [] { return Game_RuntimeState.SceneIndex; },
                         .rebuildingScene = [] { return Game_RuntimeState.RebuildSceneFlag != 0; },
                         .transferToOtherMapPending =
@@ -38,35 +34,27 @@ void connectScriptSceneLinks() {
                                 return Game_RuntimeState.TransferPending &&
                                        Game_RuntimeState.TransferMapId != CurrentMap.MapId;
                             },
-                        .releaseInterpreter = releaseInterpreter,
-                        .returnToTitle =
+                        .transitionHoldsScripts =
                             [] {
-                                Game_RuntimeState.SceneIndex = 0;
-                                TitleReturnKind = 2;
+                                const RuntimeStateRecord& rs = Game_RuntimeState;
+                                return rs.TransitionActive &&
+                                       (rs.TransitionOption || rs.TransitionCaptureRequest);
                             },
-                        .endGame =
-                            [] {
-                                Game_RuntimeState.SceneIndex = -1;
-                                ShutdownAndExit(0);
-                            },
-                        .restartProgram = RestartProgram,
-                        .gameInformation = GameStateInformation};
-}
-
-}  // namespace
-
-void ConnectStartLinks() {
-    connectScriptSceneLinks();
-    ConnectScriptScreenLinks();
-    ConnectScriptMapLinks();
-    ConnectScriptTileLinks();
-    ConnectScriptMapViewLinks();
-    ConnectScriptCharacterLinks();
-    ConnectScriptPictureLinks();
-    ConnectScriptSoundLinks();
-    ConnectScriptDownloadLinks();
-    ConnectScriptInputLinks();
-    ConnectScriptTextInputLinks();
-    ConnectScriptMessageLinks();
-    ConnectScreenShellLinks();
+                        .textInputHolds = UpdateTextInputField,
+                        .releaseInterpreter = releaseInterpreter};
+    ScriptMapLinks = {
+        .currentMapId = [] { return CurrentMap.MapId; },
+        .requestEventRefresh = [] { CurrentMap.RefreshRequest = 1; },
+        .refreshEventsIfRequested =
+            [] {
+                if (CurrentMap.RefreshRequest) CurrentMap.RefreshEvents();
+            },
+        .startRequestedMapEvent = StartRequestedMapEvent,
+        .mapEventListEnded = MapEventListEnded,
+        .characterByNumber = CharacterByNumber,
+        .characterId = [](const Game_Character& character) { return character.id; },
+        .forcedRouteRuns = [](const Game_Character& character) { return character.routeForced != 0; },
+        .anyForcedRouteRuns = AnyForcedRouteRuns,
+        .scrollPending = [] { return CurrentMap.scroll.distanceX > 0 || CurrentMap.scroll.distanceY > 0; }};
+    ScriptPictureLinks = {.pictureText = GetPictureText};
 }

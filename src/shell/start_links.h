@@ -1,6 +1,6 @@
-// Connects, at the engine's start, the links that begin unconnected so that
-// the interpreter's own tests run against an engine without the subsystems
-// above it: the scripts' links and the screen's reach into the shell's input.
+// Connects, at the engine's start, the interpreter's links into the levels
+// above it (the scene, the map, the pictures), which begin unconnected so
+// that the interpreter's own tests run against an engine without them.
 #pragma once
 
 void ConnectStartLinks();

@@ -27,9 +27,9 @@ struct KeptFields {
 
 using S = SystemStateRecord;
 constexpr KeptFields kKept[2] = {
-    {&S::BgmNumber, &S::BgmFileName, &S::BgmEntryVolume, &S::BgmEntryTempo, &S::BgmField3,
+    {&S::BgmNumber, &S::BgmFileName, &S::BgmEntryVolume, &S::BgmEntryTempo, &S::BgmEntryLoopStart,
      &S::MasterVolumeBgm, &RuntimeStateRecord::BgmBaseVolume},
-    {&S::BgsNumber, &S::BgsFileName, &S::BgsEntryVolume, &S::BgsEntryTempo, &S::BgsField3,
+    {&S::BgsNumber, &S::BgsFileName, &S::BgsEntryVolume, &S::BgsEntryTempo, &S::BgsEntryLoopStart,
      &S::MasterVolumeBgs, &RuntimeStateRecord::BgsBaseVolume},
 };
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/system/handles.h"
+#include "platform/handles/handles.h"
 
 struct SoundManager;
 

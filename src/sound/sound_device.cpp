@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/system/log.h"
+#include "platform/files/log.h"
 #include "platform/system/system_services.h"
 #include "texts/localized_text.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/system/handles.h"
+#include "platform/handles/handles.h"
 #include "sound/music_channel.h"
 
 // Kinds of sound, as the system database types 1, 2 and 3 hold them.

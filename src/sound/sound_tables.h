@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "platform/system/handles.h"
+#include "platform/handles/handles.h"
 
 struct SoundManager;
 

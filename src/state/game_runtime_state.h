@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/system/handles.h"
+#include "platform/handles/handles.h"
 
 class Game_EventInterpreter;
 struct ParallaxLayer;

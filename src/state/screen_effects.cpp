@@ -83,6 +83,14 @@ void remakeFromSoft(ScreenCapture& c) {
 
 }  // namespace
 
+void StartFlash(int32_t red, int32_t green, int32_t blue, int32_t frames) {
+    SystemStateRecord& s = SystemState;
+    s.FlashColor[0] = toI16(red);
+    s.FlashColor[1] = toI16(green);
+    s.FlashColor[2] = toI16(blue);
+    s.FlashFramesLeft = s.FlashFramesTotal = toI16(int64_t{frames} + 1);
+}
+
 void StartToneChange(int32_t red, int32_t green, int32_t blue, int32_t frames) {
     SystemStateRecord& s = SystemState;
     s.ToneFramesLeft = s.ToneFramesTotal = toI16(int64_t{frames} + 1);

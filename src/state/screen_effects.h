@@ -8,6 +8,8 @@
 // Starts a change of the screen tone toward (red, green, blue), each
 // -255..255, over frames + 1 steps from the present tone.
 void StartToneChange(int32_t red, int32_t green, int32_t blue, int32_t frames);
+// Starts a flash of (red, green, blue), each part stored as given, fading over frames + 1 steps.
+void StartFlash(int32_t red, int32_t green, int32_t blue, int32_t frames);
 // Once per frame: the tone change, the flash countdown and the filter counters.
 void UpdateScreenEffects();
 

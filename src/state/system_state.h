@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "interpreter/game_event_interpreter.h"
-#include "platform/system/handles.h"
+#include "platform/handles/handles.h"
 
 // One stage of the screen filter: hue, saturation and brightness, and blur,
 // each with a target, a start, a counter and a total.
@@ -103,12 +103,15 @@ struct SystemStateRecord {
     int32_t BgsNumber = -1;
     std::string BgmFileName;
     std::string BgsFileName;
+    // The BGM and BGS entries' values as last played: volume and tempo in
+    // percent, and the loop start in milliseconds (0 for the file's own loop
+    // points, and for a MIDI BGM, whose entry holds a key shift there).
     int32_t BgmEntryVolume = 0;
     int32_t BgmEntryTempo = 0;
-    int32_t BgmField3 = 0;  // loop start
+    int32_t BgmEntryLoopStart = 0;
     int32_t BgsEntryVolume = 0;
     int32_t BgsEntryTempo = 0;
-    int32_t BgsField3 = 0;
+    int32_t BgsEntryLoopStart = 0;
     int16_t ToneCurrent[3] = {0, 0, 0};  // screen tone: red, green, blue, each -255..255
     int16_t ToneTarget[3] = {0, 0, 0};
     int16_t ToneFrom[3] = {0, 0, 0};  // the tone when the change started

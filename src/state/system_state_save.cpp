@@ -100,10 +100,10 @@ void SystemStateRecord::Save() const {
     for (int32_t v : {FrameCounter, MasterVolumeBgm, MasterVolumeBgs, MasterVolumeSe})
         B.WriteI32(v);
     B.WriteShortString(BgmFileName);
-    for (int32_t v : {BgmEntryVolume, BgmEntryTempo, BgmField3})
+    for (int32_t v : {BgmEntryVolume, BgmEntryTempo, BgmEntryLoopStart})
         B.WriteI32(v);
     B.WriteShortString(BgsFileName);
-    for (int32_t v : {BgsEntryVolume, BgsEntryTempo, BgsField3})
+    for (int32_t v : {BgsEntryVolume, BgsEntryTempo, BgsEntryLoopStart})
         B.WriteI32(v);
     B.WriteShortString(ParallaxFileName);
     B.WriteShortString(FogFileName);
@@ -194,8 +194,10 @@ bool SystemStateRecord::Load() {
     if (v >= 104 && !SaveRead(FrameCounter)) return false;
     if (v >= 106 && !SaveReadAll(MasterVolumeBgm, MasterVolumeBgs, MasterVolumeSe)) return false;
     if (v >= 108) {
-        if (!(rdShort(BgmFileName) && SaveReadAll(BgmEntryVolume, BgmEntryTempo, BgmField3))) return false;
-        if (!(rdShort(BgsFileName) && SaveReadAll(BgsEntryVolume, BgsEntryTempo, BgsField3))) return false;
+        if (!(rdShort(BgmFileName) && SaveReadAll(BgmEntryVolume, BgmEntryTempo, BgmEntryLoopStart)))
+            return false;
+        if (!(rdShort(BgsFileName) && SaveReadAll(BgsEntryVolume, BgsEntryTempo, BgsEntryLoopStart)))
+            return false;
     }
     if (v >= 109) {
         if (!(rdShort(ParallaxFileName, true) && rdShort(FogFileName, true) && SaveRead(CursorShown)))

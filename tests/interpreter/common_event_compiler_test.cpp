@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "script_game_fixture.h"
 #include "shell/engine_globals.h"
+#include "support/script_game_fixture.h"
 #include "variables/database.h"
 #include "variables/database_startup.h"
 

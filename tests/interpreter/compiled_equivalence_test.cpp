@@ -12,7 +12,7 @@
 
 #include "base/paths.h"
 #include "data/common_event.h"
-#include "script_game_fixture.h"
+#include "support/script_game_fixture.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "data/event_page.h"
 #include "interpreter/parallel_common_event.h"
 #include "map/game_map.h"
-#include "script_game_fixture.h"
+#include "support/script_game_fixture.h"
 #include "texts/localized_text.h"
 
 namespace {

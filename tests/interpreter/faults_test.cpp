@@ -10,11 +10,11 @@
 #include "base/error_location.h"
 #include "base/save_buffer.h"
 #include "base/size_limits.h"
-#include "interpreter/cmd_call.h"
+#include "commands/cmd_call.h"
 #include "interpreter/game_event_interpreter.h"
 #include "map/game_map.h"
-#include "script_game_fixture.h"
 #include "support/common_event_writer.h"
+#include "support/script_game_fixture.h"
 #include "texts/localized_text.h"
 #include "variables/database.h"
 

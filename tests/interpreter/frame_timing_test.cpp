@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "interpreter/game_event_interpreter.h"
-#include "script_game_fixture.h"
+#include "support/script_game_fixture.h"
 #include "texts/localized_text.h"
 
 struct WaitCase {

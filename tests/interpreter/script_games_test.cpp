@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "interpreter/game_event_interpreter.h"
-#include "script_game_fixture.h"
 #include "state/system_state.h"
+#include "support/script_game_fixture.h"
 
 namespace {
 

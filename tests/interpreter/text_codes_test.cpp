@@ -2,10 +2,10 @@
 
 #include <random>
 
-#include "codes_fixture.h"
 #include "interpreter/text_codes.h"
 #include "screen/pictures/picture_list.h"
 #include "shell/engine_globals.h"
+#include "support/codes_fixture.h"
 #include "variables/database.h"
 #include "variables/game_variables.h"
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "base/token_conversion.h"
-#include "codes_fixture.h"
 #include "interpreter/text_codes.h"
+#include "support/codes_fixture.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include "map/character_steps.h"
 #include "map/game_map.h"
 #include "map/game_player.h"
-#include "map/map_game.h"
 #include "shell/input_state.h"
 #include "state/system_state.h"
+#include "support/map_game.h"
 #include "support/scan_codes.h"
 
 class CharacterSteps : public MapGameTest {};

@@ -8,9 +8,9 @@
 #include "map/character_update.h"
 #include "map/game_map.h"
 #include "map/game_player.h"
-#include "map/map_game.h"
 #include "state/system_state.h"
 #include "support/event_command_writer.h"
+#include "support/map_game.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "map/game_map.h"
 #include "map/game_player.h"
-#include "map/map_game.h"
 #include "support/event_command_writer.h"
+#include "support/map_game.h"
 #include "support/scan_codes.h"
 #include "support/script_writer.h"
 #include "variables/game_variables.h"

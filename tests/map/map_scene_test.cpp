@@ -6,10 +6,10 @@
 #include <algorithm>
 
 #include "map/game_map.h"
-#include "map/map_game.h"
 #include "state/game_runtime_state.h"
 #include "state/system_state.h"
 #include "support/database_writer.h"
+#include "support/map_game.h"
 #include "support/screen_game.h"
 #include "support/script_writer.h"
 #include "variables/game_variables.h"

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "map/game_map.h"
-#include "map/map_game.h"
 #include "platform/audio/snd.h"
 #include "platform/headless/headless.h"
 #include "sound/sound_manager.h"
 #include "state/game_runtime_state.h"
 #include "state/system_state.h"
 #include "support/database_writer.h"
+#include "support/map_game.h"
 #include "support/screen_game.h"
 #include "support/script_writer.h"
 #include "support/sound_writer.h"

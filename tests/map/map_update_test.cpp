@@ -4,9 +4,9 @@
 
 #include "map/game_map.h"
 #include "map/game_player.h"
-#include "map/map_game.h"
 #include "shell/engine_globals.h"
 #include "state/system_state.h"
+#include "support/map_game.h"
 
 class MapUpdate : public MapGameTest {};
 

@@ -10,12 +10,12 @@
 #include "data/game_basic_data.h"
 #include "map/game_map.h"
 #include "map/game_player.h"
-#include "map/map_game.h"
 #include "map/route_runner.h"
 #include "platform/audio/snd.h"
 #include "shell/engine_globals.h"
 #include "sound/sound_manager.h"
 #include "support/event_command_writer.h"
+#include "support/map_game.h"
 #include "support/sound_writer.h"
 #include "variables/game_variables.h"
 
@@ -176,7 +176,7 @@ TEST_P(MoveRoutes, SettingsAndTargetCommands) {
 }
 
 // The sound command of a route queues its row of the sound list a tick
-// later, through the map's link to the sound beside it.
+// later, through the sound below the map.
 TEST_P(MoveRoutes, TheSoundCommandPlaysItsSeATickLater) {
     MapSketch m;
     m.rows.assign(10, std::string(12, '.'));

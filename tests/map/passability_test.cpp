@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "map/game_map.h"
-#include "map/map_game.h"
+#include "support/map_game.h"
 
 namespace {
 

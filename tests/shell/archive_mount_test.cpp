@@ -6,10 +6,10 @@
 #include <fstream>
 
 #include "base/paths.h"
+#include "commands/string_file_operations.h"
 #include "data/archive/archive_file_table.h"
 #include "data/archive/archive_variant.h"
 #include "data/data_reader.h"
-#include "interpreter/string_file_operations.h"
 #include "platform/files/fil.h"
 #include "shell/engine_globals.h"
 #include "shell/start_links.h"

@@ -204,6 +204,60 @@ TEST(CodePageNames, TheSameGamePlaysAlikeWithItsNamesInUtf8OrInItsCodePage) {
     }
 }
 
+// A text file found under a name that holds the byte of "\\" in a character
+// ("ソ" 83 5C, "表" 95 5C in CP932) is written where it stands: that byte
+// separates nothing, so the name is no other spelling of some other file.
+TEST(CodePageNames, AGameWritesAFileWhoseNameOnDiskHoldsTheByteOfABackslash) {
+    // "ﾃソ" (C3 83 5C) and "ﾝ表" (DD 95 5C) read as UTF-8 too, with a "\" there.
+    const std::string memos[] = {"ソ表.txt", "ソフト/ソ表.txt", "ソフト/能十予.txt", "ﾃソ/ﾝ表.txt"};
+    for (const std::string& memo : memos)
+        for (const Form form : {Form::Utf8, Form::Cp932}) {
+            SCOPED_TRACE(memo + (form == Form::Utf8 ? " in UTF-8" : " in CP932"));
+            TempFolder root;
+            const std::string folder = root.Path();
+            SmallGameOptions game = theGame(1);
+            game.commonEvents = {
+                AutoRunCommonEvent({StringOp(StrVar(2), 5, memo), StringOp(StrVar(3), 0, "after"),
+                                    StringOp(StrVar(3), 6, memo), SetVar(Var(0), 1)})};
+            writeGame(folder, game, form, form);
+            WriteFileBytes(folder + onDisk(memo, form), {'b', 'e', 'f', 'o', 'r', 'e'});
+
+            const Played p = play(root);
+            ASSERT_TRUE(p.started);
+            EXPECT_EQ(p.memoRead, "before");
+            EXPECT_EQ(p.errors, "");
+            EXPECT_EQ(root.Read(onDisk(memo, form)), "after");
+            EXPECT_FALSE(fs::exists(folder + memo) && form != Form::Utf8) << "no twin in UTF-8";
+        }
+}
+
+// The folder list a game asks for gives each name as its text, in the order
+// of that text, whichever form it stands in on disk; a name that is text in
+// neither is none the game could ask for and is left out.
+TEST(CodePageNames, AFolderListGivesTheNamesAsText) {
+    const std::vector<std::string> names = {"顔.png", "亜.png", "一.png", "a.png", "ソ表"};
+    for (const Form form : {Form::Utf8, Form::Cp932}) {
+        SCOPED_TRACE(form == Form::Utf8 ? "in UTF-8" : "in CP932");
+        TempFolder root;
+        const std::string folder = root.Path();
+        SmallGameOptions game = theGame(1);
+        game.commonEvents = {
+            AutoRunCommonEvent({StringOp(StrVar(1), 7, kDataFolder + "/ピクチャ"), SetVar(Var(0), 1)})};
+        writeGame(folder, game, form, form);
+        const std::string pictures = folder + onDisk(kDataFolder + "/ピクチャ", form) + "/";
+        fs::remove(pictures + onDisk("顔.png", form));
+        for (const std::string& name : names)
+            WriteFileBytes(pictures + onDisk(name, form), {'x'});
+        WriteFileBytes(pictures + "\x82\xff.png", {'x'});
+
+        GameHarness harness(root.Path());
+        ASSERT_TRUE(harness.Start({"-f", kDataFolder}));
+        harness.RunFrames(2);
+        EXPECT_EQ(Variables.GetVariableString(StrVar(1)), "a.png\nソ表\n一.png\n亜.png\n顔.png");
+        EXPECT_EQ(root.Read("Game_ErrorLog.txt"), "");
+    }
+}
+
 // A name on disk that is text neither in UTF-8 nor in the game's code page
 // names no file: not the one it was meant to be, nor what a conversion that
 // replaces what it cannot read would make of it.

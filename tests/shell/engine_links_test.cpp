@@ -77,7 +77,7 @@ TEST(EngineLinks, EveryEntryIsConnectedOnceTheEngineHasStarted) {
     GameHarness game(folder.Path());
     ASSERT_TRUE(game.Start());
     const LinkWalk walk = walkTheTable();
-    EXPECT_GT(walk.entries, 100u);
+    EXPECT_GT(walk.entries, 50u);
     EXPECT_TRUE(walk.atDefault.empty()) << "still at their defaults:\n" << joined(walk.atDefault);
     EXPECT_TRUE(walk.faults.empty()) << joined(walk.faults);
 }

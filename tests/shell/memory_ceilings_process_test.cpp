@@ -28,6 +28,9 @@
 namespace {
 
 constexpr auto kLimit = std::chrono::seconds(120);
+// A game that decodes dozens of images of 8192 x 8192 pixels runs for a minute
+// on an idle machine; its two runs share the test's five minutes.
+constexpr auto kLargeImagesLimit = std::chrono::seconds(145);
 constexpr uint64_t kGiB = uint64_t{1} << 30;
 
 // The sanitizer reserves far more address space than it uses: there the
@@ -179,7 +182,7 @@ class MemoryCeilingsProcess : public GameProcessTest {
             WriteSmallGame(folder.Path(), game);
             const pid_t pid = StartGame(folder, executable, {}, limit.addressSpace);
             ASSERT_GT(pid, 0);
-            EXPECT_EQ(WaitForExit(pid, kLimit), 0) << folder.Read("stderr.txt");
+            EXPECT_EQ(WaitForExit(pid, kLargeImagesLimit), 0) << folder.Read("stderr.txt");
             ASSERT_TRUE(folder.Exists("Game_ErrorLog.txt"));
             const std::string log = folder.Read("Game_ErrorLog.txt");
             for (const std::string& text : texts)

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "base/error_report.h"
-#include "interpreter/cmd_string.h"
+#include "commands/cmd_string.h"
 #include "interpreter/game_event_interpreter.h"
 #include "platform/audio/snd.h"
+#include "platform/handles/handles.h"
 #include "platform/headless/headless.h"
-#include "platform/system/handles.h"
 #include "save/pending_saves.h"
 #include "save/save_slot_cache.h"
 #include "sound/midi_player.h"
@@ -239,7 +239,7 @@ TEST_F(SoundGame, ByNameTextCarriesVolumeTempoAndLoopStart) {
     EXPECT_EQ(sm().Bgm.Volume, 80);
     EXPECT_EQ(sm().Bgm.Tempo, 120);
     EXPECT_EQ(Snd_GetFrequency(sm().Bgm.Handle), kRate * 120 / 100);
-    EXPECT_EQ(SystemState.BgmField3, 500);
+    EXPECT_EQ(SystemState.BgmEntryLoopStart, 500);
     EXPECT_EQ(BgmBgsNameHandles.count("Data/BGM/b.wav"), 1u);
 
     // The same BGM by name again updates it in place and fades to the new level.
@@ -253,7 +253,7 @@ TEST_F(SoundGame, ByNameTextCarriesVolumeTempoAndLoopStart) {
     sm().Play(1, bgsRow, 0, 0, -1);
     EXPECT_EQ(sm().Bgs.Volume, 80);
     EXPECT_EQ(sm().Bgs.Tempo, 120);
-    EXPECT_EQ(SystemState.BgsField3, 500);
+    EXPECT_EQ(SystemState.BgsEntryLoopStart, 500);
 
     for (const char* bad : {"", "\n80", "a\n80"})
         EXPECT_EQ(sm().PlayByName(2, 0, 0, 100, 100, 0, bad), -1) << bad;

@@ -12,7 +12,7 @@
 #include "data/archive/archived_file.h"
 #include "platform/files/disk_names.h"
 #include "platform/files/game_files.h"
-#include "platform/system/log.h"
+#include "platform/files/log.h"
 #include "platform/system/sys.h"
 #include "platform/text/ascii_case.h"
 #include "platform/text/unicode.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/system/handles.h"
+#include "platform/handles/handles.h"
 
 // How the next loads keep their sound: 0 decoded in memory (converted to the
 // device rate once), 2 the file kept in memory and decoded while it plays,

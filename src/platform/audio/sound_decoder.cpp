@@ -11,7 +11,7 @@
 #include <string>
 
 #include "base/size_limits.h"
-#include "platform/system/log.h"
+#include "platform/files/log.h"
 
 namespace platform {
 namespace {

@@ -10,7 +10,7 @@
 #include "platform/audio/midi.h"
 #include "platform/backend/backend.h"
 #include "platform/backend/backend_internal.h"
-#include "platform/system/log.h"
+#include "platform/files/log.h"
 
 namespace platform {
 namespace {

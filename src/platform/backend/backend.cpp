@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "platform/backend/backend_internal.h"
-#include "platform/headless/headless.h"
+#include "platform/backend/headless_switches.h"
 
 namespace platform {
 namespace {
@@ -58,6 +58,10 @@ RawInput& Input() {
 
 BackendKind ActiveBackend() {
     return g_backend;
+}
+
+bool Backend_Running() {
+    return g_backend != BackendKind::None;
 }
 
 BackendKind Backend_DisplaySource() {

@@ -6,9 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/input/pad_device.h"
-#include "platform/window/message_box.h"
-#include "platform/window/win.h"
+#include "platform/backend/desktop_types.h"
+#include "platform/backend/pad_device.h"
 
 namespace platform {
 
@@ -45,6 +44,9 @@ RawInput& Input();
 
 enum class BackendKind { None, Sdl, Headless };
 BackendKind ActiveBackend();
+// From a start that succeeded to the end of the stop: while the platform runs
+// (Sys_IsRunning).
+bool Backend_Running();
 
 // Where the displays are asked for: the running back end, or before the
 // start the one that would start (SDL's video subsystem is brought up for
@@ -70,9 +72,6 @@ bool Backend_ClosedRequested();
 // nobody can answer what waits for the player.
 bool Backend_Unattended();
 void Backend_RequestClose();
-
-// Clears the window's closed state for a new start.
-void Win_OnStart();
 
 // The displays, as Backend_DisplaySource() sees them: at least one.
 int Backend_MonitorCount();

@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/window/message_box.h"
-#include "platform/window/win.h"
+#include "platform/backend/desktop_types.h"
 
 union SDL_Event;
 

@@ -7,6 +7,7 @@
 // Names the engine makes are UTF-8.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -27,4 +28,8 @@ bool DiskNameAsText(std::string_view name, int codePage, std::string* text);
 // in the code page may hold the byte of "\" as the second byte of a
 // character ("ソ" in CP932): in a name that is not UTF-8 such a byte belongs
 // to its character. A path the game gives is UTF-8, where every "\" is one.
-void UseSlashSeparators(std::string& path, int codePage);
+// Some names read both ways ("ﾝ表", 0xDD 0x95 0x5C in CP932, is "ݕ\" in
+// UTF-8): standsOnDisk, given the path up to such a name, tells whether the
+// disk holds it whole; without it, or when it does not, it is read as UTF-8.
+void UseSlashSeparators(std::string& path, int codePage,
+                        const std::function<bool(std::string_view)>& standsOnDisk = nullptr);

@@ -12,12 +12,13 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/files/disk_names.h"
 #include "platform/files/game_files.h"
-#include "platform/system/sys.h"
+#include "platform/handles/handles.h"
 #include "platform/text/ascii_case.h"
 #include "platform/text/unicode.h"
 
@@ -118,7 +119,9 @@ bool splitGamePath(const std::string& path, std::string* folder, std::string* re
     // The folder itself, named without its final "/", keeps that form.
     if (prefix < folder->size() && prefix == path.size()) folder->pop_back();
     *rest = path.substr(prefix);
-    UseSlashSeparators(*rest, Fil_NameCodePage());
+    UseSlashSeparators(*rest, Fil_NameCodePage(), [folder](std::string_view name) {
+        return GameFiles_StatName(*folder + std::string(name), nullptr);
+    });
     return true;
 }
 
@@ -400,7 +403,14 @@ FileFindHandle Fil_StreamFindFirst(const char* pattern, FileFindEntry* out) {
         for (size_t i = 0; i < read.names.size(); ++i)
             names.emplace_back(read.names[i], read.readings[i]);
     }
-    std::sort(names.begin(), names.end());
+    // In the order of the text the game sees, so that a folder lists alike
+    // whichever form its names stand in on disk.
+    const auto text = [](const std::pair<std::string, std::string>& entry) -> const std::string& {
+        return entry.second.empty() || IsWellFormedUtf8(entry.first) ? entry.first : entry.second;
+    };
+    std::sort(names.begin(), names.end(), [&text](const auto& a, const auto& b) {
+        return std::tie(text(a), a.first) < std::tie(text(b), b.first);
+    });
     // The game sees each name as UTF-8 text, as it stands or else as read in
     // the code page, and its pattern may be either (a path a lookup gave holds
     // the names on disk); a name that is text in neither is none it could ask for.

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/system/handles.h"
+#include "platform/handles/handles.h"
 
 struct FileFindEntry {
     std::string name;  // the name alone, without its folder

@@ -21,7 +21,7 @@
 #include <string_view>
 
 #include "platform/files/disk_names.h"
-#include "platform/headless/headless.h"
+#include "platform/files/headless_file_switches.h"
 #include "platform/text/ascii_case.h"
 
 namespace {
@@ -168,8 +168,17 @@ size_t rootPrefix(const Root& root, const std::string& path, const std::string**
 // The rest of a path below its root as a name for the kernel: "\" separates
 // (but in a character of a name on disk in the code page), and a ".." that
 // would climb above the root refuses the name before any look.
-bool nameBelow(std::string rest, std::string* out) {
-    UseSlashSeparators(rest, Fil_NameCodePage());
+// A name that reads both ways is one name where it stands whole beneath the root.
+bool nameBelow(std::string rest, std::string* out, const Root* root = nullptr) {
+    const auto standsBeneath = [root](std::string_view path) {
+        const size_t first = path.find_first_not_of('/');
+        const std::string name(first == std::string_view::npos ? std::string_view(".") : path.substr(first));
+        const int fd = openat2Call(root->fd, name.c_str(), O_PATH | O_NOFOLLOW, 0);
+        if (fd >= 0) ::close(fd);
+        return fd >= 0;
+    };
+    UseSlashSeparators(rest, Fil_NameCodePage(),
+                       root ? std::function<bool(std::string_view)>(standsBeneath) : nullptr);
     int depth = 0;
     size_t pos = 0;
     while (pos < rest.size()) {
@@ -190,7 +199,7 @@ bool nameBelow(std::string rest, std::string* out) {
 
 bool nameBeneath(const Root& root, const std::string& path, std::string* out) {
     const size_t prefix = rootPrefix(root, path);
-    return prefix != std::string::npos && nameBelow(path.substr(prefix), out);
+    return prefix != std::string::npos && nameBelow(path.substr(prefix), out, &root);
 }
 
 // The length of the folder part of a path that names the data archive, in

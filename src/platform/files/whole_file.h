@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/files/fil.h"
-#include "platform/system/sys.h"
+#include "platform/handles/handles.h"
 
 enum class WholeFileRead { Read, Missing, TooLarge };
 
@@ -37,7 +37,7 @@ WholeFileRead Fil_ReadWholeFileInto(const char* path, int64_t limit, Bytes* out)
             fits = false;
         }
     }
-    Sys_DeleteHandle(file);
+    platform::Handles_Delete(file);
     if (!fits) Bytes().swap(*out);
     return fits ? WholeFileRead::Read : WholeFileRead::TooLarge;
 }

@@ -1,5 +1,6 @@
 // The blend of eight premultiplied pixels at once, shared by the row loops
-// and the compositor's sample-and-blend loop so that both give the same bytes.
+// and the sampler's sample-and-blend loop (sample_kernels.cpp), so that
+// both give the same bytes.
 #pragma once
 
 #if defined(__x86_64__)

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/system/handles.h"
+#include "platform/handles/handles.h"
 
 // Character sets are accepted for every call and do not change the drawing.
 int Fnt_SetDefaultFace(const char* face, int charset);

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/system/handles.h"
+#include "platform/handles/handles.h"
 
 // The screen as a draw target.
 constexpr KitHandle kGfxScreen = -2;

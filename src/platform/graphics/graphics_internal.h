@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/size_limits.h"
-#include "platform/system/handles.h"
+#include "platform/handles/handles.h"
 
 namespace platform {
 struct MoviePlayer;
@@ -101,9 +101,11 @@ bool ReadWholeFile(const char* path, std::vector<uint8_t>* out);
 // would take the images held past their budget.
 bool ReadImageFile(const char* path, CountedBytes* out);
 
-// The frame image, sized to the screen mode, and the current draw target.
+// The frame image, sized to the screen mode, and the current draw target
+// (compositor.cpp); both empty while the drawing is not running.
 PixelView ScreenView();
 PixelView TargetView();
+bool CompositorRunning();
 
 // The draw state that every drawing operation reads.
 struct DrawState {
@@ -168,11 +170,6 @@ void DrawPixelsTransformed(const PixelView& source, bool useAlpha, const double 
                            int points, bool clipToPolygon, bool repeat, const ExtraCoverage& extra,
                            bool transient = false);
 
-// Samples one destination row through the affine part of m (pixel centres),
-// nearest or bilinear; outside taps are transparent unless the image repeats.
-void SampleAffineRow(const PixelView& src, bool opaque, const double* m, int y, int x0, int n, bool bilinear,
-                     bool repeat, uint32_t* out);
-
 void Fill32(uint32_t* p, uint32_t value, size_t n);
 
 // Solid drawing of spans (primitives and text ink).
@@ -184,6 +181,8 @@ void FillSpans(const std::vector<Span>& spans, uint32_t colourRgb);
 void FillBox(int x0, int y0, int x1, int y1, uint32_t colourRgb);
 // A spans vector reused by the primitives, emptied.
 std::vector<Span>& SpanScratch();
+// Records a fill of the whole view with one pixel value.
+void RecordFill(const PixelView& v, uint32_t value);
 
 // --- The draw list ---
 // Drawing is recorded on the calling thread and replayed in pieces of
@@ -228,7 +227,7 @@ struct DrawList {
 };
 DrawList& CurrentDrawList();
 
-// Draws one recorded op within target rows [y0, y1) (compositor.cpp).
+// Draws one recorded op within target rows [y0, y1) (draw_ops.cpp).
 void RunDrawOp(const DrawList& list, const DrawOp& op, int y0, int y1);
 
 // Draws what the list holds when it would grow past its ceilings with an op

@@ -6,21 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/input/pad_device.h"
+#include "platform/backend/headless_switches.h"
+#include "platform/backend/pad_device.h"
+#include "platform/files/headless_file_switches.h"
 #include "platform/window/win.h"
 
 namespace platform {
-
-// Before Sys_Init: run without a window even when a display exists.
-void Headless_Force(bool on);
-bool Headless_IsForced();
-
-// The virtual clock: time moves only when a test advances it, when Sys_Wait
-// waits, and by a small step on every message-pump pass, so busy waits end.
-void Headless_UseVirtualClock(bool on);
-bool Headless_UsesVirtualClock();
-void Headless_AdvanceClock(int64_t microseconds);
-void Headless_SetPumpStep(int64_t microseconds);
 
 // Scripted input, seen by the next Inp_ calls.
 void Headless_SetKey(int scanCode, bool down);
@@ -55,14 +46,6 @@ void Headless_PullAudioFloat(float* stereo, int frames);
 void Headless_SetAudioDevicePresent(bool present);
 // The free bytes Disk_FreeBytes gives for every path; -1 the real figures.
 void Headless_SetDiskFreeBytes(int64_t bytes);
-// What GameFiles_EveryFileExecutable answers for every folder: 1 as on a FAT
-// drive, 0 as on a file system that keeps each file's mode; -1 the real answer.
-void Headless_SetEveryFileExecutable(int answer);
-
-// Acts as the user closing the window.
-void Headless_CloseWindow();
-// The next Sys_Init fails, as a platform that cannot start would.
-void Headless_FailNextStart(bool fail);
 
 // Called on every pass of the message pump (Win_ProcessMessage, Sys_Wait), so
 // a test can change the scripted input while the engine blocks in a wait.

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/files/whole_file.h"
-#include "platform/system/handles.h"
+#include "platform/handles/handles.h"
 
 // PNG, JPEG, BMP, TGA or TIFF; a new image handle or -1.
 KitHandle Img_LoadFile(const char* path);

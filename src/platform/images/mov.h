@@ -5,7 +5,7 @@
 // at the end. Every operation returns -1 for a handle that is no movie.
 #pragma once
 
-#include "platform/system/handles.h"
+#include "platform/handles/handles.h"
 
 // Plays from the position it stands at (at the end it stays there).
 int Mov_Play(KitHandle movie);

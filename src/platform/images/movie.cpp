@@ -3,10 +3,11 @@
 #include <cmath>
 #include <new>
 
+#include "platform/backend/backend.h"
 #include "platform/files/fil.h"
+#include "platform/handles/handles.h"
 #include "platform/images/mov.h"
 #include "platform/images/movie_player.h"
-#include "platform/system/sys.h"
 
 namespace platform {
 
@@ -30,7 +31,7 @@ MoviePlayer::~MoviePlayer() {
 }
 
 void MoviePlayer_Refresh(MoviePlayer& m) {
-    const int64_t now = Sys_GetMicroseconds();
+    const int64_t now = platform::Clock_Microseconds();
     if (m.playing) {
         m.position += static_cast<double>(now - m.clockMicros) / 1000.0 * m.rate;
         const double end = durationOf(m);
@@ -68,7 +69,7 @@ KitHandle loadMovie(MovieImage bytes) {
     pixels->pixels.assign(static_cast<size_t>(w) * h, 0xFF000000u);
     pixels->movie = player.get();
     player->pixels = pixels;
-    player->clockMicros = Sys_GetMicroseconds();
+    player->clockMicros = platform::Clock_Microseconds();
     auto image = std::make_shared<gfx::ImageRecord>();
     image->buffer = pixels;
     image->w = w;
@@ -168,6 +169,6 @@ bool Mov_IsPlayableFile(const char* path) {
     // The kind shows in the first page of the stream.
     uint8_t head[256];
     const int64_t read = Fil_Read(head, sizeof head, file);
-    Sys_DeleteHandle(file);
+    platform::Handles_Delete(file);
     return read > 0 && platform::Movie_LooksLikeTheora(head, static_cast<size_t>(read));
 }

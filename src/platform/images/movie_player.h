@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "platform/graphics/graphics_internal.h"
+#include "platform/handles/handles.h"
 #include "platform/images/movie_decoder.h"
-#include "platform/system/handles.h"
 
 namespace platform {
 

@@ -3,11 +3,10 @@
 #include <cstring>
 
 #include "platform/backend/backend.h"
-#include "platform/system/sys.h"
 
 int Inp_GetAllKeys(uint8_t keys[256]) {
     if (!keys) return -1;
-    if (!Sys_IsRunning()) {
+    if (!platform::Backend_Running()) {
         std::memset(keys, 0, 256);
         return -1;
     }
@@ -18,11 +17,11 @@ int Inp_GetAllKeys(uint8_t keys[256]) {
 int Inp_GetMousePos(int* x, int* y) {
     if (x) *x = platform::Input().mouseX;
     if (y) *y = platform::Input().mouseY;
-    return Sys_IsRunning() ? 0 : -1;
+    return platform::Backend_Running() ? 0 : -1;
 }
 
 int Inp_SetMousePos(int x, int y) {
-    if (!Sys_IsRunning()) return -1;
+    if (!platform::Backend_Running()) return -1;
     platform::Input().mouseX = x;
     platform::Input().mouseY = y;
     platform::Backend_WarpMouse(x, y);
@@ -30,11 +29,11 @@ int Inp_SetMousePos(int x, int y) {
 }
 
 int Inp_GetMouseButtons() {
-    return Sys_IsRunning() ? platform::Input().mouseButtons : 0;
+    return platform::Backend_Running() ? platform::Input().mouseButtons : 0;
 }
 
 int Inp_GetMouseWheel() {
     int n = platform::Input().wheel;
     platform::Input().wheel = 0;
-    return Sys_IsRunning() ? n : 0;
+    return platform::Backend_Running() ? n : 0;
 }

@@ -5,7 +5,6 @@
 
 #include "platform/backend/backend.h"
 #include "platform/input/inp.h"
-#include "platform/system/sys.h"
 
 namespace {
 
@@ -18,7 +17,7 @@ double g_deadZone = 0.15;
 constexpr int kTriggerHeld = (10 * 32767 + 254) / 255;  // the first value whose XInput byte is 10
 
 const PadDevice* firstPad(int pad) {
-    if ((pad & ~0x1000) != kInpPad1 || !Sys_IsRunning()) return nullptr;
+    if ((pad & ~0x1000) != kInpPad1 || !platform::Backend_Running()) return nullptr;
     const PadDevice& device = platform::Input().pad;
     return device.connected ? &device : nullptr;
 }
@@ -124,7 +123,7 @@ bool held(const PadDevice& device, PadButton button) {
 }  // namespace
 
 int Inp_GetPadCount() {
-    return Sys_IsRunning() ? platform::Input().pad.attached : 0;
+    return platform::Backend_Running() ? platform::Input().pad.attached : 0;
 }
 
 int Inp_GetPadBits(int pad) {
@@ -219,12 +218,12 @@ int Inp_SetPadDeadZone(int pad, double zone) {
 }
 
 int Inp_GetTouchCount() {
-    return Sys_IsRunning() ? static_cast<int>(platform::Input().touches.size()) : 0;
+    return platform::Backend_Running() ? static_cast<int>(platform::Input().touches.size()) : 0;
 }
 
 int Inp_GetTouchPoint(int index, int* x, int* y, int* id) {
     const auto& points = platform::Input().touches;
-    if (!Sys_IsRunning() || index < 0 || index >= static_cast<int>(points.size())) return -1;
+    if (!platform::Backend_Running() || index < 0 || index >= static_cast<int>(points.size())) return -1;
     const platform::TouchPoint& p = points[static_cast<size_t>(index)];
     if (x) *x = p.x;
     if (y) *y = p.y;

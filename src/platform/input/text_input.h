@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/system/handles.h"
+#include "platform/handles/handles.h"
 
 // A field of at most maxLength characters; -1 when the platform is not running.
 KitHandle Inp_MakeTextInput(int maxLength, bool cancelAllowed);

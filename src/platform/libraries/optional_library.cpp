@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <mutex>
 
+#include "platform/files/log.h"
 #include "platform/libraries/search_paths.h"
-#include "platform/system/log.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "platform/backend/backend.h"
 #include "platform/backend/backend_internal.h"
 #include "platform/input/text_input.h"
+#include "platform/window/win.h"
 
 namespace platform::detail {
 namespace {

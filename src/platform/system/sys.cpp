@@ -8,10 +8,9 @@
 #include "platform/audio/sound_mixer.h"
 #include "platform/backend/backend.h"
 #include "platform/graphics/graphics_internal.h"
+#include "platform/window/win.h"
 
 namespace {
-
-bool g_running = false;
 
 std::vector<PlatformHook>& startHooks() {
     // Never destroyed: globals that die at exit still call in here.
@@ -35,9 +34,8 @@ void Sys_AddEndHook(PlatformHook hook) {
 }
 
 int Sys_Init() {
-    if (g_running) return 0;
+    if (Sys_IsRunning()) return 0;
     if (!platform::Backend_Start()) return -1;
-    g_running = true;
     platform::Win_OnStart();
     platform::Handles_SetRunning(true);
     platform::Graphics_Start();
@@ -48,7 +46,7 @@ int Sys_Init() {
 }
 
 int Sys_End() {
-    if (!g_running) return -1;
+    if (!Sys_IsRunning()) return -1;
     for (auto it = endHooks().rbegin(); it != endHooks().rend(); ++it)
         (*it)();
     platform::Sound_Stop();
@@ -56,16 +54,15 @@ int Sys_End() {
     platform::Handles_Clear();
     platform::Handles_SetRunning(false);
     platform::Backend_Stop();
-    g_running = false;
     return 0;
 }
 
 bool Sys_IsRunning() {
-    return g_running;
+    return platform::Backend_Running();
 }
 
 bool Sys_IsUnattended() {
-    return g_running && platform::Backend_Unattended();
+    return Sys_IsRunning() && platform::Backend_Unattended();
 }
 
 void Sys_Wait(int milliseconds) {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/system/handles.h"
+#include "platform/handles/handles.h"
 
 // Starts the platform: window (or headless frame), drawing and input.
 // 0 on success, -1 when the platform does not start.

@@ -4,7 +4,6 @@
 
 #include "platform/backend/backend.h"
 #include "platform/backend/backend_internal.h"
-#include "platform/system/sys.h"
 #include "platform/window/win.h"
 
 namespace platform::detail {
@@ -106,7 +105,7 @@ using platform::detail::FindAuxWindow;
 
 intptr_t Win_CreateAuxWindow(const char* utf8Title, int width, int height, int minWidth, int minHeight,
                              AuxWindowHandler handler) {
-    if (!Sys_IsRunning() || width <= 0 || height <= 0) return 0;
+    if (!platform::Backend_Running() || width <= 0 || height <= 0) return 0;
     platform::detail::boundByDisplays(&width, &height);
     platform::detail::boundByDisplays(&minWidth, &minHeight);
     auto window = std::make_unique<AuxWindowRecord>();

@@ -2,8 +2,7 @@
 // headless it is answered OK.
 #pragma once
 
-enum class MessageBoxButtons { Ok, OkCancel, YesNo };
-enum class MessageBoxResult { Ok, Cancel, Yes, No };
+#include "platform/backend/desktop_types.h"
 
 MessageBoxResult ShowMessageBox(const char* utf8Text, const char* utf8Caption,
                                 MessageBoxButtons buttons = MessageBoxButtons::Ok);

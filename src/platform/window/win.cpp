@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/backend/backend.h"
-#include "platform/system/sys.h"
 
 namespace {
 
@@ -18,7 +17,7 @@ void platform::Win_OnStart() {
 }
 
 int Win_ProcessMessage() {
-    if (!Sys_IsRunning()) return g_closed ? -1 : 0;
+    if (!platform::Backend_Running()) return g_closed ? -1 : 0;
     platform::Backend_Pump();
     if (platform::Backend_ClosedRequested() && !g_closed) {
         // The hook sees the close first; the window closes whatever it answers.
@@ -165,11 +164,11 @@ int Win_CallMessageHook(WindowMessage message) {
 void Win_ClearHookResultFlag() {}
 
 intptr_t Win_GetMainWindow() {
-    return Sys_IsRunning() ? 1 : 0;
+    return platform::Backend_Running() ? 1 : 0;
 }
 
 bool Win_GetMainWindowRect(MonitorRect* rect) {
-    return rect && Sys_IsRunning() && platform::Backend_MainWindowRect(rect);
+    return rect && platform::Backend_Running() && platform::Backend_MainWindowRect(rect);
 }
 
 int Win_GetMainWindowMonitor() {

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/backend/desktop_types.h"
+
 // One pass of the message loop. 0, or -1 once the window has been closed
 // (by the user, by SIGINT or SIGTERM, or by a headless test).
 int Win_ProcessMessage();
@@ -44,9 +46,6 @@ bool Win_RunsWhileInactive();
 // Index of a display; -1 picks the display under the mouse cursor.
 void Win_SelectMonitor(int index);
 int Win_GetMonitorCount();
-struct MonitorRect {
-    int left = 0, top = 0, right = 0, bottom = 0;
-};
 // The usable area of a display (without task bars); false when unknown.
 bool Win_GetMonitorWorkArea(int index, MonitorRect* rect);
 int Win_GetSelectedMonitor();
@@ -69,13 +68,9 @@ int Win_GetMainWindowMonitor();
 void Win_FocusMainWindow();
 
 // A second top-level window whose contents the engine paints itself (the
-// debug window). Its events reach the handler from inside the message pump;
-// Shown and Resized also arrive at once from the calls that cause them.
-// Resized: a, b the client size; LeftClick: a, b the client position;
-// Wheel: a horizontal, b vertical notches (up and right positive); Exposed:
-// the window was uncovered and its contents are lost until presented again.
-enum class AuxWindowEvent { Close, Shown, Resized, LeftClick, Wheel, Exposed };
-using AuxWindowHandler = void (*)(intptr_t window, AuxWindowEvent event, int a, int b);
+// debug window). Its events (AuxWindowEvent) reach the handler from inside
+// the message pump; Shown and Resized also arrive at once from the calls
+// that cause them.
 // A hidden, resizable window with the given client size; 0 when it cannot be made.
 intptr_t Win_CreateAuxWindow(const char* utf8Title, int width, int height, int minWidth, int minHeight,
                              AuxWindowHandler handler);
@@ -90,3 +85,8 @@ void Win_PresentAuxWindow(intptr_t window, const uint32_t* argb, int width, int 
 void Win_SetIconResource();
 // The debug-log dialog is drawn by the engine itself here, so this does nothing.
 void Win_SetDialogForMessages(intptr_t dialog);
+
+namespace platform {
+// Clears the window's closed state for a new start (Sys_Init).
+void Win_OnStart();
+}  // namespace platform

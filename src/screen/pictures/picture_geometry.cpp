@@ -53,61 +53,75 @@ void plainBox(const Game_Picture& p, const Moving& m, const PictureFrame& f, dou
     box[3] = top + f.zoomY * p.pieceHeightTarget / 100.0;
 }
 
-}  // namespace
+// What the phases of a frame's geometry hand on to each other.
+struct Layout {
+    int32_t r = 0, t = 1;                   // the move's progress and total
+    double ox = 0.0, oy = 0.0;              // the slide and the shake
+    double pa = 0.0, pb = 0.0, pc = 100.0;  // the zoom about a point: its centre and percent
+    double zxT = 100.0, zxS = 100.0, zyT = 100.0, zyS = 100.0;  // the zooms with the effects
+    int64_t angT = 0, angS = 0;                                 // the angles with the effects
+    double cosT = 1.0, sinT = 0.0;                              // of the angle drawn now
+    Moving m{};                                                 // positions and corners with the local shift
+    double box[4] = {};                                         // the unrotated rectangle
+    double textX = 0.0, textY = 0.0;                            // a text's corner
 
-bool PictureGeometry(Game_Picture& p, PictureFrame* out) {
-    if (p.erased || p.notYetShown) return false;
-    if (p.moveTotal < 1) p.moveTotal = 1;
-    if (p.erasing) {
-        // A fading picture holds still where its last move ended.
-        p.xStart = p.xTarget;
-        p.yStart = p.yTarget;
-        p.cornerXStart = p.cornerXTarget;
-        p.cornerYStart = p.cornerYTarget;
-        p.zoomXStart = p.zoomXTarget;
-        p.zoomYStart = p.zoomYTarget;
-        p.angleStart = p.angleTarget;
-    }
-    PictureFrame& f = *out;
-    f.progress = std::max(p.moveCounter, 0);
-    f.total = p.moveTotal;
-    const int32_t r = f.progress, t = f.total;
+    // The zoom about a point and the slide, on one coordinate.
+    double ZoomedX(double v) const { return v + (v - pa) * (pc - 100.0) / 100.0 + ox; }
+    double ZoomedY(double v) const { return v + (v - pb) * (pc - 100.0) / 100.0 + oy; }
+};
 
-    // Slide and shake move every coordinate.
+// A fading picture holds still where its last move ended.
+void holdStill(Game_Picture& p) {
+    p.xStart = p.xTarget;
+    p.yStart = p.yTarget;
+    p.cornerXStart = p.cornerXTarget;
+    p.cornerYStart = p.cornerYTarget;
+    p.zoomXStart = p.zoomXTarget;
+    p.zoomYStart = p.zoomYTarget;
+    p.angleStart = p.angleTarget;
+}
+
+// Slide and shake move every coordinate.
+void slideAndShake(const Game_Picture& p, Layout& l) {
     const PicturePairMove& slide = p.slide;
     const double slideDiv = std::max(slide.total, 1);
-    double ox = slide.xTarget - (static_cast<double>(slide.xTarget) - slide.xStart) * slide.left / slideDiv;
-    double oy = slide.yTarget - (static_cast<double>(slide.yTarget) - slide.yStart) * slide.left / slideDiv;
+    l.ox = slide.xTarget - (static_cast<double>(slide.xTarget) - slide.xStart) * slide.left / slideDiv;
+    l.oy = slide.yTarget - (static_cast<double>(slide.yTarget) - slide.yStart) * slide.left / slideDiv;
     const PictureShake& shake = p.shake;
     if (shake.swings > 0) {
         const int64_t k = shake.counter, half = std::max(shake.halfPeriod, 1);
         auto amplitude = [&](int64_t a) { return k < half ? k * a / half : a - a * (k - half) / half; };
         const int64_t sign = (shake.swings % 2 != 0) ? 1 : -1;
-        ox += static_cast<double>(amplitude(shake.amplitudeX) * sign);
-        oy += static_cast<double>(amplitude(shake.amplitudeY) * sign);
+        l.ox += static_cast<double>(amplitude(shake.amplitudeX) * sign);
+        l.oy += static_cast<double>(amplitude(shake.amplitudeY) * sign);
     }
+}
 
-    // Zoom about a point.
-    double pa = 0.0, pb = 0.0, pc = 100.0;
+void zoomAboutPoint(const Game_Picture& p, Layout& l) {
     const PicturePointZoom& pz = p.pointZoom;
-    if (pz.zoomTarget != 100 || pz.zoomStart != 100) {
-        if (pz.left == 0) {
-            pa = pz.xTarget;
-            pb = pz.yTarget;
-            pc = pz.zoomTarget;
-        } else {
-            const double d = std::max(pz.total, 1);
-            pa = std::trunc(pz.xTarget - (static_cast<double>(pz.xTarget) - pz.xStart) * pz.left / d);
-            pb = std::trunc(pz.yTarget - (static_cast<double>(pz.yTarget) - pz.yStart) * pz.left / d);
-            pc =
-                std::trunc(pz.zoomTarget - (static_cast<double>(pz.zoomTarget) - pz.zoomStart) * pz.left / d);
-        }
+    if (pz.zoomTarget == 100 && pz.zoomStart == 100) return;
+    if (pz.left == 0) {
+        l.pa = pz.xTarget;
+        l.pb = pz.yTarget;
+        l.pc = pz.zoomTarget;
+    } else {
+        const double d = std::max(pz.total, 1);
+        l.pa = std::trunc(pz.xTarget - (static_cast<double>(pz.xTarget) - pz.xStart) * pz.left / d);
+        l.pb = std::trunc(pz.yTarget - (static_cast<double>(pz.yTarget) - pz.yStart) * pz.left / d);
+        l.pc = std::trunc(pz.zoomTarget - (static_cast<double>(pz.zoomTarget) - pz.zoomStart) * pz.left / d);
     }
-    f.pointZoom = pc;
+}
 
-    // Zooms, angle and opacity with the extra effects.
-    double zxT = p.zoomXTarget, zxS = p.zoomXStart, zyT = p.zoomYTarget, zyS = p.zoomYStart;
-    int64_t angT = p.angleTarget, angS = p.angleStart;
+// Zooms, angle and opacity with the extra effects.
+void zoomAngleOpacity(const Game_Picture& p, Layout& l, PictureFrame& f) {
+    double &zxT = l.zxT, &zxS = l.zxS, &zyT = l.zyT, &zyS = l.zyS;
+    int64_t &angT = l.angT, &angS = l.angS;
+    zxT = p.zoomXTarget;
+    zxS = p.zoomXStart;
+    zyT = p.zoomYTarget;
+    zyS = p.zoomYStart;
+    angT = p.angleTarget;
+    angS = p.angleStart;
     int64_t opT = p.opacityTarget, opS = p.opacityStart;
     if (p.extraZoomActive) {
         const double ex = CurrentX(p.extraZoom) / 100.0, ey = CurrentY(p.extraZoom) / 100.0;
@@ -132,6 +146,7 @@ bool PictureGeometry(Game_Picture& p, PictureFrame* out) {
         opT += eo;
         opS += eo;
     }
+    const int32_t r = l.r, t = l.t;
     f.zoomXTarget = zxT;
     f.zoomYTarget = zyT;
     f.zoomX = InterpolateDouble(zxT, zxS, r, t);
@@ -141,180 +156,185 @@ bool PictureGeometry(Game_Picture& p, PictureFrame* out) {
     f.opacityTarget = static_cast<int32_t>(std::clamp<int64_t>(opT, INT32_MIN, INT32_MAX));
     f.opacityStart = static_cast<int32_t>(std::clamp<int64_t>(opS, INT32_MIN, INT32_MAX));
     const double theta = f.angle * kTenthsToRadians;
-    const double cosT = std::cos(theta), sinT = std::sin(theta);
+    l.cosT = std::cos(theta);
+    l.sinT = std::sin(theta);
+}
 
-    Moving m{p.xTarget,       p.xStart,       p.yTarget,       p.yStart,
-             p.cornerXTarget, p.cornerXStart, p.cornerYTarget, p.cornerYStart};
-    if (p.localShiftActive) {
-        const double sx = CurrentX(p.localShift), sy = CurrentY(p.localShift);
-        const double dx = std::trunc((sx * f.zoomX * cosT - sy * f.zoomY * sinT) / 100.0);
-        const double dy = std::trunc((sx * f.zoomX * sinT + sy * f.zoomY * cosT) / 100.0);
-        m.xT += dx;
-        m.xS += dx;
-        m.yT += dy;
-        m.yS += dy;
-        for (size_t i = 0; i < 4; ++i) {
-            m.cxT[i] += dx;
-            m.cxS[i] += dx;
-            m.cyT[i] += dy;
-            m.cyS[i] += dy;
-        }
+// The positions and corners, moved by the local shift in the picture's own
+// turned and zoomed axes.
+void shiftedPositions(const Game_Picture& p, const PictureFrame& f, Layout& l) {
+    Moving& m = l.m;
+    m = {p.xTarget,       p.xStart,       p.yTarget,       p.yStart,
+         p.cornerXTarget, p.cornerXStart, p.cornerYTarget, p.cornerYStart};
+    if (!p.localShiftActive) return;
+    const double cosT = l.cosT, sinT = l.sinT;
+    const double sx = CurrentX(p.localShift), sy = CurrentY(p.localShift);
+    const double dx = std::trunc((sx * f.zoomX * cosT - sy * f.zoomY * sinT) / 100.0);
+    const double dy = std::trunc((sx * f.zoomX * sinT + sy * f.zoomY * cosT) / 100.0);
+    m.xT += dx;
+    m.xS += dx;
+    m.yT += dy;
+    m.yS += dy;
+    for (size_t i = 0; i < 4; ++i) {
+        m.cxT[i] += dx;
+        m.cxS[i] += dx;
+        m.cyT[i] += dy;
+        m.cyS[i] += dy;
     }
+}
 
-    double box[4];
-    plainBox(p, m, f, zxS, zyS, box);
-    if (p.textFlag) {
-        f.form = PictureForm::Text;
-    } else if (p.primitiveFlag) {
-        f.form = PictureForm::Primitive;
-    } else if (p.fourCorner) {
-        f.form = PictureForm::FourCorner;
-    } else if (angT == angS && angT % 3600 == 0) {
-        f.form = PictureForm::Plain;
+PictureForm formOf(const Game_Picture& p, const Layout& l) {
+    if (p.textFlag) return PictureForm::Text;
+    if (p.primitiveFlag) return PictureForm::Primitive;
+    if (p.fourCorner) return PictureForm::FourCorner;
+    if (l.angT == l.angS && l.angT % 3600 == 0) return PictureForm::Plain;
+    return PictureForm::Rotated;
+}
+
+// Each form's place, with the zoom about a point and the slide on every
+// coordinate.
+void placePlain(const Layout& l, PictureFrame& f) {
+    f.left = l.ZoomedX(l.box[0]);
+    f.top = l.ZoomedY(l.box[1]);
+    f.right = l.ZoomedX(l.box[2]);
+    f.bottom = l.ZoomedY(l.box[3]);
+}
+
+void placeRotated(const Game_Picture& p, const Layout& l, PictureFrame& f) {
+    const Moving& m = l.m;
+    const int32_t r = l.r, t = l.t;
+    const double wT = p.pieceWidthTarget * l.zxT / 100.0, wS = p.pieceWidthStart * l.zxS / 100.0;
+    const double hT = p.pieceHeightTarget * l.zyT / 100.0, hS = p.pieceHeightStart * l.zyS / 100.0;
+    const double cxT = whole(m.xT) - PictureAnchorOffsetX(p.anchorTarget, wT) + wT / 2;
+    const double cxS = whole(m.xS) - PictureAnchorOffsetX(p.anchorStart, wS) + wS / 2;
+    const double cyT = whole(m.yT) - PictureAnchorOffsetY(p.anchorTarget, hT) + hT / 2;
+    const double cyS = whole(m.yS) - PictureAnchorOffsetY(p.anchorStart, hS) + hS / 2;
+    f.pointX = l.ZoomedX(InterpolateDouble(cxT, cxS, r, t));
+    f.pointY = l.ZoomedY(InterpolateDouble(cyT, cyS, r, t));
+    f.left = l.box[0];
+    f.top = l.box[1];
+    f.right = l.box[2];
+    f.bottom = l.box[3];
+}
+
+void placeFourCorner(const Layout& l, PictureFrame& f) {
+    const Moving& m = l.m;
+    const int32_t r = l.r, t = l.t;
+    const double cosT = l.cosT, sinT = l.sinT, pa = l.pa, pb = l.pb, pc = l.pc;
+    int64_t xs[4], ys[4], sumX = 0, sumY = 0;
+    for (size_t i = 0; i < 4; ++i) {
+        xs[i] = lerpWhole(whole(m.cxT[i]), whole(m.cxS[i]), r, t);
+        ys[i] = lerpWhole(whole(m.cyT[i]), whole(m.cyS[i]), r, t);
+        sumX += xs[i] + kLift;
+        sumY += ys[i] + kLift;
+    }
+    const double cx = static_cast<double>(sumX / 4 - kLift), cy = static_cast<double>(sumY / 4 - kLift);
+    for (size_t i = 0; i < 4; ++i) {
+        const double dx = static_cast<double>(xs[i]) - cx, dy = static_cast<double>(ys[i]) - cy;
+        const double tx = dx * cosT - dy * sinT, ty = dy * cosT + dx * sinT;
+        const int64_t fx = whole(cx + tx * f.zoomX / 100.0), fy = whole(cy + ty * f.zoomY / 100.0);
+        f.corners[2 * i] =
+            static_cast<double>(fx + whole((static_cast<double>(fx) - pa) * (pc - 100.0) / 100.0)) + l.ox;
+        f.corners[2 * i + 1] =
+            static_cast<double>(fy + whole((static_cast<double>(fy) - pb) * (pc - 100.0) / 100.0)) + l.oy;
+    }
+}
+
+void placeText(const Game_Picture& p, Layout& l, PictureFrame& f) {
+    const Moving& m = l.m;
+    const int32_t r = l.r, t = l.t;
+    const double cosT = l.cosT, sinT = l.sinT;
+    auto textCorner = [&](double x, double y, int32_t anchor, int32_t w, int32_t h, double zx, double zy,
+                          double* tx, double* ty) {
+        const double ax = PictureAnchorOffsetX(anchor, w * zx / 100.0),
+                     ay = PictureAnchorOffsetY(anchor, h * zy / 100.0);
+        *tx = whole(x) - (ax * cosT - ay * sinT);
+        *ty = whole(y) - (ax * sinT + ay * cosT);
+    };
+    double txT, tyT, txS, tyS;
+    textCorner(m.xT, m.yT, p.anchorTarget, p.pieceWidthTarget, p.pieceHeightTarget, l.zxT, l.zyT, &txT, &tyT);
+    textCorner(m.xS, m.yS, p.anchorStart, p.pieceWidthStart, p.pieceHeightStart, l.zxS, l.zyS, &txS, &tyS);
+    l.textX = l.ZoomedX(InterpolateDouble(txT, txS, r, t));
+    l.textY = l.ZoomedY(InterpolateDouble(tyT, tyS, r, t));
+    f.left = l.box[0] + l.ox;
+    f.top = l.box[1] + l.oy;
+    f.right = l.box[2] + l.ox;
+    f.bottom = l.box[3] + l.oy;
+}
+
+void placePrimitive(const Game_Picture& p, const Layout& l, PictureFrame& f) {
+    const Moving& m = l.m;
+    const int32_t r = l.r, t = l.t;
+    const double w = p.splitX * f.zoomX / 100.0, h = p.splitY * f.zoomY / 100.0;
+    const double x = static_cast<double>(lerpWhole(whole(m.xT), whole(m.xS), r, t));
+    const double y = static_cast<double>(lerpWhole(whole(m.yT), whole(m.yS), r, t));
+    double left = x, top = y;
+    if (p.anchorTarget == 3 || p.anchorTarget == 4) {
+        left = x - w;
+    } else if (p.anchorTarget == 1 || p.anchorTarget == 5 || p.anchorTarget == 6) {
+        left = x - w / 2;
+    }
+    if (p.anchorTarget == 2 || p.anchorTarget == 4 || p.anchorTarget == 6) {
+        top = y - h;
+    } else if (p.anchorTarget == 1) {
+        top = y - h / 2;
+    }
+    f.left = l.ZoomedX(std::trunc(left));
+    f.top = l.ZoomedY(std::trunc(top));
+    f.right = l.ZoomedX(std::trunc(left + w));
+    f.bottom = l.ZoomedY(std::trunc(top + h));
+}
+
+// Scroll with the map, and the wrap of a looping map.
+void scrollWithMap(Game_Picture& p, Layout& l, PictureFrame& f) {
+    p.wrapShiftX = p.wrapShiftY = 0;
+    double dx = -PictureMapLinks.scrollX(), dy = -PictureMapLinks.scrollY();
+    double cx, cy;
+    if (f.form == PictureForm::FourCorner) {
+        cx = (f.corners[0] + f.corners[2] + f.corners[4] + f.corners[6]) / 4 + dx;
+        cy = (f.corners[1] + f.corners[3] + f.corners[5] + f.corners[7]) / 4 + dy;
+    } else if (f.form == PictureForm::Rotated) {
+        cx = f.pointX + dx;
+        cy = f.pointY + dy;
     } else {
-        f.form = PictureForm::Rotated;
+        cx = (f.left + f.right) / 2 + dx;
+        cy = (f.top + f.bottom) / 2 + dy;
     }
-
-    // Effect 4 and the slide, on every coordinate.
-    auto zoomedX = [&](double v) { return v + (v - pa) * (pc - 100.0) / 100.0 + ox; };
-    auto zoomedY = [&](double v) { return v + (v - pb) * (pc - 100.0) / 100.0 + oy; };
-    double textX = 0.0, textY = 0.0;
-    switch (f.form) {
-        case PictureForm::Plain:
-            f.left = zoomedX(box[0]);
-            f.top = zoomedY(box[1]);
-            f.right = zoomedX(box[2]);
-            f.bottom = zoomedY(box[3]);
-            break;
-        case PictureForm::Rotated: {
-            const double wT = p.pieceWidthTarget * zxT / 100.0, wS = p.pieceWidthStart * zxS / 100.0;
-            const double hT = p.pieceHeightTarget * zyT / 100.0, hS = p.pieceHeightStart * zyS / 100.0;
-            const double cxT = whole(m.xT) - PictureAnchorOffsetX(p.anchorTarget, wT) + wT / 2;
-            const double cxS = whole(m.xS) - PictureAnchorOffsetX(p.anchorStart, wS) + wS / 2;
-            const double cyT = whole(m.yT) - PictureAnchorOffsetY(p.anchorTarget, hT) + hT / 2;
-            const double cyS = whole(m.yS) - PictureAnchorOffsetY(p.anchorStart, hS) + hS / 2;
-            f.pointX = zoomedX(InterpolateDouble(cxT, cxS, r, t));
-            f.pointY = zoomedY(InterpolateDouble(cyT, cyS, r, t));
-            f.left = box[0];
-            f.top = box[1];
-            f.right = box[2];
-            f.bottom = box[3];
-            break;
-        }
-        case PictureForm::FourCorner: {
-            int64_t xs[4], ys[4], sumX = 0, sumY = 0;
-            for (size_t i = 0; i < 4; ++i) {
-                xs[i] = lerpWhole(whole(m.cxT[i]), whole(m.cxS[i]), r, t);
-                ys[i] = lerpWhole(whole(m.cyT[i]), whole(m.cyS[i]), r, t);
-                sumX += xs[i] + kLift;
-                sumY += ys[i] + kLift;
+    auto wrap = [](double centre, int64_t span, int64_t screen, int32_t* shift) {
+        if (span <= 0) return 0.0;
+        const double lower = span < screen ? -static_cast<double>(screen - span) / 2 : 0.0;
+        int64_t moved = 0;
+        for (int i = 0; i < 2; ++i) {
+            if (centre + moved < lower) {
+                moved += span;
+            } else if (centre + moved > screen) {
+                moved -= span;
             }
-            const double cx = static_cast<double>(sumX / 4 - kLift),
-                         cy = static_cast<double>(sumY / 4 - kLift);
-            for (size_t i = 0; i < 4; ++i) {
-                const double dx = static_cast<double>(xs[i]) - cx, dy = static_cast<double>(ys[i]) - cy;
-                const double tx = dx * cosT - dy * sinT, ty = dy * cosT + dx * sinT;
-                const int64_t fx = whole(cx + tx * f.zoomX / 100.0), fy = whole(cy + ty * f.zoomY / 100.0);
-                f.corners[2 * i] =
-                    static_cast<double>(fx + whole((static_cast<double>(fx) - pa) * (pc - 100.0) / 100.0)) +
-                    ox;
-                f.corners[2 * i + 1] =
-                    static_cast<double>(fy + whole((static_cast<double>(fy) - pb) * (pc - 100.0) / 100.0)) +
-                    oy;
-            }
-            break;
         }
-        case PictureForm::Text: {
-            auto textCorner = [&](double x, double y, int32_t anchor, int32_t w, int32_t h, double zx,
-                                  double zy, double* tx, double* ty) {
-                const double ax = PictureAnchorOffsetX(anchor, w * zx / 100.0),
-                             ay = PictureAnchorOffsetY(anchor, h * zy / 100.0);
-                *tx = whole(x) - (ax * cosT - ay * sinT);
-                *ty = whole(y) - (ax * sinT + ay * cosT);
-            };
-            double txT, tyT, txS, tyS;
-            textCorner(m.xT, m.yT, p.anchorTarget, p.pieceWidthTarget, p.pieceHeightTarget, zxT, zyT, &txT,
-                       &tyT);
-            textCorner(m.xS, m.yS, p.anchorStart, p.pieceWidthStart, p.pieceHeightStart, zxS, zyS, &txS,
-                       &tyS);
-            textX = zoomedX(InterpolateDouble(txT, txS, r, t));
-            textY = zoomedY(InterpolateDouble(tyT, tyS, r, t));
-            f.left = box[0] + ox;
-            f.top = box[1] + oy;
-            f.right = box[2] + ox;
-            f.bottom = box[3] + oy;
-            break;
-        }
-        case PictureForm::Primitive: {
-            const double w = p.splitX * f.zoomX / 100.0, h = p.splitY * f.zoomY / 100.0;
-            const double x = static_cast<double>(lerpWhole(whole(m.xT), whole(m.xS), r, t));
-            const double y = static_cast<double>(lerpWhole(whole(m.yT), whole(m.yS), r, t));
-            double left = x, top = y;
-            if (p.anchorTarget == 3 || p.anchorTarget == 4) {
-                left = x - w;
-            } else if (p.anchorTarget == 1 || p.anchorTarget == 5 || p.anchorTarget == 6) {
-                left = x - w / 2;
-            }
-            if (p.anchorTarget == 2 || p.anchorTarget == 4 || p.anchorTarget == 6) {
-                top = y - h;
-            } else if (p.anchorTarget == 1) {
-                top = y - h / 2;
-            }
-            f.left = zoomedX(std::trunc(left));
-            f.top = zoomedY(std::trunc(top));
-            f.right = zoomedX(std::trunc(left + w));
-            f.bottom = zoomedY(std::trunc(top + h));
-            break;
-        }
+        *shift = static_cast<int32_t>(moved);
+        return static_cast<double>(moved);
+    };
+    // The range is the screen's own size, also when a 320 x 240 game is
+    // drawn at twice the size.
+    dx += wrap(cx, PictureMapLinks.loopWidth(), ScreenWidth, &p.wrapShiftX);
+    dy += wrap(cy, PictureMapLinks.loopHeight(), ScreenHeight, &p.wrapShiftY);
+    f.left += dx;
+    f.right += dx;
+    f.top += dy;
+    f.bottom += dy;
+    f.pointX += dx;
+    f.pointY += dy;
+    l.textX += dx;
+    l.textY += dy;
+    for (size_t i = 0; i < 4; ++i) {
+        f.corners[2 * i] += dx;
+        f.corners[2 * i + 1] += dy;
     }
+}
 
-    // Scroll with the map, and the wrap of a looping map.
-    if (p.scrollWithMap) {
-        p.wrapShiftX = p.wrapShiftY = 0;
-        double dx = -PictureMapLinks.scrollX(), dy = -PictureMapLinks.scrollY();
-        double cx, cy;
-        if (f.form == PictureForm::FourCorner) {
-            cx = (f.corners[0] + f.corners[2] + f.corners[4] + f.corners[6]) / 4 + dx;
-            cy = (f.corners[1] + f.corners[3] + f.corners[5] + f.corners[7]) / 4 + dy;
-        } else if (f.form == PictureForm::Rotated) {
-            cx = f.pointX + dx;
-            cy = f.pointY + dy;
-        } else {
-            cx = (f.left + f.right) / 2 + dx;
-            cy = (f.top + f.bottom) / 2 + dy;
-        }
-        auto wrap = [](double centre, int64_t span, int64_t screen, int32_t* shift) {
-            if (span <= 0) return 0.0;
-            const double lower = span < screen ? -static_cast<double>(screen - span) / 2 : 0.0;
-            int64_t moved = 0;
-            for (int i = 0; i < 2; ++i) {
-                if (centre + moved < lower) {
-                    moved += span;
-                } else if (centre + moved > screen) {
-                    moved -= span;
-                }
-            }
-            *shift = static_cast<int32_t>(moved);
-            return static_cast<double>(moved);
-        };
-        // The range is the screen's own size, also when a 320 x 240 game is
-        // drawn at twice the size.
-        dx += wrap(cx, PictureMapLinks.loopWidth(), ScreenWidth, &p.wrapShiftX);
-        dy += wrap(cy, PictureMapLinks.loopHeight(), ScreenHeight, &p.wrapShiftY);
-        f.left += dx;
-        f.right += dx;
-        f.top += dy;
-        f.bottom += dy;
-        f.pointX += dx;
-        f.pointY += dy;
-        textX += dx;
-        textY += dy;
-        for (size_t i = 0; i < 4; ++i) {
-            f.corners[2 * i] += dx;
-            f.corners[2 * i + 1] += dy;
-        }
-    }
-
+// What the picture keeps of the frame: its screen rectangle (a four-corner
+// picture's the box around its corners), the corners drawn, and a text's place.
+void keepPlace(Game_Picture& p, const Layout& l, PictureFrame& f) {
     if (f.form == PictureForm::FourCorner) {
         f.left = std::min({f.corners[0], f.corners[2], f.corners[4], f.corners[6]});
         f.right = std::max({f.corners[0], f.corners[2], f.corners[4], f.corners[6]});
@@ -324,11 +344,52 @@ bool PictureGeometry(Game_Picture& p, PictureFrame* out) {
             p.drawnCorners[i] = f.corners[i];
     }
     if (f.form == PictureForm::Text)
-        PlaceTextPicture(p, static_cast<float>(textX * PixelScale), static_cast<float>(textY * PixelScale));
+        PlaceTextPicture(p, static_cast<float>(l.textX * PixelScale),
+                         static_cast<float>(l.textY * PixelScale));
     p.screenLeft = f.left;
     p.screenRight = f.right;
     p.screenTop = f.top;
     p.screenBottom = f.bottom;
+}
+
+}  // namespace
+
+bool PictureGeometry(Game_Picture& p, PictureFrame* out) {
+    if (p.erased || p.notYetShown) return false;
+    if (p.moveTotal < 1) p.moveTotal = 1;
+    if (p.erasing) holdStill(p);
+    PictureFrame& f = *out;
+    f.progress = std::max(p.moveCounter, 0);
+    f.total = p.moveTotal;
+    Layout l;
+    l.r = f.progress;
+    l.t = f.total;
+    slideAndShake(p, l);
+    zoomAboutPoint(p, l);
+    f.pointZoom = l.pc;
+    zoomAngleOpacity(p, l, f);
+    shiftedPositions(p, f, l);
+    plainBox(p, l.m, f, l.zxS, l.zyS, l.box);
+    f.form = formOf(p, l);
+    switch (f.form) {
+        case PictureForm::Plain:
+            placePlain(l, f);
+            break;
+        case PictureForm::Rotated:
+            placeRotated(p, l, f);
+            break;
+        case PictureForm::FourCorner:
+            placeFourCorner(l, f);
+            break;
+        case PictureForm::Text:
+            placeText(p, l, f);
+            break;
+        case PictureForm::Primitive:
+            placePrimitive(p, l, f);
+            break;
+    }
+    if (p.scrollWithMap) scrollWithMap(p, l, f);
+    keepPlace(p, l, f);
     return true;
 }
 

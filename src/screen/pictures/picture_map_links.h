@@ -1,4 +1,4 @@
-// What the pictures reach in the map beside them: the camera that pictures
+// What the pictures reach in the map above them: the camera that pictures
 // scrolling with the map follow. The globals table (shell/engine_globals.h)
 // connects it; unconnected, there is no map: no scroll and no loop.
 #pragma once

@@ -10,7 +10,7 @@
 #include "data/archive/archive_variant.h"
 #include "data/data_reader.h"
 #include "platform/files/game_files.h"
-#include "platform/system/log.h"
+#include "platform/files/log.h"
 #include "platform/system/sys.h"
 #include "support/archive_writer.h"
 #include "support/headless_platform.h"

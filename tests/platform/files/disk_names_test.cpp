@@ -83,6 +83,15 @@ TEST_F(DiskNames, AGameFindsItsFilesWhetherTheirNamesStandInUtf8OrInItsCodePage)
          {{kSword + "/" + kTable + ".png", "cp"}},
          {"ソード/表.png", "ソード\\表.png"},
          "cp"},
+        // DD 95 5C ("ﾝ表"), E3 81 83 5C ("縺ソ") and C3 83 5C ("ﾃソ") read as
+        // UTF-8 too, there with a "\\" that would separate.
+        {"a name in the code page that reads as UTF-8 with a \"\\\"",
+         932,
+         {{"Picture/\xDD\x95\\.png", "cp"}, {"Picture/\xE3\x81\x83\\.png", "cp2"}},
+         {"Picture/ﾝ表.png", "picture\\ﾝ表.PNG"},
+         "cp"},
+        {"another", 932, {{"Picture/\xE3\x81\x83\\.png", "cp"}}, {"Picture/縺ソ.png"}, "cp"},
+        {"one in a folder", 932, {{"BGM/\xC3\x83\\.ogg", "cp"}}, {"BGM\\ﾃソ.ogg", "bgm/ﾃソ.OGG"}, "cp"},
         {"both forms side by side: the UTF-8 one",
          932,
          {{"Picture/顔.png", "utf8"}, {"Picture/" + kFace + ".png", "cp"}},
@@ -160,7 +169,8 @@ TEST_F(DiskNames, AFindListsTheNamesAsText) {
         std::vector<std::string> names;
         std::vector<uint64_t> sizes;
     } cases[] = {
-        {"Picture/*.png", {"a.png", "顔.png", "歌.png"}, {1, 2, 4}},
+        // In the order of the text: "歌" before "顔" whichever form each stands in.
+        {"Picture/*.png", {"a.png", "歌.png", "顔.png"}, {1, 4, 2}},
         {"picture\\顔*", {"顔.png"}, {2}},
         {"Picture/顔.PNG", {"顔.png"}, {2}},
         {"Picture/\xef\xbf\xbd.png", {}, {}},
@@ -231,6 +241,7 @@ TEST(SlashSeparators, TurnOnlyTheSeparators) {
         std::string path;
         int codePage;
         std::string expected;
+        std::string onDisk = {};  // the path up to a name that reads both ways, when the disk holds it whole
     } cases[] = {
         {"a\\b/c\\d", 932, "a/b/c/d"},
         {"ピクチャ\\顔.png", 932, "ピクチャ/顔.png"},
@@ -245,10 +256,16 @@ TEST(SlashSeparators, TurnOnlyTheSeparators) {
         {"\x82", 932, "\x82"},
         {"\x82\\", 932, "\x82\\"},
         {"\\\\", 932, "//"},
+        // Names on disk in CP932 that read as UTF-8 too: whole where the disk holds them.
+        {"\xDD\x95\\.png", 932, "\xDD\x95\\.png", "\xDD\x95\\.png"},
+        {"\xE3\x81\x83\\.png", 932, "\xE3\x81\x83\\.png", "\xE3\x81\x83\\.png"},
+        {"BGM\\\xC3\x83\\.ogg", 932, "BGM/\xC3\x83\\.ogg", "BGM/\xC3\x83\\.ogg"},
+        {"\xDD\x95\\.png", 932, "\xDD\x95/.png"},
+        {"ソード\\表.png", 932, "ソード/表.png", "ソード"},
     };
     for (const Case& c : cases) {
         std::string path = c.path;
-        UseSlashSeparators(path, c.codePage);
+        UseSlashSeparators(path, c.codePage, [&c](std::string_view upTo) { return upTo == c.onDisk; });
         EXPECT_EQ(path, c.expected) << c.path;
     }
 }

@@ -1,4 +1,0 @@
-// Fills the sound manager's links of the scripts at the engine's start.
-#pragma once
-
-void ConnectScriptSoundLinks();

@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "base/paths.h"
+#include "commands/cmd_system_control.h"
+#include "interpreter/game_event_interpreter.h"
+#include "platform/system/sys.h"
+#include "save/pending_saves.h"
+#include "save/save_slot_cache.h"
+#include "shell/engine_globals.h"
+#include "shell/program_restart.h"
+#include "state/game_runtime_state.h"
+#include "state/system_state.h"
+#include "support/codes_fixture.h"
+#include "support/event_command_writer.h"
+#include "support/small_game_writer.h"
+#include "variables/game_variables.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::vector<std::string>> g_starts;
+bool g_flushedBeforeStart = false;
+
+int recordStart(const std::vector<std::string>& arguments) {
+    g_starts.push_back(arguments);
+    g_flushedBeforeStart = SaveCache.PendingWrites.empty();
+    return 0;
+}
+
+class SystemControl : public CodesTest {
+  protected:
+    void SetUp() override {
+        CodesTest::SetUp();
+        interpreter.eventId = -1;
+        interpreter.commonId = 1;
+        game = GameFolder;
+    }
+    void TearDown() override {
+        SetProgramStartFunction(nullptr);
+        CodesTest::TearDown();
+    }
+    void run(int32_t operation, const std::string& text = "") {
+        CmdSystemControl(interpreter, MakeEventCommand({10001, operation}, {text}));
+    }
+    void writeGameFile(const std::string& name, const std::string& bytes) {
+        WriteFileBytes(game + name, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    }
+
+    Game_EventInterpreter interpreter;
+    std::string game;
+};
+
+TEST_F(SystemControl, FoldersScreensAndCopies) {
+    run(16, "made");
+    EXPECT_TRUE(fs::is_directory(game + "made"));
+    run(16, "made");  // an existing folder is no failure
+    EXPECT_EQ(TakeReportCount(), 0);
+    // File-system failures of the three operations pass silently.
+    run(16, "no/such/parent");
+    EXPECT_FALSE(fs::exists(game + "no"));
+    EXPECT_EQ(TakeReportCount(), 0);
+
+    Variables.SetVariable(2000001, 3);
+    run(17, "shot\\v[1].jpg");
+    EXPECT_TRUE(fs::exists(game + "shot3.jpg"));
+    run(17, "no/such/shot.jpg");
+    EXPECT_EQ(TakeReportCount(), 0);
+
+    writeGameFile("a.txt", "source");
+    writeGameFile("b.txt", "old");
+    run(18, "a.txt>>b.txt");
+    EXPECT_EQ(ReadFileText(game + "b.txt"), "source");
+    run(18, "a.txt b.txt");
+    EXPECT_NE(TakeReportText().find("[Copy Error] Not found \">>\""), std::string::npos);
+    run(18, "missing.txt>>b.txt");
+    EXPECT_EQ(ReadFileText(game + "b.txt"), "source");  // a failed copy keeps the old file
+    run(18, "a.txt>>no/such/b.txt");
+    EXPECT_EQ(TakeReportCount(), 0);
+    // An empty name names no file, inside the game folder or out: a failure, silent.
+    run(16, "");
+    run(17, "");
+    run(18, ">>b.txt");
+    run(18, "a.txt>>");
+    run(18, ">>");
+    EXPECT_EQ(TakeReportCount(), 0);
+    EXPECT_EQ(ReadFileText(game + "b.txt"), "source");
+    run(19);
+    run(99);
+    EXPECT_EQ(TakeReportCount(), 0);
+}
+
+TEST_F(SystemControl, MapSettingTable) {
+    const MapSettingTableRecord& t = SystemState.MapSettingTable;
+    run(20, "tiles.png=>3,0,0/4,2");
+    ASSERT_EQ(t.imageNames.size(), 5u);
+    EXPECT_EQ(t.imageNames[4], "tiles.png");
+    EXPECT_EQ(t.firstValues[4], 0);
+    EXPECT_EQ(t.secondValues[4], 0);
+    EXPECT_EQ(t.firstCounts[4], 4);
+    EXPECT_EQ(t.secondCounts[4], 2);
+    EXPECT_EQ(t.imageNames[1], "");
+    EXPECT_EQ(Game_RuntimeState.TilesetReloadRequest, 1);
+
+    run(20, "five.png=>5");
+    ASSERT_EQ(t.imageNames.size(), 7u);
+    EXPECT_EQ(t.firstValues[6], 5);
+    EXPECT_EQ(t.secondValues[6], 5);
+    EXPECT_EQ(t.firstCounts[6], 1);
+    EXPECT_EQ(t.secondCounts[6], 1);
+
+    run(20, "more.png=>3,0,0/4,2,9");
+    EXPECT_EQ(t.imageNames[4], "more.png");
+    EXPECT_EQ(t.secondCounts[4], 2);
+    run(20, "zero.png=>3,7,8/0,0");
+    EXPECT_EQ(t.firstCounts[4], 1);
+    EXPECT_EQ(t.secondCounts[4], 1);
+
+    run(20, "none.png=>0,1,1/1,1");
+    run(20, "none.png=>-4,1,1/1,1");
+    EXPECT_EQ(t.imageNames.size(), 7u);
+    EXPECT_EQ(TakeReportCount(), 0);
+    run(20, "huge.png=>2000000000,1,1/1,1");
+    run(20, "no arrow");
+    EXPECT_EQ(TakeReportCount(), 2);
+    EXPECT_EQ(t.imageNames.size(), 7u);
+
+    Game_RuntimeState.TilesetReloadRequest = 0;
+    run(20, "RESET");
+    EXPECT_TRUE(t.imageNames.empty());
+    EXPECT_TRUE(t.secondCounts.empty());
+    EXPECT_EQ(Game_RuntimeState.TilesetReloadRequest, 0);
+}
+
+TEST_F(SystemControl, RestartFlushesTheSlotWritesAndStartsTheSameProgram) {
+    g_starts.clear();
+    SetProgramStartFunction(recordStart);
+    RememberLaunch("./Game", {"Test_Of_Main", "-f", "My Data"});
+    AddPendingSave("Save/SaveData01.sav");
+    ASSERT_FALSE(SaveCache.PendingWrites.empty());
+    run(14);
+    ASSERT_EQ(g_starts.size(), 1u);
+    EXPECT_EQ(g_starts[0], (std::vector<std::string>{"./Game", "Test_Of_Main", "-f", "My Data"}));
+    EXPECT_TRUE(g_flushedBeforeStart);
+    EXPECT_FALSE(Sys_IsRunning());
+    EXPECT_EQ(ExitInProgress, 1);
+}
+
+}  // namespace

@@ -1,0 +1,76 @@
+// The file-access table on plain files: names found whatever their letter
+// case and separators, reads before the platform starts, and wildcards.
+#include "platform/files/fil.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/system/sys.h"
+#include "support/headless_platform.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+TEST(Platform, PlainFilesFoundWhateverTheirLetterCase) {
+    TempFolder game;
+    game.Write("Data/BasicData/Game.dat", "GAMEDATA");
+    HeadlessPlatform platform;
+    for (std::string path :
+         {"Data/BasicData/Game.dat", "data\\basicdata\\GAME.DAT", "DATA/BasicData/game.dat"}) {
+        std::string full = game.Path() + path;
+        EXPECT_EQ(Fil_GetSizeByPath(full.c_str()), 8) << path;
+        KitHandle f = Fil_OpenRead(full.c_str());
+        ASSERT_GT(f, 0) << path;
+        char buffer[16] = {};
+        EXPECT_EQ(Fil_Read(buffer, 100, f), 8);
+        EXPECT_STREQ(buffer, "GAMEDATA");
+        EXPECT_EQ(Sys_DeleteHandle(f), 0);
+    }
+    EXPECT_EQ(Fil_GetSizeByPath((game.Path() + "Data/missing.dat").c_str()), -1);
+    EXPECT_EQ(Fil_OpenRead((game.Path() + "Data/missing.dat").c_str()), 0);
+    EXPECT_EQ(Fil_OpenRead((game.Path() + "Data").c_str()), 0);  // a folder is no file
+}
+
+TEST(Platform, FilesAreReadBeforeThePlatformStarts) {
+    TempFolder game;
+    game.Write("Game.ini", "abc");
+    ASSERT_FALSE(Sys_IsRunning());
+    KitHandle f = Fil_OpenRead((game / "game.INI").c_str());
+    ASSERT_GT(f, 0);
+    char buffer[4] = {};
+    EXPECT_EQ(Fil_Read(buffer, 3, f), 3);
+    EXPECT_STREQ(buffer, "abc");
+    EXPECT_EQ(Sys_DeleteHandle(f), 0);
+}
+
+TEST(Platform, FindWithWildcards) {
+    TempFolder game;
+    game.Write("fonts/a.TTF", "1");
+    game.Write("fonts/b.ttf", "22");
+    game.Write("fonts/c.otf", "333");
+    HeadlessPlatform platform;
+    FileFindEntry entry;
+    FileFindHandle find = Fil_FindFirst((game.Path() + "FONTS\\*.ttf").c_str(), &entry);
+    ASSERT_NE(find, -1);
+    std::vector<std::string> names{entry.name};
+    while (Fil_FindNext(find, &entry) == 0)
+        names.push_back(entry.name);
+    EXPECT_EQ(Fil_FindClose(find), 0);
+    EXPECT_EQ(names, (std::vector<std::string>{"a.TTF", "b.ttf"}));
+    EXPECT_EQ(Fil_FindFirst((game.Path() + "fonts/*.png").c_str(), &entry), -1);
+
+    struct Case {
+        const char* pattern;
+        const char* name;
+        bool match;
+    } cases[] = {
+        {"*.*", "noext", true}, {"*.ttf", "A.TTF", true}, {"a?c", "abc", true},
+        {"a?c", "ac", false},   {"*b*", "abc", true},     {"*.ttf", "a.ttf.bak", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Fil_WildcardMatchName(c.pattern, c.name), c.match) << c.pattern;
+}
+
+}  // namespace

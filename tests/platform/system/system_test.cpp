@@ -1,0 +1,72 @@
+// The platform's start and end: a headless start and a second one, the
+// termination signals, the virtual clock, and the calls that come before the
+// start.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <memory>
+
+#include "platform/files/fil.h"
+#include "platform/handles/handles.h"
+#include "platform/headless/headless.h"
+#include "platform/input/inp.h"
+#include "platform/system/sys.h"
+#include "platform/window/win.h"
+#include "support/headless_platform.h"
+
+namespace {
+
+TEST(Platform, OpensAndClosesHeadless) {
+    {
+        HeadlessPlatform platform;
+        ASSERT_TRUE(platform.Started());
+        EXPECT_TRUE(Sys_IsRunning());
+        EXPECT_EQ(Win_ProcessMessage(), 0);
+        platform::Headless_CloseWindow();
+        EXPECT_EQ(Win_ProcessMessage(), -1);
+        EXPECT_EQ(Win_ProcessMessage(), -1);
+    }
+    EXPECT_FALSE(Sys_IsRunning());
+    HeadlessPlatform again;
+    EXPECT_EQ(Win_ProcessMessage(), 0);  // a new start opens a new window
+}
+
+TEST(Platform, TerminationSignalActsAsClosingTheWindow) {
+    HeadlessPlatform platform;
+    EXPECT_EQ(Win_ProcessMessage(), 0);
+    std::raise(SIGTERM);
+    EXPECT_EQ(Win_ProcessMessage(), -1);
+}
+
+TEST(Platform, VirtualClockMovesWithWaitsAndTests) {
+    HeadlessPlatform platform;
+    int64_t t0 = Sys_GetMicroseconds();
+    int32_t m0 = Sys_GetMilliseconds();
+    Sys_Wait(16);
+    EXPECT_GE(Sys_GetMicroseconds() - t0, 16000);
+    EXPECT_LT(Sys_GetMicroseconds() - t0, 17000);
+    platform::Headless_AdvanceClock(1'000'000);
+    EXPECT_GE(Sys_GetMilliseconds() - m0, 1016);
+    // A spin that pumps messages ends: each pump moves the clock a little.
+    int64_t start = Sys_GetMicroseconds();
+    int passes = 0;
+    while (Sys_GetMicroseconds() - start < 1000) {
+        Win_ProcessMessage();
+        ++passes;
+    }
+    EXPECT_GT(passes, 0);
+}
+
+TEST(Platform, CallsBeforeTheStartDoNothing) {
+    ASSERT_FALSE(Sys_IsRunning());
+    EXPECT_EQ(Sys_DeleteHandle(1), -1);
+    EXPECT_EQ(Fil_OpenRead("no/such/file"), 0);
+    uint8_t keys[256];
+    keys[5] = 9;
+    EXPECT_EQ(Inp_GetAllKeys(keys), -1);
+    EXPECT_EQ(keys[5], 0);
+    EXPECT_EQ(platform::Handles_Add(HandleKind::Image, std::make_shared<int>(1)), -1);
+    EXPECT_EQ(Sys_End(), -1);
+}
+
+}  // namespace
