@@ -536,6 +536,10 @@ TEST(Sound, NothingBeforeTheStart) {
 // rate) and when asked to be kept compressed: the total of sounds held bounds
 // it, and a load past that total lacks room.
 TEST(Sound, AFormThatCannotSeekIsHeldDecodedWithinTheTotal) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sample-rate converter grows its buffer by many reallocations, which the "
+                    "sanitizer's quarantine makes take minutes for sound this long";
+#endif
     HeadlessPlatform platform;
     struct RestoreLimit {
         ~RestoreLimit() { Snd_SetHeldBytesLimit(0); }
