@@ -60,6 +60,17 @@ KitHandle load(const std::vector<uint8_t>& file, int dataType = 0) {
     return Snd_LoadFromMemory(file.data(), static_cast<int64_t>(file.size()));
 }
 
+// The largest difference between frames of two stereo pulls, from aFrom and
+// bFrom on.
+float worstDifference(const std::vector<float>& a, int aFrom, const std::vector<float>& b, int bFrom,
+                      int frames) {
+    float worst = 0;
+    for (int i = 0; i < 2 * frames; ++i)
+        worst = std::max(
+            worst, std::fabs(a[static_cast<size_t>(aFrom) * 2 + i] - b[static_cast<size_t>(bFrom) * 2 + i]));
+    return worst;
+}
+
 bool allZero(const std::vector<int16_t>& v) {
     for (int16_t s : v)
         if (s != 0) return false;
@@ -481,12 +492,7 @@ TEST(Sound, VorbisLoopCommentsLoopAtTheirSample) {
     Snd_Play(h, 3, 1);
     const std::vector<float> looped = pullFloat(12000);
     EXPECT_EQ(Snd_GetPositionSample(h), 4000 + 2000);
-    float worst = 0;
-    for (int i = 0; i < 2000; ++i)
-        for (int c = 0; c < 2; ++c)
-            worst = std::max(worst, std::fabs(looped[static_cast<size_t>(10000 + i) * 2 + c] -
-                                              once[static_cast<size_t>(4000 + i) * 2 + c]));
-    EXPECT_LT(worst, 1e-3);
+    EXPECT_LT(worstDifference(looped, 10000, once, 4000, 2000), 1e-3);
 
     // Loaded with the comments left alone it plays to its end.
     Snd_SetCreateDataType(2);
@@ -517,12 +523,7 @@ TEST(Sound, Mp3LoopsWithoutAClick) {
     Snd_SetLoopStartSample(streamed, 48625);
     Snd_Play(streamed, 3, 1);
     const std::vector<float> looped = pullFloat(57600 + 2400);
-    float worst = 0;
-    for (int i = 0; i < 2400; ++i)
-        for (int c = 0; c < 2; ++c)
-            worst = std::max(worst, std::fabs(looped[static_cast<size_t>(57600 + i) * 2 + c] -
-                                              once[static_cast<size_t>(48625 + i) * 2 + c]));
-    EXPECT_LT(worst, 1e-3);
+    EXPECT_LT(worstDifference(looped, 57600, once, 48625, 2400), 1e-3);
 }
 
 TEST(Sound, OpusPlaysItsLengthAndReadsItsLoopComments) {
