@@ -90,7 +90,9 @@ TEST(SoundDecoders, SurroundFoldsToStereoByTheOggChannelOrder) {
         bool vorbis;
     };
     std::vector<Case> cases;
-    for (int channels = 1; channels <= 8; ++channels) {
+    // libvorbisenc leaks a little of its 5.1 set-up: that layout comes from
+    // oggenc.
+    for (int channels : {1, 2, 3, 4, 5, 7, 8}) {
         std::vector<float> samples(static_cast<size_t>(kRate / 2) * channels);
         for (size_t i = 0; i < samples.size(); ++i) {
             const int c = static_cast<int>(i % channels);
@@ -100,6 +102,7 @@ TEST(SoundDecoders, SurroundFoldsToStereoByTheOggChannelOrder) {
         cases.push_back({"Vorbis of " + std::to_string(channels), MakeOggVorbis(samples, kRate, channels),
                          channels, true});
     }
+    cases.push_back({"oggenc's 5.1", ReadFixture("sounds/six_channels.ogg"), 6, true});
     cases.push_back({"opusenc's 3.0", ReadFixture("sounds/three_channels.opus"), 3, false});
     cases.push_back({"opusenc's 5.1", ReadFixture("sounds/six_channels.opus"), 6, false});
     for (Case& c : cases) {
