@@ -78,10 +78,11 @@ enum class WriteRefusal {
 };
 // What the resolver made of a name a script writes.
 struct ScriptWrite {
-    std::string name;     // the normal form (NormalWrittenName)
-    std::string folders;  // what MakeFolders is given: the normal form, with a final "/" when the name ends
-                          // in a separator
-    std::string path;     // the file on disk it names; empty when refused
+    std::string name;  // the normal form (NormalWrittenName)
+    // What MakeFolders is given: the normal form, with a final "/" when the
+    // name ends in a separator.
+    std::string folders;
+    std::string path;  // the file on disk it names; empty when refused
     WriteRefusal refusal = WriteRefusal::None;
 };
 // The one resolver of the names every writer writes (the text file, copy,

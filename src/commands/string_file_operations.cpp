@@ -240,7 +240,7 @@ void WriteTextFile(const EventCommand& command, const std::string& name, const s
         return;
     }
     MakeWrittenFolders(target);
-    if (IsBasicDataFileName(path) || IsBasicDataFileName(target.name)) {
+    if (IsBasicDataFileName(path)) {
         ReportError(true,
                     LocalizedText("【文字列操作】Basicdataと名の付くフォルダ内に.datや."
                                   "projectファイルを出力することはできません。"),
