@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/font_writer.h"
 #include "support/game_process_fixture.h"
 #include "support/image_writer.h"
 #include "support/loopback_http_server.h"
@@ -440,4 +441,29 @@ TEST_F(MemoryCeilingsProcess, OnePictureFileShownWithManySplitsIsHeldOnce) {
     const int64_t peak = peakOfGame(folder, executable, 3 * kGiB);
     EXPECT_LT(peak, 768 * kMiB);
     EXPECT_FALSE(folder.Exists("Game_ErrorLog.txt")) << folder.Read("Game_ErrorLog.txt");
+}
+
+// Three fonts of the game padded to 1 GiB each (a real font, then a hole)
+// beside a real one: the three are past the ceiling of a font file and are
+// never read, the real one is added, and the game goes on. They were once
+// read whole and held for the whole run, 3.1 GB.
+TEST_F(MemoryCeilingsProcess, FontFilesPastTheirCeilingAreNeverRead) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the point is the memory held, which the sanitizer's own bookkeeping changes";
+#endif
+    TempFolder folder;
+    SmallGameOptions game;
+    game.commonEvents = {AutoRunCommonEvent(
+        {Wait(2), StringOp(StrVar(1), 0, "on"), StringOp(StrVar(1), 6, "went-on.txt"), EndGame()})};
+    WriteSmallGame(folder.Path(), game);
+    for (const char* name : {"big.ttf", "big.ttc", "big.otf", "game.ttf"}) {
+        const std::vector<uint8_t> font = DejaVuSansNamed("Game Font A");
+        ASSERT_FALSE(font.empty()) << "DejaVu Sans (fonts-dejavu-core, scripts/setup) is installed";
+        const bool padded = std::string(name) != "game.ttf";
+        ASSERT_TRUE(WritePaddedFont(folder.Write(name, std::string()), font,
+                                    padded ? int64_t{1} << 30 : static_cast<int64_t>(font.size())));
+    }
+    const int64_t peak = peakOfGame(folder, executable, 4 * kGiB);
+    EXPECT_LT(peak, 512 * kMiB);
+    EXPECT_EQ(folder.Read("went-on.txt"), "on");
 }

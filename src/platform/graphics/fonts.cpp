@@ -20,6 +20,7 @@
 #include <unordered_map>
 
 #include "base/size_limits.h"
+#include "platform/files/whole_file.h"
 #include "platform/graphics/fnt.h"
 #include "platform/graphics/graphics_internal.h"
 #include "platform/text/ascii_case.h"
@@ -53,9 +54,25 @@ bool fontconfigReady() {
 
 // --- Face sources ---
 
+// Bytes of the game's font files held now.
+std::atomic<int64_t> g_heldFontBytes{0};
+
+// A game's font file, read whole once: FreeType reads the tables of every
+// face made from it in place, where a face read from a stream would copy
+// them, once per size and outline. The bytes count in the budget of images
+// held and in the total of font files held while anything uses them.
+struct FontFile {
+    CountedBytes bytes;
+    int64_t counted = 0;
+    FontFile() = default;
+    FontFile(const FontFile&) = delete;
+    FontFile& operator=(const FontFile&) = delete;
+    ~FontFile() { g_heldFontBytes.fetch_sub(counted, std::memory_order_relaxed); }
+};
+
 struct FaceSource {
-    std::string path;                              // an installed file
-    std::shared_ptr<std::vector<uint8_t>> memory;  // or a registered game file
+    std::string path;                        // an installed file
+    std::shared_ptr<const FontFile> memory;  // or a registered game file
     int index = 0;
     bool operator==(const FaceSource& o) const {
         return path == o.path && memory == o.memory && index == o.index;
@@ -221,7 +238,7 @@ struct Glyph {
 
 struct Face {
     FT_Face face = nullptr;
-    std::shared_ptr<std::vector<uint8_t>> memory;  // kept alive while the face lives
+    std::shared_ptr<const FontFile> memory;  // kept alive while the face lives
     ~Face() {
         if (face) FT_Done_Face(face);
     }
@@ -251,8 +268,8 @@ bool openFace(const FaceSource& source, int size, Face* out) {
     if (!lib) return false;
     FT_Error err;
     if (source.memory)
-        err = FT_New_Memory_Face(lib, source.memory->data(), static_cast<FT_Long>(source.memory->size()),
-                                 source.index, &out->face);
+        err = FT_New_Memory_Face(lib, source.memory->bytes.data(),
+                                 static_cast<FT_Long>(source.memory->bytes.size()), source.index, &out->face);
     else
         err = FT_New_Face(lib, source.path.c_str(), source.index, &out->face);
     if (err) {
@@ -774,21 +791,30 @@ int Fnt_IsHandleValid(KitHandle font) {
 
 int Fnt_AddPrivateFontFile(const char* path) {
     if (!running() || !path) return -1;
-    auto bytes = std::make_shared<std::vector<uint8_t>>();
-    if (!ReadWholeFile(path, bytes.get())) return -1;
+    // A file past the ceiling, or past the room that the totals leave, is
+    // refused by its size, unread.
+    const int64_t room =
+        std::min({kMaxFontFileBytes, kMaxHeldFontBytes - g_heldFontBytes.load(std::memory_order_relaxed),
+                  kMaxHeldImageBytes - HeldImageBytes()});
+    auto file = std::make_shared<FontFile>();
+    if (Fil_ReadWholeFileInto(path, std::max<int64_t>(room, 0), &file->bytes) != WholeFileRead::Read ||
+        file->bytes.empty())
+        return -1;
+    file->counted = static_cast<int64_t>(file->bytes.size());
+    g_heldFontBytes.fetch_add(file->counted, std::memory_order_relaxed);
+    const uint8_t* bytes = file->bytes.data();
+    const auto size = static_cast<FT_Long>(file->bytes.size());
     FT_Library lib = library();
     if (!lib) return -1;
     FT_Face probe = nullptr;
-    if (FT_New_Memory_Face(lib, bytes->data(), static_cast<FT_Long>(bytes->size()), -1, &probe) != 0)
-        return -1;
+    if (FT_New_Memory_Face(lib, bytes, size, -1, &probe) != 0) return -1;
     FT_Long count = probe->num_faces;
     FT_Done_Face(probe);
     int added = 0;
     for (FT_Long i = 0; i < count && i < 64; ++i) {
         FT_Face face = nullptr;
-        if (FT_New_Memory_Face(lib, bytes->data(), static_cast<FT_Long>(bytes->size()), i, &face) != 0)
-            continue;
-        PrivateFace entry{path, namesOf(face), FaceSource{"", bytes, static_cast<int>(i)}};
+        if (FT_New_Memory_Face(lib, bytes, size, i, &face) != 0) continue;
+        PrivateFace entry{path, namesOf(face), FaceSource{"", file, static_cast<int>(i)}};
         FT_Done_Face(face);
         if (entry.names.empty()) continue;
         privateFaces().push_back(std::move(entry));
