@@ -228,30 +228,38 @@ void BM_OpenDataFilesNamedInTheCodePage(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenDataFilesNamedInTheCodePage)->Unit(benchmark::kMillisecond);
 
+// A folder holding count pictures beneath the folder named (ending in "/"),
+// half of them named in Japanese and standing on disk in the code page.
+TempFolder* folderOfPictures(const std::string& pictures, int count) {
+    auto* folder = new TempFolder();
+    for (int i = 0; i < count; ++i) {
+        const std::string name =
+            i % 2 ? pictures + "pict" + std::to_string(i) + ".png"
+                  : Utf8ToCodePage((pictures + "画像" + std::to_string(i) + ".png").c_str(), "932");
+        folder->Write(name, "x");
+    }
+    return folder;
+}
+
+// Gives the folder another modification time, as when a file in it changes.
+void changeFolder(const std::string& folder, int64_t* tick) {
+    const timespec times[2] = {{0, UTIME_OMIT}, {1000000000 + ++*tick, 0}};
+    utimensat(AT_FDCWD, folder.c_str(), times, 0);
+}
+
 // One name looked up in a folder of 10,000 right after the folder changed:
 // the scan is nearly all of it. Asked in another letter case (argument 0) the
 // name is found as it stands; asked by its Japanese name (1), every name is
 // read in the code page as well.
 void BM_ScanFolderOf10000Names(benchmark::State& state) {
-    static auto* folder = new TempFolder();
-    static const std::string game = folder->Path();
-    static const bool written = [] {
-        for (int i = 0; i < 10000; ++i) {
-            const std::string name =
-                i % 2 ? "Picture/pict" + std::to_string(i) + ".png"
-                      : Utf8ToCodePage(("Picture/画像" + std::to_string(i) + ".png").c_str(), "932");
-            folder->Write(name, "x");
-        }
-        return true;
-    }();
-    benchmark::DoNotOptimize(written);
+    static auto* folder = folderOfPictures("Picture/", 10000);
+    const std::string game = folder->Path();
     GameFiles_OpenFolder(game);
     const std::string asked = game + (state.range(0) ? "Picture/画像5000.PNG" : "Picture/PICT4999.PNG");
     const std::string pictures = game + "Picture";
     int64_t tick = 0;
     for (auto _ : state) {
-        const timespec times[2] = {{0, UTIME_OMIT}, {1000000000 + ++tick, 0}};
-        utimensat(AT_FDCWD, pictures.c_str(), times, 0);
+        changeFolder(pictures, &tick);
         bool exists = false;
         Fil_ResolvePlainPath(asked, &exists);
         if (!exists) state.SkipWithError("not found");
@@ -267,17 +275,7 @@ BENCHMARK(BM_ScanFolderOf10000Names)->Arg(0)->Arg(1)->Unit(benchmark::kMilliseco
 // folder changed, as after a save (3); and a wildcard (4). The time is per
 // check, wall and processor.
 void BM_FileExistsInAFolderOf20000Names(benchmark::State& state) {
-    static auto* folder = new TempFolder();
-    static const bool written = [] {
-        for (int i = 0; i < 20000; ++i) {
-            const std::string name =
-                i % 2 ? "Data/Picture/pict" + std::to_string(i) + ".png"
-                      : Utf8ToCodePage(("Data/Picture/画像" + std::to_string(i) + ".png").c_str(), "932");
-            folder->Write(name, "x");
-        }
-        return true;
-    }();
-    benchmark::DoNotOptimize(written);
+    static auto* folder = folderOfPictures("Data/Picture/", 20000);
     const char* const asked[] = {"Data/Picture/PICT4999.PNG", "Data/Picture/画像5000.png",
                                  "Data/Picture/pict5000.png", "Data/Picture/PICT4999.PNG",
                                  "Data/Picture/pict4*9.png"};
@@ -295,10 +293,7 @@ void BM_FileExistsInAFolderOf20000Names(benchmark::State& state) {
     const std::string pictures = folder->Path() + "Data/Picture";
     int64_t tick = 0;
     for (auto _ : state) {
-        if (changing) {
-            const timespec times[2] = {{0, UTIME_OMIT}, {1000000000 + ++tick, 0}};
-            utimensat(AT_FDCWD, pictures.c_str(), times, 0);
-        }
+        if (changing) changeFolder(pictures, &tick);
         if (ReadTextFileOrInformation(interpreter, command, question) != expected)
             state.SkipWithError("wrong answer");
     }
