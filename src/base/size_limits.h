@@ -185,10 +185,17 @@ constexpr int64_t kMaxHeldImageBytes = int64_t{2} << 30;
 constexpr int64_t kMaxFontFileBytes = int64_t{128} << 20;
 
 // Bytes that all of the game's font files together hold: room for the
-// largest file twice, where a game ships one or two fonts. They count in the
-// budget of images held too, so that fonts take no memory beyond it, and the
+// largest file twice, where a game ships one or two fonts; what registering
+// their faces holds counts here too. They count in the budget of images held
+// too, so that fonts take no memory beyond it, and the
 // images keep seven eighths of that budget whatever fonts a game holds.
 constexpr int64_t kMaxHeldFontBytes = 2 * kMaxFontFileBytes;
+
+// Bytes of the family and full names of one face of those files that are
+// read: a name table may give thousands of names of 64 KiB each from one
+// stretch of text. Real faces give a few hundred bytes of such names (a few
+// in each language they name themselves in).
+constexpr int64_t kMaxFontFaceNameBytes = int64_t{16} << 10;
 
 // ---- Settings and downloads ----
 

@@ -467,3 +467,25 @@ TEST_F(MemoryCeilingsProcess, FontFilesPastTheirCeilingAreNeverRead) {
     EXPECT_LT(peak, 512 * kMiB);
     EXPECT_EQ(folder.Read("went-on.txt"), "on");
 }
+
+// A font of the game whose name table gives 5,000 family names of 32,000
+// characters each, all reading one stretch of text (864 kB on disk): its face
+// is added by its family name, and only the first of the names are read. All
+// were once read and held, 458 MiB for the one face, after half a minute.
+TEST_F(MemoryCeilingsProcess, AFontWithManyLongNamesIsAddedByTheNamesItBeginsWith) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the point is the memory held, which the sanitizer's own bookkeeping changes";
+#endif
+    TempFolder folder;
+    SmallGameOptions game;
+    game.commonEvents = {AutoRunCommonEvent(
+        {Wait(2), StringOp(StrVar(1), 0, "on"), StringOp(StrVar(1), 6, "went-on.txt"), EndGame()})};
+    WriteSmallGame(folder.Path(), game);
+    const std::vector<uint8_t> font =
+        WithManyLongNames(DejaVuSansNamed("DejaVu Sans"), "Game Font A", 5000, 32000);
+    ASSERT_FALSE(font.empty()) << "DejaVu Sans (fonts-dejavu-core, scripts/setup) is installed";
+    folder.Write("names.ttf", font);
+    const int64_t peak = peakOfGame(folder, executable, 4 * kGiB);
+    EXPECT_LT(peak, 128 * kMiB);
+    EXPECT_EQ(folder.Read("went-on.txt"), "on");
+}

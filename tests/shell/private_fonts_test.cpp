@@ -1,8 +1,9 @@
 // The game's own fonts, beside the executable and in the data folder, added
 // at start-up: a font file past the ceiling of one file, or past the room
 // that the total of font files leaves, is not added (as a file that is no
-// font is not), and the game goes on with the others. Such files were once
-// read whole and held, up to 1 GiB each, outside every total.
+// font is not), and the game goes on with the others; a face is added by
+// the names its name table begins with. Such files were once read whole and
+// held, up to 1 GiB each, outside every total, and every name of a face read.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,6 +28,8 @@ struct FontFile {
     std::string family;  // 11 characters
     int64_t size = 0;    // padded to it; 0 leaves the font as it is
     bool added = false;
+    // Its name table gives the family first, then thousands of long names.
+    bool manyNames = false;
 };
 
 // Width of a text in a face, at 24 pixels.
@@ -54,6 +57,8 @@ TEST(PrivateFonts, FontsPastTheirCeilingsAreNotAddedAndTheOthersDraw) {
           {"3more.ttf", "Padded Fnt3", 100 * kMiB, true},
           {"4over.ttf", "Padded Fnt4", 100 * kMiB, false},
           {"Data/game.ttc", "Game Font A", 0, true}}},
+        {"a font whose name table gives thousands of long names",
+         {{"names.ttf", "Game Font A", 0, true, true}}},
     };
     static_assert(kMaxFontFileBytes + 100 * kMiB + kMiB <= kMaxHeldFontBytes &&
                   kMaxFontFileBytes + 200 * kMiB > kMaxHeldFontBytes);
@@ -63,7 +68,9 @@ TEST(PrivateFonts, FontsPastTheirCeilingsAreNotAddedAndTheOthersDraw) {
         WriteSmallGame(folder.Path(), SmallGameOptions());
         std::vector<std::string> names;
         for (const FontFile& f : c.files) {
-            const std::vector<uint8_t> font = DejaVuSansNamed(f.family);
+            const std::vector<uint8_t> font =
+                f.manyNames ? WithManyLongNames(DejaVuSansNamed("DejaVu Sans"), f.family, 5000, 32000)
+                            : DejaVuSansNamed(f.family);
             ASSERT_FALSE(font.empty()) << "DejaVu Sans (fonts-dejavu-core, scripts/setup) is installed";
             ASSERT_TRUE(WritePaddedFont(folder.Write(f.name, std::string()), font,
                                         f.size ? f.size : static_cast<int64_t>(font.size())));

@@ -83,7 +83,22 @@ struct PrivateFace {
     std::string file;
     std::vector<std::string> names;  // lower-case
     FaceSource source;
+    int64_t counted = 0;  // what the entry holds, in the totals as its file's bytes are
 };
+
+// Counts what the game's fonts hold beside their files' bytes (the entries
+// of their faces) in the total of font files and the budget of images held.
+void countFontEntry(int64_t bytes) {
+    g_heldFontBytes.fetch_add(bytes, std::memory_order_relaxed);
+    CountImageBytes(bytes);
+}
+
+int64_t bytesHeldBy(const PrivateFace& face) {
+    int64_t bytes = static_cast<int64_t>(sizeof(PrivateFace) + face.file.capacity());
+    for (const std::string& name : face.names)
+        bytes += static_cast<int64_t>(sizeof(std::string) + name.capacity());
+    return bytes;
+}
 
 std::vector<PrivateFace>& privateFaces() {
     // Never destroyed: globals that die at exit still call in here.
@@ -607,10 +622,18 @@ int drawTransformed(Font* font, double x, double y, double sx, double sy, double
     return 0;
 }
 
-// The family names of a face as the name table gives them, lower-case.
+// The family names of a face as the name table gives them, lower-case, each
+// once. A name table may give thousands of names of 64 KiB each from one
+// stretch of text: only the first kMaxFontFaceNameBytes of them are read.
 std::vector<std::string> namesOf(FT_Face face) {
     std::vector<std::string> names;
-    if (face->family_name) names.push_back(LowerAsciiText(face->family_name));
+    const auto add = [&names](const std::string& text) {
+        std::string name = LowerAsciiText(text);
+        if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(std::move(name));
+    };
+    if (face->family_name) add(face->family_name);
+    int64_t read = 0;
     FT_UInt count = FT_Get_Sfnt_Name_Count(face);
     for (FT_UInt i = 0; i < count; ++i) {
         FT_SfntName n;
@@ -618,6 +641,8 @@ std::vector<std::string> namesOf(FT_Face face) {
         if (n.name_id != TT_NAME_ID_FONT_FAMILY && n.name_id != TT_NAME_ID_TYPOGRAPHIC_FAMILY &&
             n.name_id != TT_NAME_ID_FULL_NAME)
             continue;
+        read += n.string_len;
+        if (read > kMaxFontFaceNameBytes) break;
         std::string text;
         if (n.platform_id == TT_PLATFORM_MICROSOFT || n.platform_id == TT_PLATFORM_APPLE_UNICODE) {
             std::u16string wide;
@@ -628,7 +653,7 @@ std::vector<std::string> namesOf(FT_Face face) {
             for (FT_UInt k = 0; k < n.string_len; ++k)
                 if (n.string[k] < 0x80) text.push_back(static_cast<char>(n.string[k]));
         }
-        if (!text.empty()) names.push_back(LowerAsciiText(text));
+        add(text);
     }
     return names;
 }
@@ -817,6 +842,13 @@ int Fnt_AddPrivateFontFile(const char* path) {
         PrivateFace entry{path, namesOf(face), FaceSource{"", file, static_cast<int>(i)}};
         FT_Done_Face(face);
         if (entry.names.empty()) continue;
+        // The faces of a file of many faces are registered while the totals
+        // have room for their entries.
+        entry.counted = bytesHeldBy(entry);
+        if (g_heldFontBytes.load(std::memory_order_relaxed) + entry.counted > kMaxHeldFontBytes ||
+            HeldImageBytes() + entry.counted > kMaxHeldImageBytes)
+            break;
+        countFontEntry(entry.counted);
         privateFaces().push_back(std::move(entry));
         ++added;
     }
@@ -828,7 +860,11 @@ int Fnt_RemovePrivateFontFile(const char* path) {
     if (!path) return -1;
     auto& faces = privateFaces();
     size_t before = faces.size();
-    std::erase_if(faces, [&](const PrivateFace& f) { return f.file == path; });
+    std::erase_if(faces, [&](const PrivateFace& f) {
+        if (f.file != path) return false;
+        countFontEntry(-f.counted);
+        return true;
+    });
     if (faces.size() == before) return -1;
     defaults().font.reset();
     return 0;
