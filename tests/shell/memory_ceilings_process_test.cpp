@@ -151,6 +151,14 @@ int64_t peakOfGame(const TempFolder& folder, const std::string& executable, uint
     return peak;
 }
 
+// A game that waits two frames, writes "on" to went-on.txt and ends.
+void writeGameThatGoesOn(const TempFolder& folder) {
+    SmallGameOptions game;
+    game.commonEvents = {AutoRunCommonEvent(
+        {Wait(2), StringOp(StrVar(1), 0, "on"), StringOp(StrVar(1), 6, "went-on.txt"), EndGame()})};
+    WriteSmallGame(folder.Path(), game);
+}
+
 class MemoryCeilingsProcess : public GameProcessTest {
   protected:
     struct Limit {
@@ -452,10 +460,7 @@ TEST_F(MemoryCeilingsProcess, FontFilesPastTheirCeilingAreNeverRead) {
     GTEST_SKIP() << "the point is the memory held, which the sanitizer's own bookkeeping changes";
 #endif
     TempFolder folder;
-    SmallGameOptions game;
-    game.commonEvents = {AutoRunCommonEvent(
-        {Wait(2), StringOp(StrVar(1), 0, "on"), StringOp(StrVar(1), 6, "went-on.txt"), EndGame()})};
-    WriteSmallGame(folder.Path(), game);
+    writeGameThatGoesOn(folder);
     for (const char* name : {"big.ttf", "big.ttc", "big.otf", "game.ttf"}) {
         const std::vector<uint8_t> font = DejaVuSansNamed("Game Font A");
         ASSERT_FALSE(font.empty()) << "DejaVu Sans (fonts-dejavu-core, scripts/setup) is installed";
@@ -477,10 +482,7 @@ TEST_F(MemoryCeilingsProcess, AFontWithManyLongNamesIsAddedByTheNamesItBeginsWit
     GTEST_SKIP() << "the point is the memory held, which the sanitizer's own bookkeeping changes";
 #endif
     TempFolder folder;
-    SmallGameOptions game;
-    game.commonEvents = {AutoRunCommonEvent(
-        {Wait(2), StringOp(StrVar(1), 0, "on"), StringOp(StrVar(1), 6, "went-on.txt"), EndGame()})};
-    WriteSmallGame(folder.Path(), game);
+    writeGameThatGoesOn(folder);
     const std::vector<uint8_t> font =
         WithManyLongNames(DejaVuSansNamed("DejaVu Sans"), "Game Font A", 5000, 32000);
     ASSERT_FALSE(font.empty()) << "DejaVu Sans (fonts-dejavu-core, scripts/setup) is installed";
