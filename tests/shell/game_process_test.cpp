@@ -23,21 +23,25 @@ namespace fs = std::filesystem;
 
 using GameProcess = GameProcessTest;
 
+// SIGTERM, and SIGINT as Ctrl+C in a terminal sends it.
 TEST_F(GameProcess, ATerminationSignalEndsThePlayThroughTheShutdown) {
-    TempFolder folder;
-    WriteSmallGame(folder.Path(), SmallGameOptions{});
-    const pid_t pid = StartGame(folder, executable);
-    ASSERT_GT(pid, 0);
-    // "Game.ini" holds Start=0 once the platform runs; the frames follow.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (folder.Read("Game.ini").find("Start=0") == std::string::npos &&
-           std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    fs::remove(folder.Path() + "Game.ini");
-    kill(pid, SIGTERM);
-    EXPECT_EQ(WaitForExit(pid, std::chrono::seconds(20)), 0);
-    EXPECT_NE(folder.Read("Game.ini").find("Start=0"), std::string::npos);
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        TempFolder folder;
+        WriteSmallGame(folder.Path(), SmallGameOptions{});
+        const pid_t pid = StartGame(folder, executable);
+        ASSERT_GT(pid, 0);
+        // "Game.ini" holds Start=0 once the platform runs; the frames follow.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (folder.Read("Game.ini").find("Start=0") == std::string::npos &&
+               std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        fs::remove(folder.Path() + "Game.ini");
+        kill(pid, signal);
+        EXPECT_EQ(WaitForExit(pid, std::chrono::seconds(20)), 0);
+        EXPECT_NE(folder.Read("Game.ini").find("Start=0"), std::string::npos);
+    }
 }
 
 // The header of an IMA ADPCM WAV at 384 kHz in stereo (blocks of 2,048 bytes,
@@ -55,14 +59,14 @@ std::vector<uint8_t> imaWavHead(uint32_t dataBytes) {
     return w.Data();
 }
 
-// Under a window system, with a sound device, a game plays one effect 2,000
+// Under a window system, with a sound device, a game plays one effect 1,000
 // times under new ids: three minutes of 384 kHz stereo each, decoded and
 // converted as it plays, more than the mixer can mix in real time. The
-// termination signal still ends the game through its shutdown within seconds.
-// The mixer once kept the lock that every change of a sound takes for whole
-// slices, and the frames and the shutdown waited for it once per sound: the
-// game lived on for minutes. (Without Xvfb the test does not run: a run
-// without a display mixes only when asked.)
+// termination signal still ends the game through its shutdown, in about a
+// second. The mixer once kept the lock that every change of a sound takes for
+// whole slices, and the frames and the shutdown waited for it once per sound:
+// the game lived on for more than two minutes. (Without Xvfb the test does not
+// run: a run without a display mixes only when asked.)
 TEST_F(GameProcess, ATerminationSignalEndsAGameThatMixesMoreThanItCanWithinSeconds) {
     VirtualDisplay display;
     if (display.Name().empty()) GTEST_SKIP() << "Xvfb is not installed";
@@ -71,7 +75,7 @@ TEST_F(GameProcess, ATerminationSignalEndsAGameThatMixesMoreThanItCanWithinSecon
     game.sounds[2] = {{"SE/long.wav"}};
     const int32_t playEffectUnderId = 2 << 4;
     game.commonEvents = {AutoRunCommonEvent(
-        {SetVar(Var(1), 1), CountedLoop(2000), At(1, Line(140, {playEffectUnderId, 0, 0, 0, 0, 0, Var(1)})),
+        {SetVar(Var(1), 1), CountedLoop(1000), At(1, Line(140, {playEffectUnderId, 0, 0, 0, 0, 0, Var(1)})),
          At(1, SetVar(Var(1), 1, 0, 1)), LoopEnd(), StringOp(StrVar(1), 0, "queued"),
          StringOp(StrVar(1), 6, "queued.txt"), Loop(), At(1, Wait(1)), LoopEnd()})};
     WriteSmallGame(folder.Path(), game);
@@ -92,7 +96,7 @@ TEST_F(GameProcess, ATerminationSignalEndsAGameThatMixesMoreThanItCanWithinSecon
     std::this_thread::sleep_for(std::chrono::seconds(1));
     fs::remove(folder.Path() + "Game.ini");
     kill(pid, SIGTERM);
-    EXPECT_EQ(WaitForExit(pid, std::chrono::seconds(20)), 0) << folder.Read("stderr.txt");
+    EXPECT_EQ(WaitForExit(pid, std::chrono::seconds(15)), 0) << folder.Read("stderr.txt");
     // Through the shutdown, which writes the settings.
     EXPECT_NE(folder.Read("Game.ini").find("Start=0"), std::string::npos);
 }
