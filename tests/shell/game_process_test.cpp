@@ -59,14 +59,16 @@ std::vector<uint8_t> imaWavHead(uint32_t dataBytes) {
     return w.Data();
 }
 
-// Under a window system, with a sound device, a game plays one effect 1,000
+// Under a window system, with a sound device, a game plays one effect 6,000
 // times under new ids: three minutes of 384 kHz stereo each, decoded and
-// converted as it plays, more than the mixer can mix in real time. The
-// termination signal still ends the game through its shutdown, in about a
-// second. The mixer once kept the lock that every change of a sound takes for
-// whole slices, and the frames and the shutdown waited for it once per sound:
-// the game lived on for more than two minutes. (Without Xvfb the test does not
-// run: a run without a display mixes only when asked.)
+// converted as it plays. As many copies play as the ceilings of copies and of
+// sounds held let live (some 900), more than the mixer can mix in real time.
+// The termination signal still ends the game through its shutdown, in about
+// a second. Every copy once played, and the mixer kept the lock that every
+// change of a sound takes for whole slices, so the frames and the shutdown
+// waited for it once per sound: the game lived on for 45 s after the signal.
+// (Without Xvfb the test does not run: a run without a display mixes only
+// when asked.)
 TEST_F(GameProcess, ATerminationSignalEndsAGameThatMixesMoreThanItCanWithinSeconds) {
     VirtualDisplay display;
     if (display.Name().empty()) GTEST_SKIP() << "Xvfb is not installed";
@@ -75,7 +77,7 @@ TEST_F(GameProcess, ATerminationSignalEndsAGameThatMixesMoreThanItCanWithinSecon
     game.sounds[2] = {{"SE/long.wav"}};
     const int32_t playEffectUnderId = 2 << 4;
     game.commonEvents = {AutoRunCommonEvent(
-        {SetVar(Var(1), 1), CountedLoop(1000), At(1, Line(140, {playEffectUnderId, 0, 0, 0, 0, 0, Var(1)})),
+        {SetVar(Var(1), 1), CountedLoop(6000), At(1, Line(140, {playEffectUnderId, 0, 0, 0, 0, 0, Var(1)})),
          At(1, SetVar(Var(1), 1, 0, 1)), LoopEnd(), StringOp(StrVar(1), 0, "queued"),
          StringOp(StrVar(1), 6, "queued.txt"), Loop(), At(1, Wait(1)), LoopEnd()})};
     WriteSmallGame(folder.Path(), game);
