@@ -29,12 +29,22 @@ namespace {
 // ---- case-blind path resolution with cached directory scans ----
 
 struct DirListing {
-    int64_t mtimeSeconds = -1;
-    int64_t mtimeNanoseconds = -1;
+    // The folder scanned, known by its identity and its times: the
+    // modification time says when its names changed, the status change time
+    // also when that time was set (as an unpacker sets each folder's to the
+    // archive's, so that folders unpacked one after the other carry the same).
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec modified{-1, -1};
+    timespec changed{-1, -1};
     std::vector<std::string> names;  // as they stand on disk, in byte order
     // The first name of each form with its ASCII letters lowered, made with
     // each scan, so that a lookup is a hash look, not a pass over the names.
     std::unordered_map<std::string, size_t> byName;
+    // Where names differ only in letter case, the next of that form after
+    // each (npos after the last), for the lookups that tell them apart;
+    // empty when no two do.
+    std::vector<size_t> sameFormNext;
     // The names read in a code page: made once per scan when a lookup first
     // needs them (most are found as they stand), again when the code page
     // changes. A reading is empty when the name reads as it stands or is no
@@ -51,10 +61,14 @@ DirListing* listDirectory(const std::string& dir) {
     struct stat st;
     const std::string folder = dir.empty() ? std::string(".") : dir;
     if (!GameFiles_Stat(folder, &st) || !S_ISDIR(st.st_mode)) return nullptr;
-    // The current folder changes, so its listing is kept under its own name:
-    // two folders can carry the same modification time.
-    DirListing& listing = g_dirCache[dir.empty() ? Fil_GetCurrentDir() : dir];
-    if (listing.mtimeSeconds == st.st_mtim.tv_sec && listing.mtimeNanoseconds == st.st_mtim.tv_nsec)
+    // Kept under the folder's whole path: the current folder changes.
+    const std::string current = dir.empty() || dir[0] != '/' ? Fil_GetCurrentDir() : std::string();
+    DirListing& listing = g_dirCache[dir.empty() ? current : current.empty() ? dir : current + "/" + dir];
+    const auto same = [](const timespec& a, const timespec& b) {
+        return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+    };
+    if (listing.device == st.st_dev && listing.inode == st.st_ino && same(listing.modified, st.st_mtim) &&
+        same(listing.changed, st.st_ctim))
         return &listing;
     std::vector<GameFolderEntry> entries;
     listing.names.clear();
@@ -63,11 +77,24 @@ DirListing* listDirectory(const std::string& dir) {
     if (GameFiles_ListFolder(folder, &entries))
         for (GameFolderEntry& entry : entries)
             listing.names.push_back(std::move(entry.name));
+    listing.sameFormNext.clear();
     listing.byName.reserve(listing.names.size());
-    for (size_t i = 0; i < listing.names.size(); ++i)
-        listing.byName.emplace(LowerAsciiText(listing.names[i]), i);
-    listing.mtimeSeconds = st.st_mtim.tv_sec;
-    listing.mtimeNanoseconds = st.st_mtim.tv_nsec;
+    std::vector<size_t> lastOfForm;
+    for (size_t i = 0; i < listing.names.size(); ++i) {
+        const auto [first, fresh] = listing.byName.emplace(LowerAsciiText(listing.names[i]), i);
+        if (fresh) continue;
+        if (listing.sameFormNext.empty()) {
+            listing.sameFormNext.assign(listing.names.size(), std::string::npos);
+            lastOfForm.assign(listing.names.size(), std::string::npos);
+        }
+        size_t& last = lastOfForm[first->second];
+        listing.sameFormNext[last == std::string::npos ? first->second : last] = i;
+        last = i;
+    }
+    listing.device = st.st_dev;
+    listing.inode = st.st_ino;
+    listing.modified = st.st_mtim;
+    listing.changed = st.st_ctim;
     return &listing;
 }
 
@@ -86,9 +113,28 @@ const DirListing& withReadings(DirListing& listing) {
     return listing;
 }
 
+// The name on disk that is the form unzip gives a name: the one that is it
+// byte for byte, else the first that is it but for the letter case of the
+// name's own letters; npos when none is.
+size_t unzippedNameIn(const DirListing& listing, const std::string& name) {
+    UnzippedName form;
+    if (!UnzippedNameOf(name, Fil_NameCodePage(), &form)) return std::string::npos;
+    const auto first = listing.byName.find(LowerAsciiText(form.bytes));
+    if (first == listing.byName.end()) return std::string::npos;
+    const auto after = [&listing](size_t i) {
+        return listing.sameFormNext.empty() ? std::string::npos : listing.sameFormNext[i];
+    };
+    size_t found = std::string::npos;
+    for (size_t i = first->second; i != std::string::npos; i = after(i)) {
+        if (listing.names[i] == form.bytes) return i;
+        if (found == std::string::npos && StandsAsUnzipped(listing.names[i], form)) found = i;
+    }
+    return found;
+}
+
 // Finds a name in a folder: the exact name first, then any that differs only
 // in letter case, then any whose reading in the code page is the name in any
-// letter case.
+// letter case, then the form unzip gives it.
 bool findNameIn(const std::string& dir, const std::string& name, std::string* actual) {
     std::string probe = dir.empty() ? name : (dir.back() == '/' ? dir + name : dir + "/" + name);
     if (GameFiles_StatName(probe, nullptr)) {
@@ -103,9 +149,13 @@ bool findNameIn(const std::string& dir, const std::string& name, std::string* ac
         return true;
     }
     const DirListing& read = withReadings(*listing);
-    const auto found = read.byReading.find(key);
-    if (found == read.byReading.end()) return false;
-    *actual = read.names[found->second];
+    if (const auto found = read.byReading.find(key); found != read.byReading.end()) {
+        *actual = read.names[found->second];
+        return true;
+    }
+    const size_t unzipped = unzippedNameIn(read, name);
+    if (unzipped == std::string::npos) return false;
+    *actual = read.names[unzipped];
     return true;
 }
 
@@ -413,15 +463,18 @@ FileFindHandle Fil_StreamFindFirst(const char* pattern, FileFindEntry* out) {
     });
     // The game sees each name as UTF-8 text, as it stands or else as read in
     // the code page, and its pattern may be either (a path a lookup gave holds
-    // the names on disk); a name that is text in neither is none it could ask for.
+    // the names on disk); a name that is text in neither is none it could ask
+    // for, but by the whole of it as it stands, which only a lookup gives
+    // (the form unzip left, which has no text to give back).
+    const bool literal = namePattern.find_first_of("*?") == std::string::npos;
     for (const auto& [name, reading] : names) {
         const bool text = IsWellFormedUtf8(name);
-        if (!text && reading.empty()) continue;
+        if (!text && reading.empty() && !(literal && name == namePattern)) continue;
         if (!Fil_WildcardMatchName(namePattern, name) &&
             (reading.empty() || !Fil_WildcardMatchName(namePattern, reading)))
             continue;
         find->entries.push_back(makeEntry(folder, name));
-        if (!text) find->entries.back().name = reading;
+        if (!text && !reading.empty()) find->entries.back().name = reading;
     }
     if (find->entries.empty()) return -1;
     if (out) *out = find->entries[0];
