@@ -16,7 +16,6 @@
 #include "data/game_basic_data.h"
 #include "map/game_map.h"
 #include "platform/audio/snd.h"
-#include "platform/files/disk_names.h"
 #include "screen/pictures/picture_info.h"
 #include "sound/sound_manager.h"
 #include "support/database_writer.h"
@@ -129,21 +128,6 @@ std::vector<GameFile> makeGame(const Names& n) {
     return files;
 }
 
-// A path as unzip leaves it: each name in its form.
-std::string unzipped(const std::string& path, int codePage) {
-    std::string out;
-    size_t start = 0;
-    while (start <= path.size()) {
-        const size_t slash = std::min(path.find('/', start), path.size());
-        const std::string name = path.substr(start, slash - start);
-        UnzippedName form;
-        out += UnzippedNameOf(name, codePage, &form) ? form.bytes : name;
-        if (slash < path.size()) out += '/';
-        start = slash + 1;
-    }
-    return out;
-}
-
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream bytes;
@@ -166,8 +150,8 @@ TEST(UnzippedGame, AGameZippedOnWindowsAndUnpackedByUnzipPlays) {
         TempFolder root;
         const std::string archive = root.Write("game.zip", WriteWindowsZip(makeGame(n), n.codePage));
         ASSERT_EQ(Unzip(archive, root.Path()), 0);
-        const std::string game = root.Path() + unzipped(n.folder, n.codePage) + "/";
-        ASSERT_TRUE(fs::is_regular_file(game + "Data/" + unzipped(n.map, n.codePage)))
+        const std::string game = root.Path() + UnzippedPath(n.folder, n.codePage) + "/";
+        ASSERT_TRUE(fs::is_regular_file(game + "Data/" + UnzippedPath(n.map, n.codePage)))
             << "unzip left the names otherwise";
         const std::vector<std::string> before = namesBeneath(game);
 
@@ -197,7 +181,7 @@ TEST(UnzippedGame, AGameZippedOnWindowsAndUnpackedByUnzipPlays) {
         EXPECT_EQ(readFile(game + "Game_ErrorLog.txt"), "");
 
         // The memo is replaced where it stands; no file of another name is made.
-        EXPECT_EQ(readFile(game + unzipped(n.memo, n.codePage)), "after");
+        EXPECT_EQ(readFile(game + UnzippedPath(n.memo, n.codePage)), "after");
         std::vector<std::string> after = namesBeneath(game);
         after.erase(std::remove(after.begin(), after.end(), "Game.ini"), after.end());
         EXPECT_EQ(after, before);

@@ -4,11 +4,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <set>
 #include <stdexcept>
 
+#include "platform/files/disk_names.h"
 #include "platform/text/code_page_text.h"
 #include "support/byte_writer.h"
 
@@ -111,6 +113,19 @@ std::vector<uint8_t> WriteWindowsZip(const std::vector<GameFile>& files, int cod
     zip.Int32(static_cast<int32_t>(centralOffset));
     zip.Int16(0);
     return zip.Data();
+}
+
+std::string UnzippedPath(const std::string& path, int codePage) {
+    std::string out;
+    for (size_t start = 0; start <= path.size();) {
+        const size_t slash = std::min(path.find('/', start), path.size());
+        const std::string name = path.substr(start, slash - start);
+        UnzippedName form;
+        out += UnzippedNameOf(name, codePage, &form) ? form.bytes : name;
+        if (slash < path.size()) out += '/';
+        start = slash + 1;
+    }
+    return out;
 }
 
 std::string UnzipProgram() {

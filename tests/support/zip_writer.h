@@ -13,6 +13,10 @@
 // version 2.0, each folder with an entry of its own before its files, the files stored.
 std::vector<uint8_t> WriteWindowsZip(const std::vector<GameFile>& files, int codePage = 932);
 
+// A path ("/" between names) as unzip leaves it from such an archive: each
+// name in the form it gives a name stored in the code page.
+std::string UnzippedPath(const std::string& path, int codePage = 932);
+
 // The system's unzip, or empty when it is not installed.
 std::string UnzipProgram();
 // Runs it on the archive without options, in the folder given, as a player
