@@ -11,14 +11,12 @@
 #include <filesystem>
 
 #include "base/text_encoding.h"
-#include "data/game_basic_data.h"
 #include "data/game_data_search.h"
 #include "map/game_map.h"
 #include "platform/audio/snd.h"
 #include "screen/pictures/picture_info.h"
 #include "sound/sound_manager.h"
 #include "support/archive_writer.h"
-#include "support/database_writer.h"
 #include "support/game_harness.h"
 #include "support/image_writer.h"
 #include "support/picture_command_writer.h"
@@ -69,16 +67,7 @@ std::vector<std::string> namesIn(const std::string& folder) {
 // picture's file exists, reads the memo and writes it and a new text file.
 // It starts on map 1, whose file is kMap.
 SmallGameOptions theGame(uint8_t codePageSetting) {
-    SmallGameOptions game;
-    game.mapCount = 2;
-    game.startMap = 1;
-    game.editMap = [](MapData& map, int32_t number) {
-        if (number != 1) return;
-        map.header.width = 33;
-        map.SizeLayers();
-    };
-    game.editDatabases = [](SmallGameDatabases& dbs) { dbs.system.types[0].entries[1].texts[0] = kMap; };
-    game.editBasicData = [codePageSetting](GameBasicData& data) { data.CodePageSetting = codePageSetting; };
+    SmallGameOptions game = GameStartingOnMapFile(kMap, codePageSetting);
     const EventCommand playMusic = Line(140, {0 | 0 << 4 | 2 << 24, 0, 0, 0, 0, 0, 0}, {kMusic});
     game.commonEvents = {AutoRunCommonEvent({
         ShowImage(1, kPicture, 0, 0).Build(),
@@ -96,8 +85,6 @@ SmallGameOptions theGame(uint8_t codePageSetting) {
 // Writes the game into the folder with its names in the forms given.
 void writeGame(const std::string& folder, const SmallGameOptions& game, Form dataFolderForm, Form namesForm) {
     std::vector<GameFile> files = MakeSmallGameFiles(game);
-    for (GameFile& file : files)
-        if (file.name == MapFileName(1)) file.name = kMap;
     files.push_back({kPicture, MakeSolidPng(24, 16, 0xFFFF0000)});
     files.push_back({kMusic, MakeWav(std::vector<int16_t>(2 * 4800, 1000), 48000, 2)});
     const std::string data = folder + onDisk(kDataFolder, dataFolderForm) + "/";

@@ -13,12 +13,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "data/game_basic_data.h"
 #include "map/game_map.h"
 #include "platform/audio/snd.h"
 #include "screen/pictures/picture_info.h"
 #include "sound/sound_manager.h"
-#include "support/database_writer.h"
 #include "support/game_harness.h"
 #include "support/image_writer.h"
 #include "support/picture_command_writer.h"
@@ -88,16 +86,7 @@ struct Played {
 // in its own file, and a start that shows the pictures, plays the music,
 // asks whether the picture exists and reads and writes the memo.
 std::vector<GameFile> makeGame(const Names& n) {
-    SmallGameOptions game;
-    game.mapCount = 2;
-    game.startMap = 1;
-    game.editMap = [](MapData& map, int32_t number) {
-        if (number != 1) return;
-        map.header.width = 33;
-        map.SizeLayers();
-    };
-    game.editDatabases = [&n](SmallGameDatabases& dbs) { dbs.system.types[0].entries[1].texts[0] = n.map; };
-    game.editBasicData = [&n](GameBasicData& data) { data.CodePageSetting = n.codePageSetting; };
+    SmallGameOptions game = GameStartingOnMapFile(n.map, n.codePageSetting);
     std::vector<EventCommand> start = {
         ShowImage(1, n.pictureAsked, 0, 0).Build(),
         Line(140, {0 | 0 << 4 | 2 << 24, 0, 0, 0, 0, 0, 0}, {n.music}),
@@ -111,10 +100,8 @@ std::vector<GameFile> makeGame(const Names& n) {
     game.commonEvents = {AutoRunCommonEvent(start)};
 
     std::vector<GameFile> files;
-    for (GameFile& file : MakeSmallGameFiles(game)) {
-        if (file.name == MapFileName(1)) file.name = n.map;
+    for (GameFile& file : MakeSmallGameFiles(game))
         files.push_back({n.folder + "/Data/" + file.name, std::move(file.bytes)});
-    }
     files.push_back({n.folder + "/Data/" + n.picture, MakeSolidPng(24, 16, 0xFFFF0000)});
     files.push_back({n.folder + "/Data/" + n.music, MakeWav(std::vector<int16_t>(2 * 4800, 1000), 48000, 2)});
     if (!n.twin.empty()) {

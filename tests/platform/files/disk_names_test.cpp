@@ -29,6 +29,15 @@ const std::string kImage = "\x89\xe6\x91\x9c";
 const std::string kSword = "\x83\x5c\x81\x5b\x83\x68";
 const std::string kTable = "\x95\x5c";
 
+// Files on disk, the names a game asks for them by, and what it reads.
+struct Lookup {
+    const char* label;
+    int codePage;
+    std::vector<std::pair<std::string, std::string>> onDisk;  // name as bytes, content
+    std::vector<std::string> asked;                           // as a game gives them
+    const char* found;                                        // the content read; "missing" for none
+};
+
 class DiskNames : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -53,18 +62,24 @@ class DiskNames : public ::testing::Test {
         return std::string(buffer, got > 0 ? static_cast<size_t>(got) : 0);
     }
 
+    // The game folder holds the files of the lookup alone.
+    void lookUp(const Lookup& c) {
+        SCOPED_TRACE(c.label);
+        for (const auto& entry : fs::directory_iterator(folder_))
+            fs::remove_all(entry.path());
+        for (const auto& [name, content] : c.onDisk)
+            game_.Write("game/" + name, content);
+        Fil_SetNameCodePage(c.codePage);
+        for (const std::string& asked : c.asked)
+            EXPECT_EQ(read(asked), c.found) << asked;
+    }
+
     TempFolder game_;
     std::string folder_;
 };
 
 TEST_F(DiskNames, AGameFindsItsFilesWhetherTheirNamesStandInUtf8OrInItsCodePage) {
-    struct Case {
-        const char* label;
-        int codePage;
-        std::vector<std::pair<std::string, std::string>> onDisk;  // name as bytes, content
-        std::vector<std::string> asked;                           // as a game gives them
-        const char* found;                                        // the content read; "missing" for none
-    } cases[] = {
+    const Lookup cases[] = {
         {"a UTF-8 name", 932, {{"Picture/顔.png", "utf8"}}, {"Picture/顔.png", "PICTURE\\顔.PNG"}, "utf8"},
         {"a name in the code page", 932, {{"Picture/" + kFace + ".png", "cp"}}, {"Picture/顔.png"}, "cp"},
         {"every folder of the path in the code page",
@@ -126,29 +141,18 @@ TEST_F(DiskNames, AGameFindsItsFilesWhetherTheirNamesStandInUtf8OrInItsCodePage)
          {"Picture/・.png", "Picture/\xef\xbf\xbd.png", "Picture/?.png", "Picture/.png"},
          "missing"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.label);
-        for (const auto& entry : fs::directory_iterator(folder_))
-            fs::remove_all(entry.path());
-        for (const auto& [name, content] : c.onDisk)
-            game_.Write("game/" + name, content);
-        Fil_SetNameCodePage(c.codePage);
-        for (const std::string& asked : c.asked)
-            EXPECT_EQ(read(asked), c.found) << asked;
-    }
+    for (const Lookup& c : cases)
+        lookUp(c);
 }
 
 // Info-ZIP's unzip reads the names a Windows archiver stored in the code
 // page as DOS code page 850 and writes them as Latin-1: a game asks for its
 // names in UTF-8 and finds them in that form too, after every other form.
 TEST_F(DiskNames, AGameFindsTheNamesUnzipLeft) {
-    struct Case {
-        const char* label;
-        int codePage;
-        std::vector<std::pair<std::string, std::string>> onDisk;  // name as bytes, content
-        std::vector<std::string> asked;                           // as a game gives them
-        const char* found;                                        // the content read; "missing" for none
-    } cases[] = {
+    // イ is 83 43 and ツ 83 63: E2 "C" and E2 "c", which no letter case joins.
+    const std::string unzippedI = std::string("\xE2") + "C.png";
+    const std::string unzippedTsu = std::string("\xE2") + "c.png";
+    const Lookup cases[] = {
         // 村 is 91 BA in CP932: E6 A6.
         {"a name", 932, {{"Map/\xE6\xA6.mps", "map"}}, {"Map/村.mps", "map\\村.MPS"}, "map"},
         // 十 is 8F 5C, 字 8E 9A: C5 5C C4 DC, and C5 starts no character of two in CP932.
@@ -162,34 +166,13 @@ TEST_F(DiskNames, AGameFindsTheNamesUnzipLeft) {
          {{"\xE2s\xE2N\xE2`\xE2\xE2/\xC5\\\xC4\xDC/\xE6\xA6.png", "deep"}},
          {"ピクチャ/十字/村.png", "ピクチャ\\十字\\村.png"},
          "deep"},
-        // イ is 83 43 and ツ 83 63: E2 "C" and E2 "c", which no letter case joins.
         {"a second byte that is a letter",
          932,
-         {{"\xE2"
-           "C.png",
-           "i"},
-          {"\xE2"
-           "c.png",
-           "tsu"}},
+         {{unzippedI, "i"}, {unzippedTsu, "tsu"}},
          {"ツ.png", "ツ.PNG", "ツ.Png"},
          "tsu"},
-        {"the other",
-         932,
-         {{"\xE2"
-           "C.png",
-           "i"},
-          {"\xE2"
-           "c.png",
-           "tsu"}},
-         {"イ.png", "イ.PNG"},
-         "i"},
-        {"a second byte that is a letter, alone",
-         932,
-         {{"\xE2"
-           "c.png",
-           "tsu"}},
-         {"イ.png"},
-         "missing"},
+        {"the other of the two", 932, {{unzippedI, "i"}, {unzippedTsu, "tsu"}}, {"イ.png", "イ.PNG"}, "i"},
+        {"a second byte that is a letter, alone", 932, {{unzippedTsu, "tsu"}}, {"イ.png"}, "missing"},
         // 目録 is 96 DA 98 5E: unzip leaves out the 98.
         {"a byte unzip leaves out", 932, {{"\xFB+^.txt", "list"}}, {"目録.txt"}, "list"},
         // 損 (91 B9) and 続 (91 B1) come out as 村 does: one file stands for them all.
@@ -211,16 +194,8 @@ TEST_F(DiskNames, AGameFindsTheNamesUnzipLeft) {
         {"a Western game's name", 1252, {{"Caf\xE9.png", "fr"}}, {"Café.png"}, "fr"},
         {"no form in a Western game", 1252, {{"\xE6\xA6.png", "unzipped"}}, {"村.png"}, "missing"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.label);
-        for (const auto& entry : fs::directory_iterator(folder_))
-            fs::remove_all(entry.path());
-        for (const auto& [name, content] : c.onDisk)
-            game_.Write("game/" + name, content);
-        Fil_SetNameCodePage(c.codePage);
-        for (const std::string& asked : c.asked)
-            EXPECT_EQ(read(asked), c.found) << asked;
-    }
+    for (const Lookup& c : cases)
+        lookUp(c);
 }
 
 // A write replaces the file a lookup found in the form unzip left, under
