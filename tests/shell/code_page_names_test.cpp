@@ -1,10 +1,9 @@
 // A game unpacked by a tool that kept its archive's bytes has the names of
 // its files on disk in its code page (CP932 for a Japanese game), not in
-// UTF-8. The same game, its data folder, picture, music, map and text file
-// named either way, plays alike: every name is found by its text, in every
-// folder of its path and in any letter case; a file the game writes replaces
-// the one found, and what it makes anew is named in UTF-8. A name that is
-// text in neither is not found.
+// UTF-8; unzip leaves them in a form of their own. The same game, its data folder, picture, music, map and
+// text file named either way, plays alike: every name is found by its text, in every folder of its path and
+// in any letter case; a file the game writes replaces the one found, and what it makes anew is named in
+// UTF-8. A name that is text in neither is not found.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,6 +23,7 @@
 #include "support/small_game_writer.h"
 #include "support/sound_writer.h"
 #include "support/temp_folder.h"
+#include "support/zip_writer.h"
 #include "variables/game_variables.h"
 
 namespace fs = std::filesystem;
@@ -39,11 +39,12 @@ const std::string kMap = "マップ/海.mps";
 const std::string kMemo = "メモ.txt";      // in the game folder, there before the game runs
 const std::string kNewText = "歌/音.txt";  // made by the game
 
-enum class Form { Utf8, Cp932, Cp932OtherCase, Cp949 };
+enum class Form { Utf8, Cp932, Cp932OtherCase, Cp949, Unzipped };
 
 // A path as it stands on disk in a form.
 std::string onDisk(std::string path, Form form) {
     if (form == Form::Utf8) return path;
+    if (form == Form::Unzipped) return UnzippedPath(path);
     // The letters of the text; a byte of a character of two may be a letter's too.
     if (form == Form::Cp932OtherCase)
         for (char& c : path)
@@ -140,6 +141,9 @@ TEST(CodePageNames, TheSameGamePlaysAlikeWithItsNamesInUtf8OrInItsCodePage) {
         // Archives in the data folder are mounted by the names a listing gives.
         {"pictures in an archive named in CP932", 1, Form::Cp932, Form::Cp932, false, 0},
         {"pictures in a preloaded archive named in CP932", 1, Form::Cp932, Form::Cp932, false, 331},
+        // unzip's form of a name a Windows archiver stored in CP932.
+        {"names as unzip leaves them", 1, Form::Unzipped, Form::Unzipped, false},
+        {"pictures in an archive named as unzip leaves it", 1, Form::Unzipped, Form::Unzipped, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
