@@ -77,8 +77,8 @@ std::string Fil_MakeFullPath(const char* path);
 
 // The path as it exists on disk: each existing component beneath the game
 // folder as it stands there (its letter case, its bytes in the code page, or
-// the form unzip left),
-// "\" turned into "/" there (the folder's own path stays as it is).
+// the form unzip left), "\" turned into "/" there (the folder's own path
+// stays as it is).
 // Components that do not exist are kept as given. A path outside the game
 // folder (and the data folder) comes back as given, and nothing is looked at
 // for it. *exists (optional) tells whether the whole path exists.

@@ -42,6 +42,7 @@ TEST(Platform, PlainFilesFoundWhateverTheirLetterCase) {
 // the same modification time.
 TEST(Platform, AKeptFolderScanHoldsForItsOwnFolderAlone) {
     TempFolder top;
+    const std::string before = Fil_GetCurrentDir();
     const auto unpack = [&top](const std::string& game, const std::string& file) {
         top.Write(game + "/Data/Picture/" + file, file);
         const timespec archiveTime[2] = {{1704110400, 0}, {1704110400, 0}};
@@ -60,7 +61,7 @@ TEST(Platform, AKeptFolderScanHoldsForItsOwnFolderAlone) {
     std::filesystem::remove_all(top / "one");
     unpack("one", "third.png");
     EXPECT_EQ(size("one", "data/picture/THIRD.PNG"), 9);
-    Fil_SetCurrentDir("/");
+    Fil_SetCurrentDir(before.c_str());
 }
 
 TEST(Platform, FilesAreReadBeforeThePlatformStarts) {
