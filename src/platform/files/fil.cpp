@@ -28,6 +28,8 @@ namespace {
 
 // ---- case-blind path resolution with cached directory scans ----
 
+constexpr size_t kNoName = static_cast<size_t>(-1);
+
 struct DirListing {
     // The folder scanned, known by its identity and its times: the
     // modification time says when its names changed, the status change time
@@ -39,12 +41,11 @@ struct DirListing {
     timespec changed{-1, -1};
     std::vector<std::string> names;  // as they stand on disk, in byte order
     // The first name of each form with its ASCII letters lowered, made with
-    // each scan, so that a lookup is a hash look, not a pass over the names.
+    // each scan, so that a lookup is a hash look, not a pass over the names;
+    // from each name, the next of the same form (kNoName after the last), so
+    // that a find of a name takes every name of its form the same way.
     std::unordered_map<std::string, size_t> byName;
-    // Where names differ only in letter case, the next of that form after
-    // each (npos after the last), for the lookups that tell them apart;
-    // empty when no two do.
-    std::vector<size_t> sameFormNext;
+    std::vector<size_t> nextByName;
     // The names read in a code page: made once per scan when a lookup first
     // needs them (most are found as they stand), again when the code page
     // changes. A reading is empty when the name reads as it stands or is no
@@ -52,7 +53,17 @@ struct DirListing {
     int readingCodePage = -1;  // none made
     std::vector<std::string> readings;
     std::unordered_map<std::string, size_t> byReading;
+    std::vector<size_t> nextByReading;
 };
+
+// Puts name i at the head of the names of its form; indexed from the last
+// name to the first, each form leads to its first name, in byte order.
+void indexForm(std::unordered_map<std::string, size_t>* index, std::vector<size_t>* next, std::string form,
+               size_t i) {
+    auto [at, added] = index->try_emplace(std::move(form), i);
+    (*next)[i] = added ? kNoName : at->second;
+    at->second = i;
+}
 
 std::mutex g_dirLock;
 std::unordered_map<std::string, DirListing> g_dirCache;
@@ -77,20 +88,10 @@ DirListing* listDirectory(const std::string& dir) {
     if (GameFiles_ListFolder(folder, &entries))
         for (GameFolderEntry& entry : entries)
             listing.names.push_back(std::move(entry.name));
-    listing.sameFormNext.clear();
     listing.byName.reserve(listing.names.size());
-    std::vector<size_t> lastOfForm;
-    for (size_t i = 0; i < listing.names.size(); ++i) {
-        const auto [first, fresh] = listing.byName.emplace(LowerAsciiText(listing.names[i]), i);
-        if (fresh) continue;
-        if (listing.sameFormNext.empty()) {
-            listing.sameFormNext.assign(listing.names.size(), std::string::npos);
-            lastOfForm.assign(listing.names.size(), std::string::npos);
-        }
-        size_t& last = lastOfForm[first->second];
-        listing.sameFormNext[last == std::string::npos ? first->second : last] = i;
-        last = i;
-    }
+    listing.nextByName.assign(listing.names.size(), kNoName);
+    for (size_t i = listing.names.size(); i-- > 0;)
+        indexForm(&listing.byName, &listing.nextByName, LowerAsciiText(listing.names[i]), i);
     listing.device = st.st_dev;
     listing.inode = st.st_ino;
     listing.modified = st.st_mtim;
@@ -104,30 +105,43 @@ const DirListing& withReadings(DirListing& listing) {
     listing.readingCodePage = codePage;
     listing.readings.assign(listing.names.size(), std::string());
     listing.byReading.clear();
+    listing.nextByReading.assign(listing.names.size(), kNoName);
     std::string reading;
-    for (size_t i = 0; i < listing.names.size(); ++i) {
+    for (size_t i = listing.names.size(); i-- > 0;) {
         if (!ReadDiskName(listing.names[i], codePage, &reading) || reading == listing.names[i]) continue;
-        listing.byReading.emplace(LowerAsciiText(reading), i);
+        indexForm(&listing.byReading, &listing.nextByReading, LowerAsciiText(reading), i);
         listing.readings[i] = std::move(reading);
     }
     return listing;
 }
 
+// The names of a folder that a name matches as it stands or as read in the
+// code page, in any letter case, in byte order of each form: hash looks, as
+// for a lookup.
+std::vector<size_t> namesOfForm(const DirListing& read, const std::string& name) {
+    std::vector<size_t> found;
+    const std::string key = LowerAsciiText(name);
+    if (auto at = read.byName.find(key); at != read.byName.end())
+        for (size_t i = at->second; i != kNoName; i = read.nextByName[i])
+            found.push_back(i);
+    if (auto at = read.byReading.find(key); at != read.byReading.end())
+        for (size_t i = at->second; i != kNoName; i = read.nextByReading[i])
+            if (LowerAsciiText(read.names[i]) != key) found.push_back(i);
+    return found;
+}
+
 // The name on disk that is the form unzip gives a name: the one that is it
 // byte for byte, else the first that is it but for the letter case of the
-// name's own letters; npos when none is.
+// name's own letters; kNoName when none is.
 size_t unzippedNameIn(const DirListing& listing, const std::string& name) {
     UnzippedName form;
-    if (!UnzippedNameOf(name, Fil_NameCodePage(), &form)) return std::string::npos;
+    if (!UnzippedNameOf(name, Fil_NameCodePage(), &form)) return kNoName;
     const auto first = listing.byName.find(LowerAsciiText(form.bytes));
-    if (first == listing.byName.end()) return std::string::npos;
-    const auto after = [&listing](size_t i) {
-        return listing.sameFormNext.empty() ? std::string::npos : listing.sameFormNext[i];
-    };
-    size_t found = std::string::npos;
-    for (size_t i = first->second; i != std::string::npos; i = after(i)) {
+    if (first == listing.byName.end()) return kNoName;
+    size_t found = kNoName;
+    for (size_t i = first->second; i != kNoName; i = listing.nextByName[i]) {
         if (listing.names[i] == form.bytes) return i;
-        if (found == std::string::npos && StandsAsUnzipped(listing.names[i], form)) found = i;
+        if (found == kNoName && StandsAsUnzipped(listing.names[i], form)) found = i;
     }
     return found;
 }
@@ -154,7 +168,7 @@ bool findNameIn(const std::string& dir, const std::string& name, std::string* ac
         return true;
     }
     const size_t unzipped = unzippedNameIn(read, name);
-    if (unzipped == std::string::npos) return false;
+    if (unzipped == kNoName) return false;
     *actual = read.names[unzipped];
     return true;
 }
@@ -445,13 +459,22 @@ FileFindHandle Fil_StreamFindFirst(const char* pattern, FileFindEntry* out) {
     auto find = std::make_unique<PlainFind>();
     find->folder = folder;
     std::vector<std::pair<std::string, std::string>> names;  // as on disk, as read
+    const bool literal = namePattern.find_first_of("*?") == std::string::npos;
     {
         std::lock_guard<std::mutex> g(g_dirLock);
         DirListing* listing = listDirectory(folder);
         if (!listing) return -1;
         const DirListing& read = withReadings(*listing);
-        for (size_t i = 0; i < read.names.size(); ++i)
-            names.emplace_back(read.names[i], read.readings[i]);
+        // A name without wildcards (a game asking whether a file exists) is
+        // looked up; only a pattern takes a pass over the whole folder.
+        if (literal) {
+            for (size_t i : namesOfForm(read, namePattern))
+                names.emplace_back(read.names[i], read.readings[i]);
+        } else {
+            names.reserve(read.names.size());
+            for (size_t i = 0; i < read.names.size(); ++i)
+                names.emplace_back(read.names[i], read.readings[i]);
+        }
     }
     // In the order of the text the game sees, so that a folder lists alike
     // whichever form its names stand in on disk.
@@ -466,7 +489,6 @@ FileFindHandle Fil_StreamFindFirst(const char* pattern, FileFindEntry* out) {
     // the names on disk); a name that is text in neither is none it could ask
     // for, but by the whole of it as it stands, which only a lookup gives
     // (the form unzip left, which has no text to give back).
-    const bool literal = namePattern.find_first_of("*?") == std::string::npos;
     for (const auto& [name, reading] : names) {
         const bool text = IsWellFormedUtf8(name);
         if (!text && reading.empty() && !(literal && name == namePattern)) continue;
