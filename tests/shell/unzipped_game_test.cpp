@@ -10,8 +10,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "map/game_map.h"
 #include "platform/audio/snd.h"
@@ -115,21 +113,6 @@ std::vector<GameFile> makeGame(const Names& n) {
     return files;
 }
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-std::vector<std::string> namesBeneath(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-        names.push_back(entry.path().string().substr(folder.size()));
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 TEST(UnzippedGame, AGameZippedOnWindowsAndUnpackedByUnzipPlays) {
     if (UnzipProgram().empty()) GTEST_SKIP() << "unzip is not installed (scripts/setup installs it)";
     for (const Names& n : {kJapanese, kKorean}) {
@@ -137,10 +120,11 @@ TEST(UnzippedGame, AGameZippedOnWindowsAndUnpackedByUnzipPlays) {
         TempFolder root;
         const std::string archive = root.Write("game.zip", WriteWindowsZip(makeGame(n), n.codePage));
         ASSERT_EQ(Unzip(archive, root.Path()), 0);
-        const std::string game = root.Path() + UnzippedPath(n.folder, n.codePage) + "/";
+        const std::string folder = UnzippedPath(n.folder, n.codePage) + "/";
+        const std::string game = root / folder;
         ASSERT_TRUE(fs::is_regular_file(game + "Data/" + UnzippedPath(n.map, n.codePage)))
             << "unzip left the names otherwise";
-        const std::vector<std::string> before = namesBeneath(game);
+        const std::vector<std::string> before = NamesBeneath(game);
 
         Played p;
         {
@@ -165,11 +149,11 @@ TEST(UnzippedGame, AGameZippedOnWindowsAndUnpackedByUnzipPlays) {
         EXPECT_TRUE(p.musicPlays);
         EXPECT_EQ(p.pictureExists, "1");
         EXPECT_EQ(p.memoRead, "before");
-        EXPECT_EQ(readFile(game + "Game_ErrorLog.txt"), "");
+        EXPECT_EQ(root.Read(folder + "Game_ErrorLog.txt"), "");
 
         // The memo is replaced where it stands; no file of another name is made.
-        EXPECT_EQ(readFile(game + UnzippedPath(n.memo, n.codePage)), "after");
-        std::vector<std::string> after = namesBeneath(game);
+        EXPECT_EQ(root.Read(folder + UnzippedPath(n.memo, n.codePage)), "after");
+        std::vector<std::string> after = NamesBeneath(game);
         after.erase(std::remove(after.begin(), after.end(), "Game.ini"), after.end());
         EXPECT_EQ(after, before);
     }

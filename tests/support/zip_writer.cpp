@@ -46,6 +46,22 @@ constexpr uint16_t kDate = (2024 - 1980) << 9 | 1 << 5 | 1;  // 1 January 2024
 constexpr uint32_t kFolderAttribute = 0x10;
 constexpr uint32_t kArchiveAttribute = 0x20;
 
+// The fields the local and the central header of an entry share, from the
+// version needed to the length of the extra field.
+void headerFields(ByteWriter& out, const Entry& e) {
+    const auto size = static_cast<int32_t>(e.bytes.size());
+    out.Int16(kNeeded);
+    out.Int16(0);  // no flags: the name is in the code page
+    out.Int16(0);  // stored
+    out.Int16(kTime);
+    out.Int16(kDate);
+    out.Int32(static_cast<int32_t>(crc32(e.bytes)));
+    out.Int32(size);
+    out.Int32(size);
+    out.Int16(static_cast<uint16_t>(e.name.size()));
+    out.Int16(0);  // no extra field
+}
+
 }  // namespace
 
 std::vector<uint8_t> WriteWindowsZip(const std::vector<GameFile>& files, int codePage) {
@@ -67,34 +83,14 @@ std::vector<uint8_t> WriteWindowsZip(const std::vector<GameFile>& files, int cod
     ByteWriter central;
     for (const Entry& e : entries) {
         const uint32_t offset = static_cast<uint32_t>(zip.Size());
-        const uint32_t crc = crc32(e.bytes);
-        const auto size = static_cast<uint32_t>(e.bytes.size());
         zip.Int32(static_cast<int32_t>(0x04034b50));
-        zip.Int16(kNeeded);
-        zip.Int16(0);  // no flags: the name is in the code page
-        zip.Int16(0);  // stored
-        zip.Int16(kTime);
-        zip.Int16(kDate);
-        zip.Int32(static_cast<int32_t>(crc));
-        zip.Int32(static_cast<int32_t>(size));
-        zip.Int32(static_cast<int32_t>(size));
-        zip.Int16(static_cast<uint16_t>(e.name.size()));
-        zip.Int16(0);
+        headerFields(zip, e);
         zip.Bytes(e.name);
         zip.Bytes(e.bytes);
 
         central.Int32(static_cast<int32_t>(0x02014b50));
         central.Int16(kMadeOnFat);
-        central.Int16(kNeeded);
-        central.Int16(0);
-        central.Int16(0);
-        central.Int16(kTime);
-        central.Int16(kDate);
-        central.Int32(static_cast<int32_t>(crc));
-        central.Int32(static_cast<int32_t>(size));
-        central.Int32(static_cast<int32_t>(size));
-        central.Int16(static_cast<uint16_t>(e.name.size()));
-        central.Int16(0);  // extra field
+        headerFields(central, e);
         central.Int16(0);  // comment
         central.Int16(0);  // disk
         central.Int16(0);  // internal attributes

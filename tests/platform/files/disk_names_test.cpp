@@ -206,12 +206,9 @@ TEST_F(DiskNames, AWriteReplacesTheFileUnzipLeft) {
     EXPECT_EQ(actual, folder_ + "\xE2s\xE2N\xE2`\xE2\xE2/\xC5\\\xC4\xDC.png");
     ASSERT_TRUE(GameFiles_WriteAll(actual, "new", 3));
     EXPECT_EQ(read("ピクチャ/十字.png"), "new");
-    std::vector<std::string> names;
-    for (const auto& entry : fs::recursive_directory_iterator(folder_))
-        names.push_back(entry.path().string().substr(folder_.size()));
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"\xE2s\xE2N\xE2`\xE2\xE2",
-                                               "\xE2s\xE2N\xE2`\xE2\xE2/\xC5\\\xC4\xDC.png"}));
+    EXPECT_EQ(
+        NamesBeneath(folder_),
+        (std::vector<std::string>{"\xE2s\xE2N\xE2`\xE2\xE2", "\xE2s\xE2N\xE2`\xE2\xE2/\xC5\\\xC4\xDC.png"}));
 }
 
 // The path a lookup gives is the one on disk, so a write to a name that
