@@ -436,6 +436,36 @@ int64_t readOpus(SoundDecoder& d, float* out, int64_t frames) {
     return done;
 }
 
+// opusfile starts decoding 80 ms before the sample sought, after which the
+// decoder's state is near what playing through gives but not the same: music
+// then differs by up to a tenth for those 80 ms, a click at every loop.
+// Half a second more brings it to what playing through gives (to the last
+// bits of a float; at the low rates coded as speech, to a thousandth).
+constexpr int64_t kOpusSettleFrames = 24000;
+
+// Seeks that far before the frame and decodes up to it; the frames of the
+// packet that reach past it wait in unfolded, as a read leaves them.
+bool seekOpus(SoundDecoder& d, int64_t frame) {
+    const int64_t from = std::max<int64_t>(0, frame - kOpusSettleFrames);
+    d.unfoldedFrames = d.unfoldedAt = 0;
+    if (op_pcm_seek(d.opus, from) != 0) return false;
+    int64_t left = frame - from;
+    int holes = 0;
+    while (left > 0) {
+        int link = 0;
+        const int got = op_read_float(d.opus, d.unfolded.data(), static_cast<int>(d.unfolded.size()), &link);
+        if (got == OP_HOLE && ++holes < 64) continue;
+        if (got <= 0) return false;
+        if (got > left) {
+            d.unfoldedChannels = op_channel_count(d.opus, link);
+            d.unfoldedFrames = got;
+            d.unfoldedAt = left;
+        }
+        left -= std::min<int64_t>(got, left);
+    }
+    return true;
+}
+
 // ---- MP3 ----
 
 // The most frames back that the main data of any Layer III frame of the file
@@ -650,8 +680,7 @@ bool Decoder_Seek(SoundDecoder& d, int64_t frame) {
             ok = ov_pcm_seek(d.vorbis, frame) == 0;
             break;
         case SoundCodec::Opus:
-            ok = op_pcm_seek(d.opus, frame) == 0;
-            d.unfoldedFrames = d.unfoldedAt = 0;
+            ok = seekOpus(d, frame);
             break;
         case SoundCodec::Mp3:
             ok = mpg123_seek(d.mp3, static_cast<off_t>(frame), SEEK_SET) >= 0;

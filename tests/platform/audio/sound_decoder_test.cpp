@@ -159,6 +159,24 @@ TEST(SoundDecoders, AnOpusChainFoldsEachLinkByItsOwnChannels) {
     EXPECT_EQ(got, expected);
 }
 
+// The largest difference between what playing through gives and what a
+// seek gives, over seeks to every 389th frame.
+float worstAfterSeeks(SoundDecoder& d) {
+    const int channels = d.channels;
+    std::vector<float> through(static_cast<size_t>(d.lengthFrames) * channels);
+    EXPECT_EQ(platform::Decoder_Read(d, through.data(), d.lengthFrames), d.lengthFrames);
+    constexpr int64_t kAfter = 2400;
+    std::vector<float> after(static_cast<size_t>(kAfter) * channels);
+    float worst = 0;
+    for (int64_t at = 0; at + kAfter <= d.lengthFrames; at += 389) {
+        EXPECT_TRUE(platform::Decoder_Seek(d, at));
+        EXPECT_EQ(platform::Decoder_Read(d, after.data(), kAfter), kAfter);
+        for (size_t i = 0; i < after.size(); ++i)
+            worst = std::max(worst, std::fabs(after[i] - through[static_cast<size_t>(at) * channels + i]));
+    }
+    return worst;
+}
+
 // After a seek an MP3 gives the samples that playing through gives:
 // LAME's lowest variable rate at 48 kHz, and 8 kbit/s mono whose frames take
 // their data from eleven frames back.
@@ -169,22 +187,23 @@ TEST(SoundDecoders, Mp3SeeksGiveTheSamplesOfPlayingThrough) {
         ASSERT_FALSE(file.empty());
         SoundDecoder d;
         ASSERT_TRUE(open(d, file));
-        const int channels = d.channels;
-        std::vector<float> through(static_cast<size_t>(d.lengthFrames) * channels);
-        ASSERT_EQ(platform::Decoder_Read(d, through.data(), d.lengthFrames), d.lengthFrames);
-        constexpr int64_t kAfter = 2400;
-        std::vector<float> after(static_cast<size_t>(kAfter) * channels);
-        float worst = 0;
-        for (int64_t at = 0; at + kAfter <= d.lengthFrames; at += 389) {
-            ASSERT_TRUE(platform::Decoder_Seek(d, at));
-            ASSERT_EQ(platform::Decoder_Read(d, after.data(), kAfter), kAfter);
-            for (size_t i = 0; i < after.size(); ++i)
-                worst =
-                    std::max(worst, std::fabs(after[i] - through[static_cast<size_t>(at) * channels + i]));
-        }
         // The decoder's float output may differ in its last bit from one
         // buffer to another; a click differs by tenths.
-        EXPECT_LT(worst, 1e-6f);
+        EXPECT_LT(worstAfterSeeks(d), 1e-6f);
+    }
+}
+
+// So does Opus from opusenc, though its decoder carries its state from
+// packet to packet further back than the 80 ms opusfile decodes before the
+// sample sought.
+TEST(SoundDecoders, OpusSeeksGiveTheSamplesOfPlayingThrough) {
+    for (const char* name : {"sounds/three_channels.opus", "sounds/six_channels.opus"}) {
+        SCOPED_TRACE(name);
+        const std::vector<uint8_t> file = ReadFixture(name);
+        ASSERT_FALSE(file.empty());
+        SoundDecoder d;
+        ASSERT_TRUE(open(d, file));
+        EXPECT_LT(worstAfterSeeks(d), 1e-6f);
     }
 }
 
