@@ -263,10 +263,16 @@ bool openVorbis(SoundDecoder& d) {
         d.vorbis = nullptr;
         return false;
     }
-    const vorbis_info* info = ov_info(d.vorbis, -1);
-    // Chained streams that change their layout midway are not played.
-    if (!info || info->channels < 1 || info->rate < 1000 || info->rate > 384000 || ov_streams(d.vorbis) != 1)
-        return false;
+    const vorbis_info* info = ov_info(d.vorbis, 0);
+    if (!info || info->channels < 1 || info->rate < 1000 || info->rate > 384000) return false;
+    // A chain (files joined end to end) plays through when its links keep
+    // the first one's layout; one that changes it midway is not played.
+    for (int link = 1; link < ov_streams(d.vorbis); ++link) {
+        const vorbis_info* next = ov_info(d.vorbis, link);
+        if (!next || next->channels != info->channels || next->rate != info->rate) return false;
+    }
+    // Opening a chain leaves vorbisfile in its last link.
+    if (ov_streams(d.vorbis) > 1 && ov_pcm_seek(d.vorbis, 0) != 0) return false;
     d.seekable = true;
     d.sourceChannels = info->channels;
     d.channels = std::min(info->channels, 2);
@@ -274,7 +280,7 @@ bool openVorbis(SoundDecoder& d) {
     const ogg_int64_t total = ov_pcm_total(d.vorbis, -1);
     if (total < 0) return false;
     d.lengthFrames = total;
-    if (const vorbis_comment* comments = ov_comment(d.vorbis, -1)) {
+    if (const vorbis_comment* comments = ov_comment(d.vorbis, 0)) {
         for (int i = 0; i < comments->comments; ++i)
             if (comments->user_comments[i] && comments->comment_lengths[i] > 0)
                 readLoopComment(comments->user_comments[i], static_cast<size_t>(comments->comment_lengths[i]),

@@ -207,4 +207,34 @@ TEST(SoundDecoders, OpusSeeksGiveTheSamplesOfPlayingThrough) {
     }
 }
 
+// Two Vorbis files from oggenc joined end to end (a chain) play one after the
+// other, and seek as one sound; a chain whose second link has another layout
+// is not played.
+TEST(SoundDecoders, AVorbisChainPlaysItsLinksInTurn) {
+    const std::vector<uint8_t> first = ReadFixture("sounds/chain_first.ogg");
+    const std::vector<uint8_t> second = ReadFixture("sounds/chain_second.ogg");
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    SoundDecoder alone;
+    ASSERT_TRUE(open(alone, first));
+    std::vector<float> expected = decodeAll(alone);
+    ASSERT_TRUE(open(alone, second));
+    const std::vector<float> rest = decodeAll(alone);
+    expected.insert(expected.end(), rest.begin(), rest.end());
+
+    std::vector<uint8_t> chain = first;
+    chain.insert(chain.end(), second.begin(), second.end());
+    SoundDecoder d;
+    ASSERT_TRUE(open(d, chain));
+    EXPECT_EQ(d.lengthFrames, static_cast<int64_t>(expected.size() / 2));
+    EXPECT_EQ(decodeAll(d), expected);
+    ASSERT_TRUE(open(d, chain));
+    EXPECT_LT(worstAfterSeeks(d), 1e-6f);
+
+    std::vector<uint8_t> changing = first;
+    const std::vector<uint8_t> mono = MakeOggVorbis(SineWave(4410, 44100, 440, 0.5, 1), 44100, 1);
+    changing.insert(changing.end(), mono.begin(), mono.end());
+    EXPECT_FALSE(open(d, changing));
+}
+
 }  // namespace
