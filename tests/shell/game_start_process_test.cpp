@@ -11,6 +11,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -163,8 +164,23 @@ TEST_F(GameStart, ALinkElsewhereLeadsToItsGame) {
              WriteSmallGame(root + "first/", endingGame());
          },
          "first/Game", "$game", "first", "./Game", "", "first"},
+        {"a desktop that holds a data folder of its own",
+         [](const std::string& root) {
+             WriteSmallGame(root + "game/", endingGame());
+             std::filesystem::create_directories(root + "desk/data/BasicData");
+             std::ofstream(root + "desk/data/notes.txt") << "the player's own";
+         },
+         "desk/Hero", "$game", "desk", "./Hero", "", "game"},
+        {"a game whose folders each have their archive",
+         [](const std::string& root) {
+             WriteSmallGameArchived(root + "game/", endingGame(), ArchiveLayout::PerFolder);
+         },
+         "desk/Hero", "$game", "desk", "./Hero", "", "game"},
         {"a desktop link to the engine alone", [](const std::string&) {}, "desk/Hero", "$engine", "desk",
          "./Hero", "", nullptr},
+        {"a desktop link to the engine alone, the desktop holding a data folder",
+         [](const std::string& root) { std::filesystem::create_directories(root + "desk/Data/BasicData"); },
+         "desk/Hero", "$engine", "desk", "./Hero", "", nullptr},
         {"a link to the engine alone on PATH", [](const std::string&) {}, "bin/hero", "$engine", "elsewhere",
          "hero", "bin", nullptr},
     };
@@ -223,10 +239,168 @@ TEST_F(GameStart, ALinkElsewhereLeadsToItsGame) {
             }
         }
         if (!c.played) {
-            EXPECT_NE(said.find("The following game data folder could not be found"), std::string::npos);
-            // The box names the data folder beside the link as it was started.
+            EXPECT_NE(said.find("No game was found"), std::string::npos) << said;
+            EXPECT_NE(said.find("A game is started by the Game placed in the game's folder"),
+                      std::string::npos);
+            // The box names every folder looked at: the link's as it was
+            // started, and the engine's own.
             const std::string linkFolder = fs::path(c.linkAt).parent_path().string();
-            EXPECT_NE(said.find(root / linkFolder + "/Data/"), std::string::npos) << said;
+            EXPECT_NE(said.find(" " + root / linkFolder + "/\n"), std::string::npos) << said;
+            EXPECT_NE(said.find(" " + engineFolder + "\n"), std::string::npos) << said;
         }
+    }
+}
+
+namespace {
+
+// The lines of standard error that hold the text.
+size_t linesWith(const std::string& said, const std::string& text) {
+    size_t count = 0;
+    for (size_t at = said.find(text); at != std::string::npos; at = said.find(text, at + text.size()))
+        ++count;
+    return count;
+}
+
+// A folder in the place of "Game.ini": not even root can write it.
+void blockGameIni(const TempFolder& game) {
+    fs::create_directories(game / "Game.ini");
+}
+
+}  // namespace
+
+// "Game.ini" is written before the window opens, after it and at the end:
+// a game folder where it cannot be written says so once.
+TEST_F(GameStart, ABoxOfOneCauseComesOncePerRun) {
+    TempFolder game;
+    WriteSmallGame(game.Path(), endingGame());
+    blockGameIni(game);
+    fs::create_symlink(executable, game / "Game");
+    GameCommand start;
+    start.folder = game.Path();
+    start.errors = game / "stderr.txt";
+    start.variables = kEnglish;
+    const pid_t pid = StartGameCommand(start);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(WaitForExit(pid, std::chrono::seconds(60)), 0);
+    EXPECT_EQ(linesWith(game.Read("stderr.txt"), "[Writing Error] Cannot write to Game.ini"), 1u)
+        << game.Read("stderr.txt");
+}
+
+// Without any display the game cannot be seen: one line says so, and the
+// start stops with an error. SDL_VIDEODRIVER=dummy plays without one.
+TEST_F(GameStart, WithoutADisplayItSaysSoAndStops) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> variables;
+        const char* said;
+        int exitCode;
+    } cases[] = {
+        {"no display named",
+         {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},
+         "No display was found (neither DISPLAY nor WAYLAND_DISPLAY is set). To play without one, set "
+         "SDL_VIDEODRIVER=dummy.\n",
+         1},
+        {"a display that nobody serves",
+         {"DISPLAY=:7391", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},
+         "No display could be opened (DISPLAY=:7391). To play without one, set SDL_VIDEODRIVER=dummy.\n",
+         1},
+        {"headless play asked for", {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=dummy"}, "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder game;
+        WriteSmallGame(game.Path(), endingGame());
+        fs::create_symlink(executable, game / "Game");
+        GameCommand start;
+        start.folder = game.Path();
+        start.errors = game / "stderr.txt";
+        start.variables = c.variables;
+        start.variables.insert(start.variables.end(), kEnglish.begin(), kEnglish.end());
+        const pid_t pid = StartGameCommand(start);
+        ASSERT_GT(pid, 0);
+        EXPECT_EQ(WaitForExit(pid, std::chrono::seconds(60)), c.exitCode);
+        EXPECT_EQ(game.Read("stderr.txt"), c.said);
+        // The start flag of "Game.ini" is down again: the next start is no failed one.
+        EXPECT_NE(game.Read("Game.ini").find("Start=0"), std::string::npos);
+    }
+}
+
+// Under a window system the box is the engine's own window: Enter answers
+// it, and SIGTERM ends the game within about a second while it waits, before
+// the game's window opens and over it, and where the system's box stands in
+// for it (no font is installed).
+TEST_F(GameStart, TheBoxWaitsForItsKeyAndASignalEndsIt) {
+    VirtualDisplay display;
+    if (display.Name().empty()) GTEST_SKIP() << "Xvfb is not installed";
+    DisplayClient client(display.Name());
+    ASSERT_TRUE(client.Connected());
+    TempFolder fontless;
+    fontless.Write("fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig><dir>" + fontless.Path() +
+                                     "none</dir><cachedir>" + fontless.Path() +
+                                     "cache</cachedir></fontconfig>\n");
+    enum class Cause { GameIni, MissingMap };
+    struct Case {
+        const char* name;
+        Cause cause;
+        bool systemBox;
+        bool signal;  // else Enter
+    } cases[] = {
+        {"Enter answers the box of Game.ini, which comes once", Cause::GameIni, false, false},
+        {"SIGTERM while the box waits before the window", Cause::GameIni, false, true},
+        {"SIGTERM while the box waits over the window", Cause::MissingMap, false, true},
+        {"SIGTERM while the system's box waits", Cause::GameIni, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder game;
+        WriteSmallGame(game.Path(), endingGame());
+        if (c.cause == Cause::GameIni) blockGameIni(game);
+        if (c.cause == Cause::MissingMap) fs::remove(game / "Data/MapData/Map000.mps");
+        fs::create_symlink(executable, game / "Game");
+        GameCommand start;
+        start.folder = game.Path();
+        start.errors = game / "stderr.txt";
+        start.variables = {"DISPLAY=" + display.Name(), "SDL_VIDEODRIVER", "WAYLAND_DISPLAY"};
+        start.variables.insert(start.variables.end(), kEnglish.begin(), kEnglish.end());
+        if (c.systemBox) start.variables.push_back("FONTCONFIG_FILE=" + fontless / "fonts.conf");
+        const pid_t pid = StartGameCommand(start);
+        ASSERT_GT(pid, 0);
+        const std::string caption = c.cause == Cause::GameIni ? "Writing Error" : "Read Error";
+        std::optional<DisplayWindow> box;
+        for (int i = 0; i < 1500 && !(box && box->viewable); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            box = client.FindWindow(caption);
+        }
+        if (!(box && box->viewable)) {
+            ADD_FAILURE() << "no box came: " << game.Read("stderr.txt");
+            WaitForExit(pid, std::chrono::seconds(0));
+            continue;
+        }
+        // It waits for its answer.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) != 0) {
+            ADD_FAILURE() << "the box did not wait: " << game.Read("stderr.txt");
+            continue;
+        }
+        const auto asked = std::chrono::steady_clock::now();
+        if (c.signal)
+            kill(pid, SIGTERM);
+        else
+            client.PressKey("Return");
+        const int exitCode = WaitForExit(pid, std::chrono::seconds(c.signal ? 5 : 60));
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count();
+        // Ended by itself: as a start that stops, or as the failed map ends the game.
+        EXPECT_EQ(exitCode, c.cause == Cause::GameIni ? 0 : 1) << game.Read("stderr.txt");
+        if (c.signal) {
+            EXPECT_LT(seconds, 2.0);
+            std::printf("%s: ended %.2f s after SIGTERM\n", c.name, seconds);
+        }
+        // The box went with the game.
+        EXPECT_FALSE(client.FindWindow(caption).has_value());
+        if (c.cause == Cause::GameIni)
+            EXPECT_EQ(linesWith(game.Read("stderr.txt"), "Cannot write to Game.ini"), 1u)
+                << game.Read("stderr.txt");
     }
 }
