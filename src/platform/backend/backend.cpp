@@ -104,6 +104,8 @@ bool Backend_DisplayMissing() {
 }
 
 void Backend_Stop() {
+    // The game it ended has gone; a new start (tests make many) hears the next signal afresh.
+    g_terminationSignal.store(false);
     detail::DestroyAllAuxWindows();
     if (g_backend == BackendKind::Sdl) detail::Sdl_Stop();
     if (g_backend == BackendKind::Headless) detail::Headless_Stop();

@@ -369,24 +369,9 @@ void makeRoomForGlyphs(Font& font, size_t count) {
     if (font.glyphs.size() + count > kMaxCachedGlyphs) font.glyphs.clear();
 }
 
-std::u32string decode(std::string_view text) {
-    std::u16string wide = Utf8ToUtf16(text);
-    std::u32string out;
-    for (size_t i = 0; i < wide.size(); ++i) {
-        char32_t c = wide[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 &&
-            wide[i + 1] < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (wide[i + 1] - 0xDC00);
-            ++i;
-        }
-        out.push_back(c);
-    }
-    return out;
-}
-
 int widthOf(Font& font, std::string_view text) {
     int w = 0;
-    const std::u32string chars = decode(text);
+    const std::u32string chars = Utf8ToCodePoints(text);
     makeRoomForGlyphs(font, chars.size());
     for (char32_t c : chars)
         w += glyphOf(font, c).advance;
@@ -435,7 +420,7 @@ void paint(Rendered& r, int gx, int gy, int w, int h, const std::vector<uint8_t>
 }
 
 bool render(Font& font, std::string_view text, uint32_t colour, uint32_t edgeColour, Rendered* r) {
-    std::u32string chars = decode(text);
+    std::u32string chars = Utf8ToCodePoints(text);
     makeRoomForGlyphs(font, chars.size());
     struct Placed {
         const Glyph* g;

@@ -30,22 +30,6 @@ constexpr uint32_t kFocusBorder = 0xFF0078D7;
 constexpr uint32_t kPressedFace = 0xFFCCE4F7;
 constexpr uint32_t kPressedBorder = 0xFF005499;
 
-std::u32string codePoints(const std::string& utf8) {
-    const std::u16string wide = Utf8ToUtf16(utf8);
-    std::u32string out;
-    out.reserve(wide.size());
-    for (size_t i = 0; i < wide.size(); ++i) {
-        char32_t c = wide[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 &&
-            wide[i + 1] < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (wide[i + 1] - 0xDC00);
-            ++i;
-        }
-        out.push_back(c);
-    }
-    return out;
-}
-
 std::string utf8Of(const std::u32string& text) {
     std::string out;
     for (char32_t c : text)
@@ -201,7 +185,7 @@ bool LayOutMessageBox(const std::string& utf8Text, MessageBoxButtons buttons, in
     const int wrap = std::max(kLineHeight, std::min(kWidestText, maxWidth - 2 * kMargin));
     const int chrome = 2 * kMargin + kStripHeight;
     const size_t maxLines = static_cast<size_t>(std::max(1, (maxHeight - chrome) / kLineHeight));
-    out.lines = LineBreaker(wrap, maxLines).Break(codePoints(utf8Text));
+    out.lines = LineBreaker(wrap, maxLines).Break(Utf8ToCodePoints(utf8Text));
     int textWidth = 0;
     for (const std::string& line : out.lines)
         textWidth = std::max(textWidth, Fnt_GetWindowTextWidth(line, kTextSize));
