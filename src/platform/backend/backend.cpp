@@ -16,8 +16,8 @@ namespace {
 
 BackendKind g_backend = BackendKind::None;
 std::atomic<bool> g_closeRequested{false};
-// Kept across starts: a signal that came while a box of the start-up waited
-// still ends the game.
+// Kept into the start: a signal that came while a box of the start-up waited
+// still ends the game. Forgotten when the platform ends.
 std::atomic<bool> g_terminationSignal{false};
 bool g_forceHeadless = false;
 bool g_failNextStart = false;
@@ -104,7 +104,7 @@ bool Backend_DisplayMissing() {
 }
 
 void Backend_Stop() {
-    // The game it ended has gone; a new start (tests make many) hears the next signal afresh.
+    // A new start (tests make many) hears the next signal afresh.
     g_terminationSignal.store(false);
     detail::DestroyAllAuxWindows();
     if (g_backend == BackendKind::Sdl) detail::Sdl_Stop();

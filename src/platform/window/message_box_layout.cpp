@@ -20,6 +20,8 @@ constexpr int kButtonMinWidth = 88;
 constexpr int kButtonPadding = 16;
 constexpr int kButtonGap = 10;
 constexpr int kStripMargin = 12;
+// More text than any display holds in a box: what lies past it is not laid out.
+constexpr size_t kMostTextBytes = 64 * 1024;
 
 constexpr uint32_t kTextArea = 0xFFFFFFFF;
 constexpr uint32_t kStrip = 0xFFF0F0F0;
@@ -45,7 +47,9 @@ class LineBreaker {
   public:
     LineBreaker(int wrap, size_t maxLines) : wrap_(wrap), maxLines_(maxLines) {}
 
-    std::vector<std::string> Break(const std::u32string& text) {
+    // cutShort: the text given is the beginning of a longer one.
+    std::vector<std::string> Break(const std::u32string& text, bool cutShort) {
+        cut_ = cutShort;
         for (char32_t c : text) {
             if (full()) break;
             if (c == U'\r') continue;
@@ -185,7 +189,9 @@ bool LayOutMessageBox(const std::string& utf8Text, MessageBoxButtons buttons, in
     const int wrap = std::max(kLineHeight, std::min(kWidestText, maxWidth - 2 * kMargin));
     const int chrome = 2 * kMargin + kStripHeight;
     const size_t maxLines = static_cast<size_t>(std::max(1, (maxHeight - chrome) / kLineHeight));
-    out.lines = LineBreaker(wrap, maxLines).Break(Utf8ToCodePoints(utf8Text));
+    const bool cutShort = utf8Text.size() > kMostTextBytes;
+    out.lines = LineBreaker(wrap, maxLines)
+                    .Break(Utf8ToCodePoints(std::string_view(utf8Text).substr(0, kMostTextBytes)), cutShort);
     int textWidth = 0;
     for (const std::string& line : out.lines)
         textWidth = std::max(textWidth, Fnt_GetWindowTextWidth(line, kTextSize));

@@ -127,6 +127,12 @@ TEST(Platform, BoxTextFitsTheDisplay) {
     ASSERT_TRUE(LayOutMessageBox(tall, MessageBoxButtons::Ok, 800, 400, false, &layout));
     EXPECT_LE(layout.height, 400);
     EXPECT_EQ(layout.lines.back(), "line…");
+
+    // A text of megabytes (a game's own box) is laid out as far as it shows.
+    const std::string huge(8 << 20, 'x');
+    ASSERT_TRUE(LayOutMessageBox(huge, MessageBoxButtons::Ok, 800, 400, false, &layout));
+    EXPECT_LE(layout.height, 400);
+    EXPECT_EQ(layout.lines.back().substr(layout.lines.back().size() - 3), "…");
 }
 
 // Under a real X server the box is a window of its own, above the others
