@@ -135,7 +135,12 @@ bool Sdl_OpenBoxWindow(const std::string& title, int width, int height) {
                              SDL_WINDOW_HIDDEN | SDL_WINDOW_ALWAYS_ON_TOP);
     SDL_ResetHint(SDL_HINT_X11_WINDOW_TYPE);
     if (!g_box) return false;
-    if (!SDL_GetWindowSurface(g_box)) {
+    // The window system's own image transfer: SDL would otherwise draw the surface through OpenGL,
+    // which on a machine without a GPU starts a thread per core for a box.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_Surface* surface = SDL_GetWindowSurface(g_box);
+    SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+    if (!surface) {
         SDL_DestroyWindow(g_box);
         g_box = nullptr;
         return false;
