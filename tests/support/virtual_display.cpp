@@ -123,9 +123,17 @@ bool findIn(Display* display, Window parent, const std::string& title, Window* f
     return hit;
 }
 
+// Windows come and go while a test looks at them (a box closes as it is
+// answered): a request about one that has gone fails, and Xlib's own handler
+// would end the test program for it.
+int ignoreError(Display*, XErrorEvent*) {
+    return 0;
+}
+
 }  // namespace
 
 DisplayClient::DisplayClient(const std::string& name) {
+    XSetErrorHandler(ignoreError);
     display_ = name.empty() ? nullptr : XOpenDisplay(name.c_str());
 }
 
