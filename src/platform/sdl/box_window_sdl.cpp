@@ -45,6 +45,31 @@ BoxKey keyOf(const SDL_Keysym& key) {
     }
 }
 
+// A hint set for one call and then put back as it was (the main window's
+// renderer may have set it for the whole run).
+class ScopedHint {
+  public:
+    ScopedHint(const char* name, const char* value) : name_(name) {
+        const char* before = SDL_GetHint(name);
+        if (before) before_ = before;
+        had_ = before != nullptr;
+        SDL_SetHint(name, value);
+    }
+    ~ScopedHint() {
+        if (had_)
+            SDL_SetHint(name_, before_.c_str());
+        else
+            SDL_ResetHint(name_);
+    }
+    ScopedHint(const ScopedHint&) = delete;
+    ScopedHint& operator=(const ScopedHint&) = delete;
+
+  private:
+    const char* name_;
+    std::string before_;
+    bool had_ = false;
+};
+
 // The display the box is centred on: the game's, or before the start the one
 // under the mouse cursor.
 int boxDisplay() {
@@ -128,18 +153,21 @@ BoxInput inputOf(const SDL_Event& e) {
 bool Sdl_OpenBoxWindow(const std::string& title, int width, int height) {
     if (g_box || SDL_WasInit(SDL_INIT_VIDEO) == 0) return false;
     const int display = boxDisplay();
-    // Window managers centre a dialog and keep it out of tiling.
-    SDL_SetHint(SDL_HINT_X11_WINDOW_TYPE, "_NET_WM_WINDOW_TYPE_DIALOG");
-    g_box = SDL_CreateWindow(title.c_str(), static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display)),
-                             static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display)), width, height,
-                             SDL_WINDOW_HIDDEN | SDL_WINDOW_ALWAYS_ON_TOP);
-    SDL_ResetHint(SDL_HINT_X11_WINDOW_TYPE);
+    {
+        // Window managers centre a dialog and keep it out of tiling.
+        const ScopedHint dialog(SDL_HINT_X11_WINDOW_TYPE, "_NET_WM_WINDOW_TYPE_DIALOG");
+        g_box = SDL_CreateWindow(title.c_str(), static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display)),
+                                 static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display)), width, height,
+                                 SDL_WINDOW_HIDDEN | SDL_WINDOW_ALWAYS_ON_TOP);
+    }
     if (!g_box) return false;
-    // The window system's own image transfer: SDL would otherwise draw the surface through OpenGL,
-    // which on a machine without a GPU starts a thread per core for a box.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    SDL_Surface* surface = SDL_GetWindowSurface(g_box);
-    SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+    SDL_Surface* surface = nullptr;
+    {
+        // The window system's own image transfer: SDL would otherwise draw the surface through
+        // OpenGL, which on a machine without a GPU starts a thread per core for a box.
+        const ScopedHint plain(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        surface = SDL_GetWindowSurface(g_box);
+    }
     if (!surface) {
         SDL_DestroyWindow(g_box);
         g_box = nullptr;
