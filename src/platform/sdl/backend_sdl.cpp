@@ -11,6 +11,19 @@
 #include "platform/input/text_input.h"
 #include "platform/window/win.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer build's leak check: libdbus, which SDL's video brings up
+// whether or not a display opens, keeps an allocation of its own to the end
+// of the process, SDL_Quit or not.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
+// What a program says on standard error stays its own.
+extern "C" const char* __lsan_default_options() {
+    return "print_suppressions=0";
+}
+#endif
+
 namespace platform::detail {
 namespace {
 

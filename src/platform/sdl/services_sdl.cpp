@@ -94,6 +94,9 @@ int showWatchingSignals(const SDL_MessageBoxData& box, int* pressed) {
         t_boxProcessPipe = pipe[1];
         result = SDL_ShowMessageBox(&box, pressed);
         t_boxProcessPipe = -1;
+        // What SDL keeps for this thread (its last error) goes with it: SDL cleans up only the threads it
+        // made.
+        SDL_TLSCleanup();
         done.store(true);
     });
     std::vector<pid_t> children;
