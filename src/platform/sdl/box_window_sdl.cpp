@@ -2,6 +2,7 @@
 // draws with the X server's core fonts, which seldom hold Japanese.
 #include <SDL.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@ std::vector<SDL_Event> g_others;
 // Bounds what a long wait keeps; the mouse's moves over other windows are
 // not kept at all.
 constexpr size_t kMaxKeptEvents = 256;
+// How often a waiting box looks for its input: soon enough for keys and clicks.
+constexpr Uint32 kPollMilliseconds = 10;
 
 BoxKey keyOf(const SDL_Keysym& key) {
     switch (key.sym) {
@@ -197,8 +200,16 @@ void Sdl_PresentBoxWindow(const uint32_t* argb, int width, int height) {
 }
 
 BoxInput Sdl_WaitBoxInput(int milliseconds) {
+    if (!g_box) return {};
+    // Polled, not waited for: SDL's wait wakes itself by an event that a second connection sends to
+    // the window shown, which may reach the X server after the box's window is gone, and the
+    // server's error for it ends the process at its next call of the window system.
+    const Uint64 end = SDL_GetTicks64() + static_cast<Uint64>(std::max(0, milliseconds));
     SDL_Event e;
-    if (!g_box || !SDL_WaitEventTimeout(&e, milliseconds)) return {};
+    while (!SDL_PollEvent(&e)) {
+        if (SDL_GetTicks64() >= end) return {};
+        SDL_Delay(kPollMilliseconds);
+    }
     return inputOf(e);
 }
 
