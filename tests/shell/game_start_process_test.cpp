@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/window/message_box_layout.h"
 #include "support/game_process_fixture.h"
 #include "support/script_writer.h"
 #include "support/small_game_writer.h"
@@ -39,11 +40,11 @@ SmallGameOptions endingGame() {
     return game;
 }
 
-// The names in a folder.
+// The names in a folder and in its folders, relative to it.
 std::set<std::string> namesIn(const std::string& folder) {
     std::set<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
+        names.insert(fs::relative(entry.path(), folder).string());
     return names;
 }
 
@@ -325,10 +326,11 @@ TEST_F(GameStart, WithoutADisplayItSaysSoAndStops) {
     }
 }
 
-// Under a window system the box is the engine's own window: Enter answers
-// it, and SIGTERM ends the game within about a second while it waits, before
-// the game's window opens and over it, and where the system's box stands in
-// for it (no font is installed).
+// Under a window system the box is the engine's own window, its Japanese
+// text drawn with the fonts the game is drawn with: Enter answers it, and
+// SIGTERM or SIGINT (Ctrl+C in the terminal) ends the game within about a
+// second while it waits, before the game's window opens and over it, and
+// where the system's box stands in for it (no font is installed).
 TEST_F(GameStart, TheBoxWaitsForItsKeyAndASignalEndsIt) {
     VirtualDisplay display;
     if (display.Name().empty()) GTEST_SKIP() << "Xvfb is not installed";
@@ -343,17 +345,23 @@ TEST_F(GameStart, TheBoxWaitsForItsKeyAndASignalEndsIt) {
         const char* name;
         Cause cause;
         bool systemBox;
-        bool signal;  // else Enter
+        int signal;  // 0: Enter
+        bool japanese = false;
     } cases[] = {
-        {"Enter answers the box of Game.ini, which comes once", Cause::GameIni, false, false},
-        {"SIGTERM while the box waits before the window", Cause::GameIni, false, true},
-        {"SIGTERM while the box waits over the window", Cause::MissingMap, false, true},
-        {"SIGTERM while the system's box waits", Cause::GameIni, true, true},
+        {"Enter answers the box of Game.ini, which comes once", Cause::GameIni, false, 0},
+        {"Enter answers the Japanese box of Game.ini, drawn by the engine", Cause::GameIni, false, 0, true},
+        {"SIGTERM while the box waits before the window", Cause::GameIni, false, SIGTERM},
+        {"SIGINT while the box waits before the window", Cause::GameIni, false, SIGINT},
+        {"SIGTERM while the box waits over the window", Cause::MissingMap, false, SIGTERM},
+        {"SIGTERM while the system's box waits", Cause::GameIni, true, SIGTERM},
+        {"SIGINT while the system's box waits", Cause::GameIni, true, SIGINT},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempFolder game;
-        WriteSmallGame(game.Path(), endingGame());
+        SmallGameOptions options = endingGame();
+        if (c.japanese) options.language = 0;
+        WriteSmallGame(game.Path(), options);
         if (c.cause == Cause::GameIni) blockGameIni(game);
         if (c.cause == Cause::MissingMap) fs::remove(game / "Data/MapData/Map000.mps");
         fs::create_symlink(executable, game / "Game");
@@ -361,11 +369,16 @@ TEST_F(GameStart, TheBoxWaitsForItsKeyAndASignalEndsIt) {
         start.folder = game.Path();
         start.errors = game / "stderr.txt";
         start.variables = {"DISPLAY=" + display.Name(), "SDL_VIDEODRIVER", "WAYLAND_DISPLAY"};
-        start.variables.insert(start.variables.end(), kEnglish.begin(), kEnglish.end());
+        if (c.japanese)
+            start.variables.insert(start.variables.end(), {"LANG=ja_JP.UTF-8", "LC_ALL", "LC_MESSAGES"});
+        else
+            start.variables.insert(start.variables.end(), kEnglish.begin(), kEnglish.end());
         if (c.systemBox) start.variables.push_back("FONTCONFIG_FILE=" + fontless / "fonts.conf");
         const pid_t pid = StartGameCommand(start);
         ASSERT_GT(pid, 0);
-        const std::string caption = c.cause == Cause::GameIni ? "Writing Error" : "Read Error";
+        const std::string caption = c.japanese                  ? "書き込みエラー"
+                                    : c.cause == Cause::GameIni ? "Writing Error"
+                                                                : "Read Error";
         std::optional<DisplayWindow> box;
         for (int i = 0; i < 1500 && !(box && box->viewable); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -383,23 +396,38 @@ TEST_F(GameStart, TheBoxWaitsForItsKeyAndASignalEndsIt) {
             ADD_FAILURE() << "the box did not wait: " << game.Read("stderr.txt");
             continue;
         }
+        if (c.japanese) {
+            // The window shows the engine's own image of the text, drawn
+            // with its fonts (the server's core fonts left it blank or drew
+            // the bytes as Latin letters).
+            MessageBoxLayout layout;
+            EXPECT_TRUE(
+                LayOutMessageBox("Game.iniに書き込めませんでした。\r\nアクセス権限などをご確認下さい。",
+                                 MessageBoxButtons::Ok, 4096, 4096, true, &layout));
+            std::vector<uint32_t> expected;
+            if (layout.width > 0) PaintMessageBox(layout, 0, -1, &expected);
+            EXPECT_EQ(box->width, layout.width);
+            EXPECT_EQ(box->height, layout.height);
+            EXPECT_TRUE(client.Capture(*box) == expected) << "the window does not show the engine's image";
+        }
         const auto asked = std::chrono::steady_clock::now();
         if (c.signal)
-            kill(pid, SIGTERM);
+            kill(pid, c.signal);
         else
             client.PressKey("Return");
-        // Ended by itself: where the signal goes unheard, it never ends.
-        const int exitCode = WaitForExit(pid, std::chrono::seconds(60));
+        // Ended by itself, in a bound far above the second it takes: where the
+        // signal goes unheard, it never ends.
+        const int exitCode = WaitForExit(pid, std::chrono::seconds(20));
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count();
         // As a start that stops, or as the failed map ends the game.
         EXPECT_EQ(exitCode, c.cause == Cause::GameIni ? 0 : 1) << game.Read("stderr.txt");
-        if (c.signal) std::printf("%s: ended %.2f s after SIGTERM\n", c.name, seconds);
+        if (c.signal) std::printf("%s: ended %.2f s after the signal\n", c.name, seconds);
         // The box went with the game.
         EXPECT_FALSE(client.FindWindow(caption).has_value());
         if (c.cause == Cause::GameIni) {
-            EXPECT_EQ(linesWith(game.Read("stderr.txt"), "Cannot write to Game.ini"), 1u)
-                << game.Read("stderr.txt");
+            const char* words = c.japanese ? "Game.iniに書き込めませんでした" : "Cannot write to Game.ini";
+            EXPECT_EQ(linesWith(game.Read("stderr.txt"), words), 1u) << game.Read("stderr.txt");
         }
     }
 }
