@@ -270,21 +270,40 @@ void blockGameIni(const TempFolder& game) {
 }  // namespace
 
 // "Game.ini" is written before the window opens, after it and at the end:
-// a game folder where it cannot be written says so once.
+// a game folder where it cannot be written says so once, also where the
+// language of the messages changes on the way (the game's own at the start,
+// the system's from the title on).
 TEST_F(GameStart, ABoxOfOneCauseComesOncePerRun) {
-    TempFolder game;
-    WriteSmallGame(game.Path(), endingGame());
-    blockGameIni(game);
-    fs::create_symlink(executable, game / "Game");
-    GameCommand start;
-    start.folder = game.Path();
-    start.errors = game / "stderr.txt";
-    start.variables = kEnglish;
-    const pid_t pid = StartGameCommand(start);
-    ASSERT_GT(pid, 0);
-    EXPECT_EQ(WaitForExit(pid, std::chrono::seconds(60)), 0);
-    EXPECT_EQ(linesWith(game.Read("stderr.txt"), "[Writing Error] Cannot write to Game.ini"), 1u)
-        << game.Read("stderr.txt");
+    struct Case {
+        const char* name;
+        uint8_t gameLanguage;  // 0 Japanese, 1 English
+        std::vector<std::string> locale;
+    } cases[] = {
+        {"an English game on an English system", 1, kEnglish},
+        {"a Japanese game on an English system", 0, kEnglish},
+        {"a Japanese game on a Japanese system", 0, {"LANG=ja_JP.UTF-8", "LC_ALL", "LC_MESSAGES"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder game;
+        SmallGameOptions options = endingGame();
+        options.language = c.gameLanguage;
+        WriteSmallGame(game.Path(), options);
+        blockGameIni(game);
+        fs::create_symlink(executable, game / "Game");
+        GameCommand start;
+        start.folder = game.Path();
+        start.errors = game / "stderr.txt";
+        start.variables = c.locale;
+        const pid_t pid = StartGameCommand(start);
+        ASSERT_GT(pid, 0);
+        EXPECT_EQ(WaitForExit(pid, std::chrono::seconds(60)), 0);
+        const std::string said = game.Read("stderr.txt");
+        EXPECT_EQ(linesWith(said, "[Writing Error] Cannot write to Game.ini") +
+                      linesWith(said, "[書き込みエラー] Game.iniに書き込めませんでした。"),
+                  1u)
+            << said;
+    }
 }
 
 // Without any display the game cannot be seen: one line says so, and the

@@ -76,10 +76,11 @@ TEST(StartupCaption, TheStartSpeaksGameDatsLanguageAndTheResetPassTheSystems) {
         const char* name;
         const char* locale;
         std::function<void(SmallGameOptions&)> edit;
-        const char* removed;        // a file of the game that cannot be read: a FIFO in its place
-        Speaks startCaption;        // the caption the start leaves to the reset pass
-        Speaks caption;             // the caption once the game runs
-        std::vector<Speaks> boxes;  // the message boxes, in order
+        const char* removed;            // a file of the game that cannot be read: a FIFO in its place
+        Speaks startCaption;            // the caption the start leaves to the reset pass
+        Speaks caption;                 // the caption once the game runs
+        std::vector<Speaks> boxes;      // the message boxes, in order
+        const char* damaged = nullptr;  // a file of the game whose last byte (its end mark) is wrong
     } cases[] = {
         {"a start", "en_US.UTF-8", nothing, nullptr, kJapanese, kEnglish, {}},
         {"data of a newer editor",
@@ -105,6 +106,15 @@ TEST(StartupCaption, TheStartSpeaksGameDatsLanguageAndTheResetPassTheSystems) {
          kEnglish,
          kEnglish,
          {kEnglish, kEnglish}},
+        // Read at the start and again by the reset pass: one cause, one box.
+        {"a damaged database of variables",
+         "en_US.UTF-8",
+         nothing,
+         nullptr,
+         kJapanese,
+         kEnglish,
+         {kJapanese},
+         "Data/BasicData/CDataBase.dat"},
         {"Game.dat that cannot be read on a Japanese system",
          "ja_JP.UTF-8",
          nothing,
@@ -124,6 +134,12 @@ TEST(StartupCaption, TheStartSpeaksGameDatsLanguageAndTheResetPassTheSystems) {
         if (c.removed) {
             std::filesystem::remove(folder.Path() + c.removed);
             ASSERT_EQ(mkfifo((folder.Path() + c.removed).c_str(), 0600), 0);
+        }
+        if (c.damaged) {
+            std::string bytes = folder.Read(c.damaged);
+            ASSERT_FALSE(bytes.empty());
+            bytes.back() = '\0';
+            folder.Write(c.damaged, bytes);
         }
         std::string startCaption;  // outlives the harness, which still reports its shutdown
         GameHarness harness(folder.Path());

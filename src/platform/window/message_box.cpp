@@ -162,14 +162,17 @@ MessageBoxResult show(const std::string& caption, const std::string& text, Messa
 
 MessageBoxResult ShowMessageBox(const char* utf8Text, const char* utf8Caption, MessageBoxButtons buttons,
                                 std::source_location place) {
-    const std::string caption = utf8Caption ? utf8Caption : "";
-    const std::string text = utf8Text ? utf8Text : "";
     std::string cause = std::string(place.file_name()) + ":" + std::to_string(place.line());
-    cause += '\0' + caption + '\0' + text;
+    cause += '\0' + std::string(utf8Caption ? utf8Caption : "") + '\0' + (utf8Text ? utf8Text : "");
+    return ShowMessageBoxForCause(cause, utf8Text, utf8Caption, buttons);
+}
+
+MessageBoxResult ShowMessageBoxForCause(const std::string& cause, const char* utf8Text,
+                                        const char* utf8Caption, MessageBoxButtons buttons) {
     auto shown = ShownMessageBoxes.find(cause);
     if (shown != ShownMessageBoxes.end()) return shown->second;
-    const MessageBoxResult answer = show(caption, text, buttons);
-    ShownMessageBoxes.emplace(std::move(cause), answer);
+    const MessageBoxResult answer = show(utf8Caption ? utf8Caption : "", utf8Text ? utf8Text : "", buttons);
+    ShownMessageBoxes.emplace(cause, answer);
     return answer;
 }
 

@@ -22,6 +22,14 @@ extern std::map<std::string, MessageBoxResult> ShownMessageBoxes;
 MessageBoxResult ShowMessageBox(const char* utf8Text, const char* utf8Caption,
                                 MessageBoxButtons buttons = MessageBoxButtons::Ok,
                                 std::source_location place = std::source_location::current());
+// A box whose cause the caller names, for words that change with the
+// language of the messages during a run (the game's at the start, the
+// system's from the title on): one per run for each cause, whatever its
+// words. A named cause never meets a cause of ShowMessageBox, which begins
+// with the file of its place.
+MessageBoxResult ShowMessageBoxForCause(const std::string& cause, const char* utf8Text,
+                                        const char* utf8Caption,
+                                        MessageBoxButtons buttons = MessageBoxButtons::Ok);
 // A box that the game asks for itself (the debug text's): each one the game
 // shows is its own, however often it repeats.
 MessageBoxResult ShowGameMessageBox(const char* utf8Text, const char* utf8Caption);

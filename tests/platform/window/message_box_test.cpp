@@ -46,13 +46,16 @@ TEST(Platform, ABoxOfOneCauseIsShownOncePerRun) {
     ShowMessageBox(unwritable, "書き込みエラー");
     ShowGameMessageBox("ゲームの箱", "Message");
     ShowGameMessageBox("ゲームの箱", "Message");
+    // A cause named by its caller is one whatever its words.
+    ShowMessageBoxForCause("Game.ini", unwritable, "書き込みエラー");
+    ShowMessageBoxForCause("Game.ini", "Cannot write to Game.ini", "Writing Error");
     std::vector<std::string> shown;
     for (const platform::HeadlessMessageBox& box : platform::Headless_MessageBoxes())
         shown.push_back(box.caption + "|" + box.text);
     const std::string once = std::string("書き込みエラー|") + unwritable;
     EXPECT_EQ(shown, (std::vector<std::string>{once, "書き込みエラー|Data.zerkに書き込めませんでした。",
                                                std::string("Writing Error|") + unwritable, once,
-                                               "Message|ゲームの箱", "Message|ゲームの箱"}));
+                                               "Message|ゲームの箱", "Message|ゲームの箱", once}));
 }
 
 // The pixels of the text area that are not its background.
