@@ -43,8 +43,9 @@ SmallGameOptions endingGame() {
 // The names in a folder and in its folders, relative to it.
 std::set<std::string> namesIn(const std::string& folder) {
     std::set<std::string> names;
+    // As written, links not followed: a link to the engine is a name like any other.
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
-        names.insert(fs::relative(entry.path(), folder).string());
+        names.insert(entry.path().lexically_relative(folder).string());
     return names;
 }
 
