@@ -40,6 +40,19 @@ SmallGameOptions endingGame() {
     return game;
 }
 
+// Starts the game of the folder as a player does, through its link Game to
+// the engine, with the variables given; its standard error goes to
+// "stderr.txt" there.
+pid_t startLinkedGame(const TempFolder& game, const std::string& executable,
+                      const std::vector<std::string>& variables) {
+    fs::create_symlink(executable, game / "Game");
+    GameCommand start;
+    start.folder = game.Path();
+    start.errors = game / "stderr.txt";
+    start.variables = variables;
+    return StartGameCommand(start);
+}
+
 // The names in a folder and in its folders, relative to it.
 std::set<std::string> namesIn(const std::string& folder) {
     std::set<std::string> names;
@@ -101,15 +114,10 @@ TEST_F(GameStart, EveryBoxIsPrintedOnStandardErrorAsItIsShown) {
         TempFolder game;
         WriteSmallGame(game.Path(), SmallGameOptions{});
         fs::remove(game / "Data/MapData/Map000.mps");
-        fs::create_symlink(executable, game / "Game");
-        GameCommand start;
-        start.folder = game.Path();
-        start.errors = game / "stderr.txt";
-        start.variables = c.variables;
-        const pid_t pid = StartGameCommand(start);
+        const pid_t pid = startLinkedGame(game, executable, c.variables);
         ASSERT_GT(pid, 0);
         bool stillRunning = false;
-        EXPECT_TRUE(waitForTextThenEnd(pid, start.errors, "Map000.mps not present", &stillRunning));
+        EXPECT_TRUE(waitForTextThenEnd(pid, game / "stderr.txt", "Map000.mps not present", &stillRunning));
         // A real box waits for its button: its words are there before it is answered.
         if (c.waitsForItsButton) {
             EXPECT_TRUE(stillRunning);
@@ -291,12 +299,7 @@ TEST_F(GameStart, ABoxOfOneCauseComesOncePerRun) {
         options.language = c.gameLanguage;
         WriteSmallGame(game.Path(), options);
         blockGameIni(game);
-        fs::create_symlink(executable, game / "Game");
-        GameCommand start;
-        start.folder = game.Path();
-        start.errors = game / "stderr.txt";
-        start.variables = c.locale;
-        const pid_t pid = StartGameCommand(start);
+        const pid_t pid = startLinkedGame(game, executable, c.locale);
         ASSERT_GT(pid, 0);
         EXPECT_EQ(WaitForExit(pid, std::chrono::seconds(60)), 0);
         const std::string said = game.Read("stderr.txt");
@@ -331,13 +334,9 @@ TEST_F(GameStart, WithoutADisplayItSaysSoAndStops) {
         SCOPED_TRACE(c.name);
         TempFolder game;
         WriteSmallGame(game.Path(), endingGame());
-        fs::create_symlink(executable, game / "Game");
-        GameCommand start;
-        start.folder = game.Path();
-        start.errors = game / "stderr.txt";
-        start.variables = c.variables;
-        start.variables.insert(start.variables.end(), kEnglish.begin(), kEnglish.end());
-        const pid_t pid = StartGameCommand(start);
+        std::vector<std::string> variables = c.variables;
+        variables.insert(variables.end(), kEnglish.begin(), kEnglish.end());
+        const pid_t pid = startLinkedGame(game, executable, variables);
         ASSERT_GT(pid, 0);
         EXPECT_EQ(WaitForExit(pid, std::chrono::seconds(60)), c.exitCode);
         EXPECT_EQ(game.Read("stderr.txt"), c.said);
@@ -384,17 +383,14 @@ TEST_F(GameStart, TheBoxWaitsForItsKeyAndASignalEndsIt) {
         WriteSmallGame(game.Path(), options);
         if (c.cause == Cause::GameIni) blockGameIni(game);
         if (c.cause == Cause::MissingMap) fs::remove(game / "Data/MapData/Map000.mps");
-        fs::create_symlink(executable, game / "Game");
-        GameCommand start;
-        start.folder = game.Path();
-        start.errors = game / "stderr.txt";
-        start.variables = {"DISPLAY=" + display.Name(), "SDL_VIDEODRIVER", "WAYLAND_DISPLAY"};
+        std::vector<std::string> variables = {"DISPLAY=" + display.Name(), "SDL_VIDEODRIVER",
+                                              "WAYLAND_DISPLAY"};
         if (c.japanese)
-            start.variables.insert(start.variables.end(), {"LANG=ja_JP.UTF-8", "LC_ALL", "LC_MESSAGES"});
+            variables.insert(variables.end(), {"LANG=ja_JP.UTF-8", "LC_ALL", "LC_MESSAGES"});
         else
-            start.variables.insert(start.variables.end(), kEnglish.begin(), kEnglish.end());
-        if (c.systemBox) start.variables.push_back("FONTCONFIG_FILE=" + fontless / "fonts.conf");
-        const pid_t pid = StartGameCommand(start);
+            variables.insert(variables.end(), kEnglish.begin(), kEnglish.end());
+        if (c.systemBox) variables.push_back("FONTCONFIG_FILE=" + fontless / "fonts.conf");
+        const pid_t pid = startLinkedGame(game, executable, variables);
         ASSERT_GT(pid, 0);
         const std::string caption = c.japanese                  ? "書き込みエラー"
                                     : c.cause == Cause::GameIni ? "Writing Error"
