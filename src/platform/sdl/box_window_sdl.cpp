@@ -20,7 +20,7 @@ std::vector<SDL_Event> g_others;
 // not kept at all.
 constexpr size_t kMaxKeptEvents = 256;
 // How often a waiting box looks for its input: soon enough for keys and clicks.
-constexpr Uint32 kPollMilliseconds = 10;
+constexpr Uint32 kPollMilliseconds = 20;
 
 BoxKey keyOf(const SDL_Keysym& key) {
     switch (key.sym) {
