@@ -11,6 +11,19 @@
 #include "platform/input/text_input.h"
 #include "platform/window/win.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer build's leak check: libdbus, which SDL's video brings up
+// whether or not a display opens, keeps an allocation of its own to the end
+// of the process, SDL_Quit or not.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
+// What a program says on standard error stays its own.
+extern "C" const char* __lsan_default_options() {
+    return "print_suppressions=0";
+}
+#endif
+
 namespace platform::detail {
 namespace {
 
@@ -192,12 +205,35 @@ SDL_Renderer* createRenderer(SDL_Window* window, Uint32 flags) {
     return renderer ? renderer : SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
 }
 
+// SDL's video on a display. Without SDL_VIDEODRIVER, SDL would fall back to
+// a driver without one (offscreen) when no display opens, and a game or a
+// box would go on unseen: only the drivers that show something are tried,
+// and Wayland only where a compositor can be reached (without a runtime
+// folder its library says so on standard error).
+bool initVideoOnDisplay(Uint32 subsystems) {
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (!asked || !*asked) {
+        const char* runtime = SDL_getenv("XDG_RUNTIME_DIR");
+        const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+        const bool waylandReachable = (runtime && *runtime) || (wayland && wayland[0] == '/');
+        std::string drivers;
+        for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+            const std::string name = SDL_GetVideoDriver(i);
+            if (name == "offscreen" || name == "dummy" || name == "evdev") continue;
+            if (name == "wayland" && !waylandReachable) continue;
+            drivers += (drivers.empty() ? "" : ",") + name;
+        }
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    }
+    return SDL_InitSubSystem(subsystems) == 0;
+}
+
 }  // namespace
 
 bool Sdl_OpenDisplayProbe() {
     if (g_displayProbe) return true;
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    g_displayProbe = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    g_displayProbe = initVideoOnDisplay(SDL_INIT_VIDEO);
     return g_displayProbe;
 }
 
@@ -206,9 +242,13 @@ void Sdl_CloseDisplayProbe() {
     g_displayProbe = false;
 }
 
-bool Sdl_Start() {
+bool Sdl_Start(bool* displayMissing) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+    *displayMissing = false;
+    if (!initVideoOnDisplay(SDL_INIT_VIDEO | SDL_INIT_EVENTS)) {
+        *displayMissing = true;
+        return false;
+    }
     const WindowSettings& s = Window();
     int w, h;
     windowSize(&w, &h);
