@@ -21,11 +21,13 @@ class FreshGlobals : public ::testing::EmptyTestEventListener {
 };
 
 // The entries of a folder: each name with its size and time of change
-// (files), or -1 (anything else).
+// (files), or -1 (anything else). Ninja's records are left out: a build
+// there (the play script's test runs one) notes that it looked.
 std::map<std::string, std::pair<intmax_t, fs::file_time_type>> folderEntries(const fs::path& folder) {
     std::map<std::string, std::pair<intmax_t, fs::file_time_type>> entries;
     std::error_code ec;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
+        if (entry.path().filename().string().rfind(".ninja_", 0) == 0) continue;
         std::error_code ignored;
         const bool file = entry.is_regular_file(ignored);
         entries[entry.path().filename().string()] = {
