@@ -359,9 +359,10 @@ std::vector<EventCommand> looped(std::vector<EventCommand> body) {
     return lines;
 }
 
-// The letters of alphabets that set spaces between words and take two bytes
-// in UTF-8 (accented Latin, Greek, Cyrillic, ...), which the width count
-// takes as wide as a Japanese character: a row must not be cut after them.
+// Every character that takes two bytes in UTF-8: the letters (and signs) of
+// alphabets that set spaces between words, accented Latin, Greek, Cyrillic
+// and more. The width count takes them as wide as Japanese characters, but a
+// row must not be cut before or after them as it may be there.
 std::string twoByteLetters() {
     std::string letters;
     for (unsigned code = 0x80; code < 0x800; ++code) {
