@@ -21,18 +21,20 @@ class FreshGlobals : public ::testing::EmptyTestEventListener {
 };
 
 // The entries of a folder: each name with its size and time of change
-// (files), or -1 (anything else). Ninja's records are left out: a build
-// there (the play script's test runs one) notes that it looked.
+// (files), or -1 (anything else). Left out are the notes that the play
+// script's test makes there while other test programs run: ninja's records
+// of a build that looked, and the play script's note that the packages were
+// checked, which the test puts back as it was when it ends.
 std::map<std::string, std::pair<intmax_t, fs::file_time_type>> folderEntries(const fs::path& folder) {
     std::map<std::string, std::pair<intmax_t, fs::file_time_type>> entries;
     std::error_code ec;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
-        if (entry.path().filename().string().rfind(".ninja_", 0) == 0) continue;
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(".ninja_", 0) == 0 || name == ".setup-done") continue;
         std::error_code ignored;
         const bool file = entry.is_regular_file(ignored);
-        entries[entry.path().filename().string()] = {
-            file ? static_cast<intmax_t>(entry.file_size(ignored)) : -1,
-            file ? entry.last_write_time(ignored) : fs::file_time_type{}};
+        entries[name] = {file ? static_cast<intmax_t>(entry.file_size(ignored)) : -1,
+                         file ? entry.last_write_time(ignored) : fs::file_time_type{}};
     }
     return entries;
 }
