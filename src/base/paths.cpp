@@ -246,6 +246,13 @@ ScriptWrite ResolveScriptWrite(const std::string& name) {
         write.refusal = WriteRefusal::NoFile;
         return write;
     }
+    // A last part "." ("Out/x/.") is the bare name to the file system, but
+    // the separator before it still makes a folder of that name where the
+    // writer makes folders: the write then fails on the folder, and replaces
+    // the bare name only where a file already stands in the folder's way.
+    if (const size_t last = name.find_last_of("/\\");
+        last != std::string::npos && std::string_view(name).substr(last + 1) == ".")
+        write.folders += '/';
     write.path = full;
     return write;
 }

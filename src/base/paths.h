@@ -80,7 +80,7 @@ enum class WriteRefusal {
 struct ScriptWrite {
     std::string name;  // the normal form (NormalWrittenName)
     // What MakeFolders is given: the normal form, with a final "/" when the
-    // name ends in a separator.
+    // name ends in a separator or in a last part ".".
     std::string folders;
     std::string path;  // the file on disk it names; empty when refused
     WriteRefusal refusal = WriteRefusal::None;
@@ -101,8 +101,8 @@ std::string ResolveScriptWritePath(const std::string& path);
 const char* ProtectedWriteMessage(WriteRefusal refusal);
 // Makes the folders a written name needs beneath the game folder, as
 // MakeFolders does: every part of the name followed by a separator, the last
-// one too when the name ends in one (the write then fails, as it does on a
-// folder). Nothing for a refused name other than NoFile.
+// one too when the name ends in one or in "/." (the write then fails, as it
+// does on a folder). Nothing for a refused name other than NoFile.
 void MakeWrittenFolders(const ScriptWrite& write);
 bool MoveFolderContents(const char* source, const char* destination);
 uint64_t FileWriteTime(const std::u16string& path);
