@@ -283,7 +283,9 @@ bool SlotFileName(const std::string& prefix, int32_t slot, bool allowNegative, s
         std::snprintf(number, sizeof number, "%.2i.sav", slot);
         relative += number;
     }
-    if (relative.empty() || !IsSafeRelativePath(relative)) return false;
+    // An empty prefix of slot 0 names the game folder itself: a save there
+    // fails as a file that cannot be opened.
+    if (!IsSafeRelativePath(relative)) return false;
     *name = GameFolder + relative;
     return true;
 }
@@ -337,9 +339,12 @@ bool WriteSaveFile(const std::string& name, int32_t mode) {
 
     const ScriptWrite write = saveTarget(name);
     MakeWrittenFolders(write);
-    if (write.path.empty()) return cannotSave(refusalText(write));
+    if (write.path.empty() && write.refusal != WriteRefusal::NoFile) return cannotSave(refusalText(write));
+    // A name of no file (a folder, the game folder itself) fails where the
+    // file cannot be opened, after the free space is looked at.
     const std::string& target = write.path;
-    const int64_t available = Disk_FreeBytes(fs::path(target).parent_path().string());
+    const int64_t available =
+        Disk_FreeBytes(target.empty() ? GameFolder : fs::path(target).parent_path().string());
     const uint64_t needed = file.size() > 200 ? file.size() - 200 : 0;
     if (available >= 0 && static_cast<uint64_t>(available) < needed) {
         RemovePendingSave(name);
@@ -347,6 +352,7 @@ bool WriteSaveFile(const std::string& name, int32_t mode) {
                            text("不要なデータを削除して、ファイル容量を増やしてください"));
         return false;
     }
+    if (target.empty()) return cannotSave(accessFailureText());
     // Written to a new file beside the target and renamed over it, so that
     // the old file stays whole until the new one is complete on disk.
     if (!GameFiles_WriteAll(target, file.data(), file.size())) return cannotSave(accessFailureText());

@@ -9,9 +9,10 @@
 constexpr char kDefaultSavePrefix[] = "Save/SaveData";
 
 // The slot file's name: the game folder, the prefix and, for a slot other
-// than 0, the number as "%.2i.sav". False when the name could lead out of
-// the game folder (rooted, a drive, "..", or through a link) or when a
-// negative slot is not allowed.
+// than 0, the number as "%.2i.sav" (an empty prefix of slot 0 names the
+// game folder itself). False when the name could lead out of the game folder
+// (rooted, a drive, "..", or through a link) or when a negative slot is not
+// allowed.
 bool SlotFileName(const std::string& prefix, int32_t slot, bool allowNegative, std::string* name);
 // The cache key of a slot file name: lower-cased byte by byte.
 std::string SlotKey(const std::string& name);

@@ -12,6 +12,7 @@
 #include "support/script_writer.h"
 #include "support/small_game_writer.h"
 #include "support/temp_folder.h"
+#include "texts/localized_text.h"
 #include "variables/game_variables.h"
 
 namespace {
@@ -149,6 +150,24 @@ TEST(SaveCommands, NamesThatLeaveTheGameFolderAreRefused) {
     ASSERT_TRUE(g.Run(3));
     EXPECT_FALSE(g.folder.Exists("../outside"));
     EXPECT_FALSE(g.folder.Exists("Save/SaveData04.sav"));
+}
+
+// An empty text names the game folder itself: the save cannot open it as a
+// file and says so, outside test play too, naming the folder (whose path the
+// report leaves out) on its second line.
+TEST(SaveCommands, AnEmptyNameCannotBeSavedAndSaysSo) {
+    ScriptGame g({
+        StringOp(StrVar(1), 0, ""),
+        Line(220, {0, StrVar(1)}),
+    });
+    ASSERT_TRUE(g.Run(3));
+    ASSERT_TRUE(g.folder.Exists("Game_ErrorLog.txt"));
+    const std::string log = g.folder.Read("Game_ErrorLog.txt");
+    const std::string report =
+        std::string(LocalizedText(
+            "エラー：セーブデータが保存できませんでした、ファイルのアクセス権限を確認してください")) +
+        "\r\n\r\n";
+    EXPECT_EQ(log.rfind(report, 0), 0u) << log;
 }
 
 }  // namespace
