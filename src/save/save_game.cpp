@@ -300,7 +300,12 @@ std::string SlotKey(const std::string& name) {
 void SaveGame(const std::string& prefix, int32_t slot) {
     if (SaveShellLinks.replayPlaying && SaveShellLinks.replayPlaying()) return;
     std::string name;
-    if (!SlotFileName(prefix, slot, true, &name)) {
+    // A whole name (slot 0) holds neither a drive nor two dots in a row, even
+    // where the path guard lets them pass ("..name"); a numbered slot's
+    // prefix is tested by the guard alone.
+    const bool driveOrParent =
+        slot == 0 && (prefix.find(':') != std::string::npos || prefix.find("..") != std::string::npos);
+    if (driveOrParent || !SlotFileName(prefix, slot, true, &name)) {
         if (TestPlay)
             ReportError(true,
                         text("[セーブ処理] ﾃｽﾄ専用ｴﾗｰ:絶対ｱﾄﾞﾚｽ指定か上位ﾌｫﾙﾀﾞ指定(..)が行われています。"),
