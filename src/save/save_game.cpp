@@ -386,6 +386,20 @@ void ReportUnwritableSaveFile(const std::string& name) {
     reportWriteFailure(1, refusalText(saveTarget(name)), name);
 }
 
+namespace {
+
+// The engine's own files are never set aside, whatever a game loads as a
+// save: such a load fails with the engine's report that names the file.
+bool keptAsEngineFile(const std::string& name) {
+    const bool inGame = !GameFolder.empty() && LowerAscii(name).rfind(LowerAscii(GameFolder), 0) == 0;
+    const ScriptWrite write = ResolveScriptWrite(inGame ? name.substr(GameFolder.size()) : name);
+    if (write.refusal != WriteRefusal::Engine) return false;
+    ReportError(true, text(ProtectedWriteMessage(write.refusal)), name, "");
+    return true;
+}
+
+}  // namespace
+
 bool CheckSaveIdentity() {
     std::string title;
     uint16_t version = 0;
@@ -393,6 +407,7 @@ bool CheckSaveIdentity() {
     SaveVersion = version;
     const bool foreign = title != LoadedBasicData.GameTitle.Get();
     if (!foreign && version <= kSaveVersionWritten) return true;
+    if (keptAsEngineFile(SaveCache.CurrentSaveFile)) return false;
     const std::string moved =
         renameAside(SaveCache.CurrentSaveFile, diskPath(SaveCache.CurrentSaveFile) + ".anotherGame");
     const std::string second =
@@ -408,6 +423,7 @@ bool CheckSaveIdentity() {
 }
 
 void MarkSaveBroken(const std::string& name) {
+    if (keptAsEngineFile(name)) return;
     const std::string moved = renameAside(name, diskPath(name) + ".broken");
     ReportError(true, text("セーブデータが破損しています、.brokenファイルに置き換えました"), moved, "");
 }
