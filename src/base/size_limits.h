@@ -146,12 +146,22 @@ constexpr int64_t kMaxMidiTick = int64_t{1} << 40;
 constexpr int64_t kMaxDecodedSoundBytes = int64_t{64} << 20;
 
 // Bytes that all sounds together hold: the files of sounds decoded as they
-// play, the samples of effects decoded whole, a file while it is decoded. A
-// load that would pass it first lets go of the sounds that nothing plays or
-// waits for (as a map change does), then fails as a file that cannot be
-// decoded fails. Room for the largest sound file twice, so that one may fade
-// into another; real games hold a few tens of megabytes of sound at once.
+// play, the samples of effects decoded whole, a file while it is decoded, and
+// what each sound handle and each duplicate holds of its own to play (its
+// decoder's state, a rate converter, its mix buffers: from a few kilobytes to
+// some hundreds). A load that would pass it first lets go of the sounds that
+// nothing plays or waits for (as a map change does), then fails as a file
+// that cannot be decoded fails. Room for the largest sound file twice, so that
+// one may fade into another; real games hold a few tens of megabytes of sound
+// at once.
 constexpr int64_t kMaxHeldSoundBytes = 2 * kMaxSoundFileBytes;
+
+// Duplicates of sounds that live at once: the copies an effect played under an
+// id plays on while the same effect plays again. A busy scene overlaps a few
+// dozen effects; past some hundred copies the mix is only noise, and each
+// copy costs mixing in every frame while it plays. A play past it fails as a
+// sound that cannot be loaded fails.
+constexpr int32_t kMaxLiveSoundDuplicates = 1024;
 
 // Bytes of an image or movie file read whole into memory. Real images are a
 // few megabytes, real movies a few hundred at most. While such a file is

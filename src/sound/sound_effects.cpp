@@ -1,13 +1,34 @@
 #include "sound/sound_effects.h"
 
 #include <algorithm>
+#include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "base/engine_state.h"
+#include "base/paths.h"
 #include "platform/audio/snd.h"
+#include "platform/files/log.h"
 #include "platform/system/sys.h"
 #include "sound/sound_manager.h"
 #include "sound/sound_tables.h"
 #include "state/system_state.h"
+
+namespace {
+
+// A play of an effect on a copy of its own that finds no room for the copy
+// fails as an effect that cannot be loaded: silently, with a line in test
+// play's log. A script that plays in a loop would write a line for each play,
+// so one line stands for those that fail in a row.
+void noteCopyRefused(SoundManager& sm, int32_t number) {
+    if (sm.CopyRefusalNoted) return;
+    sm.CopyRefusalNoted = true;
+    Log_Write(("sound: " + DataPath + SoundEntryName(kSoundSe, number) +
+               " is not played again: its copies and the other sounds fill what sounds may hold\n")
+                  .c_str());
+}
+
+}  // namespace
 
 void PlaySoundEffect(SoundManager& sm, int32_t number, int32_t delay, int32_t id) {
     if (number <= -1) {
@@ -25,25 +46,36 @@ void PlaySoundEffect(SoundManager& sm, int32_t number, int32_t delay, int32_t id
     // A sound that did not load is not queued: its failed duplicate would read as a stop of its id.
     if (loaded <= 0) return;
     const KitHandle h = id != 0 ? Snd_Duplicate(loaded) : loaded;
-    if (h <= 0) return;
-    sm.SeQueue.push_back({h, delay, id});
+    if (h <= 0) {
+        if (id != 0 && Snd_LastLoadLackedRoom()) noteCopyRefused(sm, number);
+        return;
+    }
     const int32_t volume = SoundEntryNumber(kSoundSe, number, kEntryVolume);
     const int32_t v = volume != 0 ? std::max(1, ScaledLevel(volume, master)) : master;
     Snd_SetVolume255(h, static_cast<int>(v * sm.VolumeFactor));
     const int32_t tempo = SoundEntryNumber(kSoundSe, number, kEntryTempo);
-    Snd_SetFrequency(h, tempo != 0 ? TempoFrequency(sm, loaded, tempo) : -1);
+    // A changed tempo needs a rate converter, which may find no room either.
+    if (Snd_SetFrequency(h, tempo != 0 ? TempoFrequency(sm, loaded, tempo) : -1) < 0) {
+        if (id != 0) Sys_DeleteHandle(h);
+        noteCopyRefused(sm, number);
+        return;
+    }
+    if (id != 0) sm.CopyRefusalNoted = false;
+    sm.SeQueue.push_back({h, delay, id});
 }
 
 void SoundManager::StopSe(int32_t id) {
-    for (auto it = SeQueue.begin(); it != SeQueue.end();) {
-        if (id != -1 && it->id != id) {
-            ++it;
+    // The queue keeps its order; it may be long, so it closes up in one pass.
+    size_t kept = 0;
+    for (const SeQueueEntry& e : SeQueue) {
+        if (id != -1 && e.id != id) {
+            SeQueue[kept++] = e;
             continue;
         }
-        Snd_Stop(it->handle);
-        if (it->id != 0) Sys_DeleteHandle(it->handle);
-        it = SeQueue.erase(it);
+        Snd_Stop(e.handle);
+        if (e.id != 0) Sys_DeleteHandle(e.handle);
     }
+    SeQueue.resize(kept);
     if (id != 0 && id != -1) return;
     const int32_t count = SoundDataCount(kSoundSe);
     for (const auto& [number, handle] : NumberHandles[kSoundSe]) {
@@ -66,24 +98,34 @@ void UpdateSoundEffects(SoundManager& sm) {
         }
         Snd_Play(e.handle, 1, 1);
     }
-    for (size_t i = 0; i < sm.SeQueue.size();) {
-        SeQueueEntry& e = sm.SeQueue[i];
+    // The queue may be long (many effects queued at once, or one effect played
+    // again every frame): it closes up in one pass, and the loaded effects
+    // whose last entry has finished are let go after it, each once.
+    std::vector<KitHandle> finished;
+    size_t kept = 0;
+    for (size_t i = 0; i < sm.SeQueue.size(); ++i) {
+        SeQueueEntry e = sm.SeQueue[i];
         if (e.delay < 0 && Snd_IsPlaying(e.handle) != 1) {
-            const SeQueueEntry done = e;
-            if (done.id != 0) {
-                Snd_Stop(done.handle);
-                Sys_DeleteHandle(done.handle);
+            if (e.id != 0) {
+                // A copy of its own, which nothing else holds.
+                Snd_Stop(e.handle);
+                Sys_DeleteHandle(e.handle);
+            } else if (e.handle != 0) {
+                finished.push_back(e.handle);
             }
-            sm.SeQueue.erase(sm.SeQueue.begin() + static_cast<std::ptrdiff_t>(i));
-            const bool stillQueued =
-                std::any_of(sm.SeQueue.begin(), sm.SeQueue.end(),
-                            [&](const SeQueueEntry& other) { return other.handle == done.handle; });
-            // An effect played by name whose row went to a later name is held
-            // by nothing else once it has played, and goes too.
-            if (done.handle != 0 && !stillQueued) ReleaseFinished(sm, kSoundSe, done.handle);
             continue;
         }
         e.delay = e.delay > 0 ? std::max(0, e.delay - TicksPerFrame) : -1;
-        ++i;
+        sm.SeQueue[kept++] = e;
+    }
+    sm.SeQueue.resize(kept);
+    if (finished.empty()) return;
+    std::unordered_set<KitHandle> stillQueued;
+    for (const SeQueueEntry& e : sm.SeQueue)
+        stillQueued.insert(e.handle);
+    for (KitHandle h : finished) {
+        // An effect played by name whose row went to a later name is held
+        // by nothing else once it has played, and goes too.
+        if (stillQueued.insert(h).second) ReleaseFinished(sm, kSoundSe, h);
     }
 }

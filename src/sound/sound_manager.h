@@ -50,6 +50,9 @@ struct SoundManager {
     // SE handles of by-name rows replaced while they still played.
     std::vector<KitHandle> ReplacedSeHandles;
     double VolumeFactor = 2.5;  // percent level to the platform's 0-255 volume
+    // Test play's log has said that an effect found no room for a copy, and
+    // no copy has been made since.
+    bool CopyRefusalNoted = false;
 
     SoundManager();
     SoundManager(const SoundManager&) = default;

@@ -7,33 +7,99 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "support/byte_writer.h"
 #include "support/common_event_writer.h"
 #include "support/game_process_fixture.h"
 #include "support/script_writer.h"
 #include "support/small_game_writer.h"
 #include "support/temp_folder.h"
+#include "support/virtual_display.h"
 
 namespace fs = std::filesystem;
 
 using GameProcess = GameProcessTest;
 
+// SIGTERM, and SIGINT as Ctrl+C in a terminal sends it.
 TEST_F(GameProcess, ATerminationSignalEndsThePlayThroughTheShutdown) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        TempFolder folder;
+        WriteSmallGame(folder.Path(), SmallGameOptions{});
+        const pid_t pid = StartGame(folder, executable);
+        ASSERT_GT(pid, 0);
+        // "Game.ini" holds Start=0 once the platform runs; the frames follow.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (folder.Read("Game.ini").find("Start=0") == std::string::npos &&
+               std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        fs::remove(folder.Path() + "Game.ini");
+        kill(pid, signal);
+        EXPECT_EQ(WaitForExit(pid, std::chrono::seconds(20)), 0);
+        EXPECT_NE(folder.Read("Game.ini").find("Start=0"), std::string::npos);
+    }
+}
+
+// The header of an IMA ADPCM WAV at 384 kHz in stereo (blocks of 2,048 bytes,
+// 2,041 frames each) whose data chunk holds dataBytes: zero bytes are silent
+// blocks, so the rest of the file may be a hole.
+std::vector<uint8_t> imaWavHead(uint32_t dataBytes) {
+    constexpr int kRate = 384000, kChannels = 2, kBlock = 2048, kFramesPerBlock = 2041;
+    ByteWriter w;
+    w.Bytes(std::string("RIFF"))
+        .Int32(static_cast<int32_t>(4 + 8 + 20 + 8 + dataBytes))
+        .Bytes(std::string("WAVE"));
+    w.Bytes(std::string("fmt ")).Int32(20).Int16(0x11).Int16(kChannels).Int32(kRate);
+    w.Int32(kRate / kFramesPerBlock * kBlock).Int16(kBlock).Int16(4).Int16(2).Int16(kFramesPerBlock);
+    w.Bytes(std::string("data")).Int32(static_cast<int32_t>(dataBytes));
+    return w.Data();
+}
+
+// Under a window system, with a sound device, a game plays one effect 6,000
+// times under new ids: three minutes of 384 kHz stereo each, decoded and
+// converted as it plays. As many copies play as the ceilings of copies and of
+// sounds held let live (some 900), more than the mixer can mix in real time.
+// The termination signal still ends the game through its shutdown, in about
+// a second. Every copy once played, and the mixer kept the lock that every
+// change of a sound takes for whole slices, so the frames and the shutdown
+// waited for it once per sound: the game lived on for 45 s after the signal.
+// (Without Xvfb the test does not run: a run without a display mixes only
+// when asked.)
+TEST_F(GameProcess, ATerminationSignalEndsAGameThatMixesMoreThanItCanWithinSeconds) {
+    VirtualDisplay display;
+    if (display.Name().empty()) GTEST_SKIP() << "Xvfb is not installed";
     TempFolder folder;
-    WriteSmallGame(folder.Path(), SmallGameOptions{});
-    const pid_t pid = StartGame(folder, executable);
+    SmallGameOptions game;
+    game.sounds[2] = {{"SE/long.wav"}};
+    const int32_t playEffectUnderId = 2 << 4;
+    game.commonEvents = {AutoRunCommonEvent(
+        {SetVar(Var(1), 1), CountedLoop(6000), At(1, Line(140, {playEffectUnderId, 0, 0, 0, 0, 0, Var(1)})),
+         At(1, SetVar(Var(1), 1, 0, 1)), LoopEnd(), StringOp(StrVar(1), 0, "queued"),
+         StringOp(StrVar(1), 6, "queued.txt"), Loop(), At(1, Wait(1)), LoopEnd()})};
+    WriteSmallGame(folder.Path(), game);
+    constexpr uint32_t kDataBytes = 36000 * 2048;  // 190 s
+    folder.WriteSparse("Data/SE/long.wav", imaWavHead(kDataBytes), 44 + 8 + kDataBytes);
+    fs::create_symlink(executable, folder / "Game");
+    GameCommand start;
+    start.folder = folder.Path();
+    start.errors = folder / "stderr.txt";
+    start.variables = {"DISPLAY=" + display.Name(), "SDL_VIDEODRIVER"};
+    const pid_t pid = StartGameCommand(start);
     ASSERT_GT(pid, 0);
-    // "Game.ini" holds Start=0 once the platform runs; the frames follow.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (folder.Read("Game.ini").find("Start=0") == std::string::npos &&
-           std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!folder.Exists("queued.txt") && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(folder.Exists("queued.txt"));
+    // The copies play, and the mixer is behind.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
     fs::remove(folder.Path() + "Game.ini");
     kill(pid, SIGTERM);
-    EXPECT_EQ(WaitForExit(pid, std::chrono::seconds(20)), 0);
+    EXPECT_EQ(WaitForExit(pid, std::chrono::seconds(15)), 0) << folder.Read("stderr.txt");
+    // Through the shutdown, which writes the settings.
     EXPECT_NE(folder.Read("Game.ini").find("Start=0"), std::string::npos);
 }
 

@@ -4,8 +4,8 @@
 // a download into a string held the whole response; now a load fails the way
 // its command's loads fail, a download stops at what a string holds, and the
 // game goes on to its end.
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -46,16 +46,6 @@ uint64_t addressSpace(uint64_t bytes) {
 #endif
 }
 
-// A file of the given size whose bytes past the head are a hole: it takes no
-// disk and reads as zeros.
-void writeSparse(const std::string& path, const std::vector<uint8_t>& head, int64_t size) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(fd, 0) << path;
-    ASSERT_EQ(::write(fd, head.data(), head.size()), static_cast<ssize_t>(head.size()));
-    ASSERT_EQ(::ftruncate(fd, size), 0);
-    ::close(fd);
-}
-
 // The header of a mono 8-bit WAV at 1000 Hz whose samples fill the file.
 std::vector<uint8_t> wavHead(uint32_t dataBytes) {
     std::vector<uint8_t> head;
@@ -93,6 +83,11 @@ EventCommand playByName(int32_t kind, const std::string& name) {
 }
 EventCommand playNumber(int32_t kind, int32_t number) {
     return Line(140, {kind << 4 | number << 8, 0, 0, 0, 0, 0, 0});
+}
+// An effect by number under an id (a variable call ID or a number): any id but
+// 0 plays on a copy of its own.
+EventCommand playEffectUnderId(int32_t number, int32_t id) {
+    return Line(140, {2 << 4 | number << 8, 0, 0, 0, 0, 0, id});
 }
 
 // The most memory the game has held, read from the kernel until it ends;
@@ -226,9 +221,9 @@ TEST_F(MemoryCeilingsProcess, SoundsLargerThanMemoryFailOrStreamAndTheGameGoesOn
         game.sounds[2] = {{"Sound/huge.ogg"}};
         game.commonEvents = {AutoRunCommonEvent({c.play, Wait(10), EndGame()})};
         WriteSmallGame(folder.Path(), game);
-        writeSparse(folder.Write("Data/Sound/huge.ogg", std::string("OggS")), {'O', 'g', 'g', 'S'}, huge);
+        folder.WriteSparse("Data/Sound/huge.ogg", {'O', 'g', 'g', 'S'}, huge);
         const uint32_t longBytes = 200u << 20;
-        writeSparse(folder.Write("Data/Sound/long.wav", std::string()), wavHead(longBytes), 44 + longBytes);
+        folder.WriteSparse("Data/Sound/long.wav", wavHead(longBytes), 44 + longBytes);
         const pid_t pid = StartGame(folder, executable, {}, addressSpace(2 * kGiB));
         ASSERT_GT(pid, 0);
         EXPECT_EQ(WaitForExit(pid, kLimit), 0) << folder.Read("stderr.txt");
@@ -391,11 +386,55 @@ TEST_F(MemoryCeilingsProcess, ManyLargeEffectsPlayedByNameHoldNoMoreThanTheSound
     WriteSmallGame(folder.Path(), game);
     for (int i = 0; i < 16; ++i) {
         const std::string name = "Data/SE/e" + std::to_string(i) + ".wav";
-        writeSparse(folder.Write(name, std::string()), wavHead(kEffectBytes), 44 + kEffectBytes);
+        folder.WriteSparse(name, wavHead(kEffectBytes), 44 + kEffectBytes);
     }
     const int64_t peak = peakOfGame(folder, executable, 3 * kGiB);
     EXPECT_LT(peak, 1024 * kMiB);
     EXPECT_EQ(folder.Read("went-on.txt"), "on");
+}
+
+// One effect, long enough to be decoded as it plays (400 s at 1000 Hz),
+// played 6,000 times in a row, each time under a new id and so on a copy of
+// its own with a decoder of its own: the copies count what they hold in the
+// total of sounds held and have a ceiling of their own, so the plays past them
+// fail as effects that cannot be loaded (test play's log says so once) and the
+// game goes on. Every copy was once held until it had played, 31 KB each here
+// (30,000 took 939 MB).
+TEST_F(MemoryCeilingsProcess, CopiesOfAnEffectPlayedUnderNewIdsHoldNoMoreThanTheirCeilings) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the point is the memory held, which the sanitizer's own bookkeeping changes";
+#endif
+    constexpr int32_t kPlays = 6000;
+    const auto peakWith = [&](int32_t plays, std::string* log) {
+        TempFolder folder;
+        SmallGameOptions game;
+        game.sounds[2] = {{"SE/long.wav"}};
+        game.commonEvents = {AutoRunCommonEvent(
+            {SetVar(Var(1), 1), CountedLoop(plays), At(1, playEffectUnderId(0, Var(1))),
+             At(1, SetVar(Var(1), 1, 0, 1)), LoopEnd(), Wait(10), StringOp(StrVar(1), 0, "on"),
+             StringOp(StrVar(1), 6, "went-on.txt"), EndGame()})};
+        WriteSmallGame(folder.Path(), game);
+        folder.WriteSparse("Data/SE/long.wav", wavHead(400000), 44 + 400000);
+        const pid_t pid = StartGame(folder, executable, {"Test_Of_Main"}, addressSpace(4 * kGiB));
+        EXPECT_GT(pid, 0);
+        int exitCode = -3;
+        const int64_t peak = pid > 0 ? peakResidentBytes(pid, &exitCode) : 0;
+        EXPECT_EQ(exitCode, 0) << folder.Read("stderr.txt");
+        EXPECT_EQ(folder.Read("went-on.txt"), "on");
+        *log = folder.Exists("Log.txt") ? folder.Read("Log.txt") : std::string();
+        return peak;
+    };
+    std::string log;
+    const int64_t one = peakWith(1, &log);
+    const std::string refused = "Data/SE/long.wav is not played again";
+    EXPECT_EQ(log.find(refused), std::string::npos);
+    const int64_t many = peakWith(kPlays, &log);
+    std::printf("one copy: %lld MiB, %d copies: %lld MiB\n", static_cast<long long>(one / kMiB), kPlays,
+                static_cast<long long>(many / kMiB));
+    EXPECT_LT(many - one, 96 * kMiB);
+    const size_t first = log.find(refused);
+    EXPECT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find(refused, first + 1), std::string::npos);
 }
 
 // Six movies of 32 x 24 pixels, each padded to 1 GiB, shown as pictures: a
@@ -419,7 +458,7 @@ TEST_F(MemoryCeilingsProcess, MoviesCountTheirFilesInTheBudgetOfImagesHeld) {
     WriteSmallGame(folder.Path(), game);
     for (int i = 0; i < 6; ++i) {
         const std::string name = "Data/Picture/m" + std::to_string(i) + ".ogv";
-        writeSparse(folder.Write(name, std::string()), movie, int64_t{1} << 30);
+        folder.WriteSparse(name, movie, int64_t{1} << 30);
     }
     const int64_t peak = peakOfGame(folder, executable, 4 * kGiB);
     EXPECT_LT(peak, 1536 * kMiB);

@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "base/error_report.h"
+#include "base/size_limits.h"
 #include "commands/cmd_string.h"
 #include "interpreter/game_event_interpreter.h"
 #include "platform/audio/snd.h"
+#include "platform/audio/sound_mixer.h"
 #include "platform/handles/handles.h"
 #include "platform/headless/headless.h"
 #include "save/pending_saves.h"
@@ -210,6 +212,32 @@ TEST_P(SeQueueAtFrameRate, DelaysCountTicksAndIdsStopTheirOwn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FramesPerSecond, SeQueueAtFrameRate, ::testing::Values(60, 30));
+
+// An effect played again and again, each time under a new id, plays each
+// time on a copy of its own. Past the ceiling of copies that live at once a
+// play is left out as the play of an effect that cannot be loaded is, and
+// the game goes on; the loaded effect still plays under id 0, and copies that
+// have played make room for new ones.
+TEST_F(SoundGame, CopiesOfAnEffectPastTheirCeilingAreLeftOut) {
+    Start();
+    for (int id = 1; id <= kMaxLiveSoundDuplicates + 10; ++id)
+        sm().Play(2, 0, 0, 0, id);
+    ASSERT_EQ(sm().SeQueue.size(), static_cast<size_t>(kMaxLiveSoundDuplicates));
+    sm().Play(2, 0, 0, 0, 0);
+    ASSERT_EQ(sm().SeQueue.size(), static_cast<size_t>(kMaxLiveSoundDuplicates) + 1);
+    EXPECT_EQ(sm().SeQueue.back().handle, handleOf(2, 0));
+    harness->RunFrames(1);
+    for (const SeQueueEntry& e : sm().SeQueue)
+        ASSERT_EQ(Snd_IsPlaying(e.handle), 1);
+    // All of them end in one frame.
+    std::vector<float> rest(2 * 5000);
+    platform::Headless_PullAudioFloat(rest.data(), 5000);
+    harness->RunFrames(1);
+    EXPECT_TRUE(sm().SeQueue.empty());
+    EXPECT_EQ(platform::Handles_Count(HandleKind::Sound), 0);
+    sm().Play(2, 0, 0, 0, 5000);
+    EXPECT_EQ(sm().SeQueue.size(), 1u);
+}
 
 TEST_F(SoundGame, AnSeIsUnloadedOnceItHasPlayed) {
     Start();
@@ -490,10 +518,14 @@ TEST_F(SoundGame, EffectsThatHaveEndedMakeRoomInTheTotalOfSoundsHeld) {
     }
     sm().StopSe(-1);
     // The stopped ones made room, and the rows kept no handle of theirs.
-    EXPECT_GT(playNamed(10), 0);
-    EXPECT_GT(playNamed(11), 0);
+    const KitHandle ten = playNamed(10);
+    const KitHandle eleven = playNamed(11);
+    EXPECT_GT(ten, 0);
+    EXPECT_GT(eleven, 0);
     EXPECT_EQ(playNamed(12), 0);
-    EXPECT_EQ(Snd_HeldBytes(), others + 2 * samples);
+    // Each voice holds a little of its own beside its samples.
+    EXPECT_EQ(Snd_HeldBytes(), others + 2 * samples + platform::Sound_VoiceHeldBytes(ten) +
+                                   platform::Sound_VoiceHeldBytes(eleven));
 }
 
 namespace {

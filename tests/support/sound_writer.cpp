@@ -294,3 +294,16 @@ std::vector<uint8_t> MakeMidiFile(const std::vector<MidiNote>& notes, int loopTi
     out.insert(out.end(), track.begin(), track.end());
     return out;
 }
+
+std::vector<uint8_t> MakeSilentMp3(int frames) {
+    std::vector<uint8_t> out;
+    for (int f = 0; f < frames; ++f) {
+        std::vector<uint8_t> frame(417, 0);
+        frame[0] = 0xFF;
+        frame[1] = 0xFB;
+        frame[2] = 0x90;
+        frame[3] = 0x00;
+        out.insert(out.end(), frame.begin(), frame.end());
+    }
+    return out;
+}

@@ -1,7 +1,7 @@
 // Writers of the sound files the engine plays: WAV of given samples (by
 // hand, or in any form by libsndfile), Ogg Vorbis made with libvorbisenc
-// (with comments such as "LOOPSTART=100"), and standard MIDI files from a
-// list of events.
+// (with comments such as "LOOPSTART=100"), silent Ogg Opus and MP3, and
+// standard MIDI files from a list of events.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +37,9 @@ std::vector<uint8_t> MakeOggVorbis(const std::vector<float>& samples, int rate, 
 // Ogg Opus of silent 20 ms stereo packets (960 samples each at 48 kHz, less
 // the 312 samples of pre-skip), with "KEY=value" comments.
 std::vector<uint8_t> MakeSilentOpus(int packets, const std::vector<std::string>& comments = {});
+
+// Digital silence in MPEG-1 layer III frames (128 kbit/s, 44.1 kHz, stereo).
+std::vector<uint8_t> MakeSilentMp3(int frames);
 
 struct MidiNote {
     int tick = 0;

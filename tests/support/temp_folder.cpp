@@ -37,6 +37,13 @@ std::string TempFolder::Write(const std::string& relative, const std::vector<uin
     return Write(relative, std::string(bytes.begin(), bytes.end()));
 }
 
+std::string TempFolder::WriteSparse(const std::string& relative, const std::vector<uint8_t>& head,
+                                    int64_t size) const {
+    const std::string full = Write(relative, head);
+    fs::resize_file(full, static_cast<std::uintmax_t>(size));
+    return full;
+}
+
 std::string TempFolder::Read(const std::string& relative) const {
     std::ifstream in(fs::path(path_) / relative, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -19,6 +19,10 @@ class TempFolder {
     // Writes a file (making its folders); returns its full path.
     std::string Write(const std::string& relative, const std::string& bytes) const;
     std::string Write(const std::string& relative, const std::vector<uint8_t>& bytes) const;
+    // The head, then zeros up to the size as a hole: a large file that takes
+    // no disk. Returns its full path.
+    std::string WriteSparse(const std::string& relative, const std::vector<uint8_t>& head,
+                            int64_t size) const;
     std::string Read(const std::string& relative) const;
     bool Exists(const std::string& relative) const;
 

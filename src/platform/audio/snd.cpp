@@ -17,7 +17,7 @@ namespace platform {
 
 namespace {
 std::atomic<int64_t> g_heldSoundBytes{0};
-int64_t g_heldBytesLimit = kMaxHeldSoundBytes;
+std::atomic<int64_t> g_heldBytesLimit{kMaxHeldSoundBytes};
 }  // namespace
 
 void HeldSoundBytes::Set(int64_t bytes) {
@@ -25,12 +25,28 @@ void HeldSoundBytes::Set(int64_t bytes) {
     bytes_ = bytes;
 }
 
+bool HeldSoundBytes::TrySet(int64_t bytes) {
+    const int64_t change = bytes - bytes_;
+    const int64_t limit = Sound_HeldBytesLimit();
+    int64_t total = g_heldSoundBytes.load(std::memory_order_relaxed);
+    do {
+        if (change > 0 && total + change > limit) return false;
+    } while (!g_heldSoundBytes.compare_exchange_weak(total, total + change, std::memory_order_relaxed));
+    bytes_ = bytes;
+    return true;
+}
+
 int64_t Sound_HeldBytes() {
     return g_heldSoundBytes.load(std::memory_order_relaxed);
 }
 
 int64_t Sound_HeldBytesLimit() {
-    return g_heldBytesLimit;
+    return g_heldBytesLimit.load(std::memory_order_relaxed);
+}
+
+int64_t Sound_VoiceHeldBytes(KitHandle handle) {
+    const auto* v = Handles_Get<SoundVoice>(handle, HandleKind::Sound);
+    return v ? v->held.Bytes() : 0;
 }
 
 }  // namespace platform
@@ -40,6 +56,8 @@ namespace {
 int g_createDataType = 0;
 int g_createOption = 0;
 bool g_lastLoadLackedRoom = false;
+// Voices made by Snd_Duplicate and not yet deleted.
+int g_liveDuplicates = 0;
 
 // Whether bytes more fit in the total of what sounds hold; when not, the load
 // that asked fails for want of room.
@@ -72,19 +90,35 @@ int framesToMilliseconds(const SoundData& d, int64_t frames) {
     return static_cast<int>(std::min<int64_t>(frames * 1000 / d.sourceRate, INT32_MAX));
 }
 
+// Freeing a handle takes its voice out of the mix before the memory goes. A
+// voice out of the mix is the main thread's alone: it goes without waiting
+// for the mixer, so that letting go of many sounds never waits on mixing.
+void deleteVoice(void* raw) {
+    auto* v = static_cast<SoundVoice*>(raw);
+    if (v->listed.load(std::memory_order_acquire)) {
+        auto guard = platform::Mixer_Lock();
+        platform::Mixer_Detach(*v);
+    }
+    if (v->duplicate) --g_liveDuplicates;
+    delete v;
+}
+
+// The new voice counts what it holds of its own, a converter's worth too when
+// it plays at another rate than the output's; -1 (and no voice) when the total
+// of sounds held has no room for it.
 KitHandle addVoice(SoundVoice* voice) {
-    auto lock = platform::Mixer_Lock();
-    platform::Mixer_UpdateGains(*voice);
-    lock.unlock();
-    // Freeing a handle takes its voice out of the mix before the memory goes.
-    std::shared_ptr<void> object(voice, [](void* raw) {
-        auto* v = static_cast<SoundVoice*>(raw);
-        {
-            auto guard = platform::Mixer_Lock();
-            platform::Mixer_Detach(*v);
-        }
-        delete v;
-    });
+    voice->converterHeld = platform::Mixer_VoiceConverts(*voice);
+    if (!platform::Mixer_HoldVoice(*voice)) {
+        g_lastLoadLackedRoom = true;
+        delete voice;
+        return -1;
+    }
+    {
+        auto lock = platform::Mixer_Lock();
+        platform::Mixer_UpdateGains(*voice);
+    }
+    if (voice->duplicate) ++g_liveDuplicates;
+    std::shared_ptr<void> object(voice, deleteVoice);
     return platform::Handles_Add(HandleKind::Sound, std::move(object));
 }
 
@@ -264,7 +298,7 @@ int64_t Snd_HeldBytesLimit() {
 }
 
 void Snd_SetHeldBytesLimit(int64_t bytes) {
-    platform::g_heldBytesLimit = bytes > 0 ? bytes : kMaxHeldSoundBytes;
+    platform::g_heldBytesLimit.store(bytes > 0 ? bytes : kMaxHeldSoundBytes, std::memory_order_relaxed);
 }
 
 bool Snd_LastLoadLackedRoom() {
@@ -272,25 +306,32 @@ bool Snd_LastLoadLackedRoom() {
 }
 
 KitHandle Snd_Duplicate(KitHandle handle) {
+    g_lastLoadLackedRoom = false;
     SoundVoice* original = voiceOf(handle);
     if (!original) return -1;
-    auto* voice = new SoundVoice(original->data);
-    if (!original->data->decoded) {
-        voice->decoder = std::make_unique<platform::SoundDecoder>();
-        if (!platform::Decoder_Open(*voice->decoder, original->data->image)) {
-            delete voice;
-            return -1;
+    if (g_liveDuplicates >= kMaxLiveSoundDuplicates) {
+        g_lastLoadLackedRoom = true;
+        return -1;
+    }
+    try {
+        auto voice = std::make_unique<SoundVoice>(original->data);
+        voice->duplicate = true;
+        if (!original->data->decoded) {
+            voice->decoder = std::make_unique<platform::SoundDecoder>();
+            if (!platform::Decoder_Open(*voice->decoder, original->data->image)) return -1;
         }
+        {
+            auto lock = platform::Mixer_Lock();
+            voice->volume = original->volume;
+            voice->pan = original->pan;
+            voice->frequency = original->frequency;
+            voice->loopStart = original->loopStart;
+            voice->loopEnd = original->loopEnd;
+        }
+        return addVoice(voice.release());
+    } catch (const std::bad_alloc&) {
+        return -1;
     }
-    {
-        auto lock = platform::Mixer_Lock();
-        voice->volume = original->volume;
-        voice->pan = original->pan;
-        voice->frequency = original->frequency;
-        voice->loopStart = original->loopStart;
-        voice->loopEnd = original->loopEnd;
-    }
-    return addVoice(voice);
 }
 
 int Snd_Play(KitHandle handle, int playType, int fromTop) {
@@ -307,16 +348,23 @@ int Snd_Play(KitHandle handle, int playType, int fromTop) {
 }
 
 int Snd_Stop(KitHandle handle) {
+    // A voice out of the mix has nothing to stop, and is the main thread's alone.
+    const SoundVoice* quiet = voiceOf(handle);
+    if (quiet && !quiet->listed.load(std::memory_order_acquire) &&
+        !quiet->playing.load(std::memory_order_relaxed))
+        return 0;
     return withVoice(handle, [](SoundVoice& v) {
         v.playing = false;
         platform::Mixer_Detach(v);
     });
 }
 
+// Without the mixer's lock: a game asks this of every effect it has queued in
+// every frame, and a mixer with many voices to mix would hold it up each time.
 int Snd_IsPlaying(KitHandle handle) {
-    int playing = 0;
-    const int result = withVoice(handle, [&](SoundVoice& v) { playing = v.playing ? 1 : 0; });
-    return result < 0 ? -1 : playing;
+    const SoundVoice* v = voiceOf(handle);
+    if (!v) return -1;
+    return v->playing.load(std::memory_order_relaxed) ? 1 : 0;
 }
 
 int Snd_SetVolume255(KitHandle handle, int volume) {
@@ -333,10 +381,22 @@ int Snd_SetPan255(KitHandle handle, int pan) {
     });
 }
 
+// A voice that comes to play at another rate than the output's counts a
+// converter from then on; when the total has no room for one, the frequency
+// stays as it was.
 int Snd_SetFrequency(KitHandle handle, int frequency) {
-    return withVoice(handle, [&](SoundVoice& v) {
+    bool room = true;
+    const int result = withVoice(handle, [&](SoundVoice& v) {
+        const int before = v.frequency;
         v.frequency = frequency <= 0 ? 0 : std::clamp(frequency, 100, 400000);
+        if (v.converterHeld || !platform::Mixer_VoiceConverts(v)) return;
+        v.converterHeld = true;
+        if (platform::Mixer_HoldVoice(v)) return;
+        v.converterHeld = false;
+        v.frequency = before;
+        room = false;
     });
+    return room ? result : -1;
 }
 
 int Snd_GetFrequency(KitHandle handle) {
@@ -409,6 +469,8 @@ int Snd_SetLoopEndTime(KitHandle handle, int milliseconds) {
 
 int Snd_DeleteAll() {
     if (!platform::Handles_IsRunning()) return -1;
+    // Out of the mix in one go, so that each voice goes without the mixer.
+    platform::Mixer_DetachAll();
     platform::Handles_DeleteAll(HandleKind::Sound);
     return 0;
 }

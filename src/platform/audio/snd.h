@@ -31,16 +31,21 @@ KitHandle Snd_LoadFile(const char* path);
 
 // What every sound holds together: the files kept to be decoded as they play,
 // the samples of those decoded whole, a file while it is decoded, the events
-// of MIDI songs (a song past the total is not registered). A load
-// whose sound would take it past the total fails, and then, until the next
-// load, Snd_LastLoadLackedRoom is true: deleting sounds makes room.
+// of MIDI songs (a song past the total is not registered), and what each
+// handle holds of its own to play (its buffers, its decoder when it decodes as
+// it plays, a rate converter once it plays at another rate than the output's).
+// A load or duplicate whose sound would take it past the total fails, and
+// then, until the next load, Snd_LastLoadLackedRoom is true: deleting sounds
+// makes room.
 int64_t Snd_HeldBytes();
 int64_t Snd_HeldBytesLimit();
 bool Snd_LastLoadLackedRoom();
 // The total is kMaxHeldSoundBytes; a test may set a smaller one (0 restores it).
 void Snd_SetHeldBytesLimit(int64_t bytes);
 // A second handle on the same sound, to play it overlapping itself; it takes
-// the original's volume, pan, frequency and loop points.
+// the original's volume, pan, frequency and loop points. -1, with
+// Snd_LastLoadLackedRoom true, past kMaxLiveSoundDuplicates duplicates alive
+// at once or when the total has no room for what it holds.
 KitHandle Snd_Duplicate(KitHandle handle);
 
 // Play types: 1 once, 3 looping between the loop points. fromTop 1 starts
@@ -55,7 +60,8 @@ int Snd_IsPlaying(KitHandle handle);
 int Snd_SetVolume255(KitHandle handle, int volume);
 // -255 (left only) to 255 (right only); the far side is lowered through the curve.
 int Snd_SetPan255(KitHandle handle, int pan);
-// Hz; -1 (or 0) is the file's own.
+// Hz; -1 (or 0) is the file's own. -1, and the frequency as it was, when the
+// total has no room for the converter that the new rate needs.
 int Snd_SetFrequency(KitHandle handle, int frequency);
 // The frequency it plays at now.
 int Snd_GetFrequency(KitHandle handle);

@@ -583,6 +583,33 @@ SoundCodec oggCodec(const std::vector<uint8_t>& image) {
     return SoundCodec::None;
 }
 
+// libsndfile holds a few buffers of fixed size (11 KB measured for PCM, 28 KB
+// for IMA ADPCM in stereo); mpg123 its frame buffers and seek index (67 KB).
+// Opus grows with its streams (76 KB open and 46 KB more once it has read, in
+// stereo); Vorbis with its codebooks and with a window of its longest block
+// per channel (175 KB for mono, 433 KB for 5.1 with the encoder's larger books).
+int64_t libraryStateBytes(const SoundDecoder& d) {
+    constexpr int64_t kKiB = 1024;
+    switch (d.codec) {
+        case SoundCodec::Wav:
+            return 32 * kKiB;
+        case SoundCodec::Mp3:
+            return 96 * kKiB;
+        case SoundCodec::Opus: {
+            const OpusHead* head = op_head(d.opus, -1);
+            return 128 * kKiB + 32 * kKiB * (head ? head->channel_count : 2);
+        }
+        case SoundCodec::Vorbis: {
+            vorbis_info* info = ov_info(d.vorbis, -1);
+            const int64_t block = info ? vorbis_info_blocksize(info, 1) : 8192;
+            return 160 * kKiB + int64_t{d.sourceChannels} * std::max<int64_t>(block, 0) * 24;
+        }
+        case SoundCodec::None:
+            break;
+    }
+    return 0;
+}
+
 }  // namespace
 
 SoundDecoder::~SoundDecoder() {
@@ -626,6 +653,7 @@ bool Decoder_Open(SoundDecoder& d, SoundImage image) {
         Decoder_Close(d);
         return false;
     }
+    d.stateBytes = libraryStateBytes(d);
     if (d.commentLoopStart < 0 || d.commentLoopStart >= d.lengthFrames) d.commentLoopStart = 0;
     if (d.commentLoopLength < 0 || d.commentLoopStart + d.commentLoopLength > d.lengthFrames)
         d.commentLoopLength = 0;
@@ -656,6 +684,7 @@ void Decoder_Close(SoundDecoder& d) {
     d.unfolded = {};
     d.unfoldedFrames = d.unfoldedAt = 0;
     d.seekable = false;
+    d.stateBytes = 0;
 }
 
 int64_t Decoder_Read(SoundDecoder& d, float* out, int64_t frames) {

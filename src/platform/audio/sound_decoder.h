@@ -61,6 +61,11 @@ struct SoundDecoder {
     int64_t unfoldedFrames = 0;
     int64_t unfoldedAt = 0;
     mpg123_handle_struct* mp3 = nullptr;
+    // What the library's own state takes once the decoder has read: the
+    // libraries do not say, so this is what their states measured (on the
+    // Debian 12 libraries, with room to spare) for a file of this codec, its
+    // channels and, for Vorbis, its longest block.
+    int64_t stateBytes = 0;
 
     SoundDecoder() = default;
     SoundDecoder(const SoundDecoder&) = delete;

@@ -23,9 +23,16 @@ constexpr int64_t kStreamChunkFrames = 4096;
 
 struct MixerState {
     std::mutex lock;
+    // Callers of Mixer_Lock that wait for it: the mix gives way to them
+    // between two voices (see Mixer_Render).
+    std::atomic<int> waiting{0};
     int rate = kHeadlessRate;
     int curveFactor = 50;
     std::vector<SoundVoice*> voices;
+    // Changes whenever the list of voices changes.
+    uint64_t listChanges = 0;
+    // Counts the slices mixed; a voice notes the last one that mixed it.
+    uint64_t slices = 0;
     std::vector<float> extraBuffer;
     MixerExtraSource extra = nullptr;
     bool deviceOpen = false;
@@ -215,6 +222,14 @@ float hundredthsToGain(int hundredths) {
     return static_cast<float>(std::pow(10.0, hundredths / 2000.0));
 }
 
+// Lets those who wait for the lock have it, and takes it again once they have.
+void giveWay(MixerState& m, std::unique_lock<std::mutex>& lock) {
+    lock.unlock();
+    while (m.waiting.load(std::memory_order_acquire) > 0)
+        std::this_thread::yield();
+    lock.lock();
+}
+
 }  // namespace
 
 SoundVoice::SoundVoice(std::shared_ptr<const SoundData> shared)
@@ -231,20 +246,50 @@ int Mixer_Rate() {
 }
 
 std::unique_lock<std::mutex> Mixer_Lock() {
-    return std::unique_lock<std::mutex>(mixer().lock);
+    MixerState& m = mixer();
+    std::unique_lock<std::mutex> lock(m.lock, std::try_to_lock);
+    if (lock.owns_lock()) return lock;
+    m.waiting.fetch_add(1, std::memory_order_acq_rel);
+    lock.lock();
+    m.waiting.fetch_sub(1, std::memory_order_acq_rel);
+    return lock;
 }
 
 void Mixer_Attach(SoundVoice& voice) {
-    if (voice.listed) return;
-    mixer().voices.push_back(&voice);
-    voice.listed = true;
+    if (voice.listed.load(std::memory_order_relaxed)) return;
+    MixerState& m = mixer();
+    m.voices.push_back(&voice);
+    ++m.listChanges;
+    voice.listed.store(true, std::memory_order_relaxed);
 }
 
 void Mixer_Detach(SoundVoice& voice) {
-    if (!voice.listed) return;
-    auto& voices = mixer().voices;
-    voices.erase(std::remove(voices.begin(), voices.end(), &voice), voices.end());
-    voice.listed = false;
+    if (!voice.listed.load(std::memory_order_relaxed)) return;
+    MixerState& m = mixer();
+    m.voices.erase(std::remove(m.voices.begin(), m.voices.end(), &voice), m.voices.end());
+    ++m.listChanges;
+    voice.listed.store(false, std::memory_order_release);
+}
+
+void Mixer_DetachAll() {
+    auto lock = Mixer_Lock();
+    MixerState& m = mixer();
+    for (SoundVoice* v : m.voices)
+        v->listed.store(false, std::memory_order_release);
+    m.voices.clear();
+    ++m.listChanges;
+}
+
+bool Mixer_VoiceConverts(const SoundVoice& voice) {
+    return playbackStep(voice, mixer().rate) != 1.0;
+}
+
+bool Mixer_HoldVoice(SoundVoice& v) {
+    int64_t bytes = static_cast<int64_t>(sizeof(SoundVoice)) +
+                    static_cast<int64_t>((v.chunk.capacity() + v.resampled.capacity()) * sizeof(float));
+    if (v.decoder) bytes += static_cast<int64_t>(sizeof(SoundDecoder)) + v.decoder->stateBytes;
+    if (v.converterHeld) bytes += kConverterHeldBytes;
+    return v.held.TrySet(bytes);
 }
 
 void Mixer_SeekVoice(SoundVoice& voice, int64_t dataFrame) {
@@ -279,24 +324,44 @@ void Mixer_UpdateGains(SoundVoice& voice) {
     voice.gainRight = voice.pan < 0 ? gain * far : gain;
 }
 
+// Mixing many voices that decode and convert as they play can take longer
+// than the sound lasts. The lock is then wanted by the game's thread for each
+// change of a sound, and a mixer that took it back at once would keep the
+// game waiting for whole slices every time: so between two voices the mix
+// gives way to whoever waits, and goes on with the voices it has not mixed yet.
 void Mixer_Render(float* stereo, int frames) {
     MixerState& m = mixer();
-    std::lock_guard<std::mutex> guard(m.lock);
+    std::unique_lock<std::mutex> lock(m.lock);
     std::memset(stereo, 0, sizeof(float) * 2 * static_cast<size_t>(std::max(frames, 0)));
     for (int offset = 0; offset < frames; offset += kMixSlice) {
         const int n = std::min(kMixSlice, frames - offset);
         float* mix = stereo + static_cast<size_t>(offset) * 2;
-        bool ended = false;
-        for (SoundVoice* v : m.voices) {
-            if (v->playing) renderVoice(*v, mix, n, m.rate);
-            ended = ended || !v->playing;
+        const uint64_t slice = ++m.slices;
+        for (size_t i = 0; i < m.voices.size(); ++i) {
+            SoundVoice* v = m.voices[i];
+            if (v->mixedSlice == slice) continue;
+            v->mixedSlice = slice;
+            if (v->playing.load(std::memory_order_relaxed)) renderVoice(*v, mix, n, m.rate);
+            if (m.waiting.load(std::memory_order_acquire) == 0) continue;
+            const uint64_t changes = m.listChanges;
+            giveWay(m, lock);
+            // A changed list is walked again from its start; the voices mixed
+            // already are passed over.
+            if (m.listChanges != changes) i = static_cast<size_t>(-1);
         }
-        if (ended) {
-            for (SoundVoice* v : m.voices)
-                if (!v->playing) v->listed = false;
-            m.voices.erase(std::remove_if(m.voices.begin(), m.voices.end(),
-                                          [](const SoundVoice* v) { return !v->listed; }),
-                           m.voices.end());
+        // A voice that has ended leaves the list; its mark is the last the mix
+        // touches of it.
+        size_t kept = 0;
+        for (SoundVoice* v : m.voices) {
+            if (v->playing.load(std::memory_order_relaxed)) {
+                m.voices[kept++] = v;
+            } else {
+                v->listed.store(false, std::memory_order_release);
+            }
+        }
+        if (kept != m.voices.size()) {
+            m.voices.resize(kept);
+            ++m.listChanges;
         }
         if (m.extra) m.extra(mix, n);
     }
@@ -356,8 +421,9 @@ void Sound_Stop() {
     if (ActiveBackend() == BackendKind::Sdl) detail::Sdl_CloseAudio();
     auto lock = Mixer_Lock();
     for (SoundVoice* v : m.voices)
-        v->listed = false;
+        v->listed.store(false, std::memory_order_release);
     m.voices.clear();
+    ++m.listChanges;
     m.deviceOpen = false;
 }
 

@@ -5,6 +5,7 @@
 // headless, the caller pulls the mix. Internal to the platform.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -23,6 +24,9 @@ class HeldSoundBytes {
     HeldSoundBytes& operator=(const HeldSoundBytes&) = delete;
     ~HeldSoundBytes() { Set(0); }
     void Set(int64_t bytes);
+    // Set, unless the total would pass its limit: then false, and nothing changes.
+    bool TrySet(int64_t bytes);
+    int64_t Bytes() const { return bytes_; }
 
   private:
     int64_t bytes_ = 0;
@@ -52,8 +56,19 @@ struct SoundData {
 // The frames a voice may mix in one go; the render splits longer requests.
 constexpr int kMixSlice = 512;
 
+// What a rate converter holds once it runs (libsoxr's state, measured on the
+// Debian 12 library at both qualities, the mixer's whole range of rates and
+// in stereo: 95 KB to 465 KB).
+constexpr int64_t kConverterHeldBytes = int64_t{512} << 10;
+
 struct SoundVoice {
     std::shared_ptr<const SoundData> data;
+    // What this voice holds of its own beside the sound it shares: its mix
+    // buffers, and for a sound decoded as it plays its chunk and its decoder;
+    // and a converter once it plays at a rate other than the output's.
+    HeldSoundBytes held;
+    bool converterHeld = false;
+    bool duplicate = false;                 // made by Snd_Duplicate: counts among the live duplicates
     std::unique_ptr<SoundDecoder> decoder;  // streamed sounds only
     std::vector<float> chunk;               // streamed: decoded frames not yet mixed
     int64_t chunkFrames = 0;
@@ -65,12 +80,18 @@ struct SoundVoice {
     const float* pending = nullptr;
     int64_t pendingFrames = 0;
     bool draining = false;  // the data has ended; the converter gives out what it holds
-    bool playing = false;
+    // Read without the mixer's lock by the main thread (whether a sound still
+    // plays), so that a mixer that has much to mix does not hold up the game.
+    std::atomic<bool> playing{false};
     bool looping = false;
-    bool listed = false;    // in the mixer's list of playing voices
-    int64_t loopStart = 0;  // data frames
-    int64_t loopEnd = 0;    // data frames; 0 is the end of the sound
-    int frequency = 0;      // Hz; 0 the sound's own
+    // In the mixer's list of playing voices. Only the main thread lists a
+    // voice; the mixer takes an ended one off its list and sets this last, so
+    // a voice the main thread reads as unlisted is free of the mixer.
+    std::atomic<bool> listed{false};
+    uint64_t mixedSlice = 0;  // the last slice of the mix that mixed it
+    int64_t loopStart = 0;    // data frames
+    int64_t loopEnd = 0;      // data frames; 0 is the end of the sound
+    int frequency = 0;        // Hz; 0 the sound's own
     int volume = 255;
     int pan = 0;
     float gainLeft = 1.0f;
@@ -89,6 +110,17 @@ std::unique_lock<std::mutex> Mixer_Lock();
 // Caller holds the lock.
 void Mixer_Attach(SoundVoice& voice);
 void Mixer_Detach(SoundVoice& voice);
+// Takes every voice out of the mix at once (takes the lock).
+void Mixer_DetachAll();
+// Counts what the voice holds of its own in the total of sounds held; false
+// when the total has no room for it.
+bool Mixer_HoldVoice(SoundVoice& voice);
+// What the voice of a sound handle holds of its own (see SoundVoice::held); 0
+// for a handle that is no sound.
+int64_t Sound_VoiceHeldBytes(int32_t handle);
+// Whether the voice plays at a rate other than the output's, so that it needs
+// a converter (caller holds the lock, or the voice is in no list yet).
+bool Mixer_VoiceConverts(const SoundVoice& voice);
 // Moves a voice to a data frame (caller holds the lock).
 void Mixer_SeekVoice(SoundVoice& voice, int64_t dataFrame);
 // Starts the voice's conversion afresh where it stands (caller holds the lock).

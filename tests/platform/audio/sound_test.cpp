@@ -10,6 +10,7 @@
 #include "base/size_limits.h"
 #include "platform/audio/midi.h"
 #include "platform/audio/snd.h"
+#include "platform/audio/sound_mixer.h"
 #include "platform/headless/headless.h"
 #include "platform/system/sys.h"
 #include "support/fixture_files.h"
@@ -196,8 +197,13 @@ TEST(Sound, EveryWavFormPlaysTheSamplesOfItsDecoder) {
             ASSERT_GT(h, 0);
             // A form that cannot seek is never decoded again from its start at each loop.
             const bool decoded = dataType == 0 || !c.seeks;
-            EXPECT_EQ(Snd_HeldBytes(), decoded ? frames * channels * static_cast<int64_t>(sizeof(float))
-                                               : static_cast<int64_t>(file.size()));
+            // Beside the samples or the file, the voice holds a decoder of its
+            // own when it decodes as it plays.
+            const int64_t voice = platform::Sound_VoiceHeldBytes(h);
+            EXPECT_EQ(Snd_HeldBytes(), (decoded ? frames * channels * static_cast<int64_t>(sizeof(float))
+                                                : static_cast<int64_t>(file.size())) +
+                                           voice);
+            EXPECT_EQ(voice >= 32 * 1024, !decoded);
             EXPECT_EQ(Snd_GetFrequency(h), kRate);
             EXPECT_EQ(Snd_GetTotalSamples(h), frames);
             EXPECT_EQ(Snd_GetTotalTime(h), frames * 1000 / kRate);
@@ -618,20 +624,6 @@ TEST(Sound, AFormThatCannotSeekIsHeldDecodedWithinTheTotal) {
 
 // ---- damaged files ----
 
-// Digital silence in MPEG-1 layer III frames (128 kbit/s, 44.1 kHz, stereo).
-std::vector<uint8_t> silentMp3(int frames) {
-    std::vector<uint8_t> out;
-    for (int f = 0; f < frames; ++f) {
-        std::vector<uint8_t> frame(417, 0);
-        frame[0] = 0xFF;
-        frame[1] = 0xFB;
-        frame[2] = 0x90;
-        frame[3] = 0x00;
-        out.insert(out.end(), frame.begin(), frame.end());
-    }
-    return out;
-}
-
 std::vector<uint8_t> put32(std::vector<uint8_t> v, size_t at, uint32_t value) {
     for (int k = 0; k < 4; ++k)
         v[at + k] = static_cast<uint8_t>(value >> (8 * k));
@@ -700,7 +692,7 @@ TEST(Sound, DamagedFilesPlayNothingAndReadNothingOutside) {
     HeadlessPlatform platform;
     const std::vector<uint8_t> wav = MakeWav(knownSamples(2000), kRate, 2);
     const std::vector<uint8_t> ogg = MakeOggVorbis(SineWave(30000, 44100, 300, 0.3, 2), 44100, 2);
-    const std::vector<uint8_t> mp3 = silentMp3(40);
+    const std::vector<uint8_t> mp3 = MakeSilentMp3(40);
     const std::vector<uint8_t> opus = MakeSilentOpus(100);
     ASSERT_GT(load(mp3), 0);
     // libsndfile writes the format chunk first: its fields from byte 20 on
@@ -822,9 +814,10 @@ TEST(Sound, DamagedFilesPlayNothingAndReadNothingOutside) {
 }  // namespace
 
 // Sounds count what they hold against one total: a streamed sound its file,
-// an effect decoded whole its samples (not its file), a duplicate nothing of
-// its own. A load past the total fails and says it lacked room; deleting a
-// sound gives its room back.
+// an effect decoded whole its samples (not its file), and every handle, a
+// duplicate too, what its voice holds of its own (a streamed one its decoder).
+// A load past the total fails and says it lacked room; deleting a sound gives
+// its room back.
 TEST(Sound, SoundsHoldNoMoreThanTheTotalOfSoundsHeld) {
     HeadlessPlatform platform;
     struct RestoreLimit {
@@ -835,21 +828,33 @@ TEST(Sound, SoundsHoldNoMoreThanTheTotalOfSoundsHeld) {
     const std::vector<uint8_t> file = MakeWav(std::vector<int16_t>(48000, 100), kRate, 1);  // 1 s, 96 KB
     const auto fileBytes = static_cast<int64_t>(file.size());
     const int64_t decodedBytes = int64_t{48000} * 1 * sizeof(float);
-    Snd_SetHeldBytesLimit(fileBytes + decodedBytes + fileBytes / 2);
+    const auto voiceOf = [&](int dataType) {
+        const KitHandle h = load(file, dataType);
+        const int64_t bytes = platform::Sound_VoiceHeldBytes(h);
+        Sys_DeleteHandle(h);
+        return bytes;
+    };
+    const int64_t streamedVoice = voiceOf(2);
+    const int64_t decodedVoice = voiceOf(0);
+    EXPECT_GT(streamedVoice, decodedVoice + 32 * 1024);
+    EXPECT_GT(decodedVoice, 0);
+    ASSERT_EQ(Snd_HeldBytes(), 0);
+    const int64_t heldAtMost = fileBytes + decodedBytes + 2 * streamedVoice + decodedVoice;
+    Snd_SetHeldBytesLimit(heldAtMost + fileBytes / 2);
 
     const KitHandle streamed = load(file, 2);
     ASSERT_GT(streamed, 0);
-    EXPECT_EQ(Snd_HeldBytes(), fileBytes);
+    EXPECT_EQ(Snd_HeldBytes(), fileBytes + streamedVoice);
     const KitHandle copy = Snd_Duplicate(streamed);
     ASSERT_GT(copy, 0);
-    EXPECT_EQ(Snd_HeldBytes(), fileBytes);
+    EXPECT_EQ(Snd_HeldBytes(), fileBytes + 2 * streamedVoice);
     const KitHandle decoded = load(file, 0);
     ASSERT_GT(decoded, 0);
-    EXPECT_EQ(Snd_HeldBytes(), fileBytes + decodedBytes);
+    EXPECT_EQ(Snd_HeldBytes(), heldAtMost);
 
     EXPECT_EQ(load(file, 2), -1);
     EXPECT_TRUE(Snd_LastLoadLackedRoom());
-    EXPECT_EQ(Snd_HeldBytes(), fileBytes + decodedBytes);
+    EXPECT_EQ(Snd_HeldBytes(), heldAtMost);
     std::vector<uint8_t> taken = file;
     EXPECT_EQ(Snd_LoadFromBytes(std::move(taken)), -1);
     EXPECT_TRUE(Snd_LastLoadLackedRoom());
@@ -859,9 +864,9 @@ TEST(Sound, SoundsHoldNoMoreThanTheTotalOfSoundsHeld) {
 
     // The duplicate keeps the file it shares.
     Sys_DeleteHandle(streamed);
-    EXPECT_EQ(Snd_HeldBytes(), fileBytes + decodedBytes);
+    EXPECT_EQ(Snd_HeldBytes(), heldAtMost - streamedVoice);
     Sys_DeleteHandle(copy);
-    EXPECT_EQ(Snd_HeldBytes(), decodedBytes);
+    EXPECT_EQ(Snd_HeldBytes(), decodedBytes + decodedVoice);
     taken = file;
     const KitHandle again = Snd_LoadFromBytes(std::move(taken));
     EXPECT_GT(again, 0);
