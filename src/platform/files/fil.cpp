@@ -512,6 +512,10 @@ int64_t Fil_GetSizeByPath(const char* path) {
     return size;
 }
 
+WholeFileRead Fil_ReadWholeFile(const char* path, int64_t limit, std::vector<uint8_t>* out) {
+    return Fil_ReadWholeFileInto(path, limit, out);
+}
+
 FileFindHandle Fil_FindFirst(const char* pattern, FileFindEntry* out) {
     return g_table.findFirst(pattern, out);
 }

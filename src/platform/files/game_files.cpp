@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "platform/files/disk_names.h"
+#include "platform/files/fil.h"
 #include "platform/files/headless_file_switches.h"
 #include "platform/text/ascii_case.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/handles/handles.h"
+#include "platform/system/sys.h"
 #include "screen/message_text.h"
 
 // -1,000,000 in pattern, opacity, zoom or angle keeps the current value.
