@@ -212,10 +212,6 @@ int ArchiveModuleEnd() {
     return 0;
 }
 
-const FileAccessTable& ArchiveAccessTable() {
-    return kArchiveTable;
-}
-
 // ---- path resolution ----
 
 namespace {

@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -219,21 +218,6 @@ uint64_t Fil_UnixToFileTime(int64_t seconds, int64_t nanoseconds) {
     int64_t s = seconds + kSecondsFrom1601To1970;
     if (s < 0) return 0;
     return static_cast<uint64_t>(s) * 10000000ULL + static_cast<uint64_t>(nanoseconds / 100);
-}
-
-bool Fil_FileTimeToLocalDate(uint64_t fileTime, int out[6]) {
-    if (!out) return false;
-    constexpr int64_t kSecondsFrom1601To1970 = 11644473600LL;
-    time_t t = static_cast<time_t>(static_cast<int64_t>(fileTime / 10000000ULL) - kSecondsFrom1601To1970);
-    struct tm local;
-    if (!localtime_r(&t, &local)) return false;
-    out[0] = local.tm_year + 1900;
-    out[1] = local.tm_mon + 1;
-    out[2] = local.tm_mday;
-    out[3] = local.tm_hour;
-    out[4] = local.tm_min;
-    out[5] = local.tm_sec;
-    return true;
 }
 
 std::string Fil_ResolvePlainPath(const std::string& path, bool* exists) {
@@ -495,11 +479,6 @@ int Fil_Seek(KitHandle file, int64_t offset, int whence) {
 int64_t Fil_Tell(KitHandle file) {
     auto* f = platform::Handles_Get<OpenFile>(file, HandleKind::File);
     return f ? f->table.tell(f->stream) : -1;
-}
-
-int Fil_Eof(KitHandle file) {
-    auto* f = platform::Handles_Get<OpenFile>(file, HandleKind::File);
-    return f ? f->table.eof(f->stream) : -1;
 }
 
 int64_t Fil_GetSizeByPath(const char* path) {

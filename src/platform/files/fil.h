@@ -100,7 +100,6 @@ KitHandle Fil_OpenRead(const char* path);
 int64_t Fil_Read(void* buffer, int64_t size, KitHandle file);
 int Fil_Seek(KitHandle file, int64_t offset, int whence);
 int64_t Fil_Tell(KitHandle file);
-int Fil_Eof(KitHandle file);
 // Size of a file, -1 when it is missing.
 int64_t Fil_GetSizeByPath(const char* path);
 
@@ -146,7 +145,5 @@ WholeFileRead Fil_ReadWholeFile(const char* path, int64_t limit, std::vector<uin
 FileFindHandle Fil_FindFirst(const char* pattern, FileFindEntry* out);
 int Fil_FindNext(FileFindHandle find, FileFindEntry* out);  // 0, -1 when exhausted
 int Fil_FindClose(FileFindHandle find);
-// Local calendar date and time of a file time: year, month, day, hour, minute, second.
-bool Fil_FileTimeToLocalDate(uint64_t fileTime, int out[6]);
 // The same conversion the find entries use.
 uint64_t Fil_UnixToFileTime(int64_t seconds, int64_t nanoseconds);

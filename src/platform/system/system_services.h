@@ -13,7 +13,6 @@ std::string Clip_GetText();
 bool Aud_ProbeDevice();
 
 // Memory of the machine and of this process, in bytes; -1 when unknown.
-int64_t Mem_TotalPhysical();
 int64_t Mem_AvailablePhysical();
 int64_t Mem_ProcessResident();
 // Free bytes on the file system of a path; -1 when unknown.

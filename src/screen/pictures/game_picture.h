@@ -187,11 +187,6 @@ struct Game_Picture {
     int32_t lineThickness = 1;
 };
 
-// Every field to its initial value except the text layout, the file names,
-// the queued strings, the piece lists, the filters, the saved pieces, the
-// corner starts, the drawn corners and the movie volume and speed.
-void InitPicture(Game_Picture& picture);
-
 // Each channel of a command's packed tone word (0-200, 100 neutral) as a
 // tone of -255..255.
 std::array<int32_t, 3> ToneFromWord(int32_t word);
