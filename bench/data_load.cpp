@@ -6,9 +6,11 @@
 // engine finds its images and sounds, with the game folder four folders
 // below the top: named as they stand on disk, in another letter case, and
 // Japanese names stored on disk in the game's code page (as an unpacker that
-// keeps the archive's bytes leaves them) asked for in UTF-8. Last, one scan
+// keeps the archive's bytes leaves them) asked for in UTF-8. Then one scan
 // of a folder of 10,000 names, half of them Japanese in the code page, as
-// after every change of the folder.
+// after every change of the folder. Last, the string command's existence
+// check ("<<GET_FILE_EXIST>>") in a folder of 20,000 names, as a game asks
+// whether a save or a picture is there.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -20,9 +22,12 @@
 
 #include "base/paths.h"
 #include "base/text_encoding.h"
+#include "commands/string_file_operations.h"
 #include "data/archive/archive_file_table.h"
 #include "data/common_event.h"
+#include "data/event_command.h"
 #include "data/map_data.h"
+#include "interpreter/game_event_interpreter.h"
 #include "platform/files/fil.h"
 #include "platform/files/game_files.h"
 #include "platform/system/sys.h"
@@ -223,30 +228,38 @@ void BM_OpenDataFilesNamedInTheCodePage(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenDataFilesNamedInTheCodePage)->Unit(benchmark::kMillisecond);
 
+// A folder holding count pictures beneath the folder named (ending in "/"),
+// half of them named in Japanese and standing on disk in the code page.
+TempFolder* folderOfPictures(const std::string& pictures, int count) {
+    auto* folder = new TempFolder();
+    for (int i = 0; i < count; ++i) {
+        const std::string name =
+            i % 2 ? pictures + "pict" + std::to_string(i) + ".png"
+                  : Utf8ToCodePage((pictures + "画像" + std::to_string(i) + ".png").c_str(), "932");
+        folder->Write(name, "x");
+    }
+    return folder;
+}
+
+// Gives the folder another modification time, as when a file in it changes.
+void changeFolder(const std::string& folder, int64_t* tick) {
+    const timespec times[2] = {{0, UTIME_OMIT}, {1000000000 + ++*tick, 0}};
+    utimensat(AT_FDCWD, folder.c_str(), times, 0);
+}
+
 // One name looked up in a folder of 10,000 right after the folder changed:
 // the scan is nearly all of it. Asked in another letter case (argument 0) the
 // name is found as it stands; asked by its Japanese name (1), every name is
 // read in the code page as well.
 void BM_ScanFolderOf10000Names(benchmark::State& state) {
-    static auto* folder = new TempFolder();
-    static const std::string game = folder->Path();
-    static const bool written = [] {
-        for (int i = 0; i < 10000; ++i) {
-            const std::string name =
-                i % 2 ? "Picture/pict" + std::to_string(i) + ".png"
-                      : Utf8ToCodePage(("Picture/画像" + std::to_string(i) + ".png").c_str(), "932");
-            folder->Write(name, "x");
-        }
-        return true;
-    }();
-    benchmark::DoNotOptimize(written);
+    static auto* folder = folderOfPictures("Picture/", 10000);
+    const std::string game = folder->Path();
     GameFiles_OpenFolder(game);
     const std::string asked = game + (state.range(0) ? "Picture/画像5000.PNG" : "Picture/PICT4999.PNG");
     const std::string pictures = game + "Picture";
     int64_t tick = 0;
     for (auto _ : state) {
-        const timespec times[2] = {{0, UTIME_OMIT}, {1000000000 + ++tick, 0}};
-        utimensat(AT_FDCWD, pictures.c_str(), times, 0);
+        changeFolder(pictures, &tick);
         bool exists = false;
         Fil_ResolvePlainPath(asked, &exists);
         if (!exists) state.SkipWithError("not found");
@@ -254,6 +267,41 @@ void BM_ScanFolderOf10000Names(benchmark::State& state) {
     GameFiles_OpenFolder("");
 }
 BENCHMARK(BM_ScanFolderOf10000Names)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// "<<GET_FILE_EXIST>>" asked of a folder of 20,000 names, half of them
+// Japanese in the code page: a picture asked for in another letter case
+// (argument 0), a Japanese one by its text (1), a name that is not there (2),
+// each in a folder that stays as it is; the first again right after the
+// folder changed, as after a save (3); and a wildcard (4). The time is per
+// check, wall and processor.
+void BM_FileExistsInAFolderOf20000Names(benchmark::State& state) {
+    static auto* folder = folderOfPictures("Data/Picture/", 20000);
+    const char* const asked[] = {"Data/Picture/PICT4999.PNG", "Data/Picture/画像5000.png",
+                                 "Data/Picture/pict5000.png", "Data/Picture/PICT4999.PNG",
+                                 "Data/Picture/pict4*9.png"};
+    const std::string question = std::string("<<GET_FILE_EXIST>>") + asked[state.range(0)];
+    const bool changing = state.range(0) == 3;
+    const std::string expected = state.range(0) == 2 ? "0" : "1";
+    const std::string savedGameFolder = GameFolder;
+    GameFolder = folder->Path();
+    GameFiles_OpenFolder(GameFolder);
+    Fil_SetCurrentDir(GameFolder.c_str());
+    Fil_EnableArchive();
+    Fil_SetArchiveExtension("zerk");
+    Game_EventInterpreter interpreter;
+    const EventCommand command = MakeEventCommand({122, 3000001, 5 << 8, 0}, {question});
+    const std::string pictures = folder->Path() + "Data/Picture";
+    int64_t tick = 0;
+    for (auto _ : state) {
+        if (changing) changeFolder(pictures, &tick);
+        if (ReadTextFileOrInformation(interpreter, command, question) != expected)
+            state.SkipWithError("wrong answer");
+    }
+    ArchiveModuleEnd();
+    GameFiles_OpenFolder("");
+    GameFolder = savedGameFolder;
+}
+BENCHMARK(BM_FileExistsInAFolderOf20000Names)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -64,11 +64,12 @@ std::string EngineKeyFilePath() {
 }
 
 bool IsProgramFileName(const std::string& name) {
-    static constexpr std::array<std::string_view, 29> kKinds = {
-        // Programs, libraries, installers, scripts and links the desktops run.
-        "exe", "dll",     "com",      "bat", "cmd", "scr", "msi", "ps1", "vbs",    "sh",
-        "so",  "desktop", "appimage", "lnk", "jar", "py",  "run", "bin", "x86_64", "love",
-        "hta", "jse",     "wsf",      "cpl", "reg", "url", "pif", "deb", "command"};
+    static constexpr std::array<std::string_view, 22> kKinds = {
+        // What the desktop, the loader and Wine run or install as it stands.
+        "so", "desktop", "jar", "love", "deb",
+        // The Windows kinds: programs, libraries, scripts, installers, links.
+        "exe", "dll", "com", "bat", "cmd", "scr", "msi", "ps1", "vbs", "lnk", "hta", "jse", "wsf", "cpl",
+        "reg", "url", "pif"};
     const std::string plain = LowerAscii(name.substr(0, name.find_last_not_of(". ") + 1));
     // A versioned library ("libcurl.so.4", "libz.so.1.2.13"): its extension is its version.
     if (const size_t so = plain.rfind(".so."); so != std::string::npos) {
@@ -81,12 +82,12 @@ bool IsProgramFileName(const std::string& name) {
     return std::find(kKinds.begin(), kKinds.end(), std::string_view(plain).substr(dot + 1)) != kKinds.end();
 }
 
-bool IsEngineOrProgramFile(const std::string& path) {
+ProtectedFile ProtectedFileAt(const std::string& path) {
     const fs::path target(path);
-    if (IsProgramFileName(target.filename().string())) return true;
+    if (IsProgramFileName(target.filename().string())) return ProtectedFile::Program;
     // Beneath neither the game folder nor the data folder: no game writes there.
     const size_t prefix = GameFiles_FolderPrefix(path);
-    if (prefix == std::string::npos) return true;
+    if (prefix == std::string::npos) return ProtectedFile::Outside;
     // Every rule here decides on the normal form; another spelling of a name
     // ("Game/", "Game/.") would be decided as some other name.
     // A name found on disk in the code page may hold the byte of "\" in one
@@ -96,22 +97,19 @@ bool IsEngineOrProgramFile(const std::string& path) {
     UseSlashSeparators(separated, Fil_NameCodePage(), [&path, prefix](std::string_view upTo) {
         return GameFiles_StatName(path.substr(0, prefix) + std::string(upTo), nullptr);
     });
-    if (beneath.empty() || beneath != separated || !isNormalBelow(beneath)) return true;
+    if (beneath.empty() || beneath != separated || !isNormalBelow(beneath)) return ProtectedFile::Outside;
     // The executable as the player started it: a game folder may hold a link
     // to the installed engine, which the look beneath the folder never follows.
     if (!InvokedExecutablePath.empty() &&
         LowerAscii(target.lexically_normal().string()) == LowerAscii(InvokedExecutablePath))
-        return true;
-    return samePlace(target, RunningExecutable()) || samePlace(target, EngineKeyFilePath());
+        return ProtectedFile::Engine;
+    if (samePlace(target, RunningExecutable()) || samePlace(target, EngineKeyFilePath()))
+        return ProtectedFile::Engine;
+    return ProtectedFile::None;
 }
 
-bool MayWriteGameFile(const std::string& path) {
-    if (IsEngineOrProgramFile(path)) return false;
-    struct stat status;
-    // Nothing there (or nothing that can be reached): the write itself decides.
-    if (!GameFiles_StatName(path, &status) || !S_ISREG(status.st_mode)) return true;
-    if ((status.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) == 0) return true;
-    return GameFiles_EveryFileExecutable(path);
+bool IsEngineOrProgramFile(const std::string& path) {
+    return ProtectedFileAt(path) != ProtectedFile::None;
 }
 
 bool IsBasicDataFileName(const std::string& name) {

@@ -1,8 +1,8 @@
 // The engine's own files beside its executable, and the files no game may
 // write. Whatever a game writes by a name it gives (a script's text file, CSV
 // export, copy, screen save or save file, a download) may replace neither its
-// engine nor the key file, nor make or replace a file that the desktop or a
-// shell would run.
+// engine nor the key file, nor make or replace a file of a kind that a
+// desktop runs as a program.
 #pragma once
 
 #include <string>
@@ -11,27 +11,33 @@
 // "engine_keys.ini" beside the executable (links resolved).
 std::string EngineKeyFilePath();
 
-// True when the name is a program's, a library's, a launcher's or an
-// installer's (".exe", ".sh", ".so", ".desktop", ".AppImage", ".jar", ...,
-// and versioned libraries such as "libcurl.so.4"), in any letter case. Dots
-// and blanks that end the name are left out first: a FAT drive and the
-// original system drop them.
+// True when the name is of a kind that a desktop, the dynamic loader or Wine
+// runs as a program without an execute bit: libraries (".so" and versioned
+// ones such as "libcurl.so.4"), desktop launchers, Java and LOVE archives,
+// Debian packages, and the Windows kinds (".exe", ".dll", ".bat", ".lnk",
+// ...), in any letter case. Dots and blanks that end the name are left out
+// first: a FAT drive and the original system drop them. Kinds that run only
+// with an execute bit (".sh", ".bin", ".AppImage", ...) are not among them:
+// no write leaves one.
 bool IsProgramFileName(const std::string& name);
 
-// True when a game may not write a file at this absolute path: it is the
-// running executable (also through a link), the key file (also while that
-// does not exist yet), its name is a program's, it lies outside the game
-// folder, or its part beneath the game folder is not in the normal form of a
-// written name (NormalWrittenName), which a spelling such as "Game/" would
-// otherwise slip past. The name is looked at beneath the game folder only.
+// Why a game may not write a file at an absolute path.
+enum class ProtectedFile {
+    None,
+    // The running executable (also through a link) or the key file (also
+    // while that does not exist yet).
+    Engine,
+    // A name of a program kind (IsProgramFileName).
+    Program,
+    // Outside the game folder and the data folder, or its part beneath them
+    // not in the normal form of a written name (NormalWrittenName), which a
+    // spelling such as "Game/" would otherwise slip past.
+    Outside,
+};
+// The name is looked at beneath the game folder only.
+ProtectedFile ProtectedFileAt(const std::string& path);
+// True when ProtectedFileAt refuses the path for any reason.
 bool IsEngineOrProgramFile(const std::string& path);
-
-// True when a game may write a file at this absolute path, in the normal
-// form: it is no engine file or program (IsEngineOrProgramFile), and no
-// regular file with an execute bit stands there, except on a file system
-// that makes every file executable (GameFiles_EveryFileExecutable), where the
-// bit says nothing. A write never sets an execute bit itself.
-bool MayWriteGameFile(const std::string& path);
 
 // True for a data file in a folder named BasicData: the name holds
 // "BASICDATA/" or "BASICDATA\" and ".DAT" or ".PROJECT", in any letter case.

@@ -212,32 +212,62 @@ std::string NormalWrittenName(const std::string& name) {
     return normal;
 }
 
-ScriptWrite ResolveScriptWrite(const std::string& name, BasicDataWrites basicData) {
+ScriptWrite ResolveScriptWrite(const std::string& name) {
     ScriptWrite write;
     write.name = NormalWrittenName(name);
+    write.folders = write.name;
     if (GameFolder.empty() || !IsSafeRelativePath(name)) {
         write.refusal = WriteRefusal::Outside;
-    } else if (write.name.empty()) {
+        return write;
+    }
+    if (write.name.empty()) {
         write.refusal = WriteRefusal::NoFile;
-    } else if (const std::string full = Fil_ResolvePlainPath(withSlash(GameFolder) + write.name);
-               !MayWriteGameFile(full)) {
-        write.refusal = WriteRefusal::Protected;
-    } else if (basicData == BasicDataWrites::Refused &&
-               (IsBasicDataFileName(name) || IsBasicDataFileName(write.name))) {
-        write.refusal = WriteRefusal::BasicData;
-    } else if (name.back() == '/' || name.back() == '\\') {
+        return write;
+    }
+    const std::string full = Fil_ResolvePlainPath(withSlash(GameFolder) + write.name);
+    switch (ProtectedFileAt(full)) {
+        case ProtectedFile::None:
+            break;
+        case ProtectedFile::Engine:
+            write.refusal = WriteRefusal::Engine;
+            return write;
+        case ProtectedFile::Program:
+            write.refusal = WriteRefusal::Program;
+            return write;
+        case ProtectedFile::Outside:
+            write.refusal = WriteRefusal::Outside;
+            return write;
+    }
+    if (name.back() == '/' || name.back() == '\\') {
         // The refusals above decide on the bare name, but a name that ends in
         // a separator names a folder: opening it for writing fails, and the
         // bare name's file is never written in its place.
+        write.folders += '/';
         write.refusal = WriteRefusal::NoFile;
-    } else {
-        write.path = full;
+        return write;
     }
+    write.path = full;
     return write;
 }
 
 std::string ResolveScriptWritePath(const std::string& path) {
     return ResolveScriptWrite(path).path;
+}
+
+const char* ProtectedWriteMessage(WriteRefusal refusal) {
+    switch (refusal) {
+        case WriteRefusal::Engine:
+            return "エラー：エンジン自身のファイル（実行ファイル・鍵ファイル）には書き込めません";
+        case WriteRefusal::Program:
+            return "エラー：プログラムとして実行される種類のファイルは書き込めません";
+        default:
+            return nullptr;
+    }
+}
+
+void MakeWrittenFolders(const ScriptWrite& write) {
+    if (write.refusal != WriteRefusal::None && write.refusal != WriteRefusal::NoFile) return;
+    MakeFolders(write.folders, GameFolder);
 }
 
 bool MoveFolderContents(const char* source, const char* destination) {

@@ -71,28 +71,38 @@ std::string NormalWrittenName(const std::string& name);
 // Why the write-path resolver refuses a name.
 enum class WriteRefusal {
     None,
-    Outside,    // IsSafeRelativePath refuses it
-    NoFile,     // it names the game folder itself or ends in a separator, no file: the write fails
-    Protected,  // the engine's own file, a program's, or one that runs (MayWriteGameFile)
-    BasicData,  // a data file in a BasicData folder (IsBasicDataFileName)
+    Outside,  // IsSafeRelativePath refuses it
+    NoFile,   // it names the game folder itself or ends in a separator, no file: the write fails
+    Engine,   // the engine's own file (ProtectedFile::Engine)
+    Program,  // a name of a program kind (ProtectedFile::Program)
 };
-// Whether a writer may write the data files of a BasicData folder. Only the
-// download may: the files it leaves in the data folder's "_NetDownloadData"
-// replace the game's data at the next start, the way a game updates itself.
-enum class BasicDataWrites { Refused, Allowed };
 // What the resolver made of a name a script writes.
 struct ScriptWrite {
     std::string name;  // the normal form (NormalWrittenName)
+    // What MakeFolders is given: the normal form, with a final "/" when the
+    // name ends in a separator.
+    std::string folders;
     std::string path;  // the file on disk it names; empty when refused
     WriteRefusal refusal = WriteRefusal::None;
 };
 // The one resolver of the names every writer writes (the text file, copy,
 // CSV export, screen save, save and download). The name is put in its normal
 // form once, before any rule decides on it; then the path guard, the
-// engine's own files, the program kinds, the execute bits and the BasicData
-// rule decide on that form, and the writer writes exactly the path given.
-ScriptWrite ResolveScriptWrite(const std::string& name, BasicDataWrites basicData = BasicDataWrites::Refused);
+// engine's own files and the program kinds decide on that form, and the
+// writer writes exactly the path given. A file with an execute bit is
+// replaced as any other: the write leaves none.
+ScriptWrite ResolveScriptWrite(const std::string& name);
 // The path of ResolveScriptWrite, empty for any refusal.
 std::string ResolveScriptWritePath(const std::string& path);
+// The message of the report of an engine's or a program's file that a
+// writer refused (WriteRefusal::Engine, WriteRefusal::Program), to look up
+// with LocalizedText; null for any other refusal, which each writer reports
+// as its own command does.
+const char* ProtectedWriteMessage(WriteRefusal refusal);
+// Makes the folders a written name needs beneath the game folder, as
+// MakeFolders does: every part of the name followed by a separator, the last
+// one too when the name ends in one (the write then fails, as it does on a
+// folder). Nothing for a refused name other than NoFile.
+void MakeWrittenFolders(const ScriptWrite& write);
 bool MoveFolderContents(const char* source, const char* destination);
 uint64_t FileWriteTime(const std::u16string& path);

@@ -170,9 +170,32 @@ constexpr int64_t kMaxImagePixelsPerByte = 8300;
 
 // Bytes that all images together hold: the pixels of loaded, made and movie
 // images, a movie's file and its decoder's frames, an image file while it is
-// decoded. The original is a 32-bit program: a game's images lived in its
-// 2 GiB of address space together with everything else.
+// decoded, and the game's own font files (below). The original is a 32-bit
+// program: a game's images lived in its 2 GiB of address space together with
+// everything else.
 constexpr int64_t kMaxHeldImageBytes = int64_t{2} << 30;
+
+// ---- Fonts ----
+
+// Bytes of one of the game's own font files (beside the executable or in
+// the data folder), read whole and held while the game runs: every size and
+// outline of its faces reads that one copy. The largest real fonts are
+// collections of CJK faces, tens of megabytes (Noto Sans CJK and Noto Serif
+// CJK take 19 to 27 MB a weight); the fonts games ship are a few megabytes.
+constexpr int64_t kMaxFontFileBytes = int64_t{128} << 20;
+
+// Bytes that all of the game's font files together hold: room for the
+// largest file twice, where a game ships one or two fonts; what registering
+// their faces holds counts here too. They count in the budget of images held
+// too, so that fonts take no memory beyond it, and the
+// images keep seven eighths of that budget whatever fonts a game holds.
+constexpr int64_t kMaxHeldFontBytes = 2 * kMaxFontFileBytes;
+
+// Bytes of the family and full names of one face of those files that are
+// read: a name table may give thousands of names of 64 KiB each from one
+// stretch of text. Real faces give a few hundred bytes of such names (a few
+// in each language they name themselves in).
+constexpr int64_t kMaxFontFaceNameBytes = int64_t{16} << 10;
 
 // ---- Settings and downloads ----
 

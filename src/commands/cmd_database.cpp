@@ -438,16 +438,18 @@ bool CmdDatabaseCsv(Game_EventInterpreter& in, const EventCommand& command) {
     Database& db = *DatabaseBySelector(run.selector);
     const std::string name = TokensToText(expand(in, CommandText(command, 0)));
     const int32_t operation = (command.ints[4] >> 12) & 15;
-    // An export may not replace the engine's own files, make or replace a
-    // program, nor write a BasicData file: refused as a path outside the game
-    // folder is. A name of no file is written and fails as such.
+    // An export may not replace the engine's own files nor make or replace a
+    // program, each refused with its own report. A name of no file is
+    // written and fails as such.
     const ScriptWrite target = operation == 1 ? ResolveScriptWrite(name) : ScriptWrite{};
-    const bool refused = operation == 1
-                             ? target.refusal != WriteRefusal::None && target.refusal != WriteRefusal::NoFile
-                             : !IsSafeRelativePath(name);
-    if (refused) {
+    const bool outside = operation == 1 ? target.refusal == WriteRefusal::Outside : !IsSafeRelativePath(name);
+    if (outside) {
         report(LocalizedText("エラー：ゲームフォルダ外部にはファイル出力/読込はできません([./]も使えません)"),
                name, ErrorLocationText());
+        return true;
+    }
+    if (const char* refused = ProtectedWriteMessage(target.refusal)) {
+        report(LocalizedText(refused), name, ErrorLocationText());
         return true;
     }
     if (operation == 0) {
@@ -461,11 +463,10 @@ bool CmdDatabaseCsv(Game_EventInterpreter& in, const EventCommand& command) {
         int32_t count = run.count;
         const int64_t available = int64_t{db.DataCount(run.type)} - run.data;
         if (count >= available) count = clampToInt(available);
-        MakeFolders(target.name, GameFolder);
-        if (!db.ExportCsv(name, run.type, run.data, count)) {
-            report(LocalizedText("【テキスト出力】 ファイルを出力できませんでした。"),
-                   LocalizedText("フォルダが存在しないか、アクセス制限されている可能性があります"), name);
-        }
+        MakeWrittenFolders(target);
+        // A file that cannot be written is not reported: the game goes on
+        // as after any export.
+        db.ExportCsv(name, run.type, run.data, count);
     }
     return true;
 }

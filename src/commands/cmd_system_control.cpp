@@ -40,9 +40,9 @@ constexpr char kRefusedPath[] =
 
 // The file a path names inside the game folder; empty, after the report,
 // when it would leave it, or when a write would replace the engine's own
-// files, make or replace a program, or write a BasicData file. An empty name,
-// or one that names the folder itself, names no file to write: the operation
-// fails as any file-system failure does, silently.
+// files or make or replace a program. An empty name, or one that names the
+// folder itself or ends in a separator, names no file to write: the
+// operation fails as any file-system failure does, silently.
 std::string guarded(const std::string& path, bool write) {
     if (path.empty()) return {};
     if (!write) {
@@ -51,8 +51,11 @@ std::string guarded(const std::string& path, bool write) {
         return full;
     }
     const ScriptWrite target = ResolveScriptWrite(path);
-    if (target.refusal != WriteRefusal::None && target.refusal != WriteRefusal::NoFile)
+    if (target.refusal == WriteRefusal::Outside) {
         reportAbout(kRefusedPath, path);
+    } else if (const char* refused = ProtectedWriteMessage(target.refusal)) {
+        reportAbout(refused, path);
+    }
     return target.path;
 }
 

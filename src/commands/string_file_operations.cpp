@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/engine_files.h"
 #include "base/engine_state.h"
 #include "base/error_location.h"
 #include "base/error_report.h"
@@ -226,24 +227,27 @@ void WriteTextFile(const EventCommand& command, const std::string& name, const s
         reportWriteFailure(path);
         return;
     }
-    // The engine's own files, programs and files that run are refused as a
-    // path outside is; a BasicData file with its own report, once the
-    // folders are made.
+    // The engine's own files and programs are refused before anything is
+    // made; a BasicData file and a name of no file once the folders are.
     const ScriptWrite target = ResolveScriptWrite(path);
-    if (target.refusal == WriteRefusal::Outside || target.refusal == WriteRefusal::Protected) {
+    if (target.refusal == WriteRefusal::Outside) {
         ReportError(true, LocalizedText(kOutsideTheGameFolder), name, ErrorLocationText());
         return;
     }
-    if (target.refusal == WriteRefusal::NoFile) {
-        reportWriteFailure(path);
+    if (const char* refused = ProtectedWriteMessage(target.refusal)) {
+        ReportError(true, LocalizedText(refused), name, ErrorLocationText());
         return;
     }
-    MakeFolders(target.name, GameFolder);
-    if (target.refusal == WriteRefusal::BasicData) {
+    MakeWrittenFolders(target);
+    if (IsBasicDataFileName(path)) {
         ReportError(true,
                     LocalizedText("【文字列操作】Basicdataと名の付くフォルダ内に.datや."
                                   "projectファイルを出力することはできません。"),
                     path, ErrorLocationText());
+        return;
+    }
+    if (target.refusal == WriteRefusal::NoFile) {
+        reportWriteFailure(path);
         return;
     }
     std::string text = TokensToText(content);

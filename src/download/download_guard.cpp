@@ -109,7 +109,7 @@ bool IsSafeDownloadFileName(const std::string& name) {
 }
 
 bool IsWritableDownloadTarget(const std::string& path) {
-    if (!MayWriteGameFile(path)) return false;
+    if (IsEngineOrProgramFile(path)) return false;
     // The name is looked at beneath the game folder only: a link on the way
     // that leads out refuses it without a look at what lies there.
     struct stat status;

@@ -25,8 +25,7 @@ bool IsRefusedDownloadHost(const std::string& url);
 bool IsSafeDownloadFileName(const std::string& name);
 
 // Whether a download may write to this absolute path (in the normal form of
-// written names): what every writer may write (MayWriteGameFile: never the
-// engine's executable or its settings file, never a program by its name, nor
-// a file with an execute bit where the bit means something), and beyond that
-// never over a link or a folder.
+// written names): what every writer may write (never the engine's executable
+// or its settings file, never a program by its name: IsEngineOrProgramFile),
+// and beyond that never over a link or a folder.
 bool IsWritableDownloadTarget(const std::string& path);

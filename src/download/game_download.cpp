@@ -35,6 +35,10 @@ const char* noNetworkLibraryMessage() {
                ? "[ダウンロード] 通信ライブラリ(libcurl)が読み込めないため、ダウンロードできません"
                : "[Download] The network library (libcurl) cannot be loaded: no download is possible";
 }
+// Not looked up: every language shows this text.
+constexpr const char* kFinalCopyFailedMessage =
+    "[ダウンロード] "
+    "ファイルがダウンロードできませんでした。以下のファイルが読み取り専用になっていないかご確認下さい。";
 // Reports show this much of a URL.
 constexpr size_t kShownUrlBytes = 240;
 
@@ -186,11 +190,7 @@ void reportWorkerFailure(const DownloadTransfer& t) {
             d.FailDetail = t.failDetail;
             break;
         case DownloadFailure::FinalCopy:
-            d.FailMessage =
-                "[ダウンロード] "
-                "ファイルがダウンロードできませんでした。以下のファイルが読み取り専用になっていないかご確認下"
-                "さい"
-                "。";
+            d.FailMessage = kFinalCopyFailedMessage;
             d.FailDetail = t.failDetail;
             break;
         case DownloadFailure::None:
@@ -238,15 +238,24 @@ bool StartDownload(const std::string& url, const std::string& output, bool textO
         ReportDownloadFailure(LocalizedText("URLにファイル名が指定されていません"), urlLine(url), "");
         return true;
     }
-    // The file is named in the normal form of every written name, and decided
-    // on by the rules of every writer, except that the data files of a
-    // BasicData folder may be downloaded: that is how a game updates itself.
+    // The file is named in the normal form of every written name and decided
+    // on by the rules of every writer, before anything is fetched. A name
+    // that can be no file there (a folder, a link) gets the report of a copy
+    // that failed at the end.
     ScriptWrite target;
     if (!textOnly) {
-        target = ResolveScriptWrite(finalFileOf(output, fileName), BasicDataWrites::Allowed);
-        if (!IsSafeDownloadFileName(fileName) || target.path.empty() ||
-            !IsWritableDownloadTarget(target.path)) {
+        target = ResolveScriptWrite(finalFileOf(output, fileName));
+        if (!IsSafeDownloadFileName(fileName) || target.refusal == WriteRefusal::Outside) {
             ReportDownloadFailure(LocalizedText(kOutsideFolderMessage), urlLine(url), ErrorLocationText());
+            return true;
+        }
+        if (const char* refused = ProtectedWriteMessage(target.refusal)) {
+            ReportDownloadFailure(LocalizedText(refused), target.name, ErrorLocationText());
+            return true;
+        }
+        if (target.path.empty() || !IsWritableDownloadTarget(target.path)) {
+            ReportDownloadFailure(kFinalCopyFailedMessage,
+                                  withoutDoubleSlashes(GameFolder + finalFileOf(output, fileName)), "");
             return true;
         }
     }
@@ -281,7 +290,7 @@ bool StartDownload(const std::string& url, const std::string& output, bool textO
     request.isLocalhost = d.IsLocalhost;
     d.FinalPath = withoutDoubleSlashes(GameFolder + output);
     if (!textOnly) {
-        MakeFolders(target.name, GameFolder);
+        MakeWrittenFolders(target);
         request.finalPath = target.path;
     }
     d.TempPath = GameFolder + fileName + "_tmp";

@@ -124,11 +124,18 @@ std::string accessFailureText() {
 }
 
 // The file a save writes, through the one resolver of the names scripts
-// write: it never replaces the engine's own files, a program or a BasicData
-// file. The path is empty when the name is refused.
+// write: it never replaces the engine's own files or a program. The path is
+// empty when the name is refused.
 ScriptWrite saveTarget(const std::string& name) {
     const bool inGame = !GameFolder.empty() && name.compare(0, GameFolder.size(), GameFolder) == 0;
     return ResolveScriptWrite(inGame ? name.substr(GameFolder.size()) : name);
+}
+
+// The report of a save the resolver refused: the engine's own file or a
+// program's with the reason, anything else as a file it cannot write.
+std::string refusalText(const ScriptWrite& write) {
+    const char* refused = ProtectedWriteMessage(write.refusal);
+    return refused ? text(refused) : accessFailureText();
 }
 
 enum class SectionsRead { Whole, Damaged, NoMemory };
@@ -312,25 +319,25 @@ bool WriteSaveFile(const std::string& name, int32_t mode) {
     // A save that the reader would refuse is not written: it would replace
     // the slot's file with one that cannot be loaded. The measuring pass
     // tells before anything of its size is held.
-    const auto cannotSave = [&] {
+    const auto cannotSave = [&](const std::string& first) {
         RemovePendingSave(name);
-        reportWriteFailure(mode, accessFailureText(), name);
+        reportWriteFailure(mode, first, name);
         return false;
     };
     SaveBuffer.BeginWrite(nullptr);
     writeBody(snapshot);
     const int32_t bodySize = SaveBuffer.Position - kSaveBodyStart;
-    if (bodySize > kMaxSaveBodyBytes) return cannotSave();
+    if (bodySize > kMaxSaveBodyBytes) return cannotSave(accessFailureText());
     std::vector<uint8_t> buffer(static_cast<size_t>(SaveBuffer.Position));
     SaveBuffer.BeginWrite(buffer.data());
     writeBody(snapshot);
     SaveBuffer.Data = nullptr;
     const std::vector<uint8_t> file = PackSaveFile(buffer, bodySize);
-    if (static_cast<int64_t>(file.size()) > kMaxSaveBodyBytes) return cannotSave();
+    if (static_cast<int64_t>(file.size()) > kMaxSaveBodyBytes) return cannotSave(accessFailureText());
 
     const ScriptWrite write = saveTarget(name);
-    if (write.path.empty()) return cannotSave();
-    MakeFolders(write.name, GameFolder);
+    MakeWrittenFolders(write);
+    if (write.path.empty()) return cannotSave(refusalText(write));
     const std::string& target = write.path;
     const int64_t available = Disk_FreeBytes(fs::path(target).parent_path().string());
     const uint64_t needed = file.size() > 200 ? file.size() - 200 : 0;
@@ -342,7 +349,7 @@ bool WriteSaveFile(const std::string& name, int32_t mode) {
     }
     // Written to a new file beside the target and renamed over it, so that
     // the old file stays whole until the new one is complete on disk.
-    if (!GameFiles_WriteAll(target, file.data(), file.size())) return cannotSave();
+    if (!GameFiles_WriteAll(target, file.data(), file.size())) return cannotSave(accessFailureText());
     SaveCache.ValidSlots[key] = 1;
     SaveCache.AbsentSlots[key] = 0;
     snapshot.system.StateFromFile = 1;
@@ -353,8 +360,8 @@ bool WriteSaveFile(const std::string& name, int32_t mode) {
 
 bool SaveFileWritable(const std::string& name) {
     const ScriptWrite write = saveTarget(name);
+    MakeWrittenFolders(write);
     if (write.path.empty()) return false;
-    MakeFolders(write.name, GameFolder);
     // The write replaces the file by renaming a new one over it: what must
     // succeed is making a file beside it, and the name must not be a folder.
     if (GameFiles_IsFolder(write.path)) return false;
@@ -365,7 +372,7 @@ bool SaveFileWritable(const std::string& name) {
 }
 
 void ReportUnwritableSaveFile(const std::string& name) {
-    reportWriteFailure(1, accessFailureText(), name);
+    reportWriteFailure(1, refusalText(saveTarget(name)), name);
 }
 
 bool CheckSaveIdentity() {

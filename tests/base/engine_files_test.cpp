@@ -5,28 +5,28 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cctype>
 #include <filesystem>
 #include <optional>
 #include <string>
 
 #include "base/paths.h"
+#include "data/game_data_search.h"
 #include "platform/files/game_files.h"
-#include "platform/headless/headless.h"
 #include "support/scoped_environment.h"
 #include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
+// What a desktop, the dynamic loader or Wine runs without an execute bit is
+// a program kind; what runs only with one is not, since no write leaves one.
 TEST(EngineFiles, ProgramKindsGoByTheLastExtensionInAnyCase) {
     const struct {
         const char* name;
         bool program;
     } cases[] = {
-        {"run.sh", true},
-        {"RUN.SH", true},
         {"start.desktop", true},
         {"libx.so", true},
-        {"tool.AppImage", true},
         {"setup.exe", true},
         {"a.b.Bat", true},
         {"Data/x.dll", true},
@@ -36,13 +36,11 @@ TEST(EngineFiles, ProgramKindsGoByTheLastExtensionInAnyCase) {
         {"Data/Map000.mps", false},
         {"desktop", false},
         {"", false},
-        // The kinds every desktop starts, and versioned libraries.
+        // Archives a desktop opens with their program, an installer, and the
+        // Windows kinds Wine runs.
         {"tool.jar", true},
-        {"tool.py", true},
-        {"setup.run", true},
-        {"setup.BIN", true},
-        {"game.x86_64", true},
         {"game.love", true},
+        {"pack.deb", true},
         {"page.hta", true},
         {"x.jse", true},
         {"x.wsf", true},
@@ -50,8 +48,14 @@ TEST(EngineFiles, ProgramKindsGoByTheLastExtensionInAnyCase) {
         {"keys.reg", true},
         {"site.url", true},
         {"old.pif", true},
-        {"pack.deb", true},
-        {"start.command", true},
+        {"x.CMD", true},
+        {"x.scr", true},
+        {"x.msi", true},
+        {"x.lnk", true},
+        {"x.com", true},
+        {"x.ps1", true},
+        {"x.vbs", true},
+        // Versioned libraries.
         {"libcurl.so.4", true},
         {"Data/libz.so.1.2.13", true},
         {"LIBX.SO.7", true},
@@ -59,16 +63,40 @@ TEST(EngineFiles, ProgramKindsGoByTheLastExtensionInAnyCase) {
         {"so.4", false},
         {"data.binary", false},
         {"script.pyc", false},
+        // Kinds that run only with an execute bit.
+        {"run.sh", false},
+        {"RUN.SH", false},
+        {"tool.AppImage", false},
+        {"tool.py", false},
+        {"setup.run", false},
+        {"setup.BIN", false},
+        {"game.x86_64", false},
+        {"start.command", false},
         // Dots and blanks that end a name are dropped by a FAT drive.
-        {"run.sh.", true},
-        {"run.sh. .", true},
+        {"run.exe.", true},
+        {"run.exe. .", true},
         {"setup.exe ", true},
         {"libx.so.", true},
         {"notes.txt.", false},
+        {"run.sh.", false},
         {"...", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsProgramFileName(c.name), c.program) << c.name;
+}
+
+// A game shipped as archives of any extension the start-up search looks for
+// may download a new one, and save or copy files of that name.
+TEST(EngineFiles, NoArchiveExtensionOfTheDataSearchIsAProgramKind) {
+    for (const char* extension : kArchiveExtensions) {
+        for (const std::string base : {"Data", "BasicData", "MapData", "Game", "GameFile", "BasicData2"}) {
+            EXPECT_FALSE(IsProgramFileName(base + extension)) << base + extension;
+            std::string upper = base + extension;
+            for (char& c : upper)
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            EXPECT_FALSE(IsProgramFileName(upper)) << upper;
+        }
+    }
 }
 
 TEST(EngineFiles, TheExecutableAndTheKeyFileAreTheEnginesOwn) {
@@ -113,46 +141,53 @@ TEST(EngineFiles, EverySpellingOfTheEnginesOwnNamesIsRefused) {
     // Each rule decides on the normal form of a name: any other spelling of a
     // name beneath the game folder is refused whatever it names.
     for (const char* name : {"Game/", "Game//", "Game/.", "Game\\", "GAME/", "sub/../Game", "keys.ini/",
-                             "keys.ini/.", "KEYS.INI//", "x.sh/", "x.desktop\\", "notes.txt/", "notes.txt/.",
+                             "keys.ini/.", "KEYS.INI//", "x.exe/", "x.desktop\\", "notes.txt/", "notes.txt/.",
                              "a//notes.txt", "./notes.txt", ""})
         EXPECT_TRUE(IsEngineOrProgramFile(folder / name)) << name;
     EXPECT_FALSE(IsEngineOrProgramFile(folder / "notes.txt"));
     EXPECT_FALSE(IsEngineOrProgramFile(folder / "a/notes.txt"));
 }
 
-TEST(EngineFiles, AFileThatRunsIsReplacedOnlyWhereEveryFileRuns) {
+// A file with an execute bit is no reason to refuse a write (a game copied
+// from a FAT stick has one on every file, its saves too): only the engine's
+// own files and the program kinds are refused, each for its own reason.
+TEST(EngineFiles, OnlyTheEnginesOwnFilesAndProgramKindsAreProtected) {
     TempFolder folder;
+    const fs::path executable = fs::read_symlink("/proc/self/exe");
+    fs::create_symlink(executable, folder / "Game");
+    folder.Write("keys.ini", "[keys]\n");
     folder.Write("tool", "#!/bin/sh\n");
     fs::permissions(folder / "tool", fs::perms::owner_exec | fs::perms::group_exec, fs::perm_options::add);
     folder.Write("others", "#!/bin/sh\n");
     fs::permissions(folder / "others", fs::perms::others_exec, fs::perm_options::add);
+    folder.Write("Save/SaveData01.sav", "save");
+    fs::permissions(folder / "Save/SaveData01.sav", fs::perms::all, fs::perm_options::add);
     folder.Write("notes.txt", "notes");
     fs::create_symlink(folder / "tool", folder / "link");
     ASSERT_TRUE(GameFiles_OpenFolder(folder.Path()));
     SetInvokedExecutable(folder / "Game");
-    struct Restore {
-        ~Restore() { platform::Headless_SetEveryFileExecutable(-1); }
-    } restore;
-    // Here a file is made without execute bits, as on most file systems: the
-    // look leaves nothing behind.
-    EXPECT_FALSE(GameFiles_EveryFileExecutable(folder / "tool"));
-    size_t files = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder.Path()))
-        ++files;
-    EXPECT_EQ(files, 4u);
+    ScopedEnvironment keyFile("ENGINE_KEY_FILE", folder / "keys.ini");
     const struct {
         const char* name;
-        bool mayWrite;  // where the execute bits mean something
+        ProtectedFile why;
     } cases[] = {
-        {"tool", false},   {"others", false}, {"notes.txt", true},
-        {"new.txt", true}, {"link", true},  // a link is replaced, never written through
+        {"tool", ProtectedFile::None},
+        {"others", ProtectedFile::None},
+        {"Save/SaveData01.sav", ProtectedFile::None},
+        {"notes.txt", ProtectedFile::None},
+        {"new.txt", ProtectedFile::None},
+        {"link", ProtectedFile::None},  // a link is replaced, never written through
+        {"new.sh", ProtectedFile::None},
+        {"Data/BasicData.bin", ProtectedFile::None},
+        {"Game", ProtectedFile::Engine},
+        {"keys.ini", ProtectedFile::Engine},
+        {"new.exe", ProtectedFile::Program},
+        {"tool.desktop", ProtectedFile::Program},
+        {"Game/", ProtectedFile::Outside},  // not the normal form of any name
     };
-    for (const int everyFileExecutable : {0, 1}) {
-        platform::Headless_SetEveryFileExecutable(everyFileExecutable);
-        for (const auto& c : cases)
-            EXPECT_EQ(MayWriteGameFile(folder / c.name), c.mayWrite || everyFileExecutable == 1)
-                << c.name << " " << everyFileExecutable;
-        // A program's name is refused on every file system.
-        EXPECT_FALSE(MayWriteGameFile(folder / "new.sh"));
+    for (const auto& c : cases) {
+        EXPECT_EQ(ProtectedFileAt(folder / c.name), c.why) << c.name;
+        EXPECT_EQ(IsEngineOrProgramFile(folder / c.name), c.why != ProtectedFile::None) << c.name;
     }
+    EXPECT_EQ(ProtectedFileAt("/elsewhere/notes.txt"), ProtectedFile::Outside);
 }

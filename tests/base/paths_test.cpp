@@ -148,38 +148,45 @@ TEST(Paths, TheWriteResolverDecidesOnTheNormalForm) {
     const struct {
         const char* name;
         WriteRefusal refusal;
-        const char* path;  // beneath the game folder, for a name written
-        BasicDataWrites basicData = BasicDataWrites::Refused;
+        const char* path;     // beneath the game folder, for a name written
+        const char* folders;  // what MakeFolders is given
     } cases[] = {
         // A name that ends in a separator names no file once the bare name
-        // has passed the refusals; once it wrote the bare name.
-        {"notes.txt/", WriteRefusal::NoFile, ""},
-        {"notes.txt\\", WriteRefusal::NoFile, ""},
-        {"SAVE\\A.SAV//", WriteRefusal::NoFile, ""},
-        {"new//file.txt/", WriteRefusal::NoFile, ""},
-        {"notes.txt/.", WriteRefusal::None, "notes.txt"},
-        {"SAVE\\A.SAV", WriteRefusal::None, "save/a.sav"},
-        {"new//file.txt", WriteRefusal::None, "new/file.txt"},
-        {"x.sh/", WriteRefusal::Protected, ""},
-        {"x.desktop\\", WriteRefusal::Protected, ""},
-        {"libcurl.so.4/.", WriteRefusal::Protected, ""},
-        {"TOOL/", WriteRefusal::Protected, ""},
-        {"Data/BasicData/Game.dat/", WriteRefusal::BasicData, ""},
-        {"Data\\BASICDATA\\x.project", WriteRefusal::BasicData, ""},
-        {"Data/BasicData/Game.dat", WriteRefusal::None, "Data/BasicData/Game.dat", BasicDataWrites::Allowed},
-        {"Data/BasicData/readme.txt", WriteRefusal::None, "Data/BasicData/readme.txt"},
-        {".", WriteRefusal::NoFile, ""},
-        {"sub/../notes.txt", WriteRefusal::Outside, ""},
-        {"./notes.txt", WriteRefusal::Outside, ""},
-        {"../notes.txt", WriteRefusal::Outside, ""},
+        // has passed the refusals; once it wrote the bare name. Its folders,
+        // the last name too, are made as for any name.
+        {"notes.txt/", WriteRefusal::NoFile, "", "notes.txt/"},
+        {"notes.txt\\", WriteRefusal::NoFile, "", "notes.txt/"},
+        {"SAVE\\A.SAV//", WriteRefusal::NoFile, "", "SAVE/A.SAV/"},
+        {"new//file.txt/", WriteRefusal::NoFile, "", "new/file.txt/"},
+        {"Out/trail.txt/", WriteRefusal::NoFile, "", "Out/trail.txt/"},
+        {"notes.txt/.", WriteRefusal::None, "notes.txt", "notes.txt"},
+        {"SAVE\\A.SAV", WriteRefusal::None, "save/a.sav", "SAVE/A.SAV"},
+        {"new//file.txt", WriteRefusal::None, "new/file.txt", "new/file.txt"},
+        // A file with an execute bit is written as any other.
+        {"tool", WriteRefusal::None, "tool", "tool"},
+        {"TOOL/", WriteRefusal::NoFile, "", "TOOL/"},
+        {"x.sh", WriteRefusal::None, "x.sh", "x.sh"},
+        {"Data/BasicData.bin", WriteRefusal::None, "Data/BasicData.bin", "Data/BasicData.bin"},
+        {"x.exe/", WriteRefusal::Program, "", "x.exe"},
+        {"x.desktop\\", WriteRefusal::Program, "", "x.desktop"},
+        {"libcurl.so.4/.", WriteRefusal::Program, "", "libcurl.so.4"},
+        // Only the text file refuses the data files of a BasicData folder.
+        {"Data/BasicData/Game.dat/", WriteRefusal::NoFile, "", "Data/BasicData/Game.dat/"},
+        {"Data\\BASICDATA\\x.project", WriteRefusal::None, "Data/BASICDATA/x.project",
+         "Data/BASICDATA/x.project"},
+        {"Data/BasicData/readme.txt", WriteRefusal::None, "Data/BasicData/readme.txt",
+         "Data/BasicData/readme.txt"},
+        {".", WriteRefusal::NoFile, "", ""},
+        {"sub/../notes.txt", WriteRefusal::Outside, "", "sub/../notes.txt"},
+        {"./notes.txt", WriteRefusal::Outside, "", "notes.txt"},
+        {"../notes.txt", WriteRefusal::Outside, "", "../notes.txt"},
     };
     for (const auto& c : cases) {
-        const ScriptWrite write = ResolveScriptWrite(c.name, c.basicData);
+        const ScriptWrite write = ResolveScriptWrite(c.name);
         EXPECT_EQ(write.refusal, c.refusal) << c.name;
         EXPECT_EQ(write.path, *c.path ? game / c.path : std::string()) << c.name;
-        EXPECT_EQ(ResolveScriptWritePath(c.name).empty(),
-                  write.path.empty() || c.basicData == BasicDataWrites::Allowed)
-            << c.name;
+        EXPECT_EQ(write.folders, c.folders) << c.name;
+        EXPECT_EQ(ResolveScriptWritePath(c.name), write.path) << c.name;
     }
     GameFolder = "";
 }

@@ -1,7 +1,9 @@
 // The rules every command that writes a file by a name shares (the text file,
-// copy, CSV export, screen save and save by name): no program by its name, no
-// file that runs replaced unless the drive makes every file executable, no
-// BasicData file, and no execute bit set by a write.
+// copy, CSV export, screen save and save by name): no file of a kind that a
+// desktop runs as a program without an execute bit, and a file that had an
+// execute bit is replaced by one with the mode of any new file. Only the
+// text file refuses the data files of a BasicData folder, and a name that
+// ends in a separator makes its folders where the writer makes folders.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -12,7 +14,6 @@
 #include <vector>
 
 #include "base/paths.h"
-#include "platform/headless/headless.h"
 #include "support/script_game_fixture.h"
 #include "texts/localized_text.h"
 
@@ -42,6 +43,7 @@ std::vector<Writer> writers() {
          }},
     };
 }
+constexpr size_t kTextFile = 0;
 
 int reportCount(const std::string& log, const std::string& text) {
     int count = 0;
@@ -50,15 +52,24 @@ int reportCount(const std::string& log, const std::string& text) {
     return count;
 }
 
-bool hasExecuteBit(const std::string& path) {
+mode_t permissionBits(const std::string& path) {
     struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
+    return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
 }
+
+bool hasExecuteBit(const std::string& path) {
+    return (permissionBits(path) & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
+}
+
+// The process's file mode mask while it lives.
+struct UmaskFor {
+    explicit UmaskFor(mode_t mask) : before(::umask(mask)) {}
+    ~UmaskFor() { ::umask(before); }
+    mode_t before;
+};
 
 class ScriptWriteRules : public ScriptGame {
   protected:
-    void TearDown() override { platform::Headless_SetEveryFileExecutable(-1); }
-
     // Runs each writer on each name, in a folder of its own ("w0/" to "w4/",
     // made first, as only some writers make folders), in one common event
     // that ends by itself.
@@ -89,73 +100,82 @@ class ScriptWriteRules : public ScriptGame {
                 written.push_back(writerFolder(w) + name);
         return written;
     }
-
-    // The refusal reports of the writers, one of each per name refused by
-    // all: the text file, copy, CSV export and screen save refuse a name as
-    // one outside the game folder, the save as a file it cannot write.
-    void expectRefusedByEveryWriter(size_t names, const std::string& textFileReport) {
-        const std::string log = ErrorLog();
-        const std::string outside =
-            LocalizedText("エラー：ゲームフォルダ外部にはファイル出力/読込はできません([./]も使えません)");
-        const std::string save = LocalizedText(
-            "エラー：セーブデータが保存できませんでした、ファイルのアクセス権限を確認してください");
-        const int outsideReports = textFileReport == outside ? 4 : 3;
-        EXPECT_EQ(reportCount(log, outside), outsideReports * static_cast<int>(names)) << log;
-        if (textFileReport != outside) {
-            EXPECT_EQ(reportCount(log, textFileReport), static_cast<int>(names)) << log;
-        }
-        EXPECT_EQ(reportCount(log, save), static_cast<int>(names)) << log;
-    }
 };
 
-TEST_F(ScriptWriteRules, EveryWriterRefusesTheProgramKinds) {
+TEST_F(ScriptWriteRules, EveryWriterRefusesTheProgramKindsAsPrograms) {
     const std::vector<std::string> names = {
-        "tool.jar", "tool.py",  "setup.run",     "setup.bin",    "game.x86_64",        "game.love",
-        "page.hta", "x.jse",    "x.wsf",         "panel.cpl",    "keys.reg",           "site.url",
-        "old.pif",  "pack.deb", "start.COMMAND", "libcurl.so.4", "lib/libz.so.1.2.13", "run.sh.",
+        "tool.jar",     "game.love",          "pack.deb", "page.hta",      "x.jse",
+        "x.wsf",        "panel.cpl",          "keys.reg", "site.url",      "old.pif",
+        "libcurl.so.4", "lib/libz.so.1.2.13", "run.exe.", "start.Desktop", "x.DLL",
     };
     runWriters(names);
     for (const std::string& name : writtenNames(names))
         EXPECT_FALSE(folder.Exists(name)) << name;
-    for (const std::string& name : writtenNames({"run.sh"}))
+    for (const std::string& name : writtenNames({"run.exe"}))
         EXPECT_FALSE(folder.Exists(name)) << name;
-    expectRefusedByEveryWriter(
-        names.size(),
-        LocalizedText("エラー：ゲームフォルダ外部にはファイル出力/読込はできません([./]も使えません)"));
+    // Every writer, the save too, says why: the name is a program's, not one
+    // outside the game folder or a file it has no access to.
+    const std::string log = ErrorLog();
+    EXPECT_EQ(
+        reportCount(log, LocalizedText("エラー：プログラムとして実行される種類のファイルは書き込めません")),
+        static_cast<int>(writers().size() * names.size()))
+        << log;
+    EXPECT_EQ(reportCount(
+                  log, LocalizedText(
+                           "エラー：ゲームフォルダ外部にはファイル出力/読込はできません([./]も使えません)")),
+              0);
+    EXPECT_EQ(
+        reportCount(
+            log, LocalizedText(
+                     "エラー：セーブデータが保存できませんでした、ファイルのアクセス権限を確認してください")),
+        0);
 }
 
-// A file with an execute bit may be another program the game ships: no
-// writer replaces it, except on a drive that makes every file executable (a
-// game copied to a FAT, exFAT or NTFS drive), where saving must go on.
-TEST_F(ScriptWriteRules, AFileThatRunsIsReplacedOnlyWhereEveryFileRuns) {
-    const std::vector<std::string> names = {"tool", "Save/slot.sav", "Data/helper"};
-    for (const int everyFileExecutable : {0, 1}) {
-        SCOPED_TRACE(everyFileExecutable);
+// Kinds that run only with an execute bit are files like any other once no
+// write leaves one: a game shipped as ".bin" archives saves, records and
+// copies files of that kind.
+TEST_F(ScriptWriteRules, KindsThatRunOnlyWithAnExecuteBitAreWritten) {
+    const std::vector<std::string> names = {"setup.bin",     "Data.BIN", "setup.run", "game.x86_64",
+                                            "tool.AppImage", "run.sh",   "tool.py",   "start.command"};
+    runWriters(names);
+    EXPECT_EQ(ErrorLog(), "");
+    for (const std::string& name : writtenNames(names)) {
+        ASSERT_TRUE(folder.Exists(name)) << name;
+        EXPECT_FALSE(hasExecuteBit(folder / name)) << name;
+    }
+}
+
+// A game copied from a FAT stick has an execute bit on every file, its saves
+// too, and so do files other tools made. Every writer replaces such a file,
+// and what it leaves has the mode of a file it makes anew: no execute bit.
+TEST_F(ScriptWriteRules, AFileWithAnExecuteBitIsReplacedWithTheModeOfANewFile) {
+    const std::vector<std::string> names = {"tool", "Save/SaveData01.sav", "Data/helper", "notes.txt"};
+    for (const mode_t mask : {mode_t{022}, mode_t{077}, mode_t{002}}) {
+        SCOPED_TRACE(mask);
         for (const std::string& name : writtenNames(names)) {
             folder.Write(name, "#!/bin/sh\n");
-            fs::permissions(folder / name,
-                            fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
-                            fs::perm_options::add);
+            fs::permissions(folder / name, fs::perms::owner_all | fs::perms::group_read |
+                                               fs::perms::group_exec | fs::perms::others_read |
+                                               fs::perms::others_exec);
         }
+        for (const std::string& name : writtenNames({"new.txt"}))
+            if (folder.Exists(name)) fs::remove(folder / name);
         if (folder.Exists("Game_ErrorLog.txt")) fs::remove(folder / "Game_ErrorLog.txt");
-        platform::Headless_SetEveryFileExecutable(everyFileExecutable);
-        runWriters(names);
-        for (const std::string& name : writtenNames(names)) {
-            if (everyFileExecutable == 1) {
-                EXPECT_NE(folder.Read(name), "#!/bin/sh\n") << name;
-                // The file written in its place has no execute bit of its own.
-                EXPECT_FALSE(hasExecuteBit(folder / name)) << name;
-            } else {
-                EXPECT_EQ(folder.Read(name), "#!/bin/sh\n") << name;
-            }
+        std::vector<std::string> all = names;
+        all.push_back("new.txt");
+        {
+            const UmaskFor umask(mask);
+            runWriters(all);
         }
-        if (everyFileExecutable == 1) {
-            EXPECT_EQ(ErrorLog(), "");
-        } else {
-            expectRefusedByEveryWriter(
-                names.size(),
-                LocalizedText(
-                    "エラー：ゲームフォルダ外部にはファイル出力/読込はできません([./]も使えません)"));
+        EXPECT_EQ(ErrorLog(), "");
+        const mode_t newFile = 0666 & ~mask;
+        for (const std::string& name : writtenNames({"new.txt"})) {
+            ASSERT_TRUE(folder.Exists(name)) << name;
+            EXPECT_EQ(permissionBits(folder / name), newFile) << name;
+        }
+        for (const std::string& name : writtenNames(names)) {
+            EXPECT_NE(folder.Read(name), "#!/bin/sh\n") << name;
+            EXPECT_EQ(permissionBits(folder / name), newFile) << name;
         }
         harness.reset();
     }
@@ -172,17 +192,69 @@ TEST_F(ScriptWriteRules, NoWriteSetsAnExecuteBit) {
 }
 
 // The text file's own rule keeps scripts from writing the data files of a
-// BasicData folder; every other writer keeps to it as well, each with its
-// own refusal.
-TEST_F(ScriptWriteRules, NoWriterWritesABasicDataFile) {
-    const std::vector<std::string> names = {"Data/BasicData/Extra.dat", "data/basicdata/Extra.project",
-                                            "BasicData/x.dat/", "Other/BASICDATA/notes.data.txt"};
+// BasicData folder; the copy, CSV export, screen save and save have no such
+// rule and write them.
+TEST_F(ScriptWriteRules, OnlyTheTextFileRefusesABasicDataFile) {
+    // Each name and the file it names on disk: folders are found in any
+    // letter case. The copy and the screen save make no folders.
+    const struct {
+        const char* name;
+        const char* file;
+    } names[] = {
+        {"Data/BasicData/Extra.dat", "Data/BasicData/Extra.dat"},
+        {"data/basicdata/Extra.project", "Data/BasicData/Extra.project"},
+        {"Other/BASICDATA/notes.data.txt", "Other/BASICDATA/notes.data.txt"},
+        {"BasicData\\Game.dat", "BasicData/Game.dat"},
+    };
+    std::vector<std::string> written;
+    for (const auto& n : names)
+        written.push_back(n.name);
+    for (size_t w = 0; w < writers().size(); ++w)
+        for (const char* made : {"Data/BasicData", "Other/BASICDATA", "BasicData"})
+            fs::create_directories(folder / (writerFolder(w) + made));
+    runWriters(written);
+    for (size_t w = 0; w < writers().size(); ++w) {
+        for (const auto& n : names) {
+            EXPECT_EQ(fs::is_regular_file(folder / (writerFolder(w) + n.file)), w != kTextFile)
+                << writers()[w].command << " " << n.name;
+        }
+    }
+    const std::string log = ErrorLog();
+    EXPECT_EQ(reportCount(log, LocalizedText("【文字列操作】Basicdataと名の付くフォルダ内に.datや."
+                                             "projectファイルを出力することはできません。")),
+              static_cast<int>(std::size(names)))
+        << log;
+    EXPECT_EQ(reportCount(log, "\n--------------------"), static_cast<int>(std::size(names))) << log;
+}
+
+// A name that ends in a separator names a folder: the writers that make the
+// folders of their names (the text file, CSV export and save) make its last
+// name a folder too, and every writer then fails as on a folder, writing no
+// file: the text file and the save with their reports, the others silently.
+TEST_F(ScriptWriteRules, ANameEndingInASeparatorMakesItsFoldersAndWritesNoFile) {
+    const std::vector<std::string> names = {"Out/trail.txt/", "Deep\\er\\trail.txt\\", "BasicData/x.dat/"};
     runWriters(names);
-    for (const std::string& name : writtenNames(names))
-        EXPECT_FALSE(fs::is_regular_file(folder / NormalWrittenName(name))) << name;
-    expectRefusedByEveryWriter(names.size(),
-                               LocalizedText("【文字列操作】Basicdataと名の付くフォルダ内に.datや."
-                                             "projectファイルを出力することはできません。"));
+    const std::vector<bool> makesFolders = {true, false, true, false, true};
+    for (size_t w = 0; w < writers().size(); ++w) {
+        for (const std::string& name : names) {
+            const fs::path named = folder / NormalWrittenName(writerFolder(w) + name);
+            EXPECT_EQ(fs::is_directory(named), makesFolders[w]) << writers()[w].command << " " << name;
+            EXPECT_FALSE(fs::is_regular_file(named)) << writers()[w].command << " " << name;
+        }
+    }
+    const std::string log = ErrorLog();
+    EXPECT_EQ(reportCount(log, LocalizedText("【テキスト出力】 ファイルを出力できませんでした。")), 2) << log;
+    EXPECT_EQ(reportCount(log, LocalizedText("【文字列操作】Basicdataと名の付くフォルダ内に.datや."
+                                             "projectファイルを出力することはできません。")),
+              1)
+        << log;
+    EXPECT_EQ(
+        reportCount(
+            log, LocalizedText(
+                     "エラー：セーブデータが保存できませんでした、ファイルのアクセス権限を確認してください")),
+        static_cast<int>(names.size()))
+        << log;
+    EXPECT_EQ(reportCount(log, "\n--------------------"), static_cast<int>(2 * names.size())) << log;
 }
 
 }  // namespace

@@ -38,11 +38,11 @@ std::vector<WriteCase> writeCases() {
     return {
         {"text file",
          "text.txt",
-         {"Game", "engine_keys.ini", "run.sh", "start.desktop", "Data/lib.so", "tool.AppImage", "setup.EXE"},
+         {"Game", "engine_keys.ini", "run.exe", "start.desktop", "Data/lib.so", "tool.jar", "setup.EXE"},
          [](const std::string& name) { return StringOp(StrVar(2), 6, name); }},
         {"copy",
          "copied.txt",
-         {"Game", "engine_keys.ini", "copied.sh"},
+         {"Game", "engine_keys.ini", "copied.bat"},
          [](const std::string& name) { return Line(10001, {18}, {"source.txt>>" + name}); }},
         {"screen save",
          "shot.jpg",
@@ -50,7 +50,7 @@ std::vector<WriteCase> writeCases() {
          [](const std::string& name) { return Line(10001, {17}, {name}); }},
         {"CSV export",
          "table.csv",
-         {"table.sh", "engine_keys.ini"},
+         {"table.so", "engine_keys.ini"},
          [](const std::string& name) {
              return Line(251, {0, 0, 0, 1 << 12, 1}, {name});
          }},
@@ -116,10 +116,19 @@ TEST_F(ScriptWrites, NeverReplaceTheEngineNorMakePrograms) {
 
 namespace {
 
-// The engine's English refusals: the commands that write report a name they
-// refuse as one outside the game folder, the save as a file it cannot write.
-constexpr char kOutsideReport[] = "Error: No file output/reading outside the game folder.";
+// The engine's English refusals: each names its reason. A name outside the
+// game folder gets the command's report; the engine's own files and the
+// program kinds get the engine's reports of their own.
+constexpr char kOutsideReport[] =
+    "Error: No file output/reading outside the game folder. ([./] also cannot be used)";
+constexpr char kEngineReport[] =
+    "Error: The engine's own files (its executable and key file) cannot be written.";
+constexpr char kProgramReport[] = "Error: A file of a kind that runs as a program cannot be written.";
 constexpr char kSaveReport[] = "ERROR: Saved data could not be saved, please check file access permissions.";
+// The download's report of a file it cannot put in place, in every language.
+constexpr char kDownloadCopyReport[] =
+    "[ダウンロード] "
+    "ファイルがダウンロードできませんでした。以下のファイルが読み取り専用になっていないかご確認下さい。";
 
 // The first lines of the reports in an error log, in order: each report's
 // lines end with a line of dashes.
@@ -143,30 +152,21 @@ std::vector<std::string> reportHeads(const std::string& log) {
     return heads;
 }
 
-bool startsWithAny(const std::string& text, const std::vector<std::string>& prefixes) {
-    return std::any_of(prefixes.begin(), prefixes.end(),
-                       [&](const std::string& prefix) { return text.rfind(prefix, 0) == 0; });
-}
+// A name a writer refuses and the first line of the report it refuses it
+// with (null: refused silently, as a name with ".." is outside test play).
+struct Refused {
+    std::string name;
+    const char* report;
+};
 
 // A command that writes a file by a name: the lines that write it, a name it
-// writes, the names it refuses (each a spelling of a name refused bare), the
-// reports it refuses them with, and whether it refuses a name with ".."
-// silently (outside test play) as its own rules say.
+// writes, and the names it refuses (each a spelling of a name refused bare).
 struct NamedWriter {
     const char* command;
     std::function<std::vector<EventCommand>(const std::string&)> write;
     std::string allowed;
-    std::vector<std::string> refused;
-    std::vector<std::string> reports;
-    bool parentsSilent = false;
+    std::vector<Refused> refused;
 };
-
-std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> lists) {
-    std::vector<std::string> all;
-    for (const std::vector<std::string>& list : lists)
-        all.insert(all.end(), list.begin(), list.end());
-    return all;
-}
 
 }  // namespace
 
@@ -224,61 +224,65 @@ namespace {
 // the engine ("Game", a copy in the folder), the key file beside it, or a
 // program's; each spelling ends in a separator, "/.", or differs in letter
 // case, and "./" and "sub/../" lead to the same name.
+std::vector<Refused> refusedNames(const char* parents) {
+    std::vector<Refused> refused;
+    for (const char* name :
+         {"Game", "Game/", "Game\\", "GAME/", "Game//", "Game/.", "game", "engine_keys.ini",
+          "engine_keys.ini/", "ENGINE_KEYS.INI\\", "engine_keys.ini//", "engine_keys.ini/."})
+        refused.push_back({name, kEngineReport});
+    for (const char* name : {"./Game", "./engine_keys.ini"})
+        refused.push_back({name, kOutsideReport});
+    for (const char* name : {"sub/../Game", "sub/../engine_keys.ini"})
+        refused.push_back({name, parents});
+    for (const char* name :
+         {"x.exe/", "evil.desktop/", "x.desktop\\", "x.dll/", "x.jar/", "x.EXE//", "x.exe/."})
+        refused.push_back({name, kProgramReport});
+    return refused;
+}
+
 std::vector<NamedWriter> namedWriters(const std::string& url) {
-    const std::vector<std::string> engine = {"Game/",  "Game\\", "GAME/",  "Game//",
-                                             "Game/.", "game",   "./Game", "sub/../Game"};
-    const std::vector<std::string> keys = {"engine_keys.ini/",  "ENGINE_KEYS.INI\\",
-                                           "engine_keys.ini//", "engine_keys.ini/.",
-                                           "./engine_keys.ini", "sub/../engine_keys.ini"};
-    const std::vector<std::string> programs = {"x.sh/",       "evil.desktop/", "x.desktop\\", "x.exe/",
-                                               "x.AppImage/", "x.SH//",        "x.sh/."};
-    // A download's output that ends in a separator names a folder that takes
-    // the URL's file name: "Game/" names "Game/pic.png", which cannot be made.
-    const std::vector<std::string> downloads = {
-        "Game/",           "Game/.", "GAME",           "./Game",      "sub/../Game", "engine_keys.ini/.",
-        "ENGINE_KEYS.INI", "x.sh/.", "evil.desktop/.", "x.AppImage/."};
-    const std::vector<std::string> all = joined({{"Game", "engine_keys.ini"}, engine, keys, programs});
     return {
         // A name with ".." is refused silently outside test play.
-        {"text file",
-         [](const std::string& name) { return std::vector{StringOp(StrVar(2), 6, name)}; },
-         "text.txt",
-         all,
-         {kOutsideReport},
-         true},
+        {"text file", [](const std::string& name) { return std::vector{StringOp(StrVar(2), 6, name)}; },
+         "text.txt", refusedNames(nullptr)},
         {"copy",
          [](const std::string& name) { return std::vector{Line(10001, {18}, {"source.txt>>" + name})}; },
-         "copied.txt",
-         all,
-         {kOutsideReport}},
+         "copied.txt", refusedNames(kOutsideReport)},
         {"CSV export",
          [](const std::string& name) {
              return std::vector{Line(251, {0, 0, 0, 1 << 12, 1}, {name})};
          },
-         "table.csv",
-         all,
-         {kOutsideReport}},
-        {"screen save",
-         [](const std::string& name) { return std::vector{Line(10001, {17}, {name})}; },
-         "shot.jpg",
-         all,
-         {kOutsideReport}},
+         "table.csv", refusedNames(kOutsideReport)},
+        {"screen save", [](const std::string& name) { return std::vector{Line(10001, {17}, {name})}; },
+         "shot.jpg", refusedNames(kOutsideReport)},
         // Names that leave the game folder are refused before the save looks
-        // at the file; the engine's own files are files it may not write.
+        // at the file.
         {"save",
          [](const std::string& name) {
              return std::vector{StringOp(StrVar(3), 0, name), Line(220, {0, StrVar(3)})};
          },
-         "slot.sav",
-         all,
-         {kOutsideReport, kSaveReport}},
+         "slot.sav", refusedNames(kOutsideReport)},
+        // A download's output that ends in a separator names a folder that
+        // takes the URL's file name: "Game/" names "Game/pic.png", which
+        // cannot be made.
         {"download",
          [url](const std::string& name) {
              return std::vector{Line(260, {2, 0}, {url, name})};
          },
          "got.png",
-         joined({{"Game", "engine_keys.ini", "x.sh"}, downloads}),
-         {kOutsideReport}},
+         {{"Game", kEngineReport},
+          {"Game/.", kEngineReport},
+          {"GAME", kEngineReport},
+          {"engine_keys.ini", kEngineReport},
+          {"engine_keys.ini/.", kEngineReport},
+          {"ENGINE_KEYS.INI", kEngineReport},
+          {"x.exe", kProgramReport},
+          {"x.exe/.", kProgramReport},
+          {"evil.desktop/.", kProgramReport},
+          {"x.jar/.", kProgramReport},
+          {"Game/", kDownloadCopyReport},
+          {"./Game", kOutsideReport},
+          {"sub/../Game", kOutsideReport}}},
     };
 }
 
@@ -295,27 +299,25 @@ TEST_P(ShippedEngineWrites, NoSpellingOfARefusedNameGetsPastTheRefusal) {
     ASSERT_NE(found, writers.end());
     const NamedWriter& writer = *found;
     std::vector<EventCommand> lines = {StringOp(StrVar(2), 0, "#!/bin/sh")};
-    for (const std::string& name : joined({writer.refused, {writer.allowed}})) {
-        const std::vector<EventCommand> write = writer.write(name);
+    std::vector<std::string> expected;
+    for (const Refused& refused : writer.refused) {
+        const std::vector<EventCommand> write = writer.write(refused.name);
         lines.insert(lines.end(), write.begin(), write.end());
+        if (refused.report) expected.push_back(refused.report);
     }
+    const std::vector<EventCommand> write = writer.write(writer.allowed);
+    lines.insert(lines.end(), write.begin(), write.end());
     ASSERT_EQ(run(lines), 0);
     expectEngineFilesKept(writer.command);
     EXPECT_TRUE(folder.Exists(writer.allowed)) << writer.allowed;
-    for (const char* program : {"x.sh", "evil.desktop", "x.desktop", "x.exe", "x.AppImage", "x.SH"}) {
+    for (const char* program : {"x.exe", "evil.desktop", "x.desktop", "x.dll", "x.jar", "x.EXE"}) {
         std::error_code ec;
         EXPECT_FALSE(fs::exists(fs::symlink_status(folder / program, ec))) << program;
     }
-    // Each name is refused with the command's own report, and nothing else is
-    // reported.
+    // Each name is refused with the report of its reason, and nothing else
+    // is reported.
     const std::string log = folder.Exists("Game_ErrorLog.txt") ? folder.Read("Game_ErrorLog.txt") : "";
-    const std::vector<std::string> heads = reportHeads(log);
-    const auto reported = std::count_if(
-        writer.refused.begin(), writer.refused.end(),
-        [&](const std::string& n) { return !writer.parentsSilent || n.find("..") == std::string::npos; });
-    EXPECT_EQ(static_cast<long>(heads.size()), reported) << log;
-    for (const std::string& head : heads)
-        EXPECT_TRUE(startsWithAny(head, writer.reports)) << head;
+    EXPECT_EQ(reportHeads(log), expected) << log;
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, ShippedEngineWrites,
@@ -328,10 +330,11 @@ INSTANTIATE_TEST_SUITE_P(Writers, ShippedEngineWrites,
                          });
 
 // A name that ends in a separator and is not refused for its bare name names
-// a folder, no file: every writer fails the way it fails to open a file, with
-// its own report or silently, and no file of the bare name is made. Each
-// once wrote the bare name, unreported, so that a save "succeeded" and the
-// next load by the same name found nothing.
+// a folder, no file: the writers that make the folders of a name make it as a
+// folder, and every writer fails the way it fails to open a file, with its
+// own report or silently; no file of the bare name is made. Each once wrote
+// the bare name, unreported, so that a save "succeeded" and the next load by
+// the same name found nothing.
 TEST_F(ScriptWrites, ANameEndingInASeparatorNamesNoFile) {
     constexpr char kTextReport[] = "[Text output] Cannot output file.";
     const struct {
@@ -348,7 +351,7 @@ TEST_F(ScriptWrites, ANameEndingInASeparatorNamesNoFile) {
          [](const std::string& name) {
              return std::vector{Line(251, {0, 0, 0, 1 << 12, 1}, {name})};
          },
-         kTextReport},
+         nullptr},
         {"screen save", [](const std::string& name) { return std::vector{Line(10001, {17}, {name})}; },
          nullptr},
         {"save",
@@ -380,10 +383,12 @@ TEST_F(ScriptWrites, ANameEndingInASeparatorNamesNoFile) {
     }
     ASSERT_GT(pid, 0);
     ASSERT_EQ(WaitForExit(pid, std::chrono::seconds(60)), 0);
-    for (const char* bare : {"notes", "NOTES", "Save/a.sav"}) {
+    for (const char* bare : {"notes", "Save/a.sav"}) {
         std::error_code ec;
-        EXPECT_FALSE(fs::exists(fs::symlink_status(folder / bare, ec))) << bare;
+        EXPECT_TRUE(fs::is_directory(fs::symlink_status(folder / bare, ec))) << bare;
     }
+    std::error_code ec;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(folder / "NOTES", ec)));
     const std::string log = folder.Exists("Game_ErrorLog.txt") ? folder.Read("Game_ErrorLog.txt") : "";
     EXPECT_EQ(reportHeads(log), expected) << log;
 }

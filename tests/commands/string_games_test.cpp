@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "base/text_encoding.h"
 #include "support/script_game_fixture.h"
 
 TEST_F(ScriptGame, ACommonEventWritesComputedValuesToATextFile) {
@@ -48,5 +49,62 @@ TEST_F(ScriptGame, AFileWrittenByOneCommandIsReadBackByAnother) {
     EXPECT_EQ(S(3), "second");
     EXPECT_EQ(V(5), 1);
     EXPECT_EQ(folder.Read("note.txt"), "first line\r\nsecond");
+    EXPECT_EQ(ErrorLog(), "");
+}
+
+// "<<GET_FILE_EXIST>>" and "<<GET_DIRECTORY_EXIST>>" find a name whatever
+// its letter case and whether it stands on disk in UTF-8 or in the game's
+// code page, by name or by a wildcard, in a folder of many names, and see a
+// file that the game has just written there; a folder beside a file whose
+// name differs only in case answers as the first of them in the order of
+// their text. The read of operation 5 finds the written file too.
+TEST_F(ScriptGame, ExistenceChecksFindNamesInAnyFormBeforeAndAfterTheFolderChanges) {
+    for (int i = 0; i < 500; ++i)
+        folder.Write("Data/Picture/p" + std::to_string(i) + ".png", "x");
+    folder.Write("Data/Picture/Face.png", "x");
+    folder.Write(std::string("Data/Picture/") + Utf8ToCodePage("顔.png", "932"), "x");
+    folder.Write("Data/Picture/Save/slot.txt", "x");
+    folder.Write("Data/Picture/save", "x");
+    struct Question {
+        std::string asked;
+        std::string answer;
+    };
+    const Question before[] = {
+        {"<<GET_FILE_EXIST>>Data/Picture/face.png", "1"},
+        {"<<GET_FILE_EXIST>>Data/PICTURE/顔.PNG", "1"},
+        {"<<GET_FILE_EXIST>>Data\\picture\\FACE.PNG", "1"},
+        {"<<GET_FILE_EXIST>>Data/Picture/F*.png", "1"},
+        {"<<GET_FILE_EXIST>>Data/Picture/顔.*", "1"},
+        {"<<GET_FILE_EXIST>>Data/Picture/p49?.PNG", "1"},
+        {"<<GET_FILE_EXIST>>Data/Picture/new.txt", "0"},
+        {"<<GET_FILE_EXIST>>Data/Picture/n*.txt", "0"},
+        {"<<GET_FILE_EXIST>>Data/Picture/顔", "0"},
+        {"<<GET_DIRECTORY_EXIST>>Data/picture/", "1"},
+        {"<<GET_DIRECTORY_EXIST>>Data/Picture/SAVE", "1"},
+        {"<<GET_DIRECTORY_EXIST>>Data/Picture/face.png", "0"},
+    };
+    const Question after[] = {
+        {"<<GET_FILE_EXIST>>Data/Picture/NEW.TXT", "1"},
+        {"<<GET_FILE_EXIST>>Data/Picture/n?w.txt", "1"},
+        {"<<GET_FILE_EXIST>>Data/Picture/face.png", "1"},
+        {"<<GET_FILE_EXIST>>Data/Picture/顔.png", "1"},
+        {"Data/PICTURE/new.TXT", "written"},
+    };
+    std::vector<EventCommand> lines;
+    int32_t answer = 1;
+    for (const Question& q : before)
+        lines.push_back(StringOp(StrVar(answer++), 5, q.asked));
+    lines.push_back(StringOp(StrVar(90), 0, "written"));
+    lines.push_back(StringOp(StrVar(90), 6, "Data/Picture/New.txt"));
+    for (const Question& q : after)
+        lines.push_back(StringOp(StrVar(answer++), 5, q.asked));
+    lines.push_back(SetVar(Var(0), 1));
+    Start({AutoRunCommonEvent(lines)});
+    Frames(3);
+    answer = 1;
+    for (const Question& q : before)
+        EXPECT_EQ(S(answer++), q.answer) << "before the write: " << q.asked;
+    for (const Question& q : after)
+        EXPECT_EQ(S(answer++), q.answer) << "after the write: " << q.asked;
     EXPECT_EQ(ErrorLog(), "");
 }

@@ -379,8 +379,7 @@ TEST_F(Download, CertificatesAreVerified) {
 TEST_F(Download, NamesAndPathsStayInsideTheGameFolder) {
     TempFolder outside;
     fs::create_symlink(outside.Path(), folder_ / "Outside");
-    folder_.Write("run.sh", "#!/bin/sh\n");
-    fs::permissions(folder_ / "run.sh", fs::perms::owner_exec, fs::perm_options::add);
+    folder_.Write("run.desktop", "[Desktop Entry]\n");
     server_.Route("/files/game.exe", {200, "MZ"});
     server_.Route("/files/a:b", {200, "stream"});
     start(true);
@@ -396,7 +395,7 @@ TEST_F(Download, NamesAndPathsStayInsideTheGameFolder) {
         {"/files/pic.png", "Outside/"},
         {"/files/pic.png", "Outside/Deeper/"},
         {"/files/game.exe", ""},
-        {"/files/pic.png", "run.sh"},
+        {"/files/pic.png", "run.desktop"},
         {"/files/pic.png", "Data/evil.DLL"},
         {"/files/a:b", ""},
     };
@@ -412,7 +411,7 @@ TEST_F(Download, NamesAndPathsStayInsideTheGameFolder) {
     }
     EXPECT_TRUE(server_.Requests().empty());
     EXPECT_TRUE(fs::is_empty(outside.Path()));
-    EXPECT_EQ(folder_.Read("run.sh"), "#!/bin/sh\n");
+    EXPECT_EQ(folder_.Read("run.desktop"), "[Desktop Entry]\n");
     EXPECT_FALSE(fs::exists(folder_ / "Outside/Deeper"));
     const std::string log = errorLog();
     EXPECT_NE(log.find("絶対ｱﾄﾞﾚｽ指定か上位ﾌｫﾙﾀﾞ指定"), std::string::npos);
@@ -423,43 +422,52 @@ TEST_F(Download, NamesAndPathsStayInsideTheGameFolder) {
 }
 
 // The download decides on a file as every writer does: the same program
-// kinds and spellings, and an existing file with an execute bit is replaced
-// only where the drive makes every file executable.
-TEST_F(Download, ProgramsAndFilesThatRunFollowTheRuleOfEveryWriter) {
-    for (const char* name : {"tool", "Data/helper"}) {
+// kinds and spellings are refused, each reported as a program's, and a file
+// with an execute bit (as a copy from a FAT stick leaves every file) is
+// replaced by one with the mode of a new file, as are kinds that run only
+// with an execute bit.
+TEST_F(Download, ProgramKindsAreRefusedAndFilesWithAnExecuteBitReplaced) {
+    for (const char* name : {"tool", "Data/helper", "setup.bin"}) {
         folder_.Write(name, "#!/bin/sh\n");
-        fs::permissions(folder_ / name, fs::perms::owner_exec, fs::perm_options::add);
+        fs::permissions(folder_ / name, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                            fs::perms::others_read | fs::perms::others_exec);
     }
-    struct Restore {
-        ~Restore() { platform::Headless_SetEveryFileExecutable(-1); }
-    } restore;
     start();
     // Outputs that name a file: a program's kind, or a spelling that ends in
     // "/." (one that ends in a separator names a folder for the URL's name).
-    for (const char* output : {"tool.jar", "libcurl.so.4", "Data/libz.so.1.2", "game.x86_64", "start.command",
-                               "x.sh/.", "X.DESKTOP/.", "tool", "tool/.", "Data//helper"}) {
+    const std::vector<std::string> refused = {"tool.jar",  "libcurl.so.4", "Data/libz.so.1.2",
+                                              "game.love", "x.exe/.",      "X.DESKTOP/."};
+    for (const std::string& output : refused) {
         EXPECT_TRUE(get(server_.Url("/files/pic.png"), output)) << output;
         EXPECT_FALSE(CurrentDownload.Running) << output;
         EXPECT_EQ(CurrentDownload.Result, -1) << output;
     }
     EXPECT_TRUE(server_.Requests().empty());
-    for (const char* name : {"tool.jar", "libcurl.so.4", "Data/libz.so.1.2", "game.x86_64", "start.command",
-                             "x.sh", "X.DESKTOP"})
+    for (const char* name :
+         {"tool.jar", "libcurl.so.4", "Data/libz.so.1.2", "game.love", "x.exe", "X.DESKTOP"})
         EXPECT_FALSE(folder_.Exists(name)) << name;
-    EXPECT_EQ(folder_.Read("tool"), "#!/bin/sh\n");
-    EXPECT_EQ(folder_.Read("Data/helper"), "#!/bin/sh\n");
+    const std::string log = errorLog();
+    size_t reports = 0;
+    const std::string program =
+        LocalizedText("エラー：プログラムとして実行される種類のファイルは書き込めません");
+    for (size_t at = log.find(program); at != std::string::npos; at = log.find(program, at + 1))
+        ++reports;
+    EXPECT_EQ(reports, refused.size()) << log;
 
-    platform::Headless_SetEveryFileExecutable(1);
-    for (const char* output : {"tool", "Data//helper/."}) {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    for (const char* output :
+         {"tool", "Data//helper/.", "setup.bin", "game.x86_64", "start.command", "run.sh"}) {
         ASSERT_TRUE(get(server_.Url("/files/pic.png"), output)) << output;
         ASSERT_TRUE(runUntilIdle());
         EXPECT_EQ(CurrentDownload.Result, 1) << output;
     }
-    for (const char* name : {"tool", "Data/helper"}) {
+    EXPECT_EQ(errorLog(), log);
+    for (const char* name : {"tool", "Data/helper", "setup.bin", "game.x86_64", "start.command", "run.sh"}) {
         EXPECT_TRUE(folder_.Read(name) == bytesWithZeros()) << name;
         struct stat st;
         ASSERT_EQ(::stat((folder_ / name).c_str(), &st), 0);
-        EXPECT_EQ(st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH), 0u) << name;
+        EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask) << name;
     }
 }
 

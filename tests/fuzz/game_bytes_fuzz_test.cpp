@@ -106,6 +106,12 @@ TEST_F(GameBytesFuzz, Images) {
                                    {MakeGreyAlphaTga(6, 5, pixels, true, false), 0},
                                    {MakeBmp(6, 5, pixels), 0},
                                    {MakeTiff(6, 5, pixels), 0}};
+    // Interlaced 16-bit grey with alpha and a gamma to bring to the screen's.
+    std::vector<uint16_t> greyAlpha;
+    for (int i = 0; i < 6 * 5; ++i)
+        greyAlpha.insert(greyAlpha.end(),
+                         {static_cast<uint16_t>(i * 2011), static_cast<uint16_t>(65535 - i * 97)});
+    seeds.push_back({MakePng(6, 5, 2, 16, greyAlpha, true, PngGamma::Linear), 0});
     const KitHandle image = Img_MakeImage(6, 5);
     const std::string png = folder_ / "seed.png";
     if (Img_SaveImagePng(image, png.c_str()) == 0) {

@@ -4,6 +4,7 @@
 // with exit code 1 after its report. A file of today's format that fails its
 // check value is set aside too, and the game goes on.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -118,4 +119,62 @@ TEST_F(SaveFilesProcess, AnOlderSaveThatFailsItsSumEndsTheGameAndTodaysIsSetAsid
         EXPECT_EQ(folder.Read("Game_ErrorLog.txt").find("may be corrupted or missing") != std::string::npos,
                   c.outcome == Outcome::Ends);
     }
+}
+
+namespace {
+
+// Every file and folder as a copy from a FAT, exFAT or NTFS stick leaves them
+// on a Linux disk: mode 0755, the saves too.
+void AsCopiedFromAStick(const std::filesystem::path& folder) {
+    namespace fs = std::filesystem;
+    const fs::perms all = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                          fs::perms::others_read | fs::perms::others_exec;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.is_symlink()) continue;
+        fs::permissions(entry.path(), all);
+    }
+}
+
+mode_t PermissionBits(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+}  // namespace
+
+// A game copied from a stick saves again, over slot files that have an
+// execute bit, by the save command and by a slot value write, and the next
+// start reads what was saved. Once the save refused such a file: the game's
+// own read-back showed the new values, and the next start read the old slot.
+TEST_F(SaveFilesProcess, SlotsCopiedFromAStickAreSavedAgainAndReadByTheNextStart) {
+    TempFolder folder;
+    const auto run = [&](std::vector<EventCommand> lines) {
+        lines.push_back(EndGame());
+        SmallGameOptions game;
+        game.commonEvents = {AutoRunCommonEvent(lines)};
+        WriteSmallGame(folder.Path(), game);
+        const pid_t pid = StartGame(folder, executable);
+        ASSERT_GT(pid, 0);
+        ASSERT_EQ(WaitForExit(pid, kLimit), 0) << folder.Read("stderr.txt");
+    };
+    constexpr char kSlot2[] = "Save/SaveData02.sav";
+    // Run 1: variable 2 is 1 in slots 1 and 2.
+    run({SetVar(Var(2), 1), Line(220, {0, 1}), Line(220, {0, 2})});
+    ASSERT_TRUE(folder.Exists(kSlot1));
+    ASSERT_TRUE(folder.Exists(kSlot2));
+    // Run 2, from the stick: slot 1 saved with variable 2 at 2; in slot 2
+    // variable 3 set to 2 by a slot value write.
+    AsCopiedFromAStick(folder.Path());
+    run({SetVar(Var(2), 2), Line(220, {0, 1}), Line(222, {Var(2), 2, Var(3)})});
+    // The slots were replaced by files of a new file's mode: the stick's
+    // execute bits are gone.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    for (const char* written : {kSlot1, kSlot2})
+        EXPECT_EQ(PermissionBits(folder / written), 0666 & ~mask) << written;
+    // Run 3 reads both slots and writes what it read.
+    run({Line(221, {Var(10), 1, Var(2)}), Line(221, {Var(11), 2, Var(3)}), Line(221, {Var(12), 2, Var(2)}),
+         StringOp(StrVar(1), 0, "\\v[10] \\v[11] \\v[12]"), StringOp(StrVar(1), 6, "read.txt")});
+    EXPECT_EQ(folder.Read("read.txt"), "2 2 1");
+    EXPECT_FALSE(folder.Exists("Game_ErrorLog.txt")) << folder.Read("Game_ErrorLog.txt");
 }

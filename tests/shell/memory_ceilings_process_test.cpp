@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/font_writer.h"
 #include "support/game_process_fixture.h"
 #include "support/image_writer.h"
 #include "support/loopback_http_server.h"
@@ -148,6 +149,14 @@ int64_t peakOfGame(const TempFolder& folder, const std::string& executable, uint
     EXPECT_EQ(exitCode, 0) << folder.Read("stderr.txt");
     std::printf("peak resident memory: %lld MiB\n", static_cast<long long>(peak / kMiB));
     return peak;
+}
+
+// A game that waits two frames, writes "on" to went-on.txt and ends.
+void writeGameThatGoesOn(const TempFolder& folder) {
+    SmallGameOptions game;
+    game.commonEvents = {AutoRunCommonEvent(
+        {Wait(2), StringOp(StrVar(1), 0, "on"), StringOp(StrVar(1), 6, "went-on.txt"), EndGame()})};
+    WriteSmallGame(folder.Path(), game);
 }
 
 class MemoryCeilingsProcess : public GameProcessTest {
@@ -440,4 +449,45 @@ TEST_F(MemoryCeilingsProcess, OnePictureFileShownWithManySplitsIsHeldOnce) {
     const int64_t peak = peakOfGame(folder, executable, 3 * kGiB);
     EXPECT_LT(peak, 768 * kMiB);
     EXPECT_FALSE(folder.Exists("Game_ErrorLog.txt")) << folder.Read("Game_ErrorLog.txt");
+}
+
+// Three fonts of the game padded to 1 GiB each (a real font, then a hole)
+// beside a real one: the three are past the ceiling of a font file and are
+// never read, the real one is added, and the game goes on. They were once
+// read whole and held for the whole run, 3.1 GB.
+TEST_F(MemoryCeilingsProcess, FontFilesPastTheirCeilingAreNeverRead) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the point is the memory held, which the sanitizer's own bookkeeping changes";
+#endif
+    TempFolder folder;
+    writeGameThatGoesOn(folder);
+    for (const char* name : {"big.ttf", "big.ttc", "big.otf", "game.ttf"}) {
+        const std::vector<uint8_t> font = DejaVuSansNamed("Game Font A");
+        ASSERT_FALSE(font.empty()) << "DejaVu Sans (fonts-dejavu-core, scripts/setup) is installed";
+        const bool padded = std::string(name) != "game.ttf";
+        ASSERT_TRUE(WritePaddedFont(folder.Write(name, std::string()), font,
+                                    padded ? int64_t{1} << 30 : static_cast<int64_t>(font.size())));
+    }
+    const int64_t peak = peakOfGame(folder, executable, 4 * kGiB);
+    EXPECT_LT(peak, 512 * kMiB);
+    EXPECT_EQ(folder.Read("went-on.txt"), "on");
+}
+
+// A font of the game whose name table gives 5,000 family names of 32,000
+// characters each, all reading one stretch of text (864 kB on disk): its face
+// is added by its family name, and only the first of the names are read. All
+// were once read and held, 458 MiB for the one face, after half a minute.
+TEST_F(MemoryCeilingsProcess, AFontWithManyLongNamesIsAddedByTheNamesItBeginsWith) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the point is the memory held, which the sanitizer's own bookkeeping changes";
+#endif
+    TempFolder folder;
+    writeGameThatGoesOn(folder);
+    const std::vector<uint8_t> font =
+        WithManyLongNames(DejaVuSansNamed("DejaVu Sans"), "Game Font A", 5000, 32000);
+    ASSERT_FALSE(font.empty()) << "DejaVu Sans (fonts-dejavu-core, scripts/setup) is installed";
+    folder.Write("names.ttf", font);
+    const int64_t peak = peakOfGame(folder, executable, 4 * kGiB);
+    EXPECT_LT(peak, 128 * kMiB);
+    EXPECT_EQ(folder.Read("went-on.txt"), "on");
 }

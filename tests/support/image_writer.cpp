@@ -1,6 +1,9 @@
 #include "support/image_writer.h"
 
+#include <png.h>
 #include <zlib.h>
+
+#include <csetjmp>
 
 namespace {
 
@@ -198,5 +201,47 @@ std::vector<uint8_t> MakeSolidPng(int width, int height, uint32_t argb) {
     pngChunk(out, "IHDR", header);
     pngChunk(out, "IDAT", packed);
     pngChunk(out, "IEND", {});
+    return out;
+}
+
+std::vector<uint8_t> MakePng(int width, int height, int channels, int bits,
+                             const std::vector<uint16_t>& samples, bool interlaced, PngGamma gamma) {
+    static const int kTypes[] = {PNG_COLOR_TYPE_GRAY, PNG_COLOR_TYPE_GRAY_ALPHA, PNG_COLOR_TYPE_RGB,
+                                 PNG_COLOR_TYPE_RGB_ALPHA};
+    const int bytes = bits / 8;
+    const size_t rowBytes = static_cast<size_t>(width) * channels * bytes;
+    // Rows as libpng takes them: 16-bit samples with the high byte first.
+    std::vector<uint8_t> pixels(rowBytes * height);
+    for (size_t i = 0; i < pixels.size() / bytes; ++i) {
+        if (bytes == 2) pixels[2 * i] = static_cast<uint8_t>(samples[i] >> 8);
+        pixels[bytes * i + bytes - 1] = static_cast<uint8_t>(samples[i]);
+    }
+    std::vector<png_bytep> rows;
+    for (int y = 0; y < height; ++y)
+        rows.push_back(pixels.data() + rowBytes * y);
+    std::vector<uint8_t> out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return {};
+    }
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep data, size_t length) {
+            auto* to = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(p));
+            to->insert(to->end(), data, data + length);
+        },
+        nullptr);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), bits,
+                 kTypes[channels - 1], interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (gamma == PngGamma::Srgb) png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
+    if (gamma == PngGamma::Gamma22) png_set_gAMA_fixed(png, info, 45455);
+    if (gamma == PngGamma::Linear) png_set_gAMA_fixed(png, info, PNG_FP_1);
+    png_write_info(png, info);
+    png_write_image(png, rows.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
     return out;
 }

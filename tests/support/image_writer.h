@@ -21,3 +21,13 @@ std::vector<uint8_t> MakeTiff(int width, int height, const std::vector<uint32_t>
 // 8-bit RGBA PNG of one colour, deflated row by row: a file of a few hundred
 // kilobytes for the largest image side, made without the image in memory.
 std::vector<uint8_t> MakeSolidPng(int width, int height, uint32_t argb);
+
+// The chunk that says how a PNG's samples are coded: none, "sRGB", a gAMA
+// of 1/2.2 (as sRGB), or a gAMA of 1.0 (linear light).
+enum class PngGamma { None, Srgb, Gamma22, Linear };
+// PNG written by libpng, as paint programs write it: grey (1 channel), grey
+// with alpha (2), RGB (3) or RGBA (4) samples of 8 or 16 bits, row by row
+// from the top, plain or Adam7-interlaced.
+std::vector<uint8_t> MakePng(int width, int height, int channels, int bits,
+                             const std::vector<uint16_t>& samples, bool interlaced,
+                             PngGamma gamma = PngGamma::None);

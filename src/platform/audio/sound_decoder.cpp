@@ -283,29 +283,80 @@ bool openVorbis(SoundDecoder& d) {
     return true;
 }
 
-// Channels beyond the first two fold into them (centre and the rest to both sides).
-void foldChannels(float* const* planes, int sourceChannels, int64_t n, float* out) {
+// The side each channel stands on, in the channel order that Vorbis names and
+// Opus takes over: 3: L C R; 4: FL FR RL RR; 5: FL C FR RL RR; 6: FL C FR
+// RL RR LFE; 7: FL C FR SL SR RC LFE; 8: FL C FR SL SR RL RR LFE. The gains
+// are opusfile's (a front side whole, the centre and LFE at 1/sqrt 2 to both,
+// a surround at cos 30 to its side and sin 30 to the other, the rear centre
+// at cos 30/sqrt 2 to both), with its quadraphonic right rear's 0.336 read as
+// the 0.366 of its left; each side's gains add up to 1 for 3 and 4 channels
+// and to 2 for more, as most mixes hold little behind.
+constexpr float kStereoFold[6][8][2] = {
+    {{0.5858f, 0.0f}, {0.4142f, 0.4142f}, {0.0f, 0.5858f}},
+    {{0.4226f, 0.0f}, {0.0f, 0.4226f}, {0.366f, 0.2114f}, {0.2114f, 0.366f}},
+    {{0.651f, 0.0f}, {0.46f, 0.46f}, {0.0f, 0.651f}, {0.5636f, 0.3254f}, {0.3254f, 0.5636f}},
+    {{0.529f, 0.0f},
+     {0.3741f, 0.3741f},
+     {0.0f, 0.529f},
+     {0.4582f, 0.2645f},
+     {0.2645f, 0.4582f},
+     {0.3741f, 0.3741f}},
+    {{0.4553f, 0.0f},
+     {0.322f, 0.322f},
+     {0.0f, 0.4553f},
+     {0.3943f, 0.2277f},
+     {0.2277f, 0.3943f},
+     {0.2788f, 0.2788f},
+     {0.322f, 0.322f}},
+    {{0.3886f, 0.0f},
+     {0.2748f, 0.2748f},
+     {0.0f, 0.3886f},
+     {0.3366f, 0.1943f},
+     {0.1943f, 0.3366f},
+     {0.3366f, 0.1943f},
+     {0.1943f, 0.3366f},
+     {0.2748f, 0.2748f}},
+};
+constexpr int kMaxFoldedLayout = 8;
+
+// n frames of sourceChannels channels into stereo; sample(c, i) is channel c
+// of frame i. Mono goes to both sides whole. Beyond eight channels no order
+// is named, and every channel goes to both sides alike.
+template <typename Sample>
+void foldToStereo(int sourceChannels, int64_t n, const Sample& sample, float* out) {
+    if (sourceChannels <= 2) {
+        const int right = sourceChannels - 1;
+        for (int64_t i = 0; i < n; ++i) {
+            out[2 * i] = sample(0, i);
+            out[2 * i + 1] = sample(right, i);
+        }
+        return;
+    }
+    const float even = 2.0f / static_cast<float>(sourceChannels);
+    for (int64_t i = 0; i < n; ++i) {
+        float left = 0, right = 0;
+        for (int c = 0; c < sourceChannels; ++c) {
+            const float v = sample(c, i);
+            if (sourceChannels > kMaxFoldedLayout) {
+                left += v * even;
+                right += v * even;
+                continue;
+            }
+            left += v * kStereoFold[sourceChannels - 3][c][0];
+            right += v * kStereoFold[sourceChannels - 3][c][1];
+        }
+        out[2 * i] = left;
+        out[2 * i + 1] = right;
+    }
+}
+
+void foldPlanes(float* const* planes, int sourceChannels, int64_t n, float* out) {
     if (sourceChannels == 1) {
         std::memcpy(out, planes[0], sizeof(float) * n);
         return;
     }
-    const float* left = planes[0];
-    const float* right = planes[1];
-    if (sourceChannels == 2) {
-        for (int64_t i = 0; i < n; ++i) {
-            out[2 * i] = left[i];
-            out[2 * i + 1] = right[i];
-        }
-        return;
-    }
-    const float share = 1.0f / static_cast<float>(sourceChannels - 1);
-    for (int64_t i = 0; i < n; ++i) {
-        float extra = 0;
-        for (int c = 2; c < sourceChannels; ++c)
-            extra += planes[c][i];
-        out[2 * i] = (left[i] + extra * share) * 0.5f;
-        out[2 * i + 1] = (right[i] + extra * share) * 0.5f;
-    }
+    foldToStereo(
+        sourceChannels, n, [planes](int c, int64_t i) { return planes[c][i]; }, out);
 }
 
 int64_t readVorbis(SoundDecoder& d, float* out, int64_t frames) {
@@ -318,7 +369,7 @@ int64_t readVorbis(SoundDecoder& d, float* out, int64_t frames) {
         if (got == OV_HOLE) continue;
         if (got < 0) return done > 0 ? done : -1;
         if (got == 0) break;
-        foldChannels(planes, d.sourceChannels, got, out + done * d.channels);
+        foldPlanes(planes, d.sourceChannels, got, out + done * d.channels);
         done += got;
     }
     d.framePosition += done;
@@ -327,14 +378,22 @@ int64_t readVorbis(SoundDecoder& d, float* out, int64_t frames) {
 
 // ---- Ogg Opus ----
 
+// 20 ms, the usual packet.
+constexpr int kOpusChunkFrames = 960;
+
 bool openOpus(SoundDecoder& d) {
     int error = 0;
     d.opus = op_open_memory(d.image->data(), d.image->size(), &error);
     if (!d.opus) return false;
     d.seekable = true;
-    // The library folds every channel layout into stereo at 48 kHz.
+    // Played as stereo at 48 kHz, each link of a chain folded from its own
+    // channels as Vorbis is.
     d.channels = 2;
-    d.sourceChannels = 2;
+    int widest = 1;
+    for (int link = 0; link < op_link_count(d.opus); ++link)
+        widest = std::max(widest, op_channel_count(d.opus, link));
+    d.sourceChannels = widest;
+    d.unfolded.resize(static_cast<size_t>(widest) * kOpusChunkFrames);
     d.rate = 48000;
     const ogg_int64_t total = op_pcm_total(d.opus, -1);
     if (total < 0) return false;
@@ -347,16 +406,31 @@ bool openOpus(SoundDecoder& d) {
     return true;
 }
 
+// The frames of a packet wait in unfolded until they are asked for: a read
+// gives as many as its buffer holds of the link's channels, and a chain whose
+// links differ in channels would otherwise give more frames than were asked.
 int64_t readOpus(SoundDecoder& d, float* out, int64_t frames) {
     int64_t done = 0;
     int holes = 0;
     while (done < frames) {
-        const int want = static_cast<int>(std::min<int64_t>(frames - done, 8192));
-        const int got = op_read_float_stereo(d.opus, out + done * 2, want * 2);
-        if (got == OP_HOLE && ++holes < 64) continue;
-        if (got < 0) return done > 0 ? done : -1;
-        if (got == 0) break;
-        done += got;
+        if (d.unfoldedAt == d.unfoldedFrames) {
+            int link = 0;
+            const int got =
+                op_read_float(d.opus, d.unfolded.data(), static_cast<int>(d.unfolded.size()), &link);
+            if (got == OP_HOLE && ++holes < 64) continue;
+            if (got < 0) return done > 0 ? done : -1;
+            if (got == 0) break;
+            d.unfoldedChannels = op_channel_count(d.opus, link);
+            d.unfoldedFrames = got;
+            d.unfoldedAt = 0;
+        }
+        const int64_t n = std::min(frames - done, d.unfoldedFrames - d.unfoldedAt);
+        const int channels = d.unfoldedChannels;
+        const float* in = d.unfolded.data() + d.unfoldedAt * channels;
+        foldToStereo(
+            channels, n, [in, channels](int c, int64_t i) { return in[i * channels + c]; }, out + done * 2);
+        d.unfoldedAt += n;
+        done += n;
     }
     d.framePosition += done;
     return done;
@@ -364,11 +438,49 @@ int64_t readOpus(SoundDecoder& d, float* out, int64_t frames) {
 
 // ---- MP3 ----
 
+// The most frames back that the main data of any Layer III frame of the file
+// begins (its bit reservoir). After a seek libmpg123 decodes a number of
+// frames before the one sought and drops them, so that the first sample
+// given is the one playing through gives; its default of four is too few for
+// files of low bit rate, whose frames are small, and the sound then differs
+// for tens of milliseconds after the seek, a click at every loop.
+int mainDataReach(mpg123_handle* mp3) {
+    constexpr int kRing = 256;  // farther than any real file reaches
+    int mainBytes[kRing] = {};
+    int64_t frames = 0;
+    int reach = 0;
+    for (;;) {
+        const int result = mpg123_framebyframe_next(mp3);
+        if (result != MPG123_OK && result != MPG123_NEW_FORMAT) break;
+        unsigned long header = 0;
+        unsigned char* body = nullptr;
+        size_t bodyBytes = 0;
+        if (mpg123_framedata(mp3, &header, &body, &bodyBytes) != MPG123_OK || !body) break;
+        if (((header >> 17) & 3) != 1) continue;  // Layers I and II keep no reservoir
+        const bool mpeg1 = ((header >> 19) & 3) == 3;
+        const bool mono = ((header >> 6) & 3) == 3;
+        const size_t crc = ((header >> 16) & 1) ? 0 : 2;
+        const size_t side = crc + (mpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17));
+        if (bodyBytes < side) break;
+        const unsigned char* info = body + crc;
+        const int begin = mpeg1 ? (info[0] << 1 | info[1] >> 7) : info[0];
+        int back = 0;
+        for (int have = 0; have < begin && back < kRing && back < frames; ++back)
+            have += mainBytes[(frames - 1 - back) % kRing];
+        reach = std::max(reach, back);
+        mainBytes[frames % kRing] = static_cast<int>(bodyBytes - side);
+        ++frames;
+    }
+    return reach;
+}
+
 bool openMp3(SoundDecoder& d) {
     int error = 0;
     d.mp3 = mpg123_new(nullptr, &error);
     if (!d.mp3) return false;
-    mpg123_param(d.mp3, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
+    // Gapless: samples count from the first the encoder was given, its
+    // delay and padding left out, as other players count them.
+    mpg123_param(d.mp3, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS, 0);
     mpg123_format_none(d.mp3);
     const long* rates = nullptr;
     size_t rateCount = 0;
@@ -387,6 +499,12 @@ bool openMp3(SoundDecoder& d) {
     if (mpg123_scan(d.mp3) != MPG123_OK) return false;
     const off_t length = mpg123_length(d.mp3);
     if (length <= 0) return false;
+    // Beyond the frames whose data a frame borrows, a seek decodes the frame
+    // before the one sought (whose output overlaps it) and one more for the
+    // decoder's delay across frames, and one to spare; never fewer than
+    // libmpg123's own four.
+    if (mpg123_seek(d.mp3, 0, SEEK_SET) < 0) return false;
+    mpg123_param(d.mp3, MPG123_PREFRAMES, std::max(4, mainDataReach(d.mp3) + 3), 0);
     d.channels = channels;
     d.sourceChannels = channels;
     d.rate = static_cast<int>(rate);
@@ -499,6 +617,8 @@ void Decoder_Close(SoundDecoder& d) {
     d.framePosition = 0;
     d.readOffset = 0;
     d.wav = WavView{};
+    d.unfolded = {};
+    d.unfoldedFrames = d.unfoldedAt = 0;
     d.seekable = false;
 }
 
@@ -531,6 +651,7 @@ bool Decoder_Seek(SoundDecoder& d, int64_t frame) {
             break;
         case SoundCodec::Opus:
             ok = op_pcm_seek(d.opus, frame) == 0;
+            d.unfoldedFrames = d.unfoldedAt = 0;
             break;
         case SoundCodec::Mp3:
             ok = mpg123_seek(d.mp3, static_cast<off_t>(frame), SEEK_SET) >= 0;

@@ -55,6 +55,11 @@ struct SoundDecoder {
     int sourceChannels = 0;
     OggVorbis_File* vorbis = nullptr;
     OggOpusFile* opus = nullptr;
+    // Opus frames of all their channels, decoded and not yet folded to stereo.
+    std::vector<float> unfolded;
+    int unfoldedChannels = 0;
+    int64_t unfoldedFrames = 0;
+    int64_t unfoldedAt = 0;
     mpg123_handle_struct* mp3 = nullptr;
 
     SoundDecoder() = default;

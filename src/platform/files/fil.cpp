@@ -27,13 +27,18 @@ namespace {
 
 // ---- case-blind path resolution with cached directory scans ----
 
+constexpr size_t kNoName = static_cast<size_t>(-1);
+
 struct DirListing {
     int64_t mtimeSeconds = -1;
     int64_t mtimeNanoseconds = -1;
     std::vector<std::string> names;  // as they stand on disk, in byte order
     // The first name of each form with its ASCII letters lowered, made with
-    // each scan, so that a lookup is a hash look, not a pass over the names.
+    // each scan, so that a lookup is a hash look, not a pass over the names;
+    // from each name, the next of the same form (kNoName after the last), so
+    // that a find of a name takes every name of its form the same way.
     std::unordered_map<std::string, size_t> byName;
+    std::vector<size_t> nextByName;
     // The names read in a code page: made once per scan when a lookup first
     // needs them (most are found as they stand), again when the code page
     // changes. A reading is empty when the name reads as it stands or is no
@@ -41,7 +46,17 @@ struct DirListing {
     int readingCodePage = -1;  // none made
     std::vector<std::string> readings;
     std::unordered_map<std::string, size_t> byReading;
+    std::vector<size_t> nextByReading;
 };
+
+// Puts name i at the head of the names of its form; indexed from the last
+// name to the first, each form leads to its first name, in byte order.
+void indexForm(std::unordered_map<std::string, size_t>* index, std::vector<size_t>* next, std::string form,
+               size_t i) {
+    auto [at, added] = index->try_emplace(std::move(form), i);
+    (*next)[i] = added ? kNoName : at->second;
+    at->second = i;
+}
 
 std::mutex g_dirLock;
 std::unordered_map<std::string, DirListing> g_dirCache;
@@ -63,8 +78,9 @@ DirListing* listDirectory(const std::string& dir) {
         for (GameFolderEntry& entry : entries)
             listing.names.push_back(std::move(entry.name));
     listing.byName.reserve(listing.names.size());
-    for (size_t i = 0; i < listing.names.size(); ++i)
-        listing.byName.emplace(LowerAsciiText(listing.names[i]), i);
+    listing.nextByName.assign(listing.names.size(), kNoName);
+    for (size_t i = listing.names.size(); i-- > 0;)
+        indexForm(&listing.byName, &listing.nextByName, LowerAsciiText(listing.names[i]), i);
     listing.mtimeSeconds = st.st_mtim.tv_sec;
     listing.mtimeNanoseconds = st.st_mtim.tv_nsec;
     return &listing;
@@ -76,13 +92,29 @@ const DirListing& withReadings(DirListing& listing) {
     listing.readingCodePage = codePage;
     listing.readings.assign(listing.names.size(), std::string());
     listing.byReading.clear();
+    listing.nextByReading.assign(listing.names.size(), kNoName);
     std::string reading;
-    for (size_t i = 0; i < listing.names.size(); ++i) {
+    for (size_t i = listing.names.size(); i-- > 0;) {
         if (!ReadDiskName(listing.names[i], codePage, &reading) || reading == listing.names[i]) continue;
-        listing.byReading.emplace(LowerAsciiText(reading), i);
+        indexForm(&listing.byReading, &listing.nextByReading, LowerAsciiText(reading), i);
         listing.readings[i] = std::move(reading);
     }
     return listing;
+}
+
+// The names of a folder that a name matches as it stands or as read in the
+// code page, in any letter case, in byte order of each form: hash looks, as
+// for a lookup.
+std::vector<size_t> namesOfForm(const DirListing& read, const std::string& name) {
+    std::vector<size_t> found;
+    const std::string key = LowerAsciiText(name);
+    if (auto at = read.byName.find(key); at != read.byName.end())
+        for (size_t i = at->second; i != kNoName; i = read.nextByName[i])
+            found.push_back(i);
+    if (auto at = read.byReading.find(key); at != read.byReading.end())
+        for (size_t i = at->second; i != kNoName; i = read.nextByReading[i])
+            if (LowerAsciiText(read.names[i]) != key) found.push_back(i);
+    return found;
 }
 
 // Finds a name in a folder: the exact name first, then any that differs only
@@ -384,8 +416,16 @@ FileFindHandle Fil_StreamFindFirst(const char* pattern, FileFindEntry* out) {
         DirListing* listing = listDirectory(folder);
         if (!listing) return -1;
         const DirListing& read = withReadings(*listing);
-        for (size_t i = 0; i < read.names.size(); ++i)
-            names.emplace_back(read.names[i], read.readings[i]);
+        // A name without wildcards (a game asking whether a file exists) is
+        // looked up; only a pattern takes a pass over the whole folder.
+        if (namePattern.find_first_of("*?") == std::string::npos) {
+            for (size_t i : namesOfForm(read, namePattern))
+                names.emplace_back(read.names[i], read.readings[i]);
+        } else {
+            names.reserve(read.names.size());
+            for (size_t i = 0; i < read.names.size(); ++i)
+                names.emplace_back(read.names[i], read.readings[i]);
+        }
     }
     // In the order of the text the game sees, so that a folder lists alike
     // whichever form its names stand in on disk.

@@ -14,7 +14,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -22,7 +21,6 @@
 
 #include "platform/files/disk_names.h"
 #include "platform/files/fil.h"
-#include "platform/files/headless_file_switches.h"
 #include "platform/text/ascii_case.h"
 
 namespace {
@@ -432,20 +430,7 @@ int removeStaleIn(int folder, const std::vector<std::string>& names) {
     return removed;
 }
 
-// What each file system (by device) answered when a file was made there.
-std::mutex g_fileSystemLock;
-std::map<dev_t, bool> g_everyFileExecutable;
-std::atomic<int> g_everyFileExecutableAnswer{-1};
-
 }  // namespace
-
-namespace platform {
-
-void Headless_SetEveryFileExecutable(int answer) {
-    g_everyFileExecutableAnswer.store(answer);
-}
-
-}  // namespace platform
 
 bool GameFiles_OpenFolder(const std::string& folder) {
     std::shared_ptr<const Root> root = openRoot(folder.empty() ? std::string("/") : folder);
@@ -666,39 +651,6 @@ int64_t GameFiles_AvailableBytes(const std::string& path) {
 
 bool GameFiles_StatName(const std::string& path, struct stat* out) {
     return statBeneath(path, O_NOFOLLOW, out);
-}
-
-bool GameFiles_EveryFileExecutable(const std::string& path) {
-    const int forced = g_everyFileExecutableAnswer.load();
-    if (forced >= 0) return forced != 0;
-    std::string name;
-    const int folder = openParent(path, &name);
-    if (folder < 0) return false;
-    bool answer = false;
-    struct stat folderStatus;
-    if (::fstat(folder, &folderStatus) == 0) {
-        std::lock_guard<std::mutex> g(g_fileSystemLock);
-        const auto known = g_everyFileExecutable.find(folderStatus.st_dev);
-        if (known != g_everyFileExecutable.end()) {
-            answer = known->second;
-        } else {
-            // Named as a temporary file, so that a run killed meanwhile
-            // leaves nothing the next start does not remove.
-            const std::string probe = temporaryNameFor(name);
-            const int fd = openat2Call(folder, probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
-            if (fd >= 0) {
-                struct stat made;
-                if (::fstat(fd, &made) == 0) {
-                    answer = (made.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
-                    g_everyFileExecutable[folderStatus.st_dev] = answer;
-                }
-                ::close(fd);
-                ::unlinkat(folder, probe.c_str(), 0);
-            }
-        }
-    }
-    ::close(folder);
-    return answer;
 }
 
 bool GameFiles_BeginWrite(const std::string& path, GameFileWrite* out) {

@@ -66,13 +66,6 @@ bool GameFiles_IsFolder(const std::string& path);
 bool GameFiles_IsRegularFile(const std::string& path);
 // Status of the name itself, a link as the link.
 bool GameFiles_StatName(const std::string& path, struct stat* out);
-// Whether the file system that holds the folder of a name makes every file
-// executable, as a FAT, exFAT or NTFS drive mounts each file with one mode:
-// there an execute bit says nothing of what a file is. Decided by what the
-// file system does: a file made there with no execute bit asked for (made
-// and removed at once, once per file system) comes out executable. False
-// when the folder cannot be reached or nothing can be made in it.
-bool GameFiles_EveryFileExecutable(const std::string& path);
 // Bytes this user may still write on the file system that holds a name
 // beneath the game folder; -1 when it cannot be reached.
 int64_t GameFiles_AvailableBytes(const std::string& path);
@@ -105,7 +98,10 @@ struct GameFileWrite {
     std::string targetName;
 };
 // Creates the temporary file for path; false (nothing created) when the
-// target's folder cannot be reached beneath the game folder.
+// target's folder cannot be reached beneath the game folder. It gets the mode
+// of any new file (0666 under the umask) and keeps it when it replaces the
+// target: a file it replaces loses its execute bits, so a program a game
+// overwrites stops being one.
 bool GameFiles_BeginWrite(const std::string& path, GameFileWrite* out);
 // Flushes and syncs the temporary file and renames it over the target; on any
 // failure the temporary file is removed and the target left as it was.

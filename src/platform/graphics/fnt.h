@@ -65,6 +65,9 @@ void Fnt_SetCacheOption();
 int Fnt_GetHandleFlag(KitHandle font);
 int Fnt_IsHandleValid(KitHandle font);
 // Registers the faces of a .ttf, .ttc or .otf file (read through the file
-// layer) for this process only; the number of faces, or -1.
+// layer) for this process only; the number of faces, or -1. The file is held
+// while its faces are registered or used, in the total of font files held and
+// in the budget of images held: a file past kMaxFontFileBytes, or past the
+// room those totals leave, is not read and gives -1.
 int Fnt_AddPrivateFontFile(const char* path);
 int Fnt_RemovePrivateFontFile(const char* path);

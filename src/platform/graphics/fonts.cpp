@@ -20,6 +20,7 @@
 #include <unordered_map>
 
 #include "base/size_limits.h"
+#include "platform/files/fil.h"
 #include "platform/graphics/fnt.h"
 #include "platform/graphics/graphics_internal.h"
 #include "platform/text/ascii_case.h"
@@ -53,9 +54,25 @@ bool fontconfigReady() {
 
 // --- Face sources ---
 
+// Bytes of the game's font files held now.
+std::atomic<int64_t> g_heldFontBytes{0};
+
+// A game's font file, read whole once: FreeType reads the tables of every
+// face made from it in place, where a face read from a stream would copy
+// them, once per size and outline. The bytes count in the budget of images
+// held and in the total of font files held while anything uses them.
+struct FontFile {
+    CountedBytes bytes;
+    int64_t counted = 0;
+    FontFile() = default;
+    FontFile(const FontFile&) = delete;
+    FontFile& operator=(const FontFile&) = delete;
+    ~FontFile() { g_heldFontBytes.fetch_sub(counted, std::memory_order_relaxed); }
+};
+
 struct FaceSource {
-    std::string path;                              // an installed file
-    std::shared_ptr<std::vector<uint8_t>> memory;  // or a registered game file
+    std::string path;                        // an installed file
+    std::shared_ptr<const FontFile> memory;  // or a registered game file
     int index = 0;
     bool operator==(const FaceSource& o) const {
         return path == o.path && memory == o.memory && index == o.index;
@@ -66,7 +83,22 @@ struct PrivateFace {
     std::string file;
     std::vector<std::string> names;  // lower-case
     FaceSource source;
+    int64_t counted = 0;  // what the entry holds, in the totals as its file's bytes are
 };
+
+// Counts what the game's fonts hold beside their files' bytes (the entries
+// of their faces) in the total of font files and the budget of images held.
+void countFontEntry(int64_t bytes) {
+    g_heldFontBytes.fetch_add(bytes, std::memory_order_relaxed);
+    CountImageBytes(bytes);
+}
+
+int64_t bytesHeldBy(const PrivateFace& face) {
+    int64_t bytes = static_cast<int64_t>(sizeof(PrivateFace) + face.file.capacity());
+    for (const std::string& name : face.names)
+        bytes += static_cast<int64_t>(sizeof(std::string) + name.capacity());
+    return bytes;
+}
 
 std::vector<PrivateFace>& privateFaces() {
     // Never destroyed: globals that die at exit still call in here.
@@ -221,7 +253,7 @@ struct Glyph {
 
 struct Face {
     FT_Face face = nullptr;
-    std::shared_ptr<std::vector<uint8_t>> memory;  // kept alive while the face lives
+    std::shared_ptr<const FontFile> memory;  // kept alive while the face lives
     ~Face() {
         if (face) FT_Done_Face(face);
     }
@@ -251,8 +283,8 @@ bool openFace(const FaceSource& source, int size, Face* out) {
     if (!lib) return false;
     FT_Error err;
     if (source.memory)
-        err = FT_New_Memory_Face(lib, source.memory->data(), static_cast<FT_Long>(source.memory->size()),
-                                 source.index, &out->face);
+        err = FT_New_Memory_Face(lib, source.memory->bytes.data(),
+                                 static_cast<FT_Long>(source.memory->bytes.size()), source.index, &out->face);
     else
         err = FT_New_Face(lib, source.path.c_str(), source.index, &out->face);
     if (err) {
@@ -590,10 +622,18 @@ int drawTransformed(Font* font, double x, double y, double sx, double sy, double
     return 0;
 }
 
-// The family names of a face as the name table gives them, lower-case.
+// The family names of a face as the name table gives them, lower-case, each
+// once. A name table may give thousands of names of 64 KiB each from one
+// stretch of text: only the first kMaxFontFaceNameBytes of them are read.
 std::vector<std::string> namesOf(FT_Face face) {
     std::vector<std::string> names;
-    if (face->family_name) names.push_back(LowerAsciiText(face->family_name));
+    const auto add = [&names](const std::string& text) {
+        std::string name = LowerAsciiText(text);
+        if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(std::move(name));
+    };
+    if (face->family_name) add(face->family_name);
+    int64_t read = 0;
     FT_UInt count = FT_Get_Sfnt_Name_Count(face);
     for (FT_UInt i = 0; i < count; ++i) {
         FT_SfntName n;
@@ -601,6 +641,8 @@ std::vector<std::string> namesOf(FT_Face face) {
         if (n.name_id != TT_NAME_ID_FONT_FAMILY && n.name_id != TT_NAME_ID_TYPOGRAPHIC_FAMILY &&
             n.name_id != TT_NAME_ID_FULL_NAME)
             continue;
+        read += n.string_len;
+        if (read > kMaxFontFaceNameBytes) break;
         std::string text;
         if (n.platform_id == TT_PLATFORM_MICROSOFT || n.platform_id == TT_PLATFORM_APPLE_UNICODE) {
             std::u16string wide;
@@ -611,7 +653,7 @@ std::vector<std::string> namesOf(FT_Face face) {
             for (FT_UInt k = 0; k < n.string_len; ++k)
                 if (n.string[k] < 0x80) text.push_back(static_cast<char>(n.string[k]));
         }
-        if (!text.empty()) names.push_back(LowerAsciiText(text));
+        add(text);
     }
     return names;
 }
@@ -774,23 +816,39 @@ int Fnt_IsHandleValid(KitHandle font) {
 
 int Fnt_AddPrivateFontFile(const char* path) {
     if (!running() || !path) return -1;
-    auto bytes = std::make_shared<std::vector<uint8_t>>();
-    if (!ReadWholeFile(path, bytes.get())) return -1;
+    // A file past the ceiling, or past the room that the totals leave, is
+    // refused by its size, unread.
+    const int64_t room =
+        std::min({kMaxFontFileBytes, kMaxHeldFontBytes - g_heldFontBytes.load(std::memory_order_relaxed),
+                  kMaxHeldImageBytes - HeldImageBytes()});
+    auto file = std::make_shared<FontFile>();
+    if (Fil_ReadWholeFileInto(path, std::max<int64_t>(room, 0), &file->bytes) != WholeFileRead::Read ||
+        file->bytes.empty())
+        return -1;
+    file->counted = static_cast<int64_t>(file->bytes.size());
+    g_heldFontBytes.fetch_add(file->counted, std::memory_order_relaxed);
+    const uint8_t* bytes = file->bytes.data();
+    const auto size = static_cast<FT_Long>(file->bytes.size());
     FT_Library lib = library();
     if (!lib) return -1;
     FT_Face probe = nullptr;
-    if (FT_New_Memory_Face(lib, bytes->data(), static_cast<FT_Long>(bytes->size()), -1, &probe) != 0)
-        return -1;
+    if (FT_New_Memory_Face(lib, bytes, size, -1, &probe) != 0) return -1;
     FT_Long count = probe->num_faces;
     FT_Done_Face(probe);
     int added = 0;
     for (FT_Long i = 0; i < count && i < 64; ++i) {
         FT_Face face = nullptr;
-        if (FT_New_Memory_Face(lib, bytes->data(), static_cast<FT_Long>(bytes->size()), i, &face) != 0)
-            continue;
-        PrivateFace entry{path, namesOf(face), FaceSource{"", bytes, static_cast<int>(i)}};
+        if (FT_New_Memory_Face(lib, bytes, size, i, &face) != 0) continue;
+        PrivateFace entry{path, namesOf(face), FaceSource{"", file, static_cast<int>(i)}};
         FT_Done_Face(face);
         if (entry.names.empty()) continue;
+        // The faces of a file of many faces are registered while the totals
+        // have room for their entries.
+        entry.counted = bytesHeldBy(entry);
+        if (g_heldFontBytes.load(std::memory_order_relaxed) + entry.counted > kMaxHeldFontBytes ||
+            HeldImageBytes() + entry.counted > kMaxHeldImageBytes)
+            break;
+        countFontEntry(entry.counted);
         privateFaces().push_back(std::move(entry));
         ++added;
     }
@@ -802,7 +860,11 @@ int Fnt_RemovePrivateFontFile(const char* path) {
     if (!path) return -1;
     auto& faces = privateFaces();
     size_t before = faces.size();
-    std::erase_if(faces, [&](const PrivateFace& f) { return f.file == path; });
+    std::erase_if(faces, [&](const PrivateFace& f) {
+        if (f.file != path) return false;
+        countFontEntry(-f.counted);
+        return true;
+    });
     if (faces.size() == before) return -1;
     defaults().font.reset();
     return 0;

@@ -95,10 +95,9 @@ uint32_t Unpremultiply(uint32_t pixel);
 // Decodes PNG, JPEG, BMP, TGA or TIFF bytes into premultiplied pixels.
 // False for damaged, truncated or unknown data, or an image too large.
 bool DecodeImage(const uint8_t* data, size_t size, PixelBuffer* out);
-// The whole file through the platform file layer; false when it cannot be read.
-bool ReadWholeFile(const char* path, std::vector<uint8_t>* out);
-// The same for an image or movie file, counted as held: false too when it
-// would take the images held past their budget.
+// The whole of an image or movie file through the platform file layer,
+// counted as held: false when it cannot be read, or when it would take the
+// images held past their budget.
 bool ReadImageFile(const char* path, CountedBytes* out);
 
 // The frame image, sized to the screen mode, and the current draw target

@@ -8,7 +8,6 @@
 
 #include "platform/backend/headless_switches.h"
 #include "platform/backend/pad_device.h"
-#include "platform/files/headless_file_switches.h"
 #include "platform/window/win.h"
 
 namespace platform {

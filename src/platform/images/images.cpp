@@ -90,10 +90,6 @@ uint32_t Unpremultiply(uint32_t pixel) {
     return (a << 24) | (d((pixel >> 16) & 255) << 16) | (d((pixel >> 8) & 255) << 8) | d(pixel & 255);
 }
 
-bool ReadWholeFile(const char* path, std::vector<uint8_t>* out) {
-    return Fil_ReadWholeFile(path, kMaxImageFileBytes, out) == WholeFileRead::Read && !out->empty();
-}
-
 namespace {
 
 // The most bytes of an image file that may be read now.

@@ -12,6 +12,7 @@
 #include "platform/audio/snd.h"
 #include "platform/headless/headless.h"
 #include "platform/system/sys.h"
+#include "support/fixture_files.h"
 #include "support/headless_platform.h"
 #include "support/sound_writer.h"
 #include "support/temp_folder.h"
@@ -57,6 +58,17 @@ KitHandle load(const std::vector<uint8_t>& file, int dataType = 0) {
     Snd_SetCreateDataType(dataType);
     Snd_SetCreateOption(0);
     return Snd_LoadFromMemory(file.data(), static_cast<int64_t>(file.size()));
+}
+
+// The largest difference between frames of two stereo pulls, from aFrom and
+// bFrom on.
+float worstDifference(const std::vector<float>& a, int aFrom, const std::vector<float>& b, int bFrom,
+                      int frames) {
+    float worst = 0;
+    for (int i = 0; i < 2 * frames; ++i)
+        worst = std::max(
+            worst, std::fabs(a[static_cast<size_t>(aFrom) * 2 + i] - b[static_cast<size_t>(bFrom) * 2 + i]));
+    return worst;
 }
 
 bool allZero(const std::vector<int16_t>& v) {
@@ -480,12 +492,7 @@ TEST(Sound, VorbisLoopCommentsLoopAtTheirSample) {
     Snd_Play(h, 3, 1);
     const std::vector<float> looped = pullFloat(12000);
     EXPECT_EQ(Snd_GetPositionSample(h), 4000 + 2000);
-    float worst = 0;
-    for (int i = 0; i < 2000; ++i)
-        for (int c = 0; c < 2; ++c)
-            worst = std::max(worst, std::fabs(looped[static_cast<size_t>(10000 + i) * 2 + c] -
-                                              once[static_cast<size_t>(4000 + i) * 2 + c]));
-    EXPECT_LT(worst, 1e-3);
+    EXPECT_LT(worstDifference(looped, 10000, once, 4000, 2000), 1e-3);
 
     // Loaded with the comments left alone it plays to its end.
     Snd_SetCreateDataType(2);
@@ -496,6 +503,27 @@ TEST(Sound, VorbisLoopCommentsLoopAtTheirSample) {
     pullFloat(12000);
     EXPECT_EQ(Snd_GetPositionSample(plain), 12000);
     Snd_SetCreateOption(0);
+}
+
+// A loop in a streamed MP3 of low bit rate joins as the sound plays through:
+// after the jump back from its end, the sound is the sound at the loop start
+// (no click).
+TEST(Sound, Mp3LoopsWithoutAClick) {
+    HeadlessPlatform platform;
+    const std::vector<uint8_t> mp3 = ReadFixture("sounds/low_vbr_48k.mp3");
+    ASSERT_FALSE(mp3.empty());
+    const KitHandle whole = load(mp3, 0);
+    ASSERT_GT(whole, 0);
+    ASSERT_EQ(Snd_GetTotalSamples(whole), 57600);
+    Snd_Play(whole, 1, 1);
+    const std::vector<float> once = pullFloat(57600);
+    Snd_Stop(whole);
+
+    const KitHandle streamed = load(mp3, 2);
+    Snd_SetLoopStartSample(streamed, 48625);
+    Snd_Play(streamed, 3, 1);
+    const std::vector<float> looped = pullFloat(57600 + 2400);
+    EXPECT_LT(worstDifference(looped, 57600, once, 48625, 2400), 1e-3);
 }
 
 TEST(Sound, OpusPlaysItsLengthAndReadsItsLoopComments) {

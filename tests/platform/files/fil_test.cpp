@@ -73,4 +73,30 @@ TEST(Platform, FindWithWildcards) {
         EXPECT_EQ(Fil_WildcardMatchName(c.pattern, c.name), c.match) << c.pattern;
 }
 
+// A find of a name without wildcards gives every name that differs from it
+// only in letter case, in order, as a pattern does, also once the folder has
+// changed.
+TEST(Platform, FindOfANameGivesEveryNameOfItsLetters) {
+    TempFolder game;
+    for (const char* name : {"fonts/a.ttf", "fonts/A.TTF", "fonts/b.ttf", "fonts/A.ttf"})
+        game.Write(name, "x");
+    HeadlessPlatform platform;
+    const auto found = [&game](const std::string& pattern) {
+        std::vector<std::string> names;
+        FileFindEntry entry;
+        const FileFindHandle find = Fil_FindFirst((game.Path() + pattern).c_str(), &entry);
+        for (int more = find == -1 ? -1 : 0; more == 0; more = Fil_FindNext(find, &entry))
+            names.push_back(entry.name);
+        if (find != -1) Fil_FindClose(find);
+        return names;
+    };
+    EXPECT_EQ(found("FONTS/a.ttf"), (std::vector<std::string>{"A.TTF", "A.ttf", "a.ttf"}));
+    EXPECT_EQ(found("fonts/a.TT?"), (std::vector<std::string>{"A.TTF", "A.ttf", "a.ttf"}));
+    EXPECT_EQ(found("fonts/c.ttf"), std::vector<std::string>{});
+    game.Write("fonts/a.Ttf", "x");
+    game.Write("fonts/C.TTF", "x");
+    EXPECT_EQ(found("fonts/A.TTF"), (std::vector<std::string>{"A.TTF", "A.ttf", "a.Ttf", "a.ttf"}));
+    EXPECT_EQ(found("fonts/c.ttf"), std::vector<std::string>{"C.TTF"});
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/libraries/optional_library.h"
 #include "platform/system/sys.h"
 #include "platform/window/win.h"
+#include "support/fixture_files.h"
 #include "support/headless_platform.h"
 #include "support/image_writer.h"
 #include "support/temp_folder.h"
@@ -143,6 +144,123 @@ TEST_F(Images, PngAndJpegRoundTrips) {
         for (int x = 2; x < 16; x += 8)
             for (int s = 0; s < 24; s += 8)
                 EXPECT_NEAR(int((got[y * 16 + x] >> s) & 255), int((screen[y * 16 + x] >> s) & 255), 6);
+}
+
+// Every layout at 8 and 16 bits, plain and interlaced, with no colour chunk
+// (as paint programs write 16-bit files): each sample reads as it stands,
+// 16-bit ones rounded to 8 bits, on a size that leaves every interlace pass
+// a part column and row.
+TEST_F(Images, PngOfEveryLayoutAndDepthReadsItsSamples) {
+    constexpr int kSide = 11;
+    for (int channels = 1; channels <= 4; ++channels)
+        for (int bits : {8, 16})
+            for (bool interlaced : {false, true}) {
+                SCOPED_TRACE(testing::Message() << channels << " channels, " << bits << " bits"
+                                                << (interlaced ? ", interlaced" : ""));
+                const bool alpha = channels % 2 == 0;
+                std::vector<uint16_t> samples;
+                for (int y = 0; y < kSide; ++y)
+                    for (int x = 0; x < kSide; ++x)
+                        for (int c = 0; c < channels; ++c) {
+                            // Colours differ in both bytes; alpha is whole but on a diagonal.
+                            const int high = (x * 23 + y * 11 + c * 71) & 255;
+                            const bool isAlpha = alpha && c == channels - 1;
+                            const int v = isAlpha ? ((x == y) ? 0x4000 + x * 0x0F0F : 0xFFFF)
+                                                  : high * 256 + ((x * 37 + y * 5) & 255);
+                            samples.push_back(static_cast<uint16_t>(bits == 16 ? v : v >> 8));
+                        }
+                KitHandle image = Load(MakePng(kSide, kSide, channels, bits, samples, interlaced));
+                ASSERT_GT(image, 0);
+                const std::vector<uint32_t> got = Pixels(image);
+                for (int i = 0; i < kSide * kSide; ++i) {
+                    uint32_t want[4];
+                    for (int c = 0; c < channels; ++c) {
+                        const uint32_t v = samples[static_cast<size_t>(i) * channels + c];
+                        want[c] = bits == 16 ? (v * 255 + 32767) / 65535 : v;
+                    }
+                    const uint32_t a = alpha ? want[channels - 1] : 255;
+                    const uint32_t r = want[0], g = channels > 2 ? want[1] : r,
+                                   b = channels > 2 ? want[2] : r;
+                    const uint32_t expected = (a << 24) | (r << 16) | (g << 8) | b;
+                    if (a == 255) {
+                        ASSERT_EQ(got[i], expected) << "pixel " << i;
+                        continue;
+                    }
+                    // Premultiplied storage keeps the colour within rounding.
+                    ASSERT_EQ(got[i] >> 24, a) << "pixel " << i;
+                    for (int s = 0; s < 24; s += 8)
+                        ASSERT_NEAR(int((got[i] >> s) & 255), int((expected >> s) & 255), 2) << "pixel " << i;
+                }
+            }
+}
+
+// The chunk that names how samples are coded decides alike at both depths:
+// no chunk, sRGB and a gamma of 1/2.2 leave half grey at 128; linear light is
+// brought to the screen's gamma of 2.2.
+TEST_F(Images, PngGammaReadsAlikeAtEightAndSixteenBits) {
+    struct Case {
+        const char* name;
+        PngGamma gamma;
+        uint32_t grey;
+    };
+    const Case cases[] = {{"no chunk", PngGamma::None, 128},
+                          {"sRGB", PngGamma::Srgb, 128},
+                          {"gamma 1/2.2", PngGamma::Gamma22, 128},
+                          {"linear", PngGamma::Linear, 186}};
+    for (const Case& c : cases)
+        for (bool interlaced : {false, true})
+            for (int bits : {8, 16}) {
+                SCOPED_TRACE(testing::Message()
+                             << c.name << ", " << bits << " bits" << (interlaced ? ", interlaced" : ""));
+                const std::vector<uint16_t> grey(9 * 9, bits == 16 ? 0x8080 : 0x80);
+                const KitHandle image = Load(MakePng(9, 9, 1, bits, grey, interlaced, c.gamma));
+                ASSERT_GT(image, 0);
+                EXPECT_EQ(Pixels(image), std::vector<uint32_t>(9 * 9, 0xFF000000u | c.grey * 0x010101u));
+            }
+}
+
+// The PngSuite's interlaced 16-bit images (no gamma chunk), one pixel of
+// each interlace pass.
+TEST_F(Images, PngSuiteInterlacedSixteenBitImagesReadTheirPixels) {
+    const int points[7][2] = {{8, 16}, {12, 8}, {16, 12}, {10, 20}, {20, 18}, {17, 22}, {22, 25}};
+    struct Case {
+        const char* file;
+        uint32_t pixels[7];
+    };
+    const Case cases[] = {
+        {"ibasn0g16.png",
+         {0xFF686868u, 0xFF7C7C7Cu, 0xFFA7A7A7u, 0xFF818181u, 0xFFD7D7D7u, 0xFFC4C4C4u, 0xFFF7F7F7u}},
+        {"ibasn2c16.png",
+         {0xFFBD7B00u, 0xFF9CBD00u, 0xFF7B9C00u, 0xFFAD5A00u, 0xFF5A6B3Au, 0xFF734A42u, 0xFF4A3184u}},
+        {"ibasn4a16.png",
+         {0x84EEEEEEu, 0x84888888u, 0xC5DBDBDBu, 0xA52E2E2Eu, 0xB5717171u, 0x94C4C4C4u, 0x63515151u}},
+        {"ibasn6a16.png",
+         {0x84FF7700u, 0x84BBFF00u, 0xC56DFF00u, 0xA5FF1700u, 0xB50039C6u, 0x9462009Du, 0x632800D7u}},
+        {"iftbwn0g16.png",
+         {0xFF8F8F8Fu, 0xFF777777u, 0xFF7E7E7Eu, 0xFF525252u, 0xFF151515u, 0xFF555555u, 0xFFEDEDEDu}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::vector<uint8_t> file = ReadFixture(std::string("pngsuite/") + c.file);
+        ASSERT_FALSE(file.empty());
+        const KitHandle image = Load(file);
+        ASSERT_GT(image, 0);
+        int w = 0, h = 0;
+        const std::vector<uint32_t> got = Pixels(image, &w, &h);
+        ASSERT_EQ(w, 32);
+        ASSERT_EQ(h, 32);
+        for (int i = 0; i < 7; ++i) {
+            const uint32_t p = got[static_cast<size_t>(points[i][1]) * 32 + points[i][0]];
+            const uint32_t want = c.pixels[i];
+            if ((want >> 24) == 255) {
+                EXPECT_EQ(p, want) << "pass " << i + 1;
+                continue;
+            }
+            EXPECT_EQ(p >> 24, want >> 24) << "pass " << i + 1;
+            for (int s = 0; s < 24; s += 8)
+                EXPECT_NEAR(int((p >> s) & 255), int((want >> s) & 255), 2) << "pass " << i + 1;
+        }
+    }
 }
 
 TEST_F(Images, DamagedFilesAreRefused) {

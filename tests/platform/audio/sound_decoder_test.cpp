@@ -1,0 +1,191 @@
+#include "platform/audio/sound_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/fixture_files.h"
+#include "support/sound_writer.h"
+
+namespace {
+
+using platform::SoundDecoder;
+
+// The whole sound as stereo (a mono sound on both sides).
+std::vector<float> decodeAll(SoundDecoder& d) {
+    std::vector<float> out;
+    std::vector<float> block(4096 * 2);
+    for (;;) {
+        const int64_t got = platform::Decoder_Read(d, block.data(), 4096);
+        if (got <= 0) break;
+        for (int64_t i = 0; i < got; ++i) {
+            out.push_back(block[i * d.channels]);
+            out.push_back(block[i * d.channels + d.channels - 1]);
+        }
+    }
+    return out;
+}
+
+// Amplitude of a tone on one side, over the middle of the sound.
+double toneOn(const std::vector<float>& stereo, int side, double frequency, int rate) {
+    const int64_t frames = static_cast<int64_t>(stereo.size() / 2);
+    double re = 0, im = 0;
+    int64_t n = 0;
+    for (int64_t i = frames / 6; i < frames - frames / 6; ++i, ++n) {
+        const double phase = 2 * M_PI * frequency * static_cast<double>(i) / rate;
+        re += stereo[static_cast<size_t>(i) * 2 + side] * std::cos(phase);
+        im += stereo[static_cast<size_t>(i) * 2 + side] * std::sin(phase);
+    }
+    return 2 * std::sqrt(re * re + im * im) / static_cast<double>(n);
+}
+
+// Each channel carries a tone of its own, in the channel order of the Ogg
+// codecs; the fixtures were made with the same tones.
+constexpr double kTones[8] = {300, 700, 500, 1100, 1300, 80, 1500, 1700};
+constexpr double kToneLevel = 0.25;
+
+// Where each channel lands, left and right, for 1 to 8 channels: the front
+// sides on their side, the centre and LFE at 1/sqrt 2 to both, a surround at
+// cos 30 to its side and sin 30 to the other, the rear centre between.
+const std::vector<std::vector<std::pair<double, double>>> kLayouts = {
+    {{1, 1}},
+    {{1, 0}, {0, 1}},
+    {{0.5858, 0}, {0.4142, 0.4142}, {0, 0.5858}},
+    {{0.4226, 0}, {0, 0.4226}, {0.366, 0.2114}, {0.2114, 0.366}},
+    {{0.651, 0}, {0.46, 0.46}, {0, 0.651}, {0.5636, 0.3254}, {0.3254, 0.5636}},
+    {{0.529, 0}, {0.3741, 0.3741}, {0, 0.529}, {0.4582, 0.2645}, {0.2645, 0.4582}, {0.3741, 0.3741}},
+    {{0.4553, 0},
+     {0.322, 0.322},
+     {0, 0.4553},
+     {0.3943, 0.2277},
+     {0.2277, 0.3943},
+     {0.2788, 0.2788},
+     {0.322, 0.322}},
+    {{0.3886, 0},
+     {0.2748, 0.2748},
+     {0, 0.3886},
+     {0.3366, 0.1943},
+     {0.1943, 0.3366},
+     {0.3366, 0.1943},
+     {0.1943, 0.3366},
+     {0.2748, 0.2748}},
+};
+
+bool open(SoundDecoder& d, std::vector<uint8_t> file) {
+    return platform::Decoder_Open(d, std::make_shared<const std::vector<uint8_t>>(std::move(file)));
+}
+
+// Vorbis of every channel count and Opus from opusenc fold alike: the centre
+// in the middle, each side on its own side, the rear behind it.
+TEST(SoundDecoders, SurroundFoldsToStereoByTheOggChannelOrder) {
+    constexpr int kRate = 48000;
+    struct Case {
+        std::string name;
+        std::vector<uint8_t> file;
+        int channels;
+        bool vorbis;
+    };
+    std::vector<Case> cases;
+    // libvorbisenc leaks a little of its 5.1 set-up: that layout comes from
+    // oggenc.
+    for (int channels : {1, 2, 3, 4, 5, 7, 8}) {
+        std::vector<float> samples(static_cast<size_t>(kRate / 2) * channels);
+        for (size_t i = 0; i < samples.size(); ++i) {
+            const int c = static_cast<int>(i % channels);
+            const double t = static_cast<double>(i / channels) / kRate;
+            samples[i] = static_cast<float>(kToneLevel * std::sin(2 * M_PI * kTones[c] * t));
+        }
+        cases.push_back({"Vorbis of " + std::to_string(channels), MakeOggVorbis(samples, kRate, channels),
+                         channels, true});
+    }
+    cases.push_back({"oggenc's 5.1", ReadFixture("sounds/six_channels.ogg"), 6, true});
+    cases.push_back({"opusenc's 3.0", ReadFixture("sounds/three_channels.opus"), 3, false});
+    cases.push_back({"opusenc's 5.1", ReadFixture("sounds/six_channels.opus"), 6, false});
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SoundDecoder d;
+        ASSERT_TRUE(open(d, std::move(c.file)));
+        EXPECT_EQ(d.rate, kRate);
+        const std::vector<float> stereo = decodeAll(d);
+        ASSERT_GT(stereo.size(), size_t{kRate / 4});
+        for (int channel = 0; channel < c.channels; ++channel) {
+            const auto [left, right] = kLayouts[c.channels - 1][channel];
+            // libvorbis codes the LFE of its 5.1 mode coarsely: its tone comes
+            // out a quarter louder than it went in, on both sides alike.
+            const double tolerance = c.vorbis && c.channels == 6 && channel == 5 ? 0.03 : 0.01;
+            const double onLeft = toneOn(stereo, 0, kTones[channel], kRate);
+            const double onRight = toneOn(stereo, 1, kTones[channel], kRate);
+            EXPECT_NEAR(onLeft, kToneLevel * left, tolerance) << "channel " << channel;
+            EXPECT_NEAR(onRight, kToneLevel * right, tolerance) << "channel " << channel;
+            if (left == right) {
+                EXPECT_NEAR(onLeft, onRight, 0.005) << "channel " << channel;
+            }
+        }
+    }
+}
+
+// A chain of a 5.1 link and a 3.0 one plays each folded by its own layout,
+// whatever the size of the reads.
+TEST(SoundDecoders, AnOpusChainFoldsEachLinkByItsOwnChannels) {
+    const std::vector<uint8_t> six = ReadFixture("sounds/six_channels.opus");
+    const std::vector<uint8_t> three = ReadFixture("sounds/three_channels.opus");
+    ASSERT_FALSE(six.empty());
+    ASSERT_FALSE(three.empty());
+    SoundDecoder alone;
+    ASSERT_TRUE(open(alone, six));
+    std::vector<float> expected = decodeAll(alone);
+    ASSERT_TRUE(open(alone, three));
+    const std::vector<float> second = decodeAll(alone);
+    expected.insert(expected.end(), second.begin(), second.end());
+
+    std::vector<uint8_t> chain = six;
+    chain.insert(chain.end(), three.begin(), three.end());
+    SoundDecoder d;
+    ASSERT_TRUE(open(d, chain));
+    EXPECT_EQ(d.lengthFrames, static_cast<int64_t>(expected.size() / 2));
+    std::vector<float> got;
+    std::vector<float> block(2 * 2400);
+    for (int64_t want = 1;; want = want % 1999 + 389) {
+        const int64_t n = platform::Decoder_Read(d, block.data(), want);
+        ASSERT_GE(n, 0);
+        ASSERT_LE(n, want);
+        if (n == 0) break;
+        got.insert(got.end(), block.begin(), block.begin() + n * 2);
+    }
+    EXPECT_EQ(got, expected);
+}
+
+// After a seek an MP3 gives the samples that playing through gives:
+// LAME's lowest variable rate at 48 kHz, and 8 kbit/s mono whose frames take
+// their data from eleven frames back.
+TEST(SoundDecoders, Mp3SeeksGiveTheSamplesOfPlayingThrough) {
+    for (const char* name : {"sounds/low_vbr_48k.mp3", "sounds/8kbps_mono_22k.mp3"}) {
+        SCOPED_TRACE(name);
+        const std::vector<uint8_t> file = ReadFixture(name);
+        ASSERT_FALSE(file.empty());
+        SoundDecoder d;
+        ASSERT_TRUE(open(d, file));
+        const int channels = d.channels;
+        std::vector<float> through(static_cast<size_t>(d.lengthFrames) * channels);
+        ASSERT_EQ(platform::Decoder_Read(d, through.data(), d.lengthFrames), d.lengthFrames);
+        constexpr int64_t kAfter = 2400;
+        std::vector<float> after(static_cast<size_t>(kAfter) * channels);
+        float worst = 0;
+        for (int64_t at = 0; at + kAfter <= d.lengthFrames; at += 389) {
+            ASSERT_TRUE(platform::Decoder_Seek(d, at));
+            ASSERT_EQ(platform::Decoder_Read(d, after.data(), kAfter), kAfter);
+            for (size_t i = 0; i < after.size(); ++i)
+                worst =
+                    std::max(worst, std::fabs(after[i] - through[static_cast<size_t>(at) * channels + i]));
+        }
+        // The decoder's float output may differ in its last bit from one
+        // buffer to another; a click differs by tenths.
+        EXPECT_LT(worst, 1e-6f);
+    }
+}
+
+}  // namespace
