@@ -6,11 +6,14 @@
 // engine finds its images and sounds, with the game folder four folders
 // below the top: named as they stand on disk, in another letter case, and
 // Japanese names stored on disk in the game's code page (as an unpacker that
-// keeps the archive's bytes leaves them) asked for in UTF-8. Then one scan
-// of a folder of 10,000 names, half of them Japanese in the code page, as
-// after every change of the folder. Last, the string command's existence
-// check ("<<GET_FILE_EXIST>>") in a folder of 20,000 names, as a game asks
-// whether a save or a picture is there.
+// keeps the archive's bytes leaves them) asked for in UTF-8, and the same
+// names as unzip leaves them (the code page's bytes through its table),
+// found only after every other form has been tried; Japanese names that are
+// missing, which try every form, and the making of unzip's form alone. Then
+// one scan of a folder of 10,000 names, half of them Japanese in the code
+// page, as after every change of the folder. Last, the string command's
+// existence check ("<<GET_FILE_EXIST>>") in a folder of 20,000 names, as a
+// game asks whether a save or a picture is there.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -28,6 +31,7 @@
 #include "data/event_command.h"
 #include "data/map_data.h"
 #include "interpreter/game_event_interpreter.h"
+#include "platform/files/disk_names.h"
 #include "platform/files/fil.h"
 #include "platform/files/game_files.h"
 #include "platform/system/sys.h"
@@ -36,6 +40,7 @@
 #include "support/headless_platform.h"
 #include "support/map_writer.h"
 #include "support/temp_folder.h"
+#include "support/zip_writer.h"
 
 namespace {
 
@@ -163,7 +168,7 @@ void BM_ReadSameBytesFromMemory(benchmark::State& state) {
 BENCHMARK(BM_ReadSameBytesFromMemory)->Unit(benchmark::kMillisecond);
 
 // How a benchmark names its files, and how they stand on disk.
-enum class NameForm { AsOnDisk, OtherLetterCase, CodePageOnDisk };
+enum class NameForm { AsOnDisk, OtherLetterCase, CodePageOnDisk, UnzippedOnDisk };
 
 // Small files in the folders a game's images and sounds live in.
 struct ManyFiles {
@@ -172,7 +177,7 @@ struct ManyFiles {
     std::vector<std::string> names;  // as the game asks for them
 
     explicit ManyFiles(NameForm form) {
-        const bool japanese = form == NameForm::CodePageOnDisk;
+        const bool japanese = form == NameForm::CodePageOnDisk || form == NameForm::UnzippedOnDisk;
         const std::vector<std::string> kinds =
             japanese ? std::vector<std::string>{"キャラチップ", "マップチップ", "ピクチャ", "効果音", "曲"}
                      : std::vector<std::string>{"CharaChip", "MapChip", "Picture", "SE", "BGM"};
@@ -180,7 +185,10 @@ struct ManyFiles {
             for (int i = 0; i < 100; ++i) {
                 const std::string name =
                     "Data/" + kind + "/" + (japanese ? "画像" : "file") + std::to_string(i) + ".png";
-                const std::string onDisk = japanese ? Utf8ToCodePage(name.c_str(), "932") : name;
+                const std::string onDisk = form == NameForm::CodePageOnDisk
+                                               ? Utf8ToCodePage(name.c_str(), "932")
+                                           : form == NameForm::UnzippedOnDisk ? UnzippedPath(name)
+                                                                              : name;
                 folder.Write(game.substr(folder.Path().size()) + onDisk, std::string(1024, 'x'));
                 std::string asked = name;
                 if (form == NameForm::OtherLetterCase)
@@ -192,8 +200,9 @@ struct ManyFiles {
 };
 
 void openDataFilesByName(benchmark::State& state, NameForm form) {
-    static auto* files = new ManyFiles[3]{ManyFiles(NameForm::AsOnDisk), ManyFiles(NameForm::OtherLetterCase),
-                                          ManyFiles(NameForm::CodePageOnDisk)};
+    static auto* files =
+        new ManyFiles[4]{ManyFiles(NameForm::AsOnDisk), ManyFiles(NameForm::OtherLetterCase),
+                         ManyFiles(NameForm::CodePageOnDisk), ManyFiles(NameForm::UnzippedOnDisk)};
     const ManyFiles& f = files[static_cast<int>(form)];
     GameFiles_OpenFolder(f.game);
     Fil_SetCurrentDir(f.game.c_str());
@@ -227,6 +236,48 @@ void BM_OpenDataFilesNamedInTheCodePage(benchmark::State& state) {
     openDataFilesByName(state, NameForm::CodePageOnDisk);
 }
 BENCHMARK(BM_OpenDataFilesNamedInTheCodePage)->Unit(benchmark::kMillisecond);
+
+void BM_OpenDataFilesNamedAsUnzipLeftThem(benchmark::State& state) {
+    openDataFilesByName(state, NameForm::UnzippedOnDisk);
+}
+BENCHMARK(BM_OpenDataFilesNamedAsUnzipLeftThem)->Unit(benchmark::kMillisecond);
+
+// Each Japanese name of the game in a folder beside it that does not hold
+// it: every form is tried, unzip's last.
+void BM_LookUpMissingJapaneseNames(benchmark::State& state) {
+    static auto* files = new ManyFiles(NameForm::CodePageOnDisk);
+    GameFiles_OpenFolder(files->game);
+    std::vector<std::string> missing;
+    for (const std::string& name : files->names) {
+        const size_t slash = name.rfind('/');
+        missing.push_back(name.substr(0, slash) + "/無" + name.substr(slash + 1));
+    }
+    for (auto _ : state) {
+        for (const std::string& name : missing) {
+            bool exists = true;
+            Fil_ResolvePlainPath(name, &exists);
+            if (exists) state.SkipWithError("found");
+        }
+    }
+    GameFiles_OpenFolder("");
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(missing.size()));
+}
+BENCHMARK(BM_LookUpMissingJapaneseNames)->Unit(benchmark::kMillisecond);
+
+// The part of each lookup above that is unzip's form: made from the name.
+void BM_MakeUnzippedForms(benchmark::State& state) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 500; ++i)
+        names.push_back("無画像" + std::to_string(i) + ".png");
+    UnzippedName form;
+    for (auto _ : state) {
+        for (const std::string& name : names)
+            if (!UnzippedNameOf(name, 932, &form)) state.SkipWithError("no form");
+        benchmark::DoNotOptimize(form.bytes.data());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(names.size()));
+}
+BENCHMARK(BM_MakeUnzippedForms)->Unit(benchmark::kMillisecond);
 
 // A folder holding count pictures beneath the folder named (ending in "/"),
 // half of them named in Japanese and standing on disk in the code page.

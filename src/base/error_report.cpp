@@ -43,13 +43,13 @@ void ReportError(bool flushSaves, std::string message, std::string location, std
     ErrorPanelLinks.show(flushSaves, std::move(message), std::move(location), std::move(detail));
 }
 
-void ReportStartupStop(const std::string& text, const std::string& caption) {
+void ReportStartupStop(const std::string& text, const std::string& caption, std::source_location place) {
     AppendErrorLog(text);
     AppendErrorLog(kErrorLogSeparator);
-    ShowMessageBox(text.c_str(), caption.c_str());
+    ShowMessageBox(text.c_str(), caption.c_str(), MessageBoxButtons::Ok, place);
 }
 
-void ReportFatalError(const std::string& message) {
+void ReportFatalError(const std::string& message, std::source_location place) {
     if (ErrorPanelLinks.show(true, message, "", "")) return;
-    ReportStartupStop(message, LocalizedText("エラー"));
+    ReportStartupStop(message, LocalizedText("エラー"), place);
 }

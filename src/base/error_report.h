@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <source_location>
 #include <string>
 
 #include "base/link_record.h"
@@ -47,8 +48,11 @@ extern ErrorPanelLinksRecord ErrorPanelLinks;
 
 // A stop of the start-up: the text goes to the error log, then to a message
 // box (printed to stderr when headless), before the caller ends the process.
-void ReportStartupStop(const std::string& text, const std::string& caption);
+// The box is the caller's: one per cause and run, as every box.
+void ReportStartupStop(const std::string& text, const std::string& caption,
+                       std::source_location place = std::source_location::current());
 // A failure that ends the process: reported as ReportError does while a
 // scene runs, and as a start-up stop where ReportError would be silent, so
 // that the player always learns why the game ended.
-void ReportFatalError(const std::string& message);
+void ReportFatalError(const std::string& message,
+                      std::source_location place = std::source_location::current());

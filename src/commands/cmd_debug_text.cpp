@@ -110,7 +110,7 @@ bool CmdDebugText(Game_EventInterpreter& in, const EventCommand& command) {
     if (startsWith(text, "MessageBox:", 11)) {
         // The game waits inside the box until it is closed.
         const std::string shown = expand(in, text.substr(11));
-        ShowMessageBox(shown.c_str(), "Message");
+        ShowGameMessageBox(shown.c_str(), "Message");
     } else if (startsWith(text, "PictureWatch:", 13)) {
         watchPicture(in, text.substr(13));
         return true;

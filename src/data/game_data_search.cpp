@@ -197,9 +197,11 @@ int ProbeArchive(const std::string& utf8Path) {
     }
 }
 
-std::string GameFileTable() {
+namespace {
+
+std::string gameFileTableIn(const std::string& gameFolder) {
     std::vector<uint8_t> file;
-    const std::string path = ExeFolder() + DataFolderName + "GameFile." + "data";
+    const std::string path = gameFolder + DataFolderName + "GameFile." + "data";
     if (!readPlainFile(path, &file) || file.size() <= kGameFileDataCheckOffset) return {};
     KeyTableRandScramble(kKeyTableFormGameFile, file.data(), 10, kGameFileDataCheckOffset, file[4]);
     const size_t count = file[9];
@@ -209,8 +211,9 @@ std::string GameFileTable() {
     return gather(file, KeyTableCharPositions(kKeyTableFormGameFile, count, file.data(), file.size()));
 }
 
-std::string FindGameData(int mode, std::string* archiveExtension) {
-    const std::string folder = ExeFolder() + dataFolderWithoutSlash() + "/";
+// The key-table search of the game in gameFolder.
+std::string findGameDataIn(const std::string& gameFolder, int mode, std::string* archiveExtension) {
+    const std::string folder = gameFolder + dataFolderWithoutSlash() + "/";
     std::string table;
     for (const char* base : kKeyTableBaseNames) {
         for (const char* ext : kArchiveExtensions) {
@@ -227,13 +230,13 @@ std::string FindGameData(int mode, std::string* archiveExtension) {
 
     const uint8_t form = file[0];
     std::string key;
-    if (form == kKeyTableFormGameFile) return GameFileTable();
+    if (form == kKeyTableFormGameFile) return gameFileTableIn(gameFolder);
     if (form == kKeyTableFormScrambled) {
         if (file.size() <= 20) return {};
         KeyTableRandScramble(form, file.data(), 20, std::min(kKeyTableScrambledCheckOffset, file.size()),
                              file[4]);
         const size_t count = file[19];
-        if (mode == 0 && count == 0) return GameFileTable();
+        if (mode == 0 && count == 0) return gameFileTableIn(gameFolder);
         if (file.size() <= kKeyTableScrambledCheckOffset ||
             file[kKeyTableScrambledCheckOffset] != KeyTableCheckValue(form))
             return {};
@@ -256,6 +259,23 @@ std::string FindGameData(int mode, std::string* archiveExtension) {
     }
     if (archiveExtension && file[2] < 8) *archiveExtension = kArchiveExtensions[file[2]];
     return key;
+}
+
+// A file of the archive format, whatever its version: what the start-up
+// reads, or reports as data of another version.
+bool isArchive(const std::string& path) {
+    const int type = ProbeArchive(path);
+    return type == 9 || type == -3 || (type >= 10 && type <= 13);
+}
+
+}  // namespace
+
+std::string GameFileTable() {
+    return gameFileTableIn(ExeFolder());
+}
+
+std::string FindGameData(int mode, std::string* archiveExtension) {
+    return findGameDataIn(ExeFolder(), mode, archiveExtension);
 }
 
 std::string BuiltInArchiveKey(int archiveType) {
@@ -381,14 +401,51 @@ GameDataSearch SearchGameData() {
     return result;
 }
 
-bool FolderHoldsGameData(const std::string& folder) {
-    const std::string archive = dataArchivePathIn(folder);
+bool FolderHoldsGameData(const std::string& folder, const std::vector<std::string>& basicDataFolders) {
+    const bool dataFolder = isFolder(folder + DataFolderName);
+    if (dataFolder)
+        for (const std::string& entry : basicDataFolders) {
+            bool exists = false;
+            const std::string gameDat =
+                Fil_ResolvePlainPath(folder + DataFolderName + entry + "Game.dat", &exists);
+            if (exists && !GameFiles_IsFolder(gameDat)) return true;
+        }
+    // The archive extension the start-up would take there: a key table in the data folder may choose it.
+    std::string extension = ArchiveExtensionName;
+    findGameDataIn(folder, -1, &extension);
+    const std::string archive = folder + dataFolderWithoutSlash() + extension;
     GameFiles_OpenDataArchive(archive);
-    return ProbeArchive(archive) != -1;
+    if (isArchive(archive)) return true;
+    if (!dataFolder) return false;
+    findGameDataIn(folder, 0, &extension);
+    for (const std::string& entry : basicDataFolders) {
+        // An archive stands for each folder on the way, as the reader looks for one.
+        std::string way = dataFolderWithoutSlash();
+        for (size_t at = 0;;) {
+            const size_t slash = entry.find_first_of("/\\", at);
+            if (slash == std::string::npos) break;
+            if (slash > at) {
+                way += "/" + entry.substr(at, slash - at);
+                if (isArchive(folder + way + extension)) return true;
+            }
+            at = slash + 1;
+        }
+    }
+    return false;
 }
 
-void ReportNoGameData(const std::string& folder) {
-    const std::string text = FormatText(LocalizedText(kNoDataFolderText), (folder + DataFolderName).c_str());
+void ReportNoGameData(const std::vector<std::string>& folders) {
+    std::string named;
+    for (const std::string& folder : folders)
+        named += (named.empty() ? " " : "\r\n ") + folder;
+    const std::string basicData = DataFolderName + "BasicData/Game.dat";
+    const std::string text = FormatText(
+        LocalizedText(
+            "ゲームが見つかりませんでした。起動を中止します。\r\n\r\n以下のフォルダには、どれもゲームの基本"
+            "データ（%s、またはそれを収めた暗号化データ）がありません。\r\n\r\n%s\r\n\r\nゲームは、ゲ"
+            "ームのフォルダ（Data フォルダのあるフォルダ）に置いた Game か、その Game へのリンクから起"
+            "動します。"),
+        basicData.c_str(), named.c_str());
     ShowMessageBox(text.c_str(), "Error!");
 }
 

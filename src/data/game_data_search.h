@@ -46,14 +46,18 @@ struct GameDataSearch {
     std::string keyString;
 };
 GameDataSearch SearchGameData();
-// Whether a folder holds a game: the data folder, or the archive that stands
-// for it beside it (in any letter case). Looked at beneath the game folder
-// opened for it.
-bool FolderHoldsGameData(const std::string& folder);
-// The stop of a start from a folder that holds no game: the box of a missing
-// data folder, naming that folder's data folder. Nothing is written there,
-// not even the error log: the folder is not the game's.
-void ReportNoGameData(const std::string& folder);
+// Whether a folder holds a game: its basic data, Game.dat in one of the
+// basic-data folders (those of -basic and -basic2, then BasicData/) of its
+// data folder, or an archive that stands for it there (for the data folder
+// beside it, or for a folder on the way down to Game.dat), with the archive
+// extension a key table there may choose; names in any letter case. A data
+// folder alone is no game: a desktop may hold one of its own. Looked at
+// beneath the game folder opened for it.
+bool FolderHoldsGameData(const std::string& folder, const std::vector<std::string>& basicDataFolders);
+// The stop of a start that found no game: a box that names every folder
+// looked at and says how a game is started. Nothing is written in them, not
+// even the error log: none is the game's.
+void ReportNoGameData(const std::vector<std::string>& folders);
 // Hands the extension, the key string and the plain-files setting to the reader.
 void HandArchiveSettingsToReader(const GameDataSearch& search);
 

@@ -18,8 +18,10 @@
 // A row is X(name, initial value...): the global is built as
 // decltype(name)(initial value...), so an empty value is the type's own
 // default. Rows are grouped by the subsystem that writes the globals, and the
-// groups follow the folders from the bottom up, after the settings that the
-// shell's start-up writes: the globals are constructed in table order before
+// groups follow the folders from the bottom up, after the message boxes a run
+// has shown (first, so that a global that shows a box as it dies still finds
+// them) and the settings that the shell's start-up writes: the globals are
+// constructed in table order before
 // start-up, reset in table order, and destroyed in reverse order at exit. The
 // order matters in a few places: the settings come first, as constructors
 // read them (SystemStateRecord reads the screen and tile sizes, and the frame
@@ -86,6 +88,7 @@
 #include "map/route_runner.h"
 #include "map/tileset_graphics.h"
 #include "platform/system/sys.h"
+#include "platform/window/message_box.h"
 #include "save/pending_saves.h"
 #include "save/save_game.h"
 #include "save/save_links.h"
@@ -130,6 +133,9 @@
 #include "variables/game_variables.h"
 #include "variables/variable_ids.h"
 #include "variables/variable_report.h"
+
+// ---- platform: the message boxes a run has shown ----
+#define ENGINE_GLOBALS_PLATFORM(X) X(ShownMessageBoxes)
 
 // ---- shell, start-up: paths, command line, the settings of Game.dat and "Game.ini" ----
 #define ENGINE_GLOBALS_STARTUP(X)          \
@@ -348,6 +354,7 @@
 
 // Every row, in construction order.
 #define ENGINE_GLOBALS(X)         \
+    ENGINE_GLOBALS_PLATFORM(X)    \
     ENGINE_GLOBALS_STARTUP(X)     \
     ENGINE_GLOBALS_TEXTS(X)       \
     ENGINE_GLOBALS_BASE(X)        \

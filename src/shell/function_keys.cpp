@@ -86,13 +86,18 @@ void nextWindowSize() {
     ClipMouseCursor(-1);
 }
 
+// Back in a window, the window has the size it had before it filled the
+// screen, the one F4 chose; from the full-screen modes of start-up, where F4
+// keeps scale 1, it has scale 1.
 void toggleFullScreen() {
+    double scale = 1.0;
     if (WindowModeFlag <= 0) {
         ChangeWindowMode(1);
         Gfx_SetDrawTarget(kGfxScreen);
         RestoreGraphicsAfterModeChange();
         Win_ShowCursor(SystemState.CursorShown);
     } else if (WindowMaximized == 1) {
+        scale = Win_GetWindowScale();
         Win_Restore();
     } else {
         Win_SetFrameStyle(2);
@@ -101,9 +106,9 @@ void toggleFullScreen() {
         return;
     }
     Win_SetFrameStyle(7);
-    Win_SetWindowScale(1.001, -1.0);
+    Win_SetWindowScale(scale + 0.001, -1.0);
     Win_SetFrameStyle(7);
-    Win_SetWindowScale(1.0, -1.0);
+    Win_SetWindowScale(scale, -1.0);
     WindowModeFlag = 1;
     Win_SetIconResource();
 }

@@ -138,10 +138,13 @@ bool WriteGameIni(int32_t start, int32_t frameSkip) {
     std::string path = Fil_ResolvePlainPath(GameIniPath());
     // Replaced whole through a new file: a link standing at the name is not followed.
     const bool ok = GameFiles_WriteAll(path, text.data(), text.size());
-    // A short write is a failure too, not a silent success.
+    // A short write is a failure too, not a silent success. Written at the start in the game's
+    // language and at the end in the system's, it is one cause.
     if (!ok) {
-        ShowMessageBox(LocalizedText("Game.iniに書き込めませんでした。\r\nアクセス権限などをご確認下さい。"),
-                       LocalizedText("書き込みエラー"));
+        ShowMessageBoxForCause(
+            "Game.ini cannot be written",
+            LocalizedText("Game.iniに書き込めませんでした。\r\nアクセス権限などをご確認下さい。"),
+            LocalizedText("書き込みエラー"));
     }
     return ok;
 }

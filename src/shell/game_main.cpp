@@ -1,6 +1,8 @@
 #include "shell/game_main.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "base/error_report.h"
@@ -66,17 +68,43 @@ void logInTestPlay(const char* text) {
 // Game placed elsewhere (a desktop, a folder on PATH) leads to the game. Each
 // place is looked at as the game folder it may become, so that nothing above
 // it is looked at, with the data folder the player may have named outside it.
-// False when none holds a game; the place as invoked stays then.
-bool chooseGameFolder() {
+// False when none holds a game; the place as invoked stays then, and tried
+// holds every folder looked at.
+bool chooseGameFolder(const CommandLineOptions& options, std::vector<std::string>* tried) {
+    std::vector<std::string> basicDataFolders;
+    if (options.basic) basicDataFolders.push_back(*options.basic);
+    if (options.basic2) basicDataFolders.push_back(*options.basic2);
+    basicDataFolders.push_back("BasicData/");
     for (const ExecutablePlace& place : ExecutablePlaces()) {
+        tried->push_back(place.folder);
         if (!GameFiles_OpenFolder(place.folder)) continue;
         GameFiles_OpenDataFolder(place.folder + DataFolderName);
-        if (!FolderHoldsGameData(place.folder)) continue;
+        if (!FolderHoldsGameData(place.folder, basicDataFolders)) continue;
         UseExecutablePlace(place);
         return true;
     }
     GameFiles_OpenFolder("");
     return false;
+}
+
+// Without a display the game would play unseen: one line says so. SDL finds
+// a display through these variables.
+void reportNoDisplay() {
+    std::string named;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) named += std::string(named.empty() ? "" : ", ") + name + "=" + value;
+    }
+    const std::string line =
+        named.empty()
+            ? std::string(LocalizedText("画面が見つかりませんでした（DISPLAY も WAYLAND_DISPLAY もあり"
+                                        "ません）。画面なしで動かすには SDL_VIDEODRIVER=dummy を指定"
+                                        "してください。"))
+            : FormatText(LocalizedText("画面を開けませんでした（%s）。画面なしで動かすには "
+                                       "SDL_VIDEODRIVER=dummy を指定してください。"),
+                         named.c_str());
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
 }
 
 void applyCommandLine(const CommandLineOptions& options) {
@@ -253,7 +281,8 @@ bool StartEngine(const std::string& invokedExecutable, const std::string& comman
     // one by then: the executable as invoked, absolute, links not resolved,
     // so that it chooses the same game.
     const std::string launchedAs = InvokedExecutablePath.empty() ? invokedExecutable : InvokedExecutablePath;
-    const bool gameFound = chooseGameFolder();
+    std::vector<std::string> triedFolders;
+    const bool gameFound = chooseGameFolder(options, &triedFolders);
     // Before anything the game holds is read: no search path may lead into it.
     SearchPaths_KeepOutOfChosenGameFolder(ExeFolder());
     RememberLaunch(launchedAs, SplitCommandLine(CommandLineText));
@@ -267,7 +296,7 @@ bool StartEngine(const std::string& invokedExecutable, const std::string& comman
         ExitProcess(1);
     }
     if (!gameFound) {
-        ReportNoGameData(ExeFolder());
+        ReportNoGameData(triedFolders);
         ExitProcess(1);
     }
     Win_SetIconResource();
@@ -341,8 +370,15 @@ bool StartEngine(const std::string& invokedExecutable, const std::string& comman
     SetStartupCaption(-1);
     chooseWindowScale();
 
+    // A signal that came while a box of the start-up waited ends the game before its window opens.
+    if (Sys_TerminationRequested()) ShutdownAndExit(0);
     TraceEngineStep("Sys_Init");
     if (Sys_Init() == -1) {
+        if (Sys_DisplayMissing()) {
+            reportNoDisplay();
+            WriteGameIni(0, 0);
+            ShutdownAndExit(1);
+        }
         ReportStartupStop(
             LocalizedText("起動に失敗しました。\r\nすでにGame.exeが実行されている可能性があります。\r\n\r\n※"
                           "タスクバー上にもGameを確認できない場合は、\r\n　Ctrl+Alt+"

@@ -30,6 +30,10 @@ const MessageRow Rows[] = {
     {"起動されたフォルダのパスが長すぎて起動できませんでした。\r\n起動を中断します。\r\n\r\n%s\r\n\r\n上のフォルダにゲームデータファイルを移動させて起動し直してみてください。", "The path of the folder from which the application was launched is too long to start.\r\nThe launch will be aborted.\r\n\r\n%s\r\n\r\nPlease move the game data to a higher-level folder and try launching the game again."},
     {"引数 %s に「..」や「:」の文字は使用できません。\r\n起動を中断します。\r\n\r\n[ %s ]", "The argument \"%s\" cannot contain the characters \"..\" or \":\".\r\nThe operation will be aborted.\r\n\r\n[ %s ]"},
     {"読み込みエラー", "Read Error"},
+    // ReportNoGameData, reportNoDisplay
+    {"ゲームが見つかりませんでした。起動を中止します。\r\n\r\n以下のフォルダには、どれもゲームの基本データ（%s、またはそれを収めた暗号化データ）がありません。\r\n\r\n%s\r\n\r\nゲームは、ゲームのフォルダ（Data フォルダのあるフォルダ）に置いた Game か、その Game へのリンクから起動します。", "No game was found, abort startup.\r\n\r\nNone of these folders holds a game's basic data (%s, or an encrypted archive that holds it):\r\n\r\n%s\r\n\r\nA game is started by the Game placed in the game's folder (the folder that holds its Data folder), or by a link to that Game."},
+    {"画面が見つかりませんでした（DISPLAY も WAYLAND_DISPLAY もありません）。画面なしで動かすには SDL_VIDEODRIVER=dummy を指定してください。", "No display was found (neither DISPLAY nor WAYLAND_DISPLAY is set). To play without one, set SDL_VIDEODRIVER=dummy."},
+    {"画面を開けませんでした（%s）。画面なしで動かすには SDL_VIDEODRIVER=dummy を指定してください。", "No display could be opened (%s). To play without one, set SDL_VIDEODRIVER=dummy."},
     // SetStartupCaption
     {"□ ", "|"},
     {"■ ", "/"},

@@ -40,7 +40,8 @@ bool isVersionByte(int32_t b) {
 void showDamaged(const std::string& stem) {
     const std::string text = FormatLocalized(
         "データベースファイル\n%sが\n破損しているか、バージョンが古い可能性があります。", stem.c_str());
-    ShowMessageBox(text.c_str(), "MsgBox");
+    // Read at the start in the game's language and, in test play, again at the title in the system's.
+    ShowMessageBoxForCause("damaged database " + stem, text.c_str(), "MsgBox");
 }
 
 // Checks that count items of bytesEach bytes fit in the file being parsed.

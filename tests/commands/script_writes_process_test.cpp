@@ -329,6 +329,31 @@ INSTANTIATE_TEST_SUITE_P(Writers, ShippedEngineWrites,
                              return name;
                          });
 
+// Loaded as a save, the engine reads as a damaged save and would be set
+// aside as one (renamed ".broken"), the engine gone from its folder; each
+// spelling of it is refused with the engine's report, and the engine and its
+// key file stay as shipped.
+TEST_F(ShippedEngineWrites, ALoadNeverSetsTheEngineAside) {
+    std::vector<EventCommand> lines;
+    for (const char* name : {"Game", "GAME", "Game/."}) {
+        lines.push_back(StringOp(StrVar(3), 0, name));
+        lines.push_back(Line(220, {1, StrVar(3)}));
+    }
+    lines.push_back(Line(220, {2, StrVar(3)}));
+    lines.push_back(Line(221, {Var(5), StrVar(3), Var(1)}));
+    ASSERT_EQ(run(lines), 0);
+    expectEngineFilesKept("load");
+    for (const auto& entry : fs::directory_iterator(folder.Path()))
+        EXPECT_EQ(entry.path().filename().string().find(".broken"), std::string::npos) << entry.path();
+    const std::string log = folder.Exists("Game_ErrorLog.txt") ? folder.Read("Game_ErrorLog.txt") : "";
+    // The same report again is written once, then left out.
+    const std::vector<std::string> heads = reportHeads(log);
+    ASSERT_FALSE(heads.empty()) << log;
+    EXPECT_EQ(heads[0], kEngineReport) << log;
+    for (size_t i = 1; i < heads.size(); ++i)
+        EXPECT_TRUE(heads[i] == kEngineReport || heads[i].find("repeats") != std::string::npos) << log;
+}
+
 // A name that ends in a separator and is not refused for its bare name names
 // a folder, no file: the writers that make the folders of a name make it as a
 // folder, and every writer fails the way it fails to open a file, with its

@@ -189,6 +189,8 @@ TEST_F(CommonEventTest, RefusedVersionAndEndBytesSayWhy) {
     CommonEventFileOptions o;
     o.version = 0x92;
     EXPECT_EQ(Load(MakeCommonEventFile({fullRecord(1)}, o), list), 0);
+    // Each read as the first of a run: in one run the second cause of the same words brings no box.
+    ShownMessageBoxes.clear();
     o.version = 0x91;
     o.endByte = 0xC9;
     EXPECT_EQ(Load(MakeCommonEventFile({fullRecord(1)}, o), list), 0);
@@ -239,7 +241,7 @@ TEST_F(CommonEventTest, DamagedRecordsGetTheDamageMessage) {
         {"truncated", truncated},
     };
     for (const auto& [what, file] : cases) {
-        platform::Headless_ClearMessageBoxes();
+        ForgetBoxes();
         std::vector<CommonEvent> list;
         EXPECT_EQ(Load(file, list), 0) << what;
         ASSERT_EQ(Boxes().size(), 1u) << what;

@@ -11,6 +11,7 @@
 #include "base/text_encoding.h"
 #include "data/data_reader.h"
 #include "platform/headless/headless.h"
+#include "platform/window/message_box.h"
 #include "shell/engine_globals.h"
 #include "support/headless_platform.h"
 #include "support/temp_folder.h"
@@ -31,6 +32,11 @@ class DataFileTest : public ::testing::Test {
     }
     static const std::vector<platform::HeadlessMessageBox>& Boxes() {
         return platform::Headless_MessageBoxes();
+    }
+    // As a new run begins: no box shown yet, so a box of a cause seen before comes again.
+    static void ForgetBoxes() {
+        platform::Headless_ClearMessageBoxes();
+        ShownMessageBoxes.clear();
     }
 
     TempFolder folder_;

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "base/paths.h"
 #include "data/archive/archive_variant.h"
 #include "platform/files/fil.h"
+#include "platform/files/game_files.h"
 #include "platform/headless/headless.h"
 #include "shell/engine_globals.h"
 #include "support/archive_writer.h"
@@ -234,6 +237,88 @@ TEST_F(GameDataSearchTest, StopsWithTheirBoxes) {
         EXPECT_NE(boxes()[0].text.find(c.phrase), std::string::npos) << boxes()[0].text;
         EXPECT_EQ(boxes()[0].caption, "Error!");
     }
+}
+
+// A place holds a game only where the start-up would read its Game.dat: in a
+// basic-data folder of its data folder, as a file or in an archive that
+// stands for a folder on the way, with the extension a key table there
+// chooses. A data folder of a desktop's own is no game.
+TEST_F(GameDataSearchTest, APlaceHoldsAGameWhereItsGameDatIs) {
+    struct File {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    };
+    const std::vector<uint8_t> text = {'x'};
+    KeyTableOptions pak;
+    pak.extensionIndex = 2;
+    struct Case {
+        const char* name;
+        std::vector<File> files;
+        std::vector<const char*> folders;  // made empty
+        std::vector<std::string> basic;    // before BasicData/
+        bool holds;
+    } cases[] = {
+        {"nothing", {}, {}, {}, false},
+        {"a data folder of its own", {{"data/notes.txt", text}}, {}, {}, false},
+        {"a data folder with an empty BasicData", {}, {"Data/BasicData"}, {}, false},
+        {"a folder named Game.dat", {}, {"Data/BasicData/Game.dat"}, {}, false},
+        {"Game.dat", {{"Data/BasicData/Game.dat", text}}, {}, {}, true},
+        {"Game.dat in other letter cases", {{"data/basicdata/GAME.DAT", text}}, {}, {}, true},
+        {"Game.dat only in the -basic folder", {{"Data/Other/Game.dat", text}}, {}, {"Other/"}, true},
+        {"Game.dat in a folder that no option names", {{"Data/Other/Game.dat", text}}, {}, {}, false},
+        {"the archive of the data folder", {{"Data.zerk", archiveOfVariant(0)}}, {}, {}, true},
+        {"the archive of the data folder in another case",
+         {{"DATA.ZERK", archiveOfVariant(300)}},
+         {},
+         {},
+         true},
+        {"an archive of another version", {{"Data.zerk", archiveOfVariant(0, 6)}}, {}, {}, true},
+        {"a file of the archive's name that is none", {{"Data.zerk", text}}, {}, {}, false},
+        {"the archive of BasicData", {{"Data/BasicData.zerk", archiveOfVariant(0)}}, {}, {}, true},
+        {"an archive of another folder only", {{"Data/MapData.zerk", archiveOfVariant(0)}}, {}, {}, false},
+        {"the archive of a -basic folder's parent",
+         {{"Data/Sub.zerk", archiveOfVariant(0)}},
+         {},
+         {"Sub/Dir/"},
+         true},
+        {"the archive of a -basic folder",
+         {{"Data/Sub/Dir.zerk", archiveOfVariant(0)}},
+         {},
+         {"Sub/Dir/"},
+         true},
+        {"the data archive of the extension a key table chooses",
+         {{"Data/Game.data", WriteKeyTableScrambled("key", pak)}, {"Data.pak", archiveOfVariant(0)}},
+         {},
+         {},
+         true},
+        {"BasicData's archive of the extension a key table chooses",
+         {{"Data/Game.data", WriteKeyTableScrambled("key", pak)},
+          {"Data/BasicData.pak", archiveOfVariant(0)}},
+         {},
+         {},
+         true},
+        {"an archive of an extension that no key table chooses",
+         {{"Data/BasicData.pak", archiveOfVariant(0)}},
+         {},
+         {},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder place;
+        for (const File& file : c.files)
+            place.Write(file.name, file.bytes);
+        for (const char* folder : c.folders)
+            std::filesystem::create_directories(place / folder);
+        std::vector<std::string> basic = c.basic;
+        basic.push_back("BasicData/");
+        ASSERT_TRUE(GameFiles_OpenFolder(place.Path()));
+        GameFiles_OpenDataFolder(place.Path() + DataFolderName);
+        EXPECT_EQ(FolderHoldsGameData(place.Path(), basic), c.holds);
+        // The look leaves the extension of the game that will be chosen alone.
+        EXPECT_EQ(ArchiveExtensionName, ".zerk");
+    }
+    GameFiles_OpenFolder("");
 }
 
 }  // namespace

@@ -156,18 +156,18 @@ TEST_F(TileSetTest, FailuresAndTheirMessages) {
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[1].name, "b") << "the records read stay";
 
-    platform::Headless_ClearMessageBoxes();
+    ForgetBoxes();
     std::vector<uint8_t> truncated = MakeTileSetFile({storedSet("a", 32, 32)});
     truncated.resize(truncated.size() - 10);
     EXPECT_EQ(Load(truncated, list), 0);
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].text, "タイルセットデータの読み込みに失敗しました");
 
-    platform::Headless_ClearMessageBoxes();
+    ForgetBoxes();
     o.endByte = 0xCF;
     o.separator = 0x00;
     EXPECT_EQ(Load(MakeTileSetFile({storedSet("a", 32, 32), storedSet("b", 32, 32)}, o), list), 1);
-    ASSERT_EQ(Boxes().size(), 2u) << "one message per record; the load goes on";
+    ASSERT_EQ(Boxes().size(), 1u) << "one message for the damage of both records; the load goes on";
     EXPECT_EQ(Boxes()[0].caption, "");
     EXPECT_EQ(Boxes()[0].text, "タイルセットのロードに失敗しました、ファイル破損の可能性があります");
 }

@@ -25,6 +25,7 @@
 #include "save/save_slot_file.h"
 #include "screen/pictures/picture_show.h"
 #include "support/database_writer.h"
+#include "support/fixture_files.h"
 #include "support/fuzz_driver.h"
 #include "support/game_harness.h"
 #include "support/image_writer.h"
@@ -151,6 +152,10 @@ TEST_F(GameBytesFuzz, Sounds) {
         {MakeWav(samples, 44100, 2, 32, true), 0},
         {MakeOggVorbis(SineWave(2000, 22050, 440, 0.5, 1), 22050, 1, {"LOOPSTART=100", "LOOPLENGTH=500"}), 0},
         {MakeSilentOpus(4, {"LOOPSTART=10"}), 0},
+        // 5.1 Opus from opusenc, whose seek decodes ahead of the frame
+        // sought. (No chain of Vorbis files: libvorbisfile leaks a few bytes
+        // opening a damaged one.)
+        {ReadFixture("sounds/six_channels.opus"), 0},
     };
     // The compressed WAV forms, as libsndfile writes them.
     const std::vector<float> tone = SineWave(1500, 22050, 440, 0.5, 2);

@@ -4,12 +4,14 @@
 
 #include "base/engine_state.h"
 #include "base/error_report.h"
+#include "base/paths.h"
 #include "base/save_buffer.h"
 #include "data/tile_set.h"
 #include "map/game_map.h"
 #include "map/game_player.h"
 #include "state/game_runtime_state.h"
 #include "support/old_save_writer.h"
+#include "support/temp_folder.h"
 #include "texts/localized_text.h"
 #include "variables/save_test_helpers.h"
 
@@ -125,6 +127,10 @@ TEST(MapSaveBlock, HugeCountsAreRefusedBeforeAllocating) {
 TEST(MapSaveBlock, FewerEventsThanSavedAreWarnedOfAfterTheSlotFilesAreWritten) {
     static std::vector<bool> warnings;
     warnings.clear();
+    // The map read reports that the map has no file; the report's log goes to
+    // a game folder of this test's own.
+    TempFolder game;
+    GameFolder = game.Path();
     const ErrorPanelLinksRecord engineLinks = ErrorPanelLinks;
     ErrorPanelLinks.show = [](bool flushSaves, std::string, std::string, std::string detail) {
         if (detail ==

@@ -3,11 +3,23 @@
 # with them (Test_Of_Main: test play, whose log the engine writes), and a
 # folder that does not exist is refused before anything is built.
 #   play_test.sh SOURCE_FOLDER BUILD_FOLDER
+# The demo and what the test writes go to a folder of its own; the build
+# folder is left as it was found (scripts/play notes there that the packages
+# were checked: that note is put back as it was).
 set -euo pipefail
 root="$1"
 build="$2"
-export ENGINE_BUILD_DIR="$build" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
-out="$build/play_test.out"
+work="$(mktemp -d)"
+stamp="$build/.setup-done"
+had_stamp=0
+[ -e "$stamp" ] && had_stamp=1 && cp -p "$stamp" "$work/stamp"
+cleanup() {
+  if [ "$had_stamp" -eq 1 ]; then cp -p "$work/stamp" "$stamp"; else rm -f "$stamp"; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+export ENGINE_BUILD_DIR="$build" ENGINE_DEMO_DIR="$work/demo_game" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+out="$work/play_test.out"
 
 if "$root/scripts/play" "$build/no such game" >"$out" 2>&1; then
   echo "a missing game folder was accepted" >&2
@@ -15,8 +27,7 @@ if "$root/scripts/play" "$build/no such game" >"$out" 2>&1; then
 fi
 grep -q "no game folder" "$out" || { cat "$out" >&2; exit 1; }
 
-log="$build/demo_game/Log.txt"
-rm -f "$log"
+log="$ENGINE_DEMO_DIR/Log.txt"
 "$root/scripts/play" Test_Of_Main >"$out" 2>&1 &
 pid=$!
 # The log's last start-up line is written once the title runs.

@@ -1,24 +1,21 @@
 // A game unpacked by a tool that kept its archive's bytes has the names of
 // its files on disk in its code page (CP932 for a Japanese game), not in
-// UTF-8. The same game, its data folder, picture, music, map and text file
-// named either way, plays alike: every name is found by its text, in every
-// folder of its path and in any letter case; a file the game writes replaces
-// the one found, and what it makes anew is named in UTF-8. A name that is
-// text in neither is not found.
+// UTF-8; unzip leaves them in a form of their own. The same game, its data folder, picture, music, map and
+// text file named either way, plays alike: every name is found by its text, in every folder of its path and
+// in any letter case; a file the game writes replaces the one found, and what it makes anew is named in
+// UTF-8. A name that is text in neither is not found.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 
 #include "base/text_encoding.h"
-#include "data/game_basic_data.h"
 #include "data/game_data_search.h"
 #include "map/game_map.h"
 #include "platform/audio/snd.h"
 #include "screen/pictures/picture_info.h"
 #include "sound/sound_manager.h"
 #include "support/archive_writer.h"
-#include "support/database_writer.h"
 #include "support/game_harness.h"
 #include "support/image_writer.h"
 #include "support/picture_command_writer.h"
@@ -26,6 +23,7 @@
 #include "support/small_game_writer.h"
 #include "support/sound_writer.h"
 #include "support/temp_folder.h"
+#include "support/zip_writer.h"
 #include "variables/game_variables.h"
 
 namespace fs = std::filesystem;
@@ -41,11 +39,12 @@ const std::string kMap = "マップ/海.mps";
 const std::string kMemo = "メモ.txt";      // in the game folder, there before the game runs
 const std::string kNewText = "歌/音.txt";  // made by the game
 
-enum class Form { Utf8, Cp932, Cp932OtherCase, Cp949 };
+enum class Form { Utf8, Cp932, Cp932OtherCase, Cp949, Unzipped };
 
 // A path as it stands on disk in a form.
 std::string onDisk(std::string path, Form form) {
     if (form == Form::Utf8) return path;
+    if (form == Form::Unzipped) return UnzippedPath(path);
     // The letters of the text; a byte of a character of two may be a letter's too.
     if (form == Form::Cp932OtherCase)
         for (char& c : path)
@@ -69,16 +68,7 @@ std::vector<std::string> namesIn(const std::string& folder) {
 // picture's file exists, reads the memo and writes it and a new text file.
 // It starts on map 1, whose file is kMap.
 SmallGameOptions theGame(uint8_t codePageSetting) {
-    SmallGameOptions game;
-    game.mapCount = 2;
-    game.startMap = 1;
-    game.editMap = [](MapData& map, int32_t number) {
-        if (number != 1) return;
-        map.header.width = 33;
-        map.SizeLayers();
-    };
-    game.editDatabases = [](SmallGameDatabases& dbs) { dbs.system.types[0].entries[1].texts[0] = kMap; };
-    game.editBasicData = [codePageSetting](GameBasicData& data) { data.CodePageSetting = codePageSetting; };
+    SmallGameOptions game = GameStartingOnMapFile(kMap, codePageSetting);
     const EventCommand playMusic = Line(140, {0 | 0 << 4 | 2 << 24, 0, 0, 0, 0, 0, 0}, {kMusic});
     game.commonEvents = {AutoRunCommonEvent({
         ShowImage(1, kPicture, 0, 0).Build(),
@@ -96,8 +86,6 @@ SmallGameOptions theGame(uint8_t codePageSetting) {
 // Writes the game into the folder with its names in the forms given.
 void writeGame(const std::string& folder, const SmallGameOptions& game, Form dataFolderForm, Form namesForm) {
     std::vector<GameFile> files = MakeSmallGameFiles(game);
-    for (GameFile& file : files)
-        if (file.name == MapFileName(1)) file.name = kMap;
     files.push_back({kPicture, MakeSolidPng(24, 16, 0xFFFF0000)});
     files.push_back({kMusic, MakeWav(std::vector<int16_t>(2 * 4800, 1000), 48000, 2)});
     const std::string data = folder + onDisk(kDataFolder, dataFolderForm) + "/";
@@ -153,6 +141,9 @@ TEST(CodePageNames, TheSameGamePlaysAlikeWithItsNamesInUtf8OrInItsCodePage) {
         // Archives in the data folder are mounted by the names a listing gives.
         {"pictures in an archive named in CP932", 1, Form::Cp932, Form::Cp932, false, 0},
         {"pictures in a preloaded archive named in CP932", 1, Form::Cp932, Form::Cp932, false, 331},
+        // unzip's form of a name a Windows archiver stored in CP932.
+        {"names as unzip leaves them", 1, Form::Unzipped, Form::Unzipped, false},
+        {"pictures in an archive named as unzip leaves it", 1, Form::Unzipped, Form::Unzipped, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

@@ -201,12 +201,12 @@ TEST(EngineStart, FailuresShowTheirBoxAndExitWithOne) {
              ArchiveWriterOptions a, b;
              a.variant = 300;
              b.variant = 314;
-             f.Write("Data/A.zerk", WriteArchive(ArchiveEntries({{"x", "x"}}), a));
-             f.Write("Data/B.zerk", WriteArchive(ArchiveEntries({{"y", "y"}}), b));
+             f.Write("Data/BasicData.zerk", WriteArchive(ArchiveEntries({{"x", "x"}}), a));
+             f.Write("Data/MapData.zerk", WriteArchive(ArchiveEntries({{"y", "y"}}), b));
          },
          {},
          "Error!",
-         "B.zerk"},
+         "MapData.zerk"},
         {"unknown archive variant",
          [](const TempFolder& f) {
              ArchiveWriterOptions a;

@@ -51,14 +51,6 @@ std::string readFile(const std::string& path) {
     return out.str();
 }
 
-std::vector<std::string> namesBeneath(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-        names.push_back(fs::relative(entry.path(), folder).string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 class GameFolders : public GameProcessTest {
   protected:
     // Runs the Game in folder to its end; its exit code.
@@ -82,11 +74,11 @@ TEST_F(GameFolders, AGameFolderWhosePathHoldsABackslashStarts) {
     SmallGameOptions decoy = gameThatRuns({});
     decoy.title = "Another game";
     WriteSmallGame(other, decoy);
-    const std::vector<std::string> otherBefore = namesBeneath(other);
+    const std::vector<std::string> otherBefore = NamesBeneath(other);
     EXPECT_EQ(run(game), 0);
     EXPECT_EQ(readFile(game + "ran.txt"), "ran");
     EXPECT_NE(readFile(game + "Game.ini").find("[DEFAULT]"), std::string::npos);
-    EXPECT_EQ(namesBeneath(other), otherBefore);
+    EXPECT_EQ(NamesBeneath(other), otherBefore);
 }
 
 // "-f" with a folder beside the game folder: the player chose it, so the
@@ -97,11 +89,11 @@ TEST_F(GameFolders, ADataFolderNamedOutsideTheGameFolderIsPlayed) {
     const std::string data = root_ / "shared-data/";
     fs::create_directories(game);
     WriteSmallGame(game, gameThatRuns({}), "../shared-data/");
-    const std::vector<std::string> dataBefore = namesBeneath(data);
+    const std::vector<std::string> dataBefore = NamesBeneath(data);
     EXPECT_EQ(run(game, {"-f", "../shared-data"}), 0);
     EXPECT_EQ(readFile(game + "ran.txt"), "ran");
     EXPECT_NE(readFile(game + "Game.ini").find("[DEFAULT]"), std::string::npos);
-    EXPECT_EQ(namesBeneath(data), dataBefore) << "nothing is written in the data folder";
+    EXPECT_EQ(NamesBeneath(data), dataBefore) << "nothing is written in the data folder";
 }
 
 // "-f" naming data that lie beside the game folder as the archive of the
@@ -216,7 +208,7 @@ TEST_F(GameFolders, EnginesStartingBesideOneThatSavesLeaveItsSavesWhole) {
         EXPECT_EQ(WaitForExit(pid, std::chrono::seconds(120)), 0);
     EXPECT_FALSE(fs::exists(game + "Game_ErrorLog.txt")) << readFile(game + "Game_ErrorLog.txt");
     EXPECT_GT(fs::file_size(game + "Save/SaveData01.sav"), 100u);
-    for (const std::string& name : namesBeneath(game))
+    for (const std::string& name : NamesBeneath(game))
         EXPECT_EQ(name.find(".tmp"), std::string::npos) << name << " was left behind";
 }
 

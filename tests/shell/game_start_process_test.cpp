@@ -11,11 +11,13 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/window/message_box_layout.h"
 #include "support/game_process_fixture.h"
 #include "support/script_writer.h"
 #include "support/small_game_writer.h"
@@ -38,11 +40,25 @@ SmallGameOptions endingGame() {
     return game;
 }
 
-// The names in a folder.
+// Starts the game of the folder as a player does, through its link Game to
+// the engine, with the variables given; its standard error goes to
+// "stderr.txt" there.
+pid_t startLinkedGame(const TempFolder& game, const std::string& executable,
+                      const std::vector<std::string>& variables) {
+    fs::create_symlink(executable, game / "Game");
+    GameCommand start;
+    start.folder = game.Path();
+    start.errors = game / "stderr.txt";
+    start.variables = variables;
+    return StartGameCommand(start);
+}
+
+// The names in a folder and in its folders, relative to it.
 std::set<std::string> namesIn(const std::string& folder) {
     std::set<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
+    // As written, links not followed: a link to the engine is a name like any other.
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
+        names.insert(entry.path().lexically_relative(folder).string());
     return names;
 }
 
@@ -98,15 +114,10 @@ TEST_F(GameStart, EveryBoxIsPrintedOnStandardErrorAsItIsShown) {
         TempFolder game;
         WriteSmallGame(game.Path(), SmallGameOptions{});
         fs::remove(game / "Data/MapData/Map000.mps");
-        fs::create_symlink(executable, game / "Game");
-        GameCommand start;
-        start.folder = game.Path();
-        start.errors = game / "stderr.txt";
-        start.variables = c.variables;
-        const pid_t pid = StartGameCommand(start);
+        const pid_t pid = startLinkedGame(game, executable, c.variables);
         ASSERT_GT(pid, 0);
         bool stillRunning = false;
-        EXPECT_TRUE(waitForTextThenEnd(pid, start.errors, "Map000.mps not present", &stillRunning));
+        EXPECT_TRUE(waitForTextThenEnd(pid, game / "stderr.txt", "Map000.mps not present", &stillRunning));
         // A real box waits for its button: its words are there before it is answered.
         if (c.waitsForItsButton) {
             EXPECT_TRUE(stillRunning);
@@ -163,8 +174,23 @@ TEST_F(GameStart, ALinkElsewhereLeadsToItsGame) {
              WriteSmallGame(root + "first/", endingGame());
          },
          "first/Game", "$game", "first", "./Game", "", "first"},
+        {"a desktop that holds a data folder of its own",
+         [](const std::string& root) {
+             WriteSmallGame(root + "game/", endingGame());
+             std::filesystem::create_directories(root + "desk/data/BasicData");
+             std::ofstream(root + "desk/data/notes.txt") << "the player's own";
+         },
+         "desk/Hero", "$game", "desk", "./Hero", "", "game"},
+        {"a game whose folders each have their archive",
+         [](const std::string& root) {
+             WriteSmallGameArchived(root + "game/", endingGame(), ArchiveLayout::PerFolder);
+         },
+         "desk/Hero", "$game", "desk", "./Hero", "", "game"},
         {"a desktop link to the engine alone", [](const std::string&) {}, "desk/Hero", "$engine", "desk",
          "./Hero", "", nullptr},
+        {"a desktop link to the engine alone, the desktop holding a data folder",
+         [](const std::string& root) { std::filesystem::create_directories(root + "desk/Data/BasicData"); },
+         "desk/Hero", "$engine", "desk", "./Hero", "", nullptr},
         {"a link to the engine alone on PATH", [](const std::string&) {}, "bin/hero", "$engine", "elsewhere",
          "hero", "bin", nullptr},
     };
@@ -223,10 +249,201 @@ TEST_F(GameStart, ALinkElsewhereLeadsToItsGame) {
             }
         }
         if (!c.played) {
-            EXPECT_NE(said.find("The following game data folder could not be found"), std::string::npos);
-            // The box names the data folder beside the link as it was started.
+            EXPECT_NE(said.find("No game was found"), std::string::npos) << said;
+            EXPECT_NE(said.find("A game is started by the Game placed in the game's folder"),
+                      std::string::npos);
+            // The box names every folder looked at: the link's as it was
+            // started, and the engine's own.
             const std::string linkFolder = fs::path(c.linkAt).parent_path().string();
-            EXPECT_NE(said.find(root / linkFolder + "/Data/"), std::string::npos) << said;
+            EXPECT_NE(said.find(" " + root / linkFolder + "/\n"), std::string::npos) << said;
+            EXPECT_NE(said.find(" " + engineFolder + "\n"), std::string::npos) << said;
+        }
+    }
+}
+
+namespace {
+
+// The lines of standard error that hold the text.
+size_t linesWith(const std::string& said, const std::string& text) {
+    size_t count = 0;
+    for (size_t at = said.find(text); at != std::string::npos; at = said.find(text, at + text.size()))
+        ++count;
+    return count;
+}
+
+// A folder in the place of "Game.ini": not even root can write it.
+void blockGameIni(const TempFolder& game) {
+    fs::create_directories(game / "Game.ini");
+}
+
+}  // namespace
+
+// "Game.ini" is written before the window opens, after it and at the end:
+// a game folder where it cannot be written says so once, also where the
+// language of the messages changes on the way (the game's own at the start,
+// the system's from the title on).
+TEST_F(GameStart, ABoxOfOneCauseComesOncePerRun) {
+    struct Case {
+        const char* name;
+        uint8_t gameLanguage;  // 0 Japanese, 1 English
+        std::vector<std::string> locale;
+    } cases[] = {
+        {"an English game on an English system", 1, kEnglish},
+        {"a Japanese game on an English system", 0, kEnglish},
+        {"a Japanese game on a Japanese system", 0, {"LANG=ja_JP.UTF-8", "LC_ALL", "LC_MESSAGES"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder game;
+        SmallGameOptions options = endingGame();
+        options.language = c.gameLanguage;
+        WriteSmallGame(game.Path(), options);
+        blockGameIni(game);
+        const pid_t pid = startLinkedGame(game, executable, c.locale);
+        ASSERT_GT(pid, 0);
+        EXPECT_EQ(WaitForExit(pid, std::chrono::seconds(60)), 0);
+        const std::string said = game.Read("stderr.txt");
+        EXPECT_EQ(linesWith(said, "[Writing Error] Cannot write to Game.ini") +
+                      linesWith(said, "[書き込みエラー] Game.iniに書き込めませんでした。"),
+                  1u)
+            << said;
+    }
+}
+
+// Without any display the game cannot be seen: one line says so, and the
+// start stops with an error. SDL_VIDEODRIVER=dummy plays without one.
+TEST_F(GameStart, WithoutADisplayItSaysSoAndStops) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> variables;
+        const char* said;
+        int exitCode;
+    } cases[] = {
+        {"no display named",
+         {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},
+         "No display was found (neither DISPLAY nor WAYLAND_DISPLAY is set). To play without one, set "
+         "SDL_VIDEODRIVER=dummy.\n",
+         1},
+        {"a display that nobody serves",
+         {"DISPLAY=:7391", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},
+         "No display could be opened (DISPLAY=:7391). To play without one, set SDL_VIDEODRIVER=dummy.\n",
+         1},
+        {"headless play asked for", {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=dummy"}, "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder game;
+        WriteSmallGame(game.Path(), endingGame());
+        std::vector<std::string> variables = c.variables;
+        variables.insert(variables.end(), kEnglish.begin(), kEnglish.end());
+        const pid_t pid = startLinkedGame(game, executable, variables);
+        ASSERT_GT(pid, 0);
+        EXPECT_EQ(WaitForExit(pid, std::chrono::seconds(60)), c.exitCode);
+        EXPECT_EQ(game.Read("stderr.txt"), c.said);
+        // The start flag of "Game.ini" is down again: the next start is no failed one.
+        EXPECT_NE(game.Read("Game.ini").find("Start=0"), std::string::npos);
+    }
+}
+
+// Under a window system the box is the engine's own window, its Japanese
+// text drawn with the fonts the game is drawn with: Enter answers it, and
+// SIGTERM or SIGINT (Ctrl+C in the terminal) ends the game within about a
+// second while it waits, before the game's window opens and over it, and
+// where the system's box stands in for it (no font is installed).
+TEST_F(GameStart, TheBoxWaitsForItsKeyAndASignalEndsIt) {
+    VirtualDisplay display;
+    if (display.Name().empty()) GTEST_SKIP() << "Xvfb is not installed";
+    DisplayClient client(display.Name());
+    ASSERT_TRUE(client.Connected());
+    TempFolder fontless;
+    fontless.Write("fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig><dir>" + fontless.Path() +
+                                     "none</dir><cachedir>" + fontless.Path() +
+                                     "cache</cachedir></fontconfig>\n");
+    enum class Cause { GameIni, MissingMap };
+    struct Case {
+        const char* name;
+        Cause cause;
+        bool systemBox;
+        int signal;  // 0: Enter
+        bool japanese = false;
+    } cases[] = {
+        {"Enter answers the box of Game.ini, which comes once", Cause::GameIni, false, 0},
+        {"Enter answers the Japanese box of Game.ini, drawn by the engine", Cause::GameIni, false, 0, true},
+        {"SIGTERM while the box waits before the window", Cause::GameIni, false, SIGTERM},
+        {"SIGINT while the box waits before the window", Cause::GameIni, false, SIGINT},
+        {"SIGTERM while the box waits over the window", Cause::MissingMap, false, SIGTERM},
+        {"SIGTERM while the system's box waits", Cause::GameIni, true, SIGTERM},
+        {"SIGINT while the system's box waits", Cause::GameIni, true, SIGINT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder game;
+        SmallGameOptions options = endingGame();
+        if (c.japanese) options.language = 0;
+        WriteSmallGame(game.Path(), options);
+        if (c.cause == Cause::GameIni) blockGameIni(game);
+        if (c.cause == Cause::MissingMap) fs::remove(game / "Data/MapData/Map000.mps");
+        std::vector<std::string> variables = {"DISPLAY=" + display.Name(), "SDL_VIDEODRIVER",
+                                              "WAYLAND_DISPLAY"};
+        if (c.japanese)
+            variables.insert(variables.end(), {"LANG=ja_JP.UTF-8", "LC_ALL", "LC_MESSAGES"});
+        else
+            variables.insert(variables.end(), kEnglish.begin(), kEnglish.end());
+        if (c.systemBox) variables.push_back("FONTCONFIG_FILE=" + fontless / "fonts.conf");
+        const pid_t pid = startLinkedGame(game, executable, variables);
+        ASSERT_GT(pid, 0);
+        const std::string caption = c.japanese                  ? "書き込みエラー"
+                                    : c.cause == Cause::GameIni ? "Writing Error"
+                                                                : "Read Error";
+        std::optional<DisplayWindow> box;
+        for (int i = 0; i < 1500 && !(box && box->viewable); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            box = client.FindWindow(caption);
+        }
+        if (!(box && box->viewable)) {
+            ADD_FAILURE() << "no box came: " << game.Read("stderr.txt");
+            WaitForExit(pid, std::chrono::seconds(0));
+            continue;
+        }
+        // It waits for its answer.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) != 0) {
+            ADD_FAILURE() << "the box did not wait: " << game.Read("stderr.txt");
+            continue;
+        }
+        if (c.japanese) {
+            // The window shows the engine's own image of the text, drawn
+            // with its fonts (the server's core fonts left it blank or drew
+            // the bytes as Latin letters).
+            MessageBoxLayout layout;
+            EXPECT_TRUE(
+                LayOutMessageBox("Game.iniに書き込めませんでした。\r\nアクセス権限などをご確認下さい。",
+                                 MessageBoxButtons::Ok, 4096, 4096, true, &layout));
+            std::vector<uint32_t> expected;
+            if (layout.width > 0) PaintMessageBox(layout, 0, -1, &expected);
+            EXPECT_EQ(box->width, layout.width);
+            EXPECT_EQ(box->height, layout.height);
+            EXPECT_TRUE(client.Capture(*box) == expected) << "the window does not show the engine's image";
+        }
+        const auto asked = std::chrono::steady_clock::now();
+        if (c.signal)
+            kill(pid, c.signal);
+        else
+            client.PressKey("Return");
+        // Ended by itself, in a bound far above the second it takes: where the
+        // signal goes unheard, it never ends.
+        const int exitCode = WaitForExit(pid, std::chrono::seconds(20));
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count();
+        // As a start that stops, or as the failed map ends the game.
+        EXPECT_EQ(exitCode, c.cause == Cause::GameIni ? 0 : 1) << game.Read("stderr.txt");
+        if (c.signal) std::printf("%s: ended %.2f s after the signal\n", c.name, seconds);
+        // The box went with the game.
+        EXPECT_FALSE(client.FindWindow(caption).has_value());
+        if (c.cause == Cause::GameIni) {
+            const char* words = c.japanese ? "Game.iniに書き込めませんでした" : "Cannot write to Game.ini";
+            EXPECT_EQ(linesWith(game.Read("stderr.txt"), words), 1u) << game.Read("stderr.txt");
         }
     }
 }

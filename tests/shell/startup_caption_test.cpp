@@ -1,6 +1,7 @@
 #include "shell/startup_caption.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
@@ -75,10 +76,11 @@ TEST(StartupCaption, TheStartSpeaksGameDatsLanguageAndTheResetPassTheSystems) {
         const char* name;
         const char* locale;
         std::function<void(SmallGameOptions&)> edit;
-        const char* removed;        // a file of the game that is missing
-        Speaks startCaption;        // the caption the start leaves to the reset pass
-        Speaks caption;             // the caption once the game runs
-        std::vector<Speaks> boxes;  // the message boxes, in order
+        const char* removed;            // a file of the game that cannot be read: a FIFO in its place
+        Speaks startCaption;            // the caption the start leaves to the reset pass
+        Speaks caption;                 // the caption once the game runs
+        std::vector<Speaks> boxes;      // the message boxes, in order
+        const char* damaged = nullptr;  // a file of the game whose last byte (its end mark) is wrong
     } cases[] = {
         {"a start", "en_US.UTF-8", nothing, nullptr, kJapanese, kEnglish, {}},
         {"data of a newer editor",
@@ -90,21 +92,30 @@ TEST(StartupCaption, TheStartSpeaksGameDatsLanguageAndTheResetPassTheSystems) {
          kJapanese,
          kEnglish,
          {kJapanese}},
-        {"the common events missing",
+        {"the common events that cannot be read",
          "en_US.UTF-8",
          nothing,
          "Data/BasicData/CommonEvent.dat",
          kJapanese,
          kJapanese,
          {kEnglish}},
-        {"Game.dat missing",
+        {"Game.dat that cannot be read",
          "en_US.UTF-8",
          nothing,
          "Data/BasicData/Game.dat",
          kEnglish,
          kEnglish,
          {kEnglish, kEnglish}},
-        {"Game.dat missing on a Japanese system",
+        // Read at the start and again by the reset pass: one cause, one box.
+        {"a damaged database of variables",
+         "en_US.UTF-8",
+         nothing,
+         nullptr,
+         kJapanese,
+         kEnglish,
+         {kJapanese},
+         "Data/BasicData/CDataBase.dat"},
+        {"Game.dat that cannot be read on a Japanese system",
          "ja_JP.UTF-8",
          nothing,
          "Data/BasicData/Game.dat",
@@ -120,7 +131,16 @@ TEST(StartupCaption, TheStartSpeaksGameDatsLanguageAndTheResetPassTheSystems) {
         game.language = 0;
         c.edit(game);
         WriteSmallGame(folder.Path(), game);
-        if (c.removed) std::filesystem::remove(folder.Path() + c.removed);
+        if (c.removed) {
+            std::filesystem::remove(folder.Path() + c.removed);
+            ASSERT_EQ(mkfifo((folder.Path() + c.removed).c_str(), 0600), 0);
+        }
+        if (c.damaged) {
+            std::string bytes = folder.Read(c.damaged);
+            ASSERT_FALSE(bytes.empty());
+            bytes.back() = '\0';
+            folder.Write(c.damaged, bytes);
+        }
         std::string startCaption;  // outlives the harness, which still reports its shutdown
         GameHarness harness(folder.Path());
         harness.onStep = [&startCaption](const std::string& step) {

@@ -1,6 +1,7 @@
 // F4 in a window: each press a whole step larger while the next size fits the
 // work area, then the window fills the area, then back to scale 1; the window
-// never leaves its display, and a full cycle ends where it began.
+// never leaves its display, and a full cycle ends where it began. F11 fills the
+// display and comes back to the size F4 chose.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -21,6 +22,7 @@ class WindowSizeKey : public ReportFixture {
         WindowModeFlag = 1;
         WindowMaximized = 0;
         LoadedBasicData.HotkeyPermission[0] = uint8_t{1};
+        LoadedBasicData.HotkeyPermission[3] = uint8_t{1};
     }
     void TearDown() override {
         Win_SetMessageHook(nullptr);
@@ -30,15 +32,17 @@ class WindowSizeKey : public ReportFixture {
         ReportFixture::TearDown();
     }
 
-    static MonitorRect PressF4() {
+    static MonitorRect Press(bool InputStateRecord::*key) {
         InputState = InputStateRecord{};
-        InputState.f4New = true;
+        InputState.*key = true;
         HandleHotkeys();
         InputState = InputStateRecord{};
         MonitorRect r;
         EXPECT_TRUE(Win_GetMainWindowRect(&r));
         return r;
     }
+    static MonitorRect PressF4() { return Press(&InputStateRecord::f4New); }
+    static MonitorRect PressF11() { return Press(&InputStateRecord::f11New); }
 };
 
 void ExpectRect(const MonitorRect& r, int left, int top, int right, int bottom, const char* step) {
@@ -89,6 +93,20 @@ TEST_F(WindowSizeKey, ADisplayTooSmallForTheNextSizeIsFilledNotLeft) {
         ExpectRect(r, c.expected.left, c.expected.top, c.expected.right, c.expected.bottom, "after F4");
         if (WindowMaximized) PressF4();
     }
+}
+
+TEST_F(WindowSizeKey, F11TwiceComesBackToTheSizeF4Chose) {
+    platform::Headless_SetMonitorWorkAreas({{0, 0, 3000, 2000}});
+    Win_SelectMonitor(0);
+    Win_MoveWindowTo(100, 100);
+    ExpectRect(PressF4(), 100, 100, 1380, 1060, "doubled");
+    ExpectRect(PressF11(), 0, 0, 3000, 2000, "filling the display");
+    EXPECT_EQ(WindowMaximized, 1);
+    ExpectRect(PressF11(), 100, 100, 1380, 1060, "doubled again");
+    EXPECT_EQ(WindowMaximized, 0);
+    EXPECT_EQ(WindowModeFlag, 1);
+    // And F4 goes on from there.
+    ExpectRect(PressF4(), 100, 100, 2020, 1540, "three times");
 }
 
 }  // namespace

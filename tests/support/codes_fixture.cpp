@@ -18,6 +18,9 @@ void CodesTest::SetUp() {
     LanguageIndex = 1;
     platform = std::make_unique<HeadlessPlatform>();
     catcher = std::make_unique<ReportCatcher>();
+    // What the engine writes beside its executable ("Game.ini" at a restart)
+    // lands in the game folder, as it does in play, not beside the test program.
+    SetInvokedExecutable(GameFolder + "Game");
     DataFolderName = folder.Path() + "Data/";
     ConnectStartLinks();
     LoadGame();

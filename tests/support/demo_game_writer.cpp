@@ -190,16 +190,23 @@ EventCommand message(const std::string& text, uint8_t indent = 0) {
     return Line(101, {}, {text}, indent);
 }
 
+// Lines one level deeper, as the body of a case.
+std::vector<EventCommand> nested(std::vector<EventCommand> lines) {
+    for (EventCommand& line : lines)
+        line.indent = static_cast<uint8_t>(line.indent + 1);
+    return lines;
+}
+
 // A branch whose first condition leads to one list of lines and anything
 // else to the other, each one level deeper.
 std::vector<EventCommand> branched(EventCommand branch, std::vector<EventCommand> whenFirst,
                                    std::vector<EventCommand> otherwise) {
     std::vector<EventCommand> lines = {std::move(branch), Case(1)};
-    for (EventCommand& line : whenFirst)
-        lines.push_back(At(static_cast<uint8_t>(line.indent + 1), std::move(line)));
+    for (EventCommand& line : nested(std::move(whenFirst)))
+        lines.push_back(std::move(line));
     lines.push_back(ElseCase());
-    for (EventCommand& line : otherwise)
-        lines.push_back(At(static_cast<uint8_t>(line.indent + 1), std::move(line)));
+    for (EventCommand& line : nested(std::move(otherwise)))
+        lines.push_back(std::move(line));
     lines.push_back(BranchEnd());
     return lines;
 }
@@ -314,85 +321,199 @@ std::vector<EventCommand> greeting() {
                                    "With a text picture", "With the bell's sound")));
 }
 
-// String operation (122) on a string variable as its source: the first line
-// of it cut off into the target (3).
+// String operations (122) on a string variable as their source, which keeps
+// what is not cut off.
+constexpr int32_t kSourceVariable = 1;
+// The first line into the target.
 EventCommand cutFirstLine(int32_t target, int32_t source) {
-    constexpr int32_t kSourceVariable = 1;
     return Line(122, {target, kSourceVariable | 3 << 8, source}, {""});
 }
+// The first character into the target.
+EventCommand cutFirstCharacter(int32_t target, int32_t source) {
+    return Line(122, {target, kSourceVariable | 4 << 8, source}, {""});
+}
+// The last character into the target.
+EventCommand cutLastCharacter(int32_t target, int32_t source) {
+    return Line(122, {target, kSourceVariable | 1 << 8 | 1 << 18, source}, {""});
+}
 
-// Branch on strings (112): case 1 when the string variable is empty.
+// The escape code that reads string variable n in a text.
+std::string stringCode(int32_t variable) {
+    return "\\s[" + std::to_string(variable - StrVar(0)) + "]";
+}
+
+// Branch on strings (112): case 1 when the string variable's text is exactly this one.
+EventCommand whenText(int32_t variable, const std::string& text) {
+    return Line(112, {1, variable}, {text});
+}
 EventCommand whenEmpty(int32_t variable) {
-    return Line(112, {1, variable}, {""});
+    return whenText(variable, "");
+}
+
+// Lines one level deeper, run again and again until a break.
+std::vector<EventCommand> looped(std::vector<EventCommand> body) {
+    std::vector<EventCommand> lines = {Loop()};
+    for (EventCommand& line : nested(std::move(body)))
+        lines.push_back(std::move(line));
+    lines.push_back(LoopEnd());
+    return lines;
+}
+
+// Every character that takes two bytes in UTF-8: the letters (and signs) of
+// alphabets that set spaces between words, accented Latin, Greek, Cyrillic
+// and more. The width count takes them as wide as Japanese characters, but a
+// row must not be cut before or after them as it may be there.
+std::string twoByteLetters() {
+    std::string letters;
+    for (unsigned code = 0x80; code < 0x800; ++code) {
+        letters += static_cast<char>(0xC0 | code >> 6);
+        letters += static_cast<char>(0x80 | (code & 0x3F));
+    }
+    return letters;
+}
+
+// What a character of string `character` is to the row it ends, in the
+// variable `kind`: 0 a space, 1 part of a word, 2 a character that rows may
+// be cut before and after (a Japanese one), or none at all.
+std::vector<EventCommand> characterKind(int32_t kind, int32_t character, int32_t width, int32_t letters) {
+    constexpr int32_t kContains = 2 << 28;
+    return branched(whenText(character, " "), {SetVar(kind, 0)},
+                    joined({{StringOp(width, 5, "<<GET_STRING_WIDTH_COUNT>>" + stringCode(character))},
+                            branched(Branch({{width, 1, 2}}), {SetVar(kind, 1)},
+                                     branched(Line(112, {1, letters | kContains}, {stringCode(character)}),
+                                              {SetVar(kind, 1)}, {SetVar(kind, 2)}))}));
+}
+
+// The row (string `row`) was cut from the line (string `line`, which holds
+// the rest) at the window's width. Where the cut fell inside a word, the word
+// goes back to the line: the row ends at the space before it (which neither
+// row shows) or after the Japanese character before it; a word wider than the
+// window stays cut. A space where the row ends is not shown either.
+std::vector<EventCommand> keepWordsWhole(int32_t row, int32_t line, int32_t letters) {
+    const int32_t next = StrVar(5), probe = StrVar(6), character = StrVar(7), word = StrVar(8);
+    const int32_t kind = Var(kDemoCharacterKind), width = Var(kDemoCharacterWidth);
+    const std::vector<EventCommand> giveWordBack = {StringOp(line, 0, stringCode(word) + stringCode(line)),
+                                                    Break()};
+    std::vector<EventCommand> walkBack = joined({
+        {StringOp(probe, 0, stringCode(row)), StringOp(word, 0, "")},
+        looped(joined({
+            {whenEmpty(probe), Case(1), At(1, Break()), BranchEnd(), cutLastCharacter(character, probe)},
+            characterKind(kind, character, width, letters),
+            {Branch({{kind, 0, 2}, {kind, 2, 2}}), Case(1), At(1, StringOp(row, 0, stringCode(probe)))},
+            {Case(2), At(1, StringOp(row, 0, stringCode(probe) + stringCode(character)))},
+            {ElseCase(), At(1, StringOp(word, 0, stringCode(character) + stringCode(word))), BranchEnd()},
+            // Cases 1 and 2 found where the row may end.
+            branched(Branch({{kind, 1, 5}}), giveWordBack, {}),
+        })),
+    });
+    return joined({
+        {StringOp(probe, 0, stringCode(line)), cutFirstCharacter(next, probe)},
+        characterKind(kind, next, width, letters),
+        branched(Branch({{kind, 0, 2}}), {cutFirstCharacter(next, line)},
+                 branched(Branch({{kind, 1, 2}}), std::move(walkBack), {})),
+    });
 }
 
 // The letter of string 1 as the message window shows it, in string 3: every
 // line cut into rows of kDemoLetterColumns columns (a wide character takes
-// two), at most kDemoLetterLines rows, and a mark where more was left out.
+// two) between words, at most kDemoLetterLines rows, and a mark where more
+// was left out.
 std::vector<EventCommand> letterAsShown() {
-    const int32_t letter = StrVar(1), line = StrVar(2), shown = StrVar(3), row = StrVar(4);
+    const int32_t letter = StrVar(1), line = StrVar(2), shown = StrVar(3), row = StrVar(4),
+                  letters = StrVar(9);
     const int32_t rows = Var(kDemoRowsShown);
-    const std::string cutRow = "<<CUT_STRING_WIDTH_COUNT=" + std::to_string(kDemoLetterColumns) + ">>\\s[2]";
+    const std::string cutRow =
+        "<<CUT_STRING_WIDTH_COUNT=" + std::to_string(kDemoLetterColumns) + ">>" + stringCode(line);
     constexpr int32_t kCutBeforeSearch = 11;
-    return {
-        // Lines ended by CR LF end by LF alone.
-        Line(122, {letter, 8 << 8, 0}, {"\r"}),
-        StringOp(line, 0, ""),
-        StringOp(shown, 0, ""),
-        SetVar(rows, 0),
-        Loop(),
-        At(1, Branch({{rows, kDemoLetterLines, 1}})),
-        At(1, Case(1)),
-        At(2, Break()),
-        At(1, BranchEnd()),
-        At(1, whenEmpty(line)),
-        At(1, Case(1)),
-        At(2, whenEmpty(letter)),
-        At(2, Case(1)),
-        At(3, Break()),
-        At(2, BranchEnd()),
-        At(2, cutFirstLine(line, letter)),
-        At(1, BranchEnd()),
-        // The row is the line's start as wide as the window takes; the line keeps the rest.
-        At(1, StringOp(row, 5, cutRow)),
-        At(1, StringOp(line, kCutBeforeSearch, "\\s[4]")),
-        At(1, StringOp(shown, 1, "\\s[4]\n")),
-        At(1, SetVar(rows, 1, 0, 1)),
-        LoopEnd(),
-        // Something was left out unless both are empty.
-        whenEmpty(line),
-        Case(1),
-        At(1, whenEmpty(letter)),
-        At(1, Case(1)),
-        At(1, ElseCase()),
-        At(2, StringOp(shown, 1, "……")),
-        At(1, BranchEnd()),
-        ElseCase(),
-        At(1, StringOp(shown, 1, "……")),
-        BranchEnd(),
-    };
+    return joined({
+        {
+            // Lines ended by CR LF end by LF alone.
+            Line(122, {letter, 8 << 8, 0}, {"\r"}),
+            StringOp(line, 0, ""),
+            StringOp(shown, 0, ""),
+            SetVar(rows, 0),
+            StringOp(letters, 0, twoByteLetters()),
+        },
+        looped(joined({
+            {
+                Branch({{rows, kDemoLetterLines, 1}}),
+                Case(1),
+                At(1, Break()),
+                BranchEnd(),
+                whenEmpty(line),
+                Case(1),
+                At(1, whenEmpty(letter)),
+                At(1, Case(1)),
+                At(2, Break()),
+                At(1, BranchEnd()),
+                At(1, cutFirstLine(line, letter)),
+                BranchEnd(),
+                // The row is the line's start as wide as the window takes; the line keeps the rest.
+                StringOp(row, 5, cutRow),
+            },
+            // An empty line of the letter is an empty row (and a search for nothing finds nothing).
+            branched(whenEmpty(row), {}, {StringOp(line, kCutBeforeSearch, stringCode(row))}),
+            keepWordsWhole(row, line, letters),
+            {
+                StringOp(shown, 1, stringCode(row) + "\n"),
+                SetVar(rows, 1, 0, 1),
+            },
+        })),
+        {
+            // Something was left out unless both are empty.
+            whenEmpty(line),
+            Case(1),
+            At(1, whenEmpty(letter)),
+            At(1, Case(1)),
+            At(1, ElseCase()),
+            At(2, StringOp(shown, 1, "……")),
+            At(1, BranchEnd()),
+            ElseCase(),
+            At(1, StringOp(shown, 1, "……")),
+            BranchEnd(),
+        },
+    });
 }
 
 // The courier brings a letter from the given address, or says that none was
 // given; only with an address does the script hold a download. A download
-// that brings nothing (nothing answers there) is said so.
+// that brings nothing says why, as far as the game can tell: the server had
+// no letter there, it refused with another status, the letter broke off on
+// its way, or nothing answered at all.
 std::vector<EventCommand> courier(const std::string& address) {
     if (address.empty())
         return say("手紙の配達人です。\n今日は届け先のアドレスがないので、\nネットワークには触れません。",
                    "I carry letters.\nToday there is no address to fetch from,\nso I stay off the network.");
     constexpr int32_t kWaitForIt = 2;
     constexpr int32_t kDownloadResult = 9000048;  // 1 when the last download is done
+    constexpr int32_t kHttpStatus = 9000051;      // of the last answer; -1 when none came
     std::vector<EventCommand> read =
         joined({{StringOp(StrVar(1), 5, "Download/" + address.substr(address.find_last_of('/') + 1)),
                  SetVar(Var(kDemoLetters), 1, 0, 1)},
                 letterAsShown(),
                 say("届いた手紙：\n\\s[3]", "The letter says:\n\\s[3]")});
+    const std::string status = "\\v[" + std::to_string(kDemoHttpStatus) + "]";
+    std::vector<EventCommand> none = joined({
+        {SetVar(Var(kDemoHttpStatus), kHttpStatus),
+         Branch({{kHttpStatus, 404, 2}, {kHttpStatus, 300, 1}, {kHttpStatus, 0, 0}}), Case(1)},
+        nested(say("手紙は届きませんでした。\nそのアドレスに手紙はありません\n（HTTP 404：見つかりません）。",
+                   "No letter came:\nthe server has no letter at that address\n(HTTP 404, not found).")),
+        {Case(2)},
+        nested(say("手紙は届きませんでした。\nそのアドレスのサーバーが断りました\n（HTTPステータス" + status +
+                       "）。",
+                   "No letter came:\nthe server at that address refused it\n(HTTP status " + status + ").")),
+        {Case(3)},
+        nested(say("手紙は届きませんでした。\nサーバーは答えましたが、\n手紙が途中で切れました。",
+                   "No letter came:\nthe server answered, but the letter\nbroke off on its way.")),
+        {ElseCase()},
+        nested(say("手紙は届きませんでした。\nそのアドレスからは何も返ってきません。",
+                   "No letter came:\nnothing answered at that address.")),
+        {BranchEnd()},
+    });
     return joined({
         say("ローカルのアドレスから手紙を取ってきます。", "I will fetch a letter from the local address."),
         {Line(260, {kWaitForIt, 0}, {address, "Download/"})},
-        branched(Branch({{kDownloadResult, 1, 2}}), std::move(read),
-                 say("手紙は届きませんでした。\nそのアドレスからは何も返ってきません。",
-                     "No letter came:\nnothing answered at that address.")),
+        branched(Branch({{kDownloadResult, 1, 2}}), std::move(read), std::move(none)),
     });
 }
 

@@ -99,6 +99,11 @@ std::vector<uint8_t> mapFile(const SmallGameOptions& game, int32_t m) {
     return MakeMapFile(map);
 }
 
+std::string mapFileName(const SmallGameOptions& game, int32_t map) {
+    const auto own = game.mapFiles.find(map);
+    return own != game.mapFiles.end() ? own->second : MapFileName(map);
+}
+
 SmallGameDatabases databases(const SmallGameOptions& game) {
     SmallGameDatabases dbs = MakeSmallGameDatabases();
     // Map settings as the editor writes them: no music, no parallax (-2 keeps
@@ -108,7 +113,7 @@ SmallGameDatabases databases(const SmallGameOptions& game) {
                    {"Parallax", 1, -2}, {"BGM file", 2, 0}, {"BGS file", 2, 0}, {"Parallax text", 2, 0}};
     maps.entries.clear();
     for (int32_t m = 0; m < game.mapCount; ++m)
-        maps.entries.push_back({{-2, -2, 0, -2}, {MapFileName(m), "", "", ""}});
+        maps.entries.push_back({{-2, -2, 0, -2}, {mapFileName(game, m), "", "", ""}});
     maps.dataNames.clear();
     for (int32_t m = 0; m < game.mapCount; ++m)
         maps.dataNames.push_back("マップ" + std::to_string(m));
@@ -178,6 +183,20 @@ std::string MapFileName(int32_t map) {
     return name;
 }
 
+SmallGameOptions GameStartingOnMapFile(const std::string& mapFile, uint8_t codePageSetting) {
+    SmallGameOptions game;
+    game.mapCount = 2;
+    game.startMap = 1;
+    game.mapFiles = {{1, mapFile}};
+    game.editMap = [](MapData& map, int32_t number) {
+        if (number != 1) return;
+        map.header.width = 33;
+        map.SizeLayers();
+    };
+    game.editBasicData = [codePageSetting](GameBasicData& data) { data.CodePageSetting = codePageSetting; };
+    return game;
+}
+
 std::vector<GameFile> MakeSmallGameFiles(const SmallGameOptions& game) {
     std::vector<GameFile> files;
     files.push_back({"BasicData/Game.dat", gameData(game)});
@@ -191,7 +210,7 @@ std::vector<GameFile> MakeSmallGameFiles(const SmallGameOptions& game) {
         files.push_back({std::string("BasicData/") + stem + ".project", MakeDatabaseProject(*db)});
     }
     for (int32_t m = 0; m < game.mapCount; ++m)
-        files.push_back({MapFileName(m), mapFile(game, m)});
+        files.push_back({mapFileName(game, m), mapFile(game, m)});
     files.push_back({"MapChip/tiles.bmp", tileSheet(game.tileSize)});
     // The character sheets the player and the generated events show.
     const std::vector<uint8_t> sheet = MakeBmp(96, 128, SolidPixels(96, 128, 0xFF3060A0));

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,10 @@ struct SmallGameOptions {
     // The events of map 0 in place of the generated ones, when not empty.
     std::vector<MapEvent> firstMapEvents;
     int32_t startMap = 0;
+    // The file of a map, relative to the data folder, where it has one of its
+    // own (MapFileName otherwise): the map settings name it, and it is
+    // written under it.
+    std::map<int32_t, std::string> mapFiles;
     int32_t startX = 5;  // tiles
     int32_t startY = 4;
     // Commands per common event and per event page, for large games.
@@ -78,6 +83,10 @@ struct SmallGameOptions {
 
 std::vector<GameFile> MakeSmallGameFiles(const SmallGameOptions& game);
 std::string MapFileName(int32_t map);
+// A game of two maps that starts on map 1, which is 33 tiles wide (so that
+// a test can tell this very map loaded) and stands in the file given;
+// Game.dat's code page setting as given.
+SmallGameOptions GameStartingOnMapFile(const std::string& mapFile, uint8_t codePageSetting);
 
 // Writes the files under folder + dataFolder (folder ends in "/").
 void WriteSmallGame(const std::string& folder, const SmallGameOptions& game,

@@ -1,5 +1,6 @@
 #include "support/temp_folder.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -44,4 +45,12 @@ std::string TempFolder::Read(const std::string& relative) const {
 bool TempFolder::Exists(const std::string& relative) const {
     std::error_code ec;
     return fs::exists(fs::path(path_) / relative, ec);
+}
+
+std::vector<std::string> NamesBeneath(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        names.push_back(entry.path().lexically_relative(folder).string());
+    std::sort(names.begin(), names.end());
+    return names;
 }

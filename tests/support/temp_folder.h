@@ -25,3 +25,7 @@ class TempFolder {
   private:
     std::string path_;
 };
+
+// The paths of every file and folder beneath a folder, relative to it, as
+// they stand on disk, sorted.
+std::vector<std::string> NamesBeneath(const std::string& folder);

@@ -1,5 +1,10 @@
 #include "support/virtual_display.h"
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -9,6 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -68,4 +74,124 @@ VirtualDisplay::~VirtualDisplay() {
     kill(server_, SIGTERM);
     int status = 0;
     waitpid(server_, &status, 0);
+}
+
+namespace {
+
+Display* asDisplay(void* display) {
+    return static_cast<Display*>(display);
+}
+
+std::string titleOf(Display* display, Window window) {
+    const Atom name = XInternAtom(display, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string title;
+    if (XGetWindowProperty(display, window, name, 0, 1024, False, utf8, &type, &format, &count, &after,
+                           &data) == Success &&
+        data) {
+        title.assign(reinterpret_cast<const char*>(data), count);
+        XFree(data);
+        return title;
+    }
+    char* plain = nullptr;
+    if (XFetchName(display, window, &plain) && plain) {
+        title = plain;
+        XFree(plain);
+    }
+    return title;
+}
+
+bool findIn(Display* display, Window parent, const std::string& title, Window* found) {
+    Window root = 0, parentOfParent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, parent, &root, &parentOfParent, &children, &count)) return false;
+    bool hit = false;
+    for (unsigned int i = 0; i < count && !hit; ++i) {
+        if (titleOf(display, children[i]) == title) {
+            *found = children[i];
+            hit = true;
+        } else {
+            hit = findIn(display, children[i], title, found);
+        }
+    }
+    if (children) XFree(children);
+    return hit;
+}
+
+// Windows come and go while a test looks at them (a box closes as it is
+// answered): a request about one that has gone fails, and Xlib's own handler
+// would end the test program for it.
+int ignoreError(Display*, XErrorEvent*) {
+    return 0;
+}
+
+}  // namespace
+
+DisplayClient::DisplayClient(const std::string& name) {
+    XSetErrorHandler(ignoreError);
+    display_ = name.empty() ? nullptr : XOpenDisplay(name.c_str());
+}
+
+DisplayClient::~DisplayClient() {
+    if (display_) XCloseDisplay(asDisplay(display_));
+}
+
+std::optional<DisplayWindow> DisplayClient::FindWindow(const std::string& title) {
+    Display* display = asDisplay(display_);
+    if (!display) return std::nullopt;
+    Window window = 0;
+    if (!findIn(display, DefaultRootWindow(display), title, &window)) return std::nullopt;
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes)) return std::nullopt;
+    DisplayWindow out;
+    out.id = window;
+    out.width = attributes.width;
+    out.height = attributes.height;
+    out.viewable = attributes.map_state == IsViewable;
+    Window child = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &out.left, &out.top, &child);
+    return out;
+}
+
+std::vector<uint32_t> DisplayClient::Capture(const DisplayWindow& window) {
+    std::vector<uint32_t> pixels;
+    Display* display = asDisplay(display_);
+    if (!display || window.width <= 0 || window.height <= 0) return pixels;
+    XImage* image = XGetImage(display, window.id, 0, 0, static_cast<unsigned>(window.width),
+                              static_cast<unsigned>(window.height), AllPlanes, ZPixmap);
+    if (!image) return pixels;
+    pixels.reserve(static_cast<size_t>(window.width) * window.height);
+    for (int y = 0; y < window.height; ++y)
+        for (int x = 0; x < window.width; ++x)
+            pixels.push_back(0xFF000000u | (static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFFu));
+    XDestroyImage(image);
+    return pixels;
+}
+
+void DisplayClient::PressKey(const char* name, bool shift) {
+    Display* display = asDisplay(display_);
+    if (!display) return;
+    const KeyCode key = XKeysymToKeycode(display, XStringToKeysym(name));
+    const KeyCode shiftKey = XKeysymToKeycode(display, XK_Shift_L);
+    if (shift) XTestFakeKeyEvent(display, shiftKey, True, CurrentTime);
+    XTestFakeKeyEvent(display, key, True, CurrentTime);
+    XTestFakeKeyEvent(display, key, False, CurrentTime);
+    if (shift) XTestFakeKeyEvent(display, shiftKey, False, CurrentTime);
+    XSync(display, False);
+    // A key pressed again in the same moment it was let go reads as the key held down.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+void DisplayClient::Click(int x, int y) {
+    Display* display = asDisplay(display_);
+    if (!display) return;
+    XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XSync(display, False);
 }

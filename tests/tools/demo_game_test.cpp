@@ -300,8 +300,10 @@ TEST(DemoGame, PlaysTheWholeTourWithoutAnErrorReport) {
 }
 
 // The demo written again over an earlier run keeps no letter of it; where
-// nothing answers at the address, the courier says that no letter came.
-TEST(DemoGame, TheCourierSaysWhenNoLetterCame) {
+// no letter comes, the courier says why, as far as the game can see it: a
+// server that has none there, one that refuses, a letter broken off on its
+// way, and nothing answering at all are four different answers.
+TEST(DemoGame, TheCourierSaysWhyNoLetterCame) {
     // A port held but never listened on: a connection there is refused, and
     // no other program can take the port meanwhile.
     struct HeldPort {
@@ -318,20 +320,49 @@ TEST(DemoGame, TheCourierSaysWhenNoLetterCame) {
     ASSERT_EQ(bind(held.socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     ASSERT_EQ(getsockname(held.socket, reinterpret_cast<sockaddr*>(&address), &length), 0);
     const std::string silent = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/letter.txt";
-    Tour tour(silent);
-    tour.folder.Write("Download/letter.txt", "A letter of an earlier run.");
-    WriteDemoGame(tour.folder.Path(), silent);
-    EXPECT_FALSE(tour.folder.Exists("Download/letter.txt"));
-    ASSERT_TRUE(tour.askCourier());
-    EXPECT_NE(Game_RuntimeState.PendingMessageText.find("No letter came"), std::string::npos)
-        << Game_RuntimeState.PendingMessageText;
-    EXPECT_EQ(Game_RuntimeState.PendingMessageText.find("The letter says"), std::string::npos);
-    EXPECT_EQ(variable(kDemoLetters), 0);
-    EXPECT_FALSE(tour.folder.Exists("Download/letter.txt"));
+    LoopbackHttpServer server;
+    ASSERT_TRUE(server.Listening());
+    LoopbackResponse refused{403, "Forbidden"};
+    server.Route("/refused/letter.txt", refused);
+    LoopbackResponse broken{200, "The letter began"};
+    broken.contentLength = "1000";
+    server.Route("/broken/letter.txt", broken);
+    const struct {
+        const char* name;
+        std::string address;
+        const char* says;
+    } cases[] = {
+        {"nothing answers", silent, "nothing answered at that address"},
+        // The server's table has no such path: it answers 404.
+        {"not found", server.Url("/letter.txt"),
+         "the server has no letter at that address\n(HTTP 404, not found)"},
+        {"refused", server.Url("/refused/letter.txt"), "refused it\n(HTTP status 403)"},
+        {"broken off", server.Url("/broken/letter.txt"), "the letter\nbroke off on its way"},
+    };
+    const char* answers[] = {"nothing answered", "404", "refused", "broke off", "The letter says"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Tour tour(c.address);
+        tour.folder.Write("Download/letter.txt", "A letter of an earlier run.");
+        WriteDemoGame(tour.folder.Path(), c.address);
+        EXPECT_FALSE(tour.folder.Exists("Download/letter.txt"));
+        ASSERT_TRUE(tour.askCourier());
+        const std::string& shown = Game_RuntimeState.PendingMessageText;
+        EXPECT_NE(shown.find("No letter came"), std::string::npos) << shown;
+        EXPECT_NE(shown.find(c.says), std::string::npos) << shown;
+        int told = 0;
+        for (const char* answer : answers)
+            told += shown.find(answer) != std::string::npos;
+        EXPECT_EQ(told, 1) << shown;
+        EXPECT_EQ(variable(kDemoLetters), 0);
+        EXPECT_FALSE(tour.folder.Exists("Download/letter.txt"));
+        EXPECT_EQ(LastErrorText, "");
+    }
 }
 
 // A letter of long lines, written elsewhere with CR LF, shows in rows that
-// fit the window, wide characters too, and says where it was cut short.
+// fit the window, cut between words where it has them and between characters
+// where it has none, and says where it was cut short.
 TEST(DemoGame, TheCourierFitsTheLetterToTheWindow) {
     // Wide characters take two columns and three bytes each: one row full, the next not.
     std::string wide;
@@ -350,6 +381,20 @@ TEST(DemoGame, TheCourierFitsTheLetterToTheWindow) {
          {wide.substr(0, kWideRow), wide.substr(kWideRow), latin.substr(0, kDemoLetterColumns),
           latin.substr(kDemoLetterColumns), "……"}},
         {"a short one", "one\ntwo", {"one", "two", ""}},
+        {"an empty line", "one\r\n\r\ntwo", {"one", "", "two", ""}},
+        // Cut between words, the space between two rows shown in neither.
+        {"words",
+         "The courier walked along the river to the old mill and back again before the sun went down.",
+         {"The courier walked along the river to the", "old mill and back again before the sun went", "down.",
+          ""}},
+        // Letters of two bytes are as wide as Japanese ones, but words hold them.
+        {"accented words",
+         "Les élèves lisent à la petite bibliothèque municipale tous les après-midi.",
+         {"Les élèves lisent à la petite", "bibliothèque municipale tous les", "après-midi.", ""}},
+        // Japanese text is cut between any two characters, but a word in it stays whole.
+        {"a word in Japanese",
+         "日本語の文章を二十文字ちょうどで書いてからEngineという言葉が入ります。",
+         {"日本語の文章を二十文字ちょうどで書いてから", "Engineという言葉が入ります。", ""}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

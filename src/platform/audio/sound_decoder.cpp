@@ -263,10 +263,16 @@ bool openVorbis(SoundDecoder& d) {
         d.vorbis = nullptr;
         return false;
     }
-    const vorbis_info* info = ov_info(d.vorbis, -1);
-    // Chained streams that change their layout midway are not played.
-    if (!info || info->channels < 1 || info->rate < 1000 || info->rate > 384000 || ov_streams(d.vorbis) != 1)
-        return false;
+    const vorbis_info* info = ov_info(d.vorbis, 0);
+    if (!info || info->channels < 1 || info->rate < 1000 || info->rate > 384000) return false;
+    // A chain (files joined end to end) plays through when its links keep
+    // the first one's layout; one that changes it midway is not played.
+    for (int link = 1; link < ov_streams(d.vorbis); ++link) {
+        const vorbis_info* next = ov_info(d.vorbis, link);
+        if (!next || next->channels != info->channels || next->rate != info->rate) return false;
+    }
+    // Opening a chain leaves vorbisfile in its last link.
+    if (ov_streams(d.vorbis) > 1 && ov_pcm_seek(d.vorbis, 0) != 0) return false;
     d.seekable = true;
     d.sourceChannels = info->channels;
     d.channels = std::min(info->channels, 2);
@@ -274,7 +280,7 @@ bool openVorbis(SoundDecoder& d) {
     const ogg_int64_t total = ov_pcm_total(d.vorbis, -1);
     if (total < 0) return false;
     d.lengthFrames = total;
-    if (const vorbis_comment* comments = ov_comment(d.vorbis, -1)) {
+    if (const vorbis_comment* comments = ov_comment(d.vorbis, 0)) {
         for (int i = 0; i < comments->comments; ++i)
             if (comments->user_comments[i] && comments->comment_lengths[i] > 0)
                 readLoopComment(comments->user_comments[i], static_cast<size_t>(comments->comment_lengths[i]),
@@ -434,6 +440,36 @@ int64_t readOpus(SoundDecoder& d, float* out, int64_t frames) {
     }
     d.framePosition += done;
     return done;
+}
+
+// opusfile starts decoding 80 ms before the sample sought, after which the
+// decoder's state is near what playing through gives but not the same: music
+// then differs by up to a tenth for those 80 ms, a click at every loop.
+// Half a second more brings it to what playing through gives (to the last
+// bits of a float; at the low rates coded as speech, to a thousandth).
+constexpr int64_t kOpusSettleFrames = 24000;
+
+// Seeks that far before the frame and decodes up to it; the frames of the
+// packet that reach past it wait in unfolded, as a read leaves them.
+bool seekOpus(SoundDecoder& d, int64_t frame) {
+    const int64_t from = std::max<int64_t>(0, frame - kOpusSettleFrames);
+    d.unfoldedFrames = d.unfoldedAt = 0;
+    if (op_pcm_seek(d.opus, from) != 0) return false;
+    int64_t left = frame - from;
+    int holes = 0;
+    while (left > 0) {
+        int link = 0;
+        const int got = op_read_float(d.opus, d.unfolded.data(), static_cast<int>(d.unfolded.size()), &link);
+        if (got == OP_HOLE && ++holes < 64) continue;
+        if (got <= 0) return false;
+        if (got > left) {
+            d.unfoldedChannels = op_channel_count(d.opus, link);
+            d.unfoldedFrames = got;
+            d.unfoldedAt = left;
+        }
+        left -= std::min<int64_t>(got, left);
+    }
+    return true;
 }
 
 // ---- MP3 ----
@@ -650,8 +686,7 @@ bool Decoder_Seek(SoundDecoder& d, int64_t frame) {
             ok = ov_pcm_seek(d.vorbis, frame) == 0;
             break;
         case SoundCodec::Opus:
-            ok = op_pcm_seek(d.opus, frame) == 0;
-            d.unfoldedFrames = d.unfoldedAt = 0;
+            ok = seekOpus(d, frame);
             break;
         case SoundCodec::Mp3:
             ok = mpg123_seek(d.mp3, static_cast<off_t>(frame), SEEK_SET) >= 0;

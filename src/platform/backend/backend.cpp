@@ -16,8 +16,12 @@ namespace {
 
 BackendKind g_backend = BackendKind::None;
 std::atomic<bool> g_closeRequested{false};
+// Kept into the start: a signal that came while a box of the start-up waited
+// still ends the game. Forgotten when the platform ends.
+std::atomic<bool> g_terminationSignal{false};
 bool g_forceHeadless = false;
 bool g_failNextStart = false;
+bool g_displayMissing = false;
 
 std::atomic<bool> g_virtualClock{false};
 std::atomic<int64_t> g_virtualMicroseconds{1'000'000};
@@ -26,8 +30,11 @@ constexpr int64_t kPumpStep = 100;
 
 void onTerminationSignal(int) {
     g_closeRequested.store(true);
+    g_terminationSignal.store(true);
 }
 
+// Headless play is asked for by naming a driver without a display; a display
+// that is missing otherwise fails the start.
 bool displayLooksAbsent() {
     const char* driver = std::getenv("SDL_VIDEODRIVER");
     if (driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0)) return true;
@@ -76,21 +83,30 @@ bool Backend_Start() {
         g_failNextStart = false;
         return false;
     }
-    g_closeRequested.store(false);
+    g_closeRequested.store(g_terminationSignal.load());
+    g_displayMissing = false;
     installSignalHandlers();
-    const bool sdl = !g_forceHeadless && !displayLooksAbsent() && detail::Sdl_Start();
-    // Dropped after the start, so that a running video subsystem stays up.
-    detail::Sdl_CloseDisplayProbe();
-    if (sdl) {
-        g_backend = BackendKind::Sdl;
+    if (g_forceHeadless || displayLooksAbsent()) {
+        detail::Sdl_CloseDisplayProbe();
+        detail::Headless_Start();
+        g_backend = BackendKind::Headless;
         return true;
     }
-    detail::Headless_Start();
-    g_backend = BackendKind::Headless;
+    const bool sdl = detail::Sdl_Start(&g_displayMissing);
+    // Dropped after the start, so that a running video subsystem stays up.
+    detail::Sdl_CloseDisplayProbe();
+    if (!sdl) return false;
+    g_backend = BackendKind::Sdl;
     return true;
 }
 
+bool Backend_DisplayMissing() {
+    return g_displayMissing;
+}
+
 void Backend_Stop() {
+    // A new start (tests make many) hears the next signal afresh.
+    g_terminationSignal.store(false);
     detail::DestroyAllAuxWindows();
     if (g_backend == BackendKind::Sdl) detail::Sdl_Stop();
     if (g_backend == BackendKind::Headless) detail::Headless_Stop();
@@ -140,6 +156,9 @@ void Backend_SetTextInput(bool wanted) {
 
 bool Backend_ClosedRequested() {
     return g_closeRequested.load();
+}
+bool Backend_TerminationRequested() {
+    return g_terminationSignal.load();
 }
 bool Backend_Unattended() {
     return g_backend == BackendKind::Headless && !g_forceHeadless;
@@ -226,13 +245,47 @@ void Backend_WarpMouse(int x, int y) {
     if (g_backend == BackendKind::Sdl) detail::Sdl_WarpMouse(x, y);
 }
 
+namespace {
+
+// Before the start (a stop of the start-up) the display probe brings SDL's video up for the box.
+bool boxesOnDisplay() {
+    return g_backend == BackendKind::Sdl ||
+           (g_backend == BackendKind::None && Backend_DisplaySource() == BackendKind::Sdl);
+}
+
+}  // namespace
+
 MessageBoxResult Backend_ShowMessageBox(const std::string& caption, const std::string& text,
                                         MessageBoxButtons buttons) {
-    // Before the start (a stop of the start-up) the display probe brings SDL's video up for the box.
-    const bool sdl = g_backend == BackendKind::Sdl ||
-                     (g_backend == BackendKind::None && Backend_DisplaySource() == BackendKind::Sdl);
-    return sdl ? detail::Sdl_ShowMessageBox(caption, text, buttons)
-               : detail::Headless_ShowMessageBox(caption, text, buttons);
+    if (!boxesOnDisplay()) return detail::Headless_ShowMessageBox(caption, text, buttons);
+    installSignalHandlers();
+    return detail::Sdl_ShowMessageBox(caption, text, buttons);
+}
+
+bool Backend_OpenBoxWindow(const std::string& title, int width, int height) {
+    if (!boxesOnDisplay()) return false;
+    installSignalHandlers();
+    return detail::Sdl_OpenBoxWindow(title, width, height);
+}
+
+void Backend_PresentBoxWindow(const uint32_t* argb, int width, int height) {
+    detail::Sdl_PresentBoxWindow(argb, width, height);
+}
+
+BoxInput Backend_WaitBoxInput(int milliseconds) {
+    return detail::Sdl_WaitBoxInput(milliseconds);
+}
+
+void Backend_CloseBoxWindow() {
+    detail::Sdl_CloseBoxWindow();
+}
+
+bool Backend_SystemLanguageIsJapanese() {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) return std::strncmp(value, "ja", 2) == 0;
+    }
+    return false;
 }
 
 bool Backend_SetClipboardText(const std::string& utf8) {

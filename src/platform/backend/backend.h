@@ -53,7 +53,12 @@ bool Backend_Running();
 // the question alone, and headless when it cannot be).
 BackendKind Backend_DisplaySource();
 
-bool Backend_Start();  // opens the window (or the headless frame)
+// Opens the window, or the headless frame when SDL_VIDEODRIVER asks for a
+// driver without a display or a test forces it. False when the window
+// cannot open; Backend_DisplayMissing() then says whether no display was
+// found at all.
+bool Backend_Start();
+bool Backend_DisplayMissing();
 void Backend_Stop();
 void Backend_Pump();  // handles pending window events
 void Backend_SetTitle(const std::string& utf8);
@@ -83,11 +88,30 @@ int Backend_MainWindowMonitor();
 void Backend_FocusMainWindow();
 // Moves the system's mouse cursor to a point of the game frame.
 void Backend_WarpMouse(int x, int y);
-// Headless (and with no display at all): recorded and answered with the
-// first button. Before the start a box is shown whenever a display is there
-// to show it on.
+// The system's message box. Headless (and with no display at all): recorded
+// and answered with the first button. Before the start a box is shown
+// whenever a display is there to show it on. A termination signal closes it
+// with its cancel answer where the system's box runs as a process of its own.
 MessageBoxResult Backend_ShowMessageBox(const std::string& caption, const std::string& text,
                                         MessageBoxButtons buttons);
+// The window that the engine draws a message box in itself, of the client
+// size given, shown above the others with the keyboard; before the start too,
+// whenever a display is there. False headless and where it cannot open.
+// One at a time.
+bool Backend_OpenBoxWindow(const std::string& title, int width, int height);
+// Shows opaque 0xAARRGGBB pixels of the client size.
+void Backend_PresentBoxWindow(const uint32_t* argb, int width, int height);
+// The box window's next input, waiting at most the milliseconds given (None
+// then). What happens meanwhile in the other windows waits for the pump
+// after the box.
+BoxInput Backend_WaitBoxInput(int milliseconds);
+void Backend_CloseBoxWindow();
+// SIGINT or SIGTERM came: the game is to end, whatever waits. The signals are
+// watched from the start, and from the first box before it.
+bool Backend_TerminationRequested();
+// Whether the system's language (LC_ALL, LC_MESSAGES or LANG, the first set)
+// is Japanese.
+bool Backend_SystemLanguageIsJapanese();
 // Headless runs keep a clipboard of their own.
 bool Backend_SetClipboardText(const std::string& utf8);
 std::string Backend_GetClipboardText();

@@ -16,7 +16,8 @@ namespace platform::detail {
 // the start drops it again.
 bool Sdl_OpenDisplayProbe();
 void Sdl_CloseDisplayProbe();
-bool Sdl_Start();
+// False when the window cannot open; *displayMissing says whether SDL found no display at all.
+bool Sdl_Start(bool* displayMissing);
 void Sdl_Stop();
 void Sdl_Pump();
 void Sdl_SetTitle(const std::string& utf8);
@@ -120,6 +121,11 @@ int Sdl_MonitorUnderCursor();
 void Sdl_WarpMouse(int x, int y);
 MessageBoxResult Sdl_ShowMessageBox(const std::string& caption, const std::string& text,
                                     MessageBoxButtons buttons);
+// The window of the engine's own message box (box_window_sdl.cpp).
+bool Sdl_OpenBoxWindow(const std::string& title, int width, int height);
+void Sdl_PresentBoxWindow(const uint32_t* argb, int width, int height);
+BoxInput Sdl_WaitBoxInput(int milliseconds);
+void Sdl_CloseBoxWindow();
 bool Sdl_SetClipboardText(const std::string& utf8);
 std::string Sdl_GetClipboardText();
 bool Sdl_ProbeAudioDevice();

@@ -18,3 +18,22 @@ using AuxWindowHandler = void (*)(intptr_t window, AuxWindowEvent event, int a, 
 
 enum class MessageBoxButtons { Ok, OkCancel, YesNo };
 enum class MessageBoxResult { Ok, Cancel, Yes, No };
+// What a box answers when it is closed without a choice (Esc, its close
+// button, the end of the game).
+inline MessageBoxResult MessageBoxCancelAnswer(MessageBoxButtons buttons) {
+    return buttons == MessageBoxButtons::OkCancel ? MessageBoxResult::Cancel
+           : buttons == MessageBoxButtons::YesNo  ? MessageBoxResult::No
+                                                  : MessageBoxResult::Ok;
+}
+
+// What the window of a message box reports. Key: a key pressed (a held key's
+// repeats are not); Press and Release: the left mouse button at (x, y) of the
+// client area; Motion: the mouse moved there; Close: the window's close
+// button; Exposed: its contents are lost until presented again.
+enum class BoxInputKind { None, Key, Press, Release, Motion, Close, Exposed };
+enum class BoxKey { Other, Enter, Escape, Space, Tab, BackTab, Left, Right, Yes, No };
+struct BoxInput {
+    BoxInputKind kind = BoxInputKind::None;
+    BoxKey key = BoxKey::Other;
+    int x = 0, y = 0;
+};

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "platform/files/fil.h"
+#include "platform/text/ascii_case.h"
 #include "platform/text/code_page_text.h"
 #include "platform/text/unicode.h"
 
@@ -36,6 +37,55 @@ bool ReadDiskName(std::string_view name, int codePage, std::string* reading) {
            reading->find('\0') == std::string::npos;
 }
 
+namespace {
+
+// Info-ZIP's table from the DOS code page 850 to Latin-1, bytes 80 to FF.
+// unzip keeps only printable bytes of a name, which FF is not.
+constexpr unsigned char kOemToLatin1[128] = {
+    0xC7, 0xFC, 0xE9, 0xE2, 0xE4, 0xE0, 0xE5, 0xE7, 0xEA, 0xEB, 0xE8, 0xEF, 0xEE, 0xEC, 0xC4, 0xC5,  // 80
+    0xC9, 0xE6, 0xC6, 0xF4, 0xF6, 0xF2, 0xFB, 0xF9, 0xFF, 0xD6, 0xDC, 0xF8, 0xA3, 0xD8, 0xD7, 0x83,  // 90
+    0xE1, 0xED, 0xF3, 0xFA, 0xF1, 0xD1, 0xAA, 0xBA, 0xBF, 0xAE, 0xAC, 0xBD, 0xBC, 0xA1, 0xAB, 0xBB,  // A0
+    0xA6, 0xA6, 0xA6, 0xA6, 0xA6, 0xC1, 0xC2, 0xC0, 0xA9, 0xA6, 0xA6, 0x2B, 0x2B, 0xA2, 0xA5, 0x2B,  // B0
+    0x2B, 0x2D, 0x2D, 0x2B, 0x2D, 0x2B, 0xE3, 0xC3, 0x2B, 0x2B, 0x2D, 0x2D, 0xA6, 0x2D, 0x2B, 0xA4,  // C0
+    0xF0, 0xD0, 0xCA, 0xCB, 0xC8, 0x69, 0xCD, 0xCE, 0xCF, 0x2B, 0x2B, 0xA6, 0x5F, 0xA6, 0xCC, 0xAF,  // D0
+    0xD3, 0xDF, 0xD4, 0xD2, 0xF5, 0xD5, 0xB5, 0xFE, 0xDE, 0xDA, 0xDB, 0xD9, 0xFD, 0xDD, 0xAF, 0xB4,  // E0
+    0xAD, 0xB1, 0x3D, 0xBE, 0xB6, 0xA7, 0xF7, 0xB8, 0xB0, 0xA8, 0xB7, 0xB9, 0xB3, 0xB2, 0xA6, 0xA0,  // F0
+};
+constexpr unsigned char kDropped = 0xFF;
+
+}  // namespace
+
+bool UnzippedNameOf(std::string_view name, int codePage, UnzippedName* form) {
+    if (codePage != 932 && codePage != 936 && codePage != 949 && codePage != 950) return false;
+    std::string stored;
+    if (isAscii(name) || !Utf8ToCodePageStrictly(name, codePage, &stored)) return false;
+    form->bytes.clear();
+    form->caseBlind.clear();
+    bool second = false;  // the byte is the second of a character
+    for (const char c : stored) {
+        const auto b = static_cast<unsigned char>(c);
+        const bool first = !second && IsDoubleByteLead(codePage, b);
+        if (b < 0x80) {
+            form->bytes += c;
+            form->caseBlind += static_cast<char>(!second);
+        } else if (const unsigned char made = kOemToLatin1[b - 0x80]; made != kDropped) {
+            form->bytes += static_cast<char>(made);
+            form->caseBlind += '\0';
+        }
+        second = first;
+    }
+    return true;
+}
+
+bool StandsAsUnzipped(std::string_view diskName, const UnzippedName& form) {
+    if (diskName.size() != form.bytes.size()) return false;
+    for (size_t i = 0; i < diskName.size(); ++i)
+        if (diskName[i] != form.bytes[i] &&
+            !(form.caseBlind[i] && LowerAsciiChar(diskName[i]) == LowerAsciiChar(form.bytes[i])))
+            return false;
+    return true;
+}
+
 bool DiskNameAsText(std::string_view name, int codePage, std::string* text) {
     if (!IsWellFormedUtf8(name)) return ReadDiskName(name, codePage, text);
     text->assign(name);
@@ -54,17 +104,32 @@ bool holdsTrailBackslash(std::string_view name, int codePage) {
     return false;
 }
 
+// Whether some "\" of a name would separate when the name is read in the
+// code page: one that is no second byte of a character.
+bool holdsSeparatingBackslash(std::string_view name, int codePage) {
+    for (size_t i = 0; i < name.size(); ++i) {
+        if (IsDoubleByteLead(codePage, static_cast<unsigned char>(name[i])))
+            ++i;
+        else if (name[i] == '\\')
+            return true;
+    }
+    return false;
+}
+
 // The separators of path[begin, end), which holds no "/". Each name is
 // judged from its own start: a path may join a name on disk in the code page
 // and a name the game gave in UTF-8 with a "\". A name that reads both ways
-// ("ﾝ表" in CP932 is "ݕ\" in UTF-8) is one name, to the end, where the disk
-// holds it whole.
+// ("ﾝ表" in CP932 is "ݕ\" in UTF-8), and a name that is not UTF-8 and holds
+// a "\" that the code page does not take into a character (as unzip leaves
+// "十"), is one name, to the end, where the disk holds it whole.
 void separateWithin(std::string& path, size_t begin, size_t end, int codePage,
                     const std::function<bool(std::string_view)>& standsOnDisk) {
     const auto heldWhole = [&](size_t from) {
         const std::string_view name = std::string_view(path).substr(from, end - from);
-        return standsOnDisk && name.find('\\') != std::string_view::npos && IsWellFormedUtf8(name) &&
-               holdsTrailBackslash(name, codePage) && standsOnDisk(std::string_view(path).substr(0, end));
+        if (!standsOnDisk || name.find('\\') == std::string_view::npos) return false;
+        const bool mayBeWhole = IsWellFormedUtf8(name) ? holdsTrailBackslash(name, codePage)
+                                                       : holdsSeparatingBackslash(name, codePage);
+        return mayBeWhole && standsOnDisk(std::string_view(path).substr(0, end));
     };
     if (heldWhole(begin)) return;
     size_t checked = begin;  // the name is UTF-8 up to here

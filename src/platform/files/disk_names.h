@@ -4,7 +4,8 @@
 // stores names in the code page was unpacked by a tool that kept the
 // archive's bytes. A lookup takes a name as it stands first and its reading
 // in the code page after; bytes that are text in neither match no name.
-// Names the engine makes are UTF-8.
+// Names the engine makes are UTF-8. A name may also stand in the form
+// Info-ZIP's unzip gives the code page's bytes (UnzippedName).
 #pragma once
 
 #include <functional>
@@ -26,5 +27,34 @@ bool DiskNameAsText(std::string_view name, int codePage, std::string* text);
 // Some names read both ways ("ﾝ表", 0xDD 0x95 0x5C in CP932, is "ݕ\" in
 // UTF-8): standsOnDisk, given the path up to such a name, tells whether the
 // disk holds it whole; without it, or when it does not, it is read as UTF-8.
+// A name unzip left keeps that byte after whatever unzip made of the first
+// ("十", 8F 5C, stands as C5 5C, and C5 starts no character of two): a name
+// that is not UTF-8 and holds a "\" the code page would take as a separator
+// is likewise one name where the disk holds it whole.
 void UseSlashSeparators(std::string& path, int codePage,
                         const std::function<bool(std::string_view)>& standsOnDisk = nullptr);
+
+// The name as Info-ZIP's unzip (Debian's, run without options) leaves it
+// when a Windows archiver stored it in the code page, marked as made on a FAT
+// system and without the UTF-8 flag, as Windows' own zip and most archivers
+// do: unzip takes such bytes for the DOS code page 850 and writes them as
+// Latin-1 ("村", CP932 91 BA, stands on disk as E6 A6), and leaves out the
+// byte 98, which becomes no printable byte. Its table folds several bytes
+// into one, so this form is made from the name a game asks for and compared
+// with the names on disk; a name on disk is never read back through it. On
+// the systems that write the East Asian code pages (932, 936, 949, 950) the
+// archivers store names in the game's own code page; a Western system stores
+// them in code page 850, which unzip turns into the Latin-1 that the reading
+// in 1252 already finds, so those code pages have no such form.
+struct UnzippedName {
+    std::string bytes;
+    // Per byte: 1 for an ASCII letter of the name itself, which may stand in
+    // another letter case; 0 for a byte unzip made or one of a character of
+    // two, which stands as it is ("ア" ends in the byte of "A", "ヂ" in "a").
+    std::string caseBlind;
+};
+// False when the name has no such form: an ASCII name (it stands as it is),
+// a code page without one, or a character the code page does not hold.
+bool UnzippedNameOf(std::string_view name, int codePage, UnzippedName* form);
+// Whether a name on disk is the form, the name's own ASCII letters in any case.
+bool StandsAsUnzipped(std::string_view diskName, const UnzippedName& form);

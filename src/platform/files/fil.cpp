@@ -30,8 +30,14 @@ namespace {
 constexpr size_t kNoName = static_cast<size_t>(-1);
 
 struct DirListing {
-    int64_t mtimeSeconds = -1;
-    int64_t mtimeNanoseconds = -1;
+    // The folder scanned, known by its identity and its times: the
+    // modification time says when its names changed, the status change time
+    // also when that time was set (as an unpacker sets each folder's to the
+    // archive's, so that folders unpacked one after the other carry the same).
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec modified{-1, -1};
+    timespec changed{-1, -1};
     std::vector<std::string> names;  // as they stand on disk, in byte order
     // The first name of each form with its ASCII letters lowered, made with
     // each scan, so that a lookup is a hash look, not a pass over the names;
@@ -65,10 +71,14 @@ DirListing* listDirectory(const std::string& dir) {
     struct stat st;
     const std::string folder = dir.empty() ? std::string(".") : dir;
     if (!GameFiles_Stat(folder, &st) || !S_ISDIR(st.st_mode)) return nullptr;
-    // The current folder changes, so its listing is kept under its own name:
-    // two folders can carry the same modification time.
-    DirListing& listing = g_dirCache[dir.empty() ? Fil_GetCurrentDir() : dir];
-    if (listing.mtimeSeconds == st.st_mtim.tv_sec && listing.mtimeNanoseconds == st.st_mtim.tv_nsec)
+    // Kept under the folder's whole path: the current folder changes.
+    const std::string current = dir.empty() || dir[0] != '/' ? Fil_GetCurrentDir() : std::string();
+    DirListing& listing = g_dirCache[dir.empty() ? current : current.empty() ? dir : current + "/" + dir];
+    const auto same = [](const timespec& a, const timespec& b) {
+        return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+    };
+    if (listing.device == st.st_dev && listing.inode == st.st_ino && same(listing.modified, st.st_mtim) &&
+        same(listing.changed, st.st_ctim))
         return &listing;
     std::vector<GameFolderEntry> entries;
     listing.names.clear();
@@ -81,8 +91,10 @@ DirListing* listDirectory(const std::string& dir) {
     listing.nextByName.assign(listing.names.size(), kNoName);
     for (size_t i = listing.names.size(); i-- > 0;)
         indexForm(&listing.byName, &listing.nextByName, LowerAsciiText(listing.names[i]), i);
-    listing.mtimeSeconds = st.st_mtim.tv_sec;
-    listing.mtimeNanoseconds = st.st_mtim.tv_nsec;
+    listing.device = st.st_dev;
+    listing.inode = st.st_ino;
+    listing.modified = st.st_mtim;
+    listing.changed = st.st_ctim;
     return &listing;
 }
 
@@ -117,9 +129,25 @@ std::vector<size_t> namesOfForm(const DirListing& read, const std::string& name)
     return found;
 }
 
+// The name on disk that is the form unzip gives a name: the one that is it
+// byte for byte, else the first that is it but for the letter case of the
+// name's own letters; kNoName when none is.
+size_t unzippedNameIn(const DirListing& listing, const std::string& name) {
+    UnzippedName form;
+    if (!UnzippedNameOf(name, Fil_NameCodePage(), &form)) return kNoName;
+    const auto first = listing.byName.find(LowerAsciiText(form.bytes));
+    if (first == listing.byName.end()) return kNoName;
+    size_t found = kNoName;
+    for (size_t i = first->second; i != kNoName; i = listing.nextByName[i]) {
+        if (listing.names[i] == form.bytes) return i;
+        if (found == kNoName && StandsAsUnzipped(listing.names[i], form)) found = i;
+    }
+    return found;
+}
+
 // Finds a name in a folder: the exact name first, then any that differs only
 // in letter case, then any whose reading in the code page is the name in any
-// letter case.
+// letter case, then the form unzip gives it.
 bool findNameIn(const std::string& dir, const std::string& name, std::string* actual) {
     std::string probe = dir.empty() ? name : (dir.back() == '/' ? dir + name : dir + "/" + name);
     if (GameFiles_StatName(probe, nullptr)) {
@@ -134,9 +162,13 @@ bool findNameIn(const std::string& dir, const std::string& name, std::string* ac
         return true;
     }
     const DirListing& read = withReadings(*listing);
-    const auto found = read.byReading.find(key);
-    if (found == read.byReading.end()) return false;
-    *actual = read.names[found->second];
+    if (const auto found = read.byReading.find(key); found != read.byReading.end()) {
+        *actual = read.names[found->second];
+        return true;
+    }
+    const size_t unzipped = unzippedNameIn(read, name);
+    if (unzipped == kNoName) return false;
+    *actual = read.names[unzipped];
     return true;
 }
 
@@ -411,6 +443,7 @@ FileFindHandle Fil_StreamFindFirst(const char* pattern, FileFindEntry* out) {
     auto find = std::make_unique<PlainFind>();
     find->folder = folder;
     std::vector<std::pair<std::string, std::string>> names;  // as on disk, as read
+    const bool literal = namePattern.find_first_of("*?") == std::string::npos;
     {
         std::lock_guard<std::mutex> g(g_dirLock);
         DirListing* listing = listDirectory(folder);
@@ -418,7 +451,7 @@ FileFindHandle Fil_StreamFindFirst(const char* pattern, FileFindEntry* out) {
         const DirListing& read = withReadings(*listing);
         // A name without wildcards (a game asking whether a file exists) is
         // looked up; only a pattern takes a pass over the whole folder.
-        if (namePattern.find_first_of("*?") == std::string::npos) {
+        if (literal) {
             for (size_t i : namesOfForm(read, namePattern))
                 names.emplace_back(read.names[i], read.readings[i]);
         } else {
@@ -437,15 +470,17 @@ FileFindHandle Fil_StreamFindFirst(const char* pattern, FileFindEntry* out) {
     });
     // The game sees each name as UTF-8 text, as it stands or else as read in
     // the code page, and its pattern may be either (a path a lookup gave holds
-    // the names on disk); a name that is text in neither is none it could ask for.
+    // the names on disk); a name that is text in neither is none it could ask
+    // for, but by the whole of it as it stands, which only a lookup gives
+    // (the form unzip left, which has no text to give back).
     for (const auto& [name, reading] : names) {
         const bool text = IsWellFormedUtf8(name);
-        if (!text && reading.empty()) continue;
+        if (!text && reading.empty() && !(literal && name == namePattern)) continue;
         if (!Fil_WildcardMatchName(namePattern, name) &&
             (reading.empty() || !Fil_WildcardMatchName(namePattern, reading)))
             continue;
         find->entries.push_back(makeEntry(folder, name));
-        if (!text) find->entries.back().name = reading;
+        if (!text && !reading.empty()) find->entries.back().name = reading;
     }
     if (find->entries.empty()) return -1;
     if (out) *out = find->entries[0];

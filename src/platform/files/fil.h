@@ -2,8 +2,9 @@
 // through the file-access table; the engine installs its archive reader there,
 // and the plain operations below are the fallback. Plain lookups take "\" as
 // "/" and find names whatever their letter case, as on the system the games
-// were made on, and whether they stand on disk in UTF-8 or in the game's code
-// page (disk_names.h, which comes with this header). Paths are UTF-8.
+// were made on, and whether they stand on disk in UTF-8, in the game's code
+// page or as unzip leaves a name in it (disk_names.h, which comes with this
+// header). Paths are UTF-8.
 #pragma once
 
 #include <cstddef>
@@ -85,8 +86,9 @@ std::string Fil_GetCurrentDir();  // ends without a separator
 std::string Fil_MakeFullPath(const char* path);
 
 // The path as it exists on disk: each existing component beneath the game
-// folder as it stands there (its letter case, or its bytes in the code page),
-// "\" turned into "/" there (the folder's own path stays as it is).
+// folder as it stands there (its letter case, its bytes in the code page, or
+// the form unzip left), "\" turned into "/" there (the folder's own path
+// stays as it is).
 // Components that do not exist are kept as given. A path outside the game
 // folder (and the data folder) comes back as given, and nothing is looked at
 // for it. *exists (optional) tells whether the whole path exists.
@@ -141,7 +143,8 @@ WholeFileRead Fil_ReadWholeFile(const char* path, int64_t limit, std::vector<uin
 
 // A find over a pattern such as "Data/*.ttf"; -1 when nothing matches. Each
 // name is given as text (disk_names.h), and the pattern matches it as text or
-// as it stands.
+// as it stands; a name that has no text (the form unzip left) only a pattern
+// that is the whole of it matches, and is given as it stands.
 FileFindHandle Fil_FindFirst(const char* pattern, FileFindEntry* out);
 int Fil_FindNext(FileFindHandle find, FileFindEntry* out);  // 0, -1 when exhausted
 int Fil_FindClose(FileFindHandle find);

@@ -2,7 +2,7 @@
 // installed faces (found through fontconfig) and from the game's own font
 // files. Texts are UTF-8; colours come from Gfx_GetColor. Drawing obeys the
 // blend mode, brightness and mask of Gfx_. Calls before the platform starts or
-// after it ends do nothing and return -1.
+// after it ends do nothing and return -1, but for the message boxes' text.
 //
 // Font types: 0 plain, 1 outlined, 2 anti-aliased, 3 anti-aliased and
 // outlined, 18-21 and 34-35 anti-aliased (the odd ones outlined); other types
@@ -48,6 +48,13 @@ int Fnt_DrawStringHandle(int x, int y, std::string_view text, uint32_t colour, K
 // paints the engine's own windows beside the game screen.
 int Fnt_DrawStringToPixels(uint32_t* argb, int width, int height, int x, int y, std::string_view text,
                            uint32_t colour, KitHandle font);
+// The text of the engine's own message boxes, in the face the system's boxes
+// have (anti-aliased, size in pixels), drawn into pixels as above. These work
+// whether or not the platform runs, as a box may come before the start; -1
+// when no face is installed.
+int Fnt_GetWindowTextWidth(std::string_view text, int size);
+int Fnt_DrawWindowText(uint32_t* argb, int width, int height, int x, int y, std::string_view text,
+                       uint32_t colour, int size);
 // Laid out from (x, y) and zoomed by the rates about (x, y).
 int Fnt_DrawStringScaledHandle(double x, double y, double scaleX, double scaleY, std::string_view text,
                                uint32_t colour, KitHandle font, uint32_t edgeColour = 0);

@@ -401,24 +401,9 @@ void makeRoomForGlyphs(Font& font, size_t count) {
     if (font.glyphs.size() + count > kMaxCachedGlyphs) font.glyphs.clear();
 }
 
-std::u32string decode(std::string_view text) {
-    std::u16string wide = Utf8ToUtf16(text);
-    std::u32string out;
-    for (size_t i = 0; i < wide.size(); ++i) {
-        char32_t c = wide[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 &&
-            wide[i + 1] < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (wide[i + 1] - 0xDC00);
-            ++i;
-        }
-        out.push_back(c);
-    }
-    return out;
-}
-
 int widthOf(Font& font, std::string_view text) {
     int w = 0;
-    const std::u32string chars = decode(text);
+    const std::u32string chars = Utf8ToCodePoints(text);
     makeRoomForGlyphs(font, chars.size());
     for (char32_t c : chars)
         w += glyphOf(font, c).advance;
@@ -467,7 +452,7 @@ void paint(Rendered& r, int gx, int gy, int w, int h, const std::vector<uint8_t>
 }
 
 bool render(Font& font, std::string_view text, uint32_t colour, uint32_t edgeColour, Rendered* r) {
-    std::u32string chars = decode(text);
+    std::u32string chars = Utf8ToCodePoints(text);
     makeRoomForGlyphs(font, chars.size());
     struct Placed {
         const Glyph* g;
@@ -507,6 +492,46 @@ bool render(Font& font, std::string_view text, uint32_t colour, uint32_t edgeCol
             paint(*r, r->originX + p.pen + p.g->left, r->originY + font.ascent - p.g->top, p.g->width,
                   p.g->height, p.g->ink, colour);
     return true;
+}
+
+// Blends the text over opaque pixels that the caller owns, clipped to them.
+int drawIntoPixels(Font& font, uint32_t* argb, int width, int height, int x, int y, std::string_view text,
+                   uint32_t colour) {
+    if (!argb || width <= 0 || height <= 0) return -1;
+    Rendered r;
+    if (!render(font, text, colour, 0, &r)) return 0;
+    int left = x - r.originX, top = y - r.originY;
+    int x0 = std::max(0, left), x1 = std::min(width, left + r.width);
+    int y0 = std::max(0, top), y1 = std::min(height, top + r.height);
+    for (int py = y0; py < y1; ++py) {
+        const uint32_t* src = &r.pixels[static_cast<size_t>(py - top) * r.width + (x0 - left)];
+        uint32_t* dst = argb + static_cast<size_t>(py) * width + x0;
+        for (int px = x0; px < x1; ++px, ++src, ++dst) {
+            uint32_t k = 255 - (*src >> 24);
+            if (k == 255) continue;
+            uint32_t out = 0xFF000000u;
+            for (int s = 0; s < 24; s += 8) {
+                uint32_t t = ((*dst >> s) & 255) * k + 128;
+                out |= ((((t + (t >> 8)) >> 8) + ((*src >> s) & 255)) & 255) << s;
+            }
+            *dst = out;
+        }
+    }
+    return 0;
+}
+
+// The face of the engine's own windows, one font per size. Made without the
+// handle table, since a message box may come before the platform starts or
+// after it ends; kept for the process, as the boxes come again.
+Font* windowFont(int size) {
+    if (size < 1 || size > kMaxFontPixelSize) return nullptr;
+    static std::map<int, std::shared_ptr<Font>>& fonts = *new std::map<int, std::shared_ptr<Font>>();
+    auto found = fonts.find(size);
+    if (found != fonts.end()) return found->second.get();
+    std::shared_ptr<Font> font = makeFont("MS UI Gothic", size, 6, 2, 0);
+    // A process without any face tries again at the next box rather than keeping the failure.
+    if (font) fonts[size] = font;
+    return font.get();
 }
 
 // --- Defaults and handles ---
@@ -756,27 +781,19 @@ int Fnt_DrawStringHandle(int x, int y, std::string_view text, uint32_t colour, K
 int Fnt_DrawStringToPixels(uint32_t* argb, int width, int height, int x, int y, std::string_view text,
                            uint32_t colour, KitHandle handle) {
     Font* font = fontOf(handle);
-    if (!running() || !font || !argb || width <= 0 || height <= 0) return -1;
-    Rendered r;
-    if (!render(*font, text, colour, 0, &r)) return 0;
-    int left = x - r.originX, top = y - r.originY;
-    int x0 = std::max(0, left), x1 = std::min(width, left + r.width);
-    int y0 = std::max(0, top), y1 = std::min(height, top + r.height);
-    for (int py = y0; py < y1; ++py) {
-        const uint32_t* src = &r.pixels[static_cast<size_t>(py - top) * r.width + (x0 - left)];
-        uint32_t* dst = argb + static_cast<size_t>(py) * width + x0;
-        for (int px = x0; px < x1; ++px, ++src, ++dst) {
-            uint32_t k = 255 - (*src >> 24);
-            if (k == 255) continue;
-            uint32_t out = 0xFF000000u;
-            for (int s = 0; s < 24; s += 8) {
-                uint32_t t = ((*dst >> s) & 255) * k + 128;
-                out |= ((((t + (t >> 8)) >> 8) + ((*src >> s) & 255)) & 255) << s;
-            }
-            *dst = out;
-        }
-    }
-    return 0;
+    if (!running() || !font) return -1;
+    return drawIntoPixels(*font, argb, width, height, x, y, text, colour);
+}
+
+int Fnt_GetWindowTextWidth(std::string_view text, int size) {
+    Font* font = windowFont(size);
+    return font ? widthOf(*font, text) : -1;
+}
+
+int Fnt_DrawWindowText(uint32_t* argb, int width, int height, int x, int y, std::string_view text,
+                       uint32_t colour, int size) {
+    Font* font = windowFont(size);
+    return font ? drawIntoPixels(*font, argb, width, height, x, y, text, colour) : -1;
 }
 
 int Fnt_DrawStringScaledHandle(double x, double y, double scaleX, double scaleY, std::string_view text,

@@ -11,6 +11,19 @@
 #include "platform/input/text_input.h"
 #include "platform/window/win.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer build's leak check: libdbus, which SDL's video brings up
+// whether or not a display opens, keeps an allocation of its own to the end
+// of the process, SDL_Quit or not.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
+// What a program says on standard error stays its own.
+extern "C" const char* __lsan_default_options() {
+    return "print_suppressions=0";
+}
+#endif
+
 namespace platform::detail {
 namespace {
 
@@ -28,6 +41,9 @@ bool g_displayProbe = false;
 bool g_maximized = false;
 int g_restoreX = 0, g_restoreY = 0;  // where the window was before it filled the area
 WindowHome g_home;
+// In full screen the window also covers its display by itself, without a
+// frame: back in a window it gets its frame, size and place again.
+bool g_coveringDisplay = false;
 
 // The editing keys of a focused text-input field.
 void editTextField(SDL_Keycode key) {
@@ -144,6 +160,37 @@ void fillUsableArea() {
     SDL_SetWindowSize(g_window, area.w, area.h);
 }
 
+// Full screen is asked of the window manager, which makes the window cover its
+// display; where none runs (a bare X server) nobody does, and the window would
+// keep its place and size in a window while its frame is drawn for the whole
+// display, cut off. So the window is first made to cover the display by
+// itself, without a frame; the mode switch of native full screen then leaves
+// the display's top-left corner where it was. The native mode is the one
+// nearest the window's size in a window, as it was before the window grew.
+void enterFullScreen() {
+    const WindowSettings& s = Window();
+    const Uint32 mode = s.fullScreenNative ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if ((SDL_GetWindowFlags(g_window) & SDL_WINDOW_FULLSCREEN) != 0) {
+        SDL_SetWindowFullscreen(g_window, mode);
+        return;
+    }
+    const int display = SDL_GetWindowDisplayIndex(g_window);
+    SDL_Rect bounds;
+    if (display >= 0 && SDL_GetDisplayBounds(display, &bounds) == 0) {
+        if (s.fullScreenNative) {
+            SDL_DisplayMode wanted{}, nearest{};
+            windowSize(&wanted.w, &wanted.h);
+            if (SDL_GetClosestDisplayMode(display, &wanted, &nearest))
+                SDL_SetWindowDisplayMode(g_window, &nearest);
+        }
+        SDL_SetWindowBordered(g_window, SDL_FALSE);
+        SDL_SetWindowPosition(g_window, bounds.x, bounds.y);
+        SDL_SetWindowSize(g_window, bounds.w, bounds.h);
+        g_coveringDisplay = true;
+    }
+    SDL_SetWindowFullscreen(g_window, mode);
+}
+
 // A window that grew at its top-left corner could run off its display: it is moved back onto it,
 // and back towards where it stood when it shrinks again.
 void keepOnDisplay() {
@@ -192,12 +239,35 @@ SDL_Renderer* createRenderer(SDL_Window* window, Uint32 flags) {
     return renderer ? renderer : SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
 }
 
+// SDL's video on a display. Without SDL_VIDEODRIVER, SDL would fall back to
+// a driver without one (offscreen) when no display opens, and a game or a
+// box would go on unseen: only the drivers that show something are tried,
+// and Wayland only where a compositor can be reached (without a runtime
+// folder its library says so on standard error).
+bool initVideoOnDisplay(Uint32 subsystems) {
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (!asked || !*asked) {
+        const char* runtime = SDL_getenv("XDG_RUNTIME_DIR");
+        const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+        const bool waylandReachable = (runtime && *runtime) || (wayland && wayland[0] == '/');
+        std::string drivers;
+        for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+            const std::string name = SDL_GetVideoDriver(i);
+            if (name == "offscreen" || name == "dummy" || name == "evdev") continue;
+            if (name == "wayland" && !waylandReachable) continue;
+            drivers += (drivers.empty() ? "" : ",") + name;
+        }
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    }
+    return SDL_InitSubSystem(subsystems) == 0;
+}
+
 }  // namespace
 
 bool Sdl_OpenDisplayProbe() {
     if (g_displayProbe) return true;
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    g_displayProbe = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    g_displayProbe = initVideoOnDisplay(SDL_INIT_VIDEO);
     return g_displayProbe;
 }
 
@@ -206,18 +276,23 @@ void Sdl_CloseDisplayProbe() {
     g_displayProbe = false;
 }
 
-bool Sdl_Start() {
+bool Sdl_Start(bool* displayMissing) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+    *displayMissing = false;
+    if (!initVideoOnDisplay(SDL_INIT_VIDEO | SDL_INIT_EVENTS)) {
+        *displayMissing = true;
+        return false;
+    }
     const WindowSettings& s = Window();
     int w, h;
     windowSize(&w, &h);
     int display = std::clamp(s.monitor, 0, std::max(0, SDL_GetNumVideoDisplays() - 1));
-    Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
+    // Made hidden, so that a window for full screen shows first covering its display.
+    Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
     if (s.userResize) flags |= SDL_WINDOW_RESIZABLE;
-    if (!s.windowed) flags |= s.fullScreenNative ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP;
     int x = s.windowX >= 0 ? s.windowX : static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
     int y = s.windowY >= 0 ? s.windowY : static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+    g_coveringDisplay = false;
     g_window = SDL_CreateWindow(s.title.c_str(), x, y, w, h, flags);
     if (!g_window) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -231,6 +306,8 @@ bool Sdl_Start() {
         return false;
     }
     SDL_RenderSetLogicalSize(g_renderer, s.screenWidth, s.screenHeight);
+    if (!s.windowed) enterFullScreen();
+    SDL_ShowWindow(g_window);
     SDL_ShowCursor(s.cursorShown ? SDL_ENABLE : SDL_DISABLE);
     g_focused = true;
     g_minimized = false;
@@ -353,14 +430,21 @@ void Sdl_ApplyWindowSettings() {
         fillUsableArea();
     } else if (s.windowed) {
         SDL_SetWindowFullscreen(g_window, 0);
+        if (g_coveringDisplay) SDL_SetWindowBordered(g_window, SDL_TRUE);
         int w, h;
         windowSize(&w, &h);
         SDL_SetWindowSize(g_window, w, h);
-        if (s.windowX >= 0 && s.windowY >= 0) SDL_SetWindowPosition(g_window, s.windowX, s.windowY);
+        if (s.windowX >= 0 && s.windowY >= 0) {
+            SDL_SetWindowPosition(g_window, s.windowX, s.windowY);
+        } else if (g_coveringDisplay) {
+            const int display = std::max(0, SDL_GetWindowDisplayIndex(g_window));
+            SDL_SetWindowPosition(g_window, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                                  SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+        }
+        g_coveringDisplay = false;
         keepOnDisplay();
     } else {
-        SDL_SetWindowFullscreen(g_window,
-                                s.fullScreenNative ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        enterFullScreen();
     }
     SDL_SetWindowResizable(g_window, s.userResize ? SDL_TRUE : SDL_FALSE);
     SDL_RenderSetLogicalSize(g_renderer, s.screenWidth, s.screenHeight);

@@ -2,13 +2,23 @@
 // message boxes, the clipboard, the sound-device probe, and opening a file
 // with the desktop's program for it.
 #include <SDL.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "platform/backend/backend.h"
 #include "platform/backend/backend_internal.h"
 
 extern char** environ;
@@ -50,6 +60,72 @@ void Sdl_WarpMouse(int x, int y) {
     SDL_WarpMouseInWindow(window, wx, wy);
 }
 
+namespace {
+
+// SDL shows its box in a process of its own (a child that draws it, or
+// zenity), and waits for it however a signal interrupts the wait. The child
+// tells its process ID through this pipe of the thread that shows the box, so
+// that a termination signal can end it.
+thread_local int t_boxProcessPipe = -1;
+
+void tellBoxProcess() {
+    if (t_boxProcessPipe < 0) return;
+    // The engine's own handlers came along with the fork: the box ends by the signal itself.
+    struct sigaction plain {};
+    plain.sa_handler = SIG_DFL;
+    sigaction(SIGTERM, &plain, nullptr);
+    sigaction(SIGINT, &plain, nullptr);
+    const pid_t pid = getpid();
+    if (write(t_boxProcessPipe, &pid, sizeof pid) != static_cast<ssize_t>(sizeof pid)) return;
+    // Should the game end without ending it, the box goes too.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+}
+
+// SDL_ShowMessageBox, ended by SIGINT or SIGTERM as the box's own window is.
+// -1 when the box could not be shown or was ended.
+int showWatchingSignals(const SDL_MessageBoxData& box, int* pressed) {
+    static std::once_flag registered;
+    std::call_once(registered, [] { pthread_atfork(nullptr, nullptr, tellBoxProcess); });
+    int pipe[2];
+    if (pipe2(pipe, O_CLOEXEC | O_NONBLOCK) != 0) return SDL_ShowMessageBox(&box, pressed);
+    std::atomic<bool> done{false};
+    int result = -1;
+    std::thread shower([&] {
+        t_boxProcessPipe = pipe[1];
+        result = SDL_ShowMessageBox(&box, pressed);
+        t_boxProcessPipe = -1;
+        // What SDL keeps for this thread (its last error) goes with it: SDL cleans up only the threads it
+        // made.
+        SDL_TLSCleanup();
+        done.store(true);
+    });
+    std::vector<pid_t> children;
+    auto endedAt = std::chrono::steady_clock::time_point::max();
+    while (!done.load()) {
+        pollfd wait{pipe[0], POLLIN, 0};
+        poll(&wait, 1, 50);
+        pid_t pid = 0;
+        while (read(pipe[0], &pid, sizeof pid) == static_cast<ssize_t>(sizeof pid))
+            children.push_back(pid);
+        if (!Backend_TerminationRequested()) continue;
+        const auto now = std::chrono::steady_clock::now();
+        if (endedAt == std::chrono::steady_clock::time_point::max()) {
+            endedAt = now;
+            for (pid_t child : children)
+                kill(child, SIGTERM);
+        } else if (now - endedAt > std::chrono::milliseconds(500)) {
+            for (pid_t child : children)
+                kill(child, SIGKILL);
+        }
+    }
+    shower.join();
+    close(pipe[0]);
+    close(pipe[1]);
+    return result;
+}
+
+}  // namespace
+
 MessageBoxResult Sdl_ShowMessageBox(const std::string& caption, const std::string& text,
                                     MessageBoxButtons buttons) {
     SDL_MessageBoxButtonData data[2];
@@ -76,9 +152,10 @@ MessageBoxResult Sdl_ShowMessageBox(const std::string& caption, const std::strin
     box.numbuttons = count;
     box.buttons = data;
     int pressed = 0;
+    const int shown = showWatchingSignals(box, &pressed);
+    if (Backend_TerminationRequested()) return MessageBoxCancelAnswer(buttons);
     // No way to show it: the text is on standard error already.
-    if (SDL_ShowMessageBox(&box, &pressed) != 0)
-        return buttons == MessageBoxButtons::YesNo ? MessageBoxResult::Yes : MessageBoxResult::Ok;
+    if (shown != 0) return buttons == MessageBoxButtons::YesNo ? MessageBoxResult::Yes : MessageBoxResult::Ok;
     switch (pressed) {
         case 2:
             return MessageBoxResult::Cancel;
@@ -89,9 +166,7 @@ MessageBoxResult Sdl_ShowMessageBox(const std::string& caption, const std::strin
         case 1:
             return MessageBoxResult::Ok;
         default:
-            return buttons == MessageBoxButtons::OkCancel ? MessageBoxResult::Cancel
-                   : buttons == MessageBoxButtons::YesNo  ? MessageBoxResult::No
-                                                          : MessageBoxResult::Ok;
+            return MessageBoxCancelAnswer(buttons);
     }
 }
 

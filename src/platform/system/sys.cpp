@@ -57,6 +57,14 @@ int Sys_End() {
     return 0;
 }
 
+bool Sys_DisplayMissing() {
+    return platform::Backend_DisplayMissing();
+}
+
+bool Sys_TerminationRequested() {
+    return platform::Backend_TerminationRequested();
+}
+
 bool Sys_IsRunning() {
     return platform::Backend_Running();
 }

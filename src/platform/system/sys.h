@@ -9,8 +9,14 @@
 #include "platform/handles/handles.h"
 
 // Starts the platform: window (or headless frame), drawing and input.
-// 0 on success, -1 when the platform does not start.
+// 0 on success, -1 when the platform does not start. Headless play is asked
+// for by SDL_VIDEODRIVER=dummy; without it a missing display fails the start.
 int Sys_Init();
+// The last start failed because no display was found at all.
+bool Sys_DisplayMissing();
+// SIGINT or SIGTERM came (also while a message box waited before the start):
+// the game is to end.
+bool Sys_TerminationRequested();
 // Ends the platform and frees every handle. Later calls do nothing.
 int Sys_End();
 bool Sys_IsRunning();

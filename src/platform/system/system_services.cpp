@@ -72,11 +72,7 @@ int64_t Disk_FreeBytes(const std::string& path) {
 }
 
 std::string Sys_LocaleLanguageName() {
-    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const char* value = std::getenv(name);
-        if (value && *value) return std::strncmp(value, "ja", 2) == 0 ? "Japanese" : "English";
-    }
-    return "English";
+    return platform::Backend_SystemLanguageIsJapanese() ? "Japanese" : "English";
 }
 
 void Sys_OpenWithDefaultApp(const std::string& path) {

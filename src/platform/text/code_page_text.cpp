@@ -13,21 +13,45 @@ namespace {
 // holds thousands: each thread keeps its converters open.
 struct Converters {
     std::map<int, iconv_t> toUtf8;
+    std::map<int, iconv_t> fromUtf8;
     ~Converters() {
-        for (auto& entry : toUtf8)
-            if (entry.second != reinterpret_cast<iconv_t>(-1)) iconv_close(entry.second);
+        for (const auto* converters : {&toUtf8, &fromUtf8})
+            for (const auto& entry : *converters)
+                if (entry.second != reinterpret_cast<iconv_t>(-1)) iconv_close(entry.second);
     }
 };
 thread_local Converters t_converters;
 
-iconv_t converterFrom(int codePage) {
-    auto it = t_converters.toUtf8.find(codePage);
-    if (it == t_converters.toUtf8.end())
-        it = t_converters.toUtf8
-                 .emplace(codePage, iconv_open("UTF-8", CodePageConverterName(codePage).c_str()))
-                 .first;
+iconv_t converter(std::map<int, iconv_t>& open, int codePage, const char* to, const char* from) {
+    auto it = open.find(codePage);
+    if (it == open.end()) it = open.emplace(codePage, iconv_open(to, from)).first;
     if (it->second != reinterpret_cast<iconv_t>(-1)) iconv(it->second, nullptr, nullptr, nullptr, nullptr);
     return it->second;
+}
+
+iconv_t converterFrom(int codePage) {
+    return converter(t_converters.toUtf8, codePage, "UTF-8", CodePageConverterName(codePage).c_str());
+}
+
+iconv_t converterTo(int codePage) {
+    return converter(t_converters.fromUtf8, codePage, CodePageConverterName(codePage).c_str(), "UTF-8");
+}
+
+// The whole of the bytes converted, or false with nothing made. Each byte in
+// grows to at most four out, either way between UTF-8 and these code pages.
+bool convertWhole(iconv_t cd, std::string_view bytes, std::string* out) {
+    if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+    std::string made(bytes.size() * 4 + 4, '\0');
+    char* in = const_cast<char*>(bytes.data());
+    size_t inLeft = bytes.size();
+    char* outPtr = made.data();
+    size_t outLeft = made.size();
+    if (iconv(cd, &in, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1) ||
+        iconv(cd, nullptr, nullptr, &outPtr, &outLeft) == static_cast<size_t>(-1))
+        return false;
+    made.resize(made.size() - outLeft);
+    *out = std::move(made);
+    return true;
 }
 
 }  // namespace
@@ -56,18 +80,14 @@ bool CodePageToUtf8Strictly(std::string_view bytes, int codePage, std::string* u
         utf8->assign(bytes);
         return true;
     }
-    const iconv_t cd = converterFrom(codePage);
-    if (cd == reinterpret_cast<iconv_t>(-1)) return false;
-    // A character of these code pages takes at most 4 bytes of UTF-8 per byte.
-    std::string out(bytes.size() * 4 + 4, '\0');
-    char* in = const_cast<char*>(bytes.data());
-    size_t inLeft = bytes.size();
-    char* outPtr = out.data();
-    size_t outLeft = out.size();
-    if (iconv(cd, &in, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1) ||
-        iconv(cd, nullptr, nullptr, &outPtr, &outLeft) == static_cast<size_t>(-1))
-        return false;
-    out.resize(out.size() - outLeft);
-    *utf8 = std::move(out);
-    return true;
+    return convertWhole(converterFrom(codePage), bytes, utf8);
+}
+
+bool Utf8ToCodePageStrictly(std::string_view utf8, int codePage, std::string* bytes) {
+    if (!IsWellFormedUtf8(utf8)) return false;
+    if (codePage == 0 || codePage == 65001) {
+        bytes->assign(utf8);
+        return true;
+    }
+    return convertWhole(converterTo(codePage), utf8, bytes);
 }

@@ -18,3 +18,8 @@ std::string CodePageConverterName(int codePage);
 // unknown. The engine's texts take a replacement for such bytes instead; a
 // name that a lookup compares cannot.
 bool CodePageToUtf8Strictly(std::string_view bytes, int codePage, std::string* utf8);
+
+// The UTF-8 text in the code page, as Windows stores a name in it; false,
+// with nothing made, when a character of it has no place there (or the text
+// is no UTF-8).
+bool Utf8ToCodePageStrictly(std::string_view utf8, int codePage, std::string* bytes);

@@ -84,6 +84,22 @@ std::u16string Utf8ToUtf16(std::string_view s) {
     return out;
 }
 
+std::u32string Utf8ToCodePoints(std::string_view utf8) {
+    const std::u16string wide = Utf8ToUtf16(utf8);
+    std::u32string out;
+    out.reserve(wide.size());
+    for (size_t i = 0; i < wide.size(); ++i) {
+        char32_t c = wide[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 &&
+            wide[i + 1] < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (wide[i + 1] - 0xDC00);
+            ++i;
+        }
+        out.push_back(c);
+    }
+    return out;
+}
+
 std::string Utf16ToUtf8(std::u16string_view s) {
     std::string out;
     out.reserve(s.size() * 3);

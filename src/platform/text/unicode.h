@@ -7,6 +7,8 @@
 #include <string_view>
 
 std::u16string Utf8ToUtf16(std::string_view utf8);
+// The code points of a text, by the same rules.
+std::u32string Utf8ToCodePoints(std::string_view utf8);
 std::string Utf16ToUtf8(std::u16string_view utf16);
 // Whether the bytes are UTF-8 as the standard has it: no overlong form, no
 // surrogate, nothing above U+10FFFF, no sequence cut short.

@@ -128,24 +128,34 @@ TEST(SoundDecoders, SurroundFoldsToStereoByTheOggChannelOrder) {
     }
 }
 
+// Two files joined end to end (a chain), and what each gives alone, one
+// after the other.
+struct Chain {
+    std::vector<uint8_t> file;
+    std::vector<float> expected;
+};
+
+Chain joined(const char* first, const char* second) {
+    Chain chain;
+    for (const char* name : {first, second}) {
+        const std::vector<uint8_t> file = ReadFixture(name);
+        EXPECT_FALSE(file.empty()) << name;
+        SoundDecoder alone;
+        EXPECT_TRUE(open(alone, file)) << name;
+        const std::vector<float> samples = decodeAll(alone);
+        chain.expected.insert(chain.expected.end(), samples.begin(), samples.end());
+        chain.file.insert(chain.file.end(), file.begin(), file.end());
+    }
+    return chain;
+}
+
 // A chain of a 5.1 link and a 3.0 one plays each folded by its own layout,
 // whatever the size of the reads.
 TEST(SoundDecoders, AnOpusChainFoldsEachLinkByItsOwnChannels) {
-    const std::vector<uint8_t> six = ReadFixture("sounds/six_channels.opus");
-    const std::vector<uint8_t> three = ReadFixture("sounds/three_channels.opus");
-    ASSERT_FALSE(six.empty());
-    ASSERT_FALSE(three.empty());
-    SoundDecoder alone;
-    ASSERT_TRUE(open(alone, six));
-    std::vector<float> expected = decodeAll(alone);
-    ASSERT_TRUE(open(alone, three));
-    const std::vector<float> second = decodeAll(alone);
-    expected.insert(expected.end(), second.begin(), second.end());
-
-    std::vector<uint8_t> chain = six;
-    chain.insert(chain.end(), three.begin(), three.end());
+    const Chain chain = joined("sounds/six_channels.opus", "sounds/three_channels.opus");
+    const std::vector<float>& expected = chain.expected;
     SoundDecoder d;
-    ASSERT_TRUE(open(d, chain));
+    ASSERT_TRUE(open(d, chain.file));
     EXPECT_EQ(d.lengthFrames, static_cast<int64_t>(expected.size() / 2));
     std::vector<float> got;
     std::vector<float> block(2 * 2400);
@@ -159,33 +169,59 @@ TEST(SoundDecoders, AnOpusChainFoldsEachLinkByItsOwnChannels) {
     EXPECT_EQ(got, expected);
 }
 
-// After a seek an MP3 gives the samples that playing through gives:
-// LAME's lowest variable rate at 48 kHz, and 8 kbit/s mono whose frames take
-// their data from eleven frames back.
-TEST(SoundDecoders, Mp3SeeksGiveTheSamplesOfPlayingThrough) {
-    for (const char* name : {"sounds/low_vbr_48k.mp3", "sounds/8kbps_mono_22k.mp3"}) {
+// The largest difference between what playing through gives and what a
+// seek gives, over seeks to every 389th frame.
+float worstAfterSeeks(SoundDecoder& d) {
+    const int channels = d.channels;
+    std::vector<float> through(static_cast<size_t>(d.lengthFrames) * channels);
+    EXPECT_EQ(platform::Decoder_Read(d, through.data(), d.lengthFrames), d.lengthFrames);
+    constexpr int64_t kAfter = 2400;
+    std::vector<float> after(static_cast<size_t>(kAfter) * channels);
+    float worst = 0;
+    for (int64_t at = 0; at + kAfter <= d.lengthFrames; at += 389) {
+        EXPECT_TRUE(platform::Decoder_Seek(d, at));
+        EXPECT_EQ(platform::Decoder_Read(d, after.data(), kAfter), kAfter);
+        for (size_t i = 0; i < after.size(); ++i)
+            worst = std::max(worst, std::fabs(after[i] - through[static_cast<size_t>(at) * channels + i]));
+    }
+    return worst;
+}
+
+// After a seek a sound gives the samples that playing through gives: MP3 of
+// LAME's lowest variable rate at 48 kHz, and of 8 kbit/s mono whose frames
+// take their data from eleven frames back; Opus from opusenc, whose decoder
+// carries its state from packet to packet further back than the 80 ms
+// opusfile decodes before the sample sought.
+TEST(SoundDecoders, SeeksGiveTheSamplesOfPlayingThrough) {
+    for (const char* name : {"sounds/low_vbr_48k.mp3", "sounds/8kbps_mono_22k.mp3",
+                             "sounds/three_channels.opus", "sounds/six_channels.opus"}) {
         SCOPED_TRACE(name);
         const std::vector<uint8_t> file = ReadFixture(name);
         ASSERT_FALSE(file.empty());
         SoundDecoder d;
         ASSERT_TRUE(open(d, file));
-        const int channels = d.channels;
-        std::vector<float> through(static_cast<size_t>(d.lengthFrames) * channels);
-        ASSERT_EQ(platform::Decoder_Read(d, through.data(), d.lengthFrames), d.lengthFrames);
-        constexpr int64_t kAfter = 2400;
-        std::vector<float> after(static_cast<size_t>(kAfter) * channels);
-        float worst = 0;
-        for (int64_t at = 0; at + kAfter <= d.lengthFrames; at += 389) {
-            ASSERT_TRUE(platform::Decoder_Seek(d, at));
-            ASSERT_EQ(platform::Decoder_Read(d, after.data(), kAfter), kAfter);
-            for (size_t i = 0; i < after.size(); ++i)
-                worst =
-                    std::max(worst, std::fabs(after[i] - through[static_cast<size_t>(at) * channels + i]));
-        }
         // The decoder's float output may differ in its last bit from one
         // buffer to another; a click differs by tenths.
-        EXPECT_LT(worst, 1e-6f);
+        EXPECT_LT(worstAfterSeeks(d), 1e-6f);
     }
+}
+
+// Two Vorbis files from oggenc joined end to end (a chain) play one after the
+// other, and seek as one sound; a chain whose second link has another layout
+// is not played.
+TEST(SoundDecoders, AVorbisChainPlaysItsLinksInTurn) {
+    const Chain chain = joined("sounds/chain_first.ogg", "sounds/chain_second.ogg");
+    SoundDecoder d;
+    ASSERT_TRUE(open(d, chain.file));
+    EXPECT_EQ(d.lengthFrames, static_cast<int64_t>(chain.expected.size() / 2));
+    EXPECT_EQ(decodeAll(d), chain.expected);
+    ASSERT_TRUE(open(d, chain.file));
+    EXPECT_LT(worstAfterSeeks(d), 1e-6f);
+
+    std::vector<uint8_t> changing = ReadFixture("sounds/chain_first.ogg");
+    const std::vector<uint8_t> mono = MakeOggVorbis(SineWave(4410, 44100, 440, 0.5, 1), 44100, 1);
+    changing.insert(changing.end(), mono.begin(), mono.end());
+    EXPECT_FALSE(open(d, changing));
 }
 
 }  // namespace

@@ -505,25 +505,39 @@ TEST(Sound, VorbisLoopCommentsLoopAtTheirSample) {
     Snd_SetCreateOption(0);
 }
 
-// A loop in a streamed MP3 of low bit rate joins as the sound plays through:
-// after the jump back from its end, the sound is the sound at the loop start
-// (no click).
-TEST(Sound, Mp3LoopsWithoutAClick) {
+// A loop in a streamed sound joins as the sound plays through: after the
+// jump back from its end, the sound is the sound at the loop start (no
+// click). An MP3 of low bit rate, and Opus from opusenc, whose decoder
+// carries its state across packets.
+TEST(Sound, StreamedLoopsJoinWithoutAClick) {
+    struct Case {
+        const char* file;
+        int64_t frames;
+        int64_t loopStart;
+    };
+    const Case cases[] = {{"sounds/low_vbr_48k.mp3", 57600, 48625},
+                          {"sounds/six_channels.opus", 14400, 5472},
+                          {"sounds/three_channels.opus", 14400, 4545}};
     HeadlessPlatform platform;
-    const std::vector<uint8_t> mp3 = ReadFixture("sounds/low_vbr_48k.mp3");
-    ASSERT_FALSE(mp3.empty());
-    const KitHandle whole = load(mp3, 0);
-    ASSERT_GT(whole, 0);
-    ASSERT_EQ(Snd_GetTotalSamples(whole), 57600);
-    Snd_Play(whole, 1, 1);
-    const std::vector<float> once = pullFloat(57600);
-    Snd_Stop(whole);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::vector<uint8_t> file = ReadFixture(c.file);
+        ASSERT_FALSE(file.empty());
+        const KitHandle whole = load(file, 0);
+        ASSERT_GT(whole, 0);
+        ASSERT_EQ(Snd_GetTotalSamples(whole), c.frames);
+        Snd_Play(whole, 1, 1);
+        const int frames = static_cast<int>(c.frames);
+        const std::vector<float> once = pullFloat(frames);
+        Snd_Stop(whole);
 
-    const KitHandle streamed = load(mp3, 2);
-    Snd_SetLoopStartSample(streamed, 48625);
-    Snd_Play(streamed, 3, 1);
-    const std::vector<float> looped = pullFloat(57600 + 2400);
-    EXPECT_LT(worstDifference(looped, 57600, once, 48625, 2400), 1e-3);
+        const KitHandle streamed = load(file, 2);
+        Snd_SetLoopStartSample(streamed, c.loopStart);
+        Snd_Play(streamed, 3, 1);
+        const std::vector<float> looped = pullFloat(frames + 2400);
+        Snd_Stop(streamed);
+        EXPECT_LT(worstDifference(looped, frames, once, static_cast<int>(c.loopStart), 2400), 1e-3);
+    }
 }
 
 TEST(Sound, OpusPlaysItsLengthAndReadsItsLoopComments) {

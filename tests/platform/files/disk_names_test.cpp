@@ -9,11 +9,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <set>
 
 #include "platform/files/fil.h"
 #include "platform/files/game_files.h"
 #include "platform/system/sys.h"
+#include "platform/text/code_page_text.h"
 #include "support/temp_folder.h"
+#include "support/zip_writer.h"
 
 namespace fs = std::filesystem;
 
@@ -24,6 +28,15 @@ const std::string kFace = "\x8a\xe7";
 const std::string kImage = "\x89\xe6\x91\x9c";
 const std::string kSword = "\x83\x5c\x81\x5b\x83\x68";
 const std::string kTable = "\x95\x5c";
+
+// Files on disk, the names a game asks for them by, and what it reads.
+struct Lookup {
+    const char* label;
+    int codePage;
+    std::vector<std::pair<std::string, std::string>> onDisk;  // name as bytes, content
+    std::vector<std::string> asked;                           // as a game gives them
+    const char* found;                                        // the content read; "missing" for none
+};
 
 class DiskNames : public ::testing::Test {
   protected:
@@ -49,18 +62,24 @@ class DiskNames : public ::testing::Test {
         return std::string(buffer, got > 0 ? static_cast<size_t>(got) : 0);
     }
 
+    // The game folder holds the files of the lookup alone.
+    void lookUp(const Lookup& c) {
+        SCOPED_TRACE(c.label);
+        for (const auto& entry : fs::directory_iterator(folder_))
+            fs::remove_all(entry.path());
+        for (const auto& [name, content] : c.onDisk)
+            game_.Write("game/" + name, content);
+        Fil_SetNameCodePage(c.codePage);
+        for (const std::string& asked : c.asked)
+            EXPECT_EQ(read(asked), c.found) << asked;
+    }
+
     TempFolder game_;
     std::string folder_;
 };
 
 TEST_F(DiskNames, AGameFindsItsFilesWhetherTheirNamesStandInUtf8OrInItsCodePage) {
-    struct Case {
-        const char* label;
-        int codePage;
-        std::vector<std::pair<std::string, std::string>> onDisk;  // name as bytes, content
-        std::vector<std::string> asked;                           // as a game gives them
-        const char* found;                                        // the content read; "missing" for none
-    } cases[] = {
+    const Lookup cases[] = {
         {"a UTF-8 name", 932, {{"Picture/顔.png", "utf8"}}, {"Picture/顔.png", "PICTURE\\顔.PNG"}, "utf8"},
         {"a name in the code page", 932, {{"Picture/" + kFace + ".png", "cp"}}, {"Picture/顔.png"}, "cp"},
         {"every folder of the path in the code page",
@@ -122,16 +141,74 @@ TEST_F(DiskNames, AGameFindsItsFilesWhetherTheirNamesStandInUtf8OrInItsCodePage)
          {"Picture/・.png", "Picture/\xef\xbf\xbd.png", "Picture/?.png", "Picture/.png"},
          "missing"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.label);
-        for (const auto& entry : fs::directory_iterator(folder_))
-            fs::remove_all(entry.path());
-        for (const auto& [name, content] : c.onDisk)
-            game_.Write("game/" + name, content);
-        Fil_SetNameCodePage(c.codePage);
-        for (const std::string& asked : c.asked)
-            EXPECT_EQ(read(asked), c.found) << asked;
-    }
+    for (const Lookup& c : cases)
+        lookUp(c);
+}
+
+// Info-ZIP's unzip reads the names a Windows archiver stored in the code
+// page as DOS code page 850 and writes them as Latin-1: a game asks for its
+// names in UTF-8 and finds them in that form too, after every other form.
+TEST_F(DiskNames, AGameFindsTheNamesUnzipLeft) {
+    // イ is 83 43 and ツ 83 63: E2 "C" and E2 "c", which no letter case joins.
+    const std::string unzippedI = std::string("\xE2") + "C.png";
+    const std::string unzippedTsu = std::string("\xE2") + "c.png";
+    const Lookup cases[] = {
+        // 村 is 91 BA in CP932: E6 A6.
+        {"a name", 932, {{"Map/\xE6\xA6.mps", "map"}}, {"Map/村.mps", "map\\村.MPS"}, "map"},
+        // 十 is 8F 5C, 字 8E 9A: C5 5C C4 DC, and C5 starts no character of two in CP932.
+        {"a character that ends in the byte of \"\\\"",
+         932,
+         {{"Picture/\xC5\\\xC4\xDC.png", "cross"}},
+         {"Picture/十字.png", "picture\\十字.PNG"},
+         "cross"},
+        {"every folder of the path",
+         932,
+         {{"\xE2s\xE2N\xE2`\xE2\xE2/\xC5\\\xC4\xDC/\xE6\xA6.png", "deep"}},
+         {"ピクチャ/十字/村.png", "ピクチャ\\十字\\村.png"},
+         "deep"},
+        {"a second byte that is a letter",
+         932,
+         {{unzippedI, "i"}, {unzippedTsu, "tsu"}},
+         {"ツ.png", "ツ.PNG", "ツ.Png"},
+         "tsu"},
+        {"the other of the two", 932, {{unzippedI, "i"}, {unzippedTsu, "tsu"}}, {"イ.png", "イ.PNG"}, "i"},
+        {"a second byte that is a letter, alone", 932, {{unzippedTsu, "tsu"}}, {"イ.png"}, "missing"},
+        // 目録 is 96 DA 98 5E: unzip leaves out the 98.
+        {"a byte unzip leaves out", 932, {{"\xFB+^.txt", "list"}}, {"目録.txt"}, "list"},
+        // 損 (91 B9) and 続 (91 B1) come out as 村 does: one file stands for them all.
+        {"names that come out alike", 932, {{"\xE6\xA6.png", "one"}}, {"村.png", "損.png", "続.png"}, "one"},
+        // ﾕ (D5) comes out as "i".
+        {"a name that comes out as an ASCII one", 932, {{"i.png", "ascii"}}, {"ﾕ.png", "ﾕ.PNG"}, "ascii"},
+        {"the name in UTF-8 first", 932, {{"i.png", "ascii"}, {"ﾕ.png", "utf8"}}, {"ﾕ.png"}, "utf8"},
+        {"the name in the code page first",
+         932,
+         {{"\xE6\xA6.png", "unzipped"}, {"\x91\xBA.png", "cp"}},
+         {"村.png"},
+         "cp"},
+        // 마을 is B8 B6 C0 BB in CP949; 許 is B3 5C in CP950, 村 B4 E5 in CP936.
+        {"a Korean game's name", 949, {{"\xA9\xC2++.mps", "ko"}}, {"마을.mps"}, "ko"},
+        {"a Chinese game's name", 950, {{"\xA6\\.png", "zh"}}, {"許.png"}, "zh"},
+        {"a Chinese game's name in GBK", 936, {{"\xA6\xD5.png", "gbk"}}, {"村.png"}, "gbk"},
+        // A Western archiver stores names in code page 850, which unzip turns
+        // into Latin-1: the reading in 1252 finds them, and the table is no form of 1252.
+        {"a Western game's name", 1252, {{"Caf\xE9.png", "fr"}}, {"Café.png"}, "fr"},
+        {"no form in a Western game", 1252, {{"\xE6\xA6.png", "unzipped"}}, {"村.png"}, "missing"},
+    };
+    for (const Lookup& c : cases)
+        lookUp(c);
+}
+
+// A write replaces the file a lookup found in the form unzip left, under
+// its name on disk.
+TEST_F(DiskNames, AWriteReplacesTheFileUnzipLeft) {
+    game_.Write("game/\xE2s\xE2N\xE2`\xE2\xE2/\xC5\\\xC4\xDC.png", "old");
+    const std::string actual = Fil_ResolvePlainPath(folder_ + "ピクチャ\\十字.png");
+    EXPECT_EQ(actual, folder_ + "\xE2s\xE2N\xE2`\xE2\xE2/\xC5\\\xC4\xDC.png");
+    ASSERT_TRUE(GameFiles_WriteAll(actual, "new", 3));
+    EXPECT_EQ(read("ピクチャ/十字.png"), "new");
+    EXPECT_EQ(
+        NamesBeneath(folder_),
+        (std::vector<std::string>{"\xE2s\xE2N\xE2`\xE2\xE2", "\xE2s\xE2N\xE2`\xE2\xE2/\xC5\\\xC4\xDC.png"}));
 }
 
 // The path a lookup gives is the one on disk, so a write to a name that
@@ -158,12 +235,14 @@ TEST_F(DiskNames, ALookupGivesTheNamesOnDiskAndKeepsTheGivenOnesOfWhatIsMissing)
 
 // A listing gives each name as UTF-8 text, read in the code page where it
 // does not stand in UTF-8; a pattern matches that text. A name that is text
-// in neither is none a game could ask for, and none is listed.
+// in neither is none a game could ask for, and none is listed; only the whole
+// of it as it stands, which a lookup gives, finds it.
 TEST_F(DiskNames, AFindListsTheNamesAsText) {
     game_.Write("game/Picture/a.png", "1");
     game_.Write("game/Picture/" + kFace + ".png", "22");
     game_.Write("game/Picture/\x82\xff.png", "333");
     game_.Write("game/Picture/歌.png", "4444");
+    game_.Write("game/Picture/\xE2L\xFC[.png", "55555");  // キー as unzip leaves it: no text of CP932
     struct Case {
         const char* pattern;
         std::vector<std::string> names;
@@ -174,6 +253,10 @@ TEST_F(DiskNames, AFindListsTheNamesAsText) {
         {"picture\\顔*", {"顔.png"}, {2}},
         {"Picture/顔.PNG", {"顔.png"}, {2}},
         {"Picture/\xef\xbf\xbd.png", {}, {}},
+        // The name as it stands, as a lookup gives it: found, with no text to give.
+        {"Picture/\xE2L\xFC[.png", {"\xE2L\xFC[.png"}, {5}},
+        {"Picture/\xE2L\xFC[.PNG", {}, {}},
+        {"Picture/\xE2L\xFC[.*", {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pattern);
@@ -261,12 +344,132 @@ TEST(SlashSeparators, TurnOnlyTheSeparators) {
         {"\xE3\x81\x83\\.png", 932, "\xE3\x81\x83\\.png", "\xE3\x81\x83\\.png"},
         {"BGM\\\xC3\x83\\.ogg", 932, "BGM/\xC3\x83\\.ogg", "BGM/\xC3\x83\\.ogg"},
         {"\xDD\x95\\.png", 932, "\xDD\x95/.png"},
+        // A name unzip left: 十字 (8F 5C 8E 9A) as C5 5C C4 DC.
+        {"\xC5\\\xC4\xDC.png", 932, "\xC5\\\xC4\xDC.png", "\xC5\\\xC4\xDC.png"},
+        {"Picture\\\xC5\\\xC4\xDC.png", 932, "Picture/\xC5\\\xC4\xDC.png", "Picture/\xC5\\\xC4\xDC.png"},
+        {"\xC5\\\xC4\xDC.png", 932, "\xC5/\xC4\xDC.png"},
         {"ソード\\表.png", 932, "ソード/表.png", "ソード"},
     };
     for (const Case& c : cases) {
         std::string path = c.path;
         UseSlashSeparators(path, c.codePage, [&c](std::string_view upTo) { return upTo == c.onDisk; });
         EXPECT_EQ(path, c.expected) << c.path;
+    }
+}
+
+// The form of a name is its bytes in the code page through unzip's table:
+// what unzip made stands as it is, the name's own letters in any case.
+TEST(UnzippedNames, AreTheBytesInTheCodePageThroughUnzipsTable) {
+    struct Case {
+        std::string name;
+        int codePage;
+        bool hasForm;
+        std::string form = {};
+    } cases[] = {
+        {"村.png", 932, true, "\xE6\xA6.png"},
+        {"ソ表", 932, true, "\xE2\\\xF2\\"},
+        {"目録.txt", 932, true, "\xFB+^.txt"},
+        {"禄", 932, true, "\\"},  // 98 5C
+        {"ﾕ", 932, true, "i"},
+        {"マップ", 932, true,
+         "\xE2}\xE2"
+         "b\xE2v"},
+        {"마을.mps", 949, true, "\xA9\xC2++.mps"},
+        {"許", 950, true, "\xA6\\"},
+        {"村", 936, true, "\xA6\xD5"},
+        {"a.png", 932, false},
+        {"村.png", 1252, false},
+        {"Café.png", 1252, false},
+        {"村.png", 65001, false},
+        {"\xF0\x9F\x98\x80.png", 932, false},  // no character of CP932
+        {"\x91\xBA.png", 932, false},          // no UTF-8
+    };
+    for (const Case& c : cases) {
+        UnzippedName form;
+        EXPECT_EQ(UnzippedNameOf(c.name, c.codePage, &form), c.hasForm) << c.name << " in " << c.codePage;
+        if (c.hasForm) {
+            EXPECT_EQ(form.bytes, c.form) << c.name;
+        }
+    }
+
+    UnzippedName form;
+    ASSERT_TRUE(UnzippedNameOf("Aア.png", 932, &form));  // ア is 83 41
+    ASSERT_EQ(form.bytes,
+              "A\xE2"
+              "A.png");
+    for (const auto& [onDisk, stands] : std::vector<std::pair<std::string, bool>>{
+             {"A\xE2"
+              "A.png",
+              true},
+             {"a\xE2"
+              "A.PNG",
+              true},
+             {"A\xE2"
+              "a.png",
+              false},  // ヂ
+             {"A\xC2"
+              "A.png",
+              false},  // Â, not â
+             {"A\xE2"
+              "A.pn",
+              false},
+         })
+        EXPECT_EQ(StandsAsUnzipped(onDisk, form), stands) << onDisk;
+}
+
+// The system's unzip leaves every byte a name in CP932 can hold, first or
+// second of a character or alone, as the form says; and the other East Asian
+// code pages alike.
+TEST(UnzippedNames, AreWhatTheSystemsUnzipLeaves) {
+    if (UnzipProgram().empty()) GTEST_SKIP() << "unzip is not installed (scripts/setup installs it)";
+    std::map<int, std::vector<std::string>> names;
+    // 89 takes every second byte (40-7E, 80-FC); each first byte comes with
+    // one second byte it takes, and A1-DF stand alone.
+    std::set<unsigned char> held;
+    const auto add = [&](int codePage, const std::string& bytes) {
+        std::string name, stored;
+        if (!CodePageToUtf8Strictly(bytes, codePage, &name)) return false;
+        names[codePage].push_back(name);
+        // A character with two places is stored in the one Windows gives it.
+        if (!Utf8ToCodePageStrictly(name, codePage, &stored)) ADD_FAILURE() << name << " cannot be stored";
+        for (const char b : stored)
+            held.insert(static_cast<unsigned char>(b));
+        return true;
+    };
+    for (int second = 0x40; second <= 0xFC; ++second)
+        add(932, std::string("\x89") + static_cast<char>(second));
+    for (int first = 0x81; first <= 0xFC; ++first)
+        for (int second = 0x40; IsDoubleByteLead(932, static_cast<unsigned char>(first)) && second <= 0xFC;
+             ++second)
+            if (add(932, {static_cast<char>(first), static_cast<char>(second)})) break;
+    for (int alone = 0xA1; alone <= 0xDF; ++alone)
+        add(932, std::string(1, static_cast<char>(alone)));
+    for (int b = 0x81; b <= 0xFC; ++b)
+        if (b != 0xA0) {
+            EXPECT_TRUE(held.count(static_cast<unsigned char>(b))) << "no name holds " << b;
+        }
+    names[936] = {"村", "中文名", "许"};
+    names[949] = {"마을", "지도", "얼굴"};
+    names[950] = {"許", "功", "村莊"};
+
+    for (const auto& [codePage, texts] : names) {
+        SCOPED_TRACE(codePage);
+        TempFolder folder;
+        std::vector<GameFile> files;
+        for (size_t i = 0; i < texts.size(); ++i)
+            files.push_back({"names/" + std::to_string(i) + "_" + texts[i] + ".txt", {'x'}});
+        const std::string archive = folder.Write("names.zip", WriteWindowsZip(files, codePage));
+        ASSERT_EQ(Unzip(archive, folder.Path()), 0);
+        std::set<std::string> onDisk;
+        for (const auto& entry : fs::directory_iterator(folder / "names"))
+            onDisk.insert(entry.path().filename().string());
+        std::set<std::string> expected;
+        for (size_t i = 0; i < texts.size(); ++i) {
+            UnzippedName form;
+            ASSERT_TRUE(UnzippedNameOf(texts[i], codePage, &form)) << texts[i];
+            expected.insert(std::to_string(i) + "_" + form.bytes + ".txt");
+        }
+        EXPECT_EQ(onDisk, expected);
     }
 }
 

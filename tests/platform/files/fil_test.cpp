@@ -2,8 +2,11 @@
 // case and separators, reads before the platform starts, and wildcards.
 #include "platform/files/fil.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -31,6 +34,34 @@ TEST(Platform, PlainFilesFoundWhateverTheirLetterCase) {
     EXPECT_EQ(Fil_GetSizeByPath((game.Path() + "Data/missing.dat").c_str()), -1);
     EXPECT_EQ(Fil_OpenRead((game.Path() + "Data/missing.dat").c_str()), 0);
     EXPECT_EQ(Fil_OpenRead((game.Path() + "Data").c_str()), 0);  // a folder is no file
+}
+
+// A folder's scan is kept for that very folder: an unpacker gives every
+// folder the archive's time, so two folders of one name relative to the
+// current folder, or a folder unpacked anew in the place of another, carry
+// the same modification time.
+TEST(Platform, AKeptFolderScanHoldsForItsOwnFolderAlone) {
+    TempFolder top;
+    const std::string before = Fil_GetCurrentDir();
+    const auto unpack = [&top](const std::string& game, const std::string& file) {
+        top.Write(game + "/Data/Picture/" + file, file);
+        const timespec archiveTime[2] = {{1704110400, 0}, {1704110400, 0}};
+        for (const std::string folder : {"/Data/Picture", "/Data", ""})
+            ASSERT_EQ(::utimensat(AT_FDCWD, (top / game + folder).c_str(), archiveTime, 0), 0);
+    };
+    const auto size = [&top](const std::string& game, const std::string& name) {
+        Fil_SetCurrentDir((top / game).c_str());
+        return Fil_GetSizeByPath(name.c_str());
+    };
+    unpack("one", "first.png");
+    unpack("two", "second.png");
+    EXPECT_EQ(size("one", "data/picture/FIRST.PNG"), 9);
+    EXPECT_EQ(size("two", "data/picture/SECOND.PNG"), 10);
+    EXPECT_EQ(size("two", "data/picture/FIRST.PNG"), -1);
+    std::filesystem::remove_all(top / "one");
+    unpack("one", "third.png");
+    EXPECT_EQ(size("one", "data/picture/THIRD.PNG"), 9);
+    Fil_SetCurrentDir(before.c_str());
 }
 
 TEST(Platform, FilesAreReadBeforeThePlatformStarts) {

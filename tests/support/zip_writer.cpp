@@ -1,0 +1,152 @@
+#include "support/zip_writer.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <set>
+#include <stdexcept>
+
+#include "platform/files/disk_names.h"
+#include "platform/text/code_page_text.h"
+#include "support/byte_writer.h"
+
+namespace {
+
+uint32_t crc32(const std::vector<uint8_t>& bytes) {
+    static const std::array<uint32_t, 256> table = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t c = i;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    uint32_t c = 0xFFFFFFFFu;
+    for (const uint8_t b : bytes)
+        c = table[(c ^ b) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+struct Entry {
+    std::string name;  // in the code page
+    std::vector<uint8_t> bytes;
+    bool folder = false;
+};
+
+constexpr uint16_t kMadeOnFat = 20;  // version 2.0, host system 0 (MS-DOS, FAT)
+constexpr uint16_t kNeeded = 20;
+constexpr uint16_t kTime = 12 << 11;                         // 12:00:00
+constexpr uint16_t kDate = (2024 - 1980) << 9 | 1 << 5 | 1;  // 1 January 2024
+constexpr uint32_t kFolderAttribute = 0x10;
+constexpr uint32_t kArchiveAttribute = 0x20;
+
+// The fields the local and the central header of an entry share, from the
+// version needed to the length of the extra field.
+void headerFields(ByteWriter& out, const Entry& e) {
+    const auto size = static_cast<int32_t>(e.bytes.size());
+    out.Int16(kNeeded);
+    out.Int16(0);  // no flags: the name is in the code page
+    out.Int16(0);  // stored
+    out.Int16(kTime);
+    out.Int16(kDate);
+    out.Int32(static_cast<int32_t>(crc32(e.bytes)));
+    out.Int32(size);
+    out.Int32(size);
+    out.Int16(static_cast<uint16_t>(e.name.size()));
+    out.Int16(0);  // no extra field
+}
+
+}  // namespace
+
+std::vector<uint8_t> WriteWindowsZip(const std::vector<GameFile>& files, int codePage) {
+    std::vector<Entry> entries;
+    std::set<std::string> folders;
+    for (const GameFile& file : files) {
+        std::string name;
+        if (!Utf8ToCodePageStrictly(file.name, codePage, &name))
+            throw std::runtime_error("no name of the code page: " + file.name);
+        for (size_t slash = name.find('/'); slash != std::string::npos; slash = name.find('/', slash + 1)) {
+            // A "/" inside a character of the code page separates nothing;
+            // the code pages a Windows archiver writes hold none there.
+            const std::string folder = name.substr(0, slash + 1);
+            if (folders.insert(folder).second) entries.push_back({folder, {}, true});
+        }
+        entries.push_back({name, file.bytes, false});
+    }
+    ByteWriter zip;
+    ByteWriter central;
+    for (const Entry& e : entries) {
+        const uint32_t offset = static_cast<uint32_t>(zip.Size());
+        zip.Int32(static_cast<int32_t>(0x04034b50));
+        headerFields(zip, e);
+        zip.Bytes(e.name);
+        zip.Bytes(e.bytes);
+
+        central.Int32(static_cast<int32_t>(0x02014b50));
+        central.Int16(kMadeOnFat);
+        headerFields(central, e);
+        central.Int16(0);  // comment
+        central.Int16(0);  // disk
+        central.Int16(0);  // internal attributes
+        central.Int32(static_cast<int32_t>(e.folder ? kFolderAttribute : kArchiveAttribute));
+        central.Int32(static_cast<int32_t>(offset));
+        central.Bytes(e.name);
+    }
+    const uint32_t centralOffset = static_cast<uint32_t>(zip.Size());
+    zip.Bytes(central.Data());
+    zip.Int32(static_cast<int32_t>(0x06054b50));
+    zip.Int16(0);
+    zip.Int16(0);
+    zip.Int16(static_cast<uint16_t>(entries.size()));
+    zip.Int16(static_cast<uint16_t>(entries.size()));
+    zip.Int32(static_cast<uint32_t>(central.Size()));
+    zip.Int32(static_cast<int32_t>(centralOffset));
+    zip.Int16(0);
+    return zip.Data();
+}
+
+std::string UnzippedPath(const std::string& path, int codePage) {
+    std::string out;
+    for (size_t start = 0; start <= path.size();) {
+        const size_t slash = std::min(path.find('/', start), path.size());
+        const std::string name = path.substr(start, slash - start);
+        UnzippedName form;
+        out += UnzippedNameOf(name, codePage, &form) ? form.bytes : name;
+        if (slash < path.size()) out += '/';
+        start = slash + 1;
+    }
+    return out;
+}
+
+std::string UnzipProgram() {
+    for (const char* candidate : {"/usr/bin/unzip", "/bin/unzip"})
+        if (::access(candidate, X_OK) == 0) return candidate;
+    return {};
+}
+
+int Unzip(const std::string& archive, const std::string& folder) {
+    const std::string program = UnzipProgram();
+    if (program.empty()) return -1;
+    const pid_t pid = ::fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        const int quiet = ::open("/dev/null", O_WRONLY);
+        if (quiet >= 0) ::dup2(quiet, STDOUT_FILENO);
+        if (::chdir(folder.c_str()) != 0) ::_exit(127);
+        ::unsetenv("UNZIP");
+        ::unsetenv("UNZIPOPT");
+        ::setenv("LC_ALL", "C.UTF-8", 1);
+        ::execl(program.c_str(), "unzip", archive.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
