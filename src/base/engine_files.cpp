@@ -11,7 +11,7 @@
 
 #include "base/paths.h"
 #include "base/string_utils.h"
-#include "platform/files/disk_names.h"
+#include "platform/files/fil.h"
 #include "platform/files/game_files.h"
 
 namespace fs = std::filesystem;

@@ -13,7 +13,7 @@
 #include "base/string_utils.h"
 #include "platform/files/fil.h"
 #include "platform/files/game_files.h"
-#include "platform/text/unicode.h"
+#include "platform/text/txt.h"
 
 namespace fs = std::filesystem;
 

@@ -18,7 +18,6 @@
 #include "platform/files/fil.h"
 #include "platform/files/game_files.h"
 #include "platform/libraries/curl_library.h"
-#include "platform/libraries/optional_library.h"
 #include "platform/system/sys.h"
 #include "state/game_runtime_state.h"
 #include "state/system_state.h"
