@@ -11,7 +11,7 @@
 
 #include "base/paths.h"
 #include "base/string_utils.h"
-#include "platform/files/disk_names.h"
+#include "platform/files/fil.h"
 #include "platform/files/game_files.h"
 
 namespace fs = std::filesystem;
@@ -103,9 +103,12 @@ ProtectedFile ProtectedFileAt(const std::string& path) {
     if (!InvokedExecutablePath.empty() &&
         LowerAscii(target.lexically_normal().string()) == LowerAscii(InvokedExecutablePath))
         return ProtectedFile::Engine;
-    if (samePlace(target, RunningExecutable()) || samePlace(target, EngineKeyFilePath()))
-        return ProtectedFile::Engine;
+    if (IsEngineFile(path)) return ProtectedFile::Engine;
     return ProtectedFile::None;
+}
+
+bool IsEngineFile(const std::string& path) {
+    return samePlace(path, RunningExecutable()) || samePlace(path, EngineKeyFilePath());
 }
 
 bool IsEngineOrProgramFile(const std::string& path) {

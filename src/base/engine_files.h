@@ -36,6 +36,13 @@ enum class ProtectedFile {
 };
 // The name is looked at beneath the game folder only.
 ProtectedFile ProtectedFileAt(const std::string& path);
+// True when the path leads to the running executable or the key file (or to
+// where the key file would be made), however it is spelt: each name on the
+// way is looked at on disk beneath the game folder. ProtectedFileAt decides on
+// the normal form of a written name; a name a game gives for a file already
+// on disk ("Data/./Game", through a folder that links to the game folder) is
+// asked here before that file is renamed.
+bool IsEngineFile(const std::string& path);
 // True when ProtectedFileAt refuses the path for any reason.
 bool IsEngineOrProgramFile(const std::string& path);
 

@@ -13,7 +13,7 @@
 #include "base/string_utils.h"
 #include "platform/files/fil.h"
 #include "platform/files/game_files.h"
-#include "platform/text/unicode.h"
+#include "platform/text/txt.h"
 
 namespace fs = std::filesystem;
 
@@ -212,11 +212,15 @@ std::string NormalWrittenName(const std::string& name) {
     return normal;
 }
 
-ScriptWrite ResolveScriptWrite(const std::string& name) {
+namespace {
+
+// The resolver, with the path guard deciding on guarded: the whole name, or
+// the folder part of it when the caller has tested the file name itself.
+ScriptWrite resolveWrite(const std::string& name, const std::string& guarded) {
     ScriptWrite write;
     write.name = NormalWrittenName(name);
     write.folders = write.name;
-    if (GameFolder.empty() || !IsSafeRelativePath(name)) {
+    if (GameFolder.empty() || !IsSafeRelativePath(guarded)) {
         write.refusal = WriteRefusal::Outside;
         return write;
     }
@@ -246,8 +250,25 @@ ScriptWrite ResolveScriptWrite(const std::string& name) {
         write.refusal = WriteRefusal::NoFile;
         return write;
     }
+    // A last part "." ("Out/x/.") is the bare name to the file system, but
+    // the separator before it still makes a folder of that name where the
+    // writer makes folders: the write then fails on the folder, and replaces
+    // the bare name only where a file already stands in the folder's way.
+    if (const size_t last = name.find_last_of("/\\");
+        last != std::string::npos && std::string_view(name).substr(last + 1) == ".")
+        write.folders += '/';
     write.path = full;
     return write;
+}
+
+}  // namespace
+
+ScriptWrite ResolveScriptWrite(const std::string& name) {
+    return resolveWrite(name, name);
+}
+
+ScriptWrite ResolveScriptWriteIn(const std::string& folder, const std::string& fileName) {
+    return resolveWrite(folder + fileName, folder);
 }
 
 std::string ResolveScriptWritePath(const std::string& path) {
@@ -294,8 +315,15 @@ bool MoveFolderContents(const char* source, const char* destination) {
             if (!MoveFolderContents(from.c_str(), to.c_str())) return false;
             GameFiles_RemoveFolder(from);
         } else {
-            // A new name replaces whatever stands at the target, a link included.
-            if (!entry.isRegular || !GameFiles_Rename(from, to)) return false;
+            if (!entry.isRegular) return false;
+            // What the game left there is written as every write is: never
+            // over the engine's own files nor as a program (such a file stays
+            // where it is, and so does its folder), and as a new file in
+            // place of whatever stands at the name, a link included, which
+            // leaves no execute bit.
+            if (IsEngineOrProgramFile(to)) continue;
+            if (!GameFiles_Copy(from, to)) return false;
+            GameFiles_Remove(from);
         }
     }
     return true;

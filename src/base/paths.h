@@ -80,7 +80,7 @@ enum class WriteRefusal {
 struct ScriptWrite {
     std::string name;  // the normal form (NormalWrittenName)
     // What MakeFolders is given: the normal form, with a final "/" when the
-    // name ends in a separator.
+    // name ends in a separator or in a last part ".".
     std::string folders;
     std::string path;  // the file on disk it names; empty when refused
     WriteRefusal refusal = WriteRefusal::None;
@@ -92,6 +92,12 @@ struct ScriptWrite {
 // writer writes exactly the path given. A file with an execute bit is
 // replaced as any other: the write leaves none.
 ScriptWrite ResolveScriptWrite(const std::string& name);
+// The same for a file named fileName in the folder a script names (empty or
+// ending in a separator): the path guard decides on the folder's name alone,
+// for a file name that the caller has found holds no separator, no ":" and
+// more than dots and blanks (a download's, taken from its URL, where "%" and
+// ".." inside a name are text like any other).
+ScriptWrite ResolveScriptWriteIn(const std::string& folder, const std::string& fileName);
 // The path of ResolveScriptWrite, empty for any refusal.
 std::string ResolveScriptWritePath(const std::string& path);
 // The message of the report of an engine's or a program's file that a
@@ -101,8 +107,14 @@ std::string ResolveScriptWritePath(const std::string& path);
 const char* ProtectedWriteMessage(WriteRefusal refusal);
 // Makes the folders a written name needs beneath the game folder, as
 // MakeFolders does: every part of the name followed by a separator, the last
-// one too when the name ends in one (the write then fails, as it does on a
-// folder). Nothing for a refused name other than NoFile.
+// one too when the name ends in one or in "/." (the write then fails, as it
+// does on a folder). Nothing for a refused name other than NoFile.
 void MakeWrittenFolders(const ScriptWrite& write);
+// Moves the files of a folder, and of the folders in it, over another's:
+// each is copied as a new file over its namesake (as every write, never over
+// the engine's own files nor as a program, which stay where they are), then
+// removed. Names beginning with "." and links stay. False, at the first file
+// or folder that cannot be copied, when the source is missing or is the
+// destination in another letter case.
 bool MoveFolderContents(const char* source, const char* destination);
 uint64_t FileWriteTime(const std::u16string& path);

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/text/ascii_case.h"
+#include "platform/text/txt.h"
 
 namespace {
 

@@ -11,8 +11,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/text/code_page_text.h"
-#include "platform/text/unicode.h"
+#include "platform/text/txt.h"
 
 const char* const LocaleNames[10] = {
     "jpn_jpn.932",

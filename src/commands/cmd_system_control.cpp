@@ -73,18 +73,23 @@ void saveScreenJpeg(const std::string& name) {
     Img_SaveScreenJpeg(full.c_str());
 }
 
+// The old file goes first, then the source is copied in its place: a copy
+// that fails (no such source, an empty one, a folder) leaves no old file, the
+// one way a game has to delete a file. A copy of a file onto itself keeps it.
 void copyFile(const std::string& text) {
     const size_t arrows = text.find(">>");
     if (arrows == std::string::npos) {
         reportAtLocation("[Copy Error] Not found \">>\"");
         return;
     }
-    const std::string source = guarded(text.substr(0, arrows), false);
-    if (source.empty()) return;
+    const std::string sourceName = text.substr(0, arrows);
+    const std::string source = guarded(sourceName, false);
+    if (source.empty() && !sourceName.empty()) return;
     const std::string destination = guarded(text.substr(arrows + 2), true);
     if (destination.empty()) return;
-    // Copied over the old file in one step, so a failed copy loses nothing.
-    GameFiles_Copy(source, destination);
+    // The copy is written in one step over the old file, which goes only
+    // when there is nothing to put in its place.
+    if (source.empty() || !GameFiles_Copy(source, destination)) GameFiles_Remove(destination);
 }
 
 // Cuts rest at the first separator: the piece before it, and rest after it.

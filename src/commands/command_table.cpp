@@ -127,8 +127,3 @@ const CommandRow* FindCommandRow(int32_t code) {
     const uint8_t r = kIndex[static_cast<size_t>(code + 1)];
     return r ? &kRows[r - 1] : nullptr;
 }
-
-const CommandRow* CommandRows(int32_t* count) {
-    *count = kRowCount;
-    return kRows;
-}

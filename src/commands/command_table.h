@@ -10,5 +10,3 @@
 // The row of a code, or null: a code without a handler is an inline step
 // that does nothing (0, comments, labels, and codes of newer data).
 const CommandRow* FindCommandRow(int32_t code);
-// Every row, in the order of the codes.
-const CommandRow* CommandRows(int32_t* count);

@@ -23,7 +23,6 @@
 #include "interpreter/text_codes.h"
 #include "map/map_operations.h"
 #include "platform/audio/snd.h"
-#include "platform/files/disk_names.h"
 #include "platform/files/fil.h"
 #include "platform/files/game_files.h"
 #include "platform/system/sys.h"

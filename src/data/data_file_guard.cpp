@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <random>
 
+#include "base/engine_files.h"
 #include "base/error_report.h"
 #include "data/key_material.h"
 #include "data/msvc_rand.h"
@@ -53,6 +54,10 @@ void streamScramble(uint8_t* buffer, int32_t start, int32_t end, const uint8_t* 
 void renameBroken(const std::string& path) {
     std::string actual = Fil_ResolvePlainPath(path);
     if (!GameFiles_Stat(actual, nullptr)) return;  // inside an archive: nothing to rename
+    // The name a game gives may lead to the engine or its key file on disk
+    // (a data folder that links to the game folder, with an archive read in
+    // place of the file): those stay where they are.
+    if (IsEngineFile(actual)) return;
     std::string target = actual + ".broken";
     for (int attempt = 0; attempt < kRenameAttempts; ++attempt) {
         if (!GameFiles_Stat(target, nullptr)) {

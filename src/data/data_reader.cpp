@@ -9,7 +9,7 @@
 #include "base/string_utils.h"
 #include "base/text_encoding.h"
 #include "data/data_file_guard.h"
-#include "platform/text/unicode.h"
+#include "platform/text/txt.h"
 #include "texts/localized_text.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/size_limits.h"
-#include "platform/files/whole_file.h"
+#include "platform/files/fil.h"
 
 constexpr int kDataFileDamaged = -1;
 

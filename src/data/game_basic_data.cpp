@@ -8,7 +8,7 @@
 #include "base/string_utils.h"
 #include "base/text_encoding.h"
 #include "data/data_reader.h"
-#include "platform/files/disk_names.h"
+#include "platform/files/fil.h"
 #include "platform/window/message_box.h"
 #include "texts/localized_text.h"
 

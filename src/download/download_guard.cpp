@@ -97,13 +97,15 @@ bool IsRefusedDownloadHost(const std::string& url) {
 }
 
 bool IsSafeDownloadFileName(const std::string& name) {
-    if (name.empty() || name.size() > kMaxDownloadFileNameBytes) return false;
-    if (name.find("..") != std::string::npos) return false;
     if (name.find_first_not_of(". ") == std::string::npos) return false;
+    return name.find_first_of("/\\:") == std::string::npos;
+}
+
+bool IsMakeableDownloadFileName(const std::string& name) {
+    if (name.size() > kMaxDownloadFileNameBytes) return false;
     for (unsigned char c : name) {
-        if (c < 0x20 || c == 0x7F) return false;
-        if (std::string_view("/\\:*?\"<>|").find(static_cast<char>(c)) != std::string_view::npos)
-            return false;
+        if (c < 0x20) return false;
+        if (std::string_view("*?\"<>|\\").find(static_cast<char>(c)) != std::string_view::npos) return false;
     }
     return true;
 }

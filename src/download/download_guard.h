@@ -18,11 +18,18 @@ std::string UrlForLog(const std::string& url);
 // one. Letter case does not matter.
 bool IsRefusedDownloadHost(const std::string& url);
 
-// A name taken from a URL that may become a file beside the game: not empty,
-// no separators, no "..", no ":" (drive letters and stream names), no control
-// bytes or characters that file names cannot hold, at most
-// kMaxDownloadFileNameBytes long, and not a name made only of dots and blanks.
+// A name taken from a URL that may name a file in the folder a download
+// writes into: not empty, no separators, no ":" (drive letters and stream
+// names), and not a name made only of dots and blanks (".." would climb).
+// "%" and ".." inside a name are text like any other.
 bool IsSafeDownloadFileName(const std::string& name);
+
+// Whether a file can be made by a name taken from a URL, as where games are
+// made: no control bytes nor characters that names cannot hold there
+// (* ? " < > |, and "\", which would name a folder beside the game's), and at
+// most kMaxDownloadFileNameBytes long. The download of any other fails as
+// its temporary file cannot be made.
+bool IsMakeableDownloadFileName(const std::string& name);
 
 // Whether a download may write to this absolute path (in the normal form of
 // written names): what every writer may write (never the engine's executable

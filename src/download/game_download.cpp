@@ -18,7 +18,6 @@
 #include "platform/files/fil.h"
 #include "platform/files/game_files.h"
 #include "platform/libraries/curl_library.h"
-#include "platform/libraries/optional_library.h"
 #include "platform/system/sys.h"
 #include "state/game_runtime_state.h"
 #include "state/system_state.h"
@@ -127,11 +126,15 @@ bool fileNameOfUrl(const std::string& url, std::string* name) {
     return true;
 }
 
-// The file the response ends in: the output names a file, or a folder (it
-// ends in a separator, or is empty) that takes the URL's file name.
+// The output names a folder (it ends in a separator, or is empty) that takes
+// the URL's file name, or else the file itself.
+bool namesFolder(const std::string& output) {
+    return output.empty() || output.back() == '/' || output.back() == '\\';
+}
+
+// The file the response ends in.
 std::string finalFileOf(const std::string& output, const std::string& fileName) {
-    if (output.empty() || output.back() == '/' || output.back() == '\\') return output + fileName;
-    return output;
+    return namesFolder(output) ? output + fileName : output;
 }
 
 // Sleeps on the main thread, the window kept alive, when many downloads began
@@ -240,18 +243,36 @@ bool StartDownload(const std::string& url, const std::string& output, bool textO
         return true;
     }
     // The file is named in the normal form of every written name and decided
-    // on by the rules of every writer, before anything is fetched. A name
-    // that can be no file there (a folder, a link) gets the report of a copy
-    // that failed at the end.
+    // on by the rules of every writer, before anything is fetched. The URL's
+    // name is tested only where it names the file; the path guard decides on
+    // the output text, which the command has tested. The folders of the
+    // output are made as the transfer would make them, also for text. A name
+    // that cannot be made fails as its temporary file would; one that can be
+    // no file there (a folder, a link) gets the report of a copy that failed
+    // at the end.
     ScriptWrite target;
-    if (!textOnly) {
-        target = ResolveScriptWrite(finalFileOf(output, fileName));
-        if (!IsSafeDownloadFileName(fileName) || target.refusal == WriteRefusal::Outside) {
+    if (textOnly) {
+        const ScriptWrite folders = ResolveScriptWrite(output);
+        if (folders.refusal != WriteRefusal::Outside) MakeFolders(folders.folders, GameFolder);
+    } else {
+        const bool intoFolder = namesFolder(output);
+        if (intoFolder && !IsSafeDownloadFileName(fileName)) {
+            ReportDownloadFailure(LocalizedText(kOutsideFolderMessage), urlLine(url), ErrorLocationText());
+            return true;
+        }
+        target = intoFolder ? ResolveScriptWriteIn(output, fileName) : ResolveScriptWrite(output);
+        if (target.refusal == WriteRefusal::Outside) {
             ReportDownloadFailure(LocalizedText(kOutsideFolderMessage), urlLine(url), ErrorLocationText());
             return true;
         }
         if (const char* refused = ProtectedWriteMessage(target.refusal)) {
             ReportDownloadFailure(LocalizedText(refused), target.name, ErrorLocationText());
+            return true;
+        }
+        MakeWrittenFolders(target);
+        if (!IsMakeableDownloadFileName(fileName)) {
+            ReportDownloadFailure(LocalizedText("ネット接続エラー：一時ファイルが作成できませんでした"),
+                                  GameFolder + fileName + "_tmp", "");
             return true;
         }
         if (target.path.empty() || !IsWritableDownloadTarget(target.path)) {
@@ -290,10 +311,7 @@ bool StartDownload(const std::string& url, const std::string& output, bool textO
     request.keepText = targetId > 0;
     request.isLocalhost = d.IsLocalhost;
     d.FinalPath = withoutDoubleSlashes(GameFolder + output);
-    if (!textOnly) {
-        MakeWrittenFolders(target);
-        request.finalPath = target.path;
-    }
+    if (!textOnly) request.finalPath = target.path;
     d.TempPath = GameFolder + fileName + "_tmp";
     request.tempPath = d.TempPath;
     request.startMilliseconds = d.StartMilliseconds;

@@ -295,16 +295,8 @@ bool Game_Character::MoveUp(bool turn) {
     return straightStep(*this, 8, turn);
 }
 
-bool Game_Character::MoveDownLeft(bool turn) {
-    return diagonalStep(*this, 1, turn);
-}
-
 bool Game_Character::MoveDownRight(bool turn) {
     return diagonalStep(*this, 3, turn);
-}
-
-bool Game_Character::MoveUpLeft(bool turn) {
-    return diagonalStep(*this, 7, turn);
 }
 
 bool Game_Character::MoveUpRight(bool turn) {

@@ -150,9 +150,7 @@ class Game_Character {
     bool MoveLeft(bool turn);
     bool MoveRight(bool turn);
     bool MoveUp(bool turn);
-    bool MoveDownLeft(bool turn);
     bool MoveDownRight(bool turn);
-    bool MoveUpLeft(bool turn);
     bool MoveUpRight(bool turn);
     // The step of direction d (1-9); 0, 5 and other values do nothing.
     bool MoveInDirection(int32_t d, bool turn);

@@ -283,7 +283,9 @@ bool SlotFileName(const std::string& prefix, int32_t slot, bool allowNegative, s
         std::snprintf(number, sizeof number, "%.2i.sav", slot);
         relative += number;
     }
-    if (relative.empty() || !IsSafeRelativePath(relative)) return false;
+    // An empty prefix of slot 0 names the game folder itself: a save there
+    // fails as a file that cannot be opened.
+    if (!IsSafeRelativePath(relative)) return false;
     *name = GameFolder + relative;
     return true;
 }
@@ -298,7 +300,12 @@ std::string SlotKey(const std::string& name) {
 void SaveGame(const std::string& prefix, int32_t slot) {
     if (SaveShellLinks.replayPlaying && SaveShellLinks.replayPlaying()) return;
     std::string name;
-    if (!SlotFileName(prefix, slot, true, &name)) {
+    // A whole name (slot 0) holds neither a drive nor two dots in a row, even
+    // where the path guard lets them pass ("..name"); a numbered slot's
+    // prefix is tested by the guard alone.
+    const bool driveOrParent =
+        slot == 0 && (prefix.find(':') != std::string::npos || prefix.find("..") != std::string::npos);
+    if (driveOrParent || !SlotFileName(prefix, slot, true, &name)) {
         if (TestPlay)
             ReportError(true,
                         text("[セーブ処理] ﾃｽﾄ専用ｴﾗｰ:絶対ｱﾄﾞﾚｽ指定か上位ﾌｫﾙﾀﾞ指定(..)が行われています。"),
@@ -337,9 +344,12 @@ bool WriteSaveFile(const std::string& name, int32_t mode) {
 
     const ScriptWrite write = saveTarget(name);
     MakeWrittenFolders(write);
-    if (write.path.empty()) return cannotSave(refusalText(write));
+    if (write.path.empty() && write.refusal != WriteRefusal::NoFile) return cannotSave(refusalText(write));
+    // A name of no file (a folder, the game folder itself) fails where the
+    // file cannot be opened, after the free space is looked at.
     const std::string& target = write.path;
-    const int64_t available = Disk_FreeBytes(fs::path(target).parent_path().string());
+    const int64_t available =
+        Disk_FreeBytes(target.empty() ? GameFolder : fs::path(target).parent_path().string());
     const uint64_t needed = file.size() > 200 ? file.size() - 200 : 0;
     if (available >= 0 && static_cast<uint64_t>(available) < needed) {
         RemovePendingSave(name);
@@ -347,6 +357,7 @@ bool WriteSaveFile(const std::string& name, int32_t mode) {
                            text("不要なデータを削除して、ファイル容量を増やしてください"));
         return false;
     }
+    if (target.empty()) return cannotSave(accessFailureText());
     // Written to a new file beside the target and renamed over it, so that
     // the old file stays whole until the new one is complete on disk.
     if (!GameFiles_WriteAll(target, file.data(), file.size())) return cannotSave(accessFailureText());
@@ -375,6 +386,20 @@ void ReportUnwritableSaveFile(const std::string& name) {
     reportWriteFailure(1, refusalText(saveTarget(name)), name);
 }
 
+namespace {
+
+// The engine's own files are never set aside, whatever a game loads as a
+// save: such a load fails with the engine's report that names the file.
+bool keptAsEngineFile(const std::string& name) {
+    const bool inGame = !GameFolder.empty() && LowerAscii(name).rfind(LowerAscii(GameFolder), 0) == 0;
+    const ScriptWrite write = ResolveScriptWrite(inGame ? name.substr(GameFolder.size()) : name);
+    if (write.refusal != WriteRefusal::Engine) return false;
+    ReportError(true, text(ProtectedWriteMessage(write.refusal)), name, "");
+    return true;
+}
+
+}  // namespace
+
 bool CheckSaveIdentity() {
     std::string title;
     uint16_t version = 0;
@@ -382,6 +407,7 @@ bool CheckSaveIdentity() {
     SaveVersion = version;
     const bool foreign = title != LoadedBasicData.GameTitle.Get();
     if (!foreign && version <= kSaveVersionWritten) return true;
+    if (keptAsEngineFile(SaveCache.CurrentSaveFile)) return false;
     const std::string moved =
         renameAside(SaveCache.CurrentSaveFile, diskPath(SaveCache.CurrentSaveFile) + ".anotherGame");
     const std::string second =
@@ -397,6 +423,7 @@ bool CheckSaveIdentity() {
 }
 
 void MarkSaveBroken(const std::string& name) {
+    if (keptAsEngineFile(name)) return;
     const std::string moved = renameAside(name, diskPath(name) + ".broken");
     ReportError(true, text("セーブデータが破損しています、.brokenファイルに置き換えました"), moved, "");
 }

@@ -9,9 +9,10 @@
 constexpr char kDefaultSavePrefix[] = "Save/SaveData";
 
 // The slot file's name: the game folder, the prefix and, for a slot other
-// than 0, the number as "%.2i.sav". False when the name could lead out of
-// the game folder (rooted, a drive, "..", or through a link) or when a
-// negative slot is not allowed.
+// than 0, the number as "%.2i.sav" (an empty prefix of slot 0 names the
+// game folder itself). False when the name could lead out of the game folder
+// (rooted, a drive, "..", or through a link) or when a negative slot is not
+// allowed.
 bool SlotFileName(const std::string& prefix, int32_t slot, bool allowNegative, std::string* name);
 // The cache key of a slot file name: lower-cased byte by byte.
 std::string SlotKey(const std::string& name);
@@ -36,8 +37,10 @@ void ReportUnwritableSaveFile(const std::string& name);
 // the live game changes. True when the snapshot is current or was applied.
 bool LoadGame(const std::string& prefix, int32_t slot, bool apply, bool replay);
 // Reads the title and the save version at the cursor; a save of another game
-// or of a newer engine is renamed aside and reported (false).
+// or of a newer engine is renamed aside and reported (false). The engine's
+// own files are never renamed: their load fails with the engine's report.
 bool CheckSaveIdentity();
 // Renames a damaged save file to ".broken" (with "x" added while that name
-// is taken) and reports it.
+// is taken) and reports it; the engine's own files stay, with the engine's
+// report.
 void MarkSaveBroken(const std::string& name);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/handles/handles.h"
+#include "platform/system/sys.h"
 
 constexpr int32_t kFontFaceSlots = 5;
 constexpr int32_t kFontOutlineWidths = 10;

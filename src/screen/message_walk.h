@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/handles/handles.h"
+#include "platform/system/sys.h"
 #include "screen/message_text.h"
 
 struct MessageWalk {

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "platform/handles/handles.h"
+#include "platform/system/sys.h"
 #include "screen/message_text.h"
 
 struct Game_MessageWindow {

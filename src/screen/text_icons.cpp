@@ -8,7 +8,6 @@
 #include "base/string_utils.h"
 #include "data/data_reader.h"
 #include "platform/files/fil.h"
-#include "platform/files/whole_file.h"
 #include "platform/images/img.h"
 #include "platform/system/sys.h"
 #include "screen/font_table.h"

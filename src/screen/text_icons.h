@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/handles/handles.h"
+#include "platform/system/sys.h"
 
 constexpr int32_t kTextIconLimit = 10000;
 

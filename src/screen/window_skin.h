@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/handles/handles.h"
+#include "platform/system/sys.h"
 
 struct Game_WindowSkin {
     // The whole image, then the pieces row by row: top-left, top, top-right,

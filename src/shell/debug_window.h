@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/handles/handles.h"
+#include "platform/system/sys.h"
 #include "platform/window/win.h"
 
 // The window's handle; 0 before the first creation, and kept after the

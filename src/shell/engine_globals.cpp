@@ -6,7 +6,7 @@
 #include <atomic>
 #include <utility>
 
-#include "platform/files/disk_names.h"
+#include "platform/files/fil.h"
 #include "platform/files/game_files.h"
 
 #define ENGINE_DEFINE_GLOBAL(name, ...) decltype(name) name = decltype(name)(__VA_ARGS__);

@@ -87,7 +87,7 @@
 #include "map/parallax_fog.h"
 #include "map/route_runner.h"
 #include "map/tileset_graphics.h"
-#include "platform/system/system_services.h"
+#include "platform/system/sys.h"
 #include "platform/window/message_box.h"
 #include "save/pending_saves.h"
 #include "save/save_game.h"

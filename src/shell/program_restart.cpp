@@ -7,7 +7,6 @@
 #include "platform/graphics/fnt.h"
 #include "platform/images/img.h"
 #include "platform/system/sys.h"
-#include "platform/system/system_services.h"
 #include "save/pending_saves.h"
 #include "shell/debug_window.h"
 #include "shell/engine_globals.h"

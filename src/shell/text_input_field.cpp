@@ -8,7 +8,7 @@
 #include "interpreter/game_event_interpreter.h"
 #include "platform/graphics/fnt.h"
 #include "platform/graphics/gfx.h"
-#include "platform/input/text_input.h"
+#include "platform/input/inp.h"
 #include "screen/font_table.h"
 #include "shell/engine_globals.h"
 #include "shell/input_state.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/handles/handles.h"
+#include "platform/system/sys.h"
 
 struct SoundManager;
 

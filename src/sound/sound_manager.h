@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/handles/handles.h"
+#include "platform/system/sys.h"
 #include "sound/music_channel.h"
 
 // Kinds of sound, as the system database types 1, 2 and 3 hold them.

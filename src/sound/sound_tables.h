@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "platform/handles/handles.h"
+#include "platform/system/sys.h"
 
 struct SoundManager;
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/handles/handles.h"
+#include "platform/system/sys.h"
 
 class Game_EventInterpreter;
 struct ParallaxLayer;

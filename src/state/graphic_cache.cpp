@@ -7,7 +7,7 @@
 #include "base/size_limits.h"
 #include "base/string_utils.h"
 #include "data/data_reader.h"
-#include "platform/files/whole_file.h"
+#include "platform/files/fil.h"
 #include "platform/images/img.h"
 #include "platform/system/sys.h"
 #include "texts/localized_text.h"

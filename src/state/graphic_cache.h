@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/handles/handles.h"
+#include "platform/system/sys.h"
 
 struct GraphicCacheRecord {
     std::map<std::string, int32_t> entryOfFile;   // the name as passed, byte for byte

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/handles/handles.h"
+#include "platform/system/sys.h"
 
 struct MaskOperation {
     int32_t x = 0;  // -9999 for a fill

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "interpreter/game_event_interpreter.h"
-#include "platform/handles/handles.h"
+#include "platform/system/sys.h"
 
 // One stage of the screen filter: hue, saturation and brightness, and blur,
 // each with a target, a start, a counter and a total.

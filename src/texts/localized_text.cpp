@@ -4,7 +4,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "platform/text/unicode.h"
+#include "platform/text/txt.h"
 #include "texts/message_rows.h"
 
 namespace {

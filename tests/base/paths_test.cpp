@@ -159,7 +159,12 @@ TEST(Paths, TheWriteResolverDecidesOnTheNormalForm) {
         {"SAVE\\A.SAV//", WriteRefusal::NoFile, "", "SAVE/A.SAV/"},
         {"new//file.txt/", WriteRefusal::NoFile, "", "new/file.txt/"},
         {"Out/trail.txt/", WriteRefusal::NoFile, "", "Out/trail.txt/"},
-        {"notes.txt/.", WriteRefusal::None, "notes.txt", "notes.txt"},
+        // A last part "." is the bare name, whose folder is made too where
+        // the writer makes folders: the write then fails on that folder, or
+        // replaces the file that stands in its way.
+        {"notes.txt/.", WriteRefusal::None, "notes.txt", "notes.txt/"},
+        {"new\\dir\\.", WriteRefusal::None, "new/dir", "new/dir/"},
+        {"file.txt.", WriteRefusal::None, "file.txt.", "file.txt."},
         {"SAVE\\A.SAV", WriteRefusal::None, "save/a.sav", "SAVE/A.SAV"},
         {"new//file.txt", WriteRefusal::None, "new/file.txt", "new/file.txt"},
         // A file with an execute bit is written as any other.

@@ -76,20 +76,60 @@ TEST_F(SystemControl, FoldersScreensAndCopies) {
     run(18, "a.txt b.txt");
     EXPECT_NE(TakeReportText().find("[Copy Error] Not found \">>\""), std::string::npos);
     run(18, "missing.txt>>b.txt");
-    EXPECT_EQ(ReadFileText(game + "b.txt"), "source");  // a failed copy keeps the old file
+    EXPECT_FALSE(fs::exists(game + "b.txt"));  // the old file went first
     run(18, "a.txt>>no/such/b.txt");
     EXPECT_EQ(TakeReportCount(), 0);
-    // An empty name names no file, inside the game folder or out: a failure, silent.
+    // An empty name names no file, inside the game folder or out: a failure,
+    // silent, which still takes the old file away first.
+    run(18, "a.txt>>b.txt");
     run(16, "");
     run(17, "");
-    run(18, ">>b.txt");
     run(18, "a.txt>>");
     run(18, ">>");
-    EXPECT_EQ(TakeReportCount(), 0);
     EXPECT_EQ(ReadFileText(game + "b.txt"), "source");
+    run(18, ">>b.txt");
+    EXPECT_EQ(TakeReportCount(), 0);
+    EXPECT_FALSE(fs::exists(game + "b.txt"));
     run(19);
     run(99);
     EXPECT_EQ(TakeReportCount(), 0);
+}
+
+// The copy takes the old file away before it copies: where there is nothing
+// to copy (a missing source, a folder) the old file is gone, which is how a
+// game deletes a file. A refused source refuses the whole copy, and a file
+// copied onto itself, in any spelling, stays.
+TEST_F(SystemControl, ACopyTakesTheOldFileAwayFirst) {
+    fs::create_directories(game + "folder");
+    fs::create_directories(game + "target");
+    const struct {
+        const char* text;
+        bool kept;
+        int reports;
+    } cases[] = {
+        {"missing.txt>>old.txt", false, 0}, {"folder>>old.txt", false, 0},
+        {"folder/>>old.txt", false, 0},     {"old.txt>>old.txt", true, 0},
+        {"old.txt>>OLD.TXT", true, 0},      {"./old.txt>>old.txt", true, 1},
+        {"../old.txt>>old.txt", true, 1},   {"missing.txt>>target", true, 0},
+        {"missing.txt>>old.txt/", true, 0},
+    };
+    for (const auto& c : cases) {
+        writeGameFile("old.txt", "old");
+        run(18, c.text);
+        EXPECT_EQ(fs::exists(game + "old.txt"), c.kept) << c.text;
+        if (c.kept) {
+            EXPECT_EQ(ReadFileText(game + "old.txt"), "old") << c.text;
+        }
+        EXPECT_EQ(TakeReportCount(), c.reports) << c.text;
+    }
+    EXPECT_TRUE(fs::is_directory(game + "target"));
+    EXPECT_TRUE(fs::is_directory(game + "folder"));
+    // A link at the name is taken away as itself.
+    writeGameFile("kept.txt", "kept");
+    fs::create_symlink("kept.txt", game + "link.txt");
+    run(18, "missing.txt>>link.txt");
+    EXPECT_FALSE(fs::is_symlink(game + "link.txt"));
+    EXPECT_EQ(ReadFileText(game + "kept.txt"), "kept");
 }
 
 TEST_F(SystemControl, MapSettingTable) {

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "base/size_limits.h"
+#include "save/save_game.h"
 #include "save/save_slot_cache.h"
 #include "save/slot_values.h"
 #include "state/game_runtime_state.h"
@@ -12,6 +13,7 @@
 #include "support/script_writer.h"
 #include "support/small_game_writer.h"
 #include "support/temp_folder.h"
+#include "texts/localized_text.h"
 #include "variables/game_variables.h"
 
 namespace {
@@ -27,7 +29,9 @@ struct ScriptGame {
         options.commonEvents.push_back(AutoRunCommonEvent(std::move(lines), kDone));
         WriteSmallGame(folder.Path(), options);
     }
-    bool Run(int frames) { return harness.Start() && harness.RunFrames(frames) == frames; }
+    bool Run(int frames, const std::vector<std::string>& arguments = {}) {
+        return harness.Start(arguments) && harness.RunFrames(frames) == frames;
+    }
 };
 
 TEST(SaveCommands, ScriptSavesWritesReadsAndLoads) {
@@ -149,6 +153,48 @@ TEST(SaveCommands, NamesThatLeaveTheGameFolderAreRefused) {
     ASSERT_TRUE(g.Run(3));
     EXPECT_FALSE(g.folder.Exists("../outside"));
     EXPECT_FALSE(g.folder.Exists("Save/SaveData04.sav"));
+}
+
+// An empty text names the game folder itself: the save cannot open it as a
+// file and says so, outside test play too, naming the folder (whose path the
+// report leaves out) on its second line.
+TEST(SaveCommands, AnEmptyNameCannotBeSavedAndSaysSo) {
+    ScriptGame g({
+        StringOp(StrVar(1), 0, ""),
+        Line(220, {0, StrVar(1)}),
+    });
+    ASSERT_TRUE(g.Run(3));
+    ASSERT_TRUE(g.folder.Exists("Game_ErrorLog.txt"));
+    const std::string log = g.folder.Read("Game_ErrorLog.txt");
+    const std::string report =
+        std::string(LocalizedText(
+            "エラー：セーブデータが保存できませんでした、ファイルのアクセス権限を確認してください")) +
+        "\r\n\r\n";
+    EXPECT_EQ(log.rfind(report, 0), 0u) << log;
+}
+
+// A whole file name with two dots in a row is refused by the save even where
+// the path guard lets it pass (at its start): reported in test play only,
+// and nothing is written. A numbered slot's prefix is not tested so.
+TEST(SaveCommands, AWholeNameWithTwoDotsInARowIsNotSaved) {
+    for (const bool testPlay : {false, true}) {
+        SCOPED_TRACE(testPlay);
+        ScriptGame g({
+            StringOp(StrVar(1), 0, "..slot.sav"),
+            Line(220, {0, StrVar(1)}),
+        });
+        ASSERT_TRUE(
+            g.Run(3, testPlay ? std::vector<std::string>{"Test_Of_Main"} : std::vector<std::string>{}));
+        EXPECT_FALSE(g.folder.Exists("..slot.sav"));
+        const std::string log =
+            g.folder.Exists("Game_ErrorLog.txt") ? g.folder.Read("Game_ErrorLog.txt") : "";
+        EXPECT_EQ(
+            log.find(LocalizedText("ゲームフォルダ外部にはファイル出力できません。")) != std::string::npos,
+            testPlay)
+            << log;
+        SaveGame("..slot", 1);
+        EXPECT_TRUE(g.folder.Exists("..slot01.sav"));
+    }
 }
 
 }  // namespace

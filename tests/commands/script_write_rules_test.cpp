@@ -257,4 +257,36 @@ TEST_F(ScriptWriteRules, ANameEndingInASeparatorMakesItsFoldersAndWritesNoFile) 
     EXPECT_EQ(reportCount(log, "\n--------------------"), static_cast<int>(2 * names.size())) << log;
 }
 
+// A last part "." names the bare name to the file system, but its separator
+// still makes a folder where the writer makes folders: the text file, CSV
+// export and save make it and then fail on it as on any folder, while the
+// copy and the screen save, which make no folders, write the bare name.
+// Where a file already stands in the folder's way, every writer replaces it.
+TEST_F(ScriptWriteRules, ANameEndingInADotMakesItsLastFolderWhereTheWriterMakesFolders) {
+    const std::vector<std::string> names = {"x.txt/.", "Sub\\y.txt/.", "kept.txt/."};
+    for (const std::string& name : writtenNames({"kept.txt"}))
+        folder.Write(name, "old");
+    runWriters(names);
+    const std::vector<bool> makesFolders = {true, false, true, false, true};
+    for (size_t w = 0; w < writers().size(); ++w) {
+        const std::string at = writerFolder(w);
+        const std::string& command = writers()[w].command;
+        EXPECT_EQ(fs::is_directory(folder / (at + "x.txt")), makesFolders[w]) << command;
+        EXPECT_EQ(fs::is_regular_file(folder / (at + "x.txt")), !makesFolders[w]) << command;
+        EXPECT_EQ(fs::is_directory(folder / (at + "Sub/y.txt")), makesFolders[w]) << command;
+        EXPECT_FALSE(fs::is_regular_file(folder / (at + "Sub/y.txt"))) << command;
+        ASSERT_TRUE(fs::is_regular_file(folder / (at + "kept.txt"))) << command;
+        EXPECT_NE(folder.Read(at + "kept.txt"), "old") << command;
+    }
+    const std::string log = ErrorLog();
+    EXPECT_EQ(reportCount(log, LocalizedText("【テキスト出力】 ファイルを出力できませんでした。")), 2) << log;
+    EXPECT_EQ(
+        reportCount(
+            log, LocalizedText(
+                     "エラー：セーブデータが保存できませんでした、ファイルのアクセス権限を確認してください")),
+        2)
+        << log;
+    EXPECT_EQ(reportCount(log, "\n--------------------"), 4) << log;
+}
+
 }  // namespace

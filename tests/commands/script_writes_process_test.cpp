@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "data/data_file_guard.h"
+#include "data/game_data_search.h"
+#include "support/archive_writer.h"
 #include "support/game_process_fixture.h"
 #include "support/loopback_http_server.h"
 #include "support/scoped_environment.h"
@@ -328,6 +331,85 @@ INSTANTIATE_TEST_SUITE_P(Writers, ShippedEngineWrites,
                              std::erase(name, ' ');
                              return name;
                          });
+
+// Loaded as a save, the engine reads as a damaged save and would be set
+// aside as one (renamed ".broken"), the engine gone from its folder; each
+// spelling of it is refused with the engine's report, and the engine and its
+// key file stay as shipped.
+TEST_F(ShippedEngineWrites, ALoadNeverSetsTheEngineAside) {
+    std::vector<EventCommand> lines;
+    for (const char* name : {"Game", "GAME", "Game/."}) {
+        lines.push_back(StringOp(StrVar(3), 0, name));
+        lines.push_back(Line(220, {1, StrVar(3)}));
+    }
+    lines.push_back(Line(220, {2, StrVar(3)}));
+    lines.push_back(Line(221, {Var(5), StrVar(3), Var(1)}));
+    ASSERT_EQ(run(lines), 0);
+    expectEngineFilesKept("load");
+    for (const auto& entry : fs::directory_iterator(folder.Path()))
+        EXPECT_EQ(entry.path().filename().string().find(".broken"), std::string::npos) << entry.path();
+    const std::string log = folder.Exists("Game_ErrorLog.txt") ? folder.Read("Game_ErrorLog.txt") : "";
+    // The same report again is written once, then left out.
+    const std::vector<std::string> heads = reportHeads(log);
+    ASSERT_FALSE(heads.empty()) << log;
+    EXPECT_EQ(heads[0], kEngineReport) << log;
+    for (size_t i = 1; i < heads.size(); ++i)
+        EXPECT_TRUE(heads[i] == kEngineReport || heads[i].find("repeats") != std::string::npos) << log;
+}
+
+// A data file whose sum is wrong is renamed ".broken" before the run stops.
+// A game may name the engine or its key file as a map's file: with a data
+// folder that links to the game folder itself and an archive that stands for
+// it, the archive's damaged map is read under the name, and the name on disk
+// is the engine's. The run still stops with the report that names the file,
+// and the engine and its key file stay as shipped, however the name is spelt.
+TEST_F(ShippedEngineWrites, ADamagedDataFileNeverSetsTheEngineAside) {
+    ArchiveWriterOptions options;
+    options.keyString = BuiltInArchiveKey(10);
+    std::error_code ec;
+    fs::create_directory_symlink(".", folder / "Data", ec);
+    ASSERT_FALSE(ec) << ec.message();
+    const struct {
+        const char* name;   // the map's file as the game names it
+        const char* entry;  // the archive's file that is read under the name
+        const char* said;   // in the error log
+    } cases[] = {
+        {"Game", "Game", "may be corrupted"},
+        {"GAME", "Game", "may be corrupted"},
+        {"./Game", "Game", "may be corrupted"},
+        {"Game/.", "Game", "may be corrupted"},
+        // Through the link these lead above the game folder: no file is read.
+        {"../Game", "Game", "not present"},
+        {"..\\Game", "Game", "not present"},
+        {"engine_keys.ini", "engine_keys.ini", "may be corrupted"},
+        {"./ENGINE_KEYS.INI", "engine_keys.ini", "may be corrupted"},
+    };
+    for (const auto& c : cases) {
+        std::vector<ArchiveWriterEntry> entries;
+        for (GameFile& file : MakeSmallGameFiles(GameStartingOnMapFile(c.name, 0))) {
+            if (file.name == c.name) {
+                std::vector<uint8_t>& b = file.bytes;
+                b[0] = 1;  // a key byte switches the sum test on
+                b[2] = static_cast<uint8_t>(DataFileSum(b.data(), 20, static_cast<int32_t>(b.size())) + 1);
+                file.name = c.entry;
+            }
+            entries.push_back({file.name, std::move(file.bytes)});
+        }
+        WriteFileBytes(folder.Path() + "Data.zerk", WriteArchive(entries, options));
+        fs::remove(folder / "Game_ErrorLog.txt", ec);
+        ScopedEnvironment keyFile("ENGINE_KEY_FILE", std::nullopt);
+        ScopedEnvironment language("LC_ALL", "C");
+        const pid_t pid = StartGame(folder, executable);
+        ASSERT_GT(pid, 0);
+        EXPECT_EQ(WaitForExit(pid, std::chrono::seconds(60)), 1) << c.name;
+        expectEngineFilesKept(c.name);
+        for (const auto& entry : fs::directory_iterator(folder.Path()))
+            EXPECT_EQ(entry.path().filename().string().find(".broken"), std::string::npos) << entry.path();
+        const std::string log = folder.Exists("Game_ErrorLog.txt") ? folder.Read("Game_ErrorLog.txt") : "";
+        EXPECT_NE(log.find(c.said), std::string::npos) << c.name << "\n" << log;
+        if (HasFailure()) break;  // the next runs would start without the engine
+    }
+}
 
 // A name that ends in a separator and is not refused for its bare name names
 // a folder, no file: the writers that make the folders of a name make it as a

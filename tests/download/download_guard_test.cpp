@@ -21,32 +21,39 @@ TEST(DownloadGuard, ReportedUrlsLoseTheirPrivateParts) {
         EXPECT_EQ(UrlForLog(c.url), c.shown) << c.url;
 }
 
+// A URL's name may name a file in a folder unless it could lead elsewhere
+// ("%" and ".." inside it are text); it can be made unless it holds what
+// names cannot hold where games are made, or is too long.
 TEST(DownloadGuard, FileNamesFromUrls) {
     const struct {
         std::string name;
         bool safe;
+        bool makeable;
     } cases[] = {
-        {"picture.png", true},
-        {"画像 01.png", true},
-        {"a%20b.txt", true},
-        {".hidden", true},
-        {"", false},
-        {".", false},
-        {"..", false},
-        {"a..b", false},
-        {" . ", false},
-        {"a/b", false},
-        {"a\\b", false},
-        {"C:x", false},
-        {"file.txt:stream", false},
-        {"tab\there", false},
-        {"bell\x7f", false},
-        {"what?.txt", false},
-        {"star*.txt", false},
-        {"pipe|.txt", false},
-        {std::string(kMaxDownloadFileNameBytes, 'n'), true},
-        {std::string(kMaxDownloadFileNameBytes + 1, 'n'), false},
+        {"picture.png", true, true},
+        {"画像 01.png", true, true},
+        {"a%20b.txt", true, true},
+        {".hidden", true, true},
+        {"a..b", true, true},
+        {"bell\x7f", true, true},
+        {"", false, true},
+        {".", false, true},
+        {"..", false, true},
+        {" . ", false, true},
+        {"a/b", false, true},
+        {"a\\b", false, false},
+        {"C:x", false, true},
+        {"file.txt:stream", false, true},
+        {"tab\there", true, false},
+        {"what?.txt", true, false},
+        {"star*.txt", true, false},
+        {"pipe|.txt", true, false},
+        {"<quoted\">", true, false},
+        {std::string(kMaxDownloadFileNameBytes, 'n'), true, true},
+        {std::string(kMaxDownloadFileNameBytes + 1, 'n'), true, false},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(IsSafeDownloadFileName(c.name), c.safe) << c.name;
+        EXPECT_EQ(IsMakeableDownloadFileName(c.name), c.makeable) << c.name;
+    }
 }

@@ -47,16 +47,24 @@ std::string bytesWithZeros() {
     return bytes;
 }
 
-// The engine's settings file for one test: the shipped one with lines added.
+// The engine's settings file for one test: the shipped one with lines added,
+// in a folder of its own or at the path given.
 class ScopedSettings {
   public:
-    explicit ScopedSettings(const std::string& added) {
+    explicit ScopedSettings(const std::string& added, const std::string& path = "") {
         std::ifstream shipped(KeyMaterial_Path());
-        std::string settings((std::istreambuf_iterator<char>(shipped)), std::istreambuf_iterator<char>());
-        file_ = std::make_unique<ScopedEnvironment>("ENGINE_KEY_FILE",
-                                                    folder_.Write("engine_keys.ini", settings + added));
+        settings_.assign(std::istreambuf_iterator<char>(shipped), std::istreambuf_iterator<char>());
+        settings_ += added;
+        std::string file = path;
+        if (file.empty()) {
+            file = folder_.Write("engine_keys.ini", settings_);
+        } else {
+            std::ofstream(file, std::ios::binary) << settings_;
+        }
+        file_ = std::make_unique<ScopedEnvironment>("ENGINE_KEY_FILE", file);
         KeyMaterial_Reload();
     }
+    const std::string& Text() const { return settings_; }
     ~ScopedSettings() {
         file_.reset();
         KeyMaterial_Reload();
@@ -64,6 +72,7 @@ class ScopedSettings {
 
   private:
     TempFolder folder_;
+    std::string settings_;
     std::unique_ptr<ScopedEnvironment> file_;
 };
 
@@ -421,6 +430,51 @@ TEST_F(Download, NamesAndPathsStayInsideTheGameFolder) {
     EXPECT_EQ(errorLog().find("secret"), std::string::npos);
 }
 
+// The name a URL gives is text like any other where it names the file: "%"
+// and ".." inside it, and a ":" where the output names the file itself. A
+// name that cannot be made there fails as its temporary file does, after
+// the output's folders are made; a text download makes them too.
+TEST_F(Download, AUrlsFileNameIsTextLikeAnyOther) {
+    for (const char* path : {"/files/a%20b.txt", "/files/v1..2.txt", "/files/a:b", "/files/star*.txt"})
+        server_.Route(path, {200, "body"});
+    start();
+    const struct {
+        const char* path;
+        const char* output;
+        const char* file;  // the file written, or none
+    } cases[] = {
+        {"/files/a%20b.txt", "Into/", "Into/a%20b.txt"}, {"/files/v1..2.txt", "", "v1..2.txt"},
+        {"/files/a:b", "stream.txt", "stream.txt"},      {"/files/star*.txt", "Made/Here/", nullptr},
+        {"/files/star*.txt", "star.txt", nullptr},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(get(server_.Url(c.path), c.output)) << c.path;
+        ASSERT_TRUE(runUntilIdle());
+        EXPECT_EQ(CurrentDownload.Result, c.file ? 1 : -1) << c.path;
+        if (c.file) {
+            EXPECT_EQ(folder_.Read(c.file), "body") << c.path;
+        }
+    }
+    EXPECT_TRUE(fs::is_directory(folder_ / "Made/Here"));
+    EXPECT_FALSE(folder_.Exists("star.txt"));
+    const std::string log = errorLog();
+    EXPECT_EQ(log.find(LocalizedText(
+                  "エラー：ゲームフォルダ外部にはファイル出力/読込はできません([./]も使えません)")),
+              std::string::npos)
+        << log;
+    const std::string temporaryReport = LocalizedText("ネット接続エラー：一時ファイルが作成できませんでした");
+    ASSERT_NE(log.find(temporaryReport), std::string::npos) << log;
+    EXPECT_NE(log.find(temporaryReport, log.find(temporaryReport) + 1), std::string::npos) << log;
+    EXPECT_NE(log.find("star*.txt_tmp"), std::string::npos) << log;
+
+    ASSERT_TRUE(
+        StartDownload(server_.Url("/files/v1..2.txt"), "Text\\Only/", true, 0, nullptr, false, "", false));
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_EQ(CurrentDownload.Result, 1);
+    EXPECT_TRUE(fs::is_directory(folder_ / "Text/Only"));
+    EXPECT_FALSE(folder_.Exists("Text/Only/v1..2.txt"));
+}
+
 // The download decides on a file as every writer does: the same program
 // kinds and spellings are refused, each reported as a program's, and a file
 // with an execute bit (as a copy from a FAT stick leaves every file) is
@@ -609,6 +663,57 @@ TEST_F(Download, StartUpMovesTheDownloadFolderIntoTheData) {
     EXPECT_EQ(folder_.Read("Data/new.txt"), "new");
     EXPECT_EQ(folder_.Read("Data/Sub/deep.txt"), "deep");
     EXPECT_FALSE(fs::exists(folder_ / "Data/_NetDownloadData"));
+}
+
+// What a game left in its download folder is written into the data as every
+// write is: never over the engine's own files (here the key file, which the
+// player keeps in the data folder) nor as a program; those stay where they
+// are, and so does the folder that holds them. A file put in place of
+// another has the mode of a new file, whatever mode it had: on a game copied
+// from a FAT stick every file has an execute bit.
+TEST_F(Download, StartUpMovesNothingOverTheEngineNorAsAProgram) {
+    fs::create_directories(folder_ / "Data");
+    ScopedSettings keys("", folder_ / "Data/engine_keys.ini");
+    folder_.Write("Data/_NetDownloadData/engine_keys.ini", "[hostile]\n");
+    folder_.Write("Data/_NetDownloadData/Sub/lib.so", "ELF");
+    folder_.Write("Data/_NetDownloadData/Sub/setup.exe", "MZ");
+    folder_.Write("Data/_NetDownloadData/tool.sh", "#!/bin/sh\n");
+    folder_.Write("Data/_NetDownloadData/new.txt", "new");
+    folder_.Write("Data/tool.sh", "old");
+    for (const char* name :
+         {"Data/_NetDownloadData/tool.sh", "Data/_NetDownloadData/new.txt", "Data/tool.sh"})
+        fs::permissions(folder_ / name, fs::perms(0755));
+    start();
+    EXPECT_TRUE(folder_.Read("Data/engine_keys.ini") == keys.Text());
+    EXPECT_FALSE(folder_.Exists("Data/Sub/lib.so"));
+    EXPECT_FALSE(folder_.Exists("Data/Sub/setup.exe"));
+    for (const char* name : {"engine_keys.ini", "Sub/lib.so", "Sub/setup.exe"})
+        EXPECT_TRUE(folder_.Exists(std::string("Data/_NetDownloadData/") + name)) << name;
+    EXPECT_FALSE(folder_.Exists("Data/_NetDownloadData/tool.sh"));
+    EXPECT_EQ(folder_.Read("Data/tool.sh"), "#!/bin/sh\n");
+    EXPECT_EQ(folder_.Read("Data/new.txt"), "new");
+    for (const char* name : {"Data/tool.sh", "Data/new.txt"}) {
+        struct stat st;
+        ASSERT_EQ(::stat((folder_ / name).c_str(), &st), 0) << name;
+        EXPECT_EQ(st.st_mode & 0111, 0u) << name;
+    }
+}
+
+// A game whose data folder is a link to the game folder itself, beside a
+// copy of the engine and its key file: the download folder's files land in
+// the game folder, and still never over the engine's own files.
+TEST_F(Download, StartUpMovesNothingOverTheEngineThroughALinkedDataFolder) {
+    WriteSmallGame(folder_.Path(), SmallGameOptions());
+    for (const auto& entry : fs::directory_iterator(folder_ / "Data"))
+        fs::rename(entry.path(), folder_ / entry.path().filename());
+    fs::remove(folder_ / "Data");
+    fs::create_directory_symlink(".", folder_ / "Data");
+    ScopedSettings keys("", folder_ / "engine_keys.ini");
+    folder_.Write("_NetDownloadData/engine_keys.ini", "[hostile]\n");
+    folder_.Write("_NetDownloadData/new.txt", "new");
+    ASSERT_TRUE(harness_.Start());
+    EXPECT_TRUE(folder_.Read("engine_keys.ini") == keys.Text());
+    EXPECT_EQ(folder_.Read("new.txt"), "new");
 }
 
 TEST_F(Download, StartUpLeavesALinkedDownloadFolderAlone) {

@@ -427,6 +427,19 @@ TEST(SaveGame, DiskSpaceMustHoldTheFileLessTwoHundredBytes) {
             g.folder.Exists("Game_ErrorLog.txt") ? g.folder.Read("Game_ErrorLog.txt") : "";
         EXPECT_EQ(reports.find("Not enough space") != std::string::npos, !written);
     }
+    // A name of no file is looked at for free space first, as any name.
+    fs::remove(g.folder / "Game_ErrorLog.txt");
+    for (const char* folderName : {"Save/Folder/", "Save/Folder/."}) {
+        SCOPED_TRACE(folderName);
+        const std::string folderSave = g.folder / folderName;
+        SaveCache.Snapshot(SlotKey(folderSave)).FillFromLive();
+        EXPECT_FALSE(WriteSaveFile(folderSave, 1));
+        EXPECT_TRUE(fs::is_directory(g.folder / "Save/Folder"));
+        const std::string reports = g.folder.Read("Game_ErrorLog.txt");
+        EXPECT_NE(reports.find("Not enough space"), std::string::npos) << reports;
+        EXPECT_EQ(reports.find("could not be saved"), std::string::npos) << reports;
+        fs::remove(g.folder / "Game_ErrorLog.txt");
+    }
 }
 
 // The same save as an older engine wrote it: format 1, the body unpacked at

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "interpreter/game_event_interpreter.h"
-#include "message_fixture.h"
 #include "screen/choice_window.h"
 #include "screen/window_input.h"
 #include "screen/window_owner.h"
@@ -12,6 +11,7 @@
 #include "state/game_runtime_state.h"
 #include "state/system_state.h"
 #include "support/image_writer.h"
+#include "support/message_fixture.h"
 #include "support/message_token_writer.h"
 
 namespace {

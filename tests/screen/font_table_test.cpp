@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "data/game_basic_data.h"
-#include "message_fixture.h"
 #include "platform/graphics/fnt.h"
 #include "screen/font_table.h"
 #include "state/system_state.h"
+#include "support/message_fixture.h"
 
 namespace {
 

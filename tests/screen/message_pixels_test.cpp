@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "message_fixture.h"
 #include "platform/graphics/gfx.h"
 #include "screen/message_inline_items.h"
 #include "screen/message_renderer.h"
@@ -13,6 +12,7 @@
 #include "shell/engine_globals.h"
 #include "state/system_state.h"
 #include "support/image_writer.h"
+#include "support/message_fixture.h"
 #include "support/message_token_writer.h"
 #include "texts/localized_text.h"
 

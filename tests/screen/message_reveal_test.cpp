@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "message_fixture.h"
 #include "screen/message_renderer.h"
 #include "shell/engine_globals.h"
 #include "state/system_state.h"
+#include "support/message_fixture.h"
 #include "support/message_token_writer.h"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "message_fixture.h"
 #include "screen/message_renderer.h"
 #include "screen/message_token.h"
+#include "support/message_fixture.h"
 #include "support/message_token_writer.h"
 
 namespace {

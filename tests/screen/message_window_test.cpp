@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "interpreter/game_event_interpreter.h"
-#include "message_fixture.h"
 #include "platform/graphics/gfx.h"
 #include "screen/message_window.h"
 #include "screen/window_input.h"
@@ -13,6 +12,7 @@
 #include "state/game_runtime_state.h"
 #include "state/system_state.h"
 #include "support/image_writer.h"
+#include "support/message_fixture.h"
 #include "support/message_token_writer.h"
 
 namespace {

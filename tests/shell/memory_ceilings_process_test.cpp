@@ -30,8 +30,9 @@ namespace {
 
 constexpr auto kLimit = std::chrono::seconds(120);
 // A game that decodes dozens of images of 8192 x 8192 pixels runs for a minute
-// on an idle machine; its two runs share the test's five minutes.
-constexpr auto kLargeImagesLimit = std::chrono::seconds(145);
+// on an idle machine and three on a busy one; its two runs share the test's
+// ten minutes.
+constexpr auto kLargeImagesLimit = std::chrono::seconds(290);
 constexpr uint64_t kGiB = uint64_t{1} << 30;
 
 // The sanitizer reserves far more address space than it uses: there the

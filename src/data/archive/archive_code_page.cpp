@@ -1,8 +1,7 @@
 #include "data/archive/archive_code_page.h"
 
 #include "base/text_encoding.h"
-#include "platform/text/code_page_text.h"
-#include "platform/text/unicode.h"
+#include "platform/text/txt.h"
 
 namespace {
 

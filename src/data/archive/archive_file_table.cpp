@@ -10,12 +10,11 @@
 #include "data/archive/archive_code_page.h"
 #include "data/archive/archive_reader.h"
 #include "data/archive/archived_file.h"
-#include "platform/files/disk_names.h"
+#include "platform/files/fil.h"
 #include "platform/files/game_files.h"
 #include "platform/files/log.h"
 #include "platform/system/sys.h"
-#include "platform/text/ascii_case.h"
-#include "platform/text/unicode.h"
+#include "platform/text/txt.h"
 
 namespace {
 
@@ -211,10 +210,6 @@ int ArchiveModuleEnd() {
     g_cacheIndex = -1;
     g_started = false;
     return 0;
-}
-
-const FileAccessTable& ArchiveAccessTable() {
-    return kArchiveTable;
 }
 
 // ---- path resolution ----

@@ -34,8 +34,6 @@ FileFindHandle ArchiveFindFirst(const char* pattern, FileFindEntry* out);
 int ArchiveFindNextSlot(FileFindHandle find, FileFindEntry* out);
 int ArchiveFindClose(FileFindHandle find);
 
-const FileAccessTable& ArchiveAccessTable();
-
 // Started by the platform's start (or the first open); ended by the
 // platform's end, which closes every open file, find and archive.
 int ArchiveModuleStart();

@@ -221,10 +221,6 @@ bool Midi_Load(const std::string& soundFontPath) {
     return true;
 }
 
-bool Midi_IsLoaded() {
-    return sequencer().loaded;
-}
-
 int Midi_OpenDevice(int) {
     Sequencer& s = sequencer();
     if (!s.loaded) return 1;

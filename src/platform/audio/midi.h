@@ -24,7 +24,6 @@ struct MidiSmfInformation {
 // Binds the library to a sound font and opens FluidSynth: false when the
 // file is missing or is no sound font, or FluidSynth cannot be opened.
 bool Midi_Load(const std::string& soundFontPath);
-bool Midi_IsLoaded();
 
 // Opens the device at the mixer's rate: 0, or 1 when the library is not
 // bound. The synthesizer itself (the sound font read into FluidSynth) is

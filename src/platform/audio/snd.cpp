@@ -7,7 +7,7 @@
 
 #include "base/size_limits.h"
 #include "platform/audio/sound_mixer.h"
-#include "platform/files/whole_file.h"
+#include "platform/files/fil.h"
 #include "platform/handles/handles.h"
 
 using platform::SoundData;

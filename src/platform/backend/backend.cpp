@@ -25,7 +25,8 @@ bool g_displayMissing = false;
 
 std::atomic<bool> g_virtualClock{false};
 std::atomic<int64_t> g_virtualMicroseconds{1'000'000};
-std::atomic<int64_t> g_pumpStep{100};
+// Virtual microseconds that each pass of the message pump takes.
+constexpr int64_t kPumpStep = 100;
 
 void onTerminationSignal(int) {
     g_closeRequested.store(true);
@@ -113,7 +114,7 @@ void Backend_Stop() {
 }
 
 void Backend_Pump() {
-    if (g_virtualClock.load()) g_virtualMicroseconds.fetch_add(g_pumpStep.load());
+    if (g_virtualClock.load()) g_virtualMicroseconds.fetch_add(kPumpStep);
     if (g_backend == BackendKind::Sdl) detail::Sdl_Pump();
     if (g_backend == BackendKind::Headless) detail::Headless_Pump();
     detail::DispatchAuxEvents();
@@ -187,20 +188,11 @@ void Clock_Sleep(int milliseconds) {
 void Headless_Force(bool on) {
     g_forceHeadless = on;
 }
-bool Headless_IsForced() {
-    return g_forceHeadless;
-}
 void Headless_UseVirtualClock(bool on) {
     g_virtualClock.store(on);
 }
-bool Headless_UsesVirtualClock() {
-    return g_virtualClock.load();
-}
 void Headless_AdvanceClock(int64_t microseconds) {
     g_virtualMicroseconds.fetch_add(microseconds);
-}
-void Headless_SetPumpStep(int64_t microseconds) {
-    g_pumpStep.store(microseconds);
 }
 void Headless_CloseWindow() {
     g_closeRequested.store(true);

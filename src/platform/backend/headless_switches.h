@@ -9,14 +9,11 @@ namespace platform {
 
 // Before Sys_Init: run without a window even when a display exists.
 void Headless_Force(bool on);
-bool Headless_IsForced();
 
 // The virtual clock: time moves only when a test advances it, when Sys_Wait
 // waits, and by a small step on every message-pump pass, so busy waits end.
 void Headless_UseVirtualClock(bool on);
-bool Headless_UsesVirtualClock();
 void Headless_AdvanceClock(int64_t microseconds);
-void Headless_SetPumpStep(int64_t microseconds);
 
 // Acts as the user closing the window.
 void Headless_CloseWindow();

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <functional>
 
+#include "platform/files/fil.h"
 #include "platform/text/ascii_case.h"
 #include "platform/text/code_page_text.h"
 #include "platform/text/unicode.h"

@@ -12,11 +12,6 @@
 #include <string>
 #include <string_view>
 
-// The code page of the names on disk: the game's once Game.dat has named it,
-// the one the engine starts with before (932).
-void Fil_SetNameCodePage(int codePage);
-int Fil_NameCodePage();
-
 // A name on disk read in the code page, as UTF-8; an ASCII name reads as it
 // stands. False when a byte of it belongs to no character of the code page.
 bool ReadDiskName(std::string_view name, int codePage, std::string* reading);

@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -285,21 +284,6 @@ uint64_t Fil_UnixToFileTime(int64_t seconds, int64_t nanoseconds) {
     return static_cast<uint64_t>(s) * 10000000ULL + static_cast<uint64_t>(nanoseconds / 100);
 }
 
-bool Fil_FileTimeToLocalDate(uint64_t fileTime, int out[6]) {
-    if (!out) return false;
-    constexpr int64_t kSecondsFrom1601To1970 = 11644473600LL;
-    time_t t = static_cast<time_t>(static_cast<int64_t>(fileTime / 10000000ULL) - kSecondsFrom1601To1970);
-    struct tm local;
-    if (!localtime_r(&t, &local)) return false;
-    out[0] = local.tm_year + 1900;
-    out[1] = local.tm_mon + 1;
-    out[2] = local.tm_mday;
-    out[3] = local.tm_hour;
-    out[4] = local.tm_min;
-    out[5] = local.tm_sec;
-    return true;
-}
-
 std::string Fil_ResolvePlainPath(const std::string& path, bool* exists) {
     if (exists) *exists = false;
     std::string head, p;
@@ -572,11 +556,6 @@ int64_t Fil_Tell(KitHandle file) {
     return f ? f->table.tell(f->stream) : -1;
 }
 
-int Fil_Eof(KitHandle file) {
-    auto* f = platform::Handles_Get<OpenFile>(file, HandleKind::File);
-    return f ? f->table.eof(f->stream) : -1;
-}
-
 int64_t Fil_GetSizeByPath(const char* path) {
     if (!path) return -1;
     FileStreamHandle stream = g_table.open(path, 0, 1, 0);
@@ -585,6 +564,10 @@ int64_t Fil_GetSizeByPath(const char* path) {
     if (g_table.seek(stream, 0, 2) == 0) size = g_table.tell(stream);
     g_table.close(stream);
     return size;
+}
+
+WholeFileRead Fil_ReadWholeFile(const char* path, int64_t limit, std::vector<uint8_t>* out) {
+    return Fil_ReadWholeFileInto(path, limit, out);
 }
 
 FileFindHandle Fil_FindFirst(const char* pattern, FileFindEntry* out) {

@@ -3,13 +3,18 @@
 // and the plain operations below are the fallback. Plain lookups take "\" as
 // "/" and find names whatever their letter case, as on the system the games
 // were made on, and whether they stand on disk in UTF-8, in the game's code
-// page or as unzip leaves a name in it (disk_names.h). Paths are UTF-8.
+// page or as unzip leaves a name in it (disk_names.h, which comes with this
+// header). Paths are UTF-8.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <new>
 #include <string>
+#include <vector>
 
+#include "platform/files/disk_names.h"
 #include "platform/handles/handles.h"
 
 struct FileFindEntry {
@@ -70,6 +75,11 @@ FileFindHandle Fil_StreamFindFirst(const char* pattern, FileFindEntry* out);
 int Fil_StreamFindNext(FileFindHandle find, FileFindEntry* out);
 int Fil_StreamFindClose(FileFindHandle find);
 
+// The code page of the names on disk: the game's once Game.dat has named it,
+// the one the engine starts with before (932).
+void Fil_SetNameCodePage(int codePage);
+int Fil_NameCodePage();
+
 int Fil_SetCurrentDir(const char* path);
 std::string Fil_GetCurrentDir();  // ends without a separator
 // Absolute form of a path against the current directory, "\" kept as given.
@@ -92,9 +102,45 @@ KitHandle Fil_OpenRead(const char* path);
 int64_t Fil_Read(void* buffer, int64_t size, KitHandle file);
 int Fil_Seek(KitHandle file, int64_t offset, int whence);
 int64_t Fil_Tell(KitHandle file);
-int Fil_Eof(KitHandle file);
 // Size of a file, -1 when it is missing.
 int64_t Fil_GetSizeByPath(const char* path);
+
+// Whole files read into memory through the file-access table (archives
+// first, then plain files beneath the game folder), within a ceiling that the
+// caller names, so that a file larger than its kind can be is never read.
+enum class WholeFileRead { Read, Missing, TooLarge };
+
+// The file's bytes in out, a vector of bytes of any allocator. Missing when
+// it cannot be opened; TooLarge, with out emptied, when it holds more than
+// limit bytes or memory cannot hold it.
+template <class Bytes>
+WholeFileRead Fil_ReadWholeFileInto(const char* path, int64_t limit, Bytes* out) {
+    out->clear();
+    if (!path) return WholeFileRead::Missing;
+    const KitHandle file = Fil_OpenRead(path);
+    if (file <= 0) return WholeFileRead::Missing;
+    // The size comes from the open file: the path is looked up (archives,
+    // letter case, the folder's confinement) once, not once more to size it.
+    int64_t size = -1;
+    if (Fil_Seek(file, 0, SEEK_END) == 0) size = Fil_Tell(file);
+    bool fits = size >= 0 && size <= limit && Fil_Seek(file, 0, SEEK_SET) == 0;
+    if (fits && size > 0) {
+        try {
+            out->resize(static_cast<size_t>(size));
+            // A file that shrank since it was sized keeps what it still holds.
+            const int64_t read = Fil_Read(out->data(), size, file);
+            out->resize(static_cast<size_t>(read > 0 ? read : 0));
+        } catch (const std::bad_alloc&) {
+            fits = false;
+        }
+    }
+    platform::Handles_Delete(file);
+    if (!fits) Bytes().swap(*out);
+    return fits ? WholeFileRead::Read : WholeFileRead::TooLarge;
+}
+
+WholeFileRead Fil_ReadWholeFile(const char* path, int64_t limit, std::vector<uint8_t>* out);
+
 // A find over a pattern such as "Data/*.ttf"; -1 when nothing matches. Each
 // name is given as text (disk_names.h), and the pattern matches it as text or
 // as it stands; a name that has no text (the form unzip left) only a pattern
@@ -102,7 +148,5 @@ int64_t Fil_GetSizeByPath(const char* path);
 FileFindHandle Fil_FindFirst(const char* pattern, FileFindEntry* out);
 int Fil_FindNext(FileFindHandle find, FileFindEntry* out);  // 0, -1 when exhausted
 int Fil_FindClose(FileFindHandle find);
-// Local calendar date and time of a file time: year, month, day, hour, minute, second.
-bool Fil_FileTimeToLocalDate(uint64_t fileTime, int out[6]);
 // The same conversion the find entries use.
 uint64_t Fil_UnixToFileTime(int64_t seconds, int64_t nanoseconds);

@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "platform/files/disk_names.h"
+#include "platform/files/fil.h"
 #include "platform/text/ascii_case.h"
 
 namespace {

@@ -26,11 +26,6 @@ void Log_EnableFromEngineFlag(bool enabled) {
     g_enabled = enabled;
 }
 
-bool Log_IsEnabled() {
-    std::lock_guard<std::mutex> g(g_lock);
-    return g_enabled;
-}
-
 void Log_Write(const char* utf8) {
     appendBytes(utf8 ? utf8 : "");
 }

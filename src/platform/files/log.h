@@ -5,6 +5,5 @@
 #include <string>
 
 void Log_EnableFromEngineFlag(bool enabled);
-bool Log_IsEnabled();
 void Log_Write(const char* utf8);
 void Log_WriteWide(const std::u16string& text);

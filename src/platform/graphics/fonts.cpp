@@ -20,7 +20,7 @@
 #include <unordered_map>
 
 #include "base/size_limits.h"
-#include "platform/files/whole_file.h"
+#include "platform/files/fil.h"
 #include "platform/graphics/fnt.h"
 #include "platform/graphics/graphics_internal.h"
 #include "platform/text/ascii_case.h"

@@ -88,34 +88,11 @@ void* Handles_GetRaw(KitHandle handle, HandleKind kind) {
     return s->object.get();
 }
 
-std::shared_ptr<void> Handles_GetShared(KitHandle handle, HandleKind kind) {
-    Table& t = table();
-    std::lock_guard<std::mutex> g(t.lock);
-    Slot* s = findSlot(t, handle);
-    if (!s || s->kind != kind) return nullptr;
-    return s->object;
-}
-
 HandleKind Handles_KindOf(KitHandle handle) {
     Table& t = table();
     std::lock_guard<std::mutex> g(t.lock);
     Slot* s = findSlot(t, handle);
     return s ? s->kind : HandleKind::None;
-}
-
-bool Handles_Replace(KitHandle handle, HandleKind kind, std::shared_ptr<void> object) {
-    std::shared_ptr<void> old;
-    {
-        Table& t = table();
-        std::lock_guard<std::mutex> g(t.lock);
-        Slot* s = findSlot(t, handle);
-        if (!s || s->kind != kind) return false;
-        old = std::move(s->object);
-        s->object = std::move(object);
-    }
-    // Recorded draws may still read a freed image's pixels.
-    if (kind == HandleKind::Image) imageReleased();
-    return true;  // the old object is freed outside the lock
 }
 
 int Handles_Count(HandleKind kind) {

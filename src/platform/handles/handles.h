@@ -29,7 +29,6 @@ KitHandle Handles_Add(HandleKind kind, std::shared_ptr<void> object);
 
 // The object behind a live handle of the given kind, or null.
 void* Handles_GetRaw(KitHandle handle, HandleKind kind);
-std::shared_ptr<void> Handles_GetShared(KitHandle handle, HandleKind kind);
 
 template <class T>
 T* Handles_Get(KitHandle handle, HandleKind kind) {
@@ -40,9 +39,6 @@ HandleKind Handles_KindOf(KitHandle handle);
 
 // Frees the object; false when the handle is not live.
 bool Handles_Delete(KitHandle handle);
-
-// Replaces the object of a live handle (reloading into an existing handle).
-bool Handles_Replace(KitHandle handle, HandleKind kind, std::shared_ptr<void> object);
 
 int Handles_Count(HandleKind kind);
 void Handles_DeleteAll(HandleKind kind);

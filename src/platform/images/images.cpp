@@ -4,7 +4,7 @@
 #include <atomic>
 #include <cstring>
 
-#include "platform/files/whole_file.h"
+#include "platform/files/fil.h"
 #include "platform/graphics/gfx.h"
 #include "platform/graphics/graphics_internal.h"
 #include "platform/images/img.h"

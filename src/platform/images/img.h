@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/files/whole_file.h"
+#include "platform/files/fil.h"
 #include "platform/handles/handles.h"
 
 // PNG, JPEG, BMP, TGA or TIFF; a new image handle or -1.

@@ -338,8 +338,4 @@ int64_t Movie_FrameMicroseconds(const MovieDecoder& m) {
     return int64_t{1000000} * m.info.fps_denominator / m.info.fps_numerator;
 }
 
-int Movie_SoundRate(const MovieDecoder& m) {
-    return m.vorbisReady ? static_cast<int>(m.vorbisInfo.rate) : 0;
-}
-
 }  // namespace platform

@@ -78,6 +78,5 @@ void Movie_CopyFrame(MovieDecoder& movie, uint32_t* pixels, int width, int heigh
 int Movie_Width(const MovieDecoder& movie);
 int Movie_Height(const MovieDecoder& movie);
 int64_t Movie_FrameMicroseconds(const MovieDecoder& movie);
-int Movie_SoundRate(const MovieDecoder& movie);
 
 }  // namespace platform

@@ -1,7 +1,10 @@
-// Start, end, time and handles of the platform.
+// Start, end, time and handles of the platform; the system's language, and
+// the programs the engine starts (a file's own program, itself again).
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/handles/handles.h"
 
@@ -32,6 +35,19 @@ int64_t Sys_GetMicroseconds();
 // Milliseconds since the machine started (wrapping at 32 bits): unlike the
 // tick count above, which starts with the process, it differs between launches.
 uint32_t Sys_GetMillisecondsSinceBoot();
+
+// The system locale's language: "Japanese" when LC_ALL, LC_MESSAGES or LANG
+// starts with "ja", else "English".
+std::string Sys_LocaleLanguageName();
+
+// Opens the file with the program the desktop associates with its type
+// (xdg-open, without a shell). Headless runs only record the request.
+void Sys_OpenWithDefaultApp(const std::string& path);
+
+// Replaces this process by the running executable started again with these
+// arguments (the first one is the name it was invoked by). Returns -1 only
+// when that could not be done.
+int Sys_RunSelfAgain(const std::vector<std::string>& arguments);
 
 // Deletes any kind of handle. 0, or -1 for a handle that is not live.
 int Sys_DeleteHandle(KitHandle handle);

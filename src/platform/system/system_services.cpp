@@ -41,9 +41,6 @@ bool Aud_ProbeDevice() {
     return platform::Backend_ProbeAudioDevice();
 }
 
-int64_t Mem_TotalPhysical() {
-    return meminfoField("MemTotal:");
-}
 int64_t Mem_AvailablePhysical() {
     return meminfoField("MemAvailable:");
 }

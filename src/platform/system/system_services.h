@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 // Clipboard text in UTF-8. Headless runs keep a clipboard of their own.
 bool Clip_SetText(const std::string& utf8);
@@ -14,21 +13,7 @@ std::string Clip_GetText();
 bool Aud_ProbeDevice();
 
 // Memory of the machine and of this process, in bytes; -1 when unknown.
-int64_t Mem_TotalPhysical();
 int64_t Mem_AvailablePhysical();
 int64_t Mem_ProcessResident();
 // Free bytes on the file system of a path; -1 when unknown.
 int64_t Disk_FreeBytes(const std::string& path);
-
-// The system locale's language: "Japanese" when LC_ALL, LC_MESSAGES or LANG
-// starts with "ja", else "English".
-std::string Sys_LocaleLanguageName();
-
-// Opens the file with the program the desktop associates with its type
-// (xdg-open, without a shell). Headless runs only record the request.
-void Sys_OpenWithDefaultApp(const std::string& path);
-
-// Replaces this process by the running executable started again with these
-// arguments (the first one is the name it was invoked by). Returns -1 only
-// when that could not be done.
-int Sys_RunSelfAgain(const std::vector<std::string>& arguments);

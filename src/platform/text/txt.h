@@ -1,5 +1,11 @@
-// Character lengths of multi-byte texts.
+// Text as the platform handles it: character lengths of multi-byte texts
+// here, and with this header UTF-8 and UTF-16 (unicode.h), texts in a code page
+// (code_page_text.h) and letter case as game names know it (ascii_case.h).
 #pragma once
+
+#include "platform/text/ascii_case.h"
+#include "platform/text/code_page_text.h"
+#include "platform/text/unicode.h"
 
 // The code page of UTF-8 texts.
 constexpr int kCodePageUtf8 = 65001;

@@ -167,14 +167,6 @@ void Win_SetAuxWindowOuterSize(intptr_t id, int width, int height) {
     platform::detail::deliver(id, AuxWindowEvent::Resized, window->width, window->height);
 }
 
-bool Win_GetAuxWindowClientSize(intptr_t id, int* width, int* height) {
-    AuxWindowRecord* window = FindAuxWindow(id);
-    if (!window) return false;
-    if (width) *width = window->width;
-    if (height) *height = window->height;
-    return true;
-}
-
 void Win_PresentAuxWindow(intptr_t id, const uint32_t* argb, int width, int height) {
     AuxWindowRecord* window = FindAuxWindow(id);
     if (!window || !argb || width <= 0 || height <= 0) return;

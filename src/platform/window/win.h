@@ -79,7 +79,6 @@ void Win_ShowAuxWindow(intptr_t window);
 void Win_MoveAuxWindow(intptr_t window, int left, int top);
 // Sets the outer size, frame included.
 void Win_SetAuxWindowOuterSize(intptr_t window, int width, int height);
-bool Win_GetAuxWindowClientSize(intptr_t window, int* width, int* height);
 // Shows opaque 0xAARRGGBB pixels of the client size.
 void Win_PresentAuxWindow(intptr_t window, const uint32_t* argb, int width, int height);
 void Win_SetIconResource();

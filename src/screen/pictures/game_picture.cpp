@@ -2,24 +2,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <utility>
-
-void InitPicture(Game_Picture& p) {
-    Game_Picture fresh;
-    fresh.text = std::move(p.text);
-    fresh.pieces = std::move(p.pieces);
-    fresh.previousPieces = std::move(p.previousPieces);
-    fresh.previousFileName = std::move(p.previousFileName);
-    fresh.fileName = std::move(p.fileName);
-    fresh.filters = std::move(p.filters);
-    fresh.savedPieces = std::move(p.savedPieces);
-    fresh.cornerXStart = p.cornerXStart;
-    fresh.cornerYStart = p.cornerYStart;
-    fresh.drawnCorners = p.drawnCorners;
-    fresh.movieVolume = p.movieVolume;
-    fresh.movieSpeed = p.movieSpeed;
-    p = std::move(fresh);
-}
 
 std::array<int32_t, 3> ToneFromWord(int32_t word) {
     const int32_t v[3] = {word / 65536, (word % 65536) / 256, word % 256};

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/handles/handles.h"
+#include "platform/system/sys.h"
 #include "screen/message_text.h"
 
 // -1,000,000 in pattern, opacity, zoom or angle keeps the current value.
@@ -186,11 +186,6 @@ struct Game_Picture {
     int32_t drawPriority = 0;
     int32_t lineThickness = 1;
 };
-
-// Every field to its initial value except the text layout, the file names,
-// the queued strings, the piece lists, the filters, the saved pieces, the
-// corner starts, the drawn corners and the movie volume and speed.
-void InitPicture(Game_Picture& picture);
 
 // Each channel of a command's packed tone word (0-200, 100 neutral) as a
 // tone of -255..255.

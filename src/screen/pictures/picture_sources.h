@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/handles/handles.h"
+#include "platform/system/sys.h"
 #include "screen/pictures/game_picture.h"
 
 // Pieces of one split: the show command refuses a split of this many or more;

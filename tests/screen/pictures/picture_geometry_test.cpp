@@ -4,8 +4,8 @@
 #include "screen/pictures/picture_geometry.h"
 #include "base/engine_state.h"
 #include "map/game_map.h"
-#include "screen/pictures/picture_fixture.h"
 #include "screen/pictures/picture_show.h"
+#include "support/picture_fixture.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // test plays with the game's clock, pauses, seeks and tells its time.
 #include "platform/libraries/optional_library.h"
 #include "screen/pictures/picture_effects.h"
-#include "screen/pictures/picture_fixture.h"
 #include "screen/pictures/picture_info.h"
 #include "screen/pictures/picture_show.h"
+#include "support/picture_fixture.h"
 #include "support/theora_writer.h"
 #include "texts/localized_text.h"
 

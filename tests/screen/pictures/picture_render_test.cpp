@@ -7,11 +7,11 @@
 
 #include "platform/images/img.h"
 #include "screen/pictures/picture_effects.h"
-#include "screen/pictures/picture_fixture.h"
 #include "screen/pictures/picture_list.h"
 #include "screen/pictures/picture_restore.h"
 #include "screen/pictures/picture_show.h"
 #include "screen/pictures/picture_text.h"
+#include "support/picture_fixture.h"
 
 namespace {
 

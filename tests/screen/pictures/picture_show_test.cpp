@@ -7,12 +7,12 @@
 #include "map/game_map.h"
 #include "platform/images/img.h"
 #include "platform/system/sys.h"
-#include "screen/pictures/picture_fixture.h"
 #include "screen/pictures/picture_info.h"
 #include "screen/pictures/picture_move.h"
 #include "screen/pictures/picture_render.h"
 #include "screen/pictures/picture_restore.h"
 #include "screen/pictures/picture_sources.h"
+#include "support/picture_fixture.h"
 
 namespace {
 

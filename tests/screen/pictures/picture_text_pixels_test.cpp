@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "platform/graphics/gfx.h"
-#include "screen/pictures/picture_fixture.h"
 #include "screen/pictures/picture_move.h"
 #include "screen/pictures/picture_show.h"
 #include "support/picture_command_writer.h"
+#include "support/picture_fixture.h"
 #include "variables/game_variables.h"
 
 namespace {

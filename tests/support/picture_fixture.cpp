@@ -1,4 +1,4 @@
-#include "screen/pictures/picture_fixture.h"
+#include "support/picture_fixture.h"
 
 void PictureTest::Start(std::vector<EventCommand> lines) {
     lines.push_back(SetVar(::Var(kDone), 1));

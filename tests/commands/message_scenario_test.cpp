@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "interpreter/game_event_interpreter.h"
-#include "message_fixture.h"
 #include "platform/headless/headless.h"
 #include "platform/system/system_services.h"
 #include "screen/choice_window.h"
@@ -17,6 +16,7 @@
 #include "state/game_runtime_state.h"
 #include "support/database_writer.h"
 #include "support/game_harness.h"
+#include "support/message_fixture.h"
 #include "support/scan_codes.h"
 #include "support/script_writer.h"
 #include "support/small_game_writer.h"

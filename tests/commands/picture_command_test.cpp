@@ -5,13 +5,13 @@
 #include "platform/backend/backend.h"
 #include "platform/images/img.h"
 #include "screen/pictures/picture_effects.h"
-#include "screen/pictures/picture_fixture.h"
 #include "screen/pictures/picture_geometry.h"
 #include "screen/pictures/picture_info.h"
 #include "screen/pictures/picture_list.h"
 #include "screen/pictures/picture_move.h"
 #include "screen/pictures/picture_render.h"
 #include "screen/pictures/picture_show.h"
+#include "support/picture_fixture.h"
 
 namespace {
 

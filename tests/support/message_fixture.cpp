@@ -1,4 +1,4 @@
-#include "message_fixture.h"
+#include "support/message_fixture.h"
 
 #include <filesystem>
 
