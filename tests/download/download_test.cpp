@@ -510,6 +510,7 @@ TEST_F(Download, ProgramKindsAreRefusedAndFilesWithAnExecuteBitReplaced) {
 
     const mode_t mask = ::umask(0);
     ::umask(mask);
+    const std::vector<std::string> shipped = {"tool", "Data/helper", "setup.bin"};
     for (const char* output :
          {"tool", "Data//helper/.", "setup.bin", "game.x86_64", "start.command", "run.sh"}) {
         ASSERT_TRUE(get(server_.Url("/files/pic.png"), output)) << output;
@@ -521,8 +522,46 @@ TEST_F(Download, ProgramKindsAreRefusedAndFilesWithAnExecuteBitReplaced) {
         EXPECT_TRUE(folder_.Read(name) == bytesWithZeros()) << name;
         struct stat st;
         ASSERT_EQ(::stat((folder_ / name).c_str(), &st), 0);
-        EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask) << name;
+        // A file replaced keeps its mode without the execute bits; a new one
+        // has a new file's.
+        const bool replaced = std::find(shipped.begin(), shipped.end(), name) != shipped.end();
+        EXPECT_EQ(st.st_mode & 07777, replaced ? 0644u : 0666 & ~mask) << name;
     }
+}
+
+// A file the player made read-only (by root too) is not replaced: the
+// download fails with its report of a file that may be read-only, and
+// nothing is fetched. A private file replaced stays private.
+TEST_F(Download, AFileThePlayerMadeReadOnlyIsKeptWithTheReadOnlyReport) {
+    folder_.Write("kept.png", "old");
+    fs::permissions(folder_ / "kept.png",
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    folder_.Write("private.png", "old");
+    fs::permissions(folder_ / "private.png", fs::perms::owner_read | fs::perms::owner_write);
+    start();
+    ASSERT_TRUE(get(server_.Url("/files/pic.png"), "kept.png"));
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_EQ(CurrentDownload.Result, -1);
+    EXPECT_EQ(folder_.Read("kept.png"), "old");
+    struct stat st;
+    ASSERT_EQ(::stat((folder_ / "kept.png").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    EXPECT_TRUE(server_.Requests().empty());
+    const std::string log = errorLog();
+    EXPECT_NE(
+        log.find("[ダウンロード] ファイルがダウンロードできませんでした。以下のファイルが読み取り専用になって"
+                 "いないかご確認下さい。"),
+        std::string::npos)
+        << log;
+    EXPECT_NE(log.find("kept.png"), std::string::npos) << log;
+
+    ASSERT_TRUE(get(server_.Url("/files/pic.png"), "private.png"));
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_EQ(CurrentDownload.Result, 1);
+    EXPECT_TRUE(folder_.Read("private.png") == bytesWithZeros());
+    ASSERT_EQ(::stat((folder_ / "private.png").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_FALSE(temporaryFilesLeft());
 }
 
 // Only the download may write the data files of a BasicData folder: a game
