@@ -708,8 +708,8 @@ TEST_F(Download, StartUpMovesTheDownloadFolderIntoTheData) {
 // write is: never over the engine's own files (here the key file, which the
 // player keeps in the data folder) nor as a program; those stay where they
 // are, and so does the folder that holds them. A file put in place of
-// another has the mode of a new file, whatever mode it had: on a game copied
-// from a FAT stick every file has an execute bit.
+// another keeps that one's mode without the execute bits: on a game copied
+// from a FAT stick every file has one.
 TEST_F(Download, StartUpMovesNothingOverTheEngineNorAsAProgram) {
     fs::create_directories(folder_ / "Data");
     ScopedSettings keys("", folder_ / "Data/engine_keys.ini");
@@ -736,6 +736,21 @@ TEST_F(Download, StartUpMovesNothingOverTheEngineNorAsAProgram) {
         ASSERT_EQ(::stat((folder_ / name).c_str(), &st), 0) << name;
         EXPECT_EQ(st.st_mode & 0111, 0u) << name;
     }
+}
+
+// A data file the player made read-only is not replaced by the update: the
+// move stops there, and it and what was not moved yet stay in the download
+// folder for the next start.
+TEST_F(Download, StartUpStopsAtAFileThePlayerMadeReadOnly) {
+    folder_.Write("Data/_NetDownloadData/a.txt", "new");
+    folder_.Write("Data/_NetDownloadData/b.txt", "new");
+    folder_.Write("Data/a.txt", "old");
+    fs::permissions(folder_ / "Data/a.txt", fs::perms(0444));
+    start();
+    EXPECT_EQ(folder_.Read("Data/a.txt"), "old");
+    EXPECT_FALSE(folder_.Exists("Data/b.txt"));
+    for (const char* name : {"a.txt", "b.txt"})
+        EXPECT_EQ(folder_.Read(std::string("Data/_NetDownloadData/") + name), "new") << name;
 }
 
 // A game whose data folder is a link to the game folder itself, beside a
