@@ -534,6 +534,15 @@ TEST_F(GameFilesTest, AFileOfOnesOwnWithoutItsWriteBitIsNeverReplaced) {
             fs::remove(path);
         }
     }
+    // Made read-only while a write was on its way (a download takes its time).
+    const std::string path = game_.Write("game/kept.txt", "old");
+    GameFileWrite write;
+    ASSERT_TRUE(GameFiles_BeginWrite(path, &write));
+    std::fputs("new", write.stream);
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    EXPECT_FALSE(GameFiles_FinishWrite(&write));
+    EXPECT_EQ(game_.Read("game/kept.txt"), "old");
+    EXPECT_EQ(filesBeneath(folder_), (std::vector<std::string>{"kept.txt", "source.txt"}));
 }
 
 // A file replaced keeps its mode without the execute bits, whatever the
