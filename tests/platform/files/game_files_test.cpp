@@ -527,10 +527,10 @@ TEST_F(GameFilesTest, AFileOfOnesOwnWithoutItsWriteBitIsNeverReplaced) {
             const std::string path = game_.Write("game/kept.txt", "old");
             ASSERT_EQ(::chmod(path.c_str(), mode), 0);
             EXPECT_FALSE(writer.write(path, In("source.txt")));
-            EXPECT_EQ(game_.Read("game/kept.txt"), "old");
             EXPECT_EQ(modeOf(path), mode);
             EXPECT_EQ(filesBeneath(folder_), (std::vector<std::string>{"kept.txt", "source.txt"}));
             ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+            EXPECT_EQ(game_.Read("game/kept.txt"), "old");
             fs::remove(path);
         }
     }
