@@ -363,12 +363,13 @@ bool writeFully(int fd, const void* data, size_t size) {
     return true;
 }
 
-// Whether this user may write the regular file st describes, which stands
-// at name (one name, no separator) in an open folder: as access(W_OK)
-// answers, and for a file of one's own as its owner's write bit says, which
-// root's access passes over. A file the player made read-only stays as it is.
-bool mayWrite(int folder, const char* name, const struct stat& st) {
-    if (st.st_uid == ::geteuid() && (st.st_mode & S_IWUSR) == 0) return false;
+// Whether this user (effective user ID euid) may write the regular file st
+// describes, which stands at name (one name, no separator) in an open
+// folder: a file of one's own as its owner's write bit says, which root's
+// access would pass over, another's as access(W_OK) answers. A file the
+// player made read-only stays as it is.
+bool mayWrite(int folder, const char* name, const struct stat& st, uid_t euid) {
+    if (st.st_uid == euid) return (st.st_mode & S_IWUSR) != 0;
     return ::faccessat(folder, name, W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0;
 }
 
@@ -376,9 +377,9 @@ bool mayWrite(int folder, const char* name, const struct stat& st) {
 // regular file (its status in *old, *regular set), or nothing, a link or
 // anything else, which the rename takes or refuses as it stands. False, with
 // errno EACCES, for a regular file this user may not write.
-bool mayReplace(int folder, const std::string& name, struct stat* old, bool* regular) {
+bool mayReplace(int folder, const std::string& name, uid_t euid, struct stat* old, bool* regular) {
     *regular = ::fstatat(folder, name.c_str(), old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old->st_mode);
-    if (!*regular || mayWrite(folder, name.c_str(), *old)) return true;
+    if (!*regular || mayWrite(folder, name.c_str(), *old, euid)) return true;
     errno = EACCES;
     return false;
 }
@@ -681,7 +682,7 @@ bool GameFiles_BeginWrite(const std::string& path, GameFileWrite* out) {
     if (folder < 0) return false;
     struct stat old;
     bool regular = false;
-    if (!mayReplace(folder, target, &old, &regular)) {
+    if (!mayReplace(folder, target, ::geteuid(), &old, &regular)) {
         ::close(folder);
         errno = EACCES;
         return false;
@@ -731,7 +732,8 @@ bool GameFiles_FinishWrite(GameFileWrite* write) {
     // the file meanwhile (a download takes its time).
     struct stat old;
     bool regular = false;
-    ok = ok && mayReplace(write->folder, write->targetName, &old, &regular);
+    const uid_t euid = ::geteuid();
+    ok = ok && mayReplace(write->folder, write->targetName, euid, &old, &regular);
     if (ok && regular) {
         // The file replaced keeps its owner where this user may give it (root
         // replacing a player's save) and its mode without the execute bits,
@@ -739,7 +741,7 @@ bool GameFiles_FinishWrite(GameFileWrite* write) {
         // file system that keeps no such modes (a FAT stick played where it
         // is mounted) refuses the change, and its files keep the one mode it
         // gives them all.
-        if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
+        if (old.st_uid != euid || old.st_gid != ::getegid()) {
             if (::fchown(write->lock, old.st_uid, old.st_gid) != 0)
                 (void)!::fchown(write->lock, static_cast<uid_t>(-1), old.st_gid);
         }
@@ -829,7 +831,7 @@ bool GameFiles_MayReplace(const std::string& path) {
     if (folder < 0) return true;
     struct stat old;
     bool regular = false;
-    const bool may = mayReplace(folder, name, &old, &regular);
+    const bool may = mayReplace(folder, name, ::geteuid(), &old, &regular);
     ::close(folder);
     if (!may) errno = EACCES;
     return may;
