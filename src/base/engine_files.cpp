@@ -122,3 +122,8 @@ bool IsBasicDataFileName(const std::string& name) {
     return inBasicData &&
            (lower.find(".dat") != std::string::npos || lower.find(".project") != std::string::npos);
 }
+
+bool IsBasicDataFile(const std::string& path) {
+    std::string name;
+    return GameFiles_WrittenName(path, &name) && IsBasicDataFileName(name);
+}

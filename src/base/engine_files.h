@@ -49,3 +49,8 @@ bool IsEngineOrProgramFile(const std::string& path);
 // True for a data file in a folder named BasicData: the name holds
 // "BASICDATA/" or "BASICDATA\" and ".DAT" or ".PROJECT", in any letter case.
 bool IsBasicDataFileName(const std::string& name);
+// The same decided on the file a written path (as the resolver gives it)
+// replaces: its name beneath the game folder as the kernel reaches it, so
+// that no other spelling of the name gets past the rule (the form unzip left
+// of a name whose characters it dropped, a link to the folder).
+bool IsBasicDataFile(const std::string& path);

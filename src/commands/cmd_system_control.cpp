@@ -73,9 +73,11 @@ void saveScreenJpeg(const std::string& name) {
     Img_SaveScreenJpeg(full.c_str());
 }
 
-// The old file goes first, then the source is copied in its place: a copy
-// that fails (no such source, an empty one, a folder) leaves no old file, the
-// one way a game has to delete a file. A copy of a file onto itself keeps it.
+// The source is copied over the old file. Where there is nothing to copy (no
+// such source, an empty name, a folder) the old file goes, the one way a game
+// has to delete a file; a copy that fails while it reads or writes (a full
+// disk) leaves the old file as it was, and so does a file the player made
+// read-only. A copy of a file onto itself keeps it.
 void copyFile(const std::string& text) {
     const size_t arrows = text.find(">>");
     if (arrows == std::string::npos) {
@@ -87,9 +89,11 @@ void copyFile(const std::string& text) {
     if (source.empty() && !sourceName.empty()) return;
     const std::string destination = guarded(text.substr(arrows + 2), true);
     if (destination.empty()) return;
-    // The copy is written in one step over the old file, which goes only
-    // when there is nothing to put in its place.
-    if (source.empty() || !GameFiles_Copy(source, destination)) GameFiles_Remove(destination);
+    if (!source.empty() && GameFiles_IsRegularFile(source)) {
+        GameFiles_Copy(source, destination);
+        return;
+    }
+    if (GameFiles_MayReplace(destination)) GameFiles_Remove(destination);
 }
 
 // Cuts rest at the first separator: the piece before it, and rest after it.

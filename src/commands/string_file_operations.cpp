@@ -239,7 +239,8 @@ void WriteTextFile(const EventCommand& command, const std::string& name, const s
         return;
     }
     MakeWrittenFolders(target);
-    if (IsBasicDataFileName(path)) {
+    // Decided on the name as given and on the file it names on disk.
+    if (IsBasicDataFileName(path) || (!target.path.empty() && IsBasicDataFile(target.path))) {
         ReportError(true,
                     LocalizedText("【文字列操作】Basicdataと名の付くフォルダ内に.datや."
                                   "projectファイルを出力することはできません。"),

@@ -116,5 +116,5 @@ bool IsWritableDownloadTarget(const std::string& path) {
     // that leads out refuses it without a look at what lies there.
     struct stat status;
     if (!GameFiles_StatName(path, &status)) return errno == ENOENT;
-    return S_ISREG(status.st_mode);
+    return S_ISREG(status.st_mode) && GameFiles_MayReplace(path);
 }

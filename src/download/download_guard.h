@@ -34,5 +34,6 @@ bool IsMakeableDownloadFileName(const std::string& name);
 // Whether a download may write to this absolute path (in the normal form of
 // written names): what every writer may write (never the engine's executable
 // or its settings file, never a program by its name: IsEngineOrProgramFile),
-// and beyond that never over a link or a folder.
+// and beyond that never over a link, a folder, or a file this user may not
+// write (GameFiles_MayReplace).
 bool IsWritableDownloadTarget(const std::string& path);

@@ -283,8 +283,10 @@ void runWorker(DownloadTransfer& t) {
     GameFileWrite temporary;
     if (!t.request.textOnly) {
         if (!GameFiles_BeginWrite(t.request.finalPath, &temporary)) {
-            t.failure = DownloadFailure::TemporaryFile;
-            t.failDetail = t.request.tempPath;
+            // A file made read-only since the start fails as the final copy.
+            const bool readOnly = !GameFiles_MayReplace(t.request.finalPath);
+            t.failure = readOnly ? DownloadFailure::FinalCopy : DownloadFailure::TemporaryFile;
+            t.failDetail = readOnly ? t.request.finalPath : t.request.tempPath;
             t.result.store(-1);
             return;
         }

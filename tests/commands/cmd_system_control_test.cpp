@@ -95,11 +95,11 @@ TEST_F(SystemControl, FoldersScreensAndCopies) {
     EXPECT_EQ(TakeReportCount(), 0);
 }
 
-// The copy takes the old file away before it copies: where there is nothing
-// to copy (a missing source, a folder) the old file is gone, which is how a
-// game deletes a file. A refused source refuses the whole copy, and a file
-// copied onto itself, in any spelling, stays.
-TEST_F(SystemControl, ACopyTakesTheOldFileAwayFirst) {
+// Where there is nothing to copy (a missing source, a folder) the copy takes
+// the old file away, which is how a game deletes a file. A refused source
+// refuses the whole copy, and a file copied onto itself, in any spelling,
+// stays.
+TEST_F(SystemControl, ACopyOfNothingTakesTheOldFileAway) {
     fs::create_directories(game + "folder");
     fs::create_directories(game + "target");
     const struct {
@@ -130,6 +130,18 @@ TEST_F(SystemControl, ACopyTakesTheOldFileAwayFirst) {
     run(18, "missing.txt>>link.txt");
     EXPECT_FALSE(fs::is_symlink(game + "link.txt"));
     EXPECT_EQ(ReadFileText(game + "kept.txt"), "kept");
+    // A file the player made read-only is neither replaced nor taken away,
+    // by root either.
+    for (const char* text :
+         {"kept.txt>>read-only.txt", "missing.txt>>read-only.txt", "folder>>read-only.txt"}) {
+        writeGameFile("read-only.txt", "old");
+        fs::permissions(game + "read-only.txt",
+                        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        run(18, text);
+        EXPECT_EQ(ReadFileText(game + "read-only.txt"), "old") << text;
+        EXPECT_EQ(TakeReportCount(), 0) << text;
+        fs::permissions(game + "read-only.txt", fs::perms::owner_write, fs::perm_options::add);
+    }
 }
 
 TEST_F(SystemControl, MapSettingTable) {

@@ -147,8 +147,9 @@ TEST_F(ScriptWriteRules, KindsThatRunOnlyWithAnExecuteBitAreWritten) {
 
 // A game copied from a FAT stick has an execute bit on every file, its saves
 // too, and so do files other tools made. Every writer replaces such a file,
-// and what it leaves has the mode of a file it makes anew: no execute bit.
-TEST_F(ScriptWriteRules, AFileWithAnExecuteBitIsReplacedWithTheModeOfANewFile) {
+// and what it leaves keeps the file's mode without the execute bits, whatever
+// the umask; a file it makes anew has the mode of any new file.
+TEST_F(ScriptWriteRules, AFileWithAnExecuteBitIsReplacedWithoutThem) {
     const std::vector<std::string> names = {"tool", "Save/SaveData01.sav", "Data/helper", "notes.txt"};
     for (const mode_t mask : {mode_t{022}, mode_t{077}, mode_t{002}}) {
         SCOPED_TRACE(mask);
@@ -168,17 +169,49 @@ TEST_F(ScriptWriteRules, AFileWithAnExecuteBitIsReplacedWithTheModeOfANewFile) {
             runWriters(all);
         }
         EXPECT_EQ(ErrorLog(), "");
-        const mode_t newFile = 0666 & ~mask;
         for (const std::string& name : writtenNames({"new.txt"})) {
             ASSERT_TRUE(folder.Exists(name)) << name;
-            EXPECT_EQ(permissionBits(folder / name), newFile) << name;
+            EXPECT_EQ(permissionBits(folder / name), 0666 & ~mask) << name;
         }
         for (const std::string& name : writtenNames(names)) {
             EXPECT_NE(folder.Read(name), "#!/bin/sh\n") << name;
-            EXPECT_EQ(permissionBits(folder / name), newFile) << name;
+            EXPECT_EQ(permissionBits(folder / name), 0644u) << name;
         }
         harness.reset();
     }
+}
+
+// A file the player made read-only (without its owner's write bit, which
+// root heeds too) is kept by every writer: the text file and the save say so
+// with their reports of a file they cannot open, the copy, CSV export and
+// screen save fail silently. A private file stays private when replaced.
+TEST_F(ScriptWriteRules, AFileThePlayerMadeReadOnlyIsKeptAndAPrivateOneStaysPrivate) {
+    const std::vector<std::string> names = {"kept.txt", "Save/kept.sav", "private.txt"};
+    for (const std::string& name : writtenNames(names))
+        folder.Write(name, "old");
+    for (const std::string& name : writtenNames({"kept.txt", "Save/kept.sav"}))
+        fs::permissions(folder / name,
+                        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    for (const std::string& name : writtenNames({"private.txt"}))
+        fs::permissions(folder / name, fs::perms::owner_read | fs::perms::owner_write);
+    runWriters(names);
+    for (const std::string& name : writtenNames({"kept.txt", "Save/kept.sav"})) {
+        EXPECT_EQ(folder.Read(name), "old") << name;
+        EXPECT_EQ(permissionBits(folder / name), 0444u) << name;
+    }
+    for (const std::string& name : writtenNames({"private.txt"})) {
+        EXPECT_NE(folder.Read(name), "old") << name;
+        EXPECT_EQ(permissionBits(folder / name), 0600u) << name;
+    }
+    const std::string log = ErrorLog();
+    EXPECT_EQ(reportCount(log, LocalizedText("【テキスト出力】 ファイルを出力できませんでした。")), 2) << log;
+    EXPECT_EQ(
+        reportCount(
+            log, LocalizedText(
+                     "エラー：セーブデータが保存できませんでした、ファイルのアクセス権限を確認してください")),
+        2)
+        << log;
+    EXPECT_EQ(reportCount(log, "\n--------------------"), 4) << log;
 }
 
 TEST_F(ScriptWriteRules, NoWriteSetsAnExecuteBit) {
@@ -225,6 +258,58 @@ TEST_F(ScriptWriteRules, OnlyTheTextFileRefusesABasicDataFile) {
               static_cast<int>(std::size(names)))
         << log;
     EXPECT_EQ(reportCount(log, "\n--------------------"), static_cast<int>(std::size(names))) << log;
+}
+
+// The text file's rule decides on the file a name leads to, not on its
+// spelling: a name whose form unzip would leave is the file it finds
+// ("BasicData槝" in a CP936 game, where unzip drops both bytes of "槝";
+// "BasﾕcData" in a CP932 game, where unzip makes "i" of "ﾕ"), and so is a
+// name through a link to the folder. The same forms of another folder are
+// written as the files they find.
+TEST_F(ScriptWriteRules, TheTextFileRefusesTheBasicDataFileAnyNameLeadsTo) {
+    const struct {
+        const char* label;
+        uint8_t codePageSetting;  // Game.dat's: 1 Japanese (932), 4 Simplified Chinese (936)
+        const char* name;
+        const char* file;  // the file the name leads to
+        bool refused;
+    } cases[] = {
+        {"CP936 unzip form", 4, "Data/BasicData槝/Game.dat", "Data/BasicData/Game.dat", true},
+        {"CP936 unzip form, a project", 4, "Data/BasicData槝/DataBase.project",
+         "Data/BasicData/DataBase.project", true},
+        {"CP932 unzip form", 1, "Data/BasﾕcData/Game.dat", "Data/BasicData/Game.dat", true},
+        {"CP932 unzip form, in another case", 1, "data/basﾕcdata/CommonEvent.dat",
+         "Data/BasicData/CommonEvent.dat", true},
+        {"a link to the folder", 1, "Data/Linked/Game.dat", "Data/BasicData/Game.dat", true},
+        {"CP936 unzip form of another folder", 4, "Data/Notes槝/memo.dat", "Data/Notes/memo.dat", false},
+        {"CP932 unzip form of another folder", 1, "Data/Pﾕcture/memo.dat", "Data/Picture/memo.dat", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        harness.reset();
+        if (folder.Exists("Game_ErrorLog.txt")) fs::remove(folder / "Game_ErrorLog.txt");
+        const uint8_t setting = c.codePageSetting;
+        game.editBasicData = [setting](GameBasicData& data) { data.CodePageSetting = setting; };
+        fs::create_directories(folder / "Data/Notes");
+        fs::create_directories(folder / "Data/Picture");
+        if (!fs::is_symlink(folder / "Data/Linked")) fs::create_symlink("BasicData", folder / "Data/Linked");
+        Start({AutoRunCommonEvent(
+            {StringOp(StrVar(2), 0, "written"), StringOp(StrVar(2), 6, c.name), SetVar(Var(1), 1)}, 1)});
+        const std::string before = folder.Exists(c.file) ? folder.Read(c.file) : std::string();
+        Frames(3);
+        ASSERT_EQ(V(1), 1);
+        ASSERT_TRUE(folder.Exists(c.file));
+        if (c.refused) {
+            EXPECT_FALSE(before.empty());
+            EXPECT_EQ(folder.Read(c.file), before);
+        } else {
+            EXPECT_EQ(folder.Read(c.file), "written");
+        }
+        EXPECT_EQ(reportCount(ErrorLog(), LocalizedText("【文字列操作】Basicdataと名の付くフォルダ内に.datや."
+                                                        "projectファイルを出力することはできません。")),
+                  c.refused ? 1 : 0)
+            << ErrorLog();
+    }
 }
 
 // A name that ends in a separator names a folder: the writers that make the

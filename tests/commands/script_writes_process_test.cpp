@@ -2,15 +2,20 @@
 // no write replaces the engine's own files (the executable the game folder
 // links to or holds as a copy, the key file) or makes a file of a kind that
 // runs as a program, however the name is spelt, while the same commands go on
-// writing the game's own files.
+// writing the game's own files; no write replaces a file the player made
+// read-only, and a write that fails leaves the old file.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -473,4 +478,172 @@ TEST_F(ScriptWrites, ANameEndingInASeparatorNamesNoFile) {
     EXPECT_FALSE(fs::exists(fs::symlink_status(folder / "NOTES", ec)));
     const std::string log = folder.Exists("Game_ErrorLog.txt") ? folder.Read("Game_ErrorLog.txt") : "";
     EXPECT_EQ(reportHeads(log), expected) << log;
+}
+
+namespace {
+
+// A small file system mounted over a folder while it lives (root only);
+// Mounted() says whether it is there.
+class ScopedTmpfs {
+  public:
+    ScopedTmpfs(const std::string& path, const char* size) : path_(path) {
+        const std::string options = std::string("size=") + size;
+        mounted_ = ::geteuid() == 0 &&
+                   ::mount("tmpfs", path.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
+    }
+    ~ScopedTmpfs() {
+        if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
+    }
+    bool Mounted() const { return mounted_; }
+
+  private:
+    std::string path_;
+    bool mounted_ = false;
+};
+
+// Fills the file system that holds the folder: a file grows until the disk
+// refuses more.
+void fillDisk(const std::string& folder) {
+    const int fd = ::open((folder + "filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    const std::string block(4096, 'x');
+    while (::write(fd, block.data(), block.size()) > 0) {
+    }
+    ::close(fd);
+}
+
+}  // namespace
+
+// The copy writes the new file beside the old one and renames it over it: a
+// copy that fails while it writes leaves the old file as it was (once it
+// took the old file away first, and a full disk left no file at all), and
+// leaves no part of the new one. Where there is nothing to copy the old file
+// still goes. Two ways a write fails: a full disk (a small tmpfs, mounted
+// when the test runs as root) and a file-size limit (RLIMIT_FSIZE, with
+// SIGXFSZ ignored, as a shell's "ulimit -f" sets it).
+TEST_F(ScriptWrites, ACopyThatFailsToWriteKeepsTheOldFile) {
+    enum class Failure { FullDisk, SizeLimit };
+    for (const Failure failure : {Failure::FullDisk, Failure::SizeLimit}) {
+        SCOPED_TRACE(failure == Failure::FullDisk ? "a full disk" : "a file-size limit");
+        TempFolder folder;
+        fs::create_directories(folder / "Out");
+        ScopedTmpfs disk(folder / "Out", "256k");
+        if (failure == Failure::FullDisk && !disk.Mounted()) {
+            std::cout << "[  SKIPPED ] a full disk: mounting a tmpfs takes root\n";
+            continue;
+        }
+        folder.Write("Out/dst.txt", "old");
+        folder.Write("Out/gone.txt", "old");
+        if (failure == Failure::FullDisk) fillDisk(folder / "Out/");
+        folder.Write("source.txt", std::string(1 << 20, 's'));
+        SmallGameOptions game;
+        game.commonEvents = {AutoRunCommonEvent({
+            Line(10001, {18}, {"source.txt>>Out/dst.txt"}),
+            Line(10001, {18}, {"source.txt>>Out/new.txt"}),
+            Line(10001, {18}, {"missing.txt>>Out/gone.txt"}),
+            EndGame(),
+        })};
+        WriteSmallGame(folder.Path(), game);
+        const std::vector<std::string> wrapper =
+            failure == Failure::SizeLimit
+                ? std::vector<std::string>{"sh", "-c", "ulimit -f 64 && trap '' XFSZ && exec \"$@\"", "sh"}
+                : std::vector<std::string>{};
+        const pid_t pid = StartGame(folder, executable, {}, 0, wrapper);
+        ASSERT_GT(pid, 0);
+        ASSERT_EQ(WaitForExit(pid, std::chrono::seconds(60)), 0) << folder.Read("stderr.txt");
+        EXPECT_EQ(folder.Read("Out/dst.txt"), "old");
+        EXPECT_FALSE(folder.Exists("Out/new.txt"));
+        EXPECT_FALSE(folder.Exists("Out/gone.txt"));
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(folder / "Out"))
+            left.push_back(entry.path().filename().string());
+        std::sort(left.begin(), left.end());
+        const std::vector<std::string> expected = failure == Failure::FullDisk
+                                                      ? std::vector<std::string>{"dst.txt", "filler"}
+                                                      : std::vector<std::string>{"dst.txt"};
+        EXPECT_EQ(left, expected);
+        EXPECT_FALSE(folder.Exists("Game_ErrorLog.txt")) << folder.Read("Game_ErrorLog.txt");
+    }
+}
+
+namespace {
+
+constexpr char kTextReport[] = "[Text output] Cannot output file.";
+
+// Every file and folder beneath a folder: files read-only, as a copy from a
+// CD leaves them, or writable by their owner again, as "chmod -R u+w" makes
+// them.
+void setOwnerWrite(const std::string& folder, bool writable) {
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.is_symlink() || !entry.is_regular_file()) continue;
+        fs::permissions(entry.path(), fs::perms::owner_write,
+                        writable ? fs::perm_options::add : fs::perm_options::remove);
+        fs::permissions(entry.path(), fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove);
+    }
+}
+
+mode_t modeBits(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+}  // namespace
+
+// A game copied from a CD keeps mode 0444 on its files. Each shipped file it
+// rewrites then gets its writer's report of a file that cannot be opened
+// (the save's, the text file's, the box of "Game.ini"), the copy, CSV export
+// and screen save fail silently, and every file stays as shipped, for root
+// too. Once the player made the copy writable ("chmod -R u+w"), the same
+// game writes them all, and they keep their mode.
+TEST_F(ScriptWrites, AGameCopiedFromACdKeepsItsFilesUntilThePlayerMakesThemWritable) {
+    TempFolder folder;
+    const std::vector<std::string> shipped = {"Game.ini", "Save/SaveData01.sav", "notes.txt",
+                                              "copy.txt", "table.csv",           "shot.jpg"};
+    folder.Write("source.txt", "copied");
+    SmallGameOptions game;
+    game.commonEvents = {AutoRunCommonEvent({
+        StringOp(StrVar(2), 0, "written"),
+        StringOp(StrVar(2), 6, "notes.txt"),
+        Line(220, {0, 1}),
+        Line(10001, {18}, {"source.txt>>copy.txt"}),
+        Line(251, {0, 0, 0, 1 << 12, 1}, {"table.csv"}),
+        Line(10001, {17}, {"shot.jpg"}),
+        EndGame(),
+    })};
+    WriteSmallGame(folder.Path(), game);
+    for (const std::string& name : shipped)
+        if (!folder.Exists(name)) folder.Write(name, "shipped");
+    folder.Write("Game.ini", "[DEFAULT]\r\nStart=0\r\n");
+    setOwnerWrite(folder.Path(), false);
+    const auto run = [&] {
+        ScopedEnvironment language("LC_ALL", "C");
+        const pid_t pid = StartGame(folder, executable);
+        ASSERT_GT(pid, 0);
+        ASSERT_EQ(WaitForExit(pid, std::chrono::seconds(60)), 0) << folder.Read("stderr.txt");
+    };
+
+    run();
+    for (const std::string& name : shipped) {
+        EXPECT_EQ(folder.Read(name), name == "Game.ini" ? "[DEFAULT]\r\nStart=0\r\n" : "shipped") << name;
+        EXPECT_EQ(modeBits(folder / name), 0444u) << name;
+    }
+    const std::string log = folder.Exists("Game_ErrorLog.txt") ? folder.Read("Game_ErrorLog.txt") : "";
+    EXPECT_EQ(reportHeads(log), (std::vector<std::string>{kTextReport, kSaveReport})) << log;
+    const std::string said = folder.Read("stderr.txt");
+    EXPECT_TRUE(said.find("[Writing Error] Cannot write to Game.ini") != std::string::npos ||
+                said.find("[書き込みエラー] Game.iniに書き込めませんでした。") != std::string::npos)
+        << said;
+
+    // The README's way to make the copy writable.
+    setOwnerWrite(folder.Path(), true);
+    fs::remove(folder / "Game_ErrorLog.txt");
+    run();
+    for (const std::string& name : shipped) {
+        EXPECT_NE(folder.Read(name), "shipped") << name;
+        EXPECT_EQ(modeBits(folder / name), 0644u) << name;
+    }
+    EXPECT_EQ(folder.Read("notes.txt"), "written");
+    EXPECT_EQ(folder.Read("copy.txt"), "copied");
+    EXPECT_FALSE(folder.Exists("Game_ErrorLog.txt")) << folder.Read("Game_ErrorLog.txt");
 }

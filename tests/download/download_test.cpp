@@ -510,6 +510,7 @@ TEST_F(Download, ProgramKindsAreRefusedAndFilesWithAnExecuteBitReplaced) {
 
     const mode_t mask = ::umask(0);
     ::umask(mask);
+    const std::vector<std::string> shipped = {"tool", "Data/helper", "setup.bin"};
     for (const char* output :
          {"tool", "Data//helper/.", "setup.bin", "game.x86_64", "start.command", "run.sh"}) {
         ASSERT_TRUE(get(server_.Url("/files/pic.png"), output)) << output;
@@ -521,8 +522,46 @@ TEST_F(Download, ProgramKindsAreRefusedAndFilesWithAnExecuteBitReplaced) {
         EXPECT_TRUE(folder_.Read(name) == bytesWithZeros()) << name;
         struct stat st;
         ASSERT_EQ(::stat((folder_ / name).c_str(), &st), 0);
-        EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask) << name;
+        // A file replaced keeps its mode without the execute bits; a new one
+        // has a new file's.
+        const bool replaced = std::find(shipped.begin(), shipped.end(), name) != shipped.end();
+        EXPECT_EQ(st.st_mode & 07777, replaced ? 0644u : 0666 & ~mask) << name;
     }
+}
+
+// A file the player made read-only (by root too) is not replaced: the
+// download fails with its report of a file that may be read-only, and
+// nothing is fetched. A private file replaced stays private.
+TEST_F(Download, AFileThePlayerMadeReadOnlyIsKeptWithTheReadOnlyReport) {
+    folder_.Write("kept.png", "old");
+    fs::permissions(folder_ / "kept.png",
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    folder_.Write("private.png", "old");
+    fs::permissions(folder_ / "private.png", fs::perms::owner_read | fs::perms::owner_write);
+    start();
+    ASSERT_TRUE(get(server_.Url("/files/pic.png"), "kept.png"));
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_EQ(CurrentDownload.Result, -1);
+    EXPECT_EQ(folder_.Read("kept.png"), "old");
+    struct stat st;
+    ASSERT_EQ(::stat((folder_ / "kept.png").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    EXPECT_TRUE(server_.Requests().empty());
+    const std::string log = errorLog();
+    EXPECT_NE(
+        log.find("[ダウンロード] ファイルがダウンロードできませんでした。以下のファイルが読み取り専用になって"
+                 "いないかご確認下さい。"),
+        std::string::npos)
+        << log;
+    EXPECT_NE(log.find("kept.png"), std::string::npos) << log;
+
+    ASSERT_TRUE(get(server_.Url("/files/pic.png"), "private.png"));
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_EQ(CurrentDownload.Result, 1);
+    EXPECT_TRUE(folder_.Read("private.png") == bytesWithZeros());
+    ASSERT_EQ(::stat((folder_ / "private.png").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_FALSE(temporaryFilesLeft());
 }
 
 // Only the download may write the data files of a BasicData folder: a game
@@ -669,8 +708,8 @@ TEST_F(Download, StartUpMovesTheDownloadFolderIntoTheData) {
 // write is: never over the engine's own files (here the key file, which the
 // player keeps in the data folder) nor as a program; those stay where they
 // are, and so does the folder that holds them. A file put in place of
-// another has the mode of a new file, whatever mode it had: on a game copied
-// from a FAT stick every file has an execute bit.
+// another keeps that one's mode without the execute bits: on a game copied
+// from a FAT stick every file has one.
 TEST_F(Download, StartUpMovesNothingOverTheEngineNorAsAProgram) {
     fs::create_directories(folder_ / "Data");
     ScopedSettings keys("", folder_ / "Data/engine_keys.ini");
@@ -697,6 +736,21 @@ TEST_F(Download, StartUpMovesNothingOverTheEngineNorAsAProgram) {
         ASSERT_EQ(::stat((folder_ / name).c_str(), &st), 0) << name;
         EXPECT_EQ(st.st_mode & 0111, 0u) << name;
     }
+}
+
+// A data file the player made read-only is not replaced by the update: the
+// move stops there, and it and what was not moved yet stay in the download
+// folder for the next start.
+TEST_F(Download, StartUpStopsAtAFileThePlayerMadeReadOnly) {
+    folder_.Write("Data/_NetDownloadData/a.txt", "new");
+    folder_.Write("Data/_NetDownloadData/b.txt", "new");
+    folder_.Write("Data/a.txt", "old");
+    fs::permissions(folder_ / "Data/a.txt", fs::perms(0444));
+    start();
+    EXPECT_EQ(folder_.Read("Data/a.txt"), "old");
+    EXPECT_FALSE(folder_.Exists("Data/b.txt"));
+    for (const char* name : {"a.txt", "b.txt"})
+        EXPECT_EQ(folder_.Read(std::string("Data/_NetDownloadData/") + name), "new") << name;
 }
 
 // A game whose data folder is a link to the game folder itself, beside a

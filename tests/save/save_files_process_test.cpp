@@ -166,12 +166,10 @@ TEST_F(SaveFilesProcess, SlotsCopiedFromAStickAreSavedAgainAndReadByTheNextStart
     // variable 3 set to 2 by a slot value write.
     AsCopiedFromAStick(folder.Path());
     run({SetVar(Var(2), 2), Line(220, {0, 1}), Line(222, {Var(2), 2, Var(3)})});
-    // The slots were replaced by files of a new file's mode: the stick's
-    // execute bits are gone.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
+    // The slots were replaced by files of their own mode without the
+    // stick's execute bits.
     for (const char* written : {kSlot1, kSlot2})
-        EXPECT_EQ(PermissionBits(folder / written), 0666 & ~mask) << written;
+        EXPECT_EQ(PermissionBits(folder / written), 0644u) << written;
     // Run 3 reads both slots and writes what it read.
     run({Line(221, {Var(10), 1, Var(2)}), Line(221, {Var(11), 2, Var(3)}), Line(221, {Var(12), 2, Var(2)}),
          StringOp(StrVar(1), 0, "\\v[10] \\v[11] \\v[12]"), StringOp(StrVar(1), 6, "read.txt")});

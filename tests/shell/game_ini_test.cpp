@@ -171,4 +171,19 @@ TEST_F(GameIniTest, UnwritableFileShowsTheBoxAndFails) {
     ASSERT_EQ(platform::Headless_MessageBoxes().size(), 1u);
 }
 
+// A "Game.ini" the player made read-only keeps the settings written in it,
+// by root too: the write fails with the box.
+TEST_F(GameIniTest, AReadOnlyFileIsKeptAndShowsTheBox) {
+    HeadlessPlatform platform;
+    const std::string kept = "[DEFAULT]\r\nWindowModeFlag=0\r\n";
+    const std::string path = folder.Write("Game.ini", kept);
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    EXPECT_FALSE(WriteGameIni(0, 0));
+    ASSERT_EQ(platform::Headless_MessageBoxes().size(), 1u);
+    EXPECT_EQ(folder.Read("Game.ini"), kept);
+    struct stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+}
+
 }  // namespace

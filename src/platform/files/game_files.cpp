@@ -363,6 +363,27 @@ bool writeFully(int fd, const void* data, size_t size) {
     return true;
 }
 
+// Whether this user (effective user ID euid) may write the regular file st
+// describes, which stands at name (one name, no separator) in an open
+// folder: a file of one's own as its owner's write bit says, which root's
+// access would pass over, another's as access(W_OK) answers. A file the
+// player made read-only stays as it is.
+bool mayWrite(int folder, const char* name, const struct stat& st, uid_t euid) {
+    if (st.st_uid == euid) return (st.st_mode & S_IWUSR) != 0;
+    return ::faccessat(folder, name, W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// What stands at a name a write replaces, one name in an open folder: a
+// regular file (its status in *old, *regular set), or nothing, a link or
+// anything else, which the rename takes or refuses as it stands. False, with
+// errno EACCES, for a regular file this user may not write.
+bool mayReplace(int folder, const std::string& name, uid_t euid, struct stat* old, bool* regular) {
+    *regular = ::fstatat(folder, name.c_str(), old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old->st_mode);
+    if (!*regular || mayWrite(folder, name.c_str(), *old, euid)) return true;
+    errno = EACCES;
+    return false;
+}
+
 constexpr char kTemporarySuffix[] = ".tmp";
 constexpr size_t kTemporaryDigits = 16;
 
@@ -659,6 +680,13 @@ bool GameFiles_BeginWrite(const std::string& path, GameFileWrite* out) {
     std::string target;
     const int folder = openParent(path, &target, true);
     if (folder < 0) return false;
+    struct stat old;
+    bool regular = false;
+    if (!mayReplace(folder, target, ::geteuid(), &old, &regular)) {
+        ::close(folder);
+        errno = EACCES;
+        return false;
+    }
     // Held from before the file is made until it is locked, so that a start
     // clearing stale temporary files never takes this one for stale. Such a
     // start holds the folder only for a moment; a folder held longer by
@@ -667,7 +695,9 @@ bool GameFiles_BeginWrite(const std::string& path, GameFileWrite* out) {
         ::usleep(5000);
     for (int attempt = 0; attempt < 16; ++attempt) {
         const std::string temporary = temporaryNameFor(target);
-        const int fd = openat2Call(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+        // Never open to more users than the file it replaces, even while written.
+        const int fd = openat2Call(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW,
+                                   regular ? (old.st_mode & 0666) | 0600 : 0666);
         if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0) break;
         ::flock(fd, LOCK_EX | LOCK_NB);
@@ -698,9 +728,32 @@ bool GameFiles_FinishWrite(GameFileWrite* write) {
     ok = ::fsync(::fileno(write->stream)) == 0 && ok;
     ok = std::fclose(write->stream) == 0 && ok;
     write->stream = nullptr;
+    // Looked at again just before the rename: the player may have changed
+    // the file meanwhile (a download takes its time).
+    struct stat old;
+    bool regular = false;
+    const uid_t euid = ::geteuid();
+    ok = ok && mayReplace(write->folder, write->targetName, euid, &old, &regular);
+    if (ok && regular) {
+        // The file replaced keeps its owner where this user may give it (root
+        // replacing a player's save) and its mode without the execute bits,
+        // so a private file stays private and a program stops being one. A
+        // file system that keeps no such modes (a FAT stick played where it
+        // is mounted) refuses the change, and its files keep the one mode it
+        // gives them all.
+        if (old.st_uid != euid || old.st_gid != ::getegid()) {
+            if (::fchown(write->lock, old.st_uid, old.st_gid) != 0)
+                (void)!::fchown(write->lock, static_cast<uid_t>(-1), old.st_gid);
+        }
+        (void)!::fchmod(write->lock, old.st_mode & 0666);
+    }
     ok = ok && ::renameat(write->folder, write->temporaryName.c_str(), write->folder,
                           write->targetName.c_str()) == 0;
-    if (!ok) ::unlinkat(write->folder, write->temporaryName.c_str(), 0);
+    if (!ok) {
+        const int saved = errno;
+        ::unlinkat(write->folder, write->temporaryName.c_str(), 0);
+        errno = saved;
+    }
     ::close(write->lock);
     ::close(write->folder);
     write->lock = -1;
@@ -760,6 +813,30 @@ int GameFiles_RemoveStaleTemporaries(int maxFolders, int64_t maxEntries) {
     return removed;
 }
 
+bool GameFiles_WrittenName(const std::string& path, std::string* name) {
+    std::string last;
+    const int folder = openParent(path, &last);
+    if (folder < 0) return false;
+    const std::string real = withSlash(descriptorPath(folder));
+    ::close(folder);
+    const Roots roots = currentRoots();
+    if (!roots.game || real.compare(0, roots.game->real.size(), roots.game->real) != 0) return false;
+    *name = real.substr(roots.game->real.size()) + last;
+    return true;
+}
+
+bool GameFiles_MayReplace(const std::string& path) {
+    std::string name;
+    const int folder = openParent(path, &name);
+    if (folder < 0) return true;
+    struct stat old;
+    bool regular = false;
+    const bool may = mayReplace(folder, name, ::geteuid(), &old, &regular);
+    ::close(folder);
+    if (!may) errno = EACCES;
+    return may;
+}
+
 bool GameFiles_WriteAll(const std::string& path, const void* data, size_t size) {
     GameFileWrite write;
     if (!GameFiles_BeginWrite(path, &write)) return false;
@@ -786,8 +863,10 @@ bool GameFiles_Append(const std::string& path, const void* data, size_t size) {
     }
     if (fd < 0) return false;
     struct stat st;
-    // A second name could be a file outside the folder linked in hard.
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1;
+    // A second name could be a file outside the folder linked in hard. A
+    // file of one's own without its owner's write bit is kept, by root too.
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
+              !(st.st_uid == ::geteuid() && (st.st_mode & S_IWUSR) == 0);
     ok = ok && writeFully(fd, data, size);
     return ::close(fd) == 0 && ok;
 }

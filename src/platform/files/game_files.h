@@ -8,7 +8,8 @@
 // ever opened. Writes go to a new temporary file created beside the target
 // (O_CREAT | O_EXCL | O_NOFOLLOW), locked while it is written, synced, then
 // renamed over it, so a link standing at the target or at any temporary name
-// is replaced, never written through.
+// is replaced, never written through. A file this user may not write is never
+// replaced, though the rename would need only the folder's permission.
 //
 // Paths are UTF-8: absolute ones must lie in the game folder, relative ones
 // are taken from the current directory, which must lie in it too. Beneath the
@@ -97,14 +98,29 @@ struct GameFileWrite {
     std::string temporaryName;
     std::string targetName;
 };
+// The name a write of path replaces, relative to the game folder, as the
+// kernel reaches it: the folder it lies in as that stands on disk, with the
+// links on the way resolved, and the last name as given, which the write
+// replaces even where it is a link. False when the folder cannot be reached
+// beneath the game folder.
+bool GameFiles_WrittenName(const std::string& path, std::string* name);
+// False (errno EACCES) when a regular file stands at the name that this
+// user may not write: as access(W_OK) answers, and for a file of one's own as
+// its owner's write bit says, also for root. No write replaces such a file
+// (a rename would need only the folder's permission), and the copy does not
+// take it away. True for a name where nothing, a link or a folder stands.
+bool GameFiles_MayReplace(const std::string& path);
 // Creates the temporary file for path; false (nothing created) when the
-// target's folder cannot be reached beneath the game folder. It gets the mode
-// of any new file (0666 under the umask) and keeps it when it replaces the
-// target: a file it replaces loses its execute bits, so a program a game
-// overwrites stops being one.
+// target's folder cannot be reached beneath the game folder, or the target
+// is a file this user may not write (GameFiles_MayReplace). A new file gets
+// the mode of any new file (0666 under the umask); a file replaced keeps its
+// mode without the execute bits, so a private file stays private and a
+// program a game overwrites stops being one, and its owner where this user
+// may give it.
 bool GameFiles_BeginWrite(const std::string& path, GameFileWrite* out);
 // Flushes and syncs the temporary file and renames it over the target; on any
-// failure the temporary file is removed and the target left as it was.
+// failure (the target meanwhile made read-only too) the temporary file is
+// removed and the target left as it was.
 bool GameFiles_FinishWrite(GameFileWrite* write);
 // Removes the temporary file; the target stays as it was.
 void GameFiles_AbandonWrite(GameFileWrite* write);
@@ -118,7 +134,8 @@ int GameFiles_RemoveStaleTemporaries(int maxFolders, int64_t maxEntries);
 // The whole file written through a temporary file.
 bool GameFiles_WriteAll(const std::string& path, const void* data, size_t size);
 // Appends to a regular file beneath the folder (made when missing). A link at
-// the name, or a file with a second name, is refused.
+// the name, a file with a second name, or one this user may not write (of
+// one's own without its owner's write bit, also for root) is refused.
 bool GameFiles_Append(const std::string& path, const void* data, size_t size);
 
 // Makes one folder; true when the name is a folder afterwards.

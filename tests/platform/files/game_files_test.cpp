@@ -1,9 +1,11 @@
 // The confined opener: names that lead outside the game folder (links,
 // "..", rooted names) are refused by the kernel, reads take regular files
-// only, and writes replace a link at the target instead of following it.
+// only, and writes replace a link at the target instead of following it, but
+// never a file this user may not write.
 #include "platform/files/game_files.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -470,3 +472,170 @@ TEST_F(GameFilesTest, TheSearchForStaleTemporariesStopsAtItsCeilings) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each way the opener writes a file over a name: whole, copied, streamed, and
+// appended to.
+struct OpenerWriter {
+    const char* name;
+    bool (*write)(const std::string& path, const std::string& source);
+};
+
+const OpenerWriter kOpenerWriters[] = {
+    {"whole", [](const std::string& path, const std::string&) { return GameFiles_WriteAll(path, "new", 3); }},
+    {"copy", [](const std::string& path, const std::string& source) { return GameFiles_Copy(source, path); }},
+    {"stream",
+     [](const std::string& path, const std::string&) {
+         GameFileWrite write;
+         if (!GameFiles_BeginWrite(path, &write)) return false;
+         std::fputs("new", write.stream);
+         return GameFiles_FinishWrite(&write);
+     }},
+    {"append", [](const std::string& path, const std::string&) { return GameFiles_Append(path, "new", 3); }},
+};
+
+mode_t modeOf(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+uid_t ownerOf(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? st.st_uid : static_cast<uid_t>(-1);
+}
+
+// The process's file mode mask while it lives.
+struct UmaskFor {
+    explicit UmaskFor(mode_t mask) : before(::umask(mask)) {}
+    ~UmaskFor() { ::umask(before); }
+    mode_t before;
+};
+
+constexpr uid_t kNobody = 65534;
+
+}  // namespace
+
+// A rename over a file needs only the folder's permission: a file of one's
+// own that the player made read-only (without its owner's write bit, so also
+// for root) is kept by every write, whole, and no temporary file stays.
+TEST_F(GameFilesTest, AFileOfOnesOwnWithoutItsWriteBitIsNeverReplaced) {
+    game_.Write("game/source.txt", "new");
+    for (const mode_t mode : {mode_t{0444}, mode_t{0400}, mode_t{0555}, mode_t{0044}}) {
+        for (const OpenerWriter& writer : kOpenerWriters) {
+            SCOPED_TRACE(std::string(writer.name) + " over mode " + std::to_string(mode));
+            const std::string path = game_.Write("game/kept.txt", "old");
+            ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+            EXPECT_FALSE(writer.write(path, In("source.txt")));
+            EXPECT_EQ(modeOf(path), mode);
+            EXPECT_EQ(filesBeneath(folder_), (std::vector<std::string>{"kept.txt", "source.txt"}));
+            ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+            EXPECT_EQ(game_.Read("game/kept.txt"), "old");
+            fs::remove(path);
+        }
+    }
+    // Made read-only while a write was on its way (a download takes its time).
+    const std::string path = game_.Write("game/kept.txt", "old");
+    GameFileWrite write;
+    ASSERT_TRUE(GameFiles_BeginWrite(path, &write));
+    std::fputs("new", write.stream);
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    EXPECT_FALSE(GameFiles_FinishWrite(&write));
+    EXPECT_EQ(game_.Read("game/kept.txt"), "old");
+    EXPECT_EQ(filesBeneath(folder_), (std::vector<std::string>{"kept.txt", "source.txt"}));
+}
+
+// A file replaced keeps its mode without the execute bits, whatever the
+// umask: a private file stays private, a program stops being one. A new
+// file gets the mode of any new file.
+TEST_F(GameFilesTest, AReplacedFileKeepsItsModeWithoutTheExecuteBits) {
+    game_.Write("game/source.txt", "new");
+    for (const mode_t mask : {mode_t{022}, mode_t{077}, mode_t{002}}) {
+        const UmaskFor umask(mask);
+        for (const OpenerWriter& writer : kOpenerWriters) {
+            if (std::string(writer.name) == "append") continue;
+            for (const mode_t mode : {mode_t{0600}, mode_t{0640}, mode_t{0666}, mode_t{0755}, mode_t{0700},
+                                      mode_t{06775}, mode_t{0200}}) {
+                SCOPED_TRACE(std::string(writer.name) + " over mode " + std::to_string(mode) +
+                             " under umask " + std::to_string(mask));
+                const std::string path = game_.Write("game/replaced.txt", "old");
+                ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+                ASSERT_TRUE(writer.write(path, In("source.txt")));
+                EXPECT_EQ(modeOf(path), mode & 0666);
+                ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+                EXPECT_EQ(game_.Read("game/replaced.txt"), "new");
+            }
+            SCOPED_TRACE(std::string(writer.name) + " a new file under umask " + std::to_string(mask));
+            fs::remove(In("made.txt"));
+            ASSERT_TRUE(writer.write(In("made.txt"), In("source.txt")));
+            EXPECT_EQ(modeOf(In("made.txt")), 0666 & ~mask);
+        }
+    }
+}
+
+// Another user's file is replaced only where that user lets this one write
+// it, as access() answers: root may write any, and keeps the file that
+// user's; another user keeps off root's file that only root may write. Run
+// as root, which gives files away and then writes as another user.
+TEST_F(GameFilesTest, AnotherUsersFileIsReplacedOnlyWhereItsModeLetsThisUserWrite) {
+    if (::geteuid() != 0) GTEST_SKIP() << "giving files to another user takes root";
+    game_.Write("game/source.txt", "new");
+    ASSERT_EQ(::chmod(folder_.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(In("source.txt").c_str(), 0644), 0);
+    const auto make = [&](const std::string& name, uid_t owner, mode_t mode) {
+        const std::string path = game_.Write("game/" + name, "old");
+        EXPECT_EQ(::chown(path.c_str(), owner, owner), 0);
+        EXPECT_EQ(::chmod(path.c_str(), mode), 0);
+        return path;
+    };
+    // As root: another user's read-only file is written, and stays theirs.
+    const std::string theirs = make("theirs.txt", kNobody, 0444);
+    ASSERT_TRUE(GameFiles_WriteAll(theirs, "new", 3));
+    EXPECT_EQ(game_.Read("game/theirs.txt"), "new");
+    EXPECT_EQ(ownerOf(theirs), kNobody);
+    EXPECT_EQ(modeOf(theirs), 0444u);
+
+    // As that other user, each writer on each file.
+    struct Case {
+        const char* name;
+        uid_t owner;
+        mode_t mode;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"roots.txt", 0, 0644, false},    {"roots-open.txt", 0, 0666, true},
+        {"own.txt", kNobody, 0600, true}, {"own-read-only.txt", kNobody, 0444, false},
+        {"group.txt", 0, 0664, false},
+    };
+    for (const OpenerWriter& writer : kOpenerWriters) {
+        SCOPED_TRACE(writer.name);
+        for (const Case& c : cases)
+            make(c.name, c.owner, c.mode);
+        const pid_t child = fork();
+        if (child == 0) {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) _exit(100);
+            int wrong = 0;
+            for (size_t i = 0; i < std::size(cases); ++i)
+                if (writer.write(In(cases[i].name), In("source.txt")) != cases[i].replaced) wrong |= 1 << i;
+            _exit(wrong);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_NE(WEXITSTATUS(status), 100) << "could not become another user";
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            const Case& c = cases[i];
+            EXPECT_EQ(WEXITSTATUS(status) & (1 << i), 0) << c.name;
+            const std::string path = In(c.name);
+            const bool appended = std::string(writer.name) == "append";
+            EXPECT_EQ(game_.Read(std::string("game/") + c.name),
+                      c.replaced ? (appended ? "oldnew" : "new") : "old")
+                << c.name;
+            // What that user could write, it could not give back to root.
+            EXPECT_EQ(ownerOf(path), c.replaced && !appended ? kNobody : c.owner) << c.name;
+            EXPECT_EQ(modeOf(path), c.mode) << c.name;
+        }
+        for (const Case& c : cases)
+            fs::remove(In(c.name));
+    }
+}
