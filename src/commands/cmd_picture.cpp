@@ -6,7 +6,6 @@
 #include "base/engine_state.h"
 #include "base/error_location.h"
 #include "base/error_report.h"
-#include "base/string_utils.h"
 #include "base/token_conversion.h"
 #include "data/event_command.h"
 #include "interpreter/command_args.h"
@@ -51,10 +50,6 @@ const char* operationName(int32_t op) {
     }
 }
 
-std::string tokensToTextInPlace(std::string text) {
-    return ReplaceAll(TokensToText(std::move(text)), "\n", "\\n");
-}
-
 // The name or text of a show by its source; false for a source that shows nothing.
 bool showName(const Reader& r, int32_t source, std::string* name) {
     Game_EventInterpreter& in = r.interpreter;
@@ -64,7 +59,7 @@ bool showName(const Reader& r, int32_t source, std::string* name) {
             *name = CommandText(r.command, 0);
             return true;
         case 1:
-            *name = tokensToTextInPlace(in.ReadVariableString(CommandInt(r.command, 12)));
+            *name = TokensToTextInPlace(in.ReadVariableString(CommandInt(r.command, 12)));
             return true;
         case 4:
             *name = TokensToText(in.ReadVariableString(CommandInt(r.command, 12)));

@@ -115,10 +115,6 @@ MapData::MapData() {
     SizeLayers();
 }
 
-void MapData::Clear() {
-    SizeLayers();
-}
-
 void MapData::SizeLayers() {
     const size_t width = static_cast<size_t>(std::max(header.width, 0));
     const size_t height = static_cast<size_t>(std::max(header.height, 0));

@@ -36,7 +36,6 @@ struct MapData {
     // or damaged.
     bool Load(const std::string& name, bool showMessages = true);
     // Sizes the three layers to the header's size, every cell empty.
-    void Clear();
     void SizeLayers();
     // The index of the first event with this ID, or -1.
     int32_t FindEventIndex(int32_t eventId) const;

@@ -61,6 +61,12 @@ void Game_EventInterpreter::adoptChildren() {
         child.parent = this;
 }
 
+// A field added to the interpreter itself, not to EventInterpreterFields,
+// would be left out of copies and moves.
+static_assert(sizeof(Game_EventInterpreter) ==
+                  sizeof(EventInterpreterFields) + 2 * sizeof(Game_EventInterpreter*),
+              "an interpreter's fields belong in EventInterpreterFields");
+
 // Every field from the source, copied or (from an rvalue) moved. A list that
 // ran in the source's own copy runs in this one's own copy.
 template <class Source>
@@ -68,43 +74,12 @@ void Game_EventInterpreter::takeFieldsFrom(Source&& other) {
     const bool ranOwnList = other.list == &other.ownList;
     const std::ptrdiff_t at =
         ranOwnList && other.currentCommand ? other.currentCommand - other.ownList.data() : -1;
-    isMain = other.isMain;
-    depth = other.depth;
-    line = other.line;
-    waitMessage = other.waitMessage;
-    waitAllRoutes = other.waitAllRoutes;
-    waitKey = other.waitKey;
-    mapId = other.mapId;
-    eventId = other.eventId;
-    commonId = other.commonId;
-    waitTicks = other.waitTicks;
-    children = std::forward<Source>(other).children;
-    parent = other.parent;
-    branchResults = other.branchResults;
-    ownList = std::forward<Source>(other).ownList;
-    autoRunCommons = std::forward<Source>(other).autoRunCommons;
-    loopIndents = std::forward<Source>(other).loopIndents;
-    loopCounts = std::forward<Source>(other).loopCounts;
-    lineDone = other.lineDone;
-    lastKey = other.lastKey;
-    lastPadButton = other.lastPadButton;
-    textInputHandle = other.textInputHandle;
-    textInputTarget = other.textInputTarget;
-    textInputMaxLength = other.textInputMaxLength;
-    textInputText = std::forward<Source>(other).textInputText;
-    textInputNoEscape = other.textInputNoEscape;
-    keyInputRepeat = other.keyInputRepeat;
-    waitDownload = other.waitDownload;
-    waitCharacter = other.waitCharacter;
-    isParallel = other.isParallel;
-    returnTarget = other.returnTarget;
-    returnSource = other.returnSource;
-    waitScroll = other.waitScroll;
-    list = ranOwnList ? &ownList : other.list;
-    currentCommand = other.currentCommand;
-    if (ranOwnList)
+    static_cast<EventInterpreterFields&>(*this) = std::forward<Source>(other);
+    if (ranOwnList) {
+        list = &ownList;
         currentCommand =
             at >= 0 && static_cast<size_t>(at) < ownList.size() ? &ownList[static_cast<size_t>(at)] : nullptr;
+    }
     adoptChildren();
 }
 

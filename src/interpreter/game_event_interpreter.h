@@ -13,9 +13,12 @@
 #include "data/move_route.h"
 
 class Game_Character;
+class Game_EventInterpreter;
 
-class Game_EventInterpreter {
-  public:
+// Every field of an interpreter but its place on the list of all of them,
+// kept apart so that a copy or move takes each one as the compiler does; the
+// interpreter then only re-points what points into itself.
+struct EventInterpreterFields {
     // 1 for the main interpreter and the children of the common events it
     // calls; only a main interpreter at depth 0 starts events by itself.
     uint8_t isMain = 0;
@@ -56,7 +59,18 @@ class Game_EventInterpreter {
     int32_t returnTarget = 0;  // the caller's absolute ID that receives a returned value; 0 none
     int32_t returnSource = 0;  // the callee's absolute ID whose value is returned
     uint8_t waitScroll = 0;
+};
 
+class Game_EventInterpreter : public EventInterpreterFields {
+    // Every interpreter is on one list, so that the lists they run can be
+    // re-pointed when the common events move. Its place on it is the only
+    // field of its own, and stands first: a field added below it makes the
+    // interpreter larger, which the check beside takeFieldsFrom catches.
+    static Game_EventInterpreter* registryHead_;
+    Game_EventInterpreter* registryPrev_ = nullptr;
+    Game_EventInterpreter* registryNext_ = nullptr;
+
+  public:
     Game_EventInterpreter();
     // Copies and moves keep every field; a list that ran in the source's own
     // copy runs in the new interpreter's own copy, and children point at
@@ -124,12 +138,6 @@ class Game_EventInterpreter {
     }
 
   private:
-    // Every interpreter is on one list, so that the lists they run can be
-    // re-pointed when the common events move.
-    static Game_EventInterpreter* registryHead_;
-    Game_EventInterpreter* registryPrev_ = nullptr;
-    Game_EventInterpreter* registryNext_ = nullptr;
-
     void enroll();
     void withdraw();
     template <class Source>

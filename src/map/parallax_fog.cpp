@@ -128,6 +128,8 @@ void loadByNumber(ScrollingImage& image, const LayerSettings& settings) {
     if (number != -1 && image.entry >= 0) update(image, settings);
 }
 
+// Loads the image from the file-name text: a name, or lines of name, X speed,
+// Y speed and follow divisor.
 void loadByName(ScrollingImage& image, const LayerSettings& settings) {
     settings.byFileName = 0;
     const std::string text = settings.fileName;
@@ -263,9 +265,6 @@ void draw(ScrollingImage& image, const LayerSettings& settings) {
 void ParallaxLayer::Load() {
     loadByNumber(image, parallaxSettings());
 }
-void ParallaxLayer::LoadByName() {
-    loadByName(image, parallaxSettings());
-}
 void ParallaxLayer::Update() {
     update(image, parallaxSettings());
 }
@@ -275,9 +274,6 @@ void ParallaxLayer::Draw() {
 
 void FogLayer::Load() {
     loadByNumber(image, fogSettings());
-}
-void FogLayer::LoadByName() {
-    loadByName(image, fogSettings());
 }
 void FogLayer::Update() {
     update(image, fogSettings());

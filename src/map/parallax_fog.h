@@ -24,9 +24,6 @@ struct ParallaxLayer {
     // Loads the image of ParallaxNumber: an entry of system database type 13
     // (taking its speeds and follow divisor), or -2 the file-name setting.
     void Load();
-    // Loads the image from the file-name text: a name, or lines of name,
-    // X speed, Y speed and follow divisor.
-    void LoadByName();
     // One frame of drift and camera follow.
     void Update();
     // Loads what the settings ask for, then draws the image over the screen.
@@ -37,7 +34,6 @@ struct FogLayer {
     ScrollingImage image;
 
     void Load();
-    void LoadByName();
     void Update();
     void Draw();
 };

@@ -6,34 +6,6 @@ Game_SaveState::Game_SaveState() {
     Link();
 }
 
-Game_SaveState::Game_SaveState(const Game_SaveState& other)
-    : map(other.map),
-      system(other.system),
-      variables(other.variables),
-      player(other.player),
-      pictures(other.pictures),
-      database(other.database),
-      replaySection(other.replaySection),
-      FileTime(other.FileTime),
-      CheckedStamp(other.CheckedStamp) {
-    Link();
-}
-
-Game_SaveState& Game_SaveState::operator=(const Game_SaveState& other) {
-    if (this == &other) return *this;
-    map = other.map;
-    system = other.system;
-    variables = other.variables;
-    player = other.player;
-    pictures = other.pictures;
-    database = other.database;
-    replaySection = other.replaySection;
-    FileTime = other.FileTime;
-    CheckedStamp = other.CheckedStamp;
-    Link();
-    return *this;
-}
-
 Game_SaveState& Game_SaveState::operator=(Game_SaveState&& other) noexcept {
     if (this == &other) return *this;
     map = std::move(other.map);

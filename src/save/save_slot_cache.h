@@ -32,8 +32,9 @@ struct Game_SaveState {
     int32_t CheckedStamp = -1;
 
     Game_SaveState();
-    Game_SaveState(const Game_SaveState& other);
-    Game_SaveState& operator=(const Game_SaveState& other);
+    // Snapshots are only moved, never copied.
+    Game_SaveState(const Game_SaveState& other) = delete;
+    Game_SaveState& operator=(const Game_SaveState& other) = delete;
     // A checked scratch snapshot goes into the cache without a copy.
     Game_SaveState& operator=(Game_SaveState&& other) noexcept;
 

@@ -27,6 +27,44 @@ void reportMissingSavedVariableDb() {
         ErrorLocationText());
 }
 
+// What a read finds on the way to its cell. Every miss but a variable
+// database's missing data entry is reported and marks the read out of range.
+enum class ReadPlace { Cell, NoData, Failed };
+
+ReadPlace findReadPlace(const Database& db, int32_t type, int32_t data, int32_t field) {
+    if (db.IsMissingSavedVariableDb()) {
+        reportMissingSavedVariableDb();
+        DbReadOutOfRange = 1;
+        return ReadPlace::Failed;
+    }
+    if (db.DataCount(type) < 0) {
+        ReportVariableError(FormatLocalized("【%s】エラー：存在しないタイプ番号 %d を読みに行っています",
+                                            db.KindName().c_str(), type),
+                            ErrorLocationText(), "");
+        DbReadOutOfRange = 1;
+        return ReadPlace::Failed;
+    }
+    if (data < 0 || data >= db.DataCount(type)) {
+        if (db.kind != 1) {
+            ReportVariableError(
+                FormatLocalized("【%s】エラー：タイプ %d に存在しないデータ番号 %d を読みに行っています",
+                                db.KindName().c_str(), type, data),
+                ErrorLocationText(), "");
+            DbReadOutOfRange = 1;
+        }
+        return ReadPlace::NoData;
+    }
+    if (field < 0 || field >= db.FieldCount(type)) {
+        ReportVariableError(LocalizedText("エラー：存在しない内容番号を読みに行っています"),
+                            FormatLocalized("【%s】タイプ %d データ番号%d 項目%d(Max%d種)",
+                                            db.KindName().c_str(), type, data, field, db.FieldCount(type)),
+                            ErrorLocationText());
+        DbReadOutOfRange = 1;
+        return ReadPlace::Failed;
+    }
+    return ReadPlace::Cell;
+}
+
 // Gives every number field i of the entry element i of the defaults, or 0.
 void applyDefaults(DatabaseDataEntry& entry, const DatabaseTypeData& type,
                    const std::vector<int32_t>* defaults) {
@@ -91,37 +129,17 @@ int32_t* Database::NumberCellRef(int32_t type, int32_t data, int32_t field) {
 }
 
 int32_t Database::GetNumber(int32_t type, int32_t data, int32_t field) {
-    if (IsMissingSavedVariableDb()) {
-        reportMissingSavedVariableDb();
-        DbReadOutOfRange = 1;
-        return 0;
-    }
-    if (DataCount(type) < 0) {
-        ReportVariableError(FormatLocalized("【%s】エラー：存在しないタイプ番号 %d を読みに行っています",
-                                            KindName().c_str(), type),
-                            ErrorLocationText(), "");
-        DbReadOutOfRange = 1;
-        return 0;
-    }
-    if (data < 0 || data >= DataCount(type)) {
-        if (kind != 1) {
-            ReportVariableError(
-                FormatLocalized("【%s】エラー：タイプ %d に存在しないデータ番号 %d を読みに行っています",
-                                KindName().c_str(), type, data),
-                ErrorLocationText(), "");
-            DbReadOutOfRange = 1;
+    switch (findReadPlace(*this, type, data, field)) {
+        case ReadPlace::Failed:
+            return 0;
+        case ReadPlace::NoData: {
+            // A missing entry reads as its type's default.
+            if (static_cast<size_t>(type) >= definitions.size()) return 0;
+            const std::vector<int32_t>& defaults = definitions[type].fieldDefaults;
+            return field >= 0 && static_cast<size_t>(field) < defaults.size() ? defaults[field] : 0;
         }
-        if (static_cast<size_t>(type) >= definitions.size()) return 0;
-        const std::vector<int32_t>& defaults = definitions[type].fieldDefaults;
-        return field >= 0 && static_cast<size_t>(field) < defaults.size() ? defaults[field] : 0;
-    }
-    if (field < 0 || field >= FieldCount(type)) {
-        ReportVariableError(LocalizedText("エラー：存在しない内容番号を読みに行っています"),
-                            FormatLocalized("【%s】タイプ %d データ番号%d 項目%d(Max%d種)",
-                                            KindName().c_str(), type, data, field, FieldCount(type)),
-                            ErrorLocationText());
-        DbReadOutOfRange = 1;
-        return 0;
+        case ReadPlace::Cell:
+            break;
     }
     const int32_t code = types[type].fieldCodes[field];
     if (!isNumberCode(code)) return 0;
@@ -132,34 +150,13 @@ int32_t Database::GetNumber(int32_t type, int32_t data, int32_t field) {
 
 std::string Database::GetString(int32_t type, int32_t data, int32_t field, std::string* copyTarget) {
     static const char* const kError = "<<ERROR>>";
-    if (IsMissingSavedVariableDb()) {
-        reportMissingSavedVariableDb();
-        DbReadOutOfRange = 1;
-        return kError;
-    }
-    if (DataCount(type) < 0) {
-        ReportVariableError(FormatLocalized("【%s】エラー：存在しないタイプ番号 %d を読みに行っています",
-                                            KindName().c_str(), type),
-                            ErrorLocationText(), "");
-        DbReadOutOfRange = 1;
-        return kError;
-    }
-    if (data < 0 || data >= DataCount(type)) {
-        if (kind == 1) return FieldKind(type, field) == 2 ? "" : kError;
-        ReportVariableError(
-            FormatLocalized("【%s】エラー：タイプ %d に存在しないデータ番号 %d を読みに行っています",
-                            KindName().c_str(), type, data),
-            ErrorLocationText(), "");
-        DbReadOutOfRange = 1;
-        return kError;
-    }
-    if (field < 0 || field >= FieldCount(type)) {
-        ReportVariableError(LocalizedText("エラー：存在しない内容番号を読みに行っています"),
-                            FormatLocalized("【%s】タイプ %d データ番号%d 項目%d(Max%d種)",
-                                            KindName().c_str(), type, data, field, FieldCount(type)),
-                            ErrorLocationText());
-        DbReadOutOfRange = 1;
-        return kError;
+    switch (findReadPlace(*this, type, data, field)) {
+        case ReadPlace::Failed:
+            return kError;
+        case ReadPlace::NoData:
+            return kind == 1 && FieldKind(type, field) == 2 ? "" : kError;
+        case ReadPlace::Cell:
+            break;
     }
     const int32_t code = types[type].fieldCodes[field];
     if (!isTextCode(code)) return kError;

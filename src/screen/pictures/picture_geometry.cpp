@@ -393,6 +393,10 @@ bool PictureGeometry(Game_Picture& p, PictureFrame* out) {
     return true;
 }
 
+// Where a picture stands, for drawing and for the picture information. The
+// corners that a four-corner move first gives a plain picture take offsets of
+// their own for anchors 4 to 6 (rectOffsetX/Y in picture_move.cpp), on
+// purpose: see there.
 double PictureAnchorOffsetX(int32_t anchor, double w) {
     switch (anchor) {
         case 1:

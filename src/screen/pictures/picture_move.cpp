@@ -25,6 +25,12 @@ void setMoveTargets(Game_Picture& p, const PictureMoveArgs& a) {
     if (!(a.toneWord & kPictureToneKeep)) p.toneTarget = ToneFromWord(a.toneWord);
 }
 
+// The anchor offsets by which a four-corner move turns a plain picture's
+// rectangle into its first corners. They are not PictureAnchorOffsetX/Y's on
+// purpose: anchors 5 and 6 take the whole width here, anchor 6 no height and
+// anchor 4 its height for the target state only. A game deforms its pictures
+// from the corners these give, so a picture with such an anchor starts its
+// deformation where the game's author saw it start.
 double rectOffsetX(int32_t anchor, double w) {
     switch (anchor) {
         case 1:
