@@ -3,6 +3,7 @@
 #include <cmath>
 #include <new>
 
+#include "base/size_limits.h"
 #include "platform/backend/backend.h"
 #include "platform/files/fil.h"
 #include "platform/handles/handles.h"
@@ -12,6 +13,8 @@
 namespace platform {
 
 namespace {
+
+const MovieSoundMaker* g_soundMaker = nullptr;
 
 double durationOf(const MoviePlayer& m) {
     return static_cast<double>(m.decoder.totalFrames) * Movie_FrameMicroseconds(m.decoder) / 1000.0;
@@ -30,6 +33,26 @@ MoviePlayer::~MoviePlayer() {
     if (pixels) pixels->movie = nullptr;
 }
 
+void Movie_SetSoundMaker(const MovieSoundMaker* maker) {
+    g_soundMaker = maker;
+}
+
+namespace {
+
+void followSound(MoviePlayer& m) {
+    if (!m.sound) return;
+    MovieSoundState state;
+    state.playing = m.playing;
+    state.rate = m.rate;
+    state.position = m.position;
+    state.volume = m.volume;
+    state.jumped = m.soundJumped;
+    m.soundJumped = false;
+    m.sound->Follow(state);
+}
+
+}  // namespace
+
 void MoviePlayer_Refresh(MoviePlayer& m) {
     const int64_t now = platform::Clock_Microseconds();
     if (m.playing) {
@@ -41,14 +64,14 @@ void MoviePlayer_Refresh(MoviePlayer& m) {
         }
     }
     m.clockMicros = now;
+    followSound(m);
     const int64_t frameMicros = Movie_FrameMicroseconds(m.decoder);
     if (frameMicros <= 0 || m.decoder.totalFrames <= 0) return;
     const int64_t frame =
         std::clamp<int64_t>(static_cast<int64_t>(m.position * 1000.0 / static_cast<double>(frameMicros)), 0,
                             m.decoder.totalFrames - 1);
     if (frame == m.shownFrame) return;
-    if (frame < m.decoder.lastFrame) Movie_Rewind(m.decoder);
-    Movie_DecodeTo(m.decoder, frame);
+    Movie_SeekTo(m.decoder, frame);
     // Recorded draws of the shown frame keep it.
     gfx::FlushDrawList();
     gfx::PixelBuffer& b = *m.pixels;
@@ -60,7 +83,9 @@ namespace {
 
 KitHandle loadMovie(MovieImage bytes) {
     auto player = std::make_shared<MoviePlayer>();
-    if (!Movie_Open(player->decoder, std::move(bytes))) return -1;
+    MovieSoundCopy sound;
+    if (g_soundMaker) sound.room = std::min(g_soundMaker->room(), kMaxSoundFileBytes);
+    if (!Movie_Open(player->decoder, std::move(bytes), g_soundMaker ? &sound : nullptr)) return -1;
     const int w = Movie_Width(player->decoder), h = Movie_Height(player->decoder);
     if (!gfx::ImageMayBeMade(w, h)) return -1;
     auto pixels = std::make_shared<gfx::PixelBuffer>();
@@ -75,6 +100,7 @@ KitHandle loadMovie(MovieImage bytes) {
     image->w = w;
     image->h = h;
     image->movie = player;
+    if (!sound.bytes.empty()) player->sound = g_soundMaker->make(std::move(sound.bytes));
     MoviePlayer_Refresh(*player);
     return Handles_Add(HandleKind::Image, image);
 }
@@ -105,10 +131,14 @@ KitHandle MoviePlayer_Load(const uint8_t* data, size_t size) {
 
 using platform::MoviePlayer;
 
+// A play that starts the movie moving takes the sound to its position at once.
 int Mov_Play(KitHandle movie) {
     MoviePlayer* m = platform::movieOf(movie);
     if (!m) return -1;
+    const bool was = m->playing;
     m->playing = m->position < platform::durationOf(*m);
+    if (m->playing && !was) m->soundJumped = true;
+    platform::followSound(*m);
     return 0;
 }
 
@@ -116,6 +146,7 @@ int Mov_Pause(KitHandle movie) {
     MoviePlayer* m = platform::movieOf(movie);
     if (!m) return -1;
     m->playing = false;
+    platform::followSound(*m);
     return 0;
 }
 
@@ -123,6 +154,8 @@ int Mov_Seek(KitHandle movie, int milliseconds) {
     MoviePlayer* m = platform::movieOf(movie);
     if (!m) return -1;
     m->position = std::clamp(static_cast<double>(milliseconds), 0.0, platform::durationOf(*m));
+    m->soundJumped = true;
+    platform::followSound(*m);
     return 0;
 }
 
@@ -141,6 +174,7 @@ int Mov_SetSpeed(KitHandle movie, double rate) {
     MoviePlayer* m = platform::movieOf(movie);
     if (!m) return -1;
     m->rate = std::isfinite(rate) ? std::clamp(rate, 0.0, 100.0) : 1.0;
+    platform::followSound(*m);
     return 0;
 }
 
@@ -148,6 +182,7 @@ int Mov_SetVolume(KitHandle movie, int volume) {
     MoviePlayer* m = platform::movieOf(movie);
     if (!m) return -1;
     m->volume = std::clamp(volume, 0, 10000);
+    platform::followSound(*m);
     return 0;
 }
 
