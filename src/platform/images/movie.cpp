@@ -6,6 +6,7 @@
 #include "base/size_limits.h"
 #include "platform/backend/backend.h"
 #include "platform/files/fil.h"
+#include "platform/files/log.h"
 #include "platform/handles/handles.h"
 #include "platform/images/mov.h"
 #include "platform/images/movie_player.h"
@@ -100,7 +101,11 @@ KitHandle loadMovie(MovieImage bytes) {
     image->w = w;
     image->h = h;
     image->movie = player;
-    if (!sound.bytes.empty()) player->sound = g_soundMaker->make(std::move(sound.bytes));
+    if (!sound.bytes.empty()) {
+        player->sound = g_soundMaker->make(std::move(sound.bytes));
+    } else if (g_soundMaker && player->decoder.hasVorbis) {
+        Log_Write("movie: the sounds held leave no room for a movie's sound; it plays without\n");
+    }
     MoviePlayer_Refresh(*player);
     return Handles_Add(HandleKind::Image, image);
 }

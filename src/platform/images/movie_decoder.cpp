@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "platform/libraries/theora_library.h"
 
@@ -88,6 +89,20 @@ bool pageStartsAPacket(const ogg_page& page) {
     return false;
 }
 
+// False when the page does not fit in the room or in memory: the movie then
+// plays without its sound.
+bool copyPage(const ogg_page& page, MovieSoundCopy& sound) {
+    const auto size = static_cast<int64_t>(page.header_len + page.body_len);
+    if (static_cast<int64_t>(sound.bytes.size()) + size > sound.room) return false;
+    try {
+        sound.bytes.insert(sound.bytes.end(), page.header, page.header + page.header_len);
+        sound.bytes.insert(sound.bytes.end(), page.body, page.body + page.body_len);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
 // One pass over the file: the data packets of the video stream, one per
 // frame (dropped frames included), the keyframes to seek from, and, when
 // asked, the pages of the sound's stream.
@@ -116,15 +131,7 @@ void scan(MovieDecoder& m, MovieSoundCopy* sound) {
         pageAt += static_cast<size_t>(r < 0 ? -r : r);
         if (r < 0) continue;
         const int serial = ogg_page_serialno(&page);
-        if (soundFits && serial == m.vorbisSerial) {
-            const auto size = static_cast<int64_t>(page.header_len + page.body_len);
-            if (static_cast<int64_t>(sound->bytes.size()) + size > sound->room) {
-                soundFits = false;
-            } else {
-                sound->bytes.insert(sound->bytes.end(), page.header, page.header + page.header_len);
-                sound->bytes.insert(sound->bytes.end(), page.body, page.body + page.body_len);
-            }
-        }
+        if (soundFits && serial == m.vorbisSerial) soundFits = copyPage(page, *sound);
         if (serial != m.theoraSerial) continue;
         const int64_t firstHere = packets + (ogg_page_continued(&page) ? 1 : 0);
         const bool startsHere = pageStartsAPacket(page);

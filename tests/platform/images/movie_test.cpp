@@ -1,7 +1,7 @@
 // Seeks in movies: the frame a seek shows is the frame that playing through
 // to it shows, and it is decoded from the keyframe before it, not from the
-// start. Movies written by the test, with a keyframe every 12 frames, and
-// with sound after or before the picture's stream.
+// start, whether the decoder asks for it or the movie operations do. Movies written by the test, with a
+// keyframe every 12 frames, and with sound after or before the picture's stream.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -81,9 +81,8 @@ TEST(MovieSeek, ShowsTheFramePlayingThroughShowsDecodedFromTheKeyframeBefore) {
             played.push_back(frameOf(through));
         }
         // Every keyframe is found: each is further than the spacing from the one before.
-        for (auto& k : through.keyframes)
-            ASSERT_EQ(through.keyframes.size(),
-                      static_cast<size_t>((kFrames + kKeyframeEvery - 1) / kKeyframeEvery));
+        ASSERT_EQ(through.keyframes.size(),
+                  static_cast<size_t>((kFrames + kKeyframeEvery - 1) / kKeyframeEvery));
         for (size_t k = 0; k < through.keyframes.size(); ++k)
             EXPECT_EQ(through.keyframes[k].frame, static_cast<int64_t>(k) * kKeyframeEvery);
 
@@ -97,33 +96,23 @@ TEST(MovieSeek, ShowsTheFramePlayingThroughShowsDecodedFromTheKeyframeBefore) {
             EXPECT_LE(seeker.framesDecoded - before, target % kKeyframeEvery + 1);
             EXPECT_TRUE(frameOf(seeker) == played[static_cast<size_t>(target)]);
         }
-    }
-}
 
-// Through the movie operations, as the seek effect and the re-apply after a
-// load use them: the image shows the frame of the time sought.
-TEST(MovieSeek, TheImageShowsTheFrameOfTheTimeSought) {
-    HeadlessPlatform platform;
-    const std::vector<uint8_t> file = movie(nullptr);
-    platform::MovieDecoder through;
-    ASSERT_TRUE(platform::Movie_Open(through, imageOf(file)));
-    ASSERT_TRUE(platform::Movie_DecodeTo(through, 130));
-    const std::vector<uint32_t> at130 = frameOf(through);
-    ASSERT_TRUE(platform::Movie_SeekTo(through, 20));
-    const std::vector<uint32_t> at20 = frameOf(through);
-
-    const KitHandle image = Img_LoadFromMemory(file.data(), file.size());
-    ASSERT_GT(image, 0);
-    std::vector<uint32_t> shown;
-    for (const auto& [milliseconds, expected] : {std::pair{4350, &at130}, std::pair{680, &at20}}) {
-        SCOPED_TRACE(milliseconds);
-        ASSERT_EQ(Mov_Seek(image, milliseconds), 0);
-        ASSERT_EQ(Img_ReadPixels(image, &shown, nullptr, nullptr), 0);
-        ASSERT_EQ(shown.size(), expected->size());
-        size_t different = 0;
-        for (size_t i = 0; i < shown.size(); ++i)
-            different += (shown[i] & 0xFFFFFFu) != ((*expected)[i] & 0xFFFFFFu);
-        EXPECT_EQ(different, 0u);
+        // Through the movie operations, as the seek effect and the re-apply
+        // after a load use them: the image shows the frame of the time sought.
+        const KitHandle image = Img_LoadFromMemory(file.data(), file.size());
+        ASSERT_GT(image, 0);
+        std::vector<uint32_t> shown;
+        for (const int frame : {130, 20, 75}) {
+            SCOPED_TRACE(frame);
+            ASSERT_EQ(Mov_Seek(image, frame * 100 / 3 + 10), 0);
+            ASSERT_EQ(Img_ReadPixels(image, &shown, nullptr, nullptr), 0);
+            const std::vector<uint32_t>& expected = played[static_cast<size_t>(frame)];
+            ASSERT_EQ(shown.size(), expected.size());
+            size_t different = 0;
+            for (size_t i = 0; i < shown.size(); ++i)
+                different += (shown[i] & 0xFFFFFFu) != (expected[i] & 0xFFFFFFu);
+            EXPECT_EQ(different, 0u);
+        }
+        Sys_DeleteHandle(image);
     }
-    Sys_DeleteHandle(image);
 }
