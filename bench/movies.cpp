@@ -1,7 +1,7 @@
 // Movies shown as pictures, 1280 x 720 at 30 frames a second with a keyframe
 // every 64 frames: the seek from the start to one minute and to ten minutes
 // in, and back from ten minutes to one (a seek and the frame it shows, as
-// the seek effect and the re-apply after a load ask for it); and one second
+// the seek effect and the re-apply after a load ask for it); the load; and one second
 // of a movie playing in steps of a 60 Hz frame, its sound mixed as it plays,
 // with a stereo 44.1 kHz Vorbis track and without: the processor time of
 // the whole process per second of movie.
@@ -117,6 +117,27 @@ void BM_MovieSeekBackFromTenMinutes(benchmark::State& state) {
     Sys_DeleteHandle(movie);
 }
 BENCHMARK(BM_MovieSeekBackFromTenMinutes)->Unit(benchmark::kMillisecond);
+
+// A load reads the whole file once (its frames, its keyframes and the pages
+// of its sound): the ten minutes without sound, and 20 s with and without.
+void BM_MovieLoad(benchmark::State& state) {
+    HeadlessPlatform platform;
+    const std::vector<uint8_t>& file =
+        state.range(0) == 0 ? tenMinutes() : twentySeconds(state.range(0) == 2);
+    for (auto _ : state) {
+        const KitHandle movie = load(file);
+        if (movie <= 0) {
+            state.SkipWithError("the movie does not load");
+            return;
+        }
+        state.PauseTiming();
+        Sys_DeleteHandle(movie);
+        state.ResumeTiming();
+    }
+    state.counters["file_MB"] = static_cast<double>(file.size()) / 1e6;
+}
+// The argument: 0 the ten minutes, 1 the 20 s without sound, 2 with.
+BENCHMARK(BM_MovieLoad)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // The argument: 1 with the sound track, 0 without.
 void BM_MoviePlaysOneSecond(benchmark::State& state) {

@@ -21,10 +21,13 @@ double durationOf(const MoviePlayer& m) {
     return static_cast<double>(m.decoder.totalFrames) * Movie_FrameMicroseconds(m.decoder) / 1000.0;
 }
 
-MoviePlayer* movieOf(KitHandle handle) {
+// The operations that change the movie leave the sound to the next look at
+// it, so that what a frame changes together (a play, a seek and the volume,
+// as a picture loads) reaches the sound together.
+MoviePlayer* movieOf(KitHandle handle, bool follow) {
     gfx::ImageRecord* image = gfx::GetImage(handle);
     if (!image || !image->movie) return nullptr;
-    MoviePlayer_Refresh(*image->movie);
+    MoviePlayer_Refresh(*image->movie, follow);
     return image->movie.get();
 }
 
@@ -54,7 +57,7 @@ void followSound(MoviePlayer& m) {
 
 }  // namespace
 
-void MoviePlayer_Refresh(MoviePlayer& m) {
+void MoviePlayer_Refresh(MoviePlayer& m, bool follow) {
     const int64_t now = platform::Clock_Microseconds();
     if (m.playing) {
         m.position += static_cast<double>(now - m.clockMicros) / 1000.0 * m.rate;
@@ -65,7 +68,7 @@ void MoviePlayer_Refresh(MoviePlayer& m) {
         }
     }
     m.clockMicros = now;
-    followSound(m);
+    if (follow) followSound(m);
     const int64_t frameMicros = Movie_FrameMicroseconds(m.decoder);
     if (frameMicros <= 0 || m.decoder.totalFrames <= 0) return;
     const int64_t frame =
@@ -136,68 +139,64 @@ KitHandle MoviePlayer_Load(const uint8_t* data, size_t size) {
 
 using platform::MoviePlayer;
 
-// A play that starts the movie moving takes the sound to its position at once.
+// A play that starts the movie moving takes the sound to its position, not
+// only where it has drifted away.
 int Mov_Play(KitHandle movie) {
-    MoviePlayer* m = platform::movieOf(movie);
+    MoviePlayer* m = platform::movieOf(movie, false);
     if (!m) return -1;
     const bool was = m->playing;
     m->playing = m->position < platform::durationOf(*m);
     if (m->playing && !was) m->soundJumped = true;
-    platform::followSound(*m);
     return 0;
 }
 
 int Mov_Pause(KitHandle movie) {
-    MoviePlayer* m = platform::movieOf(movie);
+    MoviePlayer* m = platform::movieOf(movie, false);
     if (!m) return -1;
     m->playing = false;
-    platform::followSound(*m);
     return 0;
 }
 
 int Mov_Seek(KitHandle movie, int milliseconds) {
-    MoviePlayer* m = platform::movieOf(movie);
+    MoviePlayer* m = platform::movieOf(movie, false);
     if (!m) return -1;
     m->position = std::clamp(static_cast<double>(milliseconds), 0.0, platform::durationOf(*m));
     m->soundJumped = true;
-    platform::followSound(*m);
     return 0;
 }
 
 int Mov_Tell(KitHandle movie) {
-    MoviePlayer* m = platform::movieOf(movie);
+    MoviePlayer* m = platform::movieOf(movie, true);
     return m ? static_cast<int>(m->position) : -1;
 }
 
 int Mov_GetState(KitHandle movie) {
-    MoviePlayer* m = platform::movieOf(movie);
+    MoviePlayer* m = platform::movieOf(movie, true);
     if (!m) return -1;
     return m->playing ? 1 : 0;
 }
 
 int Mov_SetSpeed(KitHandle movie, double rate) {
-    MoviePlayer* m = platform::movieOf(movie);
+    MoviePlayer* m = platform::movieOf(movie, false);
     if (!m) return -1;
     m->rate = std::isfinite(rate) ? std::clamp(rate, 0.0, 100.0) : 1.0;
-    platform::followSound(*m);
     return 0;
 }
 
 int Mov_SetVolume(KitHandle movie, int volume) {
-    MoviePlayer* m = platform::movieOf(movie);
+    MoviePlayer* m = platform::movieOf(movie, false);
     if (!m) return -1;
     m->volume = std::clamp(volume, 0, 10000);
-    platform::followSound(*m);
     return 0;
 }
 
 int Mov_GetTotalFrames(KitHandle movie) {
-    MoviePlayer* m = platform::movieOf(movie);
+    MoviePlayer* m = platform::movieOf(movie, true);
     return m ? static_cast<int>(std::min<int64_t>(m->decoder.totalFrames, INT32_MAX)) : -1;
 }
 
 int Mov_GetFrameTime(KitHandle movie) {
-    MoviePlayer* m = platform::movieOf(movie);
+    MoviePlayer* m = platform::movieOf(movie, true);
     return m ? static_cast<int>(std::min<int64_t>(platform::Movie_FrameMicroseconds(m->decoder), INT32_MAX))
              : -1;
 }

@@ -37,8 +37,9 @@ struct MoviePlayer {
 // budget of images held; a movie that would pass it is not loaded.
 KitHandle MoviePlayer_Load(const uint8_t* data, size_t size);
 KitHandle MoviePlayer_Load(gfx::CountedBytes&& bytes);
-// Brings the play position up to the clock, the pixels up to the position,
-// and the sound after them.
-void MoviePlayer_Refresh(MoviePlayer& movie);
+// Brings the play position up to the clock and the pixels up to the
+// position; and the sound after them, unless an operation that changes the
+// movie refreshes it first.
+void MoviePlayer_Refresh(MoviePlayer& movie, bool follow = true);
 
 }  // namespace platform
