@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 
 namespace {
@@ -221,6 +222,41 @@ Stream vorbisStream(const MovieSoundTrack& sound) {
     return out;
 }
 
+// The pages of a file as they are: its first page, the pages of its other
+// headers (their granule position 0) and its data pages, timed by the rate
+// its first header names.
+Stream vorbisPages(const std::vector<uint8_t>& file) {
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    char* buffer = ogg_sync_buffer(&sync, static_cast<long>(file.size()));
+    std::memcpy(buffer, file.data(), file.size());
+    ogg_sync_wrote(&sync, static_cast<long>(file.size()));
+    Stream out;
+    double rate = 1, last = 0;
+    ogg_page page;
+    while (ogg_sync_pageout(&sync, &page) == 1) {
+        if (ogg_page_serialno(&page) == 1234)
+            throw std::runtime_error("the sound's stream takes the picture's serial");
+        if (ogg_page_bos(&page)) {
+            if (page.body_len >= 16)
+                rate = static_cast<double>(
+                    static_cast<uint32_t>(page.body[12]) | static_cast<uint32_t>(page.body[13]) << 8 |
+                    static_cast<uint32_t>(page.body[14]) << 16 | static_cast<uint32_t>(page.body[15]) << 24);
+            out.bos.push_back(pageOf(page, 0));
+            continue;
+        }
+        const int64_t granule = ogg_page_granulepos(&page);
+        if (granule == 0) {
+            out.headers.push_back(pageOf(page, 0));
+            continue;
+        }
+        if (granule > 0) last = static_cast<double>(granule) / rate;
+        out.data.push_back(pageOf(page, last));
+    }
+    ogg_sync_clear(&sync);
+    return out;
+}
+
 void append(std::vector<uint8_t>& out, const std::vector<Page>& pages) {
     for (const Page& p : pages)
         out.insert(out.end(), p.bytes.begin(), p.bytes.end());
@@ -237,7 +273,8 @@ std::vector<uint8_t> MakeMovie(const MovieLayout& layout) {
         append(out, video.data);
         return out;
     }
-    const Stream sound = vorbisStream(*layout.sound);
+    const Stream sound =
+        layout.sound->oggVorbis.empty() ? vorbisStream(*layout.sound) : vorbisPages(layout.sound->oggVorbis);
     const bool soundFirst = layout.sound->first;
     const Stream& a = soundFirst ? sound : video;
     const Stream& b = soundFirst ? video : sound;

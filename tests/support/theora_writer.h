@@ -15,6 +15,9 @@ struct MovieSoundTrack {
     std::vector<float> samples;  // interleaved, in the Vorbis channel order
     int rate = 44100;
     int channels = 2;
+    // In place of the samples: the pages of an Ogg Vorbis file made by
+    // another encoder, as they are.
+    std::vector<uint8_t> oggVorbis;
     // The sound's stream starts the file: its first page and its other
     // headers come before the picture's.
     bool first = false;

@@ -12,6 +12,7 @@
 #include "platform/images/img.h"
 #include "platform/images/mov.h"
 #include "platform/system/sys.h"
+#include "support/fixture_files.h"
 #include "support/headless_platform.h"
 #include "support/theora_writer.h"
 
@@ -55,6 +56,17 @@ struct Mix {
             sum += samples[i] * samples[i];
         return samples.empty() ? 0 : std::sqrt(sum / (samples.size() / 2));
     }
+    // The amplitude of a tone on a side.
+    double Tone(int side, double frequency) const {
+        double re = 0, im = 0;
+        const size_t frames = samples.size() / 2;
+        const double step = 2 * M_PI * frequency / platform::Headless_AudioRate();
+        for (size_t i = 0; i < frames; ++i) {
+            re += samples[2 * i + side] * std::cos(step * i);
+            im += samples[2 * i + side] * std::sin(step * i);
+        }
+        return frames ? 2 * std::hypot(re, im) / frames : 0;
+    }
     // Crossings of zero upwards per second of the louder side.
     double Frequency() const {
         const size_t side = Rms(0) >= Rms(1) ? 0 : 1;
@@ -92,11 +104,10 @@ class MovieVoice : public ::testing::Test {
 
 }  // namespace
 
-// Each layout is heard on its sides: stereo as it is, mono on both, and 5.1
-// folded by the Vorbis channel order (front left, centre, front right, rear
-// left, rear right, LFE), so that the centre goes to both sides and the
-// front right to the right alone. A file whose sound stream comes before its
-// picture stream plays its sound too.
+// Each layout is heard on its sides: stereo as it is, mono on both, and
+// more channels folded by the Vorbis channel order (for four: front left,
+// front right, rear left, rear right). A file whose sound stream comes before
+// its picture stream plays its sound too.
 TEST_F(MovieVoice, EachLayoutIsHeardOnItsSidesAtTheMoviesVolume) {
     struct Case {
         const char* name;
@@ -110,9 +121,7 @@ TEST_F(MovieVoice, EachLayoutIsHeardOnItsSidesAtTheMoviesVolume) {
         {"mono 22.05 kHz", 22050, {1}, false, 1, 1},
         {"stereo 48 kHz, right", 48000, {0, 1}, false, 0, 1},
         {"stereo 44.1 kHz, sound first", 44100, {1, 0.5}, true, 1, 0.5},
-        {"5.1 48 kHz, centre", 48000, {0, 1, 0, 0, 0, 0}, false, 0.3741, 0.3741},
-        {"5.1 48 kHz, front right", 48000, {0, 0, 1, 0, 0, 0}, false, 0, 0.529},
-        {"5.1 44.1 kHz, rear left", 44100, {0, 0, 0, 1, 0, 0}, false, 0.4582, 0.2645},
+        {"4.0 44.1 kHz, rear right", 44100, {0, 0, 0, 1}, false, 0.2114, 0.366},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -137,6 +146,32 @@ TEST_F(MovieVoice, EachLayoutIsHeardOnItsSidesAtTheMoviesVolume) {
         Mov_SetVolume(movie_, 0);
         const Mix silent = Run(100);
         EXPECT_LT(std::max(silent.Rms(0), silent.Rms(1)), 1e-4);
+    }
+}
+
+// A 5.1 sound from oggenc (a tone of its own on each channel: front left
+// 300 Hz, centre 700, front right 500, rear left 1100, rear right 1300, LFE
+// 80, each at a quarter of full scale) is folded by the Vorbis channel order,
+// as the sound decoder folds it: the centre on both sides, the front right on
+// the right alone, the front left on the left alone.
+TEST_F(MovieVoice, FiveOneIsFoldedByTheVorbisChannelOrder) {
+    MovieSoundTrack track;
+    track.oggVorbis = ReadFixture("sounds/six_channels.ogg");
+    Load(movieWith(track, 1.0));
+    Mov_Play(movie_);
+    Run(50);
+    const Mix mix = Run(200);
+    const struct {
+        double frequency, left, right;
+    } tones[] = {{300, 0.529, 0},
+                 {700, 0.3741, 0.3741},
+                 {500, 0, 0.529},
+                 {1100, 0.4582, 0.2645},
+                 {1300, 0.2645, 0.4582}};
+    for (const auto& t : tones) {
+        SCOPED_TRACE(t.frequency);
+        EXPECT_NEAR(mix.Tone(0, t.frequency), 0.25 * t.left, 0.01);
+        EXPECT_NEAR(mix.Tone(1, t.frequency), 0.25 * t.right, 0.01);
     }
 }
 
