@@ -1,10 +1,10 @@
 // Movies shown as pictures, 1280 x 720 at 30 frames a second with a keyframe
 // every 64 frames: the seek from the start to one minute and to ten minutes
-// in, and back from ten minutes to one (a seek and the frame it shows, as
-// the seek effect and the re-apply after a load ask for it); the load; and one second
-// of a movie playing in steps of a 60 Hz frame, its sound mixed as it plays,
-// with a stereo 44.1 kHz Vorbis track and without: the processor time of
-// the whole process per second of movie.
+// in, and back from ten minutes to one (a seek and the frame it shows, as the
+// seek effect and the re-apply after a load ask for it); the load; and one
+// second of a movie playing in steps of a 60 Hz frame, its sound mixed as it
+// plays, with a stereo 44.1 kHz Vorbis track and without: the processor time
+// of the whole process per second of movie, and of the mix alone.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -149,7 +149,7 @@ void BM_MoviePlaysOneSecond(benchmark::State& state) {
     }
     const int rate = platform::Headless_AudioRate();
     std::vector<float> mix(static_cast<size_t>(rate / 60 + 1) * 2);
-    double cpu = 0;
+    double cpu = 0, mixCpu = 0;
     int seconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -161,12 +161,16 @@ void BM_MoviePlaysOneSecond(benchmark::State& state) {
         for (int frame = 0; frame < 60; ++frame) {
             platform::Headless_AdvanceClock(1000000 / 60);
             benchmark::DoNotOptimize(Mov_Tell(movie));
+            const double m0 = CpuClockSeconds(CLOCK_THREAD_CPUTIME_ID);
             platform::Headless_PullAudioFloat(mix.data(), rate / 60);
+            mixCpu += CpuClockSeconds(CLOCK_THREAD_CPUTIME_ID) - m0;
         }
         cpu += CpuClockSeconds(CLOCK_PROCESS_CPUTIME_ID) - c0;
         ++seconds;
     }
     state.counters["process_cpu_ms_per_s"] = cpu * 1e3 / std::max(seconds, 1);
+    // Headless, the mix is made by the thread that pulls it: what the sound costs.
+    state.counters["mix_cpu_ms_per_s"] = mixCpu * 1e3 / std::max(seconds, 1);
     Sys_DeleteHandle(movie);
 }
 BENCHMARK(BM_MoviePlaysOneSecond)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
