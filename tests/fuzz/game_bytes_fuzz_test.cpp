@@ -200,13 +200,40 @@ TEST_F(GameBytesFuzz, Midi) {
     EXPECT_GE(parsed, 2);
 }
 
+// Movies with and without sound, their sound's stream first or last: the
+// frames, the seeks from the keyframes the load found, and the sound's stream
+// copied out and opened as the mixer opens it.
 TEST_F(GameBytesFuzz, Movies) {
-    const std::vector<FuzzSeed> seeds = {{SolidColourMovie(32, 16, 10, {0xFF0000, 0x00FF00, 0x0000FF}), 0}};
-    int opened = 0;
+    MovieSoundTrack after, first;
+    after.samples = first.samples = SineWave(22050, 22050, 440, 0.3, 1);
+    after.rate = first.rate = 22050;
+    after.channels = first.channels = 1;
+    first.first = true;
+    const auto withSound = [](const MovieSoundTrack* sound) {
+        MovieLayout layout;
+        layout.width = 48;
+        layout.height = 32;
+        layout.frames = 24;
+        layout.keyframeEvery = 4;
+        layout.quality = 63;
+        layout.paint = [](int frame, std::vector<uint32_t>& pixels) {
+            for (size_t i = 0; i < pixels.size(); ++i)
+                pixels[i] =
+                    static_cast<uint32_t>((i * 2654435761u) >> 8) ^ static_cast<uint32_t>(frame * 0x10101);
+        };
+        layout.sound = sound;
+        return MakeMovie(layout);
+    };
+    const std::vector<FuzzSeed> seeds = {{SolidColourMovie(32, 16, 10, {0xFF0000, 0x00FF00, 0x0000FF}), 0},
+                                         {withSound(&after), 0},
+                                         {withSound(&first), 0}};
+    int opened = 0, sounds = 0;
     RunFuzzTarget("movies", seeds, 150, [&](const std::vector<uint8_t>& b) {
         platform::MovieDecoder movie;
-        if (!platform::Movie_Open(movie,
-                                  std::make_shared<const platform::gfx::CountedBytes>(b.begin(), b.end())))
+        platform::MovieSoundCopy sound;
+        sound.room = int64_t{1} << 20;
+        if (!platform::Movie_Open(
+                movie, std::make_shared<const platform::gfx::CountedBytes>(b.begin(), b.end()), &sound))
             return;
         ++opened;
         const int w = platform::Movie_Width(movie), h = platform::Movie_Height(movie);
@@ -215,9 +242,22 @@ TEST_F(GameBytesFuzz, Movies) {
         std::vector<uint32_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h));
         for (int64_t frame = 0; frame < 4 && platform::Movie_DecodeTo(movie, frame); ++frame)
             platform::Movie_CopyFrame(movie, pixels.data(), w, h);
+        for (int64_t frame : {20, 9, 0, 17, 1000})
+            if (platform::Movie_SeekTo(movie, frame)) platform::Movie_CopyFrame(movie, pixels.data(), w, h);
         platform::Movie_Rewind(movie);
+        if (sound.bytes.empty()) return;
+        ++sounds;
+        platform::SoundDecoder decoder;
+        if (!platform::Decoder_Open(decoder,
+                                    std::make_shared<const std::vector<uint8_t>>(std::move(sound.bytes))))
+            return;
+        std::vector<float> samples(4096 * 2);
+        platform::Decoder_Read(decoder, samples.data(), 4096);
+        platform::Decoder_Seek(decoder, decoder.lengthFrames / 2);
+        platform::Decoder_Read(decoder, samples.data(), 4096);
     });
     EXPECT_GE(opened, 1);
+    EXPECT_GE(sounds, 1);
 }
 
 // A save's body is checked by its check value first: the mutations go into

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/audio/midi.h"
+#include "platform/audio/movie_voice.h"
 #include "platform/backend/backend.h"
 #include "platform/backend/backend_internal.h"
 #include "platform/files/log.h"
@@ -217,11 +218,6 @@ void renderVoice(SoundVoice& v, float* mix, int frames, int rate) {
     renderConverted(v, mix, frames, rate, step);
 }
 
-float hundredthsToGain(int hundredths) {
-    if (hundredths <= -10000) return 0.0f;
-    return static_cast<float>(std::pow(10.0, hundredths / 2000.0));
-}
-
 // Lets those who wait for the lock have it, and takes it again once they have.
 void giveWay(MixerState& m, std::unique_lock<std::mutex>& lock) {
     lock.unlock();
@@ -274,9 +270,15 @@ void Mixer_Detach(SoundVoice& voice) {
 void Mixer_DetachAll() {
     auto lock = Mixer_Lock();
     MixerState& m = mixer();
-    for (SoundVoice* v : m.voices)
-        v->listed.store(false, std::memory_order_release);
-    m.voices.clear();
+    size_t kept = 0;
+    for (SoundVoice* v : m.voices) {
+        if (v->movie) {
+            m.voices[kept++] = v;
+        } else {
+            v->listed.store(false, std::memory_order_release);
+        }
+    }
+    m.voices.resize(kept);
     ++m.listChanges;
 }
 
@@ -316,10 +318,15 @@ int Mixer_VolumeToHundredthsDb(int volume) {
     return std::max(-10000, static_cast<int>(db));
 }
 
+float Mixer_HundredthsToGain(int hundredths) {
+    if (hundredths <= -10000) return 0.0f;
+    return static_cast<float>(std::pow(10.0, hundredths / 2000.0));
+}
+
 void Mixer_UpdateGains(SoundVoice& voice) {
-    const float gain = hundredthsToGain(Mixer_VolumeToHundredthsDb(voice.volume));
+    const float gain = Mixer_HundredthsToGain(Mixer_VolumeToHundredthsDb(voice.volume));
     // Panning lowers the far side through the same curve.
-    const float far = hundredthsToGain(Mixer_VolumeToHundredthsDb(255 - std::abs(voice.pan)));
+    const float far = Mixer_HundredthsToGain(Mixer_VolumeToHundredthsDb(255 - std::abs(voice.pan)));
     voice.gainLeft = voice.pan > 0 ? gain * far : gain;
     voice.gainRight = voice.pan < 0 ? gain * far : gain;
 }
@@ -400,6 +407,7 @@ void Sound_Start() {
         m.rate = rate;
         m.deviceOpen = open;
     }
+    MovieVoice_Connect(open);
     if (ActiveBackend() == BackendKind::Sdl && open) {
         OutputRing& r = ring();
         r.written.store(0);
@@ -411,6 +419,7 @@ void Sound_Start() {
 }
 
 void Sound_Stop() {
+    MovieVoice_Connect(false);
     Midi_CloseDevice();
     MixerState& m = mixer();
     OutputRing& r = ring();

@@ -68,7 +68,9 @@ struct SoundVoice {
     // and a converter once it plays at a rate other than the output's.
     HeldSoundBytes held;
     bool converterHeld = false;
-    bool duplicate = false;                 // made by Snd_Duplicate: counts among the live duplicates
+    bool duplicate = false;  // made by Snd_Duplicate: counts among the live duplicates
+    // A movie's sound: no sound handle holds it, so letting go of every sound leaves it playing.
+    bool movie = false;
     std::unique_ptr<SoundDecoder> decoder;  // streamed sounds only
     std::vector<float> chunk;               // streamed: decoded frames not yet mixed
     int64_t chunkFrames = 0;
@@ -110,7 +112,7 @@ std::unique_lock<std::mutex> Mixer_Lock();
 // Caller holds the lock.
 void Mixer_Attach(SoundVoice& voice);
 void Mixer_Detach(SoundVoice& voice);
-// Takes every voice out of the mix at once (takes the lock).
+// Takes the voice of every sound handle out of the mix at once (takes the lock).
 void Mixer_DetachAll();
 // Counts what the voice holds of its own in the total of sounds held; false
 // when the total has no room for it.
@@ -131,6 +133,8 @@ void Mixer_UpdateGains(SoundVoice& voice);
 void Mixer_SetVolumeCurve(int oldCurve);
 // Hundredths of a decibel for a 0-255 volume under the current curve.
 int Mixer_VolumeToHundredthsDb(int volume);
+// The gain of hundredths of a decibel; -10000 and below is silence.
+float Mixer_HundredthsToGain(int hundredths);
 
 // Mixes frames of interleaved stereo (takes the lock).
 void Mixer_Render(float* stereo, int frames);

@@ -2,7 +2,10 @@
 // through Img_LoadFile as an image whose pixels are the frame at its play
 // position; images derived from it show the same frame. The position runs
 // with the platform's clock while the movie plays, times its rate, and stops
-// at the end. Every operation returns -1 for a handle that is no movie.
+// at the end. The sound plays through the mixer with the movie, at its
+// position and rate; it counts in the total of sounds held, and a movie whose
+// sound finds no room there plays without it. Every operation returns -1 for
+// a handle that is no movie.
 #pragma once
 
 #include "platform/handles/handles.h"
@@ -18,7 +21,8 @@ int Mov_Tell(KitHandle movie);
 int Mov_GetState(KitHandle movie);
 // 1.0 the movie's own speed.
 int Mov_SetSpeed(KitHandle movie, double rate);
-// 0 silent to 10000 full.
+// Hundredths of a decibel above -100 dB, as sounds count their volumes:
+// 10000 the sound as it is, 0 silent.
 int Mov_SetVolume(KitHandle movie, int volume);
 int Mov_GetTotalFrames(KitHandle movie);
 // Microseconds per frame.

@@ -3,8 +3,10 @@
 #include <cmath>
 #include <new>
 
+#include "base/size_limits.h"
 #include "platform/backend/backend.h"
 #include "platform/files/fil.h"
+#include "platform/files/log.h"
 #include "platform/handles/handles.h"
 #include "platform/images/mov.h"
 #include "platform/images/movie_player.h"
@@ -13,14 +15,19 @@ namespace platform {
 
 namespace {
 
+const MovieSoundMaker* g_soundMaker = nullptr;
+
 double durationOf(const MoviePlayer& m) {
     return static_cast<double>(m.decoder.totalFrames) * Movie_FrameMicroseconds(m.decoder) / 1000.0;
 }
 
-MoviePlayer* movieOf(KitHandle handle) {
+// The operations that change the movie leave the sound to the next look at
+// it, so that what a frame changes together (a play, a seek and the volume,
+// as a picture loads) reaches the sound together.
+MoviePlayer* movieOf(KitHandle handle, bool follow) {
     gfx::ImageRecord* image = gfx::GetImage(handle);
     if (!image || !image->movie) return nullptr;
-    MoviePlayer_Refresh(*image->movie);
+    MoviePlayer_Refresh(*image->movie, follow);
     return image->movie.get();
 }
 
@@ -30,7 +37,27 @@ MoviePlayer::~MoviePlayer() {
     if (pixels) pixels->movie = nullptr;
 }
 
-void MoviePlayer_Refresh(MoviePlayer& m) {
+void Movie_SetSoundMaker(const MovieSoundMaker* maker) {
+    g_soundMaker = maker;
+}
+
+namespace {
+
+void followSound(MoviePlayer& m) {
+    if (!m.sound) return;
+    MovieSoundState state;
+    state.playing = m.playing;
+    state.rate = m.rate;
+    state.position = m.position;
+    state.volume = m.volume;
+    state.jumped = m.soundJumped;
+    m.soundJumped = false;
+    m.sound->Follow(state);
+}
+
+}  // namespace
+
+void MoviePlayer_Refresh(MoviePlayer& m, bool follow) {
     const int64_t now = platform::Clock_Microseconds();
     if (m.playing) {
         m.position += static_cast<double>(now - m.clockMicros) / 1000.0 * m.rate;
@@ -41,14 +68,14 @@ void MoviePlayer_Refresh(MoviePlayer& m) {
         }
     }
     m.clockMicros = now;
+    if (follow) followSound(m);
     const int64_t frameMicros = Movie_FrameMicroseconds(m.decoder);
     if (frameMicros <= 0 || m.decoder.totalFrames <= 0) return;
     const int64_t frame =
         std::clamp<int64_t>(static_cast<int64_t>(m.position * 1000.0 / static_cast<double>(frameMicros)), 0,
                             m.decoder.totalFrames - 1);
     if (frame == m.shownFrame) return;
-    if (frame < m.decoder.lastFrame) Movie_Rewind(m.decoder);
-    Movie_DecodeTo(m.decoder, frame);
+    Movie_SeekTo(m.decoder, frame);
     // Recorded draws of the shown frame keep it.
     gfx::FlushDrawList();
     gfx::PixelBuffer& b = *m.pixels;
@@ -60,7 +87,9 @@ namespace {
 
 KitHandle loadMovie(MovieImage bytes) {
     auto player = std::make_shared<MoviePlayer>();
-    if (!Movie_Open(player->decoder, std::move(bytes))) return -1;
+    MovieSoundCopy sound;
+    if (g_soundMaker) sound.room = std::min(g_soundMaker->room(), kMaxSoundFileBytes);
+    if (!Movie_Open(player->decoder, std::move(bytes), g_soundMaker ? &sound : nullptr)) return -1;
     const int w = Movie_Width(player->decoder), h = Movie_Height(player->decoder);
     if (!gfx::ImageMayBeMade(w, h)) return -1;
     auto pixels = std::make_shared<gfx::PixelBuffer>();
@@ -75,6 +104,11 @@ KitHandle loadMovie(MovieImage bytes) {
     image->w = w;
     image->h = h;
     image->movie = player;
+    if (!sound.bytes.empty()) {
+        player->sound = g_soundMaker->make(std::move(sound.bytes));
+    } else if (g_soundMaker && player->decoder.hasVorbis) {
+        Log_Write("movie: the sounds held leave no room for a movie's sound; it plays without\n");
+    }
     MoviePlayer_Refresh(*player);
     return Handles_Add(HandleKind::Image, image);
 }
@@ -105,59 +139,64 @@ KitHandle MoviePlayer_Load(const uint8_t* data, size_t size) {
 
 using platform::MoviePlayer;
 
+// A play that starts the movie moving takes the sound to its position, not
+// only where it has drifted away.
 int Mov_Play(KitHandle movie) {
-    MoviePlayer* m = platform::movieOf(movie);
+    MoviePlayer* m = platform::movieOf(movie, false);
     if (!m) return -1;
+    const bool was = m->playing;
     m->playing = m->position < platform::durationOf(*m);
+    if (m->playing && !was) m->soundJumped = true;
     return 0;
 }
 
 int Mov_Pause(KitHandle movie) {
-    MoviePlayer* m = platform::movieOf(movie);
+    MoviePlayer* m = platform::movieOf(movie, false);
     if (!m) return -1;
     m->playing = false;
     return 0;
 }
 
 int Mov_Seek(KitHandle movie, int milliseconds) {
-    MoviePlayer* m = platform::movieOf(movie);
+    MoviePlayer* m = platform::movieOf(movie, false);
     if (!m) return -1;
     m->position = std::clamp(static_cast<double>(milliseconds), 0.0, platform::durationOf(*m));
+    m->soundJumped = true;
     return 0;
 }
 
 int Mov_Tell(KitHandle movie) {
-    MoviePlayer* m = platform::movieOf(movie);
+    MoviePlayer* m = platform::movieOf(movie, true);
     return m ? static_cast<int>(m->position) : -1;
 }
 
 int Mov_GetState(KitHandle movie) {
-    MoviePlayer* m = platform::movieOf(movie);
+    MoviePlayer* m = platform::movieOf(movie, true);
     if (!m) return -1;
     return m->playing ? 1 : 0;
 }
 
 int Mov_SetSpeed(KitHandle movie, double rate) {
-    MoviePlayer* m = platform::movieOf(movie);
+    MoviePlayer* m = platform::movieOf(movie, false);
     if (!m) return -1;
     m->rate = std::isfinite(rate) ? std::clamp(rate, 0.0, 100.0) : 1.0;
     return 0;
 }
 
 int Mov_SetVolume(KitHandle movie, int volume) {
-    MoviePlayer* m = platform::movieOf(movie);
+    MoviePlayer* m = platform::movieOf(movie, false);
     if (!m) return -1;
     m->volume = std::clamp(volume, 0, 10000);
     return 0;
 }
 
 int Mov_GetTotalFrames(KitHandle movie) {
-    MoviePlayer* m = platform::movieOf(movie);
+    MoviePlayer* m = platform::movieOf(movie, true);
     return m ? static_cast<int>(std::min<int64_t>(m->decoder.totalFrames, INT32_MAX)) : -1;
 }
 
 int Mov_GetFrameTime(KitHandle movie) {
-    MoviePlayer* m = platform::movieOf(movie);
+    MoviePlayer* m = platform::movieOf(movie, true);
     return m ? static_cast<int>(std::min<int64_t>(platform::Movie_FrameMicroseconds(m->decoder), INT32_MAX))
              : -1;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "platform/libraries/theora_library.h"
 
@@ -10,8 +11,7 @@ namespace platform {
 namespace {
 
 constexpr size_t kFeedBytes = 65536;
-// Sound decoded ahead of its player is kept for this many seconds at most.
-constexpr int64_t kSoundSecondsKept = 4;
+constexpr int kHeaderPackets = 3;
 
 void closeAll(MovieDecoder& m) {
     // Nothing of the decoder's was made before the library was opened.
@@ -27,20 +27,12 @@ void closeAll(MovieDecoder& m) {
     gfx::CountImageBytes(-m.countedDecoderBytes);
     m.countedDecoderBytes = 0;
     if (m.hasTheora) ogg_stream_clear(&m.theoraStream);
-    if (m.vorbisReady) {
-        vorbis_block_clear(&m.vorbisBlock);
-        vorbis_dsp_clear(&m.vorbisDsp);
-    }
-    vorbis_comment_clear(&m.vorbisComment);
-    vorbis_info_clear(&m.vorbisInfo);
-    if (m.hasVorbis) ogg_stream_clear(&m.vorbisStream);
     if (m.syncOpen) ogg_sync_clear(&m.sync);
-    m.syncOpen = m.hasTheora = m.hasVorbis = m.vorbisReady = false;
+    m.syncOpen = m.hasTheora = m.hasVorbis = false;
     m.feedPosition = 0;
     m.lastFrame = -1;
     m.ended = false;
     m.frameReady = false;
-    m.sound.clear();
 }
 
 bool feed(ogg_sync_state& sync, const gfx::CountedBytes& data, size_t& position) {
@@ -66,38 +58,8 @@ bool nextPage(MovieDecoder& m, ogg_page* page) {
     return nextPage(m.sync, *m.image, m.feedPosition, page);
 }
 
-void takeSound(MovieDecoder& m) {
-    ogg_packet packet;
-    while (ogg_stream_packetout(&m.vorbisStream, &packet) == 1) {
-        if (!m.vorbisReady || !m.soundWanted) continue;
-        if (vorbis_synthesis(&m.vorbisBlock, &packet) != 0) continue;
-        vorbis_synthesis_blockin(&m.vorbisDsp, &m.vorbisBlock);
-        float** pcm = nullptr;
-        int frames;
-        while ((frames = vorbis_synthesis_pcmout(&m.vorbisDsp, &pcm)) > 0) {
-            const int channels = m.vorbisInfo.channels;
-            for (int i = 0; i < frames; ++i) {
-                const float left = pcm[0][i];
-                const float right = channels > 1 ? pcm[1][i] : left;
-                m.sound.push_back(left);
-                m.sound.push_back(right);
-            }
-            vorbis_synthesis_read(&m.vorbisDsp, frames);
-        }
-        const size_t kept = static_cast<size_t>(kSoundSecondsKept * std::max<long>(m.vorbisInfo.rate, 1) * 2);
-        if (m.sound.size() > kept)
-            m.sound.erase(m.sound.begin(), m.sound.end() - static_cast<ptrdiff_t>(kept));
-    }
-}
-
 void pageIn(MovieDecoder& m, ogg_page* page) {
-    const int serial = ogg_page_serialno(page);
-    if (m.hasTheora && serial == m.theoraSerial) {
-        ogg_stream_pagein(&m.theoraStream, page);
-    } else if (m.hasVorbis && serial == m.vorbisSerial) {
-        ogg_stream_pagein(&m.vorbisStream, page);
-        takeSound(m);
-    }
+    if (m.hasTheora && ogg_page_serialno(page) == m.theoraSerial) ogg_stream_pagein(&m.theoraStream, page);
 }
 
 bool nextVideoPacket(MovieDecoder& m, ogg_packet* packet) {
@@ -111,32 +73,103 @@ bool nextVideoPacket(MovieDecoder& m, ogg_packet* packet) {
     }
 }
 
-// The data packets of the video stream: one per frame, dropped frames included.
-int64_t countFrames(const MovieDecoder& m) {
+bool isKeyframe(const ogg_packet& packet) {
+    // A data packet's first bit is 0, and its second is 0 for a frame coded
+    // alone; a packet without bytes repeats the frame before.
+    return packet.bytes > 0 && (packet.packet[0] & 0xC0) == 0;
+}
+
+// Whether a packet starts on the page: one that goes on from the page before
+// holds the end of that packet first, and another starts only after it.
+bool pageStartsAPacket(const ogg_page& page) {
+    const int segments = page.header[26];
+    if (!ogg_page_continued(&page)) return segments > 0;
+    for (int i = 0; i < segments; ++i)
+        if (page.header[27 + i] < 255) return i + 1 < segments;
+    return false;
+}
+
+// False when the page does not fit in the room or in memory: the movie then
+// plays without its sound.
+bool copyPage(const ogg_page& page, MovieSoundCopy& sound) {
+    const auto size = static_cast<int64_t>(page.header_len + page.body_len);
+    if (static_cast<int64_t>(sound.bytes.size()) + size > sound.room) return false;
+    try {
+        sound.bytes.insert(sound.bytes.end(), page.header, page.header + page.header_len);
+        sound.bytes.insert(sound.bytes.end(), page.body, page.body + page.body_len);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+// One pass over the file: the data packets of the video stream, one per
+// frame (dropped frames included), the keyframes to seek from, and, when
+// asked, the pages of the sound's stream.
+void scan(MovieDecoder& m, MovieSoundCopy* sound) {
     ogg_sync_state sync;
     ogg_sync_init(&sync);
     ogg_stream_state stream;
     ogg_stream_init(&stream, m.theoraSerial);
-    size_t position = 0;
+    const gfx::CountedBytes& file = *m.image;
+    size_t fed = 0, pageAt = 0;
     int64_t packets = 0;
+    // The last page on which a packet started, and that packet's number.
+    bool started = false;
+    MovieKeyframe start;
+    const bool copySound = sound && m.hasVorbis;
+    bool soundFits = copySound;
     ogg_page page;
     ogg_packet packet;
-    while (nextPage(sync, *m.image, position, &page)) {
-        if (ogg_page_serialno(&page) != m.theoraSerial) continue;
+    for (;;) {
+        const long r = ogg_sync_pageseek(&sync, &page);
+        if (r == 0) {
+            if (!feed(sync, file, fed)) break;
+            continue;
+        }
+        const size_t at = pageAt;
+        pageAt += static_cast<size_t>(r < 0 ? -r : r);
+        if (r < 0) continue;
+        const int serial = ogg_page_serialno(&page);
+        if (soundFits && serial == m.vorbisSerial) soundFits = copyPage(page, *sound);
+        if (serial != m.theoraSerial) continue;
+        const int64_t firstHere = packets + (ogg_page_continued(&page) ? 1 : 0);
+        const bool startsHere = pageStartsAPacket(page);
         ogg_stream_pagein(&stream, &page);
-        int r;
-        while ((r = ogg_stream_packetout(&stream, &packet)) != 0)
-            if (r == 1) ++packets;
+        int out;
+        while ((out = ogg_stream_packetout(&stream, &packet)) != 0) {
+            if (out < 0) continue;
+            const bool fromHere = startsHere && packets >= firstHere;
+            const MovieKeyframe from{packets - kHeaderPackets, fromHere ? at : start.pageAt,
+                                     fromHere ? firstHere : start.firstPacket};
+            if (packets >= kHeaderPackets && isKeyframe(packet) && (fromHere || started) &&
+                (m.keyframes.empty() || from.pageAt >= m.keyframes.back().pageAt + kKeyframeSpacing))
+                m.keyframes.push_back(from);
+            ++packets;
+        }
+        if (startsHere) {
+            started = true;
+            start.pageAt = at;
+            start.firstPacket = firstHere;
+        }
     }
     ogg_stream_clear(&stream);
     ogg_sync_clear(&sync);
-    return std::max<int64_t>(packets - 3, 0);
+    m.keyframes.shrink_to_fit();
+    m.totalFrames = std::max<int64_t>(packets - kHeaderPackets, 0);
+    if (copySound && !soundFits) sound->bytes = {};
 }
 
+bool isVorbisHeader(const ogg_packet& packet) {
+    return packet.bytes >= 7 && std::memcmp(packet.packet, "\x01vorbis", 7) == 0;
+}
+
+// The first pages of an Ogg file start its streams: the movie's picture is
+// the first Theora stream among them, its sound the first Vorbis stream.
 bool readHeaders(MovieDecoder& m) {
     ogg_page page;
     ogg_packet packet;
-    int theoraHeaders = 0, vorbisHeaders = 0;
+    int theoraHeaders = 0;
     while (nextPage(m, &page)) {
         if (!ogg_page_bos(&page)) {
             pageIn(m, &page);
@@ -154,50 +187,25 @@ bool readHeaders(MovieDecoder& m) {
             m.hasTheora = true;
             m.theoraSerial = ogg_page_serialno(&page);
             theoraHeaders = 1;
-        } else if (!m.hasVorbis && vorbis_synthesis_headerin(&m.vorbisInfo, &m.vorbisComment, &packet) == 0) {
-            std::memcpy(&m.vorbisStream, &test, sizeof(test));
+            continue;
+        }
+        if (!m.hasVorbis && isVorbisHeader(packet)) {
             m.hasVorbis = true;
             m.vorbisSerial = ogg_page_serialno(&page);
-            vorbisHeaders = 1;
-        } else {
-            ogg_stream_clear(&test);
         }
+        ogg_stream_clear(&test);
     }
     if (!m.hasTheora) return false;
-    bool soundHeadersGood = true;
-    while (theoraHeaders < 3 || (m.hasVorbis && soundHeadersGood && vorbisHeaders < 3)) {
-        while (theoraHeaders < 3) {
-            const int r = ogg_stream_packetout(&m.theoraStream, &packet);
-            if (r == 0) break;
-            if (r < 0) continue;
-            if (Theora().th_decode_headerin(&m.info, &m.comment, &m.setup, &packet) <= 0) return false;
-            ++theoraHeaders;
+    while (theoraHeaders < kHeaderPackets) {
+        const int r = ogg_stream_packetout(&m.theoraStream, &packet);
+        if (r < 0) continue;
+        if (r == 0) {
+            if (!nextPage(m, &page)) return false;
+            pageIn(m, &page);
+            continue;
         }
-        while (m.hasVorbis && soundHeadersGood && vorbisHeaders < 3) {
-            const int r = ogg_stream_packetout(&m.vorbisStream, &packet);
-            if (r == 0) break;
-            if (r < 0) continue;
-            if (vorbis_synthesis_headerin(&m.vorbisInfo, &m.vorbisComment, &packet) != 0)
-                soundHeadersGood = false;
-            ++vorbisHeaders;
-        }
-        if (theoraHeaders >= 3 && (!m.hasVorbis || !soundHeadersGood || vorbisHeaders >= 3)) break;
-        if (!nextPage(m, &page)) {
-            if (theoraHeaders < 3) return false;
-            soundHeadersGood = false;
-            break;
-        }
-        const int serial = ogg_page_serialno(&page);
-        if (serial == m.theoraSerial) {
-            ogg_stream_pagein(&m.theoraStream, &page);
-        } else if (m.hasVorbis && serial == m.vorbisSerial) {
-            ogg_stream_pagein(&m.vorbisStream, &page);
-        }
-    }
-    if (m.hasVorbis && soundHeadersGood && vorbisHeaders >= 3 &&
-        vorbis_synthesis_init(&m.vorbisDsp, &m.vorbisInfo) == 0) {
-        vorbis_block_init(&m.vorbisDsp, &m.vorbisBlock);
-        m.vorbisReady = true;
+        if (Theora().th_decode_headerin(&m.info, &m.comment, &m.setup, &packet) <= 0) return false;
+        ++theoraHeaders;
     }
     return true;
 }
@@ -242,12 +250,14 @@ bool Movie_LooksLikeTheora(const uint8_t* data, size_t size) {
 namespace {
 
 // A rewind opens the same file again: its decoder was counted in the budget
-// when the movie loaded, and its frames were counted then too.
-bool openMovie(MovieDecoder& m, MovieImage image, bool rewind) {
-    const bool wanted = m.soundWanted;
+// when the movie loaded, and its frames and keyframes were found then.
+bool openMovie(MovieDecoder& m, MovieImage image, bool rewind, MovieSoundCopy* sound) {
     const int64_t frameCount = m.totalFrames;
+    std::vector<MovieKeyframe> keyframes = std::move(m.keyframes);
+    const int64_t decoded = m.framesDecoded;
     closeAll(m);
-    m.soundWanted = wanted;
+    m.keyframes.clear();
+    m.framesDecoded = decoded;
     m.image = std::move(image);
     if (!m.image) return false;
     // The decoder is loaded by the first movie; without it no movie is read.
@@ -257,27 +267,50 @@ bool openMovie(MovieDecoder& m, MovieImage image, bool rewind) {
     Theora().th_info_init(&m.info);
     Theora().th_comment_init(&m.comment);
     m.theoraStarted = true;
-    vorbis_info_init(&m.vorbisInfo);
-    vorbis_comment_init(&m.vorbisComment);
     if (!readHeaders(m) || !pictureFits(m.info)) return false;
-    const int64_t held = decoderBytes(m.info);
+    if (rewind) {
+        m.totalFrames = frameCount;
+        m.keyframes = std::move(keyframes);
+    } else {
+        scan(m, sound);
+    }
+    const int64_t held =
+        decoderBytes(m.info) + static_cast<int64_t>(m.keyframes.capacity() * sizeof(MovieKeyframe));
     if (!rewind && gfx::HeldImageBytes() + held > kMaxHeldImageBytes) return false;
     m.decoder = Theora().th_decode_alloc(&m.info, m.setup);
     if (!m.decoder) return false;
     gfx::CountImageBytes(held);
     m.countedDecoderBytes = held;
-    m.totalFrames = rewind ? frameCount : countFrames(m);
+    return true;
+}
+
+// Decoding starts again at a keyframe: the file is read from the page on
+// which its packet starts, and the packets before it on that page are passed.
+bool restartAt(MovieDecoder& m, const MovieKeyframe& keyframe) {
+    ogg_sync_reset(&m.sync);
+    ogg_stream_reset(&m.theoraStream);
+    m.feedPosition = keyframe.pageAt;
+    m.ended = false;
+    m.frameReady = false;
+    ogg_packet packet;
+    for (int64_t number = keyframe.firstPacket; number < keyframe.frame + kHeaderPackets; ++number) {
+        if (!nextVideoPacket(m, &packet)) {
+            m.ended = true;
+            return false;
+        }
+    }
+    m.lastFrame = keyframe.frame - 1;
     return true;
 }
 
 }  // namespace
 
-bool Movie_Open(MovieDecoder& m, MovieImage image) {
-    return openMovie(m, std::move(image), false);
+bool Movie_Open(MovieDecoder& m, MovieImage image, MovieSoundCopy* sound) {
+    return openMovie(m, std::move(image), false, sound);
 }
 
 bool Movie_Rewind(MovieDecoder& m) {
-    return openMovie(m, m.image, true);
+    return openMovie(m, m.image, true, nullptr);
 }
 
 bool Movie_DecodeTo(MovieDecoder& m, int64_t frame) {
@@ -291,9 +324,27 @@ bool Movie_DecodeTo(MovieDecoder& m, int64_t frame) {
         ogg_int64_t granule = 0;
         const int r = Theora().th_decode_packetin(m.decoder, &packet, &granule);
         ++m.lastFrame;
+        ++m.framesDecoded;
         if (r == 0) m.frameReady = true;
     }
     return m.lastFrame >= 0;
+}
+
+bool Movie_SeekTo(MovieDecoder& m, int64_t frame) {
+    if (!m.decoder) return false;
+    // The last keyframe at or before the frame.
+    const auto after = std::upper_bound(m.keyframes.begin(), m.keyframes.end(), frame,
+                                        [](int64_t f, const MovieKeyframe& k) { return f < k.frame; });
+    const MovieKeyframe* keyframe = after == m.keyframes.begin() ? nullptr : &*(after - 1);
+    const bool onTheWay = m.lastFrame <= frame && (!keyframe || m.lastFrame >= keyframe->frame);
+    if (!onTheWay) {
+        if (!keyframe || !restartAt(m, *keyframe)) {
+            // A damaged file may not start again where its keyframes said:
+            // then from its start, as it plays.
+            if (!Movie_Rewind(m)) return false;
+        }
+    }
+    return Movie_DecodeTo(m, frame);
 }
 
 void Movie_CopyFrame(MovieDecoder& m, uint32_t* pixels, int width, int height) {

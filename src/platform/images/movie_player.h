@@ -9,6 +9,7 @@
 #include "platform/graphics/graphics_internal.h"
 #include "platform/handles/handles.h"
 #include "platform/images/movie_decoder.h"
+#include "platform/images/movie_sound.h"
 
 namespace platform {
 
@@ -21,6 +22,9 @@ struct MoviePlayer {
     int64_t clockMicros = 0;  // the platform clock at the last refresh
     int64_t shownFrame = -1;  // the frame whose picture the pixels hold
     int volume = 10000;       // 0 to 10000
+    // The sound of a movie that has one, while the mixer can play it.
+    std::unique_ptr<MovieSound> sound;
+    bool soundJumped = false;  // the position was set since the sound last followed
 
     MoviePlayer() = default;
     MoviePlayer(const MoviePlayer&) = delete;
@@ -33,7 +37,9 @@ struct MoviePlayer {
 // budget of images held; a movie that would pass it is not loaded.
 KitHandle MoviePlayer_Load(const uint8_t* data, size_t size);
 KitHandle MoviePlayer_Load(gfx::CountedBytes&& bytes);
-// Brings the play position up to the clock and the pixels up to the position.
-void MoviePlayer_Refresh(MoviePlayer& movie);
+// Brings the play position up to the clock and the pixels up to the
+// position; and the sound after them, unless an operation that changes the
+// movie refreshes it first.
+void MoviePlayer_Refresh(MoviePlayer& movie, bool follow = true);
 
 }  // namespace platform

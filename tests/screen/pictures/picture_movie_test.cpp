@@ -1,10 +1,17 @@
 // Movies shown as pictures: a Theora movie of solid colours written by the
 // test plays with the game's clock, pauses, seeks and tells its time.
+#include <cmath>
+
+#include "platform/headless/headless.h"
 #include "platform/libraries/optional_library.h"
+#include "platform/system/sys.h"
 #include "screen/pictures/picture_effects.h"
 #include "screen/pictures/picture_info.h"
+#include "screen/pictures/picture_move.h"
 #include "screen/pictures/picture_show.h"
+#include "state/system_state.h"
 #include "support/picture_fixture.h"
+#include "support/sound_writer.h"
 #include "support/theora_writer.h"
 #include "texts/localized_text.h"
 
@@ -174,4 +181,70 @@ TEST_F(PictureMovie, OnlyAMovieOfNoKindThisBuildPlaysIsReportedAsSuch) {
         EXPECT_NE(reports.find(shown), std::string::npos) << reports;
         ++number;
     }
+}
+
+// A movie's sound plays while its picture does: at the volume of the movie
+// volume effect, the BGM master volume taken in as that effect takes it, and
+// it follows the pause, play and seek effects; when the picture goes, so does
+// the sound. The game's frames run while the test pulls the mix of the time
+// that the frames took.
+TEST_F(PictureMovie, TheSoundPlaysAtTheEffectsVolumeWithTheBgmMasterVolume) {
+    MovieSoundTrack track;
+    // A silent second, then five of a tone on both sides.
+    track.samples.assign(44100 * 2, 0.0f);
+    const std::vector<float> tone = SineWave(44100 * 5, 44100, 440, 0.5, 2);
+    track.samples.insert(track.samples.end(), tone.begin(), tone.end());
+    MovieLayout layout;
+    layout.width = layout.height = 16;
+    layout.frames = 180;
+    layout.quality = 63;
+    layout.paint = [](int, std::vector<uint32_t>& pixels) { std::fill(pixels.begin(), pixels.end(), kBlue); };
+    layout.sound = &track;
+    game->AddFile("talk.ogv", MakeMovie(layout));
+    StartEmpty();
+    // The level heard over some frames, as a part of the tone's.
+    const auto heard = [&](int frames) {
+        double sum = 0;
+        int64_t count = 0;
+        for (int i = 0; i < frames; ++i) {
+            const int64_t before = Sys_GetMicroseconds();
+            RunFrames(1);
+            const int pulled = static_cast<int>((Sys_GetMicroseconds() - before) * 48 / 1000);
+            std::vector<float> mix(static_cast<size_t>(pulled) * 2);
+            platform::Headless_PullAudioFloat(mix.data(), pulled);
+            for (size_t k = 0; k < mix.size(); k += 2)
+                sum += mix[k] * mix[k];
+            count += pulled;
+        }
+        return count ? std::sqrt(sum / count) / (0.5 / std::sqrt(2.0)) : 0.0;
+    };
+    ShowPictureRange(1, 1, "talk.ogv", PictureAt(8, 8), false);
+    EXPECT_LT(heard(45), 0.01);
+    heard(30);
+    EXPECT_NEAR(heard(30), 1.0, 0.1);
+
+    const double down = std::pow(10.0, -1250 / 2000.0);  // 10000 - 50³ / 100
+    ApplyPictureEffectRange(1, 1, 20, 50, 0, 0, 0);
+    EXPECT_NEAR(heard(20), down, 0.03);
+    SystemState.MasterVolumeBgm = 50;
+    ApplyPictureEffectRange(1, 1, 20, 100, 0, 0, 0);
+    EXPECT_NEAR(heard(20), down, 0.03);
+    SystemState.MasterVolumeBgm = 0;
+    ApplyPictureEffectRange(1, 1, 20, 100, 0, 0, 0);
+    EXPECT_LT(heard(10), 1e-4);
+    SystemState.MasterVolumeBgm = 100;
+    ApplyPictureEffectRange(1, 1, 20, 100, 0, 0, 0);
+    EXPECT_NEAR(heard(20), 1.0, 0.1);
+
+    ApplyPictureEffectRange(1, 1, 18, 0, 0, 0, 0);
+    EXPECT_LT(heard(20), 0.01);
+    ApplyPictureEffectRange(1, 1, 19, 300, 0, 0, 0);
+    ApplyPictureEffectRange(1, 1, 18, 100, 0, 0, 0);
+    EXPECT_LT(heard(30), 0.01);
+    heard(30);
+    EXPECT_NEAR(heard(20), 1.0, 0.1);
+
+    ErasePictureNow(Picture(1));
+    heard(2);
+    EXPECT_LT(heard(20), 1e-4);
 }

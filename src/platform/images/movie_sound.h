@@ -1,0 +1,40 @@
+// A movie's sound, played by the mixer. The mixer stands above the movies,
+// so it hands them its maker as it starts and takes it back as it stops.
+// Internal to the platform.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace platform {
+
+// Where the movie stands, as the sound follows it.
+struct MovieSoundState {
+    bool playing = false;
+    double rate = 1.0;
+    double position = 0.0;  // milliseconds
+    int volume = 10000;     // Mov_SetVolume's
+    // The position was set (a seek, or a play that starts again): the sound
+    // goes there at once rather than only when it has drifted away.
+    bool jumped = false;
+};
+
+class MovieSound {
+  public:
+    virtual ~MovieSound() = default;
+    // Called by the game's thread whenever the movie's state is brought up to date.
+    virtual void Follow(const MovieSoundState& state) = 0;
+};
+
+struct MovieSoundMaker {
+    // The bytes the sound's stream may take in the total of sounds held.
+    int64_t (*room)();
+    // The sound of a movie from its Vorbis stream, or null when it cannot play.
+    std::unique_ptr<MovieSound> (*make)(std::vector<uint8_t>&& oggVorbis);
+};
+
+// Null: movies load without sound.
+void Movie_SetSoundMaker(const MovieSoundMaker* maker);
+
+}  // namespace platform
