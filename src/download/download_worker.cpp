@@ -284,9 +284,12 @@ void runWorker(DownloadTransfer& t) {
     if (!t.request.textOnly) {
         if (!GameFiles_BeginWrite(t.request.finalPath, &temporary)) {
             // A file made read-only since the start fails as the final copy.
-            const bool readOnly = !GameFiles_MayReplace(t.request.finalPath);
-            t.failure = readOnly ? DownloadFailure::FinalCopy : DownloadFailure::TemporaryFile;
-            t.failDetail = readOnly ? t.request.finalPath : t.request.tempPath;
+            if (GameFiles_MayReplace(t.request.finalPath)) {
+                t.failure = DownloadFailure::TemporaryFile;
+                t.failDetail = t.request.tempPath;
+            } else {
+                t.failure = DownloadFailure::FinalCopy;
+            }
             t.result.store(-1);
             return;
         }
@@ -316,10 +319,7 @@ void runWorker(DownloadTransfer& t) {
     } else {
         GameFiles_AbandonWrite(&temporary);
     }
-    if (!replaced) {
-        t.failure = DownloadFailure::FinalCopy;
-        t.failDetail = t.request.finalPath;
-    }
+    if (!replaced) t.failure = DownloadFailure::FinalCopy;
     t.result.store(replaced ? 1 : -1);
 }
 

@@ -564,6 +564,45 @@ TEST_F(Download, AFileThePlayerMadeReadOnlyIsKeptWithTheReadOnlyReport) {
     EXPECT_FALSE(temporaryFilesLeft());
 }
 
+// A file the player makes read-only while the transfer runs is kept, and the
+// report names it as the game named it (here in another letter case than it
+// has on disk), as a download refused at its start for the same file does.
+TEST_F(Download, AFileMadeReadOnlyDuringTheTransferIsReportedAsTheGameNamedIt) {
+    const std::string body(4 * 65536, 'a');
+    LoopbackResponse slow{200, body};
+    slow.pieceBytes = 65536;
+    slow.pieceDelayMs = 300;
+    server_.Route("/slow.dat", slow);
+    folder_.Write("Downloads/slow.dat", "old");
+    start();
+    ASSERT_TRUE(get(server_.Url("/slow.dat"), "DOWNLOADS/SLOW.DAT"));
+    ASSERT_TRUE(runUntil([&] { return temporaryFileBytes() > 0; }));
+    fs::permissions(folder_ / "Downloads/slow.dat",
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_EQ(CurrentDownload.Result, -1);
+    ASSERT_TRUE(get(server_.Url("/slow.dat"), "DOWNLOADS/SLOW.DAT"));
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_EQ(CurrentDownload.Result, -1);
+    EXPECT_EQ(folder_.Read("Downloads/slow.dat"), "old");
+    EXPECT_FALSE(temporaryFilesLeft());
+
+    // Each report's line after the message: the file it names (the report
+    // leaves out the game folder).
+    const std::string message =
+        "[ダウンロード] ファイルがダウンロードできませんでした。以下のファイルが読み取り専用になって"
+        "いないかご確認下さい。";
+    const std::string log = errorLog();
+    std::vector<std::string> named;
+    for (size_t at = log.find(message); at != std::string::npos; at = log.find(message, at + 1)) {
+        const size_t start = log.find('\n', at) + 1;
+        std::string line = log.substr(start, log.find('\n', start) - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        named.push_back(line);
+    }
+    EXPECT_EQ(named, std::vector<std::string>(2, "DOWNLOADS/SLOW.DAT")) << log;
+}
+
 // Only the download may write the data files of a BasicData folder: a game
 // updates itself by downloading them into the data folder's
 // "_NetDownloadData", which the next start moves over the data.
