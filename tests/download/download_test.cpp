@@ -567,6 +567,9 @@ TEST_F(Download, AFileThePlayerMadeReadOnlyIsKeptWithTheReadOnlyReport) {
 // A file the player makes read-only while the transfer runs is kept, and the
 // report names it as the game named it (here in another letter case than it
 // has on disk), as a download refused at its start for the same file does.
+// That one sends no request, so a URL the server has no file for gets the
+// same report, and the last HTTP status stays; a folder's file is named with
+// one separator before its name.
 TEST_F(Download, AFileMadeReadOnlyDuringTheTransferIsReportedAsTheGameNamedIt) {
     const std::string body(4 * 65536, 'a');
     LoopbackResponse slow{200, body};
@@ -581,9 +584,17 @@ TEST_F(Download, AFileMadeReadOnlyDuringTheTransferIsReportedAsTheGameNamedIt) {
                     fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(CurrentDownload.Result, -1);
-    ASSERT_TRUE(get(server_.Url("/slow.dat"), "DOWNLOADS/SLOW.DAT"));
+    EXPECT_EQ(Game_RuntimeState.LastHttpStatus, 200);
+    for (const char* path : {"/slow.dat", "/missing/slow.dat"}) {
+        ASSERT_TRUE(get(server_.Url(path), "DOWNLOADS/SLOW.DAT"));
+        ASSERT_TRUE(runUntilIdle());
+        EXPECT_EQ(CurrentDownload.Result, -1);
+    }
+    ASSERT_TRUE(get(server_.Url("/slow.dat"), "Downloads/"));
     ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(CurrentDownload.Result, -1);
+    EXPECT_EQ(Game_RuntimeState.LastHttpStatus, 200);
+    EXPECT_EQ(server_.Requests().size(), 1u);
     EXPECT_EQ(folder_.Read("Downloads/slow.dat"), "old");
     EXPECT_FALSE(temporaryFilesLeft());
 
@@ -600,7 +611,9 @@ TEST_F(Download, AFileMadeReadOnlyDuringTheTransferIsReportedAsTheGameNamedIt) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         named.push_back(line);
     }
-    EXPECT_EQ(named, std::vector<std::string>(2, "DOWNLOADS/SLOW.DAT")) << log;
+    EXPECT_EQ(named, (std::vector<std::string>{"DOWNLOADS/SLOW.DAT", "DOWNLOADS/SLOW.DAT",
+                                               "DOWNLOADS/SLOW.DAT", "Downloads/slow.dat"}))
+        << log;
 }
 
 // Only the download may write the data files of a BasicData folder: a game
