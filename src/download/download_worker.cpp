@@ -283,12 +283,19 @@ void runWorker(DownloadTransfer& t) {
     GameFileWrite temporary;
     if (!t.request.textOnly) {
         if (!GameFiles_BeginWrite(t.request.finalPath, &temporary)) {
-            // A file made read-only since the start fails as the final copy.
+            // The file cannot be put where it goes (made read-only since the
+            // start, or its folder takes no new file): it fails as the final
+            // copy. Only where the game folder takes no new file either is it
+            // the temporary file that cannot be made.
+            t.failure = DownloadFailure::FinalCopy;
+            GameFileWrite probe;
             if (GameFiles_MayReplace(t.request.finalPath)) {
-                t.failure = DownloadFailure::TemporaryFile;
-                t.failDetail = t.request.tempPath;
-            } else {
-                t.failure = DownloadFailure::FinalCopy;
+                if (GameFiles_BeginWrite(t.request.tempPath, &probe)) {
+                    GameFiles_AbandonWrite(&probe);
+                } else {
+                    t.failure = DownloadFailure::TemporaryFile;
+                    t.failDetail = t.request.tempPath;
+                }
             }
             t.result.store(-1);
             return;

@@ -3,7 +3,9 @@
 // into string variables, the abort, TLS verification, the guards on names and
 // paths, and the waits between starts on the virtual clock.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -613,6 +615,40 @@ TEST_F(Download, AFileMadeReadOnlyDuringTheTransferIsReportedAsTheGameNamedIt) {
     }
     EXPECT_EQ(named, (std::vector<std::string>{"DOWNLOADS/SLOW.DAT", "DOWNLOADS/SLOW.DAT",
                                                "DOWNLOADS/SLOW.DAT", "Downloads/slow.dat"}))
+        << log;
+}
+
+// A folder that takes no new file, while the game folder does (here a
+// read-only file system mounted in the game folder, when the test runs as
+// root), cannot take the downloaded file: the report names that file as one
+// that may be read-only, not the temporary file of another folder.
+TEST_F(Download, AFolderThatTakesNoNewFileGetsTheReportOfAFileThatCannotBePutInPlace) {
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting a file system takes root";
+    fs::create_directories(folder_ / "Locked");
+    struct Mount {
+        std::string path;
+        bool mounted;
+        ~Mount() {
+            if (mounted) ::umount2(path.c_str(), MNT_DETACH);
+        }
+    } locked{folder_ / "Locked", false};
+    locked.mounted =
+        ::mount("tmpfs", locked.path.c_str(), "tmpfs", MS_RDONLY | MS_NOSUID | MS_NODEV, "size=64k") == 0;
+    ASSERT_TRUE(locked.mounted);
+    start();
+    ASSERT_TRUE(get(server_.Url("/files/pic.png"), "Locked/"));
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_EQ(CurrentDownload.Result, -1);
+    EXPECT_FALSE(folder_.Exists("Locked/pic.png"));
+    EXPECT_FALSE(temporaryFilesLeft());
+    const std::string log = errorLog();
+    EXPECT_NE(
+        log.find("[ダウンロード] ファイルがダウンロードできませんでした。以下のファイルが読み取り専用になって"
+                 "いないかご確認下さい。\r\nLocked/pic.png\r\n"),
+        std::string::npos)
+        << log;
+    EXPECT_EQ(log.find(LocalizedText("ネット接続エラー：一時ファイルが作成できませんでした")),
+              std::string::npos)
         << log;
 }
 
