@@ -625,6 +625,35 @@ TEST_F(GameFilesTest, AFileWhoseGroupCannotBeKeptIsNotOpenedToAnotherGroup) {
     }
 }
 
+// A file is replaced through a new file beside it, so a folder that takes no
+// new file keeps even a file this user may write; only an append writes in
+// place. Run as root, which writes as another user in a folder of root's.
+TEST_F(GameFilesTest, AFolderThatTakesNoNewFileKeepsAFileThisUserMayWrite) {
+    if (::geteuid() != 0) GTEST_SKIP() << "writing as another user takes root";
+    game_.Write("game/source.txt", "new");
+    ASSERT_EQ(::chmod(folder_.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(In("source.txt").c_str(), 0644), 0);
+    for (const OpenerWriter& writer : kOpenerWriters) {
+        SCOPED_TRACE(writer.name);
+        const std::string path = game_.Write("game/open.txt", "old");
+        ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) _exit(100);
+            _exit(writer.write(path, In("source.txt")) ? 1 : 0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_NE(WEXITSTATUS(status), 100) << "could not become another user";
+        const bool appended = std::string(writer.name) == "append";
+        EXPECT_EQ(WEXITSTATUS(status), appended ? 1 : 0);
+        EXPECT_EQ(game_.Read("game/open.txt"), appended ? "oldnew" : "old");
+        EXPECT_EQ(filesBeneath(folder_), (std::vector<std::string>{"open.txt", "source.txt"}));
+        fs::remove(path);
+    }
+}
+
 // Another user's file is replaced only where that user lets this one write
 // it, as access() answers: root may write any, and keeps the file that
 // user's; another user keeps off root's file that only root may write. Run
