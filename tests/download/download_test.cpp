@@ -841,6 +841,18 @@ TEST_F(Download, StartUpStopsAtAFileThePlayerMadeReadOnly) {
         EXPECT_EQ(folder_.Read(std::string("Data/_NetDownloadData/") + name), "new") << name;
 }
 
+// A file of the download folder that the player made read-only is moved as
+// any other: its bytes are in the data folder, so nothing is lost when it
+// goes from the download folder, which goes too.
+TEST_F(Download, StartUpMovesAFileThePlayerMadeReadOnlyInTheDownloadFolder) {
+    folder_.Write("Data/_NetDownloadData/a.txt", "new");
+    fs::permissions(folder_ / "Data/_NetDownloadData/a.txt", fs::perms(0444));
+    folder_.Write("Data/a.txt", "old");
+    start();
+    EXPECT_EQ(folder_.Read("Data/a.txt"), "new");
+    EXPECT_FALSE(folder_.Exists("Data/_NetDownloadData"));
+}
+
 // A game whose data folder is a link to the game folder itself, beside a
 // copy of the engine and its key file: the download folder's files land in
 // the game folder, and still never over the engine's own files.
