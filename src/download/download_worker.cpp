@@ -283,10 +283,20 @@ void runWorker(DownloadTransfer& t) {
     GameFileWrite temporary;
     if (!t.request.textOnly) {
         if (!GameFiles_BeginWrite(t.request.finalPath, &temporary)) {
-            // A file made read-only since the start fails as the final copy.
-            const bool readOnly = !GameFiles_MayReplace(t.request.finalPath);
-            t.failure = readOnly ? DownloadFailure::FinalCopy : DownloadFailure::TemporaryFile;
-            t.failDetail = readOnly ? t.request.finalPath : t.request.tempPath;
+            // The file cannot be put where it goes (made read-only since the
+            // start, or its folder takes no new file): it fails as the final
+            // copy. Only where the game folder takes no new file either is it
+            // the temporary file that cannot be made.
+            t.failure = DownloadFailure::FinalCopy;
+            GameFileWrite probe;
+            if (GameFiles_MayReplace(t.request.finalPath)) {
+                if (GameFiles_BeginWrite(t.request.tempPath, &probe)) {
+                    GameFiles_AbandonWrite(&probe);
+                } else {
+                    t.failure = DownloadFailure::TemporaryFile;
+                    t.failDetail = t.request.tempPath;
+                }
+            }
             t.result.store(-1);
             return;
         }
@@ -316,10 +326,7 @@ void runWorker(DownloadTransfer& t) {
     } else {
         GameFiles_AbandonWrite(&temporary);
     }
-    if (!replaced) {
-        t.failure = DownloadFailure::FinalCopy;
-        t.failDetail = t.request.finalPath;
-    }
+    if (!replaced) t.failure = DownloadFailure::FinalCopy;
     t.result.store(replaced ? 1 : -1);
 }
 

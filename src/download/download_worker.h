@@ -67,6 +67,8 @@ struct DownloadTransfer {
 
     // The worker's own until finished is set.
     DownloadFailure failure = DownloadFailure::None;
+    // The temporary file's path for its failure; the main thread names the
+    // final file itself, as the game named it.
     std::string failDetail;
     std::vector<uint8_t> response;  // kept only for keepText
     // The text for the string passed what a string holds (or what memory

@@ -137,6 +137,12 @@ std::string finalFileOf(const std::string& output, const std::string& fileName) 
     return namesFolder(output) ? output + fileName : output;
 }
 
+// The file a report of a response that could not be put in place names: as
+// the game named it, whether it was refused at the start or at the end.
+std::string reportedFinalFile(const std::string& output, const std::string& fileName) {
+    return withoutDoubleSlashes(GameFolder + finalFileOf(output, fileName));
+}
+
 // Sleeps on the main thread, the window kept alive, when many downloads began
 // in the last half minute; this machine's own server never waits.
 void waitBetweenStarts() {
@@ -195,7 +201,7 @@ void reportWorkerFailure(const DownloadTransfer& t) {
             break;
         case DownloadFailure::FinalCopy:
             d.FailMessage = kFinalCopyFailedMessage;
-            d.FailDetail = t.failDetail;
+            d.FailDetail = reportedFinalFile(d.OutputText, d.FileName);
             break;
         case DownloadFailure::None:
             break;
@@ -276,8 +282,7 @@ bool StartDownload(const std::string& url, const std::string& output, bool textO
             return true;
         }
         if (target.path.empty() || !IsWritableDownloadTarget(target.path)) {
-            ReportDownloadFailure(kFinalCopyFailedMessage,
-                                  withoutDoubleSlashes(GameFolder + finalFileOf(output, fileName)), "");
+            ReportDownloadFailure(kFinalCopyFailedMessage, reportedFinalFile(output, fileName), "");
             return true;
         }
     }

@@ -1,4 +1,8 @@
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -142,6 +146,30 @@ TEST_F(SystemControl, ACopyOfNothingTakesTheOldFileAway) {
         EXPECT_EQ(TakeReportCount(), 0) << text;
         fs::permissions(game + "read-only.txt", fs::perms::owner_write, fs::perm_options::add);
     }
+}
+
+// A source that is a file this user may not read has something to copy: the
+// copy fails while it reads and the old file stays, as after any copy that
+// fails. Run as root, which copies as another user.
+TEST_F(SystemControl, ACopyFromAFileThisUserMayNotReadKeepsTheOldFile) {
+    if (::geteuid() != 0) GTEST_SKIP() << "copying as another user takes root";
+    constexpr uid_t kNobody = 65534;
+    writeGameFile("secret.txt", "secret");
+    writeGameFile("old.txt", "old");
+    ASSERT_EQ(::chmod(game.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod((game + "secret.txt").c_str(), 0600), 0);
+    ASSERT_EQ(::chmod((game + "old.txt").c_str(), 0666), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) _exit(100);
+        run(18, "secret.txt>>old.txt");
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ReadFileText(game + "old.txt"), "old");
 }
 
 TEST_F(SystemControl, MapSettingTable) {

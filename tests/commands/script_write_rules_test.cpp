@@ -5,9 +5,11 @@
 // text file refuses the data files of a BasicData folder, and a name that
 // ends in a separator makes its folders where the writer makes folders.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -212,6 +214,59 @@ TEST_F(ScriptWriteRules, AFileThePlayerMadeReadOnlyIsKeptAndAPrivateOneStaysPriv
         2)
         << log;
     EXPECT_EQ(reportCount(log, "\n--------------------"), 4) << log;
+}
+
+// A write that fails once the file is open (here a file-size limit, as
+// "ulimit -f" sets, past which nothing may grow) keeps the old file whole,
+// and the writers that report a file they cannot write say so: the text file
+// and the save. The copy fails silently, and no part of a new file stays.
+TEST_F(ScriptWriteRules, AWriteThatFailsWhileItWritesKeepsTheOldFileAndSaysSo) {
+    std::string noise(64 * 1024, ' ');
+    uint32_t seed = 1;
+    for (char& c : noise) {
+        seed = seed * 1103515245 + 12345;
+        c = static_cast<char>('a' + (seed >> 16) % 26);
+    }
+    const std::vector<Writer> all = writers();
+    const std::vector<size_t> tried = {0, 1, 4};  // the text file, the copy, the save
+    std::vector<EventCommand> lines = {StringOp(StrVar(2), 0, noise)};
+    for (const size_t w : tried) {
+        fs::create_directories(folder / writerFolder(w));
+        folder.Write(writerFolder(w) + "kept.dat", "old");
+        const std::vector<EventCommand> write = all[w].write(writerFolder(w) + "kept.dat");
+        lines.insert(lines.end(), write.begin(), write.end());
+    }
+    lines.push_back(SetVar(Var(1), 1));
+    folder.Write("source.txt", noise);
+    Start({AutoRunCommonEvent(lines, 1)});
+    {
+        struct rlimit before;
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+        struct rlimit limit = before;
+        limit.rlim_cur = 16 * 1024;
+        const sighandler_t handler = ::signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+        Frames(3);
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        ::signal(SIGXFSZ, handler);
+    }
+    ASSERT_EQ(V(1), 1);
+    for (const size_t w : tried) {
+        EXPECT_EQ(folder.Read(writerFolder(w) + "kept.dat"), "old") << all[w].command;
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(folder / writerFolder(w)))
+            left.push_back(entry.path().filename().string());
+        EXPECT_EQ(left, std::vector<std::string>{"kept.dat"}) << all[w].command;
+    }
+    const std::string log = ErrorLog();
+    EXPECT_EQ(reportCount(log, LocalizedText("【テキスト出力】 ファイルを出力できませんでした。")), 1) << log;
+    EXPECT_EQ(
+        reportCount(
+            log, LocalizedText(
+                     "エラー：セーブデータが保存できませんでした、ファイルのアクセス権限を確認してください")),
+        1)
+        << log;
+    EXPECT_EQ(reportCount(log, "\n--------------------"), 2) << log;
 }
 
 TEST_F(ScriptWriteRules, NoWriteSetsAnExecuteBit) {

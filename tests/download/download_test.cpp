@@ -3,7 +3,9 @@
 // into string variables, the abort, TLS verification, the guards on names and
 // paths, and the waits between starts on the virtual clock.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -564,6 +566,92 @@ TEST_F(Download, AFileThePlayerMadeReadOnlyIsKeptWithTheReadOnlyReport) {
     EXPECT_FALSE(temporaryFilesLeft());
 }
 
+// A file the player makes read-only while the transfer runs is kept, and the
+// report names it as the game named it (here in another letter case than it
+// has on disk), as a download refused at its start for the same file does.
+// That one sends no request, so a URL the server has no file for gets the
+// same report, and the last HTTP status stays; a folder's file is named with
+// one separator before its name.
+TEST_F(Download, AFileMadeReadOnlyDuringTheTransferIsReportedAsTheGameNamedIt) {
+    const std::string body(4 * 65536, 'a');
+    LoopbackResponse slow{200, body};
+    slow.pieceBytes = 65536;
+    slow.pieceDelayMs = 300;
+    server_.Route("/slow.dat", slow);
+    folder_.Write("Downloads/slow.dat", "old");
+    start();
+    ASSERT_TRUE(get(server_.Url("/slow.dat"), "DOWNLOADS/SLOW.DAT"));
+    ASSERT_TRUE(runUntil([&] { return temporaryFileBytes() > 0; }));
+    fs::permissions(folder_ / "Downloads/slow.dat",
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_EQ(CurrentDownload.Result, -1);
+    EXPECT_EQ(Game_RuntimeState.LastHttpStatus, 200);
+    for (const char* path : {"/slow.dat", "/missing/slow.dat"}) {
+        ASSERT_TRUE(get(server_.Url(path), "DOWNLOADS/SLOW.DAT"));
+        ASSERT_TRUE(runUntilIdle());
+        EXPECT_EQ(CurrentDownload.Result, -1);
+    }
+    ASSERT_TRUE(get(server_.Url("/slow.dat"), "Downloads/"));
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_EQ(CurrentDownload.Result, -1);
+    EXPECT_EQ(Game_RuntimeState.LastHttpStatus, 200);
+    EXPECT_EQ(server_.Requests().size(), 1u);
+    EXPECT_EQ(folder_.Read("Downloads/slow.dat"), "old");
+    EXPECT_FALSE(temporaryFilesLeft());
+
+    // Each report's line after the message: the file it names (the report
+    // leaves out the game folder).
+    const std::string message =
+        "[ダウンロード] ファイルがダウンロードできませんでした。以下のファイルが読み取り専用になって"
+        "いないかご確認下さい。";
+    const std::string log = errorLog();
+    std::vector<std::string> named;
+    for (size_t at = log.find(message); at != std::string::npos; at = log.find(message, at + 1)) {
+        const size_t start = log.find('\n', at) + 1;
+        std::string line = log.substr(start, log.find('\n', start) - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        named.push_back(line);
+    }
+    EXPECT_EQ(named, (std::vector<std::string>{"DOWNLOADS/SLOW.DAT", "DOWNLOADS/SLOW.DAT",
+                                               "DOWNLOADS/SLOW.DAT", "Downloads/slow.dat"}))
+        << log;
+}
+
+// A folder that takes no new file, while the game folder does (here a
+// read-only file system mounted in the game folder, when the test runs as
+// root), cannot take the downloaded file: the report names that file as one
+// that may be read-only, not the temporary file of another folder.
+TEST_F(Download, AFolderThatTakesNoNewFileGetsTheReportOfAFileThatCannotBePutInPlace) {
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting a file system takes root";
+    fs::create_directories(folder_ / "Locked");
+    struct Mount {
+        std::string path;
+        bool mounted;
+        ~Mount() {
+            if (mounted) ::umount2(path.c_str(), MNT_DETACH);
+        }
+    } locked{folder_ / "Locked", false};
+    locked.mounted =
+        ::mount("tmpfs", locked.path.c_str(), "tmpfs", MS_RDONLY | MS_NOSUID | MS_NODEV, "size=64k") == 0;
+    ASSERT_TRUE(locked.mounted);
+    start();
+    ASSERT_TRUE(get(server_.Url("/files/pic.png"), "Locked/"));
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_EQ(CurrentDownload.Result, -1);
+    EXPECT_FALSE(folder_.Exists("Locked/pic.png"));
+    EXPECT_FALSE(temporaryFilesLeft());
+    const std::string log = errorLog();
+    EXPECT_NE(
+        log.find("[ダウンロード] ファイルがダウンロードできませんでした。以下のファイルが読み取り専用になって"
+                 "いないかご確認下さい。\r\nLocked/pic.png\r\n"),
+        std::string::npos)
+        << log;
+    EXPECT_EQ(log.find(LocalizedText("ネット接続エラー：一時ファイルが作成できませんでした")),
+              std::string::npos)
+        << log;
+}
+
 // Only the download may write the data files of a BasicData folder: a game
 // updates itself by downloading them into the data folder's
 // "_NetDownloadData", which the next start moves over the data.
@@ -751,6 +839,18 @@ TEST_F(Download, StartUpStopsAtAFileThePlayerMadeReadOnly) {
     EXPECT_FALSE(folder_.Exists("Data/b.txt"));
     for (const char* name : {"a.txt", "b.txt"})
         EXPECT_EQ(folder_.Read(std::string("Data/_NetDownloadData/") + name), "new") << name;
+}
+
+// A file of the download folder that the player made read-only is moved as
+// any other: its bytes are in the data folder, so nothing is lost when it
+// goes from the download folder, which goes too.
+TEST_F(Download, StartUpMovesAFileThePlayerMadeReadOnlyInTheDownloadFolder) {
+    folder_.Write("Data/_NetDownloadData/a.txt", "new");
+    fs::permissions(folder_ / "Data/_NetDownloadData/a.txt", fs::perms(0444));
+    folder_.Write("Data/a.txt", "old");
+    start();
+    EXPECT_EQ(folder_.Read("Data/a.txt"), "new");
+    EXPECT_FALSE(folder_.Exists("Data/_NetDownloadData"));
 }
 
 // A game whose data folder is a link to the game folder itself, beside a

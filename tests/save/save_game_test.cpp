@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <lz4.h>
+#include <sys/resource.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -440,6 +442,52 @@ TEST(SaveGame, DiskSpaceMustHoldTheFileLessTwoHundredBytes) {
         EXPECT_EQ(reports.find("could not be saved"), std::string::npos) << reports;
         fs::remove(g.folder / "Game_ErrorLog.txt");
     }
+}
+
+// A save whose file cannot be written whole, though the disk has room for
+// it (here a file-size limit, as "ulimit -f" sets), keeps the slot's old
+// file and says it could not be saved; the slot is not taken for written.
+TEST(SaveGame, ASaveThatFailsWhileItWritesKeepsTheOldFileAndSaysSo) {
+    Game g;
+    ASSERT_TRUE(g.Start());
+    Game_RuntimeState.SceneIndex = 1;
+    changeLiveState(3);
+    SaveGame(kDefaultSavePrefix, 1);
+    const std::vector<uint8_t> old = g.Bytes(kSlot1);
+    ASSERT_GT(old.size(), 200u);
+    const std::string name = g.folder / kSlot1;
+    const std::string key = SlotKey(name);
+    SaveCache.ValidSlots[key] = 0;
+    changeLiveState(4);
+    // A string that packs to more than the limit makes the new file larger.
+    std::string noise(64 * 1024, ' ');
+    uint32_t seed = 1;
+    for (char& c : noise) {
+        seed = seed * 1103515245 + 12345;
+        c = static_cast<char>('a' + (seed >> 16) % 26);
+    }
+    Variables.SetVariableString(3000001, nullptr, noise);
+    {
+        struct rlimit before;
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+        struct rlimit limit = before;
+        limit.rlim_cur = old.size() + 1000;
+        const sighandler_t handler = ::signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+        SaveGame(kDefaultSavePrefix, 1);
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        ::signal(SIGXFSZ, handler);
+    }
+    EXPECT_TRUE(g.Bytes(kSlot1) == old);
+    EXPECT_EQ(SaveCache.ValidSlots[key], 0);
+    EXPECT_EQ(countOf(g.Log(), "ERROR: Saved data could not be saved, please check file access permissions."),
+              1)
+        << g.Log();
+    EXPECT_EQ(countOf(g.Log(), "Not enough space"), 0) << g.Log();
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(g.folder / "Save"))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"SaveData01.sav"});
 }
 
 // The same save as an older engine wrote it: format 1, the body unpacked at

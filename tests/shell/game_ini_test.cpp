@@ -180,6 +180,10 @@ TEST_F(GameIniTest, AReadOnlyFileIsKeptAndShowsTheBox) {
     ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
     EXPECT_FALSE(WriteGameIni(0, 0));
     ASSERT_EQ(platform::Headless_MessageBoxes().size(), 1u);
+    // Written again (the start writes it twice, the end once more), it fails
+    // again without a second box: one box a run for one cause.
+    EXPECT_FALSE(WriteGameIni(0, 0));
+    EXPECT_EQ(platform::Headless_MessageBoxes().size(), 1u);
     EXPECT_EQ(folder.Read("Game.ini"), kept);
     struct stat st;
     ASSERT_EQ(::stat(path.c_str(), &st), 0);

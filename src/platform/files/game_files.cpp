@@ -695,9 +695,10 @@ bool GameFiles_BeginWrite(const std::string& path, GameFileWrite* out) {
         ::usleep(5000);
     for (int attempt = 0; attempt < 16; ++attempt) {
         const std::string temporary = temporaryNameFor(target);
-        // Never open to more users than the file it replaces, even while written.
+        // Never open to more users than the file it replaces, even while
+        // written: its group's bits wait until its group is kept.
         const int fd = openat2Call(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW,
-                                   regular ? (old.st_mode & 0666) | 0600 : 0666);
+                                   regular ? (old.st_mode & 0606) | 0600 : 0666);
         if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0) break;
         ::flock(fd, LOCK_EX | LOCK_NB);
@@ -737,15 +738,21 @@ bool GameFiles_FinishWrite(GameFileWrite* write) {
     if (ok && regular) {
         // The file replaced keeps its owner where this user may give it (root
         // replacing a player's save) and its mode without the execute bits,
-        // so a private file stays private and a program stops being one. A
-        // file system that keeps no such modes (a FAT stick played where it
-        // is mounted) refuses the change, and its files keep the one mode it
+        // so a private file stays private and a program stops being one. The
+        // group's bits go only with its group: a group it cannot keep gets
+        // what everyone else may do, as its members could before. A file
+        // system that keeps no such modes (a FAT stick played where it is
+        // mounted) refuses the change, and its files keep the one mode it
         // gives them all.
         if (old.st_uid != euid || old.st_gid != ::getegid()) {
             if (::fchown(write->lock, old.st_uid, old.st_gid) != 0)
                 (void)!::fchown(write->lock, static_cast<uid_t>(-1), old.st_gid);
         }
-        (void)!::fchmod(write->lock, old.st_mode & 0666);
+        struct stat made;
+        mode_t mode = old.st_mode & 0666;
+        if (::fstat(write->lock, &made) != 0 || made.st_gid != old.st_gid)
+            mode = (mode & 0606) | ((mode & 0006) << 3);
+        (void)!::fchmod(write->lock, mode);
     }
     ok = ok && ::renameat(write->folder, write->temporaryName.c_str(), write->folder,
                           write->targetName.c_str()) == 0;

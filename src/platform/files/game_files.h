@@ -115,8 +115,9 @@ bool GameFiles_MayReplace(const std::string& path);
 // is a file this user may not write (GameFiles_MayReplace). A new file gets
 // the mode of any new file (0666 under the umask); a file replaced keeps its
 // mode without the execute bits, so a private file stays private and a
-// program a game overwrites stops being one, and its owner where this user
-// may give it.
+// program a game overwrites stops being one, and its owner and group where
+// this user may give them (a group it cannot keep gets the bits of everyone
+// else).
 bool GameFiles_BeginWrite(const std::string& path, GameFileWrite* out);
 // Flushes and syncs the temporary file and renames it over the target; on any
 // failure (the target meanwhile made read-only too) the temporary file is

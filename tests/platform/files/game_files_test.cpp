@@ -573,6 +573,87 @@ TEST_F(GameFilesTest, AReplacedFileKeepsItsModeWithoutTheExecuteBits) {
     }
 }
 
+// A file replaced keeps its group where this user may give it; where it may
+// not (a file of one's own whose group this user is not a member of, as a
+// package unpacked by root and given to the player leaves), the group's bits
+// are not handed to the group the new file gets, neither while it is written
+// nor after: that group may do what everyone else may. Run as root, which
+// makes such a file and then writes as its owner.
+TEST_F(GameFilesTest, AFileWhoseGroupCannotBeKeptIsNotOpenedToAnotherGroup) {
+    if (::geteuid() != 0) GTEST_SKIP() << "giving files to another user takes root";
+    game_.Write("game/source.txt", "new");
+    ASSERT_EQ(::chmod(folder_.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(In("source.txt").c_str(), 0644), 0);
+    for (const mode_t mode : {mode_t{0640}, mode_t{0660}, mode_t{0644}}) {
+        for (const OpenerWriter& writer : kOpenerWriters) {
+            if (std::string(writer.name) == "append") continue;
+            SCOPED_TRACE(std::string(writer.name) + " over mode " + std::to_string(mode));
+            const std::string path = game_.Write("game/grouped.txt", "old");
+            ASSERT_EQ(::chown(path.c_str(), kNobody, 0), 0);
+            ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+            const pid_t child = fork();
+            if (child == 0) {
+                if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+                    _exit(100);
+                int wrong = 0;
+                if (std::string(writer.name) == "stream") {
+                    GameFileWrite write;
+                    if (!GameFiles_BeginWrite(path, &write)) _exit(101);
+                    struct stat st;
+                    if (::fstat(::fileno(write.stream), &st) != 0 || (st.st_mode & 070) != 0) wrong |= 2;
+                    std::fputs("new", write.stream);
+                    if (!GameFiles_FinishWrite(&write)) wrong |= 1;
+                } else if (!writer.write(path, In("source.txt"))) {
+                    wrong |= 1;
+                }
+                _exit(wrong);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status));
+            ASSERT_LT(WEXITSTATUS(status), 100) << "could not become another user";
+            EXPECT_EQ(WEXITSTATUS(status) & 1, 0) << "not written";
+            EXPECT_EQ(WEXITSTATUS(status) & 2, 0) << "the group's bits went to another group while written";
+            EXPECT_EQ(game_.Read("game/grouped.txt"), "new");
+            struct stat st;
+            ASSERT_EQ(::stat(path.c_str(), &st), 0);
+            EXPECT_EQ(st.st_uid, kNobody);
+            EXPECT_EQ(st.st_gid, kNobody);
+            EXPECT_EQ(st.st_mode & 07777, (mode & 0606) | ((mode & 06) << 3));
+            fs::remove(path);
+        }
+    }
+}
+
+// A file is replaced through a new file beside it, so a folder that takes no
+// new file keeps even a file this user may write; only an append writes in
+// place. Run as root, which writes as another user in a folder of root's.
+TEST_F(GameFilesTest, AFolderThatTakesNoNewFileKeepsAFileThisUserMayWrite) {
+    if (::geteuid() != 0) GTEST_SKIP() << "writing as another user takes root";
+    game_.Write("game/source.txt", "new");
+    ASSERT_EQ(::chmod(folder_.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(In("source.txt").c_str(), 0644), 0);
+    for (const OpenerWriter& writer : kOpenerWriters) {
+        SCOPED_TRACE(writer.name);
+        const std::string path = game_.Write("game/open.txt", "old");
+        ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) _exit(100);
+            _exit(writer.write(path, In("source.txt")) ? 1 : 0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_NE(WEXITSTATUS(status), 100) << "could not become another user";
+        const bool appended = std::string(writer.name) == "append";
+        EXPECT_EQ(WEXITSTATUS(status), appended ? 1 : 0);
+        EXPECT_EQ(game_.Read("game/open.txt"), appended ? "oldnew" : "old");
+        EXPECT_EQ(filesBeneath(folder_), (std::vector<std::string>{"open.txt", "source.txt"}));
+        fs::remove(path);
+    }
+}
+
 // Another user's file is replaced only where that user lets this one write
 // it, as access() answers: root may write any, and keeps the file that
 // user's; another user keeps off root's file that only root may write. Run
