@@ -762,7 +762,12 @@ TEST(Sound, DamagedFilesPlayNothingAndReadNothingOutside) {
         {"WAV data size huge", put32(wav, 40, 0xFFFFFFF0u), true},
         {"WAV data size negative", put32(wav, 40, 0x80000000u), true},
         {"WAV fmt size huge", put32(wav, 16, 0x7FFFFFFFu), true},
-        {"WAV of 7 channels", put32(put32(wav, 20, 0x00070001u), 32, 0x0010000Eu), true},
+        // Beyond 7.1 no layout is played.
+        {"WAV of 9 channels", put32(put32(wav, 20, 0x00090001u), 32, 0x00100012u), true},
+        // Blocks of more channels than the forms code.
+        {"IMA ADPCM of 6 channels", put16(ima, 22, 6), false},
+        {"Microsoft ADPCM of 6 channels", put16(msAdpcm, 22, 6), false},
+        {"u-law of 8 channels in blocks of 2", put16(ulaw, 22, 8), false},
         {"WAV zero rate", put32(wav, 24, 0), true},
         {"RIFF with nothing after", cut(wav, 12), true},
         // Its format chunk lies at byte 12, its data chunk at byte 36.
