@@ -113,13 +113,14 @@ TEST(DesktopFonts, DISABLED_Report) {
 }
 
 // The lines of the report of a process that sees the font folders given.
-std::map<std::string, std::string> reportOn(const std::vector<std::string>& folders,
+std::map<std::string, std::string> reportOn(const std::vector<std::string>& folders, const std::string& rules,
                                             const std::string& display) {
     TempFolder folder;
     std::string config =
         "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n<fontconfig>\n";
     for (const std::string& f : folders)
         config += "  <dir>" + f + "</dir>\n";
+    config += rules;
     config += "  <cachedir>" + folder.Path() + "cache</cachedir>\n</fontconfig>\n";
     const std::string file = folder.Write("fonts.conf", config);
     std::error_code ec;
@@ -160,11 +161,18 @@ TEST(DesktopFonts, JapaneseTextDrawsWithTheDesktopsJapaneseFace) {
         const char* name;
         std::vector<std::string> folders;
         bool japanese;
+        std::string rules = "";
     };
     const Case cases[] = {
         {"IPA", {ipa, ipaMincho, dejavu}, true},
         {"VL Gothic", {vl, dejavu}, true},
         {"Misaki", {misaki, dejavu}, true},
+        // fontconfig's match then takes DejaVu Sans even for Japanese.
+        {"Misaki where DejaVu Sans is bound first",
+         {misaki, dejavu},
+         true,
+         "  <match><edit name=\"family\" mode=\"prepend\" binding=\"strong\"><string>DejaVu "
+         "Sans</string></edit></match>\n"},
         {"DejaVu alone", {dejavu}, false},
     };
     VirtualDisplay display;
@@ -174,7 +182,7 @@ TEST(DesktopFonts, JapaneseTextDrawsWithTheDesktopsJapaneseFace) {
         for (const std::string& f : c.folders)
             ASSERT_TRUE(std::filesystem::is_directory(f))
                 << f << " is not installed (scripts/setup installs it)";
-        const std::map<std::string, std::string> report = reportOn(c.folders, display.Name());
+        const std::map<std::string, std::string> report = reportOn(c.folders, c.rules, display.Name());
         const std::string glyphs = c.japanese ? "glyphs=drawn" : "glyphs=blank";
         for (const char* face : kFaces) {
             const bool exists = c.japanese && std::string(face) != kUnknownFace;
