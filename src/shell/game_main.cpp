@@ -263,6 +263,8 @@ EngineRun::~EngineRun() {
 
 bool StartEngine(const std::string& invokedExecutable, const std::string& commandLine, EngineRun& run) {
     ConnectStartLinks();
+    // A desktop without a face for the boxes' Japanese reads them in English.
+    MessageBox_SetEnglishWords(EnglishTextOf);
     CommandLineText = commandLine;
     TestPlay = 0;
     InstanceHandle = 1;

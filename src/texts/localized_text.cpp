@@ -1,8 +1,10 @@
 #include "texts/localized_text.h"
 
 #include <array>
+#include <cstring>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/text/txt.h"
 #include "texts/message_rows.h"
@@ -67,7 +69,93 @@ const char* StoreInRing(std::string_view text) {
     return slot.c_str();
 }
 
+// A text of printf's conversions: the plain text between them, and each
+// conversion as a piece of its own ("%%" is plain text).
+struct FormatPiece {
+    std::string_view text;
+    bool conversion = false;
+};
+
+std::vector<FormatPiece> piecesOf(std::string_view format) {
+    std::vector<FormatPiece> pieces;
+    size_t plain = 0;
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%') continue;
+        size_t end = i + 1;
+        while (end < format.size() && std::strchr("-+ #0123456789.hlzjt", format[end]))
+            ++end;
+        if (end == format.size()) break;
+        if (format[end] == '%' && end == i + 1) {
+            pieces.push_back({format.substr(plain, end - plain)});
+            plain = i = end;
+            ++plain;
+            continue;
+        }
+        if (i > plain) pieces.push_back({format.substr(plain, i - plain)});
+        pieces.push_back({format.substr(i, end + 1 - i), true});
+        plain = end + 1;
+        i = end;
+    }
+    if (plain < format.size()) pieces.push_back({format.substr(plain)});
+    return pieces;
+}
+
+// Whether the pieces from `at` on give the text from `from` on, each
+// conversion standing for some text, and what the conversions stand for.
+// A conversion before plain text tries each place where that text follows.
+bool fills(const std::vector<FormatPiece>& pieces, size_t at, std::string_view text, size_t from,
+           std::vector<std::string_view>* filled) {
+    if (at == pieces.size()) return from == text.size();
+    const FormatPiece& piece = pieces[at];
+    if (!piece.conversion) {
+        if (text.substr(from, piece.text.size()) != piece.text) return false;
+        return fills(pieces, at + 1, text, from + piece.text.size(), filled);
+    }
+    if (at + 1 == pieces.size()) {
+        filled->push_back(text.substr(from));
+        return true;
+    }
+    const std::string_view next = pieces[at + 1].conversion ? std::string_view() : pieces[at + 1].text;
+    for (size_t end = text.find(next, from); end != std::string_view::npos; end = text.find(next, end + 1)) {
+        filled->push_back(text.substr(from, end - from));
+        if (fills(pieces, at + 1, text, end, filled)) return true;
+        filled->pop_back();
+        if (next.empty() && end == text.size()) break;
+    }
+    return false;
+}
+
 }  // namespace
+
+std::string EnglishTextOf(std::string_view text) {
+    // Of several rows that give the text, the one with the most words of its own.
+    const MessageRow* best = nullptr;
+    size_t bestPlain = 0;
+    std::vector<std::string_view> filled, bestFilled;
+    for (const MessageRow& row : MessageRows()) {
+        const std::vector<FormatPiece> pieces = piecesOf(row.Key);
+        size_t plain = 0;
+        for (const FormatPiece& piece : pieces)
+            if (!piece.conversion) plain += piece.text.size();
+        if (best && plain <= bestPlain) continue;
+        filled.clear();
+        if (!fills(pieces, 0, text, 0, &filled)) continue;
+        best = &row;
+        bestPlain = plain;
+        bestFilled = filled;
+    }
+    if (!best || !best->English) return "";
+    // The English takes the values of the Japanese, or the first of them.
+    std::string english;
+    size_t next = 0;
+    for (const FormatPiece& piece : piecesOf(best->English)) {
+        if (!piece.conversion)
+            english += piece.text;
+        else if (next < bestFilled.size())
+            english += bestFilled[next++];
+    }
+    return english != text ? english : "";
+}
 
 const char* LocalizedText(std::string_view key) {
     const MessageText* text = Find(key);

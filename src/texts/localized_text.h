@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 // 0 Japanese, 1 English; any other value reads as English. Atomic because the
@@ -18,6 +19,13 @@ extern std::atomic<int32_t> LanguageIndex;
 const char* LocalizedText(const char* key);
 const char* LocalizedText(std::string_view key);
 const char* LocalizedText(std::u16string_view key);
+
+// The English words of a text that the Japanese text of a row gives, its
+// conversions filled in ("%s", "%d", ...): the row's English text filled in
+// with what filled them. Empty when no row gives the text, or when its
+// English is the same. A message box turns to it where no face can draw the
+// Japanese.
+std::string EnglishTextOf(std::string_view text);
 
 // The UTF-16 text of `key`. It stays valid for the rest of the run.
 const char16_t* LocalizedTextW(const char* key);

@@ -156,6 +156,9 @@ TEST_F(GameBytesFuzz, Sounds) {
         // sought. (No chain of Vorbis files: libvorbisfile leaks a few bytes
         // opening a damaged one.)
         {ReadFixture("sounds/six_channels.opus"), 0},
+        // WAV of more channels, folded to stereo by their speakers.
+        {MakeWav(samples, 22050, 5), 0},
+        {MakeExtensibleWav(samples, 22050, 8, 0x63F), 0},
     };
     // The compressed WAV forms, as libsndfile writes them.
     const std::vector<float> tone = SineWave(1500, 22050, 440, 0.5, 2);

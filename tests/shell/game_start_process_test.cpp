@@ -447,3 +447,59 @@ TEST_F(GameStart, TheBoxWaitsForItsKeyAndASignalEndsIt) {
         }
     }
 }
+
+// On a Japanese system whose desktop has no Japanese face, a box of the
+// engine's shows its English words, caption and text, and says them on
+// standard error as it shows them; a desktop whose Japanese face is another
+// family than IPA's (VL Gothic) keeps the box Japanese.
+TEST_F(GameStart, WithoutAJapaneseFaceTheBoxSpeaksEnglish) {
+    VirtualDisplay display;
+    if (display.Name().empty()) GTEST_SKIP() << "Xvfb is not installed";
+    DisplayClient client(display.Name());
+    ASSERT_TRUE(client.Connected());
+    struct Case {
+        const char* name;
+        std::vector<std::string> fonts;
+        const char* caption;
+        const char* said;
+    } cases[] = {
+        {"DejaVu alone",
+         {"/usr/share/fonts/truetype/dejavu"},
+         "Writing Error",
+         "[Writing Error] Cannot write to Game.ini \nCheck Access Permission settings."},
+        {"VL Gothic beside DejaVu",
+         {"/usr/share/fonts/truetype/vlgothic", "/usr/share/fonts/truetype/dejavu"},
+         "書き込みエラー",
+         "[書き込みエラー] Game.iniに書き込めませんでした。\nアクセス権限などをご確認下さい。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder game;
+        std::string config = "<?xml version=\"1.0\"?>\n<fontconfig>";
+        for (const std::string& folder : c.fonts) {
+            ASSERT_TRUE(fs::is_directory(folder))
+                << folder << " is not installed (scripts/setup installs it)";
+            config += "<dir>" + folder + "</dir>";
+        }
+        const std::string fonts = game.Write("fonts/fonts.conf", config + "<cachedir>" + game.Path() +
+                                                                     "fonts/cache</cachedir></fontconfig>\n");
+        SmallGameOptions options = endingGame();
+        options.language = 0;
+        WriteSmallGame(game.Path(), options);
+        blockGameIni(game);
+        const pid_t pid =
+            startLinkedGame(game, executable,
+                            {"DISPLAY=" + display.Name(), "SDL_VIDEODRIVER", "WAYLAND_DISPLAY",
+                             "LANG=ja_JP.UTF-8", "LC_ALL", "LC_MESSAGES", "FONTCONFIG_FILE=" + fonts});
+        ASSERT_GT(pid, 0);
+        std::optional<DisplayWindow> box;
+        for (int i = 0; i < 1500 && !(box && box->viewable); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            box = client.FindWindow(c.caption);
+        }
+        EXPECT_TRUE(box && box->viewable) << game.Read("stderr.txt");
+        if (box) client.PressKey("Return");
+        EXPECT_EQ(WaitForExit(pid, std::chrono::seconds(20)), 0);
+        EXPECT_EQ(linesWith(game.Read("stderr.txt"), c.said), 1u) << game.Read("stderr.txt");
+    }
+}

@@ -135,6 +135,24 @@ std::vector<uint8_t> MakeWav(const std::vector<int16_t>& samples, int rate, int 
     return out.Data();
 }
 
+std::vector<uint8_t> MakeExtensibleWav(const std::vector<int16_t>& samples, int rate, int channels,
+                                       uint32_t channelMask) {
+    ByteWriter data;
+    for (int16_t s : samples)
+        data.Int16(s);
+    ByteWriter out;
+    out.Bytes(std::string("RIFF"))
+        .Int32(static_cast<int32_t>(60 + data.Size()))
+        .Bytes(std::string("WAVEfmt "));
+    out.Int32(40).Int16(0xFFFE).Int16(channels).Int32(rate).Int32(rate * channels * 2);
+    out.Int16(channels * 2).Int16(16).Int16(22).Int16(16).Int32(static_cast<int32_t>(channelMask));
+    // The PCM sub-format: KSDATAFORMAT_SUBTYPE_PCM.
+    out.Bytes(std::vector<uint8_t>{0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA,
+                                   0x00, 0x38, 0x9B, 0x71});
+    out.Bytes(std::string("data")).Int32(static_cast<int32_t>(data.Size())).Bytes(data.Data());
+    return out.Data();
+}
+
 std::vector<float> SineWave(int frames, int rate, double frequency, double amplitude, int channels) {
     std::vector<float> out(static_cast<size_t>(frames) * channels);
     for (int i = 0; i < frames; ++i) {

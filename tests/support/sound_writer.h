@@ -14,6 +14,11 @@
 std::vector<uint8_t> MakeWav(const std::vector<int16_t>& samples, int rate, int channels, int bits = 16,
                              bool asFloat = false);
 
+// 16-bit WAV in the extensible form (WAVE_FORMAT_EXTENSIBLE), whose channel
+// mask names the speakers of its channels (0: none named).
+std::vector<uint8_t> MakeExtensibleWav(const std::vector<int16_t>& samples, int rate, int channels,
+                                       uint32_t channelMask);
+
 // WAV written by libsndfile from interleaved samples, in the form its format
 // code names (SF_FORMAT_PCM_16, SF_FORMAT_IMA_ADPCM, SF_FORMAT_GSM610, ...;
 // with SF_FORMAT_WAVEX the extensible header).

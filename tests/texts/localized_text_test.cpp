@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -70,6 +71,54 @@ TEST(LocalizedText, EveryRowIsFoundInBothLanguages) {
         EXPECT_EQ(Narrow(row.Key), english);
         EXPECT_EQ(Wide(row.Key), Utf8ToUtf16(english)) << row.Key;
     }
+}
+
+// A row's text with each conversion filled in by the fills in turn.
+std::string filledIn(const char* format, const std::vector<std::string>& fills) {
+    std::string out;
+    size_t next = 0;
+    for (const char* p = format; *p; ++p) {
+        if (*p != '%') {
+            out += *p;
+            continue;
+        }
+        const char* end = p + 1;
+        while (*end && std::strchr("-+ #0123456789.hlzjt", *end))
+            ++end;
+        if (*end == '%' && end == p + 1) {
+            out += '%';
+        } else {
+            out += fills[next++ % fills.size()];
+        }
+        p = end;
+    }
+    return out;
+}
+
+// A box whose Japanese no face can draw shows its English: the text that any
+// row's Japanese gives with its conversions filled in (names and numbers,
+// Japanese names too) turns into that row's English filled in alike; a text
+// no row gives, or whose English is the same, has none.
+TEST(LocalizedText, EnglishOfTextsThatRowsGive) {
+    const std::vector<std::string> fills = {"Data/BasicData/Game.dat", "42", "村の地図.mps", "-7"};
+    for (const MessageRow& row : MessageRows()) {
+        const std::string japanese = filledIn(row.Key, fills);
+        const std::string english = row.English ? filledIn(row.English, fills) : japanese;
+        EXPECT_EQ(EnglishTextOf(japanese), english == japanese ? "" : english) << row.Key;
+    }
+    // A name that holds the words after it, and one that holds the words of another row.
+    EXPECT_EQ(
+        EnglishTextOf(
+            "ゲームが見つかりませんでした。起動を中止します。\r\n\r\n以下のフォルダには、どれもゲームの基"
+            "本データ（A）がありません（B、またはそれを収めた暗号化データ）がありません。\r\n\r\n"
+            " /home/エラー\r\n\r\nゲームは、ゲームのフォルダ（Data フォルダのあるフォルダ）に置"
+            "いた Game か、その Game へのリンクから起動します。"),
+        "No game was found, abort startup.\r\n\r\nNone of these folders holds a game's basic data "
+        "(A）がありません（B, or an encrypted archive that holds it):\r\n\r\n /home/エラー\r\n\r\nA "
+        "game is started by the Game placed in the game's folder (the folder that holds its Data "
+        "folder), or by a link to that Game.");
+    for (const char* none : {"", "ゲームの箱", "エラー ", "Error", "Map file name x.mps not present"})
+        EXPECT_EQ(EnglishTextOf(none), "") << none;
 }
 
 TEST(LocalizedText, KeyFormsAgree) {

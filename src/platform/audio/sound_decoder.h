@@ -1,6 +1,7 @@
 // Decoders of sound file images held in memory: WAV (libsndfile), Ogg
 // Vorbis, Ogg Opus and MP3. Each gives interleaved float frames of one or two
-// channels at the file's own rate, and never reads outside the image.
+// channels at the file's own rate (more channels folded to stereo), and never
+// reads outside the image.
 #pragma once
 
 #include <array>
@@ -24,6 +25,10 @@ enum class SoundCodec : uint8_t { None, Wav, Vorbis, Opus, Mp3 };
 // in at most 50 bytes, and the rest of a longer chunk is left out.
 constexpr size_t kWavFormatShown = 256;
 
+// The most channels of a WAV file played, folded to stereo: the speakers of
+// 7.1, the widest layout whose channel order players agree on.
+constexpr int kMaxWavChannels = 8;
+
 // What libsndfile reads of a WAV image: a head made here (a RIFF header and
 // the file's format chunk) and then the file's data chunk where it lies. The
 // file's other chunks never reach the library, so that no count in them can
@@ -33,6 +38,8 @@ struct WavView {
     size_t headBytes = 0;
     size_t dataAt = 0;     // the data chunk's header in the image
     size_t dataBytes = 0;  // the data chunk with its header
+    // The speakers of the channels, from an extensible format chunk; 0 when the file names none.
+    uint32_t channelMask = 0;
 };
 
 struct SoundDecoder {
@@ -55,8 +62,11 @@ struct SoundDecoder {
     int sourceChannels = 0;
     OggVorbis_File* vorbis = nullptr;
     OggOpusFile* opus = nullptr;
-    // Opus frames of all their channels, decoded and not yet folded to stereo.
+    // Opus frames, and WAV frames of more than two channels, of all their
+    // channels, decoded and not yet folded to stereo.
     std::vector<float> unfolded;
+    // What each channel of such a WAV gives the left and the right.
+    float wavFold[kMaxWavChannels][2] = {};
     int unfoldedChannels = 0;
     int64_t unfoldedFrames = 0;
     int64_t unfoldedAt = 0;

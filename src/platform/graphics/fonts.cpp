@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 
@@ -139,71 +140,149 @@ std::optional<FaceSource> installedFace(const std::string& name) {
     return result;
 }
 
-// Faces of the original platform and the installed families that stand in for them.
+// The face fontconfig prefers for text of a language (":lang=ja"), among the
+// installed faces that cover it; none when no face does. fontconfig's match
+// takes another face where the configuration binds families more strongly
+// than the language: then the first of its order that covers it.
+std::optional<FaceSource> languageFace(const char* language) {
+    static std::map<std::string, std::optional<FaceSource>> cache;
+    auto found = cache.find(language);
+    if (found != cache.end()) return found->second;
+    std::optional<FaceSource> result;
+    if (fontconfigReady()) {
+        const auto covers = [language](FcPattern* face) {
+            FcLangSet* languages = nullptr;
+            return FcPatternGetLangSet(face, FC_LANG, 0, &languages) == FcResultMatch &&
+                   FcLangSetHasLang(languages, reinterpret_cast<const FcChar8*>(language)) == FcLangEqual;
+        };
+        const auto take = [&result](FcPattern* face) {
+            FcChar8* file = nullptr;
+            int index = 0;
+            if (FcPatternGetString(face, FC_FILE, 0, &file) != FcResultMatch) return;
+            FcPatternGetInteger(face, FC_INDEX, 0, &index);
+            result = FaceSource{reinterpret_cast<const char*>(file), nullptr, index};
+        };
+        FcPattern* pattern = FcPatternCreate();
+        FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(language));
+        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult res;
+        FcPattern* match = FcFontMatch(nullptr, pattern, &res);
+        if (match && covers(match)) {
+            take(match);
+        } else {
+            // Sorting every installed face costs more than a match: only
+            // where some face covers the language.
+            FcPattern* wanted = FcPatternCreate();
+            FcPatternAddString(wanted, FC_LANG, reinterpret_cast<const FcChar8*>(language));
+            FcObjectSet* objects = FcObjectSetBuild(FC_FILE, nullptr);
+            FcFontSet* listed = FcFontList(nullptr, wanted, objects);
+            if (listed && listed->nfont > 0) {
+                FcFontSet* sorted = FcFontSort(nullptr, pattern, FcFalse, nullptr, &res);
+                for (int i = 0; sorted && i < sorted->nfont && !result; ++i)
+                    if (covers(sorted->fonts[i])) take(sorted->fonts[i]);
+                if (sorted) FcFontSetDestroy(sorted);
+            }
+            if (listed) FcFontSetDestroy(listed);
+            FcObjectSetDestroy(objects);
+            FcPatternDestroy(wanted);
+        }
+        if (match) FcPatternDestroy(match);
+        FcPatternDestroy(pattern);
+    }
+    cache[language] = result;
+    return result;
+}
+
+// The Japanese families of Linux desktops that stand in for the faces of the
+// original platform: IPA (Debian's), Noto CJK JP (most desktops' now),
+// Takao, VL Gothic and IPAex. For a face of fixed width the fixed ones come
+// first, for the others the proportional ones.
+constexpr const char* kJapaneseFixed[] = {"IPAGothic",  "Noto Sans Mono CJK JP", "TakaoGothic",  "VL Gothic",
+                                          "IPAPGothic", "Noto Sans CJK JP",      "TakaoPGothic", "VL PGothic",
+                                          "IPAexGothic"};
+constexpr const char* kJapaneseProportional[] = {"IPAPGothic",  "Noto Sans CJK JP", "TakaoPGothic",
+                                                 "VL PGothic",  "IPAexGothic",      "IPAGothic",
+                                                 "TakaoGothic", "VL Gothic",        "Noto Sans Mono CJK JP"};
+constexpr const char* kJapaneseMincho[] = {"IPAMincho",  "Noto Serif CJK JP", "TakaoMincho",
+                                           "IPAPMincho", "TakaoPMincho",      "IPAexMincho"};
+constexpr const char* kJapaneseProportionalMincho[] = {"IPAPMincho",  "Noto Serif CJK JP", "TakaoPMincho",
+                                                       "IPAexMincho", "IPAMincho",         "TakaoMincho"};
+constexpr const char* kKorean[] = {"Noto Sans CJK KR"};
+constexpr const char* kKoreanSerif[] = {"Noto Serif CJK KR", "Noto Sans CJK KR"};
+constexpr const char* kTraditionalChinese[] = {"Noto Sans CJK TC"};
+constexpr const char* kTraditionalChineseSerif[] = {"Noto Serif CJK TC", "Noto Sans CJK TC"};
+constexpr const char* kSimplifiedChinese[] = {"Noto Sans CJK SC"};
+constexpr const char* kSimplifiedChineseSerif[] = {"Noto Serif CJK SC", "Noto Sans CJK SC"};
+constexpr const char* kSans[] = {"DejaVu Sans"};
+constexpr const char* kSerif[] = {"DejaVu Serif"};
+constexpr const char* kMono[] = {"DejaVu Sans Mono"};
+
+// Faces of the original platform and the installed families that stand in
+// for them; failing those, for a Japanese face, the face fontconfig finds for
+// Japanese.
 struct Substitute {
     const char* name;
-    const char* families[3];
+    std::span<const char* const> families;
+    const char* language = nullptr;
 };
 
 const Substitute kSubstitutes[] = {
-    {"MS Gothic", {"IPAGothic", "IPAPGothic", nullptr}},
-    {"ＭＳ ゴシック", {"IPAGothic", "IPAPGothic", nullptr}},
-    {"MS PGothic", {"IPAPGothic", "IPAGothic", nullptr}},
-    {"ＭＳ Ｐゴシック", {"IPAPGothic", "IPAGothic", nullptr}},
-    {"MS UI Gothic", {"IPAPGothic", "IPAGothic", nullptr}},
-    {"Meiryo", {"IPAPGothic", "IPAGothic", nullptr}},
-    {"メイリオ", {"IPAPGothic", "IPAGothic", nullptr}},
-    {"Meiryo UI", {"IPAPGothic", "IPAGothic", nullptr}},
-    {"Yu Gothic", {"IPAPGothic", "IPAGothic", nullptr}},
-    {"Yu Gothic UI", {"IPAPGothic", "IPAGothic", nullptr}},
-    {"游ゴシック", {"IPAPGothic", "IPAGothic", nullptr}},
-    {"MS Mincho", {"IPAMincho", "IPAPMincho", nullptr}},
-    {"ＭＳ 明朝", {"IPAMincho", "IPAPMincho", nullptr}},
-    {"MS PMincho", {"IPAPMincho", "IPAMincho", nullptr}},
-    {"ＭＳ Ｐ明朝", {"IPAPMincho", "IPAMincho", nullptr}},
-    {"Yu Mincho", {"IPAPMincho", "IPAMincho", nullptr}},
-    {"游明朝", {"IPAPMincho", "IPAMincho", nullptr}},
-    {"Malgun Gothic", {"Noto Sans CJK KR", nullptr, nullptr}},
-    {"맑은 고딕", {"Noto Sans CJK KR", nullptr, nullptr}},
-    {"Gulim", {"Noto Sans CJK KR", nullptr, nullptr}},
-    {"굴림", {"Noto Sans CJK KR", nullptr, nullptr}},
-    {"Dotum", {"Noto Sans CJK KR", nullptr, nullptr}},
-    {"Batang", {"Noto Serif CJK KR", "Noto Sans CJK KR", nullptr}},
-    {"바탕", {"Noto Serif CJK KR", "Noto Sans CJK KR", nullptr}},
-    {"Microsoft JhengHei", {"Noto Sans CJK TC", nullptr, nullptr}},
-    {"微軟正黑體", {"Noto Sans CJK TC", nullptr, nullptr}},
-    {"PMingLiu", {"Noto Serif CJK TC", "Noto Sans CJK TC", nullptr}},
-    {"MingLiU", {"Noto Serif CJK TC", "Noto Sans CJK TC", nullptr}},
-    {"新細明體", {"Noto Serif CJK TC", "Noto Sans CJK TC", nullptr}},
-    {"Microsoft YaHei", {"Noto Sans CJK SC", nullptr, nullptr}},
-    {"微软雅黑", {"Noto Sans CJK SC", nullptr, nullptr}},
-    {"SimHei", {"Noto Sans CJK SC", nullptr, nullptr}},
-    {"黑体", {"Noto Sans CJK SC", nullptr, nullptr}},
-    {"KaiTi", {"Noto Serif CJK SC", "Noto Sans CJK SC", nullptr}},
-    {"楷体", {"Noto Serif CJK SC", "Noto Sans CJK SC", nullptr}},
-    {"SimSun", {"Noto Serif CJK SC", "Noto Sans CJK SC", nullptr}},
-    {"宋体", {"Noto Serif CJK SC", "Noto Sans CJK SC", nullptr}},
-    {"NSimSun", {"Noto Serif CJK SC", "Noto Sans CJK SC", nullptr}},
-    {"SimSun-ExtB", {"Noto Serif CJK SC", "Noto Sans CJK SC", nullptr}},
-    {"中易宋体", {"Noto Serif CJK SC", "Noto Sans CJK SC", nullptr}},
-    {"Arial", {"DejaVu Sans", nullptr, nullptr}},
-    {"Tahoma", {"DejaVu Sans", nullptr, nullptr}},
-    {"Segoe UI", {"DejaVu Sans", nullptr, nullptr}},
-    {"Verdana", {"DejaVu Sans", nullptr, nullptr}},
-    {"Calibri", {"DejaVu Sans", nullptr, nullptr}},
-    {"System", {"DejaVu Sans", nullptr, nullptr}},
-    {"MS Sans Serif", {"DejaVu Sans", nullptr, nullptr}},
-    {"Microsoft Sans Serif", {"DejaVu Sans", nullptr, nullptr}},
-    {"Times New Roman", {"DejaVu Serif", nullptr, nullptr}},
-    {"MS Serif", {"DejaVu Serif", nullptr, nullptr}},
-    {"Georgia", {"DejaVu Serif", nullptr, nullptr}},
-    {"Courier New", {"DejaVu Sans Mono", nullptr, nullptr}},
-    {"Consolas", {"DejaVu Sans Mono", nullptr, nullptr}},
-    {"Lucida Console", {"DejaVu Sans Mono", nullptr, nullptr}},
+    {"MS Gothic", kJapaneseFixed, "ja"},
+    {"ＭＳ ゴシック", kJapaneseFixed, "ja"},
+    {"MS PGothic", kJapaneseProportional, "ja"},
+    {"ＭＳ Ｐゴシック", kJapaneseProportional, "ja"},
+    {"MS UI Gothic", kJapaneseProportional, "ja"},
+    {"Meiryo", kJapaneseProportional, "ja"},
+    {"メイリオ", kJapaneseProportional, "ja"},
+    {"Meiryo UI", kJapaneseProportional, "ja"},
+    {"Yu Gothic", kJapaneseProportional, "ja"},
+    {"Yu Gothic UI", kJapaneseProportional, "ja"},
+    {"游ゴシック", kJapaneseProportional, "ja"},
+    {"MS Mincho", kJapaneseMincho, "ja"},
+    {"ＭＳ 明朝", kJapaneseMincho, "ja"},
+    {"MS PMincho", kJapaneseProportionalMincho, "ja"},
+    {"ＭＳ Ｐ明朝", kJapaneseProportionalMincho, "ja"},
+    {"Yu Mincho", kJapaneseProportionalMincho, "ja"},
+    {"游明朝", kJapaneseProportionalMincho, "ja"},
+    {"Malgun Gothic", kKorean},
+    {"맑은 고딕", kKorean},
+    {"Gulim", kKorean},
+    {"굴림", kKorean},
+    {"Dotum", kKorean},
+    {"Batang", kKoreanSerif},
+    {"바탕", kKoreanSerif},
+    {"Microsoft JhengHei", kTraditionalChinese},
+    {"微軟正黑體", kTraditionalChinese},
+    {"PMingLiu", kTraditionalChineseSerif},
+    {"MingLiU", kTraditionalChineseSerif},
+    {"新細明體", kTraditionalChineseSerif},
+    {"Microsoft YaHei", kSimplifiedChinese},
+    {"微软雅黑", kSimplifiedChinese},
+    {"SimHei", kSimplifiedChinese},
+    {"黑体", kSimplifiedChinese},
+    {"KaiTi", kSimplifiedChineseSerif},
+    {"楷体", kSimplifiedChineseSerif},
+    {"SimSun", kSimplifiedChineseSerif},
+    {"宋体", kSimplifiedChineseSerif},
+    {"NSimSun", kSimplifiedChineseSerif},
+    {"SimSun-ExtB", kSimplifiedChineseSerif},
+    {"中易宋体", kSimplifiedChineseSerif},
+    {"Arial", kSans},
+    {"Tahoma", kSans},
+    {"Segoe UI", kSans},
+    {"Verdana", kSans},
+    {"Calibri", kSans},
+    {"System", kSans},
+    {"MS Sans Serif", kSans},
+    {"Microsoft Sans Serif", kSans},
+    {"Times New Roman", kSerif},
+    {"MS Serif", kSerif},
+    {"Georgia", kSerif},
+    {"Courier New", kMono},
+    {"Consolas", kMono},
+    {"Lucida Console", kMono},
 };
-
-// The faces that draw what a face lacks, and anything unknown.
-const char* const kFallbackFamilies[] = {"IPAPGothic", "IPAGothic", "DejaVu Sans"};
 
 std::optional<FaceSource> resolveFace(std::string_view name) {
     if (name.empty()) return std::nullopt;
@@ -215,15 +294,28 @@ std::optional<FaceSource> resolveFace(std::string_view name) {
     for (const Substitute& s : kSubstitutes) {
         if (LowerAsciiText(s.name) != key) continue;
         for (const char* family : s.families)
-            if (family)
-                if (auto installed = installedFace(family)) return installed;
+            if (auto installed = installedFace(family)) return installed;
+        if (s.language) return languageFace(s.language);
     }
     return std::nullopt;
 }
 
+// The faces that draw what a face lacks, and anything unknown: a Japanese
+// face (one draws what any other would), the first of the known families
+// installed or else the one fontconfig finds for Japanese, and DejaVu Sans.
+std::vector<FaceSource> fallbackFaces() {
+    std::vector<FaceSource> faces;
+    std::optional<FaceSource> japanese;
+    for (const char* family : kJapaneseProportional)
+        if ((japanese = installedFace(family))) break;
+    if (!japanese) japanese = languageFace("ja");
+    for (const std::optional<FaceSource>& face : {japanese, installedFace("DejaVu Sans")})
+        if (face) faces.push_back(*face);
+    return faces;
+}
+
+// Where neither is installed: the face fontconfig takes for sans-serif.
 std::optional<FaceSource> anyFace() {
-    for (const char* family : kFallbackFamilies)
-        if (auto f = installedFace(family)) return f;
     if (fontconfigReady()) {
         FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
         FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
@@ -313,9 +405,8 @@ std::shared_ptr<Font> makeFont(std::string_view face, int size, int thickness, i
     font->edgeWidth = (font->type & 1) ? std::clamp(edgeWidth < 0 ? 1 : edgeWidth, 1, 16) : 0;
     std::vector<FaceSource> sources;
     if (auto s = resolveFace(face)) sources.push_back(*s);
-    for (const char* family : kFallbackFamilies)
-        if (auto s = installedFace(family))
-            if (std::find(sources.begin(), sources.end(), *s) == sources.end()) sources.push_back(*s);
+    for (const FaceSource& s : fallbackFaces())
+        if (std::find(sources.begin(), sources.end(), s) == sources.end()) sources.push_back(s);
     if (sources.empty())
         if (auto s = anyFace()) sources.push_back(*s);
     for (const FaceSource& s : sources) {
@@ -788,6 +879,17 @@ int Fnt_DrawStringToPixels(uint32_t* argb, int width, int height, int x, int y, 
 int Fnt_GetWindowTextWidth(std::string_view text, int size) {
     Font* font = windowFont(size);
     return font ? widthOf(*font, text) : -1;
+}
+
+bool Fnt_WindowFacesHave(std::string_view text, int size) {
+    Font* font = windowFont(size);
+    if (!font) return false;
+    for (char32_t c : Utf8ToCodePoints(text)) {
+        if (c < 0x20) continue;
+        const auto has = [c](const std::unique_ptr<Face>& f) { return FT_Get_Char_Index(f->face, c) != 0; };
+        if (std::none_of(font->faces.begin(), font->faces.end(), has)) return false;
+    }
+    return true;
 }
 
 int Fnt_DrawWindowText(uint32_t* argb, int width, int height, int x, int y, std::string_view text,

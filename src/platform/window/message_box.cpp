@@ -25,6 +25,23 @@ std::function<void(const MessageBoxView&)>& waitHook() {
     return hook;
 }
 
+std::function<std::string(const std::string&)>& englishWords() {
+    // Never destroyed: globals that die at exit still show boxes.
+    static std::function<std::string(const std::string&)>& english =
+        *new std::function<std::string(const std::string&)>();
+    return english;
+}
+
+// Empty squares tell a player nothing: a box of the engine's whose
+// characters no installed face has (a desktop without a Japanese face) shows
+// its English words, caption and text alike, where the texts hold them.
+void takeWordsTheFacesHave(std::string& caption, std::string& text) {
+    if (!englishWords() || MessageBoxFacesHave(caption + text)) return;
+    std::string englishCaption = englishWords()(caption), englishText = englishWords()(text);
+    if (!englishCaption.empty()) caption = std::move(englishCaption);
+    if (!englishText.empty()) text = std::move(englishText);
+}
+
 // A player who started the game from a terminal has the box's words there to
 // read and paste once the box is gone. The texts end their lines Windows-style;
 // the terminal gets plain line feeds.
@@ -140,13 +157,16 @@ class BoxWindow {
 };
 
 // The engine's own window where it opens, else the system's box (or, headless,
-// the record of the box).
-MessageBoxResult show(const std::string& caption, const std::string& text, MessageBoxButtons buttons) {
+// the record of the box, with the words given). The engine's own words may
+// turn English on a display, the game's stay as the game wrote them.
+MessageBoxResult show(std::string caption, std::string text, MessageBoxButtons buttons, bool engineWords) {
+    const bool onDisplay = platform::Backend_DisplaySource() == platform::BackendKind::Sdl;
+    if (onDisplay && engineWords) takeWordsTheFacesHave(caption, text);
     printBox(caption, text);
     int maxWidth = 0, maxHeight = 0;
     displaySize(&maxWidth, &maxHeight);
     MessageBoxLayout layout;
-    if (platform::Backend_DisplaySource() == platform::BackendKind::Sdl &&
+    if (onDisplay &&
         LayOutMessageBox(text, buttons, maxWidth, maxHeight, platform::Backend_SystemLanguageIsJapanese(),
                          &layout) &&
         platform::Backend_OpenBoxWindow(caption, layout.width, layout.height)) {
@@ -171,15 +191,20 @@ MessageBoxResult ShowMessageBoxForCause(const std::string& cause, const char* ut
                                         const char* utf8Caption, MessageBoxButtons buttons) {
     auto shown = ShownMessageBoxes.find(cause);
     if (shown != ShownMessageBoxes.end()) return shown->second;
-    const MessageBoxResult answer = show(utf8Caption ? utf8Caption : "", utf8Text ? utf8Text : "", buttons);
+    const MessageBoxResult answer =
+        show(utf8Caption ? utf8Caption : "", utf8Text ? utf8Text : "", buttons, true);
     ShownMessageBoxes.emplace(cause, answer);
     return answer;
 }
 
 MessageBoxResult ShowGameMessageBox(const char* utf8Text, const char* utf8Caption) {
-    return show(utf8Caption ? utf8Caption : "", utf8Text ? utf8Text : "", MessageBoxButtons::Ok);
+    return show(utf8Caption ? utf8Caption : "", utf8Text ? utf8Text : "", MessageBoxButtons::Ok, false);
 }
 
 void MessageBox_SetWaitHook(std::function<void(const MessageBoxView&)> hook) {
     waitHook() = std::move(hook);
+}
+
+void MessageBox_SetEnglishWords(std::function<std::string(const std::string&)> english) {
+    englishWords() = std::move(english);
 }

@@ -1,7 +1,8 @@
 // Modal message boxes. Every box is printed on standard error as it is shown.
 // On a display the engine draws it in a window of its own, with the fonts it
-// draws the game with (the system's box only where that window cannot open);
-// headless it is answered with its first button.
+// draws the game with (the system's box only where that window cannot open),
+// in English where those fonts lack its characters; headless it is answered
+// with its first button.
 #pragma once
 
 #include <cstdint>
@@ -31,7 +32,7 @@ MessageBoxResult ShowMessageBoxForCause(const std::string& cause, const char* ut
                                         const char* utf8Caption,
                                         MessageBoxButtons buttons = MessageBoxButtons::Ok);
 // A box that the game asks for itself (the debug text's): each one the game
-// shows is its own, however often it repeats.
+// shows is its own, however often it repeats, and its words are the game's.
 MessageBoxResult ShowGameMessageBox(const char* utf8Text, const char* utf8Caption);
 
 // What a box's window shows while it waits: its image (opaque 0xAARRGGBB),
@@ -47,3 +48,9 @@ struct MessageBoxView {
 // the box has waited for its input, the first time as soon as it shows. An
 // empty hook ends the watch.
 void MessageBox_SetWaitHook(std::function<void(const MessageBoxView&)> hook);
+
+// Where no installed face has the characters of a box of the engine's, the
+// box shows its English words on a display, caption and text, and English
+// buttons: the texts, above the platform, hand the box the English of its
+// words as the engine starts (empty for words they do not hold).
+void MessageBox_SetEnglishWords(std::function<std::string(const std::string&)> english);

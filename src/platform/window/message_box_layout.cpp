@@ -153,6 +153,10 @@ void frame(std::vector<uint32_t>& pixels, int width, const MonitorRect& r, int t
 
 }  // namespace
 
+bool MessageBoxFacesHave(const std::string& utf8Text) {
+    return Fnt_WindowFacesHave(utf8Text, kTextSize);
+}
+
 bool LayOutMessageBox(const std::string& utf8Text, MessageBoxButtons buttons, int maxWidth, int maxHeight,
                       bool japanese, MessageBoxLayout* layout) {
     struct Choice {
@@ -173,6 +177,8 @@ bool LayOutMessageBox(const std::string& utf8Text, MessageBoxButtons buttons, in
             choices = {{"はい(Y)", "Yes", MessageBoxResult::Yes}, {"いいえ(N)", "No", MessageBoxResult::No}};
             break;
     }
+    for (const Choice& choice : choices)
+        japanese = japanese && MessageBoxFacesHave(choice.japanese);
     MessageBoxLayout out;
     int buttonsWidth = 0;
     for (const Choice& choice : choices) {

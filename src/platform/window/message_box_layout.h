@@ -22,8 +22,11 @@ struct MessageBoxLayout {
     std::vector<MessageBoxButton> buttons;
 };
 
+// Whether the faces of the box have every character of the text.
+bool MessageBoxFacesHave(const std::string& utf8Text);
 // Lays the box out to fit within maxWidth x maxHeight, with the buttons'
-// labels in Japanese or English. False when no font can draw it.
+// labels in Japanese (where the faces have them) or English. False when no
+// font can draw it.
 bool LayOutMessageBox(const std::string& utf8Text, MessageBoxButtons buttons, int maxWidth, int maxHeight,
                       bool japanese, MessageBoxLayout* layout);
 // The box's image: the button `focused` has the keyboard, `pressed` is held

@@ -1,6 +1,7 @@
 #include "platform/audio/sound_decoder.h"
 
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
 #include <algorithm>
 #include <cmath>
@@ -126,6 +127,136 @@ TEST(SoundDecoders, SurroundFoldsToStereoByTheOggChannelOrder) {
             }
         }
     }
+}
+
+// A WAV file of several channels that sound one at a time: channel c carries
+// a tone in the c-th slot of a tenth of a second and is silent elsewhere.
+constexpr int kSlotFrames = 4800;
+constexpr double kSlotTone = 1000;
+
+std::vector<int16_t> oneChannelAtATime(int channels) {
+    std::vector<int16_t> samples(static_cast<size_t>(kSlotFrames) * channels * channels);
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < kSlotFrames; ++i) {
+            const double v = 0.5 * std::sin(2 * M_PI * kSlotTone * i / 48000);
+            samples[(static_cast<size_t>(c) * kSlotFrames + i) * channels + c] =
+                static_cast<int16_t>(std::lround(v * 32767));
+        }
+    return samples;
+}
+
+std::vector<float> asFloats(const std::vector<int16_t>& samples) {
+    std::vector<float> out;
+    for (int16_t s : samples)
+        out.push_back(static_cast<float>(s) / 32768.0f);
+    return out;
+}
+
+// How loud the tone of slot c comes out on each side, against its level in
+// the file.
+std::pair<double, double> slotGains(const std::vector<float>& stereo, int c) {
+    std::vector<float> slot(stereo.begin() + static_cast<ptrdiff_t>(c) * kSlotFrames * 2,
+                            stereo.begin() + static_cast<ptrdiff_t>(c + 1) * kSlotFrames * 2);
+    return {toneOn(slot, 0, kSlotTone, 48000) / 0.5, toneOn(slot, 1, kSlotTone, 48000) / 0.5};
+}
+
+// The gains of the Vorbis layout of as many channels, taken in the order
+// that the WAV file's speakers stand in it.
+std::vector<std::pair<double, double>> vorbisGains(std::vector<int> order) {
+    std::vector<std::pair<double, double>> gains;
+    for (int at : order)
+        gains.push_back(kLayouts[order.size() - 1][static_cast<size_t>(at)]);
+    return gains;
+}
+
+// WAV files of 3 to 8 channels fold to stereo by the speakers of their
+// channel mask, or without one by the usual layout of their count (3.0, quad,
+// 5.0, 5.1, 6.1, 7.1): a file of a Vorbis layout's speakers as that layout
+// folds, other speakers in the same proportions (the speakers beside the
+// centre as the front sides, a channel the mask does not place as the
+// centre). Written by hand and by libsndfile, whose extensible files name
+// quad, 5.1 and 7.1 with its own masks and no speakers for other counts.
+TEST(SoundDecoders, WavOfMoreChannelsFoldsToStereoByItsSpeakers) {
+    struct Case {
+        std::string name;
+        std::vector<uint8_t> file;
+        std::vector<std::pair<double, double>> gains;
+    };
+    const auto plain = [](int channels) { return MakeWav(oneChannelAtATime(channels), 48000, channels); };
+    const auto masked = [](int channels, uint32_t mask) {
+        return MakeExtensibleWav(oneChannelAtATime(channels), 48000, channels, mask);
+    };
+    const auto bySndfile = [](int channels) {
+        return MakeWavWithLibsndfile(asFloats(oneChannelAtATime(channels)), 48000, channels,
+                                     SF_FORMAT_WAVEX | SF_FORMAT_PCM_16);
+    };
+    const std::vector<std::pair<double, double>> fivePointOne = vorbisGains({0, 2, 1, 5, 3, 4});
+    const std::vector<std::pair<double, double>> sevenPointOne = vorbisGains({0, 2, 1, 7, 5, 6, 3, 4});
+    std::vector<Case> cases = {
+        {"3.0 without a mask", plain(3), vorbisGains({0, 2, 1})},
+        {"quad without a mask", plain(4), vorbisGains({0, 1, 2, 3})},
+        {"5.0 without a mask", plain(5), vorbisGains({0, 2, 1, 3, 4})},
+        {"5.1 without a mask", plain(6), fivePointOne},
+        {"6.1 without a mask", plain(7), vorbisGains({0, 2, 1, 6, 5, 3, 4})},
+        {"7.1 without a mask", plain(8), sevenPointOne},
+        {"5.1 of a mask of none", masked(6, 0), fivePointOne},
+        {"2.1", masked(3, 0xB), vorbisGains({0, 2, 1})},
+        {"quad", masked(4, 0x33), vorbisGains({0, 1, 2, 3})},
+        {"5.1", masked(6, 0x3F), fivePointOne},
+        {"5.1 with side speakers", masked(6, 0x60F), fivePointOne},
+        {"7.1", masked(8, 0x63F), sevenPointOne},
+        {"4.0 with a back centre",
+         masked(4, 0x107),
+         {{0.4311, 0}, {0, 0.4311}, {0.3049, 0.3049}, {0.264, 0.264}}},
+        {"7.1 with speakers beside the centre",
+         masked(8, 0xFF),
+         {{0.4184, 0},
+          {0, 0.4184},
+          {0.2958, 0.2958},
+          {0.2958, 0.2958},
+          {0.3623, 0.2092},
+          {0.2092, 0.3623},
+          {0.4184, 0},
+          {0, 0.4184}}},
+        {"more speakers than channels",
+         masked(4, 0x3F),
+         {{0.4142, 0}, {0, 0.4142}, {0.2929, 0.2929}, {0.2929, 0.2929}}},
+        {"fewer speakers than channels",
+         masked(5, 0x7),
+         {{0.6408, 0}, {0, 0.6408}, {0.4531, 0.4531}, {0.4531, 0.4531}, {0.4531, 0.4531}}},
+        {"libsndfile's 3", bySndfile(3), vorbisGains({0, 2, 1})},
+        {"libsndfile's quad", bySndfile(4), vorbisGains({0, 1, 2, 3})},
+        {"libsndfile's 5", bySndfile(5), vorbisGains({0, 2, 1, 3, 4})},
+        {"libsndfile's 5.1", bySndfile(6), fivePointOne},
+        {"libsndfile's 7.1",
+         bySndfile(8),
+         {{0.4184, 0},
+          {0, 0.4184},
+          {0.2958, 0.2958},
+          {0.2958, 0.2958},
+          {0.3623, 0.2092},
+          {0.2092, 0.3623},
+          {0.4184, 0},
+          {0, 0.4184}}},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int channels = static_cast<int>(c.gains.size());
+        SoundDecoder d;
+        ASSERT_TRUE(open(d, std::move(c.file)));
+        EXPECT_EQ(d.channels, 2);
+        EXPECT_EQ(d.lengthFrames, int64_t{kSlotFrames} * channels);
+        const std::vector<float> stereo = decodeAll(d);
+        ASSERT_EQ(stereo.size(), static_cast<size_t>(kSlotFrames) * channels * 2);
+        for (int channel = 0; channel < channels; ++channel) {
+            const auto [left, right] = slotGains(stereo, channel);
+            EXPECT_NEAR(left, c.gains[static_cast<size_t>(channel)].first, 0.002) << "channel " << channel;
+            EXPECT_NEAR(right, c.gains[static_cast<size_t>(channel)].second, 0.002) << "channel " << channel;
+        }
+    }
+    // Nine channels name no layout players agree on.
+    SoundDecoder d;
+    EXPECT_FALSE(open(d, MakeWav(oneChannelAtATime(9), 48000, 9)));
 }
 
 // Two files joined end to end (a chain), and what each gives alone, one

@@ -111,6 +111,36 @@ TEST(Sound, MonoAndEightBitWavReachBothSides) {
     EXPECT_EQ(pull(4), (std::vector<int16_t>{256, 256, -512, -512, 32512, 32512, -32768, -32768}));
 }
 
+// A WAV of 5.1 loads and plays folded to stereo, kept decoded and kept
+// compressed: its front left on the left alone, then its centre on both
+// sides alike, at the weights of the 5.1 fold.
+TEST(Sound, WavOfSixChannelsPlaysFoldedToStereo) {
+    HeadlessPlatform platform;
+    constexpr int kFrames = 2400;
+    std::vector<int16_t> samples(static_cast<size_t>(kFrames) * 2 * 6, 0);
+    for (int i = 0; i < kFrames; ++i) {
+        samples[static_cast<size_t>(i) * 6] = 16384;
+        samples[static_cast<size_t>(kFrames + i) * 6 + 2] = 16384;
+    }
+    for (int dataType : {0, 2}) {
+        SCOPED_TRACE(dataType);
+        const KitHandle h = load(MakeWav(samples, kRate, 6), dataType);
+        ASSERT_GT(h, 0);
+        EXPECT_EQ(Snd_GetTotalSamples(h), 2 * kFrames);
+        ASSERT_EQ(Snd_Play(h, 1, 1), 0);
+        const std::vector<float> mixed = pullFloat(2 * kFrames);
+        for (int i : {0, kFrames - 1}) {
+            EXPECT_NEAR(mixed[2 * static_cast<size_t>(i)], 0.5 * 0.529, 1e-3);
+            EXPECT_EQ(mixed[2 * static_cast<size_t>(i) + 1], 0.0f);
+        }
+        for (int i : {kFrames, 2 * kFrames - 1}) {
+            EXPECT_NEAR(mixed[2 * static_cast<size_t>(i)], 0.5 * 0.3741, 1e-3);
+            EXPECT_EQ(mixed[2 * static_cast<size_t>(i)], mixed[2 * static_cast<size_t>(i) + 1]);
+        }
+        Sys_DeleteHandle(h);
+    }
+}
+
 // The frames a stereo pull gives that differ from the expected interleaved
 // frames (a mono sound reaches both sides alike).
 int framesApart(const std::vector<float>& got, const std::vector<float>& expected, int channels, int64_t from,
@@ -732,7 +762,12 @@ TEST(Sound, DamagedFilesPlayNothingAndReadNothingOutside) {
         {"WAV data size huge", put32(wav, 40, 0xFFFFFFF0u), true},
         {"WAV data size negative", put32(wav, 40, 0x80000000u), true},
         {"WAV fmt size huge", put32(wav, 16, 0x7FFFFFFFu), true},
-        {"WAV of 7 channels", put32(put32(wav, 20, 0x00070001u), 32, 0x0010000Eu), true},
+        // Beyond 7.1 no layout is played.
+        {"WAV of 9 channels", put32(put32(wav, 20, 0x00090001u), 32, 0x00100012u), true},
+        // Blocks of more channels than the forms code.
+        {"IMA ADPCM of 6 channels", put16(ima, 22, 6), false},
+        {"Microsoft ADPCM of 6 channels", put16(msAdpcm, 22, 6), false},
+        {"u-law of 8 channels in blocks of 2", put16(ulaw, 22, 8), false},
         {"WAV zero rate", put32(wav, 24, 0), true},
         {"RIFF with nothing after", cut(wav, 12), true},
         // Its format chunk lies at byte 12, its data chunk at byte 36.
