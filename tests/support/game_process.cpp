@@ -12,10 +12,13 @@
 
 namespace fs = std::filesystem;
 
+// Game is built beside the test programs. Looked for there rather than in the
+// current folder, which a test that starts the engine in this process leaves
+// at its game's folder.
 std::string BuiltGame() {
     std::error_code ec;
-    const fs::path game = fs::absolute("Game", ec);
-    return fs::exists(game, ec) ? game.string() : std::string();
+    const fs::path game = fs::read_symlink("/proc/self/exe", ec).parent_path() / "Game";
+    return !ec && fs::exists(game, ec) ? game.string() : std::string();
 }
 
 namespace {
