@@ -491,6 +491,35 @@ TEST_F(MemoryCeilingsProcess, OnePictureFileShownWithManySplitsIsHeldOnce) {
     EXPECT_FALSE(folder.Exists("Game_ErrorLog.txt")) << folder.Read("Game_ErrorLog.txt");
 }
 
+// Pictures of 57 bytes whose second chunk declares 1 GiB (as the crashers of
+// libpng's own test set), one of each kind of chunk: each is refused as a
+// file that cannot be read, and the game goes on. Texts, suggested palettes
+// and calibrations were each read into 1 GiB, cleared first, for seconds.
+TEST_F(MemoryCeilingsProcess, PicturesThatDeclareHugeChunksAreRefusedAtOnce) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the point is the memory held, which the sanitizer's own bookkeeping changes";
+#endif
+    TempFolder folder;
+    SmallGameOptions game;
+    std::vector<EventCommand> lines;
+    int picture = 0;
+    for (const char* type : {"tEXt", "zTXt", "iTXt", "sPLT", "pCAL", "sCAL", "eXIf", "iCCP", "bKGD", "cHRM",
+                             "gAMA", "hIST", "pHYs", "sRGB", "sTER", "tIME", "juNK", "juNk", "IDAT"}) {
+        const std::string name = std::string("Picture/huge_") + type + ".png";
+        game.extraFiles.push_back({name, MakePngDeclaringHugeChunk(type)});
+        lines.push_back(ShowImage(++picture, name, 0, 0).Build());
+    }
+    lines.push_back(Wait(2));
+    lines.push_back(StringOp(StrVar(1), 0, "on"));
+    lines.push_back(StringOp(StrVar(1), 6, "went-on.txt"));
+    lines.push_back(EndGame());
+    game.commonEvents = {AutoRunCommonEvent(lines)};
+    WriteSmallGame(folder.Path(), game);
+    const int64_t peak = peakOfGame(folder, executable, 4 * kGiB);
+    EXPECT_LT(peak, 256 * kMiB);
+    EXPECT_EQ(folder.Read("went-on.txt"), "on");
+}
+
 // Three fonts of the game padded to 1 GiB each (a real font, then a hole)
 // beside a real one: the three are past the ceiling of a font file and are
 // never read, the real one is added, and the game goes on. They were once
