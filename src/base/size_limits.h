@@ -202,10 +202,21 @@ constexpr int64_t kMaxFontFileBytes = int64_t{128} << 20;
 constexpr int64_t kMaxHeldFontBytes = 2 * kMaxFontFileBytes;
 
 // Bytes of the family and full names of one face of those files that are
-// read: a name table may give thousands of names of 64 KiB each from one
-// stretch of text. Real faces give a few hundred bytes of such names (a few
-// in each language they name themselves in).
+// read, and how many such names: a name table may hold 10,922 records that
+// each name one stretch of 64 KiB. Real faces give a few hundred bytes of such
+// names, a few records in each language they name themselves in; the other
+// records of a table are never read.
 constexpr int64_t kMaxFontFaceNameBytes = int64_t{16} << 10;
+constexpr int32_t kMaxFontFaceNames = 256;
+
+// The game's font files that the start looks at, in the game folder and the
+// data folder together, and the faces that it registers from them, and from
+// one file. Games ship one or a few fonts; a type family of every weight and
+// width is some dozens of files, a collection a few dozen faces. Each face
+// costs the start a parse of its tables.
+constexpr int32_t kMaxFontFiles = 256;
+constexpr int32_t kMaxFontFaces = 256;
+constexpr int32_t kMaxFontFileFaces = 64;
 
 // ---- Settings and downloads ----
 

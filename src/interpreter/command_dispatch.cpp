@@ -14,6 +14,7 @@
 #include "interpreter/script_scene_links.h"
 #include "interpreter/value_comparison.h"
 #include "interpreter/wrap_arithmetic.h"
+#include "platform/system/sys.h"
 #include "texts/localized_text.h"
 #include "variables/database.h"
 #include "variables/database_startup.h"
@@ -190,6 +191,12 @@ bool Game_EventInterpreter::ExecuteCommands() {
                 if (row->kind == CommandKind::Yielding) return row->handler(*this, c);
                 row->handler(*this, c);
                 if (ScriptSceneLinks.rebuildingScene()) return true;
+                // The step budget counts commands, not time: an endless loop
+                // of slow commands (a synced write each) keeps the frame for
+                // hours. SIGTERM or SIGINT ends the run after the command,
+                // as the budget would. The inline codes are quick, and the
+                // budget ends a run of them within the frame.
+                if (Sys_TerminationRequested()) return true;
             }
         } else if (code >= 210000 && code < 211000) {
             int32_t result;

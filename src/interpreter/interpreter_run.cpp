@@ -58,7 +58,9 @@ bool autoRunConditionHolds(const CommonEvent& event) {
 }  // namespace
 
 void Game_EventInterpreter::Run() {
-    if (StateLoadedThisFrame != 0) return;
+    // Once SIGTERM or SIGINT came, no script runs on: the frame ends and the
+    // game with it.
+    if (StateLoadedThisFrame != 0 || Sys_TerminationRequested()) return;
     RunningCommandLocation = {eventId, commonId, line};
     for (;;) {
         if (++InterpreterStepCounter > kInterpreterStepLimit) {
@@ -133,6 +135,7 @@ void Game_EventInterpreter::Run() {
             DbReadOutOfRange = 0;
         }
         line += 1;
+        if (Sys_TerminationRequested()) return;
     }
 }
 

@@ -216,6 +216,10 @@ void addFonts(const std::string& folder, const std::vector<const char*>& pattern
         FileFindHandle find = Fil_StreamFindFirst((folder + pattern).c_str(), &entry);
         for (int more = find == -1 ? -1 : 0; more == 0; more = Fil_StreamFindNext(find, &entry)) {
             if (entry.isDirectory) continue;
+            // A folder of thousands of fonts would hold the start for
+            // minutes; SIGTERM or SIGINT ends it between them.
+            if (PrivateFontFiles.size() >= static_cast<size_t>(kMaxFontFiles) || Sys_TerminationRequested())
+                break;
             const std::string path = folder + entry.name;
             PrivateFontFiles.push_back(path);
             Fnt_AddPrivateFontFile(path.c_str());
@@ -396,6 +400,7 @@ bool StartEngine(const std::string& invokedExecutable, const std::string& comman
     recordStartMonitor();
 
     addPrivateFonts();
+    if (Sys_TerminationRequested()) ShutdownAndExit(0);
     MountArchives(1, search.variantNumber, search.keyString, ArchiveExtensionName);
     std::fill(search.keyString.begin(), search.keyString.end(), '\0');
     search.keyString.clear();

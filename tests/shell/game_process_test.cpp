@@ -13,6 +13,7 @@
 
 #include "support/byte_writer.h"
 #include "support/common_event_writer.h"
+#include "support/font_writer.h"
 #include "support/game_process_fixture.h"
 #include "support/script_writer.h"
 #include "support/small_game_writer.h"
@@ -40,6 +41,68 @@ TEST_F(GameProcess, ATerminationSignalEndsThePlayThroughTheShutdown) {
         fs::remove(folder.Path() + "Game.ini");
         kill(pid, signal);
         EXPECT_EQ(WaitForExit(pid, std::chrono::seconds(20)), 0);
+        EXPECT_NE(folder.Read("Game.ini").find("Start=0"), std::string::npos);
+    }
+}
+
+// SIGTERM ends the game within about a second whatever it does meanwhile:
+// it ends a start that registers a collection of 64 faces whose name tables
+// name one text of 64 KiB ten thousand times, and a script that runs slow
+// commands in an endless loop (synced text writes; copies of a text of
+// 16 MiB, one step each). The script's frame ended only when its budget of
+// 5,000,000 steps was spent, which takes hours of such commands; each face
+// took seconds.
+TEST_F(GameProcess, ATerminationSignalEndsTheGameWhateverTheStartOrTheScriptDoes) {
+    const std::vector<EventCommand> sixteenMiB = {StringOp(StrVar(1), 0, "a"), CountedLoop(24),
+                                                  At(1, Line(122, {StrVar(1), 1 | (1 << 8), StrVar(1)})),
+                                                  LoopEnd()};
+    struct Case {
+        const char* what;
+        std::vector<EventCommand> before;  // what the script does before it writes "running.txt"
+        std::vector<EventCommand> loop;    // the endless loop's lines
+        bool fonts;
+    };
+    const Case cases[] = {
+        {"a start that registers many faces", {}, {At(1, Wait(1))}, true},
+        {"an endless loop of text writes",
+         {StringOp(StrVar(1), 0, "line")},
+         {StringOp(StrVar(1), 6, "out.txt", 1)},
+         false},
+        {"an endless loop of copies of a long text",
+         sixteenMiB,
+         {At(1, Line(122, {StrVar(2), 1, StrVar(1)}))},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        SmallGameOptions game;
+        std::vector<EventCommand> lines = c.before;
+        lines.push_back(StringOp(StrVar(3), 0, "on"));
+        lines.push_back(StringOp(StrVar(3), 6, "running.txt"));
+        lines.push_back(Loop());
+        lines.insert(lines.end(), c.loop.begin(), c.loop.end());
+        lines.push_back(LoopEnd());
+        game.commonEvents = {AutoRunCommonEvent(lines)};
+        WriteSmallGame(folder.Path(), game);
+        if (c.fonts) {
+            const std::vector<uint8_t> font = AsCollection(
+                WithManyLongNames(DejaVuSansNamed("DejaVu Sans"), "Game Font A", 10922, 0x7FFF, 13), 64);
+            ASSERT_FALSE(font.empty()) << "DejaVu Sans (fonts-dejavu-core, scripts/setup) is installed";
+            folder.Write("names.ttc", font);
+        }
+        const pid_t pid = StartGame(folder, executable);
+        ASSERT_GT(pid, 0);
+        // The start registers the fonts once "Game.ini" holds Start=0.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while ((c.fonts ? folder.Read("Game.ini").find("Start=0") == std::string::npos
+                        : !folder.Exists("running.txt")) &&
+               std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        fs::remove(folder.Path() + "Game.ini");
+        kill(pid, SIGTERM);
+        EXPECT_EQ(WaitForExit(pid, std::chrono::seconds(20)), 0) << folder.Read("stderr.txt");
         EXPECT_NE(folder.Read("Game.ini").find("Start=0"), std::string::npos);
     }
 }

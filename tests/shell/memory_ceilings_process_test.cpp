@@ -491,6 +491,35 @@ TEST_F(MemoryCeilingsProcess, OnePictureFileShownWithManySplitsIsHeldOnce) {
     EXPECT_FALSE(folder.Exists("Game_ErrorLog.txt")) << folder.Read("Game_ErrorLog.txt");
 }
 
+// Pictures of 57 bytes whose second chunk declares 1 GiB (as the crashers of
+// libpng's own test set), one of each kind of chunk: each is refused as a
+// file that cannot be read, and the game goes on. Texts, suggested palettes
+// and calibrations were each read into 1 GiB, cleared first, for seconds.
+TEST_F(MemoryCeilingsProcess, PicturesThatDeclareHugeChunksAreRefusedAtOnce) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the point is the memory held, which the sanitizer's own bookkeeping changes";
+#endif
+    TempFolder folder;
+    SmallGameOptions game;
+    std::vector<EventCommand> lines;
+    int picture = 0;
+    for (const char* type : {"tEXt", "zTXt", "iTXt", "sPLT", "pCAL", "sCAL", "eXIf", "iCCP", "bKGD", "cHRM",
+                             "gAMA", "hIST", "pHYs", "sRGB", "sTER", "tIME", "juNK", "juNk", "IDAT"}) {
+        const std::string name = std::string("Picture/huge_") + type + ".png";
+        game.extraFiles.push_back({name, MakePngDeclaringHugeChunk(type)});
+        lines.push_back(ShowImage(++picture, name, 0, 0).Build());
+    }
+    lines.push_back(Wait(2));
+    lines.push_back(StringOp(StrVar(1), 0, "on"));
+    lines.push_back(StringOp(StrVar(1), 6, "went-on.txt"));
+    lines.push_back(EndGame());
+    game.commonEvents = {AutoRunCommonEvent(lines)};
+    WriteSmallGame(folder.Path(), game);
+    const int64_t peak = peakOfGame(folder, executable, 4 * kGiB);
+    EXPECT_LT(peak, 256 * kMiB);
+    EXPECT_EQ(folder.Read("went-on.txt"), "on");
+}
+
 // Three fonts of the game padded to 1 GiB each (a real font, then a hole)
 // beside a real one: the three are past the ceiling of a font file and are
 // never read, the real one is added, and the game goes on. They were once
@@ -514,20 +543,31 @@ TEST_F(MemoryCeilingsProcess, FontFilesPastTheirCeilingAreNeverRead) {
 }
 
 // A font of the game whose name table gives 5,000 family names of 32,000
-// characters each, all reading one stretch of text (864 kB on disk): its face
-// is added by its family name, and only the first of the names are read. All
-// were once read and held, 458 MiB for the one face, after half a minute.
+// characters each, and one whose table gives its family and then 10,921
+// licence texts of 32,767 characters, all reading one stretch of text (some
+// hundred kilobytes on disk): its face is added by its family name, and no
+// more than the first of the names are read. All the family names were once
+// read and held, 458 MiB for the one face, after half a minute; and FreeType
+// kept the 700 MB of licence texts that were looked at, for seconds.
 TEST_F(MemoryCeilingsProcess, AFontWithManyLongNamesIsAddedByTheNamesItBeginsWith) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the point is the memory held, which the sanitizer's own bookkeeping changes";
 #endif
-    TempFolder folder;
-    writeGameThatGoesOn(folder);
-    const std::vector<uint8_t> font =
-        WithManyLongNames(DejaVuSansNamed("DejaVu Sans"), "Game Font A", 5000, 32000);
-    ASSERT_FALSE(font.empty()) << "DejaVu Sans (fonts-dejavu-core, scripts/setup) is installed";
-    folder.Write("names.ttf", font);
-    const int64_t peak = peakOfGame(folder, executable, 4 * kGiB);
-    EXPECT_LT(peak, 128 * kMiB);
-    EXPECT_EQ(folder.Read("went-on.txt"), "on");
+    constexpr int kFamilyName = 1, kLicence = 13;
+    const struct {
+        const char* what;
+        int count, length, nameId;
+    } cases[] = {{"family names", 5000, 32000, kFamilyName}, {"licence texts", 10922, 0x7FFF, kLicence}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        writeGameThatGoesOn(folder);
+        const std::vector<uint8_t> font =
+            WithManyLongNames(DejaVuSansNamed("DejaVu Sans"), "Game Font A", c.count, c.length, c.nameId);
+        ASSERT_FALSE(font.empty()) << "DejaVu Sans (fonts-dejavu-core, scripts/setup) is installed";
+        folder.Write("names.ttf", font);
+        const int64_t peak = peakOfGame(folder, executable, 4 * kGiB);
+        EXPECT_LT(peak, 128 * kMiB);
+        EXPECT_EQ(folder.Read("went-on.txt"), "on");
+    }
 }

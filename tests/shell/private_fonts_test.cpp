@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,28 @@ TEST(PrivateFonts, FontsPastTheirCeilingsAreNotAddedAndTheOthersDraw) {
         EXPECT_NE(widthIn("Game Font A"), widthIn("No Such Face"));
         EXPECT_EQ(harness.RunFrames(3), 3);
     }
+}
+
+// A folder of more font files than any game ships: the start looks at the
+// first of them up to the ceiling (named and added or not, in the order the
+// folder gives), and the game goes on without the others, the game's real
+// font among them.
+TEST(PrivateFonts, TheStartLooksAtNoMoreFontFilesThanTheCeiling) {
+    TempFolder folder;
+    WriteSmallGame(folder.Path(), SmallGameOptions());
+    const std::vector<uint8_t> font = DejaVuSansNamed("Game Font A");
+    ASSERT_FALSE(font.empty()) << "DejaVu Sans (fonts-dejavu-core, scripts/setup) is installed";
+    for (int i = 0; i < kMaxFontFiles; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "junk%04d.ttf", i);
+        folder.Write(name, "no font");
+    }
+    folder.Write("Data/game.ttf", font);
+    GameHarness harness(folder.Path());
+    ASSERT_TRUE(harness.Start());
+    EXPECT_EQ(PrivateFontFiles.size(), static_cast<size_t>(kMaxFontFiles));
+    EXPECT_FALSE(Fnt_FaceExists("Game Font A", 7));
+    EXPECT_EQ(harness.RunFrames(3), 3);
 }
 
 }  // namespace

@@ -11,13 +11,24 @@
 // has as many characters as "DejaVu Sans" (11, ASCII); empty when the font
 // is not installed or the name does not fit.
 std::vector<uint8_t> DejaVuSansNamed(const std::string& family);
+// The bytes of the installed font file given whose name table reads "to"
+// wherever it read "from" (ASCII, of the same length), in single bytes and in
+// UTF-16; empty when the file is not there or the texts differ in length.
+std::vector<uint8_t> InstalledFontRenamed(const std::string& path, const std::string& from,
+                                          const std::string& to);
 
-// The font with its name table replaced by one of count family names (in
-// UTF-16): the family given (ASCII), then names of length characters that
-// begin with it, all reading one stretch of text as a hostile file may hold
-// them, twelve bytes a name on disk.
+// The font with its name table replaced by one of count names (in UTF-16):
+// the family given (ASCII), then names of length characters that begin with
+// it, of the name ID given (1, a family name, by default), all reading one
+// stretch of text as a hostile file may hold them, twelve bytes a name on
+// disk. At most 10,922 names: the offsets of their text are 16-bit numbers
+// from the start of the text, itself at a 16-bit offset.
 std::vector<uint8_t> WithManyLongNames(std::vector<uint8_t> font, const std::string& family, int count,
-                                       int length);
+                                       int length, int nameId = 1);
+
+// A font collection of the given number of faces, each the font given: one
+// copy of its tables that every face names.
+std::vector<uint8_t> AsCollection(const std::vector<uint8_t>& font, int faces);
 
 // Writes the font to path, followed by zeros (a hole that takes no disk) up
 // to size bytes in all, as a font padded to a size; false when it cannot.

@@ -245,3 +245,23 @@ std::vector<uint8_t> MakePng(int width, int height, int channels, int bits,
     png_destroy_write_struct(&png, &info);
     return out;
 }
+
+std::vector<uint8_t> WithChunkAfterHeader(const std::vector<uint8_t>& png, const char* type,
+                                          const std::vector<uint8_t>& body) {
+    constexpr size_t kAfterHeader = 8 + 12 + 13;
+    if (png.size() < kAfterHeader) return {};
+    std::vector<uint8_t> out(png.begin(), png.begin() + kAfterHeader);
+    pngChunk(out, type, body);
+    out.insert(out.end(), png.begin() + kAfterHeader, png.end());
+    return out;
+}
+
+std::vector<uint8_t> MakePngDeclaringHugeChunk(const char* type) {
+    std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    pngChunk(out, "IHDR", {0, 0, 0, 1, 0, 0, 0, 1, 8, 0, 0, 0, 0});  // 1 x 1, 8-bit grey
+    putBig32(out, uint32_t{1} << 30);
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), {'a', 'b', 'c', 'd'});
+    pngChunk(out, "IEND", {});
+    return out;
+}

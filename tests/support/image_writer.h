@@ -31,3 +31,11 @@ enum class PngGamma { None, Srgb, Gamma22, Linear };
 std::vector<uint8_t> MakePng(int width, int height, int channels, int bits,
                              const std::vector<uint16_t>& samples, bool interlaced,
                              PngGamma gamma = PngGamma::None);
+
+// The PNG with a chunk of the type and body given after its header chunk.
+std::vector<uint8_t> WithChunkAfterHeader(const std::vector<uint8_t>& png, const char* type,
+                                          const std::vector<uint8_t>& body);
+// A PNG of one grey pixel whose second chunk, of the type given, declares
+// 1 GiB but holds four bytes, followed by the end chunk: 57 bytes, as the
+// "huge chunk" crashers of libpng's own test set.
+std::vector<uint8_t> MakePngDeclaringHugeChunk(const char* type);

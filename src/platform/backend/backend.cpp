@@ -12,13 +12,15 @@
 #include "platform/backend/headless_switches.h"
 
 namespace platform {
+
+// Kept into the start: a signal that came while a box of the start-up waited
+// still ends the game. Forgotten when the platform ends.
+std::atomic<bool> g_terminationSignal{false};
+
 namespace {
 
 BackendKind g_backend = BackendKind::None;
 std::atomic<bool> g_closeRequested{false};
-// Kept into the start: a signal that came while a box of the start-up waited
-// still ends the game. Forgotten when the platform ends.
-std::atomic<bool> g_terminationSignal{false};
 bool g_forceHeadless = false;
 bool g_failNextStart = false;
 bool g_displayMissing = false;

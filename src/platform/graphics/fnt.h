@@ -78,6 +78,8 @@ int Fnt_IsHandleValid(KitHandle font);
 // layer) for this process only; the number of faces, or -1. The file is held
 // while its faces are registered or used, in the total of font files held and
 // in the budget of images held: a file past kMaxFontFileBytes, or past the
-// room those totals leave, is not read and gives -1.
+// room those totals leave, is not read and gives -1. At most
+// kMaxFontFileFaces faces of a file are registered, kMaxFontFaces of all
+// files, and none once SIGINT or SIGTERM came.
 int Fnt_AddPrivateFontFile(const char* path);
 int Fnt_RemovePrivateFontFile(const char* path);

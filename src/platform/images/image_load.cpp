@@ -95,6 +95,15 @@ bool decodePng(const uint8_t* data, size_t size, PixelBuffer* out) {
     }
     png_set_read_fn(png, &source, pngRead);
     png_set_benign_errors(png, 1);
+    // libpng reads a text, suggested-palette, calibration or Exif chunk into
+    // a buffer of the size the chunk declares (cleared first, for most), and
+    // with benign errors a chunk past its limit of chunk sizes is only warned
+    // about: a 57-byte file that declared a chunk of 1 GiB took 1 GiB and
+    // seconds before it was refused. None of them changes a pixel, so they
+    // are skipped unread. The limit stays libpng's own: it also bounds the
+    // colour profile a chunk unpacks to, which may be larger than the file.
+    static constexpr png_byte kUnusedChunks[] = "tEXt\0zTXt\0iTXt\0sPLT\0pCAL\0sCAL\0eXIf";
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kUnusedChunks, 7);
     png_read_info(png, info);
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);

@@ -61,10 +61,6 @@ bool Sys_DisplayMissing() {
     return platform::Backend_DisplayMissing();
 }
 
-bool Sys_TerminationRequested() {
-    return platform::Backend_TerminationRequested();
-}
-
 bool Sys_IsRunning() {
     return platform::Backend_Running();
 }

@@ -2,6 +2,7 @@
 // the programs the engine starts (a file's own program, itself again).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,9 +15,18 @@
 int Sys_Init();
 // The last start failed because no display was found at all.
 bool Sys_DisplayMissing();
+
+namespace platform {
+// Set by the handler of SIGINT and SIGTERM, cleared when the platform ends.
+extern std::atomic<bool> g_terminationSignal;
+}  // namespace platform
+
 // SIGINT or SIGTERM came (also while a message box waited before the start):
-// the game is to end.
-bool Sys_TerminationRequested();
+// the game is to end. Inline, as the interpreter looks at it after every
+// command a script runs.
+inline bool Sys_TerminationRequested() {
+    return platform::g_terminationSignal.load(std::memory_order_relaxed);
+}
 // Ends the platform and frees every handle. Later calls do nothing.
 int Sys_End();
 bool Sys_IsRunning();

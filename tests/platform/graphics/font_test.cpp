@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include "base/size_limits.h"
 #include "platform/graphics/fnt.h"
 #include "platform/graphics/gfx.h"
 #include "platform/window/win.h"
+#include "support/font_writer.h"
 #include "support/headless_platform.h"
 #include "support/temp_folder.h"
 
@@ -198,6 +202,58 @@ TEST_F(Fonts, PrivateFontFilesLoadForThisProcess) {
     EXPECT_EQ(Fnt_AddPrivateFontFile((folder / "missing.ttf").c_str()), -1);
     std::string junk = folder.Write("junk.ttf", "not a font");
     EXPECT_EQ(Fnt_AddPrivateFontFile(junk.c_str()), -1);
+}
+
+// A game's font is known by every family and full name its name table gives,
+// in every language and in the records of each platform: the IPA Gothic face
+// under another name, as "XYZGothic" and as "XYZゴシック" (Windows, Japanese).
+// A name table that names one text of 64 KiB ten thousand times besides
+// its family name gives that name.
+TEST_F(Fonts, AGameFontIsKnownByTheNamesOfItsNameTable) {
+    TempFolder folder;
+    const std::vector<uint8_t> ipa =
+        InstalledFontRenamed("/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", "IPA", "XYZ");
+    const std::vector<uint8_t> dejaVu = DejaVuSansNamed("DejaVu Sans");
+    if (ipa.empty() || dejaVu.empty()) GTEST_SKIP() << "IPA Gothic or DejaVu Sans is not installed";
+    const std::string renamed = folder.Write("xyz.ttf", ipa);
+    EXPECT_FALSE(Fnt_FaceExists("XYZゴシック", -1));
+    ASSERT_EQ(Fnt_AddPrivateFontFile(renamed.c_str()), 1);
+    for (const char* name : {"XYZGothic", "xyzgothic", "XYZゴシック"})
+        EXPECT_TRUE(Fnt_FaceExists(name, -1)) << name;
+    constexpr int kLicence = 13;
+    const std::string names =
+        folder.Write("names.ttf", WithManyLongNames(dejaVu, "Game Font A", 10922, 0x7FFF, kLicence));
+    EXPECT_EQ(Fnt_AddPrivateFontFile(names.c_str()), 1);
+    EXPECT_TRUE(Fnt_FaceExists("Game Font A", -1));
+    EXPECT_EQ(Fnt_RemovePrivateFontFile(renamed.c_str()), 0);
+    EXPECT_EQ(Fnt_RemovePrivateFontFile(names.c_str()), 0);
+}
+
+// A collection registers its faces up to the ceiling of one file, the game's
+// files together up to the ceiling of all faces; once SIGTERM or SIGINT came,
+// no face is registered, so that a start of many faces ends.
+TEST_F(Fonts, FacesAreRegisteredUpToTheirCeilingsUntilTheGameIsToEnd) {
+    const std::vector<uint8_t> font = DejaVuSansNamed("Game Font A");
+    if (font.empty()) GTEST_SKIP() << "DejaVu Sans is not installed";
+    TempFolder folder;
+    const std::vector<uint8_t> collection = AsCollection(font, kMaxFontFileFaces + 1);
+    std::vector<std::string> files;
+    const auto add = [&] {
+        files.push_back(folder.Write("c" + std::to_string(files.size()) + ".ttc", collection));
+        return Fnt_AddPrivateFontFile(files.back().c_str());
+    };
+    for (int added = 0; added < kMaxFontFaces;) {
+        const int faces = add();
+        ASSERT_EQ(faces, std::min(kMaxFontFileFaces, kMaxFontFaces - added));
+        added += faces;
+    }
+    EXPECT_EQ(add(), -1);
+    for (const std::string& file : files)
+        Fnt_RemovePrivateFontFile(file.c_str());
+    EXPECT_FALSE(Fnt_FaceExists("Game Font A", -1));
+    std::raise(SIGTERM);
+    EXPECT_EQ(add(), -1);
+    EXPECT_FALSE(Fnt_FaceExists("Game Font A", -1));
 }
 
 TEST_F(Fonts, AFullGlyphCacheDrawsTextThatMeetsItHalfway) {

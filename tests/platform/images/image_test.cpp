@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "base/size_limits.h"
@@ -261,6 +263,61 @@ TEST_F(Images, PngSuiteInterlacedSixteenBitImagesReadTheirPixels) {
                 EXPECT_NEAR(int((p >> s) & 255), int((want >> s) & 255), 2) << "pass " << i + 1;
         }
     }
+}
+
+// Texts, a suggested palette, calibrations and Exif data change no pixel: a
+// PNG reads as it does without them. Files of libpng's test set whose such
+// chunk declares 1 GiB in a file of 57 bytes are refused, the file ending
+// inside the chunk; each once took 1 GiB and seconds first (the memory is
+// measured by MemoryCeilingsProcess).
+TEST_F(Images, PngChunksThatChangeNoPixelAreSkipped) {
+    const auto bytes = [](std::initializer_list<const char*> parts) {
+        std::vector<uint8_t> out;
+        for (const char* part : parts) {
+            out.insert(out.end(), part, part + std::strlen(part));
+            out.push_back(0);
+        }
+        out.pop_back();
+        return out;
+    };
+    std::vector<uint8_t> packed(64);
+    uLongf packedSize = packed.size();
+    const char text[] = "a comment";
+    ASSERT_EQ(compress(packed.data(), &packedSize, reinterpret_cast<const Bytef*>(text), sizeof text - 1),
+              Z_OK);
+    packed.resize(packedSize);
+    std::vector<uint8_t> zText = bytes({"Comment", ""});  // the keyword, then method 0
+    zText.insert(zText.end(), packed.begin(), packed.end());
+    const std::vector<uint8_t> palette = {'p', 0, 8, 10, 20, 30, 255, 0, 1, 40, 50, 60, 255, 0, 1};
+    std::vector<uint8_t> calibration = bytes({"calibrate", ""});
+    calibration.insert(calibration.end(), {0, 0, 0, 0, 0, 0, 0, 255, 0, 2, 'm', 0, '0', 0, '1'});
+    const struct {
+        const char* type;
+        std::vector<uint8_t> body;
+    } chunks[] = {
+        {"tEXt", bytes({"Title", "A picture"})},
+        {"zTXt", zText},
+        {"iTXt", bytes({"Title", "", "", "en", "", "A picture"})},  // flag and method 0
+        {"sPLT", palette},
+        {"pCAL", calibration},
+        {"sCAL", {1, '1', 0, '1'}},
+        {"eXIf", {'M', 'M', 0, 42, 0, 0, 0, 8, 0, 0}},
+    };
+    std::vector<uint16_t> samples;
+    for (int i = 0; i < 5 * 5 * 4; ++i)
+        samples.push_back(static_cast<uint16_t>(i % 4 == 3 ? 255 : i * 37 % 256));
+    for (bool interlaced : {false, true}) {
+        const std::vector<uint8_t> plain = MakePng(5, 5, 4, 8, samples, interlaced);
+        const std::vector<uint32_t> pixels = Pixels(Load(plain));
+        ASSERT_EQ(pixels.size(), 25u);
+        for (const auto& chunk : chunks) {
+            const KitHandle image = Load(WithChunkAfterHeader(plain, chunk.type, chunk.body));
+            ASSERT_GT(image, 0) << chunk.type;
+            EXPECT_EQ(Pixels(image), pixels) << chunk.type;
+        }
+    }
+    for (const auto& chunk : chunks)
+        EXPECT_EQ(Load(MakePngDeclaringHugeChunk(chunk.type)), -1) << chunk.type;
 }
 
 TEST_F(Images, DamagedFilesAreRefused) {
