@@ -266,9 +266,10 @@ TEST_F(PictureMovie, TheVolumeEffectHoldsItsRuleForAnyVolumeAndMaster) {
         platform::gfx::ImageRecord* image = platform::gfx::GetImage(Picture(1).sourceImage);
         return image && image->movie ? image->movie->volume : -1;
     };
+    // x is exact; its cube, far beyond any integer for a huge x, only needs its sign there.
     const auto rule = [](int64_t a, int64_t m) {
-        const __int128 x = 100 - static_cast<__int128>(a) * m / 100;
-        const __int128 v = 10000 - x * x * x / 100;
+        const long double x = static_cast<long double>(100 - a * m / 100);
+        const long double v = 10000 - std::trunc(x * x * x / 100);
         return static_cast<int>(v < 0 ? 0 : v > 10000 ? 10000 : v);
     };
     const struct {
