@@ -55,9 +55,9 @@ int Fnt_DrawStringToPixels(uint32_t* argb, int width, int height, int x, int y, 
 int Fnt_GetWindowTextWidth(std::string_view text, int size);
 int Fnt_DrawWindowText(uint32_t* argb, int width, int height, int x, int y, std::string_view text,
                        uint32_t colour, int size);
-// Whether those faces have every character of the text (control characters
-// aside); false when no face is installed.
-bool Fnt_WindowFacesHave(std::string_view text, int size);
+// How many characters of the text (control characters aside) none of those
+// faces has; -1 when no face is installed.
+int Fnt_WindowFacesLack(std::string_view text, int size);
 // Laid out from (x, y) and zoomed by the rates about (x, y).
 int Fnt_DrawStringScaledHandle(double x, double y, double scaleX, double scaleY, std::string_view text,
                                uint32_t colour, KitHandle font, uint32_t edgeColour = 0);

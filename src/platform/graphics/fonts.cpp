@@ -959,15 +959,16 @@ int Fnt_GetWindowTextWidth(std::string_view text, int size) {
     return font ? widthOf(*font, text) : -1;
 }
 
-bool Fnt_WindowFacesHave(std::string_view text, int size) {
+int Fnt_WindowFacesLack(std::string_view text, int size) {
     Font* font = windowFont(size);
-    if (!font) return false;
+    if (!font) return -1;
+    int lacking = 0;
     for (char32_t c : Utf8ToCodePoints(text)) {
         if (c < 0x20) continue;
         const auto has = [c](const std::unique_ptr<Face>& f) { return FT_Get_Char_Index(f->face, c) != 0; };
-        if (std::none_of(font->faces.begin(), font->faces.end(), has)) return false;
+        if (std::none_of(font->faces.begin(), font->faces.end(), has)) ++lacking;
     }
-    return true;
+    return lacking;
 }
 
 int Fnt_DrawWindowText(uint32_t* argb, int width, int height, int x, int y, std::string_view text,

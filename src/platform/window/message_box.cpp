@@ -34,12 +34,20 @@ std::function<std::string(const std::string&)>& englishWords() {
 
 // Empty squares tell a player nothing: a box of the engine's whose
 // characters no installed face has (a desktop without a Japanese face) shows
-// its English words, caption and text alike, where the texts hold them.
+// its English words, caption and text alike, where the texts hold them. Only
+// where the English lacks fewer: a value the words carry (a path with a rare
+// kanji) lacks its characters in both, and the words the faces have stay.
 void takeWordsTheFacesHave(std::string& caption, std::string& text) {
-    if (!englishWords() || MessageBoxFacesHave(caption + text)) return;
+    if (!englishWords()) return;
+    const int lacking = MessageBoxFacesLack(caption + text);
+    if (lacking == 0) return;
     std::string englishCaption = englishWords()(caption), englishText = englishWords()(text);
-    if (!englishCaption.empty()) caption = std::move(englishCaption);
-    if (!englishText.empty()) text = std::move(englishText);
+    if (englishCaption.empty()) englishCaption = caption;
+    if (englishText.empty()) englishText = text;
+    // Without any face the system's box shows them, whose fonts seldom hold Japanese.
+    if (lacking > 0 && MessageBoxFacesLack(englishCaption + englishText) >= lacking) return;
+    caption = std::move(englishCaption);
+    text = std::move(englishText);
 }
 
 // A player who started the game from a terminal has the box's words there to

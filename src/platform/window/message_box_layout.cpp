@@ -153,8 +153,12 @@ void frame(std::vector<uint32_t>& pixels, int width, const MonitorRect& r, int t
 
 }  // namespace
 
+int MessageBoxFacesLack(const std::string& utf8Text) {
+    return Fnt_WindowFacesLack(utf8Text, kTextSize);
+}
+
 bool MessageBoxFacesHave(const std::string& utf8Text) {
-    return Fnt_WindowFacesHave(utf8Text, kTextSize);
+    return MessageBoxFacesLack(utf8Text) == 0;
 }
 
 bool LayOutMessageBox(const std::string& utf8Text, MessageBoxButtons buttons, int maxWidth, int maxHeight,

@@ -22,6 +22,9 @@ struct MessageBoxLayout {
     std::vector<MessageBoxButton> buttons;
 };
 
+// How many characters of the text the faces of the box lack; -1 when no
+// face is installed.
+int MessageBoxFacesLack(const std::string& utf8Text);
 // Whether the faces of the box have every character of the text.
 bool MessageBoxFacesHave(const std::string& utf8Text);
 // Lays the box out to fit within maxWidth x maxHeight, with the buttons'

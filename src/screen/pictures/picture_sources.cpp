@@ -169,8 +169,10 @@ void CutPictureImage(KitHandle image, int32_t columns, int32_t rows, int32_t pie
 }
 
 int32_t PictureMovieVolume(int32_t percent) {
-    const int64_t x = 100 - int64_t{percent} * SystemState.MasterVolumeBgm / 100;
-    return static_cast<int32_t>(std::clamp<int64_t>(10000 - x * x * x / 100, 0, 10000));
+    // Outside 0 to 100 the rule's value lies beyond silence or full volume,
+    // and a script's huge volumes would overflow the cube: the ends stand for them.
+    const int64_t x = std::clamp<int64_t>(100 - int64_t{percent} * SystemState.MasterVolumeBgm / 100, 0, 100);
+    return static_cast<int32_t>(10000 - x * x * x / 100);
 }
 
 bool LoadPictureSource(Game_Picture& p, int32_t splitX, int32_t splitY, const std::string& name) {

@@ -243,4 +243,31 @@ TEST_F(BoxWindow, ShowsTheBoxAndTakesItsAnswer) {
     }
 }
 
+// A box whose Japanese words the faces draw stays Japanese when only a value
+// in it (a path with a character of a name that no face has) cannot be drawn:
+// its English would show that character no better and the words worse.
+TEST_F(BoxWindow, StaysJapaneseWhereOnlyAValueLacksItsCharacters) {
+    const std::string rare = "𠮷";  // a name's kanji beyond the common faces
+    const std::string words = "マップファイル  がありません読み込みエラー";
+    if (MessageBoxFacesHave(rare) || !MessageBoxFacesHave(words))
+        GTEST_SKIP() << "the faces here have that character, or lack the box's Japanese";
+    const std::string text = "マップファイル Data/MapData/" + rare + "野.mps がありません";
+    const std::string caption = "読み込みエラー";
+    MessageBox_SetEnglishWords([&](const std::string& japanese) -> std::string {
+        if (japanese == text) return "Map file Data/MapData/" + rare + "野.mps not found";
+        if (japanese == caption) return "Read Error";
+        return "";
+    });
+    DisplayClient client(display.Name());
+    ASSERT_TRUE(client.Connected());
+    std::string shown;
+    MessageBox_SetWaitHook([&](const MessageBoxView& view) {
+        shown = view.caption;
+        client.PressKey("Escape");
+    });
+    ShowMessageBox(text.c_str(), caption.c_str());
+    MessageBox_SetEnglishWords(nullptr);
+    EXPECT_EQ(shown, caption);
+}
+
 }  // namespace

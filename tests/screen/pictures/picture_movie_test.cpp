@@ -2,7 +2,9 @@
 // test plays with the game's clock, pauses, seeks and tells its time.
 #include <cmath>
 
+#include "platform/graphics/graphics_internal.h"
 #include "platform/headless/headless.h"
+#include "platform/images/movie_player.h"
 #include "platform/libraries/optional_library.h"
 #include "platform/system/sys.h"
 #include "screen/pictures/picture_effects.h"
@@ -247,4 +249,56 @@ TEST_F(PictureMovie, TheSoundPlaysAtTheEffectsVolumeWithTheBgmMasterVolume) {
     ErasePictureNow(Picture(1));
     heard(2);
     EXPECT_LT(heard(20), 1e-4);
+}
+
+// The movie volume effect gives the movie 10000 - trunc(x³ / 100) with
+// x = 100 - trunc(a × M / 100), M the BGM master volume, and the movie holds
+// what lies of that in 0 to 10000: a volume and master whose x is far outside
+// 0 to 100 (a script's huge or negative values) are silence or full, as the
+// rule's value is, never the other. Expected values are worked out with
+// integers wide enough for any of them.
+TEST_F(PictureMovie, TheVolumeEffectHoldsItsRuleForAnyVolumeAndMaster) {
+    AddMovie();
+    StartEmpty();
+    ShowMovie();
+    ASSERT_TRUE(Exists(1));
+    const auto held = [&] {
+        platform::gfx::ImageRecord* image = platform::gfx::GetImage(Picture(1).sourceImage);
+        return image && image->movie ? image->movie->volume : -1;
+    };
+    // x is exact; its cube, far beyond any integer for a huge x, only needs its sign there.
+    const auto rule = [](int64_t a, int64_t m) {
+        const long double x = static_cast<long double>(100 - a * m / 100);
+        const long double v = 10000 - std::trunc(x * x * x / 100);
+        return static_cast<int>(v < 0 ? 0 : v > 10000 ? 10000 : v);
+    };
+    const struct {
+        int32_t volume, master;
+    } cases[] = {{100, 100},
+                 {50, 100},
+                 {0, 100},
+                 {1, 100},
+                 {99, 100},
+                 {100, 50},
+                 {100, 0},
+                 {150, 100},
+                 {-5, 100},
+                 {100, 1000},
+                 {-2500000, 100},
+                 {-2097153, 100},
+                 {INT32_MIN, 100},
+                 {100, INT32_MAX},
+                 {INT32_MAX, INT32_MAX},
+                 {5000000, 100000},
+                 {INT32_MIN, INT32_MAX},
+                 {INT32_MAX, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.volume << " at master " << c.master);
+        SystemState.MasterVolumeBgm = c.master;
+        ApplyPictureEffectRange(1, 1, 20, c.volume, 0, 0, 0);
+        EXPECT_EQ(held(), rule(c.volume, c.master));
+        EXPECT_EQ(Picture(1).movieVolume, c.volume);
+    }
+    EXPECT_EQ(rule(-2500000, 100), 0);
+    EXPECT_EQ(rule(INT32_MAX, INT32_MAX), 10000);
 }
