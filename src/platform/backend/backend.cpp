@@ -104,6 +104,11 @@ bool Backend_DisplayMissing() {
     return g_displayMissing;
 }
 
+bool Backend_DisplayAbsent() {
+    if (g_backend != BackendKind::None || g_forceHeadless || displayLooksAbsent()) return false;
+    return !detail::Sdl_OpenDisplayProbe();
+}
+
 void Backend_Stop() {
     // A new start (tests make many) hears the next signal afresh.
     g_terminationSignal.store(false);

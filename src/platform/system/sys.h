@@ -14,6 +14,8 @@
 int Sys_Init();
 // The last start failed because no display was found at all.
 bool Sys_DisplayMissing();
+// Before the start: the start would fail so, without a display at all.
+bool Sys_DisplayAbsent();
 // SIGINT or SIGTERM came (also while a message box waited before the start):
 // the game is to end.
 bool Sys_TerminationRequested();
