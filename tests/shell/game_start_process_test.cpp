@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/window/message_box_layout.h"
+#include "support/archive_writer.h"
 #include "support/game_process_fixture.h"
 #include "support/script_writer.h"
 #include "support/small_game_writer.h"
@@ -258,6 +259,42 @@ TEST_F(GameStart, ALinkElsewhereLeadsToItsGame) {
             EXPECT_NE(said.find(" " + root / linkFolder + "/\n"), std::string::npos) << said;
             EXPECT_NE(said.find(" " + engineFolder + "\n"), std::string::npos) << said;
         }
+    }
+}
+
+// A data folder that holds archives of the game's archive extension is a
+// game to start, whatever folders they stand for: the start-up reads them,
+// and says what it finds wrong with them by their names.
+TEST_F(GameStart, ADataFolderOfArchivesIsAPlaceToStartFrom) {
+    const auto archive = [](uint16_t variant, uint16_t version = 8) {
+        ArchiveWriterOptions options;
+        options.variant = variant;
+        options.version = version;
+        return WriteArchive(ArchiveEntries({{"a.txt", "a"}}), options);
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+        std::vector<std::string> said;
+    } cases[] = {
+        {"two archives of two kinds",
+         {{"Data/A.zerk", archive(300)}, {"Data/B.zerk", archive(314)}},
+         {"The following two types of encrypted data are different", "A.zerk", "B.zerk"}},
+        {"an archive of a format too old", {{"Data/Old.zerk", archive(0, 6)}}, {"Old.zerk"}},
+        {"an archive of an unknown kind", {{"Data/New.zerk", archive(400)}}, {"New.zerk"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder game;
+        for (const auto& [name, bytes] : c.files)
+            game.Write(name, bytes);
+        const pid_t pid = startLinkedGame(game, executable, kEnglish);
+        ASSERT_GT(pid, 0);
+        EXPECT_EQ(WaitForExit(pid, std::chrono::seconds(60)), 1);
+        const std::string said = game.Read("stderr.txt");
+        EXPECT_EQ(said.find("No game was found"), std::string::npos) << said;
+        for (const std::string& text : c.said)
+            EXPECT_NE(said.find(text), std::string::npos) << text << " in " << said;
     }
 }
 
