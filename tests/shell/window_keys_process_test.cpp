@@ -168,7 +168,7 @@ TEST_F(WindowKeys, F4AndF11FillTheDisplayAndComeBackWhereTheWindowStood) {
             settled(client, running.pid, [](const DisplayWindow& w) { return w.width == 640; });
         ASSERT_TRUE(first && first->width == 640 && first->height == 480) << describe(first) << "\n"
                                                                           << game.Read("stderr.txt");
-        ASSERT_TRUE(centred(*first)) << describe(first);
+        EXPECT_TRUE(centred(*first)) << describe(first);
 
         const auto doubled = [](const DisplayWindow& w) {
             return w.width == 1280 && w.height == 960 && centred(w);
