@@ -151,6 +151,11 @@ const CodePageCharacters& charactersOf(int codePage) {
 int UnzippedNamesBack(std::string_view diskName, int codePage, std::string* name) {
     if (!hasUnzippedForm(codePage) || diskName.empty() || isAscii(diskName)) return 0;
     const auto& sources = unzipSources();
+    // A byte unzip never writes (most of 80 to 9F, which start a name's
+    // kana and kanji in the code page): no form, as most names an unpacker
+    // kept in the code page show at once.
+    for (const char c : diskName)
+        if (sources[static_cast<unsigned char>(c)].empty()) return 0;
     const CodePageCharacters& characters = charactersOf(codePage);
     const size_t n = diskName.size();
     const auto at = [&](size_t i) { return static_cast<unsigned char>(diskName[i]); };
