@@ -354,6 +354,28 @@ void BM_FileExistsInAFolderOf20000Names(benchmark::State& state) {
 }
 BENCHMARK(BM_FileExistsInAFolderOf20000Names)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
+// The names of a folder of 10,000 read as a game's folder list gives them,
+// half of them Japanese: in UTF-8 (argument 0), kept in the code page (1), as
+// unzip leaves them (2). The reading back of unzip's form is all that (2)
+// adds to (1).
+void BM_FolderNamesAsText(benchmark::State& state) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 10000; ++i) {
+        const std::string name = i % 2 ? "pict" + std::to_string(i) + ".png"
+                                       : "主人公画像" + std::to_string(i) + "_ウィンドウ.png";
+        std::string bytes = name;
+        UnzippedName form;
+        if (i % 2 == 0 && state.range(0) == 1) bytes = Utf8ToCodePage(name.c_str(), "932");
+        if (i % 2 == 0 && state.range(0) == 2 && UnzippedNameOf(name, 932, &form)) bytes = form.bytes;
+        names.push_back(bytes);
+    }
+    for (auto _ : state) {
+        const std::vector<std::string> texts = FolderNamesAsText(names, 932);
+        if (texts[0].empty()) state.SkipWithError("a name not read");
+    }
+}
+BENCHMARK(BM_FolderNamesAsText)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -285,13 +285,15 @@ std::optional<std::string> ListFolder(const std::string& source) {
         return std::string("<<ERROR>>");
     }
     if (!listed) return std::string("<<ERROR>>");
-    // Each name as the game reads it, the way a lookup finds it: a name on
-    // disk in the code page as its text; one that is text in neither the game
-    // could never name, so it is left out.
-    std::vector<std::string> names;
-    std::string text;
+    // Each name as the game named it, by which a lookup finds it: a name on
+    // disk in the code page as its text, one unzip left as the name it stands
+    // for; one that reads as no name the game could give is left out.
+    std::vector<std::string> onDisk;
     for (const GameFolderEntry& entry : entries)
-        if (DiskNameAsText(entry.name, Fil_NameCodePage(), &text)) names.push_back(text);
+        onDisk.push_back(entry.name);
+    std::vector<std::string> names;
+    for (std::string& text : FolderNamesAsText(onDisk, Fil_NameCodePage()))
+        if (!text.empty()) names.push_back(std::move(text));
     // The order a listing of the original system gives: by name, letter case aside.
     std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
         return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {

@@ -431,7 +431,16 @@ bool FolderHoldsGameData(const std::string& folder, const std::vector<std::strin
             at = slash + 1;
         }
     }
-    return false;
+    // Archives of the extension in the data folder, whatever folders they stand for: the start-up
+    // reads them, and says by their names what is wrong with them (two kinds, an unknown version).
+    const std::string data = folder + DataFolderName;
+    bool found = false;
+    FileFindEntry entry;
+    FileFindHandle find = Fil_StreamFindFirst((data + "*" + extension).c_str(), &entry);
+    for (int more = find == -1 ? -1 : 0; more == 0 && !found; more = Fil_StreamFindNext(find, &entry))
+        found = !entry.isDirectory && isArchive(data + entry.name);
+    if (find != -1) Fil_StreamFindClose(find);
+    return found;
 }
 
 void ReportNoGameData(const std::vector<std::string>& folders) {

@@ -50,7 +50,8 @@ GameDataSearch SearchGameData();
 // basic-data folders (those of -basic and -basic2, then BasicData/) of its
 // data folder, or an archive that stands for it there (for the data folder
 // beside it, or for a folder on the way down to Game.dat), with the archive
-// extension a key table there may choose; names in any letter case. A data
+// extension a key table there may choose; or archives of that extension in
+// its data folder, which the start-up reads; names in any letter case. A data
 // folder alone is no game: a desktop may hold one of its own. Looked at
 // beneath the game folder opened for it.
 bool FolderHoldsGameData(const std::string& folder, const std::vector<std::string>& basicDataFolders);

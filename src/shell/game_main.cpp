@@ -87,9 +87,11 @@ bool chooseGameFolder(const CommandLineOptions& options, std::vector<std::string
     return false;
 }
 
-// Without a display the game would play unseen: one line says so. SDL finds
-// a display through these variables.
+// Without a display the game would play unseen: one line says so, to the
+// terminal, so in the system's language whatever the game chose. SDL finds a
+// display through these variables.
 void reportNoDisplay() {
+    LanguageIndex = Sys_LocaleLanguageName() == "Japanese" ? 0 : 1;
     std::string named;
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
         const char* value = std::getenv(name);
@@ -303,6 +305,12 @@ bool StartEngine(const std::string& invokedExecutable, const std::string& comman
     }
     if (!gameFound) {
         ReportNoGameData(triedFolders);
+        ExitProcess(1);
+    }
+    // A start that cannot be seen stops before it touches the game folder: no
+    // "Game.ini", no log, no download moved in.
+    if (Sys_DisplayAbsent()) {
+        reportNoDisplay();
         ExitProcess(1);
     }
     Win_SetIconResource();

@@ -108,6 +108,19 @@ TEST_F(StringFiles, WritingTextFiles) {
     Variables.SetVariableString(kString0 + 2, nullptr, run(5, "crlf.txt"));
     writeText("crlf2.txt", Variables.GetVariableString(kString0 + 2));
     EXPECT_EQ(ReadFileText(game + "crlf2.txt"), "a\r\nb\r\n");
+    // A text that holds its CR LF as it is written (the read above drops the
+    // CR) keeps one CR before each LF; a CR alone stays as it is.
+    const struct {
+        const char* text;
+        const char* written;
+    } lineEnds[] = {
+        {"a\r\nb\r\n", "a\r\nb\r\n"}, {"\r\na\nb", "\r\na\r\nb"}, {"a\r\r\nb", "a\r\r\nb"},
+        {"a\rb\n", "a\rb\r\n"},       {"\n\n", "\r\n\r\n"},
+    };
+    for (const auto& c : lineEnds) {
+        writeText("ends.txt", c.text);
+        EXPECT_EQ(ReadFileText(game + "ends.txt"), c.written) << c.text;
+    }
     // Game data in the code page writes the code page.
     LoadedBasicData.utf8Flag = 0;
     writeText("sjis.txt", "日本");

@@ -242,7 +242,9 @@ TEST_F(GameDataSearchTest, StopsWithTheirBoxes) {
 // A place holds a game only where the start-up would read its Game.dat: in a
 // basic-data folder of its data folder, as a file or in an archive that
 // stands for a folder on the way, with the extension a key table there
-// chooses. A data folder of a desktop's own is no game.
+// chooses; or where it would read archives of that extension in the data
+// folder (and say what is wrong with them). A data folder of a desktop's own
+// is no game.
 TEST_F(GameDataSearchTest, APlaceHoldsAGameWhereItsGameDatIs) {
     struct File {
         const char* name;
@@ -275,7 +277,20 @@ TEST_F(GameDataSearchTest, APlaceHoldsAGameWhereItsGameDatIs) {
         {"an archive of another version", {{"Data.zerk", archiveOfVariant(0, 6)}}, {}, {}, true},
         {"a file of the archive's name that is none", {{"Data.zerk", text}}, {}, {}, false},
         {"the archive of BasicData", {{"Data/BasicData.zerk", archiveOfVariant(0)}}, {}, {}, true},
-        {"an archive of another folder only", {{"Data/MapData.zerk", archiveOfVariant(0)}}, {}, {}, false},
+        {"an archive of another folder", {{"Data/MapData.zerk", archiveOfVariant(0)}}, {}, {}, true},
+        {"archives of two kinds",
+         {{"Data/A.zerk", archiveOfVariant(300)}, {"Data/B.zerk", archiveOfVariant(314)}},
+         {},
+         {},
+         true},
+        {"an archive of the data folder in another case",
+         {{"data/X.ZERK", archiveOfVariant(0)}},
+         {},
+         {},
+         true},
+        {"an archive of an unknown kind", {{"Data/New.zerk", archiveOfVariant(400)}}, {}, {}, true},
+        {"a file of the extension that is no archive", {{"Data/notes.zerk", text}}, {}, {}, false},
+        {"a folder of the extension", {}, {"Data/Sub.zerk"}, {}, false},
         {"the archive of a -basic folder's parent",
          {{"Data/Sub.zerk", archiveOfVariant(0)}},
          {},
@@ -302,6 +317,11 @@ TEST_F(GameDataSearchTest, APlaceHoldsAGameWhereItsGameDatIs) {
          {},
          {},
          false},
+        {"another folder's archive of the extension a key table chooses",
+         {{"Data/Game.data", WriteKeyTableScrambled("key", pak)}, {"Data/Map.pak", archiveOfVariant(0)}},
+         {},
+         {},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/window/message_box_layout.h"
+#include "support/archive_writer.h"
 #include "support/game_process_fixture.h"
 #include "support/script_writer.h"
 #include "support/small_game_writer.h"
@@ -261,6 +262,42 @@ TEST_F(GameStart, ALinkElsewhereLeadsToItsGame) {
     }
 }
 
+// A data folder that holds archives of the game's archive extension is a
+// game to start, whatever folders they stand for: the start-up reads them,
+// and says what it finds wrong with them by their names.
+TEST_F(GameStart, ADataFolderOfArchivesIsAPlaceToStartFrom) {
+    const auto archive = [](uint16_t variant, uint16_t version = 8) {
+        ArchiveWriterOptions options;
+        options.variant = variant;
+        options.version = version;
+        return WriteArchive(ArchiveEntries({{"a.txt", "a"}}), options);
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+        std::vector<std::string> said;
+    } cases[] = {
+        {"two archives of two kinds",
+         {{"Data/A.zerk", archive(300)}, {"Data/B.zerk", archive(314)}},
+         {"The following two types of encrypted data are different", "A.zerk", "B.zerk"}},
+        {"an archive of a format too old", {{"Data/Old.zerk", archive(0, 6)}}, {"Old.zerk"}},
+        {"an archive of an unknown kind", {{"Data/New.zerk", archive(400)}}, {"New.zerk"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder game;
+        for (const auto& [name, bytes] : c.files)
+            game.Write(name, bytes);
+        const pid_t pid = startLinkedGame(game, executable, kEnglish);
+        ASSERT_GT(pid, 0);
+        EXPECT_EQ(WaitForExit(pid, std::chrono::seconds(60)), 1);
+        const std::string said = game.Read("stderr.txt");
+        EXPECT_EQ(said.find("No game was found"), std::string::npos) << said;
+        for (const std::string& text : c.said)
+            EXPECT_NE(said.find(text), std::string::npos) << text << " in " << said;
+    }
+}
+
 namespace {
 
 // The lines of standard error that hold the text.
@@ -340,8 +377,67 @@ TEST_F(GameStart, WithoutADisplayItSaysSoAndStops) {
         ASSERT_GT(pid, 0);
         EXPECT_EQ(WaitForExit(pid, std::chrono::seconds(60)), c.exitCode);
         EXPECT_EQ(game.Read("stderr.txt"), c.said);
-        // The start flag of "Game.ini" is down again: the next start is no failed one.
-        EXPECT_NE(game.Read("Game.ini").find("Start=0"), std::string::npos);
+        // A game that played leaves the start flag of "Game.ini" down; one that could not start
+        // leaves no "Game.ini" at all.
+        if (c.exitCode == 0) {
+            EXPECT_NE(game.Read("Game.ini").find("Start=0"), std::string::npos);
+        } else {
+            EXPECT_FALSE(fs::exists(game / "Game.ini"));
+        }
+    }
+}
+
+// The line speaks to the terminal, so it is in the system's language
+// whatever language the game chose; and a start that could not show the
+// game leaves its folder as it found it: no "Game.ini", no test-play log,
+// and a "Game.ini" already there byte for byte.
+TEST_F(GameStart, WithoutADisplayItSpeaksTheSystemsLanguageAndWritesNothing) {
+    const std::vector<std::string> japanese = {"LANG=ja_JP.UTF-8", "LC_ALL", "LC_MESSAGES"};
+    const std::string english =
+        "No display was found (neither DISPLAY nor WAYLAND_DISPLAY is set). To play without one, set "
+        "SDL_VIDEODRIVER=dummy.\n";
+    const std::string inJapanese =
+        "画面が見つかりませんでした（DISPLAY も WAYLAND_DISPLAY もありません）。画面なしで動かすには "
+        "SDL_VIDEODRIVER=dummy を指定してください。\n";
+    const std::string iniText = "[DEFAULT]\r\nStart=0\r\nWindowModeFlag=1\r\n";
+    struct Case {
+        const char* name;
+        uint8_t gameLanguage;  // 0 Japanese, 1 English
+        std::vector<std::string> locale;
+        std::vector<std::string> arguments;
+        bool iniThere;
+        const std::string& said;
+    } cases[] = {
+        {"a Japanese game on an English system", 0, kEnglish, {}, false, english},
+        {"an English game on a Japanese system", 1, japanese, {}, false, inJapanese},
+        {"a Japanese game on a Japanese system", 0, japanese, {}, false, inJapanese},
+        {"a Japanese game in test play on an English system", 0, kEnglish, {"Test_Of_Main"}, false, english},
+        {"a game whose Game.ini is there", 0, kEnglish, {}, true, english},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder game;
+        SmallGameOptions options = endingGame();
+        options.language = c.gameLanguage;
+        WriteSmallGame(game.Path(), options);
+        if (c.iniThere) game.Write("Game.ini", iniText);
+        fs::create_symlink(executable, game / "Game");
+        std::set<std::string> before = namesIn(game.Path());
+        GameCommand start;
+        start.folder = game.Path();
+        start.arguments = c.arguments;
+        start.errors = game / "stderr.txt";
+        start.variables = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+        start.variables.insert(start.variables.end(), c.locale.begin(), c.locale.end());
+        const pid_t pid = StartGameCommand(start);
+        ASSERT_GT(pid, 0);
+        EXPECT_EQ(WaitForExit(pid, std::chrono::seconds(60)), 1);
+        EXPECT_EQ(game.Read("stderr.txt"), c.said);
+        before.insert("stderr.txt");
+        EXPECT_EQ(namesIn(game.Path()), before);
+        if (c.iniThere) {
+            EXPECT_EQ(game.Read("Game.ini"), iniText);
+        }
     }
 }
 

@@ -4,8 +4,9 @@
 // has its names on disk as unzip leaves them: the code page's bytes read as
 // DOS code page 850 and written as Latin-1. It plays: its map, pictures and
 // music are found, also in another letter case, a picture is told from one
-// whose name differs in a byte that is a letter, and a text file it writes
-// replaces the one it read.
+// whose name differs in a byte that is a letter, a text file it writes
+// replaces the one it read, and a listing of its pictures' folder gives the
+// names it gave them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -44,6 +45,8 @@ struct Names {
     // byte of a character ("イ" E2 "C", "ツ" E2 "c"), and the second asked for.
     std::string twin;
     std::string twinAsked;
+    // The listing of the pictures' folder.
+    std::string pictureList;
 };
 
 const Names kJapanese = {
@@ -61,11 +64,14 @@ const Names kJapanese = {
     "目録.txt",     // 録 is 98 5E, and unzip leaves out the 98
     "ピクチャ/イ.png",
     "ピクチャ/ツ.PNG",
+    "イ.png\nツ.png\n十字キー.png",
 };
 
+// Unzip's table folds more of CP949's bytes together: "얼굴" is one of
+// several names that stand as its form, and is not listed.
 const Names kKorean = {
-    "a Korean game", 949,        2,  "모험", "지도/마을.mps", "그림/얼굴.png", "그림/얼굴.PNG",
-    "음악/노래.wav", "메모.txt", "", "",
+    "a Korean game", 949, 2,  "모험", "지도/마을.mps", "그림/얼굴.png", "그림/얼굴.PNG", "음악/노래.wav",
+    "메모.txt",      "",  "", "",
 };
 
 struct Played {
@@ -77,6 +83,7 @@ struct Played {
     bool musicPlays = false;
     std::string pictureExists;
     std::string memoRead;
+    std::string pictureList;
     std::string errors;
 };
 
@@ -92,6 +99,7 @@ std::vector<GameFile> makeGame(const Names& n) {
         StringOp(StrVar(2), 5, n.memo),
         StringOp(StrVar(3), 0, "after"),
         StringOp(StrVar(3), 6, n.memo),
+        StringOp(StrVar(4), 7, "Data/" + n.picture.substr(0, n.picture.find('/'))),
     };
     if (!n.twin.empty()) start.push_back(ShowImage(2, n.twinAsked, 0, 0).Build());
     start.push_back(SetVar(Var(0), 1));
@@ -139,6 +147,7 @@ TEST(UnzippedGame, AGameZippedOnWindowsAndUnpackedByUnzipPlays) {
                 GlobalSoundManager.Bgm.Handle > 0 && Snd_IsPlaying(GlobalSoundManager.Bgm.Handle) == 1;
             p.pictureExists = Variables.GetVariableString(StrVar(1));
             p.memoRead = Variables.GetVariableString(StrVar(2));
+            p.pictureList = Variables.GetVariableString(StrVar(4));
         }
         EXPECT_EQ(p.mapId, 1);
         EXPECT_EQ(p.mapWidth, 33);
@@ -149,6 +158,7 @@ TEST(UnzippedGame, AGameZippedOnWindowsAndUnpackedByUnzipPlays) {
         EXPECT_TRUE(p.musicPlays);
         EXPECT_EQ(p.pictureExists, "1");
         EXPECT_EQ(p.memoRead, "before");
+        EXPECT_EQ(p.pictureList, n.pictureList);
         EXPECT_EQ(root.Read(folder + "Game_ErrorLog.txt"), "");
 
         // The memo is replaced where it stands; no file of another name is made.

@@ -1,7 +1,8 @@
 // F4 in a window: each press a whole step larger while the next size fits the
 // work area, then the window fills the area, then back to scale 1; the window
-// never leaves its display, and a full cycle ends where it began. F11 fills the
-// display and comes back to the size F4 chose.
+// grows about its middle (one that opened centred stays in the middle of its
+// display), never leaves its display, and a full cycle ends where it began.
+// F11 fills the display and comes back to the size F4 chose.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -56,8 +57,8 @@ TEST_F(WindowSizeKey, StepsUpFillsTheAreaAndComesBackWithoutLeavingTheDisplay) {
     platform::Headless_SetMonitorWorkAreas({{0, 0, 1920, 1080}});
     Win_SelectMonitor(0);
     Win_MoveWindowTo(600, 200);
-    // Doubled at its top-left corner it would reach 1160: it moves up instead.
-    ExpectRect(PressF4(), 600, 120, 1880, 1080, "doubled");
+    // Doubled about its middle it would reach 40 above the top: it moves down instead.
+    ExpectRect(PressF4(), 280, 0, 1560, 960, "doubled");
     EXPECT_EQ(WindowMaximized, 0);
     // Three times 640 does not fit 1920 with its one percent to spare.
     ExpectRect(PressF4(), 0, 0, 1920, 1080, "filling the work area");
@@ -99,14 +100,27 @@ TEST_F(WindowSizeKey, F11TwiceComesBackToTheSizeF4Chose) {
     platform::Headless_SetMonitorWorkAreas({{0, 0, 3000, 2000}});
     Win_SelectMonitor(0);
     Win_MoveWindowTo(100, 100);
-    ExpectRect(PressF4(), 100, 100, 1380, 1060, "doubled");
+    ExpectRect(PressF4(), 0, 0, 1280, 960, "doubled");
     ExpectRect(PressF11(), 0, 0, 3000, 2000, "filling the display");
     EXPECT_EQ(WindowMaximized, 1);
-    ExpectRect(PressF11(), 100, 100, 1380, 1060, "doubled again");
+    ExpectRect(PressF11(), 0, 0, 1280, 960, "doubled again");
     EXPECT_EQ(WindowMaximized, 0);
     EXPECT_EQ(WindowModeFlag, 1);
-    // And F4 goes on from there.
-    ExpectRect(PressF4(), 100, 100, 2020, 1540, "three times");
+    // And F4 goes on from there, and back about the same middle.
+    ExpectRect(PressF4(), 0, 0, 1920, 1440, "three times");
+    ExpectRect(PressF4(), 0, 0, 2560, 1920, "four times");
+    ExpectRect(PressF4(), 0, 0, 3000, 2000, "filling the work area");
+    ExpectRect(PressF4(), 100, 100, 740, 580, "back to scale 1");
+}
+
+// A window that opened centred on a large display, as the game's window opens,
+// stays in its middle as F4 makes it larger, and comes back there.
+TEST_F(WindowSizeKey, AWindowThatOpenedCentredStaysInTheMiddle) {
+    platform::Headless_SetMonitorWorkAreas({{0, 0, 2560, 1440}});
+    Win_SelectMonitor(0);
+    ExpectRect(PressF4(), 640, 240, 1920, 1200, "doubled");
+    ExpectRect(PressF4(), 0, 0, 2560, 1440, "filling the work area");
+    ExpectRect(PressF4(), 960, 480, 1600, 960, "back to scale 1");
 }
 
 }  // namespace

@@ -40,7 +40,9 @@ std::map<std::string, std::pair<intmax_t, fs::file_time_type>> folderEntries(con
 }
 
 // The engine may change the current folder as it runs: the folder the
-// program started in is the one kept.
+// program started in is the one kept. What changed there may have been
+// written by a test or by another program meanwhile (a build writing into
+// build/ while a test program runs by hand): the report says what it knows.
 class StartFolderUntouched : public ::testing::Environment {
     void SetUp() override {
         std::error_code ec;
@@ -49,16 +51,19 @@ class StartFolderUntouched : public ::testing::Environment {
     }
     void TearDown() override {
         const auto after = folderEntries(folder_);
+        const auto report = [&](const std::string& name, const char* what) {
+            ADD_FAILURE() << "the folder the tests ran in changed during the run: " << name << " " << what
+                          << " (by a test, or by another program writing there, such as a build)";
+        };
         for (const auto& [name, entry] : after) {
             const auto was = before_.find(name);
             if (was == before_.end())
-                ADD_FAILURE() << "a test left " << name << " in the folder it ran in";
+                report(name, "appeared");
             else if (was->second != entry)
-                ADD_FAILURE() << "a test changed " << name << " in the folder it ran in";
+                report(name, "changed");
         }
         for (const auto& [name, entry] : before_)
-            if (!after.count(name))
-                ADD_FAILURE() << "a test removed " << name << " from the folder it ran in";
+            if (!after.count(name)) report(name, "went");
     }
     fs::path folder_;
     std::map<std::string, std::pair<intmax_t, fs::file_time_type>> before_;

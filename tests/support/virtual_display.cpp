@@ -19,14 +19,14 @@
 
 namespace {
 
-// Xvfb on PATH, or empty.
-std::string findServer() {
+// The program on PATH, or empty.
+std::string findProgram(const char* name) {
     const char* path = std::getenv("PATH");
     const std::string folders = path ? path : "";
     for (size_t at = 0; at < folders.size();) {
         size_t end = folders.find(':', at);
         if (end == std::string::npos) end = folders.size();
-        const std::string candidate = folders.substr(at, end - at) + "/Xvfb";
+        const std::string candidate = folders.substr(at, end - at) + "/" + name;
         at = end + 1;
         if (access(candidate.c_str(), X_OK) == 0) return candidate;
     }
@@ -35,13 +35,19 @@ std::string findServer() {
 
 }  // namespace
 
-VirtualDisplay::VirtualDisplay() {
-    const std::string server = findServer();
+VirtualDisplay::VirtualDisplay(int width, int height) {
+    const std::string server = findProgram("Xvfb");
     int ready[2];
     if (server.empty() || pipe2(ready, O_CLOEXEC) != 0) return;
     // The server picks a free display itself and writes its number on the pipe once it listens.
-    std::vector<std::string> words = {
-        server, "-displayfd", std::to_string(ready[1]), "-nolisten", "tcp", "-screen", "0", "1024x768x24"};
+    std::vector<std::string> words = {server,
+                                      "-displayfd",
+                                      std::to_string(ready[1]),
+                                      "-nolisten",
+                                      "tcp",
+                                      "-screen",
+                                      "0",
+                                      std::to_string(width) + "x" + std::to_string(height) + "x24"};
     std::vector<char*> argv;
     for (std::string& word : words)
         argv.push_back(word.data());
@@ -81,6 +87,68 @@ namespace {
 Display* asDisplay(void* display) {
     return static_cast<Display*>(display);
 }
+
+// A window manager says it runs by naming its window on the root window.
+bool windowManagerRuns(Display* display) {
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool named = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW,
+                                          &type, &format, &count, &after, &data) == Success &&
+                       data && count == 1;
+    if (data) XFree(data);
+    return named;
+}
+
+}  // namespace
+
+VirtualWindowManager::VirtualWindowManager(const std::string& display) {
+    const std::string manager = findProgram("openbox");
+    if (display.empty() || manager.empty()) return;
+    // Made before the fork: the child of a process with threads only execs.
+    std::vector<std::string> variables = {
+        "DISPLAY=" + display, "HOME=" + home_.Path(), "XDG_CONFIG_HOME=" + home_ / "config",
+        "XDG_CACHE_HOME=" + home_ / "cache", "XDG_DATA_HOME=" + home_ / "data"};
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string text = *entry;
+        const std::string name = text.substr(0, text.find('='));
+        if (name != "DISPLAY" && name != "HOME" && name.rfind("XDG_", 0) != 0) variables.push_back(text);
+    }
+    std::vector<char*> envp;
+    for (std::string& variable : variables)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    manager_ = fork();
+    if (manager_ == 0) {
+        dup2(quiet, STDOUT_FILENO);
+        dup2(quiet, STDERR_FILENO);
+        char* argv[] = {const_cast<char*>(manager.c_str()), nullptr};
+        execve(argv[0], argv, envp.data());
+        _exit(127);
+    }
+    if (quiet >= 0) close(quiet);
+    if (manager_ < 0) return;
+    Display* x = XOpenDisplay(display.c_str());
+    if (!x) return;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!running_ && std::chrono::steady_clock::now() < end) {
+        running_ = windowManagerRuns(x);
+        if (!running_) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    XCloseDisplay(x);
+}
+
+VirtualWindowManager::~VirtualWindowManager() {
+    if (manager_ <= 0) return;
+    kill(manager_, SIGTERM);
+    int status = 0;
+    waitpid(manager_, &status, 0);
+}
+
+namespace {
 
 std::string titleOf(Display* display, Window window) {
     const Atom name = XInternAtom(display, "_NET_WM_NAME", False);
@@ -141,11 +209,8 @@ DisplayClient::~DisplayClient() {
     if (display_) XCloseDisplay(asDisplay(display_));
 }
 
-std::optional<DisplayWindow> DisplayClient::FindWindow(const std::string& title) {
+std::optional<DisplayWindow> DisplayClient::describe(unsigned long window) {
     Display* display = asDisplay(display_);
-    if (!display) return std::nullopt;
-    Window window = 0;
-    if (!findIn(display, DefaultRootWindow(display), title, &window)) return std::nullopt;
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(display, window, &attributes)) return std::nullopt;
     DisplayWindow out;
@@ -153,9 +218,76 @@ std::optional<DisplayWindow> DisplayClient::FindWindow(const std::string& title)
     out.width = attributes.width;
     out.height = attributes.height;
     out.viewable = attributes.map_state == IsViewable;
+    out.title = titleOf(display, window);
     Window child = 0;
     XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &out.left, &out.top, &child);
+    // The outer window is the one the root holds: the frame, or the window itself.
+    Window outer = window;
+    for (;;) {
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display, outer, &root, &parent, &children, &count)) return std::nullopt;
+        if (children) XFree(children);
+        if (parent == root || parent == 0) break;
+        outer = parent;
+    }
+    XWindowAttributes frame;
+    if (!XGetWindowAttributes(display, outer, &frame)) return std::nullopt;
+    out.outerLeft = frame.x;
+    out.outerTop = frame.y;
+    out.outerWidth = frame.width + 2 * frame.border_width;
+    out.outerHeight = frame.height + 2 * frame.border_width;
     return out;
+}
+
+std::optional<DisplayWindow> DisplayClient::FindWindow(const std::string& title) {
+    Display* display = asDisplay(display_);
+    if (!display) return std::nullopt;
+    Window window = 0;
+    if (!findIn(display, DefaultRootWindow(display), title, &window)) return std::nullopt;
+    return describe(window);
+}
+
+namespace {
+
+// The shown window beneath the parent whose _NET_WM_PID is the process.
+bool findShownOf(Display* display, Window parent, pid_t process, Window* found) {
+    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
+    Window root = 0, parentOfParent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, parent, &root, &parentOfParent, &children, &count)) return false;
+    bool hit = false;
+    for (unsigned int i = 0; i < count && !hit; ++i) {
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        XWindowAttributes attributes;
+        if (XGetWindowProperty(display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
+                               &items, &after, &data) == Success &&
+            data && items == 1 && format == 32 &&
+            static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == process &&
+            XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable) {
+            *found = children[i];
+            hit = true;
+        }
+        if (data) XFree(data);
+        if (!hit) hit = findShownOf(display, children[i], process, found);
+    }
+    if (children) XFree(children);
+    return hit;
+}
+
+}  // namespace
+
+std::optional<DisplayWindow> DisplayClient::FindWindowOf(pid_t process) {
+    Display* display = asDisplay(display_);
+    if (!display) return std::nullopt;
+    Window window = 0;
+    if (!findShownOf(display, DefaultRootWindow(display), process, &window)) return std::nullopt;
+    return describe(window);
 }
 
 std::vector<uint32_t> DisplayClient::Capture(const DisplayWindow& window) {
@@ -185,6 +317,17 @@ void DisplayClient::PressKey(const char* name, bool shift) {
     XSync(display, False);
     // A key pressed again in the same moment it was let go reads as the key held down.
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+void DisplayClient::SetKey(const char* name, bool down) {
+    Display* display = asDisplay(display_);
+    if (!display) return;
+    // A key held on the server would repeat, and a repeat can read as the key let go and pressed
+    // again: one press is one press.
+    XAutoRepeatOff(display);
+    XTestFakeKeyEvent(display, XKeysymToKeycode(display, XStringToKeysym(name)), down ? True : False,
+                      CurrentTime);
+    XSync(display, False);
 }
 
 void DisplayClient::Click(int x, int y) {

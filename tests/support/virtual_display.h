@@ -11,9 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_folder.h"
+
 class VirtualDisplay {
   public:
-    VirtualDisplay();
+    // A screen of 1024 x 768 pixels, or of the size given.
+    VirtualDisplay(int width = 1024, int height = 768);
     ~VirtualDisplay();
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;
@@ -26,11 +29,35 @@ class VirtualDisplay {
     std::string name_;
 };
 
-// A top-level window on the server, its client area in root coordinates.
+// A window manager (openbox, where it is installed) on a virtual display: a
+// frame with a title bar around each window, as on a desktop. Ended with the
+// object.
+class VirtualWindowManager {
+  public:
+    explicit VirtualWindowManager(const std::string& display);
+    ~VirtualWindowManager();
+    VirtualWindowManager(const VirtualWindowManager&) = delete;
+    VirtualWindowManager& operator=(const VirtualWindowManager&) = delete;
+
+    // True once it manages the display's windows.
+    bool Running() const { return running_; }
+
+  private:
+    // Its settings and logs, apart from the user's own.
+    TempFolder home_;
+    pid_t manager_ = -1;
+    bool running_ = false;
+};
+
+// A top-level window on the server, its client area in root coordinates, and
+// the rectangle it takes on the screen: its frame where a window manager put
+// one around it, else the client area itself.
 struct DisplayWindow {
     unsigned long id = 0;
     int left = 0, top = 0, width = 0, height = 0;
+    int outerLeft = 0, outerTop = 0, outerWidth = 0, outerHeight = 0;
     bool viewable = false;
+    std::string title;
 };
 
 class DisplayClient {
@@ -43,14 +70,21 @@ class DisplayClient {
 
     // The window whose title (_NET_WM_NAME, else WM_NAME) is the text.
     std::optional<DisplayWindow> FindWindow(const std::string& title);
+    // The shown window of the process (by its _NET_WM_PID).
+    std::optional<DisplayWindow> FindWindowOf(pid_t process);
     // What the window shows, as opaque 0xAARRGGBB pixels.
     std::vector<uint32_t> Capture(const DisplayWindow& window);
     // A key by its X name ("Return", "Escape", "Tab", "y"), pressed and released
     // as a player types.
     void PressKey(const char* name, bool shift = false);
+    // A key pressed down or let go, for a key held until the game, which reads
+    // its keys once a frame, has acted on it. Keys no longer repeat on the
+    // server once this is called.
+    void SetKey(const char* name, bool down);
     // The left mouse button clicked at a point of the root window.
     void Click(int x, int y);
 
   private:
+    std::optional<DisplayWindow> describe(unsigned long window);
     void* display_ = nullptr;
 };

@@ -106,6 +106,11 @@ bool Backend_DisplayMissing() {
     return g_displayMissing;
 }
 
+bool Backend_DisplayAbsent() {
+    if (g_backend != BackendKind::None || g_forceHeadless || displayLooksAbsent()) return false;
+    return !detail::Sdl_OpenDisplayProbe();
+}
+
 void Backend_Stop() {
     // A new start (tests make many) hears the next signal afresh.
     g_terminationSignal.store(false);
@@ -327,16 +332,22 @@ MonitorRect KeepInsideArea(const MonitorRect& window, const MonitorRect& area) {
     return {left, top, left + width, top + height};
 }
 
-MonitorRect PlaceNearHome(WindowHome& home, const MonitorRect& window, const MonitorRect& area) {
+MonitorRect PlaceNearHome(WindowHome& home, const MonitorRect& window, const MonitorRect& area,
+                          bool openedCentred, const MonitorRect& frame) {
     if (!home.known || window.left != home.placedLeft || window.top != home.placedTop) {
+        home.centred = !home.known && openedCentred;
         home.known = true;
-        home.left = window.left;
-        home.top = window.top;
+        home.centreX2 = window.left + window.right;
+        home.centreY2 = window.top + window.bottom;
     }
     const int width = window.right - window.left;
     const int height = window.bottom - window.top;
-    const MonitorRect kept =
-        KeepInsideArea({home.left, home.top, home.left + width, home.top + height}, area);
+    const int centreX2 = home.centred ? area.left + area.right + frame.right - frame.left : home.centreX2;
+    const int centreY2 = home.centred ? area.top + area.bottom + frame.bottom - frame.top : home.centreY2;
+    // Rounded down for odd differences, also below zero.
+    const int left = (centreX2 - width) >> 1;
+    const int top = (centreY2 - height) >> 1;
+    const MonitorRect kept = KeepInsideArea({left, top, left + width, top + height}, area);
     home.placedLeft = kept.left;
     home.placedTop = kept.top;
     return kept;

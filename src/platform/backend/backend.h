@@ -59,6 +59,10 @@ BackendKind Backend_DisplaySource();
 // found at all.
 bool Backend_Start();
 bool Backend_DisplayMissing();
+// Before the start: true when the start would find no display, as
+// Backend_DisplayMissing() would then say (headless play not asked for, and
+// SDL's video subsystem does not come up).
+bool Backend_DisplayAbsent();
 void Backend_Stop();
 void Backend_Pump();  // handles pending window events
 void Backend_SetTitle(const std::string& utf8);

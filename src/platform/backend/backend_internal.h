@@ -47,18 +47,26 @@ void Sdl_RefreshPad();
 MonitorRect KeepInsideArea(const MonitorRect& window, const MonitorRect& area);
 
 // Where a window stands by choice (the player's or the engine's), apart from
-// where it was last put to keep it on its display.
+// where it was last put to keep it on its display: the middle of its display
+// while it stands where it opened centred there (its client area centred, as
+// it opened, whatever frame a window manager added above it), else its own
+// centre (twice over, so that no rounding moves it).
 struct WindowHome {
     bool known = false;
-    int left = 0, top = 0;
+    bool centred = false;
+    int centreX2 = 0, centreY2 = 0;
     int placedLeft = 0, placedTop = 0;
 };
-// The outer rectangle to show the window at: its size now, as near its home as
-// the area allows. A window that grew and was pushed back onto its display
-// thus returns to where it stood once it is small enough again. A window
-// found elsewhere than where it was last put was moved by choice, and that
-// place becomes its home.
-MonitorRect PlaceNearHome(WindowHome& home, const MonitorRect& window, const MonitorRect& area);
+// The outer rectangle to show the window at: its size now, centred on its
+// home as nearly as the area allows, so that a window grows and shrinks about
+// its middle, and one the engine centred stays in the middle of its display.
+// A window that grew and was pushed back onto its display thus returns to
+// where it stood once it is small enough again. A window found elsewhere than
+// where it was last put was moved by choice, and its place becomes its home.
+// openedCentred says, at the first call, whether the window opened centred;
+// frame holds the widths of the frame around the client area on each side.
+MonitorRect PlaceNearHome(WindowHome& home, const MonitorRect& window, const MonitorRect& area,
+                          bool openedCentred, const MonitorRect& frame = {});
 
 void Headless_Start();
 void Headless_Stop();

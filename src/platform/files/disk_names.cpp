@@ -1,8 +1,13 @@
 #include "platform/files/disk_names.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <bitset>
 #include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
 
 #include "platform/files/fil.h"
 #include "platform/text/ascii_case.h"
@@ -84,6 +89,161 @@ bool StandsAsUnzipped(std::string_view diskName, const UnzippedName& form) {
             !(form.caseBlind[i] && LowerAsciiChar(diskName[i]) == LowerAsciiChar(form.bytes[i])))
             return false;
     return true;
+}
+
+namespace {
+
+bool hasUnzippedForm(int codePage) {
+    return codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950;
+}
+
+// The bytes of the code page that unzip writes as each byte: the byte itself
+// (below 80), and those its table turns into it.
+const std::array<std::vector<unsigned char>, 256>& unzipSources() {
+    static const std::array<std::vector<unsigned char>, 256> sources = [] {
+        std::array<std::vector<unsigned char>, 256> s;
+        for (int b = 1; b < 0x80; ++b)
+            s[b].push_back(static_cast<unsigned char>(b));
+        for (int b = 0x80; b < 0x100; ++b)
+            if (kOemToLatin1[b - 0x80] != kDropped)
+                s[kOemToLatin1[b - 0x80]].push_back(static_cast<unsigned char>(b));
+        return s;
+    }();
+    return sources;
+}
+
+// Which bytes, and pairs of bytes, are characters of a code page that may
+// stand in a name: no separator or zero byte alone.
+struct CodePageCharacters {
+    std::bitset<256> single;
+    std::vector<bool> pair = std::vector<bool>(65536);
+};
+
+const CodePageCharacters& charactersOf(int codePage) {
+    static std::mutex lock;
+    static std::map<int, std::unique_ptr<CodePageCharacters>> tables;
+    std::lock_guard<std::mutex> guard(lock);
+    std::unique_ptr<CodePageCharacters>& table = tables[codePage];
+    if (table) return *table;
+    table = std::make_unique<CodePageCharacters>();
+    std::string text;
+    for (int a = 1; a < 0x100; ++a) {
+        const auto lead = static_cast<unsigned char>(a);
+        if (IsDoubleByteLead(codePage, lead)) {
+            for (int b = 1; b < 0x100; ++b) {
+                const char bytes[2] = {static_cast<char>(a), static_cast<char>(b)};
+                table->pair[a << 8 | b] =
+                    CodePageToUtf8Strictly(std::string_view(bytes, 2), codePage, &text) &&
+                    text.find_first_of("/\\") == std::string::npos;
+            }
+        } else if (a < 0x80) {
+            table->single[a] = a != '/' && a != '\\';
+        } else {
+            const char byte = static_cast<char>(a);
+            table->single[a] = CodePageToUtf8Strictly(std::string_view(&byte, 1), codePage, &text);
+        }
+    }
+    return *table;
+}
+
+}  // namespace
+
+int UnzippedNamesBack(std::string_view diskName, int codePage, std::string* name) {
+    if (!hasUnzippedForm(codePage) || diskName.empty() || isAscii(diskName)) return 0;
+    const auto& sources = unzipSources();
+    // A byte unzip never writes (most of 80 to 9F, which start a name's
+    // kana and kanji in the code page): no form, as most names an unpacker
+    // kept in the code page show at once.
+    for (const char c : diskName)
+        if (sources[static_cast<unsigned char>(c)].empty()) return 0;
+    const CodePageCharacters& characters = charactersOf(codePage);
+    const size_t n = diskName.size();
+    const auto at = [&](size_t i) { return static_cast<unsigned char>(diskName[i]); };
+    // A character that starts at an ASCII byte is taken as that character,
+    // as a name that stands in ASCII is, although the table also writes a few
+    // half-width katakana so ("ﾜ" as "_"): "_" and "-" would otherwise leave
+    // every name that holds them with two readings. The second byte of a
+    // character may be any that stands so.
+    const auto single = [&](unsigned char first, unsigned char onDisk) {
+        return characters.single[first] && (onDisk >= 0x80 || first == onDisk);
+    };
+    // ways[i]: how many readings the bytes from i on have, counted up to 2;
+    // each character of the code page stands as one byte per byte of its own.
+    std::vector<int> ways(n + 1, 0);
+    ways[n] = 1;
+    for (size_t i = n; i-- > 0;) {
+        int count = 0;
+        for (const unsigned char first : sources[at(i)]) {
+            if (single(first, at(i))) count += ways[i + 1];
+            if (i + 1 < n && IsDoubleByteLead(codePage, first))
+                for (const unsigned char second : sources[at(i + 1)])
+                    if (characters.pair[first << 8 | second]) count += ways[i + 2];
+            if (count >= 2) break;
+        }
+        ways[i] = std::min(count, 2);
+    }
+    if (ways[0] != 1) return ways[0];
+    // The one reading: at each step the one way on that leads to the end.
+    std::string bytes;
+    for (size_t i = 0; i < n;) {
+        bool stepped = false;
+        for (const unsigned char first : sources[at(i)]) {
+            if (single(first, at(i)) && ways[i + 1] == 1) {
+                bytes += static_cast<char>(first);
+                i += 1;
+                stepped = true;
+                break;
+            }
+            if (i + 1 < n && IsDoubleByteLead(codePage, first))
+                for (const unsigned char second : sources[at(i + 1)])
+                    if (characters.pair[first << 8 | second] && ways[i + 2] == 1) {
+                        bytes += static_cast<char>(first);
+                        bytes += static_cast<char>(second);
+                        i += 2;
+                        stepped = true;
+                        break;
+                    }
+            if (stepped) break;
+        }
+        if (!stepped) return 0;
+    }
+    return CodePageToUtf8Strictly(bytes, codePage, name) ? 1 : 0;
+}
+
+std::vector<std::string> FolderNamesAsText(const std::vector<std::string>& diskNames, int codePage) {
+    struct Readings {
+        bool utf8 = false;
+        bool read = false;  // a reading in the code page
+        int forms = 0;      // names of the form, up to 2
+        std::string reading, formName;
+    };
+    std::vector<Readings> readings(diskNames.size());
+    int ofForms = 0, onlyRead = 0;
+    for (size_t i = 0; i < diskNames.size(); ++i) {
+        Readings& r = readings[i];
+        r.utf8 = IsWellFormedUtf8(diskNames[i]);
+        if (r.utf8) continue;
+        r.read = ReadDiskName(diskNames[i], codePage, &r.reading);
+        r.forms = UnzippedNamesBack(diskNames[i], codePage, &r.formName);
+        if (r.forms > 0) ++ofForms;
+        if (r.forms == 0 && r.read) ++onlyRead;
+    }
+    // Unzip leaves most names of a game in a form that also reads in the code
+    // page, as other characters: the folder as a whole tells which it is.
+    const bool unzipped = ofForms > onlyRead;
+    std::vector<std::string> texts(diskNames.size());
+    for (size_t i = 0; i < diskNames.size(); ++i) {
+        const Readings& r = readings[i];
+        if (r.utf8)
+            texts[i] = diskNames[i];
+        else if (unzipped && r.forms == 1)
+            texts[i] = r.formName;
+        else if (r.read)
+            texts[i] = r.reading;
+        else if (r.forms == 1)
+            texts[i] = r.formName;
+    }
+    return texts;
 }
 
 bool DiskNameAsText(std::string_view name, int codePage, std::string* text) {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // A name on disk read in the code page, as UTF-8; an ASCII name reads as it
 // stands. False when a byte of it belongs to no character of the code page.
@@ -58,3 +59,20 @@ struct UnzippedName {
 bool UnzippedNameOf(std::string_view name, int codePage, UnzippedName* form);
 // Whether a name on disk is the form, the name's own ASCII letters in any case.
 bool StandsAsUnzipped(std::string_view diskName, const UnzippedName& form);
+
+// The names of the code page that unzip leaves as a name on disk, read back
+// from the form: 0 when there is none, 1 when there is one (*name, UTF-8),
+// 2 when there are more (bytes its table folds together: "村" and "損" both
+// stand as E6 A6). An ASCII byte is read as itself, although the table turns
+// a few half-width katakana into ASCII too ("ﾜ" into "_"), and a byte unzip
+// left out (98, of "録") is not put back: such names read back as the name
+// of their form without them, or as none.
+int UnzippedNamesBack(std::string_view diskName, int codePage, std::string* name);
+
+// The names of one folder as a game reads them, in their order, each as text
+// or empty where it has none: a UTF-8 name as it stands; one in the form
+// unzip leaves, where a single name has that form, as that name when the
+// folder reads as unzip left it (more of its names have such a form than read
+// only in the code page), else as its reading in the code page where it has
+// one, else as the name of its form.
+std::vector<std::string> FolderNamesAsText(const std::vector<std::string>& diskNames, int codePage);

@@ -50,7 +50,8 @@ void Headless_ApplyWindowSettings() {
     MonitorRect area, window;
     if (!Window().windowed || g_maximized || !mainWindowArea(&area)) return;
     Headless_GetMainWindowRect(&window);
-    const MonitorRect kept = PlaceNearHome(g_home, window, area);
+    const MonitorRect kept =
+        PlaceNearHome(g_home, window, area, Window().windowX < 0 && Window().windowY < 0);
     if (kept.left == window.left && kept.top == window.top) return;
     Window().windowX = kept.left;
     Window().windowY = kept.top;

@@ -44,6 +44,8 @@ WindowHome g_home;
 // In full screen the window also covers its display by itself, without a
 // frame: back in a window it gets its frame, size and place again.
 bool g_coveringDisplay = false;
+// Whether a window manager draws a frame around the window: -1 not yet known.
+int g_managerFrames = -1;
 
 // The editing keys of a focused text-input field.
 void editTextField(SDL_Keycode key) {
@@ -141,6 +143,37 @@ bool routeAuxEvent(const SDL_Event& e) {
     }
 }
 
+bool hasFrame() {
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(g_window, &top, &left, &bottom, &right) != 0) return false;
+    return top != 0 || left != 0 || bottom != 0 || right != 0;
+}
+
+// Takes the frame off the window or gives it back. A window manager does so in
+// its own time, and SDL places a window by the corner of its frame as it last
+// heard of it: a window placed before the news came would land off by the
+// frame (its title bar above the screen, or a title bar lower after each
+// return). So the news is awaited, for a moment at most. Where no window
+// manager frames windows, there is none to wait for; whether one does is
+// learnt from the frame the window had, or failing that from a first wait.
+void setFramed(bool framed) {
+    const bool before = hasFrame();
+    if (before) g_managerFrames = 1;
+    SDL_SetWindowBordered(g_window, framed ? SDL_TRUE : SDL_FALSE);
+    if (framed ? (before || g_managerFrames == 0) : !before) return;
+    const Uint64 end = SDL_GetTicks64() + (g_managerFrames == 1 ? 500 : 100);
+    for (;;) {
+        SDL_PumpEvents();
+        if (hasFrame() == framed) {
+            if (framed) g_managerFrames = 1;
+            return;
+        }
+        if (SDL_GetTicks64() >= end) break;
+        SDL_Delay(2);
+    }
+    if (framed && g_managerFrames == -1) g_managerFrames = 0;
+}
+
 void windowSize(int* w, int* h) {
     const WindowSettings& s = Window();
     *w = std::max(1, static_cast<int>(s.screenWidth * s.windowScale + 0.5));
@@ -183,7 +216,7 @@ void enterFullScreen() {
             if (SDL_GetClosestDisplayMode(display, &wanted, &nearest))
                 SDL_SetWindowDisplayMode(g_window, &nearest);
         }
-        SDL_SetWindowBordered(g_window, SDL_FALSE);
+        setFramed(false);
         SDL_SetWindowPosition(g_window, bounds.x, bounds.y);
         SDL_SetWindowSize(g_window, bounds.w, bounds.h);
         g_coveringDisplay = true;
@@ -191,15 +224,25 @@ void enterFullScreen() {
     SDL_SetWindowFullscreen(g_window, mode);
 }
 
-// A window that grew at its top-left corner could run off its display: it is moved back onto it,
-// and back towards where it stood when it shrinks again.
-void keepOnDisplay() {
+// A window that grew or shrank is placed about its home (the middle of its display where it opened
+// centred), on its display: it is moved back onto it, and back towards where it stood when it
+// shrinks again. placeAnyway places it even where SDL believes it stands there already (a window
+// manager may have put it elsewhere without SDL hearing of it yet).
+void keepOnDisplay(bool placeAnyway = false) {
     SDL_Rect area;
-    MonitorRect window;
+    MonitorRect window, frame;
     if (!usableArea(&area) || !Sdl_GetMainWindowRect(&window)) return;
-    const MonitorRect kept =
-        PlaceNearHome(g_home, window, {area.x, area.y, area.x + area.w, area.y + area.h});
-    if (kept.left == window.left && kept.top == window.top) return;
+    if (SDL_GetWindowBordersSize(g_window, &frame.top, &frame.left, &frame.bottom, &frame.right) != 0)
+        frame = MonitorRect{};
+    // Of the size asked for: a window manager may not have made it yet, and a size a pixel off
+    // (the steps of F4 pass through one) would centre the window a pixel off.
+    int width = 0, height = 0;
+    windowSize(&width, &height);
+    window.right = window.left + frame.left + width + frame.right;
+    window.bottom = window.top + frame.top + height + frame.bottom;
+    const MonitorRect kept = PlaceNearHome(g_home, window, {area.x, area.y, area.x + area.w, area.y + area.h},
+                                           Window().windowX < 0 && Window().windowY < 0, frame);
+    if (!placeAnyway && kept.left == window.left && kept.top == window.top) return;
     int x = 0, y = 0;
     SDL_GetWindowPosition(g_window, &x, &y);
     SDL_SetWindowPosition(g_window, x + kept.left - window.left, y + kept.top - window.top);
@@ -313,6 +356,7 @@ bool Sdl_Start(bool* displayMissing) {
     g_minimized = false;
     g_maximized = false;
     g_home = WindowHome{};
+    g_managerFrames = -1;
     Sdl_StartPads();
     return true;
 }
@@ -411,6 +455,16 @@ void Sdl_Pump() {
     // Keys held while focus leaves would otherwise stay down.
     if (!g_focused) std::memset(Input().keys, 0, sizeof Input().keys);
     Sdl_RefreshPad();
+    // A window manager frames the window once it shows, around where SDL
+    // centred it: the window that opened centred stands centred again with
+    // its frame, as F4 and F11 will place it.
+    if (g_managerFrames == -1 && g_window && hasFrame()) {
+        g_managerFrames = 1;
+        if (Window().windowed && !g_maximized && !g_coveringDisplay && (!g_home.known || g_home.centred)) {
+            g_home = WindowHome{};
+            keepOnDisplay(true);
+        }
+    }
 }
 
 void Sdl_SetTextInput(bool wanted) {
@@ -430,10 +484,15 @@ void Sdl_ApplyWindowSettings() {
         fillUsableArea();
     } else if (s.windowed) {
         SDL_SetWindowFullscreen(g_window, 0);
-        if (g_coveringDisplay) SDL_SetWindowBordered(g_window, SDL_TRUE);
-        int w, h;
+        if (g_coveringDisplay) setFramed(true);
+        int w, h, shownWidth = 0, shownHeight = 0;
         windowSize(&w, &h);
-        SDL_SetWindowSize(g_window, w, h);
+        SDL_GetWindowSize(g_window, &shownWidth, &shownHeight);
+        // A window manager keeps a window on its display itself, moving one that grew past an edge
+        // in its own time, which would read as a move of the player's: a window that grows is put
+        // in its place first and one that shrinks takes its size first, so it never runs off.
+        const bool grows = w > shownWidth || h > shownHeight;
+        if (!grows) SDL_SetWindowSize(g_window, w, h);
         if (s.windowX >= 0 && s.windowY >= 0) {
             SDL_SetWindowPosition(g_window, s.windowX, s.windowY);
         } else if (g_coveringDisplay) {
@@ -443,6 +502,7 @@ void Sdl_ApplyWindowSettings() {
         }
         g_coveringDisplay = false;
         keepOnDisplay();
+        if (grows) SDL_SetWindowSize(g_window, w, h);
     } else {
         enterFullScreen();
     }
@@ -457,13 +517,19 @@ void Sdl_SetMaximized(bool maximized) {
     const bool wasMaximized = g_maximized;
     g_maximized = maximized;
     if (maximized) {
-        SDL_SetWindowBordered(g_window, SDL_FALSE);
+        setFramed(false);
         // Placed over the area by hand rather than asking a window manager, which may not be there.
         if (Window().windowed) fillUsableArea();
     } else {
         SDL_RestoreWindow(g_window);
-        SDL_SetWindowBordered(g_window, SDL_TRUE);
-        if (wasMaximized) SDL_SetWindowPosition(g_window, g_restoreX, g_restoreY);
+        setFramed(true);
+        if (wasMaximized) {
+            // Smaller first, so that no window manager moves it to keep it on the display.
+            int w, h;
+            windowSize(&w, &h);
+            SDL_SetWindowSize(g_window, w, h);
+            SDL_SetWindowPosition(g_window, g_restoreX, g_restoreY);
+        }
         Sdl_ApplyWindowSettings();
     }
 }

@@ -61,6 +61,10 @@ bool Sys_DisplayMissing() {
     return platform::Backend_DisplayMissing();
 }
 
+bool Sys_DisplayAbsent() {
+    return platform::Backend_DisplayAbsent();
+}
+
 bool Sys_IsRunning() {
     return platform::Backend_Running();
 }

@@ -15,6 +15,8 @@
 int Sys_Init();
 // The last start failed because no display was found at all.
 bool Sys_DisplayMissing();
+// Before the start: the start would fail so, without a display at all.
+bool Sys_DisplayAbsent();
 
 namespace platform {
 // Set by the handler of SIGINT and SIGTERM, cleared when the platform ends.

@@ -98,7 +98,9 @@ TEST(SoundVoice, VoicesTakeNoMoreMemoryThanTheyCount) {
         for (int i = 0; i < kCopies; ++i) {
             const KitHandle copy = Snd_Duplicate(original);
             ASSERT_GT(copy, 0);
-            if (c.frequency) ASSERT_EQ(Snd_SetFrequency(copy, c.frequency), 0);
+            if (c.frequency) {
+                ASSERT_EQ(Snd_SetFrequency(copy, c.frequency), 0);
+            }
             ASSERT_EQ(Snd_Play(copy, 3, 1), 0);
             copies.push_back(copy);
         }

@@ -474,3 +474,77 @@ TEST(UnzippedNames, AreWhatTheSystemsUnzipLeaves) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string unzipped(const std::string& name, int codePage = 932) {
+    UnzippedName form;
+    EXPECT_TRUE(UnzippedNameOf(name, codePage, &form)) << name;
+    return form.bytes;
+}
+
+}  // namespace
+
+// A name unzip left reads back as the name it stands for where one name of
+// the code page has that form; where its table folded bytes together several
+// have it, and where a byte was left out the name that comes back is another
+// one of the same form.
+TEST(UnzippedNames, ReadBackWhereOneNameHasTheForm) {
+    struct Case {
+        std::string onDisk;
+        int codePage;
+        int names;
+        std::string back = {};
+    } cases[] = {
+        {unzipped("マップ"), 932, 1, "マップ"},
+        {unzipped("ピクチャ"), 932, 1, "ピクチャ"},
+        {unzipped("十字キー.png"), 932, 1, "十字キー.png"},  // a "\" that belongs to its character
+        {unzipped("ソ表"), 932, 1, "ソ表"},
+        {unzipped("主人公.png"), 932, 1, "主人公.png"},
+        {unzipped("イ.png"), 932, 1, "イ.png"},
+        {unzipped("ツ.png"), 932, 1, "ツ.png"},
+        {unzipped("村.png"), 932, 2},                              // 損 and 続 stand so too
+        {unzipped("目録.txt"), 932, 2},                            // 98 left out: other names of the form
+        {unzipped("連画"), 932, 1, "A画"},                         // 連 is 98 41: the name of the form left
+        {unzipped("主人公_01-ﾜ.png"), 932, 1, "主人公_01-_.png"},  // ﾜ (DC) comes out as "_"
+        {unzipped("얼굴.png", 949), 949, 2},
+        {"\xE6\xA6.png", 1252, 0},  // no form in a Western code page
+        {"a.png", 932, 0},
+        {"\xFF\xFF", 932, 0},  // unzip writes no FF
+    };
+    for (const Case& c : cases) {
+        std::string back;
+        EXPECT_EQ(UnzippedNamesBack(c.onDisk, c.codePage, &back), c.names) << c.back;
+        if (c.names == 1) {
+            EXPECT_EQ(back, c.back);
+        }
+    }
+}
+
+// The folder as a whole tells how its names stand: as unzip left them, most
+// also read as other characters in the code page ("マップ" as "竈稈穽"), and
+// they come back as the game named them; names an unpacker kept in the code
+// page read so, although a few of them have a form unzip could have left.
+TEST(UnzippedNames, AFolderReadsAsUnzipLeftItOrAsItsCodePage) {
+    std::string keptMap;  // マップ kept in CP932: 83 7D 83 62 83 76, also a form of three kanji
+    ASSERT_TRUE(Utf8ToCodePageStrictly("マップ", 932, &keptMap));
+    std::string keptFace;
+    ASSERT_TRUE(Utf8ToCodePageStrictly("顔.png", 932, &keptFace));
+    struct Case {
+        const char* label;
+        std::vector<std::string> onDisk;
+        std::vector<std::string> texts;
+    } cases[] = {
+        {"a folder unzip left",
+         {unzipped("マップ"), unzipped("十字キー.png"), unzipped("村.png"), unzipped("目録.txt"), "a.png",
+          "メモ.txt"},
+         {"マップ", "十字キー.png", "讎.png", "", "a.png", "メモ.txt"}},
+        {"a folder whose names stand in the code page",
+         {keptMap, keptFace, "a.png"},
+         {"マップ", "顔.png", "a.png"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(FolderNamesAsText(c.onDisk, 932), c.texts);
+    }
+}
