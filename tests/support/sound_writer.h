@@ -34,6 +34,15 @@ std::vector<float> SineWave(int frames, int rate, double frequency, double ampli
 std::vector<uint8_t> MakeOggVorbis(const std::vector<float>& samples, int rate, int channels,
                                    const std::vector<std::string>& comments = {});
 
+// A chain (files joined end to end) of links copies of an Ogg file of one
+// stream, each under a serial number of its own.
+std::vector<uint8_t> JoinAsOggChain(const std::vector<uint8_t>& link, int links);
+
+// The Ogg Vorbis file with codebooks added to its set-up header, each of the
+// given entries (a power of two), all of one length and used by nothing: its
+// sound is the same, and a decoder builds the books' tables all the same.
+std::vector<uint8_t> WithExtraVorbisCodebooks(const std::vector<uint8_t>& file, int books, int64_t entries);
+
 // Ogg Opus of silent 20 ms stereo packets (960 samples each at 48 kHz, less
 // the 312 samples of pre-skip), with "KEY=value" comments.
 std::vector<uint8_t> MakeSilentOpus(int packets, const std::vector<std::string>& comments = {});
