@@ -16,6 +16,7 @@
 #include "support/game_process_fixture.h"
 #include "support/script_writer.h"
 #include "support/small_game_writer.h"
+#include "support/sound_writer.h"
 #include "support/temp_folder.h"
 #include "support/virtual_display.h"
 
@@ -101,6 +102,28 @@ TEST_F(GameProcess, ATerminationSignalEndsAGameThatMixesMoreThanItCanWithinSecon
     EXPECT_EQ(WaitForExit(pid, std::chrono::seconds(15)), 0) << folder.Read("stderr.txt");
     // Through the shutdown, which writes the settings.
     EXPECT_NE(folder.Read("Game.ini").find("Start=0"), std::string::npos);
+}
+
+// An effect of 4 KB whose Vorbis header asks for a codebook of 2^22 entries,
+// which its sound never uses: refused before libvorbis reads it, as a file
+// that cannot be decoded is, and the game goes on. libvorbis sorted the
+// book's codewords on the stack as the effect was decoded, and the process
+// died there.
+TEST_F(GameProcess, AnEffectWhoseHeaderAsksForAHugeCodebookIsRefusedAndTheGameGoesOn) {
+    TempFolder folder;
+    SmallGameOptions game;
+    game.sounds[2] = {{"SE/book.ogg"}};
+    game.commonEvents = {
+        AutoRunCommonEvent({Line(140, {2 << 4, 0, 0, 0, 0, 0, 0}), Wait(2), StringOp(StrVar(1), 0, "on"),
+                            StringOp(StrVar(1), 6, "went-on.txt"), EndGame()})};
+    WriteSmallGame(folder.Path(), game);
+    folder.Write("Data/SE/book.ogg",
+                 WithExtraVorbisCodebooks(MakeOggVorbis(SineWave(4410, 44100, 440, 0.5, 1), 44100, 1), 1,
+                                          int64_t{1} << 22));
+    const pid_t pid = StartGame(folder, executable);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(WaitForExit(pid, std::chrono::seconds(60)), 0) << folder.Read("stderr.txt");
+    EXPECT_EQ(folder.Read("went-on.txt"), "on");
 }
 
 // Before the window opens, and without a display to show the box on, the
