@@ -163,6 +163,14 @@ constexpr int64_t kMaxHeldSoundBytes = 2 * kMaxSoundFileBytes;
 // sound that cannot be loaded fails.
 constexpr int32_t kMaxLiveSoundDuplicates = 1024;
 
+// Plays of sound effects that wait or play in the effect queue at once (a
+// play queued ahead counts from its command, a stop queued ahead too). An
+// effect played again while it still plays keeps one entry however often it
+// is played; a busy scene queues a few dozen plays, a script that queues its
+// effects far ahead some hundreds. Every entry is looked at in every frame.
+// A play past it is left out as the play of an effect that cannot be loaded.
+constexpr int32_t kMaxQueuedSoundEffects = 65536;
+
 // Streams an Ogg sound file begins (its pages that begin a stream): one for
 // each link of a chain (files joined end to end) and for each stream a link
 // carries beside its sound. Each link's headers are read and the link opened
