@@ -45,6 +45,36 @@ TEST_F(GameProcess, ATerminationSignalEndsThePlayThroughTheShutdown) {
     }
 }
 
+// A game makes copies of a long effect, decoded as it plays, in one frame,
+// each under a new id: each copy opens the effect's MP3 file (24 MB) again
+// and scans it. A termination signal that comes meanwhile ends the game
+// through its shutdown within seconds: once the game is to end no copy is
+// made and no sound loaded. The frame once went on making its copies, half
+// a minute here, and the end waited for it.
+TEST_F(GameProcess, ATerminationSignalEndsAGameThatMakesCopiesOfAnEffect) {
+    TempFolder folder;
+    SmallGameOptions game;
+    game.sounds[2] = {{"SE/long.mp3"}};
+    const int32_t playEffectUnderId = 2 << 4;
+    game.commonEvents = {AutoRunCommonEvent(
+        {SetVar(Var(1), 1), StringOp(StrVar(1), 0, "copying"), StringOp(StrVar(1), 6, "copying.txt"),
+         CountedLoop(3000), At(1, Line(140, {playEffectUnderId, 0, 0, 0, 0, 0, Var(1)})),
+         At(1, SetVar(Var(1), 1, 0, 1)), LoopEnd(), Loop(), At(1, Wait(1)), LoopEnd()})};
+    WriteSmallGame(folder.Path(), game);
+    folder.Write("Data/SE/long.mp3", MakeSilentMp3(60000));  // 26 minutes
+    const pid_t pid = StartGame(folder, executable);
+    ASSERT_GT(pid, 0);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!folder.Exists("copying.txt") && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(folder.Exists("copying.txt"));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    fs::remove(folder.Path() + "Game.ini");
+    kill(pid, SIGTERM);
+    EXPECT_EQ(WaitForExit(pid, std::chrono::seconds(10)), 0) << folder.Read("stderr.txt");
+    EXPECT_NE(folder.Read("Game.ini").find("Start=0"), std::string::npos);
+}
+
 // The header of an IMA ADPCM WAV at 384 kHz in stereo (blocks of 2,048 bytes,
 // 2,041 frames each) whose data chunk holds dataBytes: zero bytes are silent
 // blocks, so the rest of the file may be a hole.

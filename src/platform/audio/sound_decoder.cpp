@@ -607,7 +607,9 @@ int mainDataReach(mpg123_handle* mp3) {
     return reach;
 }
 
-bool openMp3(SoundDecoder& d) {
+// preFrames: the frames a seek decodes before the one sought, when an open
+// decoder of the file has found them already; 0 to find them.
+bool openMp3(SoundDecoder& d, int preFrames) {
     int error = 0;
     d.mp3 = mpg123_new(nullptr, &error);
     if (!d.mp3) return false;
@@ -637,7 +639,8 @@ bool openMp3(SoundDecoder& d) {
     // decoder's delay across frames, and one to spare; never fewer than
     // libmpg123's own four.
     if (mpg123_seek(d.mp3, 0, SEEK_SET) < 0) return false;
-    mpg123_param(d.mp3, MPG123_PREFRAMES, std::max(4, mainDataReach(d.mp3) + 3), 0);
+    d.mp3PreFrames = preFrames > 0 ? preFrames : std::max(4, mainDataReach(d.mp3) + 3);
+    mpg123_param(d.mp3, MPG123_PREFRAMES, d.mp3PreFrames, 0);
     d.channels = channels;
     d.sourceChannels = channels;
     d.rate = static_cast<int>(rate);
@@ -721,7 +724,9 @@ SoundCodec Decoder_Detect(const std::vector<uint8_t>& image) {
     return SoundCodec::None;
 }
 
-bool Decoder_Open(SoundDecoder& d, SoundImage image, int64_t mostStateBytes) {
+namespace {
+
+bool openDecoder(SoundDecoder& d, SoundImage image, int64_t mostStateBytes, int preFrames) {
     Decoder_Close(d);
     if (!image) return false;
     d.image = std::move(image);
@@ -739,7 +744,7 @@ bool Decoder_Open(SoundDecoder& d, SoundImage image, int64_t mostStateBytes) {
             ok = openOpus(d);
             break;
         case SoundCodec::Mp3:
-            ok = openMp3(d);
+            ok = openMp3(d, preFrames);
             break;
         case SoundCodec::None:
             break;
@@ -763,7 +768,14 @@ bool Decoder_Open(SoundDecoder& d, SoundImage image, int64_t mostStateBytes) {
     return true;
 }
 
+}  // namespace
+
+bool Decoder_Open(SoundDecoder& d, SoundImage image, int64_t mostStateBytes) {
+    return openDecoder(d, std::move(image), mostStateBytes, 0);
+}
+
 bool Decoder_OpenLike(SoundDecoder& d, const SoundDecoder& open) {
+    if (open.codec == SoundCodec::Mp3) return openDecoder(d, open.image, INT64_MAX, open.mp3PreFrames);
     if (open.codec != SoundCodec::Vorbis || !open.links) return Decoder_Open(d, open.image);
     Decoder_Close(d);
     d.image = open.image;
@@ -808,6 +820,7 @@ void Decoder_Close(SoundDecoder& d) {
     d.unfolded = {};
     d.unfoldedFrames = d.unfoldedAt = 0;
     d.seekable = false;
+    d.mp3PreFrames = 0;
     d.stateBytes = 0;
 }
 

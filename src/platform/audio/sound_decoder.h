@@ -79,6 +79,8 @@ struct SoundDecoder {
     int64_t unfoldedFrames = 0;
     int64_t unfoldedAt = 0;
     mpg123_handle_struct* mp3 = nullptr;
+    // The frames a seek decodes before the frame sought (see openMp3).
+    int mp3PreFrames = 0;
     // What the library's own state takes once the decoder has read: the
     // libraries do not say, so this is what their states measured (on the
     // Debian 12 libraries, with room to spare) for a file of this codec and

@@ -35,7 +35,9 @@ struct MixerState {
     uint64_t slices = 0;
     std::vector<float> extraBuffer;
     MixerExtraSource extra = nullptr;
-    bool deviceOpen = false;
+    // Read without the lock: every play of a sound asks it, and a mixer
+    // with much to mix would hold each of them up.
+    std::atomic<bool> deviceOpen{false};
     bool headlessDevicePresent = true;
 };
 
@@ -428,8 +430,7 @@ void Sound_Stop() {
 }
 
 bool Sound_DeviceOpen() {
-    auto lock = Mixer_Lock();
-    return mixer().deviceOpen;
+    return mixer().deviceOpen.load();
 }
 
 void Sound_SetHeadlessDevicePresent(bool present) {
