@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <thread>
 
 #include "platform/audio/midi.h"
@@ -60,6 +61,10 @@ OutputRing& ring() {
     static OutputRing& r = *new OutputRing();
     return r;
 }
+
+// The ring is made when a device opens: a run that opened none allocates
+// nothing for it, not even as it ends.
+std::atomic<bool> g_ringMade{false};
 
 void feederLoop() {
     OutputRing& r = ring();
@@ -403,11 +408,22 @@ void Sound_Start() {
         m.deviceOpen = open;
     }
     if (ActiveBackend() == BackendKind::Sdl && open) {
-        OutputRing& r = ring();
-        r.written.store(0);
-        r.read.store(0);
-        r.running.store(true);
-        r.feeder = std::thread(feederLoop);
+        // A ring or a feeder that cannot be made leaves the game without
+        // sound, as a device that does not open does.
+        try {
+            OutputRing& r = ring();
+            g_ringMade = true;
+            r.written.store(0);
+            r.read.store(0);
+            r.running.store(true);
+            r.feeder = std::thread(feederLoop);
+        } catch (const std::exception&) {
+            if (g_ringMade) ring().running.store(false);
+            detail::Sdl_CloseAudio();
+            auto lock = Mixer_Lock();
+            m.deviceOpen = false;
+            return;
+        }
         detail::Sdl_ResumeAudio();
     }
 }
@@ -415,10 +431,12 @@ void Sound_Start() {
 void Sound_Stop() {
     Midi_CloseDevice();
     MixerState& m = mixer();
-    OutputRing& r = ring();
-    if (r.feeder.joinable()) {
-        r.running.store(false);
-        r.feeder.join();
+    if (g_ringMade) {
+        OutputRing& r = ring();
+        if (r.feeder.joinable()) {
+            r.running.store(false);
+            r.feeder.join();
+        }
     }
     if (ActiveBackend() == BackendKind::Sdl) detail::Sdl_CloseAudio();
     auto lock = Mixer_Lock();
