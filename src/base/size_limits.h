@@ -169,7 +169,7 @@ constexpr int32_t kMaxLiveSoundDuplicates = 1024;
 // is played; a busy scene queues a few dozen plays, a script that queues its
 // effects far ahead some hundreds. Every entry is looked at in every frame.
 // A play past it is left out as the play of an effect that cannot be loaded.
-constexpr int32_t kMaxQueuedSoundEffects = 65536;
+constexpr int32_t kMaxQueuedSoundEffects = 16384;
 
 // Streams an Ogg sound file begins (its pages that begin a stream): one for
 // each link of a chain (files joined end to end) and for each stream a link
