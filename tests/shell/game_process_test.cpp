@@ -14,10 +14,12 @@
 #include "support/byte_writer.h"
 #include "support/common_event_writer.h"
 #include "support/game_process_fixture.h"
+#include "support/picture_command_writer.h"
 #include "support/script_writer.h"
 #include "support/small_game_writer.h"
 #include "support/sound_writer.h"
 #include "support/temp_folder.h"
+#include "support/theora_writer.h"
 #include "support/virtual_display.h"
 
 namespace fs = std::filesystem;
@@ -150,6 +152,28 @@ TEST_F(GameProcess, AnEffectWhoseHeaderAsksForAHugeCodebookIsRefusedAndTheGameGo
     folder.Write("Data/SE/book.ogg",
                  WithExtraVorbisCodebooks(MakeOggVorbis(SineWave(4410, 44100, 440, 0.5, 1), 44100, 1), 1,
                                           int64_t{1} << 22));
+    const pid_t pid = StartGame(folder, executable);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(WaitForExit(pid, std::chrono::seconds(60)), 0) << folder.Read("stderr.txt");
+    EXPECT_EQ(folder.Read("went-on.txt"), "on");
+}
+
+// A movie of 9 KB whose Vorbis sound asks for a codebook of 2^22 entries,
+// shown as a picture: the sound's headers never reach libvorbis, the movie
+// shows without its sound and the game goes on. libvorbis sorted the book's
+// codewords on the stack as the movie opened, and the process died there.
+TEST_F(GameProcess, AMovieWhoseSoundAsksForAHugeCodebookShowsWithoutItsSound) {
+    TempFolder folder;
+    SmallGameOptions game;
+    const std::vector<uint8_t> sound = WithExtraVorbisCodebooks(
+        MakeOggVorbis(SineWave(44100, 44100, 440, 0.3, 1), 44100, 1), 1, int64_t{1} << 22);
+    game.extraFiles.push_back(
+        {"Picture/m.ogv",
+         WithOggSound(SolidColourMovie(32, 24, 30, std::vector<uint32_t>(30, 0x3060A0)), sound)});
+    game.commonEvents = {
+        AutoRunCommonEvent({ShowImage(1, "Picture/m.ogv", 0, 0).Build(), Wait(5),
+                            StringOp(StrVar(1), 0, "on"), StringOp(StrVar(1), 6, "went-on.txt"), EndGame()})};
+    WriteSmallGame(folder.Path(), game);
     const pid_t pid = StartGame(folder, executable);
     ASSERT_GT(pid, 0);
     EXPECT_EQ(WaitForExit(pid, std::chrono::seconds(60)), 0) << folder.Read("stderr.txt");

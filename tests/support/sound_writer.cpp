@@ -146,10 +146,11 @@ std::vector<float> SineWave(int frames, int rate, double frequency, double ampli
 }
 
 std::vector<uint8_t> MakeOggVorbis(const std::vector<float>& samples, int rate, int channels,
-                                   const std::vector<std::string>& comments) {
+                                   const std::vector<std::string>& comments, float quality) {
     vorbis_info info;
     vorbis_info_init(&info);
-    if (vorbis_encode_init_vbr(&info, channels, rate, 0.4f) != 0) throw std::runtime_error("vorbis encoder");
+    if (vorbis_encode_init_vbr(&info, channels, rate, quality) != 0)
+        throw std::runtime_error("vorbis encoder");
     vorbis_comment comment;
     vorbis_comment_init(&comment);
     for (const std::string& c : comments)

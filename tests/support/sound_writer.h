@@ -30,9 +30,10 @@ std::vector<float> DecodeWithLibsndfile(const std::vector<uint8_t>& file, int* c
 // sides the same).
 std::vector<float> SineWave(int frames, int rate, double frequency, double amplitude, int channels);
 
-// Ogg Vorbis of interleaved float samples, with "KEY=value" comments.
+// Ogg Vorbis of interleaved float samples, with "KEY=value" comments, at the
+// encoder's quality (-0.1 to 1.0).
 std::vector<uint8_t> MakeOggVorbis(const std::vector<float>& samples, int rate, int channels,
-                                   const std::vector<std::string>& comments = {});
+                                   const std::vector<std::string>& comments = {}, float quality = 0.4f);
 
 // A chain (files joined end to end) of links copies of an Ogg file of one
 // stream, each under a serial number of its own.

@@ -81,3 +81,47 @@ std::vector<uint8_t> SolidColourMovie(int width, int height, int fps, const std:
     th_info_clear(&info);
     return out;
 }
+
+namespace {
+
+// Where each page of a well-formed Ogg file lies.
+std::vector<std::pair<size_t, size_t>> pagesOf(const std::vector<uint8_t>& file) {
+    std::vector<std::pair<size_t, size_t>> pages;
+    for (size_t at = 0; at + 27 <= file.size();) {
+        const size_t segments = file[at + 26];
+        size_t bytes = 27 + segments;
+        for (size_t i = 0; i < segments; ++i)
+            bytes += file[at + 27 + i];
+        pages.emplace_back(at, bytes);
+        at += bytes;
+    }
+    return pages;
+}
+
+}  // namespace
+
+std::vector<uint8_t> WithOggSound(const std::vector<uint8_t>& movie, const std::vector<uint8_t>& sound) {
+    std::vector<uint8_t> renamed = sound;
+    const auto soundPages = pagesOf(renamed);
+    for (const auto& [at, bytes] : soundPages) {
+        // A serial number of its own beside the movie's.
+        renamed[at + 14] = static_cast<uint8_t>(renamed[at + 14] ^ 0x5A);
+        const size_t head = 27 + renamed[at + 26];
+        ogg_page page{renamed.data() + at, static_cast<long>(head), renamed.data() + at + head,
+                      static_cast<long>(bytes - head)};
+        ogg_page_checksum_set(&page);
+    }
+    const auto moviePages = pagesOf(movie);
+    std::vector<uint8_t> out;
+    const auto add = [&out](const std::vector<uint8_t>& file, std::pair<size_t, size_t> page) {
+        out.insert(out.end(), file.begin() + static_cast<std::ptrdiff_t>(page.first),
+                   file.begin() + static_cast<std::ptrdiff_t>(page.first + page.second));
+    };
+    add(movie, moviePages.front());
+    add(renamed, soundPages.front());
+    for (size_t i = 1; i < moviePages.size(); ++i)
+        add(movie, moviePages[i]);
+    for (size_t i = 1; i < soundPages.size(); ++i)
+        add(renamed, soundPages[i]);
+    return out;
+}

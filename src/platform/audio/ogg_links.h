@@ -1,10 +1,8 @@
 // What is read of an Ogg sound file before a decoding library sees it: the
 // links it holds (files joined end to end: a chain), and for Vorbis what the
-// library will hold to decode each link. libvorbis reads the headers of every
-// link of a chain it opens and keeps them all, and its decoder builds the
-// tables of a codebook on its stack and keeps them on its heap, as large as
-// the header asks, so a file of some kilobytes could have it take gigabytes or
-// overrun its stack. Internal to the platform's sound.
+// library will hold to decode each link (images/vorbis_headers.h). libvorbis
+// reads the headers of every link of a chain it opens and keeps them all, so
+// the sound opens its links one at a time. Internal to the platform's sound.
 #pragma once
 
 #include <cstddef>

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/images/vorbis_headers.h"
 #include "platform/libraries/theora_library.h"
 
 namespace platform {
@@ -177,7 +178,13 @@ bool readHeaders(MovieDecoder& m) {
             const int r = ogg_stream_packetout(&m.vorbisStream, &packet);
             if (r == 0) break;
             if (r < 0) continue;
-            if (vorbis_synthesis_headerin(&m.vorbisInfo, &m.vorbisComment, &packet) != 0)
+            // A set-up header past the codebooks' ceilings never reaches the
+            // library: the movie plays without its sound.
+            if (vorbisHeaders == 2 &&
+                Vorbis_SetupHeldBytes(packet.packet, static_cast<size_t>(packet.bytes), m.vorbisInfo.channels,
+                                      vorbis_info_blocksize(&m.vorbisInfo, 1)) < 0)
+                soundHeadersGood = false;
+            else if (vorbis_synthesis_headerin(&m.vorbisInfo, &m.vorbisComment, &packet) != 0)
                 soundHeadersGood = false;
             ++vorbisHeaders;
         }

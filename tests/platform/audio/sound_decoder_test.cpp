@@ -292,6 +292,18 @@ TEST(SoundDecoders, VorbisCodebooksAreBoundedAndCountedBeforeTheLibraryReadsThem
     EXPECT_FALSE(platform::Decoder_Open(d, large, needed - 1));
     EXPECT_TRUE(d.lackedRoom);
     EXPECT_TRUE(platform::Decoder_Open(d, large, needed));
+
+    // The encoder's own books, at every layout, rate and quality, are read
+    // through and play.
+    for (int channels : {1, 2, 6})
+        for (int rate : {8000, 22050, 44100, 48000, 96000})
+            for (float quality : {-0.1f, 0.4f, 1.0f}) {
+                SCOPED_TRACE(testing::Message()
+                             << channels << " channels at " << rate << " Hz, quality " << quality);
+                const std::vector<float> tone = SineWave(rate / 10, rate, 440, 0.5, channels);
+                ASSERT_TRUE(open(d, MakeOggVorbis(tone, rate, channels, {}, quality)));
+                EXPECT_EQ(d.lengthFrames, rate / 10);
+            }
 }
 
 }  // namespace
