@@ -153,9 +153,11 @@ TEST_F(GameBytesFuzz, Sounds) {
         {MakeOggVorbis(SineWave(2000, 22050, 440, 0.5, 1), 22050, 1, {"LOOPSTART=100", "LOOPLENGTH=500"}), 0},
         {MakeSilentOpus(4, {"LOOPSTART=10"}), 0},
         // 5.1 Opus from opusenc, whose seek decodes ahead of the frame
-        // sought. (No chain of Vorbis files: libvorbisfile leaks a few bytes
-        // opening a damaged one.)
+        // sought.
         {ReadFixture("sounds/six_channels.opus"), 0},
+        // A chain of Vorbis files, whose links are found and whose headers
+        // are read before libvorbis opens each link alone.
+        {JoinAsOggChain(MakeOggVorbis(SineWave(700, 22050, 440, 0.5, 2), 22050, 2), 3), 0},
     };
     // The compressed WAV forms, as libsndfile writes them.
     const std::vector<float> tone = SineWave(1500, 22050, 440, 0.5, 2);
@@ -201,7 +203,11 @@ TEST_F(GameBytesFuzz, Midi) {
 }
 
 TEST_F(GameBytesFuzz, Movies) {
-    const std::vector<FuzzSeed> seeds = {{SolidColourMovie(32, 16, 10, {0xFF0000, 0x00FF00, 0x0000FF}), 0}};
+    const std::vector<uint8_t> movie = SolidColourMovie(32, 16, 10, {0xFF0000, 0x00FF00, 0x0000FF});
+    const std::vector<FuzzSeed> seeds = {
+        {movie, 0},
+        // With a Vorbis sound, whose set-up header is read before libvorbis reads it.
+        {WithOggSound(movie, MakeOggVorbis(SineWave(2000, 22050, 440, 0.5, 1), 22050, 1)), 0}};
     int opened = 0;
     RunFuzzTarget("movies", seeds, 150, [&](const std::vector<uint8_t>& b) {
         platform::MovieDecoder movie;
