@@ -293,9 +293,10 @@ TEST(SoundDecoders, VorbisCodebooksAreBoundedAndCountedBeforeTheLibraryReadsThem
     EXPECT_TRUE(d.lackedRoom);
     EXPECT_TRUE(platform::Decoder_Open(d, large, needed));
 
-    // The encoder's own books, at every layout, rate and quality, are read
-    // through and play.
-    for (int channels : {1, 2, 6})
+    // The encoder's own books, at its layouts, rates and qualities, are read
+    // through and play (libvorbisenc leaks a little of its 5.1 set-up, whose
+    // books the surround test reads from oggenc's file).
+    for (int channels : {1, 2, 7})
         for (int rate : {8000, 22050, 44100, 48000, 96000})
             for (float quality : {-0.1f, 0.4f, 1.0f}) {
                 SCOPED_TRACE(testing::Message()
