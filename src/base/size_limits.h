@@ -163,6 +163,31 @@ constexpr int64_t kMaxHeldSoundBytes = 2 * kMaxSoundFileBytes;
 // sound that cannot be loaded fails.
 constexpr int32_t kMaxLiveSoundDuplicates = 1024;
 
+// Plays of sound effects that wait or play in the effect queue at once (a
+// play queued ahead counts from its command, a stop queued ahead too). An
+// effect played again while it still plays keeps one entry however often it
+// is played; a busy scene queues a few dozen plays, a script that queues its
+// effects far ahead some hundreds. Every entry is looked at in every frame.
+// A play past it is left out as the play of an effect that cannot be loaded.
+constexpr int32_t kMaxQueuedSoundEffects = 16384;
+
+// Streams an Ogg sound file begins (its pages that begin a stream): one for
+// each link of a chain (files joined end to end) and for each stream a link
+// carries beside its sound. Each link's headers are read and the link opened
+// when the sound loads, some tenths of a millisecond each. Real sounds begin
+// one stream; a chain joined from an intro and its loop, or from the pieces
+// of a track, a few.
+constexpr int32_t kMaxOggStreams = 256;
+
+// Entries of one Vorbis codebook, and of all the codebooks of a link
+// together. The decoder sorts a book's codewords on its stack (12 bytes an
+// entry, on the game's thread or the mixer's), and builds and keeps tables of
+// every book as large as the header asks, whatever the file's size, each time
+// a link opens. The Vorbis encoders' books hold at most 6,561 entries (3^8),
+// at most 19,413 in a link.
+constexpr int64_t kMaxVorbisBookEntries = 65536;
+constexpr int64_t kMaxVorbisLinkEntries = int64_t{1} << 18;
+
 // Bytes of an image or movie file read whole into memory. Real images are a
 // few megabytes, real movies a few hundred at most. While such a file is
 // held (a movie keeps its file as long as it is loaded) it counts in the

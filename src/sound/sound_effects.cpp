@@ -7,6 +7,7 @@
 
 #include "base/engine_state.h"
 #include "base/paths.h"
+#include "base/size_limits.h"
 #include "platform/audio/snd.h"
 #include "platform/files/log.h"
 #include "platform/system/sys.h"
@@ -28,23 +29,51 @@ void noteCopyRefused(SoundManager& sm, int32_t number) {
                   .c_str());
 }
 
+// A play past the ceiling of the queue is left out the same way; one line
+// stands for those left out until the queue takes a play again.
+bool queueTakesAPlay(SoundManager& sm, int32_t number) {
+    if (sm.SeQueue.size() < static_cast<size_t>(kMaxQueuedSoundEffects)) {
+        sm.QueueRefusalNoted = false;
+        return true;
+    }
+    if (!sm.QueueRefusalNoted) {
+        sm.QueueRefusalNoted = true;
+        const std::string what =
+            number < 0 ? "a stop of effects" : DataPath + SoundEntryName(kSoundSe, number);
+        Log_Write(("sound: " + what + " is left out: " + std::to_string(kMaxQueuedSoundEffects) +
+                   " plays of effects wait or play already\n")
+                      .c_str());
+    }
+    return false;
+}
+
+// Identifies an entry that plays: its handle and its id.
+uint64_t playingKey(const SeQueueEntry& e) {
+    return static_cast<uint64_t>(static_cast<uint32_t>(e.handle)) << 32 | static_cast<uint32_t>(e.id);
+}
+
 }  // namespace
 
 void PlaySoundEffect(SoundManager& sm, int32_t number, int32_t delay, int32_t id) {
     if (number <= -1) {
         if (delay == 0) {
             sm.StopSe(id);
-        } else {
+        } else if (queueTakesAPlay(sm, number)) {
             sm.SeQueue.push_back({-1, delay, id});
         }
         return;
     }
     const int32_t master = SystemState.MasterVolumeSe;
     if (master <= 0) return;
+    if (!queueTakesAPlay(sm, number)) return;
     sm.LoadSound(kSoundSe, number);
     const KitHandle loaded = NumberHandle(sm, kSoundSe, number);
     // A sound that did not load is not queued: its failed duplicate would read as a stop of its id.
     if (loaded <= 0) return;
+    // Nor is a copy made once the game is to end (SIGINT or SIGTERM): copies
+    // of an effect decoded as it plays open its file again each, and a
+    // script that plays it in a loop would hold the end up.
+    if (id != 0 && Sys_TerminationRequested()) return;
     const KitHandle h = id != 0 ? Snd_Duplicate(loaded) : loaded;
     if (h <= 0) {
         if (id != 0 && Snd_LastLoadLackedRoom()) noteCopyRefused(sm, number);
@@ -98,10 +127,16 @@ void UpdateSoundEffects(SoundManager& sm) {
         }
         Snd_Play(e.handle, 1, 1);
     }
-    // The queue may be long (many effects queued at once, or one effect played
-    // again every frame): it closes up in one pass, and the loaded effects
-    // whose last entry has finished are let go after it, each once.
+    // The queue may be long (many effects queued at once): it closes up in
+    // one pass, and the loaded effects whose last entry has finished are let
+    // go after it, each once. An effect played again before it ended left an
+    // entry for each play, alike once they play (they end together, and a
+    // stop takes them all): one stands for them, so that a game that plays an
+    // effect again and again while it sounds does not grow the queue for as
+    // long as it does so.
     std::vector<KitHandle> finished;
+    const bool longQueue = sm.SeQueue.size() > 16;
+    std::unordered_set<uint64_t> playing;
     size_t kept = 0;
     for (size_t i = 0; i < sm.SeQueue.size(); ++i) {
         SeQueueEntry e = sm.SeQueue[i];
@@ -116,6 +151,15 @@ void UpdateSoundEffects(SoundManager& sm) {
             continue;
         }
         e.delay = e.delay > 0 ? std::max(0, e.delay - TicksPerFrame) : -1;
+        if (e.delay < 0) {
+            const bool alike =
+                longQueue
+                    ? !playing.insert(playingKey(e)).second
+                    : std::any_of(sm.SeQueue.begin(), sm.SeQueue.begin() + kept, [&](const SeQueueEntry& k) {
+                          return k.delay < 0 && k.handle == e.handle && k.id == e.id;
+                      });
+            if (alike) continue;
+        }
         sm.SeQueue[kept++] = e;
     }
     sm.SeQueue.resize(kept);

@@ -93,6 +93,13 @@ std::vector<uint8_t> loopScanHead(const std::vector<uint8_t>& image) {
             image.begin() + static_cast<std::ptrdiff_t>(std::min(image.size(), kLoopScanBytes))};
 }
 
+// Once SIGINT or SIGTERM has asked the game to end, nothing more is loaded:
+// the end comes after the frame, and a script that loads in a loop would
+// hold it up for as long as its loads take. Such a load fails unreported.
+bool endRequested() {
+    return Sys_TerminationRequested();
+}
+
 void reportLoadError(const std::string& message, const std::string& location, const std::string& detail) {
     ReportError(true, message, location, detail);
 }
@@ -106,6 +113,7 @@ bool SoundManager::LoadSound(int32_t kind, int32_t number) {
     if (number >= Game_RuntimeState.SoundSlotBase[kind]) return true;
     setCreateSettings(kind);
     if (NumberHandle(*this, kind, number) != 0) return true;
+    if (endRequested()) return false;
     const std::string name = SoundEntryName(kind, number);
     const std::string path = DataPath + name;
     std::vector<uint8_t> image;
@@ -150,6 +158,7 @@ void SoundManager::LoadSoundFile(int32_t kind, int32_t row, const std::string& f
         markMidi(0);
         if (SoundNameTable(kind).count(path)) return;
     }
+    if (endRequested()) return;
     if (containsImageExtension(path)) {
         reportLoadError(LocalizedText("音声ファイル読み込みエラー　強制終了の可能性があります"),
                         ErrorLocationText(),

@@ -53,6 +53,8 @@ struct SoundManager {
     // Test play's log has said that an effect found no room for a copy, and
     // no copy has been made since.
     bool CopyRefusalNoted = false;
+    // The same for a play that found the effect queue full.
+    bool QueueRefusalNoted = false;
 
     SoundManager();
     SoundManager(const SoundManager&) = default;

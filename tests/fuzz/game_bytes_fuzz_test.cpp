@@ -153,12 +153,14 @@ TEST_F(GameBytesFuzz, Sounds) {
         {MakeOggVorbis(SineWave(2000, 22050, 440, 0.5, 1), 22050, 1, {"LOOPSTART=100", "LOOPLENGTH=500"}), 0},
         {MakeSilentOpus(4, {"LOOPSTART=10"}), 0},
         // 5.1 Opus from opusenc, whose seek decodes ahead of the frame
-        // sought. (No chain of Vorbis files: libvorbisfile leaks a few bytes
-        // opening a damaged one.)
+        // sought.
         {ReadFixture("sounds/six_channels.opus"), 0},
         // WAV of more channels, folded to stereo by their speakers.
         {MakeWav(samples, 22050, 5), 0},
         {MakeExtensibleWav(samples, 22050, 8, 0x63F), 0},
+        // A chain of Vorbis files, whose links are found and whose headers
+        // are read before libvorbis opens each link alone.
+        {JoinAsOggChain(MakeOggVorbis(SineWave(700, 22050, 440, 0.5, 2), 22050, 2), 3), 0},
     };
     // The compressed WAV forms, as libsndfile writes them.
     const std::vector<float> tone = SineWave(1500, 22050, 440, 0.5, 2);

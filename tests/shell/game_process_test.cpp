@@ -15,9 +15,12 @@
 #include "support/common_event_writer.h"
 #include "support/font_writer.h"
 #include "support/game_process_fixture.h"
+#include "support/picture_command_writer.h"
 #include "support/script_writer.h"
 #include "support/small_game_writer.h"
+#include "support/sound_writer.h"
 #include "support/temp_folder.h"
+#include "support/theora_writer.h"
 #include "support/virtual_display.h"
 
 namespace fs = std::filesystem;
@@ -107,6 +110,36 @@ TEST_F(GameProcess, ATerminationSignalEndsTheGameWhateverTheStartOrTheScriptDoes
     }
 }
 
+// A game makes copies of a long effect, decoded as it plays, in one frame,
+// each under a new id: each copy opens the effect's MP3 file (24 MB) again
+// and scans it. A termination signal that comes meanwhile ends the game
+// through its shutdown within seconds: once the game is to end no copy is
+// made and no sound loaded. The frame once went on making its copies, half
+// a minute here, and the end waited for it.
+TEST_F(GameProcess, ATerminationSignalEndsAGameThatMakesCopiesOfAnEffect) {
+    TempFolder folder;
+    SmallGameOptions game;
+    game.sounds[2] = {{"SE/long.mp3"}};
+    const int32_t playEffectUnderId = 2 << 4;
+    game.commonEvents = {AutoRunCommonEvent(
+        {SetVar(Var(1), 1), StringOp(StrVar(1), 0, "copying"), StringOp(StrVar(1), 6, "copying.txt"),
+         CountedLoop(3000), At(1, Line(140, {playEffectUnderId, 0, 0, 0, 0, 0, Var(1)})),
+         At(1, SetVar(Var(1), 1, 0, 1)), LoopEnd(), Loop(), At(1, Wait(1)), LoopEnd()})};
+    WriteSmallGame(folder.Path(), game);
+    folder.Write("Data/SE/long.mp3", MakeSilentMp3(60000));  // 26 minutes
+    const pid_t pid = StartGame(folder, executable);
+    ASSERT_GT(pid, 0);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!folder.Exists("copying.txt") && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(folder.Exists("copying.txt"));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    fs::remove(folder.Path() + "Game.ini");
+    kill(pid, SIGTERM);
+    EXPECT_EQ(WaitForExit(pid, std::chrono::seconds(10)), 0) << folder.Read("stderr.txt");
+    EXPECT_NE(folder.Read("Game.ini").find("Start=0"), std::string::npos);
+}
+
 // The header of an IMA ADPCM WAV at 384 kHz in stereo (blocks of 2,048 bytes,
 // 2,041 frames each) whose data chunk holds dataBytes: zero bytes are silent
 // blocks, so the rest of the file may be a hole.
@@ -164,6 +197,57 @@ TEST_F(GameProcess, ATerminationSignalEndsAGameThatMixesMoreThanItCanWithinSecon
     EXPECT_EQ(WaitForExit(pid, std::chrono::seconds(15)), 0) << folder.Read("stderr.txt");
     // Through the shutdown, which writes the settings.
     EXPECT_NE(folder.Read("Game.ini").find("Start=0"), std::string::npos);
+}
+
+// An effect of 4 KB whose Vorbis header asks for a codebook of 2^22 entries,
+// which its sound never uses: refused before libvorbis reads it, as a file
+// that cannot be decoded is, and the game goes on. libvorbis sorted the
+// book's codewords on the stack as the effect was decoded, and the process
+// died there.
+TEST_F(GameProcess, AnEffectWhoseHeaderAsksForAHugeCodebookIsRefusedAndTheGameGoesOn) {
+    TempFolder folder;
+    SmallGameOptions game;
+    game.sounds[2] = {{"SE/book.ogg"}};
+    game.commonEvents = {
+        AutoRunCommonEvent({Line(140, {2 << 4, 0, 0, 0, 0, 0, 0}), Wait(2), StringOp(StrVar(1), 0, "on"),
+                            StringOp(StrVar(1), 6, "went-on.txt"), EndGame()})};
+    WriteSmallGame(folder.Path(), game);
+    folder.Write("Data/SE/book.ogg",
+                 WithExtraVorbisCodebooks(MakeOggVorbis(SineWave(4410, 44100, 440, 0.5, 1), 44100, 1), 1,
+                                          int64_t{1} << 22));
+    const pid_t pid = StartGame(folder, executable);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(WaitForExit(pid, std::chrono::seconds(60)), 0) << folder.Read("stderr.txt");
+    EXPECT_EQ(folder.Read("went-on.txt"), "on");
+}
+
+// A movie of 9 KB whose Vorbis sound asks for a codebook of 2^22 entries,
+// shown as a picture: the sound's headers never reach libvorbis, the movie
+// shows without its sound and the game goes on. libvorbis sorted the book's
+// codewords on the stack as the movie opened, and the process died there.
+TEST_F(GameProcess, AMovieWhoseSoundAsksForAHugeCodebookShowsWithoutItsSound) {
+    TempFolder folder;
+    SmallGameOptions game;
+    MovieSoundTrack sound;
+    sound.oggVorbis = WithExtraVorbisCodebooks(MakeOggVorbis(SineWave(44100, 44100, 440, 0.3, 1), 44100, 1),
+                                               1, int64_t{1} << 22);
+    MovieLayout movie;
+    movie.width = 32;
+    movie.height = 24;
+    movie.frames = 30;
+    movie.paint = [](int, std::vector<uint32_t>& pixels) {
+        std::fill(pixels.begin(), pixels.end(), 0x3060A0);
+    };
+    movie.sound = &sound;
+    game.extraFiles.push_back({"Picture/m.ogv", MakeMovie(movie)});
+    game.commonEvents = {
+        AutoRunCommonEvent({ShowImage(1, "Picture/m.ogv", 0, 0).Build(), Wait(5),
+                            StringOp(StrVar(1), 0, "on"), StringOp(StrVar(1), 6, "went-on.txt"), EndGame()})};
+    WriteSmallGame(folder.Path(), game);
+    const pid_t pid = StartGame(folder, executable);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(WaitForExit(pid, std::chrono::seconds(60)), 0) << folder.Read("stderr.txt");
+    EXPECT_EQ(folder.Read("went-on.txt"), "on");
 }
 
 // Before the window opens, and without a display to show the box on, the

@@ -23,6 +23,7 @@
 #include "support/picture_command_writer.h"
 #include "support/script_writer.h"
 #include "support/small_game_writer.h"
+#include "support/sound_writer.h"
 #include "support/temp_folder.h"
 #include "support/theora_writer.h"
 
@@ -435,6 +436,38 @@ TEST_F(MemoryCeilingsProcess, CopiesOfAnEffectPlayedUnderNewIdsHoldNoMoreThanThe
     const size_t first = log.find(refused);
     EXPECT_NE(first, std::string::npos) << log;
     EXPECT_EQ(log.find(refused, first + 1), std::string::npos);
+}
+
+// One effect chained from 20,000 Vorbis links (files joined end to end) of
+// some kilobytes each, long enough to be decoded as it plays, played as four
+// copies under ids: a file that begins more streams than a sound may is
+// refused before libvorbis reads it, as a file that cannot be decoded is,
+// and the game goes on. libvorbisfile once read and kept the headers of every
+// link for the load and for each copy, 400 MB and seconds each, and under
+// the address-space limit the process died inside it.
+TEST_F(MemoryCeilingsProcess, AnEffectChainedFromManyLinksIsRefusedBeforeItIsRead) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the point is the memory held, which the sanitizer's own bookkeeping changes";
+#endif
+    TempFolder folder;
+    SmallGameOptions game;
+    game.sounds[2] = {{"SE/chain.ogg"}};
+    std::vector<EventCommand> lines;
+    for (int32_t id = 1; id <= 4; ++id)
+        lines.push_back(playEffectUnderId(0, id));
+    lines.push_back(Wait(10));
+    lines.push_back(StringOp(StrVar(1), 0, "on"));
+    lines.push_back(StringOp(StrVar(1), 6, "went-on.txt"));
+    lines.push_back(EndGame());
+    game.commonEvents = {AutoRunCommonEvent(lines)};
+    WriteSmallGame(folder.Path(), game);
+    // 150 samples at 8 kHz a link: 72 MB at the device rate, past what an
+    // effect decoded whole may take.
+    folder.Write("Data/SE/chain.ogg",
+                 JoinAsOggChain(MakeOggVorbis(SineWave(150, 8000, 440, 0.5, 1), 8000, 1), 20000));
+    const int64_t peak = peakOfGame(folder, executable, kGiB);
+    EXPECT_LT(peak, 256 * kMiB);
+    EXPECT_EQ(folder.Read("went-on.txt"), "on");
 }
 
 // Six movies of 32 x 24 pixels, each padded to 1 GiB, shown as pictures: a

@@ -239,6 +239,42 @@ TEST_F(SoundGame, CopiesOfAnEffectPastTheirCeilingAreLeftOut) {
     EXPECT_EQ(sm().SeQueue.size(), 1u);
 }
 
+// An effect played again in every frame while it still sounds keeps one
+// entry in the effect queue (each play left one, which stayed until the
+// effect ended: a game that played an effect every few frames grew the queue
+// for as long as it did). The queue has a ceiling: plays and stops queued
+// ahead past it are left out as the play of an effect that cannot be loaded
+// is, and once the queue has room a play is queued again. (Two million plays
+// once took 113 MB and half a second of every second to walk.)
+TEST_F(SoundGame, AnEffectPlayedAgainKeepsOneEntryAndTheQueueHasACeiling) {
+    Start();
+    const auto queued = [] { return sm().SeQueue.size(); };
+    // Headless, the effect plays on until the mix is pulled.
+    for (int frame = 0; frame < 300; ++frame) {
+        sm().Play(2, 0, 0, 0, 0);
+        harness->RunFrames(1);
+    }
+    const KitHandle hit = handleOf(2, 0);
+    EXPECT_EQ(Snd_IsPlaying(hit), 1);
+    EXPECT_EQ(queued(), 1u);
+    sm().StopSe(-1);
+
+    for (int i = 0; i < kMaxQueuedSoundEffects + 10; ++i)
+        sm().Play(2, 0, 1000, 0, 0);
+    EXPECT_EQ(queued(), static_cast<size_t>(kMaxQueuedSoundEffects));
+    sm().Play(2, -1, 10, 0, 7);
+    sm().Play(2, 1, 0, 0, 5);
+    EXPECT_EQ(queued(), static_cast<size_t>(kMaxQueuedSoundEffects));
+    harness->RunFrames(1);
+    EXPECT_EQ(queued(), static_cast<size_t>(kMaxQueuedSoundEffects));
+    sm().StopSe(-1);
+    EXPECT_EQ(queued(), 0u);
+    sm().Play(2, 1, 0, 0, 5);
+    ASSERT_EQ(queued(), 1u);
+    harness->RunFrames(1);
+    EXPECT_EQ(Snd_IsPlaying(sm().SeQueue.front().handle), 1);
+}
+
 TEST_F(SoundGame, AnSeIsUnloadedOnceItHasPlayed) {
     Start();
     sm().Play(2, 0, 0, 0, 0);

@@ -164,10 +164,11 @@ std::vector<float> SineWave(int frames, int rate, double frequency, double ampli
 }
 
 std::vector<uint8_t> MakeOggVorbis(const std::vector<float>& samples, int rate, int channels,
-                                   const std::vector<std::string>& comments) {
+                                   const std::vector<std::string>& comments, float quality) {
     vorbis_info info;
     vorbis_info_init(&info);
-    if (vorbis_encode_init_vbr(&info, channels, rate, 0.4f) != 0) throw std::runtime_error("vorbis encoder");
+    if (vorbis_encode_init_vbr(&info, channels, rate, quality) != 0)
+        throw std::runtime_error("vorbis encoder");
     vorbis_comment comment;
     vorbis_comment_init(&comment);
     for (const std::string& c : comments)
@@ -219,6 +220,189 @@ std::vector<uint8_t> MakeOggVorbis(const std::vector<float>& samples, int rate, 
     vorbis_comment_clear(&comment);
     vorbis_info_clear(&info);
     return out;
+}
+
+namespace {
+
+// Calls visit(page) for each page of a well-formed Ogg file, in place.
+template <class Visit>
+void eachOggPage(std::vector<uint8_t>& file, Visit visit) {
+    for (size_t at = 0; at + 27 <= file.size();) {
+        const size_t segments = file[at + 26];
+        size_t body = 0;
+        for (size_t i = 0; i < segments; ++i)
+            body += file[at + 27 + i];
+        ogg_page page{file.data() + at, static_cast<long>(27 + segments), file.data() + at + 27 + segments,
+                      static_cast<long>(body)};
+        visit(page);
+        at += 27 + segments + body;
+    }
+}
+
+// Bits written least significant first, as Vorbis packs its headers.
+struct VorbisBits {
+    std::vector<uint8_t> bytes;
+    size_t bit = 0;
+    void Put(uint64_t value, int count) {
+        for (int i = 0; i < count; ++i, ++bit) {
+            if (bit / 8 >= bytes.size()) bytes.push_back(0);
+            if ((value >> i) & 1) bytes[bit / 8] |= static_cast<uint8_t>(1 << (bit % 8));
+        }
+    }
+};
+
+struct VorbisBitsIn {
+    const uint8_t* data;
+    size_t bytes;
+    size_t bit = 0;
+    uint64_t Take(int count) {
+        if (bit + static_cast<size_t>(count) > bytes * 8) throw std::runtime_error("short Vorbis header");
+        uint64_t value = 0;
+        for (int i = 0; i < count; ++i, ++bit)
+            value |= uint64_t{(data[bit / 8] >> (bit % 8)) & 1u} << i;
+        return value;
+    }
+};
+
+int bitsOf(uint64_t value) {
+    int bits = 0;
+    for (; value; value >>= 1)
+        ++bits;
+    return bits;
+}
+
+// Passes one codebook of a set-up header.
+void skipCodebook(VorbisBitsIn& in) {
+    if (in.Take(24) != 0x564342) throw std::runtime_error("no codebook");
+    const uint64_t dim = in.Take(16);
+    const uint64_t entries = in.Take(24);
+    if (in.Take(1) == 0) {
+        const bool sparse = in.Take(1) != 0;
+        for (uint64_t i = 0; i < entries; ++i)
+            if (!sparse || in.Take(1)) in.Take(5);
+    } else {
+        in.Take(5);
+        for (uint64_t i = 0; i < entries;)
+            i += in.Take(bitsOf(entries - i));
+    }
+    const uint64_t mapType = in.Take(4);
+    if (mapType == 0) return;
+    in.Take(32);
+    in.Take(32);
+    const int quantBits = static_cast<int>(in.Take(4)) + 1;
+    in.Take(1);
+    uint64_t values = entries * dim;
+    if (mapType == 1) {
+        values = 1;
+        while (std::pow(static_cast<double>(values + 1), static_cast<double>(dim)) <=
+               static_cast<double>(entries))
+            ++values;
+    }
+    for (uint64_t i = 0; i < values; ++i)
+        in.Take(quantBits);
+}
+
+}  // namespace
+
+std::vector<uint8_t> JoinAsOggChain(const std::vector<uint8_t>& link, int links) {
+    std::vector<uint8_t> chain;
+    chain.reserve(link.size() * static_cast<size_t>(links));
+    for (int i = 0; i < links; ++i) {
+        std::vector<uint8_t> copy = link;
+        eachOggPage(copy, [&](ogg_page& page) {
+            const uint32_t serial = static_cast<uint32_t>(i) + 1;
+            for (int b = 0; b < 4; ++b)
+                page.header[14 + b] = static_cast<uint8_t>(serial >> (8 * b));
+            ogg_page_checksum_set(&page);
+        });
+        chain.insert(chain.end(), copy.begin(), copy.end());
+    }
+    return chain;
+}
+
+std::vector<uint8_t> WithExtraVorbisCodebooks(const std::vector<uint8_t>& file, int books, int64_t entries) {
+    // The header packets and the pages that hold them; the sound's pages are
+    // kept as they are, numbered on from the new header pages.
+    std::vector<uint8_t> pages = file;
+    ogg_stream_state in;
+    bool started = false;
+    std::vector<std::vector<uint8_t>> headers;
+    size_t headerPages = 0;
+    size_t soundAt = 0;
+    uint32_t serial = 0;
+    eachOggPage(pages, [&](ogg_page& page) {
+        if (headers.size() == 3) return;
+        if (!started) {
+            serial = static_cast<uint32_t>(ogg_page_serialno(&page));
+            ogg_stream_init(&in, static_cast<int>(serial));
+            started = true;
+        }
+        ogg_stream_pagein(&in, &page);
+        ++headerPages;
+        soundAt = static_cast<size_t>(page.body + page.body_len - pages.data());
+        ogg_packet packet;
+        while (headers.size() < 3 && ogg_stream_packetout(&in, &packet) == 1)
+            headers.emplace_back(packet.packet, packet.packet + packet.bytes);
+    });
+    if (started) ogg_stream_clear(&in);
+    if (headers.size() != 3) throw std::runtime_error("no Vorbis headers");
+
+    // The set-up header: its books, the new ones, then the rest.
+    const std::vector<uint8_t>& old = headers[2];
+    VorbisBitsIn bits{old.data(), old.size()};
+    bits.Take(56);
+    const uint64_t count = bits.Take(8) + 1;
+    const size_t booksAt = bits.bit;
+    for (uint64_t i = 0; i < count; ++i)
+        skipCodebook(bits);
+    VorbisBits written;
+    for (int i = 0; i < 7; ++i)
+        written.Put(old[static_cast<size_t>(i)], 8);
+    written.Put(count + static_cast<uint64_t>(books) - 1, 8);
+    VorbisBitsIn copy{old.data(), old.size(), booksAt};
+    while (copy.bit < bits.bit)
+        written.Put(copy.Take(1), 1);
+    const int length = bitsOf(static_cast<uint64_t>(entries)) - 1;
+    for (int i = 0; i < books; ++i) {
+        written.Put(0x564342, 24);
+        written.Put(1, 16);
+        written.Put(static_cast<uint64_t>(entries), 24);
+        written.Put(1, 1);  // ordered: every entry of one length
+        written.Put(static_cast<uint64_t>(length - 1), 5);
+        written.Put(static_cast<uint64_t>(entries), bitsOf(static_cast<uint64_t>(entries)));
+        written.Put(0, 4);
+    }
+    while (copy.bit < old.size() * 8)
+        written.Put(copy.Take(1), 1);
+    headers[2] = written.bytes;
+
+    ogg_stream_state out;
+    ogg_stream_init(&out, static_cast<int>(serial));
+    for (size_t i = 0; i < 3; ++i) {
+        ogg_packet packet{};
+        packet.packet = headers[i].data();
+        packet.bytes = static_cast<long>(headers[i].size());
+        packet.b_o_s = i == 0;
+        packet.packetno = static_cast<ogg_int64_t>(i);
+        ogg_stream_packetin(&out, &packet);
+    }
+    std::vector<uint8_t> result;
+    ogg_page made;
+    size_t madePages = 0;
+    while (ogg_stream_flush(&out, &made)) {
+        appendPage(result, made);
+        ++madePages;
+    }
+    ogg_stream_clear(&out);
+    std::vector<uint8_t> sound(pages.begin() + static_cast<std::ptrdiff_t>(soundAt), pages.end());
+    eachOggPage(sound, [&](ogg_page& page) {
+        const uint32_t number = static_cast<uint32_t>(ogg_page_pageno(&page) - headerPages + madePages);
+        for (int b = 0; b < 4; ++b)
+            page.header[18 + b] = static_cast<uint8_t>(number >> (8 * b));
+        ogg_page_checksum_set(&page);
+    });
+    result.insert(result.end(), sound.begin(), sound.end());
+    return result;
 }
 
 std::vector<uint8_t> MakeSilentOpus(int packets, const std::vector<std::string>& comments) {

@@ -35,9 +35,19 @@ std::vector<float> DecodeWithLibsndfile(const std::vector<uint8_t>& file, int* c
 // sides the same).
 std::vector<float> SineWave(int frames, int rate, double frequency, double amplitude, int channels);
 
-// Ogg Vorbis of interleaved float samples, with "KEY=value" comments.
+// Ogg Vorbis of interleaved float samples, with "KEY=value" comments, at the
+// encoder's quality (-0.1 to 1.0).
 std::vector<uint8_t> MakeOggVorbis(const std::vector<float>& samples, int rate, int channels,
-                                   const std::vector<std::string>& comments = {});
+                                   const std::vector<std::string>& comments = {}, float quality = 0.4f);
+
+// A chain (files joined end to end) of links copies of an Ogg file of one
+// stream, each under a serial number of its own.
+std::vector<uint8_t> JoinAsOggChain(const std::vector<uint8_t>& link, int links);
+
+// The Ogg Vorbis file with codebooks added to its set-up header, each of the
+// given entries (a power of two), all of one length and used by nothing: its
+// sound is the same, and a decoder builds the books' tables all the same.
+std::vector<uint8_t> WithExtraVorbisCodebooks(const std::vector<uint8_t>& file, int books, int64_t entries);
 
 // Ogg Opus of silent 20 ms stereo packets (960 samples each at 48 kHz, less
 // the 312 samples of pre-skip), with "KEY=value" comments.

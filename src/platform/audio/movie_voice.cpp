@@ -97,7 +97,13 @@ std::unique_ptr<MovieSound> make(std::vector<uint8_t>&& oggVorbis) {
         }
         auto image = std::make_shared<const std::vector<uint8_t>>(std::move(oggVorbis));
         auto decoder = std::make_unique<SoundDecoder>();
-        if (!Decoder_Open(*decoder, image)) return nullptr;
+        // What libvorbis will hold must fit in what the total has left, as
+        // for any sound decoded as it plays.
+        if (!Decoder_Open(*decoder, image, room())) {
+            if (decoder->lackedRoom)
+                Log_Write("movie: the sounds held leave no room for a movie's sound; it plays without\n");
+            return nullptr;
+        }
         data->image = image;
         data->decoded = false;
         data->channels = decoder->channels;

@@ -178,6 +178,15 @@ void keepForStreaming(const platform::SoundImage& image, const platform::SoundDe
     d.dataFrames = decoder.lengthFrames;
 }
 
+// Opens a decoder whose library state fits in what the total has left.
+bool openDecoder(platform::SoundDecoder& decoder, const platform::SoundImage& image) {
+    if (platform::Decoder_Open(decoder, image,
+                               platform::Sound_HeldBytesLimit() - platform::Sound_HeldBytes()))
+        return true;
+    if (decoder.lackedRoom) g_lastLoadLackedRoom = true;
+    return false;
+}
+
 // The image counts as held from here on: while it is decoded, and after as
 // the file a streamed sound keeps.
 KitHandle loadImage(const platform::SoundImage& shared) {
@@ -185,7 +194,7 @@ KitHandle loadImage(const platform::SoundImage& shared) {
     auto data = std::make_shared<SoundData>();
     data->held.Set(static_cast<int64_t>(shared->size()));
     auto decoder = std::make_unique<platform::SoundDecoder>();
-    if (!platform::Decoder_Open(*decoder, shared)) return -1;
+    if (!openDecoder(*decoder, shared)) return -1;
     data->channels = decoder->channels;
     data->sourceRate = decoder->rate;
     data->commentLoopStart = decoder->commentLoopStart;
@@ -215,7 +224,7 @@ KitHandle loadImage(const platform::SoundImage& shared) {
         } else {
             data->pcm = {};
             decoder = std::make_unique<platform::SoundDecoder>();
-            if (!platform::Decoder_Open(*decoder, shared)) return -1;
+            if (!openDecoder(*decoder, shared)) return -1;
             keepForStreaming(shared, *decoder, *data);
         }
     } else {
@@ -316,9 +325,12 @@ KitHandle Snd_Duplicate(KitHandle handle) {
     try {
         auto voice = std::make_unique<SoundVoice>(original->data);
         voice->duplicate = true;
+        // A sound decoded as it plays opens as its original did, and only
+        // where its library's state finds room.
         if (!original->data->decoded) {
+            if (!roomFor(original->decoder->stateBytes)) return -1;
             voice->decoder = std::make_unique<platform::SoundDecoder>();
-            if (!platform::Decoder_Open(*voice->decoder, original->data->image)) return -1;
+            if (!platform::Decoder_OpenLike(*voice->decoder, *original->decoder)) return -1;
         }
         {
             auto lock = platform::Mixer_Lock();

@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "base/size_limits.h"
+#include "platform/audio/ogg_links.h"
 #include "platform/files/log.h"
 
 namespace platform {
@@ -49,10 +51,9 @@ void readLoopComment(const char* comment, size_t length, SoundDecoder& d) {
 // ---- memory readers for the libraries ----
 
 size_t memoryRead(SoundDecoder& d, void* out, size_t bytes) {
-    const std::vector<uint8_t>& image = *d.image;
-    const size_t left = d.readOffset < image.size() ? image.size() - d.readOffset : 0;
+    const size_t left = d.readOffset < d.viewBytes ? d.viewBytes - d.readOffset : 0;
     const size_t n = std::min(bytes, left);
-    if (n) std::memcpy(out, image.data() + d.readOffset, n);
+    if (n) std::memcpy(out, d.image->data() + d.viewStart + d.readOffset, n);
     d.readOffset += n;
     return n;
 }
@@ -69,7 +70,7 @@ int64_t seekWithin(SoundDecoder& d, int64_t offset, int whence, int64_t size) {
 }
 
 int64_t memorySeek(SoundDecoder& d, int64_t offset, int whence) {
-    return seekWithin(d, offset, whence, static_cast<int64_t>(d.image->size()));
+    return seekWithin(d, offset, whence, static_cast<int64_t>(d.viewBytes));
 }
 
 size_t vorbisRead(void* out, size_t size, size_t count, void* source) {
@@ -281,31 +282,97 @@ bool seekWav(SoundDecoder& d, int64_t frame) {
 
 // ---- Ogg Vorbis ----
 
-bool openVorbis(SoundDecoder& d) {
-    d.vorbis = new OggVorbis_File;
-    const ov_callbacks callbacks{vorbisRead, vorbisSeek, nullptr, vorbisTell};
-    if (ov_open_callbacks(&d, d.vorbis, nullptr, 0, callbacks) != 0) {
+void closeLink(SoundDecoder& d) {
+    if (d.vorbis) {
+        ov_clear(d.vorbis);
         delete d.vorbis;
-        d.vorbis = nullptr;
+    }
+    d.vorbis = nullptr;
+}
+
+// Opens link index alone: the library sees its bytes and no others.
+bool openLink(SoundDecoder& d, size_t index) {
+    closeLink(d);
+    const VorbisLink& link = (*d.links)[index];
+    d.viewStart = link.offset;
+    d.viewBytes = link.bytes;
+    d.readOffset = 0;
+    d.link = index;
+    auto* file = new (std::nothrow) OggVorbis_File;
+    if (!file) return false;
+    const ov_callbacks callbacks{vorbisRead, vorbisSeek, nullptr, vorbisTell};
+    if (ov_open_callbacks(&d, file, nullptr, 0, callbacks) != 0) {
+        delete file;
         return false;
     }
+    d.vorbis = file;
+    return ov_streams(file) == 1;
+}
+
+// The frames of a link's own, as it plays alone.
+int64_t linkFrames(SoundDecoder& d) {
     const vorbis_info* info = ov_info(d.vorbis, 0);
-    if (!info || info->channels < 1 || info->rate < 1000 || info->rate > 384000) return false;
-    // A chain (files joined end to end) plays through when its links keep
-    // the first one's layout; one that changes it midway is not played.
-    for (int link = 1; link < ov_streams(d.vorbis); ++link) {
-        const vorbis_info* next = ov_info(d.vorbis, link);
-        if (!next || next->channels != info->channels || next->rate != info->rate) return false;
+    if (!info || info->channels != d.sourceChannels || info->rate != d.rate) return -1;
+    return ov_pcm_total(d.vorbis, -1);
+}
+
+// A chain (files joined end to end) plays its links in turn when they keep
+// the first one's layout; one that changes it midway is not played. Before
+// the library sees a byte, the links are found and their headers read for
+// what decoding them holds: the library then holds one link at a time.
+bool openVorbis(SoundDecoder& d, int64_t mostStateBytes) {
+    std::vector<OggSpan> spans;
+    if (!Ogg_FindLinks(*d.image, &spans)) {
+        logRefusal("the Ogg file joins more streams than a sound may");
+        return false;
     }
-    // Opening a chain leaves vorbisfile in its last link.
-    if (ov_streams(d.vorbis) > 1 && ov_pcm_seek(d.vorbis, 0) != 0) return false;
+    int64_t held = 0;
+    int channels = 0, rate = 0;
+    for (size_t i = 0; i < spans.size(); ++i) {
+        int linkChannels = 0, linkRate = 0;
+        const int64_t linkHeld =
+            Vorbis_LinkHeldBytes(d.image->data() + spans[i].offset, spans[i].bytes, &linkChannels, &linkRate);
+        if (linkHeld < 0) return false;
+        if (i == 0) {
+            channels = linkChannels;
+            rate = linkRate;
+        } else if (linkChannels != channels || linkRate != rate) {
+            return false;
+        }
+        held = std::max(held, linkHeld);
+    }
+    if (rate < 1000 || rate > 384000) return false;
+    held += static_cast<int64_t>(spans.size() * sizeof(VorbisLink));
+    if (held > mostStateBytes) {
+        d.lackedRoom = true;
+        return false;
+    }
+    auto links = std::make_shared<std::vector<VorbisLink>>(spans.size());
+    for (size_t i = 0; i < spans.size(); ++i) {
+        (*links)[i].offset = spans[i].offset;
+        (*links)[i].bytes = spans[i].bytes;
+    }
+    d.links = links;
+    d.sourceChannels = channels;
+    d.rate = rate;
+    // The last link opened is the first, which plays first.
+    int64_t total = 0;
+    for (size_t i = spans.size(); i-- > 0;) {
+        if (!openLink(d, i)) return false;
+        const int64_t frames = linkFrames(d);
+        if (frames < 0 || frames > (int64_t{1} << 50)) return false;
+        (*links)[i].frames = frames;
+        total += frames;
+    }
+    int64_t first = 0;
+    for (VorbisLink& link : *links) {
+        link.firstFrame = first;
+        first += link.frames;
+    }
     d.seekable = true;
-    d.sourceChannels = info->channels;
-    d.channels = std::min(info->channels, 2);
-    d.rate = static_cast<int>(info->rate);
-    const ogg_int64_t total = ov_pcm_total(d.vorbis, -1);
-    if (total < 0) return false;
+    d.channels = std::min(channels, 2);
     d.lengthFrames = total;
+    d.stateBytes = held;
     if (const vorbis_comment* comments = ov_comment(d.vorbis, 0)) {
         for (int i = 0; i < comments->comments; ++i)
             if (comments->user_comments[i] && comments->comment_lengths[i] > 0)
@@ -313,6 +380,19 @@ bool openVorbis(SoundDecoder& d) {
                                 d);
     }
     return true;
+}
+
+bool seekVorbis(SoundDecoder& d, int64_t frame) {
+    const std::vector<VorbisLink>& links = *d.links;
+    size_t index = links.size() - 1;
+    for (size_t i = 0; i < links.size(); ++i) {
+        if (frame < links[i].firstFrame + links[i].frames) {
+            index = i;
+            break;
+        }
+    }
+    if ((index != d.link || !d.vorbis) && !openLink(d, index)) return false;
+    return ov_pcm_seek(d.vorbis, frame - links[index].firstFrame) == 0;
 }
 
 // The side each channel stands on, in the channel order that Vorbis names and
@@ -463,13 +543,22 @@ void foldWav(const SoundDecoder& d, const float* in, int64_t n, float* out) {
 int64_t readVorbis(SoundDecoder& d, float* out, int64_t frames) {
     int64_t done = 0;
     while (done < frames) {
+        if (!d.vorbis) return done > 0 ? done : -1;
         float** planes = nullptr;
         int section = 0;
         const int want = static_cast<int>(std::min<int64_t>(frames - done, 4096));
         const long got = ov_read_float(d.vorbis, &planes, want, &section);
         if (got == OV_HOLE) continue;
         if (got < 0) return done > 0 ? done : -1;
-        if (got == 0) break;
+        if (got == 0) {
+            // The link has ended; the next one plays on.
+            if (d.link + 1 >= d.links->size()) break;
+            if (!openLink(d, d.link + 1)) {
+                closeLink(d);
+                return done > 0 ? done : -1;
+            }
+            continue;
+        }
         foldPlanes(planes, d.sourceChannels, got, out + done * d.channels);
         done += got;
     }
@@ -482,7 +571,15 @@ int64_t readVorbis(SoundDecoder& d, float* out, int64_t frames) {
 // 20 ms, the usual packet.
 constexpr int kOpusChunkFrames = 960;
 
+// What opusfile keeps of each link of a chain beside its tags.
+constexpr int64_t kOpusLinkBytes = 1024;
+
 bool openOpus(SoundDecoder& d) {
+    std::vector<OggSpan> spans;
+    if (!Ogg_FindLinks(*d.image, &spans)) {
+        logRefusal("the Ogg file joins more streams than a sound may");
+        return false;
+    }
     int error = 0;
     d.opus = op_open_memory(d.image->data(), d.image->size(), &error);
     if (!d.opus) return false;
@@ -605,7 +702,9 @@ int mainDataReach(mpg123_handle* mp3) {
     return reach;
 }
 
-bool openMp3(SoundDecoder& d) {
+// preFrames: the frames a seek decodes before the one sought, when an open
+// decoder of the file has found them already; 0 to find them.
+bool openMp3(SoundDecoder& d, int preFrames) {
     int error = 0;
     d.mp3 = mpg123_new(nullptr, &error);
     if (!d.mp3) return false;
@@ -635,7 +734,8 @@ bool openMp3(SoundDecoder& d) {
     // decoder's delay across frames, and one to spare; never fewer than
     // libmpg123's own four.
     if (mpg123_seek(d.mp3, 0, SEEK_SET) < 0) return false;
-    mpg123_param(d.mp3, MPG123_PREFRAMES, std::max(4, mainDataReach(d.mp3) + 3), 0);
+    d.mp3PreFrames = preFrames > 0 ? preFrames : std::max(4, mainDataReach(d.mp3) + 3);
+    mpg123_param(d.mp3, MPG123_PREFRAMES, d.mp3PreFrames, 0);
     d.channels = channels;
     d.sourceChannels = channels;
     d.rate = static_cast<int>(rate);
@@ -681,8 +781,8 @@ SoundCodec oggCodec(const std::vector<uint8_t>& image) {
 // libsndfile holds a few buffers of fixed size (11 KB measured for PCM, 28 KB
 // for IMA ADPCM in stereo); mpg123 its frame buffers and seek index (67 KB).
 // Opus grows with its streams (76 KB open and 46 KB more once it has read, in
-// stereo); Vorbis with its codebooks and with a window of its longest block
-// per channel (175 KB for mono, 433 KB for 5.1 with the encoder's larger books).
+// stereo) and keeps the headers of every link of a chain; what Vorbis holds
+// its headers say (openVorbis).
 int64_t libraryStateBytes(const SoundDecoder& d) {
     constexpr int64_t kKiB = 1024;
     switch (d.codec) {
@@ -692,13 +792,11 @@ int64_t libraryStateBytes(const SoundDecoder& d) {
             return 96 * kKiB;
         case SoundCodec::Opus: {
             const OpusHead* head = op_head(d.opus, -1);
-            return 128 * kKiB + 32 * kKiB * (head ? head->channel_count : 2);
+            return 128 * kKiB + 32 * kKiB * (head ? head->channel_count : 2) +
+                   kOpusLinkBytes * op_link_count(d.opus);
         }
-        case SoundCodec::Vorbis: {
-            vorbis_info* info = ov_info(d.vorbis, -1);
-            const int64_t block = info ? vorbis_info_blocksize(info, 1) : 8192;
-            return 160 * kKiB + int64_t{d.sourceChannels} * std::max<int64_t>(block, 0) * 24;
-        }
+        case SoundCodec::Vorbis:
+            return d.stateBytes;
         case SoundCodec::None:
             break;
     }
@@ -721,10 +819,13 @@ SoundCodec Decoder_Detect(const std::vector<uint8_t>& image) {
     return SoundCodec::None;
 }
 
-bool Decoder_Open(SoundDecoder& d, SoundImage image) {
+namespace {
+
+bool openDecoder(SoundDecoder& d, SoundImage image, int64_t mostStateBytes, int preFrames) {
     Decoder_Close(d);
     if (!image) return false;
     d.image = std::move(image);
+    d.viewBytes = d.image->size();
     d.codec = Decoder_Detect(*d.image);
     bool ok = false;
     switch (d.codec) {
@@ -732,41 +833,74 @@ bool Decoder_Open(SoundDecoder& d, SoundImage image) {
             ok = openWav(d);
             break;
         case SoundCodec::Vorbis:
-            ok = openVorbis(d);
+            ok = openVorbis(d, mostStateBytes);
             break;
         case SoundCodec::Opus:
             ok = openOpus(d);
             break;
         case SoundCodec::Mp3:
-            ok = openMp3(d);
+            ok = openMp3(d, preFrames);
             break;
         case SoundCodec::None:
             break;
     }
     if (!ok) {
-        logRefusal("the file is no sound that can be played, or it is damaged");
+        const bool lackedRoom = d.lackedRoom;
+        if (!lackedRoom) logRefusal("the file is no sound that can be played, or it is damaged");
         Decoder_Close(d);
+        d.lackedRoom = lackedRoom;
         return false;
     }
     d.stateBytes = libraryStateBytes(d);
+    if (d.stateBytes > mostStateBytes) {
+        Decoder_Close(d);
+        d.lackedRoom = true;
+        return false;
+    }
     if (d.commentLoopStart < 0 || d.commentLoopStart >= d.lengthFrames) d.commentLoopStart = 0;
     if (d.commentLoopLength < 0 || d.commentLoopStart + d.commentLoopLength > d.lengthFrames)
         d.commentLoopLength = 0;
     return true;
 }
 
-void Decoder_Close(SoundDecoder& d) {
-    if (d.vorbis) {
-        ov_clear(d.vorbis);
-        delete d.vorbis;
+}  // namespace
+
+bool Decoder_Open(SoundDecoder& d, SoundImage image, int64_t mostStateBytes) {
+    return openDecoder(d, std::move(image), mostStateBytes, 0);
+}
+
+bool Decoder_OpenLike(SoundDecoder& d, const SoundDecoder& open) {
+    if (open.codec == SoundCodec::Mp3) return openDecoder(d, open.image, INT64_MAX, open.mp3PreFrames);
+    if (open.codec != SoundCodec::Vorbis || !open.links) return Decoder_Open(d, open.image);
+    Decoder_Close(d);
+    d.image = open.image;
+    d.codec = open.codec;
+    d.links = open.links;
+    d.channels = open.channels;
+    d.sourceChannels = open.sourceChannels;
+    d.rate = open.rate;
+    d.lengthFrames = open.lengthFrames;
+    d.commentLoopStart = open.commentLoopStart;
+    d.commentLoopLength = open.commentLoopLength;
+    d.seekable = open.seekable;
+    d.stateBytes = open.stateBytes;
+    if (!openLink(d, 0)) {
+        Decoder_Close(d);
+        return false;
     }
+    return true;
+}
+
+void Decoder_Close(SoundDecoder& d) {
+    closeLink(d);
+    d.links.reset();
+    d.link = 0;
     if (d.opus) op_free(d.opus);
     if (d.mp3) {
         mpg123_close(d.mp3);
         mpg123_delete(d.mp3);
     }
     closeSndfile(d);
-    d.vorbis = nullptr;
     d.opus = nullptr;
     d.mp3 = nullptr;
     d.codec = SoundCodec::None;
@@ -774,11 +908,14 @@ void Decoder_Close(SoundDecoder& d) {
     d.lengthFrames = 0;
     d.commentLoopStart = d.commentLoopLength = 0;
     d.framePosition = 0;
+    d.viewStart = d.viewBytes = 0;
     d.readOffset = 0;
+    d.lackedRoom = false;
     d.wav = WavView{};
     d.unfolded = {};
     d.unfoldedFrames = d.unfoldedAt = 0;
     d.seekable = false;
+    d.mp3PreFrames = 0;
     d.stateBytes = 0;
 }
 
@@ -807,7 +944,7 @@ bool Decoder_Seek(SoundDecoder& d, int64_t frame) {
             ok = seekWav(d, frame);
             break;
         case SoundCodec::Vorbis:
-            ok = ov_pcm_seek(d.vorbis, frame) == 0;
+            ok = seekVorbis(d, frame);
             break;
         case SoundCodec::Opus:
             ok = seekOpus(d, frame);

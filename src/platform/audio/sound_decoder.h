@@ -42,6 +42,14 @@ struct WavView {
     uint32_t channelMask = 0;
 };
 
+// A link of a Vorbis file: its bytes, and its frames in the sound.
+struct VorbisLink {
+    size_t offset = 0;
+    size_t bytes = 0;
+    int64_t firstFrame = 0;
+    int64_t frames = 0;
+};
+
 struct SoundDecoder {
     SoundCodec codec = SoundCodec::None;
     int channels = 0;  // of the frames given out: 1 or 2
@@ -52,7 +60,11 @@ struct SoundDecoder {
     int64_t commentLoopLength = 0;
 
     SoundImage image;
-    size_t readOffset = 0;  // the memory reader's position for the libraries' callbacks
+    // The bytes the libraries' callbacks read (the whole image, or the Vorbis
+    // link that plays), and the reader's position in them.
+    size_t viewStart = 0;
+    size_t viewBytes = 0;
+    size_t readOffset = 0;
     int64_t framePosition = 0;
     WavView wav;
     sf_private_tag* sndfile = nullptr;
@@ -60,7 +72,13 @@ struct SoundDecoder {
     // decoded, never decoded again from its start at each loop.
     bool seekable = false;
     int sourceChannels = 0;
+    // Vorbis: the links of the file (a chain joins several), each opened
+    // alone in its turn, so that the library holds one link's headers and
+    // codebooks at a time; the table is shared with the decoders opened like
+    // this one.
     OggVorbis_File* vorbis = nullptr;
+    std::shared_ptr<const std::vector<VorbisLink>> links;
+    size_t link = 0;
     OggOpusFile* opus = nullptr;
     // Opus frames, and WAV frames of more than two channels, of all their
     // channels, decoded and not yet folded to stereo.
@@ -71,11 +89,17 @@ struct SoundDecoder {
     int64_t unfoldedFrames = 0;
     int64_t unfoldedAt = 0;
     mpg123_handle_struct* mp3 = nullptr;
+    // The frames a seek decodes before the frame sought (see openMp3).
+    int mp3PreFrames = 0;
     // What the library's own state takes once the decoder has read: the
     // libraries do not say, so this is what their states measured (on the
-    // Debian 12 libraries, with room to spare) for a file of this codec, its
-    // channels and, for Vorbis, its longest block.
+    // Debian 12 libraries, with room to spare) for a file of this codec and
+    // its channels; for Vorbis what its headers make the library hold, for
+    // the link that holds the most.
     int64_t stateBytes = 0;
+    // The last open failed because the library's state would take more than
+    // it was given room for.
+    bool lackedRoom = false;
 
     SoundDecoder() = default;
     SoundDecoder(const SoundDecoder&) = delete;
@@ -86,8 +110,13 @@ struct SoundDecoder {
 // Which decoder an image needs, from its first bytes.
 SoundCodec Decoder_Detect(const std::vector<uint8_t>& image);
 // Opens a decoder over the image; false (and a log line) for a file that
-// cannot be played.
-bool Decoder_Open(SoundDecoder& decoder, SoundImage image);
+// cannot be played, and false with lackedRoom when its library would hold
+// more than mostStateBytes. Nothing of the file reaches a library before
+// that is known.
+bool Decoder_Open(SoundDecoder& decoder, SoundImage image, int64_t mostStateBytes = INT64_MAX);
+// Opens a decoder over the image of one that is open, without reading the
+// file's structure again.
+bool Decoder_OpenLike(SoundDecoder& decoder, const SoundDecoder& open);
 void Decoder_Close(SoundDecoder& decoder);
 // Frames decoded into out (frames × channels floats): 0 at the end, -1 when
 // the file turns out to be damaged.

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <thread>
 
 #include "platform/audio/midi.h"
@@ -36,7 +37,9 @@ struct MixerState {
     uint64_t slices = 0;
     std::vector<float> extraBuffer;
     MixerExtraSource extra = nullptr;
-    bool deviceOpen = false;
+    // Read without the lock: every play of a sound asks it, and a mixer
+    // with much to mix would hold each of them up.
+    std::atomic<bool> deviceOpen{false};
     bool headlessDevicePresent = true;
 };
 
@@ -59,6 +62,10 @@ OutputRing& ring() {
     static OutputRing& r = *new OutputRing();
     return r;
 }
+
+// The ring is made when a device opens: a run that opened none allocates
+// nothing for it, not even as it ends.
+std::atomic<bool> g_ringMade{false};
 
 void feederLoop() {
     OutputRing& r = ring();
@@ -409,11 +416,22 @@ void Sound_Start() {
     }
     MovieVoice_Connect(open);
     if (ActiveBackend() == BackendKind::Sdl && open) {
-        OutputRing& r = ring();
-        r.written.store(0);
-        r.read.store(0);
-        r.running.store(true);
-        r.feeder = std::thread(feederLoop);
+        // A ring or a feeder that cannot be made leaves the game without
+        // sound, as a device that does not open does.
+        try {
+            OutputRing& r = ring();
+            g_ringMade = true;
+            r.written.store(0);
+            r.read.store(0);
+            r.running.store(true);
+            r.feeder = std::thread(feederLoop);
+        } catch (const std::exception&) {
+            if (g_ringMade) ring().running.store(false);
+            detail::Sdl_CloseAudio();
+            auto lock = Mixer_Lock();
+            m.deviceOpen = false;
+            return;
+        }
         detail::Sdl_ResumeAudio();
     }
 }
@@ -422,10 +440,12 @@ void Sound_Stop() {
     MovieVoice_Connect(false);
     Midi_CloseDevice();
     MixerState& m = mixer();
-    OutputRing& r = ring();
-    if (r.feeder.joinable()) {
-        r.running.store(false);
-        r.feeder.join();
+    if (g_ringMade) {
+        OutputRing& r = ring();
+        if (r.feeder.joinable()) {
+            r.running.store(false);
+            r.feeder.join();
+        }
     }
     if (ActiveBackend() == BackendKind::Sdl) detail::Sdl_CloseAudio();
     auto lock = Mixer_Lock();
@@ -437,8 +457,7 @@ void Sound_Stop() {
 }
 
 bool Sound_DeviceOpen() {
-    auto lock = Mixer_Lock();
-    return mixer().deviceOpen;
+    return mixer().deviceOpen.load();
 }
 
 void Sound_SetHeadlessDevicePresent(bool present) {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <thread>
 
 #include <sched.h>
@@ -251,7 +252,13 @@ void replay(Recorder& r, int bands) {
         Cost().Learn(std::chrono::steady_clock::now() - start, r.work);
         return;
     }
-    cutIntoPieces(r, bands);
+    try {
+        cutIntoPieces(r, bands);
+    } catch (const std::bad_alloc&) {
+        // Without memory for the pieces the list is drawn on this thread alone.
+        replay(r, 1);
+        return;
+    }
     PoolReplay job;
     job.phaseStarts = r.ticketStarts.data();
     job.phases = list.phaseStarts.size();

@@ -68,10 +68,16 @@ int Gfx_CreateMaskScreen() {
     FlushDrawList();
     PixelView s = ScreenView();
     MaskScreen& m = screenMask();
+    // A mask that memory cannot hold is not made, as a mask that fails.
+    try {
+        m.values.assign(static_cast<size_t>(s.width) * s.height, 0);
+    } catch (const std::bad_alloc&) {
+        m = {};
+        return -1;
+    }
     m.exists = true;
     m.width = s.width;
     m.height = s.height;
-    m.values.assign(static_cast<size_t>(s.width) * s.height, 0);
     return 0;
 }
 

@@ -1,6 +1,8 @@
 #include "platform/handles/handles.h"
 
+#include <algorithm>
 #include <mutex>
+#include <new>
 #include <vector>
 
 namespace platform {
@@ -70,7 +72,16 @@ KitHandle Handles_Add(HandleKind kind, std::shared_ptr<void> object) {
     } else {
         if (t.slots.size() >= kMaxSlots) return -1;
         index = static_cast<uint32_t>(t.slots.size());
-        t.slots.emplace_back();
+        // A table that memory cannot grow adds no handle, which the caller
+        // takes as its failure. The list of free slots has room for every
+        // slot, so that a release never allocates.
+        try {
+            if (t.freeSlots.capacity() <= t.slots.size())
+                t.freeSlots.reserve(std::max<size_t>(2 * t.freeSlots.capacity(), t.slots.size() + 1));
+            t.slots.emplace_back();
+        } catch (const std::bad_alloc&) {
+            return -1;
+        }
     }
     Slot& s = t.slots[index];
     s.kind = kind;
@@ -102,22 +113,28 @@ int Handles_Count(HandleKind kind) {
 }
 
 namespace {
-// Deleters may call back into the table, so objects die outside the lock.
+// Deleters may call back into the table, so objects die outside the lock,
+// one at a time: a release allocates nothing, so that it cannot fail.
 void releaseWhere(HandleKind kind, bool all) {
-    std::vector<std::shared_ptr<void>> doomed;
-    {
-        Table& t = table();
-        std::lock_guard<std::mutex> g(t.lock);
-        for (uint32_t i = 0; i < t.slots.size(); ++i) {
+    bool drawn = false;
+    Table& t = table();
+    for (uint32_t i = 0;; ++i) {
+        std::shared_ptr<void> doomed;
+        {
+            std::lock_guard<std::mutex> g(t.lock);
+            while (i < t.slots.size() &&
+                   (t.slots[i].kind == HandleKind::None || (!all && t.slots[i].kind != kind)))
+                ++i;
+            if (i >= t.slots.size()) return;
             Slot& s = t.slots[i];
-            if (s.kind == HandleKind::None || (!all && s.kind != kind)) continue;
             t.counts[static_cast<int>(s.kind)]--;
             s.kind = HandleKind::None;
-            doomed.push_back(std::move(s.object));
+            doomed = std::move(s.object);
             t.freeSlots.push_back(i);
         }
+        if (!drawn && (all || kind == HandleKind::Image)) imageReleased();
+        drawn = true;
     }
-    if (!doomed.empty() && (all || kind == HandleKind::Image)) imageReleased();
 }
 }  // namespace
 

@@ -2,6 +2,8 @@
 // invert and levels.
 #include <algorithm>
 #include <cmath>
+#include <new>
+#include <vector>
 
 #include "platform/graphics/graphics_internal.h"
 #include "platform/images/img.h"
@@ -25,8 +27,9 @@ void blur(const PixelView& v, int width, int strength) {
     }
     for (int i = 0; i <= radius; ++i)
         weights[i] = static_cast<uint32_t>(std::lround(raw[i] / sum * 65536));
+    // Made before either pass, so that an image is blurred whole or not at all.
+    std::vector<uint32_t> line(static_cast<size_t>(std::max(v.width, v.height)));
     auto pass = [&](int count, int length, auto at) {
-        std::vector<uint32_t> line(length);
         for (int k = 0; k < count; ++k) {
             for (int i = 0; i < length; ++i)
                 line[i] = *at(k, i);
@@ -143,7 +146,13 @@ int Img_Filter(KitHandle handle, int type, int p1, int p2, int p3, int p4, int p
     if (!v.pixels) return 0;
     switch (type) {
         case 1:
-            blur(v, p1, p2);
+            // A blur that memory cannot hold its lines for leaves the image
+            // as it was.
+            try {
+                blur(v, p1, p2);
+            } catch (const std::bad_alloc&) {
+                return -1;
+            }
             return 0;
         case 5:
             hueSaturationBrightness(v, p1, p2, p3, p4);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <new>
 
 #include "platform/files/fil.h"
 #include "platform/graphics/gfx.h"
@@ -118,6 +119,17 @@ KitHandle addImage(std::shared_ptr<ImageRecord> image) {
     return platform::Handles_Add(HandleKind::Image, image);
 }
 
+// An image that memory cannot hold fails as one past the budget of images
+// held does: the caller gets no handle, and the frame goes on.
+template <class Make>
+KitHandle madeOrNone(Make make) {
+    try {
+        return make();
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+}
+
 // Copies the top-left of the draw target into a view.
 void captureInto(const PixelView& dst, int width, int height) {
     FlushDrawList();
@@ -143,14 +155,16 @@ KitHandle Img_DeriveImage(int x, int y, int width, int height, KitHandle source)
     SizeOf(*parent, &pw, &ph);
     if (x < 0 || y < 0 || width < 0 || height < 0 || int64_t{x} + width > pw || int64_t{y} + height > ph)
         return -1;
-    auto image = std::make_shared<ImageRecord>();
-    image->buffer = parent->buffer;
-    image->derived = true;
-    image->x = (parent->derived ? parent->x : 0) + x;
-    image->y = (parent->derived ? parent->y : 0) + y;
-    image->w = width;
-    image->h = height;
-    return addImage(image);
+    return madeOrNone([&] {
+        auto image = std::make_shared<ImageRecord>();
+        image->buffer = parent->buffer;
+        image->derived = true;
+        image->x = (parent->derived ? parent->x : 0) + x;
+        image->y = (parent->derived ? parent->y : 0) + y;
+        image->w = width;
+        image->h = height;
+        return addImage(image);
+    });
 }
 
 int Img_GetSize(KitHandle handle, int* width, int* height) {
@@ -165,12 +179,12 @@ int Img_GetSize(KitHandle handle, int* width, int* height) {
 
 KitHandle Img_MakeImage(int width, int height) {
     if (!running() || !ImageMayBeMade(width, height)) return -1;
-    return addImage(NewImage(width, height, false, false));
+    return madeOrNone([&] { return addImage(NewImage(width, height, false, false)); });
 }
 
 KitHandle Img_MakeScreen(int width, int height, int alpha) {
     if (!running() || !ImageMayBeMade(width, height)) return -1;
-    return addImage(NewImage(width, height, alpha != 0, true));
+    return madeOrNone([&] { return addImage(NewImage(width, height, alpha != 0, true)); });
 }
 
 int Img_CaptureScreen(int width, int height, KitHandle handle) {
@@ -184,11 +198,13 @@ KitHandle Img_MakeSoftScreenSized() {
     if (!running()) return -1;
     PixelView s = ScreenView();
     if (!ImageMayBeMade(s.width, s.height)) return -1;
-    auto soft = std::make_shared<PixelBuffer>();
-    soft->width = s.width;
-    soft->height = s.height;
-    soft->pixels.assign(static_cast<size_t>(s.width) * s.height, 0xFF000000u);
-    return platform::Handles_Add(HandleKind::SoftImage, soft);
+    return madeOrNone([&] {
+        auto soft = std::make_shared<PixelBuffer>();
+        soft->width = s.width;
+        soft->height = s.height;
+        soft->pixels.assign(static_cast<size_t>(s.width) * s.height, 0xFF000000u);
+        return platform::Handles_Add(HandleKind::SoftImage, soft);
+    });
 }
 
 int Img_CaptureScreenSoft(KitHandle handle) {
@@ -203,9 +219,11 @@ KitHandle Img_CreateFromSoft(KitHandle handle) {
     auto* soft = running() ? platform::Handles_Get<PixelBuffer>(handle, HandleKind::SoftImage) : nullptr;
     if (!soft || !ImageMayBeMade(soft->width, soft->height)) return -1;
     FlushDrawList();
-    auto image = NewImage(soft->width, soft->height, soft->hasAlpha, false);
-    image->buffer->pixels = soft->pixels;
-    return addImage(image);
+    return madeOrNone([&] {
+        auto image = NewImage(soft->width, soft->height, soft->hasAlpha, false);
+        image->buffer->pixels = soft->pixels;
+        return addImage(image);
+    });
 }
 
 int Img_DeleteSoft(KitHandle handle) {
@@ -236,7 +254,12 @@ int Img_ReadPixels(KitHandle handle, std::vector<uint32_t>* argb, int* width, in
     int w, h;
     SizeOf(*image, &w, &h);
     PixelView v = ViewOf(*image);
-    argb->assign(static_cast<size_t>(w) * h, 0);
+    try {
+        argb->assign(static_cast<size_t>(w) * h, 0);
+    } catch (const std::bad_alloc&) {
+        argb->clear();
+        return -1;
+    }
     for (int y = 0; y < v.height; ++y)
         for (int x = 0; x < v.width; ++x) {
             uint32_t p = v.Row(y)[x];

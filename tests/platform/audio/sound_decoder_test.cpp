@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/size_limits.h"
 #include "support/fixture_files.h"
 #include "support/sound_writer.h"
 
@@ -76,8 +77,12 @@ const std::vector<std::vector<std::pair<double, double>>> kLayouts = {
      {0.2748, 0.2748}},
 };
 
+platform::SoundImage imageOf(std::vector<uint8_t> file) {
+    return std::make_shared<const std::vector<uint8_t>>(std::move(file));
+}
+
 bool open(SoundDecoder& d, std::vector<uint8_t> file) {
-    return platform::Decoder_Open(d, std::make_shared<const std::vector<uint8_t>>(std::move(file)));
+    return platform::Decoder_Open(d, imageOf(std::move(file)));
 }
 
 // Vorbis of every channel count and Opus from opusenc fold alike: the centre
@@ -353,6 +358,84 @@ TEST(SoundDecoders, AVorbisChainPlaysItsLinksInTurn) {
     const std::vector<uint8_t> mono = MakeOggVorbis(SineWave(4410, 44100, 440, 0.5, 1), 44100, 1);
     changing.insert(changing.end(), mono.begin(), mono.end());
     EXPECT_FALSE(open(d, changing));
+}
+
+// A chain of more streams than a sound may join is refused before a library
+// reads it, Vorbis and Opus alike: libvorbisfile read and kept the headers of
+// every link as it opened the file (20,000 links of 2.7 KB each held 400 MB
+// and took 16 s). A chain of as many plays every link in turn, and a Vorbis
+// decoder holds one link at a time, so its state is that of one link.
+TEST(SoundDecoders, AChainOfMoreStreamsThanASoundMayJoinIsRefused) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> link;
+    };
+    const Case cases[] = {
+        {"Vorbis", MakeOggVorbis(SineWave(441, 44100, 440, 0.5, 1), 44100, 1)},
+        {"Opus", MakeSilentOpus(2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SoundDecoder one;
+        ASSERT_TRUE(open(one, c.link));
+        const std::vector<float> alone = decodeAll(one);
+        ASSERT_FALSE(alone.empty());
+        SoundDecoder d;
+        EXPECT_FALSE(open(d, JoinAsOggChain(c.link, kMaxOggStreams + 1)));
+        EXPECT_FALSE(d.lackedRoom);
+        ASSERT_TRUE(open(d, JoinAsOggChain(c.link, kMaxOggStreams)));
+        EXPECT_EQ(d.lengthFrames, one.lengthFrames * kMaxOggStreams);
+        const std::vector<float> all = decodeAll(d);
+        ASSERT_EQ(all.size(), alone.size() * kMaxOggStreams);
+        EXPECT_TRUE(
+            std::equal(alone.begin(), alone.end(), all.end() - static_cast<std::ptrdiff_t>(alone.size())));
+    }
+}
+
+// Codebooks that the sound never uses still have libvorbis build their
+// tables, as large as the header asks: a book past the ceiling of entries,
+// or books past the ceiling of a link together, are refused before the
+// library reads the file (a header of a few kilobytes had it sort 2^22
+// codewords on its stack, and overrun it). Books within the ceilings count
+// in the decoder's state, and a decoder given less room than they take fails
+// for want of room, before the library reads them.
+TEST(SoundDecoders, VorbisCodebooksAreBoundedAndCountedBeforeTheLibraryReadsThem) {
+    const std::vector<uint8_t> plain = MakeOggVorbis(SineWave(4410, 44100, 440, 0.5, 1), 44100, 1);
+    SoundDecoder d;
+    ASSERT_TRUE(open(d, plain));
+    const std::vector<float> expected = decodeAll(d);
+    const int64_t plainState = d.stateBytes;
+
+    EXPECT_FALSE(open(d, WithExtraVorbisCodebooks(plain, 1, 2 * kMaxVorbisBookEntries)));
+    EXPECT_FALSE(d.lackedRoom);
+    EXPECT_FALSE(open(d, WithExtraVorbisCodebooks(plain, kMaxVorbisLinkEntries / kMaxVorbisBookEntries,
+                                                  kMaxVorbisBookEntries)));
+
+    constexpr int kBooks = 3;
+    const platform::SoundImage large =
+        imageOf(WithExtraVorbisCodebooks(plain, kBooks, kMaxVorbisBookEntries));
+    ASSERT_TRUE(platform::Decoder_Open(d, large));
+    // Each entry: its length as read, and its codeword, its place and its
+    // length once built.
+    EXPECT_GE(d.stateBytes, plainState + kBooks * kMaxVorbisBookEntries * 10);
+    EXPECT_EQ(decodeAll(d), expected);
+    const int64_t needed = d.stateBytes;
+    EXPECT_FALSE(platform::Decoder_Open(d, large, needed - 1));
+    EXPECT_TRUE(d.lackedRoom);
+    EXPECT_TRUE(platform::Decoder_Open(d, large, needed));
+
+    // The encoder's own books, at its layouts, rates and qualities, are read
+    // through and play (libvorbisenc leaks a little of its 5.1 set-up, whose
+    // books the surround test reads from oggenc's file).
+    for (int channels : {1, 2, 7})
+        for (int rate : {8000, 22050, 44100, 48000, 96000})
+            for (float quality : {-0.1f, 0.4f, 1.0f}) {
+                SCOPED_TRACE(testing::Message()
+                             << channels << " channels at " << rate << " Hz, quality " << quality);
+                const std::vector<float> tone = SineWave(rate / 10, rate, 440, 0.5, channels);
+                ASSERT_TRUE(open(d, MakeOggVorbis(tone, rate, channels, {}, quality)));
+                EXPECT_EQ(d.lengthFrames, rate / 10);
+            }
 }
 
 }  // namespace

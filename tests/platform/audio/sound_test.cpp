@@ -573,6 +573,13 @@ TEST(Sound, StreamedLoopsJoinWithoutAClick) {
         const std::vector<float> looped = pullFloat(frames + 2400);
         Snd_Stop(streamed);
         EXPECT_LT(worstDifference(looped, frames, once, static_cast<int>(c.loopStart), 2400), 1e-3);
+
+        // A copy opens as its original did, and loops alike.
+        const KitHandle copy = Snd_Duplicate(streamed);
+        ASSERT_GT(copy, 0);
+        Snd_Play(copy, 3, 1);
+        EXPECT_EQ(pullFloat(frames + 2400), looped);
+        Snd_Stop(copy);
     }
 }
 

@@ -2,6 +2,14 @@
 // anchor changes, the keep values, the tone word, the piece and handle
 // limits, the shape names and the cut form.
 #include "screen/pictures/picture_show.h"
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
 #include "base/engine_state.h"
 #include "base/size_limits.h"
 #include "map/game_map.h"
@@ -365,4 +373,43 @@ TEST_F(PictureShow, OneFileUnderManySplitsIsLoadedOnce) {
     EXPECT_TRUE(entries.empty());
     EXPECT_EQ(Img_GetSize(last, nullptr, nullptr), -1);
     EXPECT_EQ(Img_CountHandles(), handlesBefore);
+}
+
+namespace {
+
+// The address space in use now, from the kernel.
+uint64_t addressSpaceInUse() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmSize:", 0) == 0) return std::stoull(line.substr(7)) * 1024;
+    return 0;
+}
+
+}  // namespace
+
+// A picture of the screen captures the screen into images of the screen's
+// size. Where memory cannot hold them (here the address space ends half a
+// megabyte past what the game holds), the capture fails as one past the
+// budget of images held does, the picture shows nothing and the frames go on.
+// The failed allocation once ended the process within the frame.
+TEST(PictureShowDeathTest, AScreenCaptureThatMemoryCannotHoldFailsAndTheFramesGoOn) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer reserves far more address space than it uses";
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto play = [] {
+        ScreenGame game;
+        if (!game.Start()) std::_Exit(2);
+        game.RunFrames(2);
+        rlimit limit{};
+        limit.rlim_cur = addressSpaceInUse() + (512 << 10);
+        limit.rlim_max = RLIM_INFINITY;
+        setrlimit(RLIMIT_AS, &limit);
+        ShowPictureRange(1, 1, "<SCREENSHOT>", PictureAt(0, 0), false);
+        game.RunFrames(5);
+        std::fprintf(stderr, "frames ran\n");
+        std::_Exit(0);
+    };
+    EXPECT_EXIT(play(), testing::ExitedWithCode(0), "frames ran");
 }

@@ -1,0 +1,140 @@
+#include "platform/audio/ogg_links.h"
+
+#include <ogg/ogg.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "base/size_limits.h"
+#include "platform/images/vorbis_headers.h"
+
+namespace platform {
+
+bool Ogg_FindLinks(const std::vector<uint8_t>& image, std::vector<OggSpan>* links) {
+    links->clear();
+    const uint8_t* data = image.data();
+    const size_t size = image.size();
+    int32_t streams = 0;
+    bool previousBegan = false;
+    bool seenPage = false;
+    size_t linkStart = 0;
+    for (size_t at = 0; at + 6 <= size;) {
+        const void* found = memmem(data + at, size - at, "OggS", 4);
+        if (!found) break;
+        const size_t page = static_cast<size_t>(static_cast<const uint8_t*>(found) - data);
+        if (page + 6 > size) break;
+        at = page + 1;
+        // The header type's second bit: the page begins a stream.
+        const bool begins = (data[page + 5] & 2) != 0;
+        if (begins) {
+            if (++streams > kMaxOggStreams) return false;
+            if (seenPage && !previousBegan) {
+                links->push_back({linkStart, page - linkStart});
+                linkStart = page;
+            }
+        }
+        previousBegan = begins;
+        seenPage = true;
+    }
+    links->push_back({linkStart, size - linkStart});
+    return true;
+}
+
+namespace {
+
+// The state libvorbis keeps whatever the headers say (its info and set-up
+// records, the decoder's state and its transforms), and per channel and
+// sample of the long block (the decoder's buffers and windows).
+constexpr int64_t kFixedBytes = 64 << 10;
+constexpr int64_t kPerChannelSample = 24;
+
+struct Headers {
+    std::string id;
+    std::string comment;
+    std::string setup;
+};
+
+// The link's three Vorbis header packets, found as libvorbisfile finds them:
+// the first stream whose first page begins with a Vorbis identification, then
+// that stream's next two packets.
+bool readHeaders(const uint8_t* data, size_t bytes, Headers* out) {
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    ogg_stream_state stream;
+    ogg_stream_init(&stream, 0);
+    bool streamFound = false;
+    int packets = 0;
+    constexpr size_t kFeed = 4096;
+    size_t fed = 0;
+    bool done = false;
+    while (!done) {
+        ogg_page page;
+        const int got = ogg_sync_pageout(&sync, &page);
+        if (got < 0) continue;
+        if (got == 0) {
+            if (fed >= bytes) break;
+            const size_t n = std::min(kFeed, bytes - fed);
+            char* buffer = ogg_sync_buffer(&sync, static_cast<long>(n));
+            if (!buffer) break;
+            std::memcpy(buffer, data + fed, n);
+            ogg_sync_wrote(&sync, static_cast<long>(n));
+            fed += n;
+            continue;
+        }
+        if (!streamFound) {
+            if (!ogg_page_bos(&page)) break;
+            ogg_stream_reset_serialno(&stream, ogg_page_serialno(&page));
+            if (ogg_stream_pagein(&stream, &page) != 0) continue;
+            ogg_packet packet;
+            if (ogg_stream_packetout(&stream, &packet) != 1 || packet.bytes < 7 || packet.packet[0] != 1 ||
+                std::memcmp(packet.packet + 1, "vorbis", 6) != 0)
+                continue;
+            streamFound = true;
+            out->id.assign(reinterpret_cast<const char*>(packet.packet), static_cast<size_t>(packet.bytes));
+            packets = 1;
+        } else if (ogg_page_serialno(&page) == stream.serialno) {
+            if (ogg_stream_pagein(&stream, &page) != 0) continue;
+        } else {
+            continue;
+        }
+        ogg_packet packet;
+        int result;
+        while (packets < 3 && (result = ogg_stream_packetout(&stream, &packet)) != 0) {
+            if (result < 0) {
+                done = true;
+                break;
+            }
+            (packets == 1 ? out->comment : out->setup)
+                .assign(reinterpret_cast<const char*>(packet.packet), static_cast<size_t>(packet.bytes));
+            ++packets;
+        }
+        if (packets == 3) done = true;
+    }
+    ogg_stream_clear(&stream);
+    ogg_sync_clear(&sync);
+    return packets == 3;
+}
+
+}  // namespace
+
+int64_t Vorbis_LinkHeldBytes(const uint8_t* data, size_t bytes, int* channels, int* rate) {
+    Headers headers;
+    if (!readHeaders(data, bytes, &headers)) return -1;
+    const auto bytesOf = [](const std::string& packet) {
+        return reinterpret_cast<const uint8_t*>(packet.data());
+    };
+    int linkChannels = 0, linkRate = 0;
+    const int64_t longBlock =
+        Vorbis_IdentificationOf(bytesOf(headers.id), headers.id.size(), &linkChannels, &linkRate);
+    if (longBlock < 0) return -1;
+    const int64_t comments = Vorbis_CommentHeldBytes(bytesOf(headers.comment), headers.comment.size());
+    const int64_t setup =
+        Vorbis_SetupHeldBytes(bytesOf(headers.setup), headers.setup.size(), linkChannels, longBlock);
+    if (comments < 0 || setup < 0) return -1;
+    if (channels) *channels = linkChannels;
+    if (rate) *rate = linkRate;
+    return kFixedBytes + int64_t{linkChannels} * longBlock * kPerChannelSample + comments + setup;
+}
+
+}  // namespace platform

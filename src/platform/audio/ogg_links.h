@@ -1,0 +1,35 @@
+// What is read of an Ogg sound file before a decoding library sees it: the
+// links it holds (files joined end to end: a chain), and for Vorbis what the
+// library will hold to decode each link (images/vorbis_headers.h). libvorbis
+// reads the headers of every link of a chain it opens and keeps them all, so
+// the sound opens its links one at a time. Internal to the platform's sound.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace platform {
+
+// A link's bytes: from its first page to where the next link begins.
+struct OggSpan {
+    size_t offset = 0;
+    size_t bytes = 0;
+};
+
+// The links of an Ogg image, by every "OggS" in it, so that no page that a
+// library may find (also one inside another page's body) is passed over: a
+// link begins at a page that begins a stream after pages that do not, and
+// the first at the image's start. False when the image begins more than
+// kMaxOggStreams streams.
+bool Ogg_FindLinks(const std::vector<uint8_t>& image, std::vector<OggSpan>* links);
+
+// What libvorbis holds while it decodes the link (its headers, its codebooks
+// as read and as built for decoding, its residues' tables, its floors and its
+// windows), read from the link's headers as libvorbisfile finds them in its
+// bytes: -1 when they are no Vorbis headers, are damaged, or name a codebook
+// of more than kMaxVorbisBookEntries entries or codebooks of more than
+// kMaxVorbisLinkEntries together. channels and rate are the link's.
+int64_t Vorbis_LinkHeldBytes(const uint8_t* data, size_t bytes, int* channels = nullptr, int* rate = nullptr);
+
+}  // namespace platform

@@ -1,0 +1,27 @@
+// Vorbis headers read before libvorbis reads them. The library builds the
+// tables of a codebook on its stack and keeps them on its heap, as large as
+// the header asks, whatever the file's size: a header of some kilobytes
+// could have it take gigabytes or overrun its stack. A Vorbis sound (a sound
+// file's, or a movie's) is read here first, what its headers make the library
+// hold counted, and one past the ceilings never reaches it. Here beside the
+// movies, which the sounds stand above.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace platform {
+
+// The identification header: its channels and rate, and the samples of its
+// long block; -1 when it is none, or damaged.
+int64_t Vorbis_IdentificationOf(const uint8_t* packet, size_t bytes, int* channels, int* rate);
+// What libvorbis holds for the set-up header once it has read it and built
+// its books for decoding (its codebooks as read and as built, its floors,
+// residues, mappings and modes), read as libvorbis reads it: -1 when it is
+// damaged, or names a codebook of more than kMaxVorbisBookEntries entries or
+// codebooks of more than kMaxVorbisLinkEntries together.
+int64_t Vorbis_SetupHeldBytes(const uint8_t* packet, size_t bytes, int channels, int64_t longBlock);
+// What it holds for the comment header: its vendor and comments; -1 when damaged.
+int64_t Vorbis_CommentHeldBytes(const uint8_t* packet, size_t bytes);
+
+}  // namespace platform
