@@ -7,7 +7,7 @@
 #include <string>
 
 #include "base/size_limits.h"
-#include "platform/images/vorbis_headers.h"
+#include "platform/audio/vorbis_headers.h"
 
 namespace platform {
 

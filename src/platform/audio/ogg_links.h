@@ -1,6 +1,6 @@
 // What is read of an Ogg sound file before a decoding library sees it: the
 // links it holds (files joined end to end: a chain), and for Vorbis what the
-// library will hold to decode each link (images/vorbis_headers.h). libvorbis
+// library will hold to decode each link (vorbis_headers.h). libvorbis
 // reads the headers of every link of a chain it opens and keeps them all, so
 // the sound opens its links one at a time. Internal to the platform's sound.
 #pragma once

@@ -1,4 +1,4 @@
-#include "platform/images/vorbis_headers.h"
+#include "platform/audio/vorbis_headers.h"
 
 #include <algorithm>
 #include <cstring>

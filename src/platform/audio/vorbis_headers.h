@@ -3,8 +3,8 @@
 // the header asks, whatever the file's size: a header of some kilobytes
 // could have it take gigabytes or overrun its stack. A Vorbis sound (a sound
 // file's, or a movie's) is read here first, what its headers make the library
-// hold counted, and one past the ceilings never reaches it. Here beside the
-// movies, which the sounds stand above.
+// hold counted, and one past the ceilings never reaches it. A movie's sound
+// is copied out and opened as a sound file, so it passes here too.
 #pragma once
 
 #include <cstddef>
