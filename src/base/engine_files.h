@@ -18,7 +18,9 @@ std::string EngineKeyFilePath();
 // ...), in any letter case. Dots and blanks that end the name are left out
 // first: a FAT drive and the original system drop them. Kinds that run only
 // with an execute bit (".sh", ".bin", ".AppImage", ...) are not among them:
-// no write leaves one.
+// no write leaves one. Nor is any archive extension the start-up data search
+// reads (kArchiveExtensions, ".bin" among them): a game shipped as archives
+// updates them through its download.
 bool IsProgramFileName(const std::string& name);
 
 // Why a game may not write a file at an absolute path.

@@ -90,7 +90,8 @@ struct ScriptWrite {
 // form once, before any rule decides on it; then the path guard, the
 // engine's own files and the program kinds decide on that form, and the
 // writer writes exactly the path given. A file with an execute bit is
-// replaced as any other: the write leaves none.
+// replaced as any other, as on a game copied from a FAT, exFAT or NTFS stick
+// every file has one, its saves too: the write leaves none.
 ScriptWrite ResolveScriptWrite(const std::string& name);
 // The same for a file named fileName in the folder a script names (empty or
 // ending in a separator): the path guard decides on the folder's name alone,
@@ -108,7 +109,10 @@ const char* ProtectedWriteMessage(WriteRefusal refusal);
 // Makes the folders a written name needs beneath the game folder, as
 // MakeFolders does: every part of the name followed by a separator, the last
 // one too when the name ends in one or in "/." (the write then fails, as it
-// does on a folder). Nothing for a refused name other than NoFile.
+// does on a folder). Nothing for a refused name other than NoFile. The text
+// file, CSV export, save and download make folders; the copy and the screen
+// save make none, so a name ending in "/." is the bare name to them, which
+// they write.
 void MakeWrittenFolders(const ScriptWrite& write);
 // Moves the files of a folder, and of the folders in it, over another's:
 // each is copied as a new file over its namesake (as every write, never over

@@ -239,7 +239,11 @@ void WriteTextFile(const EventCommand& command, const std::string& name, const s
         return;
     }
     MakeWrittenFolders(target);
-    // Decided on the name as given and on the file it names on disk.
+    // Decided on the name as given and on the file it names on disk. The
+    // rule is the text file's alone: the other writers write such a file as
+    // any other, as a game updates its BasicData by downloading its files
+    // into the data folder's "_NetDownloadData", which the next start moves
+    // over the data.
     if (IsBasicDataFileName(path) || (!target.path.empty() && IsBasicDataFile(target.path))) {
         ReportError(true,
                     LocalizedText("【文字列操作】Basicdataと名の付くフォルダ内に.datや."
