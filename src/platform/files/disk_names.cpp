@@ -275,7 +275,7 @@ std::vector<std::string> FolderNamesAsText(const std::vector<std::string>& diskN
         r.read = ReadDiskName(diskNames[i], codePage, &r.reading);
         std::string formBytes;
         r.forms = unzippedNamesBack(diskNames[i], codePage, &formBytes);
-        if (r.forms == 1 && !CodePageToUtf8Strictly(formBytes, codePage, &r.formName)) r.forms = 0;
+        if (r.forms == 1) CodePageToUtf8Strictly(formBytes, codePage, &r.formName);
         // A name that is both tells by the characters of each reading: a
         // name kept in the code page reads in common ones and stands for rare
         // ones ("マップ" for three kanji of the second level), and one unzip
