@@ -1,7 +1,5 @@
-// Fonts with FreeType: face lookup through fontconfig and the game's own
-// font files, glyph rendering with outlines, and text drawn as an image
-// through the compositor.
-#include <fontconfig/fontconfig.h>
+// Fonts made of the faces, glyph rendering with outlines, and text measured
+// and drawn as an image through the compositor.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
@@ -11,20 +9,16 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <map>
-#include <optional>
-#include <span>
+#include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "base/size_limits.h"
-#include "platform/backend/backend.h"
-#include "platform/files/fil.h"
 #include "platform/graphics/fnt.h"
 #include "platform/graphics/font_internal.h"
 #include "platform/graphics/graphics_internal.h"
-#include "platform/text/ascii_case.h"
 #include "platform/text/unicode.h"
 
 using namespace platform::gfx;
@@ -35,305 +29,6 @@ namespace {
 constexpr int kMaxFontHandles = 256;
 constexpr size_t kMaxCachedGlyphs = 4096;
 
-FT_Library library() {
-    static FT_Library lib = [] {
-        FT_Library l = nullptr;
-        if (FT_Init_FreeType(&l) != 0) return static_cast<FT_Library>(nullptr);
-        return l;
-    }();
-    return lib;
-}
-
-// fontconfig once per process; its caches go at exit.
-bool fontconfigReady() {
-    static const bool ready = [] {
-        if (!FcInit()) return false;
-        std::atexit(FcFini);
-        return true;
-    }();
-    return ready;
-}
-
-// --- Face sources ---
-
-// Bytes of the game's font files held now.
-std::atomic<int64_t> g_heldFontBytes{0};
-
-// A game's font file, read whole once: FreeType reads the tables of every
-// face made from it in place, where a face read from a stream would copy
-// them, once per size and outline. The bytes count in the budget of images
-// held and in the total of font files held while anything uses them.
-struct FontFile {
-    CountedBytes bytes;
-    int64_t counted = 0;
-    FontFile() = default;
-    FontFile(const FontFile&) = delete;
-    FontFile& operator=(const FontFile&) = delete;
-    ~FontFile() { g_heldFontBytes.fetch_sub(counted, std::memory_order_relaxed); }
-};
-
-struct FaceSource {
-    std::string path;                        // an installed file
-    std::shared_ptr<const FontFile> memory;  // or a registered game file
-    int index = 0;
-    bool operator==(const FaceSource& o) const {
-        return path == o.path && memory == o.memory && index == o.index;
-    }
-};
-
-struct PrivateFace {
-    std::string file;
-    std::vector<std::string> names;  // lower-case
-    FaceSource source;
-    int64_t counted = 0;  // what the entry holds, in the totals as its file's bytes are
-};
-
-// Counts what the game's fonts hold beside their files' bytes (the entries
-// of their faces) in the total of font files and the budget of images held.
-void countFontEntry(int64_t bytes) {
-    g_heldFontBytes.fetch_add(bytes, std::memory_order_relaxed);
-    CountImageBytes(bytes);
-}
-
-int64_t bytesHeldBy(const PrivateFace& face) {
-    int64_t bytes = static_cast<int64_t>(sizeof(PrivateFace) + face.file.capacity());
-    for (const std::string& name : face.names)
-        bytes += static_cast<int64_t>(sizeof(std::string) + name.capacity());
-    return bytes;
-}
-
-std::vector<PrivateFace>& privateFaces() {
-    // Never destroyed: globals that die at exit still call in here.
-    static std::vector<PrivateFace>& faces = *new std::vector<PrivateFace>();
-    return faces;
-}
-
-// An installed face whose family is exactly the name, through fontconfig.
-std::optional<FaceSource> installedFace(const std::string& name) {
-    static std::map<std::string, std::optional<FaceSource>> cache;
-    std::string key = LowerAsciiText(name);
-    auto found = cache.find(key);
-    if (found != cache.end()) return found->second;
-    std::optional<FaceSource> result;
-    if (fontconfigReady()) {
-        FcPattern* pattern = FcPatternCreate();
-        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
-        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-        FcDefaultSubstitute(pattern);
-        FcResult res;
-        FcPattern* match = FcFontMatch(nullptr, pattern, &res);
-        if (match) {
-            bool same = false;
-            FcChar8* family = nullptr;
-            for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &family) == FcResultMatch; ++i)
-                if (LowerAsciiText(reinterpret_cast<const char*>(family)) == key) same = true;
-            FcChar8* file = nullptr;
-            int index = 0;
-            if (same && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
-                FcPatternGetInteger(match, FC_INDEX, 0, &index);
-                result = FaceSource{reinterpret_cast<const char*>(file), nullptr, index};
-            }
-            FcPatternDestroy(match);
-        }
-        FcPatternDestroy(pattern);
-    }
-    cache[key] = result;
-    return result;
-}
-
-// The face fontconfig prefers for text of a language (":lang=ja"), among the
-// installed faces that cover it; none when no face does. fontconfig's match
-// takes another face where the configuration binds families more strongly
-// than the language: then the first of its order that covers it.
-std::optional<FaceSource> languageFace(const char* language) {
-    static std::map<std::string, std::optional<FaceSource>> cache;
-    auto found = cache.find(language);
-    if (found != cache.end()) return found->second;
-    std::optional<FaceSource> result;
-    if (fontconfigReady()) {
-        const auto covers = [language](FcPattern* face) {
-            FcLangSet* languages = nullptr;
-            return FcPatternGetLangSet(face, FC_LANG, 0, &languages) == FcResultMatch &&
-                   FcLangSetHasLang(languages, reinterpret_cast<const FcChar8*>(language)) == FcLangEqual;
-        };
-        const auto take = [&result](FcPattern* face) {
-            FcChar8* file = nullptr;
-            int index = 0;
-            if (FcPatternGetString(face, FC_FILE, 0, &file) != FcResultMatch) return;
-            FcPatternGetInteger(face, FC_INDEX, 0, &index);
-            result = FaceSource{reinterpret_cast<const char*>(file), nullptr, index};
-        };
-        FcPattern* pattern = FcPatternCreate();
-        FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(language));
-        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-        FcDefaultSubstitute(pattern);
-        FcResult res;
-        FcPattern* match = FcFontMatch(nullptr, pattern, &res);
-        if (match && covers(match)) {
-            take(match);
-        } else {
-            // Sorting every installed face costs more than a match: only
-            // where some face covers the language.
-            FcPattern* wanted = FcPatternCreate();
-            FcPatternAddString(wanted, FC_LANG, reinterpret_cast<const FcChar8*>(language));
-            FcObjectSet* objects = FcObjectSetBuild(FC_FILE, nullptr);
-            FcFontSet* listed = FcFontList(nullptr, wanted, objects);
-            if (listed && listed->nfont > 0) {
-                FcFontSet* sorted = FcFontSort(nullptr, pattern, FcFalse, nullptr, &res);
-                for (int i = 0; sorted && i < sorted->nfont && !result; ++i)
-                    if (covers(sorted->fonts[i])) take(sorted->fonts[i]);
-                if (sorted) FcFontSetDestroy(sorted);
-            }
-            if (listed) FcFontSetDestroy(listed);
-            FcObjectSetDestroy(objects);
-            FcPatternDestroy(wanted);
-        }
-        if (match) FcPatternDestroy(match);
-        FcPatternDestroy(pattern);
-    }
-    cache[language] = result;
-    return result;
-}
-
-// The Japanese families of Linux desktops that stand in for the faces of the
-// original platform: IPA (Debian's), Noto CJK JP (most desktops' now),
-// Takao, VL Gothic and IPAex. For a face of fixed width the fixed ones come
-// first, for the others the proportional ones.
-constexpr const char* kJapaneseFixed[] = {"IPAGothic",  "Noto Sans Mono CJK JP", "TakaoGothic",  "VL Gothic",
-                                          "IPAPGothic", "Noto Sans CJK JP",      "TakaoPGothic", "VL PGothic",
-                                          "IPAexGothic"};
-constexpr const char* kJapaneseProportional[] = {"IPAPGothic",  "Noto Sans CJK JP", "TakaoPGothic",
-                                                 "VL PGothic",  "IPAexGothic",      "IPAGothic",
-                                                 "TakaoGothic", "VL Gothic",        "Noto Sans Mono CJK JP"};
-constexpr const char* kJapaneseMincho[] = {"IPAMincho",  "Noto Serif CJK JP", "TakaoMincho",
-                                           "IPAPMincho", "TakaoPMincho",      "IPAexMincho"};
-constexpr const char* kJapaneseProportionalMincho[] = {"IPAPMincho",  "Noto Serif CJK JP", "TakaoPMincho",
-                                                       "IPAexMincho", "IPAMincho",         "TakaoMincho"};
-constexpr const char* kKorean[] = {"Noto Sans CJK KR"};
-constexpr const char* kKoreanSerif[] = {"Noto Serif CJK KR", "Noto Sans CJK KR"};
-constexpr const char* kTraditionalChinese[] = {"Noto Sans CJK TC"};
-constexpr const char* kTraditionalChineseSerif[] = {"Noto Serif CJK TC", "Noto Sans CJK TC"};
-constexpr const char* kSimplifiedChinese[] = {"Noto Sans CJK SC"};
-constexpr const char* kSimplifiedChineseSerif[] = {"Noto Serif CJK SC", "Noto Sans CJK SC"};
-constexpr const char* kSans[] = {"DejaVu Sans"};
-constexpr const char* kSerif[] = {"DejaVu Serif"};
-constexpr const char* kMono[] = {"DejaVu Sans Mono"};
-
-// Faces of the original platform and the installed families that stand in
-// for them; failing those, for a Japanese face, the face fontconfig finds for
-// Japanese.
-struct Substitute {
-    const char* name;
-    std::span<const char* const> families;
-    const char* language = nullptr;
-};
-
-const Substitute kSubstitutes[] = {
-    {"MS Gothic", kJapaneseFixed, "ja"},
-    {"ＭＳ ゴシック", kJapaneseFixed, "ja"},
-    {"MS PGothic", kJapaneseProportional, "ja"},
-    {"ＭＳ Ｐゴシック", kJapaneseProportional, "ja"},
-    {"MS UI Gothic", kJapaneseProportional, "ja"},
-    {"Meiryo", kJapaneseProportional, "ja"},
-    {"メイリオ", kJapaneseProportional, "ja"},
-    {"Meiryo UI", kJapaneseProportional, "ja"},
-    {"Yu Gothic", kJapaneseProportional, "ja"},
-    {"Yu Gothic UI", kJapaneseProportional, "ja"},
-    {"游ゴシック", kJapaneseProportional, "ja"},
-    {"MS Mincho", kJapaneseMincho, "ja"},
-    {"ＭＳ 明朝", kJapaneseMincho, "ja"},
-    {"MS PMincho", kJapaneseProportionalMincho, "ja"},
-    {"ＭＳ Ｐ明朝", kJapaneseProportionalMincho, "ja"},
-    {"Yu Mincho", kJapaneseProportionalMincho, "ja"},
-    {"游明朝", kJapaneseProportionalMincho, "ja"},
-    {"Malgun Gothic", kKorean},
-    {"맑은 고딕", kKorean},
-    {"Gulim", kKorean},
-    {"굴림", kKorean},
-    {"Dotum", kKorean},
-    {"Batang", kKoreanSerif},
-    {"바탕", kKoreanSerif},
-    {"Microsoft JhengHei", kTraditionalChinese},
-    {"微軟正黑體", kTraditionalChinese},
-    {"PMingLiu", kTraditionalChineseSerif},
-    {"MingLiU", kTraditionalChineseSerif},
-    {"新細明體", kTraditionalChineseSerif},
-    {"Microsoft YaHei", kSimplifiedChinese},
-    {"微软雅黑", kSimplifiedChinese},
-    {"SimHei", kSimplifiedChinese},
-    {"黑体", kSimplifiedChinese},
-    {"KaiTi", kSimplifiedChineseSerif},
-    {"楷体", kSimplifiedChineseSerif},
-    {"SimSun", kSimplifiedChineseSerif},
-    {"宋体", kSimplifiedChineseSerif},
-    {"NSimSun", kSimplifiedChineseSerif},
-    {"SimSun-ExtB", kSimplifiedChineseSerif},
-    {"中易宋体", kSimplifiedChineseSerif},
-    {"Arial", kSans},
-    {"Tahoma", kSans},
-    {"Segoe UI", kSans},
-    {"Verdana", kSans},
-    {"Calibri", kSans},
-    {"System", kSans},
-    {"MS Sans Serif", kSans},
-    {"Microsoft Sans Serif", kSans},
-    {"Times New Roman", kSerif},
-    {"MS Serif", kSerif},
-    {"Georgia", kSerif},
-    {"Courier New", kMono},
-    {"Consolas", kMono},
-    {"Lucida Console", kMono},
-};
-
-std::optional<FaceSource> resolveFace(std::string_view name) {
-    if (name.empty()) return std::nullopt;
-    std::string key = LowerAsciiText(name);
-    for (const PrivateFace& f : privateFaces())
-        for (const std::string& n : f.names)
-            if (n == key) return f.source;
-    if (auto installed = installedFace(std::string(name))) return installed;
-    for (const Substitute& s : kSubstitutes) {
-        if (LowerAsciiText(s.name) != key) continue;
-        for (const char* family : s.families)
-            if (auto installed = installedFace(family)) return installed;
-        if (s.language) return languageFace(s.language);
-    }
-    return std::nullopt;
-}
-
-// The faces that draw what a face lacks, and anything unknown: a Japanese
-// face (one draws what any other would), the first of the known families
-// installed or else the one fontconfig finds for Japanese, and DejaVu Sans.
-std::vector<FaceSource> fallbackFaces() {
-    std::vector<FaceSource> faces;
-    std::optional<FaceSource> japanese;
-    for (const char* family : kJapaneseProportional)
-        if ((japanese = installedFace(family))) break;
-    if (!japanese) japanese = languageFace("ja");
-    for (const std::optional<FaceSource>& face : {japanese, installedFace("DejaVu Sans")})
-        if (face) faces.push_back(*face);
-    return faces;
-}
-
-// Where neither is installed: the face fontconfig takes for sans-serif.
-std::optional<FaceSource> anyFace() {
-    if (fontconfigReady()) {
-        FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
-        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-        FcDefaultSubstitute(pattern);
-        FcResult res;
-        FcPattern* match = FcFontMatch(nullptr, pattern, &res);
-        std::optional<FaceSource> result;
-        FcChar8* file = nullptr;
-        if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch)
-            result = FaceSource{reinterpret_cast<const char*>(file), nullptr, 0};
-        if (match) FcPatternDestroy(match);
-        FcPatternDestroy(pattern);
-        return result;
-    }
-    return std::nullopt;
-}
-
 // --- Fonts ---
 
 struct Glyph {
@@ -342,14 +37,6 @@ struct Glyph {
     std::vector<uint8_t> ink;
     int edgeLeft = 0, edgeTop = 0, edgeWidth = 0, edgeHeight = 0;
     std::vector<uint8_t> edge;
-};
-
-struct Face {
-    FT_Face face = nullptr;
-    std::shared_ptr<const FontFile> memory;  // kept alive while the face lives
-    ~Face() {
-        if (face) FT_Done_Face(face);
-    }
 };
 
 uint64_t nextFontSerial() {
@@ -371,30 +58,6 @@ struct Font {
     uint64_t serial = nextFontSerial();
 };
 
-bool openFace(const FaceSource& source, int size, Face* out) {
-    FT_Library lib = library();
-    if (!lib) return false;
-    FT_Error err;
-    if (source.memory)
-        err = FT_New_Memory_Face(lib, source.memory->bytes.data(),
-                                 static_cast<FT_Long>(source.memory->bytes.size()), source.index, &out->face);
-    else
-        err = FT_New_Face(lib, source.path.c_str(), source.index, &out->face);
-    if (err) {
-        out->face = nullptr;
-        return false;
-    }
-    out->memory = source.memory;
-    FT_Select_Charmap(out->face, FT_ENCODING_UNICODE);
-    // The size is the height of the text cell, ascent plus descent.
-    if (FT_IS_SCALABLE(out->face)) {
-        FT_Size_RequestRec req = {FT_SIZE_REQUEST_TYPE_REAL_DIM, 0, size * 64, 0, 0};
-        if (FT_Request_Size(out->face, &req) == 0) return true;
-    }
-    return FT_Set_Pixel_Sizes(out->face, 0, size) == 0 ||
-           (out->face->num_fixed_sizes > 0 && FT_Select_Size(out->face, 0) == 0);
-}
-
 std::shared_ptr<Font> makeFont(std::string_view face, int size, int thickness, int type, int edgeWidth) {
     auto font = std::make_shared<Font>();
     font->size = size;
@@ -405,14 +68,14 @@ std::shared_ptr<Font> makeFont(std::string_view face, int size, int thickness, i
     font->antialiased = font->type >= 2;
     font->edgeWidth = (font->type & 1) ? std::clamp(edgeWidth < 0 ? 1 : edgeWidth, 1, 16) : 0;
     std::vector<FaceSource> sources;
-    if (auto s = resolveFace(face)) sources.push_back(*s);
-    for (const FaceSource& s : fallbackFaces())
+    if (auto s = ResolveFace(face)) sources.push_back(*s);
+    for (const FaceSource& s : FallbackFaces())
         if (std::find(sources.begin(), sources.end(), s) == sources.end()) sources.push_back(s);
     if (sources.empty())
-        if (auto s = anyFace()) sources.push_back(*s);
+        if (auto s = AnyFace()) sources.push_back(*s);
     for (const FaceSource& s : sources) {
         auto f = std::make_unique<Face>();
-        if (openFace(s, size, f.get())) font->faces.push_back(std::move(f));
+        if (OpenFace(s, size, f.get())) font->faces.push_back(std::move(f));
     }
     if (font->faces.empty()) return nullptr;
     FT_Face primary = font->faces.front()->face;
@@ -642,10 +305,6 @@ Defaults& defaults() {
     return d;
 }
 
-bool running() {
-    return ScreenView().pixels != nullptr;
-}
-
 Font* defaultFont() {
     Defaults& d = defaults();
     if (!d.font) d.font = makeFont(d.face, d.size, d.thickness, d.type, 1);
@@ -702,7 +361,7 @@ const Rendered* renderCached(Font& font, std::string_view text, uint32_t colour,
 }
 
 int drawPlain(Font* font, int x, int y, std::string_view text, uint32_t colour, uint32_t edgeColour) {
-    if (!running() || !font) return -1;
+    if (!Running() || !font) return -1;
     const Rendered* cached = renderCached(*font, text, colour, edgeColour);
     if (!cached) return 0;
     const Rendered& r = *cached;
@@ -713,7 +372,7 @@ int drawPlain(Font* font, int x, int y, std::string_view text, uint32_t colour, 
 
 int drawTransformed(Font* font, double x, double y, double sx, double sy, double cx, double cy, double angle,
                     std::string_view text, uint32_t colour, uint32_t edgeColour) {
-    if (!running() || !font) return -1;
+    if (!Running() || !font) return -1;
     if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(sx) || !std::isfinite(sy) ||
         !std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(angle))
         return -1;
@@ -741,6 +400,18 @@ int drawTransformed(Font* font, double x, double y, double sx, double sy, double
 
 }  // namespace
 
+namespace platform::gfx::fonts {
+
+bool Running() {
+    return ScreenView().pixels != nullptr;
+}
+
+void ResetDefaultFont() {
+    defaults().font.reset();
+}
+
+}  // namespace platform::gfx::fonts
+
 namespace platform::gfx {
 
 void Fonts_Start() {
@@ -755,39 +426,39 @@ void Fonts_Stop() {
 }  // namespace platform::gfx
 
 int Fnt_SetDefaultFace(const char* face, int) {
-    if (!running()) return -1;
+    if (!Running()) return -1;
     defaults().face = face ? face : "";
     defaults().font.reset();
     return 0;
 }
 
 int Fnt_SetDefaultSize(int size) {
-    if (!running() || size < 1 || size > kMaxFontPixelSize) return -1;
+    if (!Running() || size < 1 || size > kMaxFontPixelSize) return -1;
     defaults().size = size;
     defaults().font.reset();
     return 0;
 }
 
 int Fnt_GetDefaultSize() {
-    return running() ? defaults().size : -1;
+    return Running() ? defaults().size : -1;
 }
 
 int Fnt_SetDefaultThickness(int thickness) {
-    if (!running()) return -1;
+    if (!Running()) return -1;
     defaults().thickness = std::clamp(thickness, 0, 9);
     defaults().font.reset();
     return 0;
 }
 
 int Fnt_SetDefaultType(int type) {
-    if (!running()) return -1;
+    if (!Running()) return -1;
     defaults().type = type;
     defaults().font.reset();
     return 0;
 }
 
 KitHandle Fnt_CreateHandle(const char* face, int size, int thickness, int type, int, int outlineWidth) {
-    if (!running()) return -1;
+    if (!Running()) return -1;
     const Defaults& d = defaults();
     if (size == -1) size = d.size;
     if (thickness == -1) thickness = d.thickness;
@@ -806,27 +477,23 @@ int Fnt_DeleteHandle(KitHandle font) {
 }
 
 int Fnt_InitAll() {
-    if (!running()) return -1;
+    if (!Running()) return -1;
     platform::Handles_DeleteAll(HandleKind::Font);
     return 0;
 }
 
-bool Fnt_FaceExists(const char* face, int) {
-    return face && *face && resolveFace(face).has_value();
-}
-
 int Fnt_GetStringWidth(std::string_view text) {
-    Font* font = running() ? defaultFont() : nullptr;
+    Font* font = Running() ? defaultFont() : nullptr;
     return font ? widthOf(*font, text) : -1;
 }
 
 int Fnt_GetStringWidthHandle(std::string_view text, KitHandle handle) {
-    Font* font = running() ? fontOf(handle) : nullptr;
+    Font* font = Running() ? fontOf(handle) : nullptr;
     return font ? widthOf(*font, text) : -1;
 }
 
 int Fnt_DrawString(int x, int y, std::string_view text, uint32_t colour, uint32_t edgeColour) {
-    return drawPlain(running() ? defaultFont() : nullptr, x, y, text, colour, edgeColour);
+    return drawPlain(Running() ? defaultFont() : nullptr, x, y, text, colour, edgeColour);
 }
 
 int Fnt_DrawStringHandle(int x, int y, std::string_view text, uint32_t colour, KitHandle font,
@@ -837,7 +504,7 @@ int Fnt_DrawStringHandle(int x, int y, std::string_view text, uint32_t colour, K
 int Fnt_DrawStringToPixels(uint32_t* argb, int width, int height, int x, int y, std::string_view text,
                            uint32_t colour, KitHandle handle) {
     Font* font = fontOf(handle);
-    if (!running() || !font) return -1;
+    if (!Running() || !font) return -1;
     return drawIntoPixels(*font, argb, width, height, x, y, text, colour);
 }
 
@@ -877,8 +544,11 @@ int Fnt_DrawStringRotatedHandle(int x, int y, double scaleX, double scaleY, doub
 }
 
 int Fnt_DrawFormatString(int x, int y, uint32_t colour, const char* format, ...) {
-    if (!running() || !format) return -1;
-    va_list args, copy;
+    if (!Running() || !format) return -1;
+    // Two lists, each declared on its own, so that the check of file opens
+    // takes "copy" for the variable it is.
+    va_list args;
+    va_list copy;
     va_start(args, format);
     va_copy(copy, args);
     int n = std::vsnprintf(nullptr, 0, format, copy);
@@ -897,64 +567,4 @@ int Fnt_GetHandleFlag(KitHandle font) {
 
 int Fnt_IsHandleValid(KitHandle font) {
     return fontOf(font) ? 1 : 0;
-}
-
-int Fnt_AddPrivateFontFile(const char* path) {
-    if (!running() || !path) return -1;
-    // A file past the ceiling, or past the room that the totals leave, is
-    // refused by its size, unread.
-    const int64_t room =
-        std::min({kMaxFontFileBytes, kMaxHeldFontBytes - g_heldFontBytes.load(std::memory_order_relaxed),
-                  kMaxHeldImageBytes - HeldImageBytes()});
-    auto file = std::make_shared<FontFile>();
-    if (Fil_ReadWholeFileInto(path, std::max<int64_t>(room, 0), &file->bytes) != WholeFileRead::Read ||
-        file->bytes.empty())
-        return -1;
-    file->counted = static_cast<int64_t>(file->bytes.size());
-    g_heldFontBytes.fetch_add(file->counted, std::memory_order_relaxed);
-    const uint8_t* bytes = file->bytes.data();
-    const auto size = static_cast<FT_Long>(file->bytes.size());
-    FT_Library lib = library();
-    if (!lib) return -1;
-    FT_Face probe = nullptr;
-    if (FT_New_Memory_Face(lib, bytes, size, -1, &probe) != 0) return -1;
-    FT_Long count = probe->num_faces;
-    FT_Done_Face(probe);
-    int added = 0;
-    for (FT_Long i = 0; i < count && i < kMaxFontFileFaces; ++i) {
-        // The start ends on SIGTERM or SIGINT between faces.
-        if (platform::Backend_TerminationRequested() ||
-            privateFaces().size() >= static_cast<size_t>(kMaxFontFaces))
-            break;
-        FT_Face face = nullptr;
-        if (FT_New_Memory_Face(lib, bytes, size, i, &face) != 0) continue;
-        PrivateFace entry{path, NamesOf(face), FaceSource{"", file, static_cast<int>(i)}};
-        FT_Done_Face(face);
-        if (entry.names.empty()) continue;
-        // The faces of a file of many faces are registered while the totals
-        // have room for their entries.
-        entry.counted = bytesHeldBy(entry);
-        if (g_heldFontBytes.load(std::memory_order_relaxed) + entry.counted > kMaxHeldFontBytes ||
-            HeldImageBytes() + entry.counted > kMaxHeldImageBytes)
-            break;
-        countFontEntry(entry.counted);
-        privateFaces().push_back(std::move(entry));
-        ++added;
-    }
-    defaults().font.reset();
-    return added > 0 ? added : -1;
-}
-
-int Fnt_RemovePrivateFontFile(const char* path) {
-    if (!path) return -1;
-    auto& faces = privateFaces();
-    size_t before = faces.size();
-    std::erase_if(faces, [&](const PrivateFace& f) {
-        if (f.file != path) return false;
-        countFontEntry(-f.counted);
-        return true;
-    });
-    if (faces.size() == before) return -1;
-    defaults().font.reset();
-    return 0;
 }
