@@ -298,10 +298,12 @@ std::optional<std::string> ListFolder(const std::string& source) {
     std::vector<std::string> names;
     for (std::string& text : FolderNamesAsText(onDisk, Fil_NameCodePage()))
         if (!text.empty()) names.push_back(std::move(text));
-    // The order a listing of the original system gives: by name, letter case aside.
-    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    // The order a listing of the original system gives: by name, letter case
+    // aside, the letters compared as capitals (so "_" and "[" follow "Z").
+    std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
         return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-            return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
+            const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c & 0xFF; };
+            return upper(x) < upper(y);
         });
     });
     std::string list;

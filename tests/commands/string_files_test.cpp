@@ -160,6 +160,20 @@ TEST_F(StringFiles, ListingAndBase64) {
     EXPECT_EQ(TakeReportCount(), 2);
 }
 
+// A listing comes in the order of the game's own system: by the names with
+// their letters upper-cased, so "_" and "[" follow the letters; a folder
+// named in another letter case, or with a trailing separator of either
+// kind, lists the same, and a path with "./" or ".." none.
+TEST_F(StringFiles, AFolderListsInTheSystemsOrderUnderAnySpelling) {
+    for (const char* name : {"b.txt", "_a.txt", "[c].txt", "Z.txt", "~d.txt", "1.txt"})
+        writeGameFile(std::string("order/") + name, "");
+    const std::string listed = "1.txt\nb.txt\nZ.txt\n[c].txt\n_a.txt\n~d.txt";
+    for (const char* path : {"order", "order/", "order\\", "ORDER", "Order/"})
+        EXPECT_EQ(run(7, path), listed) << path;
+    for (const char* path : {"./order", "order/./", "order/..", "../order"})
+        EXPECT_EQ(run(7, path), "<<ERROR>>") << path;
+}
+
 TEST_F(StringFiles, GameInformation) {
     writeGameFile("Data/Picture/a.png", "png");
     const std::vector<uint8_t> wav = MakeWav(std::vector<int16_t>(22050 * 2 * 3 / 2), 22050, 2);

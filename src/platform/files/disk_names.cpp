@@ -146,9 +146,53 @@ const CodePageCharacters& charactersOf(int codePage) {
     return *table;
 }
 
+// The characters of a name in the code page (its bytes) that belong to the
+// set a name is commonly made of: the kana, symbols and first-level kanji of
+// CP932, the first-level hanzi of GB2312 and Big5, the Hangul of KS X 1001.
+// ASCII is left out, as both readings of a name share it.
+int commonCharacters(std::string_view bytes, int codePage) {
+    int count = 0;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        if (lead < 0x80 || !IsDoubleByteLead(codePage, lead) || i + 1 == bytes.size()) continue;
+        const auto second = static_cast<unsigned char>(bytes[++i]);
+        const bool upper = second >= 0xA1 && second <= 0xFE;
+        switch (codePage) {
+            case 932:
+                count += (lead >= 0x81 && lead <= 0x84) || (lead >= 0x88 && lead <= 0x97) ||
+                         (lead == 0x98 && second <= 0x72);
+                break;
+            case 936:
+                count += upper && lead >= 0xB0 && lead <= 0xD7;
+                break;
+            case 949:
+                count += upper && lead >= 0xB0 && lead <= 0xC8;
+                break;
+            case 950:
+                count += lead >= 0xA4 && lead <= 0xC6;
+                break;
+            default:
+                break;
+        }
+    }
+    return count;
+}
+
+// UnzippedNamesBack, with the name read back in the code page's bytes.
+int unzippedNamesBack(std::string_view diskName, int codePage, std::string* bytes);
+
 }  // namespace
 
 int UnzippedNamesBack(std::string_view diskName, int codePage, std::string* name) {
+    std::string bytes;
+    const int names = unzippedNamesBack(diskName, codePage, &bytes);
+    if (names != 1) return names;
+    return CodePageToUtf8Strictly(bytes, codePage, name) ? 1 : 0;
+}
+
+namespace {
+
+int unzippedNamesBack(std::string_view diskName, int codePage, std::string* back) {
     if (!hasUnzippedForm(codePage) || diskName.empty() || isAscii(diskName)) return 0;
     const auto& sources = unzipSources();
     // A byte unzip never writes (most of 80 to 9F, which start a name's
@@ -207,8 +251,13 @@ int UnzippedNamesBack(std::string_view diskName, int codePage, std::string* name
         }
         if (!stepped) return 0;
     }
-    return CodePageToUtf8Strictly(bytes, codePage, name) ? 1 : 0;
+    std::string text;
+    if (!CodePageToUtf8Strictly(bytes, codePage, &text)) return 0;
+    *back = std::move(bytes);
+    return 1;
 }
+
+}  // namespace
 
 std::vector<std::string> FolderNamesAsText(const std::vector<std::string>& diskNames, int codePage) {
     struct Readings {
@@ -218,19 +267,27 @@ std::vector<std::string> FolderNamesAsText(const std::vector<std::string>& diskN
         std::string reading, formName;
     };
     std::vector<Readings> readings(diskNames.size());
-    int ofForms = 0, onlyRead = 0;
+    int formsBetter = 0, readsBetter = 0;
     for (size_t i = 0; i < diskNames.size(); ++i) {
         Readings& r = readings[i];
         r.utf8 = IsWellFormedUtf8(diskNames[i]);
         if (r.utf8) continue;
         r.read = ReadDiskName(diskNames[i], codePage, &r.reading);
-        r.forms = UnzippedNamesBack(diskNames[i], codePage, &r.formName);
-        if (r.forms > 0) ++ofForms;
-        if (r.forms == 0 && r.read) ++onlyRead;
+        std::string formBytes;
+        r.forms = unzippedNamesBack(diskNames[i], codePage, &formBytes);
+        if (r.forms == 1) CodePageToUtf8Strictly(formBytes, codePage, &r.formName);
+        // A name that is both tells by the characters of each reading: a
+        // name kept in the code page reads in common ones and stands for rare
+        // ones ("マップ" for three kanji of the second level), and one unzip
+        // left the other way round.
+        const int formCommon = r.forms == 1 && r.read ? commonCharacters(formBytes, codePage) : 0;
+        const int readCommon = r.forms == 1 && r.read ? commonCharacters(diskNames[i], codePage) : 0;
+        if (r.forms > 0 && !(readCommon > formCommon)) ++formsBetter;
+        if (r.read && (r.forms == 0 || readCommon > formCommon)) ++readsBetter;
     }
     // Unzip leaves most names of a game in a form that also reads in the code
     // page, as other characters: the folder as a whole tells which it is.
-    const bool unzipped = ofForms > onlyRead;
+    const bool unzipped = formsBetter > readsBetter;
     std::vector<std::string> texts(diskNames.size());
     for (size_t i = 0; i < diskNames.size(); ++i) {
         const Readings& r = readings[i];

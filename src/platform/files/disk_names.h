@@ -72,7 +72,9 @@ int UnzippedNamesBack(std::string_view diskName, int codePage, std::string* name
 // The names of one folder as a game reads them, in their order, each as text
 // or empty where it has none: a UTF-8 name as it stands; one in the form
 // unzip leaves, where a single name has that form, as that name when the
-// folder reads as unzip left it (more of its names have such a form than read
-// only in the code page), else as its reading in the code page where it has
-// one, else as the name of its form.
+// folder reads as unzip left it (more of its names are better read as such a
+// form than in the code page: a name that is both is read the way that gives
+// more of the characters names are commonly made of, and as a form where
+// neither does), else as its reading in the code page where it has one, else
+// as the name of its form.
 std::vector<std::string> FolderNamesAsText(const std::vector<std::string>& diskNames, int codePage);

@@ -542,6 +542,11 @@ TEST(UnzippedNames, AFolderReadsAsUnzipLeftItOrAsItsCodePage) {
         {"a folder whose names stand in the code page",
          {keptMap, keptFace, "a.png"},
          {"マップ", "顔.png", "a.png"}},
+        // Its one name in Japanese is also a form unzip leaves, of three
+        // rare kanji: the name in common characters is the one given.
+        {"a folder of katakana kept in the code page", {keptMap, "a.png"}, {"マップ", "a.png"}},
+        {"a folder of katakana unzip left", {unzipped("マップ"), "a.png"}, {"マップ", "a.png"}},
+        {"a folder of kanji unzip left", {unzipped("主人公.png"), "b"}, {"主人公.png", "b"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
