@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/size_limits.h"
 #include "platform/audio/vorbis_headers.h"
@@ -116,6 +117,51 @@ bool readHeaders(const uint8_t* data, size_t bytes, Headers* out) {
     return packets == 3;
 }
 
+// What a heap block of these bytes takes: glibc's chunks hold 8 bytes more,
+// in steps of 16, and at least 32.
+int64_t heapBlock(int64_t bytes) {
+    return std::max<int64_t>(32, (bytes + 8 + 15) & ~int64_t{15});
+}
+
+uint32_t le32(const uint8_t* p) {
+    return p[0] | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
+}
+
+// What opusfile keeps of an Opus comment header, read as it reads one: its
+// vendor, the table of comments and their lengths, each comment, and the
+// binary data after them, each a block of its own; as far as the header
+// reads, since opusfile holds that much before it finds the rest damaged.
+int64_t opusTagsHeld(const uint8_t* p, size_t left) {
+    if (left < 16 || std::memcmp(p, "OpusTags", 8) != 0) return 0;
+    p += 8;
+    left -= 8;
+    uint32_t length = le32(p);
+    p += 4;
+    left -= 4;
+    if (length > left) return 0;
+    int64_t held = heapBlock(int64_t{length} + 1);
+    p += length;
+    left -= length;
+    if (left < 4) return held;
+    const uint32_t count = le32(p);
+    p += 4;
+    left -= 4;
+    if (count > left / 4) return held;
+    held += heapBlock((int64_t{count} + 1) * 8) + heapBlock((int64_t{count} + 1) * 4);
+    for (uint32_t i = 0; i < count; ++i) {
+        if (left < 4) return held;
+        length = le32(p);
+        p += 4;
+        left -= 4;
+        if (length > left) return held;
+        held += heapBlock(int64_t{length} + 1);
+        p += length;
+        left -= length;
+    }
+    if (left > 0 && (p[0] & 1)) held += heapBlock(static_cast<int64_t>(left));
+    return held;
+}
+
 }  // namespace
 
 int64_t Vorbis_LinkHeldBytes(const uint8_t* data, size_t bytes, int* channels, int* rate) {
@@ -135,6 +181,75 @@ int64_t Vorbis_LinkHeldBytes(const uint8_t* data, size_t bytes, int* channels, i
     if (channels) *channels = linkChannels;
     if (rate) *rate = linkRate;
     return kFixedBytes + int64_t{linkChannels} * longBlock * kPerChannelSample + comments + setup;
+}
+
+int64_t Opus_TagsHeldBytes(const std::vector<uint8_t>& image) {
+    struct Stream {
+        int serial = 0;
+        ogg_stream_state state{};
+        bool open = false;
+        int packets = 0;
+    };
+    std::vector<Stream> streams;
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    int64_t held = 0;
+    int64_t widestPacket = 0;
+    constexpr size_t kFeed = 64 << 10;
+    size_t fed = 0;
+    const auto close = [](Stream& s) {
+        if (s.open) ogg_stream_clear(&s.state);
+        s.open = false;
+    };
+    for (;;) {
+        ogg_page page;
+        const int got = ogg_sync_pageout(&sync, &page);
+        if (got < 0) continue;
+        if (got == 0) {
+            if (fed >= image.size()) break;
+            const size_t n = std::min(kFeed, image.size() - fed);
+            char* buffer = ogg_sync_buffer(&sync, static_cast<long>(n));
+            if (!buffer) break;
+            std::memcpy(buffer, image.data() + fed, n);
+            ogg_sync_wrote(&sync, static_cast<long>(n));
+            fed += n;
+            continue;
+        }
+        const int serial = ogg_page_serialno(&page);
+        auto stream =
+            std::find_if(streams.begin(), streams.end(), [&](const Stream& s) { return s.serial == serial; });
+        if (ogg_page_bos(&page)) {
+            if (stream == streams.end()) {
+                if (streams.size() >= static_cast<size_t>(kMaxOggStreams)) continue;
+                streams.emplace_back();
+                stream = streams.end() - 1;
+                stream->serial = serial;
+            }
+            close(*stream);
+            ogg_stream_init(&stream->state, serial);
+            stream->open = true;
+            stream->packets = 0;
+        }
+        if (stream == streams.end() || !stream->open) continue;
+        if (ogg_stream_pagein(&stream->state, &page) != 0) continue;
+        ogg_packet packet;
+        int result;
+        while (stream->open && (result = ogg_stream_packetout(&stream->state, &packet)) != 0) {
+            if (result < 0) continue;
+            if (stream->packets++ == 0) {
+                if (packet.bytes < 8 || std::memcmp(packet.packet, "OpusHead", 8) != 0) close(*stream);
+                continue;
+            }
+            held += opusTagsHeld(packet.packet, static_cast<size_t>(packet.bytes));
+            widestPacket = std::max<int64_t>(widestPacket, packet.bytes);
+            close(*stream);
+        }
+    }
+    for (Stream& s : streams)
+        close(s);
+    ogg_sync_clear(&sync);
+    // The library's stream keeps room for the largest packet it put together.
+    return held + widestPacket;
 }
 
 }  // namespace platform

@@ -32,4 +32,9 @@ bool Ogg_FindLinks(const std::vector<uint8_t>& image, std::vector<OggSpan>* link
 // kMaxVorbisLinkEntries together. channels and rate are the link's.
 int64_t Vorbis_LinkHeldBytes(const uint8_t* data, size_t bytes, int* channels = nullptr, int* rate = nullptr);
 
+// What opusfile holds of the tags (comment headers) of the image's links: it
+// reads and keeps those of every link of a chain as it opens the file, and a
+// header of empty comments makes it hold some ten times its bytes.
+int64_t Opus_TagsHeldBytes(const std::vector<uint8_t>& image);
+
 }  // namespace platform

@@ -574,12 +574,22 @@ constexpr int kOpusChunkFrames = 960;
 // What opusfile keeps of each link of a chain beside its tags.
 constexpr int64_t kOpusLinkBytes = 1024;
 
-bool openOpus(SoundDecoder& d) {
+// knownTags: what the tags hold, when an open decoder of the file has
+// counted them already; -1 to count them.
+bool openOpus(SoundDecoder& d, int64_t mostStateBytes, int64_t knownTags) {
     std::vector<OggSpan> spans;
     if (!Ogg_FindLinks(*d.image, &spans)) {
         logRefusal("the Ogg file joins more streams than a sound may");
         return false;
     }
+    // The tags of every link, which the library reads and keeps as it opens
+    // the file, count before it sees a byte.
+    const int64_t tags = knownTags >= 0 ? knownTags : Opus_TagsHeldBytes(*d.image);
+    if (tags > mostStateBytes) {
+        d.lackedRoom = true;
+        return false;
+    }
+    d.opusTagsBytes = tags;
     int error = 0;
     d.opus = op_open_memory(d.image->data(), d.image->size(), &error);
     if (!d.opus) return false;
@@ -781,8 +791,8 @@ SoundCodec oggCodec(const std::vector<uint8_t>& image) {
 // libsndfile holds a few buffers of fixed size (11 KB measured for PCM, 28 KB
 // for IMA ADPCM in stereo); mpg123 its frame buffers and seek index (67 KB).
 // Opus grows with its streams (76 KB open and 46 KB more once it has read, in
-// stereo) and keeps the headers of every link of a chain; what Vorbis holds
-// its headers say (openVorbis).
+// stereo) and keeps the headers of every link of a chain, their tags as
+// openOpus counted them; what Vorbis holds its headers say (openVorbis).
 int64_t libraryStateBytes(const SoundDecoder& d) {
     constexpr int64_t kKiB = 1024;
     switch (d.codec) {
@@ -793,7 +803,7 @@ int64_t libraryStateBytes(const SoundDecoder& d) {
         case SoundCodec::Opus: {
             const OpusHead* head = op_head(d.opus, -1);
             return 128 * kKiB + 32 * kKiB * (head ? head->channel_count : 2) +
-                   kOpusLinkBytes * op_link_count(d.opus);
+                   kOpusLinkBytes * op_link_count(d.opus) + d.opusTagsBytes;
         }
         case SoundCodec::Vorbis:
             return d.stateBytes;
@@ -821,7 +831,9 @@ SoundCodec Decoder_Detect(const std::vector<uint8_t>& image) {
 
 namespace {
 
-bool openDecoder(SoundDecoder& d, SoundImage image, int64_t mostStateBytes, int preFrames) {
+// preFrames and opusTags: what an open decoder of the file has found of it
+// already (0 and -1 when none has).
+bool openDecoder(SoundDecoder& d, SoundImage image, int64_t mostStateBytes, int preFrames, int64_t opusTags) {
     Decoder_Close(d);
     if (!image) return false;
     d.image = std::move(image);
@@ -836,7 +848,7 @@ bool openDecoder(SoundDecoder& d, SoundImage image, int64_t mostStateBytes, int 
             ok = openVorbis(d, mostStateBytes);
             break;
         case SoundCodec::Opus:
-            ok = openOpus(d);
+            ok = openOpus(d, mostStateBytes, opusTags);
             break;
         case SoundCodec::Mp3:
             ok = openMp3(d, preFrames);
@@ -866,11 +878,12 @@ bool openDecoder(SoundDecoder& d, SoundImage image, int64_t mostStateBytes, int 
 }  // namespace
 
 bool Decoder_Open(SoundDecoder& d, SoundImage image, int64_t mostStateBytes) {
-    return openDecoder(d, std::move(image), mostStateBytes, 0);
+    return openDecoder(d, std::move(image), mostStateBytes, 0, -1);
 }
 
 bool Decoder_OpenLike(SoundDecoder& d, const SoundDecoder& open) {
-    if (open.codec == SoundCodec::Mp3) return openDecoder(d, open.image, INT64_MAX, open.mp3PreFrames);
+    if (open.codec == SoundCodec::Mp3) return openDecoder(d, open.image, INT64_MAX, open.mp3PreFrames, -1);
+    if (open.codec == SoundCodec::Opus) return openDecoder(d, open.image, INT64_MAX, 0, open.opusTagsBytes);
     if (open.codec != SoundCodec::Vorbis || !open.links) return Decoder_Open(d, open.image);
     Decoder_Close(d);
     d.image = open.image;
@@ -902,6 +915,7 @@ void Decoder_Close(SoundDecoder& d) {
     }
     closeSndfile(d);
     d.opus = nullptr;
+    d.opusTagsBytes = 0;
     d.mp3 = nullptr;
     d.codec = SoundCodec::None;
     d.channels = d.rate = 0;

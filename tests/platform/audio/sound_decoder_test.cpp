@@ -392,6 +392,36 @@ TEST(SoundDecoders, AChainOfMoreStreamsThanASoundMayJoinIsRefused) {
     }
 }
 
+// opusfile reads and keeps the tags (comment header) of every link of a
+// chain as it opens the file, and a header of empty comments has it hold
+// some ten times its bytes: what they hold counts in the decoder's state,
+// as Vorbis comments do, before the library reads them, and a decoder given
+// less room fails for want of room.
+TEST(SoundDecoders, OpusTagsOfEveryLinkCountBeforeTheLibraryReadsThem) {
+    SoundDecoder d;
+    ASSERT_TRUE(open(d, MakeSilentOpus(2)));
+    const int64_t plainState = d.stateBytes;
+    constexpr int kComments = 100000;
+    const std::vector<uint8_t> tagged = MakeSilentOpus(2, std::vector<std::string>(kComments));
+    const platform::SoundImage image = imageOf(tagged);
+    ASSERT_TRUE(platform::Decoder_Open(d, image));
+    // Each comment: its place in the tables of comments and of their
+    // lengths, and a block of its own.
+    EXPECT_GE(d.stateBytes, plainState + kComments * 40);
+    const int64_t needed = d.stateBytes;
+    EXPECT_FALSE(platform::Decoder_Open(d, image, needed - 1));
+    EXPECT_TRUE(d.lackedRoom);
+    EXPECT_TRUE(platform::Decoder_Open(d, image, needed));
+    // A decoder opened like it (a copy's) counts the same.
+    SoundDecoder like;
+    ASSERT_TRUE(platform::Decoder_OpenLike(like, d));
+    EXPECT_EQ(like.stateBytes, needed);
+
+    constexpr int kLinks = 4;
+    ASSERT_TRUE(open(d, JoinAsOggChain(tagged, kLinks)));
+    EXPECT_GE(d.stateBytes, plainState + kLinks * kComments * 40);
+}
+
 // Codebooks that the sound never uses still have libvorbis build their
 // tables, as large as the header asks: a book past the ceiling of entries,
 // or books past the ceiling of a link together, are refused before the
