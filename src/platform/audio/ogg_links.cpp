@@ -11,6 +11,30 @@
 #include "platform/audio/vorbis_headers.h"
 
 namespace platform {
+namespace {
+
+// Whether the bytes at page are a page that libogg takes: its header and its
+// body within the image, and its checksum right. libogg passes over any
+// other "OggS" as it looks for pages.
+bool isPage(const uint8_t* data, size_t size, size_t page) {
+    constexpr size_t kFixedHeader = 27;
+    if (page + kFixedHeader > size) return false;
+    const size_t segments = data[page + 26];
+    const size_t headerBytes = kFixedHeader + segments;
+    if (page + headerBytes > size) return false;
+    size_t bodyBytes = 0;
+    for (size_t i = 0; i < segments; ++i)
+        bodyBytes += data[page + kFixedHeader + i];
+    if (page + headerBytes + bodyBytes > size) return false;
+    uint8_t header[kFixedHeader + 255];
+    std::memcpy(header, data + page, headerBytes);
+    ogg_page candidate{header, static_cast<long>(headerBytes),
+                       const_cast<uint8_t*>(data + page + headerBytes), static_cast<long>(bodyBytes)};
+    ogg_page_checksum_set(&candidate);
+    return std::memcmp(header + 22, data + page + 22, 4) == 0;
+}
+
+}  // namespace
 
 bool Ogg_FindLinks(const std::vector<uint8_t>& image, std::vector<OggSpan>* links) {
     links->clear();
@@ -26,6 +50,7 @@ bool Ogg_FindLinks(const std::vector<uint8_t>& image, std::vector<OggSpan>* link
         const size_t page = static_cast<size_t>(static_cast<const uint8_t*>(found) - data);
         if (page + 6 > size) break;
         at = page + 1;
+        if (!isPage(data, size, page)) continue;
         // The header type's second bit: the page begins a stream.
         const bool begins = (data[page + 5] & 2) != 0;
         if (begins) {

@@ -17,8 +17,9 @@ struct OggSpan {
     size_t bytes = 0;
 };
 
-// The links of an Ogg image, by every "OggS" in it, so that no page that a
-// library may find (also one inside another page's body) is passed over: a
+// The links of an Ogg image, by every page in it (every "OggS" whose header,
+// body and checksum make a page), so that no page that a library may find
+// (also one inside another page's body) is passed over: a
 // link begins at a page that begins a stream after pages that do not, and
 // the first at the image's start. False when the image begins more than
 // kMaxOggStreams streams.

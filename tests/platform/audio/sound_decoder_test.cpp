@@ -392,6 +392,30 @@ TEST(SoundDecoders, AChainOfMoreStreamsThanASoundMayJoinIsRefused) {
     }
 }
 
+// The bytes "OggS" inside a page (a comment's text, or sound data that
+// happens to hold them) followed by a byte that would mark a stream's first
+// page are no page, since their checksum is not one: the file is one link
+// and plays, Vorbis and Opus alike (the Vorbis file was taken for a chain of
+// two links, the second no Vorbis, and refused).
+TEST(SoundDecoders, OggSInsideAPageBeginsNoLink) {
+    const std::string comment = "TITLE=OggS Vorbis";
+    ASSERT_EQ(comment[11] & 2, 2);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> file;
+    };
+    const Case cases[] = {
+        {"Vorbis", MakeOggVorbis(SineWave(4410, 44100, 440, 0.5, 1), 44100, 1, {comment})},
+        {"Opus", MakeSilentOpus(2, {comment})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SoundDecoder d;
+        ASSERT_TRUE(open(d, c.file));
+        EXPECT_FALSE(decodeAll(d).empty());
+    }
+}
+
 // opusfile reads and keeps the tags (comment header) of every link of a
 // chain as it opens the file, and a header of empty comments has it hold
 // some ten times its bytes: what they hold counts in the decoder's state,
