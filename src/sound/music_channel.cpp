@@ -112,7 +112,7 @@ bool MusicChannel::PlaysByName(const std::string& fileName, KitHandle handle) {
 
 void MusicChannel::ChangeInPlace(const SoundManager& owner, const std::string& fileName, int32_t fade,
                                  int32_t volume, int32_t tempo, int32_t start) {
-    FadeLeft = FadeLength = std::max(1, fade + 1);
+    FadeLeft = FadeLength = std::max(1, FadeTicks(fade));
     FadeFromVolume = OldVolume = Volume;
     Tempo = tempo;
     Volume = ScaledLevel(volume, Master());

@@ -183,6 +183,22 @@ TEST_F(SoundGame, VolumesFarPastFullPlayAtFull) {
     EXPECT_NEAR(mixLevel(), 300 / 32768.0, 1e-5);
 }
 
+// The longest fade a script can give is a fade: its length, one more than
+// the fade, overflowed, and the music came in at once at full volume.
+TEST_F(SoundGame, TheLongestFadeFades) {
+    Start();
+    for (int kind : {0, 1}) {
+        SCOPED_TRACE(kind);
+        sm().Play(kind, 1 - kind, INT32_MAX, 0, -1);
+        harness->RunFrames(2);
+        EXPECT_EQ(sm().Music(kind).FadeLength, INT32_MAX);
+        EXPECT_LT(mixLevel(), 1e-5);
+        sm().Play(kind, -1, INT32_MAX, 0, -1);
+        EXPECT_EQ(sm().Music(kind).FadeLength, INT32_MAX);
+        EXPECT_EQ(sm().PlayByName(kind, INT32_MAX, 0, 100, 100, 0, "INITIALIZE"), kNothingLeftToPlay);
+    }
+}
+
 TEST_F(SoundGame, ScriptNumbersOutsideTheTablesAreSilent) {
     Start();
     for (int number : {100000, 65534, -5, 1 << 30}) {
