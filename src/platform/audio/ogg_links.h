@@ -30,8 +30,10 @@ bool Ogg_FindLinks(const std::vector<uint8_t>& image, std::vector<OggSpan>* link
 // windows), read from the link's headers as libvorbisfile finds them in its
 // bytes: -1 when they are no Vorbis headers, are damaged, or name a codebook
 // of more than kMaxVorbisBookEntries entries or codebooks of more than
-// kMaxVorbisLinkEntries together. channels and rate are the link's.
-int64_t Vorbis_LinkHeldBytes(const uint8_t* data, size_t bytes, int* channels = nullptr, int* rate = nullptr);
+// kMaxVorbisLinkEntries together. channels and rate are the link's, entries
+// those of its codebooks together.
+int64_t Vorbis_LinkHeldBytes(const uint8_t* data, size_t bytes, int* channels = nullptr, int* rate = nullptr,
+                             int64_t* entries = nullptr);
 
 // What opusfile holds of the tags (comment headers) of the image's links: it
 // reads and keeps those of every link of a chain as it opens the file, and a

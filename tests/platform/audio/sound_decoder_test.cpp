@@ -478,6 +478,18 @@ TEST(SoundDecoders, VorbisCodebooksAreBoundedAndCountedBeforeTheLibraryReadsThem
     EXPECT_TRUE(d.lackedRoom);
     EXPECT_TRUE(platform::Decoder_Open(d, large, needed));
 
+    // Each link of a chain builds its books again as it comes to play: the
+    // books of all the links together have a ceiling too (a chain of 256
+    // links at the ceiling of a link, under a megabyte, took 10 s of
+    // processor time to play through).
+    const std::vector<uint8_t> link = WithExtraVorbisCodebooks(plain, kBooks, kMaxVorbisBookEntries);
+    const int withinChain = static_cast<int>(kMaxVorbisChainEntries / kMaxVorbisLinkEntries);
+    ASSERT_TRUE(open(d, JoinAsOggChain(link, withinChain)));
+    EXPECT_EQ(d.lengthFrames, static_cast<int64_t>(expected.size() / 2) * withinChain);
+    const int pastChain = static_cast<int>(kMaxVorbisChainEntries / (kBooks * kMaxVorbisBookEntries)) + 1;
+    EXPECT_FALSE(open(d, JoinAsOggChain(link, pastChain)));
+    EXPECT_FALSE(d.lackedRoom);
+
     // The encoder's own books, at its layouts, rates and qualities, are read
     // through and play (libvorbisenc leaks a little of its 5.1 set-up, whose
     // books the surround test reads from oggenc's file).
