@@ -115,6 +115,112 @@ TEST_F(Images, EveryFormatLoadsItsPixels) {
     }
 }
 
+// A BMP of the layout given, byte by byte: the masks go after a 40-byte
+// header or into a longer one, the palette (B, G, R entries of the 0xRRGGBB
+// given) after them, then the pixel bytes as stored.
+std::vector<uint8_t> BmpFile(uint32_t header, int width, int height, uint16_t bits, uint32_t compression,
+                             const std::vector<uint32_t>& masks, std::vector<uint32_t> palette,
+                             const std::vector<uint8_t>& pixels) {
+    // A core header has no count of colours: its palette has them all.
+    if (header == 12 && bits <= 8) palette.resize(size_t{1} << bits);
+    const size_t entry = header == 12 ? 3 : 4;
+    const size_t masksAfter = header == 40 ? masks.size() * 4 : 0;
+    const size_t offset = 14 + header + masksAfter + palette.size() * entry;
+    std::vector<uint8_t> f(offset);
+    const auto put = [&f](size_t at, uint32_t v, int n) {
+        for (int i = 0; i < n; ++i)
+            f[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    };
+    f[0] = 'B';
+    f[1] = 'M';
+    put(2, static_cast<uint32_t>(offset + pixels.size()), 4);
+    put(10, static_cast<uint32_t>(offset), 4);
+    put(14, header, 4);
+    if (header == 12) {
+        put(18, width, 2);
+        put(20, static_cast<uint16_t>(height), 2);
+        put(22, 1, 2);
+        put(24, bits, 2);
+    } else {
+        put(18, width, 4);
+        put(22, static_cast<uint32_t>(height), 4);
+        put(26, 1, 2);
+        put(28, bits, 2);
+        put(30, compression, 4);
+        put(34, static_cast<uint32_t>(pixels.size()), 4);
+        put(46, static_cast<uint32_t>(palette.size()), 4);
+    }
+    for (size_t i = 0; i < masks.size(); ++i)
+        put(54 + 4 * i, masks[i], 4);
+    for (size_t i = 0; i < palette.size(); ++i)
+        put(14 + header + masksAfter + i * entry, palette[i], 3);
+    f.insert(f.end(), pixels.begin(), pixels.end());
+    return f;
+}
+
+// Every kind of BMP row: palettes of 1, 4 and 8 bits under both headers,
+// run-length rows with their escapes, 16 and 32 bits plain and through
+// masks, alpha read or not. Each is 2 x 2, read back from the top.
+TEST_F(Images, BmpLayoutsLoadTheirPixels) {
+    const uint32_t red = 0xFFFF0000u, green = 0xFF00FF00u, blue = 0xFF0000FFu, grey = 0xFF808080u;
+    const std::vector<uint32_t> palette = {red, green, blue, grey};
+    const std::vector<uint32_t> quarters = {red, green, blue, grey};
+    // Blue and grey below, red and green above; stored bottom-up.
+    const std::vector<uint8_t> bgra = {0xFF, 0, 0, 0, 0x80, 0x80, 0x80, 0, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0};
+    std::vector<uint8_t> bgraOneClear = bgra;
+    for (size_t i = 3; i < bgra.size(); i += 4)
+        bgraOneClear[i] = i == 15 ? 0 : 0xFF;
+    const std::vector<uint32_t> argbMasks = {0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u};
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        std::vector<uint32_t> px;
+    };
+    const Case cases[] = {
+        {"core header, 4 bits", BmpFile(12, 2, 2, 4, 0, {}, palette, {0x23, 0, 0, 0, 0x01, 0, 0, 0}),
+         quarters},
+        {"core header, 8 bits", BmpFile(12, 2, 2, 8, 0, {}, palette, {2, 3, 0, 0, 0, 1, 0, 0}), quarters},
+        {"1 bit, top-down",
+         BmpFile(40, 2, -2, 1, 0, {}, {red, green}, {0x40, 0, 0, 0, 0x80, 0, 0, 0}),
+         {red, green, green, red}},
+        {"4 bits", BmpFile(40, 2, 2, 4, 0, {}, palette, {0x23, 0, 0, 0, 0x01, 0, 0, 0}), quarters},
+        // Two runs, the end of a row, three pixels given one by one (the
+        // third past the image) and a padding byte, the end.
+        {"8 bits run-length",
+         BmpFile(40, 2, 2, 8, 1, {}, palette, {1, 2, 1, 3, 0, 0, 0, 3, 0, 1, 1, 0, 0, 1}), quarters},
+        // A run of two pixels, the end of a row, a move one right, a run of
+        // one: the pixel passed over stays black.
+        {"4 bits run-length",
+         BmpFile(40, 2, 2, 4, 2, {}, palette, {2, 0x23, 0, 0, 0, 2, 1, 0, 1, 0x10, 0, 1}),
+         {0xFF000000u, green, blue, grey}},
+        {"16 bits, 5-5-5",
+         BmpFile(40, 2, 2, 16, 0, {}, {}, {0x1F, 0, 0x10, 0x42, 0, 0x7C, 0xE0, 0x03}),
+         {red, green, blue, 0xFF848484u}},
+        {"16 bits, 5-6-5 masks",
+         BmpFile(40, 2, 2, 16, 3, {0xF800, 0x07E0, 0x001F}, {}, {0x1F, 0, 0x10, 0x84, 0, 0xF8, 0xE0, 0x07}),
+         {red, green, blue, 0xFF848284u}},
+        {"32 bits, no alpha set", BmpFile(40, 2, 2, 32, 0, {}, {}, bgra), quarters},
+        {"32 bits, alpha", BmpFile(40, 2, 2, 32, 0, {}, {}, bgraOneClear), {red, 0, blue, grey}},
+        {"32 bits, masks with alpha in a longer header",
+         BmpFile(108, 2, 2, 32, 3, argbMasks, {}, bgraOneClear),
+         {red, 0, blue, grey}},
+        // R, G, B in byte order, the fourth byte unused.
+        {"32 bits, masks without alpha",
+         BmpFile(40, 2, 2, 32, 3, {0x000000FF, 0x0000FF00, 0x00FF0000}, {},
+                 {0, 0, 0xFF, 0, 0x80, 0x80, 0x80, 0, 0xFF, 0, 0, 0, 0, 0xFF, 0, 0}),
+         quarters},
+    };
+    for (const Case& c : cases) {
+        KitHandle image = Load(c.bytes);
+        ASSERT_GT(image, 0) << c.name;
+        int w = 0, h = 0;
+        EXPECT_EQ(Pixels(image, &w, &h), c.px) << c.name;
+        EXPECT_EQ(w, 2) << c.name;
+        EXPECT_EQ(h, 2) << c.name;
+        Sys_DeleteHandle(image);
+    }
+}
+
 TEST_F(Images, PngAndJpegRoundTrips) {
     std::vector<uint32_t> px = Quarters();
     px[0] = 0x40FF8000u;

@@ -1,0 +1,187 @@
+// Ogg Vorbis sounds on libvorbisfile: the links of a chain found and their
+// headers weighed first (ogg_links.h), then each link opened alone in turn.
+#include <vorbis/vorbisfile.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "base/size_limits.h"
+#include "platform/audio/ogg_links.h"
+#include "platform/audio/sound_decoder_internal.h"
+
+namespace platform::decoding {
+namespace {
+
+size_t vorbisRead(void* out, size_t size, size_t count, void* source) {
+    if (size == 0) return 0;
+    return memoryRead(*static_cast<SoundDecoder*>(source), out, size * count) / size;
+}
+int vorbisSeek(void* source, ogg_int64_t offset, int whence) {
+    return memorySeek(*static_cast<SoundDecoder*>(source), offset, whence) < 0 ? -1 : 0;
+}
+long vorbisTell(void* source) {
+    return static_cast<long>(static_cast<SoundDecoder*>(source)->readOffset);
+}
+
+// The frames of a link's own, as it plays alone.
+int64_t linkFrames(SoundDecoder& d) {
+    const vorbis_info* info = ov_info(d.vorbis, 0);
+    if (!info || info->channels != d.sourceChannels || info->rate != d.rate) return -1;
+    return ov_pcm_total(d.vorbis, -1);
+}
+
+void foldPlanes(float* const* planes, int sourceChannels, int64_t n, float* out) {
+    if (sourceChannels == 1) {
+        std::memcpy(out, planes[0], sizeof(float) * n);
+        return;
+    }
+    foldToStereo(
+        sourceChannels, n, [planes](int c, int64_t i) { return planes[c][i]; }, out);
+}
+
+}  // namespace
+
+void closeLink(SoundDecoder& d) {
+    if (d.vorbis) {
+        ov_clear(d.vorbis);
+        delete d.vorbis;
+    }
+    d.vorbis = nullptr;
+}
+
+// Opens link index alone: the library sees its bytes and no others.
+bool openLink(SoundDecoder& d, size_t index) {
+    closeLink(d);
+    const VorbisLink& link = (*d.links)[index];
+    d.viewStart = link.offset;
+    d.viewBytes = link.bytes;
+    d.readOffset = 0;
+    d.link = index;
+    auto* file = new (std::nothrow) OggVorbis_File;
+    if (!file) return false;
+    const ov_callbacks callbacks{vorbisRead, vorbisSeek, nullptr, vorbisTell};
+    if (ov_open_callbacks(&d, file, nullptr, 0, callbacks) != 0) {
+        delete file;
+        return false;
+    }
+    d.vorbis = file;
+    return ov_streams(file) == 1;
+}
+
+// A chain (files joined end to end) plays its links in turn when they keep
+// the first one's layout; one that changes it midway is not played. Before
+// the library sees a byte, the links are found and their headers read for
+// what decoding them holds: the library then holds one link at a time.
+bool openVorbis(SoundDecoder& d, int64_t mostStateBytes) {
+    std::vector<OggSpan> spans;
+    if (!Ogg_FindLinks(*d.image, &spans)) {
+        logRefusal("the Ogg file joins more streams than a sound may");
+        return false;
+    }
+    int64_t held = 0;
+    int64_t chainEntries = 0;
+    int channels = 0, rate = 0;
+    for (size_t i = 0; i < spans.size(); ++i) {
+        int linkChannels = 0, linkRate = 0;
+        int64_t linkEntries = 0;
+        const int64_t linkHeld = Vorbis_LinkHeldBytes(d.image->data() + spans[i].offset, spans[i].bytes,
+                                                      &linkChannels, &linkRate, &linkEntries);
+        if (linkHeld < 0) return false;
+        // Each link builds its books as it comes to play.
+        chainEntries += linkEntries;
+        if (chainEntries > kMaxVorbisChainEntries) {
+            logRefusal("the codebooks of the Vorbis chain's links are larger together than a sound's may be");
+            return false;
+        }
+        if (i == 0) {
+            channels = linkChannels;
+            rate = linkRate;
+        } else if (linkChannels != channels || linkRate != rate) {
+            return false;
+        }
+        held = std::max(held, linkHeld);
+    }
+    if (rate < 1000 || rate > 384000) return false;
+    held += static_cast<int64_t>(spans.size() * sizeof(VorbisLink));
+    if (held > mostStateBytes) {
+        d.lackedRoom = true;
+        return false;
+    }
+    auto links = std::make_shared<std::vector<VorbisLink>>(spans.size());
+    for (size_t i = 0; i < spans.size(); ++i) {
+        (*links)[i].offset = spans[i].offset;
+        (*links)[i].bytes = spans[i].bytes;
+    }
+    d.links = links;
+    d.sourceChannels = channels;
+    d.rate = rate;
+    // The last link opened is the first, which plays first.
+    int64_t total = 0;
+    for (size_t i = spans.size(); i-- > 0;) {
+        if (!openLink(d, i)) return false;
+        const int64_t frames = linkFrames(d);
+        if (frames < 0 || frames > (int64_t{1} << 50)) return false;
+        (*links)[i].frames = frames;
+        total += frames;
+    }
+    int64_t first = 0;
+    for (VorbisLink& link : *links) {
+        link.firstFrame = first;
+        first += link.frames;
+    }
+    d.seekable = true;
+    d.channels = std::min(channels, 2);
+    d.lengthFrames = total;
+    d.stateBytes = held;
+    if (const vorbis_comment* comments = ov_comment(d.vorbis, 0)) {
+        for (int i = 0; i < comments->comments; ++i)
+            if (comments->user_comments[i] && comments->comment_lengths[i] > 0)
+                readLoopComment(comments->user_comments[i], static_cast<size_t>(comments->comment_lengths[i]),
+                                d);
+    }
+    return true;
+}
+
+bool seekVorbis(SoundDecoder& d, int64_t frame) {
+    const std::vector<VorbisLink>& links = *d.links;
+    size_t index = links.size() - 1;
+    for (size_t i = 0; i < links.size(); ++i) {
+        if (frame < links[i].firstFrame + links[i].frames) {
+            index = i;
+            break;
+        }
+    }
+    if ((index != d.link || !d.vorbis) && !openLink(d, index)) return false;
+    return ov_pcm_seek(d.vorbis, frame - links[index].firstFrame) == 0;
+}
+
+int64_t readVorbis(SoundDecoder& d, float* out, int64_t frames) {
+    int64_t done = 0;
+    while (done < frames) {
+        if (!d.vorbis) return done > 0 ? done : -1;
+        float** planes = nullptr;
+        int section = 0;
+        const int want = static_cast<int>(std::min<int64_t>(frames - done, 4096));
+        const long got = ov_read_float(d.vorbis, &planes, want, &section);
+        if (got == OV_HOLE) continue;
+        if (got < 0) return done > 0 ? done : -1;
+        if (got == 0) {
+            // The link has ended; the next one plays on.
+            if (d.link + 1 >= d.links->size()) break;
+            if (!openLink(d, d.link + 1)) {
+                closeLink(d);
+                return done > 0 ? done : -1;
+            }
+            continue;
+        }
+        foldPlanes(planes, d.sourceChannels, got, out + done * d.channels);
+        done += got;
+    }
+    d.framePosition += done;
+    return done;
+}
+
+}  // namespace platform::decoding

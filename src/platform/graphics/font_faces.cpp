@@ -1,0 +1,420 @@
+// Faces: the installed ones, found through fontconfig, the game's own font
+// files registered for the process, the faces of the original platform and
+// the installed families that stand in for them, and the faces opened from
+// them with FreeType.
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "base/size_limits.h"
+#include "platform/backend/backend.h"
+#include "platform/files/fil.h"
+#include "platform/graphics/fnt.h"
+#include "platform/graphics/font_internal.h"
+#include "platform/graphics/graphics_internal.h"
+#include "platform/text/ascii_case.h"
+
+using namespace platform::gfx;
+using namespace platform::gfx::fonts;
+
+namespace {
+
+FT_Library library() {
+    static FT_Library lib = [] {
+        FT_Library l = nullptr;
+        if (FT_Init_FreeType(&l) != 0) return static_cast<FT_Library>(nullptr);
+        return l;
+    }();
+    return lib;
+}
+
+// fontconfig once per process; its caches go at exit.
+bool fontconfigReady() {
+    static const bool ready = [] {
+        if (!FcInit()) return false;
+        std::atexit(FcFini);
+        return true;
+    }();
+    return ready;
+}
+
+// --- Face sources ---
+
+// Bytes of the game's font files held now.
+std::atomic<int64_t> g_heldFontBytes{0};
+
+}  // namespace
+
+namespace platform::gfx::fonts {
+
+// A game's font file, read whole once: FreeType reads the tables of every
+// face made from it in place, where a face read from a stream would copy
+// them, once per size and outline. The bytes count in the budget of images
+// held and in the total of font files held while anything uses them.
+struct FontFile {
+    CountedBytes bytes;
+    int64_t counted = 0;
+    FontFile() = default;
+    FontFile(const FontFile&) = delete;
+    FontFile& operator=(const FontFile&) = delete;
+    ~FontFile() { g_heldFontBytes.fetch_sub(counted, std::memory_order_relaxed); }
+};
+
+}  // namespace platform::gfx::fonts
+
+namespace {
+
+struct PrivateFace {
+    std::string file;
+    std::vector<std::string> names;  // lower-case
+    FaceSource source;
+    int64_t counted = 0;  // what the entry holds, in the totals as its file's bytes are
+};
+
+// Counts what the game's fonts hold beside their files' bytes (the entries
+// of their faces) in the total of font files and the budget of images held.
+void countFontEntry(int64_t bytes) {
+    g_heldFontBytes.fetch_add(bytes, std::memory_order_relaxed);
+    CountImageBytes(bytes);
+}
+
+int64_t bytesHeldBy(const PrivateFace& face) {
+    int64_t bytes = static_cast<int64_t>(sizeof(PrivateFace) + face.file.capacity());
+    for (const std::string& name : face.names)
+        bytes += static_cast<int64_t>(sizeof(std::string) + name.capacity());
+    return bytes;
+}
+
+std::vector<PrivateFace>& privateFaces() {
+    // Never destroyed: globals that die at exit still call in here.
+    static std::vector<PrivateFace>& faces = *new std::vector<PrivateFace>();
+    return faces;
+}
+
+// An installed face whose family is exactly the name, through fontconfig.
+std::optional<FaceSource> installedFace(const std::string& name) {
+    static std::map<std::string, std::optional<FaceSource>> cache;
+    std::string key = LowerAsciiText(name);
+    auto found = cache.find(key);
+    if (found != cache.end()) return found->second;
+    std::optional<FaceSource> result;
+    if (fontconfigReady()) {
+        FcPattern* pattern = FcPatternCreate();
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult res;
+        FcPattern* match = FcFontMatch(nullptr, pattern, &res);
+        if (match) {
+            bool same = false;
+            FcChar8* family = nullptr;
+            for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &family) == FcResultMatch; ++i)
+                if (LowerAsciiText(reinterpret_cast<const char*>(family)) == key) same = true;
+            FcChar8* file = nullptr;
+            int index = 0;
+            if (same && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+                FcPatternGetInteger(match, FC_INDEX, 0, &index);
+                result = FaceSource{reinterpret_cast<const char*>(file), nullptr, index};
+            }
+            FcPatternDestroy(match);
+        }
+        FcPatternDestroy(pattern);
+    }
+    cache[key] = result;
+    return result;
+}
+
+// The face fontconfig prefers for text of a language (":lang=ja"), among the
+// installed faces that cover it; none when no face does. fontconfig's match
+// takes another face where the configuration binds families more strongly
+// than the language: then the first of its order that covers it.
+std::optional<FaceSource> languageFace(const char* language) {
+    static std::map<std::string, std::optional<FaceSource>> cache;
+    auto found = cache.find(language);
+    if (found != cache.end()) return found->second;
+    std::optional<FaceSource> result;
+    if (fontconfigReady()) {
+        const auto covers = [language](FcPattern* face) {
+            FcLangSet* languages = nullptr;
+            return FcPatternGetLangSet(face, FC_LANG, 0, &languages) == FcResultMatch &&
+                   FcLangSetHasLang(languages, reinterpret_cast<const FcChar8*>(language)) == FcLangEqual;
+        };
+        const auto take = [&result](FcPattern* face) {
+            FcChar8* file = nullptr;
+            int index = 0;
+            if (FcPatternGetString(face, FC_FILE, 0, &file) != FcResultMatch) return;
+            FcPatternGetInteger(face, FC_INDEX, 0, &index);
+            result = FaceSource{reinterpret_cast<const char*>(file), nullptr, index};
+        };
+        FcPattern* pattern = FcPatternCreate();
+        FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(language));
+        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult res;
+        FcPattern* match = FcFontMatch(nullptr, pattern, &res);
+        if (match && covers(match)) {
+            take(match);
+        } else {
+            // Sorting every installed face costs more than a match: only
+            // where some face covers the language.
+            FcPattern* wanted = FcPatternCreate();
+            FcPatternAddString(wanted, FC_LANG, reinterpret_cast<const FcChar8*>(language));
+            FcObjectSet* objects = FcObjectSetBuild(FC_FILE, nullptr);
+            FcFontSet* listed = FcFontList(nullptr, wanted, objects);
+            if (listed && listed->nfont > 0) {
+                FcFontSet* sorted = FcFontSort(nullptr, pattern, FcFalse, nullptr, &res);
+                for (int i = 0; sorted && i < sorted->nfont && !result; ++i)
+                    if (covers(sorted->fonts[i])) take(sorted->fonts[i]);
+                if (sorted) FcFontSetDestroy(sorted);
+            }
+            if (listed) FcFontSetDestroy(listed);
+            FcObjectSetDestroy(objects);
+            FcPatternDestroy(wanted);
+        }
+        if (match) FcPatternDestroy(match);
+        FcPatternDestroy(pattern);
+    }
+    cache[language] = result;
+    return result;
+}
+
+// The Japanese families of Linux desktops that stand in for the faces of the
+// original platform: IPA (Debian's), Noto CJK JP (most desktops' now),
+// Takao, VL Gothic and IPAex. For a face of fixed width the fixed ones come
+// first, for the others the proportional ones.
+constexpr const char* kJapaneseFixed[] = {"IPAGothic",  "Noto Sans Mono CJK JP", "TakaoGothic",  "VL Gothic",
+                                          "IPAPGothic", "Noto Sans CJK JP",      "TakaoPGothic", "VL PGothic",
+                                          "IPAexGothic"};
+constexpr const char* kJapaneseProportional[] = {"IPAPGothic",  "Noto Sans CJK JP", "TakaoPGothic",
+                                                 "VL PGothic",  "IPAexGothic",      "IPAGothic",
+                                                 "TakaoGothic", "VL Gothic",        "Noto Sans Mono CJK JP"};
+constexpr const char* kJapaneseMincho[] = {"IPAMincho",  "Noto Serif CJK JP", "TakaoMincho",
+                                           "IPAPMincho", "TakaoPMincho",      "IPAexMincho"};
+constexpr const char* kJapaneseProportionalMincho[] = {"IPAPMincho",  "Noto Serif CJK JP", "TakaoPMincho",
+                                                       "IPAexMincho", "IPAMincho",         "TakaoMincho"};
+constexpr const char* kKorean[] = {"Noto Sans CJK KR"};
+constexpr const char* kKoreanSerif[] = {"Noto Serif CJK KR", "Noto Sans CJK KR"};
+constexpr const char* kTraditionalChinese[] = {"Noto Sans CJK TC"};
+constexpr const char* kTraditionalChineseSerif[] = {"Noto Serif CJK TC", "Noto Sans CJK TC"};
+constexpr const char* kSimplifiedChinese[] = {"Noto Sans CJK SC"};
+constexpr const char* kSimplifiedChineseSerif[] = {"Noto Serif CJK SC", "Noto Sans CJK SC"};
+constexpr const char* kSans[] = {"DejaVu Sans"};
+constexpr const char* kSerif[] = {"DejaVu Serif"};
+constexpr const char* kMono[] = {"DejaVu Sans Mono"};
+
+// Faces of the original platform and the installed families that stand in
+// for them; failing those, for a Japanese face, the face fontconfig finds for
+// Japanese.
+struct Substitute {
+    const char* name;
+    std::span<const char* const> families;
+    const char* language = nullptr;
+};
+
+const Substitute kSubstitutes[] = {
+    {"MS Gothic", kJapaneseFixed, "ja"},
+    {"ＭＳ ゴシック", kJapaneseFixed, "ja"},
+    {"MS PGothic", kJapaneseProportional, "ja"},
+    {"ＭＳ Ｐゴシック", kJapaneseProportional, "ja"},
+    {"MS UI Gothic", kJapaneseProportional, "ja"},
+    {"Meiryo", kJapaneseProportional, "ja"},
+    {"メイリオ", kJapaneseProportional, "ja"},
+    {"Meiryo UI", kJapaneseProportional, "ja"},
+    {"Yu Gothic", kJapaneseProportional, "ja"},
+    {"Yu Gothic UI", kJapaneseProportional, "ja"},
+    {"游ゴシック", kJapaneseProportional, "ja"},
+    {"MS Mincho", kJapaneseMincho, "ja"},
+    {"ＭＳ 明朝", kJapaneseMincho, "ja"},
+    {"MS PMincho", kJapaneseProportionalMincho, "ja"},
+    {"ＭＳ Ｐ明朝", kJapaneseProportionalMincho, "ja"},
+    {"Yu Mincho", kJapaneseProportionalMincho, "ja"},
+    {"游明朝", kJapaneseProportionalMincho, "ja"},
+    {"Malgun Gothic", kKorean},
+    {"맑은 고딕", kKorean},
+    {"Gulim", kKorean},
+    {"굴림", kKorean},
+    {"Dotum", kKorean},
+    {"Batang", kKoreanSerif},
+    {"바탕", kKoreanSerif},
+    {"Microsoft JhengHei", kTraditionalChinese},
+    {"微軟正黑體", kTraditionalChinese},
+    {"PMingLiu", kTraditionalChineseSerif},
+    {"MingLiU", kTraditionalChineseSerif},
+    {"新細明體", kTraditionalChineseSerif},
+    {"Microsoft YaHei", kSimplifiedChinese},
+    {"微软雅黑", kSimplifiedChinese},
+    {"SimHei", kSimplifiedChinese},
+    {"黑体", kSimplifiedChinese},
+    {"KaiTi", kSimplifiedChineseSerif},
+    {"楷体", kSimplifiedChineseSerif},
+    {"SimSun", kSimplifiedChineseSerif},
+    {"宋体", kSimplifiedChineseSerif},
+    {"NSimSun", kSimplifiedChineseSerif},
+    {"SimSun-ExtB", kSimplifiedChineseSerif},
+    {"中易宋体", kSimplifiedChineseSerif},
+    {"Arial", kSans},
+    {"Tahoma", kSans},
+    {"Segoe UI", kSans},
+    {"Verdana", kSans},
+    {"Calibri", kSans},
+    {"System", kSans},
+    {"MS Sans Serif", kSans},
+    {"Microsoft Sans Serif", kSans},
+    {"Times New Roman", kSerif},
+    {"MS Serif", kSerif},
+    {"Georgia", kSerif},
+    {"Courier New", kMono},
+    {"Consolas", kMono},
+    {"Lucida Console", kMono},
+};
+
+}  // namespace
+
+namespace platform::gfx::fonts {
+
+std::optional<FaceSource> ResolveFace(std::string_view name) {
+    if (name.empty()) return std::nullopt;
+    std::string key = LowerAsciiText(name);
+    for (const PrivateFace& f : privateFaces())
+        for (const std::string& n : f.names)
+            if (n == key) return f.source;
+    if (auto installed = installedFace(std::string(name))) return installed;
+    for (const Substitute& s : kSubstitutes) {
+        if (LowerAsciiText(s.name) != key) continue;
+        for (const char* family : s.families)
+            if (auto installed = installedFace(family)) return installed;
+        if (s.language) return languageFace(s.language);
+    }
+    return std::nullopt;
+}
+
+// The faces that draw what a face lacks, and anything unknown: a Japanese
+// face (one draws what any other would), the first of the known families
+// installed or else the one fontconfig finds for Japanese, and DejaVu Sans.
+std::vector<FaceSource> FallbackFaces() {
+    std::vector<FaceSource> faces;
+    std::optional<FaceSource> japanese;
+    for (const char* family : kJapaneseProportional)
+        if ((japanese = installedFace(family))) break;
+    if (!japanese) japanese = languageFace("ja");
+    for (const std::optional<FaceSource>& face : {japanese, installedFace("DejaVu Sans")})
+        if (face) faces.push_back(*face);
+    return faces;
+}
+
+// Where neither is installed: the face fontconfig takes for sans-serif.
+std::optional<FaceSource> AnyFace() {
+    if (fontconfigReady()) {
+        FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
+        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult res;
+        FcPattern* match = FcFontMatch(nullptr, pattern, &res);
+        std::optional<FaceSource> result;
+        FcChar8* file = nullptr;
+        if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch)
+            result = FaceSource{reinterpret_cast<const char*>(file), nullptr, 0};
+        if (match) FcPatternDestroy(match);
+        FcPatternDestroy(pattern);
+        return result;
+    }
+    return std::nullopt;
+}
+
+bool OpenFace(const FaceSource& source, int size, Face* out) {
+    FT_Library lib = library();
+    if (!lib) return false;
+    FT_Error err;
+    if (source.memory)
+        err = FT_New_Memory_Face(lib, source.memory->bytes.data(),
+                                 static_cast<FT_Long>(source.memory->bytes.size()), source.index, &out->face);
+    else
+        err = FT_New_Face(lib, source.path.c_str(), source.index, &out->face);
+    if (err) {
+        out->face = nullptr;
+        return false;
+    }
+    out->memory = source.memory;
+    FT_Select_Charmap(out->face, FT_ENCODING_UNICODE);
+    // The size is the height of the text cell, ascent plus descent.
+    if (FT_IS_SCALABLE(out->face)) {
+        FT_Size_RequestRec req = {FT_SIZE_REQUEST_TYPE_REAL_DIM, 0, size * 64, 0, 0};
+        if (FT_Request_Size(out->face, &req) == 0) return true;
+    }
+    return FT_Set_Pixel_Sizes(out->face, 0, size) == 0 ||
+           (out->face->num_fixed_sizes > 0 && FT_Select_Size(out->face, 0) == 0);
+}
+
+}  // namespace platform::gfx::fonts
+
+bool Fnt_FaceExists(const char* face, int) {
+    return face && *face && ResolveFace(face).has_value();
+}
+
+int Fnt_AddPrivateFontFile(const char* path) {
+    if (!Running() || !path) return -1;
+    // A file past the ceiling, or past the room that the totals leave, is
+    // refused by its size, unread.
+    const int64_t room =
+        std::min({kMaxFontFileBytes, kMaxHeldFontBytes - g_heldFontBytes.load(std::memory_order_relaxed),
+                  kMaxHeldImageBytes - HeldImageBytes()});
+    auto file = std::make_shared<FontFile>();
+    if (Fil_ReadWholeFileInto(path, std::max<int64_t>(room, 0), &file->bytes) != WholeFileRead::Read ||
+        file->bytes.empty())
+        return -1;
+    file->counted = static_cast<int64_t>(file->bytes.size());
+    g_heldFontBytes.fetch_add(file->counted, std::memory_order_relaxed);
+    const uint8_t* bytes = file->bytes.data();
+    const auto size = static_cast<FT_Long>(file->bytes.size());
+    FT_Library lib = library();
+    if (!lib) return -1;
+    FT_Face probe = nullptr;
+    if (FT_New_Memory_Face(lib, bytes, size, -1, &probe) != 0) return -1;
+    FT_Long count = probe->num_faces;
+    FT_Done_Face(probe);
+    int added = 0;
+    for (FT_Long i = 0; i < count && i < kMaxFontFileFaces; ++i) {
+        // The start ends on SIGTERM or SIGINT between faces.
+        if (platform::Backend_TerminationRequested() ||
+            privateFaces().size() >= static_cast<size_t>(kMaxFontFaces))
+            break;
+        FT_Face face = nullptr;
+        if (FT_New_Memory_Face(lib, bytes, size, i, &face) != 0) continue;
+        PrivateFace entry{path, NamesOf(face), FaceSource{"", file, static_cast<int>(i)}};
+        FT_Done_Face(face);
+        if (entry.names.empty()) continue;
+        // The faces of a file of many faces are registered while the totals
+        // have room for their entries.
+        entry.counted = bytesHeldBy(entry);
+        if (g_heldFontBytes.load(std::memory_order_relaxed) + entry.counted > kMaxHeldFontBytes ||
+            HeldImageBytes() + entry.counted > kMaxHeldImageBytes)
+            break;
+        countFontEntry(entry.counted);
+        privateFaces().push_back(std::move(entry));
+        ++added;
+    }
+    ResetDefaultFont();
+    return added > 0 ? added : -1;
+}
+
+int Fnt_RemovePrivateFontFile(const char* path) {
+    if (!path) return -1;
+    auto& faces = privateFaces();
+    size_t before = faces.size();
+    std::erase_if(faces, [&](const PrivateFace& f) {
+        if (f.file != path) return false;
+        countFontEntry(-f.counted);
+        return true;
+    });
+    if (faces.size() == before) return -1;
+    ResetDefaultFont();
+    return 0;
+}

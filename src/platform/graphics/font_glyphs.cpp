@@ -1,0 +1,570 @@
+// Fonts made of the faces, glyph rendering with outlines, and text measured
+// and drawn as an image through the compositor.
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "base/size_limits.h"
+#include "platform/graphics/fnt.h"
+#include "platform/graphics/font_internal.h"
+#include "platform/graphics/graphics_internal.h"
+#include "platform/text/unicode.h"
+
+using namespace platform::gfx;
+using namespace platform::gfx::fonts;
+
+namespace {
+
+constexpr int kMaxFontHandles = 256;
+constexpr size_t kMaxCachedGlyphs = 4096;
+
+// --- Fonts ---
+
+struct Glyph {
+    int advance = 0;
+    int left = 0, top = 0, width = 0, height = 0;  // ink box from the pen on the baseline
+    std::vector<uint8_t> ink;
+    int edgeLeft = 0, edgeTop = 0, edgeWidth = 0, edgeHeight = 0;
+    std::vector<uint8_t> edge;
+};
+
+uint64_t nextFontSerial() {
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+struct Font {
+    int size = 16;
+    int thickness = 6;
+    int type = 0;
+    int edgeWidth = 0;
+    bool antialiased = false;
+    int ascent = 0;
+    std::vector<std::unique_ptr<Face>> faces;  // the chosen face first, then fallbacks
+    std::unordered_map<char32_t, Glyph> glyphs;
+    // Tells this font's renderings apart from those of a font made later at
+    // the same address.
+    uint64_t serial = nextFontSerial();
+};
+
+std::shared_ptr<Font> makeFont(std::string_view face, int size, int thickness, int type, int edgeWidth) {
+    auto font = std::make_shared<Font>();
+    font->size = size;
+    font->thickness = std::clamp(thickness, 0, 9);
+    bool known = type == 0 || type == 1 || type == 2 || type == 3 || (type >= 18 && type <= 21) ||
+                 type == 34 || type == 35;
+    font->type = known ? type : 0;
+    font->antialiased = font->type >= 2;
+    font->edgeWidth = (font->type & 1) ? std::clamp(edgeWidth < 0 ? 1 : edgeWidth, 1, 16) : 0;
+    std::vector<FaceSource> sources;
+    if (auto s = ResolveFace(face)) sources.push_back(*s);
+    for (const FaceSource& s : FallbackFaces())
+        if (std::find(sources.begin(), sources.end(), s) == sources.end()) sources.push_back(s);
+    if (sources.empty())
+        if (auto s = AnyFace()) sources.push_back(*s);
+    for (const FaceSource& s : sources) {
+        auto f = std::make_unique<Face>();
+        if (OpenFace(s, size, f.get())) font->faces.push_back(std::move(f));
+    }
+    if (font->faces.empty()) return nullptr;
+    FT_Face primary = font->faces.front()->face;
+    font->ascent = static_cast<int>((primary->size->metrics.ascender + 32) >> 6);
+    return font;
+}
+
+// Grows the ink by the outline width in every direction (a disc).
+void makeEdge(Glyph& g, int w) {
+    g.edgeLeft = g.left - w;
+    g.edgeTop = g.top + w;
+    g.edgeWidth = g.width + 2 * w;
+    g.edgeHeight = g.height + 2 * w;
+    g.edge.assign(static_cast<size_t>(g.edgeWidth) * g.edgeHeight, 0);
+    for (int y = 0; y < g.height; ++y)
+        for (int x = 0; x < g.width; ++x) {
+            uint8_t v = g.ink[static_cast<size_t>(y) * g.width + x];
+            if (!v) continue;
+            for (int dy = -w; dy <= w; ++dy)
+                for (int dx = -w; dx <= w; ++dx) {
+                    if (dx * dx + dy * dy > w * w + w) continue;
+                    uint8_t& e = g.edge[static_cast<size_t>(y + w + dy) * g.edgeWidth + (x + w + dx)];
+                    e = std::max(e, v);
+                }
+        }
+}
+
+const Glyph& glyphOf(Font& font, char32_t cp) {
+    auto found = font.glyphs.find(cp);
+    if (found != font.glyphs.end()) return found->second;
+    Glyph& g = font.glyphs[cp];
+    if (cp < 0x20) return g;  // control characters draw nothing
+    FT_Face face = font.faces.front()->face;
+    FT_UInt index = 0;
+    for (auto& f : font.faces) {
+        index = FT_Get_Char_Index(f->face, cp);
+        if (index) {
+            face = f->face;
+            break;
+        }
+    }
+    FT_Int32 flags = font.antialiased ? FT_LOAD_TARGET_NORMAL : (FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME);
+    if (FT_Load_Glyph(face, index, flags) != 0) return g;
+    FT_GlyphSlot slot = face->glyph;
+    int bold = 0;
+    if (font.thickness >= 7 && slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+        bold = font.size * (font.thickness - 6) * 64 / 48;
+        FT_Outline_Embolden(&slot->outline, bold);
+    }
+    if (FT_Render_Glyph(slot, font.antialiased ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) != 0) return g;
+    g.advance = static_cast<int>((slot->advance.x + bold + 32) >> 6);
+    const FT_Bitmap& bm = slot->bitmap;
+    g.left = slot->bitmap_left;
+    g.top = slot->bitmap_top;
+    g.width = static_cast<int>(bm.width);
+    g.height = static_cast<int>(bm.rows);
+    g.ink.assign(static_cast<size_t>(g.width) * g.height, 0);
+    for (int y = 0; y < g.height; ++y) {
+        const uint8_t* row = bm.buffer + static_cast<ptrdiff_t>(y) * bm.pitch;
+        for (int x = 0; x < g.width; ++x) {
+            uint8_t v;
+            if (bm.pixel_mode == FT_PIXEL_MODE_MONO)
+                v = (row[x / 8] >> (7 - x % 8)) & 1 ? 255 : 0;
+            else if (bm.pixel_mode == FT_PIXEL_MODE_GRAY)
+                v = static_cast<uint8_t>(row[x] * 255 / std::max(1, bm.num_grays - 1));
+            else
+                v = 0;
+            g.ink[static_cast<size_t>(y) * g.width + x] = v;
+        }
+    }
+    if (font.edgeWidth) makeEdge(g, font.edgeWidth);
+    return g;
+}
+
+// The cache is bounded by emptying it before a text is laid out, never while
+// a text holds references to glyphs it has already placed.
+void makeRoomForGlyphs(Font& font, size_t count) {
+    if (font.glyphs.size() + count > kMaxCachedGlyphs) font.glyphs.clear();
+}
+
+int widthOf(Font& font, std::string_view text) {
+    int w = 0;
+    const std::u32string chars = Utf8ToCodePoints(text);
+    makeRoomForGlyphs(font, chars.size());
+    for (char32_t c : chars)
+        w += glyphOf(font, c).advance;
+    return w;
+}
+
+// The text as premultiplied pixels; (originX, originY) is where the cell's
+// top-left lies in them.
+struct Rendered {
+    std::vector<uint32_t> pixels;
+    int width = 0, height = 0;
+    int originX = 0, originY = 0;
+};
+
+void paint(Rendered& r, int gx, int gy, int w, int h, const std::vector<uint8_t>& cover, uint32_t colour) {
+    // The colour is premultiplied here, as Premultiply does, once per
+    // coverage level met; a pixel still empty or fully covered takes it whole.
+    const uint32_t red = (colour >> 16) & 255, green = (colour >> 8) & 255, blue = colour & 255;
+    auto times = [](uint32_t c, uint32_t a) {
+        uint32_t t = c * a + 128;
+        return (t + (t >> 8)) >> 8;
+    };
+    uint32_t lastCover = 256, src = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint32_t a = cover[static_cast<size_t>(y) * w + x];
+            if (!a) continue;
+            if (a != lastCover) {
+                lastCover = a;
+                src = a == 255 ? (0xFF000000u | (colour & 0xFFFFFF))
+                               : (a << 24) | (times(red, a) << 16) | (times(green, a) << 8) | times(blue, a);
+            }
+            uint32_t& p = r.pixels[static_cast<size_t>(gy + y) * r.width + gx + x];
+            uint32_t k = 255 - a;
+            if (!k || !p) {
+                p = src;
+                continue;
+            }
+            uint32_t res = 0;
+            for (int s = 0; s < 32; s += 8) {
+                uint32_t t = ((p >> s) & 255) * k + 128;
+                res |= ((((t + (t >> 8)) >> 8) + ((src >> s) & 255)) & 255) << s;
+            }
+            p = res;
+        }
+}
+
+bool render(Font& font, std::string_view text, uint32_t colour, uint32_t edgeColour, Rendered* r) {
+    std::u32string chars = Utf8ToCodePoints(text);
+    makeRoomForGlyphs(font, chars.size());
+    struct Placed {
+        const Glyph* g;
+        int pen;
+    };
+    // Texts are drawn a glyph at a time every frame: the buffers stay.
+    thread_local std::vector<Placed> placed;
+    placed.clear();
+    int pen = 0, minX = 0, minY = 0, maxX = 0, maxY = font.size;
+    for (char32_t c : chars) {
+        const Glyph& g = glyphOf(font, c);
+        placed.push_back({&g, pen});
+        if (g.width > 0) {
+            int lx = font.edgeWidth ? g.edgeLeft : g.left, ty = font.edgeWidth ? g.edgeTop : g.top;
+            int w = font.edgeWidth ? g.edgeWidth : g.width, h = font.edgeWidth ? g.edgeHeight : g.height;
+            minX = std::min(minX, pen + lx);
+            maxX = std::max(maxX, pen + lx + w);
+            minY = std::min(minY, font.ascent - ty);
+            maxY = std::max(maxY, font.ascent - ty + h);
+        }
+        pen += g.advance;
+    }
+    maxX = std::max(maxX, pen);
+    if (maxX <= minX || maxY <= minY || !SizeIsAcceptable(maxX - minX, maxY - minY)) return false;
+    r->width = maxX - minX;
+    r->height = maxY - minY;
+    r->originX = -minX;
+    r->originY = -minY;
+    r->pixels.assign(static_cast<size_t>(r->width) * r->height, 0);
+    if (font.edgeWidth)
+        for (const Placed& p : placed)
+            if (p.g->width > 0)
+                paint(*r, r->originX + p.pen + p.g->edgeLeft, r->originY + font.ascent - p.g->edgeTop,
+                      p.g->edgeWidth, p.g->edgeHeight, p.g->edge, edgeColour);
+    for (const Placed& p : placed)
+        if (p.g->width > 0)
+            paint(*r, r->originX + p.pen + p.g->left, r->originY + font.ascent - p.g->top, p.g->width,
+                  p.g->height, p.g->ink, colour);
+    return true;
+}
+
+// Blends the text over opaque pixels that the caller owns, clipped to them.
+int drawIntoPixels(Font& font, uint32_t* argb, int width, int height, int x, int y, std::string_view text,
+                   uint32_t colour) {
+    if (!argb || width <= 0 || height <= 0) return -1;
+    Rendered r;
+    if (!render(font, text, colour, 0, &r)) return 0;
+    int left = x - r.originX, top = y - r.originY;
+    int x0 = std::max(0, left), x1 = std::min(width, left + r.width);
+    int y0 = std::max(0, top), y1 = std::min(height, top + r.height);
+    for (int py = y0; py < y1; ++py) {
+        const uint32_t* src = &r.pixels[static_cast<size_t>(py - top) * r.width + (x0 - left)];
+        uint32_t* dst = argb + static_cast<size_t>(py) * width + x0;
+        for (int px = x0; px < x1; ++px, ++src, ++dst) {
+            uint32_t k = 255 - (*src >> 24);
+            if (k == 255) continue;
+            uint32_t out = 0xFF000000u;
+            for (int s = 0; s < 24; s += 8) {
+                uint32_t t = ((*dst >> s) & 255) * k + 128;
+                out |= ((((t + (t >> 8)) >> 8) + ((*src >> s) & 255)) & 255) << s;
+            }
+            *dst = out;
+        }
+    }
+    return 0;
+}
+
+// The face of the engine's own windows, one font per size. Made without the
+// handle table, since a message box may come before the platform starts or
+// after it ends; kept for the process, as the boxes come again.
+Font* windowFont(int size) {
+    if (size < 1 || size > kMaxFontPixelSize) return nullptr;
+    static std::map<int, std::shared_ptr<Font>>& fonts = *new std::map<int, std::shared_ptr<Font>>();
+    auto found = fonts.find(size);
+    if (found != fonts.end()) return found->second.get();
+    std::shared_ptr<Font> font = makeFont("MS UI Gothic", size, 6, 2, 0);
+    // A process without any face tries again at the next box rather than keeping the failure.
+    if (font) fonts[size] = font;
+    return font.get();
+}
+
+// --- Defaults and handles ---
+
+struct Defaults {
+    std::string face = "MS Gothic";
+    int size = 16;
+    int thickness = 6;
+    int type = 0;
+    std::shared_ptr<Font> font;  // made from the values above when first needed
+};
+
+Defaults& defaults() {
+    // Never destroyed: globals that die at exit still call in here.
+    static Defaults& d = *new Defaults();
+    return d;
+}
+
+Font* defaultFont() {
+    Defaults& d = defaults();
+    if (!d.font) d.font = makeFont(d.face, d.size, d.thickness, d.type, 1);
+    return d.font.get();
+}
+
+Font* fontOf(KitHandle handle) {
+    return platform::Handles_Get<Font>(handle, HandleKind::Font);
+}
+
+// The one rendering buffer of this thread, reused so that drawing a text
+// allocates nothing once the buffer has grown to its size.
+Rendered& scratch() {
+    thread_local Rendered r;
+    // One huge text does not keep its memory for good.
+    if (r.pixels.capacity() > (size_t{1} << 20)) r.pixels = {};
+    return r;
+}
+
+// Texts are drawn a glyph at a time every frame, mostly the same glyphs in
+// the same colours: the small renderings are kept and drawn again. A font's
+// glyphs never change, so a rendering stays right while its font lives.
+struct CachedRendering {
+    uint64_t font = 0;
+    uint32_t colour = 0, edgeColour = 0;
+    std::string text;
+    Rendered rendered;
+};
+constexpr size_t kCachedRenderings = 256;
+constexpr size_t kCachedRenderingPixels = 4096;
+
+const Rendered* renderCached(Font& font, std::string_view text, uint32_t colour, uint32_t edgeColour) {
+    thread_local std::vector<CachedRendering> cache(kCachedRenderings);
+    size_t h = std::hash<std::string_view>{}(text);
+    h ^=
+        (font.serial * 0x9E3779B97F4A7C15ull) ^ (uint64_t{colour} << 32 | edgeColour) * 0xC2B2AE3D27D4EB4Full;
+    CachedRendering& slot = cache[(h ^ (h >> 29)) % kCachedRenderings];
+    if (slot.font == font.serial && slot.colour == colour && slot.edgeColour == edgeColour &&
+        slot.text == text)
+        return &slot.rendered;
+    Rendered& r = scratch();
+    if (!render(font, text, colour, edgeColour, &r)) return nullptr;
+    if (r.pixels.size() > kCachedRenderingPixels) return &r;
+    slot.font = font.serial;
+    slot.colour = colour;
+    slot.edgeColour = edgeColour;
+    slot.text.assign(text);
+    slot.rendered.pixels.assign(r.pixels.begin(), r.pixels.end());
+    slot.rendered.width = r.width;
+    slot.rendered.height = r.height;
+    slot.rendered.originX = r.originX;
+    slot.rendered.originY = r.originY;
+    return &slot.rendered;
+}
+
+int drawPlain(Font* font, int x, int y, std::string_view text, uint32_t colour, uint32_t edgeColour) {
+    if (!Running() || !font) return -1;
+    const Rendered* cached = renderCached(*font, text, colour, edgeColour);
+    if (!cached) return 0;
+    const Rendered& r = *cached;
+    DrawPixels({const_cast<uint32_t*>(r.pixels.data()), r.width, r.height, r.width, true}, true,
+               x - r.originX, y - r.originY, {}, true);
+    return 0;
+}
+
+int drawTransformed(Font* font, double x, double y, double sx, double sy, double cx, double cy, double angle,
+                    std::string_view text, uint32_t colour, uint32_t edgeColour) {
+    if (!Running() || !font) return -1;
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(sx) || !std::isfinite(sy) ||
+        !std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(angle))
+        return -1;
+    const Rendered* cached = renderCached(*font, text, colour, edgeColour);
+    if (!cached) return 0;
+    const Rendered& r = *cached;
+    // Text point (u, v) relative to the cell: X = px + R (S (u - cx, v - cy)).
+    double px = x + cx * sx, py = y + cy * sy;
+    double cs = std::cos(angle), sn = std::sin(angle);
+    double a = cs * sx, b = -sn * sy, d = sn * sx, e = cs * sy;
+    double det = a * e - b * d;
+    if (std::fabs(det) < 1e-12) return 0;
+    // Pixel (i, j) of the rendering is text point (i - originX, j - originY).
+    double c0 = -r.originX - cx, c1 = -r.originY - cy;
+    double tx = px + a * c0 + b * c1, ty = py + d * c0 + e * c1;
+    double m[9] = {e / det, -b / det, (b * ty - e * tx) / det, -d / det, a / det, (d * tx - a * ty) / det, 0,
+                   0,       1};
+    double w = r.width, h = r.height;
+    double corners[8] = {
+        tx, ty, a * w + tx, d * w + ty, a * w + b * h + tx, d * w + e * h + ty, b * h + tx, e * h + ty};
+    DrawPixelsTransformed({const_cast<uint32_t*>(r.pixels.data()), r.width, r.height, r.width, true}, true, m,
+                          corners, 4, false, false, {}, true);
+    return 0;
+}
+
+}  // namespace
+
+namespace platform::gfx::fonts {
+
+bool Running() {
+    return ScreenView().pixels != nullptr;
+}
+
+void ResetDefaultFont() {
+    defaults().font.reset();
+}
+
+}  // namespace platform::gfx::fonts
+
+namespace platform::gfx {
+
+void Fonts_Start() {
+    defaults().font.reset();
+}
+
+void Fonts_Stop() {
+    platform::Handles_DeleteAll(HandleKind::Font);
+    defaults().font.reset();
+}
+
+}  // namespace platform::gfx
+
+int Fnt_SetDefaultFace(const char* face, int) {
+    if (!Running()) return -1;
+    defaults().face = face ? face : "";
+    defaults().font.reset();
+    return 0;
+}
+
+int Fnt_SetDefaultSize(int size) {
+    if (!Running() || size < 1 || size > kMaxFontPixelSize) return -1;
+    defaults().size = size;
+    defaults().font.reset();
+    return 0;
+}
+
+int Fnt_GetDefaultSize() {
+    return Running() ? defaults().size : -1;
+}
+
+int Fnt_SetDefaultThickness(int thickness) {
+    if (!Running()) return -1;
+    defaults().thickness = std::clamp(thickness, 0, 9);
+    defaults().font.reset();
+    return 0;
+}
+
+int Fnt_SetDefaultType(int type) {
+    if (!Running()) return -1;
+    defaults().type = type;
+    defaults().font.reset();
+    return 0;
+}
+
+KitHandle Fnt_CreateHandle(const char* face, int size, int thickness, int type, int, int outlineWidth) {
+    if (!Running()) return -1;
+    const Defaults& d = defaults();
+    if (size == -1) size = d.size;
+    if (thickness == -1) thickness = d.thickness;
+    if (type == -1) type = d.type;
+    if (size < 1 || size > kMaxFontPixelSize) return -1;
+    if (platform::Handles_Count(HandleKind::Font) >= kMaxFontHandles) return -1;
+    auto font = makeFont(face && *face ? std::string_view(face) : std::string_view(d.face), size, thickness,
+                         type, outlineWidth);
+    if (!font) return -1;
+    return platform::Handles_Add(HandleKind::Font, font);
+}
+
+int Fnt_DeleteHandle(KitHandle font) {
+    if (platform::Handles_KindOf(font) != HandleKind::Font) return -1;
+    return platform::Handles_Delete(font) ? 0 : -1;
+}
+
+int Fnt_InitAll() {
+    if (!Running()) return -1;
+    platform::Handles_DeleteAll(HandleKind::Font);
+    return 0;
+}
+
+int Fnt_GetStringWidth(std::string_view text) {
+    Font* font = Running() ? defaultFont() : nullptr;
+    return font ? widthOf(*font, text) : -1;
+}
+
+int Fnt_GetStringWidthHandle(std::string_view text, KitHandle handle) {
+    Font* font = Running() ? fontOf(handle) : nullptr;
+    return font ? widthOf(*font, text) : -1;
+}
+
+int Fnt_DrawString(int x, int y, std::string_view text, uint32_t colour, uint32_t edgeColour) {
+    return drawPlain(Running() ? defaultFont() : nullptr, x, y, text, colour, edgeColour);
+}
+
+int Fnt_DrawStringHandle(int x, int y, std::string_view text, uint32_t colour, KitHandle font,
+                         uint32_t edgeColour) {
+    return drawPlain(fontOf(font), x, y, text, colour, edgeColour);
+}
+
+int Fnt_DrawStringToPixels(uint32_t* argb, int width, int height, int x, int y, std::string_view text,
+                           uint32_t colour, KitHandle handle) {
+    Font* font = fontOf(handle);
+    if (!Running() || !font) return -1;
+    return drawIntoPixels(*font, argb, width, height, x, y, text, colour);
+}
+
+int Fnt_GetWindowTextWidth(std::string_view text, int size) {
+    Font* font = windowFont(size);
+    return font ? widthOf(*font, text) : -1;
+}
+
+int Fnt_WindowFacesLack(std::string_view text, int size) {
+    Font* font = windowFont(size);
+    if (!font) return -1;
+    int lacking = 0;
+    for (char32_t c : Utf8ToCodePoints(text)) {
+        if (c < 0x20) continue;
+        const auto has = [c](const std::unique_ptr<Face>& f) { return FT_Get_Char_Index(f->face, c) != 0; };
+        if (std::none_of(font->faces.begin(), font->faces.end(), has)) ++lacking;
+    }
+    return lacking;
+}
+
+int Fnt_DrawWindowText(uint32_t* argb, int width, int height, int x, int y, std::string_view text,
+                       uint32_t colour, int size) {
+    Font* font = windowFont(size);
+    return font ? drawIntoPixels(*font, argb, width, height, x, y, text, colour) : -1;
+}
+
+int Fnt_DrawStringScaledHandle(double x, double y, double scaleX, double scaleY, std::string_view text,
+                               uint32_t colour, KitHandle font, uint32_t edgeColour) {
+    return drawTransformed(fontOf(font), x, y, scaleX, scaleY, 0, 0, 0, text, colour, edgeColour);
+}
+
+int Fnt_DrawStringRotatedHandle(int x, int y, double scaleX, double scaleY, double centreX, double centreY,
+                                double angle, std::string_view text, uint32_t colour, KitHandle font,
+                                uint32_t edgeColour) {
+    return drawTransformed(fontOf(font), x, y, scaleX, scaleY, centreX, centreY, angle, text, colour,
+                           edgeColour);
+}
+
+int Fnt_DrawFormatString(int x, int y, uint32_t colour, const char* format, ...) {
+    if (!Running() || !format) return -1;
+    // Two lists, each declared on its own, so that the check of file opens
+    // takes "copy" for the variable it is.
+    va_list args;
+    va_list copy;
+    va_start(args, format);
+    va_copy(copy, args);
+    int n = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::string text(static_cast<size_t>(std::max(n, 0)), '\0');
+    if (n > 0) std::vsnprintf(text.data(), text.size() + 1, format, args);
+    va_end(args);
+    return Fnt_DrawString(x, y, text, colour, 0);
+}
+
+void Fnt_SetCacheOption() {}
+
+int Fnt_GetHandleFlag(KitHandle font) {
+    return fontOf(font) ? 1 : 0;
+}
+
+int Fnt_IsHandleValid(KitHandle font) {
+    return fontOf(font) ? 1 : 0;
+}

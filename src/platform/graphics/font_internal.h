@@ -1,0 +1,66 @@
+// Shared by the font sources of the platform only: the faces, found among the
+// installed fonts and the game's own font files (font_faces.cpp), the reader
+// of a face's name table (font_name_table.cpp), and the fonts made of those
+// faces, their glyphs and the texts drawn with them (font_glyphs.cpp).
+#pragma once
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::gfx::fonts {
+
+// A game's font file, read whole and held while a face made from it lives
+// (font_faces.cpp).
+struct FontFile;
+
+struct FaceSource {
+    std::string path;                        // an installed file
+    std::shared_ptr<const FontFile> memory;  // or a registered game file
+    int index = 0;
+    bool operator==(const FaceSource& o) const {
+        return path == o.path && memory == o.memory && index == o.index;
+    }
+};
+
+struct Face {
+    FT_Face face = nullptr;
+    std::shared_ptr<const FontFile> memory;  // kept alive while the face lives
+    ~Face() {
+        if (face) FT_Done_Face(face);
+    }
+};
+
+// --- Faces (font_faces.cpp) ---
+
+// The face of that name: one of the game's registered faces, an installed
+// face of that family, or the installed face that stands in for a face of
+// the original platform; none otherwise.
+std::optional<FaceSource> ResolveFace(std::string_view name);
+// The faces that draw what a face lacks, and anything unknown.
+std::vector<FaceSource> FallbackFaces();
+// Where none of those is installed: the face fontconfig takes for sans-serif.
+std::optional<FaceSource> AnyFace();
+// Opens the face with its cell size pixels high; false when it cannot be
+// opened or sized.
+bool OpenFace(const FaceSource& source, int size, Face* out);
+
+// --- The name table (font_name_table.cpp) ---
+
+// The family and full names of a face, lower-case, each once, within the
+// ceilings of names and their bytes.
+std::vector<std::string> NamesOf(FT_Face face);
+
+// --- Fonts (font_glyphs.cpp) ---
+
+// Whether the drawing runs, which most calls of fnt.h need.
+bool Running();
+// The default font is made again when next needed, from the faces known then.
+void ResetDefaultFont();
+
+}  // namespace platform::gfx::fonts
