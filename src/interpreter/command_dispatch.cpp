@@ -193,9 +193,10 @@ bool Game_EventInterpreter::ExecuteCommands() {
                 if (ScriptSceneLinks.rebuildingScene()) return true;
                 // The step budget counts commands, not time: an endless loop
                 // of slow commands (a synced write each) keeps the frame for
-                // hours. SIGTERM or SIGINT ends the run after the command,
-                // as the budget would. The inline codes are quick, and the
-                // budget ends a run of them within the frame.
+                // hours. After SIGTERM or SIGINT each command hands the run
+                // back, as the budget would, and Run ends it once the frame
+                // has had its time to end by itself. The inline codes are
+                // quick, and the budget ends a run of them within the frame.
                 if (Sys_TerminationRequested()) return true;
             }
         } else if (code >= 210000 && code < 211000) {

@@ -21,6 +21,18 @@
 namespace {
 
 constexpr int32_t kStepLimitWaitTicks = 3;
+// How long a frame's scripts may run before SIGTERM or SIGINT stops them.
+constexpr int64_t kTerminationGraceMicroseconds = 250'000;
+
+// SIGTERM or SIGINT came and the frame has run a quarter of a second: no
+// script runs on, and the frame ends and the game with it. The step budget
+// counts commands, not time, and an endless loop of slow commands (a synced
+// write each) would keep the frame for hours; a frame whose scripts end
+// sooner is finished whole, as a closed window lets it finish.
+bool terminationStopsScripts() {
+    return Sys_TerminationRequested() &&
+           Sys_GetMicroseconds() - FrameStartMicroseconds >= kTerminationGraceMicroseconds;
+}
 
 void reportStepLimit() {
     const int64_t elapsed = (Sys_GetMicroseconds() - FrameStartMicroseconds) / 1000;
@@ -58,9 +70,7 @@ bool autoRunConditionHolds(const CommonEvent& event) {
 }  // namespace
 
 void Game_EventInterpreter::Run() {
-    // Once SIGTERM or SIGINT came, no script runs on: the frame ends and the
-    // game with it.
-    if (StateLoadedThisFrame != 0 || Sys_TerminationRequested()) return;
+    if (StateLoadedThisFrame != 0 || terminationStopsScripts()) return;
     RunningCommandLocation = {eventId, commonId, line};
     for (;;) {
         if (++InterpreterStepCounter > kInterpreterStepLimit) {
@@ -135,7 +145,7 @@ void Game_EventInterpreter::Run() {
             DbReadOutOfRange = 0;
         }
         line += 1;
-        if (Sys_TerminationRequested()) return;
+        if (terminationStopsScripts()) return;
     }
 }
 

@@ -63,6 +63,14 @@ void logInTestPlay(const char* text) {
     if (TestPlay) Log_Write(text);
 }
 
+// SIGTERM or SIGINT ends the start as it ends the play: "Game.ini" gets back
+// the player's frame skip, which the frames would have taken from there (the
+// state's copy was made before "Game.ini" was read).
+[[noreturn]] void endStartOnSignal() {
+    SystemState.FrameSkipSetting = FrameSkipMode;
+    ShutdownAndExit(0);
+}
+
 // The game is the first place the engine was started from that holds one:
 // a link in a game folder makes that folder the game, and a link to a game's
 // Game placed elsewhere (a desktop, a folder on PATH) leads to the game. Each
@@ -385,7 +393,7 @@ bool StartEngine(const std::string& invokedExecutable, const std::string& comman
     chooseWindowScale();
 
     // A signal that came while a box of the start-up waited ends the game before its window opens.
-    if (Sys_TerminationRequested()) ShutdownAndExit(0);
+    if (Sys_TerminationRequested()) endStartOnSignal();
     TraceEngineStep("Sys_Init");
     if (Sys_Init() == -1) {
         if (Sys_DisplayMissing()) {
@@ -408,7 +416,7 @@ bool StartEngine(const std::string& invokedExecutable, const std::string& comman
     recordStartMonitor();
 
     addPrivateFonts();
-    if (Sys_TerminationRequested()) ShutdownAndExit(0);
+    if (Sys_TerminationRequested()) endStartOnSignal();
     MountArchives(1, search.variantNumber, search.keyString, ArchiveExtensionName);
     std::fill(search.keyString.begin(), search.keyString.end(), '\0');
     search.keyString.clear();

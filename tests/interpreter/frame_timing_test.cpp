@@ -2,6 +2,10 @@
 // inline and yielding commands within one frame, and the step budget.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <thread>
+
 #include "interpreter/game_event_interpreter.h"
 #include "support/script_game_fixture.h"
 #include "texts/localized_text.h"
@@ -72,4 +76,35 @@ TEST_F(ScriptGame, TheStepBudgetStopsAnEndlessLoopReportsAndWaitsThreeTicks) {
     EXPECT_EQ(V(1), afterFirst);
     Frames(1);
     EXPECT_GT(V(1), afterFirst);
+}
+
+// SIGTERM while a script runs lets the frame end by itself when it soon
+// does: the script that wrote "a.txt" and waits in its frame for "go.txt",
+// which comes just after the signal, goes on to write "b.txt" in the same
+// frame, and the game then ends as a closed window ends it.
+TEST_F(ScriptGame, ASignalLetsAFrameThatSoonEndsFinishWhole) {
+    Start({AutoRunCommonEvent({
+        StringOp(StrVar(1), 0, "on"),
+        StringOp(StrVar(1), 6, "a.txt"),
+        Loop(0),
+        StringOp(StrVar(2), 5, "go.txt", 1),
+        At(1, Line(112, {1, StrVar(2) & 0xFFFFFF}, {"go"})),
+        Case(1, 1),
+        Break(2),
+        BranchEnd(1),
+        LoopEnd(0),
+        StringOp(StrVar(1), 6, "b.txt"),
+        Wait(600),
+    })});
+    std::thread signaller([this] {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!folder.Exists("a.txt") && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::raise(SIGTERM);
+        folder.Write("go.txt", "go");
+    });
+    Frames(5);
+    signaller.join();
+    EXPECT_TRUE(harness->Exited());
+    EXPECT_TRUE(folder.Exists("b.txt"));
 }

@@ -364,3 +364,31 @@ TEST(Shutdown, EveryWayOutTakesTheSameSteps) {
         EXPECT_NE(ini.find("FrameSkip=2\r\n"), std::string::npos) << ini;
     }
 }
+
+// SIGTERM or SIGINT that ends the start (before the window opens, as while
+// a box of the start waits, or while the game's fonts are added) still gives
+// "Game.ini" back the player's frame skip, as when a signal ends the play.
+TEST(Shutdown, ASignalThatEndsTheStartKeepsThePlayersFrameSkip) {
+    for (const bool beforeTheWindow : {true, false}) {
+        SCOPED_TRACE(beforeTheWindow ? "before the window opens" : "while the fonts are added");
+        Game g({}, "FrameSkip=2\r\n");
+        g.folder.Write("a.ttf", "not really a font");
+        // What the signal's handler sets, before the start or as the platform
+        // starts; the start hears it before the window or at the fonts.
+        if (beforeTheWindow) platform::g_terminationSignal.store(true);
+        g.harness.onStep = [](const std::string& step) {
+            if (step == "Sys_Init") platform::g_terminationSignal.store(true);
+        };
+        EXPECT_FALSE(g.harness.Start());
+        // The platform that never started forgets no signal by itself.
+        platform::g_terminationSignal.store(false);
+        ASSERT_TRUE(g.harness.Exited());
+        EXPECT_EQ(g.harness.ExitCode(), 0);
+        const std::vector<std::string>& steps = g.harness.Steps();
+        EXPECT_EQ(std::count(steps.begin(), steps.end(), "Sys_Init"), beforeTheWindow ? 0 : 1);
+        EXPECT_EQ(std::count(steps.begin(), steps.end(), "ShutdownAndExit"), 1);
+        const std::string ini = g.folder.Read("Game.ini");
+        EXPECT_NE(ini.find("Start=0\r\n"), std::string::npos);
+        EXPECT_NE(ini.find("FrameSkip=2\r\n"), std::string::npos) << ini;
+    }
+}

@@ -94,6 +94,8 @@ TEST_F(GameProcess, ATerminationSignalEndsTheGameWhateverTheStartOrTheScriptDoes
             ASSERT_FALSE(font.empty()) << "DejaVu Sans (fonts-dejavu-core, scripts/setup) is installed";
             folder.Write("names.ttc", font);
         }
+        // The player's frame skip, which the end writes back.
+        folder.Write("Game.ini", "[DEFAULT]\r\nFrameSkip=2\r\n");
         const pid_t pid = StartGame(folder, executable);
         ASSERT_GT(pid, 0);
         // The start registers the fonts once "Game.ini" holds Start=0.
@@ -107,6 +109,7 @@ TEST_F(GameProcess, ATerminationSignalEndsTheGameWhateverTheStartOrTheScriptDoes
         kill(pid, SIGTERM);
         EXPECT_EQ(WaitForExit(pid, std::chrono::seconds(20)), 0) << folder.Read("stderr.txt");
         EXPECT_NE(folder.Read("Game.ini").find("Start=0"), std::string::npos);
+        EXPECT_NE(folder.Read("Game.ini").find("FrameSkip=2"), std::string::npos) << folder.Read("Game.ini");
     }
 }
 
