@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/size_limits.h"
 #include "platform/audio/snd.h"
 #include "platform/audio/sound_decoder.h"
 #include "platform/headless/headless.h"
@@ -163,6 +164,37 @@ void BM_VorbisEngineDecoder(benchmark::State& state) {
     state.SetItemsProcessed(frames);
 }
 BENCHMARK(BM_VorbisEngineDecoder)->Unit(benchmark::kMillisecond);
+
+// A chain of links each of codebooks that reach the ceiling of a link's
+// entries (books that nothing uses, as cheap to write as a few bytes a
+// book), opened and played through: each link builds its books as it comes
+// to play. Arg: the links, one and as many as the ceiling of a chain's
+// entries lets through (a chain of 256 such links, 968 KB, took 24 s and
+// 9.7 s of processor time on a busy machine).
+void BM_OpenVorbisChainOfLargestBooks(benchmark::State& state) {
+    const std::vector<uint8_t> plain = MakeOggVorbis(SineWave(441, 44100, 440, 0.5, 1), 44100, 1);
+    const std::vector<uint8_t> link = WithExtraVorbisCodebooks(
+        plain, static_cast<int>(kMaxVorbisLinkEntries / kMaxVorbisBookEntries) - 1, kMaxVorbisBookEntries);
+    auto image =
+        std::make_shared<const std::vector<uint8_t>>(JoinAsOggChain(link, static_cast<int>(state.range(0))));
+    std::vector<float> block(4096 * 2);
+    for (auto _ : state) {
+        platform::SoundDecoder decoder;
+        if (!platform::Decoder_Open(decoder, image)) {
+            state.SkipWithError("the chain did not open");
+            return;
+        }
+        while (platform::Decoder_Read(decoder, block.data(), 4096) > 0) {
+        }
+    }
+    state.counters["file_KiB"] = static_cast<double>(image->size()) / 1024;
+}
+BENCHMARK(BM_OpenVorbisChainOfLargestBooks)
+    ->Arg(1)
+    ->Arg(static_cast<int>(kMaxVorbisChainEntries / kMaxVorbisLinkEntries))
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 // One second of music as a WAV of the form given, opened and decoded whole
 // per iteration, as an effect is when it loads.

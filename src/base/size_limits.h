@@ -187,6 +187,13 @@ constexpr int32_t kMaxOggStreams = 256;
 // at most 19,413 in a link.
 constexpr int64_t kMaxVorbisBookEntries = 65536;
 constexpr int64_t kMaxVorbisLinkEntries = int64_t{1} << 18;
+// Entries of the codebooks of all the links of a chain together: each link
+// builds its books again as it comes to play (an effect is decoded whole as
+// it loads, on the game's thread), at some tenths of a microsecond an entry.
+// A chain of kMaxOggStreams links at the ceiling of a link, a file of under
+// a megabyte, took 10 s of processor time to play through; this lets through
+// what kMaxOggStreams links of the encoders' largest books take, an eighth.
+constexpr int64_t kMaxVorbisChainEntries = int64_t{1} << 23;
 
 // Bytes of an image or movie file read whole into memory. Real images are a
 // few megabytes, real movies a few hundred at most. While such a file is

@@ -112,7 +112,7 @@ bool MusicChannel::PlaysByName(const std::string& fileName, KitHandle handle) {
 
 void MusicChannel::ChangeInPlace(const SoundManager& owner, const std::string& fileName, int32_t fade,
                                  int32_t volume, int32_t tempo, int32_t start) {
-    FadeLeft = FadeLength = std::max(1, fade + 1);
+    FadeLeft = FadeLength = std::max(1, FadeTicks(fade));
     FadeFromVolume = OldVolume = Volume;
     Tempo = tempo;
     Volume = ScaledLevel(volume, Master());
@@ -145,23 +145,32 @@ int32_t VolumeCurve(int32_t level) {
 
 namespace {
 
+// The levels of a fade are worked out in 64 bits and floating point, so that
+// a volume far past full (a script's) or a fade of any length keeps its sign
+// and stays at the top.
+
 // A percent level to the MIDI player's master volume, -127 silence.
 int32_t midiLevel(double level) {
-    return VolumeCurve(static_cast<int32_t>((level - 110) * 1.27));
+    return VolumeCurve(TruncatedLevel((level - 110) * 1.27));
+}
+
+// The level of the part that fades in: trunc((T - c) / T × volume) + c × from / T.
+double fadeInLevel(int32_t volume, int32_t from, int32_t c, int32_t t) {
+    return static_cast<double>(TruncatedLevel(static_cast<double>(int64_t{t} - c) / t * volume)) +
+           static_cast<double>(int64_t{c} * from / t);
 }
 
 int32_t midiFadeOutLevel(int32_t oldVolume, int32_t c, int32_t t) {
-    return VolumeCurve(static_cast<int32_t>((oldVolume - 110) * 1.27 - (t - c) * 127 / t));
+    return VolumeCurve(TruncatedLevel((static_cast<double>(oldVolume) - 110) * 1.27 -
+                                      static_cast<double>((int64_t{t} - c) * 127 / t)));
 }
 
 int32_t sampledFadeOutVolume(const SoundManager& sm, int32_t oldVolume, int32_t c, int32_t t) {
-    return static_cast<int32_t>(static_cast<int32_t>(static_cast<double>(c) / t * oldVolume) *
-                                sm.VolumeFactor);
+    return TruncatedLevel(TruncatedLevel(static_cast<double>(c) / t * oldVolume) * sm.VolumeFactor);
 }
 
 int32_t sampledFadeInVolume(const SoundManager& sm, int32_t volume, int32_t from, int32_t c, int32_t t) {
-    const int32_t level = static_cast<int32_t>(static_cast<double>(t - c) / t * volume) + c * from / t;
-    return static_cast<int32_t>(level * sm.VolumeFactor);
+    return TruncatedLevel(TruncatedLevel(fadeInLevel(volume, from, c, t)) * sm.VolumeFactor);
 }
 
 int32_t countDown(int32_t c) {
@@ -209,8 +218,8 @@ void MusicChannel::UpdateFade(SoundManager& owner) {
                     rs.MidiPaused = 0;
                     midi.Restart();
                 }
-                midi.SetMasterVolume(
-                    midiLevel(static_cast<double>(t - c) / t * Volume + c * FadeFromVolume / t));
+                midi.SetMasterVolume(midiLevel(static_cast<double>(int64_t{t} - c) / t * Volume +
+                                               static_cast<double>(int64_t{c} * FadeFromVolume / t)));
             }
         } else if (Handle != 0) {
             Snd_SetVolume255(Handle, sampledFadeInVolume(owner, Volume, FadeFromVolume, c, t));

@@ -52,7 +52,7 @@ void stopChannel(SoundManager& sm, MusicChannel& ch, int32_t fade) {
     }
     ch.Number() = -1;
     ch.Handle = 0;
-    ch.FadeLeft = ch.FadeLength = fade + 1;
+    ch.FadeLeft = ch.FadeLength = FadeTicks(fade);
     ch.FadeFromVolume = 0;
     ch.FileName().clear();
 }
@@ -190,7 +190,7 @@ void playBgm(SoundManager& sm, MusicChannel& ch, int32_t number, int32_t fade, i
     }
     ch.OldIsMidi = ch.IsMidi;
     ch.OldHandle = ch.Handle;
-    const int32_t fadeLength = fade + 1;
+    const int32_t fadeLength = FadeTicks(fade);
     if (number == -1) {
         ch.IsMidi = false;
         stopChannel(sm, ch, fade);
@@ -230,7 +230,7 @@ void playBgs(SoundManager& sm, MusicChannel& ch, int32_t number, int32_t fade, i
         (number == -1 || (number >= 0 && NumberHandle(sm, kSoundBgs, number) != ch.OldHandle)))
         endOldFade(sm, ch);
     ch.OldHandle = ch.Handle;
-    const int32_t fadeLength = fade + 1;
+    const int32_t fadeLength = FadeTicks(fade);
     if (number == -1) {
         stopChannel(sm, ch, fade);
         return;

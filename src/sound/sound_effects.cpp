@@ -81,7 +81,7 @@ void PlaySoundEffect(SoundManager& sm, int32_t number, int32_t delay, int32_t id
     }
     const int32_t volume = SoundEntryNumber(kSoundSe, number, kEntryVolume);
     const int32_t v = volume != 0 ? std::max(1, ScaledLevel(volume, master)) : master;
-    Snd_SetVolume255(h, static_cast<int>(v * sm.VolumeFactor));
+    Snd_SetVolume255(h, TruncatedLevel(v * sm.VolumeFactor));
     const int32_t tempo = SoundEntryNumber(kSoundSe, number, kEntryTempo);
     // A changed tempo needs a rate converter, which may find no room either.
     if (Snd_SetFrequency(h, tempo != 0 ? TempoFrequency(sm, loaded, tempo) : -1) < 0) {

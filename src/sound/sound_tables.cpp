@@ -80,6 +80,14 @@ int32_t ScaledLevel(int32_t level, int32_t master) {
     return static_cast<int32_t>(std::clamp<int64_t>(int64_t{level} * master / 100, INT32_MIN, INT32_MAX));
 }
 
+int32_t TruncatedLevel(double level) {
+    return static_cast<int32_t>(std::clamp(level, double{INT32_MIN}, double{INT32_MAX}));
+}
+
+int32_t FadeTicks(int32_t fade) {
+    return static_cast<int32_t>(std::min<int64_t>(int64_t{fade} + 1, INT32_MAX));
+}
+
 KitHandle NumberHandle(const SoundManager& sm, int32_t kind, int32_t number) {
     auto it = sm.NumberHandles[kind].find(number);
     return it == sm.NumberHandles[kind].end() ? 0 : it->second;

@@ -43,6 +43,12 @@ int32_t HandleValue(const std::map<KitHandle, int32_t>& table, KitHandle handle)
 int32_t TempoFrequency(const SoundManager& sm, KitHandle handle, int32_t tempo);
 // A percent level scaled by a master volume in percent.
 int32_t ScaledLevel(int32_t level, int32_t master);
+// A level worked out in floating point, truncated, and held within the
+// range of an int32: a level far past full stays at the top.
+int32_t TruncatedLevel(double level);
+// The ticks of a fade: one more than the fade a play gives; the longest fade
+// a script can give stays the longest.
+int32_t FadeTicks(int32_t fade);
 
 // The loaded handle of a number; 0 when none.
 KitHandle NumberHandle(const SoundManager& sm, int32_t kind, int32_t number);

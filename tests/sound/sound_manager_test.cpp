@@ -157,6 +157,48 @@ TEST_F(SoundGame, FadeOfMinusOneIsNoFade) {
     EXPECT_EQ(sm().Bgs.FadeLeft, -1);
 }
 
+// A volume far past full (a by-name volume a script gives, or a master
+// volume a system variable sets) plays at full volume, through a fade and
+// once it ends, for music and effects alike: its level times the platform's
+// factor overflowed, and the sound played silent.
+TEST_F(SoundGame, VolumesFarPastFullPlayAtFull) {
+    Start();
+    constexpr int kFarPastFull = 2000000000;
+    const int row = sm().PlayByName(0, 0, 0, kFarPastFull, 100, 0, "BGM/b.wav");
+    ASSERT_EQ(row, 5);
+    sm().Play(0, row, 10, 0, -1);
+    harness->RunFrames(12);
+    EXPECT_NEAR(mixLevel(), 2000 / 32768.0, 1e-5);
+    // The same BGM by name again fades from that level to the same.
+    EXPECT_EQ(sm().PlayByName(0, 10, 0, kFarPastFull, 100, 0, "BGM/b.wav"), kNothingLeftToPlay);
+    harness->RunFrames(5);
+    EXPECT_NEAR(mixLevel(), 2000 / 32768.0, 1e-5);
+    sm().Play(0, -1, 0, 0, -1);
+    harness->RunFrames(2);
+
+    const int seRow = sm().PlayByName(2, 0, 0, kFarPastFull, 100, 0, "SE/hit.wav");
+    ASSERT_EQ(seRow, 3);
+    sm().Play(2, seRow, 0, 0, 0);
+    harness->RunFrames(1);
+    EXPECT_NEAR(mixLevel(), 300 / 32768.0, 1e-5);
+}
+
+// The longest fade a script can give is a fade: its length, one more than
+// the fade, overflowed, and the music came in at once at full volume.
+TEST_F(SoundGame, TheLongestFadeFades) {
+    Start();
+    for (int kind : {0, 1}) {
+        SCOPED_TRACE(kind);
+        sm().Play(kind, 1 - kind, INT32_MAX, 0, -1);
+        harness->RunFrames(2);
+        EXPECT_EQ(sm().Music(kind).FadeLength, INT32_MAX);
+        EXPECT_LT(mixLevel(), 1e-5);
+        sm().Play(kind, -1, INT32_MAX, 0, -1);
+        EXPECT_EQ(sm().Music(kind).FadeLength, INT32_MAX);
+        EXPECT_EQ(sm().PlayByName(kind, INT32_MAX, 0, 100, 100, 0, "INITIALIZE"), kNothingLeftToPlay);
+    }
+}
+
 TEST_F(SoundGame, ScriptNumbersOutsideTheTablesAreSilent) {
     Start();
     for (int number : {100000, 65534, -5, 1 << 30}) {

@@ -5,11 +5,36 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/size_limits.h"
 #include "platform/audio/vorbis_headers.h"
 
 namespace platform {
+namespace {
+
+// Whether the bytes at page are a page that libogg takes: its header and its
+// body within the image, and its checksum right. libogg passes over any
+// other "OggS" as it looks for pages.
+bool isPage(const uint8_t* data, size_t size, size_t page) {
+    constexpr size_t kFixedHeader = 27;
+    if (page + kFixedHeader > size) return false;
+    const size_t segments = data[page + 26];
+    const size_t headerBytes = kFixedHeader + segments;
+    if (page + headerBytes > size) return false;
+    size_t bodyBytes = 0;
+    for (size_t i = 0; i < segments; ++i)
+        bodyBytes += data[page + kFixedHeader + i];
+    if (page + headerBytes + bodyBytes > size) return false;
+    uint8_t header[kFixedHeader + 255];
+    std::memcpy(header, data + page, headerBytes);
+    ogg_page candidate{header, static_cast<long>(headerBytes),
+                       const_cast<uint8_t*>(data + page + headerBytes), static_cast<long>(bodyBytes)};
+    ogg_page_checksum_set(&candidate);
+    return std::memcmp(header + 22, data + page + 22, 4) == 0;
+}
+
+}  // namespace
 
 bool Ogg_FindLinks(const std::vector<uint8_t>& image, std::vector<OggSpan>* links) {
     links->clear();
@@ -25,6 +50,7 @@ bool Ogg_FindLinks(const std::vector<uint8_t>& image, std::vector<OggSpan>* link
         const size_t page = static_cast<size_t>(static_cast<const uint8_t*>(found) - data);
         if (page + 6 > size) break;
         at = page + 1;
+        if (!isPage(data, size, page)) continue;
         // The header type's second bit: the page begins a stream.
         const bool begins = (data[page + 5] & 2) != 0;
         if (begins) {
@@ -116,9 +142,54 @@ bool readHeaders(const uint8_t* data, size_t bytes, Headers* out) {
     return packets == 3;
 }
 
+// What a heap block of these bytes takes: glibc's chunks hold 8 bytes more,
+// in steps of 16, and at least 32.
+int64_t heapBlock(int64_t bytes) {
+    return std::max<int64_t>(32, (bytes + 8 + 15) & ~int64_t{15});
+}
+
+uint32_t le32(const uint8_t* p) {
+    return p[0] | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
+}
+
+// What opusfile keeps of an Opus comment header, read as it reads one: its
+// vendor, the table of comments and their lengths, each comment, and the
+// binary data after them, each a block of its own; as far as the header
+// reads, since opusfile holds that much before it finds the rest damaged.
+int64_t opusTagsHeld(const uint8_t* p, size_t left) {
+    if (left < 16 || std::memcmp(p, "OpusTags", 8) != 0) return 0;
+    p += 8;
+    left -= 8;
+    uint32_t length = le32(p);
+    p += 4;
+    left -= 4;
+    if (length > left) return 0;
+    int64_t held = heapBlock(int64_t{length} + 1);
+    p += length;
+    left -= length;
+    if (left < 4) return held;
+    const uint32_t count = le32(p);
+    p += 4;
+    left -= 4;
+    if (count > left / 4) return held;
+    held += heapBlock((int64_t{count} + 1) * 8) + heapBlock((int64_t{count} + 1) * 4);
+    for (uint32_t i = 0; i < count; ++i) {
+        if (left < 4) return held;
+        length = le32(p);
+        p += 4;
+        left -= 4;
+        if (length > left) return held;
+        held += heapBlock(int64_t{length} + 1);
+        p += length;
+        left -= length;
+    }
+    if (left > 0 && (p[0] & 1)) held += heapBlock(static_cast<int64_t>(left));
+    return held;
+}
+
 }  // namespace
 
-int64_t Vorbis_LinkHeldBytes(const uint8_t* data, size_t bytes, int* channels, int* rate) {
+int64_t Vorbis_LinkHeldBytes(const uint8_t* data, size_t bytes, int* channels, int* rate, int64_t* entries) {
     Headers headers;
     if (!readHeaders(data, bytes, &headers)) return -1;
     const auto bytesOf = [](const std::string& packet) {
@@ -130,11 +201,80 @@ int64_t Vorbis_LinkHeldBytes(const uint8_t* data, size_t bytes, int* channels, i
     if (longBlock < 0) return -1;
     const int64_t comments = Vorbis_CommentHeldBytes(bytesOf(headers.comment), headers.comment.size());
     const int64_t setup =
-        Vorbis_SetupHeldBytes(bytesOf(headers.setup), headers.setup.size(), linkChannels, longBlock);
+        Vorbis_SetupHeldBytes(bytesOf(headers.setup), headers.setup.size(), linkChannels, longBlock, entries);
     if (comments < 0 || setup < 0) return -1;
     if (channels) *channels = linkChannels;
     if (rate) *rate = linkRate;
     return kFixedBytes + int64_t{linkChannels} * longBlock * kPerChannelSample + comments + setup;
+}
+
+int64_t Opus_TagsHeldBytes(const std::vector<uint8_t>& image) {
+    struct Stream {
+        int serial = 0;
+        ogg_stream_state state{};
+        bool open = false;
+        int packets = 0;
+    };
+    std::vector<Stream> streams;
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    int64_t held = 0;
+    int64_t widestPacket = 0;
+    constexpr size_t kFeed = 64 << 10;
+    size_t fed = 0;
+    const auto close = [](Stream& s) {
+        if (s.open) ogg_stream_clear(&s.state);
+        s.open = false;
+    };
+    for (;;) {
+        ogg_page page;
+        const int got = ogg_sync_pageout(&sync, &page);
+        if (got < 0) continue;
+        if (got == 0) {
+            if (fed >= image.size()) break;
+            const size_t n = std::min(kFeed, image.size() - fed);
+            char* buffer = ogg_sync_buffer(&sync, static_cast<long>(n));
+            if (!buffer) break;
+            std::memcpy(buffer, image.data() + fed, n);
+            ogg_sync_wrote(&sync, static_cast<long>(n));
+            fed += n;
+            continue;
+        }
+        const int serial = ogg_page_serialno(&page);
+        auto stream =
+            std::find_if(streams.begin(), streams.end(), [&](const Stream& s) { return s.serial == serial; });
+        if (ogg_page_bos(&page)) {
+            if (stream == streams.end()) {
+                if (streams.size() >= static_cast<size_t>(kMaxOggStreams)) continue;
+                streams.emplace_back();
+                stream = streams.end() - 1;
+                stream->serial = serial;
+            }
+            close(*stream);
+            ogg_stream_init(&stream->state, serial);
+            stream->open = true;
+            stream->packets = 0;
+        }
+        if (stream == streams.end() || !stream->open) continue;
+        if (ogg_stream_pagein(&stream->state, &page) != 0) continue;
+        ogg_packet packet;
+        int result;
+        while (stream->open && (result = ogg_stream_packetout(&stream->state, &packet)) != 0) {
+            if (result < 0) continue;
+            if (stream->packets++ == 0) {
+                if (packet.bytes < 8 || std::memcmp(packet.packet, "OpusHead", 8) != 0) close(*stream);
+                continue;
+            }
+            held += opusTagsHeld(packet.packet, static_cast<size_t>(packet.bytes));
+            widestPacket = std::max<int64_t>(widestPacket, packet.bytes);
+            close(*stream);
+        }
+    }
+    for (Stream& s : streams)
+        close(s);
+    ogg_sync_clear(&sync);
+    // The library's stream keeps room for the largest packet it put together.
+    return held + widestPacket;
 }
 
 }  // namespace platform

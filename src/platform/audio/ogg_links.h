@@ -17,8 +17,9 @@ struct OggSpan {
     size_t bytes = 0;
 };
 
-// The links of an Ogg image, by every "OggS" in it, so that no page that a
-// library may find (also one inside another page's body) is passed over: a
+// The links of an Ogg image, by every page in it (every "OggS" whose header,
+// body and checksum make a page), so that no page that a library may find
+// (also one inside another page's body) is passed over: a
 // link begins at a page that begins a stream after pages that do not, and
 // the first at the image's start. False when the image begins more than
 // kMaxOggStreams streams.
@@ -29,7 +30,14 @@ bool Ogg_FindLinks(const std::vector<uint8_t>& image, std::vector<OggSpan>* link
 // windows), read from the link's headers as libvorbisfile finds them in its
 // bytes: -1 when they are no Vorbis headers, are damaged, or name a codebook
 // of more than kMaxVorbisBookEntries entries or codebooks of more than
-// kMaxVorbisLinkEntries together. channels and rate are the link's.
-int64_t Vorbis_LinkHeldBytes(const uint8_t* data, size_t bytes, int* channels = nullptr, int* rate = nullptr);
+// kMaxVorbisLinkEntries together. channels and rate are the link's, entries
+// those of its codebooks together.
+int64_t Vorbis_LinkHeldBytes(const uint8_t* data, size_t bytes, int* channels = nullptr, int* rate = nullptr,
+                             int64_t* entries = nullptr);
+
+// What opusfile holds of the tags (comment headers) of the image's links: it
+// reads and keeps those of every link of a chain as it opens the file, and a
+// header of empty comments makes it hold some ten times its bytes.
+int64_t Opus_TagsHeldBytes(const std::vector<uint8_t>& image);
 
 }  // namespace platform

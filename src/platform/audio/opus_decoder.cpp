@@ -25,12 +25,20 @@ constexpr int64_t kOpusSettleFrames = 24000;
 
 }  // namespace
 
-bool openOpus(SoundDecoder& d) {
+bool openOpus(SoundDecoder& d, int64_t mostStateBytes, int64_t knownTags) {
     std::vector<OggSpan> spans;
     if (!Ogg_FindLinks(*d.image, &spans)) {
         logRefusal("the Ogg file joins more streams than a sound may");
         return false;
     }
+    // The tags of every link, which the library reads and keeps as it opens
+    // the file, count before it sees a byte.
+    const int64_t tags = knownTags >= 0 ? knownTags : Opus_TagsHeldBytes(*d.image);
+    if (tags > mostStateBytes) {
+        d.lackedRoom = true;
+        return false;
+    }
+    d.opusTagsBytes = tags;
     int error = 0;
     d.opus = op_open_memory(d.image->data(), d.image->size(), &error);
     if (!d.opus) return false;
@@ -111,14 +119,17 @@ bool seekOpus(SoundDecoder& d, int64_t frame) {
 void closeOpus(SoundDecoder& d) {
     if (d.opus) op_free(d.opus);
     d.opus = nullptr;
+    d.opusTagsBytes = 0;
 }
 
 // Opus grows with its streams (76 KB open and 46 KB more once it has read, in
-// stereo) and keeps the headers of every link of a chain.
+// stereo) and keeps the headers of every link of a chain, their tags as
+// openOpus counted them.
 int64_t opusStateBytes(const SoundDecoder& d) {
     constexpr int64_t kKiB = 1024;
     const OpusHead* head = op_head(d.opus, -1);
-    return 128 * kKiB + 32 * kKiB * (head ? head->channel_count : 2) + kOpusLinkBytes * op_link_count(d.opus);
+    return 128 * kKiB + 32 * kKiB * (head ? head->channel_count : 2) +
+           kOpusLinkBytes * op_link_count(d.opus) + d.opusTagsBytes;
 }
 
 }  // namespace platform::decoding

@@ -120,7 +120,9 @@ SoundCodec Decoder_Detect(const std::vector<uint8_t>& image) {
 
 namespace {
 
-bool openDecoder(SoundDecoder& d, SoundImage image, int64_t mostStateBytes, int preFrames) {
+// preFrames and opusTags: what an open decoder of the file has found of it
+// already (0 and -1 when none has).
+bool openDecoder(SoundDecoder& d, SoundImage image, int64_t mostStateBytes, int preFrames, int64_t opusTags) {
     Decoder_Close(d);
     if (!image) return false;
     d.image = std::move(image);
@@ -135,7 +137,7 @@ bool openDecoder(SoundDecoder& d, SoundImage image, int64_t mostStateBytes, int 
             ok = openVorbis(d, mostStateBytes);
             break;
         case SoundCodec::Opus:
-            ok = openOpus(d);
+            ok = openOpus(d, mostStateBytes, opusTags);
             break;
         case SoundCodec::Mp3:
             ok = openMp3(d, preFrames);
@@ -165,11 +167,12 @@ bool openDecoder(SoundDecoder& d, SoundImage image, int64_t mostStateBytes, int 
 }  // namespace
 
 bool Decoder_Open(SoundDecoder& d, SoundImage image, int64_t mostStateBytes) {
-    return openDecoder(d, std::move(image), mostStateBytes, 0);
+    return openDecoder(d, std::move(image), mostStateBytes, 0, -1);
 }
 
 bool Decoder_OpenLike(SoundDecoder& d, const SoundDecoder& open) {
-    if (open.codec == SoundCodec::Mp3) return openDecoder(d, open.image, INT64_MAX, open.mp3PreFrames);
+    if (open.codec == SoundCodec::Mp3) return openDecoder(d, open.image, INT64_MAX, open.mp3PreFrames, -1);
+    if (open.codec == SoundCodec::Opus) return openDecoder(d, open.image, INT64_MAX, 0, open.opusTagsBytes);
     if (open.codec != SoundCodec::Vorbis || !open.links) return Decoder_Open(d, open.image);
     Decoder_Close(d);
     d.image = open.image;

@@ -80,6 +80,9 @@ struct SoundDecoder {
     std::shared_ptr<const std::vector<VorbisLink>> links;
     size_t link = 0;
     OggOpusFile* opus = nullptr;
+    // What the tags of its links hold (Opus_TagsHeldBytes), counted as it
+    // opened and taken by the decoders opened like it.
+    int64_t opusTagsBytes = 0;
     // Opus frames, and WAV frames of more than two channels, of all their
     // channels, decoded and not yet folded to stereo.
     std::vector<float> unfolded;

@@ -108,7 +108,9 @@ int64_t readVorbis(SoundDecoder& d, float* out, int64_t frames);
 bool seekVorbis(SoundDecoder& d, int64_t frame);
 
 // Ogg Opus.
-bool openOpus(SoundDecoder& d);
+// knownTags: what the tags of its links hold, when an open decoder of the
+// file has counted them already; -1 to count them.
+bool openOpus(SoundDecoder& d, int64_t mostStateBytes, int64_t knownTags);
 void closeOpus(SoundDecoder& d);
 int64_t readOpus(SoundDecoder& d, float* out, int64_t frames);
 bool seekOpus(SoundDecoder& d, int64_t frame);

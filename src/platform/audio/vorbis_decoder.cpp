@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "base/size_limits.h"
 #include "platform/audio/ogg_links.h"
 #include "platform/audio/sound_decoder_internal.h"
 
@@ -81,12 +82,20 @@ bool openVorbis(SoundDecoder& d, int64_t mostStateBytes) {
         return false;
     }
     int64_t held = 0;
+    int64_t chainEntries = 0;
     int channels = 0, rate = 0;
     for (size_t i = 0; i < spans.size(); ++i) {
         int linkChannels = 0, linkRate = 0;
-        const int64_t linkHeld =
-            Vorbis_LinkHeldBytes(d.image->data() + spans[i].offset, spans[i].bytes, &linkChannels, &linkRate);
+        int64_t linkEntries = 0;
+        const int64_t linkHeld = Vorbis_LinkHeldBytes(d.image->data() + spans[i].offset, spans[i].bytes,
+                                                      &linkChannels, &linkRate, &linkEntries);
         if (linkHeld < 0) return false;
+        // Each link builds its books as it comes to play.
+        chainEntries += linkEntries;
+        if (chainEntries > kMaxVorbisChainEntries) {
+            logRefusal("the codebooks of the Vorbis chain's links are larger together than a sound's may be");
+            return false;
+        }
         if (i == 0) {
             channels = linkChannels;
             rate = linkRate;

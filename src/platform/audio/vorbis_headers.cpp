@@ -295,7 +295,8 @@ bool readMapping(BitReader& in, int channels, int64_t floors, int64_t residues, 
 
 }  // namespace
 
-int64_t Vorbis_SetupHeldBytes(const uint8_t* packet, size_t bytes, int channels, int64_t longBlock) {
+int64_t Vorbis_SetupHeldBytes(const uint8_t* packet, size_t bytes, int channels, int64_t longBlock,
+                              int64_t* bookEntries) {
     if (bytes < 7 || packet[0] != 5 || std::memcmp(packet + 1, "vorbis", 6) != 0) return -1;
     BitReader in(packet + 7, bytes - 7);
     int64_t held = 0;
@@ -335,6 +336,7 @@ int64_t Vorbis_SetupHeldBytes(const uint8_t* packet, size_t bytes, int channels,
         held += 16 + kBlock;
     }
     if (in.Read(1) != 1) return -1;
+    if (bookEntries) *bookEntries = entries;
     return held;
 }
 

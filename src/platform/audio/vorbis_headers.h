@@ -19,8 +19,10 @@ int64_t Vorbis_IdentificationOf(const uint8_t* packet, size_t bytes, int* channe
 // its books for decoding (its codebooks as read and as built, its floors,
 // residues, mappings and modes), read as libvorbis reads it: -1 when it is
 // damaged, or names a codebook of more than kMaxVorbisBookEntries entries or
-// codebooks of more than kMaxVorbisLinkEntries together.
-int64_t Vorbis_SetupHeldBytes(const uint8_t* packet, size_t bytes, int channels, int64_t longBlock);
+// codebooks of more than kMaxVorbisLinkEntries together. entries: the
+// entries of its codebooks together.
+int64_t Vorbis_SetupHeldBytes(const uint8_t* packet, size_t bytes, int channels, int64_t longBlock,
+                              int64_t* entries = nullptr);
 // What it holds for the comment header: its vendor and comments; -1 when damaged.
 int64_t Vorbis_CommentHeldBytes(const uint8_t* packet, size_t bytes);
 

@@ -392,6 +392,60 @@ TEST(SoundDecoders, AChainOfMoreStreamsThanASoundMayJoinIsRefused) {
     }
 }
 
+// The bytes "OggS" inside a page (a comment's text, or sound data that
+// happens to hold them) followed by a byte that would mark a stream's first
+// page are no page, since their checksum is not one: the file is one link
+// and plays, Vorbis and Opus alike (the Vorbis file was taken for a chain of
+// two links, the second no Vorbis, and refused).
+TEST(SoundDecoders, OggSInsideAPageBeginsNoLink) {
+    const std::string comment = "TITLE=OggS Vorbis";
+    ASSERT_EQ(comment[11] & 2, 2);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> file;
+    };
+    const Case cases[] = {
+        {"Vorbis", MakeOggVorbis(SineWave(4410, 44100, 440, 0.5, 1), 44100, 1, {comment})},
+        {"Opus", MakeSilentOpus(2, {comment})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SoundDecoder d;
+        ASSERT_TRUE(open(d, c.file));
+        EXPECT_FALSE(decodeAll(d).empty());
+    }
+}
+
+// opusfile reads and keeps the tags (comment header) of every link of a
+// chain as it opens the file, and a header of empty comments has it hold
+// some ten times its bytes: what they hold counts in the decoder's state,
+// as Vorbis comments do, before the library reads them, and a decoder given
+// less room fails for want of room.
+TEST(SoundDecoders, OpusTagsOfEveryLinkCountBeforeTheLibraryReadsThem) {
+    SoundDecoder d;
+    ASSERT_TRUE(open(d, MakeSilentOpus(2)));
+    const int64_t plainState = d.stateBytes;
+    constexpr int kComments = 100000;
+    const std::vector<uint8_t> tagged = MakeSilentOpus(2, std::vector<std::string>(kComments));
+    const platform::SoundImage image = imageOf(tagged);
+    ASSERT_TRUE(platform::Decoder_Open(d, image));
+    // Each comment: its place in the tables of comments and of their
+    // lengths, and a block of its own.
+    EXPECT_GE(d.stateBytes, plainState + kComments * 40);
+    const int64_t needed = d.stateBytes;
+    EXPECT_FALSE(platform::Decoder_Open(d, image, needed - 1));
+    EXPECT_TRUE(d.lackedRoom);
+    EXPECT_TRUE(platform::Decoder_Open(d, image, needed));
+    // A decoder opened like it (a copy's) counts the same.
+    SoundDecoder like;
+    ASSERT_TRUE(platform::Decoder_OpenLike(like, d));
+    EXPECT_EQ(like.stateBytes, needed);
+
+    constexpr int kLinks = 4;
+    ASSERT_TRUE(open(d, JoinAsOggChain(tagged, kLinks)));
+    EXPECT_GE(d.stateBytes, plainState + kLinks * kComments * 40);
+}
+
 // Codebooks that the sound never uses still have libvorbis build their
 // tables, as large as the header asks: a book past the ceiling of entries,
 // or books past the ceiling of a link together, are refused before the
@@ -423,6 +477,18 @@ TEST(SoundDecoders, VorbisCodebooksAreBoundedAndCountedBeforeTheLibraryReadsThem
     EXPECT_FALSE(platform::Decoder_Open(d, large, needed - 1));
     EXPECT_TRUE(d.lackedRoom);
     EXPECT_TRUE(platform::Decoder_Open(d, large, needed));
+
+    // Each link of a chain builds its books again as it comes to play: the
+    // books of all the links together have a ceiling too (a chain of 256
+    // links at the ceiling of a link, under a megabyte, took 10 s of
+    // processor time to play through).
+    const std::vector<uint8_t> link = WithExtraVorbisCodebooks(plain, kBooks, kMaxVorbisBookEntries);
+    const int withinChain = static_cast<int>(kMaxVorbisChainEntries / kMaxVorbisLinkEntries);
+    ASSERT_TRUE(open(d, JoinAsOggChain(link, withinChain)));
+    EXPECT_EQ(d.lengthFrames, static_cast<int64_t>(expected.size() / 2) * withinChain);
+    const int pastChain = static_cast<int>(kMaxVorbisChainEntries / (kBooks * kMaxVorbisBookEntries)) + 1;
+    EXPECT_FALSE(open(d, JoinAsOggChain(link, pastChain)));
+    EXPECT_FALSE(d.lackedRoom);
 
     // The encoder's own books, at its layouts, rates and qualities, are read
     // through and play (libvorbisenc leaks a little of its 5.1 set-up, whose
