@@ -54,6 +54,21 @@ int reportCount(const std::string& log, const std::string& text) {
     return count;
 }
 
+// The text file's and the save's reports of a file they could not write,
+// as many of each as there were failed writes, and no other report.
+void expectFailedWriteReports(const std::string& log, int textWrites, int saves) {
+    EXPECT_EQ(reportCount(log, LocalizedText("【テキスト出力】 ファイルを出力できませんでした。")),
+              textWrites)
+        << log;
+    EXPECT_EQ(
+        reportCount(
+            log, LocalizedText(
+                     "エラー：セーブデータが保存できませんでした、ファイルのアクセス権限を確認してください")),
+        saves)
+        << log;
+    EXPECT_EQ(reportCount(log, "\n--------------------"), textWrites + saves) << log;
+}
+
 mode_t permissionBits(const std::string& path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
@@ -205,15 +220,7 @@ TEST_F(ScriptWriteRules, AFileThePlayerMadeReadOnlyIsKeptAndAPrivateOneStaysPriv
         EXPECT_NE(folder.Read(name), "old") << name;
         EXPECT_EQ(permissionBits(folder / name), 0600u) << name;
     }
-    const std::string log = ErrorLog();
-    EXPECT_EQ(reportCount(log, LocalizedText("【テキスト出力】 ファイルを出力できませんでした。")), 2) << log;
-    EXPECT_EQ(
-        reportCount(
-            log, LocalizedText(
-                     "エラー：セーブデータが保存できませんでした、ファイルのアクセス権限を確認してください")),
-        2)
-        << log;
-    EXPECT_EQ(reportCount(log, "\n--------------------"), 4) << log;
+    expectFailedWriteReports(ErrorLog(), 2, 2);
 }
 
 // A write that fails once the file is open (here a file-size limit, as
@@ -258,15 +265,7 @@ TEST_F(ScriptWriteRules, AWriteThatFailsWhileItWritesKeepsTheOldFileAndSaysSo) {
             left.push_back(entry.path().filename().string());
         EXPECT_EQ(left, std::vector<std::string>{"kept.dat"}) << all[w].command;
     }
-    const std::string log = ErrorLog();
-    EXPECT_EQ(reportCount(log, LocalizedText("【テキスト出力】 ファイルを出力できませんでした。")), 1) << log;
-    EXPECT_EQ(
-        reportCount(
-            log, LocalizedText(
-                     "エラー：セーブデータが保存できませんでした、ファイルのアクセス権限を確認してください")),
-        1)
-        << log;
-    EXPECT_EQ(reportCount(log, "\n--------------------"), 2) << log;
+    expectFailedWriteReports(ErrorLog(), 1, 1);
 }
 
 TEST_F(ScriptWriteRules, NoWriteSetsAnExecuteBit) {
@@ -418,15 +417,7 @@ TEST_F(ScriptWriteRules, ANameEndingInADotMakesItsLastFolderWhereTheWriterMakesF
         ASSERT_TRUE(fs::is_regular_file(folder / (at + "kept.txt"))) << command;
         EXPECT_NE(folder.Read(at + "kept.txt"), "old") << command;
     }
-    const std::string log = ErrorLog();
-    EXPECT_EQ(reportCount(log, LocalizedText("【テキスト出力】 ファイルを出力できませんでした。")), 2) << log;
-    EXPECT_EQ(
-        reportCount(
-            log, LocalizedText(
-                     "エラー：セーブデータが保存できませんでした、ファイルのアクセス権限を確認してください")),
-        2)
-        << log;
-    EXPECT_EQ(reportCount(log, "\n--------------------"), 4) << log;
+    expectFailedWriteReports(ErrorLog(), 2, 2);
 }
 
 }  // namespace

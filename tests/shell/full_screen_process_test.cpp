@@ -52,17 +52,6 @@ int ignoreErrors(Display*, XErrorEvent*) {
     return 0;
 }
 
-// The game, ended with the test whichever way the test ends.
-struct RunningGame {
-    pid_t pid = -1;
-    ~RunningGame() {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            WaitForExit(pid, std::chrono::seconds(30));
-        }
-    }
-};
-
 }  // namespace
 
 TEST_F(FullScreen, CoversTheDisplayWithoutAWindowManager) {

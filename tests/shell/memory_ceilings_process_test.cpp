@@ -148,11 +148,15 @@ int64_t peakOfGame(const TempFolder& folder, const std::string& executable, uint
     return peak;
 }
 
-// A game that waits two frames, writes "on" to went-on.txt and ends.
-void writeGameThatGoesOn(const TempFolder& folder) {
-    SmallGameOptions game;
-    game.commonEvents = {AutoRunCommonEvent(
-        {Wait(2), StringOp(StrVar(1), 0, "on"), StringOp(StrVar(1), 6, "went-on.txt"), EndGame()})};
+// A game that runs its first lines, waits some frames, writes "on" to
+// went-on.txt and ends.
+void writeGameThatGoesOn(const TempFolder& folder, SmallGameOptions game = {},
+                         std::vector<EventCommand> lines = {}, int waitFrames = 2) {
+    lines.push_back(Wait(waitFrames));
+    lines.push_back(StringOp(StrVar(1), 0, "on"));
+    lines.push_back(StringOp(StrVar(1), 6, "went-on.txt"));
+    lines.push_back(EndGame());
+    game.commonEvents = {AutoRunCommonEvent(lines)};
     WriteSmallGame(folder.Path(), game);
 }
 
@@ -379,12 +383,7 @@ TEST_F(MemoryCeilingsProcess, ManyLargeEffectsPlayedByNameHoldNoMoreThanTheSound
     std::vector<EventCommand> lines;
     for (int i = 0; i < 16; ++i)
         lines.push_back(playByName(2, "SE/e" + std::to_string(i) + ".wav"));
-    lines.push_back(Wait(2));
-    lines.push_back(StringOp(StrVar(1), 0, "on"));
-    lines.push_back(StringOp(StrVar(1), 6, "went-on.txt"));
-    lines.push_back(EndGame());
-    game.commonEvents = {AutoRunCommonEvent(lines)};
-    WriteSmallGame(folder.Path(), game);
+    writeGameThatGoesOn(folder, game, lines);
     for (int i = 0; i < 16; ++i) {
         const std::string name = "Data/SE/e" + std::to_string(i) + ".wav";
         folder.WriteSparse(name, wavHead(kEffectBytes), 44 + kEffectBytes);
@@ -455,12 +454,7 @@ TEST_F(MemoryCeilingsProcess, AnEffectChainedFromManyLinksIsRefusedBeforeItIsRea
     std::vector<EventCommand> lines;
     for (int32_t id = 1; id <= 4; ++id)
         lines.push_back(playEffectUnderId(0, id));
-    lines.push_back(Wait(10));
-    lines.push_back(StringOp(StrVar(1), 0, "on"));
-    lines.push_back(StringOp(StrVar(1), 6, "went-on.txt"));
-    lines.push_back(EndGame());
-    game.commonEvents = {AutoRunCommonEvent(lines)};
-    WriteSmallGame(folder.Path(), game);
+    writeGameThatGoesOn(folder, game, lines, 10);
     // 150 samples at 8 kHz a link: 72 MB at the device rate, past what an
     // effect decoded whole may take.
     folder.Write("Data/SE/chain.ogg",
@@ -542,12 +536,7 @@ TEST_F(MemoryCeilingsProcess, PicturesThatDeclareHugeChunksAreRefusedAtOnce) {
         game.extraFiles.push_back({name, MakePngDeclaringHugeChunk(type)});
         lines.push_back(ShowImage(++picture, name, 0, 0).Build());
     }
-    lines.push_back(Wait(2));
-    lines.push_back(StringOp(StrVar(1), 0, "on"));
-    lines.push_back(StringOp(StrVar(1), 6, "went-on.txt"));
-    lines.push_back(EndGame());
-    game.commonEvents = {AutoRunCommonEvent(lines)};
-    WriteSmallGame(folder.Path(), game);
+    writeGameThatGoesOn(folder, game, lines);
     const int64_t peak = peakOfGame(folder, executable, 4 * kGiB);
     EXPECT_LT(peak, 256 * kMiB);
     EXPECT_EQ(folder.Read("went-on.txt"), "on");

@@ -28,17 +28,6 @@ using WindowKeys = GameProcessTest;
 constexpr int kScreenWidth = 1920;
 constexpr int kScreenHeight = 1080;
 
-// The game, ended with the test whichever way the test ends.
-struct RunningGame {
-    pid_t pid = -1;
-    ~RunningGame() {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            WaitForExit(pid, std::chrono::seconds(30));
-        }
-    }
-};
-
 std::string describe(const std::optional<DisplayWindow>& w) {
     if (!w) return "no window";
     std::ostringstream text;

@@ -141,6 +141,12 @@ int WaitForExit(pid_t pid, std::chrono::seconds limit) {
     return -1;
 }
 
+RunningGame::~RunningGame() {
+    if (pid <= 0) return;
+    kill(pid, SIGKILL);
+    WaitForExit(pid, std::chrono::seconds(30));
+}
+
 bool WaitForReportThenStop(pid_t pid, const TempFolder& folder, const std::string& text,
                            std::chrono::seconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;

@@ -46,6 +46,11 @@ pid_t StartGameCommand(const GameCommand& start);
 // The exit code; -2 when it ended by a signal, -1 when it did not end by
 // itself in time (it is killed then).
 int WaitForExit(pid_t pid, std::chrono::seconds limit);
+// A started game, killed and awaited when the test ends, whichever way it ends.
+struct RunningGame {
+    pid_t pid = -1;
+    ~RunningGame();
+};
 // Waits until the folder's error log holds the text while the process runs,
 // then ends the process (a report waits for the player). False when the
 // process ended first or the text did not come in time.

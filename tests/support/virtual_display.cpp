@@ -33,6 +33,14 @@ std::string findProgram(const char* name) {
     return {};
 }
 
+// Ends a program this support started and waits for it, so no zombie is left.
+void endProgram(pid_t pid) {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+}
+
 }  // namespace
 
 VirtualDisplay::VirtualDisplay(int width, int height) {
@@ -76,10 +84,7 @@ VirtualDisplay::VirtualDisplay(int width, int height) {
 }
 
 VirtualDisplay::~VirtualDisplay() {
-    if (server_ <= 0) return;
-    kill(server_, SIGTERM);
-    int status = 0;
-    waitpid(server_, &status, 0);
+    endProgram(server_);
 }
 
 namespace {
@@ -142,10 +147,7 @@ VirtualWindowManager::VirtualWindowManager(const std::string& display) {
 }
 
 VirtualWindowManager::~VirtualWindowManager() {
-    if (manager_ <= 0) return;
-    kill(manager_, SIGTERM);
-    int status = 0;
-    waitpid(manager_, &status, 0);
+    endProgram(manager_);
 }
 
 namespace {

@@ -197,6 +197,11 @@ TEST(SoundDecoders, WavOfMoreChannelsFoldsToStereoByItsSpeakers) {
     };
     const std::vector<std::pair<double, double>> fivePointOne = vorbisGains({0, 2, 1, 5, 3, 4});
     const std::vector<std::pair<double, double>> sevenPointOne = vorbisGains({0, 2, 1, 7, 5, 6, 3, 4});
+    // The eight speakers of mask 0xFF: left, right, centre, low frequencies,
+    // the two backs, and a left and a right beside the centre.
+    const std::vector<std::pair<double, double>> sevenPointOneBesideTheCentre = {
+        {0.4184, 0},      {0, 0.4184},      {0.2958, 0.2958}, {0.2958, 0.2958},
+        {0.3623, 0.2092}, {0.2092, 0.3623}, {0.4184, 0},      {0, 0.4184}};
     std::vector<Case> cases = {
         {"3.0 without a mask", plain(3), vorbisGains({0, 2, 1})},
         {"quad without a mask", plain(4), vorbisGains({0, 1, 2, 3})},
@@ -213,16 +218,7 @@ TEST(SoundDecoders, WavOfMoreChannelsFoldsToStereoByItsSpeakers) {
         {"4.0 with a back centre",
          masked(4, 0x107),
          {{0.4311, 0}, {0, 0.4311}, {0.3049, 0.3049}, {0.264, 0.264}}},
-        {"7.1 with speakers beside the centre",
-         masked(8, 0xFF),
-         {{0.4184, 0},
-          {0, 0.4184},
-          {0.2958, 0.2958},
-          {0.2958, 0.2958},
-          {0.3623, 0.2092},
-          {0.2092, 0.3623},
-          {0.4184, 0},
-          {0, 0.4184}}},
+        {"7.1 with speakers beside the centre", masked(8, 0xFF), sevenPointOneBesideTheCentre},
         {"more speakers than channels",
          masked(4, 0x3F),
          {{0.4142, 0}, {0, 0.4142}, {0.2929, 0.2929}, {0.2929, 0.2929}}},
@@ -233,16 +229,7 @@ TEST(SoundDecoders, WavOfMoreChannelsFoldsToStereoByItsSpeakers) {
         {"libsndfile's quad", bySndfile(4), vorbisGains({0, 1, 2, 3})},
         {"libsndfile's 5", bySndfile(5), vorbisGains({0, 2, 1, 3, 4})},
         {"libsndfile's 5.1", bySndfile(6), fivePointOne},
-        {"libsndfile's 7.1",
-         bySndfile(8),
-         {{0.4184, 0},
-          {0, 0.4184},
-          {0.2958, 0.2958},
-          {0.2958, 0.2958},
-          {0.3623, 0.2092},
-          {0.2092, 0.3623},
-          {0.4184, 0},
-          {0, 0.4184}}},
+        {"libsndfile's 7.1", bySndfile(8), sevenPointOneBesideTheCentre},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
