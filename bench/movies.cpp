@@ -39,33 +39,29 @@ void paint(int frame, std::vector<uint32_t>& pixels) {
         }
 }
 
+// 128 frames of the benchmark's size, written the given number of times.
+MovieLayout layoutRepeating(int repeats) {
+    MovieLayout layout;
+    layout.width = kWidth;
+    layout.height = kHeight;
+    layout.fps = kFps;
+    layout.frames = 128;
+    layout.repeats = repeats;
+    layout.quality = 16;
+    layout.paint = paint;
+    return layout;
+}
+
 // 128 frames written again and again: 18,048 frames, ten minutes and 1.6 s.
 const std::vector<uint8_t>& tenMinutes() {
-    static const std::vector<uint8_t> file = [] {
-        MovieLayout layout;
-        layout.width = kWidth;
-        layout.height = kHeight;
-        layout.fps = kFps;
-        layout.frames = 128;
-        layout.repeats = 141;
-        layout.quality = 16;
-        layout.paint = paint;
-        return MakeMovie(layout);
-    }();
+    static const std::vector<uint8_t> file = MakeMovie(layoutRepeating(141));
     return file;
 }
 
 const std::vector<uint8_t>& twentySeconds(bool withSound) {
     static MovieSoundTrack track;
     const auto make = [](bool sound) {
-        MovieLayout layout;
-        layout.width = kWidth;
-        layout.height = kHeight;
-        layout.fps = kFps;
-        layout.frames = 128;
-        layout.repeats = 5;
-        layout.quality = 16;
-        layout.paint = paint;
+        MovieLayout layout = layoutRepeating(5);
         if (sound) {
             track.samples = SineWave(44100 * 22, 44100, 330, 0.3, 2);
             layout.sound = &track;
