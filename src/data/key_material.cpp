@@ -1,10 +1,11 @@
 #include "data/key_material.h"
 
-#include <fstream>
 #include <map>
 #include <mutex>
+#include <sstream>
 
 #include "base/engine_files.h"
+#include "platform/system/system_services.h"
 
 namespace {
 
@@ -23,7 +24,11 @@ std::string trim(const std::string& s) {
 void loadLocked() {
     g_values.clear();
     g_path = EngineKeyFilePath();
-    std::ifstream in(g_path);
+    // The key file is a few lines; one far larger is not ours.
+    constexpr size_t kMaxKeyFileBytes = 1 << 20;
+    std::string text;
+    Disk_ReadEngineFile(g_path, kMaxKeyFileBytes, &text);
+    std::istringstream in(text);
     std::string line, section;
     while (std::getline(in, line)) {
         line = trim(line);

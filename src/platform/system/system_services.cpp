@@ -1,7 +1,10 @@
 #include "platform/system/system_services.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -69,6 +72,28 @@ void Headless_SetDiskFreeBytes(int64_t bytes) {
 int64_t Disk_FreeBytes(const std::string& path) {
     if (diskFreeOverride >= 0) return diskFreeOverride;
     return GameFiles_AvailableBytes(path.empty() ? "." : path);
+}
+
+bool Disk_ReadEngineFile(const std::string& path, size_t maxBytes, std::string* bytes) {
+    bytes->clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat st;
+    bool read = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) <= maxBytes;
+    if (read) {
+        bytes->resize(static_cast<size_t>(st.st_size));
+        size_t have = 0;
+        while (have < bytes->size()) {
+            const ssize_t got = ::read(fd, bytes->data() + have, bytes->size() - have);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) break;
+            have += static_cast<size_t>(got);
+        }
+        bytes->resize(have);
+    }
+    close(fd);
+    if (!read) bytes->clear();
+    return read;
 }
 
 std::string Sys_LocaleLanguageName() {

@@ -1,5 +1,5 @@
 // Services of the operating system that the engine uses directly: clipboard,
-// the sound-device probe, memory and disk figures.
+// the sound-device probe, memory and disk figures, the engine's own files.
 #pragma once
 
 #include <cstdint>
@@ -17,3 +17,7 @@ int64_t Mem_AvailablePhysical();
 int64_t Mem_ProcessResident();
 // Free bytes on the file system of a path; -1 when unknown.
 int64_t Disk_FreeBytes(const std::string& path);
+// The whole of one of the engine's own files (outside any game folder, by
+// its own path), at most maxBytes; false when it is missing, not a regular
+// file, larger, or cannot be read.
+bool Disk_ReadEngineFile(const std::string& path, size_t maxBytes, std::string* bytes);

@@ -1,7 +1,8 @@
 // The platform's start and end: a headless start and a second one, the
-// termination signals, the virtual clock, and the calls that come before the
-// start.
+// termination signals, the virtual clock, the calls that come before the
+// start, and the reading of the engine's own files.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <memory>
@@ -11,8 +12,10 @@
 #include "platform/headless/headless.h"
 #include "platform/input/inp.h"
 #include "platform/system/sys.h"
+#include "platform/system/system_services.h"
 #include "platform/window/win.h"
 #include "support/headless_platform.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -67,6 +70,35 @@ TEST(Platform, CallsBeforeTheStartDoNothing) {
     EXPECT_EQ(keys[5], 0);
     EXPECT_EQ(platform::Handles_Add(HandleKind::Image, std::make_shared<int>(1)), -1);
     EXPECT_EQ(Sys_End(), -1);
+}
+
+// The key file is read whole by its own path; what is not a regular file of
+// at most the bytes asked for reads as nothing, and a pipe does not wait.
+TEST(Platform, TheEnginesOwnFileIsReadWholeWithinItsSize) {
+    TempFolder folder;
+    folder.Write("keys.ini", "[Keys]\nA=1\n");
+    folder.Write("empty.ini", "");
+    ASSERT_EQ(mkfifo((folder / "pipe.ini").c_str(), 0600), 0);
+    struct Case {
+        const char* name;
+        size_t maxBytes;
+        bool read;
+        std::string bytes;
+    } cases[] = {
+        {"keys.ini", 1024, true, "[Keys]\nA=1\n"},
+        {"keys.ini", 11, true, "[Keys]\nA=1\n"},
+        {"keys.ini", 10, false, ""},
+        {"empty.ini", 1024, true, ""},
+        {"missing.ini", 1024, false, ""},
+        {"pipe.ini", 1024, false, ""},
+        {"", 1024, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " within " + std::to_string(c.maxBytes));
+        std::string bytes = "left over";
+        EXPECT_EQ(Disk_ReadEngineFile(folder / c.name, c.maxBytes, &bytes), c.read);
+        EXPECT_EQ(bytes, c.bytes);
+    }
 }
 
 }  // namespace
