@@ -673,7 +673,8 @@ uid_t ownerOf(const std::string& path) {
 // user's such file, and another user one of root's that all others could
 // write. Each of the eight writers keeps it: the save, the text file, the
 // slot value write and the download give their reports of a file they cannot
-// write, "Game.ini" its box, and the copy, CSV export and screen save
+// write (the download after its request went, so the form it posts reaches
+// its server), "Game.ini" its box, and the copy, CSV export and screen save
 // fail silently, as they do on a file they cannot open. Each writer still
 // writes a file it may write. Run as root, which gives the files away and
 // then plays as the other user too.
@@ -760,6 +761,11 @@ TEST_F(ScriptWrites, AFileWithoutItsOwnersWriteBitIsKeptByEveryWriterForEveryUse
         }
         for (const char* name : {"new-notes.txt", "new-copy.txt", "new-table.csv", "new-shot.jpg"})
             EXPECT_TRUE(folder.Exists(name)) << name;
+        const std::vector<LoopbackRequest> requests = server.Requests();
+        ASSERT_FALSE(requests.empty());
+        EXPECT_EQ(requests.back().method, "POST");
+        EXPECT_EQ(requests.back().target, "/score?points=100");
+        EXPECT_EQ(requests.back().body, "name=me");
         // The reports, byte for byte: the slot value write tests the file
         // before it writes the slot at once (the same report again is left
         // out), and writes it again as the frame ends.

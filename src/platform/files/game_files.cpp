@@ -676,7 +676,11 @@ bool GameFiles_StatName(const std::string& path, struct stat* out) {
     return statBeneath(path, O_NOFOLLOW, out);
 }
 
-bool GameFiles_BeginWrite(const std::string& path, GameFileWrite* out) {
+namespace {
+
+// GameFiles_BeginWrite, which refuses a target this user may not write at
+// once when checked is set; otherwise only the finish does.
+bool beginWrite(const std::string& path, bool checked, GameFileWrite* out) {
     if (!out) return false;
     *out = GameFileWrite{};
     std::string target;
@@ -684,7 +688,7 @@ bool GameFiles_BeginWrite(const std::string& path, GameFileWrite* out) {
     if (folder < 0) return false;
     struct stat old;
     bool regular = false;
-    if (!mayReplace(folder, target, ::geteuid(), &old, &regular)) {
+    if (!mayReplace(folder, target, ::geteuid(), &old, &regular) && checked) {
         ::close(folder);
         errno = EACCES;
         return false;
@@ -723,6 +727,16 @@ bool GameFiles_BeginWrite(const std::string& path, GameFileWrite* out) {
     ::flock(folder, LOCK_UN);
     ::close(folder);
     return false;
+}
+
+}  // namespace
+
+bool GameFiles_BeginWrite(const std::string& path, GameFileWrite* out) {
+    return beginWrite(path, true, out);
+}
+
+bool GameFiles_BeginWriteCheckedAtFinish(const std::string& path, GameFileWrite* out) {
+    return beginWrite(path, false, out);
 }
 
 bool GameFiles_FinishWrite(GameFileWrite* write) {

@@ -120,6 +120,11 @@ bool GameFiles_MayReplace(const std::string& path);
 // this user may give them (a group it cannot keep gets the bits of everyone
 // else).
 bool GameFiles_BeginWrite(const std::string& path, GameFileWrite* out);
+// The same for a write whose target is decided on only as it finishes: the
+// temporary file is made whatever file stands at the name, and
+// GameFiles_FinishWrite refuses one this user may not write. A download
+// sends its request (a form it posts reaches its server) before that.
+bool GameFiles_BeginWriteCheckedAtFinish(const std::string& path, GameFileWrite* out);
 // Flushes and syncs the temporary file and renames it over the target; on any
 // failure (the target meanwhile made read-only too) the temporary file is
 // removed and the target left as it was.

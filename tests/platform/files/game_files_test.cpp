@@ -493,6 +493,13 @@ const OpenerWriter kOpenerWriters[] = {
          return GameFiles_FinishWrite(&write);
      }},
     {"append", [](const std::string& path, const std::string&) { return GameFiles_Append(path, "new", 3); }},
+    {"stream checked at its finish",
+     [](const std::string& path, const std::string&) {
+         GameFileWrite write;
+         if (!GameFiles_BeginWriteCheckedAtFinish(path, &write)) return false;
+         std::fputs("new", write.stream);
+         return GameFiles_FinishWrite(&write);
+     }},
 };
 
 mode_t modeOf(const std::string& path) {
