@@ -475,30 +475,29 @@ TEST_F(GameFilesTest, TheSearchForStaleTemporariesStopsAtItsCeilings) {
 
 namespace {
 
-// Each way the opener writes a file over a name: whole, copied, streamed, and
-// appended to.
+// Each way the opener writes a file over a name: whole, copied, streamed
+// (its target checked as it begins, or only as it finishes), and appended to.
 struct OpenerWriter {
     const char* name;
     bool (*write)(const std::string& path, const std::string& source);
 };
 
+bool streamed(const std::string& path, bool (*begin)(const std::string&, GameFileWrite*)) {
+    GameFileWrite write;
+    if (!begin(path, &write)) return false;
+    std::fputs("new", write.stream);
+    return GameFiles_FinishWrite(&write);
+}
+
 const OpenerWriter kOpenerWriters[] = {
     {"whole", [](const std::string& path, const std::string&) { return GameFiles_WriteAll(path, "new", 3); }},
     {"copy", [](const std::string& path, const std::string& source) { return GameFiles_Copy(source, path); }},
     {"stream",
-     [](const std::string& path, const std::string&) {
-         GameFileWrite write;
-         if (!GameFiles_BeginWrite(path, &write)) return false;
-         std::fputs("new", write.stream);
-         return GameFiles_FinishWrite(&write);
-     }},
+     [](const std::string& path, const std::string&) { return streamed(path, GameFiles_BeginWrite); }},
     {"append", [](const std::string& path, const std::string&) { return GameFiles_Append(path, "new", 3); }},
     {"stream checked at its finish",
      [](const std::string& path, const std::string&) {
-         GameFileWrite write;
-         if (!GameFiles_BeginWriteCheckedAtFinish(path, &write)) return false;
-         std::fputs("new", write.stream);
-         return GameFiles_FinishWrite(&write);
+         return streamed(path, GameFiles_BeginWriteCheckedAtFinish);
      }},
 };
 
