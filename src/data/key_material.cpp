@@ -112,8 +112,8 @@ std::string KeyMaterial_ReadFailureText() {
             why = LocalizedText("通常のファイルではありません（フォルダ、パイプ、デバイスなど）。");
             break;
         case EngineFileFailure::TooLarge:
-            why = FormatText(LocalizedText("ファイルが大きすぎます（上限 %lld バイト）。"),
-                             static_cast<long long>(kMaxKeyFileBytes));
+            why = FormatText(LocalizedText("ファイルが大きすぎるため読み込めませんでした（上限 %d バイト）"),
+                             static_cast<int>(kMaxKeyFileBytes));
             break;
         case EngineFileFailure::Unreadable:
             why = FormatText(LocalizedText("読み込めませんでした（%s）。"), std::strerror(g_failureError));

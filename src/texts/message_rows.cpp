@@ -460,7 +460,6 @@ const MessageRow Rows[] = {
     {"エンジンの鍵ファイルを読み込めませんでした。\r\n\r\n %s\r\n\r\n%s", "The engine's key file could not be read.\r\n\r\n %s\r\n\r\n%s"},
     {"ファイルがありません。", "The file does not exist."},
     {"通常のファイルではありません（フォルダ、パイプ、デバイスなど）。", "It is not a regular file (a folder, a pipe, a device, ...)."},
-    {"ファイルが大きすぎます（上限 %lld バイト）。", "The file is too large (at most %lld bytes)."},
     {"読み込めませんでした（%s）。", "It could not be read (%s)."},
     // Files no game may write, whichever command writes them
     {"エラー：エンジン自身のファイル（実行ファイル・鍵ファイル）には書き込めません", "Error: The engine's own files (its executable and key file) cannot be written."},
