@@ -290,8 +290,8 @@ void runWorker(DownloadTransfer& t) {
             const size_t slash = t.request.finalPath.rfind('/');
             t.request.tempPath = t.request.finalPath.substr(0, slash + 1) + temporary.temporaryName;
         } else {
-            // The file's folder takes no new file: the response goes nowhere
-            // and fails as the final copy. Only where the game folder takes
+            // The file's folder takes no new file, or is no folder: the
+            // response goes nowhere and fails as the final copy. Only where the game folder takes
             // no new file either is it the temporary file that cannot be
             // made, and nothing is sent.
             GameFileWrite probe;
