@@ -10,6 +10,7 @@
 #include "platform/backend/backend_internal.h"
 #include "platform/graphics/graphics_internal.h"
 #include "platform/headless/headless_backend.h"
+#include "platform/images/images_internal.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/window/win.h"
 
@@ -50,6 +51,7 @@ int Sys_Init() {
     platform::Win_OnStart();
     platform::Handles_SetRunning(true);
     platform::Graphics_Start();
+    platform::Images_Start();
     platform::Sound_Start();
     for (PlatformHook hook : startHooks())
         hook();
