@@ -25,6 +25,7 @@ std::vector<MonitorRect> g_workAreas;
 std::string g_clipboard;
 const std::vector<uint32_t> g_noFrame;
 intptr_t g_keyboardFocus = 0;
+int64_t g_diskFreeBytes = -1;
 bool g_maximized = false;
 detail::WindowHome g_home;
 
@@ -216,6 +217,10 @@ const BackendOps& HeadlessBackend() {
     return ops;
 }
 
+int64_t Headless_DiskFreeBytes() {
+    return g_diskFreeBytes;
+}
+
 }  // namespace detail
 
 void Headless_SetKey(int scanCode, bool down) {
@@ -376,6 +381,10 @@ void Headless_PullAudioFloat(float* stereo, int frames) {
 
 void Headless_SetAudioDevicePresent(bool present) {
     Sound_SetHeadlessDevicePresent(present);
+}
+
+void Headless_SetDiskFreeBytes(int64_t bytes) {
+    g_diskFreeBytes = bytes;
 }
 
 }  // namespace platform
