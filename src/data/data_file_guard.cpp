@@ -87,6 +87,12 @@ void DataFileGuard(uint8_t* buffer, int32_t start, int32_t end, int32_t keyCount
         if (allZero) return;
     }
     if (sumMode < 0 && sumByte) *sumByte = DataFileSum(buffer, start, end);
+    // The scrambles follow the engine's key material: without its file every
+    // protected file would read as damaged, and the game be blamed.
+    if (keyCount >= 1 && scrambleMode != 0 && KeyMaterial_ReadFailed()) {
+        ReportFatalError(KeyMaterial_ReadFailureText());
+        std::exit(1);
+    }
     if (keyCount >= 1) {
         if (scrambleMode == 1) generatorPassScramble(buffer, start, end, keyCount, keys);
         if (scrambleMode == 2 && keyCount >= 3) streamScramble(buffer, start, end, keys);

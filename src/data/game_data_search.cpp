@@ -397,6 +397,12 @@ GameDataSearch SearchGameData() {
             result.keyString = k1;
             break;
     }
+    // Archives open only with the engine's key material: without its file
+    // every archived game would fail as if its data were missing.
+    if (result.archiveType != 0 && KeyMaterial_ReadFailed()) {
+        ReportStartupStop(KeyMaterial_ReadFailureText(), "Error!");
+        return result;
+    }
     result.ok = true;
     return result;
 }

@@ -1,18 +1,27 @@
 #include "data/key_material.h"
 
+#include <cerrno>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <sstream>
 
 #include "base/engine_files.h"
+#include "base/string_utils.h"
 #include "platform/system/system_services.h"
+#include "texts/localized_text.h"
 
 namespace {
+
+// The key file is a few lines; one far larger is not ours.
+constexpr size_t kMaxKeyFileBytes = 1 << 20;
 
 std::mutex g_lock;
 bool g_loaded = false;
 std::map<std::string, std::string> g_values;
 std::string g_path;
+EngineFileFailure g_failure = EngineFileFailure::None;
+int g_failureError = 0;
 
 std::string trim(const std::string& s) {
     size_t a = s.find_first_not_of(" \t\r\n");
@@ -24,10 +33,8 @@ std::string trim(const std::string& s) {
 void loadLocked() {
     g_values.clear();
     g_path = EngineKeyFilePath();
-    // The key file is a few lines; one far larger is not ours.
-    constexpr size_t kMaxKeyFileBytes = 1 << 20;
     std::string text;
-    Disk_ReadEngineFile(g_path, kMaxKeyFileBytes, &text);
+    if (!Disk_ReadEngineFile(g_path, kMaxKeyFileBytes, &text, &g_failure)) g_failureError = errno;
     std::istringstream in(text);
     std::string line, section;
     while (std::getline(in, line)) {
@@ -83,4 +90,35 @@ std::string KeyMaterial_Path() {
     std::lock_guard<std::mutex> g(g_lock);
     if (!g_loaded) loadLocked();
     return g_path;
+}
+
+bool KeyMaterial_ReadFailed() {
+    std::lock_guard<std::mutex> g(g_lock);
+    if (!g_loaded) loadLocked();
+    return g_failure != EngineFileFailure::None;
+}
+
+std::string KeyMaterial_ReadFailureText() {
+    std::lock_guard<std::mutex> g(g_lock);
+    if (!g_loaded) loadLocked();
+    std::string why;
+    switch (g_failure) {
+        case EngineFileFailure::None:
+            return {};
+        case EngineFileFailure::Missing:
+            why = LocalizedText("ファイルがありません。");
+            break;
+        case EngineFileFailure::NotRegularFile:
+            why = LocalizedText("通常のファイルではありません（フォルダ、パイプ、デバイスなど）。");
+            break;
+        case EngineFileFailure::TooLarge:
+            why = FormatText(LocalizedText("ファイルが大きすぎるため読み込めませんでした（上限 %d バイト）"),
+                             static_cast<int>(kMaxKeyFileBytes));
+            break;
+        case EngineFileFailure::Unreadable:
+            why = FormatText(LocalizedText("読み込めませんでした（%s）。"), std::strerror(g_failureError));
+            break;
+    }
+    return FormatText(LocalizedText("エンジンの鍵ファイルを読み込めませんでした。\r\n\r\n %s\r\n\r\n%s"),
+                      g_path.c_str(), why.c_str());
 }

@@ -17,3 +17,10 @@ bool KeyMaterial_Available();
 void KeyMaterial_Reload();
 // The path of the settings file in use.
 std::string KeyMaterial_Path();
+// Whether the settings file could not be read: missing, no regular file,
+// past its size, or unreadable.
+bool KeyMaterial_ReadFailed();
+// The report of a settings file that could not be read, in the language of
+// the messages: which file, and why. Without it no archive opens and no
+// protected data file passes its test, so the game's data would be blamed.
+std::string KeyMaterial_ReadFailureText();

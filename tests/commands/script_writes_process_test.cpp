@@ -647,3 +647,143 @@ TEST_F(ScriptWrites, AGameCopiedFromACdKeepsItsFilesUntilThePlayerMakesThemWrita
     EXPECT_EQ(folder.Read("copy.txt"), "copied");
     EXPECT_FALSE(folder.Exists("Game_ErrorLog.txt")) << folder.Read("Game_ErrorLog.txt");
 }
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+// Gives every regular file and folder beneath a folder to a user, with a mode.
+void giveFiles(const std::string& folder, const std::vector<std::string>& names, uid_t owner, mode_t mode) {
+    for (const std::string& name : names) {
+        const std::string path = folder + name;
+        EXPECT_EQ(::chown(path.c_str(), owner, owner), 0) << name;
+        EXPECT_EQ(::chmod(path.c_str(), mode), 0) << name;
+    }
+}
+
+uid_t ownerOf(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? st.st_uid : static_cast<uid_t>(-1);
+}
+
+}  // namespace
+
+// A file without its owner's write bit is read-only to every user, root too,
+// whoever owns it: once root (a game started with sudo) replaced another
+// user's such file, and another user one of root's that all others could
+// write. Each of the eight writers keeps it: the save, the text file, the
+// slot value write and the download give their reports of a file they cannot
+// write (the download after its request went, so the form it posts reaches
+// its server), "Game.ini" its box, and the copy, CSV export and screen save
+// fail silently, as they do on a file they cannot open. Each writer still
+// writes a file it may write. Run as root, which gives the files away and
+// then plays as the other user too.
+TEST_F(ScriptWrites, AFileWithoutItsOwnersWriteBitIsKeptByEveryWriterForEveryUser) {
+    if (::geteuid() != 0) GTEST_SKIP() << "giving files to another user takes root";
+    LoopbackHttpServer server;
+    ASSERT_TRUE(server.Listening());
+    server.Route("/score", {200, "100 points"});
+    const std::vector<std::string> kept = {"Game.ini",
+                                           "Save/SaveData01.sav",
+                                           "Save/SaveData02.sav",
+                                           "notes.txt",
+                                           "copy.txt",
+                                           "table.csv",
+                                           "shot.jpg",
+                                           "score.txt"};
+    const struct {
+        const char* who;
+        uid_t user;
+        uid_t owner;  // of the kept files
+        mode_t mode;
+    } runs[] = {
+        {"root, over another user's files", 0, kNobody, 0444},
+        {"another user, over root's files that all others may write", kNobody, 0, 0466},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.who);
+        TempFolder folder;
+        folder.Write("source.txt", "copied");
+        // Slot 2 holds a valid save for the slot value write.
+        SmallGameOptions game;
+        game.commonEvents = {AutoRunCommonEvent({Line(220, {0, 2}), EndGame()})};
+        WriteSmallGame(folder.Path(), game);
+        ASSERT_EQ(WaitForExit(StartGame(folder, executable), std::chrono::seconds(60)), 0)
+            << folder.Read("stderr.txt");
+        const std::string slot2 = folder.Read("Save/SaveData02.sav");
+
+        game.commonEvents = {AutoRunCommonEvent({
+            StringOp(StrVar(2), 0, "written"),
+            StringOp(StrVar(2), 6, "notes.txt"),
+            StringOp(StrVar(2), 6, "new-notes.txt"),
+            Line(220, {0, 1}),
+            SetVar(Var(2), 7),
+            Line(222, {Var(2), 2, Var(3)}),
+            Line(10001, {18}, {"source.txt>>copy.txt"}),
+            Line(10001, {18}, {"source.txt>>new-copy.txt"}),
+            Line(251, {0, 0, 0, 1 << 12, 1}, {"table.csv"}),
+            Line(251, {0, 0, 0, 1 << 12, 1}, {"new-table.csv"}),
+            Line(10001, {17}, {"shot.jpg"}),
+            Line(10001, {17}, {"new-shot.jpg"}),
+            // A form posted, waited for, into the kept file.
+            Line(260, {2, 0, 1 << 4}, {server.Url("/score?points=100"), "score.txt", "name=me"}),
+            EndGame(),
+        })};
+        WriteSmallGame(folder.Path(), game);
+        for (const std::string& name : kept)
+            if (!folder.Exists(name)) folder.Write(name, "shipped");
+        folder.Write("Game.ini", "[DEFAULT]\r\nStart=0\r\n");
+        fs::remove(folder / "stderr.txt");
+        giveFiles(folder.Path(), kept, run.owner, run.mode);
+        // Every folder takes new files from the user who plays: only the
+        // files' own modes keep them.
+        giveFiles(folder.Path(), {"", "Save"}, 0, 0777);
+        pid_t pid = 0;
+        {
+            ScopedEnvironment language("LC_ALL", "C");
+            const std::vector<std::string> asUser =
+                run.user == 0
+                    ? std::vector<std::string>{}
+                    : std::vector<std::string>{"setpriv", "--reuid=" + std::to_string(run.user),
+                                               "--regid=" + std::to_string(run.user), "--clear-groups"};
+            pid = StartGame(folder, executable, {}, 0, asUser);
+        }
+        ASSERT_GT(pid, 0);
+        ASSERT_EQ(WaitForExit(pid, std::chrono::seconds(60)), 0) << folder.Read("stderr.txt");
+
+        for (const std::string& name : kept) {
+            const std::string before = name == "Game.ini"              ? "[DEFAULT]\r\nStart=0\r\n"
+                                       : name == "Save/SaveData02.sav" ? slot2
+                                                                       : "shipped";
+            EXPECT_TRUE(folder.Read(name) == before) << name;
+            EXPECT_EQ(modeBits(folder / name), run.mode) << name;
+            EXPECT_EQ(ownerOf(folder / name), run.owner) << name;
+        }
+        for (const char* name : {"new-notes.txt", "new-copy.txt", "new-table.csv", "new-shot.jpg"})
+            EXPECT_TRUE(folder.Exists(name)) << name;
+        const std::vector<LoopbackRequest> requests = server.Requests();
+        ASSERT_FALSE(requests.empty());
+        EXPECT_EQ(requests.back().method, "POST");
+        EXPECT_EQ(requests.back().target, "/score?points=100");
+        EXPECT_EQ(requests.back().body, "name=me");
+        // The reports, byte for byte: the slot value write tests the file
+        // before it writes the slot at once (the same report again is left
+        // out), and writes it again as the frame ends.
+        const std::string separator = "\r\n--------------------\r\n";
+        const std::string slot2Report = std::string(kSaveReport) + "\r\nSave/SaveData02.sav\r\n";
+        EXPECT_EQ(folder.Read("Game_ErrorLog.txt"),
+                  std::string(kTextReport) +
+                      "\r\nEither the folder does not exist, or access has been denied." + "\r\nnotes.txt" +
+                      separator + kSaveReport + "\r\nSave/SaveData01.sav\r\n" +
+                      "Process mark:[CommonEv 1 Line 3] " + separator + slot2Report +
+                      "Process mark:[CommonEv 1 Line 5] " + separator +
+                      "The same error repeats; its repeats are left out" + separator + slot2Report +
+                      "Writing Variables to Save Data (Frame End Processing)" + separator +
+                      kDownloadCopyReport + "\r\nscore.txt\r\n" + separator);
+        const std::string said = folder.Read("stderr.txt");
+        const std::string box =
+            "[Writing Error] Cannot write to Game.ini \nCheck Access Permission settings.\n";
+        EXPECT_EQ(said.find(box), 0u) << said;
+        EXPECT_EQ(said.find(box, 1), std::string::npos) << said;
+    }
+}

@@ -365,11 +365,13 @@ bool writeFully(int fd, const void* data, size_t size) {
 
 // Whether this user (effective user ID euid) may write the regular file st
 // describes, which stands at name (one name, no separator) in an open
-// folder: a file of one's own as its owner's write bit says, which root's
-// access would pass over, another's as access(W_OK) answers. A file the
-// player made read-only stays as it is.
+// folder. A file without its owner's write bit is read-only to every user,
+// root too, whoever owns it: a file the player made read-only, or copied so
+// from a CD, stays as it is also when the game runs under sudo. Beyond that
+// a file of one's own may be written, another's as access(W_OK) answers.
 bool mayWrite(int folder, const char* name, const struct stat& st, uid_t euid) {
-    if (st.st_uid == euid) return (st.st_mode & S_IWUSR) != 0;
+    if ((st.st_mode & S_IWUSR) == 0) return false;
+    if (st.st_uid == euid) return true;
     return ::faccessat(folder, name, W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0;
 }
 
@@ -674,7 +676,11 @@ bool GameFiles_StatName(const std::string& path, struct stat* out) {
     return statBeneath(path, O_NOFOLLOW, out);
 }
 
-bool GameFiles_BeginWrite(const std::string& path, GameFileWrite* out) {
+namespace {
+
+// GameFiles_BeginWrite, which refuses a target this user may not write at
+// once when checked is set; otherwise only the finish does.
+bool beginWrite(const std::string& path, bool checked, GameFileWrite* out) {
     if (!out) return false;
     *out = GameFileWrite{};
     std::string target;
@@ -682,7 +688,7 @@ bool GameFiles_BeginWrite(const std::string& path, GameFileWrite* out) {
     if (folder < 0) return false;
     struct stat old;
     bool regular = false;
-    if (!mayReplace(folder, target, ::geteuid(), &old, &regular)) {
+    if (!mayReplace(folder, target, ::geteuid(), &old, &regular) && checked) {
         ::close(folder);
         errno = EACCES;
         return false;
@@ -721,6 +727,16 @@ bool GameFiles_BeginWrite(const std::string& path, GameFileWrite* out) {
     ::flock(folder, LOCK_UN);
     ::close(folder);
     return false;
+}
+
+}  // namespace
+
+bool GameFiles_BeginWrite(const std::string& path, GameFileWrite* out) {
+    return beginWrite(path, true, out);
+}
+
+bool GameFiles_BeginWriteCheckedAtFinish(const std::string& path, GameFileWrite* out) {
+    return beginWrite(path, false, out);
 }
 
 bool GameFiles_FinishWrite(GameFileWrite* write) {
@@ -871,9 +887,8 @@ bool GameFiles_Append(const std::string& path, const void* data, size_t size) {
     if (fd < 0) return false;
     struct stat st;
     // A second name could be a file outside the folder linked in hard. A
-    // file of one's own without its owner's write bit is kept, by root too.
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
-              !(st.st_uid == ::geteuid() && (st.st_mode & S_IWUSR) == 0);
+    // file without its owner's write bit is kept, by root too (mayWrite).
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 && (st.st_mode & S_IWUSR) != 0;
     ok = ok && writeFully(fd, data, size);
     return ::close(fd) == 0 && ok;
 }

@@ -105,10 +105,11 @@ struct GameFileWrite {
 // beneath the game folder.
 bool GameFiles_WrittenName(const std::string& path, std::string* name);
 // False (errno EACCES) when a regular file stands at the name that this
-// user may not write: as access(W_OK) answers, and for a file of one's own as
-// its owner's write bit says, also for root. No write replaces such a file
-// (a rename would need only the folder's permission), and the copy does not
-// take it away. True for a name where nothing, a link or a folder stands.
+// user may not write: any file without its owner's write bit, whoever owns it
+// and whoever runs, root too; beyond that another user's file as
+// access(W_OK) answers. No write replaces such a file (a rename would need
+// only the folder's permission), and the copy does not take it away. True
+// for a name where nothing, a link or a folder stands.
 bool GameFiles_MayReplace(const std::string& path);
 // Creates the temporary file for path; false (nothing created) when the
 // target's folder cannot be reached beneath the game folder, or the target
@@ -119,6 +120,11 @@ bool GameFiles_MayReplace(const std::string& path);
 // this user may give them (a group it cannot keep gets the bits of everyone
 // else).
 bool GameFiles_BeginWrite(const std::string& path, GameFileWrite* out);
+// The same for a write whose target is decided on only as it finishes: the
+// temporary file is made whatever file stands at the name, and
+// GameFiles_FinishWrite refuses one this user may not write. A download
+// sends its request (a form it posts reaches its server) before that.
+bool GameFiles_BeginWriteCheckedAtFinish(const std::string& path, GameFileWrite* out);
 // Flushes and syncs the temporary file and renames it over the target; on any
 // failure (the target meanwhile made read-only too) the temporary file is
 // removed and the target left as it was.
@@ -135,8 +141,8 @@ int GameFiles_RemoveStaleTemporaries(int maxFolders, int64_t maxEntries);
 // The whole file written through a temporary file.
 bool GameFiles_WriteAll(const std::string& path, const void* data, size_t size);
 // Appends to a regular file beneath the folder (made when missing). A link at
-// the name, a file with a second name, or one this user may not write (of
-// one's own without its owner's write bit, also for root) is refused.
+// the name, a file with a second name, or one this user may not write (any
+// without its owner's write bit, also for root) is refused.
 bool GameFiles_Append(const std::string& path, const void* data, size_t size);
 
 // Makes one folder; true when the name is a folder afterwards.

@@ -475,24 +475,30 @@ TEST_F(GameFilesTest, TheSearchForStaleTemporariesStopsAtItsCeilings) {
 
 namespace {
 
-// Each way the opener writes a file over a name: whole, copied, streamed, and
-// appended to.
+// Each way the opener writes a file over a name: whole, copied, streamed
+// (its target checked as it begins, or only as it finishes), and appended to.
 struct OpenerWriter {
     const char* name;
     bool (*write)(const std::string& path, const std::string& source);
 };
 
+bool streamed(const std::string& path, bool (*begin)(const std::string&, GameFileWrite*)) {
+    GameFileWrite write;
+    if (!begin(path, &write)) return false;
+    std::fputs("new", write.stream);
+    return GameFiles_FinishWrite(&write);
+}
+
 const OpenerWriter kOpenerWriters[] = {
     {"whole", [](const std::string& path, const std::string&) { return GameFiles_WriteAll(path, "new", 3); }},
     {"copy", [](const std::string& path, const std::string& source) { return GameFiles_Copy(source, path); }},
     {"stream",
-     [](const std::string& path, const std::string&) {
-         GameFileWrite write;
-         if (!GameFiles_BeginWrite(path, &write)) return false;
-         std::fputs("new", write.stream);
-         return GameFiles_FinishWrite(&write);
-     }},
+     [](const std::string& path, const std::string&) { return streamed(path, GameFiles_BeginWrite); }},
     {"append", [](const std::string& path, const std::string&) { return GameFiles_Append(path, "new", 3); }},
+    {"stream checked at its finish",
+     [](const std::string& path, const std::string&) {
+         return streamed(path, GameFiles_BeginWriteCheckedAtFinish);
+     }},
 };
 
 mode_t modeOf(const std::string& path) {
@@ -654,69 +660,90 @@ TEST_F(GameFilesTest, AFolderThatTakesNoNewFileKeepsAFileThisUserMayWrite) {
     }
 }
 
-// Another user's file is replaced only where that user lets this one write
-// it, as access() answers: root may write any, and keeps the file that
-// user's; another user keeps off root's file that only root may write. Run
-// as root, which gives files away and then writes as another user.
-TEST_F(GameFilesTest, AnotherUsersFileIsReplacedOnlyWhereItsModeLetsThisUserWrite) {
+// A file is replaced only where its owner's write bit is set, whoever owns
+// it and whoever writes, root too: a file made read-only is kept by every
+// user. Beyond that another user's file is replaced where that user lets this
+// one write it, as access() answers: root writes the file of another user
+// that may write it, and keeps it that user's; another user keeps off root's
+// file that only root may write, and off one without its owner's write bit
+// that everyone else may write. Run as root, which gives files away and then
+// writes as another user.
+TEST_F(GameFilesTest, AFileIsReplacedOnlyWithItsOwnersWriteBitAndWhereThisUserMayWriteIt) {
     if (::geteuid() != 0) GTEST_SKIP() << "giving files to another user takes root";
     game_.Write("game/source.txt", "new");
     ASSERT_EQ(::chmod(folder_.c_str(), 0777), 0);
     ASSERT_EQ(::chmod(In("source.txt").c_str(), 0644), 0);
-    const auto make = [&](const std::string& name, uid_t owner, mode_t mode) {
-        const std::string path = game_.Write("game/" + name, "old");
-        EXPECT_EQ(::chown(path.c_str(), owner, owner), 0);
-        EXPECT_EQ(::chmod(path.c_str(), mode), 0);
-        return path;
-    };
-    // As root: another user's read-only file is written, and stays theirs.
-    const std::string theirs = make("theirs.txt", kNobody, 0444);
-    ASSERT_TRUE(GameFiles_WriteAll(theirs, "new", 3));
-    EXPECT_EQ(game_.Read("game/theirs.txt"), "new");
-    EXPECT_EQ(ownerOf(theirs), kNobody);
-    EXPECT_EQ(modeOf(theirs), 0444u);
-
-    // As that other user, each writer on each file.
     struct Case {
         const char* name;
         uid_t owner;
         mode_t mode;
         bool replaced;
     };
-    const Case cases[] = {
-        {"roots.txt", 0, 0644, false},    {"roots-open.txt", 0, 0666, true},
-        {"own.txt", kNobody, 0600, true}, {"own-read-only.txt", kNobody, 0444, false},
-        {"group.txt", 0, 0664, false},
+    // Each writer as root, then as that other user, on each file.
+    const struct {
+        const char* writer;
+        uid_t user;
+        std::vector<Case> cases;
+    } runs[] = {
+        {"root",
+         0,
+         {
+             {"theirs.txt", kNobody, 0644, true},
+             {"theirs-read-only.txt", kNobody, 0444, false},
+             {"theirs-open-to-others.txt", kNobody, 0466, false},
+             {"roots-read-only.txt", 0, 0444, false},
+         }},
+        {"another user",
+         kNobody,
+         {
+             {"roots.txt", 0, 0644, false},
+             {"roots-open.txt", 0, 0666, true},
+             {"own.txt", kNobody, 0600, true},
+             {"own-read-only.txt", kNobody, 0444, false},
+             {"group.txt", 0, 0664, false},
+             {"roots-open-to-others.txt", 0, 0466, false},
+         }},
     };
-    for (const OpenerWriter& writer : kOpenerWriters) {
-        SCOPED_TRACE(writer.name);
-        for (const Case& c : cases)
-            make(c.name, c.owner, c.mode);
-        const pid_t child = fork();
-        if (child == 0) {
-            if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) _exit(100);
-            int wrong = 0;
-            for (size_t i = 0; i < std::size(cases); ++i)
-                if (writer.write(In(cases[i].name), In("source.txt")) != cases[i].replaced) wrong |= 1 << i;
-            _exit(wrong);
+    for (const auto& run : runs) {
+        for (const OpenerWriter& writer : kOpenerWriters) {
+            SCOPED_TRACE(std::string(writer.name) + " as " + run.writer);
+            for (const Case& c : run.cases) {
+                const std::string path = game_.Write(std::string("game/") + c.name, "old");
+                EXPECT_EQ(::chown(path.c_str(), c.owner, c.owner), 0);
+                EXPECT_EQ(::chmod(path.c_str(), c.mode), 0);
+            }
+            const pid_t child = fork();
+            if (child == 0) {
+                if (run.user != 0 &&
+                    (::setgroups(0, nullptr) != 0 || ::setgid(run.user) != 0 || ::setuid(run.user) != 0))
+                    _exit(100);
+                int wrong = 0;
+                for (size_t i = 0; i < run.cases.size(); ++i)
+                    if (writer.write(In(run.cases[i].name), In("source.txt")) != run.cases[i].replaced)
+                        wrong |= 1 << i;
+                _exit(wrong);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status));
+            ASSERT_NE(WEXITSTATUS(status), 100) << "could not become another user";
+            for (size_t i = 0; i < run.cases.size(); ++i) {
+                const Case& c = run.cases[i];
+                EXPECT_EQ(WEXITSTATUS(status) & (1 << i), 0) << c.name;
+                const std::string path = In(c.name);
+                const bool appended = std::string(writer.name) == "append";
+                EXPECT_EQ(game_.Read(std::string("game/") + c.name),
+                          c.replaced ? (appended ? "oldnew" : "new") : "old")
+                    << c.name;
+                // Root keeps a file it replaced its owner's; what another
+                // user replaced, it could not give back to root.
+                const uid_t owner = c.replaced && !appended && run.user != 0 ? run.user : c.owner;
+                EXPECT_EQ(ownerOf(path), owner) << c.name;
+                EXPECT_EQ(modeOf(path), c.mode) << c.name;
+            }
+            EXPECT_EQ(filesBeneath(folder_).size(), run.cases.size() + 1) << "a temporary file stayed";
+            for (const Case& c : run.cases)
+                fs::remove(In(c.name));
         }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status));
-        ASSERT_NE(WEXITSTATUS(status), 100) << "could not become another user";
-        for (size_t i = 0; i < std::size(cases); ++i) {
-            const Case& c = cases[i];
-            EXPECT_EQ(WEXITSTATUS(status) & (1 << i), 0) << c.name;
-            const std::string path = In(c.name);
-            const bool appended = std::string(writer.name) == "append";
-            EXPECT_EQ(game_.Read(std::string("game/") + c.name),
-                      c.replaced ? (appended ? "oldnew" : "new") : "old")
-                << c.name;
-            // What that user could write, it could not give back to root.
-            EXPECT_EQ(ownerOf(path), c.replaced && !appended ? kNobody : c.owner) << c.name;
-            EXPECT_EQ(modeOf(path), c.mode) << c.name;
-        }
-        for (const Case& c : cases)
-            fs::remove(In(c.name));
     }
 }
