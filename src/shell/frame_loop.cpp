@@ -182,13 +182,6 @@ bool RunFrameTurn(Game_Main& scene, FrameLoopState& state) {
     return Win_ProcessMessage() == 0;
 }
 
-void RunFrameLoop(Game_Main& scene) {
-    FrameLoopState state;
-    if (!EnterFrameLoop(scene, state)) return;
-    while (RunFrameTurn(scene, state)) {
-    }
-}
-
 int32_t UpdateFrameCounters(bool count) {
     FrameCounterRecord& c = FrameCounters;
     const int32_t now = nowMs();

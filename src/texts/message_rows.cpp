@@ -8,7 +8,7 @@
 namespace {
 
 // clang-format off
-const MessageRow Rows[] = {
+const MessageRow kMessageRows[] = {
     // GameMain
     {"Main 初期化開始\n", "Main Initializing System\n"},
     {"ゲーム基本情報ファイル読み込み完了\n", "Game Data File Loaded\n"},
@@ -524,5 +524,5 @@ const MessageRow Rows[] = {
 }  // namespace
 
 std::span<const MessageRow> MessageRows() {
-    return Rows;
+    return kMessageRows;
 }
