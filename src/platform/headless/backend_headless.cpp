@@ -173,8 +173,8 @@ void Headless_PresentAux(AuxWindowRecord& window, const uint32_t* argb, int widt
 }  // namespace
 
 const BackendOps& HeadlessBackend() {
-    // What only a display has does nothing here, and is never asked of this
-    // table for an answer.
+    // What needs a display does nothing here, or answers as a machine without
+    // one would (the display under the cursor is the first).
     static constexpr BackendOps ops{
         .openDisplayProbe = [] { return false; },
         .closeDisplayProbe = [] {},
