@@ -358,9 +358,11 @@ BENCHMARK(BM_FileExistsInAFolderOf20000Names)->DenseRange(0, 4)->Unit(benchmark:
 
 // The names of a folder of 10,000 read as a game's folder list gives them,
 // half of them Japanese: in UTF-8 (argument 0), kept in the code page (1), as
-// unzip leaves them (2). The reading back of unzip's form is all that (2)
-// adds to (1).
+// unzip leaves them (2), each in a game whose names stand so. Unzip's form is
+// read back in place of the code page.
 void BM_FolderNamesAsText(benchmark::State& state) {
+    const GameNameForm forms[] = {GameNameForm::NotShown, GameNameForm::CodePage, GameNameForm::Unzipped};
+    const GameNameForm form = forms[state.range(0)];
     std::vector<std::string> names;
     for (int i = 0; i < 10000; ++i) {
         const std::string name = i % 2 ? "pict" + std::to_string(i) + ".png"
@@ -372,7 +374,7 @@ void BM_FolderNamesAsText(benchmark::State& state) {
         names.push_back(bytes);
     }
     for (auto _ : state) {
-        const std::vector<std::string> texts = FolderNamesAsText(names, 932);
+        const std::vector<std::string> texts = FolderNamesAsText(names, 932, form);
         if (texts[0].empty()) state.SkipWithError("a name not read");
     }
 }
