@@ -244,15 +244,15 @@ int unzippedNamesBack(std::string_view diskName, int codePage, std::string* back
 std::vector<std::string> FolderNamesAsText(const std::vector<std::string>& diskNames, int codePage,
                                            GameNameForm form) {
     std::vector<std::string> texts(diskNames.size());
-    std::string back, reading;
+    std::string back;
     for (size_t i = 0; i < diskNames.size(); ++i) {
         const std::string& name = diskNames[i];
         if (IsWellFormedUtf8(name)) {
             texts[i] = name;
         } else if (form == GameNameForm::Unzipped && unzippedNamesBack(name, codePage, &back) == 1) {
             CodePageToUtf8Strictly(back, codePage, &texts[i]);
-        } else if (ReadDiskName(name, codePage, &reading) && !holdsPrivateUse(reading)) {
-            texts[i] = std::move(reading);
+        } else if (!ReadDiskName(name, codePage, &texts[i]) || holdsPrivateUse(texts[i])) {
+            texts[i].clear();
         }
     }
     return texts;
