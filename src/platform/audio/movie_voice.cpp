@@ -6,6 +6,7 @@
 #include <new>
 
 #include "platform/audio/sound_mixer.h"
+#include "platform/audio/vorbis_start.h"
 #include "platform/files/log.h"
 #include "platform/images/movie_sound.h"
 
@@ -19,11 +20,32 @@ std::atomic<bool> g_connected{false};
 constexpr double kLowestFrequency = 100;
 constexpr double kHighestFrequency = 400000;
 
-// The mix runs ahead of what is heard by the output's ring, a slice and what
-// a converter holds, some tens of milliseconds; a sound further than this
-// from its movie has drifted (the output's clock is not the game's) and goes
-// back to it.
-constexpr double kDriftSeconds = 0.25;
+// The sound keeps with its picture as a film's player keeps it: the output's
+// clock is not the game's, so the voice's rate is nudged, too little to be
+// heard, toward where its picture stands. How far ahead of its picture the
+// sound is heard (behind when negative, in seconds of the game's clock) is
+// smoothed over this long, as the output takes the mix in pieces.
+constexpr double kSmoothingSeconds = 0.2;
+// The nudge: a tenth of a percent per millisecond off, up to half a percent,
+// a change of pitch of some cents, which nobody hears.
+constexpr double kNudgePerSecond = 1.0;
+constexpr double kMostNudge = 0.005;
+// An output whose clock runs fast or slow keeps the sound off its picture
+// by what the nudge needs: what the sound keeps being off is learnt as the
+// output's clock, so that the sound then plays at its own pitch as heard.
+// It is learnt only while the sound is near its picture: a stall of the
+// output puts the sound off at once and says nothing of its clock. A
+// device's clock is off its rate by hundredths of a percent; 3 % is more
+// than any runs off.
+constexpr double kLearnPerSecond2 = 0.5;
+constexpr double kLearnWithin = 0.03;
+constexpr double kMostClockOff = 0.03;
+// Further than this the sound is heard out of its place whatever is done
+// (the output stalled): it goes to its place at once.
+constexpr double kJumpSeconds = 0.2;
+// A sound that starts further than this from its picture (in frames) is
+// silent as long as any movie plays; nearer, its frames count exactly.
+constexpr double kFarthestFrame = 1e15;
 
 // Mov_SetVolume's 0 to 10000 is hundredths of a decibel above -100 dB, as
 // the volumes of sounds are counted: 10000 the sound as it is, 0 silence.
@@ -33,7 +55,8 @@ float gainOf(int volume) {
 
 class MovieVoice final : public MovieSound {
   public:
-    explicit MovieVoice(std::shared_ptr<const SoundData> data) : voice_(std::move(data)) {
+    // The sound's first frame stands `start` data frames into the movie (before it when negative).
+    MovieVoice(std::shared_ptr<const SoundData> data, double start) : voice_(std::move(data)), start_(start) {
         voice_.movie = true;
     }
     ~MovieVoice() override {
@@ -51,9 +74,9 @@ class MovieVoice final : public MovieSound {
         SoundVoice& v = voice_;
         const SoundData& d = *v.data;
         const double frequency = d.sourceRate * state.rate;
-        const auto at = static_cast<int64_t>(std::llround(state.position * d.sourceRate / 1000.0));
         const bool audible = state.playing && frequency >= kLowestFrequency &&
-                             frequency <= kHighestFrequency && at < d.dataFrames;
+                             frequency <= kHighestFrequency &&
+                             frameAt(state.position) < static_cast<double>(d.dataFrames);
         auto lock = Mixer_Lock();
         v.gainLeft = v.gainRight = gainOf(state.volume);
         if (!audible) {
@@ -66,9 +89,12 @@ class MovieVoice final : public MovieSound {
         // waits for a seek or a new play.
         if (started_ && !v.playing.load(std::memory_order_relaxed) && !state.jumped) return;
         v.frequency = static_cast<int>(std::lround(frequency));
-        const double drift = std::abs(static_cast<double>(v.feedPosition - at));
-        if (state.jumped || !started_ || drift > kDriftSeconds * std::max(state.rate, 1.0) * d.sourceRate)
-            Mixer_SeekVoice(v, at);
+        if (state.jumped || !started_) {
+            place(state);
+        } else {
+            keepWith(state);
+        }
+        lastMicros_ = state.micros;
         v.looping = false;
         v.playing = true;
         Mixer_Attach(v);
@@ -76,8 +102,51 @@ class MovieVoice final : public MovieSound {
     }
 
   private:
+    // The data frame that plays at a time of the movie, in milliseconds.
+    double frameAt(double milliseconds) const {
+        return milliseconds / 1000.0 * voice_.data->sourceRate - start_;
+    }
+
+    // Puts the sound where its picture will stand when what the mix makes
+    // next is heard (caller holds the lock).
+    void place(const MovieSoundState& state) {
+        SoundVoice& v = voice_;
+        const double ahead =
+            std::max(static_cast<double>(Mixer_NextOutputFrame(v)) - Mixer_OutputFrameAt(state.micros), 0.0);
+        const double at = frameAt(state.position + ahead / Mixer_Rate() * 1000.0 * state.rate);
+        Mixer_SeekVoice(
+            v, std::llround(std::clamp(at, -kFarthestFrame, static_cast<double>(v.data->dataFrames))));
+        smoothedAhead_ = 0;
+    }
+
+    // Nudges the voice's rate toward its picture from how far off it is
+    // heard now (caller holds the lock).
+    void keepWith(const MovieSoundState& state) {
+        SoundVoice& v = voice_;
+        double heard = 0;
+        // Nothing placed since the last jump is heard yet.
+        if (!Mixer_VoiceAt(v, Mixer_OutputFrameAt(state.micros), &heard)) return;
+        const double ahead = (heard - frameAt(state.position)) / (v.data->sourceRate * state.rate);
+        if (std::abs(ahead) > kJumpSeconds) {
+            place(state);
+            return;
+        }
+        const double seconds =
+            std::clamp(static_cast<double>(state.micros - lastMicros_) / 1e6, 0.0, kSmoothingSeconds);
+        smoothedAhead_ += (ahead - smoothedAhead_) * seconds / kSmoothingSeconds;
+        if (std::abs(smoothedAhead_) < kLearnWithin)
+            clockOff_ = std::clamp(clockOff_ + kLearnPerSecond2 * smoothedAhead_ * seconds, -kMostClockOff,
+                                   kMostClockOff);
+        const double nudge = std::clamp(kNudgePerSecond * smoothedAhead_, -kMostNudge, kMostNudge);
+        v.tune = 1.0 - clockOff_ - nudge;
+    }
+
     SoundVoice voice_;
-    bool started_ = false;  // the movie played with its sound since the sound last stopped
+    double start_;
+    bool started_ = false;      // the movie played with its sound since the sound last stopped
+    int64_t lastMicros_ = 0;    // the platform clock when the sound last followed
+    double smoothedAhead_ = 0;  // seconds
+    double clockOff_ = 0;       // how much faster the output's clock runs, as learnt
 };
 
 int64_t room() {
@@ -87,9 +156,10 @@ int64_t room() {
 // The stream is held as a sound decoded while it plays is: its file counts
 // in the total of sounds held, and so does what its voice holds of its own,
 // a converter always, as the movie's speed may change at any time.
-std::unique_ptr<MovieSound> make(std::vector<uint8_t>&& oggVorbis) {
+std::unique_ptr<MovieSound> make(std::vector<uint8_t>&& oggVorbis, double pictureStart) {
     if (!g_connected.load(std::memory_order_acquire)) return nullptr;
     try {
+        const int64_t soundStart = Vorbis_MoveStartToZero(oggVorbis);
         auto data = std::make_shared<SoundData>();
         if (!data->held.TrySet(static_cast<int64_t>(oggVorbis.size()))) {
             Log_Write("movie: the sounds held leave no room for a movie's sound; it plays without\n");
@@ -110,7 +180,9 @@ std::unique_ptr<MovieSound> make(std::vector<uint8_t>&& oggVorbis) {
         data->sourceRate = decoder->rate;
         data->dataRate = decoder->rate;
         data->sourceFrames = data->dataFrames = decoder->lengthFrames;
-        auto sound = std::make_unique<MovieVoice>(std::move(data));
+        const double start = static_cast<double>(soundStart) - pictureStart * decoder->rate;
+        auto sound =
+            std::make_unique<MovieVoice>(std::move(data), std::clamp(start, -kFarthestFrame, kFarthestFrame));
         SoundVoice& v = sound->Voice();
         v.decoder = std::move(decoder);
         v.converterHeld = true;

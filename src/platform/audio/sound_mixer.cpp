@@ -1,6 +1,7 @@
 #include "platform/audio/sound_mixer.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -35,6 +36,9 @@ struct MixerState {
     uint64_t listChanges = 0;
     // Counts the slices mixed; a voice notes the last one that mixed it.
     uint64_t slices = 0;
+    // The output frame the mix makes next, and the end of the slice it makes.
+    int64_t framesOut = 0;
+    int64_t sliceEnd = 0;
     std::vector<float> extraBuffer;
     MixerExtraSource extra = nullptr;
     // Read without the lock: every play of a sound asks it, and a mixer
@@ -49,11 +53,30 @@ MixerState& mixer() {
     return state;
 }
 
+// The last frame the output took and when it is heard, written by the
+// thread that takes the mix and read by the game's: a sequence count, odd
+// while a writer is between the two.
+struct OutputClock {
+    std::atomic<uint64_t> sequence{0};
+    std::atomic<int64_t> frame{0};
+    std::atomic<int64_t> micros{0};
+    std::atomic<bool> taken{false};
+    // Output frames mixed, read by the taker of the mix without the lock.
+    std::atomic<int64_t> mixed{0};
+};
+
+OutputClock& outputClock() {
+    static OutputClock& c = *new OutputClock();
+    return c;
+}
+
 // Single producer (the feeder), single consumer (the device callback).
 struct OutputRing {
     std::vector<float> samples = std::vector<float>(kRingFrames * 2);
     std::atomic<uint64_t> written{0};
     std::atomic<uint64_t> read{0};
+    // The output frame of the ring's first, as the feeder started.
+    std::atomic<int64_t> firstFrame{0};
     std::atomic<bool> running{false};
     std::thread feeder;
 };
@@ -90,9 +113,10 @@ void feederLoop() {
 void seekStream(SoundVoice& v, int64_t frame);
 
 void seekData(SoundVoice& v, int64_t dataFrame) {
-    dataFrame = std::clamp<int64_t>(dataFrame, 0, v.data->dataFrames);
+    dataFrame = std::min(dataFrame, v.data->dataFrames);
+    if (!v.movie) dataFrame = std::max<int64_t>(dataFrame, 0);
     v.feedPosition = dataFrame;
-    if (!v.data->decoded) seekStream(v, dataFrame);
+    if (!v.data->decoded) seekStream(v, std::max<int64_t>(dataFrame, 0));
 }
 
 void seekStream(SoundVoice& v, int64_t frame) {
@@ -110,6 +134,14 @@ int64_t fetch(SoundVoice& v, int64_t maxFrames, const float** out) {
     if (!v.playing) return 0;
     int64_t end = d.dataFrames;
     if (v.looping && v.loopEnd > 0 && v.loopEnd < end) end = v.loopEnd;
+    if (v.feedPosition < 0) {
+        // Silence until a movie's sound starts.
+        static const std::array<float, static_cast<size_t>(kMixSlice) * 2> silence{};
+        const int64_t n = std::min({maxFrames, -v.feedPosition, int64_t{kMixSlice}});
+        *out = silence.data();
+        v.feedPosition += n;
+        return n;
+    }
     if (v.feedPosition >= end) {
         if (!v.looping) return 0;
         const int64_t start = v.loopStart < end ? v.loopStart : 0;
@@ -162,21 +194,31 @@ void accumulate(const SoundVoice& v, const float* in, int64_t frames, float* mix
 double playbackStep(const SoundVoice& v, int rate) {
     const SoundData& d = *v.data;
     const double frequency = v.frequency > 0 ? v.frequency : d.sourceRate;
-    const double step = frequency / d.sourceRate * d.dataRate / rate;
+    const double step = frequency / d.sourceRate * d.dataRate / rate * v.tune;
     return std::clamp(step, 1.0 / 250, 250.0);
 }
 
 // A sound whose frequency was changed is a sound effect or a jingle for the
 // most part, and gets the cheap converter; a stream at its own frequency but
-// another rate is music, and gets the better one.
+// another rate is music, and gets the better one. A movie's sound follows
+// its picture at a rate that changes as it plays.
 ConverterQuality qualityFor(const SoundVoice& v) {
+    if (v.movie) return ConverterQuality::Varying;
     const bool changed = v.frequency > 0 && v.frequency != v.data->sourceRate;
     return changed || v.data->decoded ? ConverterQuality::Effect : ConverterQuality::Stream;
 }
 
 void renderConverted(SoundVoice& v, float* mix, int frames, int rate, double step) {
     const int channels = v.data->channels;
-    if (!Converter_Prepare(v.converter, qualityFor(v), channels, step * rate, rate)) {
+    const ConverterQuality quality = qualityFor(v);
+    // A movie's sound whose converter must be made again goes on from where
+    // the old one had brought it, not from what it had taken in.
+    if (v.movie && v.converter.state && !Converter_Keeps(v.converter, quality, channels, step * rate, rate)) {
+        seekData(v, std::llround(v.mixedData));
+        Mixer_RestartConversion(v);
+        v.mixedData = static_cast<double>(v.feedPosition);
+    }
+    if (!Converter_Prepare(v.converter, quality, channels, step * rate, rate)) {
         v.playing = false;
         return;
     }
@@ -199,6 +241,7 @@ void renderConverted(SoundVoice& v, float* mix, int frames, int rate, double ste
         }
         accumulate(v, v.resampled.data(), static_cast<int64_t>(made), mix + static_cast<size_t>(done) * 2);
         done += static_cast<int>(made);
+        v.mixedData += static_cast<double>(made) * step;
         if (made == 0 && (v.draining || used == 0)) {
             v.playing = false;
             return;
@@ -208,7 +251,7 @@ void renderConverted(SoundVoice& v, float* mix, int frames, int rate, double ste
 
 void renderVoice(SoundVoice& v, float* mix, int frames, int rate) {
     const double step = playbackStep(v, rate);
-    if (step == 1.0) {
+    if (step == 1.0 && !v.movie) {
         int done = 0;
         while (done < frames) {
             const float* in = nullptr;
@@ -231,6 +274,19 @@ void giveWay(MixerState& m, std::unique_lock<std::mutex>& lock) {
     while (m.waiting.load(std::memory_order_acquire) > 0)
         std::this_thread::yield();
     lock.lock();
+}
+
+void addMark(SoundVoice& v, int64_t outputFrame) {
+    if (v.markCount > 0) {
+        OutputMark& last = v.marks[(v.markNext + kOutputMarks - 1) % kOutputMarks];
+        if (last.outputFrame == outputFrame) {
+            last.dataFrame = v.mixedData;
+            return;
+        }
+    }
+    v.marks[v.markNext] = {outputFrame, v.mixedData};
+    v.markNext = (v.markNext + 1) % kOutputMarks;
+    v.markCount = std::min(v.markCount + 1, kOutputMarks);
 }
 
 }  // namespace
@@ -304,6 +360,10 @@ bool Mixer_HoldVoice(SoundVoice& v) {
 void Mixer_SeekVoice(SoundVoice& voice, int64_t dataFrame) {
     seekData(voice, dataFrame);
     Mixer_RestartConversion(voice);
+    voice.mixedData = static_cast<double>(voice.feedPosition);
+    // The marks of before the seek say nothing of the sound from now on.
+    voice.markCount = 0;
+    if (voice.movie) addMark(voice, Mixer_NextOutputFrame(voice));
 }
 
 void Mixer_RestartConversion(SoundVoice& voice) {
@@ -311,6 +371,69 @@ void Mixer_RestartConversion(SoundVoice& voice) {
     voice.pending = nullptr;
     voice.pendingFrames = 0;
     voice.draining = false;
+}
+
+int64_t Mixer_NextOutputFrame(const SoundVoice& voice) {
+    const MixerState& m = mixer();
+    // A voice mixed already in the slice being mixed goes on after it.
+    return voice.mixedSlice == m.slices ? m.sliceEnd : m.framesOut;
+}
+
+double Mixer_VoiceStep(const SoundVoice& voice) {
+    return playbackStep(voice, mixer().rate);
+}
+
+bool Mixer_VoiceAt(const SoundVoice& v, double outputFrame, double* dataFrame) {
+    if (v.markCount == 0) return false;
+    const auto at = [&v](size_t i) -> const OutputMark& {
+        return v.marks[(v.markNext + kOutputMarks - v.markCount + i) % kOutputMarks];
+    };
+    const OutputMark& newest = at(v.markCount - 1);
+    if (outputFrame >= static_cast<double>(newest.outputFrame)) {
+        *dataFrame =
+            newest.dataFrame + (outputFrame - static_cast<double>(newest.outputFrame)) * Mixer_VoiceStep(v);
+        return true;
+    }
+    for (size_t i = v.markCount - 1; i-- > 0;) {
+        const OutputMark& a = at(i);
+        if (outputFrame < static_cast<double>(a.outputFrame)) continue;
+        const OutputMark& b = at(i + 1);
+        const double part = (outputFrame - static_cast<double>(a.outputFrame)) /
+                            static_cast<double>(b.outputFrame - a.outputFrame);
+        *dataFrame = a.dataFrame + (b.dataFrame - a.dataFrame) * part;
+        return true;
+    }
+    return false;
+}
+
+void Mixer_NoteOutputTaken(int64_t outputFrame, int64_t heardMicros) {
+    OutputClock& c = outputClock();
+    const uint64_t sequence = c.sequence.load(std::memory_order_relaxed);
+    c.sequence.store(sequence + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    c.frame.store(outputFrame, std::memory_order_relaxed);
+    c.micros.store(heardMicros, std::memory_order_relaxed);
+    c.sequence.store(sequence + 2, std::memory_order_release);
+    c.taken.store(true, std::memory_order_release);
+}
+
+double Mixer_OutputFrameAt(int64_t micros) {
+    OutputClock& c = outputClock();
+    if (!c.taken.load(std::memory_order_acquire)) return static_cast<double>(mixer().framesOut);
+    int64_t frame = 0, at = 0;
+    for (;;) {
+        const uint64_t before = c.sequence.load(std::memory_order_acquire);
+        frame = c.frame.load(std::memory_order_relaxed);
+        at = c.micros.load(std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (before % 2 == 0 && c.sequence.load(std::memory_order_relaxed) == before) break;
+        std::this_thread::yield();
+    }
+    return static_cast<double>(frame) + static_cast<double>(micros - at) * mixer().rate / 1e6;
+}
+
+int64_t Mixer_FramesMixed() {
+    return outputClock().mixed.load(std::memory_order_acquire);
 }
 
 void Mixer_SetVolumeCurve(int oldCurve) {
@@ -351,6 +474,7 @@ void Mixer_Render(float* stereo, int frames) {
         const int n = std::min(kMixSlice, frames - offset);
         float* mix = stereo + static_cast<size_t>(offset) * 2;
         const uint64_t slice = ++m.slices;
+        m.sliceEnd = m.framesOut + n;
         for (size_t i = 0; i < m.voices.size(); ++i) {
             SoundVoice* v = m.voices[i];
             if (v->mixedSlice == slice) continue;
@@ -363,10 +487,13 @@ void Mixer_Render(float* stereo, int frames) {
             // already are passed over.
             if (m.listChanges != changes) i = static_cast<size_t>(-1);
         }
+        m.framesOut = m.sliceEnd;
+        outputClock().mixed.store(m.framesOut, std::memory_order_release);
         // A voice that has ended leaves the list; its mark is the last the mix
         // touches of it.
         size_t kept = 0;
         for (SoundVoice* v : m.voices) {
+            if (v->movie) addMark(*v, m.framesOut);
             if (v->playing.load(std::memory_order_relaxed)) {
                 m.voices[kept++] = v;
             } else {
@@ -389,6 +516,10 @@ void Mixer_SetExtraSource(MixerExtraSource source) {
 void Mixer_ReadOutput(float* stereo, int frames) {
     OutputRing& r = ring();
     const uint64_t rd = r.read.load(std::memory_order_relaxed);
+    // The frames the device takes now play once it has played those it
+    // took before, about as many.
+    const int64_t heard = Clock_Microseconds() + int64_t{frames} * 1000000 / mixer().rate;
+    Mixer_NoteOutputTaken(r.firstFrame.load(std::memory_order_relaxed) + static_cast<int64_t>(rd), heard);
     const uint64_t available = r.written.load(std::memory_order_acquire) - rd;
     const int n = static_cast<int>(std::min<uint64_t>(available, static_cast<uint64_t>(frames)));
     for (int i = 0; i < n; ++i) {
@@ -414,6 +545,8 @@ void Sound_Start() {
         m.rate = rate;
         m.deviceOpen = open;
     }
+    // Until the new output takes frames, its clock is unknown.
+    outputClock().taken.store(false, std::memory_order_release);
     MovieVoice_Connect(open);
     if (ActiveBackend() == BackendKind::Sdl && open) {
         // A ring or a feeder that cannot be made leaves the game without
@@ -423,6 +556,7 @@ void Sound_Start() {
             g_ringMade = true;
             r.written.store(0);
             r.read.store(0);
+            r.firstFrame.store(Mixer_FramesMixed());
             r.running.store(true);
             r.feeder = std::thread(feederLoop);
         } catch (const std::exception&) {

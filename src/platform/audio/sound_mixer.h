@@ -5,6 +5,7 @@
 // headless, the caller pulls the mix. Internal to the platform.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -56,6 +57,15 @@ struct SoundData {
 // The frames a voice may mix in one go; the render splits longer requests.
 constexpr int kMixSlice = 512;
 
+// Where a movie's voice stood as the mix reached an output frame.
+struct OutputMark {
+    int64_t outputFrame = 0;
+    double dataFrame = 0;
+};
+// Marks of a movie's voice kept: one per slice of the mix, some hundreds of
+// milliseconds, more than the output holds ahead of what is heard.
+constexpr size_t kOutputMarks = 64;
+
 // What a rate converter holds once it runs (libsoxr's state, measured on the
 // Debian 12 library at both qualities, the mixer's whole range of rates and
 // in stereo: 95 KB to 465 KB).
@@ -94,6 +104,16 @@ struct SoundVoice {
     int64_t loopStart = 0;    // data frames
     int64_t loopEnd = 0;      // data frames; 0 is the end of the sound
     int frequency = 0;        // Hz; 0 the sound's own
+    // The factor a movie's voice plays faster by, to keep with its picture.
+    double tune = 1.0;
+    // The data frame a converted voice's mix has reached, as its converter
+    // puts out (negative for a movie's sound that has not yet started).
+    double mixedData = 0;
+    // A movie's voice: where it stood as the mix reached recent output
+    // frames, oldest first, in a ring.
+    std::array<OutputMark, kOutputMarks> marks{};
+    size_t markCount = 0;
+    size_t markNext = 0;
     int volume = 255;
     int pan = 0;
     float gainLeft = 1.0f;
@@ -123,8 +143,26 @@ int64_t Sound_VoiceHeldBytes(int32_t handle);
 // Whether the voice plays at a rate other than the output's, so that it needs
 // a converter (caller holds the lock, or the voice is in no list yet).
 bool Mixer_VoiceConverts(const SoundVoice& voice);
-// Moves a voice to a data frame (caller holds the lock).
+// Moves a voice to a data frame (caller holds the lock). A movie's voice may
+// go before its sound's start: it is silent until the sound starts.
 void Mixer_SeekVoice(SoundVoice& voice, int64_t dataFrame);
+// The output frame that the mix makes next for the voice (caller holds the lock).
+int64_t Mixer_NextOutputFrame(const SoundVoice& voice);
+// Where a movie's voice stood in an output frame, in data frames: from its
+// marks, or on from the last at its present rate; false for a frame before
+// its marks (caller holds the lock).
+bool Mixer_VoiceAt(const SoundVoice& voice, double outputFrame, double* dataFrame);
+// Data frames a voice plays per output frame (caller holds the lock).
+double Mixer_VoiceStep(const SoundVoice& voice);
+
+// The output's clock: the back end tells, as it takes the mix, which output
+// frame it takes and when it will be heard on the platform clock; from that
+// the output frame heard at a time (caller holds the lock). Before the
+// output took any, the frame the mix makes next.
+void Mixer_NoteOutputTaken(int64_t outputFrame, int64_t heardMicros);
+double Mixer_OutputFrameAt(int64_t micros);
+// Output frames mixed since the sound started.
+int64_t Mixer_FramesMixed();
 // Starts the voice's conversion afresh where it stands (caller holds the lock).
 void Mixer_RestartConversion(SoundVoice& voice);
 // Gains from volume and pan through the volume curve (caller holds the lock).
@@ -150,7 +188,7 @@ bool Sound_DeviceOpen();
 void Sound_SetHeadlessDevicePresent(bool present);
 
 // The device callback's side of the ring: copies mixed frames, silence when
-// the feeder is behind.
+// the feeder is behind, and notes the output's clock.
 void Mixer_ReadOutput(float* stereo, int frames);
 
 }  // namespace platform
