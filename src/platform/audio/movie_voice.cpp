@@ -27,19 +27,11 @@ constexpr double kHighestFrequency = 400000;
 // smoothed over this long, as the output takes the mix in pieces.
 constexpr double kSmoothingSeconds = 0.2;
 // The nudge: a tenth of a percent per millisecond off, up to half a percent,
-// a change of pitch of some cents, which nobody hears.
+// a change of pitch of some cents, which nobody hears. An output whose clock
+// runs fast or slow is followed besides by its own rate, as measured, so
+// that the sound plays at its own pitch as heard.
 constexpr double kNudgePerSecond = 1.0;
 constexpr double kMostNudge = 0.005;
-// An output whose clock runs fast or slow keeps the sound off its picture
-// by what the nudge needs: what the sound keeps being off is learnt as the
-// output's clock, so that the sound then plays at its own pitch as heard.
-// It is learnt only while the sound is near its picture: a stall of the
-// output puts the sound off at once and says nothing of its clock. A
-// device's clock is off its rate by hundredths of a percent; 3 % is more
-// than any runs off.
-constexpr double kLearnPerSecond2 = 0.5;
-constexpr double kLearnWithin = 0.03;
-constexpr double kMostClockOff = 0.03;
 // Further than this the sound is heard out of its place whatever is done
 // (the output stalled): it goes to its place at once.
 constexpr double kJumpSeconds = 0.2;
@@ -113,9 +105,10 @@ class MovieVoice final : public MovieSound {
         SoundVoice& v = voice_;
         const double ahead =
             std::max(static_cast<double>(Mixer_NextOutputFrame(v)) - Mixer_OutputFrameAt(state.micros), 0.0);
-        const double at = frameAt(state.position + ahead / Mixer_Rate() * 1000.0 * state.rate);
+        const double at = frameAt(state.position + ahead / Mixer_OutputRate() * 1000.0 * state.rate);
         Mixer_SeekVoice(
             v, std::llround(std::clamp(at, -kFarthestFrame, static_cast<double>(v.data->dataFrames))));
+        v.tune = Mixer_Rate() / Mixer_OutputRate();
         smoothedAhead_ = 0;
     }
 
@@ -134,11 +127,8 @@ class MovieVoice final : public MovieSound {
         const double seconds =
             std::clamp(static_cast<double>(state.micros - lastMicros_) / 1e6, 0.0, kSmoothingSeconds);
         smoothedAhead_ += (ahead - smoothedAhead_) * seconds / kSmoothingSeconds;
-        if (std::abs(smoothedAhead_) < kLearnWithin)
-            clockOff_ = std::clamp(clockOff_ + kLearnPerSecond2 * smoothedAhead_ * seconds, -kMostClockOff,
-                                   kMostClockOff);
         const double nudge = std::clamp(kNudgePerSecond * smoothedAhead_, -kMostNudge, kMostNudge);
-        v.tune = 1.0 - clockOff_ - nudge;
+        v.tune = (1.0 - nudge) * Mixer_Rate() / Mixer_OutputRate();
     }
 
     SoundVoice voice_;
@@ -146,7 +136,6 @@ class MovieVoice final : public MovieSound {
     bool started_ = false;      // the movie played with its sound since the sound last stopped
     int64_t lastMicros_ = 0;    // the platform clock when the sound last followed
     double smoothedAhead_ = 0;  // seconds
-    double clockOff_ = 0;       // how much faster the output's clock runs, as learnt
 };
 
 int64_t room() {

@@ -53,13 +53,31 @@ MixerState& mixer() {
     return state;
 }
 
-// The last frame the output took and when it is heard, written by the
-// thread that takes the mix and read by the game's: a sequence count, odd
-// while a writer is between the two.
+// The output's clock, as the frames it takes tell it: the frame heard at a
+// time of the platform clock, and how many it takes a second. The times at
+// which a device asks for frames waver by milliseconds, so the clock is
+// followed as audio servers follow a device's: a loop locked to the times
+// (a delay-locked loop of 0.3 Hz) that takes out their wavering and
+// learns the device's own rate. A frame further off than a stall of the
+// output puts it starts the loop's phase afresh there, keeping the rate.
+constexpr double kClockBandwidthHertz = 0.3;
+constexpr double kClockStallSeconds = 0.03;
+// A device's clock is off its rate by hundredths of a percent; one that
+// seems off by more than a tenth is taken for that much.
+constexpr double kClockMostOff = 0.1;
+
 struct OutputClock {
+    // Written by the thread that takes the mix alone.
+    bool locked = false;
+    double frame = 0;  // at `micros`
+    int64_t micros = 0;
+    double rate = 0;  // frames a second of the platform clock
+    // What it publishes to the game's thread: a sequence count, odd while
+    // it writes.
     std::atomic<uint64_t> sequence{0};
-    std::atomic<int64_t> frame{0};
-    std::atomic<int64_t> micros{0};
+    std::atomic<double> shownFrame{0};
+    std::atomic<int64_t> shownMicros{0};
+    std::atomic<double> shownRate{0};
     std::atomic<bool> taken{false};
     // Output frames mixed, read by the taker of the mix without the lock.
     std::atomic<int64_t> mixed{0};
@@ -408,28 +426,66 @@ bool Mixer_VoiceAt(const SoundVoice& v, double outputFrame, double* dataFrame) {
 
 void Mixer_NoteOutputTaken(int64_t outputFrame, int64_t heardMicros) {
     OutputClock& c = outputClock();
+    const double nominal = mixer().rate;
+    const double seconds = static_cast<double>(heardMicros - c.micros) / 1e6;
+    const double expected = c.frame + c.rate * seconds;
+    const double off = static_cast<double>(outputFrame) - expected;
+    if (!c.locked || seconds <= 0 || std::abs(off) > kClockStallSeconds * nominal) {
+        if (!c.locked) c.rate = nominal;
+        c.locked = true;
+        c.frame = static_cast<double>(outputFrame);
+    } else {
+        // A long wait between two takes moves the loop no more than a tenth
+        // of a second does, which keeps it steady.
+        const double step = std::min(seconds, 0.1);
+        const double omega = 2 * M_PI * kClockBandwidthHertz;
+        c.frame = expected + std::sqrt(2.0) * omega * step * off;
+        c.rate = std::clamp(c.rate + omega * omega * step * off, nominal * (1 - kClockMostOff),
+                            nominal * (1 + kClockMostOff));
+    }
+    c.micros = heardMicros;
     const uint64_t sequence = c.sequence.load(std::memory_order_relaxed);
     c.sequence.store(sequence + 1, std::memory_order_relaxed);
     std::atomic_thread_fence(std::memory_order_release);
-    c.frame.store(outputFrame, std::memory_order_relaxed);
-    c.micros.store(heardMicros, std::memory_order_relaxed);
+    c.shownFrame.store(c.frame, std::memory_order_relaxed);
+    c.shownMicros.store(c.micros, std::memory_order_relaxed);
+    c.shownRate.store(c.rate, std::memory_order_relaxed);
     c.sequence.store(sequence + 2, std::memory_order_release);
     c.taken.store(true, std::memory_order_release);
 }
 
-double Mixer_OutputFrameAt(int64_t micros) {
+namespace {
+
+// The clock as the taker of the mix last showed it.
+void shownClock(double* frame, int64_t* micros, double* rate) {
     OutputClock& c = outputClock();
-    if (!c.taken.load(std::memory_order_acquire)) return static_cast<double>(mixer().framesOut);
-    int64_t frame = 0, at = 0;
     for (;;) {
         const uint64_t before = c.sequence.load(std::memory_order_acquire);
-        frame = c.frame.load(std::memory_order_relaxed);
-        at = c.micros.load(std::memory_order_relaxed);
+        *frame = c.shownFrame.load(std::memory_order_relaxed);
+        *micros = c.shownMicros.load(std::memory_order_relaxed);
+        *rate = c.shownRate.load(std::memory_order_relaxed);
         std::atomic_thread_fence(std::memory_order_acquire);
-        if (before % 2 == 0 && c.sequence.load(std::memory_order_relaxed) == before) break;
+        if (before % 2 == 0 && c.sequence.load(std::memory_order_relaxed) == before) return;
         std::this_thread::yield();
     }
-    return static_cast<double>(frame) + static_cast<double>(micros - at) * mixer().rate / 1e6;
+}
+
+}  // namespace
+
+double Mixer_OutputFrameAt(int64_t micros) {
+    if (!outputClock().taken.load(std::memory_order_acquire)) return static_cast<double>(mixer().framesOut);
+    double frame = 0, rate = 0;
+    int64_t at = 0;
+    shownClock(&frame, &at, &rate);
+    return frame + static_cast<double>(micros - at) * rate / 1e6;
+}
+
+double Mixer_OutputRate() {
+    if (!outputClock().taken.load(std::memory_order_acquire)) return mixer().rate;
+    double frame = 0, rate = 0;
+    int64_t at = 0;
+    shownClock(&frame, &at, &rate);
+    return rate;
 }
 
 int64_t Mixer_FramesMixed() {
@@ -547,6 +603,7 @@ void Sound_Start() {
     }
     // Until the new output takes frames, its clock is unknown.
     outputClock().taken.store(false, std::memory_order_release);
+    outputClock().locked = false;
     MovieVoice_Connect(open);
     if (ActiveBackend() == BackendKind::Sdl && open) {
         // A ring or a feeder that cannot be made leaves the game without

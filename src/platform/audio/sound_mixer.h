@@ -68,7 +68,8 @@ constexpr size_t kOutputMarks = 64;
 
 // What a rate converter holds once it runs (libsoxr's state, measured on the
 // Debian 12 library at both qualities, the mixer's whole range of rates and
-// in stereo: 95 KB to 465 KB).
+// in stereo: 95 KB to 465 KB; the varying one of a movie's sound, at ratios
+// from 1/200 to 9: 100 KB to 225 KB).
 constexpr int64_t kConverterHeldBytes = int64_t{512} << 10;
 
 struct SoundVoice {
@@ -156,11 +157,14 @@ bool Mixer_VoiceAt(const SoundVoice& voice, double outputFrame, double* dataFram
 double Mixer_VoiceStep(const SoundVoice& voice);
 
 // The output's clock: the back end tells, as it takes the mix, which output
-// frame it takes and when it will be heard on the platform clock; from that
-// the output frame heard at a time (caller holds the lock). Before the
-// output took any, the frame the mix makes next.
+// frame it takes and when it will be heard on the platform clock (from the
+// one thread that takes the mix); from that the output frame heard at a
+// time, and the frames the output takes a second of the platform clock
+// (caller holds the lock). Before the output took any, the frame the mix
+// makes next, and the output's rate.
 void Mixer_NoteOutputTaken(int64_t outputFrame, int64_t heardMicros);
 double Mixer_OutputFrameAt(int64_t micros);
+double Mixer_OutputRate();
 // Output frames mixed since the sound started.
 int64_t Mixer_FramesMixed();
 // Starts the voice's conversion afresh where it stands (caller holds the lock).

@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/audio/snd.h"
+#include "platform/audio/sound_mixer.h"
 #include "platform/headless/headless.h"
 #include "platform/images/img.h"
 #include "platform/images/mov.h"
@@ -457,9 +459,14 @@ TEST_F(MovieVoice, StartsWhereTheGranulePositionsPutIt) {
 }
 
 // The sound stays with its picture across changes of speed: clicks every
-// quarter second heard as the speed goes 1 → 2 → 1 → 2 → 1, at both rates a
-// movie's sound has most.
+// quarter second heard as the speed goes 1 → 2 → 1 → 0.4 → 2 → 1 (the slow
+// stretch needs another converter), at both rates a movie's sound has most.
 TEST_F(MovieVoice, StaysWithItsPictureAcrossChangesOfSpeed) {
+    struct Stretch {
+        double speed;
+        int milliseconds;
+    };
+    const Stretch stretches[] = {{1, 1000}, {2, 600}, {1, 1000}, {0.4, 1000}, {2, 600}, {1, 1000}};
     for (const int rate : {44100, 48000}) {
         SCOPED_TRACE(rate);
         MovieSoundTrack track;
@@ -469,32 +476,31 @@ TEST_F(MovieVoice, StaysWithItsPictureAcrossChangesOfSpeed) {
         Load(movieWith(track, 8.0));
         MovieClockRun run(movie_, 1.0);
         run.Play();
-        run.Run(1000);
-        const double speeds[] = {2.0, 1.0, 2.0, 1.0};
-        for (const double speed : speeds) {
-            run.SetSpeed(speed);
-            run.Run(speed > 1 ? 600 : 1000);
+        for (const Stretch& s : stretches) {
+            if (&s != stretches) run.SetSpeed(s.speed);
+            run.Run(s.milliseconds);
         }
         const auto heard = run.Clicks(0.125, 0.25);
-        // A click every quarter second of the movie's 5.4 s.
-        EXPECT_GE(heard.size(), 21u);
-        // How far ahead the sound ends each stretch of one speed.
+        // A click every quarter second of the movie's 5.8 s.
+        EXPECT_GE(heard.size(), 22u);
+        // How far ahead the sound ends each stretch.
         std::string ends;
-        double stretchEnd = 1.0;
-        for (int i = 0; i <= 4; ++i) {
+        double stretchEnd = 0;
+        for (const Stretch& s : stretches) {
+            stretchEnd += s.milliseconds / 1000.0;
             double ahead = 0;
             for (const auto& h : heard)
                 if (h.at < stretchEnd) ahead = h.ahead;
             char figure[32];
-            std::snprintf(figure, sizeof figure, "%s%.1f", i ? ", " : "", ahead * 1000);
+            std::snprintf(figure, sizeof figure, "%s%.1f", ends.empty() ? "" : ", ", ahead * 1000);
             ends += figure;
-            if (i < 4) stretchEnd += speeds[i] > 1 ? 0.6 : 1.0;
         }
         double worst = 0;
         for (const auto& h : heard)
             worst = std::max(worst, std::abs(h.ahead));
         std::printf(
-            "%d Hz, speed 1 > 2 > 1 > 2 > 1: the sound ends each stretch %s ms ahead; at most %.2f ms off\n",
+            "%d Hz, speed 1 > 2 > 1 > 0.4 > 2 > 1: the sound ends each stretch %s ms ahead; at most "
+            "%.2f ms off\n",
             rate, ends.c_str(), worst * 1000);
         EXPECT_LT(worst, 0.002);
     }
@@ -551,4 +557,35 @@ TEST_F(MovieVoice, KeepsWithItsPictureOnAnOutputOfAnotherClock) {
         EXPECT_LT(worst, 0.04);
         EXPECT_EQ(jumps, 0);
     }
+}
+
+// The output's clock as a device shows it: it takes 512 frames at a time at
+// 1 % above 48 kHz, and the times at which it asks waver by up to 3 ms
+// either way. The frames it takes a second are learnt within a tenth of a
+// percent, and the frame heard at a time within a millisecond; a stall of
+// 100 ms moves the frame heard at once and leaves the rate as it was.
+TEST(OutputClock, IsLearntFromTakesWhoseTimesWaver) {
+    HeadlessPlatform platform;
+    const double rate = 48000 * 1.01;
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> waver(-0.003, 0.003);
+    const int64_t start = 5'000'000;
+    double lost = 0;  // seconds the device stalled
+    double worstRate = 0, worstFrame = 0;
+    for (int64_t frame = 0; frame < static_cast<int64_t>(rate * 20); frame += 512) {
+        const double at = static_cast<double>(frame) / rate + lost;
+        if (at > 10 && lost == 0) lost = 0.1;
+        platform::Mixer_NoteOutputTaken(frame, start + std::llround((at + waver(random)) * 1e6));
+        const bool settled = at > 3 && std::abs(at - 10.1) > 1;
+        if (!settled) continue;
+        auto lock = platform::Mixer_Lock();
+        worstRate = std::max(worstRate, std::abs(platform::Mixer_OutputRate() / rate - 1));
+        const double heard = platform::Mixer_OutputFrameAt(start + std::llround(at * 1e6));
+        worstFrame = std::max(worstFrame, std::abs(heard - static_cast<double>(frame)));
+    }
+    EXPECT_LT(worstRate, 0.001);
+    EXPECT_LT(worstFrame, 48);
+    // Just after the stall: the frame heard follows at once, the rate stays.
+    auto lock = platform::Mixer_Lock();
+    EXPECT_LT(std::abs(platform::Mixer_OutputRate() / rate - 1), 0.001);
 }
