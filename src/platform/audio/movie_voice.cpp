@@ -20,11 +20,11 @@ std::atomic<bool> g_connected{false};
 constexpr double kLowestFrequency = 100;
 constexpr double kHighestFrequency = 400000;
 
-// The sound keeps with its picture as a film's player keeps it: the output's
-// clock is not the game's, so the voice's rate is nudged, too little to be
-// heard, toward where its picture stands. How far ahead of its picture the
-// sound is heard (behind when negative, in seconds of the game's clock) is
-// smoothed over this long, as the output takes the mix in pieces.
+// The sound keeps with its picture as a film's player keeps it: what the mix
+// makes next is heard once the output has played what it holds, so the
+// voice's rate is nudged, too little to be heard, toward where the picture
+// will stand then. How far ahead of it the mix stands (behind when
+// negative, in seconds of the game's clock) is smoothed over this long.
 constexpr double kSmoothingSeconds = 0.2;
 // The nudge: a tenth of a percent per millisecond off, up to half a percent,
 // a change of pitch of some cents, which nobody hears. An output whose clock
@@ -32,9 +32,18 @@ constexpr double kSmoothingSeconds = 0.2;
 // that the sound plays at its own pitch as heard.
 constexpr double kNudgePerSecond = 1.0;
 constexpr double kMostNudge = 0.005;
+// What the output holds when the movie's speed changes plays at the old
+// speed, some tens of milliseconds that put the sound off its picture by as
+// much. It catches up at once, up to 10 % faster or slower for half a
+// second, heard with the change of speed itself, until it is this near.
+constexpr double kCatchUpPerSecond = 8.0;
+constexpr double kMostCatchUp = 0.1;
+constexpr double kCaughtUpSeconds = 0.002;
 // Further than this the sound is heard out of its place whatever is done
 // (the output stalled): it goes to its place at once.
 constexpr double kJumpSeconds = 0.2;
+// An output whose clock has run this far past what it took has stalled.
+constexpr double kStalledSeconds = 0.01;
 // A sound that starts further than this from its picture (in frames) is
 // silent as long as any movie plays; nearer, its frames count exactly.
 constexpr double kFarthestFrame = 1e15;
@@ -84,9 +93,11 @@ class MovieVoice final : public MovieSound {
         if (state.jumped || !started_) {
             place(state);
         } else {
+            if (state.rate != lastRate_) catchingUp_ = true;
             keepWith(state);
         }
         lastMicros_ = state.micros;
+        lastRate_ = state.rate;
         v.looping = false;
         v.playing = true;
         Mixer_Attach(v);
@@ -99,35 +110,54 @@ class MovieVoice final : public MovieSound {
         return milliseconds / 1000.0 * voice_.data->sourceRate - start_;
     }
 
-    // Puts the sound where its picture will stand when what the mix makes
-    // next is heard (caller holds the lock).
-    void place(const MovieSoundState& state) {
-        SoundVoice& v = voice_;
-        const double ahead =
-            std::max(static_cast<double>(Mixer_NextOutputFrame(v)) - Mixer_OutputFrameAt(state.micros), 0.0);
-        const double at = frameAt(state.position + ahead / Mixer_OutputRate() * 1000.0 * state.rate);
-        Mixer_SeekVoice(
-            v, std::llround(std::clamp(at, -kFarthestFrame, static_cast<double>(v.data->dataFrames))));
-        v.tune = Mixer_Rate() / Mixer_OutputRate();
-        smoothedAhead_ = 0;
+    // How long the output plays what it holds before what the mix makes next
+    // (caller holds the lock): less than nothing while the output stalls, as
+    // its clock runs on past what it took.
+    double leadSeconds(const MovieSoundState& state) const {
+        return (static_cast<double>(Mixer_NextOutputFrame(voice_)) - Mixer_OutputFrameAt(state.micros)) /
+               Mixer_OutputRate();
     }
 
-    // Nudges the voice's rate toward its picture from how far off it is
-    // heard now (caller holds the lock).
+    // The data frame that the mix should make next: where the picture will
+    // stand when it is heard.
+    double frameDue(const MovieSoundState& state, double lead) const {
+        return frameAt(state.position + std::max(lead, 0.0) * 1000.0 * state.rate);
+    }
+
+    // Puts the sound where its picture is due (caller holds the lock).
+    void place(const MovieSoundState& state) {
+        SoundVoice& v = voice_;
+        const double due = frameDue(state, leadSeconds(state));
+        Mixer_SeekVoice(
+            v, std::llround(std::clamp(due, -kFarthestFrame, static_cast<double>(v.data->dataFrames))));
+        v.tune = Mixer_Rate() / Mixer_OutputRate();
+        smoothedAhead_ = 0;
+        catchingUp_ = false;
+    }
+
+    // Nudges the voice's rate toward its picture from how far ahead of it
+    // the mix stands (caller holds the lock).
     void keepWith(const MovieSoundState& state) {
         SoundVoice& v = voice_;
-        double heard = 0;
-        // Nothing placed since the last jump is heard yet.
-        if (!Mixer_VoiceAt(v, Mixer_OutputFrameAt(state.micros), &heard)) return;
-        const double ahead = (heard - frameAt(state.position)) / (v.data->sourceRate * state.rate);
+        // A stalled output says nothing of the sound until it takes frames again.
+        const double lead = leadSeconds(state);
+        if (lead < -kStalledSeconds) return;
+        const double ahead = (v.mixedData - frameDue(state, lead)) / (v.data->sourceRate * state.rate);
         if (std::abs(ahead) > kJumpSeconds) {
             place(state);
             return;
         }
-        const double seconds =
-            std::clamp(static_cast<double>(state.micros - lastMicros_) / 1e6, 0.0, kSmoothingSeconds);
-        smoothedAhead_ += (ahead - smoothedAhead_) * seconds / kSmoothingSeconds;
-        const double nudge = std::clamp(kNudgePerSecond * smoothedAhead_, -kMostNudge, kMostNudge);
+        double nudge = 0;
+        if (catchingUp_) {
+            smoothedAhead_ = ahead;
+            nudge = std::clamp(kCatchUpPerSecond * ahead, -kMostCatchUp, kMostCatchUp);
+            catchingUp_ = std::abs(ahead) > kCaughtUpSeconds;
+        } else {
+            const double seconds =
+                std::clamp(static_cast<double>(state.micros - lastMicros_) / 1e6, 0.0, kSmoothingSeconds);
+            smoothedAhead_ += (ahead - smoothedAhead_) * seconds / kSmoothingSeconds;
+            nudge = std::clamp(kNudgePerSecond * smoothedAhead_, -kMostNudge, kMostNudge);
+        }
         v.tune = (1.0 - nudge) * Mixer_Rate() / Mixer_OutputRate();
     }
 
@@ -135,7 +165,9 @@ class MovieVoice final : public MovieSound {
     double start_;
     bool started_ = false;      // the movie played with its sound since the sound last stopped
     int64_t lastMicros_ = 0;    // the platform clock when the sound last followed
+    double lastRate_ = 1.0;     // the movie's speed then
     double smoothedAhead_ = 0;  // seconds
+    bool catchingUp_ = false;   // since a change of speed
 };
 
 int64_t room() {

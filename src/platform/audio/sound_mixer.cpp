@@ -294,19 +294,6 @@ void giveWay(MixerState& m, std::unique_lock<std::mutex>& lock) {
     lock.lock();
 }
 
-void addMark(SoundVoice& v, int64_t outputFrame) {
-    if (v.markCount > 0) {
-        OutputMark& last = v.marks[(v.markNext + kOutputMarks - 1) % kOutputMarks];
-        if (last.outputFrame == outputFrame) {
-            last.dataFrame = v.mixedData;
-            return;
-        }
-    }
-    v.marks[v.markNext] = {outputFrame, v.mixedData};
-    v.markNext = (v.markNext + 1) % kOutputMarks;
-    v.markCount = std::min(v.markCount + 1, kOutputMarks);
-}
-
 }  // namespace
 
 SoundVoice::SoundVoice(std::shared_ptr<const SoundData> shared)
@@ -379,9 +366,6 @@ void Mixer_SeekVoice(SoundVoice& voice, int64_t dataFrame) {
     seekData(voice, dataFrame);
     Mixer_RestartConversion(voice);
     voice.mixedData = static_cast<double>(voice.feedPosition);
-    // The marks of before the seek say nothing of the sound from now on.
-    voice.markCount = 0;
-    if (voice.movie) addMark(voice, Mixer_NextOutputFrame(voice));
 }
 
 void Mixer_RestartConversion(SoundVoice& voice) {
@@ -395,33 +379,6 @@ int64_t Mixer_NextOutputFrame(const SoundVoice& voice) {
     const MixerState& m = mixer();
     // A voice mixed already in the slice being mixed goes on after it.
     return voice.mixedSlice == m.slices ? m.sliceEnd : m.framesOut;
-}
-
-double Mixer_VoiceStep(const SoundVoice& voice) {
-    return playbackStep(voice, mixer().rate);
-}
-
-bool Mixer_VoiceAt(const SoundVoice& v, double outputFrame, double* dataFrame) {
-    if (v.markCount == 0) return false;
-    const auto at = [&v](size_t i) -> const OutputMark& {
-        return v.marks[(v.markNext + kOutputMarks - v.markCount + i) % kOutputMarks];
-    };
-    const OutputMark& newest = at(v.markCount - 1);
-    if (outputFrame >= static_cast<double>(newest.outputFrame)) {
-        *dataFrame =
-            newest.dataFrame + (outputFrame - static_cast<double>(newest.outputFrame)) * Mixer_VoiceStep(v);
-        return true;
-    }
-    for (size_t i = v.markCount - 1; i-- > 0;) {
-        const OutputMark& a = at(i);
-        if (outputFrame < static_cast<double>(a.outputFrame)) continue;
-        const OutputMark& b = at(i + 1);
-        const double part = (outputFrame - static_cast<double>(a.outputFrame)) /
-                            static_cast<double>(b.outputFrame - a.outputFrame);
-        *dataFrame = a.dataFrame + (b.dataFrame - a.dataFrame) * part;
-        return true;
-    }
-    return false;
 }
 
 void Mixer_NoteOutputTaken(int64_t outputFrame, int64_t heardMicros) {
@@ -549,7 +506,6 @@ void Mixer_Render(float* stereo, int frames) {
         // touches of it.
         size_t kept = 0;
         for (SoundVoice* v : m.voices) {
-            if (v->movie) addMark(*v, m.framesOut);
             if (v->playing.load(std::memory_order_relaxed)) {
                 m.voices[kept++] = v;
             } else {

@@ -5,7 +5,6 @@
 // headless, the caller pulls the mix. Internal to the platform.
 #pragma once
 
-#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -57,15 +56,6 @@ struct SoundData {
 // The frames a voice may mix in one go; the render splits longer requests.
 constexpr int kMixSlice = 512;
 
-// Where a movie's voice stood as the mix reached an output frame.
-struct OutputMark {
-    int64_t outputFrame = 0;
-    double dataFrame = 0;
-};
-// Marks of a movie's voice kept: one per slice of the mix, some hundreds of
-// milliseconds, more than the output holds ahead of what is heard.
-constexpr size_t kOutputMarks = 64;
-
 // What a rate converter holds once it runs (libsoxr's state, measured on the
 // Debian 12 library at both qualities, the mixer's whole range of rates and
 // in stereo: 95 KB to 465 KB; the varying one of a movie's sound, at ratios
@@ -110,11 +100,6 @@ struct SoundVoice {
     // The data frame a converted voice's mix has reached, as its converter
     // puts out (negative for a movie's sound that has not yet started).
     double mixedData = 0;
-    // A movie's voice: where it stood as the mix reached recent output
-    // frames, oldest first, in a ring.
-    std::array<OutputMark, kOutputMarks> marks{};
-    size_t markCount = 0;
-    size_t markNext = 0;
     int volume = 255;
     int pan = 0;
     float gainLeft = 1.0f;
@@ -149,12 +134,6 @@ bool Mixer_VoiceConverts(const SoundVoice& voice);
 void Mixer_SeekVoice(SoundVoice& voice, int64_t dataFrame);
 // The output frame that the mix makes next for the voice (caller holds the lock).
 int64_t Mixer_NextOutputFrame(const SoundVoice& voice);
-// Where a movie's voice stood in an output frame, in data frames: from its
-// marks, or on from the last at its present rate; false for a frame before
-// its marks (caller holds the lock).
-bool Mixer_VoiceAt(const SoundVoice& voice, double outputFrame, double* dataFrame);
-// Data frames a voice plays per output frame (caller holds the lock).
-double Mixer_VoiceStep(const SoundVoice& voice);
 
 // The output's clock: the back end tells, as it takes the mix, which output
 // frame it takes and when it will be heard on the platform clock (from the

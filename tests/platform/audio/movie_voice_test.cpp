@@ -426,7 +426,7 @@ TEST_F(MovieVoice, StartsWhereTheGranulePositionsPutIt) {
     const Case cases[] = {
         {"sound half a second late", 0.5, 0}, {"sound 0.2 s late", 0.2, 0},
         {"sound 0.3 s early", -0.3, 0},       {"picture half a second late", 0, 15},
-        {"both half a second late", 0.5, 15},
+        {"both half a second late", 0.5, 15}, {"sound a year late", 3.2e7, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -443,11 +443,14 @@ TEST_F(MovieVoice, StartsWhereTheGranulePositionsPutIt) {
         // The first click the picture reaches, and the last of the sound.
         const double first = std::fmod(start + 0.25 + 10, 1.0);
         const auto heard = run.Clicks(first, 1.0);
-        ASSERT_FALSE(heard.empty());
-        EXPECT_NEAR(run.PictureTime(heard.front().at), start + 0.25 > 0 ? start + 0.25 : first, 0.002);
+        EXPECT_GT(Mov_Tell(movie_), 3400);
+        if (start < 3) {
+            ASSERT_FALSE(heard.empty());
+            EXPECT_NEAR(run.PictureTime(heard.front().at), start + 0.25 > 0 ? start + 0.25 : first, 0.002);
+        }
         for (const auto& h : heard)
             EXPECT_NEAR(h.ahead, 0, 0.002) << "at " << h.at;
-        // Silence before the sound's start.
+        // Silence before the sound's start (all along, for a sound that starts after the movie).
         if (start > 0) {
             const std::vector<float>& mix = run.Mix();
             float loudest = 0;
