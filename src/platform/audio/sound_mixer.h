@@ -144,7 +144,7 @@ int64_t Mixer_NextOutputFrame(const SoundVoice& voice);
 void Mixer_NoteOutputTaken(int64_t outputFrame, int64_t heardMicros);
 double Mixer_OutputFrameAt(int64_t micros);
 double Mixer_OutputRate();
-// Output frames mixed since the sound started.
+// Output frames mixed so far, all runs of the sound together.
 int64_t Mixer_FramesMixed();
 // Starts the voice's conversion afresh where it stands (caller holds the lock).
 void Mixer_RestartConversion(SoundVoice& voice);
