@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -189,6 +190,7 @@ class MovieClockRun {
                 return s.start + (movieSeconds - s.position) / s.speed;
         return -1;
     }
+    // The movie's time, in seconds, at which the picture stood at a second of the run.
     double PictureTime(double runSeconds) const {
         for (const Step& s : steps_)
             if (runSeconds < s.start + 0.01) return s.position + (runSeconds - s.start) * s.speed;
@@ -226,6 +228,7 @@ class MovieClockRun {
         return heard;
     }
     const std::vector<float>& Mix() const { return mix_; }
+    // The output frame taken first at a second of the run.
     int64_t FrameAt(double runSeconds) const {
         for (const Step& s : steps_)
             if (runSeconds < s.start + 0.01) return s.firstFrame;
