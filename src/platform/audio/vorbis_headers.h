@@ -9,20 +9,33 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace platform {
 
 // The identification header: its channels and rate, and the samples of its
-// long block; -1 when it is none, or damaged.
-int64_t Vorbis_IdentificationOf(const uint8_t* packet, size_t bytes, int* channels, int* rate);
+// long block (and of its short one); -1 when it is none, or damaged.
+int64_t Vorbis_IdentificationOf(const uint8_t* packet, size_t bytes, int* channels, int* rate,
+                                int64_t* shortBlock = nullptr);
 // What libvorbis holds for the set-up header once it has read it and built
 // its books for decoding (its codebooks as read and as built, its floors,
 // residues, mappings and modes), read as libvorbis reads it: -1 when it is
 // damaged, or names a codebook of more than kMaxVorbisBookEntries entries or
 // codebooks of more than kMaxVorbisLinkEntries together. entries: the
-// entries of its codebooks together.
+// entries of its codebooks together; longModes: for each mode, whether its
+// packets decode a long block.
 int64_t Vorbis_SetupHeldBytes(const uint8_t* packet, size_t bytes, int channels, int64_t longBlock,
-                              int64_t* entries = nullptr);
+                              int64_t* entries = nullptr, std::vector<bool>* longModes = nullptr);
+
+// The block each audio packet of a stream decodes, from its headers.
+struct VorbisBlocks {
+    int64_t shortBlock = 0;
+    int64_t longBlock = 0;
+    std::vector<bool> longModes;
+};
+// The samples of the block an audio packet decodes, by its mode; 0 for a
+// packet that is no audio packet or names no mode.
+int64_t Vorbis_PacketBlock(const VorbisBlocks& blocks, const uint8_t* packet, size_t bytes);
 // What it holds for the comment header: its vendor and comments; -1 when damaged.
 int64_t Vorbis_CommentHeldBytes(const uint8_t* packet, size_t bytes);
 

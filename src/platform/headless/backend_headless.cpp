@@ -370,12 +370,14 @@ int Headless_AudioRate() {
 
 void Headless_PullAudio(int16_t* stereo, int frames) {
     std::vector<float> mix(static_cast<size_t>(std::max(frames, 0)) * 2);
-    Mixer_Render(mix.data(), frames);
+    Headless_PullAudioFloat(mix.data(), frames);
     for (size_t i = 0; i < mix.size(); ++i)
         stereo[i] = static_cast<int16_t>(std::clamp(std::lround(mix[i] * 32768.0f), -32768L, 32767L));
 }
 
+// What is pulled is heard from the time it is pulled on.
 void Headless_PullAudioFloat(float* stereo, int frames) {
+    Mixer_NoteOutputTaken(Mixer_FramesMixed(), Clock_Microseconds());
     Mixer_Render(stereo, frames);
 }
 

@@ -103,9 +103,20 @@ bool copyPage(const ogg_page& page, MovieSoundCopy& sound) {
     return true;
 }
 
+// The frame a granule position names, counted from 0 at the file's time 0:
+// the last keyframe's number in the high bits, the frames since it in the
+// low; streams of version 3.2.1 on count the first frame as 1.
+int64_t frameOfGranule(const th_info& info, int64_t granule) {
+    const int shift = info.keyframe_granule_shift;
+    const int64_t frame = (granule >> shift) + (granule & ((int64_t{1} << shift) - 1));
+    const bool fromOne = info.version_major > 3 || (info.version_major == 3 && info.version_minor > 2) ||
+                         (info.version_major == 3 && info.version_minor == 2 && info.version_subminor >= 1);
+    return fromOne ? frame - 1 : frame;
+}
+
 // One pass over the file: the data packets of the video stream, one per
-// frame (dropped frames included), the keyframes to seek from, and, when
-// asked, the pages of the sound's stream.
+// frame (dropped frames included), where the first stands in time, the
+// keyframes to seek from, and, when asked, the pages of the sound's stream.
 void scan(MovieDecoder& m, MovieSoundCopy* sound) {
     ogg_sync_state sync;
     ogg_sync_init(&sync);
@@ -119,6 +130,7 @@ void scan(MovieDecoder& m, MovieSoundCopy* sound) {
     MovieKeyframe start;
     const bool copySound = sound && m.hasVorbis;
     bool soundFits = copySound;
+    bool timed = false;
     ogg_page page;
     ogg_packet packet;
     for (;;) {
@@ -146,6 +158,14 @@ void scan(MovieDecoder& m, MovieSoundCopy* sound) {
                 (m.keyframes.empty() || from.pageAt >= m.keyframes.back().pageAt + kKeyframeSpacing))
                 m.keyframes.push_back(from);
             ++packets;
+        }
+        // The first page that ends frames and says when the last of them
+        // stands tells when the first one does.
+        const int64_t granule = ogg_page_granulepos(&page);
+        if (!timed && granule >= 0 && packets > kHeaderPackets) {
+            timed = true;
+            m.firstFrameTime =
+                std::max<int64_t>(frameOfGranule(m.info, granule) - (packets - kHeaderPackets - 1), 0);
         }
         if (startsHere) {
             started = true;
@@ -382,6 +402,11 @@ int Movie_Width(const MovieDecoder& m) {
 
 int Movie_Height(const MovieDecoder& m) {
     return static_cast<int>(m.info.pic_height);
+}
+
+double Movie_StartSeconds(const MovieDecoder& m) {
+    if (m.info.fps_numerator == 0) return 0;
+    return static_cast<double>(m.firstFrameTime) * m.info.fps_denominator / m.info.fps_numerator;
 }
 
 int64_t Movie_FrameMicroseconds(const MovieDecoder& m) {
