@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "platform/backend/backend.h"
-#include "platform/backend/backend_internal.h"
+#include "platform/sdl/sdl_internal.h"
 
 extern char** environ;
 

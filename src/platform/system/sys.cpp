@@ -7,10 +7,22 @@
 
 #include "platform/audio/sound_mixer.h"
 #include "platform/backend/backend.h"
+#include "platform/backend/backend_internal.h"
 #include "platform/graphics/graphics_internal.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/images/images_internal.h"
+#include "platform/sdl/sdl_backend.h"
 #include "platform/window/win.h"
 
 namespace {
+
+// The back ends stand above the code they share and hand it their tables
+// here, before main: boxes and questions about the displays come before the
+// platform's start. Every program that starts the platform links this file.
+const bool g_backEndsConnected = [] {
+    platform::detail::Backend_Connect(platform::detail::SdlBackend(), platform::detail::HeadlessBackend());
+    return true;
+}();
 
 std::vector<PlatformHook>& startHooks() {
     // Never destroyed: globals that die at exit still call in here.
@@ -39,6 +51,7 @@ int Sys_Init() {
     platform::Win_OnStart();
     platform::Handles_SetRunning(true);
     platform::Graphics_Start();
+    platform::Images_Start();
     platform::Sound_Start();
     for (PlatformHook hook : startHooks())
         hook();
