@@ -80,6 +80,7 @@ int Fnt_IsHandleValid(KitHandle font);
 // in the budget of images held: a file past kMaxFontFileBytes, or past the
 // room those totals leave, is not read and gives -1. At most
 // kMaxFontFileFaces faces of a file are registered, kMaxFontFaces of all
-// files, and none once SIGINT or SIGTERM came.
+// files, and none once SIGINT or SIGTERM came; a face whose character map
+// is past kMaxFontCharacterMaps or kMaxFontCharacterMapBytes is not.
 int Fnt_AddPrivateFontFile(const char* path);
 int Fnt_RemovePrivateFontFile(const char* path);

@@ -3,6 +3,8 @@
 // the installed families that stand in for them, and the faces opened from
 // them with FreeType.
 #include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FONT_FORMATS_H
 
 #include <algorithm>
 #include <atomic>
@@ -84,6 +86,14 @@ struct PrivateFace {
 void countFontEntry(int64_t bytes) {
     g_heldFontBytes.fetch_add(bytes, std::memory_order_relaxed);
     CountImageBytes(bytes);
+}
+
+// Whether FreeType reads the font's faces from a table directory (TrueType
+// and OpenType fonts, collections of them, and the formats that wrap one),
+// whose character map the engine reads first.
+bool readsTableDirectory(FT_Face face) {
+    const std::string format = FT_Get_Font_Format(face) ? FT_Get_Font_Format(face) : "";
+    return format == "TrueType" || format == "CFF" || format == "Type 42";
 }
 
 int64_t bytesHeldBy(const PrivateFace& face) {
@@ -378,17 +388,28 @@ int Fnt_AddPrivateFontFile(const char* path) {
     if (!lib) return -1;
     FT_Face probe = nullptr;
     if (FT_New_Memory_Face(lib, bytes, size, -1, &probe) != 0) return -1;
-    FT_Long count = probe->num_faces;
+    const int faces = static_cast<int>(std::min<FT_Long>(probe->num_faces, kMaxFontFileFaces));
+    const bool readsTables = readsTableDirectory(probe);
     FT_Done_Face(probe);
+    std::vector<bool> fits(static_cast<size_t>(faces), true);
+    if (readsTables) {
+        // Every face's map is made to fit before any is looked at again: the
+        // faces of a collection may share a map, or read one in another's bytes.
+        for (int i = 0; i < faces; ++i)
+            FitCharacterMap(file->bytes, i, true);
+        for (int i = 0; i < faces; ++i)
+            fits[static_cast<size_t>(i)] = FitCharacterMap(file->bytes, i, false);
+    }
     int added = 0;
-    for (FT_Long i = 0; i < count && i < kMaxFontFileFaces; ++i) {
+    for (int i = 0; i < faces; ++i) {
         // The start ends on SIGTERM or SIGINT between faces.
         if (platform::Backend_TerminationRequested() ||
             privateFaces().size() >= static_cast<size_t>(kMaxFontFaces))
             break;
+        if (!fits[static_cast<size_t>(i)]) continue;
         FT_Face face = nullptr;
         if (FT_New_Memory_Face(lib, bytes, size, i, &face) != 0) continue;
-        PrivateFace entry{path, NamesOf(face), FaceSource{"", file, static_cast<int>(i)}};
+        PrivateFace entry{path, NamesOf(face), FaceSource{"", file, i}};
         FT_Done_Face(face);
         if (entry.names.empty()) continue;
         // The faces of a file of many faces are registered while the totals

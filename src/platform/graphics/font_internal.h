@@ -1,14 +1,17 @@
 // Shared by the font sources of the platform only: the faces, found among the
-// installed fonts and the game's own font files (font_faces.cpp), the reader
-// of a face's name table (font_name_table.cpp), and the fonts made of those
-// faces, their glyphs and the texts drawn with them (font_glyphs.cpp).
+// installed fonts and the game's own font files (font_faces.cpp), the readers
+// of a face's name table (font_name_table.cpp) and of its character map
+// (font_character_map.cpp), and the fonts made of those faces, their glyphs
+// and the texts drawn with them (font_glyphs.cpp).
 #pragma once
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +58,17 @@ bool OpenFace(const FaceSource& source, int size, Face* out);
 // The family and full names of a face, lower-case, each once, within the
 // ceilings of names and their bytes.
 std::vector<std::string> NamesOf(FT_Face face);
+
+// --- The character map (font_character_map.cpp) ---
+
+// Whether FreeType may open face `index` of a font file's bytes, read before
+// it does: the file's table directory in place, and a character map whose
+// records name at most kMaxFontCharacterMaps subtables, of which FreeType
+// checks at most kMaxFontCharacterMapBytes. With rewrite, records that name
+// one subtable are made one, in place, so that FreeType checks it once;
+// without, the bytes are only read and a subtable named twice does not fit.
+// False as well once SIGTERM or SIGINT came.
+bool FitCharacterMap(std::span<uint8_t> bytes, int index, bool rewrite);
 
 // --- Fonts (font_glyphs.cpp) ---
 
