@@ -5,6 +5,7 @@
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FONT_FORMATS_H
+#include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
 #include <atomic>
@@ -14,6 +15,8 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "base/size_limits.h"
@@ -142,13 +145,39 @@ std::optional<FaceSource> installedFace(const std::string& name) {
     return result;
 }
 
+FaceSource sourceOf(FcPattern* face) {
+    FcChar8* file = nullptr;
+    int index = 0;
+    if (FcPatternGetString(face, FC_FILE, 0, &file) != FcResultMatch) return {};
+    FcPatternGetInteger(face, FC_INDEX, 0, &index);
+    return FaceSource{reinterpret_cast<const char*>(file), nullptr, index};
+}
+
+// Whether the face's PANOSE classes it as text with serifs: fontconfig knows
+// serif faces only by the families its configuration names.
+bool statesSerif(FcPattern* face) {
+    const FaceSource source = sourceOf(face);
+    FT_Face opened = nullptr;
+    if (source.path.empty() || !library() ||
+        FT_New_Face(library(), source.path.c_str(), source.index, &opened) != 0)
+        return false;
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(opened, FT_SFNT_OS2));
+    // Latin text (the kind CJK faces give too), of a serif style from cove to triangle.
+    const bool serif = os2 && os2->panose[0] == 2 && os2->panose[1] >= 2 && os2->panose[1] <= 10;
+    FT_Done_Face(opened);
+    return serif;
+}
+
 // The face fontconfig prefers for text of a language (":lang=ja"), among the
 // installed faces that cover it; none when no face does. fontconfig's match
 // takes another face where the configuration binds families more strongly
-// than the language: then the first of its order that covers it.
-std::optional<FaceSource> languageFace(const char* language) {
-    static std::map<std::string, std::optional<FaceSource>> cache;
-    auto found = cache.find(language);
+// than the language: then the first of its order that covers it. For serif
+// text, the first of fontconfig's order for it that covers the language and
+// has serifs, else the first that covers it.
+std::optional<FaceSource> languageFace(const char* language, bool serif) {
+    static std::map<std::pair<std::string, bool>, std::optional<FaceSource>> cache;
+    const std::pair<std::string, bool> key(language, serif);
+    auto found = cache.find(key);
     if (found != cache.end()) return found->second;
     std::optional<FaceSource> result;
     if (fontconfigReady()) {
@@ -157,21 +186,15 @@ std::optional<FaceSource> languageFace(const char* language) {
             return FcPatternGetLangSet(face, FC_LANG, 0, &languages) == FcResultMatch &&
                    FcLangSetHasLang(languages, reinterpret_cast<const FcChar8*>(language)) == FcLangEqual;
         };
-        const auto take = [&result](FcPattern* face) {
-            FcChar8* file = nullptr;
-            int index = 0;
-            if (FcPatternGetString(face, FC_FILE, 0, &file) != FcResultMatch) return;
-            FcPatternGetInteger(face, FC_INDEX, 0, &index);
-            result = FaceSource{reinterpret_cast<const char*>(file), nullptr, index};
-        };
         FcPattern* pattern = FcPatternCreate();
         FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(language));
+        if (serif) FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("serif"));
         FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
         FcDefaultSubstitute(pattern);
         FcResult res;
         FcPattern* match = FcFontMatch(nullptr, pattern, &res);
-        if (match && covers(match)) {
-            take(match);
+        if (match && covers(match) && (!serif || statesSerif(match))) {
+            result = sourceOf(match);
         } else {
             // Sorting every installed face costs more than a match: only
             // where some face covers the language.
@@ -181,8 +204,13 @@ std::optional<FaceSource> languageFace(const char* language) {
             FcFontSet* listed = FcFontList(nullptr, wanted, objects);
             if (listed && listed->nfont > 0) {
                 FcFontSet* sorted = FcFontSort(nullptr, pattern, FcFalse, nullptr, &res);
-                for (int i = 0; sorted && i < sorted->nfont && !result; ++i)
-                    if (covers(sorted->fonts[i])) take(sorted->fonts[i]);
+                FcPattern* covering = nullptr;
+                for (int i = 0; sorted && i < sorted->nfont && !result; ++i) {
+                    if (!covers(sorted->fonts[i])) continue;
+                    if (!covering) covering = sorted->fonts[i];
+                    if (!serif || statesSerif(sorted->fonts[i])) result = sourceOf(sorted->fonts[i]);
+                }
+                if (!result && covering) result = sourceOf(covering);
                 if (sorted) FcFontSetDestroy(sorted);
             }
             if (listed) FcFontSetDestroy(listed);
@@ -192,8 +220,51 @@ std::optional<FaceSource> languageFace(const char* language) {
         if (match) FcPatternDestroy(match);
         FcPatternDestroy(pattern);
     }
-    cache[language] = result;
+    if (result && result->path.empty()) result.reset();
+    cache[key] = result;
     return result;
+}
+
+// Character sets, each a copy of fontconfig's for one installed face, in
+// fontconfig's order for Japanese text of a style (sans-serif or serif),
+// left out where a face adds no character to those before it. The copies
+// outlive fontconfig's caches, which go at exit.
+struct CharacterOrder {
+    bool made = false;
+    std::vector<std::pair<FaceSource, FcCharSet*>> faces;
+    std::unordered_map<char32_t, int32_t> answers;  // the index in faces, -1 none
+};
+
+// Characters whose answer is kept, per style: a text of every character of
+// Unicode would otherwise keep a million of them.
+constexpr size_t kKeptCharacterAnswers = 16384;
+
+CharacterOrder& characterOrder(bool serif) {
+    // Never destroyed: globals that die at exit still draw message boxes.
+    static CharacterOrder* orders = new CharacterOrder[2];
+    CharacterOrder& order = orders[serif ? 1 : 0];
+    if (order.made || !fontconfigReady()) return order;
+    order.made = true;
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(serif ? "serif" : "sans-serif"));
+    FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult res;
+    FcFontSet* sorted = FcFontSort(nullptr, pattern, FcTrue, nullptr, &res);
+    for (int i = 0; sorted && i < sorted->nfont; ++i) {
+        FcCharSet* characters = nullptr;
+        const FaceSource source = sourceOf(sorted->fonts[i]);
+        if (source.path.empty() ||
+            FcPatternGetCharSet(sorted->fonts[i], FC_CHARSET, 0, &characters) != FcResultMatch)
+            continue;
+        FcCharSet* none = FcCharSetCreate();
+        order.faces.emplace_back(source, FcCharSetUnion(none, characters));
+        FcCharSetDestroy(none);
+    }
+    if (sorted) FcFontSetDestroy(sorted);
+    FcPatternDestroy(pattern);
+    return order;
 }
 
 // The Japanese families of Linux desktops that stand in for the faces of the
@@ -227,6 +298,7 @@ struct Substitute {
     const char* name;
     std::span<const char* const> families;
     const char* language = nullptr;
+    bool serif = false;  // Mincho and the like: asked for a face with serifs
 };
 
 const Substitute kSubstitutes[] = {
@@ -241,12 +313,12 @@ const Substitute kSubstitutes[] = {
     {"Yu Gothic", kJapaneseProportional, "ja"},
     {"Yu Gothic UI", kJapaneseProportional, "ja"},
     {"游ゴシック", kJapaneseProportional, "ja"},
-    {"MS Mincho", kJapaneseMincho, "ja"},
-    {"ＭＳ 明朝", kJapaneseMincho, "ja"},
-    {"MS PMincho", kJapaneseProportionalMincho, "ja"},
-    {"ＭＳ Ｐ明朝", kJapaneseProportionalMincho, "ja"},
-    {"Yu Mincho", kJapaneseProportionalMincho, "ja"},
-    {"游明朝", kJapaneseProportionalMincho, "ja"},
+    {"MS Mincho", kJapaneseMincho, "ja", true},
+    {"ＭＳ 明朝", kJapaneseMincho, "ja", true},
+    {"MS PMincho", kJapaneseProportionalMincho, "ja", true},
+    {"ＭＳ Ｐ明朝", kJapaneseProportionalMincho, "ja", true},
+    {"Yu Mincho", kJapaneseProportionalMincho, "ja", true},
+    {"游明朝", kJapaneseProportionalMincho, "ja", true},
     {"Malgun Gothic", kKorean},
     {"맑은 고딕", kKorean},
     {"Gulim", kKorean},
@@ -290,20 +362,28 @@ const Substitute kSubstitutes[] = {
 
 namespace platform::gfx::fonts {
 
-std::optional<FaceSource> ResolveFace(std::string_view name) {
-    if (name.empty()) return std::nullopt;
+ChosenFace ChooseFace(std::string_view name) {
+    ChosenFace chosen;
     std::string key = LowerAsciiText(name);
     for (const PrivateFace& f : privateFaces())
         for (const std::string& n : f.names)
-            if (n == key) return f.source;
-    if (auto installed = installedFace(std::string(name))) return installed;
+            if (!key.empty() && n == key) {
+                chosen.source = f.source;
+                return chosen;
+            }
+    if (!name.empty() && (chosen.source = installedFace(std::string(name)))) return chosen;
     for (const Substitute& s : kSubstitutes) {
         if (LowerAsciiText(s.name) != key) continue;
+        chosen.standsIn = s.language && std::string_view(s.language) == "ja";
+        chosen.serif = s.serif;
         for (const char* family : s.families)
-            if (auto installed = installedFace(family)) return installed;
-        if (s.language) return languageFace(s.language);
+            if ((chosen.source = installedFace(family))) return chosen;
+        if (s.language) chosen.source = languageFace(s.language, s.serif);
+        return chosen;
     }
-    return std::nullopt;
+    // The default Japanese face stands in for a face no desktop has.
+    chosen.standsIn = true;
+    return chosen;
 }
 
 // The faces that draw what a face lacks, and anything unknown: a Japanese
@@ -314,10 +394,24 @@ std::vector<FaceSource> FallbackFaces() {
     std::optional<FaceSource> japanese;
     for (const char* family : kJapaneseProportional)
         if ((japanese = installedFace(family))) break;
-    if (!japanese) japanese = languageFace("ja");
+    if (!japanese) japanese = languageFace("ja", false);
     for (const std::optional<FaceSource>& face : {japanese, installedFace("DejaVu Sans")})
         if (face) faces.push_back(*face);
     return faces;
+}
+
+std::optional<FaceSource> FaceForCharacter(char32_t c, bool serif) {
+    CharacterOrder& order = characterOrder(serif);
+    auto found = order.answers.find(c);
+    if (found == order.answers.end()) {
+        if (order.answers.size() >= kKeptCharacterAnswers) order.answers.clear();
+        int32_t answer = -1;
+        for (size_t i = 0; i < order.faces.size() && answer < 0; ++i)
+            if (FcCharSetHasChar(order.faces[i].second, c)) answer = static_cast<int32_t>(i);
+        found = order.answers.emplace(c, answer).first;
+    }
+    if (found->second < 0) return std::nullopt;
+    return order.faces[static_cast<size_t>(found->second)].first;
 }
 
 // Where neither is installed: the face fontconfig takes for sans-serif.
@@ -339,7 +433,7 @@ std::optional<FaceSource> AnyFace() {
     return std::nullopt;
 }
 
-bool OpenFace(const FaceSource& source, int size, Face* out) {
+bool OpenFace(const FaceSource& source, int size, bool cell, Face* out) {
     FT_Library lib = library();
     if (!lib) return false;
     FT_Error err;
@@ -354,9 +448,9 @@ bool OpenFace(const FaceSource& source, int size, Face* out) {
     }
     out->memory = source.memory;
     FT_Select_Charmap(out->face, FT_ENCODING_UNICODE);
-    // The size is the height of the text cell, ascent plus descent.
     if (FT_IS_SCALABLE(out->face)) {
-        FT_Size_RequestRec req = {FT_SIZE_REQUEST_TYPE_REAL_DIM, 0, size * 64, 0, 0};
+        FT_Size_RequestRec req = {cell ? FT_SIZE_REQUEST_TYPE_REAL_DIM : FT_SIZE_REQUEST_TYPE_NOMINAL, 0,
+                                  size * 64, 0, 0};
         if (FT_Request_Size(out->face, &req) == 0) return true;
     }
     return FT_Set_Pixel_Sizes(out->face, 0, size) == 0 ||
@@ -366,7 +460,7 @@ bool OpenFace(const FaceSource& source, int size, Face* out) {
 }  // namespace platform::gfx::fonts
 
 bool Fnt_FaceExists(const char* face, int) {
-    return face && *face && ResolveFace(face).has_value();
+    return face && *face && ChooseFace(face).source.has_value();
 }
 
 int Fnt_AddPrivateFontFile(const char* path) {

@@ -41,17 +41,32 @@ struct Face {
 
 // --- Faces (font_faces.cpp) ---
 
-// The face of that name: one of the game's registered faces, an installed
-// face of that family, or the installed face that stands in for a face of
-// the original platform; none otherwise.
-std::optional<FaceSource> ResolveFace(std::string_view name);
+// The face a font of that name is drawn with, where one is: one of the
+// game's registered faces, an installed face of that family, or an installed
+// face that stands in for a face of the original platform; and what the
+// faces that draw it stand in for.
+struct ChosenFace {
+    std::optional<FaceSource> source;
+    // For a Japanese face of the original platform, or one no desktop has
+    // (which the default Japanese face draws). Those have a cell of one em,
+    // as IPA's faces do: each face that draws the font draws at an em of the
+    // size.
+    bool standsIn = false;
+    bool serif = false;  // characters the faces lack are asked for with serifs
+};
+ChosenFace ChooseFace(std::string_view name);
 // The faces that draw what a face lacks, and anything unknown.
 std::vector<FaceSource> FallbackFaces();
 // Where none of those is installed: the face fontconfig takes for sans-serif.
 std::optional<FaceSource> AnyFace();
-// Opens the face with its cell size pixels high; false when it cannot be
-// opened or sized.
-bool OpenFace(const FaceSource& source, int size, Face* out);
+// The installed face that draws a character the faces of a font lack: the
+// first, in fontconfig's order for Japanese text (sans-serif or serif),
+// whose character set, which fontconfig reads from its character map, holds
+// it; none where no installed face does. The answer is kept.
+std::optional<FaceSource> FaceForCharacter(char32_t c, bool serif);
+// Opens the face sized to the pixels given: its cell (ascent plus descent)
+// or its em; false when it cannot be opened or sized.
+bool OpenFace(const FaceSource& source, int size, bool cell, Face* out);
 
 // --- The name table (font_name_table.cpp) ---
 
