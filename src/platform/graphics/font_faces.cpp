@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -225,13 +227,42 @@ std::optional<FaceSource> languageFace(const char* language, bool serif) {
     return result;
 }
 
-// Character sets, each a copy of fontconfig's for one installed face, in
-// fontconfig's order for Japanese text of a style (sans-serif or serif),
-// left out where a face adds no character to those before it. The copies
-// outlive fontconfig's caches, which go at exit.
+// The characters of one installed face as runs of code points, first and
+// last, in order.
+using CharacterRuns = std::vector<std::pair<char32_t, char32_t>>;
+
+// The runs of a character set of fontconfig's: a set keeps its pages by
+// offsets that a leak check cannot follow, and lives in caches that go at
+// exit, where globals still draw message boxes.
+CharacterRuns runsOf(const FcCharSet* set) {
+    CharacterRuns runs;
+    FcChar32 map[FC_CHARSET_MAP_SIZE];
+    FcChar32 next = 0;
+    for (FcChar32 page = FcCharSetFirstPage(set, map, &next); page != FC_CHARSET_DONE;
+         page = FcCharSetNextPage(set, map, &next))
+        for (FcChar32 word = 0; word < FC_CHARSET_MAP_SIZE; ++word)
+            for (FcChar32 bits = map[word]; bits != 0; bits &= bits - 1) {
+                const char32_t c = page + word * 32 + static_cast<FcChar32>(std::countr_zero(bits));
+                if (!runs.empty() && runs.back().second + 1 == c)
+                    runs.back().second = c;
+                else
+                    runs.emplace_back(c, c);
+            }
+    return runs;
+}
+
+bool holds(const CharacterRuns& runs, char32_t c) {
+    auto after = std::upper_bound(runs.begin(), runs.end(), c,
+                                  [](char32_t value, const auto& run) { return value < run.first; });
+    return after != runs.begin() && std::prev(after)->second >= c;
+}
+
+// The installed faces in fontconfig's order for Japanese text of a style
+// (sans-serif or serif), each with its characters, left out where a face
+// adds no character to those before it.
 struct CharacterOrder {
     bool made = false;
-    std::vector<std::pair<FaceSource, FcCharSet*>> faces;
+    std::vector<std::pair<FaceSource, CharacterRuns>> faces;
     std::unordered_map<char32_t, int32_t> answers;  // the index in faces, -1 none
 };
 
@@ -258,9 +289,7 @@ CharacterOrder& characterOrder(bool serif) {
         if (source.path.empty() ||
             FcPatternGetCharSet(sorted->fonts[i], FC_CHARSET, 0, &characters) != FcResultMatch)
             continue;
-        FcCharSet* none = FcCharSetCreate();
-        order.faces.emplace_back(source, FcCharSetUnion(none, characters));
-        FcCharSetDestroy(none);
+        order.faces.emplace_back(source, runsOf(characters));
     }
     if (sorted) FcFontSetDestroy(sorted);
     FcPatternDestroy(pattern);
@@ -407,7 +436,7 @@ std::optional<FaceSource> FaceForCharacter(char32_t c, bool serif) {
         if (order.answers.size() >= kKeptCharacterAnswers) order.answers.clear();
         int32_t answer = -1;
         for (size_t i = 0; i < order.faces.size() && answer < 0; ++i)
-            if (FcCharSetHasChar(order.faces[i].second, c)) answer = static_cast<int32_t>(i);
+            if (holds(order.faces[i].second, c)) answer = static_cast<int32_t>(i);
         found = order.answers.emplace(c, answer).first;
     }
     if (found->second < 0) return std::nullopt;
