@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <source_location>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -54,3 +55,9 @@ void MessageBox_SetWaitHook(std::function<void(const MessageBoxView&)> hook);
 // buttons: the texts, above the platform, hand the box the English of its
 // words as the engine starts (empty for words they do not hold).
 void MessageBox_SetEnglishWords(std::function<std::string(const std::string&)> english);
+// The texts in words the faces have, as the boxes show them, and the error
+// report drawn in the game's window: where the faces lack characters of them
+// (`lacking` counts those of a text, -1 where no face is installed), each
+// text that has English words takes them, where those lack fewer.
+void TakeWordsTheFacesHave(std::span<std::string> texts,
+                           const std::function<int(const std::string&)>& lacking);
