@@ -787,3 +787,37 @@ TEST_F(ScriptWrites, AFileWithoutItsOwnersWriteBitIsKeptByEveryWriterForEveryUse
         EXPECT_EQ(said.find(box, 1), std::string::npos) << said;
     }
 }
+
+// The error log is one more file the engine writes: a log without its owner's
+// write bit keeps what it held through a start and the reports of the run,
+// which are lost, for root and for another user alike. Only its appends kept
+// it; the start removed it and began a new one.
+TEST_F(ScriptWrites, AnErrorLogWithoutItsOwnersWriteBitIsKeptThroughTheStart) {
+    const bool root = ::geteuid() == 0;
+    const struct {
+        const char* who;
+        bool asNobody;
+    } runs[] = {{"the player who runs", false}, {"another user, as root gives it", true}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.who);
+        if (run.asNobody && !root) continue;
+        TempFolder folder;
+        SmallGameOptions game;
+        game.commonEvents = {AutoRunCommonEvent({Line(10001, {18}, {"no arrows"}), EndGame()})};
+        WriteSmallGame(folder.Path(), game);
+        folder.Write("Game_ErrorLog.txt", "the player's log\r\n");
+        if (run.asNobody) giveFiles(folder.Path(), {"Game_ErrorLog.txt"}, kNobody, 0444);
+        ::chmod((folder / "Game_ErrorLog.txt").c_str(), 0444);
+        pid_t pid = 0;
+        {
+            ScopedEnvironment language("LC_ALL", "C");
+            pid = StartGame(folder, executable);
+        }
+        ASSERT_GT(pid, 0);
+        ASSERT_EQ(WaitForExit(pid, std::chrono::seconds(60)), 0) << folder.Read("stderr.txt");
+        ASSERT_TRUE(folder.Exists("Game_ErrorLog.txt"));
+        EXPECT_EQ(folder.Read("Game_ErrorLog.txt"), "the player's log\r\n");
+        EXPECT_EQ(modeBits(folder / "Game_ErrorLog.txt"), 0444u);
+        if (run.asNobody) EXPECT_EQ(ownerOf(folder / "Game_ErrorLog.txt"), kNobody);
+    }
+}

@@ -692,3 +692,57 @@ TEST_F(GameStart, AKeyFileThatCannotBeReadIsNamedWithWhy) {
         EXPECT_EQ(left, shipped);
     }
 }
+
+// A plain game whose data need no key material still saves through the
+// engine's key material. Where the key file cannot be read, the play must not
+// end at its first save or load of a save with the key file's report, all the
+// play since the start lost: either the start stops with that report, before
+// anything is played, or the play goes on past the save.
+TEST_F(GameStart, AKeyFileThatCannotBeReadNeverEndsAPlayAtItsSave) {
+    TempFolder keys;
+    for (const bool load : {false, true}) {
+        SCOPED_TRACE(load ? "a load" : "a save");
+        TempFolder game;
+        SmallGameOptions options;
+        options.commonEvents = {AutoRunCommonEvent({
+            StringOp(StrVar(2), 0, "played"),
+            StringOp(StrVar(2), 6, "before.txt"),
+            Line(220, {0, 1}),
+            StringOp(StrVar(2), 6, "after.txt"),
+            EndGame(),
+        })};
+        WriteSmallGame(game.Path(), options);
+        if (load) {
+            // A save the engine wrote with its key file, loaded by the next run.
+            fs::create_symlink(executable, game / "Game");
+            GameCommand start;
+            start.folder = game.Path();
+            start.errors = game / "stderr.txt";
+            start.variables = kEnglish;
+            ASSERT_EQ(WaitForExit(StartGameCommand(start), std::chrono::seconds(60)), 0);
+            ASSERT_TRUE(game.Exists("Save/SaveData01.sav"));
+            fs::remove(game / "Game");
+            fs::remove(game / "before.txt");
+            fs::remove(game / "after.txt");
+            options.commonEvents = {AutoRunCommonEvent({
+                StringOp(StrVar(2), 0, "played"),
+                StringOp(StrVar(2), 6, "before.txt"),
+                Line(220, {1, 1}),
+                StringOp(StrVar(2), 6, "after.txt"),
+                EndGame(),
+            })};
+            WriteSmallGame(game.Path(), options);
+        }
+        std::vector<std::string> variables = kEnglish;
+        variables.push_back("ENGINE_KEY_FILE=" + (keys / "missing.ini"));
+        const pid_t pid = startLinkedGame(game, executable, variables);
+        ASSERT_GT(pid, 0);
+        const int code = WaitForExit(pid, std::chrono::seconds(60));
+        const bool stoppedAtStart = code == 1 && !game.Exists("before.txt");
+        const bool playedOn = code == 0 && game.Exists("after.txt");
+        EXPECT_TRUE(stoppedAtStart || playedOn)
+            << "exit " << code << ", before.txt " << game.Exists("before.txt") << ", after.txt "
+            << game.Exists("after.txt") << "\n"
+            << game.Read("stderr.txt");
+    }
+}
