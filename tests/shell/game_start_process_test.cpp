@@ -746,3 +746,22 @@ TEST_F(GameStart, AKeyFileThatCannotBeReadNeverEndsAPlayAtItsSave) {
             << game.Read("stderr.txt");
     }
 }
+
+// A key file that reads but holds no key material (empty, as a full disk
+// leaves a copy) opens no archive either: the start names it, and does not
+// blame the game's Game.dat and databases.
+TEST_F(GameStart, AnEmptyKeyFileIsNamedAndTheGameNotBlamed) {
+    TempFolder keys;
+    const std::string empty = keys.Write("empty.ini", "");
+    TempFolder game;
+    WriteSmallGameArchived(game.Path(), endingGame(), ArchiveLayout::WholeDataFolder);
+    std::vector<std::string> variables = kEnglish;
+    variables.push_back("ENGINE_KEY_FILE=" + empty);
+    const pid_t pid = startLinkedGame(game, executable, variables);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(WaitForExit(pid, std::chrono::seconds(60)), 1);
+    const std::string said = game.Read("stderr.txt");
+    EXPECT_NE(said.find(empty), std::string::npos) << said;
+    for (const char* blamed : {"Game.dat", "database"})
+        EXPECT_EQ(said.find(blamed), std::string::npos) << blamed << " in " << said;
+}
