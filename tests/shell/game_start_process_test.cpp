@@ -700,18 +700,22 @@ TEST_F(GameStart, AKeyFileThatCannotBeReadIsNamedWithWhy) {
 // anything is played, or the play goes on past the save.
 TEST_F(GameStart, AKeyFileThatCannotBeReadNeverEndsAPlayAtItsSave) {
     TempFolder keys;
-    for (const bool load : {false, true}) {
-        SCOPED_TRACE(load ? "a load" : "a save");
-        TempFolder game;
+    // Slot 1 saved (0) or loaded (1) between two text files.
+    const auto writeGame = [](const TempFolder& game, int32_t saveOrLoad) {
         SmallGameOptions options;
         options.commonEvents = {AutoRunCommonEvent({
             StringOp(StrVar(2), 0, "played"),
             StringOp(StrVar(2), 6, "before.txt"),
-            Line(220, {0, 1}),
+            Line(220, {saveOrLoad, 1}),
             StringOp(StrVar(2), 6, "after.txt"),
             EndGame(),
         })};
         WriteSmallGame(game.Path(), options);
+    };
+    for (const bool load : {false, true}) {
+        SCOPED_TRACE(load ? "a load" : "a save");
+        TempFolder game;
+        writeGame(game, 0);
         if (load) {
             // A save the engine wrote with its key file, loaded by the next run.
             fs::create_symlink(executable, game / "Game");
@@ -721,17 +725,9 @@ TEST_F(GameStart, AKeyFileThatCannotBeReadNeverEndsAPlayAtItsSave) {
             start.variables = kEnglish;
             ASSERT_EQ(WaitForExit(StartGameCommand(start), std::chrono::seconds(60)), 0);
             ASSERT_TRUE(game.Exists("Save/SaveData01.sav"));
-            fs::remove(game / "Game");
-            fs::remove(game / "before.txt");
-            fs::remove(game / "after.txt");
-            options.commonEvents = {AutoRunCommonEvent({
-                StringOp(StrVar(2), 0, "played"),
-                StringOp(StrVar(2), 6, "before.txt"),
-                Line(220, {1, 1}),
-                StringOp(StrVar(2), 6, "after.txt"),
-                EndGame(),
-            })};
-            WriteSmallGame(game.Path(), options);
+            for (const char* made : {"Game", "before.txt", "after.txt"})
+                fs::remove(game / made);
+            writeGame(game, 1);
         }
         std::vector<std::string> variables = kEnglish;
         variables.push_back("ENGINE_KEY_FILE=" + (keys / "missing.ini"));
