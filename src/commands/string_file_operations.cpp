@@ -289,14 +289,15 @@ std::optional<std::string> ListFolder(const std::string& source) {
         return std::string("<<ERROR>>");
     }
     if (!listed) return std::string("<<ERROR>>");
-    // Each name as the game named it, by which a lookup finds it: a name on
-    // disk in the code page as its text, one unzip left as the name it stands
-    // for; one that reads as no name the game could give is left out.
+    // Each name as the game named it, by which a lookup finds it: as its text
+    // in the code page, or where the game's names stand as unzip left them, as
+    // the name it stands for; one that reads as no name the game could give
+    // is left out.
     std::vector<std::string> onDisk;
     for (const GameFolderEntry& entry : entries)
         onDisk.push_back(entry.name);
     std::vector<std::string> names;
-    for (std::string& text : FolderNamesAsText(onDisk, Fil_NameCodePage()))
+    for (std::string& text : FolderNamesAsText(onDisk, Fil_NameCodePage(), Fil_GameNameForm()))
         if (!text.empty()) names.push_back(std::move(text));
     // The order a listing of the original system gives: by name, letter case
     // aside, the letters compared as capitals (so "_" and "[" follow "Z").

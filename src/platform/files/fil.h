@@ -80,6 +80,18 @@ int Fil_StreamFindClose(FileFindHandle find);
 void Fil_SetNameCodePage(int codePage);
 int Fil_NameCodePage();
 
+// How the names of the game in the folder opened stand on disk
+// (GameNameForm, disk_names.h), as the lookups below find them: the first
+// name the game gives that is found read in the code page, or else in the
+// form unzip leaves, decides, as a game unpacked by one tool holds all its
+// names in one form. The data search's names come first (a data folder named
+// in Japanese), then whatever the game names (its maps, pictures, sounds). A
+// later name found the other way changes nothing: a name unzip left may read
+// as other characters in the code page. Names found as they stand (ASCII,
+// UTF-8) show nothing. Opening a game folder (GameFiles_OpenFolder) forgets it.
+GameNameForm Fil_GameNameForm();
+void Fil_ForgetGameNameForm();
+
 int Fil_SetCurrentDir(const char* path);
 std::string Fil_GetCurrentDir();  // ends without a separator
 // Absolute form of a path against the current directory, "\" kept as given.

@@ -462,6 +462,8 @@ bool GameFiles_OpenFolder(const std::string& folder) {
     g_dataRoot = nullptr;
     g_dataArchive = nullptr;
     g_rootChosen = true;
+    // Another game: its names have shown nothing yet.
+    Fil_ForgetGameNameForm();
     return root != nullptr;
 }
 
