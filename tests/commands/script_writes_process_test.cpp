@@ -818,6 +818,8 @@ TEST_F(ScriptWrites, AnErrorLogWithoutItsOwnersWriteBitIsKeptThroughTheStart) {
         ASSERT_TRUE(folder.Exists("Game_ErrorLog.txt"));
         EXPECT_EQ(folder.Read("Game_ErrorLog.txt"), "the player's log\r\n");
         EXPECT_EQ(modeBits(folder / "Game_ErrorLog.txt"), 0444u);
-        if (run.asNobody) EXPECT_EQ(ownerOf(folder / "Game_ErrorLog.txt"), kNobody);
+        if (run.asNobody) {
+            EXPECT_EQ(ownerOf(folder / "Game_ErrorLog.txt"), kNobody);
+        }
     }
 }
