@@ -629,7 +629,7 @@ TEST_F(GameStart, AKeyFileThatCannotBeReadIsNamedWithWhy) {
     } cases[] = {
         {"missing", Game::WholeArchive, keys / "missing.ini", kEnglish, english, "The file does not exist."},
         {"larger than 1 MiB", Game::FolderArchives, large, kEnglish, english,
-         "The file is too large to be read (at most 1048576 bytes)"},
+         "The file is too large to be read (at most 1048576 bytes)."},
         {"a pipe", Game::WholeArchive, keys / "pipe.ini", kEnglish, english,
          "It is not a regular file (a folder, a pipe, a device, ...)."},
         {"a folder", Game::FolderArchives, keys / "folder.ini", inJapanese, japanese,
