@@ -72,14 +72,20 @@ std::vector<WriteCase> writeCases() {
     };
 }
 
+// The key file built beside the engine, or the one the environment names.
+fs::path shippedKeyFile(const std::string& executable) {
+    const char* keyFile = std::getenv("ENGINE_KEY_FILE");
+    return keyFile ? fs::path(keyFile) : fs::path(executable).parent_path() / "engine_keys.ini";
+}
+
 }  // namespace
 
 using ScriptWrites = GameProcessTest;
 
 TEST_F(ScriptWrites, NeverReplaceTheEngineNorMakePrograms) {
     TempFolder folder;
-    const std::string keys = "[test]\nvalue = 1\n";
-    folder.Write("engine_keys.ini", keys);
+    ASSERT_TRUE(fs::copy_file(shippedKeyFile(executable), folder / "engine_keys.ini"));
+    const std::string keys = folder.Read("engine_keys.ini");
     folder.Write("source.txt", "#!/bin/sh\n");
 
     std::vector<EventCommand> lines = {StringOp(StrVar(2), 0, "#!/bin/sh")};
@@ -187,10 +193,7 @@ class ShippedEngineWrites : public GameProcessTest, public ::testing::WithParamI
         GameProcessTest::SetUp();
         if (IsSkipped()) return;
         ASSERT_TRUE(fs::copy_file(executable, folder / "Game"));
-        const char* keyFile = std::getenv("ENGINE_KEY_FILE");
-        const fs::path keys =
-            keyFile ? fs::path(keyFile) : fs::path(executable).parent_path() / "engine_keys.ini";
-        ASSERT_TRUE(fs::copy_file(keys, folder / "engine_keys.ini"));
+        ASSERT_TRUE(fs::copy_file(shippedKeyFile(executable), folder / "engine_keys.ini"));
         keys_ = folder.Read("engine_keys.ini");
         ASSERT_EQ(::stat((folder / "Game").c_str(), &engine_), 0);
         folder.Write("source.txt", "#!/bin/sh\n");
