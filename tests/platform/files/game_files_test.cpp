@@ -566,6 +566,16 @@ const OwnedFilesRun kOwnedFilesRuns[] = {
      }},
 };
 
+// Each case's file in the game folder "game/" of the temporary folder, holding
+// "old", with its owner and mode.
+void writeOwnedFiles(const TempFolder& game, const OwnedFilesRun& run) {
+    for (const OwnedFile& c : run.cases) {
+        const std::string path = game.Write(std::string("game/") + c.name, "old");
+        EXPECT_EQ(::chown(path.c_str(), c.owner, c.owner), 0);
+        EXPECT_EQ(::chmod(path.c_str(), c.mode), 0);
+    }
+}
+
 // Runs each case's operation as the run's user in a child process: the
 // cases whose result differed from what was expected, one bit each.
 int asUserOfRun(const OwnedFilesRun& run, const std::function<bool(const OwnedFile&)>& operation) {
@@ -744,11 +754,7 @@ TEST_F(GameFilesTest, AFileIsReplacedOnlyWithItsOwnersWriteBitAndWhereThisUserMa
     for (const OwnedFilesRun& run : kOwnedFilesRuns) {
         for (const OpenerWriter& writer : kOpenerWriters) {
             SCOPED_TRACE(std::string(writer.name) + " as " + run.writer);
-            for (const OwnedFile& c : run.cases) {
-                const std::string path = game_.Write(std::string("game/") + c.name, "old");
-                EXPECT_EQ(::chown(path.c_str(), c.owner, c.owner), 0);
-                EXPECT_EQ(::chmod(path.c_str(), c.mode), 0);
-            }
+            writeOwnedFiles(game_, run);
             const int wrong = asUserOfRun(
                 run, [&](const OwnedFile& c) { return writer.write(In(c.name), In("source.txt")); });
             ASSERT_NE(wrong, 100) << "could not become another user";
@@ -784,10 +790,8 @@ TEST_F(GameFilesTest, AFileIsRemovedOrRenamedOverOnlyWhereAWriteWouldReplaceIt) 
     for (const OwnedFilesRun& run : kOwnedFilesRuns) {
         for (const OpenerWriter& taker : kOpenerTakers) {
             SCOPED_TRACE(std::string(taker.name) + " as " + run.writer);
+            writeOwnedFiles(game_, run);
             for (const OwnedFile& c : run.cases) {
-                const std::string path = game_.Write(std::string("game/") + c.name, "old");
-                EXPECT_EQ(::chown(path.c_str(), c.owner, c.owner), 0);
-                EXPECT_EQ(::chmod(path.c_str(), c.mode), 0);
                 const std::string from = game_.Write(std::string("game/from-") + c.name, "new");
                 EXPECT_EQ(::chown(from.c_str(), run.user, run.user), 0);
             }
