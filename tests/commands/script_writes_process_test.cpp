@@ -72,14 +72,20 @@ std::vector<WriteCase> writeCases() {
     };
 }
 
+// The key file built beside the engine, or the one the environment names.
+fs::path shippedKeyFile(const std::string& executable) {
+    const char* keyFile = std::getenv("ENGINE_KEY_FILE");
+    return keyFile ? fs::path(keyFile) : fs::path(executable).parent_path() / "engine_keys.ini";
+}
+
 }  // namespace
 
 using ScriptWrites = GameProcessTest;
 
 TEST_F(ScriptWrites, NeverReplaceTheEngineNorMakePrograms) {
     TempFolder folder;
-    const std::string keys = "[test]\nvalue = 1\n";
-    folder.Write("engine_keys.ini", keys);
+    ASSERT_TRUE(fs::copy_file(shippedKeyFile(executable), folder / "engine_keys.ini"));
+    const std::string keys = folder.Read("engine_keys.ini");
     folder.Write("source.txt", "#!/bin/sh\n");
 
     std::vector<EventCommand> lines = {StringOp(StrVar(2), 0, "#!/bin/sh")};
@@ -187,10 +193,7 @@ class ShippedEngineWrites : public GameProcessTest, public ::testing::WithParamI
         GameProcessTest::SetUp();
         if (IsSkipped()) return;
         ASSERT_TRUE(fs::copy_file(executable, folder / "Game"));
-        const char* keyFile = std::getenv("ENGINE_KEY_FILE");
-        const fs::path keys =
-            keyFile ? fs::path(keyFile) : fs::path(executable).parent_path() / "engine_keys.ini";
-        ASSERT_TRUE(fs::copy_file(keys, folder / "engine_keys.ini"));
+        ASSERT_TRUE(fs::copy_file(shippedKeyFile(executable), folder / "engine_keys.ini"));
         keys_ = folder.Read("engine_keys.ini");
         ASSERT_EQ(::stat((folder / "Game").c_str(), &engine_), 0);
         folder.Write("source.txt", "#!/bin/sh\n");
@@ -785,5 +788,41 @@ TEST_F(ScriptWrites, AFileWithoutItsOwnersWriteBitIsKeptByEveryWriterForEveryUse
             "[Writing Error] Cannot write to Game.ini \nCheck Access Permission settings.\n";
         EXPECT_EQ(said.find(box), 0u) << said;
         EXPECT_EQ(said.find(box, 1), std::string::npos) << said;
+    }
+}
+
+// The error log is one more file the engine writes: a log without its owner's
+// write bit keeps what it held through a start and the reports of the run,
+// which are lost, for root and for another user alike. Only its appends kept
+// it; the start removed it and began a new one.
+TEST_F(ScriptWrites, AnErrorLogWithoutItsOwnersWriteBitIsKeptThroughTheStart) {
+    const bool root = ::geteuid() == 0;
+    const struct {
+        const char* who;
+        bool asNobody;
+    } runs[] = {{"the player who runs", false}, {"another user, as root gives it", true}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.who);
+        if (run.asNobody && !root) continue;
+        TempFolder folder;
+        SmallGameOptions game;
+        game.commonEvents = {AutoRunCommonEvent({Line(10001, {18}, {"no arrows"}), EndGame()})};
+        WriteSmallGame(folder.Path(), game);
+        folder.Write("Game_ErrorLog.txt", "the player's log\r\n");
+        if (run.asNobody) giveFiles(folder.Path(), {"Game_ErrorLog.txt"}, kNobody, 0444);
+        ::chmod((folder / "Game_ErrorLog.txt").c_str(), 0444);
+        pid_t pid = 0;
+        {
+            ScopedEnvironment language("LC_ALL", "C");
+            pid = StartGame(folder, executable);
+        }
+        ASSERT_GT(pid, 0);
+        ASSERT_EQ(WaitForExit(pid, std::chrono::seconds(60)), 0) << folder.Read("stderr.txt");
+        ASSERT_TRUE(folder.Exists("Game_ErrorLog.txt"));
+        EXPECT_EQ(folder.Read("Game_ErrorLog.txt"), "the player's log\r\n");
+        EXPECT_EQ(modeBits(folder / "Game_ErrorLog.txt"), 0444u);
+        if (run.asNobody) {
+            EXPECT_EQ(ownerOf(folder / "Game_ErrorLog.txt"), kNobody);
+        }
     }
 }

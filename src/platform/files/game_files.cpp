@@ -386,6 +386,13 @@ bool mayReplace(int folder, const std::string& name, uid_t euid, struct stat* ol
     return false;
 }
 
+// mayReplace for a caller that needs nothing of what stands at the name.
+bool mayTake(int folder, const std::string& name) {
+    struct stat old;
+    bool regular = false;
+    return mayReplace(folder, name, ::geteuid(), &old, &regular);
+}
+
 constexpr char kTemporarySuffix[] = ".tmp";
 constexpr size_t kTemporaryDigits = 16;
 
@@ -441,11 +448,12 @@ int removeStaleIn(int folder, const std::vector<std::string>& names) {
         if (fd < 0) continue;
         struct stat now;
         // Someone else's file, or one with a second name, is not a temporary
-        // file this engine made.
-        if (looked.st_uid == ::geteuid() && looked.st_nlink == 1 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            !heldByRecordLock(fd) && ::fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
-            now.st_ino == looked.st_ino && now.st_dev == looked.st_dev &&
-            ::unlinkat(folder, name.c_str(), 0) == 0)
+        // file this engine made; one without its owner's write bit is kept,
+        // as no removal takes such a file.
+        if (looked.st_uid == ::geteuid() && looked.st_nlink == 1 && (looked.st_mode & S_IWUSR) != 0 &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && !heldByRecordLock(fd) &&
+            ::fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_ino == looked.st_ino &&
+            now.st_dev == looked.st_dev && ::unlinkat(folder, name.c_str(), 0) == 0)
             ++removed;
         ::close(fd);
     }
@@ -854,9 +862,7 @@ bool GameFiles_MayReplace(const std::string& path) {
     std::string name;
     const int folder = openParent(path, &name);
     if (folder < 0) return true;
-    struct stat old;
-    bool regular = false;
-    const bool may = mayReplace(folder, name, ::geteuid(), &old, &regular);
+    const bool may = mayTake(folder, name);
     ::close(folder);
     if (!may) errno = EACCES;
     return may;
@@ -908,7 +914,7 @@ bool GameFiles_Remove(const std::string& path) {
     std::string name;
     const int folder = openParent(path, &name);
     if (folder < 0) return false;
-    const bool ok = ::unlinkat(folder, name.c_str(), 0) == 0;
+    const bool ok = mayTake(folder, name) && ::unlinkat(folder, name.c_str(), 0) == 0;
     ::close(folder);
     return ok;
 }
@@ -927,7 +933,9 @@ bool GameFiles_Rename(const std::string& from, const std::string& to) {
     const int fromFolder = openParent(from, &fromName);
     if (fromFolder < 0) return false;
     const int toFolder = openParent(to, &toName);
-    bool ok = toFolder >= 0 && ::renameat(fromFolder, fromName.c_str(), toFolder, toName.c_str()) == 0;
+    // The file moved needs no write bit of its own; one it would take the place of does.
+    bool ok = toFolder >= 0 && mayTake(toFolder, toName) &&
+              ::renameat(fromFolder, fromName.c_str(), toFolder, toName.c_str()) == 0;
     ::close(fromFolder);
     if (toFolder >= 0) ::close(toFolder);
     return ok;

@@ -215,10 +215,14 @@ MessageBoxResult ShowMessageBoxForCause(const std::string& cause, const char* ut
                                         const char* utf8Caption, MessageBoxButtons buttons) {
     auto shown = ShownMessageBoxes.find(cause);
     if (shown != ShownMessageBoxes.end()) return shown->second;
-    const MessageBoxResult answer =
-        show(utf8Caption ? utf8Caption : "", utf8Text ? utf8Text : "", buttons, true);
+    const MessageBoxResult answer = ShowMessageBoxEachTime(utf8Text, utf8Caption, buttons);
     ShownMessageBoxes.emplace(cause, answer);
     return answer;
+}
+
+MessageBoxResult ShowMessageBoxEachTime(const char* utf8Text, const char* utf8Caption,
+                                        MessageBoxButtons buttons) {
+    return show(utf8Caption ? utf8Caption : "", utf8Text ? utf8Text : "", buttons, true);
 }
 
 MessageBoxResult ShowGameMessageBox(const char* utf8Text, const char* utf8Caption) {

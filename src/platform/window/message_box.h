@@ -32,6 +32,11 @@ MessageBoxResult ShowMessageBox(const char* utf8Text, const char* utf8Caption,
 MessageBoxResult ShowMessageBoxForCause(const std::string& cause, const char* utf8Text,
                                         const char* utf8Caption,
                                         MessageBoxButtons buttons = MessageBoxButtons::Ok);
+// A box of the engine's that the player asked for by an action of theirs
+// (a press of a button that fails): shown at each call, however often it
+// repeats, its words the engine's as ShowMessageBox's.
+MessageBoxResult ShowMessageBoxEachTime(const char* utf8Text, const char* utf8Caption,
+                                        MessageBoxButtons buttons = MessageBoxButtons::Ok);
 // A box that the game asks for itself (the debug text's): each one the game
 // shows is its own, however often it repeats, and its words are the game's.
 MessageBoxResult ShowGameMessageBox(const char* utf8Text, const char* utf8Caption);
