@@ -10,6 +10,7 @@
 
 #include "platform/backend/backend_internal.h"
 #include "platform/backend/headless_switches.h"
+#include "platform/files/file_stop.h"
 
 namespace platform {
 
@@ -18,6 +19,8 @@ namespace platform {
 std::atomic<bool> g_terminationSignal{false};
 
 namespace {
+
+std::atomic<int64_t> g_terminationDeadline{0};
 
 BackendKind g_backend = BackendKind::None;
 std::atomic<bool> g_closeRequested{false};
@@ -50,6 +53,7 @@ void installSignalHandlers() {
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    Files_SetStopCheck(Backend_TerminationDue);
 }
 
 }  // namespace
@@ -114,6 +118,7 @@ bool Backend_DisplayAbsent() {
 void Backend_Stop() {
     // A new start (tests make many) hears the next signal afresh.
     g_terminationSignal.store(false);
+    g_terminationDeadline.store(0);
     detail::DestroyAllAuxWindows();
     if (g_backend == BackendKind::Sdl) detail::Sdl_Stop();
     if (g_backend == BackendKind::Headless) detail::Headless_Stop();
@@ -166,6 +171,12 @@ bool Backend_ClosedRequested() {
 }
 bool Backend_TerminationRequested() {
     return g_terminationSignal.load();
+}
+bool Backend_TerminationDue() {
+    return g_terminationSignal.load() && Clock_Microseconds() >= g_terminationDeadline.load();
+}
+void Backend_SetTerminationDeadline(int64_t microseconds) {
+    g_terminationDeadline.store(microseconds);
 }
 bool Backend_Unattended() {
     return g_backend == BackendKind::Headless && !g_forceHeadless;

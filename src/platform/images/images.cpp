@@ -101,8 +101,9 @@ int64_t imageFileLimit() {
 
 }  // namespace
 
+// A read of a large image or movie (up to 1 GiB) stops once the game is to end.
 bool ReadImageFile(const char* path, CountedBytes* out) {
-    return Fil_ReadWholeFileInto(path, imageFileLimit(), out) == WholeFileRead::Read && !out->empty();
+    return Fil_ReadWholeFileInto(path, imageFileLimit(), out, true) == WholeFileRead::Read && !out->empty();
 }
 
 }  // namespace platform::gfx
