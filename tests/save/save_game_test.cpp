@@ -490,6 +490,37 @@ TEST(SaveGame, ASaveThatFailsWhileItWritesKeepsTheOldFileAndSaysSo) {
     EXPECT_EQ(left, std::vector<std::string>{"SaveData01.sav"});
 }
 
+// SIGTERM came and the frame's two seconds of grace have run out: a save of
+// a long text (8 MB, a second or more on a busy machine) stops between its
+// passes and keeps the slot's old file, unreported, with no temporary file
+// left; the game ends. Such a save once ran to its end.
+TEST(SaveGame, ASaveOnceTheGameIsToEndStopsAndKeepsTheOldFile) {
+    Game g;
+    ASSERT_TRUE(g.Start());
+    Game_RuntimeState.SceneIndex = 1;
+    changeLiveState(3);
+    SaveGame(kDefaultSavePrefix, 1);
+    const std::vector<uint8_t> old = g.Bytes(kSlot1);
+    ASSERT_GT(old.size(), 200u);
+    changeLiveState(4);
+    std::string noise(8 << 20, ' ');
+    uint32_t seed = 1;
+    for (char& c : noise) {
+        seed = seed * 1103515245 + 12345;
+        c = static_cast<char>('a' + (seed >> 16) % 26);
+    }
+    Variables.SetVariableString(3000001, nullptr, noise);
+    std::raise(SIGTERM);
+    platform::Headless_AdvanceClock(3'000'000);
+    SaveGame(kDefaultSavePrefix, 1);
+    EXPECT_TRUE(g.Bytes(kSlot1) == old);
+    EXPECT_EQ(g.Log(), "");
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(g.folder / "Save"))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"SaveData01.sav"});
+}
+
 // The same save as an older engine wrote it: format 1, the body unpacked at
 // offset 20, then junk that the check value does not cover.
 std::vector<uint8_t> unpackedFile(const std::vector<uint8_t>& file, size_t junk) {
