@@ -27,6 +27,7 @@
 #include "support/image_writer.h"
 #include "support/loopback_http_server.h"
 #include "support/picture_command_writer.h"
+#include "support/sample_bytes.h"
 #include "support/scoped_environment.h"
 #include "support/script_writer.h"
 #include "support/small_game_writer.h"
@@ -660,18 +661,10 @@ TEST_F(ScriptWrites, AGameCopiedFromACdKeepsItsFilesUntilThePlayerMakesThemWrita
 // and left its temporary file.
 TEST_F(ScriptWrites, AWritePastTheFileSizeLimitFailsAsOnAFullDisk) {
     TempFolder folder;
-    std::string noise(64 * 1024, ' ');
-    uint32_t seed = 1;
-    for (char& c : noise) {
-        seed = seed * 1103515245 + 12345;
-        c = static_cast<char>('a' + (seed >> 16) % 26);
-    }
+    const std::string noise = RandomLetters(64 * 1024, 1);
     folder.Write("noise.txt", noise);
-    std::vector<uint16_t> grain(256 * 256 * 3);
-    for (uint16_t& sample : grain) {
-        seed = seed * 1103515245 + 12345;
-        sample = static_cast<uint16_t>((seed >> 16) & 0xFF);
-    }
+    const std::vector<uint8_t> grainBytes = RandomBytes(256 * 256 * 3, 2);
+    const std::vector<uint16_t> grain(grainBytes.begin(), grainBytes.end());
     LoopbackHttpServer server;
     ASSERT_TRUE(server.Listening());
     server.Route("/letter.txt", {200, noise});

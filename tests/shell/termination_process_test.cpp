@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/game_process_fixture.h"
+#include "support/sample_bytes.h"
 #include "support/script_writer.h"
 #include "support/small_game_writer.h"
 #include "support/temp_folder.h"
@@ -125,12 +126,7 @@ TEST_F(Termination, TheFrameASignalLandsInWritesItsFilesFromOneRound) {
 // end, and a write of a long text held the end for a second or more.
 TEST_F(Termination, ALongWriteThatRunsPastTheFramesGraceStopsAndKeepsTheOldFile) {
     TempFolder folder;
-    std::string noise(10 << 20, ' ');
-    uint32_t seed = 1;
-    for (char& c : noise) {
-        seed = seed * 1103515245 + 12345;
-        c = static_cast<char>('a' + (seed >> 16) % 26);
-    }
+    const std::string noise = RandomLetters(10 << 20, 1);
     folder.Write("noise.txt", noise);
     SmallGameOptions game;
     // Written in the code page, the text takes its conversion too: the
