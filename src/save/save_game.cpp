@@ -375,9 +375,8 @@ bool WriteSaveFile(const std::string& name, int32_t mode) {
     // the old file stays whole until the new one is complete on disk.
     if (!GameFiles_WriteAll(target, file.data(), file.size())) {
         // Nor is a write that stopped so in its parts.
-        if (errno != ECANCELED) return cannotSave(accessFailureText());
-        RemovePendingSave(name);
-        return false;
+        if (errno == ECANCELED && stopsForEnd()) return false;
+        return cannotSave(accessFailureText());
     }
     SaveCache.ValidSlots[key] = 1;
     SaveCache.AbsentSlots[key] = 0;

@@ -31,12 +31,11 @@ constexpr int64_t kSteadyTurnUs = 16650;
 // all from that moment, also where it takes half a second or more on a busy
 // machine. Once the two seconds have run out (at once when the frame is
 // older), its scripts stop after the command that runs, and so does a long
-// load or write that runs then (a movie read and scanned, a file written in
-// parts of 4 MiB): a write that stops leaves the old file, as a write that
-// fails does. So an endless loop of slow commands ends within about three
-// seconds, and a single long command does not hold the end far past that.
-// The end itself then writes what it writes whole (the slots still pending,
-// "Game.ini").
+// load or write that runs then (a movie read and scanned, a save or a text
+// between its steps, a file written in parts of 4 MiB): a write that stops
+// leaves the old file, as a write that fails does, unreported. So an endless loop of slow commands ends
+// within about three seconds, and a single long command does not hold the end far past that. The end itself
+// then writes what it writes whole (the slots still pending, "Game.ini").
 constexpr int64_t kTerminationGraceMicroseconds = 2'000'000;
 
 // Counters that scripts and saves may set to any value wrap at 32 bits.

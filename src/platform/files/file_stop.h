@@ -12,9 +12,8 @@ using FileStopCheck = bool (*)();
 void Files_SetStopCheck(FileStopCheck check);
 bool Files_StopDue();
 
-// A long read or write goes in parts of this size and looks between them:
-// one part of the largest files (1 GiB) is read or written in a few
-// milliseconds, and a file of one part never stops.
+// A long read or write goes in parts of this size and looks between them: a
+// part takes a few milliseconds, and a file of one part never stops.
 constexpr int64_t kFilePartBytes = int64_t{4} << 20;
 
 }  // namespace platform

@@ -32,8 +32,8 @@ inline bool Sys_TerminationRequested() {
 // The request came and the deadline last set (Sys_GetMicroseconds) has
 // passed: the frame's scripts stop, and so do the long loads and writes
 // running then (an image or movie read and scanned, a file written in
-// parts), each failing as it would for want of the file. Before the first
-// deadline the request is due at once.
+// parts), each failing unreported, a write keeping the old file. Before the
+// first deadline the request is due at once.
 bool Sys_TerminationDue();
 void Sys_SetTerminationDeadline(int64_t microseconds);
 // A write past the file-size limit (RLIMIT_FSIZE, as "ulimit -f" sets) fails
