@@ -10,6 +10,7 @@
 
 #include "platform/backend/backend_internal.h"
 #include "platform/backend/headless_switches.h"
+#include "platform/files/file_stop.h"
 
 namespace platform {
 
@@ -18,6 +19,8 @@ namespace platform {
 std::atomic<bool> g_terminationSignal{false};
 
 namespace {
+
+std::atomic<int64_t> g_terminationDeadline{0};
 
 BackendKind g_backend = BackendKind::None;
 // The two back ends, as system/ hands them down, and the one that runs.
@@ -54,6 +57,7 @@ void installSignalHandlers() {
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    Files_SetStopCheck(Backend_TerminationDue);
 }
 
 void use(BackendKind kind, const detail::BackendOps* ops) {
@@ -141,6 +145,7 @@ bool Backend_DisplayAbsent() {
 void Backend_Stop() {
     // A new start (tests make many) hears the next signal afresh.
     g_terminationSignal.store(false);
+    g_terminationDeadline.store(0);
     detail::DestroyAllAuxWindows();
     if (g_running) g_running->stop();
     use(BackendKind::None, nullptr);
@@ -186,6 +191,12 @@ bool Backend_ClosedRequested() {
 }
 bool Backend_TerminationRequested() {
     return g_terminationSignal.load();
+}
+bool Backend_TerminationDue() {
+    return g_terminationSignal.load() && Clock_Microseconds() >= g_terminationDeadline.load();
+}
+void Backend_SetTerminationDeadline(int64_t microseconds) {
+    g_terminationDeadline.store(microseconds);
 }
 bool Backend_Unattended() {
     return g_backend == BackendKind::Headless && !g_forceHeadless;

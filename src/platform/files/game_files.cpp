@@ -21,6 +21,7 @@
 
 #include "platform/files/disk_names.h"
 #include "platform/files/fil.h"
+#include "platform/files/file_stop.h"
 #include "platform/text/ascii_case.h"
 
 namespace {
@@ -349,6 +350,22 @@ int openRegular(int dir, const char* name, int flags, int lookFlags, struct stat
     ::close(pathFd);
     errno = saved;
     return fd;
+}
+
+// A write of more than one part looks between its parts, and before the
+// sync, at whether the game is to end: then it fails with ECANCELED, the
+// temporary file removed and the target left as it was. A short write (the
+// one part) always finishes.
+bool stopForEnd() {
+    if (!platform::Files_StopDue()) return false;
+    errno = ECANCELED;
+    return true;
+}
+
+void abandonKeepingErrno(GameFileWrite* write) {
+    const int saved = errno;
+    GameFiles_AbandonWrite(write);
+    errno = saved;
 }
 
 bool writeFully(int fd, const void* data, size_t size) {
@@ -871,8 +888,19 @@ bool GameFiles_MayReplace(const std::string& path) {
 bool GameFiles_WriteAll(const std::string& path, const void* data, size_t size) {
     GameFileWrite write;
     if (!GameFiles_BeginWrite(path, &write)) return false;
-    if (size > 0 && std::fwrite(data, 1, size, write.stream) != size) {
-        GameFiles_AbandonWrite(&write);
+    const char* bytes = static_cast<const char*>(data);
+    const size_t part = static_cast<size_t>(platform::kFilePartBytes);
+    for (size_t done = 0; done < size;) {
+        const size_t n = std::min(part, size - done);
+        if ((done > 0 && stopForEnd()) || std::fwrite(bytes + done, 1, n, write.stream) != n) {
+            abandonKeepingErrno(&write);
+            return false;
+        }
+        done += n;
+    }
+    // The sync of a long file takes its time too.
+    if (size > part && stopForEnd()) {
+        abandonKeepingErrno(&write);
         return false;
     }
     return GameFiles_FinishWrite(&write);
@@ -951,19 +979,26 @@ bool GameFiles_Copy(const std::string& from, const std::string& to) {
     }
     char buffer[65536];
     bool ok = true;
+    int64_t written = 0;
     for (;;) {
         const ssize_t n = ::read(in, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) ok = false;
         if (n <= 0) break;
+        if (written / platform::kFilePartBytes != (written + n) / platform::kFilePartBytes && stopForEnd()) {
+            ok = false;
+            break;
+        }
         if (std::fwrite(buffer, 1, static_cast<size_t>(n), write.stream) != static_cast<size_t>(n)) {
             ok = false;
             break;
         }
+        written += n;
     }
     ::close(in);
+    ok = ok && (written <= platform::kFilePartBytes || !stopForEnd());
     if (!ok) {
-        GameFiles_AbandonWrite(&write);
+        abandonKeepingErrno(&write);
         return false;
     }
     return GameFiles_FinishWrite(&write);

@@ -93,8 +93,9 @@ int64_t ImageFileLimit() {
     return std::min(kMaxImageFileBytes, room);
 }
 
+// A read of a large image or movie (up to 1 GiB) stops once the game is to end.
 bool ReadImageFile(const char* path, CountedBytes* out) {
-    return Fil_ReadWholeFileInto(path, ImageFileLimit(), out) == WholeFileRead::Read && !out->empty();
+    return Fil_ReadWholeFileInto(path, ImageFileLimit(), out, true) == WholeFileRead::Read && !out->empty();
 }
 
 void HandImageOps(const ImageOps& ops) {

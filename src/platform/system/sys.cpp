@@ -3,6 +3,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <csignal>
 #include <vector>
 
 #include "platform/audio/sound_mixer.h"
@@ -98,6 +99,18 @@ void Sys_Wait(int milliseconds) {
         if (left <= 0 || platform::Backend_ClosedRequested()) break;
         platform::Clock_Sleep(static_cast<int>(std::min<int64_t>((left + 999) / 1000, 5)));
     }
+}
+
+bool Sys_TerminationDue() {
+    return platform::Backend_TerminationDue();
+}
+
+void Sys_SetTerminationDeadline(int64_t microseconds) {
+    platform::Backend_SetTerminationDeadline(microseconds);
+}
+
+void Sys_FailWritesPastTheFileSizeLimit() {
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 void Sys_Sleep(int milliseconds) {

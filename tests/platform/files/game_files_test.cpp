@@ -15,10 +15,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 
 #include "platform/files/fil.h"
+#include "support/headless_platform.h"
 #include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -160,6 +163,31 @@ TEST_F(GameFilesTest, AppendsFoldersRenamesAndLists) {
     EXPECT_TRUE(GameFiles_Remove(In("Save/moved.txt")));
     EXPECT_TRUE(GameFiles_RemoveFolder(In("Save")));
     EXPECT_FALSE(fs::exists(In("Save")));
+}
+
+// Once the game is to end (SIGTERM came, and before any frame it is due at
+// once), a write or copy of more than one part of 4 MiB stops between its
+// parts: it fails with ECANCELED, the old file stays and no temporary file is
+// left. A write of one part still finishes. Such writes once ran to their
+// end, for seconds where they were long.
+TEST_F(GameFilesTest, ALongWriteStopsOnceTheGameIsToEndAndKeepsTheOldFile) {
+    HeadlessPlatform platform;
+    const std::string big(16 << 20, 'n');
+    game_.Write("game/source.txt", big);
+    game_.Write("game/written.txt", "old");
+    game_.Write("game/copied.txt", "old");
+    std::raise(SIGTERM);
+    errno = 0;
+    EXPECT_FALSE(GameFiles_WriteAll(In("written.txt"), big.data(), big.size()));
+    EXPECT_EQ(errno, ECANCELED);
+    errno = 0;
+    EXPECT_FALSE(GameFiles_Copy(In("source.txt"), In("copied.txt")));
+    EXPECT_EQ(errno, ECANCELED);
+    EXPECT_TRUE(GameFiles_WriteAll(In("short.txt"), big.data(), 1 << 20));
+    EXPECT_EQ(game_.Read("game/written.txt"), "old");
+    EXPECT_EQ(game_.Read("game/copied.txt"), "old");
+    EXPECT_EQ(filesBeneath(folder_),
+              (std::vector<std::string>{"copied.txt", "short.txt", "source.txt", "written.txt"}));
 }
 
 // Nothing but a regular file is opened, not even to be refused: a device's
