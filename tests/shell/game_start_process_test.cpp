@@ -20,6 +20,7 @@
 #include "platform/window/message_box_layout.h"
 #include "support/archive_writer.h"
 #include "support/game_process_fixture.h"
+#include "support/hang_guard.h"
 #include "support/script_writer.h"
 #include "support/small_game_writer.h"
 #include "support/temp_folder.h"
@@ -67,11 +68,11 @@ std::set<std::string> namesIn(const std::string& folder) {
 // process is ended afterwards unless it has ended by itself; stillRunning
 // says whether it still ran when the text came.
 bool waitForTextThenEnd(pid_t pid, const std::string& file, const std::string& text, bool* stillRunning) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    HangGuard guard(std::chrono::seconds(30));
     int status = 0;
     bool ended = false;
     bool found = false;
-    while (!found && std::chrono::steady_clock::now() < end) {
+    while (!found && guard.Waiting()) {
         std::error_code ec;
         if (!ended && waitpid(pid, &status, WNOHANG) == pid) ended = true;
         if (fs::exists(file, ec)) {
@@ -492,7 +493,7 @@ TEST_F(GameStart, TheBoxWaitsForItsKeyAndASignalEndsIt) {
                                     : c.cause == Cause::GameIni ? "Writing Error"
                                                                 : "Read Error";
         std::optional<DisplayWindow> box;
-        for (int i = 0; i < 1500 && !(box && box->viewable); ++i) {
+        for (HangGuard guard(std::chrono::seconds(30)); !(box && box->viewable) && guard.Waiting();) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             box = client.FindWindow(caption);
         }
@@ -589,7 +590,7 @@ TEST_F(GameStart, WithoutAJapaneseFaceTheBoxSpeaksEnglish) {
                              "LANG=ja_JP.UTF-8", "LC_ALL", "LC_MESSAGES", "FONTCONFIG_FILE=" + fonts});
         ASSERT_GT(pid, 0);
         std::optional<DisplayWindow> box;
-        for (int i = 0; i < 1500 && !(box && box->viewable); ++i) {
+        for (HangGuard guard(std::chrono::seconds(30)); !(box && box->viewable) && guard.Waiting();) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             box = client.FindWindow(c.caption);
         }
