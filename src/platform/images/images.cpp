@@ -33,8 +33,8 @@ bool SizeIsAcceptable(int64_t width, int64_t height) {
 }
 
 bool ImageMayBeMade(int64_t width, int64_t height) {
-    return SizeIsAcceptable(width, height) &&
-           HeldImageBytes() + width * height * int64_t{sizeof(uint32_t)} <= kMaxHeldImageBytes;
+    return SizeIsAcceptable(width, height) && HeldImageBytes() + width * height * int64_t{sizeof(uint32_t)} <=
+                                                  CeilingInForce(LowerableCeiling::HeldImageBytes);
 }
 
 std::shared_ptr<ImageRecord> NewImage(int width, int height, bool alpha, bool drawable) {
@@ -95,7 +95,8 @@ namespace {
 
 // The most bytes of an image file that may be read now.
 int64_t imageFileLimit() {
-    const int64_t room = std::max<int64_t>(kMaxHeldImageBytes - HeldImageBytes(), 0);
+    const int64_t room =
+        std::max<int64_t>(CeilingInForce(LowerableCeiling::HeldImageBytes) - HeldImageBytes(), 0);
     return std::min(kMaxImageFileBytes, room);
 }
 
