@@ -338,10 +338,9 @@ TEST_F(MemoryCeilingsProcess, ADownloadIntoAStringHoldsNoMoreThanAStringHolds) {
 // into play: it holds the save's unpacked bytes and the strings once beside
 // them, not a second copy, so its memory grows by less than two and a
 // quarter times the strings it adds over the load of a save of one (a second
-// copy would take it past three times). The checked copy
-// goes into play as it is, and the loaded game writes one of its strings and
-// ends itself. The load once read the save a second time, into play, three
-// times the strings in all.
+// copy would take it past three times). The checked copy goes into play as
+// it is, and the loaded game writes one of its strings and ends itself. The
+// load once read the save a second time, into play.
 TEST_F(MemoryCeilingsProcess, ASaveLoadedIntoPlayIsHeldOnceBesideItsBytes) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the point is the memory held, which the sanitizer's own bookkeeping changes";
