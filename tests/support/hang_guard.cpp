@@ -37,9 +37,8 @@ double scaleFromTheEnvironment() {
 }  // namespace
 
 double MachineSlowness() {
-    static const double scale = scaleFromTheEnvironment();
     static const int processors = processorsOfThisTest();
-    return std::max(1.0, threadsReadyToRun() / processors) * scale;
+    return std::max(1.0, threadsReadyToRun() / processors) * scaleFromTheEnvironment();
 }
 
 HangGuard::HangGuard(std::chrono::steady_clock::duration idleLimit)
