@@ -194,6 +194,16 @@ constexpr int64_t kMaxVorbisLinkEntries = int64_t{1} << 18;
 // a megabyte, took 10 s of processor time to play through; this lets through
 // what kMaxOggStreams links of the encoders' largest books take, an eighth.
 constexpr int64_t kMaxVorbisChainEntries = int64_t{1} << 23;
+// Values of the vectors of one Vorbis codebook (its entries times its
+// dimensions, for a book that maps its entries to vectors), and of the
+// codebooks of all the links of a file together. The decoder computes and
+// keeps the vector of every entry, value by value, as it builds its books,
+// whatever the header's size: 15 books of 256 entries and 32,767
+// dimensions, a file of 5 KB, took seconds to load. The encoders' books hold
+// at most 52,488 values (6,561 entries of 8), at most 61,014 in a link; a
+// file takes what kMaxOggStreams links of as many take.
+constexpr int64_t kMaxVorbisBookValues = int64_t{1} << 18;
+constexpr int64_t kMaxVorbisFileValues = int64_t{1} << 24;
 
 // Bytes of an image or movie file read whole into memory. Real images are a
 // few megabytes, real movies a few hundred at most. While such a file is

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 
 #include "support/byte_writer.h"
@@ -271,15 +272,27 @@ int bitsOf(uint64_t value) {
     return bits;
 }
 
-// Passes one codebook of a set-up header.
-void skipCodebook(VorbisBitsIn& in) {
+// The values of a lattice book: the greatest v with v^dimensions at most entries.
+uint64_t latticeValues(uint64_t entries, int dimensions) {
+    uint64_t values = 1;
+    while (std::pow(static_cast<double>(values + 1), dimensions) <= static_cast<double>(entries))
+        ++values;
+    return values;
+}
+
+// Passes one codebook of a set-up header; lengthAt(bit) is told where each
+// codeword length of an unordered book stands (5 bits, the length less one).
+void skipCodebook(VorbisBitsIn& in, const std::function<void(size_t)>& lengthAt = nullptr) {
     if (in.Take(24) != 0x564342) throw std::runtime_error("no codebook");
     const uint64_t dim = in.Take(16);
     const uint64_t entries = in.Take(24);
     if (in.Take(1) == 0) {
         const bool sparse = in.Take(1) != 0;
-        for (uint64_t i = 0; i < entries; ++i)
-            if (!sparse || in.Take(1)) in.Take(5);
+        for (uint64_t i = 0; i < entries; ++i) {
+            if (sparse && !in.Take(1)) continue;
+            if (lengthAt) lengthAt(in.bit);
+            in.Take(5);
+        }
     } else {
         in.Take(5);
         for (uint64_t i = 0; i < entries;)
@@ -291,13 +304,7 @@ void skipCodebook(VorbisBitsIn& in) {
     in.Take(32);
     const int quantBits = static_cast<int>(in.Take(4)) + 1;
     in.Take(1);
-    uint64_t values = entries * dim;
-    if (mapType == 1) {
-        values = 1;
-        while (std::pow(static_cast<double>(values + 1), static_cast<double>(dim)) <=
-               static_cast<double>(entries))
-            ++values;
-    }
+    const uint64_t values = mapType == 1 ? latticeValues(entries, static_cast<int>(dim)) : entries * dim;
     for (uint64_t i = 0; i < values; ++i)
         in.Take(quantBits);
 }
@@ -320,9 +327,13 @@ std::vector<uint8_t> JoinAsOggChain(const std::vector<uint8_t>& link, int links)
     return chain;
 }
 
-std::vector<uint8_t> WithExtraVorbisCodebooks(const std::vector<uint8_t>& file, int books, int64_t entries) {
-    // The header packets and the pages that hold them; the sound's pages are
-    // kept as they are, numbered on from the new header pages.
+namespace {
+
+// The file with its set-up header made anew from the old one's bytes; the
+// sound's pages are kept as they are, numbered on from the new header pages.
+std::vector<uint8_t> withSetupHeader(
+    const std::vector<uint8_t>& file,
+    const std::function<std::vector<uint8_t>(const std::vector<uint8_t>&)>& remake) {
     std::vector<uint8_t> pages = file;
     ogg_stream_state in;
     bool started = false;
@@ -346,35 +357,7 @@ std::vector<uint8_t> WithExtraVorbisCodebooks(const std::vector<uint8_t>& file, 
     });
     if (started) ogg_stream_clear(&in);
     if (headers.size() != 3) throw std::runtime_error("no Vorbis headers");
-
-    // The set-up header: its books, the new ones, then the rest.
-    const std::vector<uint8_t>& old = headers[2];
-    VorbisBitsIn bits{old.data(), old.size()};
-    bits.Take(56);
-    const uint64_t count = bits.Take(8) + 1;
-    const size_t booksAt = bits.bit;
-    for (uint64_t i = 0; i < count; ++i)
-        skipCodebook(bits);
-    VorbisBits written;
-    for (int i = 0; i < 7; ++i)
-        written.Put(old[static_cast<size_t>(i)], 8);
-    written.Put(count + static_cast<uint64_t>(books) - 1, 8);
-    VorbisBitsIn copy{old.data(), old.size(), booksAt};
-    while (copy.bit < bits.bit)
-        written.Put(copy.Take(1), 1);
-    const int length = bitsOf(static_cast<uint64_t>(entries)) - 1;
-    for (int i = 0; i < books; ++i) {
-        written.Put(0x564342, 24);
-        written.Put(1, 16);
-        written.Put(static_cast<uint64_t>(entries), 24);
-        written.Put(1, 1);  // ordered: every entry of one length
-        written.Put(static_cast<uint64_t>(length - 1), 5);
-        written.Put(static_cast<uint64_t>(entries), bitsOf(static_cast<uint64_t>(entries)));
-        written.Put(0, 4);
-    }
-    while (copy.bit < old.size() * 8)
-        written.Put(copy.Take(1), 1);
-    headers[2] = written.bytes;
+    headers[2] = remake(headers[2]);
 
     ogg_stream_state out;
     ogg_stream_init(&out, static_cast<int>(serial));
@@ -403,6 +386,140 @@ std::vector<uint8_t> WithExtraVorbisCodebooks(const std::vector<uint8_t>& file, 
     });
     result.insert(result.end(), sound.begin(), sound.end());
     return result;
+}
+
+// The file with `books` codebooks added to its set-up header after its own,
+// each written by writeBook.
+std::vector<uint8_t> withBooksAdded(const std::vector<uint8_t>& file, size_t books,
+                                    const std::function<void(size_t, VorbisBits&)>& writeBook) {
+    return withSetupHeader(file, [&](const std::vector<uint8_t>& old) {
+        VorbisBitsIn bits{old.data(), old.size()};
+        bits.Take(56);
+        const uint64_t count = bits.Take(8) + 1;
+        const size_t booksAt = bits.bit;
+        for (uint64_t i = 0; i < count; ++i)
+            skipCodebook(bits);
+        VorbisBits written;
+        for (int i = 0; i < 7; ++i)
+            written.Put(old[static_cast<size_t>(i)], 8);
+        written.Put(count + books - 1, 8);
+        VorbisBitsIn copy{old.data(), old.size(), booksAt};
+        while (copy.bit < bits.bit)
+            written.Put(copy.Take(1), 1);
+        for (size_t i = 0; i < books; ++i)
+            writeBook(i, written);
+        while (copy.bit < old.size() * 8)
+            written.Put(copy.Take(1), 1);
+        return written.bytes;
+    });
+}
+
+}  // namespace
+
+std::vector<uint8_t> WithExtraVorbisCodebooks(const std::vector<uint8_t>& file, int books, int64_t entries) {
+    const int length = bitsOf(static_cast<uint64_t>(entries)) - 1;
+    return withBooksAdded(file, static_cast<size_t>(books), [&](size_t, VorbisBits& written) {
+        written.Put(0x564342, 24);
+        written.Put(1, 16);
+        written.Put(static_cast<uint64_t>(entries), 24);
+        written.Put(1, 1);  // ordered: every entry of one length
+        written.Put(static_cast<uint64_t>(length - 1), 5);
+        written.Put(static_cast<uint64_t>(entries), bitsOf(static_cast<uint64_t>(entries)));
+        written.Put(0, 4);
+    });
+}
+
+std::vector<uint8_t> WithExtraVorbisCodebooks(const std::vector<uint8_t>& file,
+                                              const std::vector<VorbisCodebook>& books) {
+    return withBooksAdded(file, books.size(), [&](size_t index, VorbisBits& written) {
+        const VorbisCodebook& book = books[index];
+        const uint64_t entries = book.lengths.size();
+        const bool sparse = std::count(book.lengths.begin(), book.lengths.end(), 0) > 0;
+        written.Put(0x564342, 24);
+        written.Put(static_cast<uint64_t>(book.dimensions), 16);
+        written.Put(entries, 24);
+        written.Put(0, 1);  // unordered: each entry's length in turn
+        written.Put(sparse ? 1 : 0, 1);
+        for (uint8_t length : book.lengths) {
+            if (sparse) written.Put(length > 0 ? 1 : 0, 1);
+            if (length > 0) written.Put(length - 1u, 5);
+        }
+        if (!book.lattice) {
+            written.Put(0, 4);
+            return;
+        }
+        written.Put(1, 4);
+        written.Put(0, 32);  // the least value and the step, as floats packed by Vorbis
+        written.Put(0, 32);
+        written.Put(0, 4);  // one bit a value
+        written.Put(0, 1);
+        for (uint64_t i = latticeValues(entries, book.dimensions); i > 0; --i)
+            written.Put(0, 1);
+    });
+}
+
+bool LibvorbisBuildsCodebooks(const std::vector<uint8_t>& file) {
+    std::vector<uint8_t> pages = file;
+    ogg_stream_state stream;
+    bool started = false;
+    std::vector<std::vector<uint8_t>> headers;
+    eachOggPage(pages, [&](ogg_page& page) {
+        if (headers.size() == 3) return;
+        if (!started) {
+            ogg_stream_init(&stream, ogg_page_serialno(&page));
+            started = true;
+        }
+        ogg_stream_pagein(&stream, &page);
+        ogg_packet packet;
+        while (headers.size() < 3 && ogg_stream_packetout(&stream, &packet) == 1)
+            headers.emplace_back(packet.packet, packet.packet + packet.bytes);
+    });
+    if (started) ogg_stream_clear(&stream);
+    vorbis_info info;
+    vorbis_comment comment;
+    vorbis_info_init(&info);
+    vorbis_comment_init(&comment);
+    bool read = headers.size() == 3;
+    for (size_t i = 0; read && i < 3; ++i) {
+        ogg_packet packet{};
+        packet.packet = headers[i].data();
+        packet.bytes = static_cast<long>(headers[i].size());
+        packet.b_o_s = i == 0;
+        packet.packetno = static_cast<ogg_int64_t>(i);
+        read = vorbis_synthesis_headerin(&info, &comment, &packet) == 0;
+    }
+    bool built = false;
+    if (read) {
+        vorbis_dsp_state dsp;
+        built = vorbis_synthesis_init(&dsp, &info) == 0;
+        if (built) vorbis_dsp_clear(&dsp);
+    }
+    vorbis_comment_clear(&comment);
+    vorbis_info_clear(&info);
+    return built;
+}
+
+std::vector<uint8_t> WithOverfilledVorbisCodebook(const std::vector<uint8_t>& file) {
+    return withSetupHeader(file, [](const std::vector<uint8_t>& old) {
+        VorbisBitsIn bits{old.data(), old.size()};
+        bits.Take(56);
+        const uint64_t count = bits.Take(8) + 1;
+        // The first length of more than a bit in the last book that has one.
+        size_t shortened = 0;
+        for (uint64_t i = 0; i < count; ++i) {
+            size_t inBook = 0;
+            skipCodebook(bits, [&](size_t at) {
+                VorbisBitsIn length{old.data(), old.size(), at};
+                if (!inBook && length.Take(5) > 0) inBook = at;
+            });
+            if (inBook) shortened = inBook;
+        }
+        if (!shortened) throw std::runtime_error("no codeword longer than a bit in an unordered book");
+        std::vector<uint8_t> header = old;
+        for (size_t bit = shortened; bit < shortened + 5; ++bit)
+            header[bit / 8] &= static_cast<uint8_t>(~(1u << (bit % 8)));
+        return header;
+    });
 }
 
 std::vector<uint8_t> MakeSilentOpus(int packets, const std::vector<std::string>& comments) {

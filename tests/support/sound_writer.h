@@ -49,6 +49,31 @@ std::vector<uint8_t> JoinAsOggChain(const std::vector<uint8_t>& link, int links)
 // sound is the same, and a decoder builds the books' tables all the same.
 std::vector<uint8_t> WithExtraVorbisCodebooks(const std::vector<uint8_t>& file, int books, int64_t entries);
 
+// A codebook of a Vorbis set-up header: the length of each entry's codeword
+// (0 leaves the entry unused), its dimensions, and whether it maps its
+// entries to the vectors of a lattice (of the fewest values its entries and
+// dimensions take, each of one bit).
+struct VorbisCodebook {
+    std::vector<uint8_t> lengths;
+    int dimensions = 1;
+    bool lattice = false;
+};
+
+// The Ogg Vorbis file with these codebooks added to its set-up header, used
+// by nothing, whatever their lengths make: a tree of codewords, or none.
+std::vector<uint8_t> WithExtraVorbisCodebooks(const std::vector<uint8_t>& file,
+                                              const std::vector<VorbisCodebook>& books);
+
+// The Ogg Vorbis file with one codeword made one bit long in the last book
+// of its set-up header that lists its lengths one by one (and has one longer
+// than a bit): in the encoder's files, the book with which a residue reads
+// its partitions. The book's lengths over-fill its tree of codewords.
+std::vector<uint8_t> WithOverfilledVorbisCodebook(const std::vector<uint8_t>& file);
+
+// Whether libvorbis itself builds the codebooks of the file's set-up header
+// for decoding (false too when it cannot read the headers).
+bool LibvorbisBuildsCodebooks(const std::vector<uint8_t>& file);
+
 // Ogg Opus of silent 20 ms stereo packets (960 samples each at 48 kHz, less
 // the 312 samples of pre-skip), with "KEY=value" comments.
 std::vector<uint8_t> MakeSilentOpus(int packets, const std::vector<std::string>& comments = {});

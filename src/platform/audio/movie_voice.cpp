@@ -56,7 +56,8 @@ class MovieVoice final : public MovieSound {
                              frequency <= kHighestFrequency && at < d.dataFrames;
         auto lock = Mixer_Lock();
         v.gainLeft = v.gainRight = gainOf(state.volume);
-        if (!audible) {
+        // A sound whose decoder has failed stays silent: it is never read or sought again.
+        if (!audible || v.decoder->failed) {
             v.playing = false;
             Mixer_Detach(v);
             started_ = false;
@@ -69,6 +70,7 @@ class MovieVoice final : public MovieSound {
         const double drift = std::abs(static_cast<double>(v.feedPosition - at));
         if (state.jumped || !started_ || drift > kDriftSeconds * std::max(state.rate, 1.0) * d.sourceRate)
             Mixer_SeekVoice(v, at);
+        if (v.decoder->failed) return;
         v.looping = false;
         v.playing = true;
         Mixer_Attach(v);

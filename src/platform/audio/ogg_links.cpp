@@ -189,7 +189,7 @@ int64_t opusTagsHeld(const uint8_t* p, size_t left) {
 
 }  // namespace
 
-int64_t Vorbis_LinkHeldBytes(const uint8_t* data, size_t bytes, int* channels, int* rate, int64_t* entries) {
+int64_t Vorbis_LinkHeldBytes(const uint8_t* data, size_t bytes, int* channels, int* rate, VorbisBooks* books) {
     Headers headers;
     if (!readHeaders(data, bytes, &headers)) return -1;
     const auto bytesOf = [](const std::string& packet) {
@@ -201,7 +201,7 @@ int64_t Vorbis_LinkHeldBytes(const uint8_t* data, size_t bytes, int* channels, i
     if (longBlock < 0) return -1;
     const int64_t comments = Vorbis_CommentHeldBytes(bytesOf(headers.comment), headers.comment.size());
     const int64_t setup =
-        Vorbis_SetupHeldBytes(bytesOf(headers.setup), headers.setup.size(), linkChannels, longBlock, entries);
+        Vorbis_SetupHeldBytes(bytesOf(headers.setup), headers.setup.size(), linkChannels, longBlock, books);
     if (comments < 0 || setup < 0) return -1;
     if (channels) *channels = linkChannels;
     if (rate) *rate = linkRate;

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/audio/vorbis_headers.h"
+
 namespace platform {
 
 // A link's bytes: from its first page to where the next link begins.
@@ -28,12 +30,11 @@ bool Ogg_FindLinks(const std::vector<uint8_t>& image, std::vector<OggSpan>* link
 // What libvorbis holds while it decodes the link (its headers, its codebooks
 // as read and as built for decoding, its residues' tables, its floors and its
 // windows), read from the link's headers as libvorbisfile finds them in its
-// bytes: -1 when they are no Vorbis headers, are damaged, or name a codebook
-// of more than kMaxVorbisBookEntries entries or codebooks of more than
-// kMaxVorbisLinkEntries together. channels and rate are the link's, entries
-// those of its codebooks together.
+// bytes: -1 when they are no Vorbis headers, are damaged, or pass the
+// ceilings of Vorbis_SetupHeldBytes. channels and rate are the link's, books
+// what its codebooks ask together.
 int64_t Vorbis_LinkHeldBytes(const uint8_t* data, size_t bytes, int* channels = nullptr, int* rate = nullptr,
-                             int64_t* entries = nullptr);
+                             VorbisBooks* books = nullptr);
 
 // What opusfile holds of the tags (comment headers) of the image's links: it
 // reads and keeps those of every link of a chain as it opens the file, and a

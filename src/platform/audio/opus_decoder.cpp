@@ -75,7 +75,10 @@ int64_t readOpus(SoundDecoder& d, float* out, int64_t frames) {
             const int got =
                 op_read_float(d.opus, d.unfolded.data(), static_cast<int>(d.unfolded.size()), &link);
             if (got == OP_HOLE && ++holes < 64) continue;
-            if (got < 0) return done > 0 ? done : -1;
+            if (got < 0) {
+                d.failed = true;
+                return done > 0 ? done : -1;
+            }
             if (got == 0) break;
             d.unfoldedChannels = op_channel_count(d.opus, link);
             d.unfoldedFrames = got;
@@ -98,13 +101,17 @@ int64_t readOpus(SoundDecoder& d, float* out, int64_t frames) {
 bool seekOpus(SoundDecoder& d, int64_t frame) {
     const int64_t from = std::max<int64_t>(0, frame - kOpusSettleFrames);
     d.unfoldedFrames = d.unfoldedAt = 0;
-    if (op_pcm_seek(d.opus, from) != 0) return false;
+    if (op_pcm_seek(d.opus, from) != 0) {
+        d.failed = true;
+        return false;
+    }
     int64_t left = frame - from;
     int holes = 0;
     while (left > 0) {
         int link = 0;
         const int got = op_read_float(d.opus, d.unfolded.data(), static_cast<int>(d.unfolded.size()), &link);
         if (got == OP_HOLE && ++holes < 64) continue;
+        if (got < 0) d.failed = true;
         if (got <= 0) return false;
         if (got > left) {
             d.unfoldedChannels = op_channel_count(d.opus, link);

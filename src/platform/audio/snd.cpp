@@ -346,17 +346,22 @@ KitHandle Snd_Duplicate(KitHandle handle) {
     }
 }
 
+// A sound whose decoder has failed cannot be played: it stays stopped.
 int Snd_Play(KitHandle handle, int playType, int fromTop) {
-    return withVoice(handle, [&](SoundVoice& v) {
+    bool plays = true;
+    const int result = withVoice(handle, [&](SoundVoice& v) {
         if (fromTop) {
             platform::Mixer_SeekVoice(v, 0);
         } else {
             platform::Mixer_RestartConversion(v);
         }
+        plays = !v.decoder || !v.decoder->failed;
+        if (!plays) return;
         v.looping = playType == 3;
         v.playing = true;
         platform::Mixer_Attach(v);
     });
+    return plays ? result : -1;
 }
 
 int Snd_Stop(KitHandle handle) {

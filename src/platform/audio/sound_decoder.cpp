@@ -208,6 +208,7 @@ void Decoder_Close(SoundDecoder& d) {
     d.viewStart = d.viewBytes = 0;
     d.readOffset = 0;
     d.lackedRoom = false;
+    d.failed = false;
     d.wav = WavView{};
     d.unfolded = {};
     d.unfoldedFrames = d.unfoldedAt = 0;
@@ -217,6 +218,7 @@ void Decoder_Close(SoundDecoder& d) {
 }
 
 int64_t Decoder_Read(SoundDecoder& d, float* out, int64_t frames) {
+    if (d.failed) return -1;
     if (frames <= 0) return 0;
     switch (d.codec) {
         case SoundCodec::Wav:
@@ -234,6 +236,7 @@ int64_t Decoder_Read(SoundDecoder& d, float* out, int64_t frames) {
 }
 
 bool Decoder_Seek(SoundDecoder& d, int64_t frame) {
+    if (d.failed) return false;
     frame = std::clamp<int64_t>(frame, 0, d.lengthFrames);
     bool ok = false;
     switch (d.codec) {

@@ -599,6 +599,34 @@ TEST(Sound, OpusPlaysItsLengthAndReadsItsLoopComments) {
     }
 }
 
+// A sound whose library fails as it first plays (libvorbis cannot build a
+// book of one used entry whose codeword is longer than a bit, which the
+// header reader takes) is one that cannot be played: a play leaves it
+// stopped and its decoder is never read or sought again, a copy's neither; an
+// effect decoded whole as it loads fails to load. The play once set the
+// sound playing after its seek had failed, and the mixer read it: libvorbis
+// decoded with the books it had not built, and the process died (SIGFPE).
+TEST(Sound, ASoundWhoseLibraryFailsIsNeverPlayed) {
+    HeadlessPlatform platform;
+    const std::vector<uint8_t> file = WithExtraVorbisCodebooks(
+        MakeOggVorbis(SineWave(44100, 44100, 440, 0.5, 1), 44100, 1), {VorbisCodebook{{0, 3, 0}}});
+    EXPECT_EQ(load(file, 0), -1);
+    const KitHandle h = load(file, 2);
+    ASSERT_GT(h, 0);
+    const KitHandle copy = Snd_Duplicate(h);
+    ASSERT_GT(copy, 0);
+    for (const KitHandle sound : {h, copy}) {
+        for (int fromTop : {1, 0, 1}) {
+            EXPECT_EQ(Snd_Play(sound, 3, fromTop), -1);
+            EXPECT_EQ(Snd_IsPlaying(sound), 0);
+            EXPECT_TRUE(allZero(pull(4800)));
+        }
+        Snd_SetPositionSample(sound, 1000);
+        EXPECT_EQ(Snd_Play(sound, 1, 0), -1);
+        EXPECT_TRUE(allZero(pull(4800)));
+    }
+}
+
 TEST(Sound, LoadsFromFilesThroughTheFileLayer) {
     HeadlessPlatform platform;
     TempFolder folder;
