@@ -205,6 +205,15 @@ constexpr int64_t kMaxVorbisChainEntries = int64_t{1} << 23;
 constexpr int64_t kMaxVorbisBookValues = int64_t{1} << 18;
 constexpr int64_t kMaxVorbisFileValues = int64_t{1} << 24;
 
+// Bytes checksummed of "OggS" that begin no page, in an Ogg sound or movie
+// file. A reader looks for pages where a file's bytes are none, and checks
+// the checksum of every page that an "OggS" there claims, up to 65,307 bytes
+// each: a few megabytes of "OggS" every 32 bytes took minutes to load. Real
+// files hold no such bytes; a damaged page costs its own bytes, so this lets
+// through 256 damaged pages of the largest size. Past it the file is damaged
+// from there on.
+constexpr int64_t kMaxOggFalsePageBytes = int64_t{16} << 20;
+
 // Bytes of an image or movie file read whole into memory. Real images are a
 // few megabytes, real movies a few hundred at most. While such a file is
 // held (a movie keeps its file as long as it is loaded) it counts in the

@@ -1,5 +1,6 @@
 #include "support/sound_writer.h"
 
+#include <opus.h>
 #include <sndfile.h>
 #include <vorbis/vorbisenc.h>
 
@@ -160,6 +161,16 @@ std::vector<float> SineWave(int frames, int rate, double frequency, double ampli
         const float v = static_cast<float>(amplitude * std::sin(2 * M_PI * frequency * i / rate));
         for (int c = 0; c < channels; ++c)
             out[static_cast<size_t>(i) * channels + c] = v;
+    }
+    return out;
+}
+
+std::vector<float> MusicLikeSound(int frames, int rate) {
+    std::vector<float> out = SineWave(frames, rate, 220, 0.2, 2);
+    for (double f : {330.0, 441.0, 587.0}) {
+        const std::vector<float> partial = SineWave(frames, rate, f, 0.08, 2);
+        for (size_t i = 0; i < out.size(); ++i)
+            out[i] += partial[i] * static_cast<float>(1.0 + 0.5 * (i % 7919) / 7919.0);
     }
     return out;
 }
@@ -522,7 +533,36 @@ std::vector<uint8_t> WithOverfilledVorbisCodebook(const std::vector<uint8_t>& fi
     });
 }
 
-std::vector<uint8_t> MakeSilentOpus(int packets, const std::vector<std::string>& comments) {
+std::vector<size_t> OggPageOffsets(const std::vector<uint8_t>& file) {
+    std::vector<uint8_t> pages = file;
+    std::vector<size_t> offsets;
+    eachOggPage(pages,
+                [&](ogg_page& page) { offsets.push_back(static_cast<size_t>(page.header - pages.data())); });
+    return offsets;
+}
+
+std::vector<uint8_t> FalseOggPages(size_t bytes, bool beginStreams) {
+    // "OggS", the version, the header type, then the granule position, the
+    // serial number, the page number and the checksum, the count of segments
+    // and five bytes more: all 0xFF but the count, so that the segment
+    // sizes that follow it are large, and no byte 0, so that the text of a
+    // comment can carry them.
+    std::vector<uint8_t> unit = {'O', 'g', 'g', 'S', 0xFF, static_cast<uint8_t>(beginStreams ? 0x03 : 0x01)};
+    unit.resize(32, 0xFF);
+    std::vector<uint8_t> out;
+    out.reserve(bytes + unit.size());
+    while (out.size() < bytes)
+        out.insert(out.end(), unit.begin(), unit.end());
+    out.resize(bytes);
+    return out;
+}
+
+namespace {
+
+// Ogg Opus of stereo packets of 20 ms each (960 samples at 48 kHz, less the
+// 312 samples of pre-skip), with "KEY=value" comments.
+std::vector<uint8_t> opusOf(const std::vector<std::vector<uint8_t>>& packets,
+                            const std::vector<std::string>& comments) {
     constexpr int kPreSkip = 312;
     ByteWriter headWriter;
     headWriter.Bytes(std::string("OpusHead")).Byte(1).Byte(2).Int16(kPreSkip).Int32(48000).Int16(0).Byte(0);
@@ -538,10 +578,10 @@ std::vector<uint8_t> MakeSilentOpus(int packets, const std::vector<std::string>&
     ogg_stream_init(&stream, 7);
     std::vector<uint8_t> out;
     ogg_page page;
-    const auto packetIn = [&](std::vector<uint8_t>& bytes, bool first, bool last, int64_t granule,
+    const auto packetIn = [&](const std::vector<uint8_t>& bytes, bool first, bool last, int64_t granule,
                               int64_t number) {
         ogg_packet packet{};
-        packet.packet = bytes.data();
+        packet.packet = const_cast<uint8_t*>(bytes.data());
         packet.bytes = static_cast<long>(bytes.size());
         packet.b_o_s = first;
         packet.e_o_s = last;
@@ -555,16 +595,88 @@ std::vector<uint8_t> MakeSilentOpus(int packets, const std::vector<std::string>&
     packetIn(tags, false, false, 0, 1);
     while (ogg_stream_flush(&stream, &page))
         appendPage(out, page);
-    // A lone table-of-contents byte: one CELT frame of 20 ms that carries no data, which decodes as silence.
-    std::vector<uint8_t> silent = {0xFC};
-    for (int i = 0; i < packets; ++i) {
-        packetIn(silent, false, i == packets - 1, int64_t{i + 1} * 960, i + 2);
+    const auto count = static_cast<int64_t>(packets.size());
+    for (int64_t i = 0; i < count; ++i) {
+        packetIn(packets[static_cast<size_t>(i)], false, i == count - 1, (i + 1) * 960, i + 2);
         while (ogg_stream_pageout(&stream, &page))
             appendPage(out, page);
     }
     while (ogg_stream_flush(&stream, &page))
         appendPage(out, page);
     ogg_stream_clear(&stream);
+    return out;
+}
+
+}  // namespace
+
+std::vector<uint8_t> MakeSilentOpus(int packets, const std::vector<std::string>& comments) {
+    // A lone table-of-contents byte: one CELT frame of 20 ms that carries no data, which decodes as silence.
+    return opusOf(std::vector<std::vector<uint8_t>>(static_cast<size_t>(packets), {0xFC}), comments);
+}
+
+std::vector<uint8_t> MakeOpus(const std::vector<float>& stereo) {
+    int error = 0;
+    OpusEncoder* encoder = opus_encoder_create(48000, 2, OPUS_APPLICATION_AUDIO, &error);
+    if (!encoder) throw std::runtime_error("opus encoder");
+    opus_encoder_ctl(encoder, OPUS_SET_BITRATE(128000));
+    std::vector<std::vector<uint8_t>> packets;
+    std::vector<float> frame(960 * 2);
+    for (size_t at = 0; at < stereo.size(); at += frame.size()) {
+        std::fill(frame.begin(), frame.end(), 0.0f);
+        std::copy(stereo.begin() + static_cast<std::ptrdiff_t>(at),
+                  stereo.begin() + static_cast<std::ptrdiff_t>(std::min(stereo.size(), at + frame.size())),
+                  frame.begin());
+        std::vector<uint8_t> packet(1500);
+        const int bytes = opus_encode_float(encoder, frame.data(), 960, packet.data(), 1500);
+        if (bytes < 0) throw std::runtime_error("opus encoder");
+        packet.resize(static_cast<size_t>(bytes));
+        packets.push_back(std::move(packet));
+    }
+    opus_encoder_destroy(encoder);
+    return opusOf(packets, {});
+}
+
+std::vector<uint8_t> RepeatOggSound(const std::vector<uint8_t>& file, int times) {
+    std::vector<uint8_t> pages = file;
+    // The header packets end on a page of their own: three for Vorbis, two for Opus.
+    size_t headerPackets = file.size() > 36 && std::memcmp(file.data() + 28, "Opus", 4) == 0 ? 2 : 3;
+    size_t headerBytes = 0;
+    int64_t headerPages = 0;
+    std::vector<std::pair<size_t, size_t>> sound;  // offset and bytes of each page after the headers
+    int64_t granules = 0;
+    eachOggPage(pages, [&](ogg_page& page) {
+        const size_t at = static_cast<size_t>(page.header - pages.data());
+        const size_t bytes = static_cast<size_t>(page.header_len + page.body_len);
+        if (headerPackets == 0) {
+            sound.push_back({at, bytes});
+            granules = ogg_page_granulepos(&page);
+            return;
+        }
+        for (long i = 0; i < page.header[26]; ++i)
+            if (page.header[27 + i] < 255 && headerPackets > 0) --headerPackets;
+        headerBytes = at + bytes;
+        ++headerPages;
+    });
+    std::vector<uint8_t> out(pages.begin(), pages.begin() + static_cast<std::ptrdiff_t>(headerBytes));
+    for (int r = 0; r < times; ++r) {
+        for (size_t i = 0; i < sound.size(); ++i) {
+            std::vector<uint8_t> copy(
+                pages.begin() + static_cast<std::ptrdiff_t>(sound[i].first),
+                pages.begin() + static_cast<std::ptrdiff_t>(sound[i].first + sound[i].second));
+            ogg_page page{copy.data(), 27 + copy[26], copy.data() + 27 + copy[26],
+                          static_cast<long>(copy.size()) - 27 - copy[26]};
+            const int64_t granule = ogg_page_granulepos(&page) + r * granules;
+            const auto number = static_cast<uint32_t>(headerPages + r * static_cast<int64_t>(sound.size()) +
+                                                      static_cast<int64_t>(i));
+            for (int b = 0; b < 8; ++b)
+                copy[6 + b] = static_cast<uint8_t>(static_cast<uint64_t>(granule) >> (8 * b));
+            for (int b = 0; b < 4; ++b)
+                copy[18 + b] = static_cast<uint8_t>(number >> (8 * b));
+            if (r + 1 < times) copy[5] &= static_cast<uint8_t>(~4u);
+            ogg_page_checksum_set(&page);
+            out.insert(out.end(), copy.begin(), copy.end());
+        }
+    }
     return out;
 }
 

@@ -1,7 +1,7 @@
 // Writers of the sound files the engine plays: WAV of given samples (by
 // hand, or in any form by libsndfile), Ogg Vorbis made with libvorbisenc
-// (with comments such as "LOOPSTART=100"), silent Ogg Opus and MP3, and
-// standard MIDI files from a list of events.
+// (with comments such as "LOOPSTART=100"), Ogg Opus (silent, or made with
+// libopus), silent MP3, and standard MIDI files from a list of events.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +34,10 @@ std::vector<float> DecodeWithLibsndfile(const std::vector<uint8_t>& file, int* c
 // A sine of the given frequency and amplitude (0-1), mono or stereo (both
 // sides the same).
 std::vector<float> SineWave(int frames, int rate, double frequency, double amplitude, int channels);
+
+// Stereo of a few partials whose levels wander, so that an encoder has
+// something like music to code.
+std::vector<float> MusicLikeSound(int frames, int rate);
 
 // Ogg Vorbis of interleaved float samples, with "KEY=value" comments, at the
 // encoder's quality (-0.1 to 1.0).
@@ -74,9 +78,27 @@ std::vector<uint8_t> WithOverfilledVorbisCodebook(const std::vector<uint8_t>& fi
 // for decoding (false too when it cannot read the headers).
 bool LibvorbisBuildsCodebooks(const std::vector<uint8_t>& file);
 
+// The offsets of the pages of a well-formed Ogg file.
+std::vector<size_t> OggPageOffsets(const std::vector<uint8_t>& file);
+
+// Bytes that hold "OggS" every 32 bytes, each claiming 255 segments of some
+// 58 KB in all and none of them a page, as their checksums are wrong; none is
+// 0, so that they may stand in a comment's text. beginStreams: each claims to
+// begin a stream.
+std::vector<uint8_t> FalseOggPages(size_t bytes, bool beginStreams = false);
+
 // Ogg Opus of silent 20 ms stereo packets (960 samples each at 48 kHz, less
 // the 312 samples of pre-skip), with "KEY=value" comments.
 std::vector<uint8_t> MakeSilentOpus(int packets, const std::vector<std::string>& comments = {});
+
+// Ogg Opus coded by libopus at 128 kbit/s from interleaved stereo at 48 kHz.
+std::vector<uint8_t> MakeOpus(const std::vector<float>& stereo);
+
+// An Ogg Vorbis or Opus file of one stream, as the writers make it, with the
+// pages of its sound written `times` times one after the other, their
+// granule positions and page numbers carried on: a long file at the cost of
+// a short one.
+std::vector<uint8_t> RepeatOggSound(const std::vector<uint8_t>& file, int times);
 
 // Digital silence in MPEG-1 layer III frames (128 kbit/s, 44.1 kHz, stereo).
 std::vector<uint8_t> MakeSilentMp3(int frames);

@@ -26,14 +26,15 @@ constexpr int64_t kOpusSettleFrames = 24000;
 }  // namespace
 
 bool openOpus(SoundDecoder& d, int64_t mostStateBytes, int64_t knownTags) {
-    std::vector<OggSpan> spans;
-    if (!Ogg_FindLinks(*d.image, &spans)) {
-        logRefusal("the Ogg file joins more streams than a sound may");
-        return false;
+    // The links and the tags of every link, which the library reads and
+    // keeps as it opens the file, count before it sees a byte; a decoder
+    // opened like one that is open has them from it.
+    int64_t tags = knownTags;
+    if (tags < 0) {
+        std::vector<OggSpan> spans;
+        if (!findOggLinks(*d.image, &spans)) return false;
+        tags = Opus_TagsHeldBytes(*d.image, spans);
     }
-    // The tags of every link, which the library reads and keeps as it opens
-    // the file, count before it sees a byte.
-    const int64_t tags = knownTags >= 0 ? knownTags : Opus_TagsHeldBytes(*d.image);
     if (tags > mostStateBytes) {
         d.lackedRoom = true;
         return false;

@@ -34,6 +34,22 @@ void readLoopComment(const char* comment, size_t length, SoundDecoder& d) {
     take("LOOPLENGTH=", &d.commentLoopLength);
 }
 
+bool findOggLinks(const std::vector<uint8_t>& image, std::vector<OggSpan>* links) {
+    switch (Ogg_FindLinks(image, links)) {
+        case OggScan::Found:
+            return true;
+        case OggScan::TooManyStreams:
+            logRefusal("the Ogg file joins more streams than a sound may");
+            break;
+        case OggScan::Damaged:
+            logRefusal("the Ogg file is damaged: too much of it lies outside its pages");
+            break;
+        case OggScan::Stopped:
+            break;
+    }
+    return false;
+}
+
 // ---- memory readers for the libraries ----
 
 size_t memoryRead(SoundDecoder& d, void* out, size_t bytes) {

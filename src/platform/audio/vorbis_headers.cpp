@@ -30,6 +30,15 @@ class BitReader {
         at_ += static_cast<uint64_t>(bits);
         return bits == 0 ? 0 : static_cast<int64_t>(value & ((uint64_t{1} << bits) - 1));
     }
+    // Passes over bytes; false past the end.
+    bool Skip(uint64_t bytes) {
+        if (failed_ || bytes > Left() / 8) {
+            failed_ = true;
+            return false;
+        }
+        at_ += bytes * 8;
+        return true;
+    }
     bool Failed() const { return failed_; }
     // Bits left to read.
     uint64_t Left() const { return failed_ ? 0 : bits_ - at_; }
@@ -363,17 +372,13 @@ int64_t Vorbis_CommentHeldBytes(const uint8_t* packet, size_t bytes) {
     if (bytes < 7 || packet[0] != 3 || std::memcmp(packet + 1, "vorbis", 6) != 0) return -1;
     BitReader in(packet + 7, bytes - 7);
     const int64_t vendor = in.Read(32);
-    if (vendor < 0 || vendor > INT32_MAX || static_cast<uint64_t>(vendor) > in.Left() / 8) return -1;
-    for (int64_t i = 0; i < vendor; ++i)
-        in.Read(8);
+    if (vendor < 0 || vendor > INT32_MAX || !in.Skip(static_cast<uint64_t>(vendor))) return -1;
     const int64_t count = in.Read(32);
     if (count < 0 || count > INT32_MAX || static_cast<uint64_t>(count) > in.Left() / 8 / 4) return -1;
     int64_t held = vendor + 1 + kBlock + 2 * ((count + 1) * 8 + kBlock);
     for (int64_t i = 0; i < count; ++i) {
         const int64_t length = in.Read(32);
-        if (length < 0 || length > INT32_MAX || static_cast<uint64_t>(length) > in.Left() / 8) return -1;
-        for (int64_t k = 0; k < length; ++k)
-            in.Read(8);
+        if (length < 0 || length > INT32_MAX || !in.Skip(static_cast<uint64_t>(length))) return -1;
         held += length + 1 + kBlock;
     }
     if (in.Read(1) != 1) return -1;

@@ -639,3 +639,66 @@ TEST(SoundDecoders, VorbisBooksOfEntriesTimesDimensionsPastTheirCeilingsAreRefus
     EXPECT_FALSE(open(d, JoinAsOggChain(one, booksWithin + 1)));
     EXPECT_FALSE(d.lackedRoom);
 }
+
+namespace {
+
+std::vector<uint8_t> followedBy(std::vector<uint8_t> file, const std::vector<uint8_t>& more) {
+    file.insert(file.end(), more.begin(), more.end());
+    return file;
+}
+
+std::string asText(const std::vector<uint8_t>& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
+
+}  // namespace
+
+// An Ogg file is read page by page, as libogg reads it, before a library
+// sees it: a whole page is passed over at once, whatever its body holds
+// ("OggS" in a comment or in sound data). Only "OggS" that claim to begin a
+// stream are looked at inside a page, as a library that seeks may land on
+// them. Where "OggS" begins no page, the checksum work spent on it is
+// bounded (a page's worth of damage costs a page), and past that the file is
+// damaged: 256 KB of "OggS" every 32 bytes claiming 58 KB pages each, after a
+// whole file, took libvorbisfile seconds, 8 MB of them minutes; 8.5 MB of
+// them in a comment took the page count 12 s.
+TEST(SoundDecoders, OggPagesArePassedWholeAndFalsePagesOutsideThemMakeTheFileDamaged) {
+    const std::vector<uint8_t> vorbis = MakeOggVorbis(SineWave(44100 * 10, 44100, 440, 0.5, 1), 44100, 1);
+    const std::vector<uint8_t> opus = MakeSilentOpus(200);
+    std::vector<uint8_t> vorbisDamaged = vorbis;
+    const std::vector<size_t> pages = OggPageOffsets(vorbis);
+    ASSERT_GE(pages.size(), 6u);
+    for (size_t i = 3; i < 6; ++i)
+        vorbisDamaged[pages[i] + 27 + vorbis[pages[i] + 26] + 10] ^= 0x55;
+    const std::vector<uint8_t> falsePages = FalseOggPages(256 << 10);
+    const std::vector<uint8_t> falseStreams = FalseOggPages(256 << 10, true);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> file;
+        bool plays;
+    };
+    const Case cases[] = {
+        {"Vorbis", vorbis, true},
+        {"Vorbis with false pages in a comment",
+         MakeOggVorbis(SineWave(44100 * 2, 44100, 440, 0.5, 1), 44100, 1, {"TITLE=" + asText(falsePages)}),
+         true},
+        {"Vorbis with three damaged pages", vorbisDamaged, true},
+        {"Vorbis followed by false pages", followedBy(vorbis, falsePages), false},
+        {"Vorbis with false pages that begin streams in a comment",
+         MakeOggVorbis(SineWave(44100 * 2, 44100, 440, 0.5, 1), 44100, 1, {"TITLE=" + asText(falseStreams)}),
+         false},
+        {"Opus", opus, true},
+        // Within a page of its own: opusfile itself refuses a comment of more such bytes.
+        {"Opus with false pages in a comment", MakeSilentOpus(200, {"TITLE=" + asText(FalseOggPages(60000))}),
+         true},
+        {"Opus followed by false pages", followedBy(opus, falsePages), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SoundDecoder d;
+        EXPECT_EQ(open(d, c.file), c.plays);
+        if (c.plays) {
+            EXPECT_GT(decodeAll(d).size(), 44100u);
+        }
+    }
+}

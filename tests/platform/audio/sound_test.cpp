@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -625,6 +626,24 @@ TEST(Sound, ASoundWhoseLibraryFailsIsNeverPlayed) {
         EXPECT_EQ(Snd_Play(sound, 1, 0), -1);
         EXPECT_TRUE(allZero(pull(4800)));
     }
+}
+
+// Once SIGTERM or SIGINT asked the game to end, a load of an Ogg sound ends
+// at once, and so does an effect's decoding as it loads: they fail, as the
+// game is to end.
+TEST(Sound, OggLoadsEndOnceTheGameIsToEnd) {
+    HeadlessPlatform platform;
+    const std::vector<uint8_t> vorbis = MakeOggVorbis(SineWave(44100, 44100, 440, 0.5, 1), 44100, 1);
+    const std::vector<uint8_t> opus = MakeSilentOpus(50);
+    const std::vector<uint8_t> wav = MakeWav(sineSamples(4800, 440), kRate, 1);
+    for (const auto* file : {&vorbis, &opus, &wav})
+        for (int dataType : {0, 2})
+            EXPECT_GT(load(*file, dataType), 0);
+    std::raise(SIGTERM);
+    for (const auto* file : {&vorbis, &opus})
+        for (int dataType : {0, 2})
+            EXPECT_EQ(load(*file, dataType), -1);
+    EXPECT_EQ(load(wav, 0), -1);
 }
 
 TEST(Sound, LoadsFromFilesThroughTheFileLayer) {
