@@ -124,7 +124,16 @@ void measureLoads(benchmark::State& state, const std::vector<uint8_t>& bytes, Lo
                                                     benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// The arguments: the file, and its size where it has one to choose.
+// The Vorbis files, music or a movie's sound: the file, and its size where
+// it has one to choose.
+void vorbisFiles(benchmark::internal::Benchmark* b) {
+    b->Args({kPlainVorbis, 0})
+        ->Args({kFalsePagesInAComment, kSmall})
+        ->Args({kFalsePagesInAComment, kLarge})
+        ->Args({kFalsePagesAfter, kSmall})
+        ->Args({kFalsePagesAfter, kLarge});
+}
+
 void BM_LoadAndPlayAsMusic(benchmark::State& state) {
     measureLoads(
         state, file(static_cast<File>(state.range(0)), static_cast<size_t>(state.range(1))),
@@ -135,11 +144,7 @@ void BM_LoadAndPlayAsMusic(benchmark::State& state) {
         [](KitHandle h) { Snd_Play(h, 3, 1); });
 }
 BENCHMARK(BM_LoadAndPlayAsMusic)
-    ->Args({kPlainVorbis, 0})
-    ->Args({kFalsePagesInAComment, kSmall})
-    ->Args({kFalsePagesInAComment, kLarge})
-    ->Args({kFalsePagesAfter, kSmall})
-    ->Args({kFalsePagesAfter, kLarge})
+    ->Apply(vorbisFiles)
     ->Args({kPlainOpus, 0})
     ->Args({kOpusThenFalsePages, kSmall})
     ->Args({kManyDimensions, 0})
@@ -154,13 +159,7 @@ void BM_ShowAsMovie(benchmark::State& state) {
             Mov_Tell(h);
         });
 }
-BENCHMARK(BM_ShowAsMovie)
-    ->Args({kPlainVorbis, 0})
-    ->Args({kFalsePagesInAComment, kSmall})
-    ->Args({kFalsePagesInAComment, kLarge})
-    ->Args({kFalsePagesAfter, kSmall})
-    ->Args({kFalsePagesAfter, kLarge})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShowAsMovie)->Apply(vorbisFiles)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
