@@ -11,9 +11,10 @@
 // found only after every other form has been tried; Japanese names that are
 // missing, which try every form, and the making of unzip's form alone. Then
 // one scan of a folder of 10,000 names, half of them Japanese in the code
-// page, as after every change of the folder. Last, the string command's
+// page, as after every change of the folder. Then the string command's
 // existence check ("<<GET_FILE_EXIST>>") in a folder of 20,000 names, as a
-// game asks whether a save or a picture is there.
+// game asks whether a save or a picture is there. Last, the names of a
+// folder of 10,000 read as a game's folder list gives them, and the list itself.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -22,6 +23,7 @@
 #include <cctype>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "base/paths.h"
 #include "base/text_encoding.h"
@@ -356,9 +358,11 @@ BENCHMARK(BM_FileExistsInAFolderOf20000Names)->DenseRange(0, 4)->Unit(benchmark:
 
 // The names of a folder of 10,000 read as a game's folder list gives them,
 // half of them Japanese: in UTF-8 (argument 0), kept in the code page (1), as
-// unzip leaves them (2). The reading back of unzip's form is all that (2)
-// adds to (1).
+// unzip leaves them (2), each in a game whose names stand so. Unzip's form is
+// read back in place of the code page.
 void BM_FolderNamesAsText(benchmark::State& state) {
+    const GameNameForm forms[] = {GameNameForm::NotShown, GameNameForm::CodePage, GameNameForm::Unzipped};
+    const GameNameForm form = forms[state.range(0)];
     std::vector<std::string> names;
     for (int i = 0; i < 10000; ++i) {
         const std::string name = i % 2 ? "pict" + std::to_string(i) + ".png"
@@ -370,11 +374,45 @@ void BM_FolderNamesAsText(benchmark::State& state) {
         names.push_back(bytes);
     }
     for (auto _ : state) {
-        const std::vector<std::string> texts = FolderNamesAsText(names, 932);
+        const std::vector<std::string> texts = FolderNamesAsText(names, 932, form);
         if (texts[0].empty()) state.SkipWithError("a name not read");
     }
 }
 BENCHMARK(BM_FolderNamesAsText)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+// The string command's folder list of 10,000 names on disk, half of them
+// Japanese, as a game asks for it: in UTF-8 (argument 0), kept in the code
+// page (1), as unzip leaves them (2). The game has found one of its Japanese
+// names before, as a game finds its map or a picture, so that it has shown
+// how its names stand. Each list reads the folder afresh.
+void BM_ListFolderOf10000Names(benchmark::State& state) {
+    const int form = static_cast<int>(state.range(0));
+    TempFolder folder;
+    for (int i = 0; i < 10000; ++i) {
+        const std::string name = i % 2 ? "pict" + std::to_string(i) + ".png"
+                                       : "主人公画像" + std::to_string(i) + "_ウィンドウ.png";
+        UnzippedName unzipped;
+        std::string bytes = name;
+        if (i % 2 == 0 && form == 1) bytes = Utf8ToCodePage(name.c_str(), "932");
+        if (i % 2 == 0 && form == 2 && UnzippedNameOf(name, 932, &unzipped)) bytes = unzipped.bytes;
+        folder.Write("Data/Picture/" + bytes, "x");
+    }
+    const std::string savedGameFolder = GameFolder;
+    GameFolder = folder.Path();
+    GameFiles_OpenFolder(GameFolder);
+    Fil_SetNameCodePage(932);
+    bool found = false;
+    Fil_ResolvePlainPath(GameFolder + "Data/Picture/主人公画像0_ウィンドウ.png", &found);
+    if (!found) state.SkipWithError("the game's name not found");
+    for (auto _ : state) {
+        const std::optional<std::string> list = ListFolder("Data/Picture");
+        if (!list || list->find("主人公画像0_ウィンドウ.png") == std::string::npos)
+            state.SkipWithError("a name not listed");
+    }
+    GameFiles_OpenFolder("");
+    GameFolder = savedGameFolder;
+}
+BENCHMARK(BM_ListFolderOf10000Names)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

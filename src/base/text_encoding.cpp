@@ -13,7 +13,7 @@
 
 #include "platform/text/txt.h"
 
-const char* const LocaleNames[10] = {
+const char* const kLocaleNames[10] = {
     "jpn_jpn.932",
     "jpn_jpn.932",
     "KOR_KOR.949",
@@ -27,8 +27,8 @@ const char* const LocaleNames[10] = {
 };
 
 const char* GameLocaleName() {
-    if (CodePageIndex < 0 || CodePageIndex > 9) return LocaleNames[1];
-    return LocaleNames[CodePageIndex];
+    if (CodePageIndex < 0 || CodePageIndex > 9) return kLocaleNames[1];
+    return kLocaleNames[CodePageIndex];
 }
 
 namespace {

@@ -8,10 +8,10 @@
 #include <string>
 
 // Rows naming the game's code page; rows 7 to 9 are empty (the system's own).
-extern const char* const LocaleNames[10];
-// The row of LocaleNames that names the game's code page; Game.dat sets it.
+extern const char* const kLocaleNames[10];
+// The row of kLocaleNames that names the game's code page; Game.dat sets it.
 extern int32_t CodePageIndex;
-// LocaleNames[CodePageIndex], with an index outside the table taken as row 1.
+// kLocaleNames[CodePageIndex], with an index outside the table taken as row 1.
 const char* GameLocaleName();
 
 // The code page number a locale text names ("jpn_jpn.932" and "932" give 932).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <vector>
 
@@ -255,13 +256,20 @@ void WriteTextFile(const EventCommand& command, const std::string& name, const s
         reportWriteFailure(path);
         return;
     }
+    // A text of tens of megabytes takes a second or more to convert and
+    // write. Once SIGTERM or SIGINT has had its grace it stops between these
+    // steps and in the write's parts, and keeps the old file unreported: the
+    // game ends.
     std::string text = TokensToText(content);
+    if (Sys_TerminationDue()) return;
     if (LoadedBasicData.utf8Flag == 0) text = Utf8ToCodePage(text.c_str(), GameLocaleName());
+    if (Sys_TerminationDue()) return;
     if (command.ints.size() >= 5 && command.ints[4] == 1 && !startsWith(text, kByteOrderMark))
         text.insert(0, kByteOrderMark);
     // Text-file line ends; a CR LF already in the text stays one.
     text = WithCrLfLineEnds(text);
-    if (!GameFiles_WriteAll(target.path, text.data(), text.size())) reportWriteFailure(path);
+    if (!GameFiles_WriteAll(target.path, text.data(), text.size()) && errno != ECANCELED)
+        reportWriteFailure(path);
 }
 
 std::optional<std::string> ListFolder(const std::string& source) {
@@ -289,14 +297,15 @@ std::optional<std::string> ListFolder(const std::string& source) {
         return std::string("<<ERROR>>");
     }
     if (!listed) return std::string("<<ERROR>>");
-    // Each name as the game named it, by which a lookup finds it: a name on
-    // disk in the code page as its text, one unzip left as the name it stands
-    // for; one that reads as no name the game could give is left out.
+    // Each name as the game named it, by which a lookup finds it: as its text
+    // in the code page, or where the game's names stand as unzip left them, as
+    // the name it stands for; one that reads as no name the game could give
+    // is left out.
     std::vector<std::string> onDisk;
     for (const GameFolderEntry& entry : entries)
         onDisk.push_back(entry.name);
     std::vector<std::string> names;
-    for (std::string& text : FolderNamesAsText(onDisk, Fil_NameCodePage()))
+    for (std::string& text : FolderNamesAsText(onDisk, Fil_NameCodePage(), Fil_GameNameForm()))
         if (!text.empty()) names.push_back(std::move(text));
     // The order a listing of the original system gives: by name, letter case
     // aside, the letters compared as capitals (so "_" and "[" follow "Z").

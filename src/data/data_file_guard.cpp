@@ -96,7 +96,7 @@ void DataFileGuard(uint8_t* buffer, int32_t start, int32_t end, int32_t keyCount
 
     // Without the key settings every protected file fails its test: that is no reason to rename the game's
     // files.
-    if (KeyMaterial_Available()) renameBroken(path);
+    if (KeyMaterial_Usable()) renameBroken(path);
     char message[2048];
     std::snprintf(
         message, sizeof message,

@@ -20,7 +20,7 @@ constexpr uint8_t kDefaultBytes[35] = {32, 8, 8, 1, 60, 1, 0, 3, 0, 0, 0, 6, 6, 
 constexpr int16_t kDefaultShorts[23] = {0,  0,  0,  1,     1,   4,   4, 9, 9, 16, 16,  25,
                                         25, 36, 36, 10000, 640, 480, 0, 0, 0, 0,  1000};
 
-// Rows of LocaleNames.
+// Rows of kLocaleNames.
 constexpr int32_t kLocaleRows = 10;
 
 template <class T>

@@ -278,30 +278,32 @@ bool waitAfterTransfer(DownloadTransfer& t) {
 
 // The temporary file is a new file beside the final one, beneath the game
 // folder; the response streams into it and it is renamed over the final file
-// only once it is whole and synced.
+// only once it is whole and synced. What stands at the final name (a file
+// this user may not write, a folder, a link) is decided on only then: the
+// request goes first, so a form the game posts reaches its server, and the
+// download fails as its final copy.
 void runWorker(DownloadTransfer& t) {
     GameFileWrite temporary;
+    bool placeable = true;
     if (!t.request.textOnly) {
-        if (!GameFiles_BeginWrite(t.request.finalPath, &temporary)) {
-            // The file cannot be put where it goes (made read-only since the
-            // start, or its folder takes no new file): it fails as the final
-            // copy. Only where the game folder takes no new file either is it
-            // the temporary file that cannot be made.
-            t.failure = DownloadFailure::FinalCopy;
+        if (GameFiles_BeginWriteCheckedAtFinish(t.request.finalPath, &temporary)) {
+            const size_t slash = t.request.finalPath.rfind('/');
+            t.request.tempPath = t.request.finalPath.substr(0, slash + 1) + temporary.temporaryName;
+        } else {
+            // The file's folder takes no new file, or is no folder: the
+            // response goes nowhere and fails as the final copy. Only where the game folder takes
+            // no new file either is it the temporary file that cannot be
+            // made, and nothing is sent.
             GameFileWrite probe;
-            if (GameFiles_MayReplace(t.request.finalPath)) {
-                if (GameFiles_BeginWrite(t.request.tempPath, &probe)) {
-                    GameFiles_AbandonWrite(&probe);
-                } else {
-                    t.failure = DownloadFailure::TemporaryFile;
-                    t.failDetail = t.request.tempPath;
-                }
+            if (!GameFiles_BeginWriteCheckedAtFinish(t.request.tempPath, &probe)) {
+                t.failure = DownloadFailure::TemporaryFile;
+                t.failDetail = t.request.tempPath;
+                t.result.store(-1);
+                return;
             }
-            t.result.store(-1);
-            return;
+            GameFiles_AbandonWrite(&probe);
+            placeable = false;
         }
-        const size_t slash = t.request.finalPath.rfind('/');
-        t.request.tempPath = t.request.finalPath.substr(0, slash + 1) + temporary.temporaryName;
     }
     bool fileFailed = false;
     const bool complete = performRequest(t, temporary.stream, &fileFailed) && waitAfterTransfer(t);
@@ -321,7 +323,7 @@ void runWorker(DownloadTransfer& t) {
         return;
     }
     bool replaced = false;
-    if (IsWritableDownloadTarget(t.request.finalPath)) {
+    if (placeable && IsWritableDownloadTarget(t.request.finalPath)) {
         replaced = GameFiles_FinishWrite(&temporary);
     } else {
         GameFiles_AbandonWrite(&temporary);

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "base/engine_files.h"
 #include "base/engine_state.h"
 #include "base/error_location.h"
 #include "base/error_report.h"
@@ -253,9 +254,10 @@ bool StartDownload(const std::string& url, const std::string& output, bool textO
     // name is tested only where it names the file; the path guard decides on
     // the output text, which the command has tested. The folders of the
     // output are made as the transfer would make them, also for text. A name
-    // that cannot be made fails as its temporary file would; one that can be
-    // no file there (a folder, a link) gets the report of a copy that failed
-    // at the end.
+    // that cannot be made fails as its temporary file would. What stands at
+    // the name (a folder, a link, a file this user may not write) is decided
+    // on as the transfer ends, after the request went: the report of a copy
+    // that failed at the end.
     ScriptWrite target;
     if (textOnly) {
         const ScriptWrite folders = ResolveScriptWrite(output);
@@ -281,7 +283,7 @@ bool StartDownload(const std::string& url, const std::string& output, bool textO
                                   GameFolder + fileName + "_tmp", "");
             return true;
         }
-        if (target.path.empty() || !IsWritableDownloadTarget(target.path)) {
+        if (target.path.empty() || IsEngineOrProgramFile(target.path)) {
             ReportDownloadFailure(kFinalCopyFailedMessage, reportedFinalFile(output, fileName), "");
             return true;
         }

@@ -1,4 +1,4 @@
-// The frame loop: the scene function of SceneIndex 1. Each turn paces itself
+// The frame loop: the scene of SceneIndex 1. Each turn paces itself
 // to the game's frame rate, decides whether the coming frame is drawn,
 // presents the frame drawn in the turn before, polls input, runs one game
 // frame, handles the function keys and counts the frame.
@@ -14,12 +14,9 @@ struct FrameLoopState {
     int32_t LateFrameCount = 0;
 };
 
-// Runs turns until SceneIndex is no longer 1 or the message pump reports the end.
-void RunFrameLoop(Game_Main& scene);
-
-// The same loop in pieces, for callers that step it turn by turn. Entry
-// returns false when the loop ends at once; a turn returns false when the
-// loop ends after it.
+// The loop runs turn by turn until SceneIndex is no longer 1 or the message
+// pump reports the end. Entry returns false when the loop ends at once; a
+// turn returns false when the loop ends after it.
 bool EnterFrameLoop(Game_Main& scene, FrameLoopState& state);
 bool RunFrameTurn(Game_Main& scene, FrameLoopState& state);
 

@@ -40,9 +40,6 @@
 namespace {
 
 void sceneNothing(Game_Main&) {}
-void SceneThunk(Game_Main& scene) {
-    RunFrameLoop(scene);
-}
 
 void releaseImages() {
     Gfx_SetDrawTarget(kGfxScreen);
@@ -106,7 +103,7 @@ void afterScene(EngineRun& run) {
 
 }  // namespace
 
-const SceneFunction SceneTable[2] = {sceneNothing, SceneThunk};
+const SceneFunction kSceneTable[1] = {sceneNothing};
 
 void RunResetPass(EngineRun& run) {
     TraceEngineStep("ResetPass");
@@ -203,11 +200,11 @@ bool AdvanceMainLoop(EngineRun& run) {
                 run.ended = true;
                 return false;
             }
-            // The frame loop is the scene function of index 1, taken here turn by turn.
+            // Scene 1 is the frame loop, taken here turn by turn.
             if (Game_RuntimeState.SceneIndex == 1)
                 run.inFrameLoop = EnterFrameLoop(*run.scene, run.frameLoop);
             else if (Game_RuntimeState.SceneIndex == 0)
-                SceneTable[0](*run.scene);
+                kSceneTable[0](*run.scene);
         }
         if (run.inFrameLoop) {
             if (RunFrameTurn(*run.scene, run.frameLoop)) return true;

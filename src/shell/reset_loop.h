@@ -1,6 +1,6 @@
 // The reset loop, which rebuilds the game from its data files after start-up
-// and at every return to the title, and the main loop, which calls the scene
-// function of SceneIndex.
+// and at every return to the title, and the main loop, which runs the scene
+// of SceneIndex.
 #pragma once
 
 #include <memory>
@@ -9,8 +9,10 @@ struct Game_Main;
 struct EngineRun;
 
 using SceneFunction = void (*)(Game_Main& scene);
-// Entry 0 does nothing; entry 1 runs the frame loop.
-extern const SceneFunction SceneTable[2];
+// The scene functions by SceneIndex. Scene 0 does nothing: the reset pass
+// follows it. Scene 1, the frame loop (shell/frame_loop.h), has no entry:
+// the main loop steps it turn by turn.
+extern const SceneFunction kSceneTable[1];
 
 // Throws the running game away and builds every game-wide object afresh; the
 // title starts with SceneIndex 1 on the start map.

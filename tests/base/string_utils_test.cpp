@@ -34,6 +34,9 @@ TEST(StringUtils, Base64IsOneLine) {
     EXPECT_EQ(encoded.find('\n'), std::string::npos);
     EXPECT_EQ(Base64Encode(data.data(), 0), "");
     EXPECT_EQ(Base64Encode(nullptr, 5), "");
+    const std::string text = "Many hands make light work.";
+    EXPECT_EQ(Base64Encode(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int32_t>(text.size())),
+              "TWFueSBoYW5kcyBtYWtlIGxpZ2h0IHdvcmsu");
 }
 
 TEST(StringUtils, Base64AgreesWithCoreutils) {

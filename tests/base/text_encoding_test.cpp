@@ -71,7 +71,7 @@ TEST(TextEncoding, LocaleTextsNameCodePages) {
     EXPECT_EQ(CodePageOfLocale(" 1252x"), 1252);
     EXPECT_EQ(CodePageOfLocale("abc"), 0);
     for (int row = 7; row <= 9; ++row)
-        EXPECT_EQ(CodePageOfLocale(LocaleNames[row]), 0);
+        EXPECT_EQ(CodePageOfLocale(kLocaleNames[row]), 0);
 }
 
 TEST(TextEncoding, GameLocaleOutsideTheTableIsRowOne) {

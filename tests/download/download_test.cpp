@@ -531,36 +531,59 @@ TEST_F(Download, ProgramKindsAreRefusedAndFilesWithAnExecuteBitReplaced) {
     }
 }
 
-// A file the player made read-only (by root too) is not replaced: the
-// download fails with its report of a file that may be read-only, and
-// nothing is fetched. A private file replaced stays private.
+// A file the player made read-only (by root too, and whoever owns it) is not
+// replaced. The request still goes, so a form the game posts reaches its
+// server; the download fails at its end, as its copy into that file, with
+// its report of a file that may be read-only. A private file replaced stays
+// private.
 TEST_F(Download, AFileThePlayerMadeReadOnlyIsKeptWithTheReadOnlyReport) {
-    folder_.Write("kept.png", "old");
-    fs::permissions(folder_ / "kept.png",
-                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    server_.Route("/score", {200, "thanks"});
+    const std::string report =
+        "[ダウンロード] ファイルがダウンロードできませんでした。以下のファイルが読み取り専用になって"
+        "いないかご確認下さい。\r\n";
+    const struct {
+        const char* name;
+        uid_t owner;
+    } kept[] = {{"kept.png", ::geteuid()}, {"Theirs/kept.png", 65534}};
+    for (const auto& file : kept) {
+        folder_.Write(file.name, "old");
+        fs::permissions(folder_ / file.name,
+                        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    }
+    // Only root gives a file to another user.
+    const bool givenAway =
+        ::geteuid() == 0 && ::chown((folder_ / kept[1].name).c_str(), kept[1].owner, 0) == 0;
     folder_.Write("private.png", "old");
     fs::permissions(folder_ / "private.png", fs::perms::owner_read | fs::perms::owner_write);
     start();
-    ASSERT_TRUE(get(server_.Url("/files/pic.png"), "kept.png"));
-    ASSERT_TRUE(runUntilIdle());
-    EXPECT_EQ(CurrentDownload.Result, -1);
-    EXPECT_EQ(folder_.Read("kept.png"), "old");
-    struct stat st;
-    ASSERT_EQ(::stat((folder_ / "kept.png").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0444u);
-    EXPECT_TRUE(server_.Requests().empty());
-    const std::string log = errorLog();
-    EXPECT_NE(
-        log.find("[ダウンロード] ファイルがダウンロードできませんでした。以下のファイルが読み取り専用になって"
-                 "いないかご確認下さい。"),
-        std::string::npos)
-        << log;
-    EXPECT_NE(log.find("kept.png"), std::string::npos) << log;
+    size_t posted = 0;
+    for (const auto& file : kept) {
+        SCOPED_TRACE(file.name);
+        if (file.owner != ::geteuid() && !givenAway) continue;
+        ASSERT_TRUE(StartDownload(server_.Url("/score?points=100"), file.name, false, 0, nullptr, true,
+                                  "name=me", false));
+        ASSERT_TRUE(runUntilIdle());
+        EXPECT_EQ(CurrentDownload.Result, -1);
+        EXPECT_EQ(Game_RuntimeState.LastHttpStatus, 200);
+        EXPECT_EQ(folder_.Read(file.name), "old");
+        struct stat st;
+        ASSERT_EQ(::stat((folder_ / file.name).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0444u);
+        EXPECT_EQ(st.st_uid, file.owner);
+        const std::vector<LoopbackRequest> requests = server_.Requests();
+        ASSERT_EQ(requests.size(), ++posted);
+        EXPECT_EQ(requests.back().method, "POST");
+        EXPECT_EQ(requests.back().target, "/score?points=100");
+        EXPECT_EQ(requests.back().body, "name=me");
+        EXPECT_NE(errorLog().find(report + file.name + "\r\n"), std::string::npos) << errorLog();
+        EXPECT_FALSE(temporaryFilesLeft());
+    }
 
     ASSERT_TRUE(get(server_.Url("/files/pic.png"), "private.png"));
     ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(CurrentDownload.Result, 1);
     EXPECT_TRUE(folder_.Read("private.png") == bytesWithZeros());
+    struct stat st;
     ASSERT_EQ(::stat((folder_ / "private.png").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
     EXPECT_FALSE(temporaryFilesLeft());
@@ -568,10 +591,10 @@ TEST_F(Download, AFileThePlayerMadeReadOnlyIsKeptWithTheReadOnlyReport) {
 
 // A file the player makes read-only while the transfer runs is kept, and the
 // report names it as the game named it (here in another letter case than it
-// has on disk), as a download refused at its start for the same file does.
-// That one sends no request, so a URL the server has no file for gets the
-// same report, and the last HTTP status stays; a folder's file is named with
-// one separator before its name.
+// has on disk), as a later download into the same file does. That one sends
+// its request too: a URL the server has no file for ends silently with its
+// status, as any such download; a folder's file is named with one separator
+// before its name.
 TEST_F(Download, AFileMadeReadOnlyDuringTheTransferIsReportedAsTheGameNamedIt) {
     const std::string body(4 * 65536, 'a');
     LoopbackResponse slow{200, body};
@@ -587,16 +610,17 @@ TEST_F(Download, AFileMadeReadOnlyDuringTheTransferIsReportedAsTheGameNamedIt) {
     ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(CurrentDownload.Result, -1);
     EXPECT_EQ(Game_RuntimeState.LastHttpStatus, 200);
-    for (const char* path : {"/slow.dat", "/missing/slow.dat"}) {
+    for (const auto& [path, status] : {std::pair{"/slow.dat", 200}, std::pair{"/missing/slow.dat", 404}}) {
         ASSERT_TRUE(get(server_.Url(path), "DOWNLOADS/SLOW.DAT"));
         ASSERT_TRUE(runUntilIdle());
         EXPECT_EQ(CurrentDownload.Result, -1);
+        EXPECT_EQ(Game_RuntimeState.LastHttpStatus, status);
     }
     ASSERT_TRUE(get(server_.Url("/slow.dat"), "Downloads/"));
     ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(CurrentDownload.Result, -1);
     EXPECT_EQ(Game_RuntimeState.LastHttpStatus, 200);
-    EXPECT_EQ(server_.Requests().size(), 1u);
+    EXPECT_EQ(server_.Requests().size(), 4u);
     EXPECT_EQ(folder_.Read("Downloads/slow.dat"), "old");
     EXPECT_FALSE(temporaryFilesLeft());
 
@@ -613,15 +637,16 @@ TEST_F(Download, AFileMadeReadOnlyDuringTheTransferIsReportedAsTheGameNamedIt) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         named.push_back(line);
     }
-    EXPECT_EQ(named, (std::vector<std::string>{"DOWNLOADS/SLOW.DAT", "DOWNLOADS/SLOW.DAT",
-                                               "DOWNLOADS/SLOW.DAT", "Downloads/slow.dat"}))
+    EXPECT_EQ(named,
+              (std::vector<std::string>{"DOWNLOADS/SLOW.DAT", "DOWNLOADS/SLOW.DAT", "Downloads/slow.dat"}))
         << log;
 }
 
 // A folder that takes no new file, while the game folder does (here a
 // read-only file system mounted in the game folder, when the test runs as
-// root), cannot take the downloaded file: the report names that file as one
-// that may be read-only, not the temporary file of another folder.
+// root), cannot take the downloaded file. The request still goes; the report
+// names that file as one that may be read-only, not the temporary file of
+// another folder.
 TEST_F(Download, AFolderThatTakesNoNewFileGetsTheReportOfAFileThatCannotBePutInPlace) {
     if (::geteuid() != 0) GTEST_SKIP() << "mounting a file system takes root";
     fs::create_directories(folder_ / "Locked");
@@ -639,6 +664,7 @@ TEST_F(Download, AFolderThatTakesNoNewFileGetsTheReportOfAFileThatCannotBePutInP
     ASSERT_TRUE(get(server_.Url("/files/pic.png"), "Locked/"));
     ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(CurrentDownload.Result, -1);
+    EXPECT_EQ(server_.Requests().size(), 1u);
     EXPECT_FALSE(folder_.Exists("Locked/pic.png"));
     EXPECT_FALSE(temporaryFilesLeft());
     const std::string log = errorLog();
@@ -841,16 +867,20 @@ TEST_F(Download, StartUpStopsAtAFileThePlayerMadeReadOnly) {
         EXPECT_EQ(folder_.Read(std::string("Data/_NetDownloadData/") + name), "new") << name;
 }
 
-// A file of the download folder that the player made read-only is moved as
-// any other: its bytes are in the data folder, so nothing is lost when it
-// goes from the download folder, which goes too.
-TEST_F(Download, StartUpMovesAFileThePlayerMadeReadOnlyInTheDownloadFolder) {
+// A file of the download folder that the player made read-only is copied as
+// any other, its bytes in the data folder, but no removal takes it: it stays
+// in the download folder, which stays too; the other files go.
+TEST_F(Download, StartUpCopiesAFileThePlayerMadeReadOnlyInTheDownloadFolderAndKeepsIt) {
     folder_.Write("Data/_NetDownloadData/a.txt", "new");
     fs::permissions(folder_ / "Data/_NetDownloadData/a.txt", fs::perms(0444));
+    folder_.Write("Data/_NetDownloadData/b.txt", "new b");
     folder_.Write("Data/a.txt", "old");
     start();
     EXPECT_EQ(folder_.Read("Data/a.txt"), "new");
-    EXPECT_FALSE(folder_.Exists("Data/_NetDownloadData"));
+    EXPECT_EQ(folder_.Read("Data/b.txt"), "new b");
+    EXPECT_EQ(folder_.Read("Data/_NetDownloadData/a.txt"), "new");
+    EXPECT_EQ(fs::status(folder_ / "Data/_NetDownloadData/a.txt").permissions(), fs::perms(0444));
+    EXPECT_FALSE(folder_.Exists("Data/_NetDownloadData/b.txt"));
 }
 
 // A game whose data folder is a link to the game folder itself, beside a

@@ -2,6 +2,7 @@
 // on standard error, and a game reached through a link placed elsewhere.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -19,6 +20,7 @@
 
 #include "platform/window/message_box_layout.h"
 #include "support/archive_writer.h"
+#include "support/common_event_writer.h"
 #include "support/game_process_fixture.h"
 #include "support/script_writer.h"
 #include "support/small_game_writer.h"
@@ -598,4 +600,164 @@ TEST_F(GameStart, WithoutAJapaneseFaceTheBoxSpeaksEnglish) {
         EXPECT_EQ(WaitForExit(pid, std::chrono::seconds(20)), 0);
         EXPECT_EQ(linesWith(game.Read("stderr.txt"), c.said), 1u) << game.Read("stderr.txt");
     }
+}
+
+// The engine's key file opens every archive and every protected data file:
+// where it cannot be read (missing, larger than any key file, a pipe, a
+// folder), a start names that file and why, in the system's language, and
+// stops as a start stops on game data it cannot use. The game's data are
+// not blamed: no box about Game.dat, a database or a damaged file, and no
+// file renamed.
+TEST_F(GameStart, AKeyFileThatCannotBeReadIsNamedWithWhy) {
+    TempFolder keys;
+    const std::string large = keys.Write("large.ini", std::string((1 << 20) + 1, ';'));
+    ASSERT_EQ(mkfifo((keys / "pipe.ini").c_str(), 0600), 0);
+    fs::create_directories(keys / "folder.ini");
+    const std::string english =
+        "The engine's key file could not be read.\r\n\r\n %s\r\n\r\n%s\r\n--------------------\r\n";
+    const std::string japanese =
+        "エンジンの鍵ファイルを読み込めませんでした。\r\n\r\n %s\r\n\r\n%s\r\n--------------------\r\n";
+    const std::vector<std::string> inJapanese = {"LANG=ja_JP.UTF-8", "LC_ALL", "LC_MESSAGES"};
+    enum class Game { WholeArchive, FolderArchives, ProtectedPlainFile };
+    struct Case {
+        const char* name;
+        Game game;
+        std::string keyFile;
+        std::vector<std::string> locale;
+        const std::string& report;
+        std::string why;
+    } cases[] = {
+        {"missing", Game::WholeArchive, keys / "missing.ini", kEnglish, english, "The file does not exist."},
+        {"larger than 1 MiB", Game::FolderArchives, large, kEnglish, english,
+         "The file is too large to be read (at most 1048576 bytes)."},
+        {"a pipe", Game::WholeArchive, keys / "pipe.ini", kEnglish, english,
+         "It is not a regular file (a folder, a pipe, a device, ...)."},
+        {"a folder", Game::FolderArchives, keys / "folder.ini", inJapanese, japanese,
+         "通常のファイルではありません（フォルダ、パイプ、デバイスなど）。"},
+        {"missing, a protected file of a plain game", Game::ProtectedPlainFile, keys / "missing.ini",
+         kEnglish, english, "The file does not exist."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder game;
+        SmallGameOptions options = endingGame();
+        switch (c.game) {
+            case Game::WholeArchive:
+                WriteSmallGameArchived(game.Path(), options, ArchiveLayout::WholeDataFolder);
+                break;
+            case Game::FolderArchives:
+                WriteSmallGameArchived(game.Path(), options, ArchiveLayout::PerFolder);
+                break;
+            case Game::ProtectedPlainFile: {
+                WriteSmallGame(game.Path(), options);
+                // The common events scrambled with the engine's key material.
+                std::vector<CommonEvent> events(1);
+                events.insert(events.end(), options.commonEvents.begin(), options.commonEvents.end());
+                for (size_t i = 0; i < events.size(); ++i)
+                    events[i].id = static_cast<int32_t>(i);
+                CommonEventFileOptions file;
+                file.file.keys[0] = 7;
+                file.file.keys[1] = 11;
+                file.file.keys[2] = 13;
+                file.file.scramble = true;
+                game.Write("Data/BasicData/CommonEvent.dat", MakeCommonEventFile(events, file));
+                break;
+            }
+        }
+        fs::create_symlink(executable, game / "Game");
+        const std::set<std::string> shipped = namesIn(game.Path());
+        const auto run = [&](const std::vector<std::string>& keyFile) {
+            for (const char* made : {"Game.ini", "stderr.txt", "Game_ErrorLog.txt"})
+                fs::remove(game / made);
+            GameCommand start;
+            start.folder = game.Path();
+            start.errors = game / "stderr.txt";
+            start.variables = c.locale;
+            start.variables.insert(start.variables.end(), keyFile.begin(), keyFile.end());
+            const pid_t pid = StartGameCommand(start);
+            return pid > 0 ? WaitForExit(pid, std::chrono::seconds(60)) : -3;
+        };
+        // The game as written plays with the engine's own key file.
+        ASSERT_EQ(run({}), 0) << game.Read("stderr.txt");
+        EXPECT_EQ(run({"ENGINE_KEY_FILE=" + c.keyFile}), 1);
+        char expected[4096];
+        std::snprintf(expected, sizeof expected, c.report.c_str(), c.keyFile.c_str(), c.why.c_str());
+        EXPECT_EQ(game.Read("Game_ErrorLog.txt"), expected);
+        const std::string said = game.Read("stderr.txt");
+        for (const char* blamed : {"Game.dat", "database", "corrupted", "基本情報", "データベース", "破損"})
+            EXPECT_EQ(said.find(blamed), std::string::npos) << blamed << " in " << said;
+        std::set<std::string> left = namesIn(game.Path());
+        for (const char* made : {"Game.ini", "stderr.txt", "Game_ErrorLog.txt"})
+            left.erase(made);
+        EXPECT_EQ(left, shipped);
+    }
+}
+
+// A plain game whose data need no key material still saves through the
+// engine's key material. Where the key file cannot be read, the play must not
+// end at its first save or load of a save with the key file's report, all the
+// play since the start lost: either the start stops with that report, before
+// anything is played, or the play goes on past the save.
+TEST_F(GameStart, AKeyFileThatCannotBeReadNeverEndsAPlayAtItsSave) {
+    TempFolder keys;
+    // Slot 1 saved (0) or loaded (1) between two text files.
+    const auto writeGame = [](const TempFolder& game, int32_t saveOrLoad) {
+        SmallGameOptions options;
+        options.commonEvents = {AutoRunCommonEvent({
+            StringOp(StrVar(2), 0, "played"),
+            StringOp(StrVar(2), 6, "before.txt"),
+            Line(220, {saveOrLoad, 1}),
+            StringOp(StrVar(2), 6, "after.txt"),
+            EndGame(),
+        })};
+        WriteSmallGame(game.Path(), options);
+    };
+    for (const bool load : {false, true}) {
+        SCOPED_TRACE(load ? "a load" : "a save");
+        TempFolder game;
+        writeGame(game, 0);
+        if (load) {
+            // A save the engine wrote with its key file, loaded by the next run.
+            fs::create_symlink(executable, game / "Game");
+            GameCommand start;
+            start.folder = game.Path();
+            start.errors = game / "stderr.txt";
+            start.variables = kEnglish;
+            ASSERT_EQ(WaitForExit(StartGameCommand(start), std::chrono::seconds(60)), 0);
+            ASSERT_TRUE(game.Exists("Save/SaveData01.sav"));
+            for (const char* made : {"Game", "before.txt", "after.txt"})
+                fs::remove(game / made);
+            writeGame(game, 1);
+        }
+        std::vector<std::string> variables = kEnglish;
+        variables.push_back("ENGINE_KEY_FILE=" + (keys / "missing.ini"));
+        const pid_t pid = startLinkedGame(game, executable, variables);
+        ASSERT_GT(pid, 0);
+        const int code = WaitForExit(pid, std::chrono::seconds(60));
+        const bool stoppedAtStart = code == 1 && !game.Exists("before.txt");
+        const bool playedOn = code == 0 && game.Exists("after.txt");
+        EXPECT_TRUE(stoppedAtStart || playedOn)
+            << "exit " << code << ", before.txt " << game.Exists("before.txt") << ", after.txt "
+            << game.Exists("after.txt") << "\n"
+            << game.Read("stderr.txt");
+    }
+}
+
+// A key file that reads but holds no key material (empty, as a full disk
+// leaves a copy) opens no archive either: the start names it, and does not
+// blame the game's Game.dat and databases.
+TEST_F(GameStart, AnEmptyKeyFileIsNamedAndTheGameNotBlamed) {
+    TempFolder keys;
+    const std::string empty = keys.Write("empty.ini", "");
+    TempFolder game;
+    WriteSmallGameArchived(game.Path(), endingGame(), ArchiveLayout::WholeDataFolder);
+    std::vector<std::string> variables = kEnglish;
+    variables.push_back("ENGINE_KEY_FILE=" + empty);
+    const pid_t pid = startLinkedGame(game, executable, variables);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(WaitForExit(pid, std::chrono::seconds(60)), 1);
+    const std::string said = game.Read("stderr.txt");
+    EXPECT_NE(said.find(empty), std::string::npos) << said;
+    for (const char* blamed : {"Game.dat", "database"})
+        EXPECT_EQ(said.find(blamed), std::string::npos) << blamed << " in " << said;
 }

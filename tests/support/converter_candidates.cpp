@@ -122,6 +122,7 @@ constexpr Named kCandidates[] = {
     {"soxr-high", 2, SOXR_HQ},
     {"mixer-effects", 3, static_cast<int>(platform::ConverterQuality::Effect)},
     {"mixer-streams", 3, static_cast<int>(platform::ConverterQuality::Stream)},
+    {"mixer-movies", 3, static_cast<int>(platform::ConverterQuality::Varying)},
 };
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The sample-rate converters the mixer's choice was measured among:
 // libsamplerate's, the speexdsp resampler and libsoxr at several qualities,
-// and the mixer's own two (mixer-effects, mixer-streams). Each streams interleaved float frames in the
-// mixer's slices at a fixed ratio, as a voice does while it plays.
+// and the mixer's own three (mixer-effects, mixer-streams, mixer-movies).
+// Each streams interleaved float frames in the mixer's slices at a fixed
+// ratio, as a voice does while it plays.
 #pragma once
 
 #include <memory>

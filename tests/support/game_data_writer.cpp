@@ -11,7 +11,7 @@ size_t countOf(const std::vector<T>& block, int32_t wanted) {
 
 std::string localeOf(const GameBasicData& data) {
     int codePage = data.byteBlock.size() > 17 ? static_cast<int8_t>(data.byteBlock[17]) : 1;
-    return LocaleNames[codePage >= 2 && codePage < 10 ? codePage : 1];
+    return kLocaleNames[codePage >= 2 && codePage < 10 ? codePage : 1];
 }
 
 }  // namespace

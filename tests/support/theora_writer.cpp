@@ -43,8 +43,10 @@ class PageCollector {
         ogg_stream_init(&stream_, serial);
     }
     ~PageCollector() { ogg_stream_clear(&stream_); }
-    void Add(ogg_packet& packet, std::vector<Page>& into, bool flush) {
+    // A packet held goes on no page until a later one ends it.
+    void Add(ogg_packet& packet, std::vector<Page>& into, bool flush, bool hold = false) {
         ogg_stream_packetin(&stream_, &packet);
+        if (hold) return;
         ogg_page page;
         while (flush ? ogg_stream_flush(&stream_, &page) > 0 : ogg_stream_pageout(&stream_, &page) > 0)
             into.push_back(take(page));
@@ -165,7 +167,8 @@ Stream theoraStream(const MovieLayout& layout) {
             ogg_packet out_packet{};
             out_packet.packet = p.bytes.data();
             out_packet.bytes = static_cast<long>(p.bytes.size());
-            out_packet.granulepos = p.granule + ((static_cast<int64_t>(r) * layout.frames) << shift);
+            out_packet.granulepos =
+                p.granule + ((static_cast<int64_t>(r) * layout.frames + layout.firstFrame) << shift);
             out_packet.packetno = number++;
             out_packet.e_o_s = r + 1 == layout.repeats && j + 1 == packets.size();
             pages.Add(out_packet, out.data, false);
@@ -195,6 +198,13 @@ Stream vorbisStream(const MovieSoundTrack& sound) {
     pages.Add(headerCode, out.headers, false);
     pages.Flush(out.headers);
     const int frames = static_cast<int>(sound.samples.size() / sound.channels);
+    const auto shift = static_cast<int64_t>(std::llround(sound.startSeconds * rate));
+    // A start before the picture's is told by the first page alone: it ends
+    // only once its granule position is no longer below 0.
+    bool firstPage = shift < 0;
+    // A page ends at least every second, as muxers end them: a quiet second
+    // takes a few bytes.
+    int64_t pageEnd = shift + sound.rate;
     // The last turn writes no samples, which ends the stream.
     for (int at = 0;; at += 1024) {
         const int n = std::max(0, std::min(1024, frames - at));
@@ -209,8 +219,14 @@ Stream vorbisStream(const MovieSoundTrack& sound) {
             vorbis_analysis(&block, nullptr);
             vorbis_bitrate_addblock(&block);
             ogg_packet packet;
-            while (vorbis_bitrate_flushpacket(&dsp, &packet))
-                pages.Add(packet, out.data, false);
+            while (vorbis_bitrate_flushpacket(&dsp, &packet)) {
+                packet.granulepos += shift;
+                const bool hold = firstPage && packet.granulepos < 0;
+                const bool end = (firstPage && !hold) || packet.granulepos >= pageEnd;
+                if (packet.granulepos >= pageEnd) pageEnd += sound.rate;
+                pages.Add(packet, out.data, end, hold);
+                firstPage = hold;
+            }
         }
         if (n <= 0) break;
     }

@@ -21,6 +21,12 @@ struct MovieSoundTrack {
     // The sound's stream starts the file: its first page and its other
     // headers come before the picture's.
     bool first = false;
+    // Where the first sample stands, as the granule positions of the
+    // written samples say: this many seconds after the picture's first
+    // frame; before it when negative, the samples before the picture's
+    // start then to be cut off (the first page's granule position falls
+    // short of what it decodes).
+    double startSeconds = 0;
 };
 
 struct MovieLayout {
@@ -38,6 +44,9 @@ struct MovieLayout {
     // keyframeEvery divides frames when this is above 1.
     int repeats = 1;
     int quality = 48;  // 0-63
+    // The granule positions count the first frame as this one: the
+    // picture's start stands this many frames into the stream's time.
+    int firstFrame = 0;
     const MovieSoundTrack* sound = nullptr;
 };
 

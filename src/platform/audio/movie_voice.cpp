@@ -6,6 +6,7 @@
 #include <new>
 
 #include "platform/audio/sound_mixer.h"
+#include "platform/audio/vorbis_start.h"
 #include "platform/files/log.h"
 #include "platform/images/movie_sound.h"
 
@@ -19,11 +20,33 @@ std::atomic<bool> g_connected{false};
 constexpr double kLowestFrequency = 100;
 constexpr double kHighestFrequency = 400000;
 
-// The mix runs ahead of what is heard by the output's ring, a slice and what
-// a converter holds, some tens of milliseconds; a sound further than this
-// from its movie has drifted (the output's clock is not the game's) and goes
-// back to it.
-constexpr double kDriftSeconds = 0.25;
+// The sound keeps with its picture as a film's player keeps it: what the mix
+// makes next is heard once the output has played what it holds, so the
+// voice's rate is nudged, too little to be heard, toward where the picture
+// will stand then. How far ahead of it the mix stands (behind when
+// negative, in seconds of the game's clock) is smoothed over this long.
+constexpr double kSmoothingSeconds = 0.2;
+// The nudge: a tenth of a percent per millisecond off, up to half a percent,
+// a change of pitch of some cents, which nobody hears. An output whose clock
+// runs fast or slow is followed besides by its own rate, as measured, so
+// that the sound plays at its own pitch as heard.
+constexpr double kNudgePerSecond = 1.0;
+constexpr double kMostNudge = 0.005;
+// What the output holds when the movie's speed changes plays at the old
+// speed, some tens of milliseconds that put the sound off its picture by as
+// much. It catches up at once, up to 10 % faster or slower for half a
+// second, heard with the change of speed itself, until it is this near.
+constexpr double kCatchUpPerSecond = 8.0;
+constexpr double kMostCatchUp = 0.1;
+constexpr double kCaughtUpSeconds = 0.002;
+// Further than this the sound is heard out of its place whatever is done
+// (the output stalled): it goes to its place at once.
+constexpr double kJumpSeconds = 0.2;
+// An output whose clock has run this far past what it took has stalled.
+constexpr double kStalledSeconds = 0.01;
+// A sound that starts further than this from its picture (in frames) is
+// silent as long as any movie plays; nearer, its frames count exactly.
+constexpr double kFarthestFrame = 1e15;
 
 // Mov_SetVolume's 0 to 10000 is hundredths of a decibel above -100 dB, as
 // the volumes of sounds are counted: 10000 the sound as it is, 0 silence.
@@ -33,7 +56,8 @@ float gainOf(int volume) {
 
 class MovieVoice final : public MovieSound {
   public:
-    explicit MovieVoice(std::shared_ptr<const SoundData> data) : voice_(std::move(data)) {
+    // The sound's first frame stands `start` data frames into the movie (before it when negative).
+    MovieVoice(std::shared_ptr<const SoundData> data, double start) : voice_(std::move(data)), start_(start) {
         voice_.movie = true;
     }
     ~MovieVoice() override {
@@ -51,9 +75,9 @@ class MovieVoice final : public MovieSound {
         SoundVoice& v = voice_;
         const SoundData& d = *v.data;
         const double frequency = d.sourceRate * state.rate;
-        const auto at = static_cast<int64_t>(std::llround(state.position * d.sourceRate / 1000.0));
         const bool audible = state.playing && frequency >= kLowestFrequency &&
-                             frequency <= kHighestFrequency && at < d.dataFrames;
+                             frequency <= kHighestFrequency &&
+                             frameAt(state.position) < static_cast<double>(d.dataFrames);
         auto lock = Mixer_Lock();
         v.gainLeft = v.gainRight = gainOf(state.volume);
         // A sound whose decoder has failed stays silent: it is never read or sought again.
@@ -67,9 +91,14 @@ class MovieVoice final : public MovieSound {
         // waits for a seek or a new play.
         if (started_ && !v.playing.load(std::memory_order_relaxed) && !state.jumped) return;
         v.frequency = static_cast<int>(std::lround(frequency));
-        const double drift = std::abs(static_cast<double>(v.feedPosition - at));
-        if (state.jumped || !started_ || drift > kDriftSeconds * std::max(state.rate, 1.0) * d.sourceRate)
-            Mixer_SeekVoice(v, at);
+        if (state.jumped || !started_) {
+            place(state);
+        } else {
+            if (state.rate != lastRate_) catchingUp_ = true;
+            keepWith(state);
+        }
+        lastMicros_ = state.micros;
+        lastRate_ = state.rate;
         if (v.decoder->failed) return;
         v.looping = false;
         v.playing = true;
@@ -78,8 +107,69 @@ class MovieVoice final : public MovieSound {
     }
 
   private:
+    // The data frame that plays at a time of the movie, in milliseconds.
+    double frameAt(double milliseconds) const {
+        return milliseconds / 1000.0 * voice_.data->sourceRate - start_;
+    }
+
+    // How long the output plays what it holds before what the mix makes next
+    // (caller holds the lock): less than nothing while the output stalls, as
+    // its clock runs on past what it took.
+    double leadSeconds(const MovieSoundState& state) const {
+        return (static_cast<double>(Mixer_NextOutputFrame(voice_)) - Mixer_OutputFrameAt(state.micros)) /
+               Mixer_OutputRate();
+    }
+
+    // The data frame that the mix should make next: where the picture will
+    // stand when it is heard.
+    double frameDue(const MovieSoundState& state, double lead) const {
+        return frameAt(state.position + std::max(lead, 0.0) * 1000.0 * state.rate);
+    }
+
+    // Puts the sound where its picture is due (caller holds the lock).
+    void place(const MovieSoundState& state) {
+        SoundVoice& v = voice_;
+        const double due = frameDue(state, leadSeconds(state));
+        Mixer_SeekVoice(
+            v, std::llround(std::clamp(due, -kFarthestFrame, static_cast<double>(v.data->dataFrames))));
+        v.tune = Mixer_Rate() / Mixer_OutputRate();
+        smoothedAhead_ = 0;
+        catchingUp_ = false;
+    }
+
+    // Nudges the voice's rate toward its picture from how far ahead of it
+    // the mix stands (caller holds the lock).
+    void keepWith(const MovieSoundState& state) {
+        SoundVoice& v = voice_;
+        // A stalled output says nothing of the sound until it takes frames again.
+        const double lead = leadSeconds(state);
+        if (lead < -kStalledSeconds) return;
+        const double ahead = (v.mixedData - frameDue(state, lead)) / (v.data->sourceRate * state.rate);
+        if (std::abs(ahead) > kJumpSeconds) {
+            place(state);
+            return;
+        }
+        double nudge = 0;
+        if (catchingUp_) {
+            smoothedAhead_ = ahead;
+            nudge = std::clamp(kCatchUpPerSecond * ahead, -kMostCatchUp, kMostCatchUp);
+            catchingUp_ = std::abs(ahead) > kCaughtUpSeconds;
+        } else {
+            const double seconds =
+                std::clamp(static_cast<double>(state.micros - lastMicros_) / 1e6, 0.0, kSmoothingSeconds);
+            smoothedAhead_ += (ahead - smoothedAhead_) * seconds / kSmoothingSeconds;
+            nudge = std::clamp(kNudgePerSecond * smoothedAhead_, -kMostNudge, kMostNudge);
+        }
+        v.tune = (1.0 - nudge) * Mixer_Rate() / Mixer_OutputRate();
+    }
+
     SoundVoice voice_;
-    bool started_ = false;  // the movie played with its sound since the sound last stopped
+    double start_;
+    bool started_ = false;      // the movie played with its sound since the sound last stopped
+    int64_t lastMicros_ = 0;    // the platform clock when the sound last followed
+    double lastRate_ = 1.0;     // the movie's speed then
+    double smoothedAhead_ = 0;  // seconds
+    bool catchingUp_ = false;   // since a change of speed
 };
 
 int64_t room() {
@@ -89,9 +179,10 @@ int64_t room() {
 // The stream is held as a sound decoded while it plays is: its file counts
 // in the total of sounds held, and so does what its voice holds of its own,
 // a converter always, as the movie's speed may change at any time.
-std::unique_ptr<MovieSound> make(std::vector<uint8_t>&& oggVorbis) {
+std::unique_ptr<MovieSound> make(std::vector<uint8_t>&& oggVorbis, double pictureStart) {
     if (!g_connected.load(std::memory_order_acquire)) return nullptr;
     try {
+        const int64_t soundStart = Vorbis_MoveStartToZero(oggVorbis);
         auto data = std::make_shared<SoundData>();
         if (!data->held.TrySet(static_cast<int64_t>(oggVorbis.size()))) {
             Log_Write("movie: the sounds held leave no room for a movie's sound; it plays without\n");
@@ -112,7 +203,9 @@ std::unique_ptr<MovieSound> make(std::vector<uint8_t>&& oggVorbis) {
         data->sourceRate = decoder->rate;
         data->dataRate = decoder->rate;
         data->sourceFrames = data->dataFrames = decoder->lengthFrames;
-        auto sound = std::make_unique<MovieVoice>(std::move(data));
+        const double start = static_cast<double>(soundStart) - pictureStart * decoder->rate;
+        auto sound =
+            std::make_unique<MovieVoice>(std::move(data), std::clamp(start, -kFarthestFrame, kFarthestFrame));
         SoundVoice& v = sound->Voice();
         v.decoder = std::move(decoder);
         v.converterHeld = true;

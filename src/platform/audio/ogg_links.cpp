@@ -55,7 +55,7 @@ class LinkScan {
     OggScan Run() {
         links_->clear();
         for (size_t at = 0; at + 4 <= size_;) {
-            if (Backend_TerminationRequested()) return OggScan::Stopped;
+            if (Backend_TerminationDue()) return OggScan::Stopped;
             const size_t page = find(at, size_);
             if (page == size_) break;
             const size_t bytes = claimedBytes(data_, size_, page);
@@ -96,7 +96,7 @@ class LinkScan {
     // Pages that begin a stream inside the bytes of the page at `page`.
     OggScan streamsInside(size_t page, size_t bytes) {
         for (size_t at = page + 1;;) {
-            if (Backend_TerminationRequested()) return OggScan::Stopped;
+            if (Backend_TerminationDue()) return OggScan::Stopped;
             const size_t inner = find(at, page + bytes);
             if (inner == size_) return OggScan::Found;
             at = inner + 1;

@@ -4,7 +4,12 @@
 // fastest, and its low quality already keeps aliasing and noise far below
 // hearing. Sounds played at a changed frequency get the cheap quality; a
 // streamed sound at a rate other than the device's, and decoded sounds
-// brought to the device rate once at load, get the high one.
+// brought to the device rate once at load, get the high one. A movie's sound
+// gets libsoxr's converter of varying rate: its ratio changes from one output
+// frame to the next without dropping or repeating what it holds, as the
+// movie's speed changes and as the sound is nudged toward its picture. It
+// costs some times the others (about 5 ms of a processor per second of
+// sound), which one movie at a time can afford.
 #pragma once
 
 #include <soxr.h>
@@ -14,7 +19,7 @@
 
 namespace platform {
 
-enum class ConverterQuality { Effect, Stream };
+enum class ConverterQuality { Effect, Stream, Varying };
 
 struct RateConverter {
     soxr_t state = nullptr;
@@ -22,12 +27,18 @@ struct RateConverter {
     int channels = 0;
     double inRate = 0;
     int outRate = 0;
+    // Varying: the lowest ratio of input to output frames it takes.
+    double lowestRatio = 0;
 };
 
 // Makes the converter for these rates, or keeps it when they are the ones
-// it has; a change of rate starts a new one. False when none can be made.
+// it has; a change of rate starts a new one, but for a varying converter
+// that takes the new ratio as it stands. False when none can be made.
 bool Converter_Prepare(RateConverter& converter, ConverterQuality quality, int channels, double inRate,
                        int outRate);
+// Whether Converter_Prepare keeps what the converter holds for these rates.
+bool Converter_Keeps(const RateConverter& converter, ConverterQuality quality, int channels, double inRate,
+                     int outRate);
 // Forgets the signal so far (a seek); the rates stay.
 void Converter_Clear(RateConverter& converter);
 void Converter_Free(RateConverter& converter);

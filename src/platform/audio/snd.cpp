@@ -149,7 +149,7 @@ Decoding decodeAll(platform::SoundDecoder& decoder, SoundData& d, int64_t mostBy
     std::vector<float> block(4096 * static_cast<size_t>(decoder.channels));
     for (;;) {
         // A game that is to end loads nothing more: a long decoding would hold the end up.
-        if (platform::Backend_TerminationRequested()) return Decoding::Failed;
+        if (platform::Backend_TerminationDue()) return Decoding::Failed;
         const int64_t n = platform::Decoder_Read(decoder, block.data(), 4096);
         if (n < 0) return Decoding::Failed;
         if (n == 0) break;

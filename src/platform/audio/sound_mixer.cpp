@@ -1,6 +1,7 @@
 #include "platform/audio/sound_mixer.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -35,6 +36,9 @@ struct MixerState {
     uint64_t listChanges = 0;
     // Counts the slices mixed; a voice notes the last one that mixed it.
     uint64_t slices = 0;
+    // The output frame the mix makes next, and the end of the slice it makes.
+    int64_t framesOut = 0;
+    int64_t sliceEnd = 0;
     std::vector<float> extraBuffer;
     MixerExtraSource extra = nullptr;
     // Read without the lock: every play of a sound asks it, and a mixer
@@ -49,11 +53,48 @@ MixerState& mixer() {
     return state;
 }
 
+// The output's clock, as the frames it takes tell it: the frame heard at a
+// time of the platform clock, and how many it takes a second. The times at
+// which a device asks for frames waver by milliseconds, so the clock is
+// followed as audio servers follow a device's: a loop locked to the times
+// (a delay-locked loop of 0.3 Hz) that takes out their wavering and
+// learns the device's own rate. A frame further off than a stall of the
+// output puts it starts the loop's phase afresh there, keeping the rate.
+constexpr double kClockBandwidthHertz = 0.3;
+constexpr double kClockStallSeconds = 0.03;
+// A device's clock is off its rate by hundredths of a percent; one that
+// seems off by more than a tenth is taken for that much.
+constexpr double kClockMostOff = 0.1;
+
+struct OutputClock {
+    // Written by the thread that takes the mix alone.
+    bool locked = false;
+    double frame = 0;  // at `micros`
+    int64_t micros = 0;
+    double rate = 0;  // frames a second of the platform clock
+    // What it publishes to the game's thread: a sequence count, odd while
+    // it writes.
+    std::atomic<uint64_t> sequence{0};
+    std::atomic<double> shownFrame{0};
+    std::atomic<int64_t> shownMicros{0};
+    std::atomic<double> shownRate{0};
+    std::atomic<bool> taken{false};
+    // Output frames mixed, read by the taker of the mix without the lock.
+    std::atomic<int64_t> mixed{0};
+};
+
+OutputClock& outputClock() {
+    static OutputClock& c = *new OutputClock();
+    return c;
+}
+
 // Single producer (the feeder), single consumer (the device callback).
 struct OutputRing {
     std::vector<float> samples = std::vector<float>(kRingFrames * 2);
     std::atomic<uint64_t> written{0};
     std::atomic<uint64_t> read{0};
+    // The output frame of the ring's first, as the feeder started.
+    std::atomic<int64_t> firstFrame{0};
     std::atomic<bool> running{false};
     std::thread feeder;
 };
@@ -90,9 +131,10 @@ void feederLoop() {
 void seekStream(SoundVoice& v, int64_t frame);
 
 void seekData(SoundVoice& v, int64_t dataFrame) {
-    dataFrame = std::clamp<int64_t>(dataFrame, 0, v.data->dataFrames);
+    dataFrame = std::min(dataFrame, v.data->dataFrames);
+    if (!v.movie) dataFrame = std::max<int64_t>(dataFrame, 0);
     v.feedPosition = dataFrame;
-    if (!v.data->decoded) seekStream(v, dataFrame);
+    if (!v.data->decoded) seekStream(v, std::max<int64_t>(dataFrame, 0));
 }
 
 void seekStream(SoundVoice& v, int64_t frame) {
@@ -110,6 +152,14 @@ int64_t fetch(SoundVoice& v, int64_t maxFrames, const float** out) {
     if (!v.playing) return 0;
     int64_t end = d.dataFrames;
     if (v.looping && v.loopEnd > 0 && v.loopEnd < end) end = v.loopEnd;
+    if (v.feedPosition < 0) {
+        // Silence until a movie's sound starts.
+        static const std::array<float, static_cast<size_t>(kMixSlice) * 2> silence{};
+        const int64_t n = std::min({maxFrames, -v.feedPosition, int64_t{kMixSlice}});
+        *out = silence.data();
+        v.feedPosition += n;
+        return n;
+    }
     if (v.feedPosition >= end) {
         if (!v.looping) return 0;
         const int64_t start = v.loopStart < end ? v.loopStart : 0;
@@ -162,21 +212,31 @@ void accumulate(const SoundVoice& v, const float* in, int64_t frames, float* mix
 double playbackStep(const SoundVoice& v, int rate) {
     const SoundData& d = *v.data;
     const double frequency = v.frequency > 0 ? v.frequency : d.sourceRate;
-    const double step = frequency / d.sourceRate * d.dataRate / rate;
+    const double step = frequency / d.sourceRate * d.dataRate / rate * v.tune;
     return std::clamp(step, 1.0 / 250, 250.0);
 }
 
 // A sound whose frequency was changed is a sound effect or a jingle for the
 // most part, and gets the cheap converter; a stream at its own frequency but
-// another rate is music, and gets the better one.
+// another rate is music, and gets the better one. A movie's sound follows
+// its picture at a rate that changes as it plays.
 ConverterQuality qualityFor(const SoundVoice& v) {
+    if (v.movie) return ConverterQuality::Varying;
     const bool changed = v.frequency > 0 && v.frequency != v.data->sourceRate;
     return changed || v.data->decoded ? ConverterQuality::Effect : ConverterQuality::Stream;
 }
 
 void renderConverted(SoundVoice& v, float* mix, int frames, int rate, double step) {
     const int channels = v.data->channels;
-    if (!Converter_Prepare(v.converter, qualityFor(v), channels, step * rate, rate)) {
+    const ConverterQuality quality = qualityFor(v);
+    // A movie's sound whose converter must be made again goes on from where
+    // the old one had brought it, not from what it had taken in.
+    if (v.movie && v.converter.state && !Converter_Keeps(v.converter, quality, channels, step * rate, rate)) {
+        seekData(v, std::llround(v.mixedData));
+        Mixer_RestartConversion(v);
+        v.mixedData = static_cast<double>(v.feedPosition);
+    }
+    if (!Converter_Prepare(v.converter, quality, channels, step * rate, rate)) {
         v.playing = false;
         return;
     }
@@ -199,6 +259,7 @@ void renderConverted(SoundVoice& v, float* mix, int frames, int rate, double ste
         }
         accumulate(v, v.resampled.data(), static_cast<int64_t>(made), mix + static_cast<size_t>(done) * 2);
         done += static_cast<int>(made);
+        v.mixedData += static_cast<double>(made) * step;
         if (made == 0 && (v.draining || used == 0)) {
             v.playing = false;
             return;
@@ -208,7 +269,7 @@ void renderConverted(SoundVoice& v, float* mix, int frames, int rate, double ste
 
 void renderVoice(SoundVoice& v, float* mix, int frames, int rate) {
     const double step = playbackStep(v, rate);
-    if (step == 1.0) {
+    if (step == 1.0 && !v.movie) {
         int done = 0;
         while (done < frames) {
             const float* in = nullptr;
@@ -304,6 +365,7 @@ bool Mixer_HoldVoice(SoundVoice& v) {
 void Mixer_SeekVoice(SoundVoice& voice, int64_t dataFrame) {
     seekData(voice, dataFrame);
     Mixer_RestartConversion(voice);
+    voice.mixedData = static_cast<double>(voice.feedPosition);
 }
 
 void Mixer_RestartConversion(SoundVoice& voice) {
@@ -311,6 +373,80 @@ void Mixer_RestartConversion(SoundVoice& voice) {
     voice.pending = nullptr;
     voice.pendingFrames = 0;
     voice.draining = false;
+}
+
+int64_t Mixer_NextOutputFrame(const SoundVoice& voice) {
+    const MixerState& m = mixer();
+    // A voice mixed already in the slice being mixed goes on after it.
+    return voice.mixedSlice == m.slices ? m.sliceEnd : m.framesOut;
+}
+
+void Mixer_NoteOutputTaken(int64_t outputFrame, int64_t heardMicros) {
+    OutputClock& c = outputClock();
+    const double nominal = mixer().rate;
+    const double seconds = static_cast<double>(heardMicros - c.micros) / 1e6;
+    const double expected = c.frame + c.rate * seconds;
+    const double off = static_cast<double>(outputFrame) - expected;
+    if (!c.locked || seconds <= 0 || std::abs(off) > kClockStallSeconds * nominal) {
+        if (!c.locked) c.rate = nominal;
+        c.locked = true;
+        c.frame = static_cast<double>(outputFrame);
+    } else {
+        // A long wait between two takes moves the loop no more than a tenth
+        // of a second does, which keeps it steady.
+        const double step = std::min(seconds, 0.1);
+        const double omega = 2 * M_PI * kClockBandwidthHertz;
+        c.frame = expected + std::sqrt(2.0) * omega * step * off;
+        c.rate = std::clamp(c.rate + omega * omega * step * off, nominal * (1 - kClockMostOff),
+                            nominal * (1 + kClockMostOff));
+    }
+    c.micros = heardMicros;
+    const uint64_t sequence = c.sequence.load(std::memory_order_relaxed);
+    c.sequence.store(sequence + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    c.shownFrame.store(c.frame, std::memory_order_relaxed);
+    c.shownMicros.store(c.micros, std::memory_order_relaxed);
+    c.shownRate.store(c.rate, std::memory_order_relaxed);
+    c.sequence.store(sequence + 2, std::memory_order_release);
+    c.taken.store(true, std::memory_order_release);
+}
+
+namespace {
+
+// The clock as the taker of the mix last showed it.
+void shownClock(double* frame, int64_t* micros, double* rate) {
+    OutputClock& c = outputClock();
+    for (;;) {
+        const uint64_t before = c.sequence.load(std::memory_order_acquire);
+        *frame = c.shownFrame.load(std::memory_order_relaxed);
+        *micros = c.shownMicros.load(std::memory_order_relaxed);
+        *rate = c.shownRate.load(std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (before % 2 == 0 && c.sequence.load(std::memory_order_relaxed) == before) return;
+        std::this_thread::yield();
+    }
+}
+
+}  // namespace
+
+double Mixer_OutputFrameAt(int64_t micros) {
+    if (!outputClock().taken.load(std::memory_order_acquire)) return static_cast<double>(mixer().framesOut);
+    double frame = 0, rate = 0;
+    int64_t at = 0;
+    shownClock(&frame, &at, &rate);
+    return frame + static_cast<double>(micros - at) * rate / 1e6;
+}
+
+double Mixer_OutputRate() {
+    if (!outputClock().taken.load(std::memory_order_acquire)) return mixer().rate;
+    double frame = 0, rate = 0;
+    int64_t at = 0;
+    shownClock(&frame, &at, &rate);
+    return rate;
+}
+
+int64_t Mixer_FramesMixed() {
+    return outputClock().mixed.load(std::memory_order_acquire);
 }
 
 void Mixer_SetVolumeCurve(int oldCurve) {
@@ -351,6 +487,7 @@ void Mixer_Render(float* stereo, int frames) {
         const int n = std::min(kMixSlice, frames - offset);
         float* mix = stereo + static_cast<size_t>(offset) * 2;
         const uint64_t slice = ++m.slices;
+        m.sliceEnd = m.framesOut + n;
         for (size_t i = 0; i < m.voices.size(); ++i) {
             SoundVoice* v = m.voices[i];
             if (v->mixedSlice == slice) continue;
@@ -363,6 +500,8 @@ void Mixer_Render(float* stereo, int frames) {
             // already are passed over.
             if (m.listChanges != changes) i = static_cast<size_t>(-1);
         }
+        m.framesOut = m.sliceEnd;
+        outputClock().mixed.store(m.framesOut, std::memory_order_release);
         // A voice that has ended leaves the list; its mark is the last the mix
         // touches of it.
         size_t kept = 0;
@@ -389,6 +528,10 @@ void Mixer_SetExtraSource(MixerExtraSource source) {
 void Mixer_ReadOutput(float* stereo, int frames) {
     OutputRing& r = ring();
     const uint64_t rd = r.read.load(std::memory_order_relaxed);
+    // The frames the device takes now play once it has played those it
+    // took before, about as many.
+    const int64_t heard = Clock_Microseconds() + int64_t{frames} * 1000000 / mixer().rate;
+    Mixer_NoteOutputTaken(r.firstFrame.load(std::memory_order_relaxed) + static_cast<int64_t>(rd), heard);
     const uint64_t available = r.written.load(std::memory_order_acquire) - rd;
     const int n = static_cast<int>(std::min<uint64_t>(available, static_cast<uint64_t>(frames)));
     for (int i = 0; i < n; ++i) {
@@ -405,7 +548,7 @@ void Sound_Start() {
     int rate = kHeadlessRate;
     bool open = false;
     if (ActiveBackend() == BackendKind::Sdl) {
-        open = detail::Sdl_OpenAudio(&rate);
+        open = detail::RunningBackend().openAudio(&rate);
     } else {
         open = m.headlessDevicePresent && Backend_HeadlessSoundDeviceOpens();
     }
@@ -414,6 +557,9 @@ void Sound_Start() {
         m.rate = rate;
         m.deviceOpen = open;
     }
+    // Until the new output takes frames, its clock is unknown.
+    outputClock().taken.store(false, std::memory_order_release);
+    outputClock().locked = false;
     MovieVoice_Connect(open);
     if (ActiveBackend() == BackendKind::Sdl && open) {
         // A ring or a feeder that cannot be made leaves the game without
@@ -423,16 +569,17 @@ void Sound_Start() {
             g_ringMade = true;
             r.written.store(0);
             r.read.store(0);
+            r.firstFrame.store(Mixer_FramesMixed());
             r.running.store(true);
             r.feeder = std::thread(feederLoop);
         } catch (const std::exception&) {
             if (g_ringMade) ring().running.store(false);
-            detail::Sdl_CloseAudio();
+            detail::RunningBackend().closeAudio();
             auto lock = Mixer_Lock();
             m.deviceOpen = false;
             return;
         }
-        detail::Sdl_ResumeAudio();
+        detail::RunningBackend().resumeAudio();
     }
 }
 
@@ -447,7 +594,7 @@ void Sound_Stop() {
             r.feeder.join();
         }
     }
-    if (ActiveBackend() == BackendKind::Sdl) detail::Sdl_CloseAudio();
+    if (ActiveBackend() == BackendKind::Sdl) detail::RunningBackend().closeAudio();
     auto lock = Mixer_Lock();
     for (SoundVoice* v : m.voices)
         v->listed.store(false, std::memory_order_release);

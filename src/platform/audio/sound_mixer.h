@@ -58,7 +58,8 @@ constexpr int kMixSlice = 512;
 
 // What a rate converter holds once it runs (libsoxr's state, measured on the
 // Debian 12 library at both qualities, the mixer's whole range of rates and
-// in stereo: 95 KB to 465 KB).
+// in stereo: 95 KB to 465 KB; the varying one of a movie's sound, at ratios
+// from 1/200 to 9: 100 KB to 225 KB).
 constexpr int64_t kConverterHeldBytes = int64_t{512} << 10;
 
 struct SoundVoice {
@@ -94,6 +95,11 @@ struct SoundVoice {
     int64_t loopStart = 0;    // data frames
     int64_t loopEnd = 0;      // data frames; 0 is the end of the sound
     int frequency = 0;        // Hz; 0 the sound's own
+    // The factor a movie's voice plays faster by, to keep with its picture.
+    double tune = 1.0;
+    // The data frame a converted voice's mix has reached, as its converter
+    // puts out (negative for a movie's sound that has not yet started).
+    double mixedData = 0;
     int volume = 255;
     int pan = 0;
     float gainLeft = 1.0f;
@@ -123,8 +129,23 @@ int64_t Sound_VoiceHeldBytes(int32_t handle);
 // Whether the voice plays at a rate other than the output's, so that it needs
 // a converter (caller holds the lock, or the voice is in no list yet).
 bool Mixer_VoiceConverts(const SoundVoice& voice);
-// Moves a voice to a data frame (caller holds the lock).
+// Moves a voice to a data frame (caller holds the lock). A movie's voice may
+// go before its sound's start: it is silent until the sound starts.
 void Mixer_SeekVoice(SoundVoice& voice, int64_t dataFrame);
+// The output frame that the mix makes next for the voice (caller holds the lock).
+int64_t Mixer_NextOutputFrame(const SoundVoice& voice);
+
+// The output's clock: the back end tells, as it takes the mix, which output
+// frame it takes and when it will be heard on the platform clock (from the
+// one thread that takes the mix); from that the output frame heard at a
+// time, and the frames the output takes a second of the platform clock
+// (caller holds the lock). Before the output took any, the frame the mix
+// makes next, and the output's rate.
+void Mixer_NoteOutputTaken(int64_t outputFrame, int64_t heardMicros);
+double Mixer_OutputFrameAt(int64_t micros);
+double Mixer_OutputRate();
+// Output frames mixed so far, all runs of the sound together.
+int64_t Mixer_FramesMixed();
 // Starts the voice's conversion afresh where it stands (caller holds the lock).
 void Mixer_RestartConversion(SoundVoice& voice);
 // Gains from volume and pan through the volume curve (caller holds the lock).
@@ -150,7 +171,7 @@ bool Sound_DeviceOpen();
 void Sound_SetHeadlessDevicePresent(bool present);
 
 // The device callback's side of the ring: copies mixed frames, silence when
-// the feeder is behind.
+// the feeder is behind, and notes the output's clock.
 void Mixer_ReadOutput(float* stereo, int frames);
 
 }  // namespace platform

@@ -323,7 +323,7 @@ bool readMapping(BitReader& in, int channels, int64_t floors, int64_t residues, 
 }  // namespace
 
 int64_t Vorbis_SetupHeldBytes(const uint8_t* packet, size_t bytes, int channels, int64_t longBlock,
-                              VorbisBooks* counted) {
+                              VorbisBooks* counted, std::vector<bool>* longModes) {
     if (bytes < 7 || packet[0] != 5 || std::memcmp(packet + 1, "vorbis", 6) != 0) return -1;
     BitReader in(packet + 7, bytes - 7);
     int64_t held = 0;
@@ -355,8 +355,10 @@ int64_t Vorbis_SetupHeldBytes(const uint8_t* packet, size_t bytes, int channels,
         if (!readMapping(in, channels, floors, residues, &held)) return -1;
     const int64_t modes = in.Read(6) + 1;
     if (modes <= 0) return -1;
+    if (longModes) longModes->clear();
     for (int64_t i = 0; i < modes; ++i) {
-        in.Read(1);
+        const int64_t blockFlag = in.Read(1);
+        if (longModes) longModes->push_back(blockFlag == 1);
         const int64_t window = in.Read(16);
         const int64_t transform = in.Read(16);
         const int64_t mapping = in.Read(8);
@@ -385,7 +387,8 @@ int64_t Vorbis_CommentHeldBytes(const uint8_t* packet, size_t bytes) {
     return held;
 }
 
-int64_t Vorbis_IdentificationOf(const uint8_t* packet, size_t bytes, int* channels, int* rate) {
+int64_t Vorbis_IdentificationOf(const uint8_t* packet, size_t bytes, int* channels, int* rate,
+                                int64_t* shortBlock) {
     if (bytes < 30 || packet[0] != 1 || std::memcmp(packet + 1, "vorbis", 6) != 0) return -1;
     BitReader in(packet + 7, bytes - 7);
     if (in.Read(32) != 0) return -1;
@@ -399,7 +402,16 @@ int64_t Vorbis_IdentificationOf(const uint8_t* packet, size_t bytes, int* channe
     if (linkChannels < 1 || linkRate < 1 || shortBits < 6 || longBits < shortBits || longBits > 13) return -1;
     if (channels) *channels = static_cast<int>(linkChannels);
     if (rate) *rate = static_cast<int>(std::min<int64_t>(linkRate, INT32_MAX));
+    if (shortBlock) *shortBlock = int64_t{1} << shortBits;
     return int64_t{1} << longBits;
+}
+
+int64_t Vorbis_PacketBlock(const VorbisBlocks& blocks, const uint8_t* packet, size_t bytes) {
+    BitReader in(packet, bytes);
+    if (blocks.longModes.empty() || in.Read(1) != 0) return 0;
+    const int64_t mode = in.Read(ilog(blocks.longModes.size() - 1));
+    if (mode < 0 || mode >= static_cast<int64_t>(blocks.longModes.size())) return 0;
+    return blocks.longModes[static_cast<size_t>(mode)] ? blocks.longBlock : blocks.shortBlock;
 }
 
 }  // namespace platform

@@ -22,6 +22,18 @@ bool isAscii(std::string_view name) {
     return std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
+// Whether well-formed UTF-8 holds a character of private use: U+E000 to
+// U+F8FF (EE, and EF 80 to EF A3), or planes 15 and 16 (F3 B0 on, F4), where
+// the code pages' user-defined areas read.
+bool holdsPrivateUse(std::string_view text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+        if (b == 0xEE || b == 0xF4 || (b == 0xEF && next <= 0xA3) || (b == 0xF3 && next >= 0xB0)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void Fil_SetNameCodePage(int codePage) {
@@ -113,7 +125,8 @@ const std::array<std::vector<unsigned char>, 256>& unzipSources() {
 }
 
 // Which bytes, and pairs of bytes, are characters of a code page that may
-// stand in a name: no separator or zero byte alone.
+// stand in a name: no separator or zero byte alone, nothing of the
+// user-defined area.
 struct CodePageCharacters {
     std::bitset<256> single;
     std::vector<bool> pair = std::vector<bool>(65536);
@@ -134,48 +147,17 @@ const CodePageCharacters& charactersOf(int codePage) {
                 const char bytes[2] = {static_cast<char>(a), static_cast<char>(b)};
                 table->pair[a << 8 | b] =
                     CodePageToUtf8Strictly(std::string_view(bytes, 2), codePage, &text) &&
-                    text.find_first_of("/\\") == std::string::npos;
+                    text.find_first_of("/\\") == std::string::npos && !holdsPrivateUse(text);
             }
         } else if (a < 0x80) {
             table->single[a] = a != '/' && a != '\\';
         } else {
             const char byte = static_cast<char>(a);
-            table->single[a] = CodePageToUtf8Strictly(std::string_view(&byte, 1), codePage, &text);
+            table->single[a] =
+                CodePageToUtf8Strictly(std::string_view(&byte, 1), codePage, &text) && !holdsPrivateUse(text);
         }
     }
     return *table;
-}
-
-// The characters of a name in the code page (its bytes) that belong to the
-// set a name is commonly made of: the kana, symbols and first-level kanji of
-// CP932, the first-level hanzi of GB2312 and Big5, the Hangul of KS X 1001.
-// ASCII is left out, as both readings of a name share it.
-int commonCharacters(std::string_view bytes, int codePage) {
-    int count = 0;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        if (lead < 0x80 || !IsDoubleByteLead(codePage, lead) || i + 1 == bytes.size()) continue;
-        const auto second = static_cast<unsigned char>(bytes[++i]);
-        const bool upper = second >= 0xA1 && second <= 0xFE;
-        switch (codePage) {
-            case 932:
-                count += (lead >= 0x81 && lead <= 0x84) || (lead >= 0x88 && lead <= 0x97) ||
-                         (lead == 0x98 && second <= 0x72);
-                break;
-            case 936:
-                count += upper && lead >= 0xB0 && lead <= 0xD7;
-                break;
-            case 949:
-                count += upper && lead >= 0xB0 && lead <= 0xC8;
-                break;
-            case 950:
-                count += lead >= 0xA4 && lead <= 0xC6;
-                break;
-            default:
-                break;
-        }
-    }
-    return count;
 }
 
 // UnzippedNamesBack, with the name read back in the code page's bytes.
@@ -259,46 +241,19 @@ int unzippedNamesBack(std::string_view diskName, int codePage, std::string* back
 
 }  // namespace
 
-std::vector<std::string> FolderNamesAsText(const std::vector<std::string>& diskNames, int codePage) {
-    struct Readings {
-        bool utf8 = false;
-        bool read = false;  // a reading in the code page
-        int forms = 0;      // names of the form, up to 2
-        std::string reading, formName;
-    };
-    std::vector<Readings> readings(diskNames.size());
-    int formsBetter = 0, readsBetter = 0;
-    for (size_t i = 0; i < diskNames.size(); ++i) {
-        Readings& r = readings[i];
-        r.utf8 = IsWellFormedUtf8(diskNames[i]);
-        if (r.utf8) continue;
-        r.read = ReadDiskName(diskNames[i], codePage, &r.reading);
-        std::string formBytes;
-        r.forms = unzippedNamesBack(diskNames[i], codePage, &formBytes);
-        if (r.forms == 1) CodePageToUtf8Strictly(formBytes, codePage, &r.formName);
-        // A name that is both tells by the characters of each reading: a
-        // name kept in the code page reads in common ones and stands for rare
-        // ones ("マップ" for three kanji of the second level), and one unzip
-        // left the other way round.
-        const int formCommon = r.forms == 1 && r.read ? commonCharacters(formBytes, codePage) : 0;
-        const int readCommon = r.forms == 1 && r.read ? commonCharacters(diskNames[i], codePage) : 0;
-        if (r.forms > 0 && !(readCommon > formCommon)) ++formsBetter;
-        if (r.read && (r.forms == 0 || readCommon > formCommon)) ++readsBetter;
-    }
-    // Unzip leaves most names of a game in a form that also reads in the code
-    // page, as other characters: the folder as a whole tells which it is.
-    const bool unzipped = formsBetter > readsBetter;
+std::vector<std::string> FolderNamesAsText(const std::vector<std::string>& diskNames, int codePage,
+                                           GameNameForm form) {
     std::vector<std::string> texts(diskNames.size());
+    std::string back;
     for (size_t i = 0; i < diskNames.size(); ++i) {
-        const Readings& r = readings[i];
-        if (r.utf8)
-            texts[i] = diskNames[i];
-        else if (unzipped && r.forms == 1)
-            texts[i] = r.formName;
-        else if (r.read)
-            texts[i] = r.reading;
-        else if (r.forms == 1)
-            texts[i] = r.formName;
+        const std::string& name = diskNames[i];
+        if (IsWellFormedUtf8(name)) {
+            texts[i] = name;
+        } else if (form == GameNameForm::Unzipped && unzippedNamesBack(name, codePage, &back) == 1) {
+            CodePageToUtf8Strictly(back, codePage, &texts[i]);
+        } else if (!ReadDiskName(name, codePage, &texts[i]) || holdsPrivateUse(texts[i])) {
+            texts[i].clear();
+        }
     }
     return texts;
 }

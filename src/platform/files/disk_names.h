@@ -69,12 +69,20 @@ bool StandsAsUnzipped(std::string_view diskName, const UnzippedName& form);
 // of their form without them, or as none.
 int UnzippedNamesBack(std::string_view diskName, int codePage, std::string* name);
 
+// How the names a game gives stand on disk, as the game has shown it (fil.h
+// keeps it): nothing shown yet, read in the code page, or in the form unzip
+// leaves. The bytes of many names read both ways, so no name on disk tells
+// it; the names the game gives, found on disk, do.
+enum class GameNameForm { NotShown, CodePage, Unzipped };
+
 // The names of one folder as a game reads them, in their order, each as text
-// or empty where it has none: a UTF-8 name as it stands; one in the form
-// unzip leaves, where a single name has that form, as that name when the
-// folder reads as unzip left it (more of its names are better read as such a
-// form than in the code page: a name that is both is read the way that gives
-// more of the characters names are commonly made of, and as a form where
-// neither does), else as its reading in the code page where it has one, else
-// as the name of its form.
-std::vector<std::string> FolderNamesAsText(const std::vector<std::string>& diskNames, int codePage);
+// or empty where it has none. A UTF-8 name reads as it stands, as the names
+// the engine makes do, and so does a form unzip left that is UTF-8 text too
+// ("星", 90 AF, stands as C9 BB, "ɻ"). In a game whose names stand as unzip
+// left them, a name that one name of the code page leaves reads as that name,
+// any other as its reading in the code page; in any other game every name
+// reads in the code page. A reading that holds a character of the code page's
+// user-defined area (Unicode's private use) is none: no name a game ships
+// holds one.
+std::vector<std::string> FolderNamesAsText(const std::vector<std::string>& diskNames, int codePage,
+                                           GameNameForm form);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "platform/files/disk_names.h"
+#include "platform/files/file_stop.h"
 #include "platform/files/game_files.h"
 #include "platform/handles/handles.h"
 #include "platform/text/ascii_case.h"
@@ -145,9 +147,18 @@ size_t unzippedNameIn(const DirListing& listing, const std::string& name) {
     return found;
 }
 
+std::atomic<GameNameForm> g_gameNameForm{GameNameForm::NotShown};
+
+// The first form noted stays.
+void noteGameNameForm(GameNameForm form) {
+    GameNameForm none = GameNameForm::NotShown;
+    g_gameNameForm.compare_exchange_strong(none, form);
+}
+
 // Finds a name in a folder: the exact name first, then any that differs only
 // in letter case, then any whose reading in the code page is the name in any
-// letter case, then the form unzip gives it.
+// letter case, then the form unzip gives it. The two last show how the game's
+// names stand.
 bool findNameIn(const std::string& dir, const std::string& name, std::string* actual) {
     std::string probe = dir.empty() ? name : (dir.back() == '/' ? dir + name : dir + "/" + name);
     if (GameFiles_StatName(probe, nullptr)) {
@@ -164,11 +175,13 @@ bool findNameIn(const std::string& dir, const std::string& name, std::string* ac
     const DirListing& read = withReadings(*listing);
     if (const auto found = read.byReading.find(key); found != read.byReading.end()) {
         *actual = read.names[found->second];
+        noteGameNameForm(GameNameForm::CodePage);
         return true;
     }
     const size_t unzipped = unzippedNameIn(read, name);
     if (unzipped == kNoName) return false;
     *actual = read.names[unzipped];
+    noteGameNameForm(GameNameForm::Unzipped);
     return true;
 }
 
@@ -276,6 +289,14 @@ struct OpenFile {
 };
 
 }  // namespace
+
+GameNameForm Fil_GameNameForm() {
+    return g_gameNameForm;
+}
+
+void Fil_ForgetGameNameForm() {
+    g_gameNameForm = GameNameForm::NotShown;
+}
 
 uint64_t Fil_UnixToFileTime(int64_t seconds, int64_t nanoseconds) {
     constexpr int64_t kSecondsFrom1601To1970 = 11644473600LL;
@@ -564,6 +585,21 @@ int64_t Fil_GetSizeByPath(const char* path) {
     if (g_table.seek(stream, 0, 2) == 0) size = g_table.tell(stream);
     g_table.close(stream);
     return size;
+}
+
+namespace {
+
+std::atomic<platform::FileStopCheck> g_stopCheck{nullptr};
+
+}  // namespace
+
+void platform::Files_SetStopCheck(FileStopCheck check) {
+    g_stopCheck.store(check);
+}
+
+bool platform::Files_StopDue() {
+    const FileStopCheck check = g_stopCheck.load();
+    return check && check();
 }
 
 WholeFileRead Fil_ReadWholeFile(const char* path, int64_t limit, std::vector<uint8_t>* out) {

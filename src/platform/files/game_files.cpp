@@ -21,6 +21,7 @@
 
 #include "platform/files/disk_names.h"
 #include "platform/files/fil.h"
+#include "platform/files/file_stop.h"
 #include "platform/text/ascii_case.h"
 
 namespace {
@@ -351,6 +352,22 @@ int openRegular(int dir, const char* name, int flags, int lookFlags, struct stat
     return fd;
 }
 
+// A write of more than one part looks between its parts, and before the
+// sync, at whether the game is to end: then it fails with ECANCELED, the
+// temporary file removed and the target left as it was. A short write (the
+// one part) always finishes.
+bool stopForEnd() {
+    if (!platform::Files_StopDue()) return false;
+    errno = ECANCELED;
+    return true;
+}
+
+void abandonKeepingErrno(GameFileWrite* write) {
+    const int saved = errno;
+    GameFiles_AbandonWrite(write);
+    errno = saved;
+}
+
 bool writeFully(int fd, const void* data, size_t size) {
     const char* p = static_cast<const char*>(data);
     while (size > 0) {
@@ -365,11 +382,13 @@ bool writeFully(int fd, const void* data, size_t size) {
 
 // Whether this user (effective user ID euid) may write the regular file st
 // describes, which stands at name (one name, no separator) in an open
-// folder: a file of one's own as its owner's write bit says, which root's
-// access would pass over, another's as access(W_OK) answers. A file the
-// player made read-only stays as it is.
+// folder. A file without its owner's write bit is read-only to every user,
+// root too, whoever owns it: a file the player made read-only, or copied so
+// from a CD, stays as it is also when the game runs under sudo. Beyond that
+// a file of one's own may be written, another's as access(W_OK) answers.
 bool mayWrite(int folder, const char* name, const struct stat& st, uid_t euid) {
-    if (st.st_uid == euid) return (st.st_mode & S_IWUSR) != 0;
+    if ((st.st_mode & S_IWUSR) == 0) return false;
+    if (st.st_uid == euid) return true;
     return ::faccessat(folder, name, W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0;
 }
 
@@ -382,6 +401,13 @@ bool mayReplace(int folder, const std::string& name, uid_t euid, struct stat* ol
     if (!*regular || mayWrite(folder, name.c_str(), *old, euid)) return true;
     errno = EACCES;
     return false;
+}
+
+// mayReplace for a caller that needs nothing of what stands at the name.
+bool mayTake(int folder, const std::string& name) {
+    struct stat old;
+    bool regular = false;
+    return mayReplace(folder, name, ::geteuid(), &old, &regular);
 }
 
 constexpr char kTemporarySuffix[] = ".tmp";
@@ -439,11 +465,12 @@ int removeStaleIn(int folder, const std::vector<std::string>& names) {
         if (fd < 0) continue;
         struct stat now;
         // Someone else's file, or one with a second name, is not a temporary
-        // file this engine made.
-        if (looked.st_uid == ::geteuid() && looked.st_nlink == 1 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            !heldByRecordLock(fd) && ::fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
-            now.st_ino == looked.st_ino && now.st_dev == looked.st_dev &&
-            ::unlinkat(folder, name.c_str(), 0) == 0)
+        // file this engine made; one without its owner's write bit is kept,
+        // as no removal takes such a file.
+        if (looked.st_uid == ::geteuid() && looked.st_nlink == 1 && (looked.st_mode & S_IWUSR) != 0 &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && !heldByRecordLock(fd) &&
+            ::fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_ino == looked.st_ino &&
+            now.st_dev == looked.st_dev && ::unlinkat(folder, name.c_str(), 0) == 0)
             ++removed;
         ::close(fd);
     }
@@ -460,6 +487,8 @@ bool GameFiles_OpenFolder(const std::string& folder) {
     g_dataRoot = nullptr;
     g_dataArchive = nullptr;
     g_rootChosen = true;
+    // Another game: its names have shown nothing yet.
+    Fil_ForgetGameNameForm();
     return root != nullptr;
 }
 
@@ -674,7 +703,11 @@ bool GameFiles_StatName(const std::string& path, struct stat* out) {
     return statBeneath(path, O_NOFOLLOW, out);
 }
 
-bool GameFiles_BeginWrite(const std::string& path, GameFileWrite* out) {
+namespace {
+
+// GameFiles_BeginWrite, which refuses a target this user may not write at
+// once when checked is set; otherwise only the finish does.
+bool beginWrite(const std::string& path, bool checked, GameFileWrite* out) {
     if (!out) return false;
     *out = GameFileWrite{};
     std::string target;
@@ -682,7 +715,7 @@ bool GameFiles_BeginWrite(const std::string& path, GameFileWrite* out) {
     if (folder < 0) return false;
     struct stat old;
     bool regular = false;
-    if (!mayReplace(folder, target, ::geteuid(), &old, &regular)) {
+    if (!mayReplace(folder, target, ::geteuid(), &old, &regular) && checked) {
         ::close(folder);
         errno = EACCES;
         return false;
@@ -721,6 +754,16 @@ bool GameFiles_BeginWrite(const std::string& path, GameFileWrite* out) {
     ::flock(folder, LOCK_UN);
     ::close(folder);
     return false;
+}
+
+}  // namespace
+
+bool GameFiles_BeginWrite(const std::string& path, GameFileWrite* out) {
+    return beginWrite(path, true, out);
+}
+
+bool GameFiles_BeginWriteCheckedAtFinish(const std::string& path, GameFileWrite* out) {
+    return beginWrite(path, false, out);
 }
 
 bool GameFiles_FinishWrite(GameFileWrite* write) {
@@ -836,9 +879,7 @@ bool GameFiles_MayReplace(const std::string& path) {
     std::string name;
     const int folder = openParent(path, &name);
     if (folder < 0) return true;
-    struct stat old;
-    bool regular = false;
-    const bool may = mayReplace(folder, name, ::geteuid(), &old, &regular);
+    const bool may = mayTake(folder, name);
     ::close(folder);
     if (!may) errno = EACCES;
     return may;
@@ -847,8 +888,19 @@ bool GameFiles_MayReplace(const std::string& path) {
 bool GameFiles_WriteAll(const std::string& path, const void* data, size_t size) {
     GameFileWrite write;
     if (!GameFiles_BeginWrite(path, &write)) return false;
-    if (size > 0 && std::fwrite(data, 1, size, write.stream) != size) {
-        GameFiles_AbandonWrite(&write);
+    const char* bytes = static_cast<const char*>(data);
+    const size_t part = static_cast<size_t>(platform::kFilePartBytes);
+    for (size_t done = 0; done < size;) {
+        const size_t n = std::min(part, size - done);
+        if ((done > 0 && stopForEnd()) || std::fwrite(bytes + done, 1, n, write.stream) != n) {
+            abandonKeepingErrno(&write);
+            return false;
+        }
+        done += n;
+    }
+    // The sync of a long file takes its time too.
+    if (size > part && stopForEnd()) {
+        abandonKeepingErrno(&write);
         return false;
     }
     return GameFiles_FinishWrite(&write);
@@ -871,9 +923,8 @@ bool GameFiles_Append(const std::string& path, const void* data, size_t size) {
     if (fd < 0) return false;
     struct stat st;
     // A second name could be a file outside the folder linked in hard. A
-    // file of one's own without its owner's write bit is kept, by root too.
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
-              !(st.st_uid == ::geteuid() && (st.st_mode & S_IWUSR) == 0);
+    // file without its owner's write bit is kept, by root too (mayWrite).
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 && (st.st_mode & S_IWUSR) != 0;
     ok = ok && writeFully(fd, data, size);
     return ::close(fd) == 0 && ok;
 }
@@ -891,7 +942,7 @@ bool GameFiles_Remove(const std::string& path) {
     std::string name;
     const int folder = openParent(path, &name);
     if (folder < 0) return false;
-    const bool ok = ::unlinkat(folder, name.c_str(), 0) == 0;
+    const bool ok = mayTake(folder, name) && ::unlinkat(folder, name.c_str(), 0) == 0;
     ::close(folder);
     return ok;
 }
@@ -910,7 +961,9 @@ bool GameFiles_Rename(const std::string& from, const std::string& to) {
     const int fromFolder = openParent(from, &fromName);
     if (fromFolder < 0) return false;
     const int toFolder = openParent(to, &toName);
-    bool ok = toFolder >= 0 && ::renameat(fromFolder, fromName.c_str(), toFolder, toName.c_str()) == 0;
+    // The file moved needs no write bit of its own; one it would take the place of does.
+    bool ok = toFolder >= 0 && mayTake(toFolder, toName) &&
+              ::renameat(fromFolder, fromName.c_str(), toFolder, toName.c_str()) == 0;
     ::close(fromFolder);
     if (toFolder >= 0) ::close(toFolder);
     return ok;
@@ -926,19 +979,26 @@ bool GameFiles_Copy(const std::string& from, const std::string& to) {
     }
     char buffer[65536];
     bool ok = true;
+    int64_t written = 0;
     for (;;) {
         const ssize_t n = ::read(in, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) ok = false;
         if (n <= 0) break;
+        if (written / platform::kFilePartBytes != (written + n) / platform::kFilePartBytes && stopForEnd()) {
+            ok = false;
+            break;
+        }
         if (std::fwrite(buffer, 1, static_cast<size_t>(n), write.stream) != static_cast<size_t>(n)) {
             ok = false;
             break;
         }
+        written += n;
     }
     ::close(in);
+    ok = ok && (written <= platform::kFilePartBytes || !stopForEnd());
     if (!ok) {
-        GameFiles_AbandonWrite(&write);
+        abandonKeepingErrno(&write);
         return false;
     }
     return GameFiles_FinishWrite(&write);

@@ -38,6 +38,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <system_error>
 #include <thread>
 
 #include <linux/futex.h>
@@ -197,9 +198,16 @@ int64_t DrawOnPool(const PoolReplay& replay, int helpers) {
         pool.woken.fetch_add(static_cast<uint64_t>(std::max(0L, futexWake(pool.posted, helpers))),
                              std::memory_order_relaxed);
     }
-    // A new worker takes its first replay without being woken.
-    for (; pool.workers < helpers; ++pool.workers)
-        std::thread(worker, number - 1).detach();
+    // A new worker takes its first replay without being woken. Where no
+    // thread can be had (memory or the process's limit ran out), the threads
+    // there are draw the list, as they would on fewer processors.
+    for (; pool.workers < helpers; ++pool.workers) {
+        try {
+            std::thread(worker, number - 1).detach();
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
     helpWith(pool, number);
     awaitDone(pool, total);
     return pool.drawnNs.load(std::memory_order_relaxed);

@@ -37,6 +37,9 @@ void Headless_SetTouchPoints(const std::vector<TouchPoint>& points);
 
 // The sound: nothing reaches a device; the caller pulls the mix, interleaved
 // stereo at Headless_AudioRate(), and the sounds advance by what it pulls.
+// What is pulled counts as heard from the clock's time of the pull on, so a
+// caller that pulls more or less than the clock's time plays an output whose
+// clock runs fast or slow against the game's.
 int Headless_AudioRate();
 // Samples rounded and clipped to 16 bits.
 void Headless_PullAudio(int16_t* stereo, int frames);

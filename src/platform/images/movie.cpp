@@ -49,6 +49,7 @@ void followSound(MoviePlayer& m) {
     state.playing = m.playing;
     state.rate = m.rate;
     state.position = m.position;
+    state.micros = m.clockMicros;
     state.volume = m.volume;
     state.jumped = m.soundJumped;
     m.soundJumped = false;
@@ -105,7 +106,7 @@ KitHandle loadMovie(MovieImage bytes) {
     image->h = h;
     image->movie = player;
     if (!sound.bytes.empty()) {
-        player->sound = g_soundMaker->make(std::move(sound.bytes));
+        player->sound = g_soundMaker->make(std::move(sound.bytes), Movie_StartSeconds(player->decoder));
     } else if (g_soundMaker && player->decoder.hasVorbis) {
         Log_Write("movie: the sounds held leave no room for a movie's sound; it plays without\n");
     }

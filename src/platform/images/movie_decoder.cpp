@@ -13,6 +13,9 @@ namespace platform {
 namespace {
 
 constexpr size_t kFeedBytes = 65536;
+// The scan looks at whether the game is to end once per this many bytes fed
+// (a multiple of kFeedBytes), a few milliseconds of its work.
+constexpr size_t kStopCheckBytes = 64 * kFeedBytes;
 constexpr int kHeaderPackets = 3;
 
 void closeAll(MovieDecoder& m) {
@@ -121,10 +124,23 @@ bool copyPage(const ogg_page& page, MovieSoundCopy& sound) {
     return true;
 }
 
+// The frame a granule position names, counted from 0 at the file's time 0:
+// the last keyframe's number in the high bits, the frames since it in the
+// low; streams of version 3.2.1 on count the first frame as 1.
+int64_t frameOfGranule(const th_info& info, int64_t granule) {
+    const int shift = info.keyframe_granule_shift;
+    const int64_t frame = (granule >> shift) + (granule & ((int64_t{1} << shift) - 1));
+    const bool fromOne = info.version_major > 3 || (info.version_major == 3 && info.version_minor > 2) ||
+                         (info.version_major == 3 && info.version_minor == 2 && info.version_subminor >= 1);
+    return fromOne ? frame - 1 : frame;
+}
+
 // One pass over the file: the data packets of the video stream, one per
-// frame (dropped frames included), the keyframes to seek from, and, when
-// asked, the pages of the sound's stream.
-void scan(MovieDecoder& m, MovieSoundCopy* sound) {
+// frame (dropped frames included), where the first stands in time, the
+// keyframes to seek from, and, when asked, the pages of the sound's stream.
+// False when it stopped because the game is to end (a file of 1 GiB takes
+// seconds).
+bool scan(MovieDecoder& m, MovieSoundCopy* sound) {
     ogg_sync_state sync;
     ogg_sync_init(&sync);
     ogg_stream_state stream;
@@ -137,13 +153,18 @@ void scan(MovieDecoder& m, MovieSoundCopy* sound) {
     MovieKeyframe start;
     const bool copySound = sound && m.hasVorbis;
     bool soundFits = copySound;
+    bool timed = false;
     int64_t falseBytes = 0;
     ogg_page page;
     ogg_packet packet;
-    // A game that is to end waits for no long movie's scan: the movie ends where it stopped.
-    while (!Backend_TerminationRequested()) {
+    bool stopped = false;
+    for (;;) {
         const long r = ogg_sync_pageseek(&sync, &page);
         if (r == 0) {
+            if (fed % kStopCheckBytes == 0 && fed > 0 && Backend_TerminationDue()) {
+                stopped = true;
+                break;
+            }
             if (!feed(sync, file, fed)) break;
             continue;
         }
@@ -170,6 +191,14 @@ void scan(MovieDecoder& m, MovieSoundCopy* sound) {
                 m.keyframes.push_back(from);
             ++packets;
         }
+        // The first page that ends frames and says when the last of them
+        // stands tells when the first one does.
+        const int64_t granule = ogg_page_granulepos(&page);
+        if (!timed && granule >= 0 && packets > kHeaderPackets) {
+            timed = true;
+            m.firstFrameTime =
+                std::max<int64_t>(frameOfGranule(m.info, granule) - (packets - kHeaderPackets - 1), 0);
+        }
         if (startsHere) {
             started = true;
             start.pageAt = at;
@@ -181,6 +210,7 @@ void scan(MovieDecoder& m, MovieSoundCopy* sound) {
     m.keyframes.shrink_to_fit();
     m.totalFrames = std::max<int64_t>(packets - kHeaderPackets, 0);
     if (copySound && !soundFits) sound->bytes = {};
+    return !stopped;
 }
 
 bool isVorbisHeader(const ogg_packet& packet) {
@@ -294,8 +324,8 @@ bool openMovie(MovieDecoder& m, MovieImage image, bool rewind, MovieSoundCopy* s
     if (rewind) {
         m.totalFrames = frameCount;
         m.keyframes = std::move(keyframes);
-    } else {
-        scan(m, sound);
+    } else if (!scan(m, sound)) {
+        return false;
     }
     const int64_t held =
         decoderBytes(m.info) + static_cast<int64_t>(m.keyframes.capacity() * sizeof(MovieKeyframe));
@@ -406,6 +436,11 @@ int Movie_Width(const MovieDecoder& m) {
 
 int Movie_Height(const MovieDecoder& m) {
     return static_cast<int>(m.info.pic_height);
+}
+
+double Movie_StartSeconds(const MovieDecoder& m) {
+    if (m.info.fps_numerator == 0) return 0;
+    return static_cast<double>(m.firstFrameTime) * m.info.fps_denominator / m.info.fps_numerator;
 }
 
 int64_t Movie_FrameMicroseconds(const MovieDecoder& m) {

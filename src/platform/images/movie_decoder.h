@@ -59,6 +59,10 @@ struct MovieDecoder {
 
     int64_t lastFrame = -1;   // the last frame given to the decoder; -1 before the first
     int64_t totalFrames = 0;  // from the last granule position of the video stream
+    // Where the first frame stands in the file's time, in frames, from the
+    // granule positions of the video stream: a stream may start later than
+    // others beside it.
+    int64_t firstFrameTime = 0;
     bool ended = false;       // no more video packets
     bool frameReady = false;  // the decoder holds a decoded frame to put out
     // Frames given to the decoder library since the movie was loaded: what
@@ -107,5 +111,7 @@ void Movie_CopyFrame(MovieDecoder& movie, uint32_t* pixels, int width, int heigh
 int Movie_Width(const MovieDecoder& movie);
 int Movie_Height(const MovieDecoder& movie);
 int64_t Movie_FrameMicroseconds(const MovieDecoder& movie);
+// The seconds of the file's time at which the first frame stands.
+double Movie_StartSeconds(const MovieDecoder& movie);
 
 }  // namespace platform

@@ -14,9 +14,10 @@ struct MovieSoundState {
     bool playing = false;
     double rate = 1.0;
     double position = 0.0;  // milliseconds
+    int64_t micros = 0;     // the platform clock at which the movie stands there
     int volume = 10000;     // Mov_SetVolume's
     // The position was set (a seek, or a play that starts again): the sound
-    // goes there at once rather than only when it has drifted away.
+    // goes there at once rather than being nudged toward it.
     bool jumped = false;
 };
 
@@ -30,8 +31,10 @@ class MovieSound {
 struct MovieSoundMaker {
     // The bytes the sound's stream may take in the total of sounds held.
     int64_t (*room)();
-    // The sound of a movie from its Vorbis stream, or null when it cannot play.
-    std::unique_ptr<MovieSound> (*make)(std::vector<uint8_t>&& oggVorbis);
+    // The sound of a movie from its Vorbis stream, or null when it cannot
+    // play. The picture's first frame stands at pictureStart seconds of the
+    // file's time; the sound stands where its own granule positions put it.
+    std::unique_ptr<MovieSound> (*make)(std::vector<uint8_t>&& oggVorbis, double pictureStart);
 };
 
 // Null: movies load without sound.

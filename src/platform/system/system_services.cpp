@@ -12,7 +12,7 @@
 #include "platform/audio/sound_mixer.h"
 #include "platform/backend/backend.h"
 #include "platform/files/game_files.h"
-#include "platform/headless/headless.h"
+#include "platform/headless/headless_backend.h"
 #include "platform/system/sys.h"
 
 namespace {
@@ -55,45 +55,49 @@ int64_t Mem_ProcessResident() {
     return resident * static_cast<int64_t>(sysconf(_SC_PAGESIZE));
 }
 
-namespace {
-
-int64_t diskFreeOverride = -1;
-
-}  // namespace
-
-namespace platform {
-
-void Headless_SetDiskFreeBytes(int64_t bytes) {
-    diskFreeOverride = bytes;
-}
-
-}  // namespace platform
-
 int64_t Disk_FreeBytes(const std::string& path) {
-    if (diskFreeOverride >= 0) return diskFreeOverride;
+    const int64_t set = platform::detail::Headless_DiskFreeBytes();
+    if (set >= 0) return set;
     return GameFiles_AvailableBytes(path.empty() ? "." : path);
 }
 
-bool Disk_ReadEngineFile(const std::string& path, size_t maxBytes, std::string* bytes) {
+bool Disk_ReadEngineFile(const std::string& path, size_t maxBytes, std::string* bytes,
+                         EngineFileFailure* failure) {
     bytes->clear();
+    EngineFileFailure why = EngineFileFailure::None;
+    int error = 0;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) return false;
     struct stat st;
-    bool read = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) <= maxBytes;
-    if (read) {
+    if (fd < 0) {
+        error = errno;
+        why = error == ENOENT ? EngineFileFailure::Missing : EngineFileFailure::Unreadable;
+    } else if (fstat(fd, &st) != 0) {
+        error = errno;
+        why = EngineFileFailure::Unreadable;
+    } else if (!S_ISREG(st.st_mode)) {
+        why = EngineFileFailure::NotRegularFile;
+    } else if (static_cast<uint64_t>(st.st_size) > maxBytes) {
+        why = EngineFileFailure::TooLarge;
+    } else {
         bytes->resize(static_cast<size_t>(st.st_size));
         size_t have = 0;
         while (have < bytes->size()) {
             const ssize_t got = ::read(fd, bytes->data() + have, bytes->size() - have);
             if (got < 0 && errno == EINTR) continue;
+            if (got < 0) {
+                error = errno;
+                why = EngineFileFailure::Unreadable;
+            }
             if (got <= 0) break;
             have += static_cast<size_t>(got);
         }
         bytes->resize(have);
     }
-    close(fd);
-    if (!read) bytes->clear();
-    return read;
+    if (fd >= 0) close(fd);
+    if (why != EngineFileFailure::None) bytes->clear();
+    if (failure) *failure = why;
+    errno = error;
+    return why == EngineFileFailure::None;
 }
 
 std::string Sys_LocaleLanguageName() {

@@ -17,7 +17,16 @@ int64_t Mem_AvailablePhysical();
 int64_t Mem_ProcessResident();
 // Free bytes on the file system of a path; -1 when unknown.
 int64_t Disk_FreeBytes(const std::string& path);
+// Why one of the engine's own files could not be read.
+enum class EngineFileFailure {
+    None,
+    Missing,
+    NotRegularFile,  // a folder, a pipe, a device
+    TooLarge,
+    Unreadable,  // errno says why
+};
 // The whole of one of the engine's own files (outside any game folder, by
 // its own path), at most maxBytes; false when it is missing, not a regular
-// file, larger, or cannot be read.
-bool Disk_ReadEngineFile(const std::string& path, size_t maxBytes, std::string* bytes);
+// file, larger, or cannot be read, and then *failure says which.
+bool Disk_ReadEngineFile(const std::string& path, size_t maxBytes, std::string* bytes,
+                         EngineFileFailure* failure = nullptr);

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "data/archive/archive_text_forms.h"
 #include "support/archive_encoders.h"
 #include "support/sample_bytes.h"
 
@@ -183,40 +182,6 @@ TEST(ArchiveHuffman, DamagedBlocksStopInsideTheirBuffers) {
     for (size_t cut : {0u, 1u, 5u, 100u, static_cast<unsigned>(block.size() - 1)})
         EXPECT_EQ(ArchiveHuffmanDecode(block.data(), cut, out.data(), out.size()), -1) << cut;
     EXPECT_EQ(ArchiveHuffmanDecode(block.data(), block.size(), out.data(), out.size() - 1), -1);
-}
-
-TEST(ArchiveTextForms, ThreeToFourIsBase64BehindACount) {
-    const std::string text = "Many hands make light work.";
-    std::vector<char> out(BinaryToText3(reinterpret_cast<const uint8_t*>(text.data()), text.size(), nullptr));
-    EXPECT_EQ(out.size(), 6 + 4 * (text.size() / 3) + (text.size() % 3 ? text.size() % 3 + 1 : 0));
-    BinaryToText3(reinterpret_cast<const uint8_t*>(text.data()), text.size(), out.data());
-    std::string encoded(out.begin(), out.end());
-    // 27 = 0x1B: the count bytes 1B 00 00 00 as Base64 without padding.
-    EXPECT_EQ(encoded.substr(0, 6), "GwAAAA");
-    EXPECT_EQ(encoded.substr(6), "TWFueSBoYW5kcyBtYWtlIGxpZ2h0IHdvcmsu");
-    std::vector<uint8_t> back(text.size());
-    EXPECT_EQ(TextToBinary3(encoded.data(), encoded.size(), nullptr, 0), 27);
-    EXPECT_EQ(TextToBinary3(encoded.data(), encoded.size(), back.data(), back.size()), 27);
-    EXPECT_EQ(std::string(back.begin(), back.end()), text);
-    EXPECT_EQ(TextToBinary3(encoded.data(), encoded.size() - 1, back.data(), back.size()), -1);
-}
-
-TEST(ArchiveTextForms, BothFormsRoundTripEveryTailLength) {
-    for (size_t n = 0; n <= 15; ++n) {
-        auto data = randomBytes(n, static_cast<uint32_t>(n + 50));
-        size_t len3 = BinaryToText3(data.data(), n, nullptr);
-        size_t len7 = BinaryToText7(data.data(), n, nullptr);
-        EXPECT_EQ(len3, 6 + 4 * (n / 3) + (n % 3 ? n % 3 + 1 : 0));
-        EXPECT_EQ(len7, n + (n + 6) / 7 + 5);
-        std::vector<char> t3(len3), t7(len7);
-        BinaryToText3(data.data(), n, t3.data());
-        BinaryToText7(data.data(), n, t7.data());
-        std::vector<uint8_t> b3(n), b7(n);
-        EXPECT_EQ(TextToBinary3(t3.data(), t3.size(), b3.data(), n), static_cast<int64_t>(n));
-        EXPECT_EQ(TextToBinary7(t7.data(), t7.size(), b7.data(), n), static_cast<int64_t>(n));
-        EXPECT_EQ(b3, data);
-        EXPECT_EQ(b7, data);
-    }
 }
 
 }  // namespace

@@ -175,6 +175,12 @@ TEST(ConverterQuality, EachConverterIsMeasuredAndTheMixersReachTheirFigures) {
     EXPECT_GT(figures["mixer-streams"].worstTone, 100);
     EXPECT_GT(figures["mixer-streams"].worstSweep, 90);
     EXPECT_LT(figures["mixer-streams"].aliasing, -100);
+    // A movie's, of varying rate: its delay bends by a fraction of a frame
+    // across the band as it takes more frames than it gives (some
+    // microseconds, which nobody hears), so its sweep against one delay
+    // reads low; its tones and what it removes are as good as the others'.
+    EXPECT_GT(figures["mixer-movies"].worstTone, 100);
+    EXPECT_LT(figures["mixer-movies"].aliasing, -110);
     // The measurement itself: a better converter of one family measures better.
     EXPECT_GT(figures["src-sinc-medium"].worstTone, figures["src-linear"].worstTone + 20);
     EXPECT_GT(figures["soxr-high"].worstSweep, figures["src-linear"].worstSweep + 20);

@@ -1,13 +1,20 @@
 // The sound of movies through the mixer: movies with Vorbis sound in several
 // layouts, written by the test, played on the virtual clock while the test
-// pulls the mix of the same time, as the output would.
+// pulls the mix of the same time, as the output would; and the sound against
+// its picture, heard as clicks at known times of the movie, with an output
+// whose clock runs at the game's or 1 % off it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/audio/snd.h"
+#include "platform/audio/sound_mixer.h"
 #include "platform/headless/headless.h"
 #include "platform/images/img.h"
 #include "platform/images/mov.h"
@@ -36,8 +43,9 @@ std::vector<float> tones(int rate, const std::vector<double>& levels, double sec
     return out;
 }
 
-std::vector<uint8_t> movieWith(const MovieSoundTrack& track, double seconds) {
+std::vector<uint8_t> movieWith(const MovieSoundTrack& track, double seconds, int firstFrame = 0) {
     MovieLayout layout;
+    layout.firstFrame = firstFrame;
     layout.width = layout.height = 16;
     layout.fps = 30;
     layout.frames = static_cast<int>(seconds * 30);
@@ -101,6 +109,150 @@ class MovieVoice : public ::testing::Test {
     }
     HeadlessPlatform platform_;
     KitHandle movie_ = -1;
+};
+
+// A click (one loud sample) every `spacing` seconds from `first` on, in silence.
+std::vector<float> clicks(int rate, double seconds, double first, double spacing) {
+    std::vector<float> out(static_cast<size_t>(rate * seconds));
+    for (double at = first; at < seconds; at += spacing)
+        out[static_cast<size_t>(std::llround(at * rate))] = 0.9f;
+    return out;
+}
+
+// A movie played on the virtual clock in steps of 10 ms. At each step the
+// clock moves on, the step's acts change the movie (as the commands of a
+// frame do), the movie is brought up to the clock (as the picture update
+// does) and the output takes the frames of 10 ms of its own clock: more than
+// the game's clock says when it runs fast. The frames an output takes are
+// heard from the moment it takes them.
+class MovieClockRun {
+  public:
+    MovieClockRun(KitHandle movie, double outputSpeed) : movie_(movie), outputSpeed_(outputSpeed) {}
+
+    // Plays the movie from its start at the next step.
+    void Play() {
+        act_ = [this] {
+            Mov_Seek(movie_, 0);
+            Mov_Play(movie_);
+        };
+    }
+    void SetSpeed(double speed) {
+        act_ = [this, speed] { Mov_SetSpeed(movie_, speed); };
+        nextSpeed_ = speed;
+    }
+    // The output takes nothing for this long (a device that stalls).
+    void Stall(int milliseconds) { stalled_ = milliseconds / 10; }
+
+    void Run(int milliseconds) {
+        const int rate = platform::Headless_AudioRate();
+        for (int done = 0; done < milliseconds; done += 10) {
+            platform::Headless_AdvanceClock(10000);
+            const bool starts = static_cast<bool>(act_);
+            if (act_) act_();
+            act_ = nullptr;
+            Mov_Tell(movie_);
+            Step step;
+            step.start = steps_.empty() ? 0 : steps_.back().start + 0.01;
+            step.position = steps_.empty() ? 0 : steps_.back().position + 0.01 * steps_.back().speed;
+            if (starts && !playing_) {
+                playing_ = true;
+                step.position = 0;
+            }
+            step.speed = playing_ ? nextSpeed_ : 0;
+            step.firstFrame = static_cast<int64_t>(mix_.size() / 2);
+            if (stalled_ > 0) {
+                --stalled_;
+            } else {
+                owed_ += rate / 100.0 * outputSpeed_;
+                const int frames = static_cast<int>(owed_);
+                owed_ -= frames;
+                std::vector<float> part(static_cast<size_t>(frames) * 2);
+                platform::Headless_PullAudioFloat(part.data(), frames);
+                mix_.insert(mix_.end(), part.begin(), part.end());
+            }
+            step.frames = static_cast<int64_t>(mix_.size() / 2) - step.firstFrame;
+            steps_.push_back(step);
+        }
+    }
+
+    // The seconds of the run at which the output played the frame.
+    double HeardAt(double frame) const {
+        auto s = std::upper_bound(steps_.begin(), steps_.end(), frame,
+                                  [](double f, const Step& step) { return f < step.firstFrame; });
+        if (s != steps_.begin()) --s;
+        while (s != steps_.begin() && s->frames == 0)
+            --s;
+        return s->start + (frame - s->firstFrame) / std::max<int64_t>(s->frames, 1) * 0.01;
+    }
+    // The seconds of the run at which the picture stood at the movie's time; -1 never.
+    double PictureAt(double movieSeconds) const {
+        for (const Step& s : steps_)
+            if (s.speed > 0 && s.position <= movieSeconds && movieSeconds < s.position + 0.01 * s.speed)
+                return s.start + (movieSeconds - s.position) / s.speed;
+        return -1;
+    }
+    // The movie's time, in seconds, at which the picture stood at a second of the run.
+    double PictureTime(double runSeconds) const {
+        for (const Step& s : steps_)
+            if (runSeconds < s.start + 0.01) return s.position + (runSeconds - s.start) * s.speed;
+        return steps_.empty() ? 0 : steps_.back().position;
+    }
+
+    // Each click heard: when, in seconds of the run, and how far ahead of
+    // its picture, in seconds (behind when negative), for clicks at
+    // `first` + k × `spacing` of the movie's time.
+    struct Heard {
+        double at;
+        double ahead;
+    };
+    std::vector<Heard> Clicks(double first, double spacing) const {
+        std::vector<Heard> heard;
+        const size_t frames = mix_.size() / 2;
+        const auto level = [&](size_t i) { return std::abs(mix_[2 * i]); };
+        const size_t window = static_cast<size_t>(platform::Headless_AudioRate() / 50);
+        for (size_t i = 1; i + 1 < frames; ++i) {
+            if (level(i) < 0.25f) continue;
+            // The loudest sample within 20 ms either side is the click.
+            bool loudest = true;
+            for (size_t j = i > window ? i - window : 0; j < std::min(frames, i + window) && loudest; ++j)
+                loudest = j == i || (j < i ? level(j) < level(i) : level(j) <= level(i));
+            if (!loudest) continue;
+            // Between samples: where a parabola through the three tops.
+            const double a = level(i - 1), b = level(i), c = level(i + 1);
+            const double bend = a - 2 * b + c;
+            const double peak = static_cast<double>(i) + (bend < 0 ? 0.5 * (a - c) / bend : 0.0);
+            const double at = HeardAt(peak);
+            const double k = std::round((PictureTime(at) - first) / spacing);
+            const double picture = PictureAt(first + k * spacing);
+            if (picture >= 0) heard.push_back({at, picture - at});
+        }
+        return heard;
+    }
+    const std::vector<float>& Mix() const { return mix_; }
+    // The output frame taken first at a second of the run.
+    int64_t FrameAt(double runSeconds) const {
+        for (const Step& s : steps_)
+            if (runSeconds < s.start + 0.01) return s.firstFrame;
+        return static_cast<int64_t>(mix_.size() / 2);
+    }
+
+  private:
+    struct Step {
+        double start = 0;     // seconds of the run at which the step began
+        double position = 0;  // the movie's time then, seconds
+        double speed = 0;     // during the step
+        int64_t firstFrame = 0;
+        int64_t frames = 0;
+    };
+    KitHandle movie_;
+    double outputSpeed_;
+    std::function<void()> act_;
+    double nextSpeed_ = 1;
+    bool playing_ = false;
+    int stalled_ = 0;
+    double owed_ = 0;
+    std::vector<Step> steps_;
+    std::vector<float> mix_;
 };
 
 }  // namespace
@@ -263,6 +415,186 @@ TEST_F(MovieVoice, CountsInTheTotalOfSoundsHeld) {
     EXPECT_LT(mix.Rms(0), 1e-4);
     EXPECT_GT(Mov_Tell(movie_), 250);
     Snd_SetHeldBytesLimit(0);
+}
+
+// The sound stands where the granule positions of its stream and of the
+// picture's put it: silent before it starts, its head cut off where it
+// starts before the picture. Clicks every second from a quarter second into
+// the sound are heard when the picture reaches their time.
+TEST_F(MovieVoice, StartsWhereTheGranulePositionsPutIt) {
+    struct Case {
+        const char* name;
+        double soundStart;  // seconds, by the sound's granule positions
+        int firstFrame;     // by the picture's, at 30 frames a second
+    };
+    const Case cases[] = {
+        {"sound half a second late", 0.5, 0}, {"sound 0.2 s late", 0.2, 0},
+        {"sound 0.3 s early", -0.3, 0},       {"picture half a second late", 0, 15},
+        {"both half a second late", 0.5, 15}, {"sound a year late", 3.2e7, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MovieSoundTrack track;
+        track.rate = 44100;
+        track.channels = 1;
+        track.samples = clicks(44100, 3.5, 0.25, 1.0);
+        track.startSeconds = c.soundStart;
+        Load(movieWith(track, 4.0, c.firstFrame));
+        MovieClockRun run(movie_, 1.0);
+        run.Play();
+        run.Run(3500);
+        const double start = c.soundStart - c.firstFrame / 30.0;  // against the picture
+        // The first click the picture reaches, and the last of the sound.
+        const double first = std::fmod(start + 0.25 + 10, 1.0);
+        const auto heard = run.Clicks(first, 1.0);
+        EXPECT_GT(Mov_Tell(movie_), 3400);
+        if (start < 3) {
+            ASSERT_FALSE(heard.empty());
+            EXPECT_NEAR(run.PictureTime(heard.front().at), start + 0.25 > 0 ? start + 0.25 : first, 0.002);
+        }
+        for (const auto& h : heard)
+            EXPECT_NEAR(h.ahead, 0, 0.002) << "at " << h.at;
+        // Silence before the sound's start (all along, for a sound that starts after the movie).
+        if (start > 0) {
+            const std::vector<float>& mix = run.Mix();
+            float loudest = 0;
+            for (int64_t i = 0; i < run.FrameAt(start) * 2; ++i)
+                loudest = std::max(loudest, std::abs(mix[static_cast<size_t>(i)]));
+            EXPECT_LT(loudest, 1e-3);
+        }
+    }
+}
+
+// The sound stays with its picture across changes of speed: clicks every
+// quarter second heard as the speed goes 1 → 2 → 1 → 0.4 → 2 → 1 (the slow
+// stretch needs another converter), at both rates a movie's sound has most.
+TEST_F(MovieVoice, StaysWithItsPictureAcrossChangesOfSpeed) {
+    struct Stretch {
+        double speed;
+        int milliseconds;
+    };
+    const Stretch stretches[] = {{1, 1000}, {2, 600}, {1, 1000}, {0.4, 1000}, {2, 600}, {1, 1000}};
+    for (const int rate : {44100, 48000}) {
+        SCOPED_TRACE(rate);
+        MovieSoundTrack track;
+        track.rate = rate;
+        track.channels = 1;
+        track.samples = clicks(rate, 8.0, 0.125, 0.25);
+        Load(movieWith(track, 8.0));
+        MovieClockRun run(movie_, 1.0);
+        run.Play();
+        for (const Stretch& s : stretches) {
+            if (&s != stretches) run.SetSpeed(s.speed);
+            run.Run(s.milliseconds);
+        }
+        const auto heard = run.Clicks(0.125, 0.25);
+        // A click every quarter second of the movie's 5.8 s.
+        EXPECT_GE(heard.size(), 22u);
+        // How far ahead the sound ends each stretch.
+        std::string ends;
+        double stretchEnd = 0;
+        for (const Stretch& s : stretches) {
+            stretchEnd += s.milliseconds / 1000.0;
+            double ahead = 0;
+            for (const auto& h : heard)
+                if (h.at < stretchEnd) ahead = h.ahead;
+            char figure[32];
+            std::snprintf(figure, sizeof figure, "%s%.1f", ends.empty() ? "" : ", ", ahead * 1000);
+            ends += figure;
+        }
+        double worst = 0;
+        for (const auto& h : heard)
+            worst = std::max(worst, std::abs(h.ahead));
+        std::printf(
+            "%d Hz, speed 1 > 2 > 1 > 0.4 > 2 > 1: the sound ends each stretch %s ms ahead; at most "
+            "%.2f ms off\n",
+            rate, ends.c_str(), worst * 1000);
+        EXPECT_LT(worst, 0.002);
+    }
+}
+
+// An output whose clock runs 1 % fast or slow against the game's: the sound
+// keeps within 40 ms of its picture over a minute without a jump. An output
+// that stalls: for 80 ms the sound is brought back within 40 ms without a
+// jump; for half a second it jumps back at once.
+TEST_F(MovieVoice, KeepsWithItsPictureOnAnOutputOfAnotherClock) {
+    MovieSoundTrack track;
+    track.rate = 44100;
+    track.channels = 1;
+    track.samples = clicks(44100, 62.0, 0.5, 1.0);
+    const std::vector<uint8_t> file = movieWith(track, 62.0);
+    struct Case {
+        const char* name;
+        double outputSpeed;
+        int stallAt;  // seconds into the play
+        int stall;    // milliseconds; 0 none
+        int settle;   // seconds after the stall not counted
+    };
+    const Case cases[] = {
+        {"output 1 % fast", 1.01, 0, 0, 0},
+        {"output 1 % slow", 0.99, 0, 0, 0},
+        {"output stalls 80 ms", 1.0, 20, 80, 10},
+        {"output stalls 0.5 s", 1.0, 20, 500, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Load(file);
+        MovieClockRun run(movie_, c.outputSpeed);
+        run.Play();
+        if (c.stall > 0) {
+            run.Run(c.stallAt * 1000);
+            run.Stall(c.stall);
+        }
+        run.Run(60000 - c.stallAt * 1000);
+        const auto heard = run.Clicks(0.5, 1.0);
+        EXPECT_GE(heard.size(), 58u);
+        double worst = 0;
+        int jumps = 0;
+        for (size_t i = 0; i < heard.size(); ++i) {
+            const bool settling =
+                c.stall > 0 && heard[i].at > c.stallAt && heard[i].at < c.stallAt + c.settle;
+            if (!settling) worst = std::max(worst, std::abs(heard[i].ahead));
+            // The stall itself puts the sound behind; the sound's own jumps are counted.
+            const bool acrossStall =
+                i > 0 && c.stall > 0 && heard[i - 1].at < c.stallAt + 0.5 && heard[i].at > c.stallAt;
+            if (i > 0 && !acrossStall && std::abs(heard[i].ahead - heard[i - 1].ahead) > 0.05) ++jumps;
+        }
+        std::printf("%s: over 60 s the sound at most %.1f ms off its picture, %d jumps\n", c.name,
+                    worst * 1000, jumps);
+        EXPECT_LT(worst, 0.04);
+        EXPECT_EQ(jumps, 0);
+    }
+}
+
+// The output's clock as a device shows it: it takes 512 frames at a time at
+// 1 % above 48 kHz, and the times at which it asks waver by up to 3 ms
+// either way. The frames it takes a second are learnt within a tenth of a
+// percent, and the frame heard at a time within a millisecond; a stall of
+// 100 ms moves the frame heard at once and leaves the rate as it was.
+TEST(OutputClock, IsLearntFromTakesWhoseTimesWaver) {
+    HeadlessPlatform platform;
+    const double rate = 48000 * 1.01;
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> waver(-0.003, 0.003);
+    const int64_t start = 5'000'000;
+    double lost = 0;  // seconds the device stalled
+    double worstRate = 0, worstFrame = 0;
+    for (int64_t frame = 0; frame < static_cast<int64_t>(rate * 20); frame += 512) {
+        const double at = static_cast<double>(frame) / rate + lost;
+        if (at > 10 && lost == 0) lost = 0.1;
+        platform::Mixer_NoteOutputTaken(frame, start + std::llround((at + waver(random)) * 1e6));
+        const bool settled = at > 3 && std::abs(at - 10.1) > 1;
+        if (!settled) continue;
+        auto lock = platform::Mixer_Lock();
+        worstRate = std::max(worstRate, std::abs(platform::Mixer_OutputRate() / rate - 1));
+        const double heard = platform::Mixer_OutputFrameAt(start + std::llround(at * 1e6));
+        worstFrame = std::max(worstFrame, std::abs(heard - static_cast<double>(frame)));
+    }
+    EXPECT_LT(worstRate, 0.001);
+    EXPECT_LT(worstFrame, 48);
+    // Just after the stall: the frame heard follows at once, the rate stays.
+    auto lock = platform::Mixer_Lock();
+    EXPECT_LT(std::abs(platform::Mixer_OutputRate() / rate - 1), 0.001);
 }
 
 // A movie whose sound's library fails as the sound first plays (libvorbis

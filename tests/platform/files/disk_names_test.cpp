@@ -16,6 +16,7 @@
 #include "platform/files/game_files.h"
 #include "platform/system/sys.h"
 #include "platform/text/code_page_text.h"
+#include "platform/text/unicode.h"
 #include "support/temp_folder.h"
 #include "support/zip_writer.h"
 
@@ -196,6 +197,50 @@ TEST_F(DiskNames, AGameFindsTheNamesUnzipLeft) {
     };
     for (const Lookup& c : cases)
         lookUp(c);
+}
+
+// The game's own names found on disk show how its names stand: the first
+// found read in the code page or in unzip's form decides, and a game folder
+// opened starts with nothing shown. 顔 is 8A E7 in CP932; 村 (91 BA) stands
+// as E6 A6 where unzip left it.
+TEST_F(DiskNames, TheFirstNameOfTheGameFoundShowsHowItsNamesStand) {
+    struct Case {
+        const char* label;
+        std::vector<std::string> onDisk;
+        std::vector<std::string> asked;
+        GameNameForm form;
+    } cases[] = {
+        {"nothing asked", {"\xE6\xA6.png"}, {}, GameNameForm::NotShown},
+        {"names found as they stand",
+         {"Map/a.mps", "地図/村.mps"},
+         {"map/A.MPS", "地図/村.mps"},
+         GameNameForm::NotShown},
+        {"a name not found", {"\xE6\xA6.png"}, {"海.png"}, GameNameForm::NotShown},
+        {"a name in the code page", {"\x91\xBA.png"}, {"村.png"}, GameNameForm::CodePage},
+        {"a name unzip left", {"\xE6\xA6.png"}, {"村.png"}, GameNameForm::Unzipped},
+        {"a folder unzip left", {"\xE6\xA6/a.png"}, {"村/a.png"}, GameNameForm::Unzipped},
+        {"unzip's form first",
+         {"\xE6\xA6.png", "\x8A\xE7.png"},
+         {"村.png", "顔.png"},
+         GameNameForm::Unzipped},
+        {"the code page first",
+         {"\xE6\xA6.png", "\x8A\xE7.png"},
+         {"顔.png", "村.png"},
+         GameNameForm::CodePage},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (const auto& entry : fs::directory_iterator(folder_))
+            fs::remove_all(entry.path());
+        for (const std::string& name : c.onDisk)
+            game_.Write("game/" + name, "x");
+        ASSERT_TRUE(GameFiles_OpenFolder(folder_));
+        for (const std::string& asked : c.asked)
+            read(asked);
+        EXPECT_EQ(Fil_GameNameForm(), c.form);
+    }
+    GameFiles_OpenFolder(folder_);
+    EXPECT_EQ(Fil_GameNameForm(), GameNameForm::NotShown) << "another start";
 }
 
 // A write replaces the file a lookup found in the form unzip left, under
@@ -483,6 +528,13 @@ std::string unzipped(const std::string& name, int codePage = 932) {
     return form.bytes;
 }
 
+// A name as an unpacker that keeps the archive's bytes leaves it.
+std::string kept(const std::string& name) {
+    std::string bytes;
+    EXPECT_TRUE(Utf8ToCodePageStrictly(name, 932, &bytes)) << name;
+    return bytes;
+}
+
 }  // namespace
 
 // A name unzip left reads back as the name it stands for where one name of
@@ -521,35 +573,93 @@ TEST(UnzippedNames, ReadBackWhereOneNameHasTheForm) {
     }
 }
 
-// The folder as a whole tells how its names stand: as unzip left them, most
-// also read as other characters in the code page ("マップ" as "竈稈穽"), and
-// they come back as the game named them; names an unpacker kept in the code
-// page read so, although a few of them have a form unzip could have left.
-TEST(UnzippedNames, AFolderReadsAsUnzipLeftItOrAsItsCodePage) {
+// A folder reads as the game's names stand: as unzip left them, most also
+// read as other characters in the code page ("マップ" as "竈稈穽"), and they
+// come back as the game named them; names an unpacker kept in the code page
+// read so, although many of them are also a form unzip could have left, and
+// so do the names of a game that has shown nothing yet.
+TEST(UnzippedNames, AFolderReadsAsTheGameShowedItsNamesStand) {
     std::string keptMap;  // マップ kept in CP932: 83 7D 83 62 83 76, also a form of three kanji
     ASSERT_TRUE(Utf8ToCodePageStrictly("マップ", 932, &keptMap));
     std::string keptFace;
     ASSERT_TRUE(Utf8ToCodePageStrictly("顔.png", 932, &keptFace));
     struct Case {
         const char* label;
+        GameNameForm form;
         std::vector<std::string> onDisk;
         std::vector<std::string> texts;
     } cases[] = {
         {"a folder unzip left",
+         GameNameForm::Unzipped,
          {unzipped("マップ"), unzipped("十字キー.png"), unzipped("村.png"), unzipped("目録.txt"), "a.png",
           "メモ.txt"},
          {"マップ", "十字キー.png", "讎.png", "", "a.png", "メモ.txt"}},
         {"a folder whose names stand in the code page",
+         GameNameForm::CodePage,
          {keptMap, keptFace, "a.png"},
          {"マップ", "顔.png", "a.png"}},
-        // Its one name in Japanese is also a form unzip leaves, of three
-        // rare kanji: the name in common characters is the one given.
-        {"a folder of katakana kept in the code page", {keptMap, "a.png"}, {"マップ", "a.png"}},
-        {"a folder of katakana unzip left", {unzipped("マップ"), "a.png"}, {"マップ", "a.png"}},
-        {"a folder of kanji unzip left", {unzipped("主人公.png"), "b"}, {"主人公.png", "b"}},
+        {"a folder of katakana kept in the code page",
+         GameNameForm::CodePage,
+         {keptMap, "a.png"},
+         {"マップ", "a.png"}},
+        {"the same in a game that has shown nothing",
+         GameNameForm::NotShown,
+         {keptMap, "a.png"},
+         {"マップ", "a.png"}},
+        {"a folder of katakana unzip left",
+         GameNameForm::Unzipped,
+         {unzipped("マップ"), "a.png"},
+         {"マップ", "a.png"}},
+        {"a folder of kanji unzip left",
+         GameNameForm::Unzipped,
+         {unzipped("主人公.png"), "b"},
+         {"主人公.png", "b"}},
+        // Each also a form unzip could have left, of other names: "ｉ.jpg",
+        // "則.mps", "ガ.jpg", and "纈" with a character of the user-defined area.
+        {"names kept in the code page that unzip could have left",
+         GameNameForm::CodePage,
+         {kept("鴉.jpg"), kept("贄.mps"), kept("祠.jpg"), kept("ﾒﾆｭｰ.wav"), kept("ｽｷﾙ.jpg"), kept("ﾎﾞｽ.wav"),
+          kept("sys_ﾒﾆｭｰ.wav")},
+         {"鴉.jpg", "贄.mps", "祠.jpg", "ﾒﾆｭｰ.wav", "ｽｷﾙ.jpg", "ﾎﾞｽ.wav", "sys_ﾒﾆｭｰ.wav"}},
+        {"the same, alone in a folder",
+         GameNameForm::NotShown,
+         {kept("ﾒﾆｭｰ.wav"), "readme.txt"},
+         {"ﾒﾆｭｰ.wav", "readme.txt"}},
+        // F0 40 is the first character of CP932's user-defined area, U+E000.
+        {"the user-defined area in the code page",
+         GameNameForm::CodePage,
+         {"\xF0\x40.png", "\x88\x9F\xF0\x40"},
+         {"", ""}},
+        // Where unzip left the names F0 40 is the form of "ﾐ@" (D0 40).
+        {"the same where unzip left the names",
+         GameNameForm::Unzipped,
+         {"\xF0\x40.png", kept("ﾒﾆｭｰ.wav")},
+         {"ﾐ@.png", "ﾒﾆｭｰ.wav"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        EXPECT_EQ(FolderNamesAsText(c.onDisk, 932), c.texts);
+        EXPECT_EQ(FolderNamesAsText(c.onDisk, 932, c.form), c.texts);
     }
+}
+
+// No name of the user-defined area comes back from unzip's form: no name a
+// game ships holds one. Where the table folds bytes together, one was once
+// the only other name of a form: "ﾒﾆｭｰ" kept in CP932 is D2 C6 AD B0, and
+// read through the table "纈" and U+E0B7.
+TEST(UnzippedNames, NoneReadsBackIntoTheUserDefinedArea) {
+    std::string back;
+    EXPECT_NE(UnzippedNamesBack(kept("ﾒﾆｭｰ.wav"), 932, &back), 1) << back;
+    int forms = 0;
+    for (char32_t area = 0xE000; area < 0xE758; ++area) {
+        std::string name;
+        AppendUtf8(name, area);
+        name += ".png";
+        UnzippedName form;
+        if (!UnzippedNameOf(name, 932, &form)) continue;
+        ++forms;
+        if (UnzippedNamesBack(form.bytes, 932, &back) == 1) {
+            EXPECT_EQ(back.find("\xEE"), std::string::npos) << back;
+        }
+    }
+    EXPECT_EQ(forms, 0xE758 - 0xE000) << "every character of the area has a form";
 }

@@ -4,7 +4,12 @@
 // the same bytes as on one thread, each worker woken once at most.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <atomic>
 #include <chrono>
+#include <fstream>
+#include <string>
 #include <thread>
 
 #include "platform/graphics/draw_pool.h"
@@ -131,6 +136,40 @@ TEST(DrawPool, LightFramesWakeNoWorkerAndHeavyOnesAreDrawnInBands) {
     expectLightFramesWakeNoWorker(sprite);
     Sys_DeleteHandle(target);
     Gfx_SetDrawBands(setting);
+}
+
+std::atomic<uint32_t> ticketsDrawn{0};
+
+size_t addressSpaceInUse() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmSize:", 0) == 0) return std::stoull(line.substr(7)) * 1024;
+    return 0;
+}
+
+// Where the process can start no thread (its memory runs out, or a busy
+// machine's limit on threads), the drawing thread draws every piece itself:
+// a failed start of a worker once ended the process in the middle of a frame.
+TEST(DrawPoolDeathTest, WithoutThreadsToBeHadTheDrawingThreadDrawsEveryPiece) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer reserves far more address space than it uses";
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto draw = [] {
+        const uint32_t phaseStarts[] = {0, 64};
+        platform::gfx::PoolReplay replay;
+        replay.phaseStarts = phaseStarts;
+        replay.phases = 1;
+        replay.draw = [](const void*, uint32_t, size_t) { ticketsDrawn.fetch_add(1); };
+        rlimit limit{};
+        limit.rlim_cur = addressSpaceInUse() + (256 << 10);
+        limit.rlim_max = RLIM_INFINITY;
+        setrlimit(RLIMIT_AS, &limit);
+        platform::gfx::DrawOnPool(replay, 4);
+        std::fprintf(stderr, "drawn %u by %d workers\n", ticketsDrawn.load(), DrawPoolCountsNow().workers);
+        std::_Exit(0);
+    };
+    EXPECT_EXIT(draw(), testing::ExitedWithCode(0), "drawn 64 by 0 workers");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <csignal>
+#include <filesystem>
 #include <memory>
 
 #include "platform/files/fil.h"
@@ -73,30 +74,38 @@ TEST(Platform, CallsBeforeTheStartDoNothing) {
 }
 
 // The key file is read whole by its own path; what is not a regular file of
-// at most the bytes asked for reads as nothing, and a pipe does not wait.
+// at most the bytes asked for reads as nothing, with the reason, and a pipe
+// does not wait.
 TEST(Platform, TheEnginesOwnFileIsReadWholeWithinItsSize) {
     TempFolder folder;
     folder.Write("keys.ini", "[Keys]\nA=1\n");
     folder.Write("empty.ini", "");
     ASSERT_EQ(mkfifo((folder / "pipe.ini").c_str(), 0600), 0);
+    std::filesystem::create_directories(folder / "folder.ini");
+    using enum EngineFileFailure;
     struct Case {
         const char* name;
         size_t maxBytes;
-        bool read;
+        EngineFileFailure failure;
         std::string bytes;
     } cases[] = {
-        {"keys.ini", 1024, true, "[Keys]\nA=1\n"},
-        {"keys.ini", 11, true, "[Keys]\nA=1\n"},
-        {"keys.ini", 10, false, ""},
-        {"empty.ini", 1024, true, ""},
-        {"missing.ini", 1024, false, ""},
-        {"pipe.ini", 1024, false, ""},
-        {"", 1024, false, ""},
+        {"keys.ini", 1024, None, "[Keys]\nA=1\n"},
+        {"keys.ini", 11, None, "[Keys]\nA=1\n"},
+        {"keys.ini", 10, TooLarge, ""},
+        {"empty.ini", 1024, None, ""},
+        {"missing.ini", 1024, Missing, ""},
+        {"pipe.ini", 1024, NotRegularFile, ""},
+        {"folder.ini", 1024, NotRegularFile, ""},
+        {"keys.ini/below", 1024, Unreadable, ""},
+        {"", 1024, Missing, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " within " + std::to_string(c.maxBytes));
         std::string bytes = "left over";
-        EXPECT_EQ(Disk_ReadEngineFile(folder / c.name, c.maxBytes, &bytes), c.read);
+        EngineFileFailure failure = Unreadable;
+        const std::string path = *c.name ? folder / c.name : std::string();
+        EXPECT_EQ(Disk_ReadEngineFile(path, c.maxBytes, &bytes, &failure), c.failure == None);
+        EXPECT_EQ(failure, c.failure);
         EXPECT_EQ(bytes, c.bytes);
     }
 }

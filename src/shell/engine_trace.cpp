@@ -1,1 +1,0 @@
-#include "shell/engine_trace.h"
