@@ -80,7 +80,8 @@ class MovieVoice final : public MovieSound {
                              frameAt(state.position) < static_cast<double>(d.dataFrames);
         auto lock = Mixer_Lock();
         v.gainLeft = v.gainRight = gainOf(state.volume);
-        if (!audible) {
+        // A sound whose decoder has failed stays silent: it is never read or sought again.
+        if (!audible || v.decoder->failed) {
             v.playing = false;
             Mixer_Detach(v);
             started_ = false;
@@ -98,6 +99,7 @@ class MovieVoice final : public MovieSound {
         }
         lastMicros_ = state.micros;
         lastRate_ = state.rate;
+        if (v.decoder->failed) return;
         v.looping = false;
         v.playing = true;
         Mixer_Attach(v);

@@ -21,6 +21,7 @@
 #include "platform/system/sys.h"
 #include "support/fixture_files.h"
 #include "support/headless_platform.h"
+#include "support/sound_writer.h"
 #include "support/theora_writer.h"
 
 namespace {
@@ -594,4 +595,22 @@ TEST(OutputClock, IsLearntFromTakesWhoseTimesWaver) {
     // Just after the stall: the frame heard follows at once, the rate stays.
     auto lock = platform::Mixer_Lock();
     EXPECT_LT(std::abs(platform::Mixer_OutputRate() / rate - 1), 0.001);
+}
+
+// A movie whose sound's library fails as the sound first plays (libvorbis
+// cannot build a book of one used entry whose codeword is longer than a bit)
+// plays on without its sound, through plays, seeks and drift: the sound's
+// decoder is never read or sought again. The sound once went on playing
+// after its failed seek; libvorbis decoded with the books it had not built,
+// and the process died (SIGFPE).
+TEST_F(MovieVoice, AMovieWhoseSoundFailsAsItPlaysPlaysOnWithoutIt) {
+    MovieSoundTrack track;
+    track.oggVorbis = WithExtraVorbisCodebooks(MakeOggVorbis(tones(44100, {1}, 2.0), 44100, 1),
+                                               {VorbisCodebook{{0, 3, 0}}});
+    Load(movieWith(track, 2.0));
+    Mov_Play(movie_);
+    EXPECT_LT(Run(600).Rms(0), 1e-4);
+    Mov_Seek(movie_, 200);
+    EXPECT_LT(Run(600).Rms(0), 1e-4);
+    EXPECT_GT(Mov_Tell(movie_), 700);
 }
