@@ -452,6 +452,58 @@ TEST_F(SoundGame, LoopCommentsCountOnlyInTheFirstThousandBytes) {
     EXPECT_EQ(sm().LoopEndSample[77], 300);
 }
 
+// "LOOPSTART=" within the first 1000 bytes of a BGM's Ogg file is followed
+// by its digits up to the first that is none, also where they run past byte
+// 1000: a comment whose digits 44100 begin at byte 997 gives loop start
+// sample 44100. The digits past byte 1000 were dropped, and the music looped
+// from sample 441.
+TEST_F(SoundGame, ALoopStartWhoseDigitsRunPastTheThousandthByteIsReadWhole) {
+    Start();
+    const std::vector<float> sound = SineWave(88200, 44100, 440, 0.3, 1);
+    std::vector<uint8_t> file;
+    size_t digitsAt = 0;
+    for (size_t pad = 800; pad < 1000 && digitsAt != 997; ++pad) {
+        file = MakeOggVorbis(sound, 44100, 1, {"TITLE=" + std::string(pad, 'x'), "LOOPSTART=44100"});
+        const std::string text(file.begin(), file.end());
+        digitsAt = text.find("LOOPSTART=") + 10;
+    }
+    ASSERT_EQ(digitsAt, 997u);
+    folder.Write("Data/BGM/d.wav", file);
+    sm().Play(0, 3, 0, 0, -1);
+    harness->RunFrames(1);
+    const KitHandle h = sm().Bgm.Handle;
+    ASSERT_GT(h, 0);
+    EXPECT_EQ(sm().LoopStartSample[h], 44100);
+}
+
+// In test play a sound whose library fails is one that cannot be played,
+// with its report in "Log.txt": an effect, decoded whole as it loads, and
+// music, decoded as it plays (libvorbis cannot build a book of one used
+// entry whose codeword is longer than a bit, which the header reader takes).
+// The effect failed to load and left no line.
+TEST(SoundReports, ASoundWhoseLibraryFailsIsReportedInTestPlaysLog) {
+    TempFolder folder;
+    SmallGameOptions game;
+    game.sounds[0] = {{"BGM/fails.ogg"}};
+    game.sounds[2] = {{"SE/fails.ogg"}};
+    WriteSmallGame(folder.Path(), game);
+    const std::vector<uint8_t> fails = WithExtraVorbisCodebooks(
+        MakeOggVorbis(SineWave(44100, 44100, 440, 0.5, 1), 44100, 1), {VorbisCodebook{{0, 3, 0}}});
+    folder.Write("Data/BGM/fails.ogg", fails);
+    folder.Write("Data/SE/fails.ogg", fails);
+    GameHarness harness(folder.Path());
+    ASSERT_TRUE(harness.Start({"Test_Of_Main"}));
+    harness.RunFrames(2);
+    for (const int kind : {kSoundSe, kSoundBgm}) {
+        SCOPED_TRACE(kind == kSoundSe ? "effect" : "music");
+        const std::string before = folder.Read("Log.txt");
+        GlobalSoundManager.Play(kind, 0, 0, 0, 0);
+        harness.RunFrames(2);
+        const std::string added = folder.Read("Log.txt").substr(before.size());
+        EXPECT_NE(added.find("sound: "), std::string::npos) << added;
+    }
+}
+
 TEST_F(SoundGame, MusicOffInGameIniOnlyRecordsTheNumber) {
     Start(60, "[DEFAULT]\r\nSEandBGM=1\r\n");
     sm().Play(0, 1, 0, 0, -1);
