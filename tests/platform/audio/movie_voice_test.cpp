@@ -15,6 +15,7 @@
 
 #include "platform/audio/snd.h"
 #include "platform/audio/sound_mixer.h"
+#include "platform/backend/backend.h"
 #include "platform/headless/headless.h"
 #include "platform/images/img.h"
 #include "platform/images/mov.h"
@@ -123,10 +124,13 @@ std::vector<float> clicks(int rate, double seconds, double first, double spacing
 // frame do), the movie is brought up to the clock (as the picture update
 // does) and the output takes the frames of 10 ms of its own clock: more than
 // the game's clock says when it runs fast. The frames an output takes are
-// heard from the moment it takes them.
+// heard from the moment it takes them. An output may hold frames mixed ahead
+// of those it takes, as a device's ring does: those are heard only once the
+// ones before them have been.
 class MovieClockRun {
   public:
-    MovieClockRun(KitHandle movie, double outputSpeed) : movie_(movie), outputSpeed_(outputSpeed) {}
+    MovieClockRun(KitHandle movie, double outputSpeed, int held = 0)
+        : movie_(movie), outputSpeed_(outputSpeed), held_(held), firstMixed_(platform::Mixer_FramesMixed()) {}
 
     // Plays the movie from its start at the next step.
     void Play() {
@@ -158,18 +162,16 @@ class MovieClockRun {
                 step.position = 0;
             }
             step.speed = playing_ ? nextSpeed_ : 0;
-            step.firstFrame = static_cast<int64_t>(mix_.size() / 2);
+            step.firstFrame = taken_;
             if (stalled_ > 0) {
                 --stalled_;
             } else {
                 owed_ += rate / 100.0 * outputSpeed_;
                 const int frames = static_cast<int>(owed_);
                 owed_ -= frames;
-                std::vector<float> part(static_cast<size_t>(frames) * 2);
-                platform::Headless_PullAudioFloat(part.data(), frames);
-                mix_.insert(mix_.end(), part.begin(), part.end());
+                Take(frames);
             }
-            step.frames = static_cast<int64_t>(mix_.size() / 2) - step.firstFrame;
+            step.frames = taken_ - step.firstFrame;
             steps_.push_back(step);
         }
     }
@@ -206,7 +208,7 @@ class MovieClockRun {
     };
     std::vector<Heard> Clicks(double first, double spacing) const {
         std::vector<Heard> heard;
-        const size_t frames = mix_.size() / 2;
+        const auto frames = static_cast<size_t>(taken_);
         const auto level = [&](size_t i) { return std::abs(mix_[2 * i]); };
         const size_t window = static_cast<size_t>(platform::Headless_AudioRate() / 50);
         for (size_t i = 1; i + 1 < frames; ++i) {
@@ -232,10 +234,27 @@ class MovieClockRun {
     int64_t FrameAt(double runSeconds) const {
         for (const Step& s : steps_)
             if (runSeconds < s.start + 0.01) return s.firstFrame;
-        return static_cast<int64_t>(mix_.size() / 2);
+        return taken_;
     }
 
   private:
+    // The output takes frames; one that holds frames keeps as many mixed
+    // ahead of those it has taken.
+    void Take(int frames) {
+        if (held_ == 0) {
+            std::vector<float> part(static_cast<size_t>(frames) * 2);
+            platform::Headless_PullAudioFloat(part.data(), frames);
+            mix_.insert(mix_.end(), part.begin(), part.end());
+        } else {
+            platform::Mixer_NoteOutputTaken(firstMixed_ + taken_, platform::Clock_Microseconds());
+            const int64_t more = taken_ + frames + held_ - static_cast<int64_t>(mix_.size() / 2);
+            std::vector<float> part(static_cast<size_t>(more) * 2);
+            platform::Mixer_Render(part.data(), static_cast<int>(more));
+            mix_.insert(mix_.end(), part.begin(), part.end());
+        }
+        taken_ += frames;
+    }
+
     struct Step {
         double start = 0;     // seconds of the run at which the step began
         double position = 0;  // the movie's time then, seconds
@@ -245,6 +264,9 @@ class MovieClockRun {
     };
     KitHandle movie_;
     double outputSpeed_;
+    int held_;
+    int64_t firstMixed_;  // the output frame of the run's first
+    int64_t taken_ = 0;   // frames the output has taken
     std::function<void()> act_;
     double nextSpeed_ = 1;
     bool playing_ = false;
@@ -510,6 +532,56 @@ TEST_F(MovieVoice, StaysWithItsPictureAcrossChangesOfSpeed) {
             rate, ends.c_str(), worst * 1000);
         EXPECT_LT(worst, 0.002);
     }
+}
+
+// A device's output holds what the mix made ahead of what it plays: here
+// 2560 frames at 48 kHz, 53 ms, as the ring and the device's buffer do. A
+// change of speed is heard only once those have played, at the old speed,
+// which puts the sound off its picture by as much at the new one (53 ms
+// ahead after 2 > 1, three times that after 4 > 1). What the mix makes from
+// the change on is the engine's to place: from 100 ms after each change of
+// the speed 1 > 2 > 1 > 4 > 1 > 0.5 > 1 the sound stands with its picture
+// again, not held off it while its pitch is bent back over a second or more.
+TEST_F(MovieVoice, IsWithItsPictureOnceWhatTheOutputHeldAtAChangeOfSpeedHasPlayed) {
+    struct Stretch {
+        double speed;
+        int milliseconds;
+    };
+    const Stretch stretches[] = {{1, 1000}, {2, 1000},   {1, 1500}, {4, 800},
+                                 {1, 2500}, {0.5, 1500}, {1, 1500}};
+    MovieSoundTrack track;
+    track.rate = 44100;
+    track.channels = 1;
+    track.samples = clicks(44100, 13.0, 0.125, 0.25);
+    Load(movieWith(track, 13.0));
+    MovieClockRun run(movie_, 1.0, 2560);
+    // The output has played for a while when the movie starts, as it has in a game.
+    run.Run(1000);
+    run.Play();
+    std::vector<double> changes;
+    double at = 1.0;
+    for (const Stretch& s : stretches) {
+        if (&s != stretches) {
+            run.SetSpeed(s.speed);
+            changes.push_back(at);
+        }
+        run.Run(s.milliseconds);
+        at += s.milliseconds / 1000.0;
+    }
+    // A click every quarter second of most of the 9.25 s of the movie played at up to twice its speed.
+    const auto heard = run.Clicks(0.125, 0.25);
+    EXPECT_GE(heard.size(), 32u);
+    std::string off;
+    for (const auto& h : heard) {
+        const auto change =
+            std::find_if(changes.rbegin(), changes.rend(), [&](double c) { return c <= h.at; });
+        const bool settled = change == changes.rend() || h.at - *change >= 0.1;
+        if (!settled || std::abs(h.ahead) < 0.015) continue;
+        char figure[64];
+        std::snprintf(figure, sizeof figure, " %.0f ms at %.2f s;", h.ahead * 1000, h.at);
+        off += figure;
+    }
+    EXPECT_EQ(off, "") << "ahead of the picture (behind when negative)";
 }
 
 // An output whose clock runs 1 % fast or slow against the game's: the sound
