@@ -39,9 +39,10 @@ constexpr double kMostNudge = 0.005;
 constexpr double kCatchUpPerSecond = 8.0;
 constexpr double kMostCatchUp = 0.1;
 constexpr double kCaughtUpSeconds = 0.002;
-// Further than this the sound is heard out of its place whatever is done
-// (the output stalled): it goes to its place at once.
-constexpr double kJumpSeconds = 0.2;
+// Further off than this the nudge would take seconds to bring the sound
+// back (the output stalled or left gaps, which break what is heard anyway):
+// it goes to its place at once.
+constexpr double kJumpSeconds = 0.02;
 // An output whose clock has run this far past what it took has stalled.
 constexpr double kStalledSeconds = 0.01;
 // A sound that starts further than this from its picture (in frames) is

@@ -2,7 +2,8 @@
 // layouts, written by the test, played on the virtual clock while the test
 // pulls the mix of the same time, as the output would; and the sound against
 // its picture, heard as clicks at known times of the movie, with an output
-// whose clock runs at the game's or 1 % off it.
+// whose clock runs at the game's or 1 % off it, or that starves; and the
+// output's clock as it is learnt.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -117,6 +118,40 @@ std::vector<float> clicks(int rate, double seconds, double first, double spacing
     for (double at = first; at < seconds; at += spacing)
         out[static_cast<size_t>(std::llround(at * rate))] = 0.9f;
     return out;
+}
+
+// A stereo sound of clicks on the left, as `clicks` puts them, and a tone
+// on the right.
+MovieSoundTrack clicksAndTone(double seconds, double first, double spacing, double hertz) {
+    MovieSoundTrack track;
+    track.rate = 44100;
+    track.channels = 2;
+    const std::vector<float> left = clicks(44100, seconds, first, spacing);
+    const std::vector<float> right = tones(44100, {1}, seconds, hertz);
+    for (size_t i = 0; i < left.size(); ++i) {
+        track.samples.push_back(left[i]);
+        track.samples.push_back(right[i]);
+    }
+    return track;
+}
+
+// The frequency of the tone on the right of a stereo mix between two
+// frames, at the output's rate: from the median of its periods, so that a
+// jump of the sound counts for one period. 0 when it holds fewer than
+// `fewest` periods.
+double toneHertz(const std::vector<float>& mix, int64_t from, int64_t to, size_t fewest) {
+    std::vector<double> periods;
+    double lastRise = -1;
+    for (int64_t i = from; i + 1 < to; ++i) {
+        const float a = mix[static_cast<size_t>(2 * i + 1)], b = mix[static_cast<size_t>(2 * i + 3)];
+        if (a >= 0 || b < 0) continue;
+        const double rise = static_cast<double>(i) + a / (a - b);
+        if (lastRise >= 0) periods.push_back(rise - lastRise);
+        lastRise = rise;
+    }
+    if (periods.size() < fewest) return 0;
+    std::nth_element(periods.begin(), periods.begin() + periods.size() / 2, periods.end());
+    return platform::Headless_AudioRate() / periods[periods.size() / 2];
 }
 
 // A movie played on the virtual clock in steps of 10 ms. At each step the
@@ -666,4 +701,95 @@ TEST(OutputClock, IsLearntFromTakesWhoseTimesWaver) {
     // Just after the stall: the frame heard follows at once, the rate stays.
     auto lock = platform::Mixer_Lock();
     EXPECT_LT(std::abs(platform::Mixer_OutputRate() / rate - 1), 0.001);
+}
+
+// An output that starves, as on a machine too busy to feed it: every 100 to
+// 200 ms it plays 10 ms of silence, and what it plays after is heard later by
+// as much. Its clock runs at the game's all along, so the sound keeps its
+// pitch within a fraction of a percent, second by second, and stays within
+// 40 ms of its picture, whether the output holds frames mixed ahead or not.
+TEST_F(MovieVoice, KeepsItsPitchAndPlaceOnAStarvedOutput) {
+    constexpr double kToneHertz = 1000;
+    constexpr int kSeconds = 20;
+    const MovieSoundTrack track = clicksAndTone(kSeconds + 2, 0.125, 0.25, kToneHertz);
+    const std::vector<uint8_t> file = movieWith(track, kSeconds + 2);
+    struct Case {
+        const char* name;
+        int every;  // milliseconds from one gap to the next
+        int held;   // frames the output holds mixed ahead
+    };
+    const Case cases[] = {
+        {"a gap every 100 ms", 100, 2560},
+        {"a gap every 200 ms", 200, 2560},
+        {"a gap every 150 ms, an output that holds nothing", 150, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Load(file);
+        MovieClockRun run(movie_, 1.0, c.held);
+        run.Run(1000);
+        run.Play();
+        for (int done = 0; done < kSeconds * 1000; done += c.every) {
+            run.Stall(10);
+            run.Run(c.every);
+        }
+        // A click every quarter second of the movie, heard 10 ms in every 100 to 200 ms later.
+        const auto heard = run.Clicks(0.125, 0.25);
+        EXPECT_GE(heard.size(), static_cast<size_t>(kSeconds * 4 * 0.85));
+        double worst = 0;
+        for (const auto& h : heard)
+            worst = std::max(worst, std::abs(h.ahead));
+        // The tone's pitch each second.
+        double worstPitch = 0;
+        for (int second = 1; second < kSeconds; ++second) {
+            const double hertz =
+                toneHertz(run.Mix(), run.FrameAt(second + 1.0), run.FrameAt(second + 2.0), 850);
+            ASSERT_GT(hertz, 0) << second;
+            worstPitch = std::max(worstPitch, std::abs(hertz / kToneHertz - 1));
+        }
+        std::printf("%s: the sound at most %.1f ms off its picture, its pitch at most %.2f %% off\n", c.name,
+                    worst * 1000, worstPitch * 100);
+        EXPECT_LT(worst, 0.04);
+        EXPECT_LT(worstPitch, 0.006);
+    }
+}
+
+// Takes of 512 frames whose times waver by a millisecond either way, with a
+// gap of 10 ms every 100 to 200 ms in which the output takes nothing: the
+// frames it takes a second are learnt within a quarter of a percent, from
+// 1 % below 48 kHz to 1 % above, and the frame heard at a time within two
+// milliseconds, the gaps' shifts followed at once.
+TEST(OutputClock, TakesNoGapForASlowClock) {
+    struct Case {
+        double rate;
+        int every;  // milliseconds from one gap to the next
+    };
+    const Case cases[] = {{48000, 100}, {48000, 200}, {48000 * 1.01, 150}, {48000 * 0.99, 100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rate << " Hz, a gap every " << c.every << " ms");
+        HeadlessPlatform platform;
+        const int64_t start = 5'000'000;
+        std::mt19937 random(11);
+        std::uniform_real_distribution<double> waver(-0.001, 0.001);
+        double lost = 0, nextGap = c.every / 1000.0;
+        double worstRate = 0, worstFrame = 0;
+        for (int64_t frame = 0; frame < static_cast<int64_t>(c.rate * 20); frame += 512) {
+            double at = static_cast<double>(frame) / c.rate + lost;
+            if (at >= nextGap) {
+                lost += 0.01;
+                at += 0.01;
+                nextGap += c.every / 1000.0;
+            }
+            platform::Mixer_NoteOutputTaken(frame, start + std::llround((at + waver(random)) * 1e6));
+            if (at < 3) continue;
+            auto lock = platform::Mixer_Lock();
+            worstRate = std::max(worstRate, std::abs(platform::Mixer_OutputRate() / c.rate - 1));
+            const double heard = platform::Mixer_OutputFrameAt(start + std::llround(at * 1e6));
+            worstFrame = std::max(worstFrame, std::abs(heard - static_cast<double>(frame)) / c.rate);
+        }
+        std::printf("%.0f Hz, a gap every %d ms: the rate at most %.3f %% off, the frame heard %.2f ms\n",
+                    c.rate, c.every, worstRate * 100, worstFrame * 1000);
+        EXPECT_LT(worstRate, 0.0025);
+        EXPECT_LT(worstFrame, 0.002);
+    }
 }
