@@ -606,6 +606,15 @@ TEST_F(MovieVoice, IsWithItsPictureOnceWhatTheOutputHeldAtAChangeOfSpeedHasPlaye
     // A click every quarter second of most of the 9.25 s of the movie played at up to twice its speed.
     const auto heard = run.Clicks(0.125, 0.25);
     EXPECT_GE(heard.size(), 32u);
+    // The first clicks after each change: how long after it, how far ahead.
+    for (size_t i = 0; i < changes.size(); ++i) {
+        std::printf("%g > %g:", stretches[i].speed, stretches[i + 1].speed);
+        int shown = 0;
+        for (const auto& h : heard)
+            if (h.at >= changes[i] && shown++ < 5)
+                std::printf(" %.0f ms %.1f;", (h.at - changes[i]) * 1000, h.ahead * 1000);
+        std::printf("\n");
+    }
     std::string off;
     for (const auto& h : heard) {
         const auto change =
@@ -619,10 +628,64 @@ TEST_F(MovieVoice, IsWithItsPictureOnceWhatTheOutputHeldAtAChangeOfSpeedHasPlaye
     EXPECT_EQ(off, "") << "ahead of the picture (behind when negative)";
 }
 
+// Where the output holds 53 ms mixed ahead, the sound is put back with its
+// picture at a change of speed by a jump, not by bending its pitch: from
+// 100 ms after each change of the speed 1 > 2 > 1 > 1.05 > 1 > 0.5 > 1 the
+// tone plays at its pitch times the speed within a fraction of a percent,
+// and the clicks within 15 ms of their picture (the small change too,
+// which the nudge alone brings back).
+TEST_F(MovieVoice, KeepsItsPitchAtAChangeOfSpeed) {
+    constexpr double kToneHertz = 1000;
+    struct Stretch {
+        double speed;
+        int milliseconds;
+    };
+    const Stretch stretches[] = {{1, 1000}, {2, 1000},   {1, 1000}, {1.05, 1000},
+                                 {1, 1000}, {0.5, 1500}, {1, 1000}};
+    Load(movieWith(clicksAndTone(9.0, 0.125, 0.25, kToneHertz), 9.0));
+    MovieClockRun run(movie_, 1.0, 2560);
+    run.Run(1000);
+    run.Play();
+    std::vector<double> changes;
+    double at = 1.0;
+    for (const Stretch& s : stretches) {
+        if (&s != stretches) {
+            run.SetSpeed(s.speed);
+            changes.push_back(at);
+        }
+        run.Run(s.milliseconds);
+        at += s.milliseconds / 1000.0;
+    }
+    changes.push_back(at);
+    std::string pitches;
+    double worstPitch = 0;
+    for (size_t i = 0; i + 1 < changes.size(); ++i) {
+        const double speed = stretches[i + 1].speed;
+        const double hertz =
+            toneHertz(run.Mix(), run.FrameAt(changes[i] + 0.1), run.FrameAt(changes[i + 1]), 300);
+        ASSERT_GT(hertz, 0) << speed;
+        const double pitch = hertz / (kToneHertz * speed) - 1;
+        worstPitch = std::max(worstPitch, std::abs(pitch));
+        char figure[48];
+        std::snprintf(figure, sizeof figure, "%s%g: %+.2f %%", pitches.empty() ? "" : ", ", speed,
+                      pitch * 100);
+        pitches += figure;
+    }
+    std::printf("after each change of speed, the pitch off by %s\n", pitches.c_str());
+    EXPECT_LT(worstPitch, 0.006);
+    double worst = 0;
+    for (const auto& h : run.Clicks(0.125, 0.25)) {
+        const bool settled = std::none_of(changes.begin(), changes.end(),
+                                          [&](double c) { return h.at >= c && h.at < c + 0.1; });
+        if (settled) worst = std::max(worst, std::abs(h.ahead));
+    }
+    EXPECT_LT(worst, 0.015);
+}
+
 // An output whose clock runs 1 % fast or slow against the game's: the sound
 // keeps within 40 ms of its picture over a minute without a jump. An output
-// that stalls: for 80 ms the sound is brought back within 40 ms without a
-// jump; for half a second it jumps back at once.
+// that stalls, for 80 ms or for half a second: the sound goes back to its
+// place at once, and stays within 40 ms of it without another jump.
 TEST_F(MovieVoice, KeepsWithItsPictureOnAnOutputOfAnotherClock) {
     MovieSoundTrack track;
     track.rate = 44100;
