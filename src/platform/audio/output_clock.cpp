@@ -41,18 +41,24 @@ constexpr double kRateWander = 7e-4;
 // It is also as uncertain as the rate ever is.
 constexpr double kMostOff = 0.02;
 
+double square(double x) {
+    return x * x;
+}
+
 }  // namespace
 
 void OutputClock::Reset(double nominalRate) {
     *this = OutputClock();
     nominal_ = rate_ = nominalRate;
-    rateVariance_ = std::pow(kMostOff * nominalRate, 2);
+    takeVariance_ = square(kTakeWaverSeconds * nominalRate);
+    wanderVariance_ = square(kRateWander * nominalRate);
+    rateVariance_ = mostRateVariance_ = square(kMostOff * nominalRate);
 }
 
 void OutputClock::restart(int64_t frame, int64_t micros) {
     frame_ = static_cast<double>(frame);
     micros_ = micros;
-    frameVariance_ = std::pow(kTakeWaverSeconds * nominal_, 2);
+    frameVariance_ = takeVariance_;
     covariance_ = 0;
     lastOff_ = 0;
 }
@@ -69,8 +75,7 @@ void OutputClock::NoteTaken(int64_t frame, int64_t micros) {
     const double expected = frame_ + rate_ * step;
     const double frameVariance = frameVariance_ + 2 * step * covariance_ + step * step * rateVariance_;
     const double covariance = covariance_ + step * rateVariance_;
-    const double rateVariance = std::min(rateVariance_ + std::pow(kRateWander * nominal_, 2) * step,
-                                         std::pow(kMostOff * nominal_, 2));
+    const double rateVariance = std::min(rateVariance_ + wanderVariance_ * step, mostRateVariance_);
     const double off = static_cast<double>(frame) - expected;
     const double offSeconds = off / nominal_;
     waver_ *= std::exp(-step / kWaverSeconds);
@@ -82,7 +87,7 @@ void OutputClock::NoteTaken(int64_t frame, int64_t micros) {
         return;
     }
     waver_ = std::max(waver_, offSeconds);
-    const double offVariance = frameVariance + std::pow(kTakeWaverSeconds * nominal_, 2);
+    const double offVariance = frameVariance + takeVariance_;
     const double frameGain = frameVariance / offVariance;
     const double rateGain = covariance / offVariance;
     frame_ = expected + frameGain * off;

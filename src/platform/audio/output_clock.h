@@ -32,8 +32,13 @@ class OutputClock {
     double frame_ = 0;  // at micros_
     int64_t micros_ = 0;
     double rate_ = 0;
+    // In frames² and (frames a second)²: a take's wavering, how far the
+    // rate wanders in a second, and the most the rate is uncertain by.
+    double takeVariance_ = 0;
+    double wanderVariance_ = 0;
+    double mostRateVariance_ = 0;
     // How uncertain the frame and the rate are, and how tied: variances
-    // in frames² and (frames a second)², their covariance.
+    // and their covariance.
     double frameVariance_ = 0;
     double covariance_ = 0;
     double rateVariance_ = 0;
