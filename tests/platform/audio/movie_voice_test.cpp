@@ -154,6 +154,12 @@ double toneHertz(const std::vector<float>& mix, int64_t from, int64_t to, size_t
     return platform::Headless_AudioRate() / periods[periods.size() / 2];
 }
 
+// A stretch of a movie's play at a speed.
+struct SpeedStretch {
+    double speed;
+    int milliseconds;
+};
+
 // A movie played on the virtual clock in steps of 10 ms. At each step the
 // clock moves on, the step's acts change the movie (as the commands of a
 // frame do), the movie is brought up to the clock (as the picture update
@@ -180,6 +186,22 @@ class MovieClockRun {
     }
     // The output takes nothing for this long (a device that stalls).
     void Stall(int milliseconds) { stalled_ = milliseconds / 10; }
+    // The seconds the run has lasted.
+    double Seconds() const { return static_cast<double>(steps_.size()) / 100; }
+    // Plays the movie from its start a stretch at a time; the seconds of the
+    // run at which each change of speed came.
+    std::vector<double> PlayAtSpeeds(const std::vector<SpeedStretch>& stretches) {
+        std::vector<double> changes;
+        Play();
+        for (size_t i = 0; i < stretches.size(); ++i) {
+            if (i > 0) {
+                SetSpeed(stretches[i].speed);
+                changes.push_back(Seconds());
+            }
+            Run(stretches[i].milliseconds);
+        }
+        return changes;
+    }
 
     void Run(int milliseconds) {
         const int rate = platform::Headless_AudioRate();
@@ -525,11 +547,8 @@ TEST_F(MovieVoice, StartsWhereTheGranulePositionsPutIt) {
 // quarter second heard as the speed goes 1 → 2 → 1 → 0.4 → 2 → 1 (the slow
 // stretch needs another converter), at both rates a movie's sound has most.
 TEST_F(MovieVoice, StaysWithItsPictureAcrossChangesOfSpeed) {
-    struct Stretch {
-        double speed;
-        int milliseconds;
-    };
-    const Stretch stretches[] = {{1, 1000}, {2, 600}, {1, 1000}, {0.4, 1000}, {2, 600}, {1, 1000}};
+    const std::vector<SpeedStretch> stretches = {{1, 1000},   {2, 600}, {1, 1000},
+                                                 {0.4, 1000}, {2, 600}, {1, 1000}};
     for (const int rate : {44100, 48000}) {
         SCOPED_TRACE(rate);
         MovieSoundTrack track;
@@ -538,18 +557,14 @@ TEST_F(MovieVoice, StaysWithItsPictureAcrossChangesOfSpeed) {
         track.samples = clicks(rate, 8.0, 0.125, 0.25);
         Load(movieWith(track, 8.0));
         MovieClockRun run(movie_, 1.0);
-        run.Play();
-        for (const Stretch& s : stretches) {
-            if (&s != stretches) run.SetSpeed(s.speed);
-            run.Run(s.milliseconds);
-        }
+        run.PlayAtSpeeds(stretches);
         const auto heard = run.Clicks(0.125, 0.25);
         // A click every quarter second of the movie's 5.8 s.
         EXPECT_GE(heard.size(), 22u);
         // How far ahead the sound ends each stretch.
         std::string ends;
         double stretchEnd = 0;
-        for (const Stretch& s : stretches) {
+        for (const SpeedStretch& s : stretches) {
             stretchEnd += s.milliseconds / 1000.0;
             double ahead = 0;
             for (const auto& h : heard)
@@ -578,12 +593,8 @@ TEST_F(MovieVoice, StaysWithItsPictureAcrossChangesOfSpeed) {
 // the speed 1 > 2 > 1 > 4 > 1 > 0.5 > 1 the sound stands with its picture
 // again, not held off it while its pitch is bent back over a second or more.
 TEST_F(MovieVoice, IsWithItsPictureOnceWhatTheOutputHeldAtAChangeOfSpeedHasPlayed) {
-    struct Stretch {
-        double speed;
-        int milliseconds;
-    };
-    const Stretch stretches[] = {{1, 1000}, {2, 1000},   {1, 1500}, {4, 800},
-                                 {1, 2500}, {0.5, 1500}, {1, 1500}};
+    const std::vector<SpeedStretch> stretches = {{1, 1000}, {2, 1000},   {1, 1500}, {4, 800},
+                                                 {1, 2500}, {0.5, 1500}, {1, 1500}};
     MovieSoundTrack track;
     track.rate = 44100;
     track.channels = 1;
@@ -592,17 +603,7 @@ TEST_F(MovieVoice, IsWithItsPictureOnceWhatTheOutputHeldAtAChangeOfSpeedHasPlaye
     MovieClockRun run(movie_, 1.0, 2560);
     // The output has played for a while when the movie starts, as it has in a game.
     run.Run(1000);
-    run.Play();
-    std::vector<double> changes;
-    double at = 1.0;
-    for (const Stretch& s : stretches) {
-        if (&s != stretches) {
-            run.SetSpeed(s.speed);
-            changes.push_back(at);
-        }
-        run.Run(s.milliseconds);
-        at += s.milliseconds / 1000.0;
-    }
+    const std::vector<double> changes = run.PlayAtSpeeds(stretches);
     // A click every quarter second of most of the 9.25 s of the movie played at up to twice its speed.
     const auto heard = run.Clicks(0.125, 0.25);
     EXPECT_GE(heard.size(), 32u);
@@ -636,27 +637,13 @@ TEST_F(MovieVoice, IsWithItsPictureOnceWhatTheOutputHeldAtAChangeOfSpeedHasPlaye
 // which the nudge alone brings back).
 TEST_F(MovieVoice, KeepsItsPitchAtAChangeOfSpeed) {
     constexpr double kToneHertz = 1000;
-    struct Stretch {
-        double speed;
-        int milliseconds;
-    };
-    const Stretch stretches[] = {{1, 1000}, {2, 1000},   {1, 1000}, {1.05, 1000},
-                                 {1, 1000}, {0.5, 1500}, {1, 1000}};
+    const std::vector<SpeedStretch> stretches = {{1, 1000}, {2, 1000},   {1, 1000}, {1.05, 1000},
+                                                 {1, 1000}, {0.5, 1500}, {1, 1000}};
     Load(movieWith(clicksAndTone(9.0, 0.125, 0.25, kToneHertz), 9.0));
     MovieClockRun run(movie_, 1.0, 2560);
     run.Run(1000);
-    run.Play();
-    std::vector<double> changes;
-    double at = 1.0;
-    for (const Stretch& s : stretches) {
-        if (&s != stretches) {
-            run.SetSpeed(s.speed);
-            changes.push_back(at);
-        }
-        run.Run(s.milliseconds);
-        at += s.milliseconds / 1000.0;
-    }
-    changes.push_back(at);
+    std::vector<double> changes = run.PlayAtSpeeds(stretches);
+    changes.push_back(run.Seconds());
     std::string pitches;
     double worstPitch = 0;
     for (size_t i = 0; i + 1 < changes.size(); ++i) {
