@@ -8,8 +8,11 @@
 // has it. An IPA desktop finds its families by name; one of VL Gothic finds
 // it further down the list of known families; Misaki, a family the engine
 // does not name, is what fontconfig finds for Japanese, and DejaVu alone asks
-// fontconfig for Japanese and finds none. The time is the wall time of those
-// calls in the started process; cpu_ms their processor time.
+// fontconfig for Japanese and finds none. A desktop whose Japanese face
+// lacks some of fontconfig's Japanese set (as M+ does; here a face of the
+// texts' characters alone) has each character looked up in fontconfig's
+// order. The time is the wall time of those calls in the started process;
+// cpu_ms their processor time.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -20,14 +23,18 @@
 #include <vector>
 
 #include "platform/graphics/fnt.h"
+#include "platform/text/unicode.h"
 #include "platform/window/win.h"
 #include "support/cpu_clock.h"
+#include "support/font_writer.h"
 #include "support/headless_platform.h"
 #include "support/temp_folder.h"
 
 namespace {
 
 constexpr char kStartVariable[] = "ENGINE_BENCH_FONT_START";
+constexpr char kDefaultText[] = "起動中です、初期化処理を行っています";
+constexpr char kGameText[] = "むかしむかし、ある山奥の村に";
 
 // In the started process: the lookups, then their times on standard output.
 int fontStart() {
@@ -40,9 +47,9 @@ int fontStart() {
                        : Fnt_FaceExists("Meiryo", -1)     ? "Meiryo"
                                                           : "MS Gothic";
     Fnt_SetDefaultFace(face, 7);
-    const int width = Fnt_GetStringWidth("起動中です、初期化処理を行っています");
+    const int width = Fnt_GetStringWidth(kDefaultText);
     const KitHandle font = Fnt_CreateHandle("MS Gothic", 22, -1, 0);
-    const int gameWidth = Fnt_GetStringWidthHandle("むかしむかし、ある山奥の村に", font);
+    const int gameWidth = Fnt_GetStringWidthHandle(kGameText, font);
     const double cpu = CpuClockSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpuStart;
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("font start: %.9f %.9f %d\n", wall, cpu, width > 0 && gameWidth > 0 ? 1 : 0);
@@ -70,13 +77,20 @@ Measured startOn(const std::string& config) {
     return m;
 }
 
-void fontLookupAtStart(benchmark::State& state, const std::vector<std::string>& folders) {
+void fontLookupAtStart(benchmark::State& state, std::vector<std::string> folders, bool textFace = false) {
     for (const std::string& f : folders)
         if (!std::filesystem::is_directory(f)) {
             state.SkipWithError((f + " is not installed").c_str());
             return;
         }
     TempFolder folder;
+    if (textFace) {
+        TestFaceSpec face;
+        face.family = "Text Face";
+        face.characters = Utf8ToCodePoints(std::string(kDefaultText) + kGameText);
+        folders.push_back(folder.Path() + "faces");
+        folder.Write("faces/text.ttf", TestFace(face));
+    }
     std::string config = "<?xml version=\"1.0\"?>\n<fontconfig>\n";
     for (const std::string& f : folders)
         config += "  <dir>" + f + "</dir>\n";
@@ -119,6 +133,11 @@ BENCHMARK(BM_FontLookupAtStartMisakiByLanguage)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20);
+
+void BM_FontLookupAtStartByCharacter(benchmark::State& state) {
+    fontLookupAtStart(state, {kDejaVu}, true);
+}
+BENCHMARK(BM_FontLookupAtStartByCharacter)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_FontLookupAtStartDejaVuAlone(benchmark::State& state) {
     fontLookupAtStart(state, {kDejaVu});

@@ -2,10 +2,13 @@
 
 #include "base/paths.h"
 #include "platform/libraries/search_paths.h"
+#include "platform/system/sys.h"
 #include "shell/game_main.h"
 #include "shell/shutdown.h"
 
 int main(int argc, char** argv) {
+    // Before the first write ("Game.ini" is written before the platform starts).
+    Sys_FailWritesPastTheFileSizeLimit();
     // The game folder as the start will find it, before anything searches a path.
     SetInvokedExecutable(argc > 0 && argv[0] ? argv[0] : "");
     // A name the shell found on PATH becomes the file it found: PATH is cleaned

@@ -23,7 +23,9 @@ constexpr char kErrorLogSeparator[] = "--------------------";
 
 // Appends the text and one CR LF to "Game_ErrorLog.txt" in the game folder.
 void AppendErrorLog(const std::string& text);
-// Deletes "Game_ErrorLog.txt"; a missing file is no error.
+// Deletes "Game_ErrorLog.txt"; a missing file is no error, and one without
+// its owner's write bit stays, as no removal takes such a file (the reports
+// of the run are then lost to it).
 void RemoveErrorLog();
 // The one way to add to the debug log: the UTF-8 line and one CR LF.
 void AppendDebugLog(const std::string& utf8Line);

@@ -320,7 +320,8 @@ bool MoveFolderContents(const char* source, const char* destination) {
             // over the engine's own files nor as a program (such a file stays
             // where it is, and so does its folder), and as a new file in
             // place of whatever stands at the name, a link included, which
-            // leaves no execute bit.
+            // leaves no execute bit. A file without its owner's write bit is
+            // copied and stays where it is, as no removal takes such a file.
             if (IsEngineOrProgramFile(to)) continue;
             if (!GameFiles_Copy(from, to)) return false;
             GameFiles_Remove(from);

@@ -241,6 +241,16 @@ constexpr int64_t kMaxHeldFontBytes = 2 * kMaxFontFileBytes;
 constexpr int64_t kMaxFontFaceNameBytes = int64_t{16} << 10;
 constexpr int32_t kMaxFontFaceNames = 256;
 
+// Subtables of the character map of one face of those files, and the bytes
+// that FreeType goes through as it checks them each time it opens the face
+// (for every font made of it): records that name one subtable are made one
+// first, so that one subtable counts once. Real faces name two to four
+// subtables in three to six records (DejaVu Sans 3 in 5, Noto Sans CJK 4 in
+// 6) and check a few hundred kilobytes (Noto Sans CJK 257 KB); a map that
+// gives every Unicode character a group of its own is 13 MiB.
+constexpr int32_t kMaxFontCharacterMaps = 64;
+constexpr int64_t kMaxFontCharacterMapBytes = int64_t{32} << 20;
+
 // The game's font files that the start looks at, in the game folder and the
 // data folder together, and the faces that it registers from them, and from
 // one file. Games ship one or a few fonts; a type family of every weight and

@@ -15,7 +15,8 @@ bool WriteTextFile(const std::string& text, const std::string& path) {
     if (!ok) {
         std::string message = FormatText(
             LocalizedText("%sに書き込めませんでした。\r\nアクセス権限などをご確認下さい。"), path.c_str());
-        ShowMessageBox(message.c_str(), LocalizedText("書き込みエラー"));
+        // The player pressed for this write: every failure is told, not only the run's first.
+        ShowMessageBoxEachTime(message.c_str(), LocalizedText("書き込みエラー"));
     }
     return ok;
 }

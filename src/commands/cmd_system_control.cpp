@@ -93,7 +93,7 @@ void copyFile(const std::string& text) {
         GameFiles_Copy(source, destination);
         return;
     }
-    if (GameFiles_MayReplace(destination)) GameFiles_Remove(destination);
+    GameFiles_Remove(destination);
 }
 
 // Cuts rest at the first separator: the piece before it, and rest after it.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <vector>
 
@@ -255,13 +256,20 @@ void WriteTextFile(const EventCommand& command, const std::string& name, const s
         reportWriteFailure(path);
         return;
     }
+    // A text of tens of megabytes takes a second or more to convert and
+    // write. Once SIGTERM or SIGINT has had its grace it stops between these
+    // steps and in the write's parts, and keeps the old file unreported: the
+    // game ends.
     std::string text = TokensToText(content);
+    if (Sys_TerminationDue()) return;
     if (LoadedBasicData.utf8Flag == 0) text = Utf8ToCodePage(text.c_str(), GameLocaleName());
+    if (Sys_TerminationDue()) return;
     if (command.ints.size() >= 5 && command.ints[4] == 1 && !startsWith(text, kByteOrderMark))
         text.insert(0, kByteOrderMark);
     // Text-file line ends; a CR LF already in the text stays one.
     text = WithCrLfLineEnds(text);
-    if (!GameFiles_WriteAll(target.path, text.data(), text.size())) reportWriteFailure(path);
+    if (!GameFiles_WriteAll(target.path, text.data(), text.size()) && errno != ECANCELED)
+        reportWriteFailure(path);
 }
 
 std::optional<std::string> ListFolder(const std::string& source) {

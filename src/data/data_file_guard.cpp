@@ -87,12 +87,6 @@ void DataFileGuard(uint8_t* buffer, int32_t start, int32_t end, int32_t keyCount
         if (allZero) return;
     }
     if (sumMode < 0 && sumByte) *sumByte = DataFileSum(buffer, start, end);
-    // The scrambles follow the engine's key material: without its file every
-    // protected file would read as damaged, and the game be blamed.
-    if (keyCount >= 1 && scrambleMode != 0 && KeyMaterial_ReadFailed()) {
-        ReportFatalError(KeyMaterial_ReadFailureText());
-        std::exit(1);
-    }
     if (keyCount >= 1) {
         if (scrambleMode == 1) generatorPassScramble(buffer, start, end, keyCount, keys);
         if (scrambleMode == 2 && keyCount >= 3) streamScramble(buffer, start, end, keys);
@@ -102,7 +96,7 @@ void DataFileGuard(uint8_t* buffer, int32_t start, int32_t end, int32_t keyCount
 
     // Without the key settings every protected file fails its test: that is no reason to rename the game's
     // files.
-    if (KeyMaterial_Available()) renameBroken(path);
+    if (KeyMaterial_Usable()) renameBroken(path);
     char message[2048];
     std::snprintf(
         message, sizeof message,

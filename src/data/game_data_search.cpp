@@ -397,10 +397,13 @@ GameDataSearch SearchGameData() {
             result.keyString = k1;
             break;
     }
-    // Archives open only with the engine's key material: without its file
-    // every archived game would fail as if its data were missing.
-    if (result.archiveType != 0 && KeyMaterial_ReadFailed()) {
-        ReportStartupStop(KeyMaterial_ReadFailureText(), "Error!");
+    // Archives open only with the engine's key material, and every save is
+    // scrambled with it, plain games' too: without it an archived game would
+    // fail as if its data were missing, and a plain one would end at its
+    // first save or load with all played since the start lost. So no game
+    // starts.
+    if (!KeyMaterial_Usable()) {
+        ReportStartupStop(KeyMaterial_UnusableText(), "Error!");
         return result;
     }
     result.ok = true;

@@ -35,8 +35,9 @@ std::string BuiltInArchiveKey(int archiveType);
 int ArchiveVariantCode(int archiveType);
 
 // The start-up search: key table, probe of the data archive, the archives of
-// a plain data folder, and the key string. On a stop it has shown its
-// message box and ok is false.
+// a plain data folder, and the key string; then, for every game, the engine's
+// key file, without which it stops. On a stop it has shown its message box
+// and ok is false.
 struct GameDataSearch {
     bool ok = false;
     int archiveType = 0;  // 0 for a plain data folder

@@ -16,12 +16,97 @@ namespace {
 // The key file is a few lines; one far larger is not ours.
 constexpr size_t kMaxKeyFileBytes = 1 << 20;
 
+// Every entry the scrambles and archives read, in the order of the shipped
+// file, so that a file cut short is told by the first entry it lost. The
+// download's refused hosts are a setting, none when absent, no key material.
+constexpr const char* kNeededEntries[] = {
+    "guard.generator_shift",
+    "guard.stream_seed_shift0",
+    "guard.stream_seed_shift1",
+    "guard.stream_seed_shift2",
+    "guard.stream_seed_xor",
+    "guard.stream_seed_fold",
+    "archive.default_key",
+    "builtin_key.type10",
+    "builtin_key.type11",
+    "builtin_key.type12_seed",
+    "builtin_key.type12_multiplier",
+    "builtin_key.type12_increment",
+    "builtin_key.type12_shift",
+    "builtin_key.type13_seed",
+    "builtin_key.type13_multiplier",
+    "builtin_key.type13_increment",
+    "builtin_key.type13_shift",
+    "variant_table.seed_xor",
+    "variant_table.seed_byte0",
+    "variant_table.seed_shift0",
+    "variant_table.seed_byte1",
+    "variant_table.seed_shift1",
+    "variant_table.seed_byte2",
+    "variant_table.seed_shift2",
+    "variant_table.seed_byte3",
+    "variant_table.seed_shift3",
+    "variant_table.rand_shift",
+    "variant_table.reserve_step",
+    "image_layer.default_key",
+    "image_layer.seed_xor",
+    "image_layer.seed_byte0",
+    "image_layer.seed_shift0",
+    "image_layer.seed_byte1",
+    "image_layer.seed_shift1",
+    "image_layer.rand_shift",
+    "image_layer.reserve_step",
+    "header_scramble.seed_xor",
+    "header_scramble.seed_byte0",
+    "header_scramble.seed_shift0",
+    "header_scramble.seed_byte1",
+    "header_scramble.seed_shift1",
+    "header_scramble.seed_byte2",
+    "header_scramble.seed_shift2",
+    "image_aes.seed_xor",
+    "image_aes.rand_shift",
+    "image_aes.reserve_step",
+    "image_aes.counter_offset",
+    "aes.rotate_bytes",
+    "aes.round_mix",
+    "cipher_engine.seed_a",
+    "cipher_engine.seed_b",
+    "cipher_engine.multiplier",
+    "cipher_engine.increment",
+    "cipher_engine.init0",
+    "cipher_engine.init1",
+    "cipher_engine.rotate",
+    "cipher_engine.xorshift_a",
+    "cipher_engine.xorshift_b",
+    "cipher_engine.xorshift_c",
+    "cipher_engine.feedback_shift",
+    "cipher_engine.output_shift",
+    "cipher_engine.shuffle_byte0",
+    "cipher_engine.shuffle_byte1",
+    "key_table.scrambled_seed_xor",
+    "key_table.scrambled_stride_mul",
+    "key_table.scrambled_stride_add",
+    "key_table.scrambled_stride_mod",
+    "key_table.scrambled_check",
+    "key_table.protected_seed_xor",
+    "key_table.protected_stride_mul",
+    "key_table.protected_stride_add",
+    "key_table.protected_check",
+    "key_table.gamefile_seed_xor",
+    "key_table.gamefile_stride_mul",
+    "key_table.gamefile_stride_add",
+    "key_table.gamefile_stride_mod",
+    "key_table.gamefile_check",
+};
+
 std::mutex g_lock;
 bool g_loaded = false;
 std::map<std::string, std::string> g_values;
 std::string g_path;
 EngineFileFailure g_failure = EngineFileFailure::None;
 int g_failureError = 0;
+// The first needed entry the file read lacks (or holds empty); empty when it lacks none.
+std::string g_missing;
 
 std::string trim(const std::string& s) {
     size_t a = s.find_first_not_of(" \t\r\n");
@@ -53,7 +138,20 @@ void loadLocked() {
             value = value.substr(1, value.size() - 2);
         g_values[section.empty() ? key : section + "." + key] = value;
     }
+    g_missing.clear();
+    for (const char* needed : kNeededEntries) {
+        const auto it = g_values.find(needed);
+        if (it == g_values.end() || it->second.empty()) {
+            g_missing = needed;
+            break;
+        }
+    }
     g_loaded = true;
+}
+
+bool usableLocked() {
+    if (!g_loaded) loadLocked();
+    return g_failure == EngineFileFailure::None && g_missing.empty();
 }
 
 }  // namespace
@@ -75,10 +173,9 @@ int64_t KeyMaterial_GetInt(const std::string& name, int64_t fallback) {
     return v;
 }
 
-bool KeyMaterial_Available() {
+bool KeyMaterial_Usable() {
     std::lock_guard<std::mutex> g(g_lock);
-    if (!g_loaded) loadLocked();
-    return !g_values.empty();
+    return usableLocked();
 }
 
 void KeyMaterial_Reload() {
@@ -92,19 +189,21 @@ std::string KeyMaterial_Path() {
     return g_path;
 }
 
-bool KeyMaterial_ReadFailed() {
+std::string KeyMaterial_UnusableText() {
     std::lock_guard<std::mutex> g(g_lock);
-    if (!g_loaded) loadLocked();
-    return g_failure != EngineFileFailure::None;
-}
-
-std::string KeyMaterial_ReadFailureText() {
-    std::lock_guard<std::mutex> g(g_lock);
-    if (!g_loaded) loadLocked();
+    if (usableLocked()) return {};
     std::string why;
     switch (g_failure) {
         case EngineFileFailure::None:
-            return {};
+            if (g_values.empty()) {
+                why = LocalizedText("鍵の項目がひとつもありません。");
+            } else {
+                // Named as the file names it: its section, then the entry.
+                const size_t dot = g_missing.find('.');
+                const std::string entry = "[" + g_missing.substr(0, dot) + "] " + g_missing.substr(dot + 1);
+                why = FormatText(LocalizedText("項目 %s がないか、空です。"), entry.c_str());
+            }
+            break;
         case EngineFileFailure::Missing:
             why = LocalizedText("ファイルがありません。");
             break;
@@ -112,8 +211,9 @@ std::string KeyMaterial_ReadFailureText() {
             why = LocalizedText("通常のファイルではありません（フォルダ、パイプ、デバイスなど）。");
             break;
         case EngineFileFailure::TooLarge:
-            why = FormatText(LocalizedText("ファイルが大きすぎるため読み込めませんでした（上限 %d バイト）"),
-                             static_cast<int>(kMaxKeyFileBytes));
+            why =
+                FormatText(LocalizedText("ファイルが大きすぎるため読み込めませんでした（上限 %d バイト）。"),
+                           static_cast<int>(kMaxKeyFileBytes));
             break;
         case EngineFileFailure::Unreadable:
             why = FormatText(LocalizedText("読み込めませんでした（%s）。"), std::strerror(g_failureError));

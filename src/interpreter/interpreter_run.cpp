@@ -21,17 +21,15 @@
 namespace {
 
 constexpr int32_t kStepLimitWaitTicks = 3;
-// How long a frame's scripts may run before SIGTERM or SIGINT stops them.
-constexpr int64_t kTerminationGraceMicroseconds = 250'000;
 
-// SIGTERM or SIGINT came and the frame has run a quarter of a second: no
-// script runs on, and the frame ends and the game with it. The step budget
-// counts commands, not time, and an endless loop of slow commands (a synced
-// write each) would keep the frame for hours; a frame whose scripts end
-// sooner is finished whole, as a closed window lets it finish.
+// SIGTERM or SIGINT came and the frame has had its grace (the deadline the
+// frame loop sets): no script runs on, and the frame ends and the game with
+// it. The step budget counts commands, not time, and an endless loop of slow
+// commands (a synced write each) would keep the frame for hours; a frame
+// whose scripts end sooner is finished whole, as a closed window lets it
+// finish.
 bool terminationStopsScripts() {
-    return Sys_TerminationRequested() &&
-           Sys_GetMicroseconds() - FrameStartMicroseconds >= kTerminationGraceMicroseconds;
+    return Sys_TerminationRequested() && Sys_TerminationDue();
 }
 
 void reportStepLimit() {

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -26,6 +27,7 @@
 #include "platform/files/fil.h"
 #include "platform/files/game_files.h"
 #include "platform/images/img.h"
+#include "platform/system/sys.h"
 #include "platform/system/system_services.h"
 #include "platform/window/win.h"
 #include "save/pending_saves.h"
@@ -331,16 +333,27 @@ bool WriteSaveFile(const std::string& name, int32_t mode) {
         reportWriteFailure(mode, first, name);
         return false;
     };
+    // Once SIGTERM or SIGINT has had its grace, a save stops between its
+    // passes (a save of a hundred megabytes takes a second or more) and
+    // keeps the old file, unreported: the game ends.
+    const auto stopsForEnd = [&] {
+        if (!Sys_TerminationDue()) return false;
+        RemovePendingSave(name);
+        return true;
+    };
     SaveBuffer.BeginWrite(nullptr);
     writeBody(snapshot);
     const int32_t bodySize = SaveBuffer.Position - kSaveBodyStart;
     if (bodySize > kMaxSaveBodyBytes) return cannotSave(accessFailureText());
+    if (stopsForEnd()) return false;
     std::vector<uint8_t> buffer(static_cast<size_t>(SaveBuffer.Position));
     SaveBuffer.BeginWrite(buffer.data());
     writeBody(snapshot);
     SaveBuffer.Data = nullptr;
+    if (stopsForEnd()) return false;
     const std::vector<uint8_t> file = PackSaveFile(buffer, bodySize);
     if (static_cast<int64_t>(file.size()) > kMaxSaveBodyBytes) return cannotSave(accessFailureText());
+    if (stopsForEnd()) return false;
 
     const ScriptWrite write = saveTarget(name);
     MakeWrittenFolders(write);
@@ -360,7 +373,11 @@ bool WriteSaveFile(const std::string& name, int32_t mode) {
     if (target.empty()) return cannotSave(accessFailureText());
     // Written to a new file beside the target and renamed over it, so that
     // the old file stays whole until the new one is complete on disk.
-    if (!GameFiles_WriteAll(target, file.data(), file.size())) return cannotSave(accessFailureText());
+    if (!GameFiles_WriteAll(target, file.data(), file.size())) {
+        // Nor is a write that stopped so in its parts.
+        if (errno == ECANCELED && stopsForEnd()) return false;
+        return cannotSave(accessFailureText());
+    }
     SaveCache.ValidSlots[key] = 1;
     SaveCache.AbsentSlots[key] = 0;
     snapshot.system.StateFromFile = 1;

@@ -12,6 +12,7 @@
 #include "platform/graphics/fnt.h"
 #include "platform/graphics/gfx.h"
 #include "platform/system/sys.h"
+#include "platform/window/message_box.h"
 #include "platform/window/win.h"
 #include "save/pending_saves.h"
 #include "shell/debug_font.h"
@@ -63,6 +64,10 @@ void drawPanel(const std::string lines[3]) {
         fx = fy = std::min(grow, k);
     }
     CreateDebugFont(fx);
+    // A desktop without a face for the report's Japanese reads it in
+    // English, as the engine's boxes do.
+    std::string shown[3] = {lines[0], lines[1], lines[2]};
+    TakeWordsTheFacesHave(shown, [](const std::string& text) { return Fnt_FacesLack(text); });
     Gfx_SetBlendMode(1, 240);
     int width = PixelScale > 0 ? ScreenWidth / PixelScale * PixelScale : ScreenWidth;
     Gfx_DrawBox(0, static_cast<int>(fy * 192), static_cast<int>(width * fx), static_cast<int>(fy * 288),
@@ -71,9 +76,9 @@ void drawPanel(const std::string lines[3]) {
     Gfx_SetBrightness(255, 255, 255);
     const uint32_t white = Gfx_GetColor(255, 255, 255);
     const int x = static_cast<int>(fx * 10);
-    drawPanelLine(lines[0], x, static_cast<int>(fy * 200), static_cast<int>(fy * 210), true, white);
-    drawPanelLine(lines[1], x, static_cast<int>(fy * 234), static_cast<int>(fy * 244), true, white);
-    drawPanelLine(lines[2], x, static_cast<int>(fy * 260), 0, false, white);
+    drawPanelLine(shown[0], x, static_cast<int>(fy * 200), static_cast<int>(fy * 210), true, white);
+    drawPanelLine(shown[1], x, static_cast<int>(fy * 234), static_cast<int>(fy * 244), true, white);
+    drawPanelLine(shown[2], x, static_cast<int>(fy * 260), 0, false, white);
     Gfx_Present();
 }
 

@@ -25,6 +25,19 @@ constexpr int32_t kSteadyFps = 54;
 constexpr int32_t kSteadySleepMs = 16;
 constexpr int64_t kSteadyTurnUs = 16650;
 
+// SIGTERM or SIGINT ends the game after the frame it lands in, and that frame
+// runs whole for up to two seconds from its start: a frame that saves slots,
+// writes a text file and a CSV file for one moment of the game leaves them
+// all from that moment, also where it takes half a second or more on a busy
+// machine. Once the two seconds have run out (at once when the frame is
+// older), its scripts stop after the command that runs, and so does a long
+// load or write that runs then (a movie read and scanned, a save or a text
+// between its steps, a file written in parts of 4 MiB): a write that stops
+// leaves the old file, as a write that fails does, unreported. So an endless loop of slow commands ends
+// within about three seconds, and a single long command does not hold the end far past that. The end itself
+// then writes what it writes whole (the slots still pending, "Game.ini").
+constexpr int64_t kTerminationGraceMicroseconds = 2'000'000;
+
 // Counters that scripts and saves may set to any value wrap at 32 bits.
 int32_t wrappingAdd(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
@@ -138,6 +151,7 @@ bool RunFrameTurn(Game_Main& scene, FrameLoopState& state) {
     scene.FrameStartMs = nowMs();
     scene.FrameStartUs = Sys_GetMicroseconds();
     FrameStartMicroseconds = scene.FrameStartUs;
+    Sys_SetTerminationDeadline(scene.FrameStartUs + kTerminationGraceMicroseconds);
     if (scene.PresentPending) {
         TraceEngineStep("Gfx_Present");
         Gfx_Present();

@@ -1,5 +1,6 @@
 #include "shell/shutdown.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 #include "base/paths.h"
@@ -30,6 +31,9 @@ void ExitProcess(int32_t code) {
 
 void ShutdownAndExit(int32_t exitCode) {
     TraceEngineStep("ShutdownAndExit");
+    // What the end writes is written whole, also after SIGTERM or SIGINT: the
+    // frame that the signal ended has already stopped what it stops.
+    Sys_SetTerminationDeadline(INT64_MAX);
     TraceEngineStep("FlushPendingSaveWrites");
     FlushPendingSaveWrites();
     if (DebugWindowOpen == 1) {

@@ -456,11 +456,14 @@ const MessageRow kMessageRows[] = {
     // Reports that nobody can acknowledge
     {"同じエラーが繰り返されています。以後の繰り返しは記録しません", "The same error repeats; its repeats are left out"},
     {"エラーが多すぎるため、以後のエラーは記録しません（上限 %d 件）", "Too many errors: the later errors of this run are left out (at most %d)"},
-    // KeyMaterial_ReadFailureText
+    // KeyMaterial_UnusableText
     {"エンジンの鍵ファイルを読み込めませんでした。\r\n\r\n %s\r\n\r\n%s", "The engine's key file could not be read.\r\n\r\n %s\r\n\r\n%s"},
     {"ファイルがありません。", "The file does not exist."},
     {"通常のファイルではありません（フォルダ、パイプ、デバイスなど）。", "It is not a regular file (a folder, a pipe, a device, ...)."},
+    {"ファイルが大きすぎるため読み込めませんでした（上限 %d バイト）。", "The file is too large to be read (at most %d bytes)."},
     {"読み込めませんでした（%s）。", "It could not be read (%s)."},
+    {"鍵の項目がひとつもありません。", "It holds no key entries."},
+    {"項目 %s がないか、空です。", "The entry %s is missing or empty."},
     // Files no game may write, whichever command writes them
     {"エラー：エンジン自身のファイル（実行ファイル・鍵ファイル）には書き込めません", "Error: The engine's own files (its executable and key file) cannot be written."},
     {"エラー：プログラムとして実行される種類のファイルは書き込めません", "Error: A file of a kind that runs as a program cannot be written."},

@@ -1,6 +1,7 @@
 #include "base/paths.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -84,9 +85,13 @@ TEST(Paths, MoveFolderContents) {
     root.Write("src/sub/b.txt", "B");
     root.Write("src/.hidden", "H");
     root.Write("dst/a.txt", "old");
+    // Copied, and kept where it is, as no removal takes a read-only file.
+    ASSERT_EQ(::chmod(root.Write("src/kept/c.txt", "C").c_str(), 0444), 0);
     EXPECT_TRUE(MoveFolderContents((root / "src").c_str(), (root / "dst").c_str()));
     EXPECT_EQ(root.Read("dst/a.txt"), "A");
     EXPECT_EQ(root.Read("dst/sub/b.txt"), "B");
+    EXPECT_EQ(root.Read("dst/kept/c.txt"), "C");
+    EXPECT_EQ(root.Read("src/kept/c.txt"), "C");
     EXPECT_FALSE(root.Exists("src/a.txt"));
     EXPECT_FALSE(root.Exists("src/sub"));
     EXPECT_TRUE(root.Exists("src/.hidden"));  // names with a leading dot stay

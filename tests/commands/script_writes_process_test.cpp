@@ -24,7 +24,10 @@
 #include "data/game_data_search.h"
 #include "support/archive_writer.h"
 #include "support/game_process_fixture.h"
+#include "support/image_writer.h"
 #include "support/loopback_http_server.h"
+#include "support/picture_command_writer.h"
+#include "support/sample_bytes.h"
 #include "support/scoped_environment.h"
 #include "support/script_writer.h"
 #include "support/small_game_writer.h"
@@ -72,14 +75,20 @@ std::vector<WriteCase> writeCases() {
     };
 }
 
+// The key file built beside the engine, or the one the environment names.
+fs::path shippedKeyFile(const std::string& executable) {
+    const char* keyFile = std::getenv("ENGINE_KEY_FILE");
+    return keyFile ? fs::path(keyFile) : fs::path(executable).parent_path() / "engine_keys.ini";
+}
+
 }  // namespace
 
 using ScriptWrites = GameProcessTest;
 
 TEST_F(ScriptWrites, NeverReplaceTheEngineNorMakePrograms) {
     TempFolder folder;
-    const std::string keys = "[test]\nvalue = 1\n";
-    folder.Write("engine_keys.ini", keys);
+    ASSERT_TRUE(fs::copy_file(shippedKeyFile(executable), folder / "engine_keys.ini"));
+    const std::string keys = folder.Read("engine_keys.ini");
     folder.Write("source.txt", "#!/bin/sh\n");
 
     std::vector<EventCommand> lines = {StringOp(StrVar(2), 0, "#!/bin/sh")};
@@ -187,10 +196,7 @@ class ShippedEngineWrites : public GameProcessTest, public ::testing::WithParamI
         GameProcessTest::SetUp();
         if (IsSkipped()) return;
         ASSERT_TRUE(fs::copy_file(executable, folder / "Game"));
-        const char* keyFile = std::getenv("ENGINE_KEY_FILE");
-        const fs::path keys =
-            keyFile ? fs::path(keyFile) : fs::path(executable).parent_path() / "engine_keys.ini";
-        ASSERT_TRUE(fs::copy_file(keys, folder / "engine_keys.ini"));
+        ASSERT_TRUE(fs::copy_file(shippedKeyFile(executable), folder / "engine_keys.ini"));
         keys_ = folder.Read("engine_keys.ini");
         ASSERT_EQ(::stat((folder / "Game").c_str(), &engine_), 0);
         folder.Write("source.txt", "#!/bin/sh\n");
@@ -786,4 +792,124 @@ TEST_F(ScriptWrites, AFileWithoutItsOwnersWriteBitIsKeptByEveryWriterForEveryUse
         EXPECT_EQ(said.find(box), 0u) << said;
         EXPECT_EQ(said.find(box, 1), std::string::npos) << said;
     }
+}
+
+// The error log is one more file the engine writes: a log without its owner's
+// write bit keeps what it held through a start and the reports of the run,
+// which are lost, for root and for another user alike. Only its appends kept
+// it; the start removed it and began a new one.
+TEST_F(ScriptWrites, AnErrorLogWithoutItsOwnersWriteBitIsKeptThroughTheStart) {
+    const bool root = ::geteuid() == 0;
+    const struct {
+        const char* who;
+        bool asNobody;
+    } runs[] = {{"the player who runs", false}, {"another user, as root gives it", true}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.who);
+        if (run.asNobody && !root) continue;
+        TempFolder folder;
+        SmallGameOptions game;
+        game.commonEvents = {AutoRunCommonEvent({Line(10001, {18}, {"no arrows"}), EndGame()})};
+        WriteSmallGame(folder.Path(), game);
+        folder.Write("Game_ErrorLog.txt", "the player's log\r\n");
+        if (run.asNobody) giveFiles(folder.Path(), {"Game_ErrorLog.txt"}, kNobody, 0444);
+        ::chmod((folder / "Game_ErrorLog.txt").c_str(), 0444);
+        pid_t pid = 0;
+        {
+            ScopedEnvironment language("LC_ALL", "C");
+            pid = StartGame(folder, executable);
+        }
+        ASSERT_GT(pid, 0);
+        ASSERT_EQ(WaitForExit(pid, std::chrono::seconds(60)), 0) << folder.Read("stderr.txt");
+        ASSERT_TRUE(folder.Exists("Game_ErrorLog.txt"));
+        EXPECT_EQ(folder.Read("Game_ErrorLog.txt"), "the player's log\r\n");
+        EXPECT_EQ(modeBits(folder / "Game_ErrorLog.txt"), 0444u);
+        if (run.asNobody) {
+            EXPECT_EQ(ownerOf(folder / "Game_ErrorLog.txt"), kNobody);
+        }
+    }
+}
+
+// Under a file-size limit (RLIMIT_FSIZE, as a shell's "ulimit -f" sets it)
+// every writer fails as on a full disk: the text file, the save, a slot's
+// value, the copy, the CSV export, the screen save and the download each
+// write more than the limit, and each keeps the old file and leaves no
+// temporary file; the text file, the save and the download say so. At a limit
+// of nothing, "Game.ini" and the error log fail as well, and the game still
+// runs to its end. The engine once ended at the first such write (SIGXFSZ)
+// and left its temporary file.
+TEST_F(ScriptWrites, AWritePastTheFileSizeLimitFailsAsOnAFullDisk) {
+    TempFolder folder;
+    const std::string noise = RandomLetters(64 * 1024, 1);
+    folder.Write("noise.txt", noise);
+    const std::vector<uint8_t> grainBytes = RandomBytes(256 * 256 * 3, 2);
+    const std::vector<uint16_t> grain(grainBytes.begin(), grainBytes.end());
+    LoopbackHttpServer server;
+    ASSERT_TRUE(server.Listening());
+    server.Route("/letter.txt", {200, noise});
+    const auto run = [&](std::vector<EventCommand> lines, int blocks) {
+        lines.push_back(EndGame());
+        SmallGameOptions game;
+        game.commonEvents = {AutoRunCommonEvent(lines)};
+        game.extraFiles.push_back({"Picture/grain.png", MakePng(256, 256, 3, 8, grain, false)});
+        WriteSmallGame(folder.Path(), game);
+        const std::vector<std::string> limit =
+            blocks < 0 ? std::vector<std::string>{}
+                       : std::vector<std::string>{
+                             "sh", "-c", "ulimit -f " + std::to_string(blocks) + " && exec \"$@\"", "sh"};
+        ScopedEnvironment language("LC_ALL", "C");
+        return WaitForExit(StartGame(folder, executable, {}, 0, limit), std::chrono::seconds(60));
+    };
+    // Slots 1 and 2 as a first run without a limit saves them.
+    ASSERT_EQ(run({SetVar(Var(2), 1), Line(220, {0, 1}), Line(220, {0, 2})}, -1), 0);
+    const std::vector<std::string> kept = {"notes.txt", "copy.txt", "table.csv", "shot.png", "got.txt"};
+    for (const std::string& name : kept)
+        folder.Write(name, "old");
+    const std::vector<std::string> slots = {"Save/SaveData01.sav", "Save/SaveData02.sav"};
+    std::vector<std::string> savedSlots;
+    for (const std::string& name : slots)
+        savedSlots.push_back(folder.Read(name));
+    const std::vector<EventCommand> writes = {
+        ShowImage(1, "Picture/grain.png", 0, 0).Build(),
+        StringOp(StrVar(2), 5, "noise.txt"),
+        StringOp(StrVar(2), 6, "notes.txt"),
+        Line(220, {0, 1}),
+        // Read first, so that the slot counts as written and only the value's write follows.
+        Line(221, {Var(5), 2, Var(2)}),
+        Line(222, {StrVar(2), 2, StrVar(2)}),
+        Line(10001, {18}, {"noise.txt>>copy.txt"}),
+        Line(250, {0, 0, 2, 0, StrVar(2)}),
+        Line(251, {0, 0, 0, 1 << 12, 1}, {"table.csv"}),
+        Line(260, {2, 0}, {server.Url("/letter.txt"), "got.txt"}),
+        Wait(1),
+        Line(10001, {17}, {"shot.png"}),
+        Wait(1),
+    };
+    const auto expectKept = [&](const std::string& settings) {
+        for (const std::string& name : kept)
+            EXPECT_EQ(folder.Read(name), "old") << name;
+        for (size_t i = 0; i < slots.size(); ++i)
+            EXPECT_TRUE(folder.Read(slots[i]) == savedSlots[i]) << slots[i];
+        EXPECT_EQ(folder.Read("Game.ini"), settings);
+        std::vector<std::string> temporaries;
+        for (const std::string& name : NamesBeneath(folder.Path()))
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0) temporaries.push_back(name);
+        EXPECT_EQ(temporaries, std::vector<std::string>{});
+    };
+
+    // 32 KiB: "Game.ini", the error log and standard error have room.
+    ASSERT_EQ(run(writes, 64), 0) << folder.Read("stderr.txt");
+    const std::string settings = folder.Read("Game.ini");
+    EXPECT_NE(settings.find("Start=0"), std::string::npos);
+    expectKept(settings);
+    const std::string log = folder.Exists("Game_ErrorLog.txt") ? folder.Read("Game_ErrorLog.txt") : "";
+    EXPECT_EQ(reportHeads(log),
+              (std::vector<std::string>{kTextReport, kSaveReport, kSaveReport,
+                                        "Net connection error: Files were unable to be created"}))
+        << log;
+
+    // Nothing written at all.
+    ASSERT_EQ(run(writes, 0), 0);
+    expectKept(settings);
+    EXPECT_EQ(folder.Exists("Game_ErrorLog.txt") ? folder.Read("Game_ErrorLog.txt") : "", "");
 }

@@ -867,16 +867,20 @@ TEST_F(Download, StartUpStopsAtAFileThePlayerMadeReadOnly) {
         EXPECT_EQ(folder_.Read(std::string("Data/_NetDownloadData/") + name), "new") << name;
 }
 
-// A file of the download folder that the player made read-only is moved as
-// any other: its bytes are in the data folder, so nothing is lost when it
-// goes from the download folder, which goes too.
-TEST_F(Download, StartUpMovesAFileThePlayerMadeReadOnlyInTheDownloadFolder) {
+// A file of the download folder that the player made read-only is copied as
+// any other, its bytes in the data folder, but no removal takes it: it stays
+// in the download folder, which stays too; the other files go.
+TEST_F(Download, StartUpCopiesAFileThePlayerMadeReadOnlyInTheDownloadFolderAndKeepsIt) {
     folder_.Write("Data/_NetDownloadData/a.txt", "new");
     fs::permissions(folder_ / "Data/_NetDownloadData/a.txt", fs::perms(0444));
+    folder_.Write("Data/_NetDownloadData/b.txt", "new b");
     folder_.Write("Data/a.txt", "old");
     start();
     EXPECT_EQ(folder_.Read("Data/a.txt"), "new");
-    EXPECT_FALSE(folder_.Exists("Data/_NetDownloadData"));
+    EXPECT_EQ(folder_.Read("Data/b.txt"), "new b");
+    EXPECT_EQ(folder_.Read("Data/_NetDownloadData/a.txt"), "new");
+    EXPECT_EQ(fs::status(folder_ / "Data/_NetDownloadData/a.txt").permissions(), fs::perms(0444));
+    EXPECT_FALSE(folder_.Exists("Data/_NetDownloadData/b.txt"));
 }
 
 // A game whose data folder is a link to the game folder itself, beside a

@@ -4,9 +4,11 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <thread>
 
 #include "interpreter/game_event_interpreter.h"
+#include "platform/headless/headless.h"
 #include "support/script_game_fixture.h"
 #include "texts/localized_text.h"
 
@@ -80,31 +82,46 @@ TEST_F(ScriptGame, TheStepBudgetStopsAnEndlessLoopReportsAndWaitsThreeTicks) {
 
 // SIGTERM while a script runs lets the frame end by itself when it soon
 // does: the script that wrote "a.txt" and waits in its frame for "go.txt",
-// which comes just after the signal, goes on to write "b.txt" in the same
-// frame, and the game then ends as a closed window ends it.
+// which comes after the signal, goes on to write "b.txt" in the same frame,
+// and the game then ends as a closed window ends it. The frame runs whole for
+// up to two seconds from its start, on the clock the engine reads; one that
+// runs past them stops after the command it runs, so that an endless loop
+// still ends. Once a frame was cut after a quarter of a second, and the files
+// it wrote together came from two moments of the game.
 TEST_F(ScriptGame, ASignalLetsAFrameThatSoonEndsFinishWhole) {
-    Start({AutoRunCommonEvent({
-        StringOp(StrVar(1), 0, "on"),
-        StringOp(StrVar(1), 6, "a.txt"),
-        Loop(0),
-        StringOp(StrVar(2), 5, "go.txt", 1),
-        At(1, Line(112, {1, StrVar(2) & 0xFFFFFF}, {"go"})),
-        Case(1, 1),
-        Break(2),
-        BranchEnd(1),
-        LoopEnd(0),
-        StringOp(StrVar(1), 6, "b.txt"),
-        Wait(600),
-    })});
-    std::thread signaller([this] {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!folder.Exists("a.txt") && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        std::raise(SIGTERM);
-        folder.Write("go.txt", "go");
-    });
-    Frames(5);
-    signaller.join();
-    EXPECT_TRUE(harness->Exited());
-    EXPECT_TRUE(folder.Exists("b.txt"));
+    const struct {
+        int64_t elapsed;  // virtual microseconds between the signal and "go.txt"
+        bool whole;
+    } cases[] = {{0, true}, {1'500'000, true}, {2'500'000, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.elapsed);
+        harness.reset();
+        for (const char* name : {"a.txt", "b.txt", "go.txt"})
+            std::filesystem::remove(folder / name);
+        Start({AutoRunCommonEvent({
+            StringOp(StrVar(1), 0, "on"),
+            StringOp(StrVar(1), 6, "a.txt"),
+            Loop(0),
+            StringOp(StrVar(2), 5, "go.txt", 1),
+            At(1, Line(112, {1, StrVar(2) & 0xFFFFFF}, {"go"})),
+            Case(1, 1),
+            Break(2),
+            BranchEnd(1),
+            LoopEnd(0),
+            StringOp(StrVar(1), 6, "b.txt"),
+            Wait(600),
+        })});
+        std::thread signaller([&] {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (!folder.Exists("a.txt") && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::raise(SIGTERM);
+            platform::Headless_AdvanceClock(c.elapsed);
+            folder.Write("go.txt", "go");
+        });
+        Frames(5);
+        signaller.join();
+        EXPECT_TRUE(harness->Exited());
+        EXPECT_EQ(folder.Exists("b.txt"), c.whole);
+    }
 }

@@ -36,6 +36,7 @@
 #include "support/image_writer.h"
 #include "support/old_save_writer.h"
 #include "support/picture_command_writer.h"
+#include "support/sample_bytes.h"
 #include "support/small_game_writer.h"
 #include "support/temp_folder.h"
 #include "texts/localized_text.h"
@@ -444,29 +445,32 @@ TEST(SaveGame, DiskSpaceMustHoldTheFileLessTwoHundredBytes) {
     }
 }
 
+namespace {
+
+// Slot 1 saved, then the live state changed and a text of random letters of
+// the length given set: the old file's bytes.
+std::vector<uint8_t> savedThenChanged(Game& g, size_t textBytes) {
+    Game_RuntimeState.SceneIndex = 1;
+    changeLiveState(3);
+    SaveGame(kDefaultSavePrefix, 1);
+    changeLiveState(4);
+    Variables.SetVariableString(3000001, nullptr, RandomLetters(textBytes, 1));
+    return g.Bytes(kSlot1);
+}
+
+}  // namespace
+
 // A save whose file cannot be written whole, though the disk has room for
 // it (here a file-size limit, as "ulimit -f" sets), keeps the slot's old
 // file and says it could not be saved; the slot is not taken for written.
 TEST(SaveGame, ASaveThatFailsWhileItWritesKeepsTheOldFileAndSaysSo) {
     Game g;
     ASSERT_TRUE(g.Start());
-    Game_RuntimeState.SceneIndex = 1;
-    changeLiveState(3);
-    SaveGame(kDefaultSavePrefix, 1);
-    const std::vector<uint8_t> old = g.Bytes(kSlot1);
-    ASSERT_GT(old.size(), 200u);
-    const std::string name = g.folder / kSlot1;
-    const std::string key = SlotKey(name);
-    SaveCache.ValidSlots[key] = 0;
-    changeLiveState(4);
     // A string that packs to more than the limit makes the new file larger.
-    std::string noise(64 * 1024, ' ');
-    uint32_t seed = 1;
-    for (char& c : noise) {
-        seed = seed * 1103515245 + 12345;
-        c = static_cast<char>('a' + (seed >> 16) % 26);
-    }
-    Variables.SetVariableString(3000001, nullptr, noise);
+    const std::vector<uint8_t> old = savedThenChanged(g, 64 * 1024);
+    ASSERT_GT(old.size(), 200u);
+    const std::string key = SlotKey(g.folder / kSlot1);
+    SaveCache.ValidSlots[key] = 0;
     {
         struct rlimit before;
         ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
@@ -484,10 +488,24 @@ TEST(SaveGame, ASaveThatFailsWhileItWritesKeepsTheOldFileAndSaysSo) {
               1)
         << g.Log();
     EXPECT_EQ(countOf(g.Log(), "Not enough space"), 0) << g.Log();
-    std::vector<std::string> left;
-    for (const auto& entry : fs::directory_iterator(g.folder / "Save"))
-        left.push_back(entry.path().filename().string());
-    EXPECT_EQ(left, std::vector<std::string>{"SaveData01.sav"});
+    EXPECT_EQ(NamesBeneath(g.folder / "Save"), std::vector<std::string>{"SaveData01.sav"});
+}
+
+// SIGTERM came and the frame's two seconds of grace have run out: a save of
+// a long text (8 MB, a second or more on a busy machine) stops between its
+// passes and keeps the slot's old file, unreported, with no temporary file
+// left; the game ends. Such a save once ran to its end.
+TEST(SaveGame, ASaveOnceTheGameIsToEndStopsAndKeepsTheOldFile) {
+    Game g;
+    ASSERT_TRUE(g.Start());
+    const std::vector<uint8_t> old = savedThenChanged(g, 8 << 20);
+    ASSERT_GT(old.size(), 200u);
+    std::raise(SIGTERM);
+    platform::Headless_AdvanceClock(3'000'000);
+    SaveGame(kDefaultSavePrefix, 1);
+    EXPECT_TRUE(g.Bytes(kSlot1) == old);
+    EXPECT_EQ(g.Log(), "");
+    EXPECT_EQ(NamesBeneath(g.folder / "Save"), std::vector<std::string>{"SaveData01.sav"});
 }
 
 // The same save as an older engine wrote it: format 1, the body unpacked at

@@ -286,6 +286,20 @@ TEST_F(DebugWindow, AFailedSaveShowsOnlyTheFailureBox) {
     EXPECT_EQ(ErrorLog(), "") << "no notice of a save that did not happen";
 }
 
+// A log file without its owner's write bit is kept, for root too, and every
+// press of the button that cannot write it shows the failure box again.
+TEST_F(DebugWindow, AReadOnlyLogFileIsKeptAndEachFailedSaveShowsItsBox) {
+    CreateDebugWindow();
+    DebugLogText = u"text\r\n";
+    game_.Write("DebugLog.txt", "the author's notes");
+    ::chmod((game_ / "DebugLog.txt").c_str(), 0444);
+    platform::Headless_ClearMessageBoxes();
+    PressSaveButton();
+    PressSaveButton();
+    EXPECT_EQ(game_.Read("DebugLog.txt"), "the author's notes");
+    EXPECT_EQ(platform::Headless_MessageBoxes().size(), 2u);
+}
+
 TEST_F(DebugWindow, WriteTextFileWritesCrLfLineEndsUpToTheFirstZero) {
     EXPECT_TRUE(WriteTextFile(std::string("a\nb\r\nc\0hidden", 14), "out.txt"));
     EXPECT_EQ(game_.Read("out.txt"), "a\r\nb\r\nc");

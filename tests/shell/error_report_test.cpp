@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <map>
 
 #include "base/size_limits.h"
 #include "base/string_utils.h"
 #include "platform/graphics/fnt.h"
+#include "platform/window/message_box.h"
 #include "report_fixture.h"
 #include "save/pending_saves.h"
 #include "save/save_slot_cache.h"
 #include "state/screen_mask.h"
+#include "support/desktop_fonts.h"
 
 namespace {
 
@@ -399,6 +403,44 @@ TEST_F(ErrorReport, AReportInsideAReportRunsToItsEndFirst) {
     platform::Headless_ReleaseAllKeys();
     EXPECT_EQ(ErrorLog(), std::string("outer\r\n\r\n\r\n") + kSeparator + "inner\r\n\r\n\r\n" + kSeparator);
     EXPECT_EQ(Game_RuntimeState.SceneIndex, 1);
+}
+
+// Run only by the test below, on a desktop of the fonts it gives: whether a
+// report of Japanese words that have English ones is drawn as its English
+// words are ("desktop: panel english") or not ("desktop: panel japanese").
+TEST_F(ErrorReport, DISABLED_PanelWordsOnADesktop) {
+    MessageBox_SetEnglishWords(EnglishTextOf);
+    const std::string japanese = "同じエラーが繰り返されています。以後の繰り返しは記録しません";
+    const auto panel = [](const std::string& line) {
+        fillScreen(0, 0, 0);
+        AcknowledgedReport(line, "", "");
+        int w = 0, h = 0;
+        return Gfx_ReadScreenPixels(&w, &h);
+    };
+    PrintDesktopLine("panel", panel(japanese) == panel(EnglishTextOf(japanese)) ? "english" : "japanese");
+    MessageBox_SetEnglishWords(nullptr);
+}
+
+// The report drawn in the game's window on a Japanese system whose desktop
+// has no face for its Japanese shows its English words, as the engine's boxes
+// do; with a Japanese face it stays Japanese.
+TEST(ErrorReportOnADesktop, TheWordsNoFaceHasAreShownInEnglish) {
+    const std::string ipa = "/usr/share/fonts/opentype/ipafont-gothic";
+    const std::string dejavu = "/usr/share/fonts/truetype/dejavu";
+    struct Case {
+        std::vector<std::string> folders;
+        const char* words;
+    };
+    for (const Case& c : {Case{{dejavu}, "english"}, Case{{ipa, dejavu}, "japanese"}}) {
+        SCOPED_TRACE(c.words);
+        for (const std::string& f : c.folders)
+            ASSERT_TRUE(std::filesystem::is_directory(f))
+                << f << " is not installed (scripts/setup installs it)";
+        const std::map<std::string, std::string> report =
+            ReportOnDesktop("ErrorReport.DISABLED_PanelWordsOnADesktop", c.folders);
+        ASSERT_EQ(report.count("panel"), 1u);
+        EXPECT_EQ(report.at("panel"), c.words);
+    }
 }
 
 }  // namespace

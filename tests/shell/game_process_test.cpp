@@ -50,11 +50,13 @@ TEST_F(GameProcess, ATerminationSignalEndsThePlayThroughTheShutdown) {
 
 // SIGTERM ends the game within about a second whatever it does meanwhile:
 // it ends a start that registers a collection of 64 faces whose name tables
-// name one text of 64 KiB ten thousand times, and a script that runs slow
-// commands in an endless loop (synced text writes; copies of a text of
-// 16 MiB, one step each). The script's frame ended only when its budget of
-// 5,000,000 steps was spent, which takes hours of such commands; each face
-// took seconds.
+// name one text of 64 KiB ten thousand times, or a face (12 MB) whose
+// character map names one subtable of a million groups 65,535 times, and a
+// script that runs slow commands in an endless loop (synced text writes;
+// copies of a text of 16 MiB, one step each). The script's frame ended only
+// when its budget of 5,000,000 steps was spent, which takes hours of such
+// commands; each face of many names took seconds, the face of that map a
+// minute.
 TEST_F(GameProcess, ATerminationSignalEndsTheGameWhateverTheStartOrTheScriptDoes) {
     const std::vector<EventCommand> sixteenMiB = {StringOp(StrVar(1), 0, "a"), CountedLoop(24),
                                                   At(1, Line(122, {StrVar(1), 1 | (1 << 8), StrVar(1)})),
@@ -63,18 +65,34 @@ TEST_F(GameProcess, ATerminationSignalEndsTheGameWhateverTheStartOrTheScriptDoes
         const char* what;
         std::vector<EventCommand> before;  // what the script does before it writes "running.txt"
         std::vector<EventCommand> loop;    // the endless loop's lines
-        bool fonts;
+        std::vector<uint8_t> font;         // "font.ttc" in the game folder, when not empty
+        bool fonts = false;
     };
+    TestFaceSpec oneMap;
+    oneMap.family = "Game Font A";
+    oneMap.characters = U"AB";
+    oneMap.mapRecords = 65535;
+    oneMap.paddingGroups = 1000000;
     const Case cases[] = {
-        {"a start that registers many faces", {}, {At(1, Wait(1))}, true},
+        {"a start that registers many faces",
+         {},
+         {At(1, Wait(1))},
+         AsCollection(WithManyLongNames(DejaVuSansNamed("DejaVu Sans"), "Game Font A", 10922, 0x7FFF, 13),
+                      64),
+         true},
+        {"a start that registers a face of one subtable named 65,535 times",
+         {},
+         {At(1, Wait(1))},
+         TestFace(oneMap),
+         true},
         {"an endless loop of text writes",
          {StringOp(StrVar(1), 0, "line")},
          {StringOp(StrVar(1), 6, "out.txt", 1)},
-         false},
+         {}},
         {"an endless loop of copies of a long text",
          sixteenMiB,
          {At(1, Line(122, {StrVar(2), 1, StrVar(1)}))},
-         false},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -89,10 +107,8 @@ TEST_F(GameProcess, ATerminationSignalEndsTheGameWhateverTheStartOrTheScriptDoes
         game.commonEvents = {AutoRunCommonEvent(lines)};
         WriteSmallGame(folder.Path(), game);
         if (c.fonts) {
-            const std::vector<uint8_t> font = AsCollection(
-                WithManyLongNames(DejaVuSansNamed("DejaVu Sans"), "Game Font A", 10922, 0x7FFF, 13), 64);
-            ASSERT_FALSE(font.empty()) << "DejaVu Sans (fonts-dejavu-core, scripts/setup) is installed";
-            folder.Write("names.ttc", font);
+            ASSERT_FALSE(c.font.empty()) << "DejaVu Sans (fonts-dejavu-core, scripts/setup) is installed";
+            folder.Write("font.ttc", c.font);
         }
         // The player's frame skip, which the end writes back.
         folder.Write("Game.ini", "[DEFAULT]\r\nFrameSkip=2\r\n");

@@ -629,7 +629,7 @@ TEST_F(GameStart, AKeyFileThatCannotBeReadIsNamedWithWhy) {
     } cases[] = {
         {"missing", Game::WholeArchive, keys / "missing.ini", kEnglish, english, "The file does not exist."},
         {"larger than 1 MiB", Game::FolderArchives, large, kEnglish, english,
-         "The file is too large to be read (at most 1048576 bytes)"},
+         "The file is too large to be read (at most 1048576 bytes)."},
         {"a pipe", Game::WholeArchive, keys / "pipe.ini", kEnglish, english,
          "It is not a regular file (a folder, a pipe, a device, ...)."},
         {"a folder", Game::FolderArchives, keys / "folder.ini", inJapanese, japanese,
@@ -691,4 +691,73 @@ TEST_F(GameStart, AKeyFileThatCannotBeReadIsNamedWithWhy) {
             left.erase(made);
         EXPECT_EQ(left, shipped);
     }
+}
+
+// A plain game whose data need no key material still saves through the
+// engine's key material. Where the key file cannot be read, the play must not
+// end at its first save or load of a save with the key file's report, all the
+// play since the start lost: either the start stops with that report, before
+// anything is played, or the play goes on past the save.
+TEST_F(GameStart, AKeyFileThatCannotBeReadNeverEndsAPlayAtItsSave) {
+    TempFolder keys;
+    // Slot 1 saved (0) or loaded (1) between two text files.
+    const auto writeGame = [](const TempFolder& game, int32_t saveOrLoad) {
+        SmallGameOptions options;
+        options.commonEvents = {AutoRunCommonEvent({
+            StringOp(StrVar(2), 0, "played"),
+            StringOp(StrVar(2), 6, "before.txt"),
+            Line(220, {saveOrLoad, 1}),
+            StringOp(StrVar(2), 6, "after.txt"),
+            EndGame(),
+        })};
+        WriteSmallGame(game.Path(), options);
+    };
+    for (const bool load : {false, true}) {
+        SCOPED_TRACE(load ? "a load" : "a save");
+        TempFolder game;
+        writeGame(game, 0);
+        if (load) {
+            // A save the engine wrote with its key file, loaded by the next run.
+            fs::create_symlink(executable, game / "Game");
+            GameCommand start;
+            start.folder = game.Path();
+            start.errors = game / "stderr.txt";
+            start.variables = kEnglish;
+            ASSERT_EQ(WaitForExit(StartGameCommand(start), std::chrono::seconds(60)), 0);
+            ASSERT_TRUE(game.Exists("Save/SaveData01.sav"));
+            for (const char* made : {"Game", "before.txt", "after.txt"})
+                fs::remove(game / made);
+            writeGame(game, 1);
+        }
+        std::vector<std::string> variables = kEnglish;
+        variables.push_back("ENGINE_KEY_FILE=" + (keys / "missing.ini"));
+        const pid_t pid = startLinkedGame(game, executable, variables);
+        ASSERT_GT(pid, 0);
+        const int code = WaitForExit(pid, std::chrono::seconds(60));
+        const bool stoppedAtStart = code == 1 && !game.Exists("before.txt");
+        const bool playedOn = code == 0 && game.Exists("after.txt");
+        EXPECT_TRUE(stoppedAtStart || playedOn)
+            << "exit " << code << ", before.txt " << game.Exists("before.txt") << ", after.txt "
+            << game.Exists("after.txt") << "\n"
+            << game.Read("stderr.txt");
+    }
+}
+
+// A key file that reads but holds no key material (empty, as a full disk
+// leaves a copy) opens no archive either: the start names it, and does not
+// blame the game's Game.dat and databases.
+TEST_F(GameStart, AnEmptyKeyFileIsNamedAndTheGameNotBlamed) {
+    TempFolder keys;
+    const std::string empty = keys.Write("empty.ini", "");
+    TempFolder game;
+    WriteSmallGameArchived(game.Path(), endingGame(), ArchiveLayout::WholeDataFolder);
+    std::vector<std::string> variables = kEnglish;
+    variables.push_back("ENGINE_KEY_FILE=" + empty);
+    const pid_t pid = startLinkedGame(game, executable, variables);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(WaitForExit(pid, std::chrono::seconds(60)), 1);
+    const std::string said = game.Read("stderr.txt");
+    EXPECT_NE(said.find(empty), std::string::npos) << said;
+    for (const char* blamed : {"Game.dat", "database"})
+        EXPECT_EQ(said.find(blamed), std::string::npos) << blamed << " in " << said;
 }

@@ -1,6 +1,8 @@
 // Fonts that a game ships of its own: the installed DejaVu Sans
 // (scripts/setup installs it) under another family name, so that only the
-// game's file gives that face, and its glyphs are known.
+// game's file gives that face, and its glyphs are known; and small TrueType
+// faces of chosen characters, metrics and character maps, for a game's
+// folder or a desktop's font folder.
 #pragma once
 
 #include <cstdint>
@@ -33,3 +35,32 @@ std::vector<uint8_t> AsCollection(const std::vector<uint8_t>& font, int faces);
 // Writes the font to path, followed by zeros (a hole that takes no disk) up
 // to size bytes in all, as a font padded to a size; false when it cannot.
 bool WritePaddedFont(const std::string& path, const std::vector<uint8_t>& font, int64_t size);
+
+// A small TrueType face. Each character has a glyph of its own: a bar on the
+// left over the height of the em box (the typographic ascender down to the
+// descender) and bars on the right in a pattern of the character's own;
+// characters the face lacks draw its .notdef, a hollow box of that height.
+struct TestFaceSpec {
+    std::string family;  // ASCII
+    std::u32string characters;
+    int unitsPerEm = 1000;
+    // The ascender and descender of the horizontal header and of Windows;
+    // the typographic ones are the em box the glyphs fill (0 and 0: the same).
+    int ascender = 880, descender = -120;
+    int typoAscender = 0, typoDescender = 0;
+    int advance = 1000;  // of every glyph
+    bool serif = false;  // what its PANOSE says: cove serifs, else plain sans
+    // The character map: one format-12 subtable (a second record, Windows's
+    // full Unicode, names it too by default), and as many copies of it as
+    // given, the records naming them in turn.
+    int mapRecords = 2;
+    int mapSubtables = 1;
+    // Groups past the characters that map code points above Unicode to
+    // .notdef: a larger subtable of the same characters.
+    int paddingGroups = 0;
+    // A format-14 subtable of that many variation selectors, all naming one
+    // table of default variations of that many ranges.
+    int variationSelectors = 0;
+    int variationRanges = 0;
+};
+std::vector<uint8_t> TestFace(const TestFaceSpec& spec);

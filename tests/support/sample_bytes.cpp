@@ -11,6 +11,14 @@ std::vector<uint8_t> RandomBytes(size_t n, uint32_t seed, int alphabet) {
     return out;
 }
 
+std::string RandomLetters(size_t n, uint32_t seed) {
+    std::mt19937 random(seed);
+    std::string out(n, 'a');
+    for (char& c : out)
+        c = static_cast<char>('a' + random() % 26);
+    return out;
+}
+
 std::vector<uint8_t> TextLikeBytes(size_t n, uint32_t seed) {
     static const char* const words[] = {"the ", "party ", "walks ", "into ", "a ",   "village ",
                                         "\r\n", "勇者",   "は",     "村",    "へ",   "行く。",

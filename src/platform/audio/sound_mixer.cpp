@@ -548,7 +548,7 @@ void Sound_Start() {
     int rate = kHeadlessRate;
     bool open = false;
     if (ActiveBackend() == BackendKind::Sdl) {
-        open = detail::Sdl_OpenAudio(&rate);
+        open = detail::RunningBackend().openAudio(&rate);
     } else {
         open = m.headlessDevicePresent && Backend_HeadlessSoundDeviceOpens();
     }
@@ -574,12 +574,12 @@ void Sound_Start() {
             r.feeder = std::thread(feederLoop);
         } catch (const std::exception&) {
             if (g_ringMade) ring().running.store(false);
-            detail::Sdl_CloseAudio();
+            detail::RunningBackend().closeAudio();
             auto lock = Mixer_Lock();
             m.deviceOpen = false;
             return;
         }
-        detail::Sdl_ResumeAudio();
+        detail::RunningBackend().resumeAudio();
     }
 }
 
@@ -594,7 +594,7 @@ void Sound_Stop() {
             r.feeder.join();
         }
     }
-    if (ActiveBackend() == BackendKind::Sdl) detail::Sdl_CloseAudio();
+    if (ActiveBackend() == BackendKind::Sdl) detail::RunningBackend().closeAudio();
     auto lock = Mixer_Lock();
     for (SoundVoice* v : m.voices)
         v->listed.store(false, std::memory_order_release);

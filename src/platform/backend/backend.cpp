@@ -10,6 +10,7 @@
 
 #include "platform/backend/backend_internal.h"
 #include "platform/backend/headless_switches.h"
+#include "platform/files/file_stop.h"
 
 namespace platform {
 
@@ -19,7 +20,13 @@ std::atomic<bool> g_terminationSignal{false};
 
 namespace {
 
+std::atomic<int64_t> g_terminationDeadline{0};
+
 BackendKind g_backend = BackendKind::None;
+// The two back ends, as system/ hands them down, and the one that runs.
+const detail::BackendOps* g_sdl = nullptr;
+const detail::BackendOps* g_headless = nullptr;
+const detail::BackendOps* g_running = nullptr;
 std::atomic<bool> g_closeRequested{false};
 bool g_forceHeadless = false;
 bool g_failNextStart = false;
@@ -50,9 +57,33 @@ void installSignalHandlers() {
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    Files_SetStopCheck(Backend_TerminationDue);
+}
+
+void use(BackendKind kind, const detail::BackendOps* ops) {
+    g_backend = kind;
+    g_running = ops;
+}
+
+// The back end that answers now: the one that runs, else the headless one.
+const detail::BackendOps& answering() {
+    return g_running ? *g_running : *g_headless;
 }
 
 }  // namespace
+
+namespace detail {
+
+void Backend_Connect(const BackendOps& sdl, const BackendOps& headless) {
+    g_sdl = &sdl;
+    g_headless = &headless;
+}
+
+const BackendOps& RunningBackend() {
+    return *g_running;
+}
+
+}  // namespace detail
 
 WindowSettings& Window() {
     // Never destroyed: globals that die at exit still call in here.
@@ -76,7 +107,7 @@ bool Backend_Running() {
 
 BackendKind Backend_DisplaySource() {
     if (g_backend != BackendKind::None) return g_backend;
-    if (!g_forceHeadless && !displayLooksAbsent() && detail::Sdl_OpenDisplayProbe()) return BackendKind::Sdl;
+    if (!g_forceHeadless && !displayLooksAbsent() && g_sdl->openDisplayProbe()) return BackendKind::Sdl;
     return BackendKind::Headless;
 }
 
@@ -89,16 +120,16 @@ bool Backend_Start() {
     g_displayMissing = false;
     installSignalHandlers();
     if (g_forceHeadless || displayLooksAbsent()) {
-        detail::Sdl_CloseDisplayProbe();
-        detail::Headless_Start();
-        g_backend = BackendKind::Headless;
+        g_sdl->closeDisplayProbe();
+        g_headless->start(&g_displayMissing);
+        use(BackendKind::Headless, g_headless);
         return true;
     }
-    const bool sdl = detail::Sdl_Start(&g_displayMissing);
+    const bool sdl = g_sdl->start(&g_displayMissing);
     // Dropped after the start, so that a running video subsystem stays up.
-    detail::Sdl_CloseDisplayProbe();
+    g_sdl->closeDisplayProbe();
     if (!sdl) return false;
-    g_backend = BackendKind::Sdl;
+    use(BackendKind::Sdl, g_sdl);
     return true;
 }
 
@@ -108,57 +139,51 @@ bool Backend_DisplayMissing() {
 
 bool Backend_DisplayAbsent() {
     if (g_backend != BackendKind::None || g_forceHeadless || displayLooksAbsent()) return false;
-    return !detail::Sdl_OpenDisplayProbe();
+    return !g_sdl->openDisplayProbe();
 }
 
 void Backend_Stop() {
     // A new start (tests make many) hears the next signal afresh.
     g_terminationSignal.store(false);
+    g_terminationDeadline.store(0);
     detail::DestroyAllAuxWindows();
-    if (g_backend == BackendKind::Sdl) detail::Sdl_Stop();
-    if (g_backend == BackendKind::Headless) detail::Headless_Stop();
-    g_backend = BackendKind::None;
+    if (g_running) g_running->stop();
+    use(BackendKind::None, nullptr);
 }
 
 void Backend_Pump() {
     if (g_virtualClock.load()) g_virtualMicroseconds.fetch_add(kPumpStep);
-    if (g_backend == BackendKind::Sdl) detail::Sdl_Pump();
-    if (g_backend == BackendKind::Headless) detail::Headless_Pump();
+    if (g_running) g_running->pump();
     detail::DispatchAuxEvents();
 }
 
 void Backend_SetTitle(const std::string& utf8) {
     Window().title = utf8;
-    if (g_backend == BackendKind::Sdl) detail::Sdl_SetTitle(utf8);
+    if (g_running) g_running->setTitle(utf8);
 }
 
 void Backend_ApplyWindowSettings() {
-    if (g_backend == BackendKind::Sdl) detail::Sdl_ApplyWindowSettings();
-    if (g_backend == BackendKind::Headless) detail::Headless_ApplyWindowSettings();
+    if (g_running) g_running->applyWindowSettings();
 }
 
 void Backend_SetMaximized(bool maximized) {
-    if (g_backend == BackendKind::Sdl) detail::Sdl_SetMaximized(maximized);
-    if (g_backend == BackendKind::Headless) detail::Headless_SetMaximized(maximized);
+    if (g_running) g_running->setMaximized(maximized);
 }
 
 void Backend_ApplyCursor() {
-    if (g_backend == BackendKind::Sdl) detail::Sdl_ApplyCursor();
+    if (g_running) g_running->applyCursor();
 }
 
 bool Backend_IsActive() {
-    if (g_backend == BackendKind::Sdl) return detail::Sdl_IsActive();
-    if (g_backend == BackendKind::Headless) return detail::Headless_IsActive();
-    return false;
+    return g_running && g_running->isActive();
 }
 
 void Backend_Present(const uint32_t* argb, int width, int height, int pitchBytes) {
-    if (g_backend == BackendKind::Sdl) detail::Sdl_Present(argb, width, height, pitchBytes);
-    if (g_backend == BackendKind::Headless) detail::Headless_Present(argb, width, height, pitchBytes);
+    if (g_running) g_running->present(argb, width, height, pitchBytes);
 }
 
 void Backend_SetTextInput(bool wanted) {
-    if (g_backend == BackendKind::Sdl) detail::Sdl_SetTextInput(wanted);
+    if (g_running) g_running->setTextInput(wanted);
 }
 
 bool Backend_ClosedRequested() {
@@ -166,6 +191,12 @@ bool Backend_ClosedRequested() {
 }
 bool Backend_TerminationRequested() {
     return g_terminationSignal.load();
+}
+bool Backend_TerminationDue() {
+    return g_terminationSignal.load() && Clock_Microseconds() >= g_terminationDeadline.load();
+}
+void Backend_SetTerminationDeadline(int64_t microseconds) {
+    g_terminationDeadline.store(microseconds);
 }
 bool Backend_Unattended() {
     return g_backend == BackendKind::Headless && !g_forceHeadless;
@@ -208,48 +239,41 @@ void Headless_FailNextStart(bool fail) {
     g_failNextStart = fail;
 }
 
+namespace {
+
+// The back end that answers for the displays.
+const detail::BackendOps& displaySource() {
+    return Backend_DisplaySource() == BackendKind::Sdl ? *g_sdl : *g_headless;
+}
+
+}  // namespace
+
 int Backend_MonitorCount() {
-    switch (Backend_DisplaySource()) {
-        case BackendKind::Headless:
-            return std::max(1, detail::Headless_GetMonitorCount());
-        case BackendKind::Sdl:
-            return std::max(1, detail::Sdl_MonitorCount());
-        default:
-            return 1;
-    }
+    return std::max(1, displaySource().monitorCount());
 }
 
 bool Backend_MonitorWorkArea(int index, MonitorRect* rect) {
-    switch (Backend_DisplaySource()) {
-        case BackendKind::Headless:
-            return detail::Headless_GetMonitorWorkArea(index, rect);
-        case BackendKind::Sdl:
-            return detail::Sdl_MonitorWorkArea(index, rect);
-        default:
-            return false;
-    }
+    return displaySource().monitorWorkArea(index, rect);
 }
 
 int Backend_MonitorUnderCursor() {
-    return Backend_DisplaySource() == BackendKind::Sdl ? detail::Sdl_MonitorUnderCursor() : 0;
+    return displaySource().monitorUnderCursor();
 }
 
 bool Backend_MainWindowRect(MonitorRect* rect) {
-    if (g_backend == BackendKind::Sdl) return detail::Sdl_GetMainWindowRect(rect);
-    return detail::Headless_GetMainWindowRect(rect);
+    return answering().mainWindowRect(rect);
 }
 
 int Backend_MainWindowMonitor() {
-    return g_backend == BackendKind::Sdl ? detail::Sdl_GetMainWindowMonitor() : Window().monitor;
+    return answering().mainWindowMonitor();
 }
 
 void Backend_FocusMainWindow() {
-    if (g_backend == BackendKind::Sdl) detail::Sdl_FocusMainWindow();
-    if (g_backend == BackendKind::Headless) detail::Headless_SetKeyboardFocus(0);
+    if (g_running) g_running->focusMainWindow();
 }
 
 void Backend_WarpMouse(int x, int y) {
-    if (g_backend == BackendKind::Sdl) detail::Sdl_WarpMouse(x, y);
+    if (g_running) g_running->warpMouse(x, y);
 }
 
 namespace {
@@ -264,27 +288,27 @@ bool boxesOnDisplay() {
 
 MessageBoxResult Backend_ShowMessageBox(const std::string& caption, const std::string& text,
                                         MessageBoxButtons buttons) {
-    if (!boxesOnDisplay()) return detail::Headless_ShowMessageBox(caption, text, buttons);
+    if (!boxesOnDisplay()) return g_headless->showMessageBox(caption, text, buttons);
     installSignalHandlers();
-    return detail::Sdl_ShowMessageBox(caption, text, buttons);
+    return g_sdl->showMessageBox(caption, text, buttons);
 }
 
 bool Backend_OpenBoxWindow(const std::string& title, int width, int height) {
     if (!boxesOnDisplay()) return false;
     installSignalHandlers();
-    return detail::Sdl_OpenBoxWindow(title, width, height);
+    return g_sdl->openBoxWindow(title, width, height);
 }
 
 void Backend_PresentBoxWindow(const uint32_t* argb, int width, int height) {
-    detail::Sdl_PresentBoxWindow(argb, width, height);
+    g_sdl->presentBoxWindow(argb, width, height);
 }
 
 BoxInput Backend_WaitBoxInput(int milliseconds) {
-    return detail::Sdl_WaitBoxInput(milliseconds);
+    return g_sdl->waitBoxInput(milliseconds);
 }
 
 void Backend_CloseBoxWindow() {
-    detail::Sdl_CloseBoxWindow();
+    g_sdl->closeBoxWindow();
 }
 
 bool Backend_SystemLanguageIsJapanese() {
@@ -296,30 +320,25 @@ bool Backend_SystemLanguageIsJapanese() {
 }
 
 bool Backend_SetClipboardText(const std::string& utf8) {
-    return g_backend == BackendKind::Sdl ? detail::Sdl_SetClipboardText(utf8)
-                                         : detail::Headless_SetClipboardText(utf8);
+    return answering().setClipboardText(utf8);
 }
 
 std::string Backend_GetClipboardText() {
-    return g_backend == BackendKind::Sdl ? detail::Sdl_GetClipboardText()
-                                         : detail::Headless_GetClipboardText();
+    return answering().getClipboardText();
 }
 
 bool Backend_ProbeAudioDevice() {
-    return g_backend != BackendKind::Headless && detail::Sdl_ProbeAudioDevice();
+    return g_backend != BackendKind::Headless && g_sdl->probeAudioDevice();
 }
 
 bool Backend_HeadlessSoundDeviceOpens() {
     const char* driver = std::getenv("SDL_AUDIODRIVER");
     if (!driver || !*driver || std::strcmp(driver, "dummy") == 0) return true;
-    return detail::Sdl_ProbeAudioDevice();
+    return g_sdl->probeAudioDevice();
 }
 
 void Backend_OpenWithDefaultApp(const std::string& path) {
-    if (g_backend == BackendKind::Sdl)
-        detail::Sdl_OpenWithDefaultApp(path);
-    else
-        detail::RecordHeadlessOpenedFile(path);
+    answering().openWithDefaultApp(path);
 }
 
 namespace detail {

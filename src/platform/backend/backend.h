@@ -113,6 +113,11 @@ void Backend_CloseBoxWindow();
 // SIGINT or SIGTERM came: the game is to end, whatever waits. The signals are
 // watched from the start, and from the first box before it.
 bool Backend_TerminationRequested();
+// The request came and the clock (Clock_Microseconds) has reached the
+// deadline last set: the work still running gives up. Until the first
+// deadline, and again after the stop, the request is due at once.
+bool Backend_TerminationDue();
+void Backend_SetTerminationDeadline(int64_t microseconds);
 // Whether the system's language (LC_ALL, LC_MESSAGES or LANG, the first set)
 // is Japanese.
 bool Backend_SystemLanguageIsJapanese();

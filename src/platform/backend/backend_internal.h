@@ -1,4 +1,6 @@
-// Shared between the back-end files only.
+// Shared by the back ends and the parts of the platform that reach them:
+// the table of a back end's operations, the second windows' table, and the
+// placing of the main window.
 #pragma once
 
 #include <cstdint>
@@ -8,39 +10,7 @@
 
 #include "platform/backend/desktop_types.h"
 
-union SDL_Event;
-
 namespace platform::detail {
-
-// SDL's video subsystem for questions about the displays before the start;
-// the start drops it again.
-bool Sdl_OpenDisplayProbe();
-void Sdl_CloseDisplayProbe();
-// False when the window cannot open; *displayMissing says whether SDL found no display at all.
-bool Sdl_Start(bool* displayMissing);
-void Sdl_Stop();
-void Sdl_Pump();
-void Sdl_SetTitle(const std::string& utf8);
-void Sdl_ApplyWindowSettings();
-void Sdl_SetMaximized(bool maximized);
-void Sdl_ApplyCursor();
-bool Sdl_IsActive();
-void Sdl_Present(const uint32_t* argb, int width, int height, int pitchBytes);
-void Sdl_SetTextInput(bool wanted);
-
-// The audio device: stereo float; *rate receives the rate it opened with.
-// It stays silent until resumed, and its callback reads the mixer's ring.
-bool Sdl_OpenAudio(int* rate);
-void Sdl_ResumeAudio();
-void Sdl_CloseAudio();
-
-// Game controllers and touch points of the SDL back end.
-bool Sdl_StartPads();
-void Sdl_StopPads();
-// Takes the controller and touch events; false for any other event.
-bool Sdl_HandleDeviceEvent(const SDL_Event& event);
-// Copies the open controller's state into the pad that the Inp_ functions read.
-void Sdl_RefreshPad();
 
 // The window's outer rectangle moved as little as it takes to lie inside the
 // area; a window larger than the area keeps its top-left corner at the area's.
@@ -68,26 +38,6 @@ struct WindowHome {
 MonitorRect PlaceNearHome(WindowHome& home, const MonitorRect& window, const MonitorRect& area,
                           bool openedCentred, const MonitorRect& frame = {});
 
-void Headless_Start();
-void Headless_Stop();
-void Headless_Pump();
-bool Headless_IsActive();
-void Headless_ApplyWindowSettings();
-void Headless_SetMaximized(bool maximized);
-void Headless_Present(const uint32_t* argb, int width, int height, int pitchBytes);
-
-bool Sdl_GetMainWindowRect(MonitorRect* rect);
-int Sdl_GetMainWindowMonitor();
-void Sdl_FocusMainWindow();
-
-void Headless_RunPumpHook();
-// The keyboard focus of the headless windows: 0 the main window, else a second window.
-void Headless_SetKeyboardFocus(intptr_t window);
-intptr_t Headless_GetKeyboardFocus();
-int Headless_GetMonitorCount();
-bool Headless_GetMonitorWorkArea(int index, MonitorRect* rect);
-void RecordHeadlessOpenedFile(const std::string& path);
-
 // Second windows. The table and the event queue are shared by the back ends;
 // `native` belongs to the SDL back end, the frame copy to the headless one.
 struct AuxWindowRecord {
@@ -107,42 +57,71 @@ AuxWindowRecord* FindAuxWindow(intptr_t id);
 void QueueAuxEvent(intptr_t id, AuxWindowEvent event, int a, int b);
 // Hands queued events to their windows' handlers; a handler may pump again.
 void DispatchAuxEvents();
+// Gives one event to the window's handler, if the window is still there.
+void DeliverAuxEvent(intptr_t id, AuxWindowEvent event, int a, int b);
 void DestroyAllAuxWindows();
 
-bool Sdl_CreateAux(AuxWindowRecord& window);
-void Sdl_DestroyAux(AuxWindowRecord& window);
-void Sdl_ShowAux(AuxWindowRecord& window);
-void Sdl_MoveAux(AuxWindowRecord& window);
-// Sets the outer size and stores the client size that results.
-void Sdl_SetAuxOuterSize(AuxWindowRecord& window, int width, int height);
-void Sdl_PresentAux(AuxWindowRecord& window, const uint32_t* argb, int width, int height);
+// What a back end does. The back ends stand above the code they share, which
+// reaches them only through their tables: both are handed down as the program
+// starts (Backend_Connect), since boxes and questions about the displays come
+// before the platform's start, and the start picks the one that runs. Every
+// entry is set in both tables; where a back end has nothing to do, its entry
+// does nothing, and the answers that only SDL can give (the display probe,
+// the box window, the sound-device probe) are asked of SDL's table by name.
+struct BackendOps {
+    // SDL's video subsystem for questions about the displays before the start;
+    // the start drops it again.
+    bool (*openDisplayProbe)();
+    void (*closeDisplayProbe)();
+    // False when the window cannot open; *displayMissing says whether no
+    // display was found at all.
+    bool (*start)(bool* displayMissing);
+    void (*stop)();
+    void (*pump)();
+    void (*setTitle)(const std::string& utf8);
+    void (*applyWindowSettings)();
+    void (*setMaximized)(bool maximized);
+    void (*applyCursor)();
+    bool (*isActive)();
+    void (*present)(const uint32_t* argb, int width, int height, int pitchBytes);
+    void (*setTextInput)(bool wanted);
+    // The audio device: stereo float; *rate receives the rate it opened with.
+    // It stays silent until resumed, and its callback reads the mixer's ring.
+    bool (*openAudio)(int* rate);
+    void (*resumeAudio)();
+    void (*closeAudio)();
+    bool (*mainWindowRect)(MonitorRect* rect);
+    int (*mainWindowMonitor)();
+    void (*focusMainWindow)();
+    // Second windows: made (false when it cannot be), destroyed, shown, moved
+    // to its left and top, given an outer size (the client size that results
+    // is stored), shown a frame of pixels.
+    bool (*createAux)(AuxWindowRecord& window);
+    void (*destroyAux)(AuxWindowRecord& window);
+    void (*showAux)(AuxWindowRecord& window);
+    void (*moveAux)(AuxWindowRecord& window);
+    void (*setAuxOuterSize)(AuxWindowRecord& window, int width, int height);
+    void (*presentAux)(AuxWindowRecord& window, const uint32_t* argb, int width, int height);
+    int (*monitorCount)();
+    bool (*monitorWorkArea)(int index, MonitorRect* rect);
+    int (*monitorUnderCursor)();
+    void (*warpMouse)(int x, int y);
+    MessageBoxResult (*showMessageBox)(const std::string& caption, const std::string& text,
+                                       MessageBoxButtons buttons);
+    // The window of the engine's own message box.
+    bool (*openBoxWindow)(const std::string& title, int width, int height);
+    void (*presentBoxWindow)(const uint32_t* argb, int width, int height);
+    BoxInput (*waitBoxInput)(int milliseconds);
+    void (*closeBoxWindow)();
+    bool (*setClipboardText)(const std::string& utf8);
+    std::string (*getClipboardText)();
+    bool (*probeAudioDevice)();
+    void (*openWithDefaultApp)(const std::string& path);
+};
 
-// Maps an SDL scancode to the key number that scripts see; 0 when none.
-int ScanCodeFromSdl(int sdlScancode);
-
-void RecordHeadlessMessageBox(const std::string& caption, const std::string& text);
-
-// The desktop services of each back end (services_sdl.cpp, backend_headless.cpp).
-int Sdl_MonitorCount();
-bool Sdl_MonitorWorkArea(int index, MonitorRect* rect);
-int Sdl_MonitorUnderCursor();
-void Sdl_WarpMouse(int x, int y);
-MessageBoxResult Sdl_ShowMessageBox(const std::string& caption, const std::string& text,
-                                    MessageBoxButtons buttons);
-// The window of the engine's own message box (box_window_sdl.cpp).
-bool Sdl_OpenBoxWindow(const std::string& title, int width, int height);
-void Sdl_PresentBoxWindow(const uint32_t* argb, int width, int height);
-BoxInput Sdl_WaitBoxInput(int milliseconds);
-void Sdl_CloseBoxWindow();
-bool Sdl_SetClipboardText(const std::string& utf8);
-std::string Sdl_GetClipboardText();
-bool Sdl_ProbeAudioDevice();
-void Sdl_OpenWithDefaultApp(const std::string& path);
-
-bool Headless_GetMainWindowRect(MonitorRect* rect);
-MessageBoxResult Headless_ShowMessageBox(const std::string& caption, const std::string& text,
-                                         MessageBoxButtons buttons);
-bool Headless_SetClipboardText(const std::string& utf8);
-std::string Headless_GetClipboardText();
-
+// Called once, before anything asks for a back end: the tables stay as they
+// are handed for the rest of the process.
+void Backend_Connect(const BackendOps& sdl, const BackendOps& headless);
+// The table of the back end that runs; only while one runs (Backend_Running).
+const BackendOps& RunningBackend();
 }  // namespace platform::detail

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/files/disk_names.h"
+#include "platform/files/file_stop.h"
 #include "platform/files/game_files.h"
 #include "platform/handles/handles.h"
 #include "platform/text/ascii_case.h"
@@ -584,6 +585,21 @@ int64_t Fil_GetSizeByPath(const char* path) {
     if (g_table.seek(stream, 0, 2) == 0) size = g_table.tell(stream);
     g_table.close(stream);
     return size;
+}
+
+namespace {
+
+std::atomic<platform::FileStopCheck> g_stopCheck{nullptr};
+
+}  // namespace
+
+void platform::Files_SetStopCheck(FileStopCheck check) {
+    g_stopCheck.store(check);
+}
+
+bool platform::Files_StopDue() {
+    const FileStopCheck check = g_stopCheck.load();
+    return check && check();
 }
 
 WholeFileRead Fil_ReadWholeFile(const char* path, int64_t limit, std::vector<uint8_t>* out) {

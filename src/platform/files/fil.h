@@ -7,6 +7,7 @@
 // header). Paths are UTF-8.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "platform/files/disk_names.h"
+#include "platform/files/file_stop.h"
 #include "platform/handles/handles.h"
 
 struct FileFindEntry {
@@ -120,13 +122,15 @@ int64_t Fil_GetSizeByPath(const char* path);
 // Whole files read into memory through the file-access table (archives
 // first, then plain files beneath the game folder), within a ceiling that the
 // caller names, so that a file larger than its kind can be is never read.
-enum class WholeFileRead { Read, Missing, TooLarge };
+enum class WholeFileRead { Read, Missing, TooLarge, Stopped };
 
 // The file's bytes in out, a vector of bytes of any allocator. Missing when
 // it cannot be opened; TooLarge, with out emptied, when it holds more than
-// limit bytes or memory cannot hold it.
+// limit bytes or memory cannot hold it. A read that may stop (one the caller
+// can go without, such as an image's) reads in parts and gives Stopped, with
+// out emptied, once the game is to end (file_stop.h).
 template <class Bytes>
-WholeFileRead Fil_ReadWholeFileInto(const char* path, int64_t limit, Bytes* out) {
+WholeFileRead Fil_ReadWholeFileInto(const char* path, int64_t limit, Bytes* out, bool mayStop = false) {
     out->clear();
     if (!path) return WholeFileRead::Missing;
     const KitHandle file = Fil_OpenRead(path);
@@ -136,18 +140,28 @@ WholeFileRead Fil_ReadWholeFileInto(const char* path, int64_t limit, Bytes* out)
     int64_t size = -1;
     if (Fil_Seek(file, 0, SEEK_END) == 0) size = Fil_Tell(file);
     bool fits = size >= 0 && size <= limit && Fil_Seek(file, 0, SEEK_SET) == 0;
+    bool stopped = false;
     if (fits && size > 0) {
         try {
             out->resize(static_cast<size_t>(size));
-            // A file that shrank since it was sized keeps what it still holds.
-            const int64_t read = Fil_Read(out->data(), size, file);
-            out->resize(static_cast<size_t>(read > 0 ? read : 0));
+            const int64_t part = mayStop ? platform::kFilePartBytes : size;
+            int64_t read = 0;
+            for (;;) {
+                const int64_t n = Fil_Read(out->data() + read, std::min(part, size - read), file);
+                if (n > 0) read += n;
+                // A file that shrank since it was sized keeps what it still holds.
+                if (n <= 0 || read >= size) break;
+                stopped = mayStop && platform::Files_StopDue();
+                if (stopped) break;
+            }
+            out->resize(static_cast<size_t>(read));
         } catch (const std::bad_alloc&) {
             fits = false;
         }
     }
     platform::Handles_Delete(file);
-    if (!fits) Bytes().swap(*out);
+    if (!fits || stopped) Bytes().swap(*out);
+    if (stopped) return WholeFileRead::Stopped;
     return fits ? WholeFileRead::Read : WholeFileRead::TooLarge;
 }
 

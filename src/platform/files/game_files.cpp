@@ -21,6 +21,7 @@
 
 #include "platform/files/disk_names.h"
 #include "platform/files/fil.h"
+#include "platform/files/file_stop.h"
 #include "platform/text/ascii_case.h"
 
 namespace {
@@ -351,6 +352,22 @@ int openRegular(int dir, const char* name, int flags, int lookFlags, struct stat
     return fd;
 }
 
+// A write of more than one part looks between its parts, and before the
+// sync, at whether the game is to end: then it fails with ECANCELED, the
+// temporary file removed and the target left as it was. A short write (the
+// one part) always finishes.
+bool stopForEnd() {
+    if (!platform::Files_StopDue()) return false;
+    errno = ECANCELED;
+    return true;
+}
+
+void abandonKeepingErrno(GameFileWrite* write) {
+    const int saved = errno;
+    GameFiles_AbandonWrite(write);
+    errno = saved;
+}
+
 bool writeFully(int fd, const void* data, size_t size) {
     const char* p = static_cast<const char*>(data);
     while (size > 0) {
@@ -384,6 +401,13 @@ bool mayReplace(int folder, const std::string& name, uid_t euid, struct stat* ol
     if (!*regular || mayWrite(folder, name.c_str(), *old, euid)) return true;
     errno = EACCES;
     return false;
+}
+
+// mayReplace for a caller that needs nothing of what stands at the name.
+bool mayTake(int folder, const std::string& name) {
+    struct stat old;
+    bool regular = false;
+    return mayReplace(folder, name, ::geteuid(), &old, &regular);
 }
 
 constexpr char kTemporarySuffix[] = ".tmp";
@@ -441,11 +465,12 @@ int removeStaleIn(int folder, const std::vector<std::string>& names) {
         if (fd < 0) continue;
         struct stat now;
         // Someone else's file, or one with a second name, is not a temporary
-        // file this engine made.
-        if (looked.st_uid == ::geteuid() && looked.st_nlink == 1 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            !heldByRecordLock(fd) && ::fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
-            now.st_ino == looked.st_ino && now.st_dev == looked.st_dev &&
-            ::unlinkat(folder, name.c_str(), 0) == 0)
+        // file this engine made; one without its owner's write bit is kept,
+        // as no removal takes such a file.
+        if (looked.st_uid == ::geteuid() && looked.st_nlink == 1 && (looked.st_mode & S_IWUSR) != 0 &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && !heldByRecordLock(fd) &&
+            ::fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_ino == looked.st_ino &&
+            now.st_dev == looked.st_dev && ::unlinkat(folder, name.c_str(), 0) == 0)
             ++removed;
         ::close(fd);
     }
@@ -854,9 +879,7 @@ bool GameFiles_MayReplace(const std::string& path) {
     std::string name;
     const int folder = openParent(path, &name);
     if (folder < 0) return true;
-    struct stat old;
-    bool regular = false;
-    const bool may = mayReplace(folder, name, ::geteuid(), &old, &regular);
+    const bool may = mayTake(folder, name);
     ::close(folder);
     if (!may) errno = EACCES;
     return may;
@@ -865,8 +888,19 @@ bool GameFiles_MayReplace(const std::string& path) {
 bool GameFiles_WriteAll(const std::string& path, const void* data, size_t size) {
     GameFileWrite write;
     if (!GameFiles_BeginWrite(path, &write)) return false;
-    if (size > 0 && std::fwrite(data, 1, size, write.stream) != size) {
-        GameFiles_AbandonWrite(&write);
+    const char* bytes = static_cast<const char*>(data);
+    const size_t part = static_cast<size_t>(platform::kFilePartBytes);
+    for (size_t done = 0; done < size;) {
+        const size_t n = std::min(part, size - done);
+        if ((done > 0 && stopForEnd()) || std::fwrite(bytes + done, 1, n, write.stream) != n) {
+            abandonKeepingErrno(&write);
+            return false;
+        }
+        done += n;
+    }
+    // The sync of a long file takes its time too.
+    if (size > part && stopForEnd()) {
+        abandonKeepingErrno(&write);
         return false;
     }
     return GameFiles_FinishWrite(&write);
@@ -908,7 +942,7 @@ bool GameFiles_Remove(const std::string& path) {
     std::string name;
     const int folder = openParent(path, &name);
     if (folder < 0) return false;
-    const bool ok = ::unlinkat(folder, name.c_str(), 0) == 0;
+    const bool ok = mayTake(folder, name) && ::unlinkat(folder, name.c_str(), 0) == 0;
     ::close(folder);
     return ok;
 }
@@ -927,7 +961,9 @@ bool GameFiles_Rename(const std::string& from, const std::string& to) {
     const int fromFolder = openParent(from, &fromName);
     if (fromFolder < 0) return false;
     const int toFolder = openParent(to, &toName);
-    bool ok = toFolder >= 0 && ::renameat(fromFolder, fromName.c_str(), toFolder, toName.c_str()) == 0;
+    // The file moved needs no write bit of its own; one it would take the place of does.
+    bool ok = toFolder >= 0 && mayTake(toFolder, toName) &&
+              ::renameat(fromFolder, fromName.c_str(), toFolder, toName.c_str()) == 0;
     ::close(fromFolder);
     if (toFolder >= 0) ::close(toFolder);
     return ok;
@@ -943,19 +979,26 @@ bool GameFiles_Copy(const std::string& from, const std::string& to) {
     }
     char buffer[65536];
     bool ok = true;
+    int64_t written = 0;
     for (;;) {
         const ssize_t n = ::read(in, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) ok = false;
         if (n <= 0) break;
+        if (written / platform::kFilePartBytes != (written + n) / platform::kFilePartBytes && stopForEnd()) {
+            ok = false;
+            break;
+        }
         if (std::fwrite(buffer, 1, static_cast<size_t>(n), write.stream) != static_cast<size_t>(n)) {
             ok = false;
             break;
         }
+        written += n;
     }
     ::close(in);
+    ok = ok && (written <= platform::kFilePartBytes || !stopForEnd());
     if (!ok) {
-        GameFiles_AbandonWrite(&write);
+        abandonKeepingErrno(&write);
         return false;
     }
     return GameFiles_FinishWrite(&write);

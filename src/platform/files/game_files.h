@@ -9,7 +9,8 @@
 // (O_CREAT | O_EXCL | O_NOFOLLOW), locked while it is written, synced, then
 // renamed over it, so a link standing at the target or at any temporary name
 // is replaced, never written through. A file this user may not write is never
-// replaced, though the rename would need only the folder's permission.
+// replaced nor removed, though the rename or the removal would need only the
+// folder's permission.
 //
 // Paths are UTF-8: absolute ones must lie in the game folder, relative ones
 // are taken from the current directory, which must lie in it too. Beneath the
@@ -108,8 +109,9 @@ bool GameFiles_WrittenName(const std::string& path, std::string* name);
 // user may not write: any file without its owner's write bit, whoever owns it
 // and whoever runs, root too; beyond that another user's file as
 // access(W_OK) answers. No write replaces such a file (a rename would need
-// only the folder's permission), and the copy does not take it away. True
-// for a name where nothing, a link or a folder stands.
+// only the folder's permission), no removal or rename takes it away, and the
+// copy does not either. True for a name where nothing, a link or a folder
+// stands.
 bool GameFiles_MayReplace(const std::string& path);
 // Creates the temporary file for path; false (nothing created) when the
 // target's folder cannot be reached beneath the game folder, or the target
@@ -133,8 +135,9 @@ bool GameFiles_FinishWrite(GameFileWrite* write);
 void GameFiles_AbandonWrite(GameFileWrite* write);
 // Removes the temporary files of runs that were killed while writing, in the
 // game folder and every folder beneath it (links not followed): only names of
-// the temporary files' own pattern, only regular files of this user, and
-// never one whose writer still runs (each writer holds a lock on its file).
+// the temporary files' own pattern, only regular files of this user with
+// their owner's write bit, and never one whose writer still runs (each writer
+// holds a lock on its file).
 // The walk stops after maxFolders folders or maxEntries entries. The number
 // of files removed.
 int GameFiles_RemoveStaleTemporaries(int maxFolders, int64_t maxEntries);
@@ -147,11 +150,14 @@ bool GameFiles_Append(const std::string& path, const void* data, size_t size);
 
 // Makes one folder; true when the name is a folder afterwards.
 bool GameFiles_MakeFolder(const std::string& path);
-// Removes a file, or a link as the link itself.
+// Removes a file, or a link as the link itself; false (errno EACCES) for a
+// file this user may not write (GameFiles_MayReplace), which stays.
 bool GameFiles_Remove(const std::string& path);
 // Removes an empty folder.
 bool GameFiles_RemoveFolder(const std::string& path);
-// Renames a name to another beneath the folder, replacing a file there.
+// Renames a name to another beneath the folder, replacing a file there but
+// never one this user may not write (GameFiles_MayReplace). The file moved
+// may be one without its owner's write bit.
 bool GameFiles_Rename(const std::string& from, const std::string& to);
 // Copies a regular file to a target written through a temporary file.
 bool GameFiles_Copy(const std::string& from, const std::string& to);

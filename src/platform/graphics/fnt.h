@@ -8,8 +8,9 @@
 // outlined, 18-21 and 34-35 anti-aliased (the odd ones outlined); other types
 // draw as 0. Thickness 0-9: from 7 up the strokes are made bolder. A face of
 // the original platform ("MS Gothic", "ＭＳ ゴシック", "Meiryo", "Yu Gothic UI",
-// "Arial", ...) is drawn with an installed face of the same script; an unknown
-// face is drawn with the default Japanese face.
+// "Arial", ...) is drawn with an installed face of the same script (a serif
+// one for a Mincho); an unknown face is drawn with the default Japanese face.
+// A character the face lacks is drawn by an installed face that has it.
 #pragma once
 
 #include <cstdint>
@@ -55,9 +56,11 @@ int Fnt_DrawStringToPixels(uint32_t* argb, int width, int height, int x, int y, 
 int Fnt_GetWindowTextWidth(std::string_view text, int size);
 int Fnt_DrawWindowText(uint32_t* argb, int width, int height, int x, int y, std::string_view text,
                        uint32_t colour, int size);
-// How many characters of the text (control characters aside) none of those
-// faces has; -1 when no face is installed.
+// How many characters of the text (control characters aside) no installed
+// face has; -1 when no face is installed.
 int Fnt_WindowFacesLack(std::string_view text, int size);
+// The same for the default font; -1 also when the platform is not running.
+int Fnt_FacesLack(std::string_view text);
 // Laid out from (x, y) and zoomed by the rates about (x, y).
 int Fnt_DrawStringScaledHandle(double x, double y, double scaleX, double scaleY, std::string_view text,
                                uint32_t colour, KitHandle font, uint32_t edgeColour = 0);
@@ -80,6 +83,7 @@ int Fnt_IsHandleValid(KitHandle font);
 // in the budget of images held: a file past kMaxFontFileBytes, or past the
 // room those totals leave, is not read and gives -1. At most
 // kMaxFontFileFaces faces of a file are registered, kMaxFontFaces of all
-// files, and none once SIGINT or SIGTERM came.
+// files, and none once SIGINT or SIGTERM came; a face whose character map
+// is past kMaxFontCharacterMaps or kMaxFontCharacterMapBytes is not.
 int Fnt_AddPrivateFontFile(const char* path);
 int Fnt_RemovePrivateFontFile(const char* path);

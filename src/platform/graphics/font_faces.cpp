@@ -3,15 +3,22 @@
 // the installed families that stand in for them, and the faces opened from
 // them with FreeType.
 #include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FONT_FORMATS_H
+#include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "base/size_limits.h"
@@ -86,6 +93,14 @@ void countFontEntry(int64_t bytes) {
     CountImageBytes(bytes);
 }
 
+// Whether FreeType reads the font's faces from a table directory (TrueType
+// and OpenType fonts, collections of them, and the formats that wrap one),
+// whose character map the engine reads first.
+bool readsTableDirectory(FT_Face face) {
+    const std::string format = FT_Get_Font_Format(face) ? FT_Get_Font_Format(face) : "";
+    return format == "TrueType" || format == "CFF" || format == "Type 42";
+}
+
 int64_t bytesHeldBy(const PrivateFace& face) {
     int64_t bytes = static_cast<int64_t>(sizeof(PrivateFace) + face.file.capacity());
     for (const std::string& name : face.names)
@@ -132,13 +147,39 @@ std::optional<FaceSource> installedFace(const std::string& name) {
     return result;
 }
 
+FaceSource sourceOf(FcPattern* face) {
+    FcChar8* file = nullptr;
+    int index = 0;
+    if (FcPatternGetString(face, FC_FILE, 0, &file) != FcResultMatch) return {};
+    FcPatternGetInteger(face, FC_INDEX, 0, &index);
+    return FaceSource{reinterpret_cast<const char*>(file), nullptr, index};
+}
+
+// Whether the face's PANOSE classes it as text with serifs: fontconfig knows
+// serif faces only by the families its configuration names.
+bool statesSerif(FcPattern* face) {
+    const FaceSource source = sourceOf(face);
+    FT_Face opened = nullptr;
+    if (source.path.empty() || !library() ||
+        FT_New_Face(library(), source.path.c_str(), source.index, &opened) != 0)
+        return false;
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(opened, FT_SFNT_OS2));
+    // Latin text (the kind CJK faces give too), of a serif style from cove to triangle.
+    const bool serif = os2 && os2->panose[0] == 2 && os2->panose[1] >= 2 && os2->panose[1] <= 10;
+    FT_Done_Face(opened);
+    return serif;
+}
+
 // The face fontconfig prefers for text of a language (":lang=ja"), among the
 // installed faces that cover it; none when no face does. fontconfig's match
 // takes another face where the configuration binds families more strongly
-// than the language: then the first of its order that covers it.
-std::optional<FaceSource> languageFace(const char* language) {
-    static std::map<std::string, std::optional<FaceSource>> cache;
-    auto found = cache.find(language);
+// than the language: then the first of its order that covers it. For serif
+// text, the first of fontconfig's order for it that covers the language and
+// has serifs, else the first that covers it.
+std::optional<FaceSource> languageFace(const char* language, bool serif) {
+    static std::map<std::pair<std::string, bool>, std::optional<FaceSource>> cache;
+    const std::pair<std::string, bool> key(language, serif);
+    auto found = cache.find(key);
     if (found != cache.end()) return found->second;
     std::optional<FaceSource> result;
     if (fontconfigReady()) {
@@ -147,21 +188,15 @@ std::optional<FaceSource> languageFace(const char* language) {
             return FcPatternGetLangSet(face, FC_LANG, 0, &languages) == FcResultMatch &&
                    FcLangSetHasLang(languages, reinterpret_cast<const FcChar8*>(language)) == FcLangEqual;
         };
-        const auto take = [&result](FcPattern* face) {
-            FcChar8* file = nullptr;
-            int index = 0;
-            if (FcPatternGetString(face, FC_FILE, 0, &file) != FcResultMatch) return;
-            FcPatternGetInteger(face, FC_INDEX, 0, &index);
-            result = FaceSource{reinterpret_cast<const char*>(file), nullptr, index};
-        };
         FcPattern* pattern = FcPatternCreate();
         FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(language));
+        if (serif) FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("serif"));
         FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
         FcDefaultSubstitute(pattern);
         FcResult res;
         FcPattern* match = FcFontMatch(nullptr, pattern, &res);
-        if (match && covers(match)) {
-            take(match);
+        if (match && covers(match) && (!serif || statesSerif(match))) {
+            result = sourceOf(match);
         } else {
             // Sorting every installed face costs more than a match: only
             // where some face covers the language.
@@ -171,8 +206,13 @@ std::optional<FaceSource> languageFace(const char* language) {
             FcFontSet* listed = FcFontList(nullptr, wanted, objects);
             if (listed && listed->nfont > 0) {
                 FcFontSet* sorted = FcFontSort(nullptr, pattern, FcFalse, nullptr, &res);
-                for (int i = 0; sorted && i < sorted->nfont && !result; ++i)
-                    if (covers(sorted->fonts[i])) take(sorted->fonts[i]);
+                FcPattern* covering = nullptr;
+                for (int i = 0; sorted && i < sorted->nfont && !result; ++i) {
+                    if (!covers(sorted->fonts[i])) continue;
+                    if (!covering) covering = sorted->fonts[i];
+                    if (!serif || statesSerif(sorted->fonts[i])) result = sourceOf(sorted->fonts[i]);
+                }
+                if (!result && covering) result = sourceOf(covering);
                 if (sorted) FcFontSetDestroy(sorted);
             }
             if (listed) FcFontSetDestroy(listed);
@@ -182,8 +222,78 @@ std::optional<FaceSource> languageFace(const char* language) {
         if (match) FcPatternDestroy(match);
         FcPatternDestroy(pattern);
     }
-    cache[language] = result;
+    if (result && result->path.empty()) result.reset();
+    cache[key] = result;
     return result;
+}
+
+// The characters of one installed face as runs of code points, first and
+// last, in order.
+using CharacterRuns = std::vector<std::pair<char32_t, char32_t>>;
+
+// The runs of a character set of fontconfig's: a set keeps its pages by
+// offsets that a leak check cannot follow, and lives in caches that go at
+// exit, where globals still draw message boxes.
+CharacterRuns runsOf(const FcCharSet* set) {
+    CharacterRuns runs;
+    FcChar32 map[FC_CHARSET_MAP_SIZE];
+    FcChar32 next = 0;
+    for (FcChar32 page = FcCharSetFirstPage(set, map, &next); page != FC_CHARSET_DONE;
+         page = FcCharSetNextPage(set, map, &next))
+        for (FcChar32 word = 0; word < FC_CHARSET_MAP_SIZE; ++word)
+            for (FcChar32 bits = map[word]; bits != 0; bits &= bits - 1) {
+                const char32_t c = page + word * 32 + static_cast<FcChar32>(std::countr_zero(bits));
+                if (!runs.empty() && runs.back().second + 1 == c)
+                    runs.back().second = c;
+                else
+                    runs.emplace_back(c, c);
+            }
+    return runs;
+}
+
+bool holds(const CharacterRuns& runs, char32_t c) {
+    auto after = std::upper_bound(runs.begin(), runs.end(), c,
+                                  [](char32_t value, const auto& run) { return value < run.first; });
+    return after != runs.begin() && std::prev(after)->second >= c;
+}
+
+// The installed faces in fontconfig's order for Japanese text of a style
+// (sans-serif or serif), each with its characters, left out where a face
+// adds no character to those before it.
+struct CharacterOrder {
+    bool made = false;
+    std::vector<std::pair<FaceSource, CharacterRuns>> faces;
+    std::unordered_map<char32_t, int32_t> answers;  // the index in faces, -1 none
+};
+
+// Characters whose answer is kept, per style: a text of every character of
+// Unicode would otherwise keep a million of them.
+constexpr size_t kKeptCharacterAnswers = 16384;
+
+CharacterOrder& characterOrder(bool serif) {
+    // Never destroyed: globals that die at exit still draw message boxes.
+    static CharacterOrder* orders = new CharacterOrder[2];
+    CharacterOrder& order = orders[serif ? 1 : 0];
+    if (order.made || !fontconfigReady()) return order;
+    order.made = true;
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(serif ? "serif" : "sans-serif"));
+    FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult res;
+    FcFontSet* sorted = FcFontSort(nullptr, pattern, FcTrue, nullptr, &res);
+    for (int i = 0; sorted && i < sorted->nfont; ++i) {
+        FcCharSet* characters = nullptr;
+        const FaceSource source = sourceOf(sorted->fonts[i]);
+        if (source.path.empty() ||
+            FcPatternGetCharSet(sorted->fonts[i], FC_CHARSET, 0, &characters) != FcResultMatch)
+            continue;
+        order.faces.emplace_back(source, runsOf(characters));
+    }
+    if (sorted) FcFontSetDestroy(sorted);
+    FcPatternDestroy(pattern);
+    return order;
 }
 
 // The Japanese families of Linux desktops that stand in for the faces of the
@@ -217,6 +327,7 @@ struct Substitute {
     const char* name;
     std::span<const char* const> families;
     const char* language = nullptr;
+    bool serif = false;  // Mincho and the like: asked for a face with serifs
 };
 
 const Substitute kSubstitutes[] = {
@@ -231,12 +342,12 @@ const Substitute kSubstitutes[] = {
     {"Yu Gothic", kJapaneseProportional, "ja"},
     {"Yu Gothic UI", kJapaneseProportional, "ja"},
     {"游ゴシック", kJapaneseProportional, "ja"},
-    {"MS Mincho", kJapaneseMincho, "ja"},
-    {"ＭＳ 明朝", kJapaneseMincho, "ja"},
-    {"MS PMincho", kJapaneseProportionalMincho, "ja"},
-    {"ＭＳ Ｐ明朝", kJapaneseProportionalMincho, "ja"},
-    {"Yu Mincho", kJapaneseProportionalMincho, "ja"},
-    {"游明朝", kJapaneseProportionalMincho, "ja"},
+    {"MS Mincho", kJapaneseMincho, "ja", true},
+    {"ＭＳ 明朝", kJapaneseMincho, "ja", true},
+    {"MS PMincho", kJapaneseProportionalMincho, "ja", true},
+    {"ＭＳ Ｐ明朝", kJapaneseProportionalMincho, "ja", true},
+    {"Yu Mincho", kJapaneseProportionalMincho, "ja", true},
+    {"游明朝", kJapaneseProportionalMincho, "ja", true},
     {"Malgun Gothic", kKorean},
     {"맑은 고딕", kKorean},
     {"Gulim", kKorean},
@@ -280,20 +391,28 @@ const Substitute kSubstitutes[] = {
 
 namespace platform::gfx::fonts {
 
-std::optional<FaceSource> ResolveFace(std::string_view name) {
-    if (name.empty()) return std::nullopt;
+ChosenFace ChooseFace(std::string_view name) {
+    ChosenFace chosen;
     std::string key = LowerAsciiText(name);
     for (const PrivateFace& f : privateFaces())
         for (const std::string& n : f.names)
-            if (n == key) return f.source;
-    if (auto installed = installedFace(std::string(name))) return installed;
+            if (!key.empty() && n == key) {
+                chosen.source = f.source;
+                return chosen;
+            }
+    if (!name.empty() && (chosen.source = installedFace(std::string(name)))) return chosen;
     for (const Substitute& s : kSubstitutes) {
         if (LowerAsciiText(s.name) != key) continue;
+        chosen.standsIn = s.language && std::string_view(s.language) == "ja";
+        chosen.serif = s.serif;
         for (const char* family : s.families)
-            if (auto installed = installedFace(family)) return installed;
-        if (s.language) return languageFace(s.language);
+            if ((chosen.source = installedFace(family))) return chosen;
+        if (s.language) chosen.source = languageFace(s.language, s.serif);
+        return chosen;
     }
-    return std::nullopt;
+    // The default Japanese face stands in for a face no desktop has.
+    chosen.standsIn = true;
+    return chosen;
 }
 
 // The faces that draw what a face lacks, and anything unknown: a Japanese
@@ -304,10 +423,24 @@ std::vector<FaceSource> FallbackFaces() {
     std::optional<FaceSource> japanese;
     for (const char* family : kJapaneseProportional)
         if ((japanese = installedFace(family))) break;
-    if (!japanese) japanese = languageFace("ja");
+    if (!japanese) japanese = languageFace("ja", false);
     for (const std::optional<FaceSource>& face : {japanese, installedFace("DejaVu Sans")})
         if (face) faces.push_back(*face);
     return faces;
+}
+
+std::optional<FaceSource> FaceForCharacter(char32_t c, bool serif) {
+    CharacterOrder& order = characterOrder(serif);
+    auto found = order.answers.find(c);
+    if (found == order.answers.end()) {
+        if (order.answers.size() >= kKeptCharacterAnswers) order.answers.clear();
+        int32_t answer = -1;
+        for (size_t i = 0; i < order.faces.size() && answer < 0; ++i)
+            if (holds(order.faces[i].second, c)) answer = static_cast<int32_t>(i);
+        found = order.answers.emplace(c, answer).first;
+    }
+    if (found->second < 0) return std::nullopt;
+    return order.faces[static_cast<size_t>(found->second)].first;
 }
 
 // Where neither is installed: the face fontconfig takes for sans-serif.
@@ -329,7 +462,7 @@ std::optional<FaceSource> AnyFace() {
     return std::nullopt;
 }
 
-bool OpenFace(const FaceSource& source, int size, Face* out) {
+bool OpenFace(const FaceSource& source, int size, bool cell, Face* out) {
     FT_Library lib = library();
     if (!lib) return false;
     FT_Error err;
@@ -344,9 +477,9 @@ bool OpenFace(const FaceSource& source, int size, Face* out) {
     }
     out->memory = source.memory;
     FT_Select_Charmap(out->face, FT_ENCODING_UNICODE);
-    // The size is the height of the text cell, ascent plus descent.
     if (FT_IS_SCALABLE(out->face)) {
-        FT_Size_RequestRec req = {FT_SIZE_REQUEST_TYPE_REAL_DIM, 0, size * 64, 0, 0};
+        FT_Size_RequestRec req = {cell ? FT_SIZE_REQUEST_TYPE_REAL_DIM : FT_SIZE_REQUEST_TYPE_NOMINAL, 0,
+                                  size * 64, 0, 0};
         if (FT_Request_Size(out->face, &req) == 0) return true;
     }
     return FT_Set_Pixel_Sizes(out->face, 0, size) == 0 ||
@@ -356,7 +489,7 @@ bool OpenFace(const FaceSource& source, int size, Face* out) {
 }  // namespace platform::gfx::fonts
 
 bool Fnt_FaceExists(const char* face, int) {
-    return face && *face && ResolveFace(face).has_value();
+    return face && *face && ChooseFace(face).source.has_value();
 }
 
 int Fnt_AddPrivateFontFile(const char* path) {
@@ -378,17 +511,28 @@ int Fnt_AddPrivateFontFile(const char* path) {
     if (!lib) return -1;
     FT_Face probe = nullptr;
     if (FT_New_Memory_Face(lib, bytes, size, -1, &probe) != 0) return -1;
-    FT_Long count = probe->num_faces;
+    const int faces = static_cast<int>(std::min<FT_Long>(probe->num_faces, kMaxFontFileFaces));
+    const bool readsTables = readsTableDirectory(probe);
     FT_Done_Face(probe);
+    std::vector<bool> fits(static_cast<size_t>(faces), true);
+    if (readsTables) {
+        // Every face's map is made to fit before any is looked at again: the
+        // faces of a collection may share a map, or read one in another's bytes.
+        for (int i = 0; i < faces; ++i)
+            FitCharacterMap(file->bytes, i, true);
+        for (int i = 0; i < faces; ++i)
+            fits[static_cast<size_t>(i)] = FitCharacterMap(file->bytes, i, false);
+    }
     int added = 0;
-    for (FT_Long i = 0; i < count && i < kMaxFontFileFaces; ++i) {
+    for (int i = 0; i < faces; ++i) {
         // The start ends on SIGTERM or SIGINT between faces.
         if (platform::Backend_TerminationRequested() ||
             privateFaces().size() >= static_cast<size_t>(kMaxFontFaces))
             break;
+        if (!fits[static_cast<size_t>(i)]) continue;
         FT_Face face = nullptr;
         if (FT_New_Memory_Face(lib, bytes, size, i, &face) != 0) continue;
-        PrivateFace entry{path, NamesOf(face), FaceSource{"", file, static_cast<int>(i)}};
+        PrivateFace entry{path, NamesOf(face), FaceSource{"", file, i}};
         FT_Done_Face(face);
         if (entry.names.empty()) continue;
         // The faces of a file of many faces are registered while the totals

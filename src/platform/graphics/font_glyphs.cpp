@@ -3,6 +3,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
+#include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
 #include <atomic>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -51,7 +53,11 @@ struct Font {
     int edgeWidth = 0;
     bool antialiased = false;
     int ascent = 0;
-    std::vector<std::unique_ptr<Face>> faces;  // the chosen face first, then fallbacks
+    bool serif = false;  // of the style the faces that draw what the others lack are asked for
+    // The chosen face first, then the fallbacks, then the faces found for
+    // characters that those lack; each with where it came from.
+    std::vector<std::unique_ptr<Face>> faces;
+    std::vector<FaceSource> sources;
     std::unordered_map<char32_t, Glyph> glyphs;
     // Tells this font's renderings apart from those of a font made later at
     // the same address.
@@ -67,19 +73,41 @@ std::shared_ptr<Font> makeFont(std::string_view face, int size, int thickness, i
     font->type = known ? type : 0;
     font->antialiased = font->type >= 2;
     font->edgeWidth = (font->type & 1) ? std::clamp(edgeWidth < 0 ? 1 : edgeWidth, 1, 16) : 0;
+    const ChosenFace chosen = ChooseFace(face);
+    font->serif = chosen.serif;
     std::vector<FaceSource> sources;
-    if (auto s = ResolveFace(face)) sources.push_back(*s);
+    if (chosen.source) sources.push_back(*chosen.source);
     for (const FaceSource& s : FallbackFaces())
         if (std::find(sources.begin(), sources.end(), s) == sources.end()) sources.push_back(s);
     if (sources.empty())
         if (auto s = AnyFace()) sources.push_back(*s);
+    // The face of the name's own is sized by its cell, as the original
+    // platform sizes it; the faces that stand in for one, and those that
+    // draw what it lacks, draw at the em that the original platform's faces
+    // have at that cell, as IPA's faces do.
+    const auto byCell = [&chosen](const FaceSource& s) { return !chosen.standsIn && chosen.source == s; };
     for (const FaceSource& s : sources) {
         auto f = std::make_unique<Face>();
-        if (OpenFace(s, size, f.get())) font->faces.push_back(std::move(f));
+        if (!OpenFace(s, size, byCell(s), f.get())) continue;
+        font->faces.push_back(std::move(f));
+        font->sources.push_back(s);
     }
     if (font->faces.empty()) return nullptr;
     FT_Face primary = font->faces.front()->face;
-    font->ascent = static_cast<int>((primary->size->metrics.ascender + 32) >> 6);
+    FT_Pos ascender = primary->size->metrics.ascender;
+    // At an em of the size the cell is one em: the face's em box where its
+    // typographic ascender and descender state one (as faces of Chinese
+    // characters do), else its own cell divided as its ascent and descent
+    // divide it.
+    const FT_Long own = primary->ascender - primary->descender, em = primary->units_per_EM;
+    if (!byCell(font->sources.front()) && FT_IS_SCALABLE(primary) && own > 0 && own != em) {
+        const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(primary, FT_SFNT_OS2));
+        if (os2 && os2->version != 0xFFFF && os2->sTypoAscender - os2->sTypoDescender == em)
+            ascender = (FT_MulFix(os2->sTypoAscender, primary->size->metrics.y_scale) + 63) & -64;
+        else
+            ascender = ascender * em / own;
+    }
+    font->ascent = static_cast<int>((ascender + 32) >> 6);
     return font;
 }
 
@@ -103,20 +131,34 @@ void makeEdge(Glyph& g, int w) {
         }
 }
 
+// The face of the font that has the character, and its glyph there: the
+// first of its faces that has it, else the installed face fontconfig finds
+// for it, opened for the font and kept with its faces. The first face's
+// .notdef where no face has it.
+FT_Face faceFor(Font& font, char32_t cp, FT_UInt* index) {
+    for (auto& f : font.faces)
+        if ((*index = FT_Get_Char_Index(f->face, cp)) != 0) return f->face;
+    const std::optional<FaceSource> found = FaceForCharacter(cp, font.serif);
+    if (found && std::find(font.sources.begin(), font.sources.end(), *found) == font.sources.end()) {
+        auto f = std::make_unique<Face>();
+        if (OpenFace(*found, font.size, false, f.get())) {
+            font.faces.push_back(std::move(f));
+            font.sources.push_back(*found);
+            if ((*index = FT_Get_Char_Index(font.faces.back()->face, cp)) != 0)
+                return font.faces.back()->face;
+        }
+    }
+    *index = 0;
+    return font.faces.front()->face;
+}
+
 const Glyph& glyphOf(Font& font, char32_t cp) {
     auto found = font.glyphs.find(cp);
     if (found != font.glyphs.end()) return found->second;
     Glyph& g = font.glyphs[cp];
     if (cp < 0x20) return g;  // control characters draw nothing
-    FT_Face face = font.faces.front()->face;
     FT_UInt index = 0;
-    for (auto& f : font.faces) {
-        index = FT_Get_Char_Index(f->face, cp);
-        if (index) {
-            face = f->face;
-            break;
-        }
-    }
+    FT_Face face = faceFor(font, cp, &index);
     FT_Int32 flags = font.antialiased ? FT_LOAD_TARGET_NORMAL : (FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME);
     if (FT_Load_Glyph(face, index, flags) != 0) return g;
     FT_GlyphSlot slot = face->glyph;
@@ -148,6 +190,19 @@ const Glyph& glyphOf(Font& font, char32_t cp) {
     }
     if (font.edgeWidth) makeEdge(g, font.edgeWidth);
     return g;
+}
+
+// How many characters of the text (control characters aside) neither the
+// font's faces nor any installed face has.
+int lackedBy(Font& font, std::string_view text) {
+    int lacking = 0;
+    FT_UInt index = 0;
+    for (char32_t c : Utf8ToCodePoints(text)) {
+        if (c < 0x20) continue;
+        faceFor(font, c, &index);
+        if (index == 0) ++lacking;
+    }
+    return lacking;
 }
 
 // The cache is bounded by emptying it before a text is laid out, never while
@@ -515,14 +570,12 @@ int Fnt_GetWindowTextWidth(std::string_view text, int size) {
 
 int Fnt_WindowFacesLack(std::string_view text, int size) {
     Font* font = windowFont(size);
-    if (!font) return -1;
-    int lacking = 0;
-    for (char32_t c : Utf8ToCodePoints(text)) {
-        if (c < 0x20) continue;
-        const auto has = [c](const std::unique_ptr<Face>& f) { return FT_Get_Char_Index(f->face, c) != 0; };
-        if (std::none_of(font->faces.begin(), font->faces.end(), has)) ++lacking;
-    }
-    return lacking;
+    return font ? lackedBy(*font, text) : -1;
+}
+
+int Fnt_FacesLack(std::string_view text) {
+    Font* font = Running() ? defaultFont() : nullptr;
+    return font ? lackedBy(*font, text) : -1;
 }
 
 int Fnt_DrawWindowText(uint32_t* argb, int width, int height, int x, int y, std::string_view text,

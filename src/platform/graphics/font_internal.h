@@ -1,14 +1,17 @@
 // Shared by the font sources of the platform only: the faces, found among the
-// installed fonts and the game's own font files (font_faces.cpp), the reader
-// of a face's name table (font_name_table.cpp), and the fonts made of those
-// faces, their glyphs and the texts drawn with them (font_glyphs.cpp).
+// installed fonts and the game's own font files (font_faces.cpp), the readers
+// of a face's name table (font_name_table.cpp) and of its character map
+// (font_character_map.cpp), and the fonts made of those faces, their glyphs
+// and the texts drawn with them (font_glyphs.cpp).
 #pragma once
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,23 +41,49 @@ struct Face {
 
 // --- Faces (font_faces.cpp) ---
 
-// The face of that name: one of the game's registered faces, an installed
-// face of that family, or the installed face that stands in for a face of
-// the original platform; none otherwise.
-std::optional<FaceSource> ResolveFace(std::string_view name);
+// The face a font of that name is drawn with, where one is: one of the
+// game's registered faces, an installed face of that family, or an installed
+// face that stands in for a face of the original platform; and what the
+// faces that draw it stand in for.
+struct ChosenFace {
+    std::optional<FaceSource> source;
+    // For a Japanese face of the original platform, or one no desktop has
+    // (which the default Japanese face draws). Those have a cell of one em,
+    // as IPA's faces do: each face that draws the font draws at an em of the
+    // size.
+    bool standsIn = false;
+    bool serif = false;  // characters the faces lack are asked for with serifs
+};
+ChosenFace ChooseFace(std::string_view name);
 // The faces that draw what a face lacks, and anything unknown.
 std::vector<FaceSource> FallbackFaces();
 // Where none of those is installed: the face fontconfig takes for sans-serif.
 std::optional<FaceSource> AnyFace();
-// Opens the face with its cell size pixels high; false when it cannot be
-// opened or sized.
-bool OpenFace(const FaceSource& source, int size, Face* out);
+// The installed face that draws a character the faces of a font lack: the
+// first, in fontconfig's order for Japanese text (sans-serif or serif),
+// whose character set, which fontconfig reads from its character map, holds
+// it; none where no installed face does. The answer is kept.
+std::optional<FaceSource> FaceForCharacter(char32_t c, bool serif);
+// Opens the face sized to the pixels given: its cell (ascent plus descent)
+// or its em; false when it cannot be opened or sized.
+bool OpenFace(const FaceSource& source, int size, bool cell, Face* out);
 
 // --- The name table (font_name_table.cpp) ---
 
 // The family and full names of a face, lower-case, each once, within the
 // ceilings of names and their bytes.
 std::vector<std::string> NamesOf(FT_Face face);
+
+// --- The character map (font_character_map.cpp) ---
+
+// Whether FreeType may open face `index` of a font file's bytes, read before
+// it does: the file's table directory in place, and a character map whose
+// records name at most kMaxFontCharacterMaps subtables, of which FreeType
+// checks at most kMaxFontCharacterMapBytes. With rewrite, records that name
+// one subtable are made one, in place, so that FreeType checks it once;
+// without, the bytes are only read and a subtable named twice does not fit.
+// False as well once SIGTERM or SIGINT came.
+bool FitCharacterMap(std::span<uint8_t> bytes, int index, bool rewrite);
 
 // --- Fonts (font_glyphs.cpp) ---
 

@@ -92,13 +92,24 @@ void SizeOf(const ImageRecord& image, int* width, int* height);
 uint32_t Premultiply(uint32_t argb);
 uint32_t Unpremultiply(uint32_t pixel);
 
-// Decodes PNG, JPEG, BMP, TGA or TIFF bytes into premultiplied pixels.
-// False for damaged, truncated or unknown data, or an image too large.
-bool DecodeImage(const uint8_t* data, size_t size, PixelBuffer* out);
+// The most bytes of an image or movie file that may be read now.
+int64_t ImageFileLimit();
 // The whole of an image or movie file through the platform file layer,
 // counted as held: false when it cannot be read, or when it would take the
 // images held past their budget.
 bool ReadImageFile(const char* path, CountedBytes* out);
+
+// What the drawing asks of images/, which stands above it and hands these
+// down as the platform starts (Images_Start): decoding an image file's bytes
+// into premultiplied pixels (false for damaged, truncated or unknown data,
+// or an image too large), and bringing a movie's pixels up to its play
+// position before they are read.
+struct ImageOps {
+    bool (*decode)(const uint8_t* data, size_t size, PixelBuffer* out) = nullptr;
+    void (*refreshMovie)(MoviePlayer& movie) = nullptr;
+};
+void HandImageOps(const ImageOps& ops);
+const ImageOps& HandedImageOps();
 
 // The frame image, sized to the screen mode, and the current draw target
 // (compositor.cpp); both empty while the drawing is not running.

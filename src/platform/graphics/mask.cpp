@@ -104,7 +104,7 @@ KitHandle Gfx_LoadMask(const char* path) {
         CountedBytes bytes;
         if (!ReadImageFile(path, &bytes)) return -1;
         PixelBuffer decoded;
-        if (!DecodeImage(bytes.data(), bytes.size(), &decoded)) return -1;
+        if (!HandedImageOps().decode(bytes.data(), bytes.size(), &decoded)) return -1;
         CountedBytes().swap(bytes);
         const int64_t count = static_cast<int64_t>(decoded.pixels.size());
         if (HeldImageBytes() + count > kMaxHeldImageBytes) return -1;

@@ -8,6 +8,7 @@
 #include "platform/backend/backend.h"
 #include "platform/backend/backend_internal.h"
 #include "platform/headless/headless.h"
+#include "platform/headless/headless_backend.h"
 
 namespace platform {
 namespace {
@@ -24,24 +25,43 @@ std::vector<MonitorRect> g_workAreas;
 std::string g_clipboard;
 const std::vector<uint32_t> g_noFrame;
 intptr_t g_keyboardFocus = 0;
+int64_t g_diskFreeBytes = -1;
 bool g_maximized = false;
 detail::WindowHome g_home;
-
-// The work area of the display the main window is on, when known.
-bool mainWindowArea(MonitorRect* area) {
-    return detail::Headless_GetMonitorWorkArea(Window().monitor, area) && area->right > area->left &&
-           area->bottom > area->top;
-}
 
 }  // namespace
 
 namespace detail {
+namespace {
 
-void Headless_Start() {
+bool Headless_GetMonitorWorkArea(int index, MonitorRect* rect) {
+    if (index < 0 || index >= static_cast<int>(g_workAreas.size())) return false;
+    *rect = g_workAreas[static_cast<size_t>(index)];
+    return true;
+}
+
+// The work area of the display the main window is on, when known.
+bool mainWindowArea(MonitorRect* area) {
+    return Headless_GetMonitorWorkArea(Window().monitor, area) && area->right > area->left &&
+           area->bottom > area->top;
+}
+
+bool Headless_Start(bool*) {
     g_active = true;
     g_keyboardFocus = 0;
     g_maximized = false;
     g_home = detail::WindowHome{};
+    return true;
+}
+
+bool Headless_GetMainWindowRect(MonitorRect* rect) {
+    if (g_maximized && Window().windowed && mainWindowArea(rect)) return true;
+    const auto& w = Window();
+    rect->left = std::max(0, w.windowX);
+    rect->top = std::max(0, w.windowY);
+    rect->right = rect->left + std::max(1, static_cast<int>(w.screenWidth * w.windowScale + 0.5));
+    rect->bottom = rect->top + std::max(1, static_cast<int>(w.screenHeight * w.windowScale + 0.5));
+    return true;
 }
 
 // The window stays on its display near its home, as the SDL back end keeps it:
@@ -63,24 +83,12 @@ void Headless_SetMaximized(bool maximized) {
     Headless_ApplyWindowSettings();
 }
 
-void Headless_SetKeyboardFocus(intptr_t window) {
-    g_keyboardFocus = window;
-}
-
-intptr_t Headless_GetKeyboardFocus() {
-    return g_keyboardFocus;
-}
-
 void Headless_Stop() {
     g_frame.clear();
     g_frameWidth = g_frameHeight = 0;
 }
 
 void Headless_Pump() {
-    Headless_RunPumpHook();
-}
-
-void Headless_RunPumpHook() {
     // The hook may itself wait, which pumps again.
     if (!g_pumpHook || g_inPumpHook) return;
     g_inPumpHook = true;
@@ -93,25 +101,9 @@ int Headless_GetMonitorCount() {
     return static_cast<int>(g_workAreas.size());
 }
 
-bool Headless_GetMonitorWorkArea(int index, MonitorRect* rect) {
-    if (index < 0 || index >= static_cast<int>(g_workAreas.size())) return false;
-    *rect = g_workAreas[static_cast<size_t>(index)];
-    return true;
-}
-
-bool Headless_GetMainWindowRect(MonitorRect* rect) {
-    if (g_maximized && Window().windowed && mainWindowArea(rect)) return true;
-    const auto& w = Window();
-    rect->left = std::max(0, w.windowX);
-    rect->top = std::max(0, w.windowY);
-    rect->right = rect->left + std::max(1, static_cast<int>(w.screenWidth * w.windowScale + 0.5));
-    rect->bottom = rect->top + std::max(1, static_cast<int>(w.screenHeight * w.windowScale + 0.5));
-    return true;
-}
-
 MessageBoxResult Headless_ShowMessageBox(const std::string& caption, const std::string& text,
                                          MessageBoxButtons buttons) {
-    RecordHeadlessMessageBox(caption, text);
+    g_boxes.push_back({caption, text});
     return buttons == MessageBoxButtons::YesNo ? MessageBoxResult::Yes : MessageBoxResult::Ok;
 }
 
@@ -124,7 +116,7 @@ std::string Headless_GetClipboardText() {
     return g_clipboard;
 }
 
-void RecordHeadlessOpenedFile(const std::string& path) {
+void Headless_OpenWithDefaultApp(const std::string& path) {
     g_openedFiles.push_back(path);
 }
 
@@ -142,6 +134,91 @@ void Headless_Present(const uint32_t* argb, int width, int height, int pitchByte
     }
     g_frameWidth = width;
     g_frameHeight = height;
+}
+
+int Headless_GetMainWindowMonitor() {
+    return Window().monitor;
+}
+
+void Headless_FocusMainWindow() {
+    g_keyboardFocus = 0;
+}
+
+// Second windows have no window of their own: a window shown takes the
+// keyboard, as a window manager gives it, and gives it back as it goes.
+bool Headless_CreateAux(AuxWindowRecord&) {
+    return true;
+}
+
+void Headless_DestroyAux(AuxWindowRecord& window) {
+    if (g_keyboardFocus == window.id) g_keyboardFocus = 0;
+}
+
+void Headless_ShowAux(AuxWindowRecord& window) {
+    g_keyboardFocus = window.id;
+}
+
+// Without a window manager there is no frame: the outer size is the client size.
+void Headless_SetAuxOuterSize(AuxWindowRecord& window, int width, int height) {
+    window.width = std::max(width, window.minWidth);
+    window.height = std::max(height, window.minHeight);
+}
+
+void Headless_PresentAux(AuxWindowRecord& window, const uint32_t* argb, int width, int height) {
+    window.frame.assign(argb, argb + static_cast<size_t>(width) * height);
+    window.frameWidth = width;
+    window.frameHeight = height;
+}
+
+}  // namespace
+
+const BackendOps& HeadlessBackend() {
+    // What needs a display does nothing here, or answers as a machine without
+    // one would (the display under the cursor is the first).
+    static constexpr BackendOps ops{
+        .openDisplayProbe = [] { return false; },
+        .closeDisplayProbe = [] {},
+        .start = Headless_Start,
+        .stop = Headless_Stop,
+        .pump = Headless_Pump,
+        .setTitle = [](const std::string&) {},
+        .applyWindowSettings = Headless_ApplyWindowSettings,
+        .setMaximized = Headless_SetMaximized,
+        .applyCursor = [] {},
+        .isActive = Headless_IsActive,
+        .present = Headless_Present,
+        .setTextInput = [](bool) {},
+        .openAudio = [](int*) { return false; },
+        .resumeAudio = [] {},
+        .closeAudio = [] {},
+        .mainWindowRect = Headless_GetMainWindowRect,
+        .mainWindowMonitor = Headless_GetMainWindowMonitor,
+        .focusMainWindow = Headless_FocusMainWindow,
+        .createAux = Headless_CreateAux,
+        .destroyAux = Headless_DestroyAux,
+        .showAux = Headless_ShowAux,
+        .moveAux = [](AuxWindowRecord&) {},
+        .setAuxOuterSize = Headless_SetAuxOuterSize,
+        .presentAux = Headless_PresentAux,
+        .monitorCount = Headless_GetMonitorCount,
+        .monitorWorkArea = Headless_GetMonitorWorkArea,
+        .monitorUnderCursor = [] { return 0; },
+        .warpMouse = [](int, int) {},
+        .showMessageBox = Headless_ShowMessageBox,
+        .openBoxWindow = [](const std::string&, int, int) { return false; },
+        .presentBoxWindow = [](const uint32_t*, int, int) {},
+        .waitBoxInput = [](int) { return BoxInput{}; },
+        .closeBoxWindow = [] {},
+        .setClipboardText = Headless_SetClipboardText,
+        .getClipboardText = Headless_GetClipboardText,
+        .probeAudioDevice = [] { return false; },
+        .openWithDefaultApp = Headless_OpenWithDefaultApp,
+    };
+    return ops;
+}
+
+int64_t Headless_DiskFreeBytes() {
+    return g_diskFreeBytes;
 }
 
 }  // namespace detail
@@ -215,10 +292,6 @@ void Headless_ClearMessageBoxes() {
     g_boxes.clear();
 }
 
-void detail::RecordHeadlessMessageBox(const std::string& caption, const std::string& text) {
-    g_boxes.push_back({caption, text});
-}
-
 void Headless_SetPumpHook(std::function<void()> hook) {
     g_pumpHook = std::move(hook);
 }
@@ -228,7 +301,7 @@ void Headless_SetMonitorWorkAreas(std::vector<MonitorRect> areas) {
 }
 
 intptr_t Headless_KeyboardFocus() {
-    return detail::Headless_GetKeyboardFocus();
+    return g_keyboardFocus;
 }
 
 intptr_t Headless_LastAuxWindow() {
@@ -310,6 +383,10 @@ void Headless_PullAudioFloat(float* stereo, int frames) {
 
 void Headless_SetAudioDevicePresent(bool present) {
     Sound_SetHeadlessDevicePresent(present);
+}
+
+void Headless_SetDiskFreeBytes(int64_t bytes) {
+    g_diskFreeBytes = bytes;
 }
 
 }  // namespace platform

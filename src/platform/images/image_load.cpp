@@ -5,6 +5,7 @@
 
 #include "platform/graphics/graphics_internal.h"
 #include "platform/images/image_decoders.h"
+#include "platform/images/images_internal.h"
 #include "platform/images/img.h"
 #include "platform/images/movie_player.h"
 
@@ -61,6 +62,15 @@ bool DecodeImage(const uint8_t* data, size_t size, PixelBuffer* out) {
 }
 
 }  // namespace platform::gfx
+
+namespace platform {
+
+void Images_Start() {
+    gfx::HandImageOps(
+        {.decode = gfx::DecodeImage, .refreshMovie = [](MoviePlayer& movie) { MoviePlayer_Refresh(movie); }});
+}
+
+}  // namespace platform
 
 using namespace platform::gfx;
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/backend/backend.h"
 #include "platform/libraries/theora_library.h"
 
 namespace platform {
@@ -11,6 +12,9 @@ namespace platform {
 namespace {
 
 constexpr size_t kFeedBytes = 65536;
+// The scan looks at whether the game is to end once per this many bytes fed
+// (a multiple of kFeedBytes), a few milliseconds of its work.
+constexpr size_t kStopCheckBytes = 64 * kFeedBytes;
 constexpr int kHeaderPackets = 3;
 
 void closeAll(MovieDecoder& m) {
@@ -117,7 +121,9 @@ int64_t frameOfGranule(const th_info& info, int64_t granule) {
 // One pass over the file: the data packets of the video stream, one per
 // frame (dropped frames included), where the first stands in time, the
 // keyframes to seek from, and, when asked, the pages of the sound's stream.
-void scan(MovieDecoder& m, MovieSoundCopy* sound) {
+// False when it stopped because the game is to end (a file of 1 GiB takes
+// seconds).
+bool scan(MovieDecoder& m, MovieSoundCopy* sound) {
     ogg_sync_state sync;
     ogg_sync_init(&sync);
     ogg_stream_state stream;
@@ -133,9 +139,14 @@ void scan(MovieDecoder& m, MovieSoundCopy* sound) {
     bool timed = false;
     ogg_page page;
     ogg_packet packet;
+    bool stopped = false;
     for (;;) {
         const long r = ogg_sync_pageseek(&sync, &page);
         if (r == 0) {
+            if (fed % kStopCheckBytes == 0 && fed > 0 && Backend_TerminationDue()) {
+                stopped = true;
+                break;
+            }
             if (!feed(sync, file, fed)) break;
             continue;
         }
@@ -178,6 +189,7 @@ void scan(MovieDecoder& m, MovieSoundCopy* sound) {
     m.keyframes.shrink_to_fit();
     m.totalFrames = std::max<int64_t>(packets - kHeaderPackets, 0);
     if (copySound && !soundFits) sound->bytes = {};
+    return !stopped;
 }
 
 bool isVorbisHeader(const ogg_packet& packet) {
@@ -291,8 +303,8 @@ bool openMovie(MovieDecoder& m, MovieImage image, bool rewind, MovieSoundCopy* s
     if (rewind) {
         m.totalFrames = frameCount;
         m.keyframes = std::move(keyframes);
-    } else {
-        scan(m, sound);
+    } else if (!scan(m, sound)) {
+        return false;
     }
     const int64_t held =
         decoderBytes(m.info) + static_cast<int64_t>(m.keyframes.capacity() * sizeof(MovieKeyframe));

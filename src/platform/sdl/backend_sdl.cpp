@@ -7,8 +7,9 @@
 
 #include "platform/audio/sound_mixer.h"
 #include "platform/backend/backend.h"
-#include "platform/backend/backend_internal.h"
 #include "platform/input/text_input.h"
+#include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_internal.h"
 #include "platform/window/win.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -697,6 +698,49 @@ void Sdl_CloseAudio() {
     SDL_CloseAudioDevice(g_audioDevice);
     g_audioDevice = 0;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+const BackendOps& SdlBackend() {
+    static constexpr BackendOps ops{
+        .openDisplayProbe = Sdl_OpenDisplayProbe,
+        .closeDisplayProbe = Sdl_CloseDisplayProbe,
+        .start = Sdl_Start,
+        .stop = Sdl_Stop,
+        .pump = Sdl_Pump,
+        .setTitle = Sdl_SetTitle,
+        .applyWindowSettings = Sdl_ApplyWindowSettings,
+        .setMaximized = Sdl_SetMaximized,
+        .applyCursor = Sdl_ApplyCursor,
+        .isActive = Sdl_IsActive,
+        .present = Sdl_Present,
+        .setTextInput = Sdl_SetTextInput,
+        .openAudio = Sdl_OpenAudio,
+        .resumeAudio = Sdl_ResumeAudio,
+        .closeAudio = Sdl_CloseAudio,
+        .mainWindowRect = Sdl_GetMainWindowRect,
+        .mainWindowMonitor = Sdl_GetMainWindowMonitor,
+        .focusMainWindow = Sdl_FocusMainWindow,
+        .createAux = Sdl_CreateAux,
+        .destroyAux = Sdl_DestroyAux,
+        .showAux = Sdl_ShowAux,
+        .moveAux = Sdl_MoveAux,
+        .setAuxOuterSize = Sdl_SetAuxOuterSize,
+        .presentAux = Sdl_PresentAux,
+        .monitorCount = Sdl_MonitorCount,
+        .monitorWorkArea = Sdl_MonitorWorkArea,
+        .monitorUnderCursor = Sdl_MonitorUnderCursor,
+        .warpMouse = Sdl_WarpMouse,
+        .showMessageBox = Sdl_ShowMessageBox,
+        .openBoxWindow = Sdl_OpenBoxWindow,
+        .presentBoxWindow = Sdl_PresentBoxWindow,
+        .waitBoxInput = Sdl_WaitBoxInput,
+        .closeBoxWindow = Sdl_CloseBoxWindow,
+        .setClipboardText = Sdl_SetClipboardText,
+        .getClipboardText = Sdl_GetClipboardText,
+        .probeAudioDevice = Sdl_ProbeAudioDevice,
+        .openWithDefaultApp = Sdl_OpenWithDefaultApp,
+    };
+    return ops;
 }
 
 }  // namespace platform::detail

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend/backend_internal.h"
+#include "platform/sdl/sdl_internal.h"
 
 namespace platform::detail {
 namespace {

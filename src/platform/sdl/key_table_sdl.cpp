@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "platform/backend/backend_internal.h"
+#include "platform/sdl/sdl_internal.h"
 
 namespace platform::detail {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "platform/backend/backend.h"
-#include "platform/backend/backend_internal.h"
+#include "platform/sdl/sdl_internal.h"
 
 namespace platform::detail {
 namespace {

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "platform/backend/backend.h"
-#include "platform/backend/backend_internal.h"
+#include "platform/sdl/sdl_internal.h"
 
 extern char** environ;
 
@@ -201,8 +201,18 @@ void Sdl_OpenWithDefaultApp(const std::string& path) {
     char program[] = "xdg-open";
     std::string argument = path;
     char* argv[] = {program, argument.data(), nullptr};
+    // SIGXFSZ, which the engine ignores, ends the program again as it would any other.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t fileSize;
+    sigemptyset(&fileSize);
+    sigaddset(&fileSize, SIGXFSZ);
+    posix_spawnattr_setsigdefault(&attributes, &fileSize);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     pid_t child = 0;
-    if (posix_spawnp(&child, program, nullptr, nullptr, argv, environ) != 0) return;
+    const int spawned = posix_spawnp(&child, program, nullptr, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
+    if (spawned != 0) return;
     // Some handlers keep xdg-open running while the file is open: the game goes on meanwhile.
     std::thread([child] {
         int status = 0;

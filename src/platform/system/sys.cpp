@@ -3,14 +3,27 @@
 #include <time.h>
 
 #include <algorithm>
+#include <csignal>
 #include <vector>
 
 #include "platform/audio/sound_mixer.h"
 #include "platform/backend/backend.h"
+#include "platform/backend/backend_internal.h"
 #include "platform/graphics/graphics_internal.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/images/images_internal.h"
+#include "platform/sdl/sdl_backend.h"
 #include "platform/window/win.h"
 
 namespace {
+
+// The back ends stand above the code they share and hand it their tables
+// here, before main: boxes and questions about the displays come before the
+// platform's start. Every program that starts the platform links this file.
+const bool g_backEndsConnected = [] {
+    platform::detail::Backend_Connect(platform::detail::SdlBackend(), platform::detail::HeadlessBackend());
+    return true;
+}();
 
 std::vector<PlatformHook>& startHooks() {
     // Never destroyed: globals that die at exit still call in here.
@@ -39,6 +52,7 @@ int Sys_Init() {
     platform::Win_OnStart();
     platform::Handles_SetRunning(true);
     platform::Graphics_Start();
+    platform::Images_Start();
     platform::Sound_Start();
     for (PlatformHook hook : startHooks())
         hook();
@@ -85,6 +99,18 @@ void Sys_Wait(int milliseconds) {
         if (left <= 0 || platform::Backend_ClosedRequested()) break;
         platform::Clock_Sleep(static_cast<int>(std::min<int64_t>((left + 999) / 1000, 5)));
     }
+}
+
+bool Sys_TerminationDue() {
+    return platform::Backend_TerminationDue();
+}
+
+void Sys_SetTerminationDeadline(int64_t microseconds) {
+    platform::Backend_SetTerminationDeadline(microseconds);
+}
+
+void Sys_FailWritesPastTheFileSizeLimit() {
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 void Sys_Sleep(int milliseconds) {

@@ -29,6 +29,17 @@ extern std::atomic<bool> g_terminationSignal;
 inline bool Sys_TerminationRequested() {
     return platform::g_terminationSignal.load(std::memory_order_relaxed);
 }
+// The request came and the deadline last set (Sys_GetMicroseconds) has
+// passed: the frame's scripts stop, and so do the long loads and writes
+// running then (an image or movie read and scanned, a file written in
+// parts), each failing unreported, a write keeping the old file. Before the
+// first deadline the request is due at once.
+bool Sys_TerminationDue();
+void Sys_SetTerminationDeadline(int64_t microseconds);
+// A write past the file-size limit (RLIMIT_FSIZE, as "ulimit -f" sets) fails
+// as on a full disk instead of ending the process by SIGXFSZ. Called first
+// thing; the programs the engine starts get the signal back.
+void Sys_FailWritesPastTheFileSizeLimit();
 // Ends the platform and frees every handle. Later calls do nothing.
 int Sys_End();
 bool Sys_IsRunning();

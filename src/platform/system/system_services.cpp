@@ -12,7 +12,7 @@
 #include "platform/audio/sound_mixer.h"
 #include "platform/backend/backend.h"
 #include "platform/files/game_files.h"
-#include "platform/headless/headless.h"
+#include "platform/headless/headless_backend.h"
 #include "platform/system/sys.h"
 
 namespace {
@@ -55,22 +55,9 @@ int64_t Mem_ProcessResident() {
     return resident * static_cast<int64_t>(sysconf(_SC_PAGESIZE));
 }
 
-namespace {
-
-int64_t diskFreeOverride = -1;
-
-}  // namespace
-
-namespace platform {
-
-void Headless_SetDiskFreeBytes(int64_t bytes) {
-    diskFreeOverride = bytes;
-}
-
-}  // namespace platform
-
 int64_t Disk_FreeBytes(const std::string& path) {
-    if (diskFreeOverride >= 0) return diskFreeOverride;
+    const int64_t set = platform::detail::Headless_DiskFreeBytes();
+    if (set >= 0) return set;
     return GameFiles_AvailableBytes(path.empty() ? "." : path);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/backend/backend.h"
 #include "platform/window/message_box_layout.h"
@@ -32,22 +33,12 @@ std::function<std::string(const std::string&)>& englishWords() {
     return english;
 }
 
-// Empty squares tell a player nothing: a box of the engine's whose
-// characters no installed face has (a desktop without a Japanese face) shows
-// its English words, caption and text alike, where the texts hold them. Only
-// where the English lacks fewer: a value the words carry (a path with a rare
-// kanji) lacks its characters in both, and the words the faces have stay.
+// The box's caption and text in words its faces have.
 void takeWordsTheFacesHave(std::string& caption, std::string& text) {
-    if (!englishWords()) return;
-    const int lacking = MessageBoxFacesLack(caption + text);
-    if (lacking == 0) return;
-    std::string englishCaption = englishWords()(caption), englishText = englishWords()(text);
-    if (englishCaption.empty()) englishCaption = caption;
-    if (englishText.empty()) englishText = text;
-    // Without any face the system's box shows them, whose fonts seldom hold Japanese.
-    if (lacking > 0 && MessageBoxFacesLack(englishCaption + englishText) >= lacking) return;
-    caption = std::move(englishCaption);
-    text = std::move(englishText);
+    std::string texts[] = {std::move(caption), std::move(text)};
+    TakeWordsTheFacesHave(texts, MessageBoxFacesLack);
+    caption = std::move(texts[0]);
+    text = std::move(texts[1]);
 }
 
 // A player who started the game from a terminal has the box's words there to
@@ -188,6 +179,31 @@ MessageBoxResult show(std::string caption, std::string text, MessageBoxButtons b
 
 }  // namespace
 
+// Empty squares tell a player nothing: texts whose characters no installed
+// face has (a desktop without a Japanese face) are shown in their English
+// words, every text alike, where the texts hold them. Only where the English
+// lacks fewer: a value the words carry (a path with a rare kanji) lacks its
+// characters in both, and the words the faces have stay.
+void TakeWordsTheFacesHave(std::span<std::string> texts,
+                           const std::function<int(const std::string&)>& lacking) {
+    if (!englishWords()) return;
+    std::string joined, english;
+    for (const std::string& t : texts)
+        joined += t;
+    const int lacked = lacking(joined);
+    if (lacked == 0) return;
+    std::vector<std::string> words;
+    for (const std::string& t : texts) {
+        std::string w = englishWords()(t);
+        words.push_back(w.empty() ? t : std::move(w));
+        english += words.back();
+    }
+    // Without any face the system's box shows them, whose fonts seldom hold Japanese.
+    if (lacked > 0 && lacking(english) >= lacked) return;
+    for (size_t i = 0; i < texts.size(); ++i)
+        texts[i] = std::move(words[i]);
+}
+
 MessageBoxResult ShowMessageBox(const char* utf8Text, const char* utf8Caption, MessageBoxButtons buttons,
                                 std::source_location place) {
     std::string cause = std::string(place.file_name()) + ":" + std::to_string(place.line());
@@ -199,10 +215,14 @@ MessageBoxResult ShowMessageBoxForCause(const std::string& cause, const char* ut
                                         const char* utf8Caption, MessageBoxButtons buttons) {
     auto shown = ShownMessageBoxes.find(cause);
     if (shown != ShownMessageBoxes.end()) return shown->second;
-    const MessageBoxResult answer =
-        show(utf8Caption ? utf8Caption : "", utf8Text ? utf8Text : "", buttons, true);
+    const MessageBoxResult answer = ShowMessageBoxEachTime(utf8Text, utf8Caption, buttons);
     ShownMessageBoxes.emplace(cause, answer);
     return answer;
+}
+
+MessageBoxResult ShowMessageBoxEachTime(const char* utf8Text, const char* utf8Caption,
+                                        MessageBoxButtons buttons) {
+    return show(utf8Caption ? utf8Caption : "", utf8Text ? utf8Text : "", buttons, true);
 }
 
 MessageBoxResult ShowGameMessageBox(const char* utf8Text, const char* utf8Caption) {

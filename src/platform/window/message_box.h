@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <source_location>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,11 @@ MessageBoxResult ShowMessageBox(const char* utf8Text, const char* utf8Caption,
 // with the file of its place.
 MessageBoxResult ShowMessageBoxForCause(const std::string& cause, const char* utf8Text,
                                         const char* utf8Caption,
+                                        MessageBoxButtons buttons = MessageBoxButtons::Ok);
+// A box of the engine's that the player asked for by an action of theirs
+// (a press of a button that fails): shown at each call, however often it
+// repeats, its words the engine's as ShowMessageBox's.
+MessageBoxResult ShowMessageBoxEachTime(const char* utf8Text, const char* utf8Caption,
                                         MessageBoxButtons buttons = MessageBoxButtons::Ok);
 // A box that the game asks for itself (the debug text's): each one the game
 // shows is its own, however often it repeats, and its words are the game's.
@@ -54,3 +60,9 @@ void MessageBox_SetWaitHook(std::function<void(const MessageBoxView&)> hook);
 // buttons: the texts, above the platform, hand the box the English of its
 // words as the engine starts (empty for words they do not hold).
 void MessageBox_SetEnglishWords(std::function<std::string(const std::string&)> english);
+// The texts in words the faces have, as the boxes show them, and the error
+// report drawn in the game's window: where the faces lack characters of them
+// (`lacking` counts those of a text, -1 where no face is installed), each
+// text that has English words takes them, where those lack fewer.
+void TakeWordsTheFacesHave(std::span<std::string> texts,
+                           const std::function<int(const std::string&)>& lacking);

@@ -15,9 +15,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <filesystem>
+#include <functional>
 
 #include "platform/files/fil.h"
+#include "support/headless_platform.h"
 #include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -159,6 +163,31 @@ TEST_F(GameFilesTest, AppendsFoldersRenamesAndLists) {
     EXPECT_TRUE(GameFiles_Remove(In("Save/moved.txt")));
     EXPECT_TRUE(GameFiles_RemoveFolder(In("Save")));
     EXPECT_FALSE(fs::exists(In("Save")));
+}
+
+// Once the game is to end (SIGTERM came, and before any frame it is due at
+// once), a write or copy of more than one part of 4 MiB stops between its
+// parts: it fails with ECANCELED, the old file stays and no temporary file is
+// left. A write of one part still finishes. Such writes once ran to their
+// end, for seconds where they were long.
+TEST_F(GameFilesTest, ALongWriteStopsOnceTheGameIsToEndAndKeepsTheOldFile) {
+    HeadlessPlatform platform;
+    const std::string big(16 << 20, 'n');
+    game_.Write("game/source.txt", big);
+    game_.Write("game/written.txt", "old");
+    game_.Write("game/copied.txt", "old");
+    std::raise(SIGTERM);
+    errno = 0;
+    EXPECT_FALSE(GameFiles_WriteAll(In("written.txt"), big.data(), big.size()));
+    EXPECT_EQ(errno, ECANCELED);
+    errno = 0;
+    EXPECT_FALSE(GameFiles_Copy(In("source.txt"), In("copied.txt")));
+    EXPECT_EQ(errno, ECANCELED);
+    EXPECT_TRUE(GameFiles_WriteAll(In("short.txt"), big.data(), 1 << 20));
+    EXPECT_EQ(game_.Read("game/written.txt"), "old");
+    EXPECT_EQ(game_.Read("game/copied.txt"), "old");
+    EXPECT_EQ(filesBeneath(folder_),
+              (std::vector<std::string>{"copied.txt", "short.txt", "source.txt", "written.txt"}));
 }
 
 // Nothing but a regular file is opened, not even to be refused: a device's
@@ -366,6 +395,8 @@ TEST_F(GameFilesTest, StaleTemporariesGoAndLiveOnesStay) {
     ASSERT_EQ(::mkfifo(In(".e.0123456789abcdef.tmp").c_str(), 0600), 0);
     game_.Write("game/.f.0123456789abcdef.tmp", "two names");
     ASSERT_EQ(::link(In(".f.0123456789abcdef.tmp").c_str(), In("f-again").c_str()), 0);
+    // Without its owner's write bit, as no removal takes a file.
+    ASSERT_EQ(::chmod(game_.Write("game/.g.0123456789abcdef.tmp", "read-only").c_str(), 0444), 0);
 
     EXPECT_EQ(GameFiles_RemoveStaleTemporaries(100, 10000), 3);
     for (const std::string& name : stale)
@@ -376,6 +407,7 @@ TEST_F(GameFilesTest, StaleTemporariesGoAndLiveOnesStay) {
     EXPECT_TRUE(fs::is_symlink(In(".d.0123456789abcdef.tmp")));
     EXPECT_TRUE(fs::is_fifo(In(".e.0123456789abcdef.tmp")));
     EXPECT_TRUE(fs::exists(In(".f.0123456789abcdef.tmp")));
+    EXPECT_EQ(game_.Read("game/.g.0123456789abcdef.tmp"), "read-only");
     EXPECT_EQ(outside_.Read("secret.txt"), "outside");
     std::fputs("whole", live.stream);
     ASSERT_TRUE(GameFiles_FinishWrite(&live));
@@ -501,6 +533,14 @@ const OpenerWriter kOpenerWriters[] = {
      }},
 };
 
+// Each way the opener takes a file away from its name: removed, or renamed
+// over by the source.
+const OpenerWriter kOpenerTakers[] = {
+    {"remove", [](const std::string& path, const std::string&) { return GameFiles_Remove(path); }},
+    {"rename over",
+     [](const std::string& path, const std::string& source) { return GameFiles_Rename(source, path); }},
+};
+
 mode_t modeOf(const std::string& path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
@@ -520,15 +560,80 @@ struct UmaskFor {
 
 constexpr uid_t kNobody = 65534;
 
+// Files of root and of another user, each replaced or kept by a write of
+// that writer's.
+struct OwnedFile {
+    const char* name;
+    uid_t owner;
+    mode_t mode;
+    bool replaced;
+};
+struct OwnedFilesRun {
+    const char* writer;
+    uid_t user;
+    std::vector<OwnedFile> cases;
+};
+const OwnedFilesRun kOwnedFilesRuns[] = {
+    {"root",
+     0,
+     {
+         {"theirs.txt", kNobody, 0644, true},
+         {"theirs-read-only.txt", kNobody, 0444, false},
+         {"theirs-open-to-others.txt", kNobody, 0466, false},
+         {"roots-read-only.txt", 0, 0444, false},
+     }},
+    {"another user",
+     kNobody,
+     {
+         {"roots.txt", 0, 0644, false},
+         {"roots-open.txt", 0, 0666, true},
+         {"own.txt", kNobody, 0600, true},
+         {"own-read-only.txt", kNobody, 0444, false},
+         {"group.txt", 0, 0664, false},
+         {"roots-open-to-others.txt", 0, 0466, false},
+     }},
+};
+
+// Each case's file in the game folder "game/" of the temporary folder, holding
+// "old", with its owner and mode.
+void writeOwnedFiles(const TempFolder& game, const OwnedFilesRun& run) {
+    for (const OwnedFile& c : run.cases) {
+        const std::string path = game.Write(std::string("game/") + c.name, "old");
+        EXPECT_EQ(::chown(path.c_str(), c.owner, c.owner), 0);
+        EXPECT_EQ(::chmod(path.c_str(), c.mode), 0);
+    }
+}
+
+// Runs each case's operation as the run's user in a child process: the
+// cases whose result differed from what was expected, one bit each.
+int asUserOfRun(const OwnedFilesRun& run, const std::function<bool(const OwnedFile&)>& operation) {
+    const pid_t child = fork();
+    if (child == 0) {
+        if (run.user != 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(run.user) != 0 || ::setuid(run.user) != 0))
+            _exit(100);
+        int wrong = 0;
+        for (size_t i = 0; i < run.cases.size(); ++i)
+            if (operation(run.cases[i]) != run.cases[i].replaced) wrong |= 1 << i;
+        _exit(wrong);
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return 100;
+    return WEXITSTATUS(status);
+}
+
 }  // namespace
 
-// A rename over a file needs only the folder's permission: a file of one's
-// own that the player made read-only (without its owner's write bit, so also
-// for root) is kept by every write, whole, and no temporary file stays.
+// A rename over a file, or its removal, needs only the folder's permission:
+// a file of one's own that the player made read-only (without its owner's
+// write bit, so also for root) is kept by every write, removal and rename
+// over it, whole, and no temporary file stays.
 TEST_F(GameFilesTest, AFileOfOnesOwnWithoutItsWriteBitIsNeverReplaced) {
     game_.Write("game/source.txt", "new");
+    std::vector<OpenerWriter> writers(std::begin(kOpenerWriters), std::end(kOpenerWriters));
+    writers.insert(writers.end(), std::begin(kOpenerTakers), std::end(kOpenerTakers));
     for (const mode_t mode : {mode_t{0444}, mode_t{0400}, mode_t{0555}, mode_t{0044}}) {
-        for (const OpenerWriter& writer : kOpenerWriters) {
+        for (const OpenerWriter& writer : writers) {
             SCOPED_TRACE(std::string(writer.name) + " over mode " + std::to_string(mode));
             const std::string path = game_.Write("game/kept.txt", "old");
             ASSERT_EQ(::chmod(path.c_str(), mode), 0);
@@ -673,63 +778,17 @@ TEST_F(GameFilesTest, AFileIsReplacedOnlyWithItsOwnersWriteBitAndWhereThisUserMa
     game_.Write("game/source.txt", "new");
     ASSERT_EQ(::chmod(folder_.c_str(), 0777), 0);
     ASSERT_EQ(::chmod(In("source.txt").c_str(), 0644), 0);
-    struct Case {
-        const char* name;
-        uid_t owner;
-        mode_t mode;
-        bool replaced;
-    };
     // Each writer as root, then as that other user, on each file.
-    const struct {
-        const char* writer;
-        uid_t user;
-        std::vector<Case> cases;
-    } runs[] = {
-        {"root",
-         0,
-         {
-             {"theirs.txt", kNobody, 0644, true},
-             {"theirs-read-only.txt", kNobody, 0444, false},
-             {"theirs-open-to-others.txt", kNobody, 0466, false},
-             {"roots-read-only.txt", 0, 0444, false},
-         }},
-        {"another user",
-         kNobody,
-         {
-             {"roots.txt", 0, 0644, false},
-             {"roots-open.txt", 0, 0666, true},
-             {"own.txt", kNobody, 0600, true},
-             {"own-read-only.txt", kNobody, 0444, false},
-             {"group.txt", 0, 0664, false},
-             {"roots-open-to-others.txt", 0, 0466, false},
-         }},
-    };
-    for (const auto& run : runs) {
+    for (const OwnedFilesRun& run : kOwnedFilesRuns) {
         for (const OpenerWriter& writer : kOpenerWriters) {
             SCOPED_TRACE(std::string(writer.name) + " as " + run.writer);
-            for (const Case& c : run.cases) {
-                const std::string path = game_.Write(std::string("game/") + c.name, "old");
-                EXPECT_EQ(::chown(path.c_str(), c.owner, c.owner), 0);
-                EXPECT_EQ(::chmod(path.c_str(), c.mode), 0);
-            }
-            const pid_t child = fork();
-            if (child == 0) {
-                if (run.user != 0 &&
-                    (::setgroups(0, nullptr) != 0 || ::setgid(run.user) != 0 || ::setuid(run.user) != 0))
-                    _exit(100);
-                int wrong = 0;
-                for (size_t i = 0; i < run.cases.size(); ++i)
-                    if (writer.write(In(run.cases[i].name), In("source.txt")) != run.cases[i].replaced)
-                        wrong |= 1 << i;
-                _exit(wrong);
-            }
-            int status = 0;
-            ASSERT_EQ(::waitpid(child, &status, 0), child);
-            ASSERT_TRUE(WIFEXITED(status));
-            ASSERT_NE(WEXITSTATUS(status), 100) << "could not become another user";
+            writeOwnedFiles(game_, run);
+            const int wrong = asUserOfRun(
+                run, [&](const OwnedFile& c) { return writer.write(In(c.name), In("source.txt")); });
+            ASSERT_NE(wrong, 100) << "could not become another user";
             for (size_t i = 0; i < run.cases.size(); ++i) {
-                const Case& c = run.cases[i];
-                EXPECT_EQ(WEXITSTATUS(status) & (1 << i), 0) << c.name;
+                const OwnedFile& c = run.cases[i];
+                EXPECT_EQ(wrong & (1 << i), 0) << c.name;
                 const std::string path = In(c.name);
                 const bool appended = std::string(writer.name) == "append";
                 EXPECT_EQ(game_.Read(std::string("game/") + c.name),
@@ -742,8 +801,60 @@ TEST_F(GameFilesTest, AFileIsReplacedOnlyWithItsOwnersWriteBitAndWhereThisUserMa
                 EXPECT_EQ(modeOf(path), c.mode) << c.name;
             }
             EXPECT_EQ(filesBeneath(folder_).size(), run.cases.size() + 1) << "a temporary file stayed";
-            for (const Case& c : run.cases)
+            for (const OwnedFile& c : run.cases)
                 fs::remove(In(c.name));
         }
     }
+}
+
+// A file no write would replace is not taken away either: no removal takes
+// it and no rename takes its place, whoever owns it and whoever runs, root
+// too; one a write would replace goes. The file renamed itself needs no write
+// bit: a read-only file is moved aside. Run as root, which gives files away
+// and then works as another user.
+TEST_F(GameFilesTest, AFileIsRemovedOrRenamedOverOnlyWhereAWriteWouldReplaceIt) {
+    if (::geteuid() != 0) GTEST_SKIP() << "giving files to another user takes root";
+    ASSERT_EQ(::chmod(folder_.c_str(), 0777), 0);
+    for (const OwnedFilesRun& run : kOwnedFilesRuns) {
+        for (const OpenerWriter& taker : kOpenerTakers) {
+            SCOPED_TRACE(std::string(taker.name) + " as " + run.writer);
+            writeOwnedFiles(game_, run);
+            for (const OwnedFile& c : run.cases) {
+                const std::string from = game_.Write(std::string("game/from-") + c.name, "new");
+                EXPECT_EQ(::chown(from.c_str(), run.user, run.user), 0);
+            }
+            const int wrong = asUserOfRun(run, [&](const OwnedFile& c) {
+                return taker.write(In(c.name), In(std::string("from-") + c.name));
+            });
+            ASSERT_NE(wrong, 100) << "could not become another user";
+            const bool removed = std::string(taker.name) == "remove";
+            for (size_t i = 0; i < run.cases.size(); ++i) {
+                const OwnedFile& c = run.cases[i];
+                EXPECT_EQ(wrong & (1 << i), 0) << c.name;
+                const std::string path = In(c.name);
+                if (c.replaced) {
+                    EXPECT_EQ(fs::exists(path), !removed) << c.name;
+                    if (!removed) {
+                        EXPECT_EQ(game_.Read(std::string("game/") + c.name), "new") << c.name;
+                    }
+                    continue;
+                }
+                EXPECT_EQ(game_.Read(std::string("game/") + c.name), "old") << c.name;
+                EXPECT_EQ(ownerOf(path), c.owner) << c.name;
+                EXPECT_EQ(modeOf(path), c.mode) << c.name;
+                EXPECT_TRUE(fs::exists(In(std::string("from-") + c.name))) << c.name;
+            }
+            for (const OwnedFile& c : run.cases) {
+                fs::remove(In(c.name));
+                fs::remove(In(std::string("from-") + c.name));
+            }
+        }
+    }
+    // Moved aside, as a damaged save is, by whoever may change the folder.
+    const std::string readOnly = game_.Write("game/read-only.sav", "kept");
+    ASSERT_EQ(::chown(readOnly.c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
+    EXPECT_TRUE(GameFiles_Rename(readOnly, In("read-only.sav.broken")));
+    EXPECT_EQ(game_.Read("game/read-only.sav.broken"), "kept");
+    EXPECT_EQ(modeOf(In("read-only.sav.broken")), 0444u);
 }

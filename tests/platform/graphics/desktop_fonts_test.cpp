@@ -1,22 +1,28 @@
 // Japanese text on desktops of other fonts: each case starts a process of its
 // own whose fontconfig sees only the font folders of the case (as a desktop
 // that has only those), and reads what it draws: the faces of the original
-// platform, the fallbacks of a face no desktop has, the engine's own boxes.
+// platform, the fallbacks of a face no desktop has, the characters a face
+// lacks, the engine's own boxes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/graphics/fnt.h"
 #include "platform/graphics/gfx.h"
 #include "platform/headless/headless.h"
+#include "platform/text/unicode.h"
 #include "platform/window/message_box.h"
 #include "platform/window/message_box_layout.h"
 #include "platform/window/win.h"
+#include "support/desktop_fonts.h"
+#include "support/font_writer.h"
 #include "support/headless_platform.h"
 #include "support/temp_folder.h"
 #include "support/virtual_display.h"
@@ -33,6 +39,13 @@ const char kBoxText[] = "Game.iniに書き込めませんでした。\r\nアク�
 const char kBoxCaption[] = "書き込みエラー";
 const char kEnglishText[] = "Cannot write to Game.ini \r\nCheck Access Permission settings.";
 const char kEnglishCaption[] = "Writing Error";
+
+// What the report draws besides, one request a line of the variable: "same",
+// a face, another face and a text (tab apart) draws the text in both faces
+// and tells whether they look alike; "measure", a face and a text tells the
+// text's width and the rows its ink takes.
+constexpr char kRequests[] = "ENGINE_DESKTOP_REQUESTS";
+constexpr int kRequestSize = 24;
 
 // Two kanji drawn apart: "drawn" when both have ink and they differ, "blank"
 // when they look alike (the empty square of a face that has neither), "none"
@@ -53,9 +66,41 @@ std::string glyphsOf(const Draw& draw) {
 // shows ("box english", "box japanese").
 TEST(DesktopFonts, DISABLED_Report) {
     {
-        Win_SetScreenMode(64, 40, 32, 60);
+        Win_SetScreenMode(400, 64, 32, 60);
         HeadlessPlatform platform;
         ASSERT_TRUE(platform.Started());
+        const auto drawn = [](const std::string& face, const std::string& text) {
+            const KitHandle font = Fnt_CreateHandle(face.c_str(), kRequestSize, -1, 0);
+            Gfx_SetBlendMode(0, 255);
+            Gfx_ClearDrawScreen();
+            Fnt_DrawStringHandle(4, 4, text, Gfx_GetColor(255, 255, 255), font);
+            const int width = Fnt_GetStringWidthHandle(text, font);
+            Fnt_DeleteHandle(font);
+            int w = 0, h = 0;
+            std::vector<uint32_t> pixels = Gfx_ReadScreenPixels(&w, &h);
+            int top = h, bottom = -1;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    if (pixels[static_cast<size_t>(y * w + x)] & 0xFFFFFF) {
+                        top = std::min(top, y - 4);
+                        bottom = std::max(bottom, y - 4);
+                    }
+            return std::make_pair(
+                pixels, std::to_string(width) + "," + std::to_string(top) + "," + std::to_string(bottom));
+        };
+        std::istringstream requests(std::getenv(kRequests) ? std::getenv(kRequests) : "");
+        for (std::string line; std::getline(requests, line);) {
+            std::vector<std::string> words;
+            std::istringstream split(line);
+            for (std::string word; std::getline(split, word, '\t');)
+                words.push_back(word);
+            if (words.size() == 4 && words[0] == "same")
+                PrintDesktopLine(
+                    "same " + words[1] + "|" + words[2] + "|" + words[3],
+                    drawn(words[1], words[3]).first == drawn(words[2], words[3]).first ? "yes" : "no");
+            if (words.size() == 3 && words[0] == "measure")
+                PrintDesktopLine("measure " + words[1] + "|" + words[2], drawn(words[1], words[2]).second);
+        }
         for (const char* face : kFaces) {
             const KitHandle font = Fnt_CreateHandle(face, 24, -1, 0);
             const std::string glyphs = font <= 0 ? "none" : glyphsOf([font](const char* text) {
@@ -76,6 +121,7 @@ TEST(DesktopFonts, DISABLED_Report) {
         return pixels;
     });
     std::printf("desktop: window glyphs=%s\n", window.c_str());
+    PrintDesktopLine("window lacks", std::to_string(Fnt_WindowFacesLack(kBoxText, 16)));
 
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) return;
@@ -112,68 +158,93 @@ TEST(DesktopFonts, DISABLED_Report) {
     HeadlessPlatform release;
 }
 
-// The lines of the report of a process that sees the font folders given.
-std::map<std::string, std::string> reportOn(const std::vector<std::string>& folders, const std::string& rules,
-                                            const std::string& display) {
-    TempFolder folder;
-    std::string config =
-        "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n<fontconfig>\n";
-    for (const std::string& f : folders)
-        config += "  <dir>" + f + "</dir>\n";
-    config += rules;
-    config += "  <cachedir>" + folder.Path() + "cache</cachedir>\n</fontconfig>\n";
-    const std::string file = folder.Write("fonts.conf", config);
-    std::error_code ec;
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe", ec).string();
-    std::string command = "env -u LC_ALL -u LC_MESSAGES ";
-    command += display.empty() ? std::string("DISPLAY= ") : "-u SDL_VIDEODRIVER DISPLAY=" + display + " ";
-    command += "LANG=ja_JP.UTF-8 FONTCONFIG_FILE='" + file + "' '" + self +
-               "' --gtest_also_run_disabled_tests --gtest_filter=DesktopFonts.DISABLED_Report 2>&1";
-    std::map<std::string, std::string> report;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return report;
-    char line[1024];
-    while (std::fgets(line, sizeof line, pipe)) {
-        std::string text(line);
-        while (!text.empty() && text.back() == '\n')
-            text.pop_back();
-        if (text.rfind("desktop: ", 0) != 0) continue;
-        text = text.substr(9);
-        const size_t value = text.rfind(' ');
-        report[text.substr(0, value)] = text.substr(value + 1);
-    }
-    pclose(pipe);
-    return report;
+// The characters of the box and its buttons, and those "M PLUS 1 Code" lacks.
+std::u32string boxCharacters() {
+    std::u32string characters = Utf8ToCodePoints(std::string(kBoxText) + kBoxCaption + "キャンセル");
+    std::erase_if(characters, [](char32_t c) { return c < 0x80; });
+    return characters + U"！ＡＢＣ１２３ｶﾀｶﾅ";
+}
+
+// A face of the characters given (none of fontconfig's whole Japanese set)
+// in a folder of its own under the folder given; the folder.
+std::string faceFolder(const TempFolder& folder, const std::string& family, const std::u32string& characters,
+                       int ascender = 880, int descender = -120) {
+    TestFaceSpec spec;
+    spec.family = family;
+    spec.characters = characters;
+    spec.ascender = ascender;
+    spec.descender = descender;
+    spec.typoAscender = 880;
+    spec.typoDescender = -120;
+    std::string name = family;
+    std::erase(name, ' ');
+    const std::string path = folder.Write(name + "/" + name + ".ttf", TestFace(spec));
+    return std::filesystem::path(path).parent_path().string();
 }
 
 // A desktop whose Japanese face is IPA's, VL Gothic (a family the engine
 // names), Misaki (one it does not: fontconfig finds it for Japanese), each
 // beside DejaVu, draws the game's Japanese text in every face a game names
-// and in the fallbacks, and the engine's box in Japanese. A desktop of
-// DejaVu alone has no face for it: the box shows its English words.
+// and in the fallbacks, and the engine's box in Japanese; a Mincho takes
+// Misaki's Mincho. So does a desktop whose Japanese face lacks some of
+// fontconfig's Japanese set (as M+ does), which no name finds: each
+// character comes from a face that has it. A face the engine names that
+// lacks a character has it drawn by another face (as "M PLUS 1 Code" lacks
+// "！"), and the box stays Japanese. A desktop of DejaVu alone has no face
+// for it: the box shows its English words.
 TEST(DesktopFonts, JapaneseTextDrawsWithTheDesktopsJapaneseFace) {
     const std::string ipa = "/usr/share/fonts/opentype/ipafont-gothic";
     const std::string ipaMincho = "/usr/share/fonts/opentype/ipafont-mincho";
     const std::string dejavu = "/usr/share/fonts/truetype/dejavu";
     const std::string vl = "/usr/share/fonts/truetype/vlgothic";
     const std::string misaki = "/usr/share/fonts/truetype/misaki";
+    TempFolder faces;
+    std::u32string lacking = boxCharacters();
+    std::erase_if(lacking, [](char32_t c) { return c == U'確' || c >= 0xFF00; });
+    const std::string kana = faceFolder(faces, "Test Kana", boxCharacters());
+    const std::string lackingOne = faceFolder(faces, "IPAPGothic", lacking);
+    const std::string extra = faceFolder(faces, "Test Extra", U"確！ＡＢＣ１２３ｶﾀｶﾅ");
     struct Case {
         const char* name;
         std::vector<std::string> folders;
         bool japanese;
         std::string rules = "";
+        // Faces of the original platform that no installed face stands in for.
+        std::vector<std::string> missing = {kUnknownFace};
+        // Faces and a text ("face\tface\ttext") that draw alike, and that do not.
+        std::vector<std::string> alike = {};
+        std::vector<std::string> unlike = {};
     };
+    const std::vector<std::string> allMissing(std::begin(kFaces), std::end(kFaces));
     const Case cases[] = {
         {"IPA", {ipa, ipaMincho, dejavu}, true},
         {"VL Gothic", {vl, dejavu}, true},
-        {"Misaki", {misaki, dejavu}, true},
-        // fontconfig's match then takes DejaVu Sans even for Japanese.
+        {"Misaki",
+         {misaki, dejavu},
+         true,
+         "",
+         {kUnknownFace},
+         // Misaki's Gothic and Mincho have the same kanji, not the same kana.
+         {"ＭＳ 明朝\tMisakiMincho\tあいう", "游明朝\tMisakiMincho\tあいう",
+          "MS Gothic\tMisakiGothic\tあいう"}},
+        // fontconfig's match then takes DejaVu Sans even for Japanese, and
+        // for any family named.
         {"Misaki where DejaVu Sans is bound first",
          {misaki, dejavu},
          true,
          "  <match><edit name=\"family\" mode=\"prepend\" binding=\"strong\"><string>DejaVu "
-         "Sans</string></edit></match>\n"},
-        {"DejaVu alone", {dejavu}, false},
+         "Sans</string></edit></match>\n",
+         {kUnknownFace},
+         {},
+         {"ＭＳ 明朝\tMS Gothic\tあいう"}},
+        {"a Japanese face no name or language finds", {kana, dejavu}, true, "", allMissing},
+        {"a Japanese face that lacks a character",
+         {lackingOne, extra, dejavu},
+         true,
+         "",
+         {"ＭＳ 明朝", kUnknownFace},
+         {"MS UI Gothic\tTest Extra\t確", "MS Gothic\tTest Extra\t！ＡＢＣ１２３ｶﾀｶﾅ"}},
+        {"DejaVu alone", {dejavu}, false, "", allMissing},
     };
     VirtualDisplay display;
     if (display.Name().empty()) std::printf("Xvfb is not installed: the boxes are not tried\n");
@@ -182,19 +253,82 @@ TEST(DesktopFonts, JapaneseTextDrawsWithTheDesktopsJapaneseFace) {
         for (const std::string& f : c.folders)
             ASSERT_TRUE(std::filesystem::is_directory(f))
                 << f << " is not installed (scripts/setup installs it)";
-        const std::map<std::string, std::string> report = reportOn(c.folders, c.rules, display.Name());
+        std::string requests;
+        for (const auto& pairs : {c.alike, c.unlike})
+            for (const std::string& a : pairs)
+                requests += "same\t" + a + "\n";
+        const std::map<std::string, std::string> report =
+            ReportOnDesktop("DesktopFonts.DISABLED_Report", c.folders, c.rules, display.Name(),
+                            {kRequests + ("=" + requests)});
         const std::string glyphs = c.japanese ? "glyphs=drawn" : "glyphs=blank";
         for (const char* face : kFaces) {
-            const bool exists = c.japanese && std::string(face) != kUnknownFace;
+            const bool exists = std::find(c.missing.begin(), c.missing.end(), face) == c.missing.end();
             const std::string line = std::string("face ") + face + " exists=" + (exists ? "1" : "0");
             ASSERT_EQ(report.count(line), 1u) << line;
             EXPECT_EQ(report.at(line), glyphs) << line;
         }
         ASSERT_EQ(report.count("window"), 1u);
         EXPECT_EQ(report.at("window"), glyphs);
+        ASSERT_EQ(report.count("window lacks"), 1u);
+        EXPECT_EQ(report.at("window lacks") == "0", c.japanese) << report.at("window lacks");
+        for (const auto& [pairs, same] : {std::pair(c.alike, "yes"), std::pair(c.unlike, "no")})
+            for (const std::string& a : pairs) {
+                std::string key = "same " + a;
+                std::replace(key.begin(), key.end(), '\t', '|');
+                ASSERT_EQ(report.count(key), 1u) << key;
+                EXPECT_EQ(report.at(key), same) << key;
+            }
         if (!display.Name().empty()) {
             ASSERT_EQ(report.count("box"), 1u);
             EXPECT_EQ(report.at("box"), c.japanese ? "japanese" : "english");
+        }
+    }
+}
+
+// A face that stands in for a Japanese face of the original platform draws
+// at the em that face has, a cell of one em as IPA's faces have: a line
+// keeps its width and the rows of its ink whichever family the desktop has,
+// also one of a cell of 1.448 em (as Noto Sans CJK's) or of 1.27 em (as VL
+// Gothic's), where the cell alone made the text a third smaller.
+TEST(DesktopFonts, AFaceThatStandsInDrawsAtTheEmOfTheFaceItStandsFor) {
+    TempFolder faces;
+    const std::u32string characters = U"漢字かなカナ書込";
+    const std::string line = "漢字かなカナ書込";
+    struct Desktop {
+        const char* name;
+        std::vector<std::string> folders;
+    };
+    const Desktop desktops[] = {
+        {"IPA's cell",
+         {faceFolder(faces, "IPAGothic", characters), faceFolder(faces, "IPAPGothic", characters)}},
+        {"Noto Sans CJK's cell",
+         {faceFolder(faces, "Noto Sans Mono CJK JP", characters, 1160, -288),
+          faceFolder(faces, "Noto Sans CJK JP", characters, 1160, -288)}},
+        {"VL Gothic's cell", {faceFolder(faces, "VL Gothic", characters, 1000, -270)}},
+        {"a cell no name finds", {faceFolder(faces, "Test Kana", characters, 1160, -288)}},
+    };
+    const std::vector<std::string> names = {"MS Gothic", "MS UI Gothic", "Meiryo", kUnknownFace};
+    std::string requests;
+    for (const std::string& name : names)
+        requests += "measure\t" + name + "\t" + line + "\n";
+    std::map<std::string, std::string> reference;
+    for (const Desktop& d : desktops) {
+        SCOPED_TRACE(d.name);
+        const std::map<std::string, std::string> report = ReportOnDesktop(
+            "DesktopFonts.DISABLED_Report", d.folders, "", "", {kRequests + ("=" + requests)});
+        for (const std::string& name : names) {
+            const std::string key = "measure " + name + "|" + line;
+            ASSERT_EQ(report.count(key), 1u) << key;
+            int width = 0, top = 0, bottom = 0;
+            ASSERT_EQ(std::sscanf(report.at(key).c_str(), "%d,%d,%d", &width, &top, &bottom), 3);
+            // The glyphs' ink fills the em: eight of them, each an em wide.
+            EXPECT_EQ(width, 8 * kRequestSize) << name;
+            EXPECT_NEAR(bottom - top + 1, kRequestSize, 1) << name;
+            if (reference.count(name) == 0) reference[name] = report.at(key);
+            int refWidth = 0, refTop = 0, refBottom = 0;
+            std::sscanf(reference[name].c_str(), "%d,%d,%d", &refWidth, &refTop, &refBottom);
+            EXPECT_NEAR(top, refTop, 2) << name;
+            EXPECT_NEAR(bottom, refBottom, 2) << name;
         }
     }
 }

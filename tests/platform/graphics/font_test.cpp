@@ -256,6 +256,62 @@ TEST_F(Fonts, FacesAreRegisteredUpToTheirCeilingsUntilTheGameIsToEnd) {
     EXPECT_FALSE(Fnt_FaceExists("Game Font A", -1));
 }
 
+// FreeType checks a subtable of a face's character map once for each record
+// that names it as it opens the face: records that name one subtable count
+// once, and the face opens as if it had one. More subtables than the
+// ceiling, or more bytes to check in them (variation selectors that each
+// name one table of variations), leave the face out; a collection of faces
+// that share one map registers them all.
+TEST_F(Fonts, ACharacterMapGetsEachSubtableCheckedOnceWithinItsCeilings) {
+    struct Case {
+        const char* what;
+        TestFaceSpec spec;
+        int faces;  // in a collection of them
+        bool registered;
+    };
+    const auto map = [](int records, int subtables, int selectors = 0, int ranges = 0) {
+        TestFaceSpec spec;
+        spec.family = "Game Font A";
+        spec.characters = U"AB";
+        spec.mapRecords = records;
+        spec.mapSubtables = subtables;
+        spec.paddingGroups = 2000;
+        spec.variationSelectors = selectors;
+        spec.variationRanges = ranges;
+        return spec;
+    };
+    const int rangesPastTheCeiling = static_cast<int>(kMaxFontCharacterMapBytes / 4 / 1000 + 1);
+    const Case cases[] = {
+        {"a subtable named by 65,535 records", map(65535, 1), 1, true},
+        {"in a collection of 8 faces", map(65535, 1), 8, true},
+        {"as many subtables as the ceiling", map(kMaxFontCharacterMaps, kMaxFontCharacterMaps), 1, true},
+        {"one subtable more", map(kMaxFontCharacterMaps + 1, kMaxFontCharacterMaps + 1), 1, false},
+        {"variation selectors within the bytes", map(2, 1, 1000, rangesPastTheCeiling / 2), 1, true},
+        {"variation selectors past the bytes", map(2, 1, 1000, rangesPastTheCeiling), 1, false},
+    };
+    TempFolder folder;
+    const auto drawn = [](KitHandle font, const char* text) {
+        std::vector<uint32_t> pixels(32 * 32, 0xFF000000u);
+        Fnt_DrawStringToPixels(pixels.data(), 32, 32, 0, 0, text, 0xFFFFFFFFu, font);
+        return pixels;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> face = TestFace(c.spec);
+        if (c.faces > 1) face = AsCollection(face, c.faces);
+        const std::string path = folder.Write("map.ttc", face);
+        EXPECT_EQ(Fnt_AddPrivateFontFile(path.c_str()), c.registered ? c.faces : -1);
+        EXPECT_EQ(Fnt_FaceExists("Game Font A", -1), c.registered);
+        if (c.registered) {
+            // The face's own glyphs, not its .notdef.
+            const KitHandle font = Fnt_CreateHandle("Game Font A", 24, -1, 0);
+            EXPECT_NE(drawn(font, "A"), drawn(font, "B"));
+            EXPECT_EQ(Fnt_DeleteHandle(font), 0);
+        }
+        Fnt_RemovePrivateFontFile(path.c_str());
+    }
+}
+
 TEST_F(Fonts, AFullGlyphCacheDrawsTextThatMeetsItHalfway) {
     // Fill the font's glyph cache with one text of every CJK character from
     // U+4E00, then draw a cached character followed by a new one: the new one

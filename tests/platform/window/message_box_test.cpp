@@ -247,7 +247,9 @@ TEST_F(BoxWindow, ShowsTheBoxAndTakesItsAnswer) {
 // in it (a path with a character of a name that no face has) cannot be drawn:
 // its English would show that character no better and the words worse.
 TEST_F(BoxWindow, StaysJapaneseWhereOnlyAValueLacksItsCharacters) {
-    const std::string rare = "𠮷";  // a name's kanji beyond the common faces
+    // A kanji of Extension G, beyond every face here (a character a face
+    // lacks is drawn by any installed face that has it: VL Gothic has 𠮷).
+    const std::string rare = "\U00030000";
     const std::string words = "マップファイル  がありません読み込みエラー";
     if (MessageBoxFacesHave(rare) || !MessageBoxFacesHave(words))
         GTEST_SKIP() << "the faces here have that character, or lack the box's Japanese";

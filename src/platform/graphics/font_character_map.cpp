@@ -1,0 +1,192 @@
+// A face's character map, read from the bytes of a game's font file before
+// FreeType opens the face: FreeType checks each subtable once for every
+// record that names it, and a map of 65,535 records that name one large
+// subtable holds the start for minutes.
+#include <algorithm>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "base/size_limits.h"
+#include "platform/backend/backend.h"
+#include "platform/graphics/font_internal.h"
+
+namespace {
+
+// How many records or selectors are read between two looks at whether a
+// signal ends the game.
+constexpr uint32_t kSignalLookInterval = 4096;
+
+uint32_t tag(const char (&text)[5]) {
+    return uint32_t{static_cast<uint8_t>(text[0])} << 24 | uint32_t{static_cast<uint8_t>(text[1])} << 16 |
+           uint32_t{static_cast<uint8_t>(text[2])} << 8 | static_cast<uint8_t>(text[3]);
+}
+
+// Big-endian numbers of the font's bytes; 0 past their end, with ok cleared.
+class FontBytes {
+  public:
+    explicit FontBytes(std::span<uint8_t> bytes) : bytes_(bytes) {}
+    uint64_t size() const { return bytes_.size(); }
+    uint32_t read(uint64_t at, int count, bool* ok) const {
+        if (at > bytes_.size() || static_cast<uint64_t>(count) > bytes_.size() - at) {
+            *ok = false;
+            return 0;
+        }
+        uint32_t value = 0;
+        for (int i = 0; i < count; ++i)
+            value = value << 8 | bytes_[at + static_cast<uint64_t>(i)];
+        return value;
+    }
+    void write(uint64_t at, uint32_t value, int count) {
+        for (int i = count - 1; i >= 0; --i, value >>= 8)
+            bytes_[at + static_cast<uint64_t>(i)] = static_cast<uint8_t>(value);
+    }
+
+  private:
+    std::span<uint8_t> bytes_;
+};
+
+// Where the table directory of the face lies: at the start of a plain font,
+// where a collection's header says for its faces. None for a file that
+// FreeType reads otherwise than by a table directory in place (WOFF, WOFF2).
+bool directoryOf(const FontBytes& font, int index, uint64_t* at) {
+    bool ok = true;
+    const uint32_t first = font.read(0, 4, &ok);
+    if (!ok) return false;
+    if (first == tag("ttcf")) {
+        const uint32_t faces = font.read(8, 4, &ok);
+        if (!ok || index < 0 || static_cast<uint32_t>(index) >= faces) return false;
+        *at = font.read(12 + uint64_t{4} * static_cast<uint32_t>(index), 4, &ok);
+        return ok;
+    }
+    const uint32_t plain[] = {0x00010000,  0x00020000, tag("OTTO"), tag("true"),
+                              tag("typ1"), 0xA56B6264, 0xA56C7374};
+    *at = 0;
+    return index == 0 && std::find(std::begin(plain), std::end(plain), first) != std::end(plain);
+}
+
+// The character map as FreeType takes it: the first directory entry of its
+// tag that is not empty and lies within the file. Length 0 when there is none.
+bool characterMapOf(const FontBytes& font, uint64_t directory, uint64_t* table, uint64_t* length) {
+    bool ok = true;
+    const uint32_t entries = font.read(directory + 4, 2, &ok);
+    if (!ok || directory + 12 + uint64_t{16} * entries > font.size()) return false;
+    *length = 0;
+    for (uint32_t e = 0; e < entries; ++e) {
+        const uint64_t entry = directory + 12 + uint64_t{16} * e;
+        const uint64_t offset = font.read(entry + 8, 4, &ok), bytes = font.read(entry + 12, 4, &ok);
+        if (font.read(entry, 4, &ok) != tag("cmap") || bytes == 0 || offset > font.size() ||
+            bytes > font.size() - offset)
+            continue;
+        *table = offset;
+        *length = bytes;
+        return true;
+    }
+    return true;
+}
+
+// The bytes FreeType goes through as it checks the subtable at `at` of the
+// map [table, end), added to *checked while it stays within the ceiling;
+// false past it, or when a signal ends the game.
+bool countChecked(const FontBytes& font, uint64_t at, uint64_t end, int64_t* checked) {
+    bool ok = true;
+    const uint32_t format = font.read(at, 2, &ok);
+    uint64_t length = 0;
+    if (format == 0 || format == 2 || format == 4 || format == 6)
+        length = font.read(at + 2, 2, &ok);
+    else if (format == 8 || format == 10 || format == 12 || format == 13)
+        length = font.read(at + 4, 4, &ok);
+    else if (format == 14)
+        length = font.read(at + 2, 4, &ok);
+    const auto add = [checked](uint64_t bytes) {
+        *checked += static_cast<int64_t>(std::min<uint64_t>(bytes, uint64_t{1} << 40));
+        return *checked <= kMaxFontCharacterMapBytes;
+    };
+    // A subtable whose header lies past the file fails FreeType's check at once.
+    if (!ok) return true;
+    if (!add(std::min(length, end - at))) return false;
+    if (format != 14) return true;
+    // Each variation selector has its tables of variations checked anew,
+    // though many selectors name one table.
+    const uint64_t selectors = std::min<uint64_t>(font.read(at + 6, 4, &ok), (end - at) / 11);
+    for (uint64_t s = 0; ok && s < selectors; ++s) {
+        if (s % kSignalLookInterval == 0 && platform::Backend_TerminationRequested()) return false;
+        const uint64_t record = at + 10 + 11 * s;
+        const uint64_t defaults = font.read(record + 3, 4, &ok), others = font.read(record + 7, 4, &ok);
+        if (defaults != 0 && !add(uint64_t{4} * font.read(at + defaults, 4, &ok))) return false;
+        if (others != 0 && !add(uint64_t{5} * font.read(at + others, 4, &ok))) return false;
+    }
+    return true;
+}
+
+struct MapRecord {
+    uint32_t platform = 0, encoding = 0, offset = 0;
+    uint32_t position = 0;  // in the map
+};
+
+// How FreeType chooses the map it reads characters through: the last that
+// gives full Unicode, else the last that gives Unicode.
+int unicodeRank(const MapRecord& r) {
+    if ((r.platform == 3 && r.encoding == 10) || (r.platform == 0 && r.encoding == 4)) return 2;
+    return r.platform == 0 || r.platform == 2 || (r.platform == 3 && r.encoding == 1) ? 1 : 0;
+}
+
+}  // namespace
+
+namespace platform::gfx::fonts {
+
+// Records that FreeType walks name at most kMaxFontCharacterMaps subtables
+// (one subtable counted once), and the bytes it checks of them stay within
+// kMaxFontCharacterMapBytes. With rewrite, records that name one subtable
+// become one in place, the one FreeType would read characters through (the
+// engine reads a face's characters through its Unicode map alone, and that
+// stays the same subtable); without, a subtable named twice does not fit.
+bool FitCharacterMap(std::span<uint8_t> bytes, int index, bool rewrite) {
+    FontBytes font(bytes);
+    uint64_t directory = 0, table = 0, length = 0;
+    if (!directoryOf(font, index, &directory) || !characterMapOf(font, directory, &table, &length))
+        return false;
+    bool ok = true;
+    if (length < 4 || font.read(table, 2, &ok) != 0) return true;
+    const uint64_t end = table + length;
+    const uint32_t count =
+        static_cast<uint32_t>(std::min<uint64_t>(font.read(table + 2, 2, &ok), (length - 4) / 8));
+    std::vector<MapRecord> records;
+    for (uint32_t r = 0; r < count; ++r) {
+        if (r % kSignalLookInterval == 0 && platform::Backend_TerminationRequested()) return false;
+        const uint64_t at = table + 4 + uint64_t{8} * r;
+        MapRecord record{font.read(at, 2, &ok), font.read(at + 2, 2, &ok), font.read(at + 4, 4, &ok), r};
+        // FreeType passes over these without a look.
+        if (record.offset == 0 || record.offset > length - 2) continue;
+        records.push_back(record);
+    }
+    std::stable_sort(records.begin(), records.end(),
+                     [](const MapRecord& a, const MapRecord& b) { return a.offset < b.offset; });
+    std::vector<MapRecord> kept;
+    for (size_t first = 0, next = 0; first < records.size(); first = next) {
+        MapRecord chosen = records[first];
+        for (next = first + 1; next < records.size() && records[next].offset == chosen.offset; ++next)
+            if (unicodeRank(records[next]) >= unicodeRank(chosen) && unicodeRank(records[next]) > 0)
+                chosen = records[next];
+        if (next - first > 1 && !rewrite) return false;
+        kept.push_back(chosen);
+    }
+    if (kept.size() > static_cast<size_t>(kMaxFontCharacterMaps)) return false;
+    int64_t checked = 0;
+    for (const MapRecord& r : kept)
+        if (!countChecked(font, table + r.offset, end, &checked) || checked > kMaxFontCharacterMapBytes)
+            return false;
+    if (!rewrite || kept.size() == count) return true;
+    std::sort(kept.begin(), kept.end(),
+              [](const MapRecord& a, const MapRecord& b) { return a.position < b.position; });
+    font.write(table + 2, static_cast<uint32_t>(kept.size()), 2);
+    for (size_t k = 0; k < kept.size(); ++k) {
+        const uint64_t at = table + 4 + 8 * k;
+        font.write(at, kept[k].platform, 2);
+        font.write(at + 2, kept[k].encoding, 2);
+        font.write(at + 4, kept[k].offset, 4);
+    }
+    return true;
+}
+
+}  // namespace platform::gfx::fonts
