@@ -305,7 +305,11 @@ uint64_t Fil_UnixToFileTime(int64_t seconds, int64_t nanoseconds) {
     return static_cast<uint64_t>(s) * 10000000ULL + static_cast<uint64_t>(nanoseconds / 100);
 }
 
-std::string Fil_ResolvePlainPath(const std::string& path, bool* exists) {
+namespace {
+
+// Fil_ResolvePlainPath; with toMake, the components that do not exist are
+// named as the engine names what it makes.
+std::string resolvePlainPath(const std::string& path, bool* exists, bool toMake) {
     if (exists) *exists = false;
     std::string head, p;
     // Outside the folders the game reads nothing is looked at.
@@ -330,15 +334,14 @@ std::string Fil_ResolvePlainPath(const std::string& path, bool* exists) {
             continue;
         }
         std::string actual = component;
-        if (component == "." || component == "..") {
-            actual = component;
-        } else if (allFound) {
-            std::string dir = result;
-            if (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-            if (!findNameIn(dir, component, &actual)) {
-                allFound = false;
-                actual = component;
+        if (component != "." && component != "..") {
+            if (allFound) {
+                std::string dir = result;
+                if (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+                allFound = findNameIn(dir, component, &actual);
             }
+            if (!allFound && toMake)
+                actual = NewNameOnDisk(component, Fil_NameCodePage(), Fil_GameNameForm());
         }
         if (!result.empty() && result.back() != '/') result += '/';
         result += actual;
@@ -346,6 +349,16 @@ std::string Fil_ResolvePlainPath(const std::string& path, bool* exists) {
     if (!p.empty() && p.back() == '/' && (result.empty() || result.back() != '/')) result += '/';
     if (exists) *exists = allFound && GameFiles_Stat(result.empty() ? "." : result, nullptr);
     return result;
+}
+
+}  // namespace
+
+std::string Fil_ResolvePlainPath(const std::string& path, bool* exists) {
+    return resolvePlainPath(path, exists, false);
+}
+
+std::string Fil_ResolvePathToMake(const std::string& path) {
+    return resolvePlainPath(path, nullptr, true);
 }
 
 bool Fil_WildcardMatchName(const std::string& pattern, const std::string& name) {
