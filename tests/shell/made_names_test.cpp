@@ -53,8 +53,8 @@ const std::vector<std::pair<std::string, std::string>> kMade = {
 };
 
 // How a made name stands where the game's names stand as unzip left them:
-// in that form where it lists back as the name, else in UTF-8 ("写し": "写"
-// and "ﾄ-" share theirs; "記録": unzip leaves out the 98 of "録").
+// in that form where it lists back as the name, else in UTF-8 (the form of
+// "写し" reads back as "ﾄ-鮹"; unzip leaves out the 98 of "録" in "記録").
 const std::map<std::string, Form> kMadeWhereUnzipped = {
     {"メモ.txt", Form::Unzipped},       {"写し.txt", Form::Utf8},
     {"表.csv", Form::Unzipped},         {"画面.jpg", Form::Utf8},

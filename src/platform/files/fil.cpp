@@ -40,6 +40,9 @@ struct DirListing {
     ino_t inode = 0;
     timespec modified{-1, -1};
     timespec changed{-1, -1};
+    // What the engine had changed in it by then (GameFiles_NameChangesIn):
+    // names it makes one after the other may leave its times as they were.
+    uint64_t engineChanges = 0;
     std::vector<std::string> names;  // as they stand on disk, in byte order
     // The first name of each form with its ASCII letters lowered, made with
     // each scan, so that a lookup is a hash look, not a pass over the names;
@@ -79,8 +82,9 @@ DirListing* listDirectory(const std::string& dir) {
     const auto same = [](const timespec& a, const timespec& b) {
         return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
     };
+    const uint64_t engineChanges = GameFiles_NameChangesIn(st.st_dev, st.st_ino);
     if (listing.device == st.st_dev && listing.inode == st.st_ino && same(listing.modified, st.st_mtim) &&
-        same(listing.changed, st.st_ctim))
+        same(listing.changed, st.st_ctim) && listing.engineChanges == engineChanges)
         return &listing;
     std::vector<GameFolderEntry> entries;
     listing.names.clear();
@@ -97,6 +101,7 @@ DirListing* listDirectory(const std::string& dir) {
     listing.inode = st.st_ino;
     listing.modified = st.st_mtim;
     listing.changed = st.st_ctim;
+    listing.engineChanges = engineChanges;
     return &listing;
 }
 

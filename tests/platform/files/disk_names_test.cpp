@@ -304,6 +304,7 @@ TEST_F(DiskNames, APathToMakeNamesWhatIsMissingAsTheGamesNamesStand) {
         std::string onDisk;  // the folder the path goes through
         std::string asked;
         std::string made;
+        int codePage = 932;
     } cases[] = {
         {"nothing shown", "Picture", "Picture/新/顔.png", "Picture/新/顔.png"},
         {"names in the code page", kImage, "画像/新/顔.png",
@@ -315,13 +316,15 @@ TEST_F(DiskNames, APathToMakeNamesWhatIsMissingAsTheGamesNamesStand) {
         {"a character the code page lacks", kImage, "画像/😀.txt", kImage + "/😀.txt"},
         {"names as unzip leaves them", unzipped("画像"), "画像/メモ.txt",
          unzipped("画像") + "/" + unzipped("メモ.txt")},
-        // "写" and "ﾄ-" share the form C4 2D.
-        {"a form unzip leaves of more names than one", unzipped("画像"), "画像/写し.txt",
+        // Unzip's form of "写し" (C4 2D E9 C1) reads back as "ﾄ-鮹".
+        {"a form unzip leaves that reads back as another name", unzipped("画像"), "画像/写し.txt",
          unzipped("画像") + "/写し.txt"},
-        // "漢" in UTF-8 (E6 BC A2) is the form of "舶ｽ", its own form (C8 A4)
-        // that of others too.
+        // "漢" in UTF-8 (E6 BC A2) is the form of "速ｽ"; its own form (E8 "+",
+        // the BF coming out as "+") reads back as no one name.
         {"a name whose UTF-8 unzip could have left", unzipped("画像"), "画像/漢.png",
          unzipped("画像") + "/" + kept("漢") + ".png"},
+        {"a Western game's names in its code page", "Caf\xE9", "Café/Crème.txt", "Caf\xE9/Cr\xE8me.txt",
+         1252},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -329,6 +332,7 @@ TEST_F(DiskNames, APathToMakeNamesWhatIsMissingAsTheGamesNamesStand) {
             fs::remove_all(entry.path());
         fs::create_directories(folder_ + c.onDisk);
         ASSERT_TRUE(GameFiles_OpenFolder(folder_));
+        Fil_SetNameCodePage(c.codePage);
         const std::string made = Fil_ResolvePathToMake(folder_ + c.asked);
         EXPECT_EQ(made, folder_ + c.made);
         fs::create_directories(fs::path(made).parent_path());
@@ -336,8 +340,27 @@ TEST_F(DiskNames, APathToMakeNamesWhatIsMissingAsTheGamesNamesStand) {
         EXPECT_TRUE(fs::exists(folder_ + c.made));
         EXPECT_EQ(read(c.asked), "made");
         const std::vector<std::string> listed =
-            FolderNamesAsText({fs::path(made).filename().string()}, 932, Fil_GameNameForm());
+            FolderNamesAsText({fs::path(made).filename().string()}, c.codePage, Fil_GameNameForm());
         EXPECT_EQ(listed[0], fs::path(c.asked).filename().string());
+    }
+}
+
+// Names made one after the other in one folder, faster than the folder's
+// times tell changes apart, are each found at once by the name the game gave,
+// though they stand in the code page and only the folder's scan finds them.
+TEST_F(DiskNames, NamesMadeInTheCodePageOneAfterTheOtherAreFoundAtOnce) {
+    game_.Write("game/" + kImage + "/" + kFace + ".png", "cp");
+    ASSERT_EQ(read("画像/顔.png"), "cp");
+    ASSERT_EQ(Fil_GameNameForm(), GameNameForm::CodePage);
+    const std::vector<std::string> names = {"一.txt", "二.txt", "三.txt", "四.txt", "五.txt"};
+    for (int round = 0; round < 20; ++round) {
+        for (const std::string& name : names) {
+            const std::string made = Fil_ResolvePathToMake(folder_ + "画像/" + std::to_string(round) + name);
+            ASSERT_EQ(made, folder_ + kImage + "/" + std::to_string(round) + kept(name));
+            ASSERT_TRUE(GameFiles_WriteAll(made, name.data(), name.size()));
+        }
+        for (const std::string& name : names)
+            EXPECT_EQ(read("画像/" + std::to_string(round) + name), name) << round;
     }
 }
 
