@@ -32,7 +32,7 @@ bool openOpus(SoundDecoder& d, int64_t mostStateBytes, int64_t knownTags) {
     int64_t tags = knownTags;
     if (tags < 0) {
         std::vector<OggSpan> spans;
-        if (!findOggLinks(*d.image, &spans)) return false;
+        if (!findOggLinks(d, &spans)) return false;
         tags = Opus_TagsHeldBytes(*d.image, spans);
     }
     if (tags > mostStateBytes) {

@@ -34,8 +34,8 @@ void readLoopComment(const char* comment, size_t length, SoundDecoder& d) {
     take("LOOPLENGTH=", &d.commentLoopLength);
 }
 
-bool findOggLinks(const std::vector<uint8_t>& image, std::vector<OggSpan>* links) {
-    switch (Ogg_FindLinks(image, links)) {
+bool findOggLinks(SoundDecoder& d, std::vector<OggSpan>* links) {
+    switch (Ogg_FindLinks(*d.image, links)) {
         case OggScan::Found:
             return true;
         case OggScan::TooManyStreams:
@@ -45,6 +45,7 @@ bool findOggLinks(const std::vector<uint8_t>& image, std::vector<OggSpan>* links
             logRefusal("the Ogg file is damaged: too much of it lies outside its pages");
             break;
         case OggScan::Stopped:
+            d.stopped = true;
             break;
     }
     return false;
@@ -163,9 +164,11 @@ bool openDecoder(SoundDecoder& d, SoundImage image, int64_t mostStateBytes, int 
     }
     if (!ok) {
         const bool lackedRoom = d.lackedRoom;
-        if (!lackedRoom) logRefusal("the file is no sound that can be played, or it is damaged");
+        const bool stopped = d.stopped;
+        if (!lackedRoom && !stopped) logRefusal("the file is no sound that can be played, or it is damaged");
         Decoder_Close(d);
         d.lackedRoom = lackedRoom;
+        d.stopped = stopped;
         return false;
     }
     d.stateBytes = libraryStateBytes(d);
@@ -224,6 +227,7 @@ void Decoder_Close(SoundDecoder& d) {
     d.viewStart = d.viewBytes = 0;
     d.readOffset = 0;
     d.lackedRoom = false;
+    d.stopped = false;
     d.failed = false;
     d.wav = WavView{};
     d.unfolded = {};

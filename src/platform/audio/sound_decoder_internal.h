@@ -16,9 +16,10 @@ namespace platform::decoding {
 void logRefusal(const char* what);
 // "LOOPSTART=123" and "LOOPLENGTH=456" comments; anything after the digits is ignored.
 void readLoopComment(const char* comment, size_t length, SoundDecoder& d);
-// The links of an Ogg image (Ogg_FindLinks); false, with the reason in the
-// log, when it is refused.
-bool findOggLinks(const std::vector<uint8_t>& image, std::vector<OggSpan>* links);
+// The links of the decoder's Ogg image (Ogg_FindLinks); false, with the
+// reason in the log, when it is refused, and with stopped when the game is to
+// end.
+bool findOggLinks(SoundDecoder& d, std::vector<OggSpan>* links);
 
 // ---- memory readers for the libraries ----
 

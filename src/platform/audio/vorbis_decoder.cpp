@@ -77,7 +77,7 @@ bool openLink(SoundDecoder& d, size_t index) {
 // what decoding them holds: the library then holds one link at a time.
 bool openVorbis(SoundDecoder& d, int64_t mostStateBytes) {
     std::vector<OggSpan> spans;
-    if (!findOggLinks(*d.image, &spans)) return false;
+    if (!findOggLinks(d, &spans)) return false;
     int64_t held = 0;
     VorbisBooks all;
     int channels = 0, rate = 0;
