@@ -104,14 +104,17 @@ bool openDecoder(SoundDecoder& d, SoundImage image, int64_t mostStateBytes, cons
     Decoder_Close(d);
     if (!image) return false;
     d.image = std::move(image);
-    d.format = like ? like->format : formatOf(*d.image);
-    if (!d.format || !d.format->open(d, mostStateBytes, like)) {
+    // The format is the decoder's once it has opened: an open that memory
+    // failed midway leaves one that is never read.
+    const SoundFormat* format = like ? like->format : formatOf(*d.image);
+    if (!format || !format->open(d, mostStateBytes, like)) {
         const bool lackedRoom = d.lackedRoom;
         if (!lackedRoom) logRefusal("the file is no sound that can be played, or it is damaged");
         Decoder_Close(d);
         d.lackedRoom = lackedRoom;
         return false;
     }
+    d.format = format;
     if (d.stateBytes > mostStateBytes) {
         Decoder_Close(d);
         d.lackedRoom = true;
