@@ -209,12 +209,15 @@ constexpr int64_t kMaxVorbisBookValues = int64_t{1} << 18;
 constexpr int64_t kMaxVorbisFileValues = int64_t{1} << 24;
 
 // Bytes checksummed of "OggS" that begin no page, in an Ogg sound or movie
-// file. A reader looks for pages where a file's bytes are none, and checks
-// the checksum of every page that an "OggS" there claims, up to 65,307 bytes
-// each: a few megabytes of "OggS" every 32 bytes took minutes to load. Real
-// files hold no such bytes; a damaged page costs its own bytes, so this lets
-// through 256 damaged pages of the largest size. Past it the file is damaged
-// from there on.
+// file. A reader checks the checksum of the page that an "OggS" claims, up to
+// 65,307 bytes each: where a file's bytes are no page, and for a sound also
+// inside a page's body where the "OggS" is marked as beginning a stream. A few
+// megabytes of "OggS" every 32 bytes took minutes to load. Each "OggS" whose
+// checksum fails counts the whole page it claims, its header and its body,
+// also where those bytes are a real page's or another false one's; an "OggS"
+// inside a body not so marked costs nothing. Real files hold no such bytes,
+// and this lets through 256 false pages of the largest size. Past it the
+// file is damaged from there on.
 constexpr int64_t kMaxOggFalsePageBytes = int64_t{16} << 20;
 
 // Bytes of an image or movie file read whole into memory. Real images are a

@@ -87,17 +87,49 @@ KitHandle loadSoundImage(SoundManager& sm, const std::string& path, std::vector<
     return handle;
 }
 
-// The head of a file image that the loop points are read from.
-std::vector<uint8_t> loopScanHead(const std::vector<uint8_t>& image) {
-    return {image.begin(),
-            image.begin() + static_cast<std::ptrdiff_t>(std::min(image.size(), kLoopScanBytes))};
+// The loop comments of a file image, 0 where it has none.
+struct LoopComments {
+    int64_t start = 0;
+    int64_t length = 0;
+};
+
+// The texts count within the first 1000 bytes; their digits run on to the
+// first byte that is none, also past those bytes. A number longer than an
+// int holds reads as its largest value.
+LoopComments readLoopComments(const uint8_t* image, size_t size) {
+    const size_t scan = std::min(size, kLoopScanBytes);
+    LoopComments found;
+    const auto readAt = [&](size_t at) {
+        int64_t value = 0;
+        while (at < size && image[at] >= '0' && image[at] <= '9' && value < INT32_MAX)
+            value = value * 10 + (image[at++] - '0');
+        return std::min<int64_t>(value, INT32_MAX);
+    };
+    static const std::string kStart = "LOOPSTART=";
+    static const std::string kLength = "LOOPLENGTH=";
+    for (size_t i = 0; i < scan; ++i) {
+        if (i + kStart.size() <= scan && std::equal(kStart.begin(), kStart.end(), image + i))
+            found.start = readAt(i + kStart.size());
+        if (i + kLength.size() <= scan && std::equal(kLength.begin(), kLength.end(), image + i))
+            found.length = readAt(i + kLength.size());
+    }
+    return found;
 }
 
-// Once SIGINT or SIGTERM has asked the game to end, nothing more is loaded:
-// the end comes after the frame, and a script that loads in a loop would
-// hold it up for as long as its loads take. Such a load fails unreported.
-bool endRequested() {
-    return Sys_TerminationRequested();
+void keepLoopPoints(SoundManager& sm, KitHandle handle, const LoopComments& loop) {
+    if (loop.start != 0) sm.LoopStartSample[handle] = static_cast<int32_t>(loop.start);
+    if (loop.length != 0)
+        sm.LoopEndSample[handle] =
+            static_cast<int32_t>(std::min<int64_t>(loop.start + loop.length, INT32_MAX));
+}
+
+// Once SIGINT or SIGTERM has asked the game to end and the frame it landed
+// in has had its time, nothing more is loaded: a script that loads in a loop
+// would hold the end up for as long as its loads take. Such a load fails
+// unreported. Within that time the frame's sounds load as in any frame, so
+// that what its scripts read and save of them is what they played.
+bool endDue() {
+    return Sys_TerminationDue();
 }
 
 void reportLoadError(const std::string& message, const std::string& location, const std::string& detail) {
@@ -113,7 +145,7 @@ bool SoundManager::LoadSound(int32_t kind, int32_t number) {
     if (number >= Game_RuntimeState.SoundSlotBase[kind]) return true;
     setCreateSettings(kind);
     if (NumberHandle(*this, kind, number) != 0) return true;
-    if (endRequested()) return false;
+    if (endDue()) return false;
     const std::string name = SoundEntryName(kind, number);
     const std::string path = DataPath + name;
     std::vector<uint8_t> image;
@@ -135,12 +167,14 @@ bool SoundManager::LoadSound(int32_t kind, int32_t number) {
             ErrorLocationText(), name);
         return false;
     }
-    const std::vector<uint8_t> head = loopScanHead(image);
+    // The image goes to the sound, so its loop comments are read first.
+    const LoopComments loop =
+        kind != kSoundSe ? readLoopComments(image.data(), image.size()) : LoopComments{};
     const KitHandle handle = loadSoundImage(*this, path, image);
     if (handle == -1) return false;
     NumberHandles[kind][number] = handle;
     BaseFrequency[handle] = Snd_GetFrequency(handle);
-    if (kind != kSoundSe) ReadLoopPoints(handle, head.data(), head.size());
+    if (kind != kSoundSe) keepLoopPoints(*this, handle, loop);
     return true;
 }
 
@@ -158,7 +192,7 @@ void SoundManager::LoadSoundFile(int32_t kind, int32_t row, const std::string& f
         markMidi(0);
         if (SoundNameTable(kind).count(path)) return;
     }
-    if (endRequested()) return;
+    if (endDue()) return;
     if (containsImageExtension(path)) {
         reportLoadError(LocalizedText("音声ファイル読み込みエラー　強制終了の可能性があります"),
                         ErrorLocationText(),
@@ -179,12 +213,13 @@ void SoundManager::LoadSoundFile(int32_t kind, int32_t row, const std::string& f
     }
     if (kind == kSoundBgm) player.DeleteListItem(row + 1);
     setCreateSettings(kind);
-    const std::vector<uint8_t> head = loopScanHead(image);
+    const LoopComments loop =
+        kind == kSoundBgm ? readLoopComments(image.data(), image.size()) : LoopComments{};
     const KitHandle handle = loadSoundImage(*this, path, image);
     if (handle == -1) return;
     SoundNameTable(kind)[path] = handle;
     BaseFrequency[handle] = Snd_GetFrequency(handle);
-    if (kind == kSoundBgm) ReadLoopPoints(handle, head.data(), head.size());
+    if (kind == kSoundBgm) keepLoopPoints(*this, handle, loop);
 }
 
 int32_t SoundManager::RestoreMusicByName(int32_t kind, int32_t kept) {
@@ -210,25 +245,7 @@ int32_t SoundManager::RestoreMusicByName(int32_t kind, int32_t kept) {
 }
 
 void SoundManager::ReadLoopPoints(KitHandle handle, const uint8_t* image, size_t size) {
-    const size_t scan = std::min(size, kLoopScanBytes);
-    int64_t start = 0, length = 0;
-    const auto readAt = [&](size_t at) {
-        int64_t value = 0;
-        while (at < scan && image[at] >= '0' && image[at] <= '9' && value < INT32_MAX)
-            value = value * 10 + (image[at++] - '0');
-        return std::min<int64_t>(value, INT32_MAX);
-    };
-    static const std::string kStart = "LOOPSTART=";
-    static const std::string kLength = "LOOPLENGTH=";
-    for (size_t i = 0; i < scan; ++i) {
-        if (i + kStart.size() <= scan && std::equal(kStart.begin(), kStart.end(), image + i))
-            start = readAt(i + kStart.size());
-        if (i + kLength.size() <= scan && std::equal(kLength.begin(), kLength.end(), image + i))
-            length = readAt(i + kLength.size());
-    }
-    if (start != 0) LoopStartSample[handle] = static_cast<int32_t>(start);
-    if (length != 0)
-        LoopEndSample[handle] = static_cast<int32_t>(std::min<int64_t>(start + length, INT32_MAX));
+    keepLoopPoints(*this, handle, readLoopComments(image, size));
 }
 
 void SoundManager::PreloadMidi() {

@@ -78,7 +78,8 @@ struct SoundManager {
     // next by-name sound takes the following spare row. kept is the number
     // the channel played; the number to play is returned.
     int32_t RestoreMusicByName(int32_t kind, int32_t kept);
-    // "LOOPSTART=" and "LOOPLENGTH=" within the first 1000 bytes of a file image.
+    // "LOOPSTART=" and "LOOPLENGTH=" within the first 1000 bytes of a file
+    // image, each with its digits, which may run on past those bytes.
     void ReadLoopPoints(KitHandle handle, const uint8_t* image, size_t size);
     void PreloadMidi();
     void ReleaseHandle(int32_t kind, KitHandle handle);

@@ -2,14 +2,10 @@
 // inline and yielding commands within one frame, and the step budget.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <thread>
 
 #include "interpreter/game_event_interpreter.h"
-#include "platform/headless/headless.h"
-#include "support/hang_guard.h"
 #include "support/script_game_fixture.h"
 #include "texts/localized_text.h"
 
@@ -99,27 +95,11 @@ TEST_F(ScriptGame, ASignalLetsAFrameThatSoonEndsFinishWhole) {
         harness.reset();
         for (const char* name : {"a.txt", "b.txt", "go.txt"})
             std::filesystem::remove(folder / name);
-        Start({AutoRunCommonEvent({
-            StringOp(StrVar(1), 0, "on"),
-            StringOp(StrVar(1), 6, "a.txt"),
-            Loop(0),
-            StringOp(StrVar(2), 5, "go.txt", 1),
-            At(1, Line(112, {1, StrVar(2) & 0xFFFFFF}, {"go"})),
-            Case(1, 1),
-            Break(2),
-            BranchEnd(1),
-            LoopEnd(0),
-            StringOp(StrVar(1), 6, "b.txt"),
-            Wait(600),
-        })});
-        std::thread signaller([&] {
-            HangGuard guard(std::chrono::seconds(30));
-            while (!folder.Exists("a.txt") && guard.Waiting())
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            std::raise(SIGTERM);
-            platform::Headless_AdvanceClock(c.elapsed);
-            folder.Write("go.txt", "go");
-        });
+        std::vector<EventCommand> lines = WaitWithinTheFrameForGo();
+        lines.push_back(StringOp(StrVar(1), 6, "b.txt"));
+        lines.push_back(Wait(600));
+        Start({AutoRunCommonEvent(lines)});
+        std::thread signaller = SignalWhileTheFrameWaits(c.elapsed);
         Frames(5);
         signaller.join();
         EXPECT_TRUE(harness->Exited());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
 #include <memory>
 #include <string>
 #include <vector>
@@ -281,6 +282,21 @@ TEST_F(SoundGame, CopiesOfAnEffectPastTheirCeilingAreLeftOut) {
     EXPECT_EQ(sm().SeQueue.size(), 1u);
 }
 
+// After SIGTERM the frame it landed in plays its effects as any frame does,
+// copies under an id too, for the frame's 2 seconds; past them no copy is
+// made. The copy of an effect played under an id was left out at once.
+TEST_F(SoundGame, CopiesOfAnEffectAreMadeWhileTheSignalsFrameHasItsTime) {
+    Start();
+    std::raise(SIGTERM);
+    sm().Play(2, 0, 0, 0, 5);
+    ASSERT_EQ(sm().SeQueue.size(), 1u);
+    EXPECT_EQ(sm().SeQueue.back().id, 5);
+    EXPECT_NE(sm().SeQueue.back().handle, handleOf(2, 0));
+    platform::Headless_AdvanceClock(3'000'000);
+    sm().Play(2, 0, 0, 0, 6);
+    EXPECT_EQ(sm().SeQueue.size(), 1u);
+}
+
 // An effect played again in every frame while it still sounds keeps one
 // entry in the effect queue (each play left one, which stayed until the
 // effect ended: a game that played an effect every few frames grew the queue
@@ -450,6 +466,160 @@ TEST_F(SoundGame, LoopCommentsCountOnlyInTheFirstThousandBytes) {
     sm().ReadLoopPoints(77, image.data(), image.size());
     EXPECT_EQ(sm().LoopStartSample[77], 100);
     EXPECT_EQ(sm().LoopEndSample[77], 300);
+}
+
+// "LOOPSTART=" within the first 1000 bytes of a BGM's Ogg file is followed
+// by its digits up to the first that is none, also where they run past byte
+// 1000: a comment whose digits 44100 begin at byte 997 gives loop start
+// sample 44100. The digits past byte 1000 were dropped, and the music looped
+// from sample 441.
+TEST_F(SoundGame, ALoopStartWhoseDigitsRunPastTheThousandthByteIsReadWhole) {
+    Start();
+    const std::vector<float> sound = SineWave(88200, 44100, 440, 0.3, 1);
+    std::vector<uint8_t> file;
+    size_t digitsAt = 0;
+    for (size_t pad = 800; pad < 1000 && digitsAt != 997; ++pad) {
+        file = MakeOggVorbis(sound, 44100, 1, {"TITLE=" + std::string(pad, 'x'), "LOOPSTART=44100"});
+        const std::string text(file.begin(), file.end());
+        digitsAt = text.find("LOOPSTART=") + 10;
+    }
+    ASSERT_EQ(digitsAt, 997u);
+    folder.Write("Data/BGM/d.wav", file);
+    sm().Play(0, 3, 0, 0, -1);
+    harness->RunFrames(1);
+    const KitHandle h = sm().Bgm.Handle;
+    ASSERT_GT(h, 0);
+    EXPECT_EQ(sm().LoopStartSample[h], 44100);
+}
+
+// The texts count only within the first 1000 bytes, but their digits run on
+// past them to the first byte that is none: leading zeros of any number, and
+// a number longer than an int holds reads as its largest value. A text that
+// only begins within the 1000 bytes counts not. Digits past byte 1000 were
+// once dropped: the first two read as no number.
+TEST_F(SoundGame, LoopCommentDigitsRunOnPastTheThousandthByte) {
+    Start();
+    const struct {
+        const char* name;
+        size_t at;
+        std::string text;
+        int32_t start, end;
+    } cases[] = {
+        {"zeros", 990, "LOOPSTART=" + std::string(3000, '0') + "123", 123, 0},
+        {"too long", 977, "LOOPSTART=7 LOOPLENGTH=99999999999999999999", 7, INT32_MAX},
+        {"cut off", 995, "LOOPSTART=44100", 0, 0},
+    };
+    KitHandle h = 77;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> image(5000, ' ');
+        std::copy(c.text.begin(), c.text.end(), image.begin() + static_cast<std::ptrdiff_t>(c.at));
+        sm().ReadLoopPoints(++h, image.data(), image.size());
+        EXPECT_EQ(sm().LoopStartSample.count(h) ? sm().LoopStartSample[h] : 0, c.start);
+        EXPECT_EQ(sm().LoopEndSample.count(h) ? sm().LoopEndSample[h] : 0, c.end);
+    }
+}
+
+// A game in test play, whose "Log.txt" tells what became of its sounds.
+class SoundReports : public ::testing::Test {
+  protected:
+    void Start() {
+        WriteSmallGame(folder.Path(), game);
+        harness = std::make_unique<GameHarness>(folder.Path());
+        ASSERT_TRUE(harness->Start({"Test_Of_Main"}));
+        harness->RunFrames(2);
+    }
+
+    std::string Log() const { return folder.Read("Log.txt"); }
+
+    // A sound whose library fails as it is first decoded: libvorbis cannot
+    // build a book of one used entry whose codeword is longer than a bit,
+    // which the header reader takes.
+    static std::vector<uint8_t> FailingVorbis() {
+        return WithExtraVorbisCodebooks(MakeOggVorbis(SineWave(44100, 44100, 440, 0.5, 1), 44100, 1),
+                                        {VorbisCodebook{{0, 3, 0}}});
+    }
+
+    TempFolder folder;
+    SmallGameOptions game;
+    std::unique_ptr<GameHarness> harness;
+};
+
+int soundLines(const std::string& log) {
+    int lines = 0;
+    for (size_t at = log.find("sound: "); at != std::string::npos; at = log.find("sound: ", at + 1))
+        ++lines;
+    return lines;
+}
+
+// In test play a sound whose library fails is one that cannot be played,
+// with its report in "Log.txt": an effect, decoded whole as it loads, and
+// music, decoded as it plays. The effect failed to load and left no line.
+TEST_F(SoundReports, ASoundWhoseLibraryFailsIsReportedInTestPlaysLog) {
+    game.sounds[0] = {{"BGM/fails.ogg"}};
+    game.sounds[2] = {{"SE/fails.ogg"}};
+    folder.Write("Data/BGM/fails.ogg", FailingVorbis());
+    folder.Write("Data/SE/fails.ogg", FailingVorbis());
+    Start();
+    for (const int kind : {kSoundSe, kSoundBgm}) {
+        SCOPED_TRACE(kind == kSoundSe ? "effect" : "music");
+        const std::string before = Log();
+        GlobalSoundManager.Play(kind, 0, 0, 0, 0);
+        harness->RunFrames(2);
+        const std::string added = Log().substr(before.size());
+        EXPECT_NE(added.find("sound: "), std::string::npos) << added;
+    }
+}
+
+// The failure of a sound's library has one line, however often the sound is
+// played or moved after it: music played, moved to 10 places in turn and
+// played from its top again. Each move and play once sought in the failed
+// decoder and wrote that a seek had failed: 12 lines.
+TEST_F(SoundReports, ASoundWhoseLibraryFailedIsLoggedOnceHoweverOftenItPlays) {
+    game.sounds[0] = {{"BGM/fails.ogg"}};
+    folder.Write("Data/BGM/fails.ogg", FailingVorbis());
+    Start();
+    const std::string before = Log();
+    GlobalSoundManager.Play(kSoundBgm, 0, 0, 0, 0);
+    harness->RunFrames(2);
+    for (int move = 1; move <= 10; ++move) {
+        GlobalSoundManager.Play(kSoundBgm, 0, 0, 100 * move, 0);
+        harness->RunFrames(1);
+    }
+    const KitHandle h = GlobalSoundManager.Bgm.Handle;
+    ASSERT_GT(h, 0);
+    EXPECT_EQ(Snd_Play(h, 3, 1), -1);
+    harness->RunFrames(1);
+    const std::string added = Log().substr(before.size());
+    EXPECT_EQ(soundLines(added), 1) << added;
+}
+
+// A load that stops because the game is to end is no damaged file: once
+// SIGTERM came and the frame has had its time, loads of Ogg Vorbis and Opus
+// sounds, kept compressed or decoded whole, and of a WAV effect decoded whole
+// fail and leave no line. The Ogg sounds once left a line saying the file
+// was no sound or was damaged.
+TEST_F(SoundReports, ALoadStoppedAsTheGameEndsIsNoDamagedFile) {
+    Start();
+    const std::vector<uint8_t> vorbis = MakeOggVorbis(SineWave(44100, 44100, 440, 0.5, 1), 44100, 1);
+    const std::vector<uint8_t> opus = MakeSilentOpus(50);
+    const std::vector<uint8_t> wav = steadyWav(1000, 4800);
+    const struct {
+        const char* name;
+        const std::vector<uint8_t>& file;
+        int dataType;
+    } cases[] = {
+        {"vorbis", vorbis, 0}, {"vorbis", vorbis, 2}, {"opus", opus, 0}, {"opus", opus, 2}, {"wav", wav, 0}};
+    const std::string before = Log();
+    std::raise(SIGTERM);
+    platform::Headless_AdvanceClock(3'000'000);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.dataType));
+        Snd_SetCreateDataType(c.dataType);
+        EXPECT_EQ(Snd_LoadFromBytes(std::vector<uint8_t>(c.file)), -1);
+    }
+    const std::string added = Log().substr(before.size());
+    EXPECT_EQ(added, "");
 }
 
 TEST_F(SoundGame, MusicOffInGameIniOnlyRecordsTheNumber) {

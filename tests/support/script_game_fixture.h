@@ -4,15 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "data/common_event.h"
 #include "interpreter/common_event_compiler.h"
 #include "interpreter/game_event_interpreter.h"
+#include "platform/headless/headless.h"
 #include "shell/engine_globals.h"
 #include "support/game_harness.h"
+#include "support/hang_guard.h"
 #include "support/script_writer.h"
 #include "support/small_game_writer.h"
 #include "support/temp_folder.h"
@@ -79,6 +84,35 @@ class ScriptGame : public ::testing::Test {
             InterpreterStepCounter = 0;
             interpreter.Run();
         }
+    }
+
+    // Lines that write "a.txt" and then wait within their frame until
+    // "go.txt" holds "go".
+    static std::vector<EventCommand> WaitWithinTheFrameForGo() {
+        return {
+            StringOp(StrVar(1), 0, "on"),
+            StringOp(StrVar(1), 6, "a.txt"),
+            Loop(0),
+            StringOp(StrVar(2), 5, "go.txt", 1),
+            At(1, Line(112, {1, StrVar(2) & 0xFFFFFF}, {"go"})),
+            Case(1, 1),
+            Break(2),
+            BranchEnd(1),
+            LoopEnd(0),
+        };
+    }
+
+    // Once the frame has written "a.txt": SIGTERM, the virtual clock moved
+    // on by `elapsed` microseconds, then "go.txt".
+    std::thread SignalWhileTheFrameWaits(int64_t elapsed) {
+        return std::thread([this, elapsed] {
+            HangGuard guard(std::chrono::seconds(30));
+            while (!folder.Exists("a.txt") && guard.Waiting())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::raise(SIGTERM);
+            platform::Headless_AdvanceClock(elapsed);
+            folder.Write("go.txt", "go");
+        });
     }
 
     static int32_t V(int32_t n) { return Variables.GetVariable(Var(n)); }

@@ -65,7 +65,7 @@ bool openOpus(SoundDecoder& d, int64_t mostStateBytes, const SoundDecoder* like)
     int64_t tags = like ? stateOf<OpusState>(*like).tagsBytes : -1;
     if (tags < 0) {
         std::vector<OggSpan> spans;
-        if (!findOggLinks(*d.image, &spans)) return false;
+        if (!findOggLinks(d, &spans)) return false;
         tags = Opus_TagsHeldBytes(*d.image, spans);
     }
     if (tags > mostStateBytes) {

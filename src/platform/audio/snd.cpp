@@ -9,6 +9,7 @@
 #include "platform/audio/sound_mixer.h"
 #include "platform/backend/backend.h"
 #include "platform/files/fil.h"
+#include "platform/files/log.h"
 #include "platform/handles/handles.h"
 
 using platform::SoundData;
@@ -136,7 +137,7 @@ int64_t decodedBytes(int64_t frames, int channels, int sourceRate) {
     return static_cast<int64_t>(std::min(atDevice * channels * sizeof(float), 9e18));
 }
 
-enum class Decoding { Done, TooLong, Failed };
+enum class Decoding { Done, TooLong, Failed, Stopped };
 
 // The whole sound decoded and brought to the device rate once, so that
 // playing it at its own frequency needs no resampling; TooLong when it would
@@ -150,9 +151,12 @@ Decoding decodeAll(platform::SoundDecoder& decoder, SoundData& d, int64_t mostBy
     std::vector<float> block(4096 * static_cast<size_t>(decoder.channels));
     for (;;) {
         // A game that is to end loads nothing more: a long decoding would hold the end up.
-        if (platform::Backend_TerminationDue()) return Decoding::Failed;
+        if (platform::Backend_TerminationDue()) return Decoding::Stopped;
         const int64_t n = platform::Decoder_Read(decoder, block.data(), 4096);
-        if (n < 0) return Decoding::Failed;
+        if (n < 0) {
+            Log_Write(platform::kDamagedSoundLine);
+            return Decoding::Failed;
+        }
         if (n == 0) break;
         frames.insert(frames.end(), block.begin(), block.begin() + n * decoder.channels);
         if (tooLong(static_cast<int64_t>(frames.size()) / decoder.channels)) return Decoding::TooLong;
@@ -213,7 +217,7 @@ KitHandle loadImage(const platform::SoundImage& shared) {
         const int64_t room = platform::Sound_HeldBytesLimit() - platform::Sound_HeldBytes() +
                              static_cast<int64_t>(shared->size());
         const Decoding decoding = decodeAll(*decoder, *data, seeks ? kMaxDecodedSoundBytes : room);
-        if (decoding == Decoding::Failed) return -1;
+        if (decoding == Decoding::Failed || decoding == Decoding::Stopped) return -1;
         if (decoding == Decoding::TooLong && !seeks) {
             g_lastLoadLackedRoom = true;
             return -1;
@@ -350,16 +354,20 @@ KitHandle Snd_Duplicate(KitHandle handle) {
     }
 }
 
-// A sound whose decoder has failed cannot be played: it stays stopped.
+// A sound whose decoder has failed cannot be played: it stays stopped and is
+// not sought again, so that its failure has one line in the log.
 int Snd_Play(KitHandle handle, int playType, int fromTop) {
     bool plays = true;
     const int result = withVoice(handle, [&](SoundVoice& v) {
+        const auto failed = [&] { return v.decoder && v.decoder->failed; };
+        plays = !failed();
+        if (!plays) return;
         if (fromTop) {
             platform::Mixer_SeekVoice(v, 0);
         } else {
             platform::Mixer_RestartConversion(v);
         }
-        plays = !v.decoder || !v.decoder->failed;
+        plays = !failed();
         if (!plays) return;
         v.looping = playType == 3;
         v.playing = true;

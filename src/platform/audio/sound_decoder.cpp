@@ -44,8 +44,8 @@ bool oggPacketBegins(const std::vector<uint8_t>& image, const char* magic, size_
     return std::memcmp(image.data() + packet, magic, bytes) == 0;
 }
 
-bool findOggLinks(const std::vector<uint8_t>& image, std::vector<OggSpan>* links) {
-    switch (Ogg_FindLinks(image, links)) {
+bool findOggLinks(SoundDecoder& d, std::vector<OggSpan>* links) {
+    switch (Ogg_FindLinks(*d.image, links)) {
         case OggScan::Found:
             return true;
         case OggScan::TooManyStreams:
@@ -55,6 +55,7 @@ bool findOggLinks(const std::vector<uint8_t>& image, std::vector<OggSpan>* links
             logRefusal("the Ogg file is damaged: too much of it lies outside its pages");
             break;
         case OggScan::Stopped:
+            d.stopped = true;
             break;
     }
     return false;
@@ -109,9 +110,11 @@ bool openDecoder(SoundDecoder& d, SoundImage image, int64_t mostStateBytes, cons
     const SoundFormat* format = like ? like->format : formatOf(*d.image);
     if (!format || !format->open(d, mostStateBytes, like)) {
         const bool lackedRoom = d.lackedRoom;
-        if (!lackedRoom) logRefusal("the file is no sound that can be played, or it is damaged");
+        const bool stopped = d.stopped;
+        if (!lackedRoom && !stopped) logRefusal("the file is no sound that can be played, or it is damaged");
         Decoder_Close(d);
         d.lackedRoom = lackedRoom;
+        d.stopped = stopped;
         return false;
     }
     d.format = format;

@@ -47,6 +47,9 @@ struct SoundDecoder {
     // The last open failed because the library's state would take more than
     // it was given room for.
     bool lackedRoom = false;
+    // The last open stopped because the game is to end (SIGTERM or SIGINT):
+    // the file may be a sound like any other.
+    bool stopped = false;
     // The library failed as it read or sought (libvorbis as it built its
     // books for decoding, say): the decoder is never read or sought again,
     // as the library's state is no longer one it may go on from.

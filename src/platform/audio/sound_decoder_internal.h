@@ -55,9 +55,10 @@ void logRefusal(const char* what);
 void readLoopComment(const char* comment, size_t length, SoundDecoder& d);
 // Whether the image begins with an Ogg page whose packet begins with magic.
 bool oggPacketBegins(const std::vector<uint8_t>& image, const char* magic, size_t bytes);
-// The links of an Ogg image (Ogg_FindLinks); false, with the reason in the
-// log, when it is refused.
-bool findOggLinks(const std::vector<uint8_t>& image, std::vector<OggSpan>* links);
+// The links of the decoder's Ogg image (Ogg_FindLinks); false, with the
+// reason in the log, when it is refused, and with stopped when the game is to
+// end.
+bool findOggLinks(SoundDecoder& d, std::vector<OggSpan>* links);
 
 // ---- memory readers for the libraries ----
 

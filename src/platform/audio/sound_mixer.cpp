@@ -126,6 +126,11 @@ void seekData(SoundVoice& v, int64_t dataFrame) {
 
 void seekStream(SoundVoice& v, int64_t frame) {
     v.chunkFrames = v.chunkRead = 0;
+    // A decoder that failed was logged as it failed, and is never sought again.
+    if (v.decoder->failed) {
+        v.playing = false;
+        return;
+    }
     if (!Decoder_Seek(*v.decoder, frame)) {
         Log_Write("sound: a seek in a streamed sound failed\n");
         v.playing = false;
@@ -164,7 +169,7 @@ int64_t fetch(SoundVoice& v, int64_t maxFrames, const float** out) {
     if (v.chunkRead >= v.chunkFrames) {
         const int64_t want = std::min<int64_t>(kStreamChunkFrames, end - v.feedPosition);
         const int64_t got = Decoder_Read(*v.decoder, v.chunk.data(), want);
-        if (got < 0) Log_Write("sound: a streamed sound is damaged and stops\n");
+        if (got < 0) Log_Write(kDamagedSoundLine);
         if (got <= 0) {
             v.playing = false;
             return 0;

@@ -53,6 +53,10 @@ struct SoundData {
     int64_t commentLoopLength = 0;
 };
 
+// The log's line for a sound whose library failed as it decoded: music as it
+// plays, an effect decoded whole as it loads.
+inline constexpr char kDamagedSoundLine[] = "sound: a sound is damaged, and its decoding stops\n";
+
 // The frames a voice may mix in one go; the render splits longer requests.
 constexpr int kMixSlice = 512;
 

@@ -125,7 +125,7 @@ bool openVorbis(SoundDecoder& d, int64_t mostStateBytes, const SoundDecoder* lik
     vorbis.image = d.image->data();
     if (like) return openVorbisLike(d, vorbis, *like);
     std::vector<OggSpan> spans;
-    if (!findOggLinks(*d.image, &spans)) return false;
+    if (!findOggLinks(d, &spans)) return false;
     int64_t held = 0;
     VorbisBooks all;
     int channels = 0, rate = 0;
