@@ -169,3 +169,51 @@ TEST_F(Termination, ALongWriteThatRunsPastTheFramesGraceStopsAndKeepsTheOldFile)
     EXPECT_EQ(temporariesBeneath(folder), std::vector<std::string>{});
     EXPECT_FALSE(folder.Exists("Game_ErrorLog.txt")) << folder.Read("Game_ErrorLog.txt");
 }
+
+// A value written into slot 1 by a frame's script waits, as every slot value
+// does, for the flush at the end of the frame's update. The frame then runs
+// on in a loop of writes of 1 MB that never ends by itself, and SIGTERM comes
+// either just after the value's write or once the frame is three seconds
+// old: either way the scripts stop and the game ends, and the slot holds the
+// value, which a command wrote before the signal. The flush once came after
+// the frame's grace, dropped the pending write unwritten, and the end found
+// nothing left to write: the slot kept its old value.
+TEST_F(Termination, ASlotValueWrittenBeforeTheSignalIsWrittenWhenTheGameEnds) {
+    const struct {
+        const char* name;
+        int delayMs;  // from the value's write to the signal
+    } cases[] = {{"signal at once", 0}, {"signal past the grace", 3000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        folder.Write("mega.txt", RandomLetters(1 << 20, 3));
+        // A first run saves slot 1 with the value 1.
+        ASSERT_EQ(runToEnd(folder, executable, {SetVar(Var(2), 1), Line(220, {0, 1})}), 0);
+        SmallGameOptions game;
+        game.commonEvents = {AutoRunCommonEvent({
+            StringOp(StrVar(3), 5, "mega.txt"),
+            SetVar(Var(1), 7),
+            Line(222, {Var(1), 1, Var(2)}),
+            StringOp(StrVar(1), 0, "on"),
+            StringOp(StrVar(1), 6, "wrote.txt"),
+            Loop(),
+            At(1, StringOp(StrVar(3), 6, "spin.txt")),
+            LoopEnd(),
+        })};
+        WriteSmallGame(folder.Path(), game);
+        RunningGame running{StartGame(folder, executable)};
+        ASSERT_GT(running.pid, 0);
+        ASSERT_TRUE(waitForText(folder, "wrote.txt", "on", std::chrono::seconds(60)))
+            << folder.Read("stderr.txt");
+        std::this_thread::sleep_for(std::chrono::milliseconds(c.delayMs));
+        kill(running.pid, SIGTERM);
+        ASSERT_EQ(WaitForExit(running.pid, std::chrono::seconds(60)), 0) << folder.Read("stderr.txt");
+        running.pid = -1;
+        ASSERT_EQ(runToEnd(folder, executable,
+                           {Line(221, {Var(5), 1, Var(2)}), StringOp(StrVar(1), 0, "\\v[5]"),
+                            StringOp(StrVar(1), 6, "read.txt")}),
+                  0);
+        EXPECT_EQ(folder.Read("read.txt"), "7");
+        EXPECT_EQ(temporariesBeneath(folder), std::vector<std::string>{});
+    }
+}
