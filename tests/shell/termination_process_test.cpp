@@ -217,3 +217,44 @@ TEST_F(Termination, ASlotValueWrittenBeforeTheSignalIsWrittenWhenTheGameEnds) {
         EXPECT_EQ(temporariesBeneath(folder), std::vector<std::string>{});
     }
 }
+
+// SIGTERM lands in a frame whose script then restarts the game (the system
+// control command's restart): the frame runs whole, and the game ends after
+// it instead of starting again. The restart once started the game afresh,
+// the signal forgotten: the game played on as if SIGTERM had never come.
+TEST_F(Termination, ARestartInTheFrameASignalLandsInEndsTheGame) {
+    TempFolder folder;
+    SmallGameOptions game;
+    game.normalVariables = 10;
+    game.commonEvents = {AutoRunCommonEvent({
+        StringOp(Var(1), 5, "count.txt"),
+        Branch({{Var(1), 0, 2}}),
+        Case(1),
+        At(1, StringOp(StrVar(2), 0, "1")),
+        At(1, StringOp(StrVar(2), 6, "count.txt")),
+        At(1, StringOp(StrVar(2), 6, "a.txt")),
+        At(1, Loop()),
+        At(2, StringOp(StrVar(3), 5, "go.txt", 2)),
+        At(2, Line(112, {1, StrVar(3) & 0xFFFFFF}, {"go"})),
+        Case(1, 2),
+        Break(3),
+        BranchEnd(2),
+        At(1, LoopEnd()),
+        At(1, Line(10001, {14})),
+        ElseCase(),
+        At(1, StringOp(StrVar(2), 0, "2")),
+        At(1, StringOp(StrVar(2), 6, "count.txt")),
+        At(1, Wait(60000)),
+        BranchEnd(),
+    })};
+    WriteSmallGame(folder.Path(), game);
+    RunningGame running{StartGame(folder, executable)};
+    ASSERT_GT(running.pid, 0);
+    ASSERT_TRUE(waitForText(folder, "a.txt", "1", std::chrono::seconds(60))) << folder.Read("stderr.txt");
+    kill(running.pid, SIGTERM);
+    folder.Write("go.txt", "go");
+    // Far above the seconds the end takes; a game that plays on runs 1000 s.
+    EXPECT_EQ(WaitForExit(running.pid, std::chrono::seconds(30)), 0) << folder.Read("stderr.txt");
+    running.pid = -1;
+    EXPECT_EQ(folder.Read("count.txt"), "1");
+}
