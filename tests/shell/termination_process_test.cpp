@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/game_process_fixture.h"
+#include "support/picture_command_writer.h"
 #include "support/sample_bytes.h"
 #include "support/script_writer.h"
 #include "support/small_game_writer.h"
@@ -257,4 +258,40 @@ TEST_F(Termination, ARestartInTheFrameASignalLandsInEndsTheGame) {
     EXPECT_EQ(WaitForExit(running.pid, std::chrono::seconds(30)), 0) << folder.Read("stderr.txt");
     running.pid = -1;
     EXPECT_EQ(folder.Read("count.txt"), "1");
+}
+
+// SIGTERM lands in a frame that then shows a picture whose file is missing
+// (a report that a game which plays on leaves in its error log) and after it
+// writes "z.txt" and saves slot 1: the frame runs whole, report and all, so
+// both come from it. The report once ended the frame at once, as a closed
+// window does, and the writes after it never came.
+TEST_F(Termination, AReportInTheFrameASignalLandsInDoesNotCutIt) {
+    TempFolder folder;
+    SmallGameOptions game;
+    game.commonEvents = {AutoRunCommonEvent({
+        StringOp(StrVar(1), 0, "on"),
+        StringOp(StrVar(1), 6, "a.txt"),
+        Loop(),
+        At(1, StringOp(StrVar(2), 5, "go.txt", 1)),
+        At(1, Line(112, {1, StrVar(2) & 0xFFFFFF}, {"go"})),
+        Case(1, 1),
+        Break(2),
+        BranchEnd(1),
+        LoopEnd(),
+        ShowImage(1, "Picture/none.png", 0, 0).Build(),
+        StringOp(StrVar(1), 6, "z.txt"),
+        Line(220, {0, 1}),
+        Wait(600),
+    })};
+    WriteSmallGame(folder.Path(), game);
+    RunningGame running{StartGame(folder, executable)};
+    ASSERT_GT(running.pid, 0);
+    ASSERT_TRUE(waitForText(folder, "a.txt", "on", std::chrono::seconds(60))) << folder.Read("stderr.txt");
+    kill(running.pid, SIGTERM);
+    folder.Write("go.txt", "go");
+    ASSERT_EQ(WaitForExit(running.pid, std::chrono::seconds(60)), 0) << folder.Read("stderr.txt");
+    running.pid = -1;
+    EXPECT_NE(folder.Read("Game_ErrorLog.txt").find("none.png"), std::string::npos);
+    EXPECT_EQ(folder.Read("z.txt"), "on");
+    EXPECT_TRUE(folder.Exists("Save/SaveData01.sav"));
 }
