@@ -52,6 +52,33 @@ int runToEnd(const TempFolder& folder, const std::string& executable, std::vecto
     return WaitForExit(StartGame(folder, executable), std::chrono::seconds(60));
 }
 
+// Lines at the indent given that loop within the frame until "go.txt" holds
+// "go" (string variable 3 reads it).
+std::vector<EventCommand> untilGo(uint8_t indent) {
+    const uint8_t in = static_cast<uint8_t>(indent + 1);
+    return {At(indent, Loop()),
+            At(in, StringOp(StrVar(3), 5, "go.txt", in)),
+            At(in, Line(112, {1, StrVar(3) & 0xFFFFFF}, {"go"})),
+            Case(1, in),
+            Break(static_cast<uint8_t>(in + 1)),
+            BranchEnd(in),
+            At(indent, LoopEnd())};
+}
+
+// Starts the game, waits for "a.txt" to hold the text, sends SIGTERM and
+// writes "go.txt"; the exit code, within the seconds given (-1 past them).
+int signalAtAThenGo(const TempFolder& folder, const std::string& executable, const SmallGameOptions& game,
+                    const std::string& text, std::chrono::seconds limit) {
+    WriteSmallGame(folder.Path(), game);
+    RunningGame running{StartGame(folder, executable)};
+    if (running.pid <= 0 || !waitForText(folder, "a.txt", text, std::chrono::seconds(60))) return -3;
+    kill(running.pid, SIGTERM);
+    folder.Write("go.txt", "go");
+    const int code = WaitForExit(running.pid, limit);
+    running.pid = -1;
+    return code;
+}
+
 }  // namespace
 
 // Each round is one frame: it writes "a.txt", then four save slots, a value
@@ -227,36 +254,24 @@ TEST_F(Termination, ARestartInTheFrameASignalLandsInEndsTheGame) {
     TempFolder folder;
     SmallGameOptions game;
     game.normalVariables = 10;
-    game.commonEvents = {AutoRunCommonEvent({
+    std::vector<EventCommand> lines = {
         StringOp(Var(1), 5, "count.txt"),
         Branch({{Var(1), 0, 2}}),
         Case(1),
         At(1, StringOp(StrVar(2), 0, "1")),
         At(1, StringOp(StrVar(2), 6, "count.txt")),
         At(1, StringOp(StrVar(2), 6, "a.txt")),
-        At(1, Loop()),
-        At(2, StringOp(StrVar(3), 5, "go.txt", 2)),
-        At(2, Line(112, {1, StrVar(3) & 0xFFFFFF}, {"go"})),
-        Case(1, 2),
-        Break(3),
-        BranchEnd(2),
-        At(1, LoopEnd()),
-        At(1, Line(10001, {14})),
-        ElseCase(),
-        At(1, StringOp(StrVar(2), 0, "2")),
-        At(1, StringOp(StrVar(2), 6, "count.txt")),
-        At(1, Wait(60000)),
-        BranchEnd(),
-    })};
-    WriteSmallGame(folder.Path(), game);
-    RunningGame running{StartGame(folder, executable)};
-    ASSERT_GT(running.pid, 0);
-    ASSERT_TRUE(waitForText(folder, "a.txt", "1", std::chrono::seconds(60))) << folder.Read("stderr.txt");
-    kill(running.pid, SIGTERM);
-    folder.Write("go.txt", "go");
+    };
+    for (const EventCommand& line : untilGo(1))
+        lines.push_back(line);
+    for (const EventCommand& line :
+         {At(1, Line(10001, {14})), ElseCase(), At(1, StringOp(StrVar(2), 0, "2")),
+          At(1, StringOp(StrVar(2), 6, "count.txt")), At(1, Wait(60000)), BranchEnd()})
+        lines.push_back(line);
+    game.commonEvents = {AutoRunCommonEvent(lines)};
     // Far above the seconds the end takes; a game that plays on runs 1000 s.
-    EXPECT_EQ(WaitForExit(running.pid, std::chrono::seconds(30)), 0) << folder.Read("stderr.txt");
-    running.pid = -1;
+    EXPECT_EQ(signalAtAThenGo(folder, executable, game, "1", std::chrono::seconds(30)), 0)
+        << folder.Read("stderr.txt");
     EXPECT_EQ(folder.Read("count.txt"), "1");
 }
 
@@ -267,30 +282,16 @@ TEST_F(Termination, ARestartInTheFrameASignalLandsInEndsTheGame) {
 // window does, and the writes after it never came.
 TEST_F(Termination, AReportInTheFrameASignalLandsInDoesNotCutIt) {
     TempFolder folder;
+    std::vector<EventCommand> lines = {StringOp(StrVar(1), 0, "on"), StringOp(StrVar(1), 6, "a.txt")};
+    for (const EventCommand& line : untilGo(0))
+        lines.push_back(line);
+    for (const EventCommand& line : {ShowImage(1, "Picture/none.png", 0, 0).Build(),
+                                     StringOp(StrVar(1), 6, "z.txt"), Line(220, {0, 1}), Wait(600)})
+        lines.push_back(line);
     SmallGameOptions game;
-    game.commonEvents = {AutoRunCommonEvent({
-        StringOp(StrVar(1), 0, "on"),
-        StringOp(StrVar(1), 6, "a.txt"),
-        Loop(),
-        At(1, StringOp(StrVar(2), 5, "go.txt", 1)),
-        At(1, Line(112, {1, StrVar(2) & 0xFFFFFF}, {"go"})),
-        Case(1, 1),
-        Break(2),
-        BranchEnd(1),
-        LoopEnd(),
-        ShowImage(1, "Picture/none.png", 0, 0).Build(),
-        StringOp(StrVar(1), 6, "z.txt"),
-        Line(220, {0, 1}),
-        Wait(600),
-    })};
-    WriteSmallGame(folder.Path(), game);
-    RunningGame running{StartGame(folder, executable)};
-    ASSERT_GT(running.pid, 0);
-    ASSERT_TRUE(waitForText(folder, "a.txt", "on", std::chrono::seconds(60))) << folder.Read("stderr.txt");
-    kill(running.pid, SIGTERM);
-    folder.Write("go.txt", "go");
-    ASSERT_EQ(WaitForExit(running.pid, std::chrono::seconds(60)), 0) << folder.Read("stderr.txt");
-    running.pid = -1;
+    game.commonEvents = {AutoRunCommonEvent(lines)};
+    ASSERT_EQ(signalAtAThenGo(folder, executable, game, "on", std::chrono::seconds(60)), 0)
+        << folder.Read("stderr.txt");
     EXPECT_NE(folder.Read("Game_ErrorLog.txt").find("none.png"), std::string::npos);
     EXPECT_EQ(folder.Read("z.txt"), "on");
     EXPECT_TRUE(folder.Exists("Save/SaveData01.sav"));
