@@ -9,11 +9,14 @@
 // behaviour of the code that follows them and stay there.
 //
 // Every folder may include this header, the platform too: it holds nothing
-// but these values.
+// but these values, and the one call that gives the value in force of those a
+// run may lower (the last block).
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 // ---- Data files and saves ----
 
@@ -194,6 +197,25 @@ constexpr int64_t kMaxVorbisLinkEntries = int64_t{1} << 18;
 // a megabyte, took 10 s of processor time to play through; this lets through
 // what kMaxOggStreams links of the encoders' largest books take, an eighth.
 constexpr int64_t kMaxVorbisChainEntries = int64_t{1} << 23;
+// Values of the vectors of one Vorbis codebook (its entries times its
+// dimensions, for a book that maps its entries to vectors), and of the
+// codebooks of all the links of a file together. The decoder computes and
+// keeps the vector of every entry, value by value, as it builds its books,
+// whatever the header's size: 15 books of 256 entries and 32,767
+// dimensions, a file of 5 KB, took seconds to load. The encoders' books hold
+// at most 52,488 values (6,561 entries of 8), at most 61,014 in a link; a
+// file takes what kMaxOggStreams links of as many take.
+constexpr int64_t kMaxVorbisBookValues = int64_t{1} << 18;
+constexpr int64_t kMaxVorbisFileValues = int64_t{1} << 24;
+
+// Bytes checksummed of "OggS" that begin no page, in an Ogg sound or movie
+// file. A reader looks for pages where a file's bytes are none, and checks
+// the checksum of every page that an "OggS" there claims, up to 65,307 bytes
+// each: a few megabytes of "OggS" every 32 bytes took minutes to load. Real
+// files hold no such bytes; a damaged page costs its own bytes, so this lets
+// through 256 damaged pages of the largest size. Past it the file is damaged
+// from there on.
+constexpr int64_t kMaxOggFalsePageBytes = int64_t{16} << 20;
 
 // Bytes of an image or movie file read whole into memory. Real images are a
 // few megabytes, real movies a few hundred at most. While such a file is
@@ -298,3 +320,32 @@ constexpr int64_t kMaxUnansweredReportBytes = kMaxUnansweredReports * (3 * kMaxU
 // Bytes of the text icon list: one file name a line, for icons numbered
 // below 10,000. The editor writes a few hundred kilobytes at most.
 constexpr int64_t kMaxIconListBytes = int64_t{4} << 20;
+
+// ---- Ceilings a run may lower ----
+
+// The tests of these ceilings run Game on games of some megabytes against
+// lowered values, where the values above would take gigabytes of a machine
+// that other work shares. ENGINE_LOWER_CEILINGS, read from the environment
+// once as the engine starts (base/lowered_ceilings.h), lowers those it names
+// for that run; it cannot raise one. Without it each is the constant above;
+// the code that keeps one of them asks for its value in force.
+enum class LowerableCeiling {
+    HeldImageBytes,  // kMaxHeldImageBytes
+    HeldSoundBytes,  // kMaxHeldSoundBytes
+    SaveBodyBytes,   // kMaxSaveBodyBytes
+    StringBytes,     // kMaxStringBytes
+};
+constexpr int64_t kLowerableCeilings[] = {kMaxHeldImageBytes, kMaxHeldSoundBytes, kMaxSaveBodyBytes,
+                                          kMaxStringBytes};
+
+// The value each is lowered to, 0 where it is not. Set once as the engine
+// starts, before the threads that read some of them (the mixer, the
+// download) run. Kept here with the call that reads it, so that every folder,
+// the platform too, reads it without reaching a folder above its own.
+inline std::atomic<int64_t> LoweredCeilings[std::size(kLowerableCeilings)];
+
+inline int64_t CeilingInForce(LowerableCeiling ceiling) {
+    const size_t index = static_cast<size_t>(ceiling);
+    const int64_t lowered = LoweredCeilings[index].load(std::memory_order_relaxed);
+    return lowered > 0 && lowered < kLowerableCeilings[index] ? lowered : kLowerableCeilings[index];
+}

@@ -26,14 +26,15 @@ constexpr int64_t kOpusSettleFrames = 24000;
 }  // namespace
 
 bool openOpus(SoundDecoder& d, int64_t mostStateBytes, int64_t knownTags) {
-    std::vector<OggSpan> spans;
-    if (!Ogg_FindLinks(*d.image, &spans)) {
-        logRefusal("the Ogg file joins more streams than a sound may");
-        return false;
+    // The links and the tags of every link, which the library reads and
+    // keeps as it opens the file, count before it sees a byte; a decoder
+    // opened like one that is open has them from it.
+    int64_t tags = knownTags;
+    if (tags < 0) {
+        std::vector<OggSpan> spans;
+        if (!findOggLinks(*d.image, &spans)) return false;
+        tags = Opus_TagsHeldBytes(*d.image, spans);
     }
-    // The tags of every link, which the library reads and keeps as it opens
-    // the file, count before it sees a byte.
-    const int64_t tags = knownTags >= 0 ? knownTags : Opus_TagsHeldBytes(*d.image);
     if (tags > mostStateBytes) {
         d.lackedRoom = true;
         return false;
@@ -75,7 +76,10 @@ int64_t readOpus(SoundDecoder& d, float* out, int64_t frames) {
             const int got =
                 op_read_float(d.opus, d.unfolded.data(), static_cast<int>(d.unfolded.size()), &link);
             if (got == OP_HOLE && ++holes < 64) continue;
-            if (got < 0) return done > 0 ? done : -1;
+            if (got < 0) {
+                d.failed = true;
+                return done > 0 ? done : -1;
+            }
             if (got == 0) break;
             d.unfoldedChannels = op_channel_count(d.opus, link);
             d.unfoldedFrames = got;
@@ -98,13 +102,17 @@ int64_t readOpus(SoundDecoder& d, float* out, int64_t frames) {
 bool seekOpus(SoundDecoder& d, int64_t frame) {
     const int64_t from = std::max<int64_t>(0, frame - kOpusSettleFrames);
     d.unfoldedFrames = d.unfoldedAt = 0;
-    if (op_pcm_seek(d.opus, from) != 0) return false;
+    if (op_pcm_seek(d.opus, from) != 0) {
+        d.failed = true;
+        return false;
+    }
     int64_t left = frame - from;
     int holes = 0;
     while (left > 0) {
         int link = 0;
         const int got = op_read_float(d.opus, d.unfolded.data(), static_cast<int>(d.unfolded.size()), &link);
         if (got == OP_HOLE && ++holes < 64) continue;
+        if (got < 0) d.failed = true;
         if (got <= 0) return false;
         if (got > left) {
             d.unfoldedChannels = op_channel_count(d.opus, link);

@@ -40,7 +40,8 @@ KitHandle Snd_LoadFile(const char* path);
 int64_t Snd_HeldBytes();
 int64_t Snd_HeldBytesLimit();
 bool Snd_LastLoadLackedRoom();
-// The total is kMaxHeldSoundBytes; a test may set a smaller one (0 restores it).
+// The total is kMaxHeldSoundBytes, or the lower value the run's setting gives
+// it; a test may set a smaller one (0 restores it).
 void Snd_SetHeldBytesLimit(int64_t bytes);
 // A second handle on the same sound, to play it overlapping itself; it takes
 // the original's volume, pan, frequency and loop points. -1, with
@@ -49,7 +50,8 @@ void Snd_SetHeldBytesLimit(int64_t bytes);
 KitHandle Snd_Duplicate(KitHandle handle);
 
 // Play types: 1 once, 3 looping between the loop points. fromTop 1 starts
-// at the beginning, 0 where the sound stands.
+// at the beginning, 0 where the sound stands. -1 too for a sound that cannot
+// be played (its decoder failed): it stays stopped.
 int Snd_Play(KitHandle handle, int playType, int fromTop);
 // Stops and keeps the position.
 int Snd_Stop(KitHandle handle);

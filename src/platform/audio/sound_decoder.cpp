@@ -34,6 +34,22 @@ void readLoopComment(const char* comment, size_t length, SoundDecoder& d) {
     take("LOOPLENGTH=", &d.commentLoopLength);
 }
 
+bool findOggLinks(const std::vector<uint8_t>& image, std::vector<OggSpan>* links) {
+    switch (Ogg_FindLinks(image, links)) {
+        case OggScan::Found:
+            return true;
+        case OggScan::TooManyStreams:
+            logRefusal("the Ogg file joins more streams than a sound may");
+            break;
+        case OggScan::Damaged:
+            logRefusal("the Ogg file is damaged: too much of it lies outside its pages");
+            break;
+        case OggScan::Stopped:
+            break;
+    }
+    return false;
+}
+
 // ---- memory readers for the libraries ----
 
 size_t memoryRead(SoundDecoder& d, void* out, size_t bytes) {
@@ -208,6 +224,7 @@ void Decoder_Close(SoundDecoder& d) {
     d.viewStart = d.viewBytes = 0;
     d.readOffset = 0;
     d.lackedRoom = false;
+    d.failed = false;
     d.wav = WavView{};
     d.unfolded = {};
     d.unfoldedFrames = d.unfoldedAt = 0;
@@ -217,6 +234,7 @@ void Decoder_Close(SoundDecoder& d) {
 }
 
 int64_t Decoder_Read(SoundDecoder& d, float* out, int64_t frames) {
+    if (d.failed) return -1;
     if (frames <= 0) return 0;
     switch (d.codec) {
         case SoundCodec::Wav:
@@ -234,6 +252,7 @@ int64_t Decoder_Read(SoundDecoder& d, float* out, int64_t frames) {
 }
 
 bool Decoder_Seek(SoundDecoder& d, int64_t frame) {
+    if (d.failed) return false;
     frame = std::clamp<int64_t>(frame, 0, d.lengthFrames);
     bool ok = false;
     switch (d.codec) {

@@ -103,6 +103,10 @@ struct SoundDecoder {
     // The last open failed because the library's state would take more than
     // it was given room for.
     bool lackedRoom = false;
+    // The library failed as it read or sought (libvorbis as it built its
+    // books for decoding, say): the decoder is never read or sought again,
+    // as the library's state is no longer one it may go on from.
+    bool failed = false;
 
     SoundDecoder() = default;
     SoundDecoder(const SoundDecoder&) = delete;
@@ -122,8 +126,9 @@ bool Decoder_Open(SoundDecoder& decoder, SoundImage image, int64_t mostStateByte
 bool Decoder_OpenLike(SoundDecoder& decoder, const SoundDecoder& open);
 void Decoder_Close(SoundDecoder& decoder);
 // Frames decoded into out (frames × channels floats): 0 at the end, -1 when
-// the file turns out to be damaged.
+// the file turns out to be damaged or the decoder has failed.
 int64_t Decoder_Read(SoundDecoder& decoder, float* out, int64_t frames);
+// False when the seek fails, and always once the decoder has failed.
 bool Decoder_Seek(SoundDecoder& decoder, int64_t frame);
 
 }  // namespace platform

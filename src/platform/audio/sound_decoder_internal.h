@@ -5,7 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
+#include "platform/audio/ogg_links.h"
 #include "platform/audio/sound_decoder.h"
 
 namespace platform::decoding {
@@ -14,6 +16,9 @@ namespace platform::decoding {
 void logRefusal(const char* what);
 // "LOOPSTART=123" and "LOOPLENGTH=456" comments; anything after the digits is ignored.
 void readLoopComment(const char* comment, size_t length, SoundDecoder& d);
+// The links of an Ogg image (Ogg_FindLinks); false, with the reason in the
+// log, when it is refused.
+bool findOggLinks(const std::vector<uint8_t>& image, std::vector<OggSpan>* links);
 
 // ---- memory readers for the libraries ----
 

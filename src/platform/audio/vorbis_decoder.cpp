@@ -77,22 +77,20 @@ bool openLink(SoundDecoder& d, size_t index) {
 // what decoding them holds: the library then holds one link at a time.
 bool openVorbis(SoundDecoder& d, int64_t mostStateBytes) {
     std::vector<OggSpan> spans;
-    if (!Ogg_FindLinks(*d.image, &spans)) {
-        logRefusal("the Ogg file joins more streams than a sound may");
-        return false;
-    }
+    if (!findOggLinks(*d.image, &spans)) return false;
     int64_t held = 0;
-    int64_t chainEntries = 0;
+    VorbisBooks all;
     int channels = 0, rate = 0;
     for (size_t i = 0; i < spans.size(); ++i) {
         int linkChannels = 0, linkRate = 0;
-        int64_t linkEntries = 0;
+        VorbisBooks books;
         const int64_t linkHeld = Vorbis_LinkHeldBytes(d.image->data() + spans[i].offset, spans[i].bytes,
-                                                      &linkChannels, &linkRate, &linkEntries);
+                                                      &linkChannels, &linkRate, &books);
         if (linkHeld < 0) return false;
         // Each link builds its books as it comes to play.
-        chainEntries += linkEntries;
-        if (chainEntries > kMaxVorbisChainEntries) {
+        all.entries += books.entries;
+        all.values += books.values;
+        if (all.entries > kMaxVorbisChainEntries || all.values > kMaxVorbisFileValues) {
             logRefusal("the codebooks of the Vorbis chain's links are larger together than a sound's may be");
             return false;
         }
@@ -154,25 +152,33 @@ bool seekVorbis(SoundDecoder& d, int64_t frame) {
             break;
         }
     }
-    if ((index != d.link || !d.vorbis) && !openLink(d, index)) return false;
-    return ov_pcm_seek(d.vorbis, frame - links[index].firstFrame) == 0;
+    d.failed = ((index != d.link || !d.vorbis) && !openLink(d, index)) ||
+               ov_pcm_seek(d.vorbis, frame - links[index].firstFrame) != 0;
+    return !d.failed;
 }
 
 int64_t readVorbis(SoundDecoder& d, float* out, int64_t frames) {
     int64_t done = 0;
     while (done < frames) {
-        if (!d.vorbis) return done > 0 ? done : -1;
+        if (!d.vorbis) {
+            d.failed = true;
+            return done > 0 ? done : -1;
+        }
         float** planes = nullptr;
         int section = 0;
         const int want = static_cast<int>(std::min<int64_t>(frames - done, 4096));
         const long got = ov_read_float(d.vorbis, &planes, want, &section);
         if (got == OV_HOLE) continue;
-        if (got < 0) return done > 0 ? done : -1;
+        if (got < 0) {
+            d.failed = true;
+            return done > 0 ? done : -1;
+        }
         if (got == 0) {
             // The link has ended; the next one plays on.
             if (d.link + 1 >= d.links->size()) break;
             if (!openLink(d, d.link + 1)) {
                 closeLink(d);
+                d.failed = true;
                 return done > 0 ? done : -1;
             }
             continue;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "base/size_limits.h"
 #include "platform/backend/backend.h"
 #include "platform/libraries/theora_library.h"
 
@@ -33,7 +34,8 @@ void closeAll(MovieDecoder& m) {
     if (m.hasTheora) ogg_stream_clear(&m.theoraStream);
     if (m.syncOpen) ogg_sync_clear(&m.sync);
     m.syncOpen = m.hasTheora = m.hasVorbis = false;
-    m.feedPosition = 0;
+    m.feedPosition = m.syncAt = 0;
+    m.falsePageBytes = 0;
     m.lastFrame = -1;
     m.ended = false;
     m.frameReady = false;
@@ -50,16 +52,31 @@ bool feed(ogg_sync_state& sync, const gfx::CountedBytes& data, size_t& position)
     return true;
 }
 
-bool nextPage(ogg_sync_state& sync, const gfx::CountedBytes& data, size_t& position, ogg_page* page) {
-    for (;;) {
-        const int r = ogg_sync_pageout(&sync, page);
-        if (r == 1) return true;
-        if (r == 0 && !feed(sync, data, position)) return false;
+// Bytes at `at` that libogg passed over as no page: it checked the checksum
+// of the page that "OggS" there claims. False once the checksums of such
+// "OggS" took more than kMaxOggFalsePageBytes: the file is damaged from there
+// on, and is read no further.
+bool passOver(const gfx::CountedBytes& file, size_t& at, long bytes, int64_t& falseBytes) {
+    if (at + 27 <= file.size() && std::memcmp(file.data() + at, "OggS", 4) == 0) {
+        const size_t segments = file[at + 26];
+        falseBytes += static_cast<int64_t>(27 + segments);
+        for (size_t i = 0; i < segments && at + 27 + i < file.size(); ++i)
+            falseBytes += file[at + 27 + i];
     }
+    at += static_cast<size_t>(bytes);
+    return falseBytes <= kMaxOggFalsePageBytes;
 }
 
 bool nextPage(MovieDecoder& m, ogg_page* page) {
-    return nextPage(m.sync, *m.image, m.feedPosition, page);
+    for (;;) {
+        const long r = ogg_sync_pageseek(&m.sync, page);
+        if (r > 0) {
+            m.syncAt += static_cast<size_t>(r);
+            return true;
+        }
+        if (r == 0 && !feed(m.sync, *m.image, m.feedPosition)) return false;
+        if (r < 0 && !passOver(*m.image, m.syncAt, -r, m.falsePageBytes)) return false;
+    }
 }
 
 void pageIn(MovieDecoder& m, ogg_page* page) {
@@ -137,6 +154,7 @@ bool scan(MovieDecoder& m, MovieSoundCopy* sound) {
     const bool copySound = sound && m.hasVorbis;
     bool soundFits = copySound;
     bool timed = false;
+    int64_t falseBytes = 0;
     ogg_page page;
     ogg_packet packet;
     bool stopped = false;
@@ -150,9 +168,12 @@ bool scan(MovieDecoder& m, MovieSoundCopy* sound) {
             if (!feed(sync, file, fed)) break;
             continue;
         }
+        if (r < 0) {
+            if (!passOver(file, pageAt, -r, falseBytes)) break;
+            continue;
+        }
         const size_t at = pageAt;
-        pageAt += static_cast<size_t>(r < 0 ? -r : r);
-        if (r < 0) continue;
+        pageAt += static_cast<size_t>(r);
         const int serial = ogg_page_serialno(&page);
         if (soundFits && serial == m.vorbisSerial) soundFits = copyPage(page, *sound);
         if (serial != m.theoraSerial) continue;
@@ -308,7 +329,8 @@ bool openMovie(MovieDecoder& m, MovieImage image, bool rewind, MovieSoundCopy* s
     }
     const int64_t held =
         decoderBytes(m.info) + static_cast<int64_t>(m.keyframes.capacity() * sizeof(MovieKeyframe));
-    if (!rewind && gfx::HeldImageBytes() + held > kMaxHeldImageBytes) return false;
+    if (!rewind && gfx::HeldImageBytes() + held > CeilingInForce(LowerableCeiling::HeldImageBytes))
+        return false;
     m.decoder = Theora().th_decode_alloc(&m.info, m.setup);
     if (!m.decoder) return false;
     gfx::CountImageBytes(held);
@@ -321,7 +343,8 @@ bool openMovie(MovieDecoder& m, MovieImage image, bool rewind, MovieSoundCopy* s
 bool restartAt(MovieDecoder& m, const MovieKeyframe& keyframe) {
     ogg_sync_reset(&m.sync);
     ogg_stream_reset(&m.theoraStream);
-    m.feedPosition = keyframe.pageAt;
+    m.feedPosition = m.syncAt = keyframe.pageAt;
+    m.falsePageBytes = 0;
     m.ended = false;
     m.frameReady = false;
     ogg_packet packet;

@@ -1,7 +1,9 @@
 // Decoder of Ogg movies held in memory: Theora video. The Vorbis sound of the
 // same file is handed out as a stream of its own, which the mixer decodes
 // while the movie plays. Internal to the platform. It never reads outside the
-// file image; a damaged file ends its stream where the damage starts.
+// file image; a damaged file ends its stream where the damage starts, and
+// where "OggS" that begin no page took more than kMaxOggFalsePageBytes of
+// checksums.
 #pragma once
 
 #include <ogg/ogg.h>
@@ -34,6 +36,10 @@ struct MovieDecoder {
     size_t feedPosition = 0;
     ogg_sync_state sync{};
     bool syncOpen = false;
+    // Where the sync stands in the file, and what it checksummed of "OggS"
+    // that began no page since the file was read from there.
+    size_t syncAt = 0;
+    int64_t falsePageBytes = 0;
 
     int theoraSerial = 0;
     bool hasTheora = false;
