@@ -376,7 +376,8 @@ bool WriteSaveFile(const std::string& name, int32_t mode) {
     if (target.empty()) return cannotSave(accessFailureText());
     // Written to a new file beside the target and renamed over it, so that
     // the old file stays whole until the new one is complete on disk.
-    if (!GameFiles_WriteAll(target, file.data(), file.size(), mayStop ? WriteStop::OnEnd : WriteStop::Never)) {
+    if (!GameFiles_WriteAll(target, file.data(), file.size(),
+                            mayStop ? WriteStop::OnEnd : WriteStop::Never)) {
         // Nor is a write that stopped so in its parts.
         if (errno == ECANCELED && stopsForEnd()) return false;
         return cannotSave(accessFailureText());
