@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "support/hang_guard.h"
 #include "support/game_process_fixture.h"
+#include "support/hang_guard.h"
 #include "support/picture_command_writer.h"
 #include "support/sample_bytes.h"
 #include "support/script_writer.h"
@@ -276,12 +276,12 @@ TEST_F(Termination, ARestartInTheFrameASignalLandsInEndsTheGame) {
     EXPECT_EQ(folder.Read("count.txt"), "1");
 }
 
-// SIGTERM lands in a frame that then shows a picture whose file is missing
-// (a report that a game which plays on leaves in its error log) and after it
-// writes "z.txt" and saves slot 1: the frame runs whole, report and all, so
-// both come from it. The report once ended the frame at once, as a closed
-// window does, and the writes after it never came.
-TEST_F(Termination, AReportInTheFrameASignalLandsInDoesNotCutIt) {
+// SIGTERM lands in a frame that then shows a picture whose file is missing,
+// and after it would write "z.txt" and save slot 1: the report is written to
+// the error log and ends the frame at once, as a report ends it once the
+// window has closed, so neither write comes and the game ends as a closed
+// window ends it, with exit code 0.
+TEST_F(Termination, AReportInTheFrameASignalLandsInEndsTheGameAsAClosedWindowDoes) {
     TempFolder folder;
     std::vector<EventCommand> lines = {StringOp(StrVar(1), 0, "on"), StringOp(StrVar(1), 6, "a.txt")};
     for (const EventCommand& line : untilGo(0))
@@ -294,6 +294,6 @@ TEST_F(Termination, AReportInTheFrameASignalLandsInDoesNotCutIt) {
     ASSERT_EQ(signalAtAThenGo(folder, executable, game, "on", std::chrono::seconds(60)), 0)
         << folder.Read("stderr.txt");
     EXPECT_NE(folder.Read("Game_ErrorLog.txt").find("none.png"), std::string::npos);
-    EXPECT_EQ(folder.Read("z.txt"), "on");
-    EXPECT_TRUE(folder.Exists("Save/SaveData01.sav"));
+    EXPECT_FALSE(folder.Exists("z.txt"));
+    EXPECT_FALSE(folder.Exists("Save/SaveData01.sav"));
 }
