@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -25,6 +26,7 @@
 #include "interpreter/interpreter_location.h"
 #include "map/map_save_block.h"
 #include "platform/files/fil.h"
+#include "platform/files/file_stop.h"
 #include "platform/files/game_files.h"
 #include "platform/images/img.h"
 #include "platform/system/sys.h"
@@ -333,14 +335,14 @@ bool WriteSaveFile(const std::string& name, int32_t mode) {
         reportWriteFailure(mode, first, name);
         return false;
     };
-    // Once SIGTERM or SIGINT has had its grace, a save stops between its
-    // passes (a save of a hundred megabytes takes a second or more) and
-    // keeps the old file, unreported: the game ends.
-    const auto stopsForEnd = [&] {
-        if (!Sys_TerminationDue()) return false;
-        RemovePendingSave(name);
-        return true;
-    };
+    // Once SIGTERM or SIGINT has had its grace, a save that a command makes
+    // stops between its passes (a save of a hundred megabytes takes a second
+    // or more) and keeps the old file, unreported: the game ends. The flush
+    // (mode 2) writes slot values that scripts wrote before, the player's
+    // data, and is never cut. A save that stops leaves the slot's pending
+    // write as it was, so a slot value is still written by the end's flush.
+    const bool mayStop = mode != 2;
+    const auto stopsForEnd = [&] { return mayStop && Sys_TerminationDue(); };
     const int64_t largest = CeilingInForce(LowerableCeiling::SaveBodyBytes);
     SaveBuffer.BeginWrite(nullptr);
     writeBody(snapshot);
@@ -374,7 +376,8 @@ bool WriteSaveFile(const std::string& name, int32_t mode) {
     if (target.empty()) return cannotSave(accessFailureText());
     // Written to a new file beside the target and renamed over it, so that
     // the old file stays whole until the new one is complete on disk.
-    if (!GameFiles_WriteAll(target, file.data(), file.size())) {
+    if (!GameFiles_WriteAll(target, file.data(), file.size(),
+                            mayStop ? WriteStop::OnEnd : WriteStop::Never)) {
         // Nor is a write that stopped so in its parts.
         if (errno == ECANCELED && stopsForEnd()) return false;
         return cannotSave(accessFailureText());
@@ -469,6 +472,11 @@ bool LoadGame(const std::string& prefix, int32_t slot, bool apply, bool replay) 
         }
     }
 
+    // Once SIGTERM or SIGINT has had its grace, a load stops (a save of a
+    // hundred megabytes takes a second or more to read, unpack and take
+    // apart) between the parts of its read and after each step, always
+    // before anything of it is kept: the running game and the slot's cache
+    // stay as they were, unreported, and the game ends.
     SaveCache.CurrentSaveFile = key;
     std::vector<uint8_t> bytes;
     {
@@ -489,12 +497,19 @@ bool LoadGame(const std::string& prefix, int32_t slot, bool apply, bool replay) 
         } catch (const std::bad_alloc&) {
             return false;
         }
-        if (std::fread(bytes.data(), 1, bytes.size(), in.get()) != bytes.size()) return false;
+        const size_t part = static_cast<size_t>(platform::kFilePartBytes);
+        for (size_t done = 0; done < bytes.size();) {
+            const size_t n = std::min(part, bytes.size() - done);
+            if ((done > 0 && Sys_TerminationDue()) || std::fread(bytes.data() + done, 1, n, in.get()) != n)
+                return false;
+            done += n;
+        }
     }
     SaveCache.AbsentSlots[key] = 0;
 
     UnpackedSaveFile file;
     const SaveFileOpen opened = UnpackSaveFile(std::move(bytes), &file);
+    if (Sys_TerminationDue()) return false;
     if (opened == SaveFileOpen::TooNew) {
         ReportError(true,
                     text("エラー:Game.exeが古いためこのセーブデータは読み込めませんでした。新しいGame."
@@ -531,8 +546,9 @@ bool LoadGame(const std::string& prefix, int32_t slot, bool apply, bool replay) 
     RunningInterpreter = nullptr;
     SectionStarts starts;
     const SectionsRead sections = readBodyIntoSnapshot(scratch, &starts);
-    if (!apply) RunningInterpreter = running;
-    if (sections == SectionsRead::NoMemory) {
+    const bool stopped = Sys_TerminationDue();
+    if (!apply || stopped) RunningInterpreter = running;
+    if (sections == SectionsRead::NoMemory || stopped) {
         SaveVersion = versionBefore;
         SaveBuffer.Data = nullptr;
         return false;

@@ -1,6 +1,7 @@
 #include "save/slot_values.h"
 
 #include "base/paths.h"
+#include "platform/system/sys.h"
 #include "save/pending_saves.h"
 #include "save/save_game.h"
 #include "save/save_slot_cache.h"
@@ -24,7 +25,10 @@ Game_SaveState* snapshotForWrite(const std::string& prefix, int32_t slot, std::s
     if (!SlotFileName(prefix, slot, false, name)) return nullptr;
     const std::string key = SlotKey(*name);
     const uint8_t wasValid = SaveCache.ValidSlots[key];
-    LoadGame(prefix, slot, false, false);
+    // A load that stops because the game is to end tells nothing of the
+    // file: the value is not written, rather than into a default state that
+    // would replace the slot's save.
+    if (!LoadGame(prefix, slot, false, false) && Sys_TerminationDue()) return nullptr;
     Game_SaveState& snapshot = SaveCache.Snapshot(key);
     if (SaveCache.ValidSlots[key] == 0) snapshot.ResetToDefault();
     // A slot without a valid file is written at once. A file that cannot be

@@ -29,13 +29,21 @@ constexpr int64_t kSteadyTurnUs = 16650;
 // runs whole for up to two seconds from its start: a frame that saves slots,
 // writes a text file and a CSV file for one moment of the game leaves them
 // all from that moment, also where it takes half a second or more on a busy
-// machine. Once the two seconds have run out (at once when the frame is
-// older), its scripts stop after the command that runs, and so does a long
-// load or write that runs then (a movie read and scanned, a save or a text
-// between its steps, a file written in parts of 4 MiB): a write that stops
-// leaves the old file, as a write that fails does, unreported. So an endless loop of slow commands ends
-// within about three seconds, and a single long command does not hold the end far past that. The end itself
-// then writes what it writes whole (the slots still pending, "Game.ini").
+// machine. A report in that frame ends it at once, as a closed window ends
+// it, and a restart ends the game instead of starting it again.
+//
+// Once the two seconds have run out (at once when the frame is older), its
+// scripts stop after the command that runs, and what that command does at
+// length stops too: a movie read and scanned, a save loaded (before any of
+// it is applied), a save or a text between its steps, a file written in
+// parts of 4 MiB. What stops is only what the command was about to make: a
+// write that stops keeps the old file, and neither it nor a load that stops
+// is reported. What scripts had already done is never dropped: the slot
+// values they wrote wait for a flush of the pending writes, and every flush
+// (the frame's, a report's, a save command's, the end's) writes them whole,
+// as the end writes "Game.ini" whole. So an endless loop of slow commands
+// ends within about three seconds, and a single long command does not hold
+// the end far past that.
 constexpr int64_t kTerminationGraceMicroseconds = 2'000'000;
 
 // Counters that scripts and saves may set to any value wrap at 32 bits.

@@ -12,6 +12,7 @@
 #include "shell/engine_globals.h"
 #include "shell/game_ini.h"
 #include "shell/shutdown.h"
+#include "state/game_runtime_state.h"
 #include "state/system_state.h"
 #include "texts/localized_text.h"
 
@@ -24,7 +25,20 @@ void SetProgramStartFunction(ProgramStartFunction function) {
     ProgramStartHandler = function ? function : &Sys_RunSelfAgain;
 }
 
+namespace {
+
+// SIGTERM or SIGINT came, before the restart or while it ends the platform (a
+// long flush among its steps): the game ends instead of starting again, as
+// the frame the signal lands in would end it.
+void endOnSignal(bool platformEnded) {
+    if (Sys_TerminationRequested() || (platformEnded && Sys_TerminationRequestedAtEnd()))
+        ShutdownAndExit(Game_RuntimeState.ExitCode);
+}
+
+}  // namespace
+
 void RestartProgram() {
+    endOnSignal(false);
     // The new process reads the slots: nothing queued may be lost.
     FlushPendingSaveWrites();
     if (DebugWindowOpen == 1) DestroyDebugWindow();
@@ -37,6 +51,7 @@ void RestartProgram() {
     Fil_SetCurrentDir(GameFolder.c_str());
     for (const std::string& font : PrivateFontFiles)
         Fnt_RemovePrivateFontFile(font.c_str());
+    endOnSignal(true);
     if (ProgramStartHandler(LaunchCommandLine) == 0) return;
     AppendErrorLog(LocalizedText("再起動に失敗しました"));
     ExitProcess(1);

@@ -41,6 +41,12 @@ KitHandle imageOf(WholeFileRead read, const ImageFileBytes& bytes) {
     return read == WholeFileRead::Read ? Img_LoadFromMemory(bytes.data(), bytes.size()) : -1;
 }
 
+// Bytes of a movie are scanned at length, and the scan stops once SIGTERM or
+// SIGINT has had its grace: the game ends without the image, unreported.
+bool stoppedForEnd(KitHandle whole) {
+    return whole == -1 && Sys_TerminationDue();
+}
+
 void cutPieces(KitHandle whole, int32_t across, int32_t down, std::vector<KitHandle>* out) {
     if (across <= 0 || down <= 0) return;
     int w = 0, h = 0;
@@ -77,6 +83,7 @@ bool LoadGraphic(int32_t across, int32_t down, int32_t mode, const std::string& 
         return false;
     }
     const KitHandle whole = imageOf(read, bytes);
+    if (stoppedForEnd(whole)) return false;
     if (whole == -1) {
         if (IsMovieFile(name))
             reportOnce(name, LocalizedText("■LoadGraphic error:動画ファイルは読み込めません"), name, "");
@@ -118,6 +125,7 @@ KitHandle LoadDividedGraphic(int32_t across, int32_t down, std::vector<KitHandle
         return -1;
     }
     const KitHandle whole = imageOf(read, bytes);
+    if (stoppedForEnd(whole)) return -1;
     if (whole == -1) {
         ReportError(
             true,

@@ -20,7 +20,9 @@ void ensureMaskScreen() {
 }
 
 // The mask image of a name, loaded at its first use; a failed load is
-// reported and stays in the map as -1.
+// reported and stays in the map as -1. A long read stops once SIGTERM or
+// SIGINT has had its grace: the game ends without the mask, and the file,
+// which is there, is not reported missing.
 KitHandle maskImage(const std::string& name) {
     auto it = Game_ScreenMask.LoadedMasks.find(name);
     if (it != Game_ScreenMask.LoadedMasks.end()) return it->second;
@@ -32,7 +34,7 @@ KitHandle maskImage(const std::string& name) {
         mask = Gfx_LoadMask(path.c_str());
     }
     Game_ScreenMask.LoadedMasks[name] = mask;
-    if (mask == -1)
+    if (mask == -1 && !Sys_TerminationDue())
         ReportError(
             true, LocalizedText("■LoadGraphic error:以下のファイルが見つかりません"), name,
             LocalizedText("ファイル読み込みエラー　※このままプレイを続行すると強制終了の恐れがあります"));

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "map/game_map.h"
 #include "map/map_save_block.h"
 #include "platform/headless/headless.h"
+#include "platform/system/sys.h"
 #include "platform/system/system_services.h"
 #include "platform/window/win.h"
 #include "save/pending_saves.h"
@@ -449,6 +451,12 @@ namespace {
 
 // Slot 1 saved, then the live state changed and a text of random letters of
 // the length given set: the old file's bytes.
+// SIGTERM came and the frame's two seconds of grace have run out.
+void pastTheGraceOfASignal() {
+    std::raise(SIGTERM);
+    platform::Headless_AdvanceClock(3'000'000);
+}
+
 std::vector<uint8_t> savedThenChanged(Game& g, size_t textBytes) {
     Game_RuntimeState.SceneIndex = 1;
     changeLiveState(3);
@@ -500,12 +508,85 @@ TEST(SaveGame, ASaveOnceTheGameIsToEndStopsAndKeepsTheOldFile) {
     ASSERT_TRUE(g.Start());
     const std::vector<uint8_t> old = savedThenChanged(g, 8 << 20);
     ASSERT_GT(old.size(), 200u);
-    std::raise(SIGTERM);
-    platform::Headless_AdvanceClock(3'000'000);
+    pastTheGraceOfASignal();
     SaveGame(kDefaultSavePrefix, 1);
     EXPECT_TRUE(g.Bytes(kSlot1) == old);
     EXPECT_EQ(g.Log(), "");
     EXPECT_EQ(NamesBeneath(g.folder / "Save"), std::vector<std::string>{"SaveData01.sav"});
+}
+
+namespace {
+
+// Slot 1 saved with a long text (8 MB: its file is read and written in
+// parts) and the value 3, the live game changed to 4 afterwards; the file.
+std::vector<uint8_t> longSlotSaved(Game& g) {
+    Game_RuntimeState.SceneIndex = 1;
+    Variables.SetVariableString(3000001, nullptr, RandomLetters(8 << 20, 1));
+    changeLiveState(3);
+    SaveGame(kDefaultSavePrefix, 1);
+    changeLiveState(4);
+    return g.Bytes(kSlot1);
+}
+
+}  // namespace
+
+// A load once the game is to end stops before anything of it is kept, the
+// read of a long save between its parts: the running game, the slot's file
+// and its cache stay as they were, unreported. A value written to the slot
+// then is not written, rather than into the default state, which the end
+// would write over the save. A load with apply once put the save into play,
+// a value read held the end up for the whole read, and a value write whose
+// load stopped replaced the save with the default state.
+TEST(SaveGame, ALoadOnceTheGameIsToEndStopsAndLeavesEverythingAsItWas) {
+    const struct {
+        const char* name;
+        std::function<void()> load;
+    } cases[] = {
+        {"applied", [] { EXPECT_FALSE(LoadGame(kDefaultSavePrefix, 1, true, false)); }},
+        {"a value read", [] { EXPECT_EQ(ReadSlotVariable(kDefaultSavePrefix, 1, kVariable), 0); }},
+        {"a value write", [] { WriteSlotVariable(kDefaultSavePrefix, 1, kVariable, 9); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Game g;
+        ASSERT_TRUE(g.Start());
+        const std::vector<uint8_t> old = longSlotSaved(g);
+        ASSERT_GT(old.size(), size_t{4} << 20);
+        SaveCache.Clear();
+        pastTheGraceOfASignal();
+        c.load();
+        EXPECT_EQ(Variables.GetVariable(kVariable), 4);
+        EXPECT_EQ(SaveCache.ValidSlots[SlotKey(g.folder / kSlot1)], 0);
+        EXPECT_TRUE(std::none_of(SaveCache.PendingWrites.begin(), SaveCache.PendingWrites.end(),
+                                 [](const auto& entry) { return entry.second == 1; }));
+        // As the end flushes what is pending.
+        Sys_SetTerminationDeadline(INT64_MAX);
+        FlushPendingSaveWrites();
+        EXPECT_TRUE(g.Bytes(kSlot1) == old);
+        EXPECT_EQ(g.Log(), "");
+        EXPECT_EQ(NamesBeneath(g.folder / "Save"), std::vector<std::string>{"SaveData01.sav"});
+    }
+}
+
+// A value written to a slot before the game is to end waits for the flush,
+// which then runs once the grace is over (the frame's end, a report's, the
+// end's): the slot's long file is written whole with the value, as scripts
+// left it. The flush once stopped as a save that a command makes stops, and
+// dropped the pending write: the slot kept its old value.
+TEST(SlotValues, AValueWrittenBeforeTheEndIsFlushedWholeOnceTheGameIsToEnd) {
+    Game g;
+    ASSERT_TRUE(g.Start());
+    const std::vector<uint8_t> old = longSlotSaved(g);
+    ASSERT_GT(old.size(), size_t{4} << 20);
+    WriteSlotVariable(kDefaultSavePrefix, 1, kVariable, 77);
+    pastTheGraceOfASignal();
+    FlushPendingSaveWrites();
+    EXPECT_TRUE(g.Bytes(kSlot1) != old);
+    EXPECT_EQ(NamesBeneath(g.folder / "Save"), std::vector<std::string>{"SaveData01.sav"});
+    Sys_SetTerminationDeadline(INT64_MAX);
+    SaveCache.Clear();
+    EXPECT_EQ(ReadSlotVariable(kDefaultSavePrefix, 1, kVariable), 77);
+    EXPECT_EQ(g.Log(), "");
 }
 
 // The same save as an older engine wrote it: format 1, the body unpacked at

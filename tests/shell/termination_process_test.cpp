@@ -11,8 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "support/hang_guard.h"
 #include "support/game_process_fixture.h"
+#include "support/hang_guard.h"
+#include "support/picture_command_writer.h"
 #include "support/sample_bytes.h"
 #include "support/script_writer.h"
 #include "support/small_game_writer.h"
@@ -50,6 +51,33 @@ int runToEnd(const TempFolder& folder, const std::string& executable, std::vecto
     game.commonEvents = {AutoRunCommonEvent(lines)};
     WriteSmallGame(folder.Path(), game);
     return WaitForExit(StartGame(folder, executable), std::chrono::seconds(60));
+}
+
+// Lines at the indent given that loop within the frame until "go.txt" holds
+// "go" (string variable 3 reads it).
+std::vector<EventCommand> untilGo(uint8_t indent) {
+    const uint8_t in = static_cast<uint8_t>(indent + 1);
+    return {At(indent, Loop()),
+            At(in, StringOp(StrVar(3), 5, "go.txt", in)),
+            At(in, Line(112, {1, StrVar(3) & 0xFFFFFF}, {"go"})),
+            Case(1, in),
+            Break(static_cast<uint8_t>(in + 1)),
+            BranchEnd(in),
+            At(indent, LoopEnd())};
+}
+
+// Starts the game, waits for "a.txt" to hold the text, sends SIGTERM and
+// writes "go.txt"; the exit code, within the seconds given (-1 past them).
+int signalAtAThenGo(const TempFolder& folder, const std::string& executable, const SmallGameOptions& game,
+                    const std::string& text, std::chrono::seconds limit) {
+    WriteSmallGame(folder.Path(), game);
+    RunningGame running{StartGame(folder, executable)};
+    if (running.pid <= 0 || !waitForText(folder, "a.txt", text, std::chrono::seconds(60))) return -3;
+    kill(running.pid, SIGTERM);
+    folder.Write("go.txt", "go");
+    const int code = WaitForExit(running.pid, limit);
+    running.pid = -1;
+    return code;
 }
 
 }  // namespace
@@ -169,4 +197,103 @@ TEST_F(Termination, ALongWriteThatRunsPastTheFramesGraceStopsAndKeepsTheOldFile)
     EXPECT_EQ(big.size(), big.find('|') + 1 + 3 * noise.size());
     EXPECT_EQ(temporariesBeneath(folder), std::vector<std::string>{});
     EXPECT_FALSE(folder.Exists("Game_ErrorLog.txt")) << folder.Read("Game_ErrorLog.txt");
+}
+
+// A value written into slot 1 by a frame's script waits, as every slot value
+// does, for the flush at the end of the frame's update. The frame then runs
+// on in a loop of writes of 1 MB that never ends by itself, and SIGTERM comes
+// either just after the value's write or once the frame is three seconds
+// old: either way the scripts stop and the game ends, and the slot holds the
+// value, which a command wrote before the signal. The flush once came after
+// the frame's grace, dropped the pending write unwritten, and the end found
+// nothing left to write: the slot kept its old value.
+TEST_F(Termination, ASlotValueWrittenBeforeTheSignalIsWrittenWhenTheGameEnds) {
+    const struct {
+        const char* name;
+        int delayMs;  // from the value's write to the signal
+    } cases[] = {{"signal at once", 0}, {"signal past the grace", 3000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        folder.Write("mega.txt", RandomLetters(1 << 20, 3));
+        // A first run saves slot 1 with the value 1.
+        ASSERT_EQ(runToEnd(folder, executable, {SetVar(Var(2), 1), Line(220, {0, 1})}), 0);
+        SmallGameOptions game;
+        game.commonEvents = {AutoRunCommonEvent({
+            StringOp(StrVar(3), 5, "mega.txt"),
+            SetVar(Var(1), 7),
+            Line(222, {Var(1), 1, Var(2)}),
+            StringOp(StrVar(1), 0, "on"),
+            StringOp(StrVar(1), 6, "wrote.txt"),
+            Loop(),
+            At(1, StringOp(StrVar(3), 6, "spin.txt")),
+            LoopEnd(),
+        })};
+        WriteSmallGame(folder.Path(), game);
+        RunningGame running{StartGame(folder, executable)};
+        ASSERT_GT(running.pid, 0);
+        ASSERT_TRUE(waitForText(folder, "wrote.txt", "on", std::chrono::seconds(60)))
+            << folder.Read("stderr.txt");
+        std::this_thread::sleep_for(std::chrono::milliseconds(c.delayMs));
+        kill(running.pid, SIGTERM);
+        ASSERT_EQ(WaitForExit(running.pid, std::chrono::seconds(60)), 0) << folder.Read("stderr.txt");
+        running.pid = -1;
+        ASSERT_EQ(runToEnd(folder, executable,
+                           {Line(221, {Var(5), 1, Var(2)}), StringOp(StrVar(1), 0, "\\v[5]"),
+                            StringOp(StrVar(1), 6, "read.txt")}),
+                  0);
+        EXPECT_EQ(folder.Read("read.txt"), "7");
+        EXPECT_EQ(temporariesBeneath(folder), std::vector<std::string>{});
+    }
+}
+
+// SIGTERM lands in a frame whose script then restarts the game (the system
+// control command's restart): the frame runs whole, and the game ends after
+// it instead of starting again. The restart once started the game afresh,
+// the signal forgotten: the game played on as if SIGTERM had never come.
+TEST_F(Termination, ARestartInTheFrameASignalLandsInEndsTheGame) {
+    TempFolder folder;
+    SmallGameOptions game;
+    game.normalVariables = 10;
+    std::vector<EventCommand> lines = {
+        StringOp(Var(1), 5, "count.txt"),
+        Branch({{Var(1), 0, 2}}),
+        Case(1),
+        At(1, StringOp(StrVar(2), 0, "1")),
+        At(1, StringOp(StrVar(2), 6, "count.txt")),
+        At(1, StringOp(StrVar(2), 6, "a.txt")),
+    };
+    for (const EventCommand& line : untilGo(1))
+        lines.push_back(line);
+    for (const EventCommand& line :
+         {At(1, Line(10001, {14})), ElseCase(), At(1, StringOp(StrVar(2), 0, "2")),
+          At(1, StringOp(StrVar(2), 6, "count.txt")), At(1, Wait(60000)), BranchEnd()})
+        lines.push_back(line);
+    game.commonEvents = {AutoRunCommonEvent(lines)};
+    // Far above the seconds the end takes; a game that plays on runs 1000 s.
+    EXPECT_EQ(signalAtAThenGo(folder, executable, game, "1", std::chrono::seconds(30)), 0)
+        << folder.Read("stderr.txt");
+    EXPECT_EQ(folder.Read("count.txt"), "1");
+}
+
+// SIGTERM lands in a frame that then shows a picture whose file is missing,
+// and after it would write "z.txt" and save slot 1: the report is written to
+// the error log and ends the frame at once, as a report ends it once the
+// window has closed, so neither write comes and the game ends as a closed
+// window ends it, with exit code 0.
+TEST_F(Termination, AReportInTheFrameASignalLandsInEndsTheGameAsAClosedWindowDoes) {
+    TempFolder folder;
+    std::vector<EventCommand> lines = {StringOp(StrVar(1), 0, "on"), StringOp(StrVar(1), 6, "a.txt")};
+    for (const EventCommand& line : untilGo(0))
+        lines.push_back(line);
+    for (const EventCommand& line : {ShowImage(1, "Picture/none.png", 0, 0).Build(),
+                                     StringOp(StrVar(1), 6, "z.txt"), Line(220, {0, 1}), Wait(600)})
+        lines.push_back(line);
+    SmallGameOptions game;
+    game.commonEvents = {AutoRunCommonEvent(lines)};
+    ASSERT_EQ(signalAtAThenGo(folder, executable, game, "on", std::chrono::seconds(60)), 0)
+        << folder.Read("stderr.txt");
+    EXPECT_NE(folder.Read("Game_ErrorLog.txt").find("none.png"), std::string::npos);
+    EXPECT_FALSE(folder.Exists("z.txt"));
+    EXPECT_FALSE(folder.Exists("Save/SaveData01.sav"));
 }

@@ -2,7 +2,10 @@
 // after a graphics reset giving the same pixels.
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include "platform/graphics/gfx.h"
+#include "platform/headless/headless.h"
 #include "state/screen_mask.h"
 #include "support/screen_game.h"
 
@@ -116,4 +119,26 @@ TEST_F(ScreenMask, StampsLandInTheSamePlaceAfterARestoreAtPixelScaleTwo) {
     EXPECT_EQ(ScreenGame::Pixel(80, 60), kWhite);
     RebuildScreenMask();
     EXPECT_EQ(drawThroughMask(), before);
+}
+
+// A mask image of more than 4 MiB whose read stops because the game is to end
+// (SIGTERM came and the frame's grace has run out) is not reported: the file
+// is there, and the report would tell the player it is missing in the error
+// log the game leaves behind. Before the signal the same mask loads.
+TEST_F(ScreenMask, AMaskWhoseReadStopsForTheEndIsNotReportedMissing) {
+    std::vector<uint32_t> noise(1200 * 1000);
+    uint32_t seed = 1;
+    for (uint32_t& p : noise) {
+        seed = seed * 1103515245 + 12345;
+        p = 0xFF000000u | (seed >> 8);
+    }
+    game.AddImage("Mask/large.tga", 1200, 1000, noise);
+    game.AddImage("Mask/large2.tga", 1200, 1000, noise);
+    start();
+    DrawMaskImage(0, 0, 0, 0, "Mask/large.tga");
+    EXPECT_NE(Game_ScreenMask.LoadedMasks.at("Mask/large.tga"), -1);
+    std::raise(SIGTERM);
+    platform::Headless_AdvanceClock(3'000'000);
+    DrawMaskImage(0, 0, 0, 0, "Mask/large2.tga");
+    EXPECT_EQ(game.Reports().find("large2.tga"), std::string::npos) << game.Reports();
 }

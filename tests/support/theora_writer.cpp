@@ -321,3 +321,31 @@ std::vector<uint8_t> SolidColourMovie(int width, int height, int fps, const std:
     };
     return MakeMovie(layout);
 }
+
+namespace {
+
+MovieLayout grainLayout(int repeats) {
+    MovieLayout layout;
+    layout.width = 64;
+    layout.height = 48;
+    layout.frames = 64;
+    layout.keyframeEvery = 64;
+    layout.quality = 63;
+    layout.repeats = repeats;
+    layout.paint = [](int frame, std::vector<uint32_t>& pixels) {
+        uint32_t seed = 1 + static_cast<uint32_t>(frame);
+        for (uint32_t& p : pixels) {
+            seed = seed * 1103515245 + 12345;
+            p = seed >> 8;
+        }
+    };
+    return layout;
+}
+
+}  // namespace
+
+std::vector<uint8_t> GrainMovieOfAtLeast(size_t bytes) {
+    const size_t once = MakeMovie(grainLayout(1)).size();
+    const size_t twice = MakeMovie(grainLayout(2)).size();
+    return MakeMovie(grainLayout(static_cast<int>(bytes / (twice - once)) + 1));
+}

@@ -3,6 +3,7 @@
 // the picture's.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -51,3 +52,7 @@ struct MovieLayout {
 };
 
 std::vector<uint8_t> MakeMovie(const MovieLayout& layout);
+
+// A movie of grain that the encoder cannot pack (64 x 48 pixels, kilobytes a
+// frame) of at least the bytes given: a load of it reads and scans megabytes.
+std::vector<uint8_t> GrainMovieOfAtLeast(size_t bytes);

@@ -21,6 +21,7 @@ std::atomic<bool> g_terminationSignal{false};
 namespace {
 
 std::atomic<int64_t> g_terminationDeadline{0};
+std::atomic<bool> g_terminationAtStop{false};
 
 BackendKind g_backend = BackendKind::None;
 // The two back ends, as system/ hands them down, and the one that runs.
@@ -143,8 +144,9 @@ bool Backend_DisplayAbsent() {
 }
 
 void Backend_Stop() {
-    // A new start (tests make many) hears the next signal afresh.
-    g_terminationSignal.store(false);
+    // A new start (tests make many) hears the next signal afresh. The request
+    // forgotten here, up to the last moment, stays known to what runs on.
+    g_terminationAtStop.store(g_terminationSignal.exchange(false));
     g_terminationDeadline.store(0);
     detail::DestroyAllAuxWindows();
     if (g_running) g_running->stop();
@@ -194,6 +196,9 @@ bool Backend_TerminationRequested() {
 }
 bool Backend_TerminationDue() {
     return g_terminationSignal.load() && Clock_Microseconds() >= g_terminationDeadline.load();
+}
+bool Backend_TerminationRequestedAtStop() {
+    return g_terminationAtStop.load();
 }
 void Backend_SetTerminationDeadline(int64_t microseconds) {
     g_terminationDeadline.store(microseconds);

@@ -118,6 +118,8 @@ bool Backend_TerminationRequested();
 // deadline, and again after the stop, the request is due at once.
 bool Backend_TerminationDue();
 void Backend_SetTerminationDeadline(int64_t microseconds);
+// Whether the request had come when Backend_Stop last forgot it.
+bool Backend_TerminationRequestedAtStop();
 // Whether the system's language (LC_ALL, LC_MESSAGES or LANG, the first set)
 // is Japanese.
 bool Backend_SystemLanguageIsJapanese();

@@ -909,21 +909,22 @@ bool GameFiles_MayReplace(const std::string& path) {
     return may;
 }
 
-bool GameFiles_WriteAll(const std::string& path, const void* data, size_t size) {
+bool GameFiles_WriteAll(const std::string& path, const void* data, size_t size, WriteStop stop) {
     GameFileWrite write;
     if (!GameFiles_BeginWrite(path, &write)) return false;
     const char* bytes = static_cast<const char*>(data);
     const size_t part = static_cast<size_t>(platform::kFilePartBytes);
+    const bool mayStop = stop == WriteStop::OnEnd;
     for (size_t done = 0; done < size;) {
         const size_t n = std::min(part, size - done);
-        if ((done > 0 && stopForEnd()) || std::fwrite(bytes + done, 1, n, write.stream) != n) {
+        if ((mayStop && done > 0 && stopForEnd()) || std::fwrite(bytes + done, 1, n, write.stream) != n) {
             abandonKeepingErrno(&write);
             return false;
         }
         done += n;
     }
     // The sync of a long file takes its time too.
-    if (size > part && stopForEnd()) {
+    if (mayStop && size > part && stopForEnd()) {
         abandonKeepingErrno(&write);
         return false;
     }

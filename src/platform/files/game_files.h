@@ -141,8 +141,13 @@ void GameFiles_AbandonWrite(GameFileWrite* write);
 // The walk stops after maxFolders folders or maxEntries entries. The number
 // of files removed.
 int GameFiles_RemoveStaleTemporaries(int maxFolders, int64_t maxEntries);
+// Whether a write of more than one part gives up once the game is to end
+// (file_stop.h), failing with ECANCELED and keeping the old file, or is
+// written whole whatever comes.
+enum class WriteStop { OnEnd, Never };
 // The whole file written through a temporary file.
-bool GameFiles_WriteAll(const std::string& path, const void* data, size_t size);
+bool GameFiles_WriteAll(const std::string& path, const void* data, size_t size,
+                        WriteStop stop = WriteStop::OnEnd);
 // Appends to a regular file beneath the folder (made when missing). A link at
 // the name, a file with a second name, or one this user may not write (any
 // without its owner's write bit, also for root) is refused.

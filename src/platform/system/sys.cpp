@@ -105,6 +105,10 @@ bool Sys_TerminationDue() {
     return platform::Backend_TerminationDue();
 }
 
+bool Sys_TerminationRequestedAtEnd() {
+    return platform::Backend_TerminationRequestedAtStop();
+}
+
 void Sys_SetTerminationDeadline(int64_t microseconds) {
     platform::Backend_SetTerminationDeadline(microseconds);
 }

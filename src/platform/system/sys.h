@@ -42,6 +42,10 @@ void Sys_SetTerminationDeadline(int64_t microseconds);
 void Sys_FailWritesPastTheFileSizeLimit();
 // Ends the platform and frees every handle. Later calls do nothing.
 int Sys_End();
+// Whether SIGTERM or SIGINT had come when Sys_End last ended the platform:
+// the end forgets the request, so that a new start hears the next signal
+// afresh, while the handlers stay (a signal after it is requested anew).
+bool Sys_TerminationRequestedAtEnd();
 bool Sys_IsRunning();
 // Running without a display because none exists (a script or CI, not a test
 // that drives the input): nobody sees the screen or presses a key.

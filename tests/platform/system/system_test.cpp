@@ -42,6 +42,28 @@ TEST(Platform, TerminationSignalActsAsClosingTheWindow) {
     EXPECT_EQ(Win_ProcessMessage(), -1);
 }
 
+// The end forgets the request, so that a new start hears the next signal
+// afresh, and tells what it forgot: a restart asked for meanwhile ends the
+// game instead. A signal after the end is heard again.
+TEST(Platform, TheEndForgetsATerminationSignalAndTellsThatItCame) {
+    for (const bool signalled : {true, false}) {
+        SCOPED_TRACE(signalled);
+        {
+            HeadlessPlatform platform;
+            if (signalled) std::raise(SIGTERM);
+            Sys_End();
+        }
+        EXPECT_FALSE(Sys_TerminationRequested());
+        EXPECT_EQ(Sys_TerminationRequestedAtEnd(), signalled);
+    }
+    std::raise(SIGTERM);
+    EXPECT_TRUE(Sys_TerminationRequested());
+    {
+        HeadlessPlatform platform;  // whose end forgets it again
+    }
+    EXPECT_FALSE(Sys_TerminationRequested());
+}
+
 TEST(Platform, VirtualClockMovesWithWaitsAndTests) {
     HeadlessPlatform platform;
     int64_t t0 = Sys_GetMicroseconds();
