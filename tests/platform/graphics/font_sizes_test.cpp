@@ -204,6 +204,32 @@ TEST_F(GameFontSizes, AGameFaceIsSizedByItsWindowsCell) {
     Fnt_RemovePrivateFontFile(path.c_str());
 }
 
+// A character the game's own face lacks is drawn by an installed face at the
+// em the game's face has at that size, inside the cell: beside a face of a
+// tall cell (1.448 em, as Noto Sans CJK's or M+'s) it once came out half as
+// large again, its ink above the cell.
+TEST_F(GameFontSizes, ACharacterTheGameFaceLacksIsDrawnAtTheGameFacesEm) {
+    TestFaceSpec spec{.family = "Game Font A",
+                      .characters = U"漢字",
+                      .ascender = 1160,
+                      .descender = -288,
+                      .typoAscender = 880,
+                      .typoDescender = -120};
+    TempFolder folder;
+    const std::string path = folder.Write("game.ttf", TestFace(spec));
+    ASSERT_EQ(Fnt_AddPrivateFontFile(path.c_str()), 1);
+    const KitHandle handle = Fnt_CreateHandle("Game Font A", 48, -1, 0);
+    ASSERT_GT(handle, 0);
+    const Ink own = measured(handle, "漢");
+    const Ink lacked = measured(handle, "書");
+    ASSERT_GE(lacked.bottom, 0) << "an installed face draws 書 (scripts/setup installs IPA's)";
+    EXPECT_NEAR(lacked.width, own.width, 1);
+    EXPECT_GE(lacked.top, 0);
+    EXPECT_LT(lacked.bottom, 48);
+    Fnt_DeleteHandle(handle);
+    Fnt_RemovePrivateFontFile(path.c_str());
+}
+
 // A game that ships a family's regular and bold files, which the start adds
 // in the order of their names (bold first), draws text of the usual
 // thickness with the regular face, as Windows chooses the style nearest the
