@@ -9,11 +9,14 @@
 // behaviour of the code that follows them and stay there.
 //
 // Every folder may include this header, the platform too: it holds nothing
-// but these values.
+// but these values, and the one call that gives the value in force of those a
+// run may lower (the last block).
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 // ---- Data files and saves ----
 
@@ -298,3 +301,32 @@ constexpr int64_t kMaxUnansweredReportBytes = kMaxUnansweredReports * (3 * kMaxU
 // Bytes of the text icon list: one file name a line, for icons numbered
 // below 10,000. The editor writes a few hundred kilobytes at most.
 constexpr int64_t kMaxIconListBytes = int64_t{4} << 20;
+
+// ---- Ceilings a run may lower ----
+
+// The tests of these ceilings run Game on games of some megabytes against
+// lowered values, where the values above would take gigabytes of a machine
+// that other work shares. ENGINE_LOWER_CEILINGS, read from the environment
+// once as the engine starts (base/lowered_ceilings.h), lowers those it names
+// for that run; it cannot raise one. Without it each is the constant above;
+// the code that keeps one of them asks for its value in force.
+enum class LowerableCeiling {
+    HeldImageBytes,  // kMaxHeldImageBytes
+    HeldSoundBytes,  // kMaxHeldSoundBytes
+    SaveBodyBytes,   // kMaxSaveBodyBytes
+    StringBytes,     // kMaxStringBytes
+};
+constexpr int64_t kLowerableCeilings[] = {kMaxHeldImageBytes, kMaxHeldSoundBytes, kMaxSaveBodyBytes,
+                                          kMaxStringBytes};
+
+// The value each is lowered to, 0 where it is not. Set once as the engine
+// starts, before the threads that read some of them (the mixer, the
+// download) run. Kept here with the call that reads it, so that every folder,
+// the platform too, reads it without reaching a folder above its own.
+inline std::atomic<int64_t> LoweredCeilings[std::size(kLowerableCeilings)];
+
+inline int64_t CeilingInForce(LowerableCeiling ceiling) {
+    const size_t index = static_cast<size_t>(ceiling);
+    const int64_t lowered = LoweredCeilings[index].load(std::memory_order_relaxed);
+    return lowered > 0 && lowered < kLowerableCeilings[index] ? lowered : kLowerableCeilings[index];
+}

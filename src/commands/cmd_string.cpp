@@ -157,7 +157,7 @@ void replaceAll(std::string& head, const std::string& source, const std::string&
         from = static_cast<size_t>(at) + source.size();
         if (from > static_cast<size_t>(INT32_MAX)) break;
         // A text this long is refused by the store anyway.
-        if (static_cast<int64_t>(out.size()) > kMaxStringBytes) break;
+        if (static_cast<int64_t>(out.size()) > CeilingInForce(LowerableCeiling::StringBytes)) break;
     }
     out.append(head, std::min(from, head.size()), std::string::npos);
     head = std::move(out);

@@ -108,7 +108,8 @@ bool onHeaders(WorkerState& state) {
     // Nothing may throw through libcurl, which calls this.
     try {
         if (announced > 0 && t.request.keepText)
-            reserveResponse(t.response, static_cast<size_t>(std::min<int64_t>(announced, kMaxStringBytes)));
+            reserveResponse(t.response, static_cast<size_t>(std::min<int64_t>(
+                                            announced, CeilingInForce(LowerableCeiling::StringBytes))));
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -124,7 +125,8 @@ bool holdText(WorkerState& state, const char* data, size_t bytes) {
     DownloadTransfer& t = state.transfer;
     const char* zero = static_cast<const char*>(std::memchr(data, 0, bytes));
     const size_t textBytes = zero ? static_cast<size_t>(zero - data) : bytes;
-    bool held = static_cast<int64_t>(t.response.size() + textBytes) <= kMaxStringBytes;
+    bool held =
+        static_cast<int64_t>(t.response.size() + textBytes) <= CeilingInForce(LowerableCeiling::StringBytes);
     if (held) {
         // A text that memory cannot hold is one that no string can hold.
         try {

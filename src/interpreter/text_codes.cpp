@@ -539,7 +539,7 @@ std::string ExpandTextCodes(int32_t eventId, int32_t commonEventId, int32_t mapI
             // Inserted texts can each be as long as a string may be: past
             // that length the text can be stored nowhere, so expanding stops
             // and the store that follows refuses it.
-            if (static_cast<int64_t>(tail.size()) > kMaxStringBytes) {
+            if (static_cast<int64_t>(tail.size()) > CeilingInForce(LowerableCeiling::StringBytes)) {
                 tooLong = true;
                 break;
             }

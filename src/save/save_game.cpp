@@ -341,10 +341,11 @@ bool WriteSaveFile(const std::string& name, int32_t mode) {
         RemovePendingSave(name);
         return true;
     };
+    const int64_t largest = CeilingInForce(LowerableCeiling::SaveBodyBytes);
     SaveBuffer.BeginWrite(nullptr);
     writeBody(snapshot);
     const int32_t bodySize = SaveBuffer.Position - kSaveBodyStart;
-    if (bodySize > kMaxSaveBodyBytes) return cannotSave(accessFailureText());
+    if (bodySize > largest) return cannotSave(accessFailureText());
     if (stopsForEnd()) return false;
     std::vector<uint8_t> buffer(static_cast<size_t>(SaveBuffer.Position));
     SaveBuffer.BeginWrite(buffer.data());
@@ -352,7 +353,7 @@ bool WriteSaveFile(const std::string& name, int32_t mode) {
     SaveBuffer.Data = nullptr;
     if (stopsForEnd()) return false;
     const std::vector<uint8_t> file = PackSaveFile(buffer, bodySize);
-    if (static_cast<int64_t>(file.size()) > kMaxSaveBodyBytes) return cannotSave(accessFailureText());
+    if (static_cast<int64_t>(file.size()) > largest) return cannotSave(accessFailureText());
     if (stopsForEnd()) return false;
 
     const ScriptWrite write = saveTarget(name);
@@ -480,7 +481,9 @@ bool LoadGame(const std::string& prefix, int32_t slot, bool apply, bool replay) 
             return false;
         }
         struct stat st;
-        if (::fstat(::fileno(in.get()), &st) != 0 || st.st_size > kMaxSaveBodyBytes) return false;
+        if (::fstat(::fileno(in.get()), &st) != 0 ||
+            st.st_size > CeilingInForce(LowerableCeiling::SaveBodyBytes))
+            return false;
         try {
             bytes.resize(static_cast<size_t>(st.st_size));
         } catch (const std::bad_alloc&) {

@@ -123,7 +123,8 @@ std::vector<uint8_t> PackSaveFile(const std::vector<uint8_t>& buffer, int32_t bo
 
 SaveFileOpen UnpackSaveFile(std::vector<uint8_t> file, UnpackedSaveFile* out) {
     if (static_cast<int64_t>(file.size()) < kSaveHeaderSize) return SaveFileOpen::Unreadable;
-    if (file.size() > static_cast<size_t>(kMaxSaveBodyBytes)) return SaveFileOpen::Unreadable;
+    if (file.size() > static_cast<size_t>(CeilingInForce(LowerableCeiling::SaveBodyBytes)))
+        return SaveFileOpen::Unreadable;
     const int32_t format = file[kFormatByte];
     if (format > 2) return SaveFileOpen::TooNew;
     const int32_t size = static_cast<int32_t>(file.size());
@@ -147,7 +148,7 @@ SaveFileOpen UnpackSaveFile(std::vector<uint8_t> file, UnpackedSaveFile* out) {
     const int32_t raw = getI32(file.data() + 20);
     const int32_t packed = getI32(file.data() + 24);
     const int32_t left = size - kSaveBodyStart;
-    if (packed <= 0 || packed > left || raw < 0 || raw > kMaxSaveBodyBytes ||
+    if (packed <= 0 || packed > left || raw < 0 || raw > CeilingInForce(LowerableCeiling::SaveBodyBytes) ||
         raw > int64_t{packed} * kLz4MaxRatio)
         return SaveFileOpen::Unreadable;
     std::vector<uint8_t> data;

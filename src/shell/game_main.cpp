@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/error_report.h"
+#include "base/lowered_ceilings.h"
 #include "base/paths.h"
 #include "base/size_limits.h"
 #include "base/string_utils.h"
@@ -301,6 +302,8 @@ bool StartEngine(const std::string& invokedExecutable, const std::string& comman
     const bool gameFound = chooseGameFolder(options, &triedFolders);
     // Before anything the game holds is read: no search path may lead into it.
     SearchPaths_KeepOutOfChosenGameFolder(ExeFolder());
+    // After the executable may have started itself again, so that a bad entry is said once.
+    LowerCeilingsFromEnvironment();
     RememberLaunch(launchedAs, SplitCommandLine(CommandLineText));
     if (ExeFolderW().size() >= kMaxFolderLength) {
         const std::string text = FormatText(

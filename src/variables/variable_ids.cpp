@@ -279,7 +279,7 @@ std::string Game_Variables::GetVariableString(int32_t id, Database* overrideDb) 
 
 void Game_Variables::SetVariableString(int32_t id, Database* overrideDb, std::string text) {
     mapOverride = -1;
-    if (static_cast<int64_t>(text.size()) > kMaxStringBytes) {
+    if (static_cast<int64_t>(text.size()) > CeilingInForce(LowerableCeiling::StringBytes)) {
         ReportStringTooLong(id);
         return;
     }

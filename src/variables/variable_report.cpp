@@ -39,6 +39,6 @@ void ReportVariableError(std::string line1, std::string line2, std::string line3
 
 void ReportStringTooLong(int32_t id) {
     ReportVariableError(FormatLocalized("文字列が長すぎるため格納できませんでした（上限 %d バイト）",
-                                        static_cast<int32_t>(kMaxStringBytes)),
+                                        static_cast<int32_t>(CeilingInForce(LowerableCeiling::StringBytes))),
                         ErrorLocationText(), FormatLocalized("格納先 %d", id));
 }

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/hang_guard.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -26,8 +27,8 @@ constexpr char kHelper[] = "ENGINE_RUN_FOLDER_CHECK_HELPER";
 // The program runs this test alone in a folder of its own, as the helper:
 // it waits for the file that another program writes into that folder.
 void waitForTheLateFile() {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!std::ifstream("late.txt") && std::chrono::steady_clock::now() < end)
+    HangGuard guard(std::chrono::seconds(60));
+    while (!std::ifstream("late.txt") && guard.Waiting())
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
@@ -60,9 +61,11 @@ TEST(RunFolderCheck, SaysThatTheFolderChangedDuringTheRun) {
     // written there now is written during the run, by no test.
     std::string said;
     bool written = false;
-    for (;;) {
+    for (HangGuard guard(std::chrono::seconds(60)); guard.Waiting();) {
         pollfd wait{out[0], POLLIN, 0};
-        if (poll(&wait, 1, 60000) <= 0) break;
+        const int ready = poll(&wait, 1, 100);
+        if (ready == 0) continue;
+        if (ready < 0) break;
         char chunk[4096];
         const ssize_t got = read(out[0], chunk, sizeof chunk);
         if (got <= 0) break;

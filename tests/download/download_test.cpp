@@ -28,6 +28,7 @@
 #include "shell/engine_globals.h"
 #include "state/game_runtime_state.h"
 #include "support/download_fixture.h"
+#include "support/hang_guard.h"
 #include "support/scoped_environment.h"
 #include "support/temp_folder.h"
 #include "texts/localized_text.h"
@@ -327,9 +328,9 @@ TEST_F(Download, AnAbortAfterTheWorkerEndedKeepsTheDownload) {
     int32_t busy = 0;
     ASSERT_TRUE(
         StartDownload(server_.Url("/files/a.txt"), "", false, kStringVariable1, &busy, false, "", false));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    HangGuard guard(std::chrono::seconds(30));
     // The worker's own clock is the virtual one; no frame runs meanwhile.
-    while (!CurrentDownload.Transfer->finished.load() && std::chrono::steady_clock::now() < deadline) {
+    while (!CurrentDownload.Transfer->finished.load() && guard.Waiting()) {
         platform::Headless_AdvanceClock(50000);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }

@@ -9,6 +9,7 @@
 
 #include "interpreter/game_event_interpreter.h"
 #include "platform/headless/headless.h"
+#include "support/hang_guard.h"
 #include "support/script_game_fixture.h"
 #include "texts/localized_text.h"
 
@@ -112,8 +113,8 @@ TEST_F(ScriptGame, ASignalLetsAFrameThatSoonEndsFinishWhole) {
             Wait(600),
         })});
         std::thread signaller([&] {
-            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-            while (!folder.Exists("a.txt") && std::chrono::steady_clock::now() < end)
+            HangGuard guard(std::chrono::seconds(30));
+            while (!folder.Exists("a.txt") && guard.Waiting())
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             std::raise(SIGTERM);
             platform::Headless_AdvanceClock(c.elapsed);

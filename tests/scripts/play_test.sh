@@ -30,9 +30,10 @@ grep -q "no game folder" "$out" || { cat "$out" >&2; exit 1; }
 log="$ENGINE_DEMO_DIR/Log.txt"
 "$root/scripts/play" Test_Of_Main >"$out" 2>&1 &
 pid=$!
-# The log's last start-up line is written once the title runs.
-for _ in $(seq 1200); do
-  if grep -q "タイトル処理開始" "$log" 2>/dev/null || ! kill -0 "$pid" 2>/dev/null; then break; fi
+# The log's last start-up line is written once the title runs. The wait has
+# no limit of its own (a busy machine builds and starts slowly): CTest's
+# timeout of this test ends a start that never comes.
+until grep -q "タイトル処理開始" "$log" 2>/dev/null || ! kill -0 "$pid" 2>/dev/null; do
   sleep 0.1
 done
 kill -TERM "$pid" 2>/dev/null || true

@@ -8,11 +8,13 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "support/game_process_fixture.h"
+#include "support/hang_guard.h"
 #include "support/small_game_writer.h"
 #include "support/temp_folder.h"
 #include "support/virtual_display.h"
@@ -85,15 +87,14 @@ TEST_F(FullScreen, CoversTheDisplayWithoutAWindowManager) {
         // Shown once the game has started (on a busy machine that may take
         // seconds); the window may be hidden and shown again as the game
         // starts, and what counts is the place it keeps.
-        using Clock = std::chrono::steady_clock;
         ShownWindow window;
         bool seen = false;
-        const auto end = Clock::now() + std::chrono::seconds(30);
-        Clock::time_point seenAt;
-        while (Clock::now() < end && !(seen && Clock::now() > seenAt + std::chrono::seconds(5))) {
+        HangGuard guard(std::chrono::seconds(30));
+        std::optional<HangGuard> placing;  // from the first sight of the window on
+        while (guard.Waiting() && (!placing || placing->Waiting())) {
             const std::vector<ShownWindow> shown = shownWindows(x);
             if (shown.size() == 1) {
-                if (!seen) seenAt = Clock::now();
+                if (!seen) placing.emplace(std::chrono::seconds(5));
                 seen = true;
                 window = shown[0];
                 if (window.x == 0 && window.y == 0 && window.width == screenWidth &&

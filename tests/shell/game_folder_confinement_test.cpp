@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "support/game_process_fixture.h"
+#include "support/hang_guard.h"
 #include "support/script_writer.h"
 #include "support/small_game_writer.h"
 #include "support/temp_folder.h"
@@ -162,9 +163,8 @@ TEST_F(GameFolderConfinement, ASoundByFileNameCannotLeaveTheFolderNorReadADevice
 #endif
     const pid_t pid = StartGame(game_, executable, {}, limit);
     ASSERT_GT(pid, 0);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!game_.Exists("Game_ErrorLog.txt") && std::chrono::steady_clock::now() < deadline &&
-           ::kill(pid, 0) == 0)
+    HangGuard guard(std::chrono::seconds(30));
+    while (!game_.Exists("Game_ErrorLog.txt") && ::kill(pid, 0) == 0 && guard.Waiting())
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     // The report came at once, and the game still answers a request to close.
     EXPECT_TRUE(game_.Exists("Game_ErrorLog.txt"));

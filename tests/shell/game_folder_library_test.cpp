@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -25,6 +26,7 @@
 
 #include "platform/libraries/optional_library.h"
 #include "support/game_process_fixture.h"
+#include "support/hang_guard.h"
 #include "support/image_writer.h"
 #include "support/picture_command_writer.h"
 #include "support/scoped_environment.h"
@@ -124,7 +126,8 @@ void writeGame(const TempFolder& folder, bool utf8 = true) {
 
 // Watches started Games, each in its folder, until every file wanted is
 // mapped and then for the time given more (or until a library left its mark
-// in the folder, the process ended, or 30 seconds passed), then ends each.
+// in the folder, the process ended, or the guard's 30 seconds passed), then
+// ends each.
 // For each, whether all were mapped, and the files it mapped.
 struct WatchedRun {
     WatchedRun(pid_t started, const TempFolder* in) : pid(started), folder(in) {}
@@ -135,11 +138,11 @@ struct WatchedRun {
 };
 void watchUntilMapped(std::vector<WatchedRun>& runs, const std::set<std::string>& wanted,
                       std::chrono::milliseconds more = {}) {
-    const auto now = [] { return std::chrono::steady_clock::now(); };
-    const auto limit = now() + std::chrono::seconds(30);
-    std::vector<std::chrono::steady_clock::time_point> ends(runs.size(), limit);
+    HangGuard guard(std::chrono::seconds(30));
+    std::vector<std::optional<HangGuard>> afterMapped(runs.size());
     for (bool watching = true; watching;) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const bool inTime = guard.Waiting();
         watching = false;
         for (size_t i = 0; i < runs.size(); ++i) {
             WatchedRun& run = runs[i];
@@ -149,9 +152,10 @@ void watchUntilMapped(std::vector<WatchedRun>& runs, const std::set<std::string>
                 run.allMapped = true;
                 for (const std::string& file : wanted)
                     run.allMapped = run.allMapped && run.mapped.count(file) > 0;
-                if (run.allMapped) ends[i] = std::min(limit, now() + more);
+                if (run.allMapped) afterMapped[i].emplace(more);
             }
-            if (now() < ends[i] && !run.folder->Exists("loaded_from_game_folder.txt") &&
+            if (inTime && (!afterMapped[i] || afterMapped[i]->Waiting()) &&
+                !run.folder->Exists("loaded_from_game_folder.txt") &&
                 waitpid(run.pid, nullptr, WNOHANG) == 0) {
                 watching = true;
                 continue;

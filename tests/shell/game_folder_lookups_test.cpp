@@ -25,6 +25,7 @@
 #pragma GCC diagnostic pop
 
 #include "support/game_process_fixture.h"
+#include "support/hang_guard.h"
 #include "support/script_writer.h"
 #include "support/small_game_writer.h"
 #include "support/temp_folder.h"
@@ -305,9 +306,9 @@ TEST_F(GameFolders, NothingAboveTheGameFolderIsLookedAt) {
     ASSERT_GT(pid, 0);
     // The refused sound is reported, and the report waits for the player:
     // the game is asked to close then.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!fs::exists(game + "Game_ErrorLog.txt") && !fs::exists(game + "ran.txt") &&
-           std::chrono::steady_clock::now() < deadline && ::kill(pid, 0) == 0)
+    HangGuard guard(std::chrono::seconds(60));
+    while (!fs::exists(game + "Game_ErrorLog.txt") && !fs::exists(game + "ran.txt") && ::kill(pid, 0) == 0 &&
+           guard.Waiting())
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
     pid_t traced = 0;

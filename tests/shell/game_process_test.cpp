@@ -15,6 +15,7 @@
 #include "support/common_event_writer.h"
 #include "support/font_writer.h"
 #include "support/game_process_fixture.h"
+#include "support/hang_guard.h"
 #include "support/picture_command_writer.h"
 #include "support/script_writer.h"
 #include "support/small_game_writer.h"
@@ -36,9 +37,8 @@ TEST_F(GameProcess, ATerminationSignalEndsThePlayThroughTheShutdown) {
         const pid_t pid = StartGame(folder, executable);
         ASSERT_GT(pid, 0);
         // "Game.ini" holds Start=0 once the platform runs; the frames follow.
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (folder.Read("Game.ini").find("Start=0") == std::string::npos &&
-               std::chrono::steady_clock::now() < end)
+        HangGuard guard(std::chrono::seconds(20));
+        while (folder.Read("Game.ini").find("Start=0") == std::string::npos && guard.Waiting())
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         fs::remove(folder.Path() + "Game.ini");
@@ -115,10 +115,10 @@ TEST_F(GameProcess, ATerminationSignalEndsTheGameWhateverTheStartOrTheScriptDoes
         const pid_t pid = StartGame(folder, executable);
         ASSERT_GT(pid, 0);
         // The start registers the fonts once "Game.ini" holds Start=0.
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        HangGuard guard(std::chrono::seconds(60));
         while ((c.fonts ? folder.Read("Game.ini").find("Start=0") == std::string::npos
                         : !folder.Exists("running.txt")) &&
-               std::chrono::steady_clock::now() < end)
+               guard.Waiting())
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         fs::remove(folder.Path() + "Game.ini");
@@ -148,8 +148,8 @@ TEST_F(GameProcess, ATerminationSignalEndsAGameThatMakesCopiesOfAnEffect) {
     folder.Write("Data/SE/long.mp3", MakeSilentMp3(60000));  // 26 minutes
     const pid_t pid = StartGame(folder, executable);
     ASSERT_GT(pid, 0);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!folder.Exists("copying.txt") && std::chrono::steady_clock::now() < end)
+    HangGuard guard(std::chrono::seconds(60));
+    while (!folder.Exists("copying.txt") && guard.Waiting())
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_TRUE(folder.Exists("copying.txt"));
     std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -205,8 +205,8 @@ TEST_F(GameProcess, ATerminationSignalEndsAGameThatMixesMoreThanItCanWithinSecon
     start.variables = {"DISPLAY=" + display.Name(), "SDL_VIDEODRIVER"};
     const pid_t pid = StartGameCommand(start);
     ASSERT_GT(pid, 0);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (!folder.Exists("queued.txt") && std::chrono::steady_clock::now() < end)
+    HangGuard guard(std::chrono::seconds(120));
+    while (!folder.Exists("queued.txt") && guard.Waiting())
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_TRUE(folder.Exists("queued.txt"));
     // The copies play, and the mixer is behind.

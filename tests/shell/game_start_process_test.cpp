@@ -22,6 +22,7 @@
 #include "support/archive_writer.h"
 #include "support/common_event_writer.h"
 #include "support/game_process_fixture.h"
+#include "support/hang_guard.h"
 #include "support/script_writer.h"
 #include "support/small_game_writer.h"
 #include "support/temp_folder.h"
@@ -69,11 +70,11 @@ std::set<std::string> namesIn(const std::string& folder) {
 // process is ended afterwards unless it has ended by itself; stillRunning
 // says whether it still ran when the text came.
 bool waitForTextThenEnd(pid_t pid, const std::string& file, const std::string& text, bool* stillRunning) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    HangGuard guard(std::chrono::seconds(30));
     int status = 0;
     bool ended = false;
     bool found = false;
-    while (!found && std::chrono::steady_clock::now() < end) {
+    while (!found && guard.Waiting()) {
         std::error_code ec;
         if (!ended && waitpid(pid, &status, WNOHANG) == pid) ended = true;
         if (fs::exists(file, ec)) {
@@ -494,7 +495,7 @@ TEST_F(GameStart, TheBoxWaitsForItsKeyAndASignalEndsIt) {
                                     : c.cause == Cause::GameIni ? "Writing Error"
                                                                 : "Read Error";
         std::optional<DisplayWindow> box;
-        for (int i = 0; i < 1500 && !(box && box->viewable); ++i) {
+        for (HangGuard guard(std::chrono::seconds(30)); !(box && box->viewable) && guard.Waiting();) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             box = client.FindWindow(caption);
         }
@@ -591,7 +592,7 @@ TEST_F(GameStart, WithoutAJapaneseFaceTheBoxSpeaksEnglish) {
                              "LANG=ja_JP.UTF-8", "LC_ALL", "LC_MESSAGES", "FONTCONFIG_FILE=" + fonts});
         ASSERT_GT(pid, 0);
         std::optional<DisplayWindow> box;
-        for (int i = 0; i < 1500 && !(box && box->viewable); ++i) {
+        for (HangGuard guard(std::chrono::seconds(30)); !(box && box->viewable) && guard.Waiting();) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             box = client.FindWindow(c.caption);
         }

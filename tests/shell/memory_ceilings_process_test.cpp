@@ -3,7 +3,10 @@
 // sounds and pictures once ended the process with an allocation failure, and
 // a download into a string held the whole response; now a load fails the way
 // its command's loads fail, a download stops at what a string holds, and the
-// game goes on to its end.
+// game goes on to its end. Most tests lower the ceilings they check
+// (ENGINE_LOWER_CEILINGS, base/lowered_ceilings.h), so that their games need
+// megabytes where the real ceilings take gigabytes of a machine the tests
+// share; the pictures' test keeps the real values.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +21,7 @@
 
 #include "support/font_writer.h"
 #include "support/game_process_fixture.h"
+#include "support/hang_guard.h"
 #include "support/image_writer.h"
 #include "support/loopback_http_server.h"
 #include "support/picture_command_writer.h"
@@ -29,11 +33,9 @@
 
 namespace {
 
+// A game that decodes dozens of images of 8192 x 8192 pixels, the longest
+// here, runs for some seconds on an idle machine.
 constexpr auto kLimit = std::chrono::seconds(120);
-// A game that decodes dozens of images of 8192 x 8192 pixels runs for a minute
-// on an idle machine and three on a busy one; its two runs share the test's
-// ten minutes.
-constexpr auto kLargeImagesLimit = std::chrono::seconds(290);
 constexpr uint64_t kGiB = uint64_t{1} << 30;
 
 // The sanitizer reserves far more address space than it uses: there the
@@ -91,21 +93,22 @@ EventCommand playEffectUnderId(int32_t number, int32_t id) {
     return Line(140, {2 << 4 | number << 8, 0, 0, 0, 0, 0, id});
 }
 
-// The most memory the game has held, read from the kernel until it ends;
-// its exit code in *exitCode (-2 after a signal, -1 when it had to be killed).
-// Until the child has become the game it is a copy of the test (the server's
-// responses and all), which does not count.
-int64_t peakResidentBytes(pid_t pid, int* exitCode) {
+// The most memory the game has held (the kernel's "VmHWM:"), or the most
+// address space it has taken ("VmPeak:"), read until it ends; its exit code in
+// *exitCode (-2 after a signal, -1 when it had to be killed). Until the child
+// has become the game it is a copy of the test (the server's responses and
+// all), which does not count.
+int64_t peakBytes(pid_t pid, int* exitCode, const std::string& field = "VmHWM:") {
     int64_t peak = 0;
-    const auto end = std::chrono::steady_clock::now() + kLimit;
-    while (std::chrono::steady_clock::now() < end) {
+    HangGuard guard(kLimit);
+    while (guard.Waiting()) {
         std::ifstream status("/proc/" + std::to_string(pid) + "/status");
         std::string line;
         bool game = false;
         while (std::getline(status, line)) {
             if (line.rfind("Name:", 0) == 0) game = line.find("Game") != std::string::npos;
-            if (game && line.rfind("VmHWM:", 0) == 0)
-                peak = std::max<int64_t>(peak, std::stoll(line.substr(6)) * 1024);
+            if (game && line.rfind(field, 0) == 0)
+                peak = std::max<int64_t>(peak, std::stoll(line.substr(field.size())) * 1024);
         }
         int code = 0;
         if (::waitpid(pid, &code, WNOHANG) == pid) {
@@ -118,10 +121,10 @@ int64_t peakResidentBytes(pid_t pid, int* exitCode) {
     return peak;
 }
 
-// Lines that fill string variables 1 to count with 16 MiB each: "a" doubled
-// twenty-four times, then copied.
-std::vector<EventCommand> sixteenMiBStrings(int32_t count) {
-    std::vector<EventCommand> lines = {StringOp(StrVar(1), 0, "a"), CountedLoop(24),
+// Lines that fill string variables 1 to count with 2^doublings bytes each:
+// "a" doubled that many times, then copied.
+std::vector<EventCommand> doubledStrings(int32_t count, int32_t doublings) {
+    std::vector<EventCommand> lines = {StringOp(StrVar(1), 0, "a"), CountedLoop(doublings),
                                        Line(122, {StrVar(1), 1 | (1 << 8), StrVar(1)}), LoopEnd()};
     for (int32_t k = 2; k <= count; ++k)
         lines.push_back(Line(122, {StrVar(k), 1, StrVar(1)}));
@@ -135,15 +138,29 @@ std::vector<EventCommand> withLines(std::vector<EventCommand> lines, const std::
 
 constexpr int64_t kMiB = int64_t{1} << 20;
 
-// Runs the game under the address-space limit (which bounds what the old
-// engine could take from the machine), expects it to end as written, and
-// gives the most memory it held.
-int64_t peakOfGame(const TempFolder& folder, const std::string& executable, uint64_t limit) {
-    const pid_t pid = StartGame(folder, executable, {}, limit);
+// The environment of a run whose ceilings are lowered by the entries given
+// ("kMaxHeldImageBytes=32MiB"), so that a game of megabytes reaches them.
+std::vector<std::string> lowered(const std::string& entries) {
+    return {"ENGINE_LOWER_CEILINGS=" + entries};
+}
+
+// A run that took the setting whole says nothing of it.
+void expectTheSettingTaken(const TempFolder& folder) {
+    EXPECT_EQ(folder.Read("stderr.txt").find("ENGINE_LOWER_CEILINGS"), std::string::npos)
+        << folder.Read("stderr.txt");
+}
+
+// Runs the game under the address-space limit (which bounds what an engine
+// that goes wrong could take from the machine), in the environment given,
+// expects it to end as written, and gives the most memory it held.
+int64_t peakOfGame(const TempFolder& folder, const std::string& executable, uint64_t limit,
+                   const std::vector<std::string>& environment = {}) {
+    const pid_t pid = StartGame(folder, executable, {}, limit, {}, environment);
     EXPECT_GT(pid, 0);
     int exitCode = -3;
-    const int64_t peak = pid > 0 ? peakResidentBytes(pid, &exitCode) : 0;
+    const int64_t peak = pid > 0 ? peakBytes(pid, &exitCode) : 0;
     EXPECT_EQ(exitCode, 0) << folder.Read("stderr.txt");
+    expectTheSettingTaken(folder);
     std::printf("peak resident memory: %lld MiB\n", static_cast<long long>(peak / kMiB));
     return peak;
 }
@@ -162,21 +179,25 @@ void writeGameThatGoesOn(const TempFolder& folder, SmallGameOptions game = {},
 
 class MemoryCeilingsProcess : public GameProcessTest {
   protected:
-    struct Limit {
+    struct Run {
         const char* what;
+        int side;  // of the images, in pixels
+        // The limit of the address space, or where roomPastItsOwn is given,
+        // what the game takes without the images and that much more.
         uint64_t addressSpace;
+        std::vector<std::string> environment;
+        uint64_t roomPastItsOwn = 0;
     };
-    // A game that uses count different images of 8192 x 8192 pixels (a few
-    // hundred kilobytes each on disk), each through the line made for it,
-    // one after another, run under each address-space limit: it ends as
-    // written, and its error log holds each of the texts.
+    // A game that uses count different square images (a few hundred
+    // kilobytes each on disk at most), each through the line made for it,
+    // one after another, run as each run says: it ends as written, and its
+    // error log holds each of the texts.
     void ExpectLargeImagesToFail(int count, const char* nameFormat,
                                  EventCommand (*use)(int index, const std::string& name),
-                                 std::initializer_list<Limit> limits,
-                                 std::initializer_list<std::string> texts) {
-        const std::vector<uint8_t> png = MakeSolidPng(8192, 8192, 0xFF3060A0);
-        for (const Limit& limit : limits) {
-            SCOPED_TRACE(limit.what);
+                                 std::initializer_list<Run> runs, std::initializer_list<std::string> texts) {
+        for (const Run& run : runs) {
+            SCOPED_TRACE(run.what);
+            const std::vector<uint8_t> png = MakeSolidPng(run.side, run.side, 0xFF3060A0);
             TempFolder folder;
             SmallGameOptions game;
             std::vector<EventCommand> lines;
@@ -190,9 +211,23 @@ class MemoryCeilingsProcess : public GameProcessTest {
             lines.push_back(EndGame());
             game.commonEvents = {AutoRunCommonEvent(lines)};
             WriteSmallGame(folder.Path(), game);
-            const pid_t pid = StartGame(folder, executable, {}, limit.addressSpace);
+            uint64_t addressSpace = run.addressSpace;
+            if (run.roomPastItsOwn > 0) {
+                TempFolder plain;
+                SmallGameOptions bare;
+                bare.commonEvents = {AutoRunCommonEvent({Wait(2), EndGame()})};
+                WriteSmallGame(plain.Path(), bare);
+                const pid_t pid = StartGame(plain, executable, {}, 0, {}, run.environment);
+                ASSERT_GT(pid, 0);
+                int exitCode = -3;
+                addressSpace =
+                    static_cast<uint64_t>(peakBytes(pid, &exitCode, "VmPeak:")) + run.roomPastItsOwn;
+                ASSERT_EQ(exitCode, 0) << plain.Read("stderr.txt");
+            }
+            const pid_t pid = StartGame(folder, executable, {}, addressSpace, {}, run.environment);
             ASSERT_GT(pid, 0);
-            EXPECT_EQ(WaitForExit(pid, kLargeImagesLimit), 0) << folder.Read("stderr.txt");
+            EXPECT_EQ(WaitForExit(pid, kLimit), 0) << folder.Read("stderr.txt");
+            expectTheSettingTaken(folder);
             ASSERT_TRUE(folder.Exists("Game_ErrorLog.txt"));
             const std::string log = folder.Read("Game_ErrorLog.txt");
             for (const std::string& text : texts)
@@ -205,7 +240,7 @@ class MemoryCeilingsProcess : public GameProcessTest {
 
 // Sound files of 8 GiB (a hole), played by name as an effect, as music and as
 // a background sound, and as an author's effect by number; and an effect of
-// 200 MiB whose samples at the device rate would take 38 GB.
+// 20 MiB whose samples at the device rate would take 8 GB.
 TEST_F(MemoryCeilingsProcess, SoundsLargerThanMemoryFailOrStreamAndTheGameGoesOn) {
     const int64_t huge = int64_t{8} << 30;
     struct Case {
@@ -227,7 +262,7 @@ TEST_F(MemoryCeilingsProcess, SoundsLargerThanMemoryFailOrStreamAndTheGameGoesOn
         game.commonEvents = {AutoRunCommonEvent({c.play, Wait(10), EndGame()})};
         WriteSmallGame(folder.Path(), game);
         folder.WriteSparse("Data/Sound/huge.ogg", {'O', 'g', 'g', 'S'}, huge);
-        const uint32_t longBytes = 200u << 20;
+        const uint32_t longBytes = 20u << 20;
         folder.WriteSparse("Data/Sound/long.wav", wavHead(longBytes), 44 + longBytes);
         const pid_t pid = StartGame(folder, executable, {}, addressSpace(2 * kGiB));
         ASSERT_GT(pid, 0);
@@ -238,7 +273,11 @@ TEST_F(MemoryCeilingsProcess, SoundsLargerThanMemoryFailOrStreamAndTheGameGoesOn
 // Twenty-four different pictures of 8192 x 8192 pixels (256 MiB each held)
 // shown one after another: past the budget of images held, or past what the
 // address space holds, a picture fails with the load report and the game
-// goes on.
+// goes on. This test keeps the real ceilings: the budget of images is the
+// largest of the totals, most of what a game may hold, and the pictures are
+// the largest that one image may be, so it shows that the real values hold
+// together within a real address space of 3 GiB, and that memory that ends
+// first ends inside a decode of that size.
 TEST_F(MemoryCeilingsProcess, PicturesPastTheBudgetOrTheMemoryFailWithTheirReport) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the point is the address space, which the sanitizer's own reservations fill";
@@ -246,37 +285,40 @@ TEST_F(MemoryCeilingsProcess, PicturesPastTheBudgetOrTheMemoryFailWithTheirRepor
     ExpectLargeImagesToFail(
         24, "Picture/p%02d.png",
         [](int i, const std::string& name) { return ShowImage(i + 1, name, 0, 0).Build(); },
-        {{"the budget is reached first", 3 * kGiB}, {"the address space ends first", kGiB + kGiB / 4}},
+        {{"the budget is reached first", 8192, 3 * kGiB, {}},
+         {"the address space ends first", 8192, kGiB + kGiB / 4, {}}},
         {"Suspect insufficient memory"});
 }
 
-// Thirty-two different mask images of 8192 x 8192 pixels (64 MiB each held)
-// stamped into the screen mask one after another: they count in the budget of
-// images held like pictures, and a mask past it or past what the address
-// space holds fails with the mask's load report while the game goes on.
+// Thirty-two different mask images stamped into the screen mask one after
+// another: they count in the budget of images held like pictures, and a mask
+// past it or past what the address space holds fails with the mask's load
+// report while the game goes on. Masks of 2048 x 2048 pixels (4 MiB each
+// held, each decoded through 16 MiB) reach a budget lowered to 32 MiB, and
+// fill an address space of 64 MiB past what the game takes without them.
 TEST_F(MemoryCeilingsProcess, MasksPastTheBudgetOrTheMemoryFailWithTheirReport) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the point is the address space, which the sanitizer's own reservations fill";
 #endif
     constexpr int32_t kStampMask = 3 | 5 << 4;
-    ExpectLargeImagesToFail(
-        32, "Mask/m%02d.png",
-        [](int, const std::string& name) {
-            return Line(290, {kStampMask, 0, 0, 0, 0, 0, 0}, {name});
-        },
-        {{"the budget is reached first", 3 * kGiB}, {"the address space ends first", 2 * kGiB}},
-        {"LoadGraphic ERROR: Cannot find the following files", "Mask/m31.png"});
+    ExpectLargeImagesToFail(32, "Mask/m%02d.png",
+                            [](int, const std::string& name) {
+                                return Line(290, {kStampMask, 0, 0, 0, 0, 0, 0}, {name});
+                            },
+                            {{"the budget is reached first", 2048, kGiB, lowered("kMaxHeldImageBytes=32MiB")},
+                             {"the address space ends first", 2048, 0, {}, 64 * kMiB}},
+                            {"LoadGraphic ERROR: Cannot find the following files", "Mask/m31.png"});
 }
 
-// A response of 256 MiB without an announced length, downloaded into a string
-// variable: the transfer stops where a string ends (32 MiB), so the game's
-// memory grows by that and the copies of a growing text (and under the
-// sanitizer its quarantine), well below half the response, where it once
-// held the whole response.
+// A response of 32 MiB without an announced length, downloaded into a string
+// variable while a string holds 1 MiB at most: the transfer stops where a
+// string ends, so the game's memory grows by that and the copies of a growing
+// text (and under the sanitizer its quarantine), well below half the
+// response, where it once held the whole response.
 TEST_F(MemoryCeilingsProcess, ADownloadIntoAStringHoldsNoMoreThanAStringHolds) {
     LoopbackHttpServer server;
     ASSERT_TRUE(server.Listening());
-    server.Route("/long.txt", {200, std::string(size_t{256} << 20, 'a'), ""});
+    server.Route("/long.txt", {200, std::string(size_t{32} << 20, 'a'), ""});
     server.Route("/short.txt", {200, "a", ""});
     const auto peakWith = [&](const std::string& path) {
         TempFolder folder;
@@ -286,98 +328,102 @@ TEST_F(MemoryCeilingsProcess, ADownloadIntoAStringHoldsNoMoreThanAStringHolds) {
             {Line(260, {textOnlyAndWait, StrVar(1)}, {server.Url(path), ""}), Wait(30), EndGame()})};
         WriteSmallGame(folder.Path(), game);
         folder.Write("Game.ini", "[DEFAULT]\r\nProxy=NO\r\nProxyPort=\r\n");
-        const pid_t pid = StartGame(folder, executable, {}, addressSpace(2 * kGiB));
-        EXPECT_GT(pid, 0);
-        int exitCode = -3;
-        const int64_t peak = pid > 0 ? peakResidentBytes(pid, &exitCode) : 0;
-        EXPECT_EQ(exitCode, 0) << folder.Read("stderr.txt");
-        return peak;
+        return peakOfGame(folder, executable, addressSpace(kGiB), lowered("kMaxStringBytes=1MiB"));
     };
     const int64_t grown = peakWith("/long.txt") - peakWith("/short.txt");
-    EXPECT_LT(grown, int64_t{128} << 20);
+    EXPECT_LT(grown, 16 * kMiB);
 }
 
-// A game saves twenty-four strings of 16 MiB (384 MiB), and a later run
-// loads them into play within 1 GiB of address space: room for the save's
-// unpacked bytes and the strings once beside them, not for a second copy.
-// The checked copy goes into play as it is, and the loaded game writes one
-// of its strings and ends itself. The load once read the save a second time,
-// into play, and the process ended there (it then needed some 1.2 GiB).
+// A game saves five strings of 16 MiB (80 MiB), and a later run loads them
+// into play: it holds the save's unpacked bytes and the strings once beside
+// them, not a second copy, so its memory grows by less than two and a
+// quarter times the strings it adds over the load of a save of one (a second
+// copy would take it past three times). The checked copy goes into play as
+// it is, and the loaded game writes one of its strings and ends itself. The
+// load once read the save a second time, into play.
 TEST_F(MemoryCeilingsProcess, ASaveLoadedIntoPlayIsHeldOnceBesideItsBytes) {
 #if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the point is the address space, which the sanitizer's own reservations fill";
+    GTEST_SKIP() << "the point is the memory held, which the sanitizer's own bookkeeping changes";
 #endif
-    constexpr size_t kString = size_t{16} << 20;
-    TempFolder folder;
-    SmallGameOptions game;
-    game.commonEvents = {AutoRunCommonEvent(
-        withLines(sixteenMiBStrings(24), {SetVar(Var(2), 1), Line(220, {0, 1}),  // save slot 1
-                                          EndGame()}))};
-    WriteSmallGame(folder.Path(), game);
-    const pid_t saving = StartGame(folder, executable, {}, 4 * kGiB);
-    ASSERT_GT(saving, 0);
-    ASSERT_EQ(WaitForExit(saving, kLimit), 0) << folder.Read("stderr.txt");
-    ASSERT_TRUE(folder.Exists("Save/SaveData01.sav"));
+    constexpr int32_t kStrings = 5;
+    constexpr int64_t kString = 16 * kMiB;
+    // The most memory the loading run held, after a run that saved count strings.
+    const auto peakOfLoading = [&](int32_t count) {
+        TempFolder folder;
+        SmallGameOptions game;
+        game.commonEvents = {AutoRunCommonEvent(
+            withLines(doubledStrings(count, 24), {SetVar(Var(2), 1), Line(220, {0, 1}),  // save slot 1
+                                                  EndGame()}))};
+        WriteSmallGame(folder.Path(), game);
+        const pid_t saving = StartGame(folder, executable, {}, kGiB);
+        EXPECT_GT(saving, 0);
+        EXPECT_EQ(WaitForExit(saving, kLimit), 0) << folder.Read("stderr.txt");
+        EXPECT_TRUE(folder.Exists("Save/SaveData01.sav"));
 
-    game.commonEvents = {AutoRunCommonEvent({
-        Branch({{Var(2), 1, 2}}),
-        Case(1),  // the loaded game
-        At(1, StringOp(StrVar(24), 6, "loaded.txt")),
-        At(1, EndGame()),
-        ElseCase(),
-        At(1, Line(220, {1, 1})),  // load slot 1
-        At(1, EndGame()),
-        BranchEnd(),
-    })};
-    WriteSmallGame(folder.Path(), game);
-    std::filesystem::remove(folder.Path() + "Game");
-    const pid_t loading = StartGame(folder, executable, {}, kGiB);
-    ASSERT_GT(loading, 0);
-    EXPECT_EQ(WaitForExit(loading, kLimit), 0) << folder.Read("stderr.txt");
-    EXPECT_EQ(folder.Read("loaded.txt").size(), kString);
+        game.commonEvents = {AutoRunCommonEvent({
+            Branch({{Var(2), 1, 2}}),
+            Case(1),  // the loaded game
+            At(1, StringOp(StrVar(count), 6, "loaded.txt")),
+            At(1, EndGame()),
+            ElseCase(),
+            At(1, Line(220, {1, 1})),  // load slot 1
+            At(1, EndGame()),
+            BranchEnd(),
+        })};
+        WriteSmallGame(folder.Path(), game);
+        std::filesystem::remove(folder.Path() + "Game");
+        const int64_t peak = peakOfGame(folder, executable, kGiB);
+        EXPECT_EQ(static_cast<int64_t>(folder.Read("loaded.txt").size()), kString);
+        return peak;
+    };
+    const int64_t grown = peakOfLoading(kStrings) - peakOfLoading(1);
+    EXPECT_LT(grown, (kStrings - 1) * kString * 9 / 4);
 }
 
-// A save larger than the reader takes (thirty-three strings of 16 MiB) is
-// refused with the save command's report, and the slot keeps the save it
-// had; the game goes on. Such a save was once written over the good one and
-// could never be loaded.
+// A save larger than the reader takes (five strings of 1 MiB, where the
+// reader takes 4 MiB) is refused with the save command's report, and the slot
+// keeps the save it had; the game goes on. Such a save was once written over
+// the good one and could never be loaded.
 TEST_F(MemoryCeilingsProcess, ASaveLargerThanTheReaderTakesIsRefusedAndTheSlotKeepsItsSave) {
+    const std::vector<std::string> environment = lowered("kMaxSaveBodyBytes=4MiB");
     TempFolder folder;
     SmallGameOptions game;
     game.commonEvents = {AutoRunCommonEvent({Line(220, {0, 1}), EndGame()})};
     WriteSmallGame(folder.Path(), game);
-    const pid_t first = StartGame(folder, executable, {}, addressSpace(2 * kGiB));
+    const pid_t first = StartGame(folder, executable, {}, addressSpace(kGiB), {}, environment);
     ASSERT_GT(first, 0);
     ASSERT_EQ(WaitForExit(first, kLimit), 0) << folder.Read("stderr.txt");
     const std::string good = folder.Read("Save/SaveData01.sav");
     ASSERT_FALSE(good.empty());
 
     game.commonEvents = {AutoRunCommonEvent(
-        withLines(sixteenMiBStrings(33), {Line(220, {0, 1}), StringOp(StrVar(40), 0, "on"),
+        withLines(doubledStrings(5, 20), {Line(220, {0, 1}), StringOp(StrVar(40), 0, "on"),
                                           StringOp(StrVar(40), 6, "went-on.txt"), EndGame()}))};
     WriteSmallGame(folder.Path(), game);
     std::filesystem::remove(folder.Path() + "Game");
-    const pid_t second = StartGame(folder, executable, {}, addressSpace(2 * kGiB));
+    const pid_t second = StartGame(folder, executable, {}, addressSpace(kGiB), {}, environment);
     ASSERT_GT(second, 0);
     EXPECT_EQ(WaitForExit(second, kLimit), 0) << folder.Read("stderr.txt");
+    expectTheSettingTaken(folder);
     EXPECT_EQ(folder.Read("Save/SaveData01.sav"), good);
     EXPECT_EQ(folder.Read("went-on.txt"), "on");
     EXPECT_NE(folder.Read("Game_ErrorLog.txt").find("ERROR: Saved data could not be saved"),
               std::string::npos);
 }
 
-// Sixteen different effects of 250 MB (the header of a WAV, then a hole),
-// played by name in one go: each is too long to decode whole, so it keeps its
-// file to decode as it plays. The first two fill the total of sounds held;
-// the others, finding no room while those play, fail as an undecodable file
-// does, unreported, and the game goes on. All sixteen were once held at once,
-// 4 GB, and kept after they ended. (Effects that have ended make room for the
-// next: SoundGame.EffectsThatHaveEndedMakeRoomInTheTotalOfSoundsHeld.)
+// Sixteen different effects of 12 MB (the header of a WAV, then a hole),
+// played by name in one go while the total of sounds held is lowered to
+// 32 MiB: each is too long to decode whole, so it keeps its file to decode as
+// it plays. The first two fill the total; the others, finding no room while
+// those play, fail as an undecodable file does, unreported, and the game goes
+// on. All sixteen were once held at once, and kept after they ended. (Effects
+// that have ended make room for the next:
+// SoundGame.EffectsThatHaveEndedMakeRoomInTheTotalOfSoundsHeld.)
 TEST_F(MemoryCeilingsProcess, ManyLargeEffectsPlayedByNameHoldNoMoreThanTheSoundTotal) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the point is the memory held, which the sanitizer's own bookkeeping changes";
 #endif
-    constexpr uint32_t kEffectBytes = 250000000;
+    constexpr uint32_t kEffectBytes = 12000000;
     TempFolder folder;
     SmallGameOptions game;
     std::vector<EventCommand> lines;
@@ -388,8 +434,8 @@ TEST_F(MemoryCeilingsProcess, ManyLargeEffectsPlayedByNameHoldNoMoreThanTheSound
         const std::string name = "Data/SE/e" + std::to_string(i) + ".wav";
         folder.WriteSparse(name, wavHead(kEffectBytes), 44 + kEffectBytes);
     }
-    const int64_t peak = peakOfGame(folder, executable, 3 * kGiB);
-    EXPECT_LT(peak, 1024 * kMiB);
+    const int64_t peak = peakOfGame(folder, executable, kGiB, lowered("kMaxHeldSoundBytes=32MiB"));
+    EXPECT_LT(peak, 96 * kMiB);
     EXPECT_EQ(folder.Read("went-on.txt"), "on");
 }
 
@@ -418,7 +464,7 @@ TEST_F(MemoryCeilingsProcess, CopiesOfAnEffectPlayedUnderNewIdsHoldNoMoreThanThe
         const pid_t pid = StartGame(folder, executable, {"Test_Of_Main"}, addressSpace(4 * kGiB));
         EXPECT_GT(pid, 0);
         int exitCode = -3;
-        const int64_t peak = pid > 0 ? peakResidentBytes(pid, &exitCode) : 0;
+        const int64_t peak = pid > 0 ? peakBytes(pid, &exitCode) : 0;
         EXPECT_EQ(exitCode, 0) << folder.Read("stderr.txt");
         EXPECT_EQ(folder.Read("went-on.txt"), "on");
         *log = folder.Exists("Log.txt") ? folder.Read("Log.txt") : std::string();
@@ -464,10 +510,11 @@ TEST_F(MemoryCeilingsProcess, AnEffectChainedFromManyLinksIsRefusedBeforeItIsRea
     EXPECT_EQ(folder.Read("went-on.txt"), "on");
 }
 
-// Six movies of 32 x 24 pixels, each padded to 1 GiB, shown as pictures: a
-// movie's file counts in the budget of images held while the movie is held,
-// so the second fails with the load report and the game goes on. Each was
-// once held beside the budget (twice while it loaded), 7.2 GB in all.
+// Six movies of 32 x 24 pixels, each padded to 64 MiB, shown as pictures
+// while the budget of images held is lowered to 128 MiB: a movie's file
+// counts in the budget while the movie is held, so the second fails with the
+// load report and the game goes on. Each was once held beside the budget
+// (twice while it loaded).
 TEST_F(MemoryCeilingsProcess, MoviesCountTheirFilesInTheBudgetOfImagesHeld) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the point is the memory held, which the sanitizer's own bookkeeping changes";
@@ -485,24 +532,25 @@ TEST_F(MemoryCeilingsProcess, MoviesCountTheirFilesInTheBudgetOfImagesHeld) {
     WriteSmallGame(folder.Path(), game);
     for (int i = 0; i < 6; ++i) {
         const std::string name = "Data/Picture/m" + std::to_string(i) + ".ogv";
-        folder.WriteSparse(name, movie, int64_t{1} << 30);
+        folder.WriteSparse(name, movie, 64 * kMiB);
     }
-    const int64_t peak = peakOfGame(folder, executable, 4 * kGiB);
-    EXPECT_LT(peak, 1536 * kMiB);
+    const int64_t peak = peakOfGame(folder, executable, kGiB, lowered("kMaxHeldImageBytes=128MiB"));
+    EXPECT_LT(peak, 128 * kMiB);
     EXPECT_NE(folder.Read("Game_ErrorLog.txt").find("Suspect insufficient memory"), std::string::npos);
 }
 
-// One picture file of 8192 x 8192 pixels (256 MiB held), a few hundred
-// kilobytes on disk, shown with seven different piece counts: each count has
-// its pieces, but all cut from one image, held once. It was once decoded and
-// held once per count, 1.8 GB.
+// One picture file of 2048 x 2048 pixels (16 MiB held), some kilobytes on
+// disk, shown with seven different piece counts while the budget of images
+// held is lowered to 64 MiB: each count has its pieces, but all cut from one
+// image, held once, and no load fails. It was once decoded and held once per
+// count, past that budget.
 TEST_F(MemoryCeilingsProcess, OnePictureFileShownWithManySplitsIsHeldOnce) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the point is the memory held, which the sanitizer's own bookkeeping changes";
 #endif
     TempFolder folder;
     SmallGameOptions game;
-    game.extraFiles.push_back({"Picture/big.png", MakeSolidPng(8192, 8192, 0xFF3060A0)});
+    game.extraFiles.push_back({"Picture/big.png", MakeSolidPng(2048, 2048, 0xFF3060A0)});
     std::vector<EventCommand> lines;
     for (int i = 0; i < 7; ++i) {
         PictureLine show = ShowImage(i + 1, "Picture/big.png", 0, 0);
@@ -513,8 +561,8 @@ TEST_F(MemoryCeilingsProcess, OnePictureFileShownWithManySplitsIsHeldOnce) {
     lines.push_back(EndGame());
     game.commonEvents = {AutoRunCommonEvent(lines)};
     WriteSmallGame(folder.Path(), game);
-    const int64_t peak = peakOfGame(folder, executable, 3 * kGiB);
-    EXPECT_LT(peak, 768 * kMiB);
+    const int64_t peak = peakOfGame(folder, executable, kGiB, lowered("kMaxHeldImageBytes=64MiB"));
+    EXPECT_LT(peak, 96 * kMiB);
     EXPECT_FALSE(folder.Exists("Game_ErrorLog.txt")) << folder.Read("Game_ErrorLog.txt");
 }
 

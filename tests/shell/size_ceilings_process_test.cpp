@@ -68,6 +68,58 @@ TEST_F(SizeCeilingsProcess, AStringDoubledFortyTimesIsReported) {
     EXPECT_TRUE(WaitForReportThenStop(pid, folder, "33554432", kLimit)) << folder.Read("stderr.txt");
 }
 
+// ENGINE_LOWER_CEILINGS lowers the ceilings it names for the run, in bytes or
+// in KiB, MiB or GiB, and never raises one: an entry above the ceiling, or one
+// that does not read as NAME=BYTES, changes nothing and is said once on
+// standard error, while the other entries apply. Here a string doubled until
+// it holds 2 MiB (or 64 MiB, past the real ceiling of 32 MiB) and then
+// written to a file: the file holds what the ceiling in force let the string
+// hold, and the report names that ceiling.
+TEST_F(SizeCeilingsProcess, TheSettingLowersAStringsCeilingAndNeverRaisesIt) {
+    constexpr size_t kMiB = size_t{1} << 20;
+    struct Case {
+        const char* setting;  // none: not set
+        int doublings;
+        size_t written;        // bytes of the string written
+        const char* reported;  // the ceiling the report names, or none
+        int said;              // lines on standard error about the setting
+    } cases[] = {
+        {nullptr, 21, 2 * kMiB, nullptr, 0},
+        {"kMaxStringBytes=1MiB", 21, kMiB, "1048576", 0},
+        {"kMaxHeldImageBytes=64MiB,kMaxStringBytes=1048576", 21, kMiB, "1048576", 0},
+        {"kMaxStringBytes=512KiB,kMaxStringBytes=1MiB", 21, kMiB / 2, "524288", 0},
+        {"kMaxStringBytes=64MiB", 26, 32 * kMiB, "33554432", 1},
+        {"kMaxStringBytes=1MB", 21, 2 * kMiB, nullptr, 1},
+        {"kMaxStringByte=1MiB", 21, 2 * kMiB, nullptr, 1},
+        {"kMaxStringBytes=1MiB,kMaxStringBytes,=2", 21, kMiB, "1048576", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting ? c.setting : "no setting");
+        TempFolder here;
+        game.commonEvents = {AutoRunCommonEvent({StringOp(StrVar(1), 0, "a"), CountedLoop(c.doublings),
+                                                 Line(122, {StrVar(1), 1 | (1 << 8), StrVar(1)}), LoopEnd(),
+                                                 StringOp(StrVar(1), 6, "string.txt"), EndGame()})};
+        WriteSmallGame(here.Path(), game);
+        std::vector<std::string> environment;
+        if (c.setting) environment.push_back(std::string("ENGINE_LOWER_CEILINGS=") + c.setting);
+        const pid_t pid = StartGame(here, executable, {}, 0, {}, environment);
+        ASSERT_GT(pid, 0);
+        EXPECT_EQ(WaitForExit(pid, kLimit), 0) << here.Read("stderr.txt");
+        EXPECT_EQ(here.Read("string.txt").size(), c.written);
+        if (c.reported)
+            EXPECT_NE(here.Read("Game_ErrorLog.txt").find(c.reported), std::string::npos)
+                << here.Read("Game_ErrorLog.txt");
+        else
+            EXPECT_FALSE(here.Exists("Game_ErrorLog.txt")) << here.Read("Game_ErrorLog.txt");
+        const std::string errors = here.Read("stderr.txt");
+        int said = 0;
+        for (size_t at = errors.find("ENGINE_LOWER_CEILINGS"); at != std::string::npos;
+             at = errors.find("ENGINE_LOWER_CEILINGS", at + 1))
+            ++said;
+        EXPECT_EQ(said, c.said) << errors;
+    }
+}
+
 // A choice cursor of 120,000 frames once took more image handles than the
 // engine has, and the game could not start.
 TEST_F(SizeCeilingsProcess, AWindowCursorOfManyFramesStarts) {

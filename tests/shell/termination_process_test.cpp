@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/hang_guard.h"
 #include "support/game_process_fixture.h"
 #include "support/sample_bytes.h"
 #include "support/script_writer.h"
@@ -26,8 +27,8 @@ using Termination = GameProcessTest;
 // Waits until the file holds the text; false when the time ran out first.
 bool waitForText(const TempFolder& folder, const std::string& name, const std::string& text,
                  std::chrono::seconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
+    HangGuard guard(limit);
+    while (guard.Waiting()) {
         if (folder.Exists(name) && folder.Read(name) == text) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
@@ -155,8 +156,8 @@ TEST_F(Termination, ALongWriteThatRunsPastTheFramesGraceStopsAndKeepsTheOldFile)
     // The frame began before the first marker.
     std::this_thread::sleep_for(std::chrono::milliseconds(2500));
     const std::string before = folder.Read("started.txt");
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (folder.Read("started.txt") == before && std::chrono::steady_clock::now() < end)
+    HangGuard guard(std::chrono::seconds(60));
+    while (folder.Read("started.txt") == before && guard.Waiting())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     kill(running.pid, SIGTERM);

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "support/game_process_fixture.h"
+#include "support/hang_guard.h"
 #include "support/small_game_writer.h"
 #include "support/temp_folder.h"
 #include "support/virtual_display.h"
@@ -41,9 +42,9 @@ std::string describe(const std::optional<DisplayWindow>& w) {
 template <typename Wanted>
 std::optional<DisplayWindow> settled(DisplayClient& client, pid_t pid, Wanted wanted) {
     std::optional<DisplayWindow> seen;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    HangGuard guard(std::chrono::seconds(20));
     int agreeing = 0;
-    while (std::chrono::steady_clock::now() < end && agreeing < 10) {
+    while (agreeing < 10 && guard.Waiting()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(40));
         seen = client.FindWindowOf(pid);
         agreeing = seen && wanted(*seen) ? agreeing + 1 : 0;
@@ -67,8 +68,8 @@ std::optional<DisplayWindow> press(DisplayClient& client, pid_t pid, const char*
     bool seen = false;
     for (int attempt = 0; attempt < 3 && !seen; ++attempt) {
         client.SetKey(key, true);
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!seen && std::chrono::steady_clock::now() < end) {
+        HangGuard guard(std::chrono::seconds(5));
+        while (!seen && guard.Waiting()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             seen = changed();
         }
@@ -83,8 +84,8 @@ std::optional<DisplayWindow> press(DisplayClient& client, pid_t pid, const char*
 // longer starts up. A key pressed before would be lost.
 bool waitUntilPlaying(DisplayClient& client, pid_t pid) {
     bool startingUp = false;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < end) {
+    HangGuard guard(std::chrono::seconds(60));
+    while (guard.Waiting()) {
         const std::optional<DisplayWindow> w = client.FindWindowOf(pid);
         if (w && w->title.rfind("Starting up", 0) == 0) startingUp = true;
         if (w && startingUp && w->title.rfind("Small Game", 0) == 0) return true;

@@ -13,6 +13,7 @@
 #include "data/common_event.h"
 #include "download/game_download.h"
 #include "support/game_harness.h"
+#include "support/hang_guard.h"
 #include "support/loopback_http_server.h"
 #include "support/small_game_writer.h"
 #include "support/temp_folder.h"
@@ -35,8 +36,8 @@ class DownloadGame : public ::testing::Test {
     // Runs frames until the predicate holds; false when it never did.
     template <class Predicate>
     bool runUntil(Predicate done, int maxFrames = 4000) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        for (int frame = 0; frame < maxFrames && std::chrono::steady_clock::now() < deadline; ++frame) {
+        HangGuard guard(std::chrono::seconds(30));
+        for (int frame = 0; frame < maxFrames && guard.Waiting(); ++frame) {
             if (done()) return true;
             harness_.RunFrames(1);
             // The transfer runs in real time while the frames run on the virtual clock.

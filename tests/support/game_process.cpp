@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <thread>
 
+#include "support/hang_guard.h"
+
 namespace fs = std::filesystem;
 
 // Game is built beside the test programs. Looked for there rather than in the
@@ -130,9 +132,9 @@ pid_t StartGameCommand(const GameCommand& start) {
 }
 
 int WaitForExit(pid_t pid, std::chrono::seconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
+    HangGuard guard(limit);
     int status = 0;
-    while (std::chrono::steady_clock::now() < end) {
+    while (guard.Waiting()) {
         if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -149,10 +151,10 @@ RunningGame::~RunningGame() {
 
 bool WaitForReportThenStop(pid_t pid, const TempFolder& folder, const std::string& text,
                            std::chrono::seconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
+    HangGuard guard(limit);
     bool found = false;
     int status = 0;
-    while (!found && std::chrono::steady_clock::now() < end) {
+    while (!found && guard.Waiting()) {
         if (waitpid(pid, &status, WNOHANG) == pid) return false;
         found = folder.Exists("Game_ErrorLog.txt") &&
                 folder.Read("Game_ErrorLog.txt").find(text) != std::string::npos;

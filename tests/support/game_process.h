@@ -44,7 +44,8 @@ struct GameCommand {
 };
 pid_t StartGameCommand(const GameCommand& start);
 // The exit code; -2 when it ended by a signal, -1 when it did not end by
-// itself in time (it is killed then).
+// itself in time (it is killed then). The limits of these waits are a
+// HangGuard's (support/hang_guard.h): what an idle machine needs.
 int WaitForExit(pid_t pid, std::chrono::seconds limit);
 // A started game, killed and awaited when the test ends, whichever way it ends.
 struct RunningGame {

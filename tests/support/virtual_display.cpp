@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/hang_guard.h"
+
 namespace {
 
 // The program on PATH, or empty.
@@ -71,8 +73,8 @@ VirtualDisplay::VirtualDisplay(int width, int height) {
     }
     close(ready[1]);
     std::string number;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (server_ > 0 && std::chrono::steady_clock::now() < end) {
+    HangGuard guard(std::chrono::seconds(20));
+    while (server_ > 0 && guard.Waiting()) {
         pollfd wait{ready[0], POLLIN, 0};
         if (poll(&wait, 1, 100) <= 0) continue;
         char c = 0;
@@ -138,8 +140,8 @@ VirtualWindowManager::VirtualWindowManager(const std::string& display) {
     if (manager_ < 0) return;
     Display* x = XOpenDisplay(display.c_str());
     if (!x) return;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!running_ && std::chrono::steady_clock::now() < end) {
+    HangGuard guard(std::chrono::seconds(20));
+    while (!running_ && guard.Waiting()) {
         running_ = windowManagerRuns(x);
         if (!running_) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

@@ -26,6 +26,7 @@
 #include "state/system_state.h"
 #include "support/demo_game_writer.h"
 #include "support/game_harness.h"
+#include "support/hang_guard.h"
 #include "support/loopback_http_server.h"
 #include "support/scan_codes.h"
 #include "support/scoped_locale.h"
@@ -139,9 +140,9 @@ struct Tour {
     // Runs until a message shows, in real time as well for the download (on
     // a busy machine, opening the network library alone may take seconds).
     bool awaitMessage() {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        HangGuard guard(std::chrono::seconds(20));
         const int last = frames + 3000;
-        while (!messageShown() && std::chrono::steady_clock::now() < deadline && frames < last) {
+        while (!messageShown() && frames < last && guard.Waiting()) {
             run(1);
             if (!messageShown()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }

@@ -41,7 +41,8 @@ int64_t Sound_HeldBytes() {
 }
 
 int64_t Sound_HeldBytesLimit() {
-    return g_heldBytesLimit.load(std::memory_order_relaxed);
+    return std::min(g_heldBytesLimit.load(std::memory_order_relaxed),
+                    CeilingInForce(LowerableCeiling::HeldSoundBytes));
 }
 
 int64_t Sound_VoiceHeldBytes(KitHandle handle) {

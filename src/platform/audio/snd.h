@@ -40,7 +40,8 @@ KitHandle Snd_LoadFile(const char* path);
 int64_t Snd_HeldBytes();
 int64_t Snd_HeldBytesLimit();
 bool Snd_LastLoadLackedRoom();
-// The total is kMaxHeldSoundBytes; a test may set a smaller one (0 restores it).
+// The total is kMaxHeldSoundBytes, or the lower value the run's setting gives
+// it; a test may set a smaller one (0 restores it).
 void Snd_SetHeldBytesLimit(int64_t bytes);
 // A second handle on the same sound, to play it overlapping itself; it takes
 // the original's volume, pan, frequency and loop points. -1, with

@@ -498,7 +498,7 @@ int Fnt_AddPrivateFontFile(const char* path) {
     // refused by its size, unread.
     const int64_t room =
         std::min({kMaxFontFileBytes, kMaxHeldFontBytes - g_heldFontBytes.load(std::memory_order_relaxed),
-                  kMaxHeldImageBytes - HeldImageBytes()});
+                  CeilingInForce(LowerableCeiling::HeldImageBytes) - HeldImageBytes()});
     auto file = std::make_shared<FontFile>();
     if (Fil_ReadWholeFileInto(path, std::max<int64_t>(room, 0), &file->bytes) != WholeFileRead::Read ||
         file->bytes.empty())
@@ -539,7 +539,7 @@ int Fnt_AddPrivateFontFile(const char* path) {
         // have room for their entries.
         entry.counted = bytesHeldBy(entry);
         if (g_heldFontBytes.load(std::memory_order_relaxed) + entry.counted > kMaxHeldFontBytes ||
-            HeldImageBytes() + entry.counted > kMaxHeldImageBytes)
+            HeldImageBytes() + entry.counted > CeilingInForce(LowerableCeiling::HeldImageBytes))
             break;
         countFontEntry(entry.counted);
         privateFaces().push_back(std::move(entry));

@@ -30,8 +30,8 @@ bool SizeIsAcceptable(int64_t width, int64_t height) {
 }
 
 bool ImageMayBeMade(int64_t width, int64_t height) {
-    return SizeIsAcceptable(width, height) &&
-           HeldImageBytes() + width * height * int64_t{sizeof(uint32_t)} <= kMaxHeldImageBytes;
+    return SizeIsAcceptable(width, height) && HeldImageBytes() + width * height * int64_t{sizeof(uint32_t)} <=
+                                                  CeilingInForce(LowerableCeiling::HeldImageBytes);
 }
 
 std::shared_ptr<ImageRecord> NewImage(int width, int height, bool alpha, bool drawable) {
@@ -89,7 +89,8 @@ uint32_t Unpremultiply(uint32_t pixel) {
 }
 
 int64_t ImageFileLimit() {
-    const int64_t room = std::max<int64_t>(kMaxHeldImageBytes - HeldImageBytes(), 0);
+    const int64_t room =
+        std::max<int64_t>(CeilingInForce(LowerableCeiling::HeldImageBytes) - HeldImageBytes(), 0);
     return std::min(kMaxImageFileBytes, room);
 }
 

@@ -107,7 +107,7 @@ KitHandle Gfx_LoadMask(const char* path) {
         if (!HandedImageOps().decode(bytes.data(), bytes.size(), &decoded)) return -1;
         CountedBytes().swap(bytes);
         const int64_t count = static_cast<int64_t>(decoded.pixels.size());
-        if (HeldImageBytes() + count > kMaxHeldImageBytes) return -1;
+        if (HeldImageBytes() + count > CeilingInForce(LowerableCeiling::HeldImageBytes)) return -1;
         auto mask = std::make_shared<MaskImage>();
         mask->width = decoded.width;
         mask->height = decoded.height;

@@ -128,7 +128,8 @@ KitHandle MoviePlayer_Load(gfx::CountedBytes&& bytes) {
 
 KitHandle MoviePlayer_Load(const uint8_t* data, size_t size) {
     if (!data || !Movie_LooksLikeTheora(data, size)) return -1;
-    if (gfx::HeldImageBytes() + static_cast<int64_t>(size) > kMaxHeldImageBytes) return -1;
+    if (gfx::HeldImageBytes() + static_cast<int64_t>(size) > CeilingInForce(LowerableCeiling::HeldImageBytes))
+        return -1;
     try {
         return MoviePlayer_Load(gfx::CountedBytes(data, data + size));
     } catch (const std::bad_alloc&) {

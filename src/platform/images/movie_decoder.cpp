@@ -308,7 +308,8 @@ bool openMovie(MovieDecoder& m, MovieImage image, bool rewind, MovieSoundCopy* s
     }
     const int64_t held =
         decoderBytes(m.info) + static_cast<int64_t>(m.keyframes.capacity() * sizeof(MovieKeyframe));
-    if (!rewind && gfx::HeldImageBytes() + held > kMaxHeldImageBytes) return false;
+    if (!rewind && gfx::HeldImageBytes() + held > CeilingInForce(LowerableCeiling::HeldImageBytes))
+        return false;
     m.decoder = Theora().th_decode_alloc(&m.info, m.setup);
     if (!m.decoder) return false;
     gfx::CountImageBytes(held);

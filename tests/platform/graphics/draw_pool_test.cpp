@@ -17,6 +17,7 @@
 #include "platform/images/img.h"
 #include "platform/system/sys.h"
 #include "platform/window/win.h"
+#include "support/hang_guard.h"
 #include "support/headless_platform.h"
 #include "support/image_writer.h"
 
@@ -75,11 +76,11 @@ std::vector<uint32_t> heavyFrame(KitHandle target, KitHandle big) {
 // Until every started worker sleeps, and every one woken has had its turn
 // (one woken for an earlier list may not have run yet).
 bool workersAsleep() {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    HangGuard guard(std::chrono::seconds(10));
     for (;;) {
         const DrawPoolCounts c = DrawPoolCountsNow();
         if (c.asleep == c.workers && c.workerWakes >= c.woken) return true;
-        if (std::chrono::steady_clock::now() > end) return false;
+        if (!guard.Waiting()) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }

@@ -16,6 +16,7 @@
 #include "platform/graphics/fnt.h"
 #include "platform/headless/headless.h"
 #include "platform/window/message_box_layout.h"
+#include "support/hang_guard.h"
 #include "support/headless_platform.h"
 #include "support/virtual_display.h"
 
@@ -214,6 +215,7 @@ TEST_F(BoxWindow, ShowsTheBoxAndTakesItsAnswer) {
         SCOPED_TRACE(c.name);
         const std::string caption = std::string("書き込みエラー ") + c.name;
         int waits = 0;
+        std::optional<HangGuard> sinceTheAnswer;
         MessageBox_SetWaitHook([&](const MessageBoxView& view) {
             ++waits;
             const std::optional<DisplayWindow> window = client.FindWindow(caption);
@@ -229,7 +231,8 @@ TEST_F(BoxWindow, ShowsTheBoxAndTakesItsAnswer) {
                 // within moments of that for the one that gave the focus, and drops it.
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
                 c.answer(*window, view);
-            } else if (waits > 100) {
+                sinceTheAnswer.emplace(std::chrono::seconds(10));
+            } else if (!sinceTheAnswer->Waiting()) {
                 ADD_FAILURE() << "the box did not take its answer";
                 client.PressKey("Escape");
             }
