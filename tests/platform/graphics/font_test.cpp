@@ -386,8 +386,9 @@ TEST_F(Fonts, TheGlyphsOfAllFontsHoldAtMostTheirCeiling) {
             drawn(font, text);
             most = std::max(most, allocatedBytes() - before);
         }
-    // Beside the glyphs, what drawing holds: the last text's rendering, kept renderings.
-    EXPECT_LE(most, kMaxCachedGlyphBytes + (int64_t{8} << 20));
+    // Beside the glyphs, what drawing holds: the last text's rendering, the
+    // kept renderings, the draw list.
+    EXPECT_LE(most, kMaxCachedGlyphBytes + (int64_t{16} << 20));
     EXPECT_EQ(drawn(fonts.front(), texts.front()), first);
     for (KitHandle font : fonts)
         Fnt_DeleteHandle(font);
