@@ -26,19 +26,8 @@ namespace {
 
 constexpr int kRate = 48000;
 
-// A few partials, so that the encoder has something like music to code.
-std::vector<float> music(int frames, int rate) {
-    std::vector<float> out = SineWave(frames, rate, 220, 0.2, 2);
-    for (double f : {330.0, 441.0, 587.0}) {
-        const std::vector<float> partial = SineWave(frames, rate, f, 0.08, 2);
-        for (size_t i = 0; i < out.size(); ++i)
-            out[i] += partial[i] * static_cast<float>(1.0 + 0.5 * (i % 7919) / 7919.0);
-    }
-    return out;
-}
-
 const std::vector<uint8_t>& bgmFile() {
-    static const std::vector<uint8_t> file = MakeOggVorbis(music(44100 * 20, 44100), 44100, 2);
+    static const std::vector<uint8_t> file = MakeOggVorbis(MusicLikeSound(44100 * 20, 44100), 44100, 2);
     return file;
 }
 
@@ -200,7 +189,7 @@ BENCHMARK(BM_OpenVorbisChainOfLargestBooks)
 // per iteration, as an effect is when it loads.
 void BM_WavDecodeOneSecond(benchmark::State& state, int form) {
     auto image = std::make_shared<const std::vector<uint8_t>>(
-        MakeWavWithLibsndfile(music(44100, 44100), 44100, 2, form));
+        MakeWavWithLibsndfile(MusicLikeSound(44100, 44100), 44100, 2, form));
     std::vector<float> block(4096 * 2);
     int64_t frames = 0;
     for (auto _ : state) {

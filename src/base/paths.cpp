@@ -147,8 +147,9 @@ void MakeFolders(std::string path, const std::string& base) {
     while ((slash = path.find('/', start)) != std::string::npos) {
         working += path.substr(start, slash - start) + "/";
         start = slash + 1;
-        // An existing folder in another letter case is the same folder to the game.
-        std::string actual = Fil_ResolvePlainPath(working);
+        // An existing folder in another letter case is the same folder to the
+        // game; a new one is named as the write that needs it names it.
+        std::string actual = Fil_ResolvePathToMake(working);
         GameFiles_MakeFolder(actual);
         working = withSlash(actual);
     }
@@ -190,11 +191,23 @@ bool IsSafeDataName(const std::string& name) {
     return name.empty() || GameFolder.empty() || staysBeneath(DataPath, name);
 }
 
-std::string ResolveScriptPath(const std::string& path) {
+namespace {
+
+std::string resolveScriptPath(const std::string& path, std::string (*resolve)(const std::string&)) {
     if (GameFolder.empty() || !IsSafeRelativePath(path)) return {};
     std::string relative = path;
     std::replace(relative.begin(), relative.end(), '\\', '/');
-    return Fil_ResolvePlainPath(withSlash(GameFolder) + relative);
+    return resolve(withSlash(GameFolder) + relative);
+}
+
+}  // namespace
+
+std::string ResolveScriptPath(const std::string& path) {
+    return resolveScriptPath(path, [](const std::string& full) { return Fil_ResolvePlainPath(full); });
+}
+
+std::string ResolveScriptPathToMake(const std::string& path) {
+    return resolveScriptPath(path, Fil_ResolvePathToMake);
 }
 
 std::string NormalWrittenName(const std::string& name) {
@@ -228,7 +241,7 @@ ScriptWrite resolveWrite(const std::string& name, const std::string& guarded) {
         write.refusal = WriteRefusal::NoFile;
         return write;
     }
-    const std::string full = Fil_ResolvePlainPath(withSlash(GameFolder) + write.name);
+    const std::string full = Fil_ResolvePathToMake(withSlash(GameFolder) + write.name);
     switch (ProtectedFileAt(full)) {
         case ProtectedFile::None:
             break;

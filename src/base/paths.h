@@ -62,6 +62,9 @@ bool IsSafeDataName(const std::string& name);
 // letter case), or the empty text when IsSafeRelativePath refuses it. The
 // operation then uses exactly this path.
 std::string ResolveScriptPath(const std::string& path);
+// The same for a folder a script makes: what does not exist yet is named as
+// the engine names what it makes (Fil_ResolvePathToMake).
+std::string ResolveScriptPathToMake(const std::string& path);
 // The one normal form of a name a game writes, relative to the game folder:
 // "\" read as "/", empty and "." parts dropped, so that no separator ends it
 // ("Game/", "Game\", "Game//" and "Game/." are all "Game"). Empty when

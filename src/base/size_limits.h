@@ -197,6 +197,25 @@ constexpr int64_t kMaxVorbisLinkEntries = int64_t{1} << 18;
 // a megabyte, took 10 s of processor time to play through; this lets through
 // what kMaxOggStreams links of the encoders' largest books take, an eighth.
 constexpr int64_t kMaxVorbisChainEntries = int64_t{1} << 23;
+// Values of the vectors of one Vorbis codebook (its entries times its
+// dimensions, for a book that maps its entries to vectors), and of the
+// codebooks of all the links of a file together. The decoder computes and
+// keeps the vector of every entry, value by value, as it builds its books,
+// whatever the header's size: 15 books of 256 entries and 32,767
+// dimensions, a file of 5 KB, took seconds to load. The encoders' books hold
+// at most 52,488 values (6,561 entries of 8), at most 61,014 in a link; a
+// file takes what kMaxOggStreams links of as many take.
+constexpr int64_t kMaxVorbisBookValues = int64_t{1} << 18;
+constexpr int64_t kMaxVorbisFileValues = int64_t{1} << 24;
+
+// Bytes checksummed of "OggS" that begin no page, in an Ogg sound or movie
+// file. A reader looks for pages where a file's bytes are none, and checks
+// the checksum of every page that an "OggS" there claims, up to 65,307 bytes
+// each: a few megabytes of "OggS" every 32 bytes took minutes to load. Real
+// files hold no such bytes; a damaged page costs its own bytes, so this lets
+// through 256 damaged pages of the largest size. Past it the file is damaged
+// from there on.
+constexpr int64_t kMaxOggFalsePageBytes = int64_t{16} << 20;
 
 // Bytes of an image or movie file read whole into memory. Real images are a
 // few megabytes, real movies a few hundred at most. While such a file is

@@ -38,15 +38,18 @@ void reportAbout(const char* key, const std::string& subject) {
 constexpr char kRefusedPath[] =
     "エラー：ゲームフォルダ外部にはファイル出力/読込はできません([./]も使えません)";
 
+enum class Use { Read, MakeFolder, Write };
+
 // The file a path names inside the game folder; empty, after the report,
 // when it would leave it, or when a write would replace the engine's own
 // files or make or replace a program. An empty name, or one that names the
 // folder itself or ends in a separator, names no file to write: the
-// operation fails as any file-system failure does, silently.
-std::string guarded(const std::string& path, bool write) {
+// operation fails as any file-system failure does, silently. A folder made
+// is named as every write names what it makes.
+std::string guarded(const std::string& path, Use use) {
     if (path.empty()) return {};
-    if (!write) {
-        const std::string full = ResolveScriptPath(path);
+    if (use != Use::Write) {
+        const std::string full = use == Use::Read ? ResolveScriptPath(path) : ResolveScriptPathToMake(path);
         if (full.empty()) reportAbout(kRefusedPath, path);
         return full;
     }
@@ -62,13 +65,13 @@ std::string guarded(const std::string& path, bool write) {
 // File-system failures of the folder, screen and copy operations pass
 // silently, as the games written for these commands expect.
 void createFolder(const std::string& path) {
-    const std::string full = guarded(path, false);
+    const std::string full = guarded(path, Use::MakeFolder);
     if (full.empty()) return;
     GameFiles_MakeFolder(full);
 }
 
 void saveScreenJpeg(const std::string& name) {
-    const std::string full = guarded(name, true);
+    const std::string full = guarded(name, Use::Write);
     if (full.empty()) return;
     Img_SaveScreenJpeg(full.c_str());
 }
@@ -85,9 +88,9 @@ void copyFile(const std::string& text) {
         return;
     }
     const std::string sourceName = text.substr(0, arrows);
-    const std::string source = guarded(sourceName, false);
+    const std::string source = guarded(sourceName, Use::Read);
     if (source.empty() && !sourceName.empty()) return;
-    const std::string destination = guarded(text.substr(arrows + 2), true);
+    const std::string destination = guarded(text.substr(arrows + 2), Use::Write);
     if (destination.empty()) return;
     if (!source.empty() && GameFiles_IsRegularFile(source)) {
         GameFiles_Copy(source, destination);

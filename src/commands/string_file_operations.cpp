@@ -297,10 +297,9 @@ std::optional<std::string> ListFolder(const std::string& source) {
         return std::string("<<ERROR>>");
     }
     if (!listed) return std::string("<<ERROR>>");
-    // Each name as the game named it, by which a lookup finds it: as its text
-    // in the code page, or where the game's names stand as unzip left them, as
-    // the name it stands for; one that reads as no name the game could give
-    // is left out.
+    // Each name as the game named it, by which a lookup finds it, read the
+    // way the game's own names stand (ListedName); one that reads as no name
+    // the game could give is left out.
     std::vector<std::string> onDisk;
     for (const GameFolderEntry& entry : entries)
         onDisk.push_back(entry.name);

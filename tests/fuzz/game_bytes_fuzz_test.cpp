@@ -171,6 +171,29 @@ TEST_F(GameBytesFuzz, Sounds) {
     const std::vector<float> mono = SineWave(1500, 8000, 440, 0.5, 1);
     for (int form : std::initializer_list<int>{SF_FORMAT_IMA_ADPCM, SF_FORMAT_MS_ADPCM, SF_FORMAT_GSM610})
         seeds.push_back({MakeWavWithLibsndfile(mono, 8000, 1, form), 0});
+    const int playable = static_cast<int>(seeds.size());
+    // Files that once killed the engine or held its load up: a book whose
+    // codeword lengths over-fill their tree (alone and in a chain of 8 links),
+    // a book that libvorbis fails to build as the sound first plays, books of
+    // 32,767 dimensions, and "OggS" every 32 bytes claiming pages after a
+    // whole file and in a comment.
+    const std::vector<uint8_t> vorbis = MakeOggVorbis(SineWave(4410, 44100, 440, 0.5, 1), 44100, 1);
+    const std::vector<uint8_t> overfilled = WithOverfilledVorbisCodebook(vorbis);
+    std::vector<uint8_t> falsePagesAfter = vorbis;
+    const std::vector<uint8_t> falsePages = FalseOggPages(64 << 10);
+    falsePagesAfter.insert(falsePagesAfter.end(), falsePages.begin(), falsePages.end());
+    const std::vector<uint8_t> hostile[] = {
+        overfilled,
+        JoinAsOggChain(overfilled, 8),
+        WithExtraVorbisCodebooks(vorbis, {VorbisCodebook{{0, 3, 0}}}),
+        WithExtraVorbisCodebooks(
+            vorbis, std::vector<VorbisCodebook>(15, {std::vector<uint8_t>(256, 8), 32767, true})),
+        falsePagesAfter,
+        MakeOggVorbis(SineWave(4410, 44100, 440, 0.5, 1), 44100, 1,
+                      {"TITLE=" + std::string(falsePages.begin(), falsePages.end())}),
+    };
+    for (const std::vector<uint8_t>& file : hostile)
+        seeds.push_back({file, 0});
     std::vector<float> out(2 * 4096);
     int opened = 0;
     RunFuzzTarget("sounds", seeds, 300, [&](const std::vector<uint8_t>& b) {
@@ -185,9 +208,11 @@ TEST_F(GameBytesFuzz, Sounds) {
         }
         platform::Decoder_Seek(decoder, decoder.lengthFrames / 2);
         platform::Decoder_Read(decoder, out.data(), 4096);
+        platform::Decoder_Seek(decoder, 0);
+        platform::Decoder_Read(decoder, out.data(), 4096);
         platform::Decoder_Close(decoder);
     });
-    EXPECT_GE(opened, static_cast<int>(seeds.size()));
+    EXPECT_GE(opened, playable);
 }
 
 TEST_F(GameBytesFuzz, Midi) {
@@ -229,9 +254,21 @@ TEST_F(GameBytesFuzz, Movies) {
         layout.sound = sound;
         return MakeMovie(layout);
     };
+    // A sound whose codebook's lengths over-fill their tree (it killed the
+    // engine as the movie played), and "OggS" every 32 bytes claiming pages
+    // after the movie's first pages.
+    MovieSoundTrack overfilled;
+    overfilled.oggVorbis =
+        WithOverfilledVorbisCodebook(MakeOggVorbis(SineWave(22050, 22050, 440, 0.3, 1), 22050, 1));
+    std::vector<uint8_t> falsePages = withSound(&after);
+    const std::vector<uint8_t> falseBytes = FalseOggPages(64 << 10);
+    falsePages.insert(falsePages.begin() + static_cast<std::ptrdiff_t>(OggPageOffsets(falsePages)[3]),
+                      falseBytes.begin(), falseBytes.end());
     const std::vector<FuzzSeed> seeds = {{SolidColourMovie(32, 16, 10, {0xFF0000, 0x00FF00, 0x0000FF}), 0},
                                          {withSound(&after), 0},
-                                         {withSound(&first), 0}};
+                                         {withSound(&first), 0},
+                                         {withSound(&overfilled), 0},
+                                         {falsePages, 0}};
     int opened = 0, sounds = 0;
     RunFuzzTarget("movies", seeds, 150, [&](const std::vector<uint8_t>& b) {
         platform::MovieDecoder movie;

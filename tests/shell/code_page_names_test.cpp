@@ -2,8 +2,8 @@
 // its files on disk in its code page (CP932 for a Japanese game), not in
 // UTF-8; unzip leaves them in a form of their own. The same game, its data folder, picture, music, map and
 // text file named either way, plays alike: every name is found by its text, in every folder of its path and
-// in any letter case; a file the game writes replaces the one found, and what it makes anew is named in
-// UTF-8. A name that is text in neither is not found.
+// in any letter case; a file the game writes replaces the one found, and what it makes anew is named as its
+// own names stand, so that a listing gives it back. A name that is text in neither is not found.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -78,6 +78,7 @@ SmallGameOptions theGame(uint8_t codePageSetting) {
         StringOp(StrVar(3), 0, "after"),
         StringOp(StrVar(3), 6, kMemo),
         StringOp(StrVar(3), 6, kNewText),
+        StringOp(StrVar(4), 7, kNewText.substr(0, kNewText.find('/'))),
         SetVar(Var(0), 1),
     })};
     return game;
@@ -102,6 +103,7 @@ struct Played {
     int32_t mapWidth = 0;
     std::string pictureExists;
     std::string memoRead;
+    std::string madeListed;  // the folder of the new text file
     std::string errors;
 };
 
@@ -117,6 +119,7 @@ Played play(const TempFolder& root) {
     p.mapWidth = CurrentMap.Map.header.width;
     p.pictureExists = Variables.GetVariableString(StrVar(1));
     p.memoRead = Variables.GetVariableString(StrVar(2));
+    p.madeListed = Variables.GetVariableString(StrVar(4));
     p.errors = root.Read("Game_ErrorLog.txt");
     return p;
 }
@@ -182,15 +185,21 @@ TEST(CodePageNames, TheSameGamePlaysAlikeWithItsNamesInUtf8OrInItsCodePage) {
         EXPECT_EQ(p.memoRead, "before");
         EXPECT_EQ(p.errors, "");
 
-        // The memo found is replaced where it stands; the new file is named in UTF-8.
+        // The memo found is replaced where it stands; the new file is named
+        // as the game's names stand (its map found first shows how) where
+        // that form lists back as its name: not unzip's, which "歌" and "音"
+        // share (EB A6), so there it is named in UTF-8.
         EXPECT_EQ(root.Read(onDisk(kMemo, c.names)), "after");
         if (c.cp932Twins) {
             EXPECT_EQ(root.Read(onDisk(kMemo, Form::Cp932)), "decoy");
         }
-        EXPECT_EQ(root.Read(kNewText), "after");
+        Form made = c.names == Form::Cp932OtherCase ? Form::Cp932 : c.names;
+        if (made == Form::Unzipped) made = Form::Utf8;
+        EXPECT_EQ(root.Read(onDisk(kNewText, made)), "after");
+        EXPECT_EQ(p.madeListed, "音.txt");
         std::vector<std::string> after = namesIn(folder);
-        for (const char* made : {"Game.ini", "歌"})
-            after.erase(std::remove(after.begin(), after.end(), made), after.end());
+        for (const std::string& name : {std::string("Game.ini"), onDisk("歌", made)})
+            after.erase(std::remove(after.begin(), after.end(), name), after.end());
         EXPECT_EQ(after, before) << "no twin of a file the game wrote";
     }
 }

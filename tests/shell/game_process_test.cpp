@@ -240,16 +240,12 @@ TEST_F(GameProcess, AnEffectWhoseHeaderAsksForAHugeCodebookIsRefusedAndTheGameGo
     EXPECT_EQ(folder.Read("went-on.txt"), "on");
 }
 
-// A movie of 9 KB whose Vorbis sound asks for a codebook of 2^22 entries,
-// shown as a picture: the sound's headers never reach libvorbis, the movie
-// shows without its sound and the game goes on. libvorbis sorted the book's
-// codewords on the stack as the movie opened, and the process died there.
-TEST_F(GameProcess, AMovieWhoseSoundAsksForAHugeCodebookShowsWithoutItsSound) {
-    TempFolder folder;
-    SmallGameOptions game;
+namespace {
+
+// A second of a plain 32 x 24 picture, with the sound given.
+std::vector<uint8_t> movieWithSound(const std::vector<uint8_t>& oggVorbis) {
     MovieSoundTrack sound;
-    sound.oggVorbis = WithExtraVorbisCodebooks(MakeOggVorbis(SineWave(44100, 44100, 440, 0.3, 1), 44100, 1),
-                                               1, int64_t{1} << 22);
+    sound.oggVorbis = oggVorbis;
     MovieLayout movie;
     movie.width = 32;
     movie.height = 24;
@@ -258,7 +254,22 @@ TEST_F(GameProcess, AMovieWhoseSoundAsksForAHugeCodebookShowsWithoutItsSound) {
         std::fill(pixels.begin(), pixels.end(), 0x3060A0);
     };
     movie.sound = &sound;
-    game.extraFiles.push_back({"Picture/m.ogv", MakeMovie(movie)});
+    return MakeMovie(movie);
+}
+
+}  // namespace
+
+// A movie of 9 KB whose Vorbis sound asks for a codebook of 2^22 entries,
+// shown as a picture: the sound's headers never reach libvorbis, the movie
+// shows without its sound and the game goes on. libvorbis sorted the book's
+// codewords on the stack as the movie opened, and the process died there.
+TEST_F(GameProcess, AMovieWhoseSoundAsksForAHugeCodebookShowsWithoutItsSound) {
+    TempFolder folder;
+    SmallGameOptions game;
+    game.extraFiles.push_back(
+        {"Picture/m.ogv",
+         movieWithSound(WithExtraVorbisCodebooks(MakeOggVorbis(SineWave(44100, 44100, 440, 0.3, 1), 44100, 1),
+                                                 1, int64_t{1} << 22))});
     game.commonEvents = {
         AutoRunCommonEvent({ShowImage(1, "Picture/m.ogv", 0, 0).Build(), Wait(5),
                             StringOp(StrVar(1), 0, "on"), StringOp(StrVar(1), 6, "went-on.txt"), EndGame()})};
@@ -267,6 +278,65 @@ TEST_F(GameProcess, AMovieWhoseSoundAsksForAHugeCodebookShowsWithoutItsSound) {
     ASSERT_GT(pid, 0);
     EXPECT_EQ(WaitForExit(pid, std::chrono::seconds(60)), 0) << folder.Read("stderr.txt");
     EXPECT_EQ(folder.Read("went-on.txt"), "on");
+}
+
+// Music of 4 KB and a chain of 8 links of it, whose Vorbis set-up headers
+// hold a codebook of lengths that over-fill their tree of codewords, each
+// played and played again from a position, and a movie of 9 KB whose sound
+// holds such a book, shown as a picture for half a second, headless and
+// under a window system with a sound device (SDL's "dummy"): their headers
+// are refused before libvorbis reads them (the music does not load, the
+// movie shows without its sound), and the game goes on. libvorbis failed as
+// it built the book, the sound was sought or read again (under the window
+// system, by the mixer as it played), and the process died (SIGFPE).
+TEST_F(GameProcess, SoundsWhoseCodebooksOverfillTheirTreeAreRefusedAndTheGameGoesOn) {
+    const std::vector<uint8_t> overfilled =
+        WithOverfilledVorbisCodebook(MakeOggVorbis(SineWave(4410, 44100, 440, 0.5, 1), 44100, 1));
+    ASSERT_LT(overfilled.size(), 5000u);
+    const auto playMusic = [](int number, int start) {
+        return Line(140, {number << 8, 0, 0, start, 0, 0, 0});
+    };
+    const std::vector<uint8_t> movie = movieWithSound(
+        WithOverfilledVorbisCodebook(MakeOggVorbis(SineWave(44100, 44100, 440, 0.3, 1), 44100, 1)));
+    struct Case {
+        const char* name;
+        std::vector<EventCommand> lines;
+    };
+    const Case cases[] = {
+        {"music",
+         {playMusic(0, 0), Wait(10), playMusic(0, 500), Wait(10), playMusic(1, 0), Wait(10),
+          playMusic(1, 500), Wait(10)}},
+        {"a movie", {ShowImage(1, "Picture/m.ogv", 0, 0).Build(), Wait(30)}},
+    };
+    VirtualDisplay display;
+    for (const Case& c : cases) {
+        for (const bool windowed : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.name << (windowed ? ", windowed" : ", headless"));
+            if (windowed && display.Name().empty()) continue;
+            TempFolder folder;
+            SmallGameOptions game;
+            game.sounds[0] = {{"BGM/a.ogg"}, {"BGM/chain.ogg"}};
+            game.extraFiles = {{"BGM/a.ogg", overfilled},
+                               {"BGM/chain.ogg", JoinAsOggChain(overfilled, 8)},
+                               {"Picture/m.ogv", movie}};
+            std::vector<EventCommand> lines = c.lines;
+            for (const EventCommand& line :
+                 {StringOp(StrVar(1), 0, "on"), StringOp(StrVar(1), 6, "went-on.txt"), EndGame()})
+                lines.push_back(line);
+            game.commonEvents = {AutoRunCommonEvent(lines)};
+            WriteSmallGame(folder.Path(), game);
+            fs::create_symlink(executable, folder / "Game");
+            GameCommand start;
+            start.folder = folder.Path();
+            start.errors = folder / "stderr.txt";
+            if (windowed)
+                start.variables = {"DISPLAY=" + display.Name(), "SDL_VIDEODRIVER", "SDL_AUDIODRIVER=dummy"};
+            const pid_t pid = StartGameCommand(start);
+            ASSERT_GT(pid, 0);
+            EXPECT_EQ(WaitForExit(pid, std::chrono::seconds(60)), 0) << folder.Read("stderr.txt");
+            EXPECT_EQ(folder.Read("went-on.txt"), "on");
+        }
+    }
 }
 
 // Before the window opens, and without a display to show the box on, the

@@ -147,15 +147,15 @@ bool holdsPrivateUse(const std::string& text) {
 
 // What a game unpacked by unzip lists for a name, as the README says: the
 // one name of the code page that stands so (the name itself, or where a byte
-// was left out or came out as ASCII the name of that form without it); where
-// several share the form, its reading in the code page, or nothing (no name
-// holds a character of the code page's user-defined area). A form that is
-// UTF-8 text is listed as that text, as the names the engine makes.
+// was left out or came out as ASCII the name of that form without it), also
+// where the form is UTF-8 text of other characters too; where several share
+// the form, that UTF-8 text, else its reading in the code page, or nothing (no
+// name holds a character of the code page's user-defined area).
 std::string listedAfterUnzip(const std::string& name) {
     const std::string onDisk = UnzippedPath(name);
     std::string text;
-    if (IsWellFormedUtf8(onDisk)) return onDisk;
     if (UnzippedNamesBack(onDisk, 932, &text) == 1) return text;
+    if (IsWellFormedUtf8(onDisk) && !holdsPrivateUse(onDisk)) return onDisk;
     return ReadDiskName(onDisk, 932, &text) && !holdsPrivateUse(text) ? text : "";
 }
 
@@ -196,7 +196,8 @@ TEST(ListedNames, AGameListsItsNamesAsItNamedThemHoweverTheyStandOnDisk) {
         {"ﾜｰﾌﾟ.wav", "_ｦｦｯ.wav"},                         // "ﾜ" comes out as "_", and shared
         {"ｽｷﾙ.jpg", "ｽｷ+.jpg"},                           // "ﾙ" comes out as "+"
         {"win_ウィンドウ枠.png", "win_ウィンドウg.png"},  // 枠 is 98 67: the 98 left out
-        {"星.png", "ɻ.png"},                              // 90 AF comes out as C9 BB, which is UTF-8 text
+        {"ﾎﾞｽ.wav", "+ﾞｽ.wav"},  // "ﾎ" comes out as "+"; the rest, CC A2, is UTF-8 text too
+        {"星.png", "星.png"},    // 90 AF comes out as C9 BB, which is UTF-8 text too
     };
     const struct {
         const char* label;

@@ -1,11 +1,13 @@
 #include "support/sound_writer.h"
 
+#include <opus.h>
 #include <sndfile.h>
 #include <vorbis/vorbisenc.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 
 #include "support/byte_writer.h"
@@ -163,6 +165,16 @@ std::vector<float> SineWave(int frames, int rate, double frequency, double ampli
     return out;
 }
 
+std::vector<float> MusicLikeSound(int frames, int rate) {
+    std::vector<float> out = SineWave(frames, rate, 220, 0.2, 2);
+    for (double f : {330.0, 441.0, 587.0}) {
+        const std::vector<float> partial = SineWave(frames, rate, f, 0.08, 2);
+        for (size_t i = 0; i < out.size(); ++i)
+            out[i] += partial[i] * static_cast<float>(1.0 + 0.5 * (i % 7919) / 7919.0);
+    }
+    return out;
+}
+
 std::vector<uint8_t> MakeOggVorbis(const std::vector<float>& samples, int rate, int channels,
                                    const std::vector<std::string>& comments, float quality) {
     vorbis_info info;
@@ -271,15 +283,27 @@ int bitsOf(uint64_t value) {
     return bits;
 }
 
-// Passes one codebook of a set-up header.
-void skipCodebook(VorbisBitsIn& in) {
+// The values of a lattice book: the greatest v with v^dimensions at most entries.
+uint64_t latticeValues(uint64_t entries, int dimensions) {
+    uint64_t values = 1;
+    while (std::pow(static_cast<double>(values + 1), dimensions) <= static_cast<double>(entries))
+        ++values;
+    return values;
+}
+
+// Passes one codebook of a set-up header; lengthAt(bit) is told where each
+// codeword length of an unordered book stands (5 bits, the length less one).
+void skipCodebook(VorbisBitsIn& in, const std::function<void(size_t)>& lengthAt = nullptr) {
     if (in.Take(24) != 0x564342) throw std::runtime_error("no codebook");
     const uint64_t dim = in.Take(16);
     const uint64_t entries = in.Take(24);
     if (in.Take(1) == 0) {
         const bool sparse = in.Take(1) != 0;
-        for (uint64_t i = 0; i < entries; ++i)
-            if (!sparse || in.Take(1)) in.Take(5);
+        for (uint64_t i = 0; i < entries; ++i) {
+            if (sparse && !in.Take(1)) continue;
+            if (lengthAt) lengthAt(in.bit);
+            in.Take(5);
+        }
     } else {
         in.Take(5);
         for (uint64_t i = 0; i < entries;)
@@ -291,13 +315,7 @@ void skipCodebook(VorbisBitsIn& in) {
     in.Take(32);
     const int quantBits = static_cast<int>(in.Take(4)) + 1;
     in.Take(1);
-    uint64_t values = entries * dim;
-    if (mapType == 1) {
-        values = 1;
-        while (std::pow(static_cast<double>(values + 1), static_cast<double>(dim)) <=
-               static_cast<double>(entries))
-            ++values;
-    }
+    const uint64_t values = mapType == 1 ? latticeValues(entries, static_cast<int>(dim)) : entries * dim;
     for (uint64_t i = 0; i < values; ++i)
         in.Take(quantBits);
 }
@@ -320,9 +338,13 @@ std::vector<uint8_t> JoinAsOggChain(const std::vector<uint8_t>& link, int links)
     return chain;
 }
 
-std::vector<uint8_t> WithExtraVorbisCodebooks(const std::vector<uint8_t>& file, int books, int64_t entries) {
-    // The header packets and the pages that hold them; the sound's pages are
-    // kept as they are, numbered on from the new header pages.
+namespace {
+
+// The file with its set-up header made anew from the old one's bytes; the
+// sound's pages are kept as they are, numbered on from the new header pages.
+std::vector<uint8_t> withSetupHeader(
+    const std::vector<uint8_t>& file,
+    const std::function<std::vector<uint8_t>(const std::vector<uint8_t>&)>& remake) {
     std::vector<uint8_t> pages = file;
     ogg_stream_state in;
     bool started = false;
@@ -346,35 +368,7 @@ std::vector<uint8_t> WithExtraVorbisCodebooks(const std::vector<uint8_t>& file, 
     });
     if (started) ogg_stream_clear(&in);
     if (headers.size() != 3) throw std::runtime_error("no Vorbis headers");
-
-    // The set-up header: its books, the new ones, then the rest.
-    const std::vector<uint8_t>& old = headers[2];
-    VorbisBitsIn bits{old.data(), old.size()};
-    bits.Take(56);
-    const uint64_t count = bits.Take(8) + 1;
-    const size_t booksAt = bits.bit;
-    for (uint64_t i = 0; i < count; ++i)
-        skipCodebook(bits);
-    VorbisBits written;
-    for (int i = 0; i < 7; ++i)
-        written.Put(old[static_cast<size_t>(i)], 8);
-    written.Put(count + static_cast<uint64_t>(books) - 1, 8);
-    VorbisBitsIn copy{old.data(), old.size(), booksAt};
-    while (copy.bit < bits.bit)
-        written.Put(copy.Take(1), 1);
-    const int length = bitsOf(static_cast<uint64_t>(entries)) - 1;
-    for (int i = 0; i < books; ++i) {
-        written.Put(0x564342, 24);
-        written.Put(1, 16);
-        written.Put(static_cast<uint64_t>(entries), 24);
-        written.Put(1, 1);  // ordered: every entry of one length
-        written.Put(static_cast<uint64_t>(length - 1), 5);
-        written.Put(static_cast<uint64_t>(entries), bitsOf(static_cast<uint64_t>(entries)));
-        written.Put(0, 4);
-    }
-    while (copy.bit < old.size() * 8)
-        written.Put(copy.Take(1), 1);
-    headers[2] = written.bytes;
+    headers[2] = remake(headers[2]);
 
     ogg_stream_state out;
     ogg_stream_init(&out, static_cast<int>(serial));
@@ -405,7 +399,170 @@ std::vector<uint8_t> WithExtraVorbisCodebooks(const std::vector<uint8_t>& file, 
     return result;
 }
 
-std::vector<uint8_t> MakeSilentOpus(int packets, const std::vector<std::string>& comments) {
+// The file with `books` codebooks added to its set-up header after its own,
+// each written by writeBook.
+std::vector<uint8_t> withBooksAdded(const std::vector<uint8_t>& file, size_t books,
+                                    const std::function<void(size_t, VorbisBits&)>& writeBook) {
+    return withSetupHeader(file, [&](const std::vector<uint8_t>& old) {
+        VorbisBitsIn bits{old.data(), old.size()};
+        bits.Take(56);
+        const uint64_t count = bits.Take(8) + 1;
+        const size_t booksAt = bits.bit;
+        for (uint64_t i = 0; i < count; ++i)
+            skipCodebook(bits);
+        VorbisBits written;
+        for (int i = 0; i < 7; ++i)
+            written.Put(old[static_cast<size_t>(i)], 8);
+        written.Put(count + books - 1, 8);
+        VorbisBitsIn copy{old.data(), old.size(), booksAt};
+        while (copy.bit < bits.bit)
+            written.Put(copy.Take(1), 1);
+        for (size_t i = 0; i < books; ++i)
+            writeBook(i, written);
+        while (copy.bit < old.size() * 8)
+            written.Put(copy.Take(1), 1);
+        return written.bytes;
+    });
+}
+
+}  // namespace
+
+std::vector<uint8_t> WithExtraVorbisCodebooks(const std::vector<uint8_t>& file, int books, int64_t entries) {
+    const int length = bitsOf(static_cast<uint64_t>(entries)) - 1;
+    return withBooksAdded(file, static_cast<size_t>(books), [&](size_t, VorbisBits& written) {
+        written.Put(0x564342, 24);
+        written.Put(1, 16);
+        written.Put(static_cast<uint64_t>(entries), 24);
+        written.Put(1, 1);  // ordered: every entry of one length
+        written.Put(static_cast<uint64_t>(length - 1), 5);
+        written.Put(static_cast<uint64_t>(entries), bitsOf(static_cast<uint64_t>(entries)));
+        written.Put(0, 4);
+    });
+}
+
+std::vector<uint8_t> WithExtraVorbisCodebooks(const std::vector<uint8_t>& file,
+                                              const std::vector<VorbisCodebook>& books) {
+    return withBooksAdded(file, books.size(), [&](size_t index, VorbisBits& written) {
+        const VorbisCodebook& book = books[index];
+        const uint64_t entries = book.lengths.size();
+        const bool sparse = std::count(book.lengths.begin(), book.lengths.end(), 0) > 0;
+        written.Put(0x564342, 24);
+        written.Put(static_cast<uint64_t>(book.dimensions), 16);
+        written.Put(entries, 24);
+        written.Put(0, 1);  // unordered: each entry's length in turn
+        written.Put(sparse ? 1 : 0, 1);
+        for (uint8_t length : book.lengths) {
+            if (sparse) written.Put(length > 0 ? 1 : 0, 1);
+            if (length > 0) written.Put(length - 1u, 5);
+        }
+        if (!book.lattice) {
+            written.Put(0, 4);
+            return;
+        }
+        written.Put(1, 4);
+        written.Put(0, 32);  // the least value and the step, as floats packed by Vorbis
+        written.Put(0, 32);
+        written.Put(0, 4);  // one bit a value
+        written.Put(0, 1);
+        for (uint64_t i = latticeValues(entries, book.dimensions); i > 0; --i)
+            written.Put(0, 1);
+    });
+}
+
+bool LibvorbisBuildsCodebooks(const std::vector<uint8_t>& file) {
+    std::vector<uint8_t> pages = file;
+    ogg_stream_state stream;
+    bool started = false;
+    std::vector<std::vector<uint8_t>> headers;
+    eachOggPage(pages, [&](ogg_page& page) {
+        if (headers.size() == 3) return;
+        if (!started) {
+            ogg_stream_init(&stream, ogg_page_serialno(&page));
+            started = true;
+        }
+        ogg_stream_pagein(&stream, &page);
+        ogg_packet packet;
+        while (headers.size() < 3 && ogg_stream_packetout(&stream, &packet) == 1)
+            headers.emplace_back(packet.packet, packet.packet + packet.bytes);
+    });
+    if (started) ogg_stream_clear(&stream);
+    vorbis_info info;
+    vorbis_comment comment;
+    vorbis_info_init(&info);
+    vorbis_comment_init(&comment);
+    bool read = headers.size() == 3;
+    for (size_t i = 0; read && i < 3; ++i) {
+        ogg_packet packet{};
+        packet.packet = headers[i].data();
+        packet.bytes = static_cast<long>(headers[i].size());
+        packet.b_o_s = i == 0;
+        packet.packetno = static_cast<ogg_int64_t>(i);
+        read = vorbis_synthesis_headerin(&info, &comment, &packet) == 0;
+    }
+    bool built = false;
+    if (read) {
+        vorbis_dsp_state dsp;
+        built = vorbis_synthesis_init(&dsp, &info) == 0;
+        if (built) vorbis_dsp_clear(&dsp);
+    }
+    vorbis_comment_clear(&comment);
+    vorbis_info_clear(&info);
+    return built;
+}
+
+std::vector<uint8_t> WithOverfilledVorbisCodebook(const std::vector<uint8_t>& file) {
+    return withSetupHeader(file, [](const std::vector<uint8_t>& old) {
+        VorbisBitsIn bits{old.data(), old.size()};
+        bits.Take(56);
+        const uint64_t count = bits.Take(8) + 1;
+        // The first length of more than a bit in the last book that has one.
+        size_t shortened = 0;
+        for (uint64_t i = 0; i < count; ++i) {
+            size_t inBook = 0;
+            skipCodebook(bits, [&](size_t at) {
+                VorbisBitsIn length{old.data(), old.size(), at};
+                if (!inBook && length.Take(5) > 0) inBook = at;
+            });
+            if (inBook) shortened = inBook;
+        }
+        if (!shortened) throw std::runtime_error("no codeword longer than a bit in an unordered book");
+        std::vector<uint8_t> header = old;
+        for (size_t bit = shortened; bit < shortened + 5; ++bit)
+            header[bit / 8] &= static_cast<uint8_t>(~(1u << (bit % 8)));
+        return header;
+    });
+}
+
+std::vector<size_t> OggPageOffsets(const std::vector<uint8_t>& file) {
+    std::vector<uint8_t> pages = file;
+    std::vector<size_t> offsets;
+    eachOggPage(pages,
+                [&](ogg_page& page) { offsets.push_back(static_cast<size_t>(page.header - pages.data())); });
+    return offsets;
+}
+
+std::vector<uint8_t> FalseOggPages(size_t bytes, bool beginStreams) {
+    // "OggS", the version, the header type, then the granule position, the
+    // serial number, the page number and the checksum, the count of segments
+    // and five bytes more: all 0xFF but the count, so that the segment
+    // sizes that follow it are large, and no byte 0, so that the text of a
+    // comment can carry them.
+    std::vector<uint8_t> unit = {'O', 'g', 'g', 'S', 0xFF, static_cast<uint8_t>(beginStreams ? 0x03 : 0x01)};
+    unit.resize(32, 0xFF);
+    std::vector<uint8_t> out;
+    out.reserve(bytes + unit.size());
+    while (out.size() < bytes)
+        out.insert(out.end(), unit.begin(), unit.end());
+    out.resize(bytes);
+    return out;
+}
+
+namespace {
+
+// Ogg Opus of stereo packets of 20 ms each (960 samples at 48 kHz, less the
+// 312 samples of pre-skip), with "KEY=value" comments.
+std::vector<uint8_t> opusOf(const std::vector<std::vector<uint8_t>>& packets,
+                            const std::vector<std::string>& comments) {
     constexpr int kPreSkip = 312;
     ByteWriter headWriter;
     headWriter.Bytes(std::string("OpusHead")).Byte(1).Byte(2).Int16(kPreSkip).Int32(48000).Int16(0).Byte(0);
@@ -421,10 +578,10 @@ std::vector<uint8_t> MakeSilentOpus(int packets, const std::vector<std::string>&
     ogg_stream_init(&stream, 7);
     std::vector<uint8_t> out;
     ogg_page page;
-    const auto packetIn = [&](std::vector<uint8_t>& bytes, bool first, bool last, int64_t granule,
+    const auto packetIn = [&](const std::vector<uint8_t>& bytes, bool first, bool last, int64_t granule,
                               int64_t number) {
         ogg_packet packet{};
-        packet.packet = bytes.data();
+        packet.packet = const_cast<uint8_t*>(bytes.data());
         packet.bytes = static_cast<long>(bytes.size());
         packet.b_o_s = first;
         packet.e_o_s = last;
@@ -438,16 +595,88 @@ std::vector<uint8_t> MakeSilentOpus(int packets, const std::vector<std::string>&
     packetIn(tags, false, false, 0, 1);
     while (ogg_stream_flush(&stream, &page))
         appendPage(out, page);
-    // A lone table-of-contents byte: one CELT frame of 20 ms that carries no data, which decodes as silence.
-    std::vector<uint8_t> silent = {0xFC};
-    for (int i = 0; i < packets; ++i) {
-        packetIn(silent, false, i == packets - 1, int64_t{i + 1} * 960, i + 2);
+    const auto count = static_cast<int64_t>(packets.size());
+    for (int64_t i = 0; i < count; ++i) {
+        packetIn(packets[static_cast<size_t>(i)], false, i == count - 1, (i + 1) * 960, i + 2);
         while (ogg_stream_pageout(&stream, &page))
             appendPage(out, page);
     }
     while (ogg_stream_flush(&stream, &page))
         appendPage(out, page);
     ogg_stream_clear(&stream);
+    return out;
+}
+
+}  // namespace
+
+std::vector<uint8_t> MakeSilentOpus(int packets, const std::vector<std::string>& comments) {
+    // A lone table-of-contents byte: one CELT frame of 20 ms that carries no data, which decodes as silence.
+    return opusOf(std::vector<std::vector<uint8_t>>(static_cast<size_t>(packets), {0xFC}), comments);
+}
+
+std::vector<uint8_t> MakeOpus(const std::vector<float>& stereo) {
+    int error = 0;
+    OpusEncoder* encoder = opus_encoder_create(48000, 2, OPUS_APPLICATION_AUDIO, &error);
+    if (!encoder) throw std::runtime_error("opus encoder");
+    opus_encoder_ctl(encoder, OPUS_SET_BITRATE(128000));
+    std::vector<std::vector<uint8_t>> packets;
+    std::vector<float> frame(960 * 2);
+    for (size_t at = 0; at < stereo.size(); at += frame.size()) {
+        std::fill(frame.begin(), frame.end(), 0.0f);
+        std::copy(stereo.begin() + static_cast<std::ptrdiff_t>(at),
+                  stereo.begin() + static_cast<std::ptrdiff_t>(std::min(stereo.size(), at + frame.size())),
+                  frame.begin());
+        std::vector<uint8_t> packet(1500);
+        const int bytes = opus_encode_float(encoder, frame.data(), 960, packet.data(), 1500);
+        if (bytes < 0) throw std::runtime_error("opus encoder");
+        packet.resize(static_cast<size_t>(bytes));
+        packets.push_back(std::move(packet));
+    }
+    opus_encoder_destroy(encoder);
+    return opusOf(packets, {});
+}
+
+std::vector<uint8_t> RepeatOggSound(const std::vector<uint8_t>& file, int times) {
+    std::vector<uint8_t> pages = file;
+    // The header packets end on a page of their own: three for Vorbis, two for Opus.
+    size_t headerPackets = file.size() > 36 && std::memcmp(file.data() + 28, "Opus", 4) == 0 ? 2 : 3;
+    size_t headerBytes = 0;
+    int64_t headerPages = 0;
+    std::vector<std::pair<size_t, size_t>> sound;  // offset and bytes of each page after the headers
+    int64_t granules = 0;
+    eachOggPage(pages, [&](ogg_page& page) {
+        const size_t at = static_cast<size_t>(page.header - pages.data());
+        const size_t bytes = static_cast<size_t>(page.header_len + page.body_len);
+        if (headerPackets == 0) {
+            sound.push_back({at, bytes});
+            granules = ogg_page_granulepos(&page);
+            return;
+        }
+        for (long i = 0; i < page.header[26]; ++i)
+            if (page.header[27 + i] < 255 && headerPackets > 0) --headerPackets;
+        headerBytes = at + bytes;
+        ++headerPages;
+    });
+    std::vector<uint8_t> out(pages.begin(), pages.begin() + static_cast<std::ptrdiff_t>(headerBytes));
+    for (int r = 0; r < times; ++r) {
+        for (size_t i = 0; i < sound.size(); ++i) {
+            std::vector<uint8_t> copy(
+                pages.begin() + static_cast<std::ptrdiff_t>(sound[i].first),
+                pages.begin() + static_cast<std::ptrdiff_t>(sound[i].first + sound[i].second));
+            ogg_page page{copy.data(), 27 + copy[26], copy.data() + 27 + copy[26],
+                          static_cast<long>(copy.size()) - 27 - copy[26]};
+            const int64_t granule = ogg_page_granulepos(&page) + r * granules;
+            const auto number = static_cast<uint32_t>(headerPages + r * static_cast<int64_t>(sound.size()) +
+                                                      static_cast<int64_t>(i));
+            for (int b = 0; b < 8; ++b)
+                copy[6 + b] = static_cast<uint8_t>(static_cast<uint64_t>(granule) >> (8 * b));
+            for (int b = 0; b < 4; ++b)
+                copy[18 + b] = static_cast<uint8_t>(number >> (8 * b));
+            if (r + 1 < times) copy[5] &= static_cast<uint8_t>(~4u);
+            ogg_page_checksum_set(&page);
+            out.insert(out.end(), copy.begin(), copy.end());
+        }
+    }
     return out;
 }
 

@@ -1,7 +1,7 @@
 // Writers of the sound files the engine plays: WAV of given samples (by
 // hand, or in any form by libsndfile), Ogg Vorbis made with libvorbisenc
-// (with comments such as "LOOPSTART=100"), silent Ogg Opus and MP3, and
-// standard MIDI files from a list of events.
+// (with comments such as "LOOPSTART=100"), Ogg Opus (silent, or made with
+// libopus), silent MP3, and standard MIDI files from a list of events.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +35,10 @@ std::vector<float> DecodeWithLibsndfile(const std::vector<uint8_t>& file, int* c
 // sides the same).
 std::vector<float> SineWave(int frames, int rate, double frequency, double amplitude, int channels);
 
+// Stereo of a few partials whose levels wander, so that an encoder has
+// something like music to code.
+std::vector<float> MusicLikeSound(int frames, int rate);
+
 // Ogg Vorbis of interleaved float samples, with "KEY=value" comments, at the
 // encoder's quality (-0.1 to 1.0).
 std::vector<uint8_t> MakeOggVorbis(const std::vector<float>& samples, int rate, int channels,
@@ -49,9 +53,52 @@ std::vector<uint8_t> JoinAsOggChain(const std::vector<uint8_t>& link, int links)
 // sound is the same, and a decoder builds the books' tables all the same.
 std::vector<uint8_t> WithExtraVorbisCodebooks(const std::vector<uint8_t>& file, int books, int64_t entries);
 
+// A codebook of a Vorbis set-up header: the length of each entry's codeword
+// (0 leaves the entry unused), its dimensions, and whether it maps its
+// entries to the vectors of a lattice (of the fewest values its entries and
+// dimensions take, each of one bit).
+struct VorbisCodebook {
+    std::vector<uint8_t> lengths;
+    int dimensions = 1;
+    bool lattice = false;
+};
+
+// The Ogg Vorbis file with these codebooks added to its set-up header, used
+// by nothing, whatever their lengths make: a tree of codewords, or none.
+std::vector<uint8_t> WithExtraVorbisCodebooks(const std::vector<uint8_t>& file,
+                                              const std::vector<VorbisCodebook>& books);
+
+// The Ogg Vorbis file with one codeword made one bit long in the last book
+// of its set-up header that lists its lengths one by one (and has one longer
+// than a bit): in the encoder's files, the book with which a residue reads
+// its partitions. The book's lengths over-fill its tree of codewords.
+std::vector<uint8_t> WithOverfilledVorbisCodebook(const std::vector<uint8_t>& file);
+
+// Whether libvorbis itself builds the codebooks of the file's set-up header
+// for decoding (false too when it cannot read the headers).
+bool LibvorbisBuildsCodebooks(const std::vector<uint8_t>& file);
+
+// The offsets of the pages of a well-formed Ogg file.
+std::vector<size_t> OggPageOffsets(const std::vector<uint8_t>& file);
+
+// Bytes that hold "OggS" every 32 bytes, each claiming 255 segments of some
+// 58 KB in all and none of them a page, as their checksums are wrong; none is
+// 0, so that they may stand in a comment's text. beginStreams: each claims to
+// begin a stream.
+std::vector<uint8_t> FalseOggPages(size_t bytes, bool beginStreams = false);
+
 // Ogg Opus of silent 20 ms stereo packets (960 samples each at 48 kHz, less
 // the 312 samples of pre-skip), with "KEY=value" comments.
 std::vector<uint8_t> MakeSilentOpus(int packets, const std::vector<std::string>& comments = {});
+
+// Ogg Opus coded by libopus at 128 kbit/s from interleaved stereo at 48 kHz.
+std::vector<uint8_t> MakeOpus(const std::vector<float>& stereo);
+
+// An Ogg Vorbis or Opus file of one stream, as the writers make it, with the
+// pages of its sound written `times` times one after the other, their
+// granule positions and page numbers carried on: a long file at the cost of
+// a short one.
+std::vector<uint8_t> RepeatOggSound(const std::vector<uint8_t>& file, int times);
 
 // Digital silence in MPEG-1 layer III frames (128 kbit/s, 44.1 kHz, stereo).
 std::vector<uint8_t> MakeSilentMp3(int frames);

@@ -32,16 +32,16 @@ constexpr double kSmoothingSeconds = 0.2;
 // that the sound plays at its own pitch as heard.
 constexpr double kNudgePerSecond = 1.0;
 constexpr double kMostNudge = 0.005;
+// Further off than this the nudge would take seconds to bring the sound
+// back (the output stalled or left gaps, which break what is heard anyway):
+// it goes to its place at once.
+constexpr double kJumpSeconds = 0.02;
 // What the output holds when the movie's speed changes plays at the old
-// speed, some tens of milliseconds that put the sound off its picture by as
-// much. It catches up at once, up to 10 % faster or slower for half a
-// second, heard with the change of speed itself, until it is this near.
-constexpr double kCatchUpPerSecond = 8.0;
-constexpr double kMostCatchUp = 0.1;
-constexpr double kCaughtUpSeconds = 0.002;
-// Further than this the sound is heard out of its place whatever is done
-// (the output stalled): it goes to its place at once.
-constexpr double kJumpSeconds = 0.2;
+// speed, which puts what the mix makes next off its picture by as much at
+// the new one. Further off than this, it goes to its place at once, a jump
+// that the change of pitch covers; a small change of speed, as a slow
+// ramp makes, is nudged.
+constexpr double kJumpAtChangeSeconds = 0.005;
 // An output whose clock has run this far past what it took has stalled.
 constexpr double kStalledSeconds = 0.01;
 // A sound that starts further than this from its picture (in frames) is
@@ -80,7 +80,8 @@ class MovieVoice final : public MovieSound {
                              frameAt(state.position) < static_cast<double>(d.dataFrames);
         auto lock = Mixer_Lock();
         v.gainLeft = v.gainRight = gainOf(state.volume);
-        if (!audible) {
+        // A sound whose decoder has failed stays silent: it is never read or sought again.
+        if (!audible || v.decoder->failed) {
             v.playing = false;
             Mixer_Detach(v);
             started_ = false;
@@ -93,11 +94,11 @@ class MovieVoice final : public MovieSound {
         if (state.jumped || !started_) {
             place(state);
         } else {
-            if (state.rate != lastRate_) catchingUp_ = true;
-            keepWith(state);
+            keepWith(state, state.rate != lastRate_ ? kJumpAtChangeSeconds : kJumpSeconds);
         }
         lastMicros_ = state.micros;
         lastRate_ = state.rate;
+        if (v.decoder->failed) return;
         v.looping = false;
         v.playing = true;
         Mixer_Attach(v);
@@ -132,32 +133,25 @@ class MovieVoice final : public MovieSound {
             v, std::llround(std::clamp(due, -kFarthestFrame, static_cast<double>(v.data->dataFrames))));
         v.tune = Mixer_Rate() / Mixer_OutputRate();
         smoothedAhead_ = 0;
-        catchingUp_ = false;
     }
 
     // Nudges the voice's rate toward its picture from how far ahead of it
-    // the mix stands (caller holds the lock).
-    void keepWith(const MovieSoundState& state) {
+    // the mix stands, or puts it there when it is further off than
+    // `jumpBeyond` seconds (caller holds the lock).
+    void keepWith(const MovieSoundState& state, double jumpBeyond) {
         SoundVoice& v = voice_;
         // A stalled output says nothing of the sound until it takes frames again.
         const double lead = leadSeconds(state);
         if (lead < -kStalledSeconds) return;
         const double ahead = (v.mixedData - frameDue(state, lead)) / (v.data->sourceRate * state.rate);
-        if (std::abs(ahead) > kJumpSeconds) {
+        if (std::abs(ahead) > jumpBeyond) {
             place(state);
             return;
         }
-        double nudge = 0;
-        if (catchingUp_) {
-            smoothedAhead_ = ahead;
-            nudge = std::clamp(kCatchUpPerSecond * ahead, -kMostCatchUp, kMostCatchUp);
-            catchingUp_ = std::abs(ahead) > kCaughtUpSeconds;
-        } else {
-            const double seconds =
-                std::clamp(static_cast<double>(state.micros - lastMicros_) / 1e6, 0.0, kSmoothingSeconds);
-            smoothedAhead_ += (ahead - smoothedAhead_) * seconds / kSmoothingSeconds;
-            nudge = std::clamp(kNudgePerSecond * smoothedAhead_, -kMostNudge, kMostNudge);
-        }
+        const double seconds =
+            std::clamp(static_cast<double>(state.micros - lastMicros_) / 1e6, 0.0, kSmoothingSeconds);
+        smoothedAhead_ += (ahead - smoothedAhead_) * seconds / kSmoothingSeconds;
+        const double nudge = std::clamp(kNudgePerSecond * smoothedAhead_, -kMostNudge, kMostNudge);
         v.tune = (1.0 - nudge) * Mixer_Rate() / Mixer_OutputRate();
     }
 
@@ -167,7 +161,6 @@ class MovieVoice final : public MovieSound {
     int64_t lastMicros_ = 0;    // the platform clock when the sound last followed
     double lastRate_ = 1.0;     // the movie's speed then
     double smoothedAhead_ = 0;  // seconds
-    bool catchingUp_ = false;   // since a change of speed
 };
 
 int64_t room() {

@@ -9,62 +9,137 @@
 
 #include "base/size_limits.h"
 #include "platform/audio/vorbis_headers.h"
+#include "platform/backend/backend.h"
+#include "platform/images/ogg_pages.h"
 
 namespace platform {
 namespace {
 
-// Whether the bytes at page are a page that libogg takes: its header and its
-// body within the image, and its checksum right. libogg passes over any
-// other "OggS" as it looks for pages.
-bool isPage(const uint8_t* data, size_t size, size_t page) {
-    constexpr size_t kFixedHeader = 27;
-    if (page + kFixedHeader > size) return false;
+constexpr size_t kFixedHeader = 27;
+
+// The bytes of the page that "OggS" at `page` claims (its header and body),
+// or 0 when they do not lie within the image: no page, and libogg checks no
+// checksum for it.
+size_t claimedBytes(const uint8_t* data, size_t size, size_t page) {
+    if (page + kFixedHeader > size) return 0;
     const size_t segments = data[page + 26];
     const size_t headerBytes = kFixedHeader + segments;
-    if (page + headerBytes > size) return false;
+    if (page + headerBytes > size) return 0;
     size_t bodyBytes = 0;
     for (size_t i = 0; i < segments; ++i)
         bodyBytes += data[page + kFixedHeader + i];
-    if (page + headerBytes + bodyBytes > size) return false;
+    return page + headerBytes + bodyBytes > size ? 0 : headerBytes + bodyBytes;
+}
+
+// Whether the claimed bytes at page are a page that libogg takes: their checksum is right.
+bool checksumRight(const uint8_t* data, size_t page, size_t bytes) {
+    const size_t headerBytes = kFixedHeader + data[page + 26];
     uint8_t header[kFixedHeader + 255];
     std::memcpy(header, data + page, headerBytes);
     ogg_page candidate{header, static_cast<long>(headerBytes),
-                       const_cast<uint8_t*>(data + page + headerBytes), static_cast<long>(bodyBytes)};
+                       const_cast<uint8_t*>(data + page + headerBytes),
+                       static_cast<long>(bytes - headerBytes)};
     ogg_page_checksum_set(&candidate);
     return std::memcmp(header + 22, data + page + 22, 4) == 0;
 }
 
-}  // namespace
+// The header type's second bit: the page begins a stream.
+bool beginsStream(const uint8_t* data, size_t page) {
+    return (data[page + 5] & 2) != 0;
+}
 
-bool Ogg_FindLinks(const std::vector<uint8_t>& image, std::vector<OggSpan>* links) {
-    links->clear();
-    const uint8_t* data = image.data();
-    const size_t size = image.size();
-    int32_t streams = 0;
-    bool previousBegan = false;
-    bool seenPage = false;
-    size_t linkStart = 0;
-    for (size_t at = 0; at + 6 <= size;) {
-        const void* found = memmem(data + at, size - at, "OggS", 4);
-        if (!found) break;
-        const size_t page = static_cast<size_t>(static_cast<const uint8_t*>(found) - data);
-        if (page + 6 > size) break;
-        at = page + 1;
-        if (!isPage(data, size, page)) continue;
-        // The header type's second bit: the page begins a stream.
-        const bool begins = (data[page + 5] & 2) != 0;
+class LinkScan {
+  public:
+    LinkScan(const std::vector<uint8_t>& image, std::vector<OggSpan>* links)
+        : data_(image.data()), size_(image.size()), links_(links) {}
+
+    OggScan Run() {
+        links_->clear();
+        for (size_t at = 0; at + 4 <= size_;) {
+            if (Backend_TerminationDue()) return OggScan::Stopped;
+            const size_t page = find(at, size_);
+            if (page == size_) break;
+            const size_t bytes = claimedBytes(data_, size_, page);
+            const PageKind kind = check(page, bytes);
+            if (kind != PageKind::Page) {
+                if (kind == PageKind::PastBudget) return OggScan::Damaged;
+                at = page + 1;
+                continue;
+            }
+            if (!take(page, beginsStream(data_, page), false)) return OggScan::TooManyStreams;
+            const OggScan inside = streamsInside(page, bytes);
+            if (inside != OggScan::Found) return inside;
+            at = page + bytes;
+        }
+        links_->push_back({linkStart_, size_ - linkStart_});
+        return OggScan::Found;
+    }
+
+  private:
+    enum class PageKind { Page, NoPage, PastBudget };
+
+    // The next "OggS" from `from` on that starts before `end`, or size_.
+    size_t find(size_t from, size_t end) const {
+        if (from >= end) return size_;
+        const void* found = memmem(data_ + from, std::min(end + 3, size_) - from, "OggS", 4);
+        return found ? static_cast<size_t>(static_cast<const uint8_t*>(found) - data_) : size_;
+    }
+
+    // Whether the claimed bytes at page are a page; the checksum of one that
+    // is not counts in the budget.
+    PageKind check(size_t page, size_t bytes) {
+        if (bytes == 0) return PageKind::NoPage;
+        if (checksumRight(data_, page, bytes)) return PageKind::Page;
+        falseBytes_ += static_cast<int64_t>(bytes);
+        return falseBytes_ > kMaxOggFalsePageBytes ? PageKind::PastBudget : PageKind::NoPage;
+    }
+
+    // Pages that begin a stream inside the bytes of the page at `page`.
+    OggScan streamsInside(size_t page, size_t bytes) {
+        for (size_t at = page + 1;;) {
+            if (Backend_TerminationDue()) return OggScan::Stopped;
+            const size_t inner = find(at, page + bytes);
+            if (inner == size_) return OggScan::Found;
+            at = inner + 1;
+            if (inner + 6 > size_ || !beginsStream(data_, inner)) continue;
+            const PageKind kind = check(inner, claimedBytes(data_, size_, inner));
+            if (kind == PageKind::PastBudget) return OggScan::Damaged;
+            if (kind == PageKind::Page && !take(inner, true, true)) return OggScan::TooManyStreams;
+        }
+    }
+
+    // A page found; false past the ceiling of streams. Pages that begin
+    // streams one after the other open one link, as a library reads them in
+    // turn; one inside another page's body is read in turn with none, and
+    // opens a link of its own.
+    bool take(size_t page, bool begins, bool inside) {
         if (begins) {
-            if (++streams > kMaxOggStreams) return false;
-            if (seenPage && !previousBegan) {
-                links->push_back({linkStart, page - linkStart});
-                linkStart = page;
+            if (++streams_ > kMaxOggStreams) return false;
+            if (seenPage_ && (!previousBegan_ || inside)) {
+                links_->push_back({linkStart_, page - linkStart_});
+                linkStart_ = page;
             }
         }
-        previousBegan = begins;
-        seenPage = true;
+        previousBegan_ = begins && !inside;
+        seenPage_ = true;
+        return true;
     }
-    links->push_back({linkStart, size - linkStart});
-    return true;
+
+    const uint8_t* data_;
+    size_t size_;
+    std::vector<OggSpan>* links_;
+    int32_t streams_ = 0;
+    bool previousBegan_ = false;
+    bool seenPage_ = false;
+    size_t linkStart_ = 0;
+    // Checksummed of "OggS" that begin no page.
+    int64_t falseBytes_ = 0;
+};
+
+}  // namespace
+
+OggScan Ogg_FindLinks(const std::vector<uint8_t>& image, std::vector<OggSpan>* links) {
+    return LinkScan(image, links).Run();
 }
 
 namespace {
@@ -85,29 +160,15 @@ struct Headers {
 // the first stream whose first page begins with a Vorbis identification, then
 // that stream's next two packets.
 bool readHeaders(const uint8_t* data, size_t bytes, Headers* out) {
-    ogg_sync_state sync;
-    ogg_sync_init(&sync);
+    OggPages pages;
+    OggPages_Start(pages, data, bytes);
     ogg_stream_state stream;
     ogg_stream_init(&stream, 0);
     bool streamFound = false;
     int packets = 0;
-    constexpr size_t kFeed = 4096;
-    size_t fed = 0;
     bool done = false;
-    while (!done) {
-        ogg_page page;
-        const int got = ogg_sync_pageout(&sync, &page);
-        if (got < 0) continue;
-        if (got == 0) {
-            if (fed >= bytes) break;
-            const size_t n = std::min(kFeed, bytes - fed);
-            char* buffer = ogg_sync_buffer(&sync, static_cast<long>(n));
-            if (!buffer) break;
-            std::memcpy(buffer, data + fed, n);
-            ogg_sync_wrote(&sync, static_cast<long>(n));
-            fed += n;
-            continue;
-        }
+    ogg_page page;
+    while (!done && OggPages_Next(pages, &page)) {
         if (!streamFound) {
             if (!ogg_page_bos(&page)) break;
             ogg_stream_reset_serialno(&stream, ogg_page_serialno(&page));
@@ -138,7 +199,6 @@ bool readHeaders(const uint8_t* data, size_t bytes, Headers* out) {
         if (packets == 3) done = true;
     }
     ogg_stream_clear(&stream);
-    ogg_sync_clear(&sync);
     return packets == 3;
 }
 
@@ -189,7 +249,8 @@ int64_t opusTagsHeld(const uint8_t* p, size_t left) {
 
 }  // namespace
 
-int64_t Vorbis_LinkHeldBytes(const uint8_t* data, size_t bytes, int* channels, int* rate, int64_t* entries) {
+int64_t Vorbis_LinkHeldBytes(const uint8_t* data, size_t bytes, int* channels, int* rate,
+                             VorbisBooks* books) {
     Headers headers;
     if (!readHeaders(data, bytes, &headers)) return -1;
     const auto bytesOf = [](const std::string& packet) {
@@ -201,14 +262,19 @@ int64_t Vorbis_LinkHeldBytes(const uint8_t* data, size_t bytes, int* channels, i
     if (longBlock < 0) return -1;
     const int64_t comments = Vorbis_CommentHeldBytes(bytesOf(headers.comment), headers.comment.size());
     const int64_t setup =
-        Vorbis_SetupHeldBytes(bytesOf(headers.setup), headers.setup.size(), linkChannels, longBlock, entries);
+        Vorbis_SetupHeldBytes(bytesOf(headers.setup), headers.setup.size(), linkChannels, longBlock, books);
     if (comments < 0 || setup < 0) return -1;
     if (channels) *channels = linkChannels;
     if (rate) *rate = linkRate;
     return kFixedBytes + int64_t{linkChannels} * longBlock * kPerChannelSample + comments + setup;
 }
 
-int64_t Opus_TagsHeldBytes(const std::vector<uint8_t>& image) {
+namespace {
+
+// What opusfile keeps of the tags of the streams a link begins, read from
+// the link's bytes until every stream's tags are read: the pages after them
+// hold sound. widestPacket: the largest tags packet of any link so far.
+int64_t linkTagsHeld(const uint8_t* data, size_t bytes, int64_t* widestPacket) {
     struct Stream {
         int serial = 0;
         ogg_stream_state state{};
@@ -216,30 +282,20 @@ int64_t Opus_TagsHeldBytes(const std::vector<uint8_t>& image) {
         int packets = 0;
     };
     std::vector<Stream> streams;
-    ogg_sync_state sync;
-    ogg_sync_init(&sync);
+    OggPages pages;
+    OggPages_Start(pages, data, bytes);
     int64_t held = 0;
-    int64_t widestPacket = 0;
-    constexpr size_t kFeed = 64 << 10;
-    size_t fed = 0;
-    const auto close = [](Stream& s) {
-        if (s.open) ogg_stream_clear(&s.state);
+    int open = 0;
+    bool pastBeginnings = false;
+    const auto close = [&](Stream& s) {
+        if (s.open) {
+            ogg_stream_clear(&s.state);
+            --open;
+        }
         s.open = false;
     };
-    for (;;) {
-        ogg_page page;
-        const int got = ogg_sync_pageout(&sync, &page);
-        if (got < 0) continue;
-        if (got == 0) {
-            if (fed >= image.size()) break;
-            const size_t n = std::min(kFeed, image.size() - fed);
-            char* buffer = ogg_sync_buffer(&sync, static_cast<long>(n));
-            if (!buffer) break;
-            std::memcpy(buffer, image.data() + fed, n);
-            ogg_sync_wrote(&sync, static_cast<long>(n));
-            fed += n;
-            continue;
-        }
+    ogg_page page;
+    while ((!pastBeginnings || open > 0) && OggPages_Next(pages, &page)) {
         const int serial = ogg_page_serialno(&page);
         auto stream =
             std::find_if(streams.begin(), streams.end(), [&](const Stream& s) { return s.serial == serial; });
@@ -254,6 +310,9 @@ int64_t Opus_TagsHeldBytes(const std::vector<uint8_t>& image) {
             ogg_stream_init(&stream->state, serial);
             stream->open = true;
             stream->packets = 0;
+            ++open;
+        } else {
+            pastBeginnings = true;
         }
         if (stream == streams.end() || !stream->open) continue;
         if (ogg_stream_pagein(&stream->state, &page) != 0) continue;
@@ -266,13 +325,22 @@ int64_t Opus_TagsHeldBytes(const std::vector<uint8_t>& image) {
                 continue;
             }
             held += opusTagsHeld(packet.packet, static_cast<size_t>(packet.bytes));
-            widestPacket = std::max<int64_t>(widestPacket, packet.bytes);
+            *widestPacket = std::max<int64_t>(*widestPacket, packet.bytes);
             close(*stream);
         }
     }
     for (Stream& s : streams)
         close(s);
-    ogg_sync_clear(&sync);
+    return held;
+}
+
+}  // namespace
+
+int64_t Opus_TagsHeldBytes(const std::vector<uint8_t>& image, const std::vector<OggSpan>& links) {
+    int64_t held = 0;
+    int64_t widestPacket = 0;
+    for (const OggSpan& link : links)
+        held += linkTagsHeld(image.data() + link.offset, link.bytes, &widestPacket);
     // The library's stream keeps room for the largest packet it put together.
     return held + widestPacket;
 }

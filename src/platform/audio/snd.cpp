@@ -7,6 +7,7 @@
 
 #include "base/size_limits.h"
 #include "platform/audio/sound_mixer.h"
+#include "platform/backend/backend.h"
 #include "platform/files/fil.h"
 #include "platform/handles/handles.h"
 
@@ -148,6 +149,8 @@ Decoding decodeAll(platform::SoundDecoder& decoder, SoundData& d, int64_t mostBy
     std::vector<float> frames;
     std::vector<float> block(4096 * static_cast<size_t>(decoder.channels));
     for (;;) {
+        // A game that is to end loads nothing more: a long decoding would hold the end up.
+        if (platform::Backend_TerminationDue()) return Decoding::Failed;
         const int64_t n = platform::Decoder_Read(decoder, block.data(), 4096);
         if (n < 0) return Decoding::Failed;
         if (n == 0) break;
@@ -347,17 +350,22 @@ KitHandle Snd_Duplicate(KitHandle handle) {
     }
 }
 
+// A sound whose decoder has failed cannot be played: it stays stopped.
 int Snd_Play(KitHandle handle, int playType, int fromTop) {
-    return withVoice(handle, [&](SoundVoice& v) {
+    bool plays = true;
+    const int result = withVoice(handle, [&](SoundVoice& v) {
         if (fromTop) {
             platform::Mixer_SeekVoice(v, 0);
         } else {
             platform::Mixer_RestartConversion(v);
         }
+        plays = !v.decoder || !v.decoder->failed;
+        if (!plays) return;
         v.looping = playType == 3;
         v.playing = true;
         platform::Mixer_Attach(v);
     });
+    return plays ? result : -1;
 }
 
 int Snd_Stop(KitHandle handle) {

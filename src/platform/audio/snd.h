@@ -50,7 +50,8 @@ void Snd_SetHeldBytesLimit(int64_t bytes);
 KitHandle Snd_Duplicate(KitHandle handle);
 
 // Play types: 1 once, 3 looping between the loop points. fromTop 1 starts
-// at the beginning, 0 where the sound stands.
+// at the beginning, 0 where the sound stands. -1 too for a sound that cannot
+// be played (its decoder failed): it stays stopped.
 int Snd_Play(KitHandle handle, int playType, int fromTop);
 // Stops and keeps the position.
 int Snd_Stop(KitHandle handle);

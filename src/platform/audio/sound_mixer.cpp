@@ -11,6 +11,7 @@
 
 #include "platform/audio/midi.h"
 #include "platform/audio/movie_voice.h"
+#include "platform/audio/output_clock.h"
 #include "platform/backend/backend.h"
 #include "platform/backend/backend_internal.h"
 #include "platform/files/log.h"
@@ -53,25 +54,11 @@ MixerState& mixer() {
     return state;
 }
 
-// The output's clock, as the frames it takes tell it: the frame heard at a
-// time of the platform clock, and how many it takes a second. The times at
-// which a device asks for frames waver by milliseconds, so the clock is
-// followed as audio servers follow a device's: a loop locked to the times
-// (a delay-locked loop of 0.3 Hz) that takes out their wavering and
-// learns the device's own rate. A frame further off than a stall of the
-// output puts it starts the loop's phase afresh there, keeping the rate.
-constexpr double kClockBandwidthHertz = 0.3;
-constexpr double kClockStallSeconds = 0.03;
-// A device's clock is off its rate by hundredths of a percent; one that
-// seems off by more than a tenth is taken for that much.
-constexpr double kClockMostOff = 0.1;
-
-struct OutputClock {
+// The output's clock as the taker of the mix learns it, and as it shows it
+// to the game's thread.
+struct SharedOutputClock {
     // Written by the thread that takes the mix alone.
-    bool locked = false;
-    double frame = 0;  // at `micros`
-    int64_t micros = 0;
-    double rate = 0;  // frames a second of the platform clock
+    OutputClock learnt;
     // What it publishes to the game's thread: a sequence count, odd while
     // it writes.
     std::atomic<uint64_t> sequence{0};
@@ -83,8 +70,8 @@ struct OutputClock {
     std::atomic<int64_t> mixed{0};
 };
 
-OutputClock& outputClock() {
-    static OutputClock& c = *new OutputClock();
+SharedOutputClock& outputClock() {
+    static SharedOutputClock& c = *new SharedOutputClock();
     return c;
 }
 
@@ -382,31 +369,15 @@ int64_t Mixer_NextOutputFrame(const SoundVoice& voice) {
 }
 
 void Mixer_NoteOutputTaken(int64_t outputFrame, int64_t heardMicros) {
-    OutputClock& c = outputClock();
-    const double nominal = mixer().rate;
-    const double seconds = static_cast<double>(heardMicros - c.micros) / 1e6;
-    const double expected = c.frame + c.rate * seconds;
-    const double off = static_cast<double>(outputFrame) - expected;
-    if (!c.locked || seconds <= 0 || std::abs(off) > kClockStallSeconds * nominal) {
-        if (!c.locked) c.rate = nominal;
-        c.locked = true;
-        c.frame = static_cast<double>(outputFrame);
-    } else {
-        // A long wait between two takes moves the loop no more than a tenth
-        // of a second does, which keeps it steady.
-        const double step = std::min(seconds, 0.1);
-        const double omega = 2 * M_PI * kClockBandwidthHertz;
-        c.frame = expected + std::sqrt(2.0) * omega * step * off;
-        c.rate = std::clamp(c.rate + omega * omega * step * off, nominal * (1 - kClockMostOff),
-                            nominal * (1 + kClockMostOff));
-    }
-    c.micros = heardMicros;
+    SharedOutputClock& c = outputClock();
+    if (!c.learnt.Known()) c.learnt.Reset(mixer().rate);
+    c.learnt.NoteTaken(outputFrame, heardMicros);
     const uint64_t sequence = c.sequence.load(std::memory_order_relaxed);
     c.sequence.store(sequence + 1, std::memory_order_relaxed);
     std::atomic_thread_fence(std::memory_order_release);
-    c.shownFrame.store(c.frame, std::memory_order_relaxed);
-    c.shownMicros.store(c.micros, std::memory_order_relaxed);
-    c.shownRate.store(c.rate, std::memory_order_relaxed);
+    c.shownFrame.store(c.learnt.Frame(), std::memory_order_relaxed);
+    c.shownMicros.store(c.learnt.Micros(), std::memory_order_relaxed);
+    c.shownRate.store(c.learnt.Rate(), std::memory_order_relaxed);
     c.sequence.store(sequence + 2, std::memory_order_release);
     c.taken.store(true, std::memory_order_release);
 }
@@ -415,7 +386,7 @@ namespace {
 
 // The clock as the taker of the mix last showed it.
 void shownClock(double* frame, int64_t* micros, double* rate) {
-    OutputClock& c = outputClock();
+    SharedOutputClock& c = outputClock();
     for (;;) {
         const uint64_t before = c.sequence.load(std::memory_order_acquire);
         *frame = c.shownFrame.load(std::memory_order_relaxed);
@@ -559,7 +530,7 @@ void Sound_Start() {
     }
     // Until the new output takes frames, its clock is unknown.
     outputClock().taken.store(false, std::memory_order_release);
-    outputClock().locked = false;
+    outputClock().learnt = OutputClock();
     MovieVoice_Connect(open);
     if (ActiveBackend() == BackendKind::Sdl && open) {
         // A ring or a feeder that cannot be made leaves the game without

@@ -139,7 +139,8 @@ int64_t Mixer_NextOutputFrame(const SoundVoice& voice);
 // frame it takes and when it will be heard on the platform clock (from the
 // one thread that takes the mix); from that the output frame heard at a
 // time, and the frames the output takes a second of the platform clock
-// (caller holds the lock). Before the output took any, the frame the mix
+// (caller holds the lock); a gap in its takes moves the frame heard, not
+// the rate (output_clock.h). Before the output took any, the frame the mix
 // makes next, and the output's rate.
 void Mixer_NoteOutputTaken(int64_t outputFrame, int64_t heardMicros);
 double Mixer_OutputFrameAt(int64_t micros);

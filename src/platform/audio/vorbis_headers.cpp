@@ -30,6 +30,15 @@ class BitReader {
         at_ += static_cast<uint64_t>(bits);
         return bits == 0 ? 0 : static_cast<int64_t>(value & ((uint64_t{1} << bits) - 1));
     }
+    // Passes over bytes; false past the end.
+    bool Skip(uint64_t bytes) {
+        if (failed_ || bytes > Left() / 8) {
+            failed_ = true;
+            return false;
+        }
+        at_ += bytes * 8;
+        return true;
+    }
     bool Failed() const { return failed_; }
     // Bits left to read.
     uint64_t Left() const { return failed_ ? 0 : bits_ - at_; }
@@ -82,9 +91,16 @@ struct Codebook {
     int mapType = 0;
 };
 
+// A codeword of `length` bits takes this share of the tree of codewords, in
+// codewords of 32 bits, the longest: a whole tree is 2^32 of them.
+uint64_t shareOfTree(int64_t length) {
+    return uint64_t{1} << (32 - length);
+}
+
 // One codebook of the set-up header, read as vorbis_staticbook_unpack reads
 // it; adds what it holds read, and what vorbis_book_init_decode builds of
-// it. False when damaged, or when past the ceiling of entries.
+// it. False when damaged, when its lengths make no whole tree of codewords,
+// or when past the ceilings of entries or of entries times dimensions.
 bool readCodebook(BitReader& in, Codebook* book, int64_t* held) {
     if (in.Read(24) != 0x564342) return false;
     const int64_t dim = in.Read(16);
@@ -93,6 +109,7 @@ bool readCodebook(BitReader& in, Codebook* book, int64_t* held) {
     if (ilog(static_cast<uint64_t>(dim)) + ilog(static_cast<uint64_t>(entries)) > 24) return false;
     if (entries > kMaxVorbisBookEntries) return false;
     int64_t used = 0;
+    uint64_t filled = 0;
     const int64_t ordered = in.Read(1);
     if (ordered == 0) {
         const int64_t sparse = in.Read(1);
@@ -104,7 +121,9 @@ bool readCodebook(BitReader& in, Codebook* book, int64_t* held) {
                 if (flag < 0) return false;
                 if (!flag) continue;
             }
-            if (in.Read(5) < 0) return false;
+            const int64_t length = in.Read(5) + 1;
+            if (length == 0) return false;
+            filled += shareOfTree(length);
             ++used;
         }
     } else if (ordered == 1) {
@@ -115,6 +134,7 @@ bool readCodebook(BitReader& in, Codebook* book, int64_t* held) {
             if (count < 0 || length > 32 || count > entries - i ||
                 (count > 0 && ((count - 1) >> (length - 1)) > 1))
                 return false;
+            filled += static_cast<uint64_t>(count) * shareOfTree(length);
             i += count;
             ++length;
         }
@@ -122,7 +142,14 @@ bool readCodebook(BitReader& in, Codebook* book, int64_t* held) {
     } else {
         return false;
     }
+    // The lengths must make a whole tree: more codewords over-fill it, fewer
+    // leave codes that name no entry, and libvorbis fails as it builds the
+    // book for decoding. A book of one used entry is that one codeword; one
+    // of none builds no tree.
+    if (used > 1 && filled != shareOfTree(0)) return false;
     const int64_t mapType = in.Read(4);
+    // The vector of every entry is built value by value.
+    if ((mapType == 1 || mapType == 2) && entries * dim > kMaxVorbisBookValues) return false;
     int64_t values = 0;
     if (mapType == 1 || mapType == 2) {
         in.Read(32);
@@ -296,18 +323,19 @@ bool readMapping(BitReader& in, int channels, int64_t floors, int64_t residues, 
 }  // namespace
 
 int64_t Vorbis_SetupHeldBytes(const uint8_t* packet, size_t bytes, int channels, int64_t longBlock,
-                              int64_t* bookEntries, std::vector<bool>* longModes) {
+                              VorbisBooks* counted, std::vector<bool>* longModes) {
     if (bytes < 7 || packet[0] != 5 || std::memcmp(packet + 1, "vorbis", 6) != 0) return -1;
     BitReader in(packet + 7, bytes - 7);
     int64_t held = 0;
     const int64_t bookCount = in.Read(8) + 1;
     if (bookCount <= 0) return -1;
     std::vector<Codebook> books(static_cast<size_t>(bookCount));
-    int64_t entries = 0;
+    VorbisBooks all;
     for (Codebook& book : books) {
         if (!readCodebook(in, &book, &held)) return -1;
-        entries += book.entries;
-        if (entries > kMaxVorbisLinkEntries) return -1;
+        all.entries += book.entries;
+        if (book.mapType != 0) all.values += book.entries * book.dim;
+        if (all.entries > kMaxVorbisLinkEntries || all.values > kMaxVorbisFileValues) return -1;
     }
     const int64_t times = in.Read(6) + 1;
     if (times <= 0) return -1;
@@ -338,7 +366,7 @@ int64_t Vorbis_SetupHeldBytes(const uint8_t* packet, size_t bytes, int channels,
         held += 16 + kBlock;
     }
     if (in.Read(1) != 1) return -1;
-    if (bookEntries) *bookEntries = entries;
+    if (counted) *counted = all;
     return held;
 }
 
@@ -346,17 +374,13 @@ int64_t Vorbis_CommentHeldBytes(const uint8_t* packet, size_t bytes) {
     if (bytes < 7 || packet[0] != 3 || std::memcmp(packet + 1, "vorbis", 6) != 0) return -1;
     BitReader in(packet + 7, bytes - 7);
     const int64_t vendor = in.Read(32);
-    if (vendor < 0 || vendor > INT32_MAX || static_cast<uint64_t>(vendor) > in.Left() / 8) return -1;
-    for (int64_t i = 0; i < vendor; ++i)
-        in.Read(8);
+    if (vendor < 0 || vendor > INT32_MAX || !in.Skip(static_cast<uint64_t>(vendor))) return -1;
     const int64_t count = in.Read(32);
     if (count < 0 || count > INT32_MAX || static_cast<uint64_t>(count) > in.Left() / 8 / 4) return -1;
     int64_t held = vendor + 1 + kBlock + 2 * ((count + 1) * 8 + kBlock);
     for (int64_t i = 0; i < count; ++i) {
         const int64_t length = in.Read(32);
-        if (length < 0 || length > INT32_MAX || static_cast<uint64_t>(length) > in.Left() / 8) return -1;
-        for (int64_t k = 0; k < length; ++k)
-            in.Read(8);
+        if (length < 0 || length > INT32_MAX || !in.Skip(static_cast<uint64_t>(length))) return -1;
         held += length + 1 + kBlock;
     }
     if (in.Read(1) != 1) return -1;

@@ -17,15 +17,24 @@ namespace platform {
 // long block (and of its short one); -1 when it is none, or damaged.
 int64_t Vorbis_IdentificationOf(const uint8_t* packet, size_t bytes, int* channels, int* rate,
                                 int64_t* shortBlock = nullptr);
+// What the codebooks of a set-up header ask libvorbis to build for decoding:
+// their entries, and for the books that map entries to vectors, entries
+// times dimensions (the values of those vectors).
+struct VorbisBooks {
+    int64_t entries = 0;
+    int64_t values = 0;
+};
+
 // What libvorbis holds for the set-up header once it has read it and built
 // its books for decoding (its codebooks as read and as built, its floors,
 // residues, mappings and modes), read as libvorbis reads it: -1 when it is
-// damaged, or names a codebook of more than kMaxVorbisBookEntries entries or
-// codebooks of more than kMaxVorbisLinkEntries together. entries: the
-// entries of its codebooks together; longModes: for each mode, whether its
-// packets decode a long block.
+// damaged, when a codebook's lengths make no whole tree of codewords, or
+// when it names a codebook past kMaxVorbisBookEntries entries or
+// kMaxVorbisBookValues values, or codebooks past kMaxVorbisLinkEntries
+// entries or kMaxVorbisFileValues values together. books: what its books
+// ask; longModes: for each mode, whether its packets decode a long block.
 int64_t Vorbis_SetupHeldBytes(const uint8_t* packet, size_t bytes, int channels, int64_t longBlock,
-                              int64_t* entries = nullptr, std::vector<bool>* longModes = nullptr);
+                              VorbisBooks* books = nullptr, std::vector<bool>* longModes = nullptr);
 
 // The block each audio packet of a stream decodes, from its headers.
 struct VorbisBlocks {

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <span>
 
 #include "platform/files/fil.h"
 #include "platform/text/ascii_case.h"
@@ -241,21 +242,91 @@ int unzippedNamesBack(std::string_view diskName, int codePage, std::string* back
 
 }  // namespace
 
+namespace {
+
+// The name's text in one way of reading it: as it stands (UTF-8), through
+// unzip's form, or in the code page. None that holds a character of private
+// use: no name a game gives holds one.
+enum class Reading { Utf8, Unzipped, CodePage };
+
+bool readAs(Reading reading, std::string_view name, int codePage, std::string* text) {
+    switch (reading) {
+        case Reading::Utf8:
+            if (!IsWellFormedUtf8(name)) return false;
+            text->assign(name);
+            break;
+        case Reading::Unzipped: {
+            std::string back;
+            if (unzippedNamesBack(name, codePage, &back) != 1 ||
+                !CodePageToUtf8Strictly(back, codePage, text))
+                return false;
+            break;
+        }
+        case Reading::CodePage:
+            if (!ReadDiskName(name, codePage, text)) return false;
+            break;
+    }
+    return !holdsPrivateUse(*text);
+}
+
+// The ways a game's names are read, the way they stand on disk first.
+std::span<const Reading> readingsOf(GameNameForm form) {
+    static constexpr Reading kCodePageFirst[] = {Reading::CodePage, Reading::Utf8};
+    static constexpr Reading kUnzippedFirst[] = {Reading::Unzipped, Reading::Utf8, Reading::CodePage};
+    static constexpr Reading kUtf8First[] = {Reading::Utf8, Reading::CodePage};
+    if (form == GameNameForm::CodePage) return kCodePageFirst;
+    if (form == GameNameForm::Unzipped) return kUnzippedFirst;
+    return kUtf8First;
+}
+
+// The bytes that a name takes on disk to be read so; false where it has none.
+bool writeAs(Reading reading, std::string_view name, int codePage, std::string* bytes) {
+    switch (reading) {
+        case Reading::Utf8:
+            bytes->assign(name);
+            return true;
+        case Reading::Unzipped: {
+            UnzippedName form;
+            if (!UnzippedNameOf(name, codePage, &form)) return false;
+            *bytes = std::move(form.bytes);
+            return true;
+        }
+        case Reading::CodePage:
+            return Utf8ToCodePageStrictly(name, codePage, bytes);
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string ListedName(std::string_view diskName, int codePage, GameNameForm form) {
+    if (isAscii(diskName)) return std::string(diskName);
+    std::string text;
+    for (const Reading reading : readingsOf(form))
+        if (readAs(reading, diskName, codePage, &text)) return text;
+    return {};
+}
+
 std::vector<std::string> FolderNamesAsText(const std::vector<std::string>& diskNames, int codePage,
                                            GameNameForm form) {
-    std::vector<std::string> texts(diskNames.size());
-    std::string back;
-    for (size_t i = 0; i < diskNames.size(); ++i) {
-        const std::string& name = diskNames[i];
-        if (IsWellFormedUtf8(name)) {
-            texts[i] = name;
-        } else if (form == GameNameForm::Unzipped && unzippedNamesBack(name, codePage, &back) == 1) {
-            CodePageToUtf8Strictly(back, codePage, &texts[i]);
-        } else if (!ReadDiskName(name, codePage, &texts[i]) || holdsPrivateUse(texts[i])) {
-            texts[i].clear();
-        }
-    }
+    std::vector<std::string> texts;
+    texts.reserve(diskNames.size());
+    for (const std::string& name : diskNames)
+        texts.push_back(ListedName(name, codePage, form));
     return texts;
+}
+
+std::string NewNameOnDisk(std::string_view name, int codePage, GameNameForm form) {
+    std::string bytes;
+    for (const Reading reading : readingsOf(form)) {
+        if (!writeAs(reading, name, codePage, &bytes)) continue;
+        // The opener takes a "\" of a name that is not on disk yet as a
+        // separator where the bytes before it read as UTF-8 ("ﾝ表").
+        std::string separated = bytes;
+        UseSlashSeparators(separated, codePage);
+        if (separated == bytes && ListedName(bytes, codePage, form) == name) return bytes;
+    }
+    return std::string(name);
 }
 
 bool DiskNameAsText(std::string_view name, int codePage, std::string* text) {

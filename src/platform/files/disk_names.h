@@ -4,8 +4,9 @@
 // stores names in the code page was unpacked by a tool that kept the
 // archive's bytes. A lookup takes a name as it stands first and its reading
 // in the code page after; bytes that are text in neither match no name.
-// Names the engine makes are UTF-8. A name may also stand in the form
-// Info-ZIP's unzip gives the code page's bytes (UnzippedName).
+// A name may also stand in the form Info-ZIP's unzip gives the code page's
+// bytes (UnzippedName). A name the engine makes stands as the game's own
+// names do where that form gives it back (NewNameOnDisk).
 #pragma once
 
 #include <functional>
@@ -75,14 +76,27 @@ int UnzippedNamesBack(std::string_view diskName, int codePage, std::string* name
 // it; the names the game gives, found on disk, do.
 enum class GameNameForm { NotShown, CodePage, Unzipped };
 
-// The names of one folder as a game reads them, in their order, each as text
-// or empty where it has none. A UTF-8 name reads as it stands, as the names
-// the engine makes do, and so does a form unzip left that is UTF-8 text too
-// ("星", 90 AF, stands as C9 BB, "ɻ"). In a game whose names stand as unzip
-// left them, a name that one name of the code page leaves reads as that name,
-// any other as its reading in the code page; in any other game every name
-// reads in the code page. A reading that holds a character of the code page's
-// user-defined area (Unicode's private use) is none: no name a game ships
-// holds one.
+// A name on disk as the game named it, decided by how the game's names stand,
+// never by the bytes of the one name: many read both ways ("ﾕｷ" kept in
+// CP932, D5 B7, is "շ" in UTF-8; "星" as unzip leaves it, C9 BB, is "ɻ"). In a
+// game whose names stand in the code page it is the name's reading there,
+// else the name as it stands where that is UTF-8. In a game whose names stand
+// as unzip left them it is the one name of the code page that leaves it, else
+// the name as it stands where that is UTF-8, else its reading in the code
+// page. In a game that has shown nothing it is the name as it stands where
+// that is UTF-8, else its reading in the code page. A reading that holds a
+// character of private use (the code page's user-defined area) is none: no
+// name a game ships holds one. Empty where no reading is left. An ASCII name
+// reads as it stands.
+std::string ListedName(std::string_view diskName, int codePage, GameNameForm form);
+// ListedName of each name of one folder, in their order.
 std::vector<std::string> FolderNamesAsText(const std::vector<std::string>& diskNames, int codePage,
                                            GameNameForm form);
+
+// The bytes a name the engine makes anew takes on disk, so that ListedName
+// gives it back: of the forms ListedName reads, in its order (the game's own
+// form first: its bytes in the code page, or the form unzip leaves of them),
+// the first that reads back as the name and that the opener takes as one
+// name; else the name as given, in UTF-8 (a character the code page lacks,
+// in a game whose names stand in the code page, where its UTF-8 reads there).
+std::string NewNameOnDisk(std::string_view name, int codePage, GameNameForm form);

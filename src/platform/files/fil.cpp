@@ -40,6 +40,9 @@ struct DirListing {
     ino_t inode = 0;
     timespec modified{-1, -1};
     timespec changed{-1, -1};
+    // What the engine had changed in it by then (GameFiles_NameChangesIn):
+    // names it makes one after the other may leave its times as they were.
+    uint64_t engineChanges = 0;
     std::vector<std::string> names;  // as they stand on disk, in byte order
     // The first name of each form with its ASCII letters lowered, made with
     // each scan, so that a lookup is a hash look, not a pass over the names;
@@ -79,8 +82,9 @@ DirListing* listDirectory(const std::string& dir) {
     const auto same = [](const timespec& a, const timespec& b) {
         return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
     };
+    const uint64_t engineChanges = GameFiles_NameChangesIn(st.st_dev, st.st_ino);
     if (listing.device == st.st_dev && listing.inode == st.st_ino && same(listing.modified, st.st_mtim) &&
-        same(listing.changed, st.st_ctim))
+        same(listing.changed, st.st_ctim) && listing.engineChanges == engineChanges)
         return &listing;
     std::vector<GameFolderEntry> entries;
     listing.names.clear();
@@ -97,6 +101,7 @@ DirListing* listDirectory(const std::string& dir) {
     listing.inode = st.st_ino;
     listing.modified = st.st_mtim;
     listing.changed = st.st_ctim;
+    listing.engineChanges = engineChanges;
     return &listing;
 }
 
@@ -305,7 +310,11 @@ uint64_t Fil_UnixToFileTime(int64_t seconds, int64_t nanoseconds) {
     return static_cast<uint64_t>(s) * 10000000ULL + static_cast<uint64_t>(nanoseconds / 100);
 }
 
-std::string Fil_ResolvePlainPath(const std::string& path, bool* exists) {
+namespace {
+
+// Fil_ResolvePlainPath; with toMake, the components that do not exist are
+// named as the engine names what it makes.
+std::string resolvePlainPath(const std::string& path, bool* exists, bool toMake) {
     if (exists) *exists = false;
     std::string head, p;
     // Outside the folders the game reads nothing is looked at.
@@ -330,15 +339,14 @@ std::string Fil_ResolvePlainPath(const std::string& path, bool* exists) {
             continue;
         }
         std::string actual = component;
-        if (component == "." || component == "..") {
-            actual = component;
-        } else if (allFound) {
-            std::string dir = result;
-            if (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-            if (!findNameIn(dir, component, &actual)) {
-                allFound = false;
-                actual = component;
+        if (component != "." && component != "..") {
+            if (allFound) {
+                std::string dir = result;
+                if (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+                allFound = findNameIn(dir, component, &actual);
             }
+            if (!allFound && toMake)
+                actual = NewNameOnDisk(component, Fil_NameCodePage(), Fil_GameNameForm());
         }
         if (!result.empty() && result.back() != '/') result += '/';
         result += actual;
@@ -346,6 +354,16 @@ std::string Fil_ResolvePlainPath(const std::string& path, bool* exists) {
     if (!p.empty() && p.back() == '/' && (result.empty() || result.back() != '/')) result += '/';
     if (exists) *exists = allFound && GameFiles_Stat(result.empty() ? "." : result, nullptr);
     return result;
+}
+
+}  // namespace
+
+std::string Fil_ResolvePlainPath(const std::string& path, bool* exists) {
+    return resolvePlainPath(path, exists, false);
+}
+
+std::string Fil_ResolvePathToMake(const std::string& path) {
+    return resolvePlainPath(path, nullptr, true);
 }
 
 bool Fil_WildcardMatchName(const std::string& pattern, const std::string& name) {

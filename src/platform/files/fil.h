@@ -107,6 +107,11 @@ std::string Fil_MakeFullPath(const char* path);
 // folder (and the data folder) comes back as given, and nothing is looked at
 // for it. *exists (optional) tells whether the whole path exists.
 std::string Fil_ResolvePlainPath(const std::string& path, bool* exists = nullptr);
+// The same for a path the engine writes or makes folders along: each
+// component that does not exist is named as the game's own names stand on
+// disk where that form lists back as it (NewNameOnDisk, with the form the
+// game has shown so far), so that a listing gives the game the names it made.
+std::string Fil_ResolvePathToMake(const std::string& path);
 // Case-blind wildcard match of a name ("*" and "?"); "*.*" also takes names without a dot.
 bool Fil_WildcardMatchName(const std::string& pattern, const std::string& name);
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
@@ -56,6 +57,24 @@ bool g_rootChosen = false;
 std::string withSlash(std::string p) {
     if (p.empty() || p.back() != '/') p += '/';
     return p;
+}
+
+// The changes the engine made to the names of folders, counted in slots
+// that folders share by their identity: a fixed table, however many folders
+// a game makes; a change counted for another folder too costs that folder no
+// more than one scan.
+constexpr size_t kNameChangeSlots = 256;
+std::array<std::atomic<uint64_t>, kNameChangeSlots> g_nameChanges{};
+
+std::atomic<uint64_t>& nameChangeSlot(dev_t device, ino_t inode) {
+    return g_nameChanges[std::hash<uint64_t>{}(static_cast<uint64_t>(inode) * 31 + device) %
+                         kNameChangeSlots];
+}
+
+// Counts a change of the names in the open folder, once it has been made.
+void noteNameChange(int folder) {
+    struct stat st;
+    if (::fstat(folder, &st) == 0) nameChangeSlot(st.st_dev, st.st_ino).fetch_add(1);
 }
 
 std::string currentDirectory() {
@@ -627,6 +646,10 @@ bool GameFiles_PathLeadsInto(const std::string& path, const std::string& folder)
     }
 }
 
+uint64_t GameFiles_NameChangesIn(dev_t device, ino_t inode) {
+    return nameChangeSlot(device, inode).load();
+}
+
 bool GameFiles_Supported() {
     static const bool supported = [] {
         struct open_how how {};
@@ -799,6 +822,7 @@ bool GameFiles_FinishWrite(GameFileWrite* write) {
     }
     ok = ok && ::renameat(write->folder, write->temporaryName.c_str(), write->folder,
                           write->targetName.c_str()) == 0;
+    if (ok) noteNameChange(write->folder);
     if (!ok) {
         const int saved = errno;
         ::unlinkat(write->folder, write->temporaryName.c_str(), 0);
@@ -919,6 +943,14 @@ bool GameFiles_Append(const std::string& path, const void* data, size_t size) {
         if (fd >= 0 || errno != ENOENT) break;
         fd = openat2Call(root->fd, name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
         if (fd < 0 && errno != EEXIST) break;
+        if (fd >= 0) {
+            std::string last;
+            const int folder = openParent(path, &last);
+            if (folder >= 0) {
+                noteNameChange(folder);
+                ::close(folder);
+            }
+        }
     }
     if (fd < 0) return false;
     struct stat st;
@@ -934,6 +966,7 @@ bool GameFiles_MakeFolder(const std::string& path) {
     const int folder = openParent(path, &name);
     if (folder < 0) return false;
     const bool made = ::mkdirat(folder, name.c_str(), 0777) == 0;
+    if (made) noteNameChange(folder);
     ::close(folder);
     return made || GameFiles_IsFolder(path);
 }
@@ -943,6 +976,7 @@ bool GameFiles_Remove(const std::string& path) {
     const int folder = openParent(path, &name);
     if (folder < 0) return false;
     const bool ok = mayTake(folder, name) && ::unlinkat(folder, name.c_str(), 0) == 0;
+    if (ok) noteNameChange(folder);
     ::close(folder);
     return ok;
 }
@@ -952,6 +986,7 @@ bool GameFiles_RemoveFolder(const std::string& path) {
     const int folder = openParent(path, &name);
     if (folder < 0) return false;
     const bool ok = ::unlinkat(folder, name.c_str(), AT_REMOVEDIR) == 0;
+    if (ok) noteNameChange(folder);
     ::close(folder);
     return ok;
 }
@@ -964,6 +999,10 @@ bool GameFiles_Rename(const std::string& from, const std::string& to) {
     // The file moved needs no write bit of its own; one it would take the place of does.
     bool ok = toFolder >= 0 && mayTake(toFolder, toName) &&
               ::renameat(fromFolder, fromName.c_str(), toFolder, toName.c_str()) == 0;
+    if (ok) {
+        noteNameChange(fromFolder);
+        noteNameChange(toFolder);
+    }
     ::close(fromFolder);
     if (toFolder >= 0) ::close(toFolder);
     return ok;

@@ -162,6 +162,16 @@ bool GameFiles_Rename(const std::string& from, const std::string& to);
 // Copies a regular file to a target written through a temporary file.
 bool GameFiles_Copy(const std::string& from, const std::string& to);
 
+// A count of the changes the engine has made to the names in a folder,
+// known by its device and inode: a file or folder made, renamed or removed
+// there. Folders may share a count, so a change may count for another folder
+// too, but none is missed: a folder's scan taken with the count it had is up
+// to date with the engine's own changes while the count stays, however
+// coarse the times of its file system are (a second on ext2, two on FAT, a
+// tick of the kernel's clock on many kernels): changes made within one such
+// step leave a folder's times as they were.
+uint64_t GameFiles_NameChangesIn(dev_t device, ino_t inode);
+
 struct GameFolderEntry {
     std::string name;
     bool isFolder = false;

@@ -1,7 +1,9 @@
 // Decoder of Ogg movies held in memory: Theora video. The Vorbis sound of the
 // same file is handed out as a stream of its own, which the mixer decodes
 // while the movie plays. Internal to the platform. It never reads outside the
-// file image; a damaged file ends its stream where the damage starts.
+// file image; a damaged file ends its stream where the damage starts, and
+// where "OggS" that begin no page took more than kMaxOggFalsePageBytes of
+// checksums.
 #pragma once
 
 #include <ogg/ogg.h>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "platform/graphics/graphics_internal.h"
+#include "platform/images/ogg_pages.h"
 
 namespace platform {
 
@@ -31,9 +34,8 @@ struct MovieDecoder {
     MovieImage image;
     // What the decoder library holds for the frames, and the keyframes, counted in that budget too.
     int64_t countedDecoderBytes = 0;
-    size_t feedPosition = 0;
-    ogg_sync_state sync{};
-    bool syncOpen = false;
+    // The file's pages as the picture is decoded.
+    OggPages pages;
 
     int theoraSerial = 0;
     bool hasTheora = false;

@@ -2,7 +2,8 @@
 // layouts, written by the test, played on the virtual clock while the test
 // pulls the mix of the same time, as the output would; and the sound against
 // its picture, heard as clicks at known times of the movie, with an output
-// whose clock runs at the game's or 1 % off it.
+// whose clock runs at the game's or 1 % off it, or that starves; and the
+// output's clock as it is learnt.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,12 +16,14 @@
 
 #include "platform/audio/snd.h"
 #include "platform/audio/sound_mixer.h"
+#include "platform/backend/backend.h"
 #include "platform/headless/headless.h"
 #include "platform/images/img.h"
 #include "platform/images/mov.h"
 #include "platform/system/sys.h"
 #include "support/fixture_files.h"
 #include "support/headless_platform.h"
+#include "support/sound_writer.h"
 #include "support/theora_writer.h"
 
 namespace {
@@ -118,15 +121,58 @@ std::vector<float> clicks(int rate, double seconds, double first, double spacing
     return out;
 }
 
+// A stereo sound of clicks on the left, as `clicks` puts them, and a tone
+// on the right.
+MovieSoundTrack clicksAndTone(double seconds, double first, double spacing, double hertz) {
+    MovieSoundTrack track;
+    track.rate = 44100;
+    track.channels = 2;
+    const std::vector<float> left = clicks(44100, seconds, first, spacing);
+    const std::vector<float> right = tones(44100, {1}, seconds, hertz);
+    for (size_t i = 0; i < left.size(); ++i) {
+        track.samples.push_back(left[i]);
+        track.samples.push_back(right[i]);
+    }
+    return track;
+}
+
+// The frequency of the tone on the right of a stereo mix between two
+// frames, at the output's rate: from the median of its periods, so that a
+// jump of the sound counts for one period. 0 when it holds fewer than
+// `fewest` periods.
+double toneHertz(const std::vector<float>& mix, int64_t from, int64_t to, size_t fewest) {
+    std::vector<double> periods;
+    double lastRise = -1;
+    for (int64_t i = from; i + 1 < to; ++i) {
+        const float a = mix[static_cast<size_t>(2 * i + 1)], b = mix[static_cast<size_t>(2 * i + 3)];
+        if (a >= 0 || b < 0) continue;
+        const double rise = static_cast<double>(i) + a / (a - b);
+        if (lastRise >= 0) periods.push_back(rise - lastRise);
+        lastRise = rise;
+    }
+    if (periods.size() < fewest) return 0;
+    std::nth_element(periods.begin(), periods.begin() + periods.size() / 2, periods.end());
+    return platform::Headless_AudioRate() / periods[periods.size() / 2];
+}
+
+// A stretch of a movie's play at a speed.
+struct SpeedStretch {
+    double speed;
+    int milliseconds;
+};
+
 // A movie played on the virtual clock in steps of 10 ms. At each step the
 // clock moves on, the step's acts change the movie (as the commands of a
 // frame do), the movie is brought up to the clock (as the picture update
 // does) and the output takes the frames of 10 ms of its own clock: more than
 // the game's clock says when it runs fast. The frames an output takes are
-// heard from the moment it takes them.
+// heard from the moment it takes them. An output may hold frames mixed ahead
+// of those it takes, as a device's ring does: those are heard only once the
+// ones before them have been.
 class MovieClockRun {
   public:
-    MovieClockRun(KitHandle movie, double outputSpeed) : movie_(movie), outputSpeed_(outputSpeed) {}
+    MovieClockRun(KitHandle movie, double outputSpeed, int held = 0)
+        : movie_(movie), outputSpeed_(outputSpeed), held_(held), firstMixed_(platform::Mixer_FramesMixed()) {}
 
     // Plays the movie from its start at the next step.
     void Play() {
@@ -141,6 +187,22 @@ class MovieClockRun {
     }
     // The output takes nothing for this long (a device that stalls).
     void Stall(int milliseconds) { stalled_ = milliseconds / 10; }
+    // The seconds the run has lasted.
+    double Seconds() const { return static_cast<double>(steps_.size()) / 100; }
+    // Plays the movie from its start a stretch at a time; the seconds of the
+    // run at which each change of speed came.
+    std::vector<double> PlayAtSpeeds(const std::vector<SpeedStretch>& stretches) {
+        std::vector<double> changes;
+        Play();
+        for (size_t i = 0; i < stretches.size(); ++i) {
+            if (i > 0) {
+                SetSpeed(stretches[i].speed);
+                changes.push_back(Seconds());
+            }
+            Run(stretches[i].milliseconds);
+        }
+        return changes;
+    }
 
     void Run(int milliseconds) {
         const int rate = platform::Headless_AudioRate();
@@ -158,18 +220,16 @@ class MovieClockRun {
                 step.position = 0;
             }
             step.speed = playing_ ? nextSpeed_ : 0;
-            step.firstFrame = static_cast<int64_t>(mix_.size() / 2);
+            step.firstFrame = taken_;
             if (stalled_ > 0) {
                 --stalled_;
             } else {
                 owed_ += rate / 100.0 * outputSpeed_;
                 const int frames = static_cast<int>(owed_);
                 owed_ -= frames;
-                std::vector<float> part(static_cast<size_t>(frames) * 2);
-                platform::Headless_PullAudioFloat(part.data(), frames);
-                mix_.insert(mix_.end(), part.begin(), part.end());
+                Take(frames);
             }
-            step.frames = static_cast<int64_t>(mix_.size() / 2) - step.firstFrame;
+            step.frames = taken_ - step.firstFrame;
             steps_.push_back(step);
         }
     }
@@ -206,7 +266,7 @@ class MovieClockRun {
     };
     std::vector<Heard> Clicks(double first, double spacing) const {
         std::vector<Heard> heard;
-        const size_t frames = mix_.size() / 2;
+        const auto frames = static_cast<size_t>(taken_);
         const auto level = [&](size_t i) { return std::abs(mix_[2 * i]); };
         const size_t window = static_cast<size_t>(platform::Headless_AudioRate() / 50);
         for (size_t i = 1; i + 1 < frames; ++i) {
@@ -232,10 +292,27 @@ class MovieClockRun {
     int64_t FrameAt(double runSeconds) const {
         for (const Step& s : steps_)
             if (runSeconds < s.start + 0.01) return s.firstFrame;
-        return static_cast<int64_t>(mix_.size() / 2);
+        return taken_;
     }
 
   private:
+    // The output takes frames; one that holds frames keeps as many mixed
+    // ahead of those it has taken.
+    void Take(int frames) {
+        if (held_ == 0) {
+            std::vector<float> part(static_cast<size_t>(frames) * 2);
+            platform::Headless_PullAudioFloat(part.data(), frames);
+            mix_.insert(mix_.end(), part.begin(), part.end());
+        } else {
+            platform::Mixer_NoteOutputTaken(firstMixed_ + taken_, platform::Clock_Microseconds());
+            const int64_t more = taken_ + frames + held_ - static_cast<int64_t>(mix_.size() / 2);
+            std::vector<float> part(static_cast<size_t>(more) * 2);
+            platform::Mixer_Render(part.data(), static_cast<int>(more));
+            mix_.insert(mix_.end(), part.begin(), part.end());
+        }
+        taken_ += frames;
+    }
+
     struct Step {
         double start = 0;     // seconds of the run at which the step began
         double position = 0;  // the movie's time then, seconds
@@ -245,6 +322,9 @@ class MovieClockRun {
     };
     KitHandle movie_;
     double outputSpeed_;
+    int held_;
+    int64_t firstMixed_;  // the output frame of the run's first
+    int64_t taken_ = 0;   // frames the output has taken
     std::function<void()> act_;
     double nextSpeed_ = 1;
     bool playing_ = false;
@@ -468,11 +548,8 @@ TEST_F(MovieVoice, StartsWhereTheGranulePositionsPutIt) {
 // quarter second heard as the speed goes 1 → 2 → 1 → 0.4 → 2 → 1 (the slow
 // stretch needs another converter), at both rates a movie's sound has most.
 TEST_F(MovieVoice, StaysWithItsPictureAcrossChangesOfSpeed) {
-    struct Stretch {
-        double speed;
-        int milliseconds;
-    };
-    const Stretch stretches[] = {{1, 1000}, {2, 600}, {1, 1000}, {0.4, 1000}, {2, 600}, {1, 1000}};
+    const std::vector<SpeedStretch> stretches = {{1, 1000},   {2, 600}, {1, 1000},
+                                                 {0.4, 1000}, {2, 600}, {1, 1000}};
     for (const int rate : {44100, 48000}) {
         SCOPED_TRACE(rate);
         MovieSoundTrack track;
@@ -481,18 +558,14 @@ TEST_F(MovieVoice, StaysWithItsPictureAcrossChangesOfSpeed) {
         track.samples = clicks(rate, 8.0, 0.125, 0.25);
         Load(movieWith(track, 8.0));
         MovieClockRun run(movie_, 1.0);
-        run.Play();
-        for (const Stretch& s : stretches) {
-            if (&s != stretches) run.SetSpeed(s.speed);
-            run.Run(s.milliseconds);
-        }
+        run.PlayAtSpeeds(stretches);
         const auto heard = run.Clicks(0.125, 0.25);
         // A click every quarter second of the movie's 5.8 s.
         EXPECT_GE(heard.size(), 22u);
         // How far ahead the sound ends each stretch.
         std::string ends;
         double stretchEnd = 0;
-        for (const Stretch& s : stretches) {
+        for (const SpeedStretch& s : stretches) {
             stretchEnd += s.milliseconds / 1000.0;
             double ahead = 0;
             for (const auto& h : heard)
@@ -512,10 +585,95 @@ TEST_F(MovieVoice, StaysWithItsPictureAcrossChangesOfSpeed) {
     }
 }
 
+// A device's output holds what the mix made ahead of what it plays: here
+// 2560 frames at 48 kHz, 53 ms, as the ring and the device's buffer do. A
+// change of speed is heard only once those have played, at the old speed,
+// which puts the sound off its picture by as much at the new one (53 ms
+// ahead after 2 > 1, three times that after 4 > 1). What the mix makes from
+// the change on is the engine's to place: from 100 ms after each change of
+// the speed 1 > 2 > 1 > 4 > 1 > 0.5 > 1 the sound stands with its picture
+// again, not held off it while its pitch is bent back over a second or more.
+TEST_F(MovieVoice, IsWithItsPictureOnceWhatTheOutputHeldAtAChangeOfSpeedHasPlayed) {
+    const std::vector<SpeedStretch> stretches = {{1, 1000}, {2, 1000},   {1, 1500}, {4, 800},
+                                                 {1, 2500}, {0.5, 1500}, {1, 1500}};
+    MovieSoundTrack track;
+    track.rate = 44100;
+    track.channels = 1;
+    track.samples = clicks(44100, 13.0, 0.125, 0.25);
+    Load(movieWith(track, 13.0));
+    MovieClockRun run(movie_, 1.0, 2560);
+    // The output has played for a while when the movie starts, as it has in a game.
+    run.Run(1000);
+    const std::vector<double> changes = run.PlayAtSpeeds(stretches);
+    // A click every quarter second of most of the 9.25 s of the movie played at up to twice its speed.
+    const auto heard = run.Clicks(0.125, 0.25);
+    EXPECT_GE(heard.size(), 32u);
+    // The first clicks after each change: how long after it, how far ahead.
+    for (size_t i = 0; i < changes.size(); ++i) {
+        std::printf("%g > %g:", stretches[i].speed, stretches[i + 1].speed);
+        int shown = 0;
+        for (const auto& h : heard)
+            if (h.at >= changes[i] && shown++ < 5)
+                std::printf(" %.0f ms %.1f;", (h.at - changes[i]) * 1000, h.ahead * 1000);
+        std::printf("\n");
+    }
+    std::string off;
+    for (const auto& h : heard) {
+        const auto change =
+            std::find_if(changes.rbegin(), changes.rend(), [&](double c) { return c <= h.at; });
+        const bool settled = change == changes.rend() || h.at - *change >= 0.1;
+        if (!settled || std::abs(h.ahead) < 0.015) continue;
+        char figure[64];
+        std::snprintf(figure, sizeof figure, " %.0f ms at %.2f s;", h.ahead * 1000, h.at);
+        off += figure;
+    }
+    EXPECT_EQ(off, "") << "ahead of the picture (behind when negative)";
+}
+
+// Where the output holds 53 ms mixed ahead, the sound is put back with its
+// picture at a change of speed by a jump, not by bending its pitch: from
+// 100 ms after each change of the speed 1 > 2 > 1 > 1.05 > 1 > 0.5 > 1 the
+// tone plays at its pitch times the speed within a fraction of a percent,
+// and the clicks within 15 ms of their picture (the small change too,
+// which the nudge alone brings back).
+TEST_F(MovieVoice, KeepsItsPitchAtAChangeOfSpeed) {
+    constexpr double kToneHertz = 1000;
+    const std::vector<SpeedStretch> stretches = {{1, 1000}, {2, 1000},   {1, 1000}, {1.05, 1000},
+                                                 {1, 1000}, {0.5, 1500}, {1, 1000}};
+    Load(movieWith(clicksAndTone(9.0, 0.125, 0.25, kToneHertz), 9.0));
+    MovieClockRun run(movie_, 1.0, 2560);
+    run.Run(1000);
+    std::vector<double> changes = run.PlayAtSpeeds(stretches);
+    changes.push_back(run.Seconds());
+    std::string pitches;
+    double worstPitch = 0;
+    for (size_t i = 0; i + 1 < changes.size(); ++i) {
+        const double speed = stretches[i + 1].speed;
+        const double hertz =
+            toneHertz(run.Mix(), run.FrameAt(changes[i] + 0.1), run.FrameAt(changes[i + 1]), 300);
+        ASSERT_GT(hertz, 0) << speed;
+        const double pitch = hertz / (kToneHertz * speed) - 1;
+        worstPitch = std::max(worstPitch, std::abs(pitch));
+        char figure[48];
+        std::snprintf(figure, sizeof figure, "%s%g: %+.2f %%", pitches.empty() ? "" : ", ", speed,
+                      pitch * 100);
+        pitches += figure;
+    }
+    std::printf("after each change of speed, the pitch off by %s\n", pitches.c_str());
+    EXPECT_LT(worstPitch, 0.006);
+    double worst = 0;
+    for (const auto& h : run.Clicks(0.125, 0.25)) {
+        const bool settled = std::none_of(changes.begin(), changes.end(),
+                                          [&](double c) { return h.at >= c && h.at < c + 0.1; });
+        if (settled) worst = std::max(worst, std::abs(h.ahead));
+    }
+    EXPECT_LT(worst, 0.015);
+}
+
 // An output whose clock runs 1 % fast or slow against the game's: the sound
 // keeps within 40 ms of its picture over a minute without a jump. An output
-// that stalls: for 80 ms the sound is brought back within 40 ms without a
-// jump; for half a second it jumps back at once.
+// that stalls, for 80 ms or for half a second: the sound goes back to its
+// place at once, and stays within 40 ms of it without another jump.
 TEST_F(MovieVoice, KeepsWithItsPictureOnAnOutputOfAnotherClock) {
     MovieSoundTrack track;
     track.rate = 44100;
@@ -594,4 +752,113 @@ TEST(OutputClock, IsLearntFromTakesWhoseTimesWaver) {
     // Just after the stall: the frame heard follows at once, the rate stays.
     auto lock = platform::Mixer_Lock();
     EXPECT_LT(std::abs(platform::Mixer_OutputRate() / rate - 1), 0.001);
+}
+
+// A movie whose sound's library fails as the sound first plays (libvorbis
+// cannot build a book of one used entry whose codeword is longer than a bit)
+// plays on without its sound, through plays, seeks and drift: the sound's
+// decoder is never read or sought again. The sound once went on playing
+// after its failed seek; libvorbis decoded with the books it had not built,
+// and the process died (SIGFPE).
+TEST_F(MovieVoice, AMovieWhoseSoundFailsAsItPlaysPlaysOnWithoutIt) {
+    MovieSoundTrack track;
+    track.oggVorbis = WithExtraVorbisCodebooks(MakeOggVorbis(tones(44100, {1}, 2.0), 44100, 1),
+                                               {VorbisCodebook{{0, 3, 0}}});
+    Load(movieWith(track, 2.0));
+    Mov_Play(movie_);
+    EXPECT_LT(Run(600).Rms(0), 1e-4);
+    Mov_Seek(movie_, 200);
+    EXPECT_LT(Run(600).Rms(0), 1e-4);
+    EXPECT_GT(Mov_Tell(movie_), 700);
+}
+
+// An output that starves, as on a machine too busy to feed it: every 100 to
+// 200 ms it plays 10 ms of silence, and what it plays after is heard later by
+// as much. Its clock runs at the game's all along, so the sound keeps its
+// pitch within a fraction of a percent, second by second, and stays within
+// 40 ms of its picture, whether the output holds frames mixed ahead or not.
+TEST_F(MovieVoice, KeepsItsPitchAndPlaceOnAStarvedOutput) {
+    constexpr double kToneHertz = 1000;
+    constexpr int kSeconds = 20;
+    const MovieSoundTrack track = clicksAndTone(kSeconds + 2, 0.125, 0.25, kToneHertz);
+    const std::vector<uint8_t> file = movieWith(track, kSeconds + 2);
+    struct Case {
+        const char* name;
+        int every;  // milliseconds from one gap to the next
+        int held;   // frames the output holds mixed ahead
+    };
+    const Case cases[] = {
+        {"a gap every 100 ms", 100, 2560},
+        {"a gap every 200 ms", 200, 2560},
+        {"a gap every 150 ms, an output that holds nothing", 150, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Load(file);
+        MovieClockRun run(movie_, 1.0, c.held);
+        run.Run(1000);
+        run.Play();
+        for (int done = 0; done < kSeconds * 1000; done += c.every) {
+            run.Stall(10);
+            run.Run(c.every);
+        }
+        // A click every quarter second of the movie, heard 10 ms in every 100 to 200 ms later.
+        const auto heard = run.Clicks(0.125, 0.25);
+        EXPECT_GE(heard.size(), static_cast<size_t>(kSeconds * 4 * 0.85));
+        double worst = 0;
+        for (const auto& h : heard)
+            worst = std::max(worst, std::abs(h.ahead));
+        // The tone's pitch each second.
+        double worstPitch = 0;
+        for (int second = 1; second < kSeconds; ++second) {
+            const double hertz =
+                toneHertz(run.Mix(), run.FrameAt(second + 1.0), run.FrameAt(second + 2.0), 850);
+            ASSERT_GT(hertz, 0) << second;
+            worstPitch = std::max(worstPitch, std::abs(hertz / kToneHertz - 1));
+        }
+        std::printf("%s: the sound at most %.1f ms off its picture, its pitch at most %.2f %% off\n", c.name,
+                    worst * 1000, worstPitch * 100);
+        EXPECT_LT(worst, 0.04);
+        EXPECT_LT(worstPitch, 0.006);
+    }
+}
+
+// Takes of 512 frames whose times waver by a millisecond either way, with a
+// gap of 10 ms every 100 to 200 ms in which the output takes nothing: the
+// frames it takes a second are learnt within a quarter of a percent, from
+// 1 % below 48 kHz to 1 % above, and the frame heard at a time within two
+// milliseconds, the gaps' shifts followed at once.
+TEST(OutputClock, TakesNoGapForASlowClock) {
+    struct Case {
+        double rate;
+        int every;  // milliseconds from one gap to the next
+    };
+    const Case cases[] = {{48000, 100}, {48000, 200}, {48000 * 1.01, 150}, {48000 * 0.99, 100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rate << " Hz, a gap every " << c.every << " ms");
+        HeadlessPlatform platform;
+        const int64_t start = 5'000'000;
+        std::mt19937 random(11);
+        std::uniform_real_distribution<double> waver(-0.001, 0.001);
+        double lost = 0, nextGap = c.every / 1000.0;
+        double worstRate = 0, worstFrame = 0;
+        for (int64_t frame = 0; frame < static_cast<int64_t>(c.rate * 20); frame += 512) {
+            double at = static_cast<double>(frame) / c.rate + lost;
+            if (at >= nextGap) {
+                lost += 0.01;
+                at += 0.01;
+                nextGap += c.every / 1000.0;
+            }
+            platform::Mixer_NoteOutputTaken(frame, start + std::llround((at + waver(random)) * 1e6));
+            if (at < 3) continue;
+            auto lock = platform::Mixer_Lock();
+            worstRate = std::max(worstRate, std::abs(platform::Mixer_OutputRate() / c.rate - 1));
+            const double heard = platform::Mixer_OutputFrameAt(start + std::llround(at * 1e6));
+            worstFrame = std::max(worstFrame, std::abs(heard - static_cast<double>(frame)) / c.rate);
+        }
+        std::printf("%.0f Hz, a gap every %d ms: the rate at most %.3f %% off, the frame heard %.2f ms\n",
+                    c.rate, c.every, worstRate * 100, worstFrame * 1000);
+        EXPECT_LT(worstRate, 0.0025);
+        EXPECT_LT(worstFrame, 0.002);
+    }
 }

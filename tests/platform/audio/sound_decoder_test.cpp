@@ -5,11 +5,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "base/size_limits.h"
+#include "platform/audio/sound_decoder_internal.h"
 #include "support/fixture_files.h"
 #include "support/sound_writer.h"
 
@@ -492,3 +495,309 @@ TEST(SoundDecoders, VorbisCodebooksAreBoundedAndCountedBeforeTheLibraryReadsThem
 }
 
 }  // namespace
+
+namespace {
+
+std::string lengthsText(const std::vector<uint8_t>& lengths) {
+    std::string text;
+    for (uint8_t length : lengths)
+        text += std::to_string(length) + " ";
+    return text;
+}
+
+// Lengths 1, 2, ..., 31 and then `last` entries of 32 bits: two of 32 bits
+// fill the tree, three over-fill it by the least a tree can be over-filled.
+std::vector<uint8_t> everyLengthThen32(int last) {
+    std::vector<uint8_t> lengths;
+    for (uint8_t length = 1; length < 32; ++length)
+        lengths.push_back(length);
+    lengths.insert(lengths.end(), static_cast<size_t>(last), 32);
+    return lengths;
+}
+
+}  // namespace
+
+// The codeword lengths of a codebook must make a whole tree of codewords:
+// libvorbis reads lengths that over-fill the tree, or leave room in it, and
+// fails only as it builds the book for decoding; it then decoded with books
+// never built on the next read or seek, and the process died (SIGFPE). The
+// reader refuses them first, as it refuses the library's own refusals of
+// over-filled and under-filled trees. A book of no used entry builds
+// nothing, and a book of one used entry is its one codeword (libvorbis takes
+// that of one bit only; see the next test for the others).
+TEST(SoundDecoders, VorbisCodebookLengthsMustMakeAWholeTree) {
+    const std::vector<uint8_t> plain = MakeOggVorbis(SineWave(4410, 44100, 440, 0.5, 1), 44100, 1);
+    SoundDecoder d;
+    ASSERT_TRUE(open(d, plain));
+    const std::vector<float> expected = decodeAll(d);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> lengths;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"a whole tree", {2, 1, 3, 3}, true},
+        {"a whole tree, some entries unused", {0, 2, 0, 2, 1, 0}, true},
+        {"a whole tree to 32 bits", everyLengthThen32(2), true},
+        {"one used entry", {0, 1, 0}, true},
+        {"no used entry", {0, 0, 0, 0}, true},
+        {"over-filled", {1, 1, 1}, false},
+        {"over-filled by one codeword of 32 bits", everyLengthThen32(3), false},
+        {"under-filled", {1, 2}, false},
+        {"under-filled, some entries unused", {2, 0, 0, 2}, false},
+        {"under-filled by one codeword of 32 bits", everyLengthThen32(1), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> file = WithExtraVorbisCodebooks(plain, {VorbisCodebook{c.lengths}});
+        ASSERT_EQ(LibvorbisBuildsCodebooks(file), c.whole);
+        EXPECT_EQ(open(d, file), c.whole);
+        if (c.whole) {
+            EXPECT_EQ(decodeAll(d), expected);
+        }
+    }
+    // A book of the encoder's own, which the sound uses, over-filled.
+    const std::vector<uint8_t> overfilled = WithOverfilledVorbisCodebook(plain);
+    ASSERT_FALSE(LibvorbisBuildsCodebooks(overfilled));
+    EXPECT_FALSE(open(d, overfilled));
+    EXPECT_FALSE(open(d, JoinAsOggChain(overfilled, 8)));
+    // Books of random lengths: the reader takes what libvorbis builds, and
+    // a book of one used entry whatever its length.
+    std::mt19937 random(65);
+    int whole = 0;
+    for (int round = 0; round < 400; ++round) {
+        std::vector<uint8_t> lengths(2 + random() % 7);
+        for (uint8_t& length : lengths)
+            length = static_cast<uint8_t>(random() % 5);
+        const std::vector<uint8_t> file = WithExtraVorbisCodebooks(plain, {VorbisCodebook{lengths}});
+        const bool built = LibvorbisBuildsCodebooks(file);
+        whole += built;
+        const auto used = std::count_if(lengths.begin(), lengths.end(), [](uint8_t l) { return l > 0; });
+        EXPECT_EQ(open(d, file), built || used == 1) << lengthsText(lengths);
+    }
+    EXPECT_GT(whole, 20);
+}
+
+// After libvorbis fails, the decoder is never read or sought again: a book
+// of one used entry whose codeword is longer than a bit passes the reader,
+// and libvorbis fails to build it as the sound first plays (as the decoder is
+// sought or read). The decoder then gives nothing, however often it is asked;
+// libvorbis once decoded on with the books it had not built, and the process
+// died (SIGFPE).
+TEST(SoundDecoders, AfterTheLibraryFailsTheDecoderIsNeverReadOrSoughtAgain) {
+    const std::vector<uint8_t> plain = MakeOggVorbis(SineWave(4410, 44100, 440, 0.5, 1), 44100, 1);
+    const std::vector<uint8_t> file = WithExtraVorbisCodebooks(plain, {VorbisCodebook{{0, 3, 0}}});
+    ASSERT_FALSE(LibvorbisBuildsCodebooks(file));
+    std::vector<float> out(4096);
+    for (bool seekFirst : {true, false}) {
+        SCOPED_TRACE(seekFirst ? "sought first" : "read first");
+        SoundDecoder d;
+        ASSERT_TRUE(open(d, file));
+        if (seekFirst) {
+            EXPECT_FALSE(platform::Decoder_Seek(d, 0));
+        }
+        for (int again = 0; again < 3; ++again) {
+            EXPECT_EQ(platform::Decoder_Read(d, out.data(), 4096), -1);
+            EXPECT_FALSE(platform::Decoder_Seek(d, 100));
+        }
+        // A decoder opened like it opens its own library state, which fails as its first did.
+        SoundDecoder like;
+        ASSERT_TRUE(platform::Decoder_OpenLike(like, d));
+        EXPECT_EQ(platform::Decoder_Read(like, out.data(), 4096), -1);
+        EXPECT_EQ(platform::Decoder_Read(like, out.data(), 4096), -1);
+    }
+}
+
+// What libvorbis builds of a book that maps its entries to vectors grows
+// with entries times dimensions (the vector of every entry, computed value by
+// value), whatever the header's size: 15 books of 256 entries and 32,767
+// dimensions, a file of 5 KB, took 6.4 s to load headless and up to 38 s
+// with the SDL back end, within the total of sounds held. Entries times
+// dimensions have a ceiling for a book and for a file (the links of a chain
+// together), and such a file is refused at once.
+TEST(SoundDecoders, VorbisBooksOfEntriesTimesDimensionsPastTheirCeilingsAreRefused) {
+    const std::vector<uint8_t> plain = MakeOggVorbis(SineWave(4410, 44100, 440, 0.5, 1), 44100, 1);
+    SoundDecoder d;
+    ASSERT_TRUE(open(d, plain));
+    const std::vector<float> expected = decodeAll(d);
+    // 256 entries of 8 bits each.
+    const auto lattice = [](int dimensions) {
+        return VorbisCodebook{std::vector<uint8_t>(256, 8), dimensions, true};
+    };
+    const int withinBook = static_cast<int>(kMaxVorbisBookValues / 256);
+    EXPECT_FALSE(open(d, WithExtraVorbisCodebooks(plain, std::vector<VorbisCodebook>(15, lattice(32767)))));
+    EXPECT_FALSE(d.lackedRoom);
+    EXPECT_FALSE(open(d, WithExtraVorbisCodebooks(plain, {lattice(withinBook + 1)})));
+    const std::vector<uint8_t> one = WithExtraVorbisCodebooks(plain, {lattice(withinBook)});
+    ASSERT_TRUE(open(d, one));
+    EXPECT_EQ(decodeAll(d), expected);
+    // Books each within the ceiling of a book, together past that of a file:
+    // in one link, and in the links of a chain (each builds its books as it
+    // comes to play).
+    const int booksWithin = static_cast<int>(kMaxVorbisFileValues / kMaxVorbisBookValues);
+    EXPECT_FALSE(open(d, WithExtraVorbisCodebooks(
+                             plain, std::vector<VorbisCodebook>(booksWithin + 1, lattice(withinBook)))));
+    ASSERT_TRUE(open(d, JoinAsOggChain(one, booksWithin / 2)));
+    EXPECT_FALSE(open(d, JoinAsOggChain(one, booksWithin + 1)));
+    EXPECT_FALSE(d.lackedRoom);
+}
+
+namespace {
+
+std::vector<uint8_t> followedBy(std::vector<uint8_t> file, const std::vector<uint8_t>& more) {
+    file.insert(file.end(), more.begin(), more.end());
+    return file;
+}
+
+std::string asText(const std::vector<uint8_t>& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
+
+}  // namespace
+
+// An Ogg file is read page by page, as libogg reads it, before a library
+// sees it: a whole page is passed over at once, whatever its body holds
+// ("OggS" in a comment or in sound data). Only "OggS" that claim to begin a
+// stream are looked at inside a page, as a library that seeks may land on
+// them. Where "OggS" begins no page, the checksum work spent on it is
+// bounded (a page's worth of damage costs a page), and past that the file is
+// damaged: 256 KB of "OggS" every 32 bytes claiming 58 KB pages each, after a
+// whole file, took libvorbisfile seconds, 8 MB of them minutes; 8.5 MB of
+// them in a comment took the page count 12 s.
+TEST(SoundDecoders, OggPagesArePassedWholeAndFalsePagesOutsideThemMakeTheFileDamaged) {
+    const std::vector<uint8_t> vorbis = MakeOggVorbis(SineWave(44100 * 10, 44100, 440, 0.5, 1), 44100, 1);
+    const std::vector<uint8_t> opus = MakeSilentOpus(200);
+    std::vector<uint8_t> vorbisDamaged = vorbis;
+    const std::vector<size_t> pages = OggPageOffsets(vorbis);
+    ASSERT_GE(pages.size(), 6u);
+    for (size_t i = 3; i < 6; ++i)
+        vorbisDamaged[pages[i] + 27 + vorbis[pages[i] + 26] + 10] ^= 0x55;
+    const std::vector<uint8_t> falsePages = FalseOggPages(256 << 10);
+    const std::vector<uint8_t> falseStreams = FalseOggPages(256 << 10, true);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> file;
+        bool plays;
+    };
+    const Case cases[] = {
+        {"Vorbis", vorbis, true},
+        {"Vorbis with false pages in a comment",
+         MakeOggVorbis(SineWave(44100 * 2, 44100, 440, 0.5, 1), 44100, 1, {"TITLE=" + asText(falsePages)}),
+         true},
+        {"Vorbis with three damaged pages", vorbisDamaged, true},
+        {"Vorbis followed by false pages", followedBy(vorbis, falsePages), false},
+        {"Vorbis with false pages that begin streams in a comment",
+         MakeOggVorbis(SineWave(44100 * 2, 44100, 440, 0.5, 1), 44100, 1, {"TITLE=" + asText(falseStreams)}),
+         false},
+        {"Opus", opus, true},
+        // Within a page of its own: opusfile itself refuses a comment of more such bytes.
+        {"Opus with false pages in a comment", MakeSilentOpus(200, {"TITLE=" + asText(FalseOggPages(60000))}),
+         true},
+        {"Opus followed by false pages", followedBy(opus, falsePages), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SoundDecoder d;
+        EXPECT_EQ(open(d, c.file), c.plays);
+        if (c.plays) {
+            EXPECT_GT(decodeAll(d).size(), 44100u);
+        }
+    }
+}
+
+namespace {
+
+struct SoundFile {
+    const char* name;
+    platform::SoundImage image;
+};
+
+// A file of each format, of several links and channels, and one of no sound.
+std::vector<SoundFile> filesOfEveryFormat() {
+    const std::vector<int16_t> six(6 * 4410, 1000);
+    return {
+        {"WAV", imageOf(MakeWav(std::vector<int16_t>(4410, 1000), 22050, 1))},
+        {"WAV of six channels", imageOf(MakeExtensibleWav(six, 44100, 6, 0x3F))},
+        {"WAV in GSM 6.10",
+         imageOf(MakeWavWithLibsndfile(SineWave(8000, 8000, 440, 0.5, 1), 8000, 1, SF_FORMAT_GSM610))},
+        {"Vorbis chain with loop points",
+         imageOf(JoinAsOggChain(MakeOggVorbis(SineWave(4410, 44100, 440, 0.5, 2), 44100, 2,
+                                              {"LOOPSTART=100", "LOOPLENGTH=2000"}),
+                                2))},
+        {"Vorbis of six channels", imageOf(ReadFixture("sounds/six_channels.ogg"))},
+        {"Opus of six channels", imageOf(ReadFixture("sounds/six_channels.opus"))},
+        {"MP3", imageOf(ReadFixture("sounds/low_vbr_48k.mp3"))},
+        {"no sound", imageOf(std::vector<uint8_t>(100, 7))},
+    };
+}
+
+}  // namespace
+
+// One decoder opened over file after file, of each format after each other,
+// gives what a fresh decoder of each file gives, whatever the last file left
+// in it part way through; once closed, or once an open failed, it holds
+// nothing of any file.
+TEST(SoundDecoders, ADecoderOpenedAgainIsAsANewOne) {
+    const std::vector<SoundFile> files = filesOfEveryFormat();
+    std::vector<float> block(4096 * 2);
+    for (const SoundFile& first : files) {
+        for (const SoundFile& then : files) {
+            SCOPED_TRACE(std::string(first.name) + ", then " + then.name);
+            SoundDecoder reused;
+            if (platform::Decoder_Open(reused, first.image)) {
+                platform::Decoder_Seek(reused, reused.lengthFrames / 3);
+                platform::Decoder_Read(reused, block.data(), 1000);
+            }
+            SoundDecoder fresh;
+            const bool opens = platform::Decoder_Open(fresh, then.image);
+            ASSERT_EQ(platform::Decoder_Open(reused, then.image), opens);
+            EXPECT_EQ(reused.channels, fresh.channels);
+            EXPECT_EQ(reused.rate, fresh.rate);
+            EXPECT_EQ(reused.lengthFrames, fresh.lengthFrames);
+            EXPECT_EQ(reused.commentLoopStart, fresh.commentLoopStart);
+            EXPECT_EQ(reused.commentLoopLength, fresh.commentLoopLength);
+            EXPECT_EQ(reused.seekable, fresh.seekable);
+            EXPECT_EQ(reused.stateBytes, fresh.stateBytes);
+            EXPECT_EQ(reused.lackedRoom, fresh.lackedRoom);
+            EXPECT_TRUE(decodeAll(reused) == decodeAll(fresh));
+            // The first file is let go as the next opens; a file that does
+            // not open is not held.
+            EXPECT_EQ(first.image.use_count(), 1 + (&first == &then && opens ? 2 : 0));
+            platform::Decoder_Close(reused);
+            EXPECT_EQ(then.image.use_count(), opens ? 2 : 1);
+            EXPECT_EQ(platform::Decoder_Read(reused, block.data(), 1000), -1);
+            EXPECT_FALSE(platform::Decoder_Seek(reused, 0));
+        }
+    }
+}
+
+// Each file of a sound format is claimed by its own format alone, the one
+// that opens it; bytes of no sound format, or of an Ogg stream of no sound
+// codec, by none.
+TEST(SoundDecoders, EachFileIsClaimedByTheOneFormatThatOpensIt) {
+#define ENGINE_TEST_SOUND_FORMAT(format) &platform::decoding::format,
+    const platform::SoundFormat* const formats[] = {ENGINE_SOUND_FORMATS(ENGINE_TEST_SOUND_FORMAT)};
+#undef ENGINE_TEST_SOUND_FORMAT
+    std::vector<SoundFile> files = filesOfEveryFormat();
+    std::vector<uint8_t> theora = MakeOggVorbis(SineWave(4410, 44100, 440, 0.5, 1), 44100, 1);
+    std::memcpy(theora.data() + 27 + theora[26], "\x80theora", 7);
+    std::vector<uint8_t> avi = MakeWav(std::vector<int16_t>(100, 0), 8000, 1);
+    std::memcpy(avi.data() + 8, "AVI ", 4);
+    files.push_back({"an Ogg stream of Theora", imageOf(theora)});
+    files.push_back({"an AVI file", imageOf(avi)});
+    files.push_back({"a name of ID3 alone", imageOf({'I', 'D', '3'})});
+    files.push_back({"no bytes", imageOf({})});
+    for (const SoundFile& file : files) {
+        SCOPED_TRACE(file.name);
+        std::vector<const platform::SoundFormat*> claiming;
+        for (const platform::SoundFormat* format : formats)
+            if (format->detects(*file.image)) claiming.push_back(format);
+        SoundDecoder d;
+        if (platform::Decoder_Open(d, file.image)) {
+            ASSERT_EQ(claiming.size(), 1u);
+            EXPECT_EQ(d.format, claiming[0]);
+        } else {
+            EXPECT_TRUE(claiming.empty());
+        }
+    }
+}

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -597,6 +598,52 @@ TEST(Sound, OpusPlaysItsLengthAndReadsItsLoopComments) {
         EXPECT_EQ(Snd_GetPositionSample(h), 9600 + 1000);
         EXPECT_TRUE(allZero(pull(100)));
     }
+}
+
+// A sound whose library fails as it first plays (libvorbis cannot build a
+// book of one used entry whose codeword is longer than a bit, which the
+// header reader takes) is one that cannot be played: a play leaves it
+// stopped and its decoder is never read or sought again, a copy's neither; an
+// effect decoded whole as it loads fails to load. The play once set the
+// sound playing after its seek had failed, and the mixer read it: libvorbis
+// decoded with the books it had not built, and the process died (SIGFPE).
+TEST(Sound, ASoundWhoseLibraryFailsIsNeverPlayed) {
+    HeadlessPlatform platform;
+    const std::vector<uint8_t> file = WithExtraVorbisCodebooks(
+        MakeOggVorbis(SineWave(44100, 44100, 440, 0.5, 1), 44100, 1), {VorbisCodebook{{0, 3, 0}}});
+    EXPECT_EQ(load(file, 0), -1);
+    const KitHandle h = load(file, 2);
+    ASSERT_GT(h, 0);
+    const KitHandle copy = Snd_Duplicate(h);
+    ASSERT_GT(copy, 0);
+    for (const KitHandle sound : {h, copy}) {
+        for (int fromTop : {1, 0, 1}) {
+            EXPECT_EQ(Snd_Play(sound, 3, fromTop), -1);
+            EXPECT_EQ(Snd_IsPlaying(sound), 0);
+            EXPECT_TRUE(allZero(pull(4800)));
+        }
+        Snd_SetPositionSample(sound, 1000);
+        EXPECT_EQ(Snd_Play(sound, 1, 0), -1);
+        EXPECT_TRUE(allZero(pull(4800)));
+    }
+}
+
+// Once SIGTERM or SIGINT asked the game to end, a load of an Ogg sound ends
+// at once, and so does an effect's decoding as it loads: they fail, as the
+// game is to end.
+TEST(Sound, OggLoadsEndOnceTheGameIsToEnd) {
+    HeadlessPlatform platform;
+    const std::vector<uint8_t> vorbis = MakeOggVorbis(SineWave(44100, 44100, 440, 0.5, 1), 44100, 1);
+    const std::vector<uint8_t> opus = MakeSilentOpus(50);
+    const std::vector<uint8_t> wav = MakeWav(sineSamples(4800, 440), kRate, 1);
+    for (const auto* file : {&vorbis, &opus, &wav})
+        for (int dataType : {0, 2})
+            EXPECT_GT(load(*file, dataType), 0);
+    std::raise(SIGTERM);
+    for (const auto* file : {&vorbis, &opus})
+        for (int dataType : {0, 2})
+            EXPECT_EQ(load(*file, dataType), -1);
+    EXPECT_EQ(load(wav, 0), -1);
 }
 
 TEST(Sound, LoadsFromFilesThroughTheFileLayer) {

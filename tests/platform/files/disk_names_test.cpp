@@ -30,6 +30,20 @@ const std::string kImage = "\x89\xe6\x91\x9c";
 const std::string kSword = "\x83\x5c\x81\x5b\x83\x68";
 const std::string kTable = "\x95\x5c";
 
+// A name as unzip leaves it.
+std::string unzipped(const std::string& name, int codePage = 932) {
+    UnzippedName form;
+    EXPECT_TRUE(UnzippedNameOf(name, codePage, &form)) << name;
+    return form.bytes;
+}
+
+// A name as an unpacker that keeps the archive's bytes leaves it.
+std::string kept(const std::string& name) {
+    std::string bytes;
+    EXPECT_TRUE(Utf8ToCodePageStrictly(name, 932, &bytes)) << name;
+    return bytes;
+}
+
 // Files on disk, the names a game asks for them by, and what it reads.
 struct Lookup {
     const char* label;
@@ -278,6 +292,78 @@ TEST_F(DiskNames, ALookupGivesTheNamesOnDiskAndKeepsTheGivenOnesOfWhatIsMissing)
     EXPECT_EQ(names, (std::vector<std::string>{kFace + ".png", "新.png"}));
 }
 
+// A path the engine writes names what does not exist yet as the game's own
+// names stand, where that form lists back as the name: in the code page once
+// a name found there showed it (here the folder the path goes through), as
+// unzip leaves them once such a name did, in UTF-8 before either. Where the
+// form lists back as another name, the next way the listing reads does: the
+// UTF-8 name, or its bytes in the code page. What exists keeps its name.
+TEST_F(DiskNames, APathToMakeNamesWhatIsMissingAsTheGamesNamesStand) {
+    struct Case {
+        const char* label;
+        std::string onDisk;  // the folder the path goes through
+        std::string asked;
+        std::string made;
+        int codePage = 932;
+    } cases[] = {
+        {"nothing shown", "Picture", "Picture/新/顔.png", "Picture/新/顔.png"},
+        {"names in the code page", kImage, "画像/新/顔.png",
+         kImage + "/" + kept("新") + "/" + kFace + ".png"},
+        {"a name ending in the byte of \"\\\"", kImage, "画像/ソード.txt", kImage + "/" + kSword + ".txt"},
+        // C3 83 5C is "ﾃ" and "ソ" in CP932, and reads as UTF-8 up to the
+        // "\\", which the opener would take as a separator in a new name.
+        {"one whose bytes in the code page would be two names", kImage, "画像/ﾃソ.txt", kImage + "/ﾃソ.txt"},
+        {"a character the code page lacks", kImage, "画像/😀.txt", kImage + "/😀.txt"},
+        {"names as unzip leaves them", unzipped("画像"), "画像/メモ.txt",
+         unzipped("画像") + "/" + unzipped("メモ.txt")},
+        // Unzip's form of "写し" (C4 2D E9 C1) reads back as "ﾄ-鮹".
+        {"a form unzip leaves that reads back as another name", unzipped("画像"), "画像/写し.txt",
+         unzipped("画像") + "/写し.txt"},
+        // "漢" in UTF-8 (E6 BC A2) is the form of "速ｽ"; its own form (E8 "+",
+        // the BF coming out as "+") reads back as no one name.
+        {"a name whose UTF-8 unzip could have left", unzipped("画像"), "画像/漢.png",
+         unzipped("画像") + "/" + kept("漢") + ".png"},
+        {"a Western game's names in its code page", "Caf\xE9", "Café/Crème.txt", "Caf\xE9/Cr\xE8me.txt",
+         1252},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (const auto& entry : fs::directory_iterator(folder_))
+            fs::remove_all(entry.path());
+        fs::create_directories(folder_ + c.onDisk);
+        ASSERT_TRUE(GameFiles_OpenFolder(folder_));
+        Fil_SetNameCodePage(c.codePage);
+        const std::string made = Fil_ResolvePathToMake(folder_ + c.asked);
+        EXPECT_EQ(made, folder_ + c.made);
+        fs::create_directories(fs::path(made).parent_path());
+        ASSERT_TRUE(GameFiles_WriteAll(made, "made", 4));
+        EXPECT_TRUE(fs::exists(folder_ + c.made));
+        EXPECT_EQ(read(c.asked), "made");
+        const std::vector<std::string> listed =
+            FolderNamesAsText({fs::path(made).filename().string()}, c.codePage, Fil_GameNameForm());
+        EXPECT_EQ(listed[0], fs::path(c.asked).filename().string());
+    }
+}
+
+// Names made one after the other in one folder, faster than the folder's
+// times tell changes apart, are each found at once by the name the game gave,
+// though they stand in the code page and only the folder's scan finds them.
+TEST_F(DiskNames, NamesMadeInTheCodePageOneAfterTheOtherAreFoundAtOnce) {
+    game_.Write("game/" + kImage + "/" + kFace + ".png", "cp");
+    ASSERT_EQ(read("画像/顔.png"), "cp");
+    ASSERT_EQ(Fil_GameNameForm(), GameNameForm::CodePage);
+    const std::vector<std::string> names = {"一.txt", "二.txt", "三.txt", "四.txt", "五.txt"};
+    for (int round = 0; round < 20; ++round) {
+        for (const std::string& name : names) {
+            const std::string made = Fil_ResolvePathToMake(folder_ + "画像/" + std::to_string(round) + name);
+            ASSERT_EQ(made, folder_ + kImage + "/" + std::to_string(round) + kept(name));
+            ASSERT_TRUE(GameFiles_WriteAll(made, name.data(), name.size()));
+        }
+        for (const std::string& name : names)
+            EXPECT_EQ(read("画像/" + std::to_string(round) + name), name) << round;
+    }
+}
+
 // A listing gives each name as UTF-8 text, read in the code page where it
 // does not stand in UTF-8; a pattern matches that text. A name that is text
 // in neither is none a game could ask for, and none is listed; only the whole
@@ -520,23 +606,6 @@ TEST(UnzippedNames, AreWhatTheSystemsUnzipLeaves) {
 
 }  // namespace
 
-namespace {
-
-std::string unzipped(const std::string& name, int codePage = 932) {
-    UnzippedName form;
-    EXPECT_TRUE(UnzippedNameOf(name, codePage, &form)) << name;
-    return form.bytes;
-}
-
-// A name as an unpacker that keeps the archive's bytes leaves it.
-std::string kept(const std::string& name) {
-    std::string bytes;
-    EXPECT_TRUE(Utf8ToCodePageStrictly(name, 932, &bytes)) << name;
-    return bytes;
-}
-
-}  // namespace
-
 // A name unzip left reads back as the name it stands for where one name of
 // the code page has that form; where its table folded bytes together several
 // have it, and where a byte was left out the name that comes back is another
@@ -577,7 +646,9 @@ TEST(UnzippedNames, ReadBackWhereOneNameHasTheForm) {
 // read as other characters in the code page ("マップ" as "竈稈穽"), and they
 // come back as the game named them; names an unpacker kept in the code page
 // read so, although many of them are also a form unzip could have left, and
-// so do the names of a game that has shown nothing yet.
+// so do the names of a game that has shown nothing yet. A name reads as UTF-8
+// only where the game's form does not read it, also where its bytes are UTF-8
+// text by chance; in a game that has shown nothing, UTF-8 reads first.
 TEST(UnzippedNames, AFolderReadsAsTheGameShowedItsNamesStand) {
     std::string keptMap;  // マップ kept in CP932: 83 7D 83 62 83 76, also a form of three kanji
     ASSERT_TRUE(Utf8ToCodePageStrictly("マップ", 932, &keptMap));
@@ -589,11 +660,31 @@ TEST(UnzippedNames, AFolderReadsAsTheGameShowedItsNamesStand) {
         std::vector<std::string> onDisk;
         std::vector<std::string> texts;
     } cases[] = {
+        // "メモ" in UTF-8 (E3 83 A1 E3 83 A2) is the form of "ﾆ洒ﾆ淇", and
+        // "アイテム" (E3 82 A2 ...) a form of none: unzip writes no 82.
         {"a folder unzip left",
          GameNameForm::Unzipped,
          {unzipped("マップ"), unzipped("十字キー.png"), unzipped("村.png"), unzipped("目録.txt"), "a.png",
-          "メモ.txt"},
-         {"マップ", "十字キー.png", "讎.png", "", "a.png", "メモ.txt"}},
+          "メモ.txt", "アイテム.txt"},
+         {"マップ", "十字キー.png", "讎.png", "", "a.png", "ﾆ洒ﾆ淇.txt", "アイテム.txt"}},
+        // Forms that are UTF-8 text too: C4 AD "ĭ", C9 BB "ɻ", C4 A7 "ħ".
+        {"kanji unzip left as UTF-8 text of other characters",
+         GameNameForm::Unzipped,
+         {unzipped("酒.png"), unzipped("星.png"), unzipped("寿.png")},
+         {"酒.png", "星.png", "寿.png"}},
+        // D5 B7 "շ", DA B2 "ڲ", C3 83 ... in UTF-8.
+        {"half-width katakana kept in the code page as UTF-8 text of other characters",
+         GameNameForm::CodePage,
+         {kept("ﾕｷ.png"), kept("ﾚｲ.png"), kept("ﾃｨ.wav"), kept("ﾏｷ.png")},
+         {"ﾕｷ.png", "ﾚｲ.png", "ﾃｨ.wav", "ﾏｷ.png"}},
+        {"the same in a game that has shown nothing",
+         GameNameForm::NotShown,
+         {kept("ﾕｷ.png"), kept("ﾚｲ.png")},
+         {"շ.png", "ڲ.png"}},
+        {"a UTF-8 name where the game's names stand in the code page",
+         GameNameForm::CodePage,
+         {"😀.txt", "\xE3\x81\x82.txt"},
+         {"😀.txt", "あ.txt"}},
         {"a folder whose names stand in the code page",
          GameNameForm::CodePage,
          {keptMap, keptFace, "a.png"},
@@ -635,6 +726,17 @@ TEST(UnzippedNames, AFolderReadsAsTheGameShowedItsNamesStand) {
          GameNameForm::Unzipped,
          {"\xF0\x40.png", kept("ﾒﾆｭｰ.wav")},
          {"ﾐ@.png", "ﾒﾆｭｰ.wav"}},
+        // U+E000 in UTF-8 (EE 80 80), and "郷弌" as unzip leaves it: EF A2 83,
+        // U+F883 in UTF-8, the 98 of "弌" left out.
+        {"the user-defined area in UTF-8", GameNameForm::NotShown, {"\xEE\x80\x80.png"}, {""}},
+        {"the same in a game whose names stand in the code page",
+         GameNameForm::CodePage,
+         {"\xEE\x80\x80.png"},
+         {""}},
+        {"a form unzip left that is the user-defined area in UTF-8",
+         GameNameForm::Unzipped,
+         {unzipped("郷弌.png")},
+         {""}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

@@ -4,6 +4,7 @@
 // keyframe every 12 frames, and with sound after or before the picture's stream.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -115,4 +116,36 @@ TEST(MovieSeek, ShowsTheFramePlayingThroughShowsDecodedFromTheKeyframeBefore) {
         }
         Sys_DeleteHandle(image);
     }
+}
+
+// Where "OggS" that begin no page stand among a movie's pages, its reader
+// checks the checksum of every page they claim (some 58 KB each for "OggS"
+// every 32 bytes). A few cost little, and the movie plays on past them; past
+// kMaxOggFalsePageBytes of checksums the file is damaged from there on, and
+// the movie ends where they start (8.5 MB of them after a movie took its
+// load 8 s). Before its headers are whole, it is no movie.
+TEST(MovieLoad, FalsePagesAmongItsPagesEndTheMovieWhereTheyStart) {
+    HeadlessPlatform platform;
+    const std::vector<uint8_t> file = movie(nullptr);
+    const std::vector<size_t> pages = OggPageOffsets(file);
+    // Far enough from the end that the pages claimed there lie within the
+    // file: libogg waits for the rest of one that does not, and reads no further.
+    const size_t quarter = *std::lower_bound(pages.begin(), pages.end(), file.size() / 4);
+    ASSERT_LT(quarter + 60000, file.size());
+    const auto inserted = [&](size_t at, size_t bytes) {
+        std::vector<uint8_t> out = file;
+        const std::vector<uint8_t> more = FalseOggPages(bytes);
+        out.insert(out.begin() + static_cast<std::ptrdiff_t>(at), more.begin(), more.end());
+        return out;
+    };
+    platform::MovieDecoder decoder;
+    ASSERT_TRUE(platform::Movie_Open(decoder, imageOf(inserted(quarter, 256))));
+    EXPECT_EQ(decoder.totalFrames, kFrames);
+    ASSERT_TRUE(platform::Movie_Open(decoder, imageOf(inserted(quarter, 512 << 10))));
+    EXPECT_GT(decoder.totalFrames, kFrames / 8);
+    EXPECT_LT(decoder.totalFrames, kFrames / 2);
+    const int64_t last = decoder.totalFrames - 1;
+    EXPECT_TRUE(platform::Movie_SeekTo(decoder, last));
+    EXPECT_EQ(decoder.lastFrame, last);
+    EXPECT_FALSE(platform::Movie_Open(decoder, imageOf(inserted(pages[1], 512 << 10))));
 }

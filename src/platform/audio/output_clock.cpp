@@ -1,0 +1,101 @@
+#include "platform/audio/output_clock.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+namespace {
+
+// The times at which a device asks for frames waver by milliseconds, and an
+// output may leave gaps: it plays silence where it had nothing to take (a
+// feeder that fell behind) or asks late (a machine too busy to run it). The
+// frames after a gap are heard later by as much, but the device's clock ran
+// on at its own rate, so the two are learnt apart.
+//
+// The clock is followed by a Kalman filter over the frame heard and the
+// rate, which weighs each take by how well the two are known: in steady
+// play it is the loop of a fraction of a hertz that audio servers lock to a
+// device, taking out the wavering of the times and learning the rate. A take
+// further behind the clock than takes have lately stood ahead of it, by
+// more than this, and as much further behind than the take before (a clock
+// slower than learnt falls behind by little at each take), follows a gap:
+// the frame heard starts afresh there, known as one take tells it, and the
+// rate is learnt again only from the takes after it, so that no gap reads
+// as a slow clock.
+constexpr double kGapSeconds = 0.003;
+// How long the takes' wavering is remembered.
+constexpr double kWaverSeconds = 2.0;
+// A take further off than this either way, or at no time after the last,
+// starts the frame heard afresh whatever the takes' wavering (a stall, an
+// output started again, frames taken while no time passed).
+constexpr double kStallSeconds = 0.03;
+// How far a take's time is taken to waver (a standard deviation).
+constexpr double kTakeWaverSeconds = 0.0015;
+// How far the rate is taken to wander, as a part of it, over a second (a
+// standard deviation): enough to follow another device's clock within a
+// second or two, little enough that a take's wavering moves the rate by
+// hundredths of a percent.
+constexpr double kRateWander = 7e-4;
+// Real devices' clocks are off their rates by hundredths of a percent, cheap
+// ones by some tenths; one that seems off by more is taken for this much.
+// It is also as uncertain as the rate ever is.
+constexpr double kMostOff = 0.02;
+
+double square(double x) {
+    return x * x;
+}
+
+}  // namespace
+
+void OutputClock::Reset(double nominalRate) {
+    *this = OutputClock();
+    nominal_ = rate_ = nominalRate;
+    takeVariance_ = square(kTakeWaverSeconds * nominalRate);
+    wanderVariance_ = square(kRateWander * nominalRate);
+    rateVariance_ = mostRateVariance_ = square(kMostOff * nominalRate);
+}
+
+void OutputClock::restart(int64_t frame, int64_t micros) {
+    frame_ = static_cast<double>(frame);
+    micros_ = micros;
+    frameVariance_ = takeVariance_;
+    covariance_ = 0;
+    lastOff_ = 0;
+}
+
+void OutputClock::NoteTaken(int64_t frame, int64_t micros) {
+    if (!known_) {
+        known_ = true;
+        restart(frame, micros);
+        return;
+    }
+    // Where the clock puts the take, and how sure it is of that.
+    const double seconds = static_cast<double>(micros - micros_) / 1e6;
+    const double step = std::max(seconds, 0.0);
+    const double expected = frame_ + rate_ * step;
+    const double frameVariance = frameVariance_ + 2 * step * covariance_ + step * step * rateVariance_;
+    const double covariance = covariance_ + step * rateVariance_;
+    const double rateVariance = std::min(rateVariance_ + wanderVariance_ * step, mostRateVariance_);
+    const double off = static_cast<double>(frame) - expected;
+    const double offSeconds = off / nominal_;
+    waver_ *= std::exp(-step / kWaverSeconds);
+    const bool gap = offSeconds < -(kGapSeconds + waver_) && offSeconds < lastOff_ - kGapSeconds;
+    lastOff_ = offSeconds;
+    if (seconds <= 0 || std::abs(offSeconds) > kStallSeconds || gap) {
+        rateVariance_ = rateVariance;
+        restart(frame, micros);
+        return;
+    }
+    waver_ = std::max(waver_, offSeconds);
+    const double offVariance = frameVariance + takeVariance_;
+    const double frameGain = frameVariance / offVariance;
+    const double rateGain = covariance / offVariance;
+    frame_ = expected + frameGain * off;
+    micros_ = micros;
+    rate_ = std::clamp(rate_ + rateGain * off, nominal_ * (1 - kMostOff), nominal_ * (1 + kMostOff));
+    frameVariance_ = (1 - frameGain) * frameVariance;
+    covariance_ = (1 - frameGain) * covariance;
+    rateVariance_ = rateVariance - rateGain * covariance;
+}
+
+}  // namespace platform

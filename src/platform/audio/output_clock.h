@@ -1,0 +1,49 @@
+// The output's clock, learnt from the frames it takes: which output frame is
+// heard at a time of the platform clock, and how many frames the output
+// plays a second. Used by the one thread that takes the mix. Internal to the
+// platform.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+class OutputClock {
+  public:
+    // Forgets all it learnt: the output plays at its nominal rate until
+    // its takes say otherwise.
+    void Reset(double nominalRate);
+    // The output took frames from `frame` on, to be heard from `micros` on.
+    void NoteTaken(int64_t frame, int64_t micros);
+    // Whether a take was noted since the reset.
+    bool Known() const { return known_; }
+    // The output frame heard at Micros(), and frames a second of the platform clock.
+    double Frame() const { return frame_; }
+    int64_t Micros() const { return micros_; }
+    double Rate() const { return rate_; }
+
+  private:
+    // Starts the frame heard afresh at a take, known as well as one take
+    // tells it and no longer tied to the rate; the rate stays as it was.
+    void restart(int64_t frame, int64_t micros);
+
+    double nominal_ = 0;
+    bool known_ = false;
+    double frame_ = 0;  // at micros_
+    int64_t micros_ = 0;
+    double rate_ = 0;
+    // In frames² and (frames a second)²: a take's wavering, how far the
+    // rate wanders in a second, and the most the rate is uncertain by.
+    double takeVariance_ = 0;
+    double wanderVariance_ = 0;
+    double mostRateVariance_ = 0;
+    // How uncertain the frame and the rate are, and how tied: variances
+    // and their covariance.
+    double frameVariance_ = 0;
+    double covariance_ = 0;
+    double rateVariance_ = 0;
+    double waver_ = 0;    // how far ahead of the clock a take stood lately, in seconds
+    double lastOff_ = 0;  // how far ahead of it the last take stood
+};
+
+}  // namespace platform
