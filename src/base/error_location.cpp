@@ -1,5 +1,9 @@
 #include "base/error_location.h"
 
 std::string ErrorLocationText() {
-    return ErrorInterpreterLinks.locationText();
+    return ErrorInterpreterLinks.locationText(false);
+}
+
+std::string EnglishErrorLocationText() {
+    return ErrorInterpreterLinks.locationText(true);
 }

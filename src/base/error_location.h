@@ -16,11 +16,15 @@ extern CommandLocation RunningCommandLocation;
 
 // "処理地点:【...】" for the second line of a report.
 std::string ErrorLocationText();
+// The same place in English words, whatever the language, for a desktop
+// without a face for the report's Japanese.
+std::string EnglishErrorLocationText();
 
 // What the location reaches in the interpreter, which alone knows the chain
-// of calls: locationText builds the text. Unconnected, the text is empty.
+// of calls: locationText builds the text, in English words or in the
+// language's. Unconnected, the text is empty.
 struct ErrorInterpreterLinksRecord {
-    std::string (*locationText)() = [] { return std::string(); };
+    std::string (*locationText)(bool english) = [](bool) { return std::string(); };
 };
 #define ERROR_INTERPRETER_LINKS_ENTRIES(X) X(locationText)
 ENGINE_LINK_RECORD(ErrorInterpreterLinksRecord, ERROR_INTERPRETER_LINKS_ENTRIES)

@@ -276,6 +276,16 @@ constexpr int32_t kMaxFontFaceNames = 256;
 constexpr int32_t kMaxFontCharacterMaps = 64;
 constexpr int64_t kMaxFontCharacterMapBytes = int64_t{32} << 20;
 
+// Characters that one subtable of such a map maps, counting each character
+// of its groups (of the formats of 32-bit characters; the others map at most
+// 65,536). FreeType's hinter walks the map from each range of the scripts it
+// knows at a face's first glyph, one by one through groups that map to no
+// glyph: a map of a million such groups holds every face made of it for
+// seconds. A face holds at most 65,535 glyphs; the largest real maps (CJK
+// faces, Unifont) map under 100,000 characters, and Unicode assigns about
+// 150,000 in all.
+constexpr int64_t kMaxFontMappedCharacters = int64_t{1} << 17;
+
 // The game's font files that the start looks at, in the game folder and the
 // data folder together, and the faces that it registers from them, and from
 // one file. Games ship one or a few fonts; a type family of every weight and
@@ -284,6 +294,21 @@ constexpr int64_t kMaxFontCharacterMapBytes = int64_t{32} << 20;
 constexpr int32_t kMaxFontFiles = 256;
 constexpr int32_t kMaxFontFaces = 256;
 constexpr int32_t kMaxFontFileFaces = 64;
+
+// Bytes that the glyphs kept for drawing text again hold, of all fonts
+// together; past it the glyphs used least recently are dropped, and drawn
+// again when next needed. A screen of text at the largest sizes games use
+// (a few hundred glyphs of 128 pixels, about 33 KB each with an outline)
+// holds a few megabytes, and a glyph of the usual sizes (16 to 32 pixels) one
+// or two kilobytes.
+constexpr int64_t kMaxCachedGlyphBytes = int64_t{64} << 20;
+
+// Pixels of a side of one glyph's ink, above which the glyph draws nothing: a
+// face may state a cell of one unit, or outlines far outside its em, which
+// make glyphs of tens of thousands of pixels a side. Real glyphs stay within
+// about three ems of their pen (the widest, long dashes and ligatures), and
+// the largest font is kMaxFontPixelSize.
+constexpr int32_t kMaxGlyphSide = 4 * kMaxFontPixelSize;
 
 // ---- Settings and downloads ----
 

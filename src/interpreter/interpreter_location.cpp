@@ -6,15 +6,16 @@
 #include "interpreter/game_event_interpreter.h"
 #include "texts/localized_text.h"
 
-std::string RunningInterpreterLocationText() {
-    std::string text = LocalizedText("処理地点:【");
+std::string RunningInterpreterLocationText(bool english) {
+    const auto words = [english](const char* key) { return english ? EnglishText(key) : LocalizedText(key); };
+    std::string text = words("処理地点:【");
     const Game_EventInterpreter* running = RunningInterpreter;
     int32_t eventId = running ? running->eventId : RunningCommandLocation.mapEventId;
     int32_t commonId = running ? running->commonId : RunningCommandLocation.commonEventId;
     int32_t line = running ? running->line : RunningCommandLocation.line;
-    if (eventId != -1) text += FormatText(LocalizedText("マップEv %d "), eventId);
-    if (commonId != -1) text += FormatText(LocalizedText("コモンEv %d "), commonId);
-    text += FormatText(LocalizedText("行 %d 】"), line);
+    if (eventId != -1) text += FormatText(words("マップEv %d "), eventId);
+    if (commonId != -1) text += FormatText(words("コモンEv %d "), commonId);
+    text += FormatText(words("行 %d 】"), line);
     if (running && running->parent) {
         text += "       <=[ ";
         text += ReplaceAll(InterpreterCallStackText(running->parent, true), "\r\n", "");

@@ -10,8 +10,9 @@ class Game_EventInterpreter;
 extern Game_EventInterpreter* RunningInterpreter;
 
 // "処理地点:【マップEv .. コモンEv .. 行 .. 】" of the running interpreter (or
-// of RunningCommandLocation when none runs), with the chain of its callers.
-std::string RunningInterpreterLocationText();
+// of RunningCommandLocation when none runs), with the chain of its callers;
+// in the language's words, or in English ones whatever the language.
+std::string RunningInterpreterLocationText(bool english);
 
 // The chain of interpreters of a called event, one "Ev.. Common.. line.." item
 // per level. Upward: the given interpreter, then its callers (" <- " CR LF

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/error_location.h"
 #include "base/paths.h"
 #include "base/size_limits.h"
 #include "base/string_utils.h"
@@ -65,9 +66,15 @@ void drawPanel(const std::string lines[3]) {
     }
     CreateDebugFont(fx);
     // A desktop without a face for the report's Japanese reads it in
-    // English, as the engine's boxes do.
+    // English, as the engine's boxes do; the line of the running command's
+    // place, which is built of several texts, is built again in English.
     std::string shown[3] = {lines[0], lines[1], lines[2]};
-    TakeWordsTheFacesHave(shown, [](const std::string& text) { return Fnt_FacesLack(text); });
+    const std::string location = ErrorLocationText();
+    std::string english[3];
+    for (int i = 0; i < 3; ++i)
+        if (!location.empty() && lines[i] == location) english[i] = EnglishErrorLocationText();
+    TakeWordsTheFacesHave(
+        shown, [](const std::string& text) { return Fnt_FacesLack(text); }, english);
     Gfx_SetBlendMode(1, 240);
     int width = PixelScale > 0 ? ScreenWidth / PixelScale * PixelScale : ScreenWidth;
     Gfx_DrawBox(0, static_cast<int>(fy * 192), static_cast<int>(width * fx), static_cast<int>(fy * 288),

@@ -37,6 +37,11 @@ const MessageTexts* BuildTexts(bool english) {
 // the download worker can read it while the main thread does, and a wide
 // result stays valid for the whole run. The tables are never freed, so
 // lookups made while static objects are torn down at exit still work.
+const MessageTexts& EnglishTexts() {
+    static const MessageTexts* const english = BuildTexts(true);
+    return *english;
+}
+
 const MessageTexts& CurrentTexts() {
     // A language other than Japanese reads as English rather than leaving
     // every message unreadable.
@@ -44,12 +49,10 @@ const MessageTexts& CurrentTexts() {
         static const MessageTexts* const japanese = BuildTexts(false);
         return *japanese;
     }
-    static const MessageTexts* const english = BuildTexts(true);
-    return *english;
+    return EnglishTexts();
 }
 
-const MessageText* Find(std::string_view key) {
-    const MessageTexts& texts = CurrentTexts();
+const MessageText* Find(std::string_view key, const MessageTexts& texts = CurrentTexts()) {
     auto found = texts.find(key);
     return found == texts.end() ? nullptr : &found->second;
 }
@@ -159,6 +162,11 @@ std::string EnglishTextOf(std::string_view text) {
 
 const char* LocalizedText(std::string_view key) {
     const MessageText* text = Find(key);
+    return text ? StoreInRing(text->Narrow) : kMissingText;
+}
+
+const char* EnglishText(std::string_view key) {
+    const MessageText* text = Find(key, EnglishTexts());
     return text ? StoreInRing(text->Narrow) : kMissingText;
 }
 

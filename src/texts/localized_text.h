@@ -27,6 +27,10 @@ const char* LocalizedText(std::u16string_view key);
 // Japanese.
 std::string EnglishTextOf(std::string_view text);
 
+// The English text of `key`, whatever the language; it stays valid as
+// LocalizedText's does.
+const char* EnglishText(std::string_view key);
+
 // The UTF-16 text of `key`. It stays valid for the rest of the run.
 const char16_t* LocalizedTextW(const char* key);
 const char16_t* LocalizedTextW(std::string_view key);

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "support/temp_folder.h"
+#include "support/font_writer.h"
 
 std::map<std::string, std::string> ReportOnDesktop(const std::string& test,
                                                    const std::vector<std::string>& folders,
@@ -46,4 +46,19 @@ std::map<std::string, std::string> ReportOnDesktop(const std::string& test,
 void PrintDesktopLine(const std::string& key, const std::string& value) {
     std::printf("desktop: %s %s\n", key.c_str(), value.c_str());
     std::fflush(stdout);
+}
+
+std::string DesktopFaceFolder(const TempFolder& folder, const std::string& family,
+                              const std::u32string& characters, int ascender, int descender) {
+    TestFaceSpec spec;
+    spec.family = family;
+    spec.characters = characters;
+    spec.ascender = ascender;
+    spec.descender = descender;
+    spec.typoAscender = 880;
+    spec.typoDescender = -120;
+    std::string name = family;
+    std::erase(name, ' ');
+    const std::string path = folder.Write(name + "/" + name + ".ttf", TestFace(spec));
+    return std::filesystem::path(path).parent_path().string();
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_folder.h"
+
 // Runs the test named (such as "DesktopFonts.DISABLED_Report") in a Japanese
 // locale, with the X display given (none where empty) and the variables
 // given ("NAME=value"); its lines that begin with "desktop: ", each split at
@@ -19,3 +21,8 @@ std::map<std::string, std::string> ReportOnDesktop(const std::string& test,
                                                    const std::vector<std::string>& variables = {});
 // Prints a line of such a report.
 void PrintDesktopLine(const std::string& key, const std::string& value);
+// A font folder of a desktop under the folder given, holding one test face
+// (support/font_writer.h) of the family and characters given, of the cell
+// given (ascender, descender) and an em box of 880 and -120 units; its path.
+std::string DesktopFaceFolder(const TempFolder& folder, const std::string& family,
+                              const std::u32string& characters, int ascender = 880, int descender = -120);

@@ -10,7 +10,10 @@
 // the original platform ("MS Gothic", "ＭＳ ゴシック", "Meiryo", "Yu Gothic UI",
 // "Arial", ...) is drawn with an installed face of the same script (a serif
 // one for a Mincho); an unknown face is drawn with the default Japanese face.
-// A character the face lacks is drawn by an installed face that has it.
+// A character the face lacks is drawn by an installed face that has it. The
+// size is the face's cell, ascent plus descent as Windows takes them; a face
+// that stands in for one of the original platform draws at the em that face
+// has, and a face that draws what another lacks at the other's em.
 #pragma once
 
 #include <cstdint>
@@ -84,6 +87,8 @@ int Fnt_IsHandleValid(KitHandle font);
 // room those totals leave, is not read and gives -1. At most
 // kMaxFontFileFaces faces of a file are registered, kMaxFontFaces of all
 // files, and none once SIGINT or SIGTERM came; a face whose character map
-// is past kMaxFontCharacterMaps or kMaxFontCharacterMapBytes is not.
+// is past kMaxFontCharacterMaps, kMaxFontCharacterMapBytes or
+// kMaxFontMappedCharacters is not. Of several faces of one name, text is
+// drawn with the upright one of the weight nearest the regular one.
 int Fnt_AddPrivateFontFile(const char* path);
 int Fnt_RemovePrivateFontFile(const char* path);

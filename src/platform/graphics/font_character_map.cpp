@@ -1,7 +1,8 @@
 // A face's character map, read from the bytes of a game's font file before
 // FreeType opens the face: FreeType checks each subtable once for every
 // record that names it, and a map of 65,535 records that name one large
-// subtable holds the start for minutes.
+// subtable holds the start for minutes; its hinter walks a subtable's groups
+// one by one at a face's first glyph.
 #include <algorithm>
 #include <cstdint>
 #include <span>
@@ -119,6 +120,33 @@ bool countChecked(const FontBytes& font, uint64_t at, uint64_t end, int64_t* che
     return true;
 }
 
+// Whether the characters the subtable at `at` of the map [table, end) maps
+// stay within kMaxFontMappedCharacters: each character of its groups, for
+// the formats of 32-bit characters, and only the groups the subtable holds
+// (FreeType refuses a subtable of more). False as well when a signal ends
+// the game.
+bool mapsWithinCeiling(const FontBytes& font, uint64_t at, uint64_t end) {
+    bool ok = true;
+    const uint32_t format = font.read(at, 2, &ok);
+    if (!ok || (format != 8 && format != 10 && format != 12 && format != 13)) return true;
+    const uint64_t length = std::min<uint64_t>(font.read(at + 4, 4, &ok), end - at);
+    if (format == 10) return font.read(at + 16, 4, &ok) <= static_cast<uint64_t>(kMaxFontMappedCharacters);
+    // Format 8 has a bit array of 8 KiB before its count of groups.
+    const uint64_t count = format == 8 ? at + 12 + 8192 : at + 12;
+    const uint64_t first = count + 4;
+    if (!ok || first > at + length) return true;
+    const uint64_t groups = std::min<uint64_t>(font.read(count, 4, &ok), (at + length - first) / 12);
+    uint64_t characters = 0;
+    for (uint64_t g = 0; ok && g < groups; ++g) {
+        if (g % kSignalLookInterval == 0 && platform::Backend_TerminationRequested()) return false;
+        const uint32_t start = font.read(first + 12 * g, 4, &ok),
+                       last = font.read(first + 12 * g + 4, 4, &ok);
+        characters += last >= start ? uint64_t{last} - start + 1 : 1;
+        if (characters > static_cast<uint64_t>(kMaxFontMappedCharacters)) return false;
+    }
+    return true;
+}
+
 struct MapRecord {
     uint32_t platform = 0, encoding = 0, offset = 0;
     uint32_t position = 0;  // in the map
@@ -136,11 +164,12 @@ int unicodeRank(const MapRecord& r) {
 namespace platform::gfx::fonts {
 
 // Records that FreeType walks name at most kMaxFontCharacterMaps subtables
-// (one subtable counted once), and the bytes it checks of them stay within
-// kMaxFontCharacterMapBytes. With rewrite, records that name one subtable
-// become one in place, the one FreeType would read characters through (the
-// engine reads a face's characters through its Unicode map alone, and that
-// stays the same subtable); without, a subtable named twice does not fit.
+// (one subtable counted once), the bytes it checks of them stay within
+// kMaxFontCharacterMapBytes, and each maps at most kMaxFontMappedCharacters.
+// With rewrite, records that name one subtable become one in place, the one
+// FreeType would read characters through (the engine reads a face's
+// characters through its Unicode map alone, and that stays the same
+// subtable); without, a subtable named twice does not fit.
 bool FitCharacterMap(std::span<uint8_t> bytes, int index, bool rewrite) {
     FontBytes font(bytes);
     uint64_t directory = 0, table = 0, length = 0;
@@ -174,7 +203,8 @@ bool FitCharacterMap(std::span<uint8_t> bytes, int index, bool rewrite) {
     if (kept.size() > static_cast<size_t>(kMaxFontCharacterMaps)) return false;
     int64_t checked = 0;
     for (const MapRecord& r : kept)
-        if (!countChecked(font, table + r.offset, end, &checked) || checked > kMaxFontCharacterMapBytes)
+        if (!countChecked(font, table + r.offset, end, &checked) || checked > kMaxFontCharacterMapBytes ||
+            !mapsWithinCeiling(font, table + r.offset, end))
             return false;
     if (!rewrite || kept.size() == count) return true;
     std::sort(kept.begin(), kept.end(),

@@ -17,6 +17,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -58,6 +59,12 @@ bool fontconfigReady() {
 // Bytes of the game's font files held now.
 std::atomic<int64_t> g_heldFontBytes{0};
 
+// The weight of plain text: the thicker strokes of the thicker fonts are the
+// engine's own, from whatever face is chosen, installed or the game's.
+constexpr int kRegularWeight = 400;
+// The weight of a face without an OS/2 table whose style bits make it bold.
+constexpr int kBoldWeight = 700;
+
 }  // namespace
 
 namespace platform::gfx::fonts {
@@ -84,6 +91,10 @@ struct PrivateFace {
     std::vector<std::string> names;  // lower-case
     FaceSource source;
     int64_t counted = 0;  // what the entry holds, in the totals as its file's bytes are
+    // As the face states them: the weight class of its OS/2 table, and
+    // whether its style bits make it italic.
+    int weight = kRegularWeight;
+    bool italic = false;
 };
 
 // Counts what the game's fonts hold beside their files' bytes (the entries
@@ -323,54 +334,72 @@ constexpr const char* kMono[] = {"DejaVu Sans Mono"};
 // Faces of the original platform and the installed families that stand in
 // for them; failing those, for a Japanese face, the face fontconfig finds for
 // Japanese.
+//
+// The size of a font is its cell, ascent plus descent. Most faces of the
+// original platform that games name for Chinese characters have a cell of
+// one em (their Windows ascent and descent make one em): MS Gothic, MS
+// PGothic, MS UI Gothic, MS Mincho and MS PMincho; SimSun (with NSimSun and
+// SimSun-ExtB), SimHei and KaiTi; MingLiU and PMingLiU; Gulim, Dotum and
+// Batang. The families that stand in for them have cells of their own (from
+// one em, IPA's, to 1.448 em, Noto CJK's): they draw at an em of the size, so
+// that a line keeps the height and width it has with the face named. So do they for Meiryo and the Yu faces,
+// whose own cells are taller (Meiryo's 1.5 em), as the reference desktop, IPA's, has drawn them. The faces of
+// taller cells that games name for Korean and Chinese (Malgun Gothic, Microsoft YaHei, Microsoft JhengHei,
+// about 1.3 em) and the Latin faces (1.1 to 1.2 em) are drawn by the cell of the face that stands in: Noto
+// CJK's and DejaVu's (1.164 em) are near theirs.
+enum class Drawn { ByCell, AtEm };
+
 struct Substitute {
     const char* name;
     std::span<const char* const> families;
+    Drawn drawn = Drawn::ByCell;
     const char* language = nullptr;
     bool serif = false;  // Mincho and the like: asked for a face with serifs
 };
 
+constexpr Drawn kAtEm = Drawn::AtEm;
+
 const Substitute kSubstitutes[] = {
-    {"MS Gothic", kJapaneseFixed, "ja"},
-    {"ＭＳ ゴシック", kJapaneseFixed, "ja"},
-    {"MS PGothic", kJapaneseProportional, "ja"},
-    {"ＭＳ Ｐゴシック", kJapaneseProportional, "ja"},
-    {"MS UI Gothic", kJapaneseProportional, "ja"},
-    {"Meiryo", kJapaneseProportional, "ja"},
-    {"メイリオ", kJapaneseProportional, "ja"},
-    {"Meiryo UI", kJapaneseProportional, "ja"},
-    {"Yu Gothic", kJapaneseProportional, "ja"},
-    {"Yu Gothic UI", kJapaneseProportional, "ja"},
-    {"游ゴシック", kJapaneseProportional, "ja"},
-    {"MS Mincho", kJapaneseMincho, "ja", true},
-    {"ＭＳ 明朝", kJapaneseMincho, "ja", true},
-    {"MS PMincho", kJapaneseProportionalMincho, "ja", true},
-    {"ＭＳ Ｐ明朝", kJapaneseProportionalMincho, "ja", true},
-    {"Yu Mincho", kJapaneseProportionalMincho, "ja", true},
-    {"游明朝", kJapaneseProportionalMincho, "ja", true},
+    {"MS Gothic", kJapaneseFixed, kAtEm, "ja"},
+    {"ＭＳ ゴシック", kJapaneseFixed, kAtEm, "ja"},
+    {"MS PGothic", kJapaneseProportional, kAtEm, "ja"},
+    {"ＭＳ Ｐゴシック", kJapaneseProportional, kAtEm, "ja"},
+    {"MS UI Gothic", kJapaneseProportional, kAtEm, "ja"},
+    {"Meiryo", kJapaneseProportional, kAtEm, "ja"},
+    {"メイリオ", kJapaneseProportional, kAtEm, "ja"},
+    {"Meiryo UI", kJapaneseProportional, kAtEm, "ja"},
+    {"Yu Gothic", kJapaneseProportional, kAtEm, "ja"},
+    {"Yu Gothic UI", kJapaneseProportional, kAtEm, "ja"},
+    {"游ゴシック", kJapaneseProportional, kAtEm, "ja"},
+    {"MS Mincho", kJapaneseMincho, kAtEm, "ja", true},
+    {"ＭＳ 明朝", kJapaneseMincho, kAtEm, "ja", true},
+    {"MS PMincho", kJapaneseProportionalMincho, kAtEm, "ja", true},
+    {"ＭＳ Ｐ明朝", kJapaneseProportionalMincho, kAtEm, "ja", true},
+    {"Yu Mincho", kJapaneseProportionalMincho, kAtEm, "ja", true},
+    {"游明朝", kJapaneseProportionalMincho, kAtEm, "ja", true},
     {"Malgun Gothic", kKorean},
     {"맑은 고딕", kKorean},
-    {"Gulim", kKorean},
-    {"굴림", kKorean},
-    {"Dotum", kKorean},
-    {"Batang", kKoreanSerif},
-    {"바탕", kKoreanSerif},
+    {"Gulim", kKorean, kAtEm},
+    {"굴림", kKorean, kAtEm},
+    {"Dotum", kKorean, kAtEm},
+    {"Batang", kKoreanSerif, kAtEm},
+    {"바탕", kKoreanSerif, kAtEm},
     {"Microsoft JhengHei", kTraditionalChinese},
     {"微軟正黑體", kTraditionalChinese},
-    {"PMingLiu", kTraditionalChineseSerif},
-    {"MingLiU", kTraditionalChineseSerif},
-    {"新細明體", kTraditionalChineseSerif},
+    {"PMingLiu", kTraditionalChineseSerif, kAtEm},
+    {"MingLiU", kTraditionalChineseSerif, kAtEm},
+    {"新細明體", kTraditionalChineseSerif, kAtEm},
     {"Microsoft YaHei", kSimplifiedChinese},
     {"微软雅黑", kSimplifiedChinese},
-    {"SimHei", kSimplifiedChinese},
-    {"黑体", kSimplifiedChinese},
-    {"KaiTi", kSimplifiedChineseSerif},
-    {"楷体", kSimplifiedChineseSerif},
-    {"SimSun", kSimplifiedChineseSerif},
-    {"宋体", kSimplifiedChineseSerif},
-    {"NSimSun", kSimplifiedChineseSerif},
-    {"SimSun-ExtB", kSimplifiedChineseSerif},
-    {"中易宋体", kSimplifiedChineseSerif},
+    {"SimHei", kSimplifiedChinese, kAtEm},
+    {"黑体", kSimplifiedChinese, kAtEm},
+    {"KaiTi", kSimplifiedChineseSerif, kAtEm},
+    {"楷体", kSimplifiedChineseSerif, kAtEm},
+    {"SimSun", kSimplifiedChineseSerif, kAtEm},
+    {"宋体", kSimplifiedChineseSerif, kAtEm},
+    {"NSimSun", kSimplifiedChineseSerif, kAtEm},
+    {"SimSun-ExtB", kSimplifiedChineseSerif, kAtEm},
+    {"中易宋体", kSimplifiedChineseSerif, kAtEm},
     {"Arial", kSans},
     {"Tahoma", kSans},
     {"Segoe UI", kSans},
@@ -387,6 +416,55 @@ const Substitute kSubstitutes[] = {
     {"Lucida Console", kMono},
 };
 
+// The cell of a face as Windows takes it, ascent and descent in font units:
+// the Windows ascent and descent of its OS/2 table, else (no such table, or
+// both naught) the ascent and descent FreeType takes from the face.
+std::pair<FT_Long, FT_Long> windowsCell(FT_Face face) {
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    if (os2 && os2->version != 0xFFFF && os2->usWinAscent + os2->usWinDescent > 0)
+        return {os2->usWinAscent, os2->usWinDescent};
+    return {face->ascender, -face->descender};
+}
+
+// The faces opened for fonts, each kept open for the process once opened
+// (a game's face until its file is removed): fonts of every size are made
+// of a face again and again, as the font table is emptied after 100 of them.
+// Keyed by the address of a game's file, not by a pointer that owns it, so
+// that the key does not hold the file.
+using OpenedFaceKey = std::tuple<std::string, const FontFile*, int>;
+
+std::map<OpenedFaceKey, std::shared_ptr<OpenedFace>>& openedFaces() {
+    // Never destroyed: globals that die at exit still draw message boxes.
+    static auto& opened = *new std::map<OpenedFaceKey, std::shared_ptr<OpenedFace>>();
+    return opened;
+}
+
+std::shared_ptr<OpenedFace> openedFace(const FaceSource& source) {
+    const OpenedFaceKey key(source.path, source.memory.get(), source.index);
+    const auto found = openedFaces().find(key);
+    if (found != openedFaces().end()) return found->second;
+    FT_Library lib = library();
+    if (!lib) return nullptr;
+    auto face = std::make_shared<OpenedFace>();
+    const FT_Error err = source.memory ? FT_New_Memory_Face(lib, source.memory->bytes.data(),
+                                                            static_cast<FT_Long>(source.memory->bytes.size()),
+                                                            source.index, &face->face)
+                                       : FT_New_Face(lib, source.path.c_str(), source.index, &face->face);
+    if (err) {
+        face->face = nullptr;
+        return nullptr;
+    }
+    face->memory = source.memory;
+    FT_Select_Charmap(face->face, FT_ENCODING_UNICODE);
+    openedFaces()[key] = face;
+    return face;
+}
+
+// The faces of a game's file that is removed close once no font uses them.
+void forgetOpenedFaces(const FontFile* file) {
+    std::erase_if(openedFaces(), [file](const auto& entry) { return std::get<1>(entry.first) == file; });
+}
+
 }  // namespace
 
 namespace platform::gfx::fonts {
@@ -394,16 +472,25 @@ namespace platform::gfx::fonts {
 ChosenFace ChooseFace(std::string_view name) {
     ChosenFace chosen;
     std::string key = LowerAsciiText(name);
+    // Of the game's faces of the name, the one the system's font mapper takes
+    // for plain text: upright before italic, then the weight nearest the
+    // regular one, the first registered of equals.
+    const auto distance = [](const PrivateFace& f) {
+        return std::pair(f.italic, std::abs(f.weight - kRegularWeight));
+    };
+    const PrivateFace* nearest = nullptr;
     for (const PrivateFace& f : privateFaces())
-        for (const std::string& n : f.names)
-            if (!key.empty() && n == key) {
-                chosen.source = f.source;
-                return chosen;
-            }
+        if (!key.empty() && std::find(f.names.begin(), f.names.end(), key) != f.names.end() &&
+            (!nearest || distance(f) < distance(*nearest)))
+            nearest = &f;
+    if (nearest) {
+        chosen.source = nearest->source;
+        return chosen;
+    }
     if (!name.empty() && (chosen.source = installedFace(std::string(name)))) return chosen;
     for (const Substitute& s : kSubstitutes) {
         if (LowerAsciiText(s.name) != key) continue;
-        chosen.standsIn = s.language && std::string_view(s.language) == "ja";
+        chosen.atEm = s.drawn == Drawn::AtEm;
         chosen.serif = s.serif;
         for (const char* family : s.families)
             if ((chosen.source = installedFace(family))) return chosen;
@@ -411,21 +498,19 @@ ChosenFace ChooseFace(std::string_view name) {
         return chosen;
     }
     // The default Japanese face stands in for a face no desktop has.
-    chosen.standsIn = true;
+    chosen.atEm = true;
     return chosen;
 }
 
-// The faces that draw what a face lacks, and anything unknown: a Japanese
-// face (one draws what any other would), the first of the known families
-// installed or else the one fontconfig finds for Japanese, and DejaVu Sans.
-std::vector<FaceSource> FallbackFaces() {
-    std::vector<FaceSource> faces;
-    std::optional<FaceSource> japanese;
+// A Japanese face (one draws what any other would), the first of the known
+// families installed or else the one fontconfig finds for Japanese, and
+// DejaVu Sans.
+FallbackFaces FindFallbackFaces() {
+    FallbackFaces faces;
     for (const char* family : kJapaneseProportional)
-        if ((japanese = installedFace(family))) break;
-    if (!japanese) japanese = languageFace("ja", false);
-    for (const std::optional<FaceSource>& face : {japanese, installedFace("DejaVu Sans")})
-        if (face) faces.push_back(*face);
+        if ((faces.japanese = installedFace(family))) break;
+    if (!faces.japanese) faces.japanese = languageFace("ja", false);
+    faces.sans = installedFace("DejaVu Sans");
     return faces;
 }
 
@@ -462,28 +547,32 @@ std::optional<FaceSource> AnyFace() {
     return std::nullopt;
 }
 
-bool OpenFace(const FaceSource& source, int size, bool cell, Face* out) {
-    FT_Library lib = library();
-    if (!lib) return false;
-    FT_Error err;
-    if (source.memory)
-        err = FT_New_Memory_Face(lib, source.memory->bytes.data(),
-                                 static_cast<FT_Long>(source.memory->bytes.size()), source.index, &out->face);
-    else
-        err = FT_New_Face(lib, source.path.c_str(), source.index, &out->face);
-    if (err) {
-        out->face = nullptr;
+bool OpenFace(const FaceSource& source, FaceSize size, Face* out) {
+    out->opened = openedFace(source);
+    if (!out->opened) return false;
+    FT_Face face = out->face();
+    if (FT_New_Size(face, &out->size) != 0) {
+        out->size = nullptr;
         return false;
     }
-    out->memory = source.memory;
-    FT_Select_Charmap(out->face, FT_ENCODING_UNICODE);
-    if (FT_IS_SCALABLE(out->face)) {
-        FT_Size_RequestRec req = {cell ? FT_SIZE_REQUEST_TYPE_REAL_DIM : FT_SIZE_REQUEST_TYPE_NOMINAL, 0,
-                                  size * 64, 0, 0};
-        if (FT_Request_Size(out->face, &req) == 0) return true;
+    FT_Activate_Size(out->size);
+    if (FT_IS_SCALABLE(face)) {
+        FT_Size_RequestRec request = {FT_SIZE_REQUEST_TYPE_NOMINAL, 0, size.pixels, 0, 0};
+        const auto [ascent, descent] = windowsCell(face);
+        if (size.cell && ascent + descent > 0) {
+            const FT_Fixed scale = FT_DivFix(size.pixels, ascent + descent);
+            request = {FT_SIZE_REQUEST_TYPE_SCALES, scale, scale, 0, 0};
+        }
+        if (FT_Request_Size(face, &request) == 0) return true;
     }
-    return FT_Set_Pixel_Sizes(out->face, 0, size) == 0 ||
-           (out->face->num_fixed_sizes > 0 && FT_Select_Size(out->face, 0) == 0);
+    return FT_Set_Pixel_Sizes(face, 0,
+                              static_cast<FT_UInt>(std::max<FT_F26Dot6>((size.pixels + 32) >> 6, 1))) == 0 ||
+           (face->num_fixed_sizes > 0 && FT_Select_Size(face, 0) == 0);
+}
+
+FT_Pos CellAscent(const Face& face) {
+    if (!FT_IS_SCALABLE(face.face())) return face.size->metrics.ascender;
+    return (FT_MulFix(windowsCell(face.face()).first, face.size->metrics.y_scale) + 63) & -64;
 }
 
 }  // namespace platform::gfx::fonts
@@ -533,6 +622,12 @@ int Fnt_AddPrivateFontFile(const char* path) {
         FT_Face face = nullptr;
         if (FT_New_Memory_Face(lib, bytes, size, i, &face) != 0) continue;
         PrivateFace entry{path, NamesOf(face), FaceSource{"", file, i}};
+        const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+        if (os2 && os2->version != 0xFFFF && os2->usWeightClass > 0)
+            entry.weight = os2->usWeightClass;
+        else if (face->style_flags & FT_STYLE_FLAG_BOLD)
+            entry.weight = kBoldWeight;
+        entry.italic = (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
         FT_Done_Face(face);
         if (entry.names.empty()) continue;
         // The faces of a file of many faces are registered while the totals
@@ -556,6 +651,7 @@ int Fnt_RemovePrivateFontFile(const char* path) {
     std::erase_if(faces, [&](const PrivateFace& f) {
         if (f.file != path) return false;
         countFontEntry(-f.counted);
+        forgetOpenedFaces(f.source.memory.get());
         return true;
     });
     if (faces.size() == before) return -1;

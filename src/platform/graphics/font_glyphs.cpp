@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -29,9 +30,16 @@ using namespace platform::gfx::fonts;
 namespace {
 
 constexpr int kMaxFontHandles = 256;
-constexpr size_t kMaxCachedGlyphs = 4096;
 
 // --- Fonts ---
+
+struct Font;
+
+// A glyph's place in the order in which the glyphs of all fonts were used.
+struct GlyphUse {
+    Font* font;
+    char32_t character;
+};
 
 struct Glyph {
     int advance = 0;
@@ -39,7 +47,26 @@ struct Glyph {
     std::vector<uint8_t> ink;
     int edgeLeft = 0, edgeTop = 0, edgeWidth = 0, edgeHeight = 0;
     std::vector<uint8_t> edge;
+    std::list<GlyphUse>::iterator use;
+    int64_t bytes = 0;  // what it holds, in the cache's total
 };
+
+// What a glyph's entry holds beside its pixels: itself and its nodes in its
+// font's map and in the order of use, about.
+constexpr int64_t kGlyphEntryBytes = sizeof(Glyph) + sizeof(GlyphUse) + 8 * sizeof(void*);
+
+// The glyphs that all fonts keep, the one used last first, and the bytes
+// they hold, within kMaxCachedGlyphBytes.
+struct GlyphCache {
+    std::list<GlyphUse> order;
+    int64_t bytes = 0;
+};
+
+GlyphCache& glyphCache() {
+    // Never destroyed: globals that die at exit still draw message boxes.
+    static GlyphCache& cache = *new GlyphCache();
+    return cache;
+}
 
 uint64_t nextFontSerial() {
     static std::atomic<uint64_t> next{1};
@@ -53,6 +80,9 @@ struct Font {
     int edgeWidth = 0;
     bool antialiased = false;
     int ascent = 0;
+    // The em, in 26.6 pixels, at which the faces that draw what the first
+    // lacks are drawn.
+    FT_F26Dot6 em = 0;
     bool serif = false;  // of the style the faces that draw what the others lack are asked for
     // The chosen face first, then the fallbacks, then the faces found for
     // characters that those lack; each with where it came from.
@@ -62,7 +92,43 @@ struct Font {
     // Tells this font's renderings apart from those of a font made later at
     // the same address.
     uint64_t serial = nextFontSerial();
+
+    Font() = default;
+    Font(const Font&) = delete;
+    Font& operator=(const Font&) = delete;
+    ~Font() {
+        GlyphCache& cache = glyphCache();
+        for (const auto& [character, glyph] : glyphs) {
+            cache.order.erase(glyph.use);
+            cache.bytes -= glyph.bytes;
+        }
+    }
 };
+
+// The em of a face opened for a font, in 26.6 pixels.
+FT_F26Dot6 emOf(const Face& face) {
+    if (!FT_IS_SCALABLE(face.face())) return FT_F26Dot6{face.size->metrics.y_ppem} * 64;
+    return FT_MulFix(face.face()->units_per_EM, face.size->metrics.y_scale);
+}
+
+// The ascent of the em box of a face opened at an em of the size: where its
+// typographic ascender and descender state one (as faces of Chinese
+// characters do), else its own cell divided as its ascent and descent
+// divide it.
+FT_Pos emBoxAscent(const Face& opened) {
+    const FT_Face face = opened.face();
+    const FT_Size_Metrics& metrics = opened.size->metrics;
+    const FT_Long own = face->ascender - face->descender, em = face->units_per_EM;
+    if (!FT_IS_SCALABLE(face) || own <= 0 || own == em) return metrics.ascender;
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    if (os2 && os2->version != 0xFFFF && os2->sTypoAscender - os2->sTypoDescender == em)
+        return (FT_MulFix(os2->sTypoAscender, metrics.y_scale) + 63) & -64;
+    return metrics.ascender * em / own;
+}
+
+// The ascent of the em box of the Japanese faces, in thousandths of an em:
+// IPA's faces state 1802 of 2048 units, Noto CJK's 880 of 1000.
+constexpr FT_Long kJapaneseEmBoxAscent = 880;
 
 std::shared_ptr<Font> makeFont(std::string_view face, int size, int thickness, int type, int edgeWidth) {
     auto font = std::make_shared<Font>();
@@ -75,38 +141,40 @@ std::shared_ptr<Font> makeFont(std::string_view face, int size, int thickness, i
     font->edgeWidth = (font->type & 1) ? std::clamp(edgeWidth < 0 ? 1 : edgeWidth, 1, 16) : 0;
     const ChosenFace chosen = ChooseFace(face);
     font->serif = chosen.serif;
+    const FallbackFaces fallbacks = FindFallbackFaces();
     std::vector<FaceSource> sources;
     if (chosen.source) sources.push_back(*chosen.source);
-    for (const FaceSource& s : FallbackFaces())
-        if (std::find(sources.begin(), sources.end(), s) == sources.end()) sources.push_back(s);
+    for (const std::optional<FaceSource>& s : {fallbacks.japanese, fallbacks.sans})
+        if (s && std::find(sources.begin(), sources.end(), *s) == sources.end()) sources.push_back(*s);
     if (sources.empty())
         if (auto s = AnyFace()) sources.push_back(*s);
     // The face of the name's own is sized by its cell, as the original
-    // platform sizes it; the faces that stand in for one, and those that
-    // draw what it lacks, draw at the em that the original platform's faces
-    // have at that cell, as IPA's faces do.
-    const auto byCell = [&chosen](const FaceSource& s) { return !chosen.standsIn && chosen.source == s; };
+    // platform sizes it, and the faces that draw what it lacks at its em.
+    // The faces that stand in for a face drawn at an em (and those that draw
+    // what they lack) draw at an em of the size.
+    const auto byCell = [&chosen](const FaceSource& s) { return !chosen.atEm && chosen.source == s; };
+    font->em = FT_F26Dot6{size} * 64;
     for (const FaceSource& s : sources) {
         auto f = std::make_unique<Face>();
-        if (!OpenFace(s, size, byCell(s), f.get())) continue;
+        if (!OpenFace(s, byCell(s) ? FaceSize{true, FT_F26Dot6{size} * 64} : FaceSize{false, font->em},
+                      f.get()))
+            continue;
+        if (byCell(s)) font->em = emOf(*f);
         font->faces.push_back(std::move(f));
         font->sources.push_back(s);
     }
     if (font->faces.empty()) return nullptr;
-    FT_Face primary = font->faces.front()->face;
-    FT_Pos ascender = primary->size->metrics.ascender;
-    // At an em of the size the cell is one em: the face's em box where its
-    // typographic ascender and descender state one (as faces of Chinese
-    // characters do), else its own cell divided as its ascent and descent
-    // divide it.
-    const FT_Long own = primary->ascender - primary->descender, em = primary->units_per_EM;
-    if (!byCell(font->sources.front()) && FT_IS_SCALABLE(primary) && own > 0 && own != em) {
-        const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(primary, FT_SFNT_OS2));
-        if (os2 && os2->version != 0xFFFF && os2->sTypoAscender - os2->sTypoDescender == em)
-            ascender = (FT_MulFix(os2->sTypoAscender, primary->size->metrics.y_scale) + 63) & -64;
-        else
-            ascender = ascender * em / own;
-    }
+    const Face& primary = *font->faces.front();
+    const FaceSource& first = font->sources.front();
+    FT_Pos ascender;
+    if (byCell(first))
+        ascender = CellAscent(primary);
+    else if (!chosen.atEm || chosen.source == first || fallbacks.japanese == first)
+        ascender = emBoxAscent(primary);
+    else
+        // No face of the name's script is installed: the cell keeps the
+        // baseline of the face the name stands for, whichever faces draw.
+        ascender = (FT_MulDiv(font->em, kJapaneseEmBoxAscent, 1000) + 63) & -64;
     font->ascent = static_cast<int>((ascender + 32) >> 6);
     return font;
 }
@@ -133,41 +201,47 @@ void makeEdge(Glyph& g, int w) {
 
 // The face of the font that has the character, and its glyph there: the
 // first of its faces that has it, else the installed face fontconfig finds
-// for it, opened for the font and kept with its faces. The first face's
-// .notdef where no face has it.
-FT_Face faceFor(Font& font, char32_t cp, FT_UInt* index) {
+// for it, opened for the font at its em and kept with its faces. The first
+// face's .notdef where no face has it.
+Face& faceFor(Font& font, char32_t cp, FT_UInt* index) {
     for (auto& f : font.faces)
-        if ((*index = FT_Get_Char_Index(f->face, cp)) != 0) return f->face;
+        if ((*index = FT_Get_Char_Index(f->face(), cp)) != 0) return *f;
     const std::optional<FaceSource> found = FaceForCharacter(cp, font.serif);
     if (found && std::find(font.sources.begin(), font.sources.end(), *found) == font.sources.end()) {
         auto f = std::make_unique<Face>();
-        if (OpenFace(*found, font.size, false, f.get())) {
+        if (OpenFace(*found, FaceSize{false, font.em}, f.get())) {
             font.faces.push_back(std::move(f));
             font.sources.push_back(*found);
-            if ((*index = FT_Get_Char_Index(font.faces.back()->face, cp)) != 0)
-                return font.faces.back()->face;
+            if ((*index = FT_Get_Char_Index(font.faces.back()->face(), cp)) != 0) return *font.faces.back();
         }
     }
     *index = 0;
-    return font.faces.front()->face;
+    return *font.faces.front();
 }
 
-const Glyph& glyphOf(Font& font, char32_t cp) {
-    auto found = font.glyphs.find(cp);
-    if (found != font.glyphs.end()) return found->second;
-    Glyph& g = font.glyphs[cp];
-    if (cp < 0x20) return g;  // control characters draw nothing
+void drawGlyph(Font& font, char32_t cp, Glyph& g) {
+    if (cp < 0x20) return;  // control characters draw nothing
     FT_UInt index = 0;
-    FT_Face face = faceFor(font, cp, &index);
+    Face& drawing = faceFor(font, cp, &index);
+    FT_Activate_Size(drawing.size);
+    FT_Face face = drawing.face();
     FT_Int32 flags = font.antialiased ? FT_LOAD_TARGET_NORMAL : (FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME);
-    if (FT_Load_Glyph(face, index, flags) != 0) return g;
+    if (FT_Load_Glyph(face, index, flags) != 0) return;
     FT_GlyphSlot slot = face->glyph;
     int bold = 0;
     if (font.thickness >= 7 && slot->format == FT_GLYPH_FORMAT_OUTLINE) {
         bold = font.size * (font.thickness - 6) * 64 / 48;
         FT_Outline_Embolden(&slot->outline, bold);
     }
-    if (FT_Render_Glyph(slot, font.antialiased ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) != 0) return g;
+    // A glyph past the ceiling is left out as one that cannot be drawn is.
+    if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+        FT_BBox box;
+        FT_Outline_Get_CBox(&slot->outline, &box);
+        if (box.xMax - box.xMin > FT_Pos{kMaxGlyphSide} * 64 ||
+            box.yMax - box.yMin > FT_Pos{kMaxGlyphSide} * 64)
+            return;
+    }
+    if (FT_Render_Glyph(slot, font.antialiased ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) != 0) return;
     g.advance = static_cast<int>((slot->advance.x + bold + 32) >> 6);
     const FT_Bitmap& bm = slot->bitmap;
     g.left = slot->bitmap_left;
@@ -189,6 +263,31 @@ const Glyph& glyphOf(Font& font, char32_t cp) {
         }
     }
     if (font.edgeWidth) makeEdge(g, font.edgeWidth);
+}
+
+// The glyph of the character, kept or drawn now. The reference holds until
+// the next call, which may drop the glyphs of any font used least recently
+// to keep the cache within its ceiling (drawn again when next needed).
+const Glyph& glyphOf(Font& font, char32_t cp) {
+    GlyphCache& cache = glyphCache();
+    const auto found = font.glyphs.find(cp);
+    if (found != font.glyphs.end()) {
+        cache.order.splice(cache.order.begin(), cache.order, found->second.use);
+        return found->second;
+    }
+    Glyph& g = font.glyphs[cp];
+    drawGlyph(font, cp, g);
+    g.bytes = kGlyphEntryBytes + static_cast<int64_t>(g.ink.capacity() + g.edge.capacity());
+    cache.order.push_front({&font, cp});
+    g.use = cache.order.begin();
+    cache.bytes += g.bytes;
+    while (cache.bytes > kMaxCachedGlyphBytes && cache.order.size() > 1) {
+        const GlyphUse last = cache.order.back();
+        const auto dropped = last.font->glyphs.find(last.character);
+        cache.bytes -= dropped->second.bytes;
+        cache.order.pop_back();
+        last.font->glyphs.erase(dropped);
+    }
     return g;
 }
 
@@ -205,17 +304,9 @@ int lackedBy(Font& font, std::string_view text) {
     return lacking;
 }
 
-// The cache is bounded by emptying it before a text is laid out, never while
-// a text holds references to glyphs it has already placed.
-void makeRoomForGlyphs(Font& font, size_t count) {
-    if (font.glyphs.size() + count > kMaxCachedGlyphs) font.glyphs.clear();
-}
-
 int widthOf(Font& font, std::string_view text) {
     int w = 0;
-    const std::u32string chars = Utf8ToCodePoints(text);
-    makeRoomForGlyphs(font, chars.size());
-    for (char32_t c : chars)
+    for (char32_t c : Utf8ToCodePoints(text))
         w += glyphOf(font, c).advance;
     return w;
 }
@@ -262,20 +353,20 @@ void paint(Rendered& r, int gx, int gy, int w, int h, const std::vector<uint8_t>
 }
 
 bool render(Font& font, std::string_view text, uint32_t colour, uint32_t edgeColour, Rendered* r) {
-    std::u32string chars = Utf8ToCodePoints(text);
-    makeRoomForGlyphs(font, chars.size());
+    // The glyphs with ink, where their pens stand; each is looked up again
+    // as it is painted, since a long text may have dropped it from the cache.
     struct Placed {
-        const Glyph* g;
+        char32_t character;
         int pen;
     };
     // Texts are drawn a glyph at a time every frame: the buffers stay.
     thread_local std::vector<Placed> placed;
     placed.clear();
     int pen = 0, minX = 0, minY = 0, maxX = 0, maxY = font.size;
-    for (char32_t c : chars) {
+    for (char32_t c : Utf8ToCodePoints(text)) {
         const Glyph& g = glyphOf(font, c);
-        placed.push_back({&g, pen});
         if (g.width > 0) {
+            placed.push_back({c, pen});
             int lx = font.edgeWidth ? g.edgeLeft : g.left, ty = font.edgeWidth ? g.edgeTop : g.top;
             int w = font.edgeWidth ? g.edgeWidth : g.width, h = font.edgeWidth ? g.edgeHeight : g.height;
             minX = std::min(minX, pen + lx);
@@ -293,14 +384,16 @@ bool render(Font& font, std::string_view text, uint32_t colour, uint32_t edgeCol
     r->originY = -minY;
     r->pixels.assign(static_cast<size_t>(r->width) * r->height, 0);
     if (font.edgeWidth)
-        for (const Placed& p : placed)
-            if (p.g->width > 0)
-                paint(*r, r->originX + p.pen + p.g->edgeLeft, r->originY + font.ascent - p.g->edgeTop,
-                      p.g->edgeWidth, p.g->edgeHeight, p.g->edge, edgeColour);
-    for (const Placed& p : placed)
-        if (p.g->width > 0)
-            paint(*r, r->originX + p.pen + p.g->left, r->originY + font.ascent - p.g->top, p.g->width,
-                  p.g->height, p.g->ink, colour);
+        for (const Placed& p : placed) {
+            const Glyph& g = glyphOf(font, p.character);
+            paint(*r, r->originX + p.pen + g.edgeLeft, r->originY + font.ascent - g.edgeTop, g.edgeWidth,
+                  g.edgeHeight, g.edge, edgeColour);
+        }
+    for (const Placed& p : placed) {
+        const Glyph& g = glyphOf(font, p.character);
+        paint(*r, r->originX + p.pen + g.left, r->originY + font.ascent - g.top, g.width, g.height, g.ink,
+              colour);
+    }
     return true;
 }
 

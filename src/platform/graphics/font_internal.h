@@ -7,6 +7,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_SIZES_H
 
 #include <cstdint>
 #include <memory>
@@ -31,32 +32,52 @@ struct FaceSource {
     }
 };
 
-struct Face {
+// A face opened once for every font drawn with it: what FreeType works out
+// for a face (the hinter's look at its whole character map, at the first
+// glyph) is worked out once, however many fonts use it.
+struct OpenedFace {
     FT_Face face = nullptr;
     std::shared_ptr<const FontFile> memory;  // kept alive while the face lives
-    ~Face() {
+    ~OpenedFace() {
         if (face) FT_Done_Face(face);
+    }
+};
+
+// A face at the size of one font: its own size object of the shared face,
+// made the face's active one before each glyph is loaded.
+struct Face {
+    std::shared_ptr<OpenedFace> opened;
+    FT_Size size = nullptr;
+    FT_Face face() const { return opened->face; }
+    ~Face() {
+        if (size) FT_Done_Size(size);
     }
 };
 
 // --- Faces (font_faces.cpp) ---
 
 // The face a font of that name is drawn with, where one is: one of the
-// game's registered faces, an installed face of that family, or an installed
-// face that stands in for a face of the original platform; and what the
-// faces that draw it stand in for.
+// game's registered faces (of the weight and style of plain text, where the
+// game registered several of that name), an installed face of that family,
+// or an installed face that stands in for a face of the original platform;
+// and how the faces that draw it are sized.
 struct ChosenFace {
     std::optional<FaceSource> source;
-    // For a Japanese face of the original platform, or one no desktop has
-    // (which the default Japanese face draws). Those have a cell of one em,
-    // as IPA's faces do: each face that draws the font draws at an em of the
-    // size.
-    bool standsIn = false;
+    // A face of the original platform whose stand-ins draw at an em of the
+    // size (the faces of a cell of one em, as IPA's faces have), or one no
+    // desktop has (which the default Japanese face draws). Otherwise the
+    // chosen face is sized by its own cell, and the faces that draw what it
+    // lacks at its em.
+    bool atEm = false;
     bool serif = false;  // characters the faces lack are asked for with serifs
 };
 ChosenFace ChooseFace(std::string_view name);
-// The faces that draw what a face lacks, and anything unknown.
-std::vector<FaceSource> FallbackFaces();
+// The faces that draw what a face lacks, and anything unknown: a Japanese
+// face, where one is installed, and DejaVu Sans.
+struct FallbackFaces {
+    std::optional<FaceSource> japanese, sans;
+};
+FallbackFaces FindFallbackFaces();
 // Where none of those is installed: the face fontconfig takes for sans-serif.
 std::optional<FaceSource> AnyFace();
 // The installed face that draws a character the faces of a font lack: the
@@ -64,9 +85,19 @@ std::optional<FaceSource> AnyFace();
 // whose character set, which fontconfig reads from its character map, holds
 // it; none where no installed face does. The answer is kept.
 std::optional<FaceSource> FaceForCharacter(char32_t c, bool serif);
-// Opens the face sized to the pixels given: its cell (ascent plus descent)
-// or its em; false when it cannot be opened or sized.
-bool OpenFace(const FaceSource& source, int size, bool cell, Face* out);
+// How a face is opened for a font: sized so that its cell, as Windows takes
+// it (the Windows ascent and descent of its OS/2 table, else those of its
+// horizontal header), is the pixels given; or so that its em is.
+struct FaceSize {
+    bool cell = false;
+    FT_F26Dot6 pixels = 0;  // 26.6
+};
+// Opens the face at that size, sharing the face with the other fonts that
+// use it; false when it cannot be opened or sized.
+bool OpenFace(const FaceSource& source, FaceSize size, Face* out);
+// The ascent of the cell of a face opened by its cell, in 26.6 pixels: its
+// Windows ascent, rounded up as FreeType rounds its own.
+FT_Pos CellAscent(const Face& face);
 
 // --- The name table (font_name_table.cpp) ---
 
@@ -79,9 +110,10 @@ std::vector<std::string> NamesOf(FT_Face face);
 // Whether FreeType may open face `index` of a font file's bytes, read before
 // it does: the file's table directory in place, and a character map whose
 // records name at most kMaxFontCharacterMaps subtables, of which FreeType
-// checks at most kMaxFontCharacterMapBytes. With rewrite, records that name
-// one subtable are made one, in place, so that FreeType checks it once;
-// without, the bytes are only read and a subtable named twice does not fit.
+// checks at most kMaxFontCharacterMapBytes, each mapping at most
+// kMaxFontMappedCharacters. With rewrite, records that name one subtable are
+// made one, in place, so that FreeType checks it once; without, the bytes
+// are only read and a subtable named twice does not fit.
 // False as well once SIGTERM or SIGINT came.
 bool FitCharacterMap(std::span<uint8_t> bytes, int index, bool rewrite);
 

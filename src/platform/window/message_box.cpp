@@ -185,7 +185,8 @@ MessageBoxResult show(std::string caption, std::string text, MessageBoxButtons b
 // lacks fewer: a value the words carry (a path with a rare kanji) lacks its
 // characters in both, and the words the faces have stay.
 void TakeWordsTheFacesHave(std::span<std::string> texts,
-                           const std::function<int(const std::string&)>& lacking) {
+                           const std::function<int(const std::string&)>& lacking,
+                           std::span<const std::string> given) {
     if (!englishWords()) return;
     std::string joined, english;
     for (const std::string& t : texts)
@@ -193,9 +194,9 @@ void TakeWordsTheFacesHave(std::span<std::string> texts,
     const int lacked = lacking(joined);
     if (lacked == 0) return;
     std::vector<std::string> words;
-    for (const std::string& t : texts) {
-        std::string w = englishWords()(t);
-        words.push_back(w.empty() ? t : std::move(w));
+    for (size_t i = 0; i < texts.size(); ++i) {
+        std::string w = i < given.size() && !given[i].empty() ? given[i] : englishWords()(texts[i]);
+        words.push_back(w.empty() ? texts[i] : std::move(w));
         english += words.back();
     }
     // Without any face the system's box shows them, whose fonts seldom hold Japanese.

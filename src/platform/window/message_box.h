@@ -63,6 +63,10 @@ void MessageBox_SetEnglishWords(std::function<std::string(const std::string&)> e
 // The texts in words the faces have, as the boxes show them, and the error
 // report drawn in the game's window: where the faces lack characters of them
 // (`lacking` counts those of a text, -1 where no face is installed), each
-// text that has English words takes them, where those lack fewer.
+// text that has English words takes them, where those lack fewer. The
+// caller may give the English of a text that the words given at the start
+// do not hold whole (a text it built of several), by its index; the others
+// are empty.
 void TakeWordsTheFacesHave(std::span<std::string> texts,
-                           const std::function<int(const std::string&)>& lacking);
+                           const std::function<int(const std::string&)>& lacking,
+                           std::span<const std::string> english = {});

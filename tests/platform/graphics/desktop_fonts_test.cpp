@@ -22,7 +22,6 @@
 #include "platform/window/message_box_layout.h"
 #include "platform/window/win.h"
 #include "support/desktop_fonts.h"
-#include "support/font_writer.h"
 #include "support/headless_platform.h"
 #include "support/temp_folder.h"
 #include "support/virtual_display.h"
@@ -165,23 +164,6 @@ std::u32string boxCharacters() {
     return characters + U"！ＡＢＣ１２３ｶﾀｶﾅ";
 }
 
-// A face of the characters given (none of fontconfig's whole Japanese set)
-// in a folder of its own under the folder given; the folder.
-std::string faceFolder(const TempFolder& folder, const std::string& family, const std::u32string& characters,
-                       int ascender = 880, int descender = -120) {
-    TestFaceSpec spec;
-    spec.family = family;
-    spec.characters = characters;
-    spec.ascender = ascender;
-    spec.descender = descender;
-    spec.typoAscender = 880;
-    spec.typoDescender = -120;
-    std::string name = family;
-    std::erase(name, ' ');
-    const std::string path = folder.Write(name + "/" + name + ".ttf", TestFace(spec));
-    return std::filesystem::path(path).parent_path().string();
-}
-
 // A desktop whose Japanese face is IPA's, VL Gothic (a family the engine
 // names), Misaki (one it does not: fontconfig finds it for Japanese), each
 // beside DejaVu, draws the game's Japanese text in every face a game names
@@ -201,9 +183,9 @@ TEST(DesktopFonts, JapaneseTextDrawsWithTheDesktopsJapaneseFace) {
     TempFolder faces;
     std::u32string lacking = boxCharacters();
     std::erase_if(lacking, [](char32_t c) { return c == U'確' || c >= 0xFF00; });
-    const std::string kana = faceFolder(faces, "Test Kana", boxCharacters());
-    const std::string lackingOne = faceFolder(faces, "IPAPGothic", lacking);
-    const std::string extra = faceFolder(faces, "Test Extra", U"確！ＡＢＣ１２３ｶﾀｶﾅ");
+    const std::string kana = DesktopFaceFolder(faces, "Test Kana", boxCharacters());
+    const std::string lackingOne = DesktopFaceFolder(faces, "IPAPGothic", lacking);
+    const std::string extra = DesktopFaceFolder(faces, "Test Extra", U"確！ＡＢＣ１２３ｶﾀｶﾅ");
     struct Case {
         const char* name;
         std::vector<std::string> folders;
@@ -300,12 +282,13 @@ TEST(DesktopFonts, AFaceThatStandsInDrawsAtTheEmOfTheFaceItStandsFor) {
     };
     const Desktop desktops[] = {
         {"IPA's cell",
-         {faceFolder(faces, "IPAGothic", characters), faceFolder(faces, "IPAPGothic", characters)}},
+         {DesktopFaceFolder(faces, "IPAGothic", characters),
+          DesktopFaceFolder(faces, "IPAPGothic", characters)}},
         {"Noto Sans CJK's cell",
-         {faceFolder(faces, "Noto Sans Mono CJK JP", characters, 1160, -288),
-          faceFolder(faces, "Noto Sans CJK JP", characters, 1160, -288)}},
-        {"VL Gothic's cell", {faceFolder(faces, "VL Gothic", characters, 1000, -270)}},
-        {"a cell no name finds", {faceFolder(faces, "Test Kana", characters, 1160, -288)}},
+         {DesktopFaceFolder(faces, "Noto Sans Mono CJK JP", characters, 1160, -288),
+          DesktopFaceFolder(faces, "Noto Sans CJK JP", characters, 1160, -288)}},
+        {"VL Gothic's cell", {DesktopFaceFolder(faces, "VL Gothic", characters, 1000, -270)}},
+        {"a cell no name finds", {DesktopFaceFolder(faces, "Test Kana", characters, 1160, -288)}},
     };
     const std::vector<std::string> names = {"MS Gothic", "MS UI Gothic", "Meiryo", kUnknownFace};
     std::string requests;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cmath>
@@ -261,7 +262,10 @@ TEST_F(Fonts, FacesAreRegisteredUpToTheirCeilingsUntilTheGameIsToEnd) {
 // once, and the face opens as if it had one. More subtables than the
 // ceiling, or more bytes to check in them (variation selectors that each
 // name one table of variations), leave the face out; a collection of faces
-// that share one map registers them all.
+// that share one map registers them all. So does a subtable that maps more
+// characters than the ceiling (here groups of one character each that map
+// to no glyph), which FreeType's hinter walks through one by one from each
+// script's ranges at the face's first glyph.
 TEST_F(Fonts, ACharacterMapGetsEachSubtableCheckedOnceWithinItsCeilings) {
     struct Case {
         const char* what;
@@ -269,17 +273,19 @@ TEST_F(Fonts, ACharacterMapGetsEachSubtableCheckedOnceWithinItsCeilings) {
         int faces;  // in a collection of them
         bool registered;
     };
-    const auto map = [](int records, int subtables, int selectors = 0, int ranges = 0) {
+    const auto map = [](int records, int subtables, int selectors = 0, int ranges = 0, int groups = 2000) {
         TestFaceSpec spec;
         spec.family = "Game Font A";
         spec.characters = U"AB";
         spec.mapRecords = records;
         spec.mapSubtables = subtables;
-        spec.paddingGroups = 2000;
+        spec.paddingGroups = groups;
         spec.variationSelectors = selectors;
         spec.variationRanges = ranges;
         return spec;
     };
+    // Beside the two characters of the face.
+    const int groupsAtTheCeiling = static_cast<int>(kMaxFontMappedCharacters) - 2;
     const int rangesPastTheCeiling = static_cast<int>(kMaxFontCharacterMapBytes / 4 / 1000 + 1);
     const Case cases[] = {
         {"a subtable named by 65,535 records", map(65535, 1), 1, true},
@@ -288,6 +294,8 @@ TEST_F(Fonts, ACharacterMapGetsEachSubtableCheckedOnceWithinItsCeilings) {
         {"one subtable more", map(kMaxFontCharacterMaps + 1, kMaxFontCharacterMaps + 1), 1, false},
         {"variation selectors within the bytes", map(2, 1, 1000, rangesPastTheCeiling / 2), 1, true},
         {"variation selectors past the bytes", map(2, 1, 1000, rangesPastTheCeiling), 1, false},
+        {"as many characters as the ceiling", map(2, 1, 0, 0, groupsAtTheCeiling), 1, true},
+        {"one character more", map(2, 1, 0, 0, groupsAtTheCeiling + 1), 1, false},
     };
     TempFolder folder;
     const auto drawn = [](KitHandle font, const char* text) {
@@ -335,6 +343,79 @@ TEST_F(Fonts, AFullGlyphCacheDrawsTextThatMeetsItHalfway) {
     ASSERT_EQ(Fnt_DrawStringToPixels(expected.data(), 64, 32, 0, 0, text, 0xFFFFFFFFu, fresh), 0);
     EXPECT_EQ(drawn, expected);
     EXPECT_NE(drawn, std::vector<uint32_t>(64 * 32, 0xFF000000u));
+}
+
+// The bytes that the process's allocations hold now.
+int64_t allocatedBytes() {
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<int64_t>(info.uordblks + info.hblkhd);
+}
+
+// The glyphs that fonts keep to draw again hold at most their ceiling
+// together, however many fonts draw however many large glyphs: 24 fonts of
+// 128 pixels with outlines, each drawing 200 kanji, once kept 4,096 glyphs
+// a font, about 30 KB each. A text drawn again past the ceiling draws as it
+// did.
+TEST_F(Fonts, TheGlyphsOfAllFontsHoldAtMostTheirCeiling) {
+    std::vector<std::string> texts;
+    for (char32_t first = 0x4E00; first < 0x4E00 + 200; first += 20) {
+        std::string text;
+        for (char32_t c = first; c < first + 20; ++c) {
+            text += static_cast<char>(0xE0 | (c >> 12));
+            text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            text += static_cast<char>(0x80 | (c & 0x3F));
+        }
+        texts.push_back(text);
+    }
+    const auto drawn = [](KitHandle font, const std::string& text) {
+        Clear();
+        EXPECT_EQ(
+            Fnt_DrawStringHandle(0, 0, text, Gfx_GetColor(255, 255, 255), font, Gfx_GetColor(255, 0, 0)), 0);
+        int w = 0, h = 0;
+        return Gfx_ReadScreenPixels(&w, &h);
+    };
+    std::vector<KitHandle> fonts;
+    for (int i = 0; i < 24; ++i)
+        fonts.push_back(Fnt_CreateHandle("MS Gothic", 128, -1, 1));
+    ASSERT_GT(fonts.back(), 0);
+    const std::vector<uint32_t> first = drawn(fonts.front(), texts.front());
+    const int64_t before = allocatedBytes();
+    int64_t most = 0;
+    for (KitHandle font : fonts)
+        for (const std::string& text : texts) {
+            drawn(font, text);
+            most = std::max(most, allocatedBytes() - before);
+        }
+    // Beside the glyphs, what drawing holds: the last text's rendering, the
+    // kept renderings, the draw list.
+    EXPECT_LE(most, kMaxCachedGlyphBytes + (int64_t{16} << 20));
+    EXPECT_EQ(drawn(fonts.front(), texts.front()), first);
+    for (KitHandle font : fonts)
+        Fnt_DeleteHandle(font);
+}
+
+// A glyph past the ceiling of its side draws nothing, in no time: a game's
+// face whose cell is one unit of its em once drew a glyph of 16,000 pixels a
+// side at size 16, 256 MB in a second, and one of the sizes above it took
+// gigabytes.
+TEST_F(Fonts, AGlyphPastTheCeilingOfItsSideDrawsNothing) {
+    TestFaceSpec spec{.family = "Game Font A",
+                      .characters = U"AB",
+                      .ascender = 1,
+                      .descender = 0,
+                      .typoAscender = 880,
+                      .typoDescender = -120};
+    TempFolder folder;
+    const std::string path = folder.Write("game.ttf", TestFace(spec));
+    ASSERT_EQ(Fnt_AddPrivateFontFile(path.c_str()), 1);
+    const KitHandle font = Fnt_CreateHandle("Game Font A", 16, -1, 0);
+    ASSERT_GT(font, 0);
+    const int64_t before = allocatedBytes();
+    EXPECT_EQ(Fnt_DrawStringHandle(0, 0, "A", Gfx_GetColor(255, 255, 255), font), 0);
+    EXPECT_LT(allocatedBytes() - before, int64_t{16} << 20);
+    EXPECT_EQ(inkOnScreen().count, 0);
+    Fnt_DeleteHandle(font);
+    Fnt_RemovePrivateFontFile(path.c_str());
 }
 
 TEST(FontLifetime, CallsOutsideTheRunningPlatformDoNothing) {
