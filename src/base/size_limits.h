@@ -133,6 +133,12 @@ constexpr int64_t kMaxSoundFileBytes = int64_t{256} << 20;
 // above holds fewer than five samples per byte.
 constexpr int64_t kMaxSoundFileSamples = kMaxSoundFileBytes * 5;
 
+// Channels of a WAV file that is played, folded to stereo by its speakers: a
+// file of more is refused as one that cannot be decoded. Eight are the
+// speakers of 7.1, the widest layout whose channel order players agree on;
+// the sounds of games are mono or stereo.
+constexpr int kMaxWavChannels = 8;
+
 // Bytes of a MIDI song. Songs are tens of kilobytes; each event held takes
 // several times its bytes, so this bounds what a song costs.
 constexpr int64_t kMaxMidiFileBytes = int64_t{16} << 20;

@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+#include "base/size_limits.h"
+
 struct OggVorbis_File;
 struct OggOpusFile;
 struct mpg123_handle_struct;
@@ -24,10 +26,6 @@ enum class SoundCodec : uint8_t { None, Wav, Vorbis, Opus, Mp3 };
 // Longest format chunk shown to libsndfile: every WAV form describes itself
 // in at most 50 bytes, and the rest of a longer chunk is left out.
 constexpr size_t kWavFormatShown = 256;
-
-// The most channels of a WAV file played, folded to stereo: the speakers of
-// 7.1, the widest layout whose channel order players agree on.
-constexpr int kMaxWavChannels = 8;
 
 // What libsndfile reads of a WAV image: a head made here (a RIFF header and
 // the file's format chunk) and then the file's data chunk where it lies. The
