@@ -10,6 +10,7 @@
 #include "base/size_limits.h"
 #include "platform/audio/vorbis_headers.h"
 #include "platform/backend/backend.h"
+#include "platform/images/ogg_pages.h"
 
 namespace platform {
 namespace {
@@ -159,29 +160,15 @@ struct Headers {
 // the first stream whose first page begins with a Vorbis identification, then
 // that stream's next two packets.
 bool readHeaders(const uint8_t* data, size_t bytes, Headers* out) {
-    ogg_sync_state sync;
-    ogg_sync_init(&sync);
+    OggPages pages;
+    OggPages_Start(pages, data, bytes);
     ogg_stream_state stream;
     ogg_stream_init(&stream, 0);
     bool streamFound = false;
     int packets = 0;
-    constexpr size_t kFeed = 4096;
-    size_t fed = 0;
     bool done = false;
-    while (!done) {
-        ogg_page page;
-        const int got = ogg_sync_pageout(&sync, &page);
-        if (got < 0) continue;
-        if (got == 0) {
-            if (fed >= bytes) break;
-            const size_t n = std::min(kFeed, bytes - fed);
-            char* buffer = ogg_sync_buffer(&sync, static_cast<long>(n));
-            if (!buffer) break;
-            std::memcpy(buffer, data + fed, n);
-            ogg_sync_wrote(&sync, static_cast<long>(n));
-            fed += n;
-            continue;
-        }
+    ogg_page page;
+    while (!done && OggPages_Next(pages, &page)) {
         if (!streamFound) {
             if (!ogg_page_bos(&page)) break;
             ogg_stream_reset_serialno(&stream, ogg_page_serialno(&page));
@@ -212,7 +199,6 @@ bool readHeaders(const uint8_t* data, size_t bytes, Headers* out) {
         if (packets == 3) done = true;
     }
     ogg_stream_clear(&stream);
-    ogg_sync_clear(&sync);
     return packets == 3;
 }
 
@@ -296,13 +282,11 @@ int64_t linkTagsHeld(const uint8_t* data, size_t bytes, int64_t* widestPacket) {
         int packets = 0;
     };
     std::vector<Stream> streams;
-    ogg_sync_state sync;
-    ogg_sync_init(&sync);
+    OggPages pages;
+    OggPages_Start(pages, data, bytes);
     int64_t held = 0;
     int open = 0;
     bool pastBeginnings = false;
-    constexpr size_t kFeed = 64 << 10;
-    size_t fed = 0;
     const auto close = [&](Stream& s) {
         if (s.open) {
             ogg_stream_clear(&s.state);
@@ -310,20 +294,8 @@ int64_t linkTagsHeld(const uint8_t* data, size_t bytes, int64_t* widestPacket) {
         }
         s.open = false;
     };
-    while (!pastBeginnings || open > 0) {
-        ogg_page page;
-        const int got = ogg_sync_pageout(&sync, &page);
-        if (got < 0) continue;
-        if (got == 0) {
-            if (fed >= bytes) break;
-            const size_t n = std::min(kFeed, bytes - fed);
-            char* buffer = ogg_sync_buffer(&sync, static_cast<long>(n));
-            if (!buffer) break;
-            std::memcpy(buffer, data + fed, n);
-            ogg_sync_wrote(&sync, static_cast<long>(n));
-            fed += n;
-            continue;
-        }
+    ogg_page page;
+    while ((!pastBeginnings || open > 0) && OggPages_Next(pages, &page)) {
         const int serial = ogg_page_serialno(&page);
         auto stream =
             std::find_if(streams.begin(), streams.end(), [&](const Stream& s) { return s.serial == serial; });
@@ -359,7 +331,6 @@ int64_t linkTagsHeld(const uint8_t* data, size_t bytes, int64_t* widestPacket) {
     }
     for (Stream& s : streams)
         close(s);
-    ogg_sync_clear(&sync);
     return held;
 }
 

@@ -23,13 +23,46 @@ constexpr int64_t kOpusLinkBytes = 1024;
 // bits of a float; at the low rates coded as speech, to a thousandth).
 constexpr int64_t kOpusSettleFrames = 24000;
 
-}  // namespace
+struct OpusState {
+    OggOpusFile* file = nullptr;
+    // What the tags of its links hold (Opus_TagsHeldBytes), counted as it
+    // opened and taken by the decoders opened like it.
+    int64_t tagsBytes = 0;
+    // Frames of all their channels, decoded and not yet folded to stereo.
+    std::vector<float> unfolded;
+    int unfoldedChannels = 0;
+    int64_t unfoldedFrames = 0;
+    int64_t unfoldedAt = 0;
 
-bool openOpus(SoundDecoder& d, int64_t mostStateBytes, int64_t knownTags) {
+    OpusState() = default;
+    OpusState(const OpusState&) = delete;
+    OpusState& operator=(const OpusState&) = delete;
+    ~OpusState() {
+        if (file) op_free(file);
+    }
+};
+
+// Opus grows with its streams (76 KB open and 46 KB more once it has read, in
+// stereo) and keeps the headers of every link of a chain, their tags as
+// openOpus counted them.
+int64_t opusStateBytes(const OpusState& opus) {
+    constexpr int64_t kKiB = 1024;
+    const OpusHead* head = op_head(opus.file, -1);
+    return 128 * kKiB + 32 * kKiB * (head ? head->channel_count : 2) +
+           kOpusLinkBytes * op_link_count(opus.file) + opus.tagsBytes +
+           static_cast<int64_t>(sizeof(OpusState));
+}
+
+bool detectsOpus(const std::vector<uint8_t>& image) {
+    return oggPacketBegins(image, "OpusHead", 8);
+}
+
+bool openOpus(SoundDecoder& d, int64_t mostStateBytes, const SoundDecoder* like) {
+    OpusState& opus = makeState<OpusState>(d);
     // The links and the tags of every link, which the library reads and
     // keeps as it opens the file, count before it sees a byte; a decoder
     // opened like one that is open has them from it.
-    int64_t tags = knownTags;
+    int64_t tags = like ? stateOf<OpusState>(*like).tagsBytes : -1;
     if (tags < 0) {
         std::vector<OggSpan> spans;
         if (!findOggLinks(*d.image, &spans)) return false;
@@ -39,28 +72,29 @@ bool openOpus(SoundDecoder& d, int64_t mostStateBytes, int64_t knownTags) {
         d.lackedRoom = true;
         return false;
     }
-    d.opusTagsBytes = tags;
+    opus.tagsBytes = tags;
     int error = 0;
-    d.opus = op_open_memory(d.image->data(), d.image->size(), &error);
-    if (!d.opus) return false;
+    opus.file = op_open_memory(d.image->data(), d.image->size(), &error);
+    if (!opus.file) return false;
     d.seekable = true;
     // Played as stereo at 48 kHz, each link of a chain folded from its own
     // channels as Vorbis is.
     d.channels = 2;
     int widest = 1;
-    for (int link = 0; link < op_link_count(d.opus); ++link)
-        widest = std::max(widest, op_channel_count(d.opus, link));
-    d.sourceChannels = widest;
-    d.unfolded.resize(static_cast<size_t>(widest) * kOpusChunkFrames);
+    for (int link = 0; link < op_link_count(opus.file); ++link)
+        widest = std::max(widest, op_channel_count(opus.file, link));
+    opus.unfolded.resize(static_cast<size_t>(widest) * kOpusChunkFrames);
     d.rate = 48000;
-    const ogg_int64_t total = op_pcm_total(d.opus, -1);
+    const ogg_int64_t total = op_pcm_total(opus.file, -1);
     if (total < 0) return false;
     d.lengthFrames = total;
-    if (const OpusTags* tags = op_tags(d.opus, -1)) {
-        for (int i = 0; i < tags->comments; ++i)
-            if (tags->user_comments[i] && tags->comment_lengths[i] > 0)
-                readLoopComment(tags->user_comments[i], static_cast<size_t>(tags->comment_lengths[i]), d);
+    if (const OpusTags* comments = op_tags(opus.file, -1)) {
+        for (int i = 0; i < comments->comments; ++i)
+            if (comments->user_comments[i] && comments->comment_lengths[i] > 0)
+                readLoopComment(comments->user_comments[i], static_cast<size_t>(comments->comment_lengths[i]),
+                                d);
     }
+    d.stateBytes = opusStateBytes(opus);
     return true;
 }
 
@@ -68,41 +102,42 @@ bool openOpus(SoundDecoder& d, int64_t mostStateBytes, int64_t knownTags) {
 // gives as many as its buffer holds of the link's channels, and a chain whose
 // links differ in channels would otherwise give more frames than were asked.
 int64_t readOpus(SoundDecoder& d, float* out, int64_t frames) {
+    OpusState& opus = stateOf<OpusState>(d);
     int64_t done = 0;
     int holes = 0;
     while (done < frames) {
-        if (d.unfoldedAt == d.unfoldedFrames) {
+        if (opus.unfoldedAt == opus.unfoldedFrames) {
             int link = 0;
             const int got =
-                op_read_float(d.opus, d.unfolded.data(), static_cast<int>(d.unfolded.size()), &link);
+                op_read_float(opus.file, opus.unfolded.data(), static_cast<int>(opus.unfolded.size()), &link);
             if (got == OP_HOLE && ++holes < 64) continue;
             if (got < 0) {
                 d.failed = true;
                 return done > 0 ? done : -1;
             }
             if (got == 0) break;
-            d.unfoldedChannels = op_channel_count(d.opus, link);
-            d.unfoldedFrames = got;
-            d.unfoldedAt = 0;
+            opus.unfoldedChannels = op_channel_count(opus.file, link);
+            opus.unfoldedFrames = got;
+            opus.unfoldedAt = 0;
         }
-        const int64_t n = std::min(frames - done, d.unfoldedFrames - d.unfoldedAt);
-        const int channels = d.unfoldedChannels;
-        const float* in = d.unfolded.data() + d.unfoldedAt * channels;
+        const int64_t n = std::min(frames - done, opus.unfoldedFrames - opus.unfoldedAt);
+        const int channels = opus.unfoldedChannels;
+        const float* in = opus.unfolded.data() + opus.unfoldedAt * channels;
         foldToStereo(
             channels, n, [in, channels](int c, int64_t i) { return in[i * channels + c]; }, out + done * 2);
-        d.unfoldedAt += n;
+        opus.unfoldedAt += n;
         done += n;
     }
-    d.framePosition += done;
     return done;
 }
 
 // Seeks that far before the frame and decodes up to it; the frames of the
 // packet that reach past it wait in unfolded, as a read leaves them.
 bool seekOpus(SoundDecoder& d, int64_t frame) {
+    OpusState& opus = stateOf<OpusState>(d);
     const int64_t from = std::max<int64_t>(0, frame - kOpusSettleFrames);
-    d.unfoldedFrames = d.unfoldedAt = 0;
-    if (op_pcm_seek(d.opus, from) != 0) {
+    opus.unfoldedFrames = opus.unfoldedAt = 0;
+    if (op_pcm_seek(opus.file, from) != 0) {
         d.failed = true;
         return false;
     }
@@ -110,34 +145,23 @@ bool seekOpus(SoundDecoder& d, int64_t frame) {
     int holes = 0;
     while (left > 0) {
         int link = 0;
-        const int got = op_read_float(d.opus, d.unfolded.data(), static_cast<int>(d.unfolded.size()), &link);
+        const int got =
+            op_read_float(opus.file, opus.unfolded.data(), static_cast<int>(opus.unfolded.size()), &link);
         if (got == OP_HOLE && ++holes < 64) continue;
         if (got < 0) d.failed = true;
         if (got <= 0) return false;
         if (got > left) {
-            d.unfoldedChannels = op_channel_count(d.opus, link);
-            d.unfoldedFrames = got;
-            d.unfoldedAt = left;
+            opus.unfoldedChannels = op_channel_count(opus.file, link);
+            opus.unfoldedFrames = got;
+            opus.unfoldedAt = left;
         }
         left -= std::min<int64_t>(got, left);
     }
     return true;
 }
 
-void closeOpus(SoundDecoder& d) {
-    if (d.opus) op_free(d.opus);
-    d.opus = nullptr;
-    d.opusTagsBytes = 0;
-}
+}  // namespace
 
-// Opus grows with its streams (76 KB open and 46 KB more once it has read, in
-// stereo) and keeps the headers of every link of a chain, their tags as
-// openOpus counted them.
-int64_t opusStateBytes(const SoundDecoder& d) {
-    constexpr int64_t kKiB = 1024;
-    const OpusHead* head = op_head(d.opus, -1);
-    return 128 * kKiB + 32 * kKiB * (head ? head->channel_count : 2) +
-           kOpusLinkBytes * op_link_count(d.opus) + d.opusTagsBytes;
-}
+const SoundFormat kOpusFormat{detectsOpus, openOpus, readOpus, seekOpus};
 
 }  // namespace platform::decoding

@@ -34,6 +34,16 @@ void readLoopComment(const char* comment, size_t length, SoundDecoder& d) {
     take("LOOPLENGTH=", &d.commentLoopLength);
 }
 
+// The first Ogg page's packet names the codec.
+bool oggPacketBegins(const std::vector<uint8_t>& image, const char* magic, size_t bytes) {
+    if (image.size() < 27 || std::memcmp(image.data(), "OggS", 4) != 0) return false;
+    const size_t segments = image[26];
+    const size_t packet = 27 + segments;
+    // Eight bytes, as many as the longest name of a codec.
+    if (image.size() < packet + 8) return false;
+    return std::memcmp(image.data() + packet, magic, bytes) == 0;
+}
+
 bool findOggLinks(const std::vector<uint8_t>& image, std::vector<OggSpan>* links) {
     switch (Ogg_FindLinks(image, links)) {
         case OggScan::Found:
@@ -52,28 +62,30 @@ bool findOggLinks(const std::vector<uint8_t>& image, std::vector<OggSpan>* links
 
 // ---- memory readers for the libraries ----
 
-size_t memoryRead(SoundDecoder& d, void* out, size_t bytes) {
-    const size_t left = d.readOffset < d.viewBytes ? d.viewBytes - d.readOffset : 0;
+size_t memoryRead(MemoryReader& r, void* out, size_t bytes) {
+    const size_t left = r.offset < r.bytes ? r.bytes - r.offset : 0;
     const size_t n = std::min(bytes, left);
-    if (n) std::memcpy(out, d.image->data() + d.viewStart + d.readOffset, n);
-    d.readOffset += n;
+    if (n) std::memcpy(out, r.data + r.offset, n);
+    r.offset += n;
     return n;
 }
 
-// Moves the reader's position within the size bytes the library sees.
-int64_t seekWithin(SoundDecoder& d, int64_t offset, int whence, int64_t size) {
+int64_t seekWithin(size_t& offset, int64_t to, int whence, int64_t size) {
     int64_t base = 0;
-    if (whence == SEEK_CUR) base = static_cast<int64_t>(d.readOffset);
+    if (whence == SEEK_CUR) base = static_cast<int64_t>(offset);
     if (whence == SEEK_END) base = size;
-    const int64_t target = base + offset;
+    const int64_t target = base + to;
     if (target < 0 || target > size) return -1;
-    d.readOffset = static_cast<size_t>(target);
+    offset = static_cast<size_t>(target);
     return target;
 }
 
-int64_t memorySeek(SoundDecoder& d, int64_t offset, int whence) {
-    return seekWithin(d, offset, whence, static_cast<int64_t>(d.viewBytes));
+int64_t memorySeek(MemoryReader& r, int64_t to, int whence) {
+    return seekWithin(r.offset, to, whence, static_cast<int64_t>(r.bytes));
 }
+
+#define ENGINE_SOUND_FORMAT_ENTRY(format) &format,
+constexpr const SoundFormat* kFormats[] = {ENGINE_SOUND_FORMATS(ENGINE_SOUND_FORMAT_ENTRY)};
 
 }  // namespace decoding
 
@@ -81,94 +93,28 @@ using namespace decoding;
 
 namespace {
 
-bool looksLikeMp3(const std::vector<uint8_t>& image) {
-    if (image.size() >= 10 && std::memcmp(image.data(), "ID3", 3) == 0) return true;
-    return image.size() >= 4 && image[0] == 0xFF && (image[1] & 0xE0) == 0xE0 && (image[1] & 0x06) != 0;
+const SoundFormat* formatOf(const std::vector<uint8_t>& image) {
+    for (const SoundFormat* format : kFormats)
+        if (format->detects(image)) return format;
+    return nullptr;
 }
 
-// The first Ogg page's packet names the codec.
-SoundCodec oggCodec(const std::vector<uint8_t>& image) {
-    if (image.size() < 27 || std::memcmp(image.data(), "OggS", 4) != 0) return SoundCodec::None;
-    const size_t segments = image[26];
-    const size_t packet = 27 + segments;
-    if (image.size() < packet + 8) return SoundCodec::None;
-    if (std::memcmp(image.data() + packet, "\x01vorbis", 7) == 0) return SoundCodec::Vorbis;
-    if (std::memcmp(image.data() + packet, "OpusHead", 8) == 0) return SoundCodec::Opus;
-    return SoundCodec::None;
-}
-
-// libsndfile holds a few buffers of fixed size (11 KB measured for PCM, 28 KB
-// for IMA ADPCM in stereo); mpg123 its frame buffers and seek index (67 KB).
-// Opus grows with its streams (opusStateBytes); what Vorbis holds its headers
-// say (openVorbis).
-int64_t libraryStateBytes(const SoundDecoder& d) {
-    constexpr int64_t kKiB = 1024;
-    switch (d.codec) {
-        case SoundCodec::Wav:
-            return 32 * kKiB + static_cast<int64_t>(sizeof(float) * d.unfolded.size());
-        case SoundCodec::Mp3:
-            return 96 * kKiB;
-        case SoundCodec::Opus:
-            return opusStateBytes(d);
-        case SoundCodec::Vorbis:
-            return d.stateBytes;
-        case SoundCodec::None:
-            break;
-    }
-    return 0;
-}
-
-}  // namespace
-
-SoundDecoder::~SoundDecoder() {
-    Decoder_Close(*this);
-}
-
-SoundCodec Decoder_Detect(const std::vector<uint8_t>& image) {
-    if (image.size() >= 12 && std::memcmp(image.data(), "RIFF", 4) == 0 &&
-        std::memcmp(image.data() + 8, "WAVE", 4) == 0)
-        return SoundCodec::Wav;
-    const SoundCodec ogg = oggCodec(image);
-    if (ogg != SoundCodec::None) return ogg;
-    if (looksLikeMp3(image)) return SoundCodec::Mp3;
-    return SoundCodec::None;
-}
-
-namespace {
-
-// preFrames and opusTags: what an open decoder of the file has found of it
-// already (0 and -1 when none has).
-bool openDecoder(SoundDecoder& d, SoundImage image, int64_t mostStateBytes, int preFrames, int64_t opusTags) {
+// like: an open decoder of the image, or null.
+bool openDecoder(SoundDecoder& d, SoundImage image, int64_t mostStateBytes, const SoundDecoder* like) {
     Decoder_Close(d);
     if (!image) return false;
     d.image = std::move(image);
-    d.viewBytes = d.image->size();
-    d.codec = Decoder_Detect(*d.image);
-    bool ok = false;
-    switch (d.codec) {
-        case SoundCodec::Wav:
-            ok = openWav(d);
-            break;
-        case SoundCodec::Vorbis:
-            ok = openVorbis(d, mostStateBytes);
-            break;
-        case SoundCodec::Opus:
-            ok = openOpus(d, mostStateBytes, opusTags);
-            break;
-        case SoundCodec::Mp3:
-            ok = openMp3(d, preFrames);
-            break;
-        case SoundCodec::None:
-            break;
-    }
-    if (!ok) {
+    // The format is the decoder's once it has opened: an open that memory
+    // failed midway leaves one that is never read.
+    const SoundFormat* format = like ? like->format : formatOf(*d.image);
+    if (!format || !format->open(d, mostStateBytes, like)) {
         const bool lackedRoom = d.lackedRoom;
         if (!lackedRoom) logRefusal("the file is no sound that can be played, or it is damaged");
         Decoder_Close(d);
         d.lackedRoom = lackedRoom;
         return false;
     }
-    d.stateBytes = libraryStateBytes(d);
+    d.format = format;
     if (d.stateBytes > mostStateBytes) {
         Decoder_Close(d);
         d.lackedRoom = true;
@@ -183,96 +129,27 @@ bool openDecoder(SoundDecoder& d, SoundImage image, int64_t mostStateBytes, int 
 }  // namespace
 
 bool Decoder_Open(SoundDecoder& d, SoundImage image, int64_t mostStateBytes) {
-    return openDecoder(d, std::move(image), mostStateBytes, 0, -1);
+    return openDecoder(d, std::move(image), mostStateBytes, nullptr);
 }
 
 bool Decoder_OpenLike(SoundDecoder& d, const SoundDecoder& open) {
-    if (open.codec == SoundCodec::Mp3) return openDecoder(d, open.image, INT64_MAX, open.mp3PreFrames, -1);
-    if (open.codec == SoundCodec::Opus) return openDecoder(d, open.image, INT64_MAX, 0, open.opusTagsBytes);
-    if (open.codec != SoundCodec::Vorbis || !open.links) return Decoder_Open(d, open.image);
-    Decoder_Close(d);
-    d.image = open.image;
-    d.codec = open.codec;
-    d.links = open.links;
-    d.channels = open.channels;
-    d.sourceChannels = open.sourceChannels;
-    d.rate = open.rate;
-    d.lengthFrames = open.lengthFrames;
-    d.commentLoopStart = open.commentLoopStart;
-    d.commentLoopLength = open.commentLoopLength;
-    d.seekable = open.seekable;
-    d.stateBytes = open.stateBytes;
-    if (!openLink(d, 0)) {
-        Decoder_Close(d);
-        return false;
-    }
-    return true;
+    return openDecoder(d, open.image, INT64_MAX, open.format ? &open : nullptr);
 }
 
 void Decoder_Close(SoundDecoder& d) {
-    closeLink(d);
-    d.links.reset();
-    d.link = 0;
-    closeOpus(d);
-    closeMp3(d);
-    closeSndfile(d);
-    d.codec = SoundCodec::None;
-    d.channels = d.rate = 0;
-    d.lengthFrames = 0;
-    d.commentLoopStart = d.commentLoopLength = 0;
-    d.framePosition = 0;
-    d.viewStart = d.viewBytes = 0;
-    d.readOffset = 0;
-    d.lackedRoom = false;
-    d.failed = false;
-    d.wav = WavView{};
-    d.unfolded = {};
-    d.unfoldedFrames = d.unfoldedAt = 0;
-    d.seekable = false;
-    d.mp3PreFrames = 0;
-    d.stateBytes = 0;
+    d.state.reset();
+    d = SoundDecoder{};
 }
 
 int64_t Decoder_Read(SoundDecoder& d, float* out, int64_t frames) {
     if (d.failed) return -1;
     if (frames <= 0) return 0;
-    switch (d.codec) {
-        case SoundCodec::Wav:
-            return readWav(d, out, frames);
-        case SoundCodec::Vorbis:
-            return readVorbis(d, out, frames);
-        case SoundCodec::Opus:
-            return readOpus(d, out, frames);
-        case SoundCodec::Mp3:
-            return readMp3(d, out, frames);
-        case SoundCodec::None:
-            break;
-    }
-    return -1;
+    return d.format ? d.format->read(d, out, frames) : -1;
 }
 
 bool Decoder_Seek(SoundDecoder& d, int64_t frame) {
-    if (d.failed) return false;
-    frame = std::clamp<int64_t>(frame, 0, d.lengthFrames);
-    bool ok = false;
-    switch (d.codec) {
-        case SoundCodec::Wav:
-            ok = seekWav(d, frame);
-            break;
-        case SoundCodec::Vorbis:
-            ok = seekVorbis(d, frame);
-            break;
-        case SoundCodec::Opus:
-            ok = seekOpus(d, frame);
-            break;
-        case SoundCodec::Mp3:
-            ok = seekMp3(d, frame);
-            break;
-        case SoundCodec::None:
-            break;
-    }
-    if (ok) d.framePosition = frame;
-    return ok;
+    if (d.failed || !d.format) return false;
+    return d.format->seek(d, std::clamp<int64_t>(frame, 0, d.lengthFrames));
 }
 
 }  // namespace platform

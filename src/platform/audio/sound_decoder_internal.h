@@ -1,6 +1,7 @@
 // Shared by the sound decoders of the platform only: sound_decoder.cpp
-// detects the format and dispatches; wav_decoder.cpp, vorbis_decoder.cpp,
-// opus_decoder.cpp and mp3_decoder.cpp each open, read, seek and close one.
+// detects the format and opens, reads and seeks through its operations; each
+// format's file (wav_decoder.cpp, vorbis_decoder.cpp, opus_decoder.cpp,
+// mp3_decoder.cpp) holds its operations and its state.
 #pragma once
 
 #include <cstddef>
@@ -10,23 +11,69 @@
 #include "platform/audio/ogg_links.h"
 #include "platform/audio/sound_decoder.h"
 
-namespace platform::decoding {
+namespace platform {
+
+// A format's operations on a decoder.
+struct SoundFormat {
+    // Whether the image's first bytes are the format's.
+    bool (*detects)(const std::vector<uint8_t>& image);
+    // Opens d over d.image: its state, channels, rate, length, loop points,
+    // seekable and stateBytes. like: an open decoder of the same image and
+    // format, whose findings the open takes rather than reading the file's
+    // structure again, or null. False with lackedRoom when the library would
+    // hold more than mostStateBytes; a state made stays for Decoder_Close.
+    bool (*open)(SoundDecoder& d, int64_t mostStateBytes, const SoundDecoder* like);
+    // As Decoder_Read and Decoder_Seek, on a decoder that has not failed,
+    // with frames above 0 and the frame within the sound.
+    int64_t (*read)(SoundDecoder& d, float* out, int64_t frames);
+    bool (*seek)(SoundDecoder& d, int64_t frame);
+};
+
+namespace decoding {
+
+// The formats, each defined in its own file, in the order their first bytes
+// are tried. A new format is its file and its name here.
+#define ENGINE_SOUND_FORMATS(X) X(kWavFormat) X(kVorbisFormat) X(kOpusFormat) X(kMp3Format)
+#define ENGINE_SOUND_FORMAT_DECLARATION(format) extern const SoundFormat format;
+ENGINE_SOUND_FORMATS(ENGINE_SOUND_FORMAT_DECLARATION)
+
+// The state of type State made for d, freed by deleting it.
+template <typename State>
+State& makeState(SoundDecoder& d) {
+    auto* state = new State;
+    d.state = SoundFormatState(state, [](void* made) { delete static_cast<State*>(made); });
+    return *state;
+}
+template <typename State>
+State& stateOf(const SoundDecoder& d) {
+    return *static_cast<State*>(d.state.get());
+}
 
 // A line of the log: "sound: " and what.
 void logRefusal(const char* what);
 // "LOOPSTART=123" and "LOOPLENGTH=456" comments; anything after the digits is ignored.
 void readLoopComment(const char* comment, size_t length, SoundDecoder& d);
+// Whether the image begins with an Ogg page whose packet begins with magic.
+bool oggPacketBegins(const std::vector<uint8_t>& image, const char* magic, size_t bytes);
 // The links of an Ogg image (Ogg_FindLinks); false, with the reason in the
 // log, when it is refused.
 bool findOggLinks(const std::vector<uint8_t>& image, std::vector<OggSpan>* links);
 
 // ---- memory readers for the libraries ----
 
-// Bytes of the view (viewStart, viewBytes) from the reader's position.
-size_t memoryRead(SoundDecoder& d, void* out, size_t bytes);
-// Moves the reader's position within the size bytes the library sees.
-int64_t seekWithin(SoundDecoder& d, int64_t offset, int whence, int64_t size);
-int64_t memorySeek(SoundDecoder& d, int64_t offset, int whence);
+// The bytes a library reads through its callbacks, and its place in them.
+struct MemoryReader {
+    const uint8_t* data = nullptr;
+    size_t bytes = 0;
+    size_t offset = 0;
+};
+
+// Bytes from the reader's place on.
+size_t memoryRead(MemoryReader& r, void* out, size_t bytes);
+// Moves a place within the size bytes a library sees (from their start, the
+// place or their end, as fseek); the new place, or -1 and no move outside them.
+int64_t seekWithin(size_t& offset, int64_t to, int whence, int64_t size);
+int64_t memorySeek(MemoryReader& r, int64_t to, int whence);
 
 // ---- folds to stereo ----
 
@@ -97,35 +144,5 @@ void foldToStereo(int sourceChannels, int64_t n, const Sample& sample, float* ou
     }
 }
 
-// ---- the formats ----
-
-// WAV on libsndfile.
-bool openWav(SoundDecoder& d);
-void closeSndfile(SoundDecoder& d);
-int64_t readWav(SoundDecoder& d, float* out, int64_t frames);
-bool seekWav(SoundDecoder& d, int64_t frame);
-
-// Ogg Vorbis, a link of a chain at a time.
-bool openVorbis(SoundDecoder& d, int64_t mostStateBytes);
-bool openLink(SoundDecoder& d, size_t index);
-void closeLink(SoundDecoder& d);
-int64_t readVorbis(SoundDecoder& d, float* out, int64_t frames);
-bool seekVorbis(SoundDecoder& d, int64_t frame);
-
-// Ogg Opus.
-// knownTags: what the tags of its links hold, when an open decoder of the
-// file has counted them already; -1 to count them.
-bool openOpus(SoundDecoder& d, int64_t mostStateBytes, int64_t knownTags);
-void closeOpus(SoundDecoder& d);
-int64_t readOpus(SoundDecoder& d, float* out, int64_t frames);
-bool seekOpus(SoundDecoder& d, int64_t frame);
-// What opusfile holds for the open file (see libraryStateBytes).
-int64_t opusStateBytes(const SoundDecoder& d);
-
-// MP3 on libmpg123.
-bool openMp3(SoundDecoder& d, int preFrames);
-void closeMp3(SoundDecoder& d);
-int64_t readMp3(SoundDecoder& d, float* out, int64_t frames);
-bool seekMp3(SoundDecoder& d, int64_t frame);
-
-}  // namespace platform::decoding
+}  // namespace decoding
+}  // namespace platform

@@ -3,14 +3,55 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "base/size_limits.h"
 #include "platform/audio/sound_decoder_internal.h"
 
 namespace platform::decoding {
 namespace {
+
+// Longest format chunk shown to libsndfile: every WAV form describes itself
+// in at most 50 bytes, and the rest of a longer chunk is left out.
+constexpr size_t kWavFormatShown = 256;
+
+// What libsndfile reads of a WAV image: a head made here (a RIFF header and
+// the file's format chunk) and then the file's data chunk where it lies. The
+// file's other chunks never reach the library, so that no count in them can
+// make it allocate.
+struct WavView {
+    std::array<uint8_t, 12 + 8 + kWavFormatShown> head{};
+    size_t headBytes = 0;
+    const uint8_t* image = nullptr;
+    size_t dataAt = 0;     // the data chunk's header in the image
+    size_t dataBytes = 0;  // the data chunk with its header
+    // The speakers of the channels, from an extensible format chunk; 0 when the file names none.
+    uint32_t channelMask = 0;
+    // libsndfile's place in the view.
+    size_t readOffset = 0;
+};
+
+struct WavState {
+    WavView view;
+    SNDFILE* sndfile = nullptr;
+    int sourceChannels = 0;
+    // What each channel of more than two gives the left and the right, and
+    // its frames read and not yet folded.
+    float fold[kMaxWavChannels][2] = {};
+    std::vector<float> unfolded;
+    // The frame the next read gives.
+    int64_t position = 0;
+
+    WavState() = default;
+    WavState(const WavState&) = delete;
+    WavState& operator=(const WavState&) = delete;
+    ~WavState() {
+        if (sndfile) sf_close(sndfile);
+    }
+};
 
 uint32_t rd16(const uint8_t* p) {
     return p[0] | (uint32_t{p[1]} << 8);
@@ -39,10 +80,8 @@ void put32(uint8_t* p, uint32_t v) {
 // there and builds the view libsndfile reads: a format chunk of a form that is
 // played, of one to eight channels, before a data chunk that the file holds whole.
 // Of several format chunks the last before the data decides.
-bool viewWav(SoundDecoder& d) {
-    const std::vector<uint8_t>& image = *d.image;
+bool viewWav(const std::vector<uint8_t>& image, WavView& view) {
     const size_t size = image.size();
-    WavView& view = d.wav;
     size_t format = 0;  // the deciding format chunk's body
     size_t formatBytes = 0;
     size_t offset = 12;
@@ -69,6 +108,7 @@ bool viewWav(SoundDecoder& d) {
         offset = body + chunkSize + (chunkSize & 1);
     }
     if (view.dataBytes == 0) return false;
+    view.image = image.data();
     uint16_t tag = static_cast<uint16_t>(rd16(image.data() + format));
     if (tag == kWavExtensible) {
         if (formatBytes < 26) return false;
@@ -88,52 +128,52 @@ bool viewWav(SoundDecoder& d) {
     return true;
 }
 
-size_t wavViewSize(const SoundDecoder& d) {
-    return d.wav.headBytes + d.wav.dataBytes;
+size_t viewSize(const WavView& view) {
+    return view.headBytes + view.dataBytes;
 }
 
 sf_count_t wavLength(void* source) {
-    return static_cast<sf_count_t>(wavViewSize(*static_cast<SoundDecoder*>(source)));
+    return static_cast<sf_count_t>(viewSize(*static_cast<WavView*>(source)));
 }
 
 sf_count_t wavRead(void* out, sf_count_t bytes, void* source) {
-    SoundDecoder& d = *static_cast<SoundDecoder*>(source);
-    const size_t size = wavViewSize(d);
+    WavView& view = *static_cast<WavView*>(source);
+    const size_t size = viewSize(view);
     auto* to = static_cast<uint8_t*>(out);
     size_t done = 0;
-    while (bytes > 0 && done < static_cast<size_t>(bytes) && d.readOffset < size) {
-        const size_t at = d.readOffset;
-        const bool inHead = at < d.wav.headBytes;
+    while (bytes > 0 && done < static_cast<size_t>(bytes) && view.readOffset < size) {
+        const size_t at = view.readOffset;
+        const bool inHead = at < view.headBytes;
         const uint8_t* from =
-            inHead ? d.wav.head.data() + at : d.image->data() + d.wav.dataAt + (at - d.wav.headBytes);
-        const size_t n = std::min((inHead ? d.wav.headBytes : size) - at, static_cast<size_t>(bytes) - done);
+            inHead ? view.head.data() + at : view.image + view.dataAt + (at - view.headBytes);
+        const size_t n = std::min((inHead ? view.headBytes : size) - at, static_cast<size_t>(bytes) - done);
         std::memcpy(to + done, from, n);
         done += n;
-        d.readOffset += n;
+        view.readOffset += n;
     }
     return static_cast<sf_count_t>(done);
 }
 
 sf_count_t wavSeek(sf_count_t offset, int whence, void* source) {
-    SoundDecoder& d = *static_cast<SoundDecoder*>(source);
-    return seekWithin(d, offset, whence, static_cast<int64_t>(wavViewSize(d)));
+    WavView& view = *static_cast<WavView*>(source);
+    return seekWithin(view.readOffset, offset, whence, static_cast<int64_t>(viewSize(view)));
 }
 
 sf_count_t wavTell(void* source) {
-    return static_cast<sf_count_t>(static_cast<SoundDecoder*>(source)->readOffset);
+    return static_cast<sf_count_t>(static_cast<WavView*>(source)->readOffset);
 }
 
 // Frames in the whole blocks of the data. libsndfile counts a last block
 // that the data holds only in part as whole in GSM 6.10 and IMA ADPCM, and
 // gives noise for the bytes missing: the sound ends with its last whole
 // block, as libsndfile ends Microsoft ADPCM itself.
-int64_t wholeBlockFrames(const SoundDecoder& d, int form, int channels) {
-    const size_t data = d.wav.dataBytes - 8;
+int64_t wholeBlockFrames(const WavView& view, int form, int channels) {
+    const size_t data = view.dataBytes - 8;
     if (form == SF_FORMAT_GSM610) return static_cast<int64_t>(data / 65 * 320);
     if (form != SF_FORMAT_IMA_ADPCM) return INT64_MAX;
     // The block align of the format chunk shown; libsndfile opens no other
     // number of samples per block than this one.
-    const size_t align = rd16(d.wav.head.data() + 32);
+    const size_t align = rd16(view.head.data() + 32);
     if (align <= size_t{4} * channels) return 0;
     return static_cast<int64_t>(data / align * (2 * (align - 4 * channels) / channels + 1));
 }
@@ -170,9 +210,9 @@ constexpr uint32_t kWavDefaultMasks[kMaxWavChannels + 1] = {0, 0x4, 0x3, 0x7, 0x
 // is: the louder side's gains add up to 1 for 3 and 4 channels and to 2 for
 // more. A file of a Vorbis layout's speakers so folds as that layout does. A
 // channel that the mask places nowhere goes to both sides as the centre does.
-void makeWavFold(SoundDecoder& d) {
-    const int channels = d.sourceChannels;
-    const uint32_t mask = d.wav.channelMask ? d.wav.channelMask : kWavDefaultMasks[channels];
+void makeWavFold(WavState& wav) {
+    const int channels = wav.sourceChannels;
+    const uint32_t mask = wav.view.channelMask ? wav.view.channelMask : kWavDefaultMasks[channels];
     int bit = 0;
     float sides[2] = {0, 0};
     for (int c = 0; c < channels; ++c) {
@@ -183,94 +223,106 @@ void makeWavFold(SoundDecoder& d) {
         const float* gains = kStereoFold[place.layout][place.channel];
         const float front = kStereoFold[place.layout][0][0];
         for (int side = 0; side < 2; ++side) {
-            d.wavFold[c][side] = gains[side] / front;
-            sides[side] += d.wavFold[c][side];
+            wav.fold[c][side] = gains[side] / front;
+            sides[side] += wav.fold[c][side];
         }
     }
     const float scale = (channels <= 4 ? 1.0f : 2.0f) / std::max(sides[0], sides[1]);
     for (int c = 0; c < channels; ++c)
-        for (float& gain : d.wavFold[c])
+        for (float& gain : wav.fold[c])
             gain *= scale;
 }
 
-void foldWav(const SoundDecoder& d, const float* in, int64_t n, float* out) {
-    const int channels = d.sourceChannels;
+void foldWav(const WavState& wav, const float* in, int64_t n, float* out) {
+    const int channels = wav.sourceChannels;
     for (int64_t i = 0; i < n; ++i) {
         float left = 0, right = 0;
         for (int c = 0; c < channels; ++c) {
             const float v = in[i * channels + c];
-            left += v * d.wavFold[c][0];
-            right += v * d.wavFold[c][1];
+            left += v * wav.fold[c][0];
+            right += v * wav.fold[c][1];
         }
         out[2 * i] = left;
         out[2 * i + 1] = right;
     }
 }
 
-bool openSndfile(SoundDecoder& d) {
+// libsndfile holds a few buffers of fixed size (11 KB measured for PCM, 28 KB
+// for IMA ADPCM in stereo).
+constexpr int64_t kSndfileBytes = 32 * 1024;
+
+bool openSndfile(SoundDecoder& d, WavState& wav) {
     static SF_VIRTUAL_IO io{wavLength, wavSeek, wavRead, nullptr, wavTell};
-    d.readOffset = 0;
+    wav.view.readOffset = 0;
     SF_INFO info{};
-    d.sndfile = sf_open_virtual(&io, SFM_READ, &info, &d);
-    if (!d.sndfile) return false;
+    wav.sndfile = sf_open_virtual(&io, SFM_READ, &info, &wav.view);
+    if (!wav.sndfile) return false;
     if (info.channels < 1 || info.channels > kMaxWavChannels || info.samplerate < 1000 ||
         info.samplerate > 384000)
         return false;
     if (info.frames < 0 || info.frames > kMaxSoundFileSamples / info.channels) return false;
     d.channels = std::min(info.channels, 2);
-    d.sourceChannels = info.channels;
+    wav.sourceChannels = info.channels;
     if (info.channels > 2) {
-        makeWavFold(d);
-        d.unfolded.resize(static_cast<size_t>(kWavChunkFrames) * info.channels);
+        makeWavFold(wav);
+        wav.unfolded.resize(static_cast<size_t>(kWavChunkFrames) * info.channels);
     }
     d.rate = info.samplerate;
-    d.lengthFrames =
-        std::min<int64_t>(info.frames, wholeBlockFrames(d, info.format & SF_FORMAT_SUBMASK, info.channels));
+    d.lengthFrames = std::min<int64_t>(
+        info.frames, wholeBlockFrames(wav.view, info.format & SF_FORMAT_SUBMASK, info.channels));
     d.seekable = info.seekable != 0;
+    d.stateBytes =
+        kSndfileBytes + static_cast<int64_t>(sizeof(WavState) + sizeof(float) * wav.unfolded.size());
     return true;
 }
 
 // Frames of more than two channels, read a chunk at a time and folded.
-sf_count_t readFoldedWav(SoundDecoder& d, float* out, int64_t want) {
+sf_count_t readFoldedWav(WavState& wav, float* out, int64_t want) {
     sf_count_t done = 0;
     while (done < want) {
         const sf_count_t got =
-            sf_readf_float(d.sndfile, d.unfolded.data(), std::min(want - done, kWavChunkFrames));
+            sf_readf_float(wav.sndfile, wav.unfolded.data(), std::min(want - done, kWavChunkFrames));
         if (got <= 0) break;
-        foldWav(d, d.unfolded.data(), got, out + done * 2);
+        foldWav(wav, wav.unfolded.data(), got, out + done * 2);
         done += got;
     }
     return done;
 }
 
-}  // namespace
-
-bool openWav(SoundDecoder& d) {
-    return viewWav(d) && openSndfile(d);
+bool detectsWav(const std::vector<uint8_t>& image) {
+    return image.size() >= 12 && std::memcmp(image.data(), "RIFF", 4) == 0 &&
+           std::memcmp(image.data() + 8, "WAVE", 4) == 0;
 }
 
-void closeSndfile(SoundDecoder& d) {
-    if (d.sndfile) sf_close(d.sndfile);
-    d.sndfile = nullptr;
+bool openWav(SoundDecoder& d, int64_t, const SoundDecoder*) {
+    WavState& wav = makeState<WavState>(d);
+    return viewWav(*d.image, wav.view) && openSndfile(d, wav);
 }
 
 int64_t readWav(SoundDecoder& d, float* out, int64_t frames) {
-    if (!d.sndfile) return -1;
-    const int64_t want = std::min(frames, d.lengthFrames - d.framePosition);
+    WavState& wav = stateOf<WavState>(d);
+    const int64_t want = std::min(frames, d.lengthFrames - wav.position);
     if (want <= 0) return 0;
     const sf_count_t got =
-        d.sourceChannels > 2 ? readFoldedWav(d, out, want) : sf_readf_float(d.sndfile, out, want);
+        wav.sourceChannels > 2 ? readFoldedWav(wav, out, want) : sf_readf_float(wav.sndfile, out, want);
     // A last block cut short ends the sound where it is cut.
-    if (got <= 0) return sf_error(d.sndfile) != SF_ERR_NO_ERROR ? -1 : 0;
-    d.framePosition += got;
+    if (got <= 0) return sf_error(wav.sndfile) != SF_ERR_NO_ERROR ? -1 : 0;
+    wav.position += got;
     return got;
 }
 
 // A form that cannot seek (GSM 6.10) is decoded whole when it loads, so it is
 // never opened again to go back; a seek in it goes nowhere but where it is.
 bool seekWav(SoundDecoder& d, int64_t frame) {
-    if (!d.seekable) return frame == d.framePosition;
-    return sf_seek(d.sndfile, frame, SEEK_SET) == frame;
+    WavState& wav = stateOf<WavState>(d);
+    if (!d.seekable) return frame == wav.position;
+    if (sf_seek(wav.sndfile, frame, SEEK_SET) != frame) return false;
+    wav.position = frame;
+    return true;
 }
+
+}  // namespace
+
+const SoundFormat kWavFormat{detectsWav, openWav, readWav, seekWav};
 
 }  // namespace platform::decoding

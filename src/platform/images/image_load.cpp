@@ -1,10 +1,10 @@
 // Image loading: DecodeImage picks the decoder by the first bytes (PNG,
-// JPEG, BMP, TIFF, else TGA; each in its own source, image_decoders.h) and
+// JPEG, BMP, TIFF, else TGA; each in its own source, image_formats.h) and
 // the loading operations.
 #include <new>
 
 #include "platform/graphics/graphics_internal.h"
-#include "platform/images/image_decoders.h"
+#include "platform/images/image_formats.h"
 #include "platform/images/images_internal.h"
 #include "platform/images/img.h"
 #include "platform/images/movie_player.h"

@@ -5,18 +5,17 @@
 #include <new>
 
 #include "base/size_limits.h"
-#include "platform/backend/backend.h"
 #include "platform/libraries/theora_library.h"
 
 namespace platform {
 
 namespace {
 
-constexpr size_t kFeedBytes = 65536;
-// The scan looks at whether the game is to end once per this many bytes fed
-// (a multiple of kFeedBytes), a few milliseconds of its work.
-constexpr size_t kStopCheckBytes = 64 * kFeedBytes;
 constexpr int kHeaderPackets = 3;
+
+// A damaged file ends where "OggS" that begin no page took more than this
+// of checksums.
+constexpr OggPageBounds kMovieBounds{.falsePageBytes = kMaxOggFalsePageBytes};
 
 void closeAll(MovieDecoder& m) {
     // Nothing of the decoder's was made before the library was opened.
@@ -32,51 +31,11 @@ void closeAll(MovieDecoder& m) {
     gfx::CountImageBytes(-m.countedDecoderBytes);
     m.countedDecoderBytes = 0;
     if (m.hasTheora) ogg_stream_clear(&m.theoraStream);
-    if (m.syncOpen) ogg_sync_clear(&m.sync);
-    m.syncOpen = m.hasTheora = m.hasVorbis = false;
-    m.feedPosition = m.syncAt = 0;
-    m.falsePageBytes = 0;
+    OggPages_End(m.pages);
+    m.hasTheora = m.hasVorbis = false;
     m.lastFrame = -1;
     m.ended = false;
     m.frameReady = false;
-}
-
-bool feed(ogg_sync_state& sync, const gfx::CountedBytes& data, size_t& position) {
-    if (position >= data.size()) return false;
-    const size_t n = std::min(kFeedBytes, data.size() - position);
-    char* buffer = ogg_sync_buffer(&sync, static_cast<long>(n));
-    if (!buffer) return false;
-    std::memcpy(buffer, data.data() + position, n);
-    ogg_sync_wrote(&sync, static_cast<long>(n));
-    position += n;
-    return true;
-}
-
-// Bytes at `at` that libogg passed over as no page: it checked the checksum
-// of the page that "OggS" there claims. False once the checksums of such
-// "OggS" took more than kMaxOggFalsePageBytes: the file is damaged from there
-// on, and is read no further.
-bool passOver(const gfx::CountedBytes& file, size_t& at, long bytes, int64_t& falseBytes) {
-    if (at + 27 <= file.size() && std::memcmp(file.data() + at, "OggS", 4) == 0) {
-        const size_t segments = file[at + 26];
-        falseBytes += static_cast<int64_t>(27 + segments);
-        for (size_t i = 0; i < segments && at + 27 + i < file.size(); ++i)
-            falseBytes += file[at + 27 + i];
-    }
-    at += static_cast<size_t>(bytes);
-    return falseBytes <= kMaxOggFalsePageBytes;
-}
-
-bool nextPage(MovieDecoder& m, ogg_page* page) {
-    for (;;) {
-        const long r = ogg_sync_pageseek(&m.sync, page);
-        if (r > 0) {
-            m.syncAt += static_cast<size_t>(r);
-            return true;
-        }
-        if (r == 0 && !feed(m.sync, *m.image, m.feedPosition)) return false;
-        if (r < 0 && !passOver(*m.image, m.syncAt, -r, m.falsePageBytes)) return false;
-    }
 }
 
 void pageIn(MovieDecoder& m, ogg_page* page) {
@@ -89,7 +48,7 @@ bool nextVideoPacket(MovieDecoder& m, ogg_packet* packet) {
         if (r == 1) return true;
         if (r < 0) continue;
         ogg_page page;
-        if (!nextPage(m, &page)) return false;
+        if (!OggPages_Next(m.pages, &page)) return false;
         pageIn(m, &page);
     }
 }
@@ -141,12 +100,12 @@ int64_t frameOfGranule(const th_info& info, int64_t granule) {
 // False when it stopped because the game is to end (a file of 1 GiB takes
 // seconds).
 bool scan(MovieDecoder& m, MovieSoundCopy* sound) {
-    ogg_sync_state sync;
-    ogg_sync_init(&sync);
+    OggPages pages;
+    OggPageBounds bounds = kMovieBounds;
+    bounds.stopWhenDue = true;
+    OggPages_Start(pages, m.image->data(), m.image->size(), bounds);
     ogg_stream_state stream;
     ogg_stream_init(&stream, m.theoraSerial);
-    const gfx::CountedBytes& file = *m.image;
-    size_t fed = 0, pageAt = 0;
     int64_t packets = 0;
     // The last page on which a packet started, and that packet's number.
     bool started = false;
@@ -154,26 +113,10 @@ bool scan(MovieDecoder& m, MovieSoundCopy* sound) {
     const bool copySound = sound && m.hasVorbis;
     bool soundFits = copySound;
     bool timed = false;
-    int64_t falseBytes = 0;
     ogg_page page;
     ogg_packet packet;
-    bool stopped = false;
-    for (;;) {
-        const long r = ogg_sync_pageseek(&sync, &page);
-        if (r == 0) {
-            if (fed % kStopCheckBytes == 0 && fed > 0 && Backend_TerminationDue()) {
-                stopped = true;
-                break;
-            }
-            if (!feed(sync, file, fed)) break;
-            continue;
-        }
-        if (r < 0) {
-            if (!passOver(file, pageAt, -r, falseBytes)) break;
-            continue;
-        }
-        const size_t at = pageAt;
-        pageAt += static_cast<size_t>(r);
+    while (OggPages_Next(pages, &page)) {
+        const size_t at = pages.pageAt;
         const int serial = ogg_page_serialno(&page);
         if (soundFits && serial == m.vorbisSerial) soundFits = copyPage(page, *sound);
         if (serial != m.theoraSerial) continue;
@@ -206,11 +149,10 @@ bool scan(MovieDecoder& m, MovieSoundCopy* sound) {
         }
     }
     ogg_stream_clear(&stream);
-    ogg_sync_clear(&sync);
     m.keyframes.shrink_to_fit();
     m.totalFrames = std::max<int64_t>(packets - kHeaderPackets, 0);
     if (copySound && !soundFits) sound->bytes = {};
-    return !stopped;
+    return !pages.stopped;
 }
 
 bool isVorbisHeader(const ogg_packet& packet) {
@@ -223,7 +165,7 @@ bool readHeaders(MovieDecoder& m) {
     ogg_page page;
     ogg_packet packet;
     int theoraHeaders = 0;
-    while (nextPage(m, &page)) {
+    while (OggPages_Next(m.pages, &page)) {
         if (!ogg_page_bos(&page)) {
             pageIn(m, &page);
             break;
@@ -253,7 +195,7 @@ bool readHeaders(MovieDecoder& m) {
         const int r = ogg_stream_packetout(&m.theoraStream, &packet);
         if (r < 0) continue;
         if (r == 0) {
-            if (!nextPage(m, &page)) return false;
+            if (!OggPages_Next(m.pages, &page)) return false;
             pageIn(m, &page);
             continue;
         }
@@ -315,8 +257,7 @@ bool openMovie(MovieDecoder& m, MovieImage image, bool rewind, MovieSoundCopy* s
     if (!m.image) return false;
     // The decoder is loaded by the first movie; without it no movie is read.
     if (!Theora_Library()) return false;
-    ogg_sync_init(&m.sync);
-    m.syncOpen = true;
+    OggPages_Start(m.pages, m.image->data(), m.image->size(), kMovieBounds);
     Theora().th_info_init(&m.info);
     Theora().th_comment_init(&m.comment);
     m.theoraStarted = true;
@@ -341,10 +282,8 @@ bool openMovie(MovieDecoder& m, MovieImage image, bool rewind, MovieSoundCopy* s
 // Decoding starts again at a keyframe: the file is read from the page on
 // which its packet starts, and the packets before it on that page are passed.
 bool restartAt(MovieDecoder& m, const MovieKeyframe& keyframe) {
-    ogg_sync_reset(&m.sync);
+    OggPages_Restart(m.pages, keyframe.pageAt);
     ogg_stream_reset(&m.theoraStream);
-    m.feedPosition = m.syncAt = keyframe.pageAt;
-    m.falsePageBytes = 0;
     m.ended = false;
     m.frameReady = false;
     ogg_packet packet;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/graphics/graphics_internal.h"
+#include "platform/images/ogg_pages.h"
 
 namespace platform {
 
@@ -33,13 +34,8 @@ struct MovieDecoder {
     MovieImage image;
     // What the decoder library holds for the frames, and the keyframes, counted in that budget too.
     int64_t countedDecoderBytes = 0;
-    size_t feedPosition = 0;
-    ogg_sync_state sync{};
-    bool syncOpen = false;
-    // Where the sync stands in the file, and what it checksummed of "OggS"
-    // that began no page since the file was read from there.
-    size_t syncAt = 0;
-    int64_t falsePageBytes = 0;
+    // The file's pages as the picture is decoded.
+    OggPages pages;
 
     int theoraSerial = 0;
     bool hasTheora = false;

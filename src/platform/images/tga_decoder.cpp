@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/images/image_decoders.h"
+#include "platform/images/image_formats.h"
 
 namespace platform::gfx {
 

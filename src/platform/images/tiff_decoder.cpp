@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/images/image_decoders.h"
+#include "platform/images/image_formats.h"
 #include "platform/libraries/tiff_library.h"
 
 namespace platform::gfx {

@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "base/size_limits.h"
+#include "platform/audio/sound_decoder_internal.h"
 #include "support/fixture_files.h"
 #include "support/sound_writer.h"
 
@@ -699,6 +701,103 @@ TEST(SoundDecoders, OggPagesArePassedWholeAndFalsePagesOutsideThemMakeTheFileDam
         EXPECT_EQ(open(d, c.file), c.plays);
         if (c.plays) {
             EXPECT_GT(decodeAll(d).size(), 44100u);
+        }
+    }
+}
+
+namespace {
+
+struct SoundFile {
+    const char* name;
+    platform::SoundImage image;
+};
+
+// A file of each format, of several links and channels, and one of no sound.
+std::vector<SoundFile> filesOfEveryFormat() {
+    const std::vector<int16_t> six(6 * 4410, 1000);
+    return {
+        {"WAV", imageOf(MakeWav(std::vector<int16_t>(4410, 1000), 22050, 1))},
+        {"WAV of six channels", imageOf(MakeExtensibleWav(six, 44100, 6, 0x3F))},
+        {"WAV in GSM 6.10",
+         imageOf(MakeWavWithLibsndfile(SineWave(8000, 8000, 440, 0.5, 1), 8000, 1, SF_FORMAT_GSM610))},
+        {"Vorbis chain with loop points",
+         imageOf(JoinAsOggChain(MakeOggVorbis(SineWave(4410, 44100, 440, 0.5, 2), 44100, 2,
+                                              {"LOOPSTART=100", "LOOPLENGTH=2000"}),
+                                2))},
+        {"Vorbis of six channels", imageOf(ReadFixture("sounds/six_channels.ogg"))},
+        {"Opus of six channels", imageOf(ReadFixture("sounds/six_channels.opus"))},
+        {"MP3", imageOf(ReadFixture("sounds/low_vbr_48k.mp3"))},
+        {"no sound", imageOf(std::vector<uint8_t>(100, 7))},
+    };
+}
+
+}  // namespace
+
+// One decoder opened over file after file, of each format after each other,
+// gives what a fresh decoder of each file gives, whatever the last file left
+// in it part way through; once closed, or once an open failed, it holds
+// nothing of any file.
+TEST(SoundDecoders, ADecoderOpenedAgainIsAsANewOne) {
+    const std::vector<SoundFile> files = filesOfEveryFormat();
+    std::vector<float> block(4096 * 2);
+    for (const SoundFile& first : files) {
+        for (const SoundFile& then : files) {
+            SCOPED_TRACE(std::string(first.name) + ", then " + then.name);
+            SoundDecoder reused;
+            if (platform::Decoder_Open(reused, first.image)) {
+                platform::Decoder_Seek(reused, reused.lengthFrames / 3);
+                platform::Decoder_Read(reused, block.data(), 1000);
+            }
+            SoundDecoder fresh;
+            const bool opens = platform::Decoder_Open(fresh, then.image);
+            ASSERT_EQ(platform::Decoder_Open(reused, then.image), opens);
+            EXPECT_EQ(reused.channels, fresh.channels);
+            EXPECT_EQ(reused.rate, fresh.rate);
+            EXPECT_EQ(reused.lengthFrames, fresh.lengthFrames);
+            EXPECT_EQ(reused.commentLoopStart, fresh.commentLoopStart);
+            EXPECT_EQ(reused.commentLoopLength, fresh.commentLoopLength);
+            EXPECT_EQ(reused.seekable, fresh.seekable);
+            EXPECT_EQ(reused.stateBytes, fresh.stateBytes);
+            EXPECT_EQ(reused.lackedRoom, fresh.lackedRoom);
+            EXPECT_TRUE(decodeAll(reused) == decodeAll(fresh));
+            // The first file is let go as the next opens; a file that does
+            // not open is not held.
+            EXPECT_EQ(first.image.use_count(), 1 + (&first == &then && opens ? 2 : 0));
+            platform::Decoder_Close(reused);
+            EXPECT_EQ(then.image.use_count(), opens ? 2 : 1);
+            EXPECT_EQ(platform::Decoder_Read(reused, block.data(), 1000), -1);
+            EXPECT_FALSE(platform::Decoder_Seek(reused, 0));
+        }
+    }
+}
+
+// Each file of a sound format is claimed by its own format alone, the one
+// that opens it; bytes of no sound format, or of an Ogg stream of no sound
+// codec, by none.
+TEST(SoundDecoders, EachFileIsClaimedByTheOneFormatThatOpensIt) {
+#define ENGINE_TEST_SOUND_FORMAT(format) &platform::decoding::format,
+    const platform::SoundFormat* const formats[] = {ENGINE_SOUND_FORMATS(ENGINE_TEST_SOUND_FORMAT)};
+#undef ENGINE_TEST_SOUND_FORMAT
+    std::vector<SoundFile> files = filesOfEveryFormat();
+    std::vector<uint8_t> theora = MakeOggVorbis(SineWave(4410, 44100, 440, 0.5, 1), 44100, 1);
+    std::memcpy(theora.data() + 27 + theora[26], "\x80theora", 7);
+    std::vector<uint8_t> avi = MakeWav(std::vector<int16_t>(100, 0), 8000, 1);
+    std::memcpy(avi.data() + 8, "AVI ", 4);
+    files.push_back({"an Ogg stream of Theora", imageOf(theora)});
+    files.push_back({"an AVI file", imageOf(avi)});
+    files.push_back({"a name of ID3 alone", imageOf({'I', 'D', '3'})});
+    files.push_back({"no bytes", imageOf({})});
+    for (const SoundFile& file : files) {
+        SCOPED_TRACE(file.name);
+        std::vector<const platform::SoundFormat*> claiming;
+        for (const platform::SoundFormat* format : formats)
+            if (format->detects(*file.image)) claiming.push_back(format);
+        SoundDecoder d;
+        if (platform::Decoder_Open(d, file.image)) {
+            ASSERT_EQ(claiming.size(), 1u);
+            EXPECT_EQ(d.format, claiming[0]);
+        } else {
+            EXPECT_TRUE(claiming.empty());
         }
     }
 }

@@ -1,6 +1,8 @@
-// JPEG through libjpeg, read from memory: RGB, grey and (Adobe) CMYK.
+// JPEG through libjpeg, read from memory (RGB, grey and Adobe CMYK) and
+// written to memory (RGB).
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 #include <vector>
 
@@ -9,7 +11,7 @@
 
 #include <jerror.h>
 
-#include "platform/images/image_decoders.h"
+#include "platform/images/image_formats.h"
 
 namespace platform::gfx {
 namespace {
@@ -17,7 +19,7 @@ namespace {
 struct JpegError {
     jpeg_error_mgr manager;
     jmp_buf jump;
-    bool truncated;
+    bool truncated = false;  // as it was read
 };
 
 void jpegErrorExit(j_common_ptr info) {
@@ -39,7 +41,6 @@ bool DecodeJpeg(const uint8_t* data, size_t size, PixelBuffer* out) {
     info.err = jpeg_std_error(&error.manager);
     error.manager.error_exit = jpegErrorExit;
     error.manager.emit_message = jpegMessage;
-    error.truncated = false;
     if (setjmp(error.jump)) {
         jpeg_destroy_decompress(&info);
         return false;
@@ -92,6 +93,38 @@ bool DecodeJpeg(const uint8_t* data, size_t size, PixelBuffer* out) {
     jpeg_destroy_decompress(&info);
     if (error.truncated) return false;
     FinishDecoded(out, false);
+    return true;
+}
+
+bool EncodeJpeg(const uint8_t* rows, int width, int height, int quality, std::vector<uint8_t>* out) {
+    jpeg_compress_struct info;
+    JpegError error;
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    info.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = jpegErrorExit;
+    if (setjmp(error.jump)) {
+        jpeg_destroy_compress(&info);
+        std::free(buffer);
+        return false;
+    }
+    jpeg_create_compress(&info);
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = static_cast<JDIMENSION>(width);
+    info.image_height = static_cast<JDIMENSION>(height);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, quality, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row[1] = {const_cast<uint8_t*>(rows) + static_cast<size_t>(info.next_scanline) * width * 3};
+        jpeg_write_scanlines(&info, row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    out->assign(buffer, buffer + size);
+    std::free(buffer);
     return true;
 }
 

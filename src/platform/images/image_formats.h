@@ -1,4 +1,5 @@
-// The image decoders behind DecodeImage, one source each, and what they
+// The image formats, one source each: the decoders behind DecodeImage, the
+// writers of the formats that are saved beside their readers, and what they
 // share. Internal to the images sources. Every decoder checks sizes and
 // counts against the bytes it has before it reads or allocates; each returns
 // false for damaged, truncated or too large data and may leave out partly
@@ -7,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "platform/graphics/graphics_internal.h"
 
@@ -17,6 +19,13 @@ bool DecodeJpeg(const uint8_t* data, size_t size, PixelBuffer* out);
 bool DecodeBmp(const uint8_t* data, size_t size, PixelBuffer* out);
 bool DecodeTiff(const uint8_t* data, size_t size, PixelBuffer* out);
 bool DecodeTga(const uint8_t* data, size_t size, PixelBuffer* out);
+
+// Writers of straight rows (not premultiplied) of width x height pixels,
+// bytes R, G, B and, with alpha, A: the file's bytes into out; false when
+// the library fails.
+bool EncodePng(const uint8_t* rows, int width, int height, bool alpha, std::vector<uint8_t>* out);
+// quality: libjpeg's, 1 to 100.
+bool EncodeJpeg(const uint8_t* rows, int width, int height, int quality, std::vector<uint8_t>* out);
 
 // Little-endian 16- and 32-bit values.
 inline uint32_t ReadLe16(const uint8_t* p) {

@@ -1,9 +1,10 @@
-// PNG through libpng, read from memory.
+// PNG through libpng, read from memory and written to memory.
 #include <png.h>
 
 #include <cstring>
+#include <vector>
 
-#include "platform/images/image_decoders.h"
+#include "platform/images/image_formats.h"
 
 namespace platform::gfx {
 namespace {
@@ -26,6 +27,13 @@ void pngRead(png_structp png, png_bytep out, size_t bytes) {
 }
 
 void pngWarn(png_structp, png_const_charp) {}
+
+void pngWrite(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+
+void pngFlush(png_structp) {}
 
 }  // namespace
 
@@ -82,6 +90,28 @@ bool DecodePng(const uint8_t* data, size_t size, PixelBuffer* out) {
     png_destroy_read_struct(&png, &info, nullptr);
     if (!ok) return false;
     FinishDecoded(out, alpha);
+    return true;
+}
+
+// libpng reports errors by longjmp: nothing here owns memory across it.
+bool EncodePng(const uint8_t* rows, int width, int height, bool alpha, std::vector<uint8_t>* out) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, info ? &info : nullptr);
+        return false;
+    }
+    png_set_write_fn(png, out, pngWrite, pngFlush);
+    png_set_compression_level(png, 6);
+    png_set_IHDR(png, info, width, height, 8, alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    size_t stride = static_cast<size_t>(width) * (alpha ? 4 : 3);
+    for (int y = 0; y < height; ++y)
+        png_write_row(png, rows + stride * y);
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
     return true;
 }
 
