@@ -239,10 +239,10 @@ constexpr int64_t kMaxImagePixels = int64_t{64} << 20;
 constexpr int64_t kMaxImagePixelsPerByte = 8300;
 
 // Bytes that all images together hold: the pixels of loaded, made and movie
-// images, a movie's file and its decoder's frames, an image file while it is
-// decoded, and the game's own font files (below). The original is a 32-bit
-// program: a game's images lived in its 2 GiB of address space together with
-// everything else.
+// images, a movie's file with its decoder's frames and keyframes, an image file
+// while it is decoded, and the game's own font files (below). The original is
+// a 32-bit program: a game's images lived in its 2 GiB of address space
+// together with everything else.
 constexpr int64_t kMaxHeldImageBytes = int64_t{2} << 30;
 
 // ---- Fonts ----
