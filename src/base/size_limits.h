@@ -133,6 +133,12 @@ constexpr int64_t kMaxSoundFileBytes = int64_t{256} << 20;
 // above holds fewer than five samples per byte.
 constexpr int64_t kMaxSoundFileSamples = kMaxSoundFileBytes * 5;
 
+// Channels of a WAV file that is played, folded to stereo by its speakers: a
+// file of more is refused as one that cannot be decoded. Eight are the
+// speakers of 7.1, the widest layout whose channel order players agree on;
+// the sounds of games are mono or stereo.
+constexpr int kMaxWavChannels = 8;
+
 // Bytes of a MIDI song. Songs are tens of kilobytes; each event held takes
 // several times its bytes, so this bounds what a song costs.
 constexpr int64_t kMaxMidiFileBytes = int64_t{16} << 20;
@@ -236,10 +242,10 @@ constexpr int64_t kMaxImagePixels = int64_t{64} << 20;
 constexpr int64_t kMaxImagePixelsPerByte = 8300;
 
 // Bytes that all images together hold: the pixels of loaded, made and movie
-// images, a movie's file and its decoder's frames, an image file while it is
-// decoded, and the game's own font files (below). The original is a 32-bit
-// program: a game's images lived in its 2 GiB of address space together with
-// everything else.
+// images, a movie's file with its decoder's frames and keyframes, an image file
+// while it is decoded, and the game's own font files (below). The original is
+// a 32-bit program: a game's images lived in its 2 GiB of address space
+// together with everything else.
 constexpr int64_t kMaxHeldImageBytes = int64_t{2} << 30;
 
 // ---- Fonts ----

@@ -18,10 +18,6 @@ namespace {
 // in at most 50 bytes, and the rest of a longer chunk is left out.
 constexpr size_t kWavFormatShown = 256;
 
-// The most channels of a WAV file played, folded to stereo: the speakers of
-// 7.1, the widest layout whose channel order players agree on.
-constexpr int kMaxWavChannels = 8;
-
 // What libsndfile reads of a WAV image: a head made here (a RIFF header and
 // the file's format chunk) and then the file's data chunk where it lies. The
 // file's other chunks never reach the library, so that no count in them can
