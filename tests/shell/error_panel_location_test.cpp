@@ -12,13 +12,13 @@
 
 namespace {
 
-using ErrorPanelLocationReview = ReportFixture;
+using ErrorPanelLocation = ReportFixture;
 
 // A place transfer is carried out frames after its command, when another
 // command runs: its report names the transfer command's place, not the
 // running one. Prints whether that report is drawn as the same report in
 // English ("desktop: panel english") or not.
-TEST_F(ErrorPanelLocationReview, DISABLED_ReportOfATransfersPlaceOnADesktop) {
+TEST_F(ErrorPanelLocation, DISABLED_ReportOfATransfersPlaceOnADesktop) {
     MessageBox_SetEnglishWords(EnglishTextOf);
     const std::string message = "同じエラーが繰り返されています。以後の繰り返しは記録しません";
     const CommandLocation transfer{-1, 3, 5}, running{-1, 7, 2};
@@ -44,11 +44,11 @@ TEST_F(ErrorPanelLocationReview, DISABLED_ReportOfATransfersPlaceOnADesktop) {
     RunningCommandLocation = CommandLocation{};
 }
 
-TEST(ErrorPanelLocationReviewOnADesktop, ATransfersLocationLineIsShownInEnglishWhereNoFaceHasItsJapanese) {
+TEST(ErrorPanelLocationOnADesktop, ATransfersLocationLineIsShownInEnglishWhereNoFaceHasItsJapanese) {
     const std::string dejavu = "/usr/share/fonts/truetype/dejavu";
     ASSERT_TRUE(std::filesystem::is_directory(dejavu));
     const std::map<std::string, std::string> report =
-        ReportOnDesktop("ErrorPanelLocationReview.DISABLED_ReportOfATransfersPlaceOnADesktop", {dejavu});
+        ReportOnDesktop("ErrorPanelLocation.DISABLED_ReportOfATransfersPlaceOnADesktop", {dejavu});
     ASSERT_EQ(report.count("panel"), 1u);
     EXPECT_EQ(report.at("panel"), "english");
 }

@@ -54,7 +54,7 @@ size_t tableAt(const std::vector<uint8_t>& font, const char* tag) {
     return 0;
 }
 
-class FontReview : public ::testing::Test {
+class GameFontFaces : public ::testing::Test {
   protected:
     void SetUp() override {
         Win_SetScreenMode(600, 160, 32, 60);
@@ -72,7 +72,7 @@ constexpr char kBold[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 // whose regular and bold files the game ships is drawn with the bold face,
 // as Windows's mapper takes the face nearest the weight asked for; the same
 // text as that of the bold file alone under a name of its own.
-TEST_F(FontReview, ABoldRequestOfAFamilyIsDrawnWithItsBoldFace) {
+TEST_F(GameFontFaces, ABoldRequestOfAFamilyIsDrawnWithItsBoldFace) {
     const std::vector<uint8_t> regular = InstalledFontRenamed(kRegular, "DejaVu Sans", "Game Font A");
     const std::vector<uint8_t> bold = InstalledFontRenamed(kBold, "DejaVu Sans", "Game Font A");
     const std::vector<uint8_t> boldAlone = InstalledFontRenamed(kBold, "DejaVu Sans", "Game Font B");
@@ -103,7 +103,7 @@ TEST_F(FontReview, ABoldRequestOfAFamilyIsDrawnWithItsBoldFace) {
 
 // A game face without an OS/2 table (as old Macintosh TrueType faces are) is
 // sized by the ascent and descent of its horizontal header.
-TEST_F(FontReview, AGameFaceWithoutOS2IsSizedByItsHorizontalHeader) {
+TEST_F(GameFontFaces, AGameFaceWithoutOS2IsSizedByItsHorizontalHeader) {
     TestFaceSpec spec{.family = "Game Font C",
                       .characters = U"漢",
                       .ascender = 1075,
@@ -132,7 +132,7 @@ TEST_F(FontReview, AGameFaceWithoutOS2IsSizedByItsHorizontalHeader) {
 
 // A collection whose faces share one name and weight: every face is
 // registered, and text is drawn as with the face alone.
-TEST_F(FontReview, ACollectionOfFacesOfOneNameDrawsAsItsFace) {
+TEST_F(GameFontFaces, ACollectionOfFacesOfOneNameDrawsAsItsFace) {
     const std::vector<uint8_t> face = InstalledFontRenamed(kRegular, "DejaVu Sans", "Game Font D");
     ASSERT_FALSE(face.empty());
     TempFolder folder;
@@ -154,7 +154,7 @@ TEST_F(FontReview, ACollectionOfFacesOfOneNameDrawsAsItsFace) {
 // Every installed TrueType and OpenType file, shipped by a game, registers
 // every face it holds: honest fonts, CJK ones included, stay within the
 // ceilings of a face's character map.
-TEST_F(FontReview, InstalledFontsShippedByAGameAreRegistered) {
+TEST_F(GameFontFaces, InstalledFontsShippedByAGameAreRegistered) {
     TempFolder folder;
     int files = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator("/usr/share/fonts")) {
@@ -173,7 +173,7 @@ TEST_F(FontReview, InstalledFontsShippedByAGameAreRegistered) {
 
 // The pixels of text in faces of the original platform that IPA's faces
 // stand in for, one line per name and size (for comparing two builds).
-TEST_F(FontReview, DISABLED_PrintStandInPixels) {
+TEST_F(GameFontFaces, DISABLED_PrintStandInPixels) {
     const char* out = std::getenv("FONT_REVIEW_OUT");
     std::FILE* file = std::fopen(out ? out : "/dev/stdout", "w");
     ASSERT_NE(file, nullptr);
