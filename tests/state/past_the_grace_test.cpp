@@ -1,5 +1,5 @@
-// Review of the end after SIGTERM: what a frame past its grace still writes,
-// loads and reports. Each case raises the signal in a running game and moves
+// The end after SIGTERM: what a frame past its grace still writes, loads and
+// reports. Each case raises the signal in a running game and moves
 // the clock on past the frame's two seconds, then calls the engine directly.
 #include <gtest/gtest.h>
 
@@ -32,9 +32,9 @@ void signalAndLetTheGraceRunOut() {
 }  // namespace
 
 // A mask image whose file is missing: the read did not stop, the file is not
-// there. Past the grace it should still be reported as missing, as a missing
+// there. Past the grace it is still reported as missing, as a missing
 // graphic of the graphic cache is (that check comes before the stop's).
-TEST_F(ScriptGame, ReviewAMissingMaskPastTheGraceIsStillReported) {
+TEST_F(ScriptGame, AMissingMaskPastTheGraceIsStillReported) {
     Start({AutoRunCommonEvent({Wait(600)})});
     Frames(1);
     signalAndLetTheGraceRunOut();
@@ -43,9 +43,9 @@ TEST_F(ScriptGame, ReviewAMissingMaskPastTheGraceIsStillReported) {
 }
 
 // A graphic whose bytes are no image (not a movie; its read never stops):
-// past the grace its failure should still be reported. (Only one load per
+// past the grace its failure is still reported. (Only one load per
 // case: the first report of a signalled frame ends it.)
-TEST_F(ScriptGame, ReviewADamagedGraphicPastTheGraceIsStillReported) {
+TEST_F(ScriptGame, ADamagedGraphicPastTheGraceIsStillReported) {
     folder.Write("Data/damaged.png", std::string(64, 'x'));
     Start({AutoRunCommonEvent({Wait(600)})});
     Frames(1);
@@ -55,7 +55,7 @@ TEST_F(ScriptGame, ReviewADamagedGraphicPastTheGraceIsStillReported) {
 }
 
 // A missing graphic past the grace is reported: its check comes before the stop's.
-TEST_F(ScriptGame, ReviewAMissingGraphicPastTheGraceIsReported) {
+TEST_F(ScriptGame, AMissingGraphicPastTheGraceIsReported) {
     Start({AutoRunCommonEvent({Wait(600)})});
     Frames(1);
     signalAndLetTheGraceRunOut();
@@ -68,7 +68,7 @@ TEST_F(ScriptGame, ReviewAMissingGraphicPastTheGraceIsReported) {
 // = 5. An ordinary run reads the value; past the grace the load stops, reads
 // 0, renames nothing and reports nothing; a value written then is dropped
 // and the file keeps 5.
-TEST_F(ScriptGame, ReviewASlotLoadStopsOnlyPastTheGrace) {
+TEST_F(ScriptGame, ASlotLoadStopsOnlyPastTheGrace) {
     folder.Write("big.txt", RandomLetters(9 << 20, 7));
     Start({AutoRunCommonEvent(
         {StringOp(StrVar(3), 5, "big.txt"), SetVar(Var(2), 5), Line(220, {0, 1}), Wait(600)})});
@@ -94,7 +94,7 @@ TEST_F(ScriptGame, ReviewASlotLoadStopsOnlyPastTheGrace) {
 
 // A slot value written before the signal into a slot whose file is larger
 // than one part of a write: the flush past the grace writes it whole.
-TEST_F(ScriptGame, ReviewAFlushPastTheGraceWritesABigSlotWhole) {
+TEST_F(ScriptGame, AFlushPastTheGraceWritesABigSlotWhole) {
     folder.Write("big.txt", RandomLetters(9 << 20, 8));
     Start({AutoRunCommonEvent(
         {StringOp(StrVar(3), 5, "big.txt"), SetVar(Var(2), 5), Line(220, {0, 1}), Wait(600)})});
@@ -110,12 +110,11 @@ TEST_F(ScriptGame, ReviewAFlushPastTheGraceWritesABigSlotWhole) {
     EXPECT_EQ(ReadSlotVariable(kPrefix, 1, Var(2)), 7);
 }
 
-// A save command's write that stops past the grace leaves the slot's pending
-// flag at 1, where every attempt should clear it; the snapshot it filled
-// from the live game is then written by the next flush: the stopped save is
-// completed, and the slot value written before is lost. (Commands flush
-// before they save, so no script reaches this; a direct call does.)
-TEST_F(ScriptGame, ReviewAStoppedSaveLeavesItsPendingFlag) {
+// A save whose write stops past the grace leaves its slot pending: the
+// snapshot it took of the live game is written whole by the next flush, the
+// end's, over the slot value written before it, as the save would have.
+// (Commands flush before they save, so only a direct call meets this.)
+TEST_F(ScriptGame, AStoppedSaveLeavesItsPendingFlag) {
     Start({AutoRunCommonEvent({SetVar(Var(2), 5), Line(220, {0, 1}), Wait(600)})});
     Frames(2);
     WriteSlotVariable(kPrefix, 1, Var(2), 7);
