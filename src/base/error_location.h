@@ -16,9 +16,12 @@ extern CommandLocation RunningCommandLocation;
 
 // "処理地点:【...】" for the second line of a report.
 std::string ErrorLocationText();
-// The same place in English words, whatever the language, for a desktop
-// without a face for the report's Japanese.
-std::string EnglishErrorLocationText();
+// The place a text that ErrorLocationText made lately names, in English
+// words whatever the language, for a desktop without a face for the report's
+// Japanese; empty for any other text. A report may name a place other than
+// the running one (a transfer's names the transfer command), so the text
+// itself is looked up.
+std::string EnglishErrorLocationTextOf(const std::string& text);
 
 // What the location reaches in the interpreter, which alone knows the chain
 // of calls: locationText builds the text, in English words or in the

@@ -66,13 +66,12 @@ void drawPanel(const std::string lines[3]) {
     }
     CreateDebugFont(fx);
     // A desktop without a face for the report's Japanese reads it in
-    // English, as the engine's boxes do; the line of the running command's
-    // place, which is built of several texts, is built again in English.
+    // English, as the engine's boxes do; the line of a command's place,
+    // which is built of several texts, has its English words kept beside it.
     std::string shown[3] = {lines[0], lines[1], lines[2]};
-    const std::string location = ErrorLocationText();
     std::string english[3];
     for (int i = 0; i < 3; ++i)
-        if (!location.empty() && lines[i] == location) english[i] = EnglishErrorLocationText();
+        english[i] = EnglishErrorLocationTextOf(lines[i]);
     TakeWordsTheFacesHave(
         shown, [](const std::string& text) { return Fnt_FacesLack(text); }, english);
     Gfx_SetBlendMode(1, 240);

@@ -1,5 +1,7 @@
 #include "state/graphic_cache.h"
 
+#include <cerrno>
+
 #include "base/engine_state.h"
 #include "base/error_location.h"
 #include "base/error_report.h"
@@ -36,15 +38,15 @@ WholeFileRead readFile(const std::string& name, ImageFileBytes* bytes) {
     return Img_ReadFile(path.c_str(), bytes);
 }
 
-// The image of bytes that were read, or -1.
-KitHandle imageOf(WholeFileRead read, const ImageFileBytes& bytes) {
-    return read == WholeFileRead::Read ? Img_LoadFromMemory(bytes.data(), bytes.size()) : -1;
-}
-
-// Bytes of a movie are scanned at length, and the scan stops once SIGTERM or
-// SIGINT has had its grace: the game ends without the image, unreported.
-bool stoppedForEnd(KitHandle whole) {
-    return whole == -1 && Sys_TerminationDue();
+// The image of bytes that were read, or -1. Bytes of a movie are scanned at
+// length, and the scan stops once SIGTERM or SIGINT has had its grace: then
+// stopped is set, and the game ends without the image, unreported.
+KitHandle imageOf(WholeFileRead read, const ImageFileBytes& bytes, bool* stopped = nullptr) {
+    if (read != WholeFileRead::Read) return -1;
+    errno = 0;
+    const KitHandle image = Img_LoadFromMemory(bytes.data(), bytes.size());
+    if (stopped) *stopped = image == -1 && errno == ECANCELED;
+    return image;
 }
 
 void cutPieces(KitHandle whole, int32_t across, int32_t down, std::vector<KitHandle>* out) {
@@ -82,8 +84,9 @@ bool LoadGraphic(int32_t across, int32_t down, int32_t mode, const std::string& 
                    LocalizedText(kReadErrorGoOn));
         return false;
     }
-    const KitHandle whole = imageOf(read, bytes);
-    if (stoppedForEnd(whole)) return false;
+    bool stopped = false;
+    const KitHandle whole = imageOf(read, bytes, &stopped);
+    if (stopped) return false;
     if (whole == -1) {
         if (IsMovieFile(name))
             reportOnce(name, LocalizedText("■LoadGraphic error:動画ファイルは読み込めません"), name, "");
@@ -124,8 +127,9 @@ KitHandle LoadDividedGraphic(int32_t across, int32_t down, std::vector<KitHandle
                         LocalizedText("ファイル読み込みエラー"), "");
         return -1;
     }
-    const KitHandle whole = imageOf(read, bytes);
-    if (stoppedForEnd(whole)) return -1;
+    bool stopped = false;
+    const KitHandle whole = imageOf(read, bytes, &stopped);
+    if (stopped) return -1;
     if (whole == -1) {
         ReportError(
             true,

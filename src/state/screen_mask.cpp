@@ -1,5 +1,7 @@
 #include "state/screen_mask.h"
 
+#include <cerrno>
+
 #include "base/engine_state.h"
 #include "base/error_location.h"
 #include "base/error_report.h"
@@ -22,19 +24,23 @@ void ensureMaskScreen() {
 // The mask image of a name, loaded at its first use; a failed load is
 // reported and stays in the map as -1. A long read stops once SIGTERM or
 // SIGINT has had its grace: the game ends without the mask, and the file,
-// which is there, is not reported missing.
+// which is there, is not reported missing. A mask that is missing or damaged
+// is reported then as at any time.
 KitHandle maskImage(const std::string& name) {
     auto it = Game_ScreenMask.LoadedMasks.find(name);
     if (it != Game_ScreenMask.LoadedMasks.end()) return it->second;
     KitHandle mask = -1;
+    bool stopped = false;
     const bool besideExecutable = name.compare(0, 2, "<<") == 0;
     if (besideExecutable || IsReadableImageName(name)) {
         const std::string path = (besideExecutable ? PathForKind(name, 1) : DataPath) + name;
         CheckPathLength(path);
+        errno = 0;
         mask = Gfx_LoadMask(path.c_str());
+        stopped = mask == -1 && errno == ECANCELED;
     }
     Game_ScreenMask.LoadedMasks[name] = mask;
-    if (mask == -1 && !Sys_TerminationDue())
+    if (mask == -1 && !stopped)
         ReportError(
             true, LocalizedText("■LoadGraphic error:以下のファイルが見つかりません"), name,
             LocalizedText("ファイル読み込みエラー　※このままプレイを続行すると強制終了の恐れがあります"));

@@ -89,6 +89,7 @@ int Fnt_IsHandleValid(KitHandle font);
 // files, and none once SIGINT or SIGTERM came; a face whose character map
 // is past kMaxFontCharacterMaps, kMaxFontCharacterMapBytes or
 // kMaxFontMappedCharacters is not. Of several faces of one name, text is
-// drawn with the upright one of the weight nearest the regular one.
+// drawn with the upright one of the weight nearest the regular one, bold
+// text (a thickness of 7 or more) with the one nearest the bold weight.
 int Fnt_AddPrivateFontFile(const char* path);
 int Fnt_RemovePrivateFontFile(const char* path);

@@ -59,10 +59,9 @@ bool fontconfigReady() {
 // Bytes of the game's font files held now.
 std::atomic<int64_t> g_heldFontBytes{0};
 
-// The weight of plain text: the thicker strokes of the thicker fonts are the
-// engine's own, from whatever face is chosen, installed or the game's.
+// The weights of plain and bold text as the system's font mapper asks for
+// them, and of a face without an OS/2 table whose style bits make it bold.
 constexpr int kRegularWeight = 400;
-// The weight of a face without an OS/2 table whose style bits make it bold.
 constexpr int kBoldWeight = 700;
 
 }  // namespace
@@ -469,14 +468,15 @@ void forgetOpenedFaces(const FontFile* file) {
 
 namespace platform::gfx::fonts {
 
-ChosenFace ChooseFace(std::string_view name) {
+ChosenFace ChooseFace(std::string_view name, bool bold) {
     ChosenFace chosen;
     std::string key = LowerAsciiText(name);
     // Of the game's faces of the name, the one the system's font mapper takes
-    // for plain text: upright before italic, then the weight nearest the
-    // regular one, the first registered of equals.
-    const auto distance = [](const PrivateFace& f) {
-        return std::pair(f.italic, std::abs(f.weight - kRegularWeight));
+    // for the weight asked for: upright before italic, then the weight
+    // nearest the regular or the bold one, the first registered of equals.
+    const int asked = bold ? kBoldWeight : kRegularWeight;
+    const auto distance = [asked](const PrivateFace& f) {
+        return std::pair(f.italic, std::abs(f.weight - asked));
     };
     const PrivateFace* nearest = nullptr;
     for (const PrivateFace& f : privateFaces())

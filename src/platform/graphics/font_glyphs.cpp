@@ -139,7 +139,7 @@ std::shared_ptr<Font> makeFont(std::string_view face, int size, int thickness, i
     font->type = known ? type : 0;
     font->antialiased = font->type >= 2;
     font->edgeWidth = (font->type & 1) ? std::clamp(edgeWidth < 0 ? 1 : edgeWidth, 1, 16) : 0;
-    const ChosenFace chosen = ChooseFace(face);
+    const ChosenFace chosen = ChooseFace(face, font->thickness >= kBoldThickness);
     font->serif = chosen.serif;
     const FallbackFaces fallbacks = FindFallbackFaces();
     std::vector<FaceSource> sources;
@@ -229,8 +229,8 @@ void drawGlyph(Font& font, char32_t cp, Glyph& g) {
     if (FT_Load_Glyph(face, index, flags) != 0) return;
     FT_GlyphSlot slot = face->glyph;
     int bold = 0;
-    if (font.thickness >= 7 && slot->format == FT_GLYPH_FORMAT_OUTLINE) {
-        bold = font.size * (font.thickness - 6) * 64 / 48;
+    if (font.thickness >= kBoldThickness && slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+        bold = font.size * (font.thickness - (kBoldThickness - 1)) * 64 / 48;
         FT_Outline_Embolden(&slot->outline, bold);
     }
     // A glyph past the ceiling is left out as one that cannot be drawn is.

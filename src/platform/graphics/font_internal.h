@@ -57,8 +57,8 @@ struct Face {
 // --- Faces (font_faces.cpp) ---
 
 // The face a font of that name is drawn with, where one is: one of the
-// game's registered faces (of the weight and style of plain text, where the
-// game registered several of that name), an installed face of that family,
+// game's registered faces (upright, of the regular weight or, for bold text,
+// the bold one, where the game registered several of that name), an installed face of that family,
 // or an installed face that stands in for a face of the original platform;
 // and how the faces that draw it are sized.
 struct ChosenFace {
@@ -71,7 +71,10 @@ struct ChosenFace {
     bool atEm = false;
     bool serif = false;  // characters the faces lack are asked for with serifs
 };
-ChosenFace ChooseFace(std::string_view name);
+ChosenFace ChooseFace(std::string_view name, bool bold = false);
+// From this thickness on, text is bold: its glyphs are thickened, and a
+// game's bold face of the name is chosen where it has one.
+constexpr int kBoldThickness = 7;
 // The faces that draw what a face lacks, and anything unknown: a Japanese
 // face, where one is installed, and DejaVu Sans.
 struct FallbackFaces {

@@ -104,7 +104,9 @@ int Gfx_CreateMaskScreen();  // screen-sized, all open
 int Gfx_DeleteMaskScreen();
 // 0 opens every pixel, 1 closes every pixel.
 int Gfx_FillMask(int value);
-// A mask image: white pixels (brightness 128 and up) are 1, the others 0. -1 on failure.
+// A mask image: white pixels (brightness 128 and up) are 1, the others 0. -1 on
+// failure, with errno ECANCELED where the read stopped because the game is to
+// end (the file may be a mask like any other).
 KitHandle Gfx_LoadMask(const char* path);
 // Stamps a mask image with its top-left at (x, y). Mode 0: its white pixels
 // are transparent and its black ones open the mask; mode 1: its black pixels

@@ -96,7 +96,8 @@ uint32_t Unpremultiply(uint32_t pixel);
 int64_t ImageFileLimit();
 // The whole of an image or movie file through the platform file layer,
 // counted as held: false when it cannot be read, or when it would take the
-// images held past their budget.
+// images held past their budget; false with errno ECANCELED when the read
+// stopped because the game is to end.
 bool ReadImageFile(const char* path, CountedBytes* out);
 
 // What the drawing asks of images/, which stands above it and hands these

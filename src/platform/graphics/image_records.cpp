@@ -3,6 +3,7 @@
 // hands the drawing.
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 
 #include "platform/files/fil.h"
 #include "platform/graphics/graphics_internal.h"
@@ -96,7 +97,9 @@ int64_t ImageFileLimit() {
 
 // A read of a large image or movie (up to 1 GiB) stops once the game is to end.
 bool ReadImageFile(const char* path, CountedBytes* out) {
-    return Fil_ReadWholeFileInto(path, ImageFileLimit(), out, true) == WholeFileRead::Read && !out->empty();
+    const WholeFileRead read = Fil_ReadWholeFileInto(path, ImageFileLimit(), out, true);
+    if (read == WholeFileRead::Stopped) errno = ECANCELED;
+    return read == WholeFileRead::Read && !out->empty();
 }
 
 void HandImageOps(const ImageOps& ops) {

@@ -13,6 +13,8 @@
 
 // PNG, JPEG, BMP, TGA or TIFF; a new image handle or -1.
 KitHandle Img_LoadFile(const char* path);
+// -1 with errno ECANCELED where a movie's scan stopped because the game is to
+// end (the bytes may be a movie like any other).
 KitHandle Img_LoadFromMemory(const void* data, size_t size);
 // Loads new pixels into an existing (not derived) image; images derived from
 // it show the new pixels. 0, or -1 with the image unchanged.

@@ -1,6 +1,7 @@
 #include "platform/images/movie_decoder.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <new>
 
@@ -266,6 +267,7 @@ bool openMovie(MovieDecoder& m, MovieImage image, bool rewind, MovieSoundCopy* s
         m.totalFrames = frameCount;
         m.keyframes = std::move(keyframes);
     } else if (!scan(m, sound)) {
+        errno = ECANCELED;
         return false;
     }
     const int64_t held =
