@@ -19,34 +19,11 @@
 #include "support/font_writer.h"
 #include "support/headless_platform.h"
 #include "support/temp_folder.h"
+#include "support/text_ink.h"
 
 namespace {
 
 constexpr char kMeasures[] = "ENGINE_FONT_SIZES_MEASURES";
-
-struct Ink {
-    int width = 0, top = 1 << 30, bottom = -1;
-    std::vector<uint32_t> pixels;
-};
-
-// The text drawn white on black with its cell's top-left at (8, 8): its width
-// and the rows of its ink from the cell's top.
-Ink measured(KitHandle font, const std::string& text) {
-    Gfx_SetBlendMode(0, 255);
-    Gfx_ClearDrawScreen();
-    Fnt_DrawStringHandle(8, 8, text, Gfx_GetColor(255, 255, 255), font);
-    Ink ink;
-    ink.width = Fnt_GetStringWidthHandle(text, font);
-    int w = 0, h = 0;
-    ink.pixels = Gfx_ReadScreenPixels(&w, &h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            if (ink.pixels[static_cast<size_t>(y * w + x)] & 0xFFFFFF) {
-                ink.top = std::min(ink.top, y - 8);
-                ink.bottom = std::max(ink.bottom, y - 8);
-            }
-    return ink;
-}
 
 // Run by the tests below in a process of their own: for each line of the
 // variable ("face<TAB>size<TAB>text"), "desktop: measure face|size|text"
@@ -63,7 +40,7 @@ TEST(FontSizes, DISABLED_Measure) {
             words.push_back(word);
         if (words.size() != 3) continue;
         const KitHandle font = Fnt_CreateHandle(words[0].c_str(), std::stoi(words[1]), -1, 0);
-        const Ink ink = measured(font, words[2]);
+        const TextInk ink = MeasureTextInk(font, words[2]);
         PrintDesktopLine(
             "measure " + words[0] + "|" + words[1] + "|" + words[2],
             std::to_string(ink.width) + "," + std::to_string(ink.top) + "," + std::to_string(ink.bottom));
@@ -193,7 +170,7 @@ TEST_F(GameFontSizes, AGameFaceIsSizedByItsWindowsCell) {
     const int size = 48;
     const KitHandle handle = Fnt_CreateHandle("Game Font A", size, -1, 0);
     ASSERT_GT(handle, 0);
-    const Ink ink = measured(handle, "漢");
+    const TextInk ink = MeasureTextInk(handle, "漢");
     // The glyph fills the em box (880 and -120): an em of 48 / 1.395 pixels,
     // its top 1075 - 880 units below the cell's.
     const double em = size / 1.395;
@@ -220,8 +197,8 @@ TEST_F(GameFontSizes, ACharacterTheGameFaceLacksIsDrawnAtTheGameFacesEm) {
     ASSERT_EQ(Fnt_AddPrivateFontFile(path.c_str()), 1);
     const KitHandle handle = Fnt_CreateHandle("Game Font A", 48, -1, 0);
     ASSERT_GT(handle, 0);
-    const Ink own = measured(handle, "漢");
-    const Ink lacked = measured(handle, "書");
+    const TextInk own = MeasureTextInk(handle, "漢");
+    const TextInk lacked = MeasureTextInk(handle, "書");
     ASSERT_GE(lacked.bottom, 0) << "an installed face draws 書 (scripts/setup installs IPA's)";
     EXPECT_NEAR(lacked.width, own.width, 1);
     EXPECT_GE(lacked.top, 0);
@@ -251,7 +228,7 @@ TEST_F(GameFontSizes, AFamilysRegularFaceDrawsTextOfTheUsualThickness) {
     ASSERT_GT(installed, 0);
     const std::string text = "Hero of the Lake";
     EXPECT_EQ(Fnt_GetStringWidthHandle(text, game), Fnt_GetStringWidthHandle(text, installed));
-    EXPECT_EQ(measured(game, text).pixels, measured(installed, text).pixels);
+    EXPECT_EQ(MeasureTextInk(game, text).pixels, MeasureTextInk(installed, text).pixels);
     Fnt_DeleteHandle(game);
     Fnt_DeleteHandle(installed);
     Fnt_RemovePrivateFontFile(boldPath.c_str());

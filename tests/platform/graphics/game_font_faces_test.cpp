@@ -19,32 +19,12 @@
 #include "support/font_writer.h"
 #include "support/headless_platform.h"
 #include "support/temp_folder.h"
+#include "support/text_ink.h"
 
 namespace {
 
-struct Ink {
-    int width = 0, top = 1 << 30, bottom = -1;
-    std::vector<uint32_t> pixels;
-};
-
-// The text drawn white on black with its cell's top-left at (8, 8).
-Ink measured(KitHandle font, const std::string& text) {
-    Gfx_SetBlendMode(0, 255);
-    Gfx_ClearDrawScreen();
-    Fnt_DrawStringHandle(8, 8, text, Gfx_GetColor(255, 255, 255), font);
-    Ink ink;
-    ink.width = Fnt_GetStringWidthHandle(text, font);
-    int w = 0, h = 0;
-    ink.pixels = Gfx_ReadScreenPixels(&w, &h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            if (ink.pixels[static_cast<size_t>(y * w + x)] & 0xFFFFFF) {
-                ink.top = std::min(ink.top, y - 8);
-                ink.bottom = std::max(ink.bottom, y - 8);
-            }
-    return ink;
-}
-
+// The offset of a table's entry in the directory of a font's bytes (0 when
+// it has none).
 size_t tableAt(const std::vector<uint8_t>& font, const char* tag) {
     const size_t tables = static_cast<size_t>(font[4] << 8 | font[5]);
     for (size_t t = 0; t < tables; ++t) {
@@ -93,7 +73,7 @@ TEST_F(GameFontFaces, ABoldRequestOfAFamilyIsDrawnWithItsBoldFace) {
         ASSERT_GT(family, 0);
         ASSERT_GT(boldFace, 0);
         EXPECT_EQ(Fnt_GetStringWidthHandle(text, family), Fnt_GetStringWidthHandle(text, boldFace));
-        EXPECT_TRUE(measured(family, text).pixels == measured(boldFace, text).pixels);
+        EXPECT_TRUE(MeasureTextInk(family, text).pixels == MeasureTextInk(boldFace, text).pixels);
         Fnt_DeleteHandle(family);
         Fnt_DeleteHandle(boldFace);
     }
@@ -121,7 +101,7 @@ TEST_F(GameFontFaces, AGameFaceWithoutOS2IsSizedByItsHorizontalHeader) {
     const int size = 48;
     const KitHandle handle = Fnt_CreateHandle("Game Font C", size, -1, 0);
     ASSERT_GT(handle, 0);
-    const Ink ink = measured(handle, "漢");
+    const TextInk ink = MeasureTextInk(handle, "漢");
     const double em = size / 1.395;
     EXPECT_NEAR(ink.bottom - ink.top + 1, em, 1.0);
     EXPECT_NEAR(ink.top, (1075 - 880) / 1000.0 * em, 1.0);
@@ -144,7 +124,7 @@ TEST_F(GameFontFaces, ACollectionOfFacesOfOneNameDrawsAsItsFace) {
         const KitHandle game = Fnt_CreateHandle("Game Font D", 24, thickness, 0);
         const KitHandle installed = Fnt_CreateHandle("DejaVu Sans", 24, thickness, 0);
         ASSERT_GT(game, 0);
-        EXPECT_TRUE(measured(game, text).pixels == measured(installed, text).pixels);
+        EXPECT_TRUE(MeasureTextInk(game, text).pixels == MeasureTextInk(installed, text).pixels);
         Fnt_DeleteHandle(game);
         Fnt_DeleteHandle(installed);
     }
@@ -183,7 +163,7 @@ TEST_F(GameFontFaces, DISABLED_PrintStandInPixels) {
             for (int thickness : {5, 8})
                 for (int type : {0, 1, 2, 3}) {
                     const KitHandle font = Fnt_CreateHandle(name, size, thickness, type);
-                    const Ink ink = measured(font, "勇者はAbgjy「漢字」の村に着いた。123");
+                    const TextInk ink = MeasureTextInk(font, "勇者はAbgjy「漢字」の村に着いた。123");
                     uint64_t hash = 1469598103934665603ull;
                     for (uint32_t p : ink.pixels)
                         hash = (hash ^ p) * 1099511628211ull;
