@@ -85,7 +85,7 @@ void fontLookupAtStart(benchmark::State& state, std::vector<std::string> folders
         }
     TempFolder folder;
     if (textFace) {
-        TestFaceSpec face;
+        TestFaceDesign face;
         face.family = "Text Face";
         face.characters = Utf8ToCodePoints(std::string(kDefaultText) + kGameText);
         folders.push_back(folder.Path() + "faces");

@@ -33,11 +33,11 @@ TEST_F(GameFontPlay, ATerminationSignalEndsAMessageInAGameFontOfAHugeCharacterMa
                             Line(101, {}, {text}), Loop(), Wait(1, 1), LoopEnd()})};
     game.editBasicData = [](GameBasicData& data) { data.FontFaces[0] = "Game Font A"; };
     WriteSmallGame(folder.Path(), game);
-    TestFaceSpec spec;
-    spec.family = "Game Font A";
-    spec.characters = U"AB";
-    spec.paddingGroups = 2700000;
-    folder.Write("font.ttf", TestFace(spec));
+    TestFaceDesign design;
+    design.family = "Game Font A";
+    design.characters = U"AB";
+    design.paddingGroups = 2700000;
+    folder.Write("font.ttf", TestFace(design));
     const pid_t pid = StartGame(folder, executable);
     ASSERT_GT(pid, 0);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);

@@ -68,7 +68,7 @@ TEST_F(GameProcess, ATerminationSignalEndsTheGameWhateverTheStartOrTheScriptDoes
         std::vector<uint8_t> font;         // "font.ttc" in the game folder, when not empty
         bool fonts = false;
     };
-    TestFaceSpec oneMap;
+    TestFaceDesign oneMap;
     oneMap.family = "Game Font A";
     oneMap.characters = U"AB";
     oneMap.mapRecords = 65535;

@@ -50,15 +50,15 @@ void PrintDesktopLine(const std::string& key, const std::string& value) {
 
 std::string DesktopFaceFolder(const TempFolder& folder, const std::string& family,
                               const std::u32string& characters, int ascender, int descender) {
-    TestFaceSpec spec;
-    spec.family = family;
-    spec.characters = characters;
-    spec.ascender = ascender;
-    spec.descender = descender;
-    spec.typoAscender = 880;
-    spec.typoDescender = -120;
+    TestFaceDesign design;
+    design.family = family;
+    design.characters = characters;
+    design.ascender = ascender;
+    design.descender = descender;
+    design.typoAscender = 880;
+    design.typoDescender = -120;
     std::string name = family;
     std::erase(name, ' ');
-    const std::string path = folder.Write(name + "/" + name + ".ttf", TestFace(spec));
+    const std::string path = folder.Write(name + "/" + name + ".ttf", TestFace(design));
     return std::filesystem::path(path).parent_path().string();
 }

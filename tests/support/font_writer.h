@@ -40,7 +40,7 @@ bool WritePaddedFont(const std::string& path, const std::vector<uint8_t>& font, 
 // left over the height of the em box (the typographic ascender down to the
 // descender) and bars on the right in a pattern of the character's own;
 // characters the face lacks draw its .notdef, a hollow box of that height.
-struct TestFaceSpec {
+struct TestFaceDesign {
     std::string family;  // ASCII
     std::u32string characters;
     int unitsPerEm = 1000;
@@ -63,4 +63,4 @@ struct TestFaceSpec {
     int variationSelectors = 0;
     int variationRanges = 0;
 };
-std::vector<uint8_t> TestFace(const TestFaceSpec& spec);
+std::vector<uint8_t> TestFace(const TestFaceDesign& design);

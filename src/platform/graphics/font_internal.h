@@ -58,12 +58,13 @@ struct Face {
 
 // The face a font of that name is drawn with, where one is: one of the
 // game's registered faces (upright, of the regular weight or, for bold text,
-// the bold one, where the game registered several of that name), an installed face of that family,
-// or an installed face that stands in for a face of the original platform;
-// and how the faces that draw it are sized.
+// the bold one, where the game registered several of that name), an
+// installed face of that family, or an installed face that takes the place
+// of a face of the original platform; and how the faces that draw it are
+// sized.
 struct ChosenFace {
     std::optional<FaceSource> source;
-    // A face of the original platform whose stand-ins draw at an em of the
+    // A face of the original platform whose substitutes draw at an em of the
     // size (the faces of a cell of one em, as IPA's faces have), or one no
     // desktop has (which the default Japanese face draws). Otherwise the
     // chosen face is sized by its own cell, and the faces that draw what it

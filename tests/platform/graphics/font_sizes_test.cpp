@@ -139,46 +139,79 @@ class GameFontSizes : public ::testing::Test {
     std::unique_ptr<HeadlessPlatform> platform_;
 };
 
-// The offset of a table of a font's bytes (0 when it has none).
-size_t tableAt(const std::vector<uint8_t>& font, const char* tag) {
+// The offset of the directory entry of a table of a font's bytes (0 when it
+// has none); the table's own offset stands in the entry's bytes 8 to 11.
+size_t entryOf(const std::vector<uint8_t>& font, const char* tag) {
     const size_t tables = static_cast<size_t>(font[4] << 8 | font[5]);
     for (size_t t = 0; t < tables; ++t) {
         const uint8_t* entry = &font[12 + 16 * t];
-        if (std::equal(entry, entry + 4, tag))
-            return static_cast<size_t>(entry[8]) << 24 | entry[9] << 16 | entry[10] << 8 | entry[11];
+        if (std::equal(entry, entry + 4, tag)) return 12 + 16 * t;
     }
     return 0;
+}
+
+size_t tableAt(const std::vector<uint8_t>& font, const char* tag) {
+    const size_t entry = entryOf(font, tag);
+    if (!entry) return 0;
+    return static_cast<size_t>(font[entry + 8]) << 24 | font[entry + 9] << 16 | font[entry + 10] << 8 |
+           font[entry + 11];
 }
 
 // A game's own face is drawn at the size of its cell as Windows takes it,
 // its Windows ascent and descent (OS/2 usWinAscent and usWinDescent), which
 // a face may state apart from its horizontal header's (as M+ 1 Code, the URW
-// faces or a rounded face a game ships do).
+// faces or a rounded face a game ships do). A face without an OS/2 table (as
+// old Macintosh TrueType faces are) is sized by the ascent and descent of its
+// horizontal header. Either way the cell here is 1.395 em: 1075 units above
+// the baseline, 320 below, around an em box of 880 and -120.
 TEST_F(GameFontSizes, AGameFaceIsSizedByItsWindowsCell) {
-    TestFaceSpec spec{.family = "Game Font A", .characters = U"漢", .ascender = 880, .descender = -120};
-    std::vector<uint8_t> font = TestFace(spec);
-    // A cell of 1.395 em on Windows: 1075 above the baseline, 320 below.
-    const size_t os2 = tableAt(font, "OS/2");
-    ASSERT_NE(os2, 0u);
-    font[os2 + 74] = 1075 >> 8;
-    font[os2 + 75] = 1075 & 255;
-    font[os2 + 76] = 320 >> 8;
-    font[os2 + 77] = 320 & 255;
-    TempFolder folder;
-    const std::string path = folder.Write("game.ttf", font);
-    ASSERT_EQ(Fnt_AddPrivateFontFile(path.c_str()), 1);
-    const int size = 48;
-    const KitHandle handle = Fnt_CreateHandle("Game Font A", size, -1, 0);
-    ASSERT_GT(handle, 0);
-    const TextInk ink = MeasureTextInk(handle, "漢");
-    // The glyph fills the em box (880 and -120): an em of 48 / 1.395 pixels,
-    // its top 1075 - 880 units below the cell's.
-    const double em = size / 1.395;
-    EXPECT_NEAR(ink.bottom - ink.top + 1, em, 1.0);
-    EXPECT_NEAR(ink.top, (1075 - 880) / 1000.0 * em, 1.0);
-    EXPECT_NEAR(ink.width, em, 1.0);
-    Fnt_DeleteHandle(handle);
-    Fnt_RemovePrivateFontFile(path.c_str());
+    const struct {
+        const char* name;
+        TestFaceDesign design;
+        bool withoutOS2;
+    } cases[] = {
+        {"the Windows cell apart from the header's",
+         {.family = "Game Font A", .characters = U"漢", .ascender = 880, .descender = -120},
+         false},
+        {"no OS/2 table",
+         {.family = "Game Font A",
+          .characters = U"漢",
+          .ascender = 1075,
+          .descender = -320,
+          .typoAscender = 880,
+          .typoDescender = -120},
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> font = TestFace(c.design);
+        const size_t os2 = tableAt(font, "OS/2");
+        ASSERT_NE(os2, 0u);
+        if (c.withoutOS2) {
+            // The table stays in the file under a tag no reader knows.
+            font[entryOf(font, "OS/2")] = 'Z';
+        } else {
+            font[os2 + 74] = 1075 >> 8;
+            font[os2 + 75] = 1075 & 255;
+            font[os2 + 76] = 320 >> 8;
+            font[os2 + 77] = 320 & 255;
+        }
+        TempFolder folder;
+        const std::string path = folder.Write("game.ttf", font);
+        ASSERT_EQ(Fnt_AddPrivateFontFile(path.c_str()), 1);
+        const int size = 48;
+        const KitHandle handle = Fnt_CreateHandle("Game Font A", size, -1, 0);
+        ASSERT_GT(handle, 0);
+        const TextInk ink = MeasureTextInk(handle, "漢");
+        // The glyph fills the em box: an em of 48 / 1.395 pixels, its top
+        // 1075 - 880 units below the cell's.
+        const double em = size / 1.395;
+        EXPECT_NEAR(ink.bottom - ink.top + 1, em, 1.0);
+        EXPECT_NEAR(ink.top, (1075 - 880) / 1000.0 * em, 1.0);
+        EXPECT_NEAR(ink.width, em, 1.0);
+        Fnt_DeleteHandle(handle);
+        Fnt_RemovePrivateFontFile(path.c_str());
+    }
 }
 
 // A character the game's own face lacks is drawn by an installed face at the
@@ -186,14 +219,14 @@ TEST_F(GameFontSizes, AGameFaceIsSizedByItsWindowsCell) {
 // tall cell (1.448 em, as Noto Sans CJK's or M+'s) it once came out half as
 // large again, its ink above the cell.
 TEST_F(GameFontSizes, ACharacterTheGameFaceLacksIsDrawnAtTheGameFacesEm) {
-    TestFaceSpec spec{.family = "Game Font A",
-                      .characters = U"漢字",
-                      .ascender = 1160,
-                      .descender = -288,
-                      .typoAscender = 880,
-                      .typoDescender = -120};
+    TestFaceDesign design{.family = "Game Font A",
+                          .characters = U"漢字",
+                          .ascender = 1160,
+                          .descender = -288,
+                          .typoAscender = 880,
+                          .typoDescender = -120};
     TempFolder folder;
-    const std::string path = folder.Write("game.ttf", TestFace(spec));
+    const std::string path = folder.Write("game.ttf", TestFace(design));
     ASSERT_EQ(Fnt_AddPrivateFontFile(path.c_str()), 1);
     const KitHandle handle = Fnt_CreateHandle("Game Font A", 48, -1, 0);
     ASSERT_GT(handle, 0);

@@ -269,20 +269,20 @@ TEST_F(Fonts, FacesAreRegisteredUpToTheirCeilingsUntilTheGameIsToEnd) {
 TEST_F(Fonts, ACharacterMapGetsEachSubtableCheckedOnceWithinItsCeilings) {
     struct Case {
         const char* what;
-        TestFaceSpec spec;
+        TestFaceDesign design;
         int faces;  // in a collection of them
         bool registered;
     };
     const auto map = [](int records, int subtables, int selectors = 0, int ranges = 0, int groups = 2000) {
-        TestFaceSpec spec;
-        spec.family = "Game Font A";
-        spec.characters = U"AB";
-        spec.mapRecords = records;
-        spec.mapSubtables = subtables;
-        spec.paddingGroups = groups;
-        spec.variationSelectors = selectors;
-        spec.variationRanges = ranges;
-        return spec;
+        TestFaceDesign design;
+        design.family = "Game Font A";
+        design.characters = U"AB";
+        design.mapRecords = records;
+        design.mapSubtables = subtables;
+        design.paddingGroups = groups;
+        design.variationSelectors = selectors;
+        design.variationRanges = ranges;
+        return design;
     };
     // Beside the two characters of the face.
     const int groupsAtTheCeiling = static_cast<int>(kMaxFontMappedCharacters) - 2;
@@ -305,7 +305,7 @@ TEST_F(Fonts, ACharacterMapGetsEachSubtableCheckedOnceWithinItsCeilings) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::vector<uint8_t> face = TestFace(c.spec);
+        std::vector<uint8_t> face = TestFace(c.design);
         if (c.faces > 1) face = AsCollection(face, c.faces);
         const std::string path = folder.Write("map.ttc", face);
         EXPECT_EQ(Fnt_AddPrivateFontFile(path.c_str()), c.registered ? c.faces : -1);
@@ -399,14 +399,14 @@ TEST_F(Fonts, TheGlyphsOfAllFontsHoldAtMostTheirCeiling) {
 // side at size 16, 256 MB in a second, and one of the sizes above it took
 // gigabytes.
 TEST_F(Fonts, AGlyphPastTheCeilingOfItsSideDrawsNothing) {
-    TestFaceSpec spec{.family = "Game Font A",
-                      .characters = U"AB",
-                      .ascender = 1,
-                      .descender = 0,
-                      .typoAscender = 880,
-                      .typoDescender = -120};
+    TestFaceDesign design{.family = "Game Font A",
+                          .characters = U"AB",
+                          .ascender = 1,
+                          .descender = 0,
+                          .typoAscender = 880,
+                          .typoDescender = -120};
     TempFolder folder;
-    const std::string path = folder.Write("game.ttf", TestFace(spec));
+    const std::string path = folder.Write("game.ttf", TestFace(design));
     ASSERT_EQ(Fnt_AddPrivateFontFile(path.c_str()), 1);
     const KitHandle font = Fnt_CreateHandle("Game Font A", 16, -1, 0);
     ASSERT_GT(font, 0);

@@ -1,7 +1,7 @@
 // Faces and sizes of text where a game ships fonts of its own, or names the
 // original platform's faces on a desktop with IPA's: the face a bold request
-// gets, a face without an OS/2 table, a collection of faces of one name,
-// installed fonts shipped by a game, and the pixels of the stand-ins.
+// gets, a collection of faces of one name, installed fonts shipped by a
+// game, and the pixels of the faces that take the platform's faces' place.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -22,17 +22,6 @@
 #include "support/text_ink.h"
 
 namespace {
-
-// The offset of a table's entry in the directory of a font's bytes (0 when
-// it has none).
-size_t tableAt(const std::vector<uint8_t>& font, const char* tag) {
-    const size_t tables = static_cast<size_t>(font[4] << 8 | font[5]);
-    for (size_t t = 0; t < tables; ++t) {
-        const uint8_t* entry = &font[12 + 16 * t];
-        if (std::equal(entry, entry + 4, tag)) return 12 + 16 * t;
-    }
-    return 0;
-}
 
 class GameFontFaces : public ::testing::Test {
   protected:
@@ -79,35 +68,6 @@ TEST_F(GameFontFaces, ABoldRequestOfAFamilyIsDrawnWithItsBoldFace) {
     }
     for (const std::string& path : {regularPath, boldPath, alonePath})
         Fnt_RemovePrivateFontFile(path.c_str());
-}
-
-// A game face without an OS/2 table (as old Macintosh TrueType faces are) is
-// sized by the ascent and descent of its horizontal header.
-TEST_F(GameFontFaces, AGameFaceWithoutOS2IsSizedByItsHorizontalHeader) {
-    TestFaceSpec spec{.family = "Game Font C",
-                      .characters = U"漢",
-                      .ascender = 1075,
-                      .descender = -320,
-                      .typoAscender = 880,
-                      .typoDescender = -120};
-    std::vector<uint8_t> font = TestFace(spec);
-    const size_t os2 = tableAt(font, "OS/2");
-    ASSERT_NE(os2, 0u);
-    // The table stays in the file under a tag no reader knows.
-    font[os2] = 'Z';
-    TempFolder folder;
-    const std::string path = folder.Write("game.ttf", font);
-    ASSERT_EQ(Fnt_AddPrivateFontFile(path.c_str()), 1);
-    const int size = 48;
-    const KitHandle handle = Fnt_CreateHandle("Game Font C", size, -1, 0);
-    ASSERT_GT(handle, 0);
-    const TextInk ink = MeasureTextInk(handle, "漢");
-    const double em = size / 1.395;
-    EXPECT_NEAR(ink.bottom - ink.top + 1, em, 1.0);
-    EXPECT_NEAR(ink.top, (1075 - 880) / 1000.0 * em, 1.0);
-    EXPECT_NEAR(ink.width, em, 1.0);
-    Fnt_DeleteHandle(handle);
-    Fnt_RemovePrivateFontFile(path.c_str());
 }
 
 // A collection whose faces share one name and weight: every face is
