@@ -34,7 +34,9 @@ void AppendDebugLog(const std::string& utf8Line);
 // panel (decide or left click, either held for eleven polls, F11 or F12).
 // Silent while the scene is being rebuilt or no scene runs. With flushSaves
 // the pending slot writes are written first. When the window closes during
-// the report every interpreter stops and SceneIndex becomes -1.
+// the report every interpreter stops and SceneIndex becomes -1. After a
+// termination signal nobody answers: the report goes to the logs and
+// standard error without a wait, and the game runs on to the frame's end.
 void ReportError(bool flushSaves, std::string message, std::string location, std::string detail);
 
 // What ReportError reaches in the shell. show is what ReportError does: true

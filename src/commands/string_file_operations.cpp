@@ -257,7 +257,7 @@ void WriteTextFile(const EventCommand& command, const std::string& name, const s
         return;
     }
     // A text of tens of megabytes takes a second or more to convert and
-    // write. Once SIGTERM or SIGINT has had its grace it stops between these
+    // write. Once SIGTERM, SIGINT or SIGHUP has had its grace it stops between these
     // steps and in the write's parts, and keeps the old file unreported: the
     // game ends.
     std::string text = TokensToText(content);

@@ -193,7 +193,7 @@ bool Game_EventInterpreter::ExecuteCommands() {
                 if (ScriptSceneLinks.rebuildingScene()) return true;
                 // The step budget counts commands, not time: an endless loop
                 // of slow commands (a synced write each) keeps the frame for
-                // hours. After SIGTERM or SIGINT each command hands the run
+                // hours. After SIGTERM, SIGINT or SIGHUP each command hands the run
                 // back, as the budget would, and Run ends it once the frame
                 // has had its time to end by itself. The inline codes are
                 // quick, and the budget ends a run of them within the frame.

@@ -22,7 +22,7 @@ namespace {
 
 constexpr int32_t kStepLimitWaitTicks = 3;
 
-// SIGTERM or SIGINT came and the frame has had its grace (the deadline the
+// SIGTERM, SIGINT or SIGHUP came and the frame has had its grace (the deadline the
 // frame loop sets): no script runs on, and the frame ends and the game with
 // it. The step budget counts commands, not time, and an endless loop of slow
 // commands (a synced write each) would keep the frame for hours; a frame

@@ -335,7 +335,7 @@ bool WriteSaveFile(const std::string& name, int32_t mode) {
         reportWriteFailure(mode, first, name);
         return false;
     };
-    // Once SIGTERM or SIGINT has had its grace, a save that a command makes
+    // Once SIGTERM, SIGINT or SIGHUP has had its grace, a save that a command makes
     // stops between its passes (a save of a hundred megabytes takes a second
     // or more) and keeps the old file, unreported: the game ends. The flush
     // (mode 2) writes slot values that scripts wrote before, the player's
@@ -472,7 +472,7 @@ bool LoadGame(const std::string& prefix, int32_t slot, bool apply, bool replay) 
         }
     }
 
-    // Once SIGTERM or SIGINT has had its grace, a load stops (a save of a
+    // Once SIGTERM, SIGINT or SIGHUP has had its grace, a load stops (a save of a
     // hundred megabytes takes a second or more to read, unpack and take
     // apart) between the parts of its read and after each step, always
     // before anything of it is kept: the running game and the slot's cache

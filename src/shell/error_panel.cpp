@@ -165,6 +165,17 @@ bool pumpTwice() {
     return Win_ProcessMessage() == -1;
 }
 
+// The window closed while the panel waited. Closed by a termination signal,
+// it has nobody left to answer the panel: the wait ends as if answered, and
+// the frame runs on for the frame loop to end the game at its end.
+bool endWaitOnClose() {
+    if (Sys_TerminationRequested())
+        Fnt_SetDefaultSize(SystemState.DefaultFontSize);
+    else
+        closingEnd();
+    return true;
+}
+
 }  // namespace
 
 bool ShowErrorReport(bool flushSaves, std::string message, std::string location, std::string detail) {
@@ -175,9 +186,12 @@ bool ShowErrorReport(bool flushSaves, std::string message, std::string location,
 
     const std::string lines[3] = {cutAfterGameFolder(message), cutAfterGameFolder(location),
                                   cutAfterGameFolder(detail)};
-    // Without a window to show the panel in (or without anybody to close it) the report passes at
-    // once and goes to the logs only, within the run's budget.
-    const bool answered = Sys_IsRunning() && !Sys_IsUnattended();
+    // Without a window to show the panel in, without anybody to close it, or
+    // once a termination signal came, the report passes at once and goes to
+    // the logs only, within the run's budget. A signal's frame thus runs on
+    // past its reports and writes its files from one moment of the game.
+    const bool signalled = Sys_TerminationRequested();
+    const bool answered = Sys_IsRunning() && !Sys_IsUnattended() && !signalled;
     const bool written = answered || admitUnanswered(lines);
     // Scripts read the whole of the last report; the logs of a report that
     // passes at once get its lines cut.
@@ -193,7 +207,9 @@ bool ShowErrorReport(bool flushSaves, std::string message, std::string location,
         AppendErrorLog(kErrorLogSeparator);
     }
 
-    if (Win_IsClosePosted() || Game_RuntimeState.SceneIndex == -1) {
+    // A closed window ends the game at the report; the window a signal
+    // closed ends it at the frame's end.
+    if ((Win_IsClosePosted() && !signalled) || Game_RuntimeState.SceneIndex == -1) {
         closingEnd();
         return true;
     }
@@ -209,10 +225,7 @@ bool ShowErrorReport(bool flushSaves, std::string message, std::string location,
     drawPanel(lines);
     logToDebugWindow(lines);
     RefreshDebugWindow();
-    if (pumpTwice()) {
-        closingEnd();
-        return true;
-    }
+    if (pumpTwice()) return endWaitOnClose();
 
     int heldPolls = 0;
     for (;;) {
@@ -229,10 +242,7 @@ bool ShowErrorReport(bool flushSaves, std::string message, std::string location,
             heldPolls = 0;
         }
         Sys_Wait(16);
-        if (pumpTwice()) {
-            closingEnd();
-            return true;
-        }
+        if (pumpTwice()) return endWaitOnClose();
     }
     Fnt_SetDefaultSize(SystemState.DefaultFontSize);
     return true;

@@ -25,12 +25,13 @@ constexpr int32_t kSteadyFps = 54;
 constexpr int32_t kSteadySleepMs = 16;
 constexpr int64_t kSteadyTurnUs = 16650;
 
-// SIGTERM or SIGINT ends the game after the frame it lands in, and that frame
-// runs whole for up to two seconds from its start: a frame that saves slots,
-// writes a text file and a CSV file for one moment of the game leaves them
-// all from that moment, also where it takes half a second or more on a busy
-// machine. A report in that frame ends it at once, as a closed window ends
-// it, and a restart ends the game instead of starting it again.
+// SIGTERM, SIGINT or SIGHUP ends the game after the frame it lands in, and
+// that frame runs whole for up to two seconds from its start: a frame that
+// saves slots, writes a text file and a CSV file for one moment of the game
+// leaves them all from that moment, also where it takes half a second or more
+// on a busy machine. A report in that frame goes to the logs and does not
+// wait, as nobody is left to answer it, and the frame runs on; a restart ends
+// the game instead of starting it again.
 //
 // Once the two seconds have run out (at once when the frame is older), its
 // scripts stop after the command that runs, and what that command does at
@@ -180,6 +181,9 @@ bool RunFrameTurn(Game_Main& scene, FrameLoopState& state) {
         times[i] = times[i - 1];
     times[0] = Sys_GetMicroseconds();
     UpdateAndDrawFrame(scene);
+    // The frame a termination signal landed in has run: the game ends here,
+    // as after a frame in which the window closed.
+    if (Sys_TerminationRequested()) Game_RuntimeState.SceneIndex = -1;
     if (Game_RuntimeState.SceneIndex == -1) return false;
 
     TraceEngineStep("HandleHotkeys");

@@ -64,7 +64,7 @@ void logInTestPlay(const char* text) {
     if (TestPlay) Log_Write(text);
 }
 
-// SIGTERM or SIGINT ends the start as it ends the play: "Game.ini" gets back
+// SIGTERM, SIGINT or SIGHUP ends the start as it ends the play: "Game.ini" gets back
 // the player's frame skip, which the frames would have taken from there (the
 // state's copy was made before "Game.ini" was read).
 [[noreturn]] void endStartOnSignal() {
@@ -228,7 +228,7 @@ void addFonts(const std::string& folder, const std::vector<const char*>& pattern
         for (int more = find == -1 ? -1 : 0; more == 0; more = Fil_StreamFindNext(find, &entry)) {
             if (entry.isDirectory) continue;
             // A folder of thousands of fonts would hold the start for
-            // minutes; SIGTERM or SIGINT ends it between them.
+            // minutes; SIGTERM, SIGINT or SIGHUP ends it between them.
             if (PrivateFontFiles.size() >= static_cast<size_t>(kMaxFontFiles) || Sys_TerminationRequested())
                 break;
             const std::string path = folder + entry.name;

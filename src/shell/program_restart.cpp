@@ -27,7 +27,7 @@ void SetProgramStartFunction(ProgramStartFunction function) {
 
 namespace {
 
-// SIGTERM or SIGINT came, before the restart or while it ends the platform (a
+// SIGTERM, SIGINT or SIGHUP came, before the restart or while it ends the platform (a
 // long flush among its steps): the game ends instead of starting again, as
 // the frame the signal lands in would end it.
 void endOnSignal(bool platformEnded) {

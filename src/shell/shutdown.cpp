@@ -31,7 +31,7 @@ void ExitProcess(int32_t code) {
 
 void ShutdownAndExit(int32_t exitCode) {
     TraceEngineStep("ShutdownAndExit");
-    // What the end writes is written whole, also after SIGTERM or SIGINT: the
+    // What the end writes is written whole, also after SIGTERM, SIGINT or SIGHUP: the
     // frame that the signal ended has already stopped what it stops.
     Sys_SetTerminationDeadline(INT64_MAX);
     TraceEngineStep("FlushPendingSaveWrites");

@@ -70,7 +70,7 @@ void PlaySoundEffect(SoundManager& sm, int32_t number, int32_t delay, int32_t id
     const KitHandle loaded = NumberHandle(sm, kSoundSe, number);
     // A sound that did not load is not queued: its failed duplicate would read as a stop of its id.
     if (loaded <= 0) return;
-    // Nor is a copy made once the game is to end (SIGINT or SIGTERM) and the
+    // Nor is a copy made once the game is to end (SIGINT, SIGTERM or SIGHUP) and the
     // frame has had its time: copies of an effect decoded as it plays open
     // its file again each, and a script that plays it in a loop would hold
     // the end up.

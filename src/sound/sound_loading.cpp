@@ -123,7 +123,7 @@ void keepLoopPoints(SoundManager& sm, KitHandle handle, const LoopComments& loop
             static_cast<int32_t>(std::min<int64_t>(loop.start + loop.length, INT32_MAX));
 }
 
-// Once SIGINT or SIGTERM has asked the game to end and the frame it landed
+// Once SIGINT, SIGTERM or SIGHUP has asked the game to end and the frame it landed
 // in has had its time, nothing more is loaded: a script that loads in a loop
 // would hold the end up for as long as its loads take. Such a load fails
 // unreported. Within that time the frame's sounds load as in any frame, so

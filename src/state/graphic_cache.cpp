@@ -39,7 +39,7 @@ WholeFileRead readFile(const std::string& name, ImageFileBytes* bytes) {
 }
 
 // The image of bytes that were read, or -1. Bytes of a movie are scanned at
-// length, and the scan stops once SIGTERM or SIGINT has had its grace: then
+// length, and the scan stops once SIGTERM, SIGINT or SIGHUP has had its grace: then
 // stopped is set, and the game ends without the image, unreported.
 KitHandle imageOf(WholeFileRead read, const ImageFileBytes& bytes, bool* stopped = nullptr) {
     if (read != WholeFileRead::Read) return -1;

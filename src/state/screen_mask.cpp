@@ -22,9 +22,9 @@ void ensureMaskScreen() {
 }
 
 // The mask image of a name, loaded at its first use; a failed load is
-// reported and stays in the map as -1. A long read stops once SIGTERM or
-// SIGINT has had its grace: the game ends without the mask, and the file,
-// which is there, is not reported missing. A mask that is missing or damaged
+// reported and stays in the map as -1. A long read stops once SIGTERM,
+// SIGINT or SIGHUP has had its grace: the game ends without the mask, and the
+// file, which is there, is not reported missing. A mask that is missing or damaged
 // is reported then as at any time.
 KitHandle maskImage(const std::string& name) {
     auto it = Game_ScreenMask.LoadedMasks.find(name);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -11,6 +12,7 @@
 #include "report_fixture.h"
 #include "save/pending_saves.h"
 #include "save/save_slot_cache.h"
+#include "shell/main_window_hook.h"
 #include "state/screen_mask.h"
 #include "support/desktop_fonts.h"
 
@@ -372,6 +374,51 @@ TEST_F(ErrorReport, ClosingTheWindowDuringTheWaitEndsTheEngine) {
     EXPECT_EQ(InterpreterStepCounter, 5'000'000);
     EXPECT_EQ(ErrorLog(), std::string("a\r\nb\r\nc\r\n") + kSeparator);
     EXPECT_EQ(LastErrorText, "a\nb\nc");
+}
+
+// After a termination signal nobody answers a report: it goes to the logs and
+// does not wait, and the frame it came in runs on, the interpreters too, for
+// the frame loop to end the game at the frame's end (the signal closes the
+// window, which the engine's hook sees as the running engine has it). Such a
+// report once ended the game at once, as a closed window does, and the files
+// the frame wrote after it were a round behind the ones before it.
+TEST_F(ErrorReport, AfterATerminationSignalAReportIsLoggedAndTheFrameRunsOn) {
+    const struct {
+        const char* name;
+        int signal;
+        int signalAtPoll;  // -1: before the report
+        int polls;
+    } cases[] = {{"the signal before the report", SIGTERM, -1, 0},
+                 {"the signal while the report waits", SIGTERM, 3, 3},
+                 {"SIGINT while the report waits", SIGINT, 1, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start(640, 480);
+        Win_SetMessageHook(MainWindowHook);
+        RemoveErrorLog();
+        DebugLogText.clear();
+        InterpreterStepCounter = 7;
+        testing::internal::CaptureStderr();
+        if (c.signalAtPoll < 0) std::raise(c.signal);
+        Script([&c](int polls) {
+            if (polls == c.signalAtPoll && !Sys_TerminationRequested()) std::raise(c.signal);
+        });
+        ReportError(true, "a", "b", "c");
+        platform::Headless_SetPumpHook(nullptr);
+        const std::string printed = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(Sys_TerminationRequested());
+        EXPECT_EQ(ScriptedPolls(), c.polls);
+        EXPECT_EQ(Game_RuntimeState.SceneIndex, 1);
+        EXPECT_EQ(InterpreterStepCounter, 7);
+        EXPECT_EQ(ErrorLog(), std::string("a\r\nb\r\nc\r\n") + kSeparator);
+        EXPECT_EQ(DebugLogText.substr(0, 9), u"a\r\nb\r\nc\r\n");
+        EXPECT_EQ(printed, "a\nb\nc\n");
+        if (c.signalAtPoll >= 0) {
+            const int after = Fnt_GetStringWidth("WWWWWWWW");
+            EXPECT_EQ(after, widthAtDefaultSize(SystemState.DefaultFontSize)) << "the wait was left";
+        }
+        Win_SetMessageHook(nullptr);
+    }
 }
 
 TEST_F(ErrorReport, AWindowAlreadyClosedIsLoggedButNotShown) {

@@ -28,9 +28,10 @@ namespace fs = std::filesystem;
 
 using GameProcess = GameProcessTest;
 
-// SIGTERM, and SIGINT as Ctrl+C in a terminal sends it.
+// SIGTERM, SIGINT as Ctrl+C in a terminal sends it, and SIGHUP as the
+// terminal sends it when it closes.
 TEST_F(GameProcess, ATerminationSignalEndsThePlayThroughTheShutdown) {
-    for (const int signal : {SIGTERM, SIGINT}) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(signal);
         TempFolder folder;
         WriteSmallGame(folder.Path(), SmallGameOptions{});

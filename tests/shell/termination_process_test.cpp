@@ -1,12 +1,18 @@
-// The built Game ended by SIGTERM while a frame writes the game's files: the
-// frame the signal lands in runs whole for up to two seconds, so the files
-// it writes together come from one round of the game; past them a long write
-// that runs stops and keeps the old file.
+// The built Game ended by SIGTERM, SIGINT or SIGHUP while a frame writes the
+// game's files: the frame the signal lands in runs whole for up to two
+// seconds, also past its reports, so the files it writes together come from
+// one round of the game; past them a long write that runs stops and keeps the
+// old file.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <optional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +24,7 @@
 #include "support/script_writer.h"
 #include "support/small_game_writer.h"
 #include "support/temp_folder.h"
+#include "support/virtual_display.h"
 
 namespace fs = std::filesystem;
 
@@ -66,6 +73,20 @@ std::vector<EventCommand> untilGo(uint8_t indent) {
             At(indent, LoopEnd())};
 }
 
+// A game that plays the lines as rounds, one after another, counting them in
+// variable 1 (0 before the first).
+SmallGameOptions rounds(const std::vector<EventCommand>& round) {
+    std::vector<EventCommand> lines = {SetVar(Var(1), 0), Loop(), At(1, SetVar(Var(1), 1, 0, 1))};
+    for (EventCommand line : round) {
+        line.indent += 1;
+        lines.push_back(line);
+    }
+    lines.push_back(LoopEnd());
+    SmallGameOptions game;
+    game.commonEvents = {AutoRunCommonEvent(lines)};
+    return game;
+}
+
 // Starts the game, waits for "a.txt" to hold the text, sends SIGTERM and
 // writes "go.txt"; the exit code, within the seconds given (-1 past them).
 int signalAtAThenGo(const TempFolder& folder, const std::string& executable, const SmallGameOptions& game,
@@ -84,67 +105,70 @@ int signalAtAThenGo(const TempFolder& folder, const std::string& executable, con
 
 // Each round is one frame: it writes "a.txt", then four save slots, a value
 // of slot 1, a CSV export and "z.txt", each with the round's number. Round 3
-// waits within its frame for "go.txt" after its first file, and SIGTERM comes
-// then; "go.txt" follows half a second later. Every file then holds round 3.
-// The frame was once cut a quarter of a second after it began, and the files
-// written after the cut kept round 2.
+// waits within its frame for "go.txt" after its first file, and the signal
+// comes then (SIGTERM; SIGINT as Ctrl+C sends it; SIGHUP as the terminal the
+// game was started from sends it when it closes); "go.txt" follows half a
+// second later. Every file then holds round 3, and "Game.ini" is written as
+// the game ends, with the player's frame skip. The frame was once cut a
+// quarter of a second after it began, and the files written after the cut
+// kept round 2; SIGHUP once killed the game at once, and "Game.ini" was left
+// with the frame skip 0 the start writes there.
 TEST_F(Termination, TheFrameASignalLandsInWritesItsFilesFromOneRound) {
-    TempFolder folder;
-    std::vector<EventCommand> lines = {SetVar(Var(1), 0), Loop()};
-    const std::vector<EventCommand> round = {
-        SetVar(Var(1), 1, 0, 1),
-        StringOp(StrVar(1), 0, "\\v[1]"),
-        StringOp(StrVar(1), 6, "a.txt"),
-        Branch({{Var(1), 3, 2}}),
-        Case(1),
-        At(1, Loop()),
-        StringOp(StrVar(2), 5, "go.txt", 2),
-        At(2, Line(112, {1, StrVar(2) & 0xFFFFFF}, {"go"})),
-        Case(1, 2),
-        Break(3),
-        BranchEnd(2),
-        LoopEnd(1),
-        BranchEnd(),
-        Line(220, {0, 1}),
-        Line(220, {0, 2}),
-        Line(220, {0, 3}),
-        Line(220, {0, 4}),
-        Line(222, {Var(1), 1, Var(2)}),
-        Line(250, {0, 0, 0, 0, Var(1)}),
-        Line(251, {0, 0, 0, 1 << 12, 1}, {"round.csv"}),
-        StringOp(StrVar(1), 6, "z.txt"),
-        Wait(1),
-    };
-    for (EventCommand line : round) {
-        line.indent += 1;
-        lines.push_back(line);
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        TempFolder folder;
+        folder.Write("Game.ini", "[DEFAULT]\r\nFrameSkip=1\r\n");
+        const SmallGameOptions game = rounds({
+            StringOp(StrVar(1), 0, "\\v[1]"),
+            StringOp(StrVar(1), 6, "a.txt"),
+            Branch({{Var(1), 3, 2}}),
+            Case(1),
+            At(1, Loop()),
+            StringOp(StrVar(2), 5, "go.txt", 2),
+            At(2, Line(112, {1, StrVar(2) & 0xFFFFFF}, {"go"})),
+            Case(1, 2),
+            Break(3),
+            BranchEnd(2),
+            LoopEnd(1),
+            BranchEnd(),
+            Line(220, {0, 1}),
+            Line(220, {0, 2}),
+            Line(220, {0, 3}),
+            Line(220, {0, 4}),
+            Line(222, {Var(1), 1, Var(2)}),
+            Line(250, {0, 0, 0, 0, Var(1)}),
+            Line(251, {0, 0, 0, 1 << 12, 1}, {"round.csv"}),
+            StringOp(StrVar(1), 6, "z.txt"),
+            Wait(1),
+        });
+        WriteSmallGame(folder.Path(), game);
+        RunningGame running{StartGame(folder, executable)};
+        ASSERT_GT(running.pid, 0);
+        ASSERT_TRUE(waitForText(folder, "a.txt", "3", std::chrono::seconds(60))) << folder.Read("stderr.txt");
+        kill(running.pid, signal);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        folder.Write("go.txt", "go");
+        const int code = WaitForExit(running.pid, std::chrono::seconds(60));
+        running.pid = -1;
+        ASSERT_EQ(code, 0) << folder.Read("stderr.txt");
+        const std::string ini = folder.Read("Game.ini");
+        EXPECT_NE(ini.find("Start=0\r\n"), std::string::npos) << ini;
+        EXPECT_NE(ini.find("FrameSkip=1\r\n"), std::string::npos) << ini;
+        EXPECT_EQ(folder.Read("z.txt"), "3");
+        const std::string csv = folder.Read("round.csv");
+        EXPECT_EQ(csv.substr(csv.find('\n') + 1, 2), "3,") << csv;
+        EXPECT_EQ(temporariesBeneath(folder), std::vector<std::string>{});
+        EXPECT_FALSE(folder.Exists("Game_ErrorLog.txt")) << folder.Read("Game_ErrorLog.txt");
+        // A second start reads the slots.
+        ASSERT_EQ(runToEnd(folder, executable,
+                           {Line(221, {Var(11), 1, Var(1)}), Line(221, {Var(12), 2, Var(1)}),
+                            Line(221, {Var(13), 3, Var(1)}), Line(221, {Var(14), 4, Var(1)}),
+                            Line(221, {Var(15), 1, Var(2)}),
+                            StringOp(StrVar(1), 0, "\\v[11] \\v[12] \\v[13] \\v[14] \\v[15]"),
+                            StringOp(StrVar(1), 6, "read.txt")}),
+                  0);
+        EXPECT_EQ(folder.Read("read.txt"), "3 3 3 3 3");
     }
-    lines.push_back(LoopEnd());
-    SmallGameOptions game;
-    game.commonEvents = {AutoRunCommonEvent(lines)};
-    WriteSmallGame(folder.Path(), game);
-    RunningGame running{StartGame(folder, executable)};
-    ASSERT_GT(running.pid, 0);
-    ASSERT_TRUE(waitForText(folder, "a.txt", "3", std::chrono::seconds(60))) << folder.Read("stderr.txt");
-    kill(running.pid, SIGTERM);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    folder.Write("go.txt", "go");
-    ASSERT_EQ(WaitForExit(running.pid, std::chrono::seconds(60)), 0) << folder.Read("stderr.txt");
-    running.pid = -1;
-    EXPECT_EQ(folder.Read("z.txt"), "3");
-    const std::string csv = folder.Read("round.csv");
-    EXPECT_EQ(csv.substr(csv.find('\n') + 1, 2), "3,") << csv;
-    EXPECT_EQ(temporariesBeneath(folder), std::vector<std::string>{});
-    EXPECT_FALSE(folder.Exists("Game_ErrorLog.txt")) << folder.Read("Game_ErrorLog.txt");
-    // A second start reads the slots.
-    ASSERT_EQ(runToEnd(folder, executable,
-                       {Line(221, {Var(11), 1, Var(1)}), Line(221, {Var(12), 2, Var(1)}),
-                        Line(221, {Var(13), 3, Var(1)}), Line(221, {Var(14), 4, Var(1)}),
-                        Line(221, {Var(15), 1, Var(2)}),
-                        StringOp(StrVar(1), 0, "\\v[11] \\v[12] \\v[13] \\v[14] \\v[15]"),
-                        StringOp(StrVar(1), 6, "read.txt")}),
-              0);
-    EXPECT_EQ(folder.Read("read.txt"), "3 3 3 3 3");
 }
 
 // A frame that has run for more than two seconds writes a text of 30 MB
@@ -277,11 +301,12 @@ TEST_F(Termination, ARestartInTheFrameASignalLandsInEndsTheGame) {
 }
 
 // SIGTERM lands in a frame that then shows a picture whose file is missing,
-// and after it would write "z.txt" and save slot 1: the report is written to
-// the error log and ends the frame at once, as a report ends it once the
-// window has closed, so neither write comes and the game ends as a closed
-// window ends it, with exit code 0.
-TEST_F(Termination, AReportInTheFrameASignalLandsInEndsTheGameAsAClosedWindowDoes) {
+// and after it writes "z.txt" and saves slot 1: nobody answers a report
+// after the signal, so the report goes to the error log and the frame runs
+// on to its end, its writes with it, and the game ends with exit code 0. The
+// report once ended the game at once, as a closed window does, and neither
+// write came.
+TEST_F(Termination, AReportInTheFrameASignalLandsInIsLoggedAndTheFrameRunsOn) {
     TempFolder folder;
     std::vector<EventCommand> lines = {StringOp(StrVar(1), 0, "on"), StringOp(StrVar(1), 6, "a.txt")};
     for (const EventCommand& line : untilGo(0))
@@ -294,6 +319,173 @@ TEST_F(Termination, AReportInTheFrameASignalLandsInEndsTheGameAsAClosedWindowDoe
     ASSERT_EQ(signalAtAThenGo(folder, executable, game, "on", std::chrono::seconds(60)), 0)
         << folder.Read("stderr.txt");
     EXPECT_NE(folder.Read("Game_ErrorLog.txt").find("none.png"), std::string::npos);
-    EXPECT_FALSE(folder.Exists("z.txt"));
-    EXPECT_FALSE(folder.Exists("Save/SaveData01.sav"));
+    EXPECT_NE(folder.Read("stderr.txt").find("none.png"), std::string::npos);
+    EXPECT_EQ(folder.Read("z.txt"), "on");
+    EXPECT_TRUE(folder.Exists("Save/SaveData01.sav"));
+}
+
+namespace {
+
+// A game whose every round is one frame: "a.txt" gets the round's number,
+// then slot 1 is saved 40 times, a copy without ">>" is reported, and "z.txt",
+// a CSV export and a value of slot 1 get the round's number.
+SmallGameOptions roundsWithAReport() {
+    return rounds({
+        StringOp(StrVar(1), 0, "\\v[1]"),
+        StringOp(StrVar(1), 6, "a.txt"),
+        CountedLoop(40),
+        At(1, Line(220, {0, 1})),
+        LoopEnd(),
+        Line(10001, {18}, {"a.txt z.txt"}),
+        StringOp(StrVar(1), 6, "z.txt"),
+        Line(250, {0, 0, 0, 0, Var(1)}),
+        Line(251, {0, 0, 0, 1 << 12, 1}, {"round.csv"}),
+        Line(222, {Var(1), 1, Var(2)}),
+        Wait(1),
+    });
+}
+
+// The number a file of the rounds holds, or -1.
+int roundIn(const TempFolder& folder, const std::string& name) {
+    const std::string text = folder.Exists(name) ? folder.Read(name) : std::string();
+    return text.empty() || text.find_first_not_of("0123456789") != std::string::npos ? -1 : std::stoi(text);
+}
+
+// Waits for the next round to begin; the time it began, or nullopt when it
+// did not come in time.
+std::optional<std::chrono::steady_clock::time_point> nextRound(const TempFolder& folder) {
+    const int now = roundIn(folder, "a.txt");
+    HangGuard guard(std::chrono::seconds(60));
+    while (guard.Waiting()) {
+        if (roundIn(folder, "a.txt") > now) return std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return std::nullopt;
+}
+
+// Once the game plays its rounds, the signal comes at a moment drawn at
+// random within a round; the exit code (-3: the rounds did not come).
+int signalWithinARound(const TempFolder& folder, RunningGame& running, int signal, std::mt19937& random) {
+    const auto first = nextRound(folder);
+    const auto second = first ? nextRound(folder) : std::nullopt;
+    if (!second) return -3;
+    const auto round = std::chrono::duration_cast<std::chrono::microseconds>(*second - *first);
+    const auto delay = std::chrono::microseconds(
+        std::uniform_int_distribution<int64_t>(0, std::max<int64_t>(round.count() - 1, 0))(random));
+    std::this_thread::sleep_for(delay);
+    kill(running.pid, signal);
+    const int code = WaitForExit(running.pid, std::chrono::seconds(60));
+    running.pid = -1;
+    return code;
+}
+
+// The rounds the four files of a round hold, as a second start reads them:
+// slot 1's round, the slot value, "z.txt", the CSV export.
+std::string roundsOfTheFiles(const TempFolder& folder, const std::string& executable) {
+    const std::string csv = folder.Exists("round.csv") ? folder.Read("round.csv") : std::string();
+    const size_t row = csv.find('\n') + 1;
+    const std::string csvRound = row > 0 && row < csv.size() ? csv.substr(row, csv.find(',', row) - row) : "";
+    const std::string text = folder.Read("z.txt");
+    if (runToEnd(folder, executable,
+                 {Line(221, {Var(11), 1, Var(1)}), Line(221, {Var(12), 1, Var(2)}),
+                  StringOp(StrVar(1), 0, "\\v[11] \\v[12]"), StringOp(StrVar(1), 6, "read.txt")}) != 0)
+        return "the second start failed";
+    return folder.Read("read.txt") + " " + text + " " + csvRound;
+}
+
+}  // namespace
+
+// The rounds of a game whose every frame saves slot 1 forty times, then
+// reports an error, then writes a text, a CSV file and a value of slot 1. A
+// signal at a random moment of a round ends the game with every file from
+// one round, and the report written to the error log. The report ended the
+// game at once after a signal, and slot 1 was a round ahead of the other
+// files in nearly every run.
+TEST_F(Termination, AReportInAFrameOfSavesLeavesItsFilesFromOneRoundWhateverMomentASignalLandsAt) {
+    std::random_device seed;
+    const unsigned drawn = seed();
+    SCOPED_TRACE("random seed " + std::to_string(drawn));
+    std::mt19937 random(drawn);
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        TempFolder folder;
+        WriteSmallGame(folder.Path(), roundsWithAReport());
+        RunningGame running{StartGame(folder, executable)};
+        ASSERT_GT(running.pid, 0);
+        ASSERT_EQ(signalWithinARound(folder, running, signal, random), 0) << folder.Read("stderr.txt");
+        EXPECT_NE(folder.Read("Game_ErrorLog.txt").find("Not found"), std::string::npos);
+        const std::string round = folder.Read("z.txt");
+        EXPECT_EQ(roundsOfTheFiles(folder, executable), round + " " + round + " " + round + " " + round);
+        EXPECT_EQ(temporariesBeneath(folder), std::vector<std::string>{});
+    }
+}
+
+// The same under a window, with decide held, so that each report waits for
+// the player for a fifth of a second: the signal often comes while a report
+// waits. The report then ended the game at once, and slot 1 was a round ahead.
+TEST_F(Termination, AReportUnderAWindowLeavesItsFramesFilesFromOneRoundWhateverMomentASignalLandsAt) {
+    VirtualDisplay display;
+    if (display.Name().empty()) GTEST_SKIP() << "Xvfb is not installed";
+    DisplayClient client(display.Name());
+    ASSERT_TRUE(client.Connected());
+    std::random_device seed;
+    const unsigned drawn = seed();
+    SCOPED_TRACE("random seed " + std::to_string(drawn));
+    std::mt19937 random(drawn);
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        TempFolder folder;
+        // In a sanitizer build: the system's D-Bus library, which SDL uses on
+        // a real display, keeps an allocation to the end; the leak check leaves it be.
+        const std::string leaks = folder.Write("leaks.supp", "leak:libdbus-1.so\n");
+        WriteSmallGame(folder.Path(), roundsWithAReport());
+        fs::create_symlink(executable, folder / "Game");
+        RunningGame running{
+            StartGameCommand({.folder = folder.Path(),
+                              .errors = folder / "stderr.txt",
+                              .variables = {"DISPLAY=" + display.Name(), "SDL_VIDEODRIVER", "WAYLAND_DISPLAY",
+                                            "LSAN_OPTIONS=suppressions=" + leaks}})};
+        ASSERT_GT(running.pid, 0);
+        // The first report waits with the window shown; decide, held from
+        // then on, answers it and every later one.
+        ASSERT_TRUE(waitForText(folder, "a.txt", "1", std::chrono::seconds(60))) << folder.Read("stderr.txt");
+        HangGuard shown(std::chrono::seconds(30));
+        while (!client.FindWindowOf(running.pid) && shown.Waiting())
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        client.SetKey("Return", true);
+        const int code = signalWithinARound(folder, running, signal, random);
+        client.SetKey("Return", false);
+        ASSERT_EQ(code, 0) << folder.Read("stderr.txt");
+        const std::string round = folder.Read("z.txt");
+        EXPECT_EQ(roundsOfTheFiles(folder, executable), round + " " + round + " " + round + " " + round);
+        EXPECT_EQ(temporariesBeneath(folder), std::vector<std::string>{});
+    }
+}
+
+// A game started under nohup, as a player starts one to outlive the terminal,
+// ignores SIGHUP and plays on; SIGTERM ends it then as always, and "Game.ini"
+// keeps the player's frame skip.
+TEST_F(Termination, AGameStartedUnderNohupPlaysOnPastAHangUp) {
+    TempFolder folder;
+    folder.Write("Game.ini", "[DEFAULT]\r\nFrameSkip=1\r\n");
+    WriteSmallGame(folder.Path(),
+                   rounds({StringOp(StrVar(1), 0, "\\v[1]"), StringOp(StrVar(1), 6, "a.txt"), Wait(1)}));
+    RunningGame running{StartGame(folder, executable, {}, 0, {"nohup"})};
+    ASSERT_GT(running.pid, 0);
+    ASSERT_TRUE(nextRound(folder)) << folder.Read("stderr.txt");
+    kill(running.pid, SIGHUP);
+    // Frames after the signal, the last of them begun well past its grace.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    ASSERT_TRUE(nextRound(folder)) << folder.Read("stderr.txt");
+    int status = 0;
+    if (waitpid(running.pid, &status, WNOHANG) != 0) {
+        running.pid = -1;
+        FAIL() << "the game ended after the hang-up\n" << folder.Read("stderr.txt");
+    }
+    kill(running.pid, SIGTERM);
+    const int code = WaitForExit(running.pid, std::chrono::seconds(60));
+    running.pid = -1;
+    ASSERT_EQ(code, 0) << folder.Read("stderr.txt");
+    const std::string ini = folder.Read("Game.ini");
+    EXPECT_NE(ini.find("FrameSkip=1\r\n"), std::string::npos) << ini;
 }

@@ -75,6 +75,9 @@ pid_t startProcess(const std::string& folder, std::vector<std::string> words,
     const std::vector<char*> envp = pointersTo(variables);
     const pid_t pid = fork();
     if (pid == 0) {
+        // A game starts as from a terminal, which a hang-up ends, also where
+        // the tests run under nohup.
+        signal(SIGHUP, SIG_DFL);
         if (chdir(folder.c_str()) != 0) _exit(127);
         if (!freopen(errors.c_str(), "w", stderr)) _exit(127);
         if (addressSpaceLimit > 0) {

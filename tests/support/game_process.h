@@ -19,7 +19,9 @@ std::string BuiltGame();
 // (bytes) bounds what a run that goes wrong can take from the machine. The
 // program named by wrapper (with its words, such as a tracer) runs it when given.
 // The "NAME=value" texts of moreEnvironment follow this process's environment
-// as they are, so a variable may be set twice.
+// as they are, so a variable may be set twice. SIGHUP ends it unless it
+// handles the signal, as it ends a program started from a terminal (the
+// wrapper "nohup" starts it to ignore the signal).
 pid_t StartGame(const std::string& folder, const std::string& executable,
                 const std::vector<std::string>& arguments = {}, uint64_t addressSpaceLimit = 0,
                 const std::vector<std::string>& wrapper = {},

@@ -23,7 +23,7 @@ enum class OggScan : uint8_t {
     Found,
     TooManyStreams,  // it begins more than kMaxOggStreams streams
     Damaged,         // past kMaxOggFalsePageBytes (see Ogg_FindLinks)
-    Stopped,         // the game is to end (SIGTERM or SIGINT)
+    Stopped,         // the game is to end (SIGTERM, SIGINT or SIGHUP)
 };
 
 // The links of an Ogg image, by its pages (an "OggS" whose header, body and

@@ -47,7 +47,7 @@ struct SoundDecoder {
     // The last open failed because the library's state would take more than
     // it was given room for.
     bool lackedRoom = false;
-    // The last open stopped because the game is to end (SIGTERM or SIGINT):
+    // The last open stopped because the game is to end (SIGTERM, SIGINT or SIGHUP):
     // the file may be a sound like any other.
     bool stopped = false;
     // The library failed as it read or sought (libvorbis as it built its

@@ -58,6 +58,10 @@ void installSignalHandlers() {
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    // A closed terminal ends the game as SIGTERM does, writing what it must,
+    // unless the game was started to outlive it (nohup). The engine never
+    // ignores SIGHUP itself: ignored now is ignored since the process began.
+    if (!Backend_HangupIgnored()) sigaction(SIGHUP, &action, nullptr);
     Files_SetStopCheck(Backend_TerminationDue);
 }
 
@@ -190,6 +194,10 @@ void Backend_SetTextInput(bool wanted) {
 
 bool Backend_ClosedRequested() {
     return g_closeRequested.load();
+}
+bool Backend_HangupIgnored() {
+    struct sigaction now;
+    return sigaction(SIGHUP, nullptr, &now) == 0 && now.sa_handler == SIG_IGN;
 }
 bool Backend_TerminationRequested() {
     return g_terminationSignal.load();

@@ -110,9 +110,12 @@ void Backend_PresentBoxWindow(const uint32_t* argb, int width, int height);
 // after the box.
 BoxInput Backend_WaitBoxInput(int milliseconds);
 void Backend_CloseBoxWindow();
-// SIGINT or SIGTERM came: the game is to end, whatever waits. The signals are
-// watched from the start, and from the first box before it.
+// SIGINT, SIGTERM or SIGHUP came: the game is to end, whatever waits. The
+// signals are watched from the start, and from the first box before it;
+// SIGHUP only where it was not ignored when the process started (nohup).
 bool Backend_TerminationRequested();
+// SIGHUP is ignored: the game was started so that it outlives its terminal.
+bool Backend_HangupIgnored();
 // The request came and the clock (Clock_Microseconds) has reached the
 // deadline last set: the work still running gives up. Until the first
 // deadline, and again after the stop, the request is due at once.

@@ -86,7 +86,7 @@ int Fnt_IsHandleValid(KitHandle font);
 // in the budget of images held: a file past kMaxFontFileBytes, or past the
 // room those totals leave, is not read and gives -1. At most
 // kMaxFontFileFaces faces of a file are registered, kMaxFontFaces of all
-// files, and none once SIGINT or SIGTERM came; a face whose character map
+// files, and none once SIGINT, SIGTERM or SIGHUP came; a face whose character map
 // is past kMaxFontCharacterMaps, kMaxFontCharacterMapBytes or
 // kMaxFontMappedCharacters is not. Of several faces of one name, text is
 // drawn with the upright one of the weight nearest the regular one, bold

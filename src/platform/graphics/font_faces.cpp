@@ -614,7 +614,7 @@ int Fnt_AddPrivateFontFile(const char* path) {
     }
     int added = 0;
     for (int i = 0; i < faces; ++i) {
-        // The start ends on SIGTERM or SIGINT between faces.
+        // The start ends on SIGTERM, SIGINT or SIGHUP between faces.
         if (platform::Backend_TerminationRequested() ||
             privateFaces().size() >= static_cast<size_t>(kMaxFontFaces))
             break;

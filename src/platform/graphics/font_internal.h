@@ -118,7 +118,7 @@ std::vector<std::string> NamesOf(FT_Face face);
 // kMaxFontMappedCharacters. With rewrite, records that name one subtable are
 // made one, in place, so that FreeType checks it once; without, the bytes
 // are only read and a subtable named twice does not fit.
-// False as well once SIGTERM or SIGINT came.
+// False as well once SIGTERM, SIGINT or SIGHUP came.
 bool FitCharacterMap(std::span<uint8_t> bytes, int index, bool rewrite);
 
 // --- Fonts (font_glyphs.cpp) ---

@@ -16,7 +16,7 @@ struct OggPageBounds {
     // Past this many bytes of checksums of "OggS" that begin no page (libogg
     // checks the page each one claims), the bytes are damaged from there on.
     int64_t falsePageBytes = INT64_MAX;
-    // The reading ends once the game is to end (SIGTERM or SIGINT).
+    // The reading ends once the game is to end (SIGTERM, SIGINT or SIGHUP).
     bool stopWhenDue = false;
 };
 

@@ -70,18 +70,20 @@ thread_local int t_boxProcessPipe = -1;
 
 void tellBoxProcess() {
     if (t_boxProcessPipe < 0) return;
-    // The engine's own handlers came along with the fork: the box ends by the signal itself.
+    // The engine's own handlers came along with the fork: the box ends by the
+    // signal itself. A hang-up the game was started to ignore stays ignored.
     struct sigaction plain {};
     plain.sa_handler = SIG_DFL;
     sigaction(SIGTERM, &plain, nullptr);
     sigaction(SIGINT, &plain, nullptr);
+    if (!Backend_HangupIgnored()) sigaction(SIGHUP, &plain, nullptr);
     const pid_t pid = getpid();
     if (write(t_boxProcessPipe, &pid, sizeof pid) != static_cast<ssize_t>(sizeof pid)) return;
     // Should the game end without ending it, the box goes too.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
 }
 
-// SDL_ShowMessageBox, ended by SIGINT or SIGTERM as the box's own window is.
+// SDL_ShowMessageBox, ended by a termination signal as the box's own window is.
 // -1 when the box could not be shown or was ended.
 int showWatchingSignals(const SDL_MessageBoxData& box, int* pressed) {
     static std::once_flag registered;

@@ -19,12 +19,12 @@ bool Sys_DisplayMissing();
 bool Sys_DisplayAbsent();
 
 namespace platform {
-// Set by the handler of SIGINT and SIGTERM, cleared when the platform ends.
+// Set by the handler of SIGINT, SIGTERM and SIGHUP, cleared when the platform ends.
 extern std::atomic<bool> g_terminationSignal;
 }  // namespace platform
 
-// SIGINT or SIGTERM came (also while a message box waited before the start):
-// the game is to end. Inline, as the interpreter looks at it after every
+// SIGINT, SIGTERM or SIGHUP came (also while a message box waited before the
+// start): the game is to end. Inline, as the interpreter looks at it after every
 // command a script runs.
 inline bool Sys_TerminationRequested() {
     return platform::g_terminationSignal.load(std::memory_order_relaxed);
@@ -42,7 +42,7 @@ void Sys_SetTerminationDeadline(int64_t microseconds);
 void Sys_FailWritesPastTheFileSizeLimit();
 // Ends the platform and frees every handle. Later calls do nothing.
 int Sys_End();
-// Whether SIGTERM or SIGINT had come when Sys_End last ended the platform:
+// Whether SIGTERM, SIGINT or SIGHUP had come when Sys_End last ended the platform:
 // the end forgets the request, so that a new start hears the next signal
 // afresh, while the handlers stay (a signal after it is requested anew).
 bool Sys_TerminationRequestedAtEnd();

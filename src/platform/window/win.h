@@ -7,7 +7,7 @@
 #include "platform/backend/desktop_types.h"
 
 // One pass of the message loop. 0, or -1 once the window has been closed
-// (by the user, by SIGINT or SIGTERM, or by a headless test).
+// (by the user, by SIGINT, SIGTERM or SIGHUP, or by a headless test).
 int Win_ProcessMessage();
 bool Win_IsClosePosted();
 

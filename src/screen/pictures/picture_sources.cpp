@@ -94,7 +94,7 @@ bool endsWithUpper(const std::string& path, const char* suffix) {
 KitHandle loadWholeImage(const std::string& path) {
     const KitHandle image = Img_LoadFile(path.c_str());
     if (image > 0) return image;
-    // A long load stops once SIGTERM or SIGINT has had its grace: the game
+    // A long load stops once SIGTERM, SIGINT or SIGHUP has had its grace: the game
     // ends without it, unreported.
     if (Sys_TerminationDue()) return -1;
     if (IsMovieFile(path) && !endsWithUpper(path, ".OGV") && !Mov_IsPlayableFile(path.c_str())) {
