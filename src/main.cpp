@@ -7,6 +7,9 @@
 #include "shell/shutdown.h"
 
 int main(int argc, char** argv) {
+    // A signal from here on ends the game through its end, which writes
+    // "Game.ini" whole: the start writes there before the platform starts.
+    Sys_WatchTerminationSignals();
     // Before the first write ("Game.ini" is written before the platform starts).
     Sys_FailWritesPastTheFileSizeLimit();
     // The game folder as the start will find it, before anything searches a path.
@@ -21,6 +24,9 @@ int main(int argc, char** argv) {
     }
     // Against the folder invoked from now; StartEngine cleans again against the
     // game folder it chooses (a link may lead elsewhere).
+    // Should it start Game again, a signal that came goes on to the new process.
+    Sys_HoldTerminationSignals();
     SearchPaths_KeepOutOfGameFolder(ExeFolder(), argv);
+    Sys_ReleaseTerminationSignals();
     ShutdownAndExit(GameMain(argc, argv));
 }

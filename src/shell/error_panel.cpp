@@ -21,6 +21,7 @@
 #include "shell/engine_globals.h"
 #include "shell/function_keys.h"
 #include "shell/input_state.h"
+#include "shell/main_window_hook.h"
 #include "state/game_runtime_state.h"
 #include "state/screen_mask.h"
 #include "state/system_state.h"
@@ -169,10 +170,8 @@ bool pumpTwice() {
 // it has nobody left to answer the panel: the wait ends as if answered, and
 // the frame runs on for the frame loop to end the game at its end.
 bool endWaitOnClose() {
-    if (Sys_TerminationRequested())
-        Fnt_SetDefaultSize(SystemState.DefaultFontSize);
-    else
-        closingEnd();
+    Fnt_SetDefaultSize(SystemState.DefaultFontSize);
+    EndOnClosedWindow();
     return true;
 }
 
@@ -190,8 +189,7 @@ bool ShowErrorReport(bool flushSaves, std::string message, std::string location,
     // once a termination signal came, the report passes at once and goes to
     // the logs only, within the run's budget. A signal's frame thus runs on
     // past its reports and writes its files from one moment of the game.
-    const bool signalled = Sys_TerminationRequested();
-    const bool answered = Sys_IsRunning() && !Sys_IsUnattended() && !signalled;
+    const bool answered = Sys_IsRunning() && !Sys_IsUnattended() && !Sys_TerminationRequested();
     const bool written = answered || admitUnanswered(lines);
     // Scripts read the whole of the last report; the logs of a report that
     // passes at once get its lines cut.
@@ -207,13 +205,15 @@ bool ShowErrorReport(bool flushSaves, std::string message, std::string location,
         AppendErrorLog(kErrorLogSeparator);
     }
 
-    // A closed window ends the game at the report; the window a signal
-    // closed ends it at the frame's end.
-    if ((Win_IsClosePosted() && !signalled) || Game_RuntimeState.SceneIndex == -1) {
+    // A window the player closed ends the game at the report; a window a
+    // signal closed ends it at the frame's end. The request is looked at
+    // anew, after the close: a signal may have landed as the logs were
+    // written, and it closed the window too.
+    if ((Win_IsClosePosted() && !Sys_TerminationRequested()) || Game_RuntimeState.SceneIndex == -1) {
         closingEnd();
         return true;
     }
-    if (!answered) {
+    if (!answered || Sys_TerminationRequested()) {
         // A run in a script goes on, or ends as the report's caller decides.
         if (!written) return true;
         if (Sys_IsRunning()) printReport(logged);
@@ -225,6 +225,7 @@ bool ShowErrorReport(bool flushSaves, std::string message, std::string location,
     drawPanel(lines);
     logToDebugWindow(lines);
     RefreshDebugWindow();
+    const PlayerWaitScope waiting;
     if (pumpTwice()) return endWaitOnClose();
 
     int heldPolls = 0;

@@ -26,12 +26,16 @@ constexpr int32_t kSteadySleepMs = 16;
 constexpr int64_t kSteadyTurnUs = 16650;
 
 // SIGTERM, SIGINT or SIGHUP ends the game after the frame it lands in, and
-// that frame runs whole for up to two seconds from its start: a frame that
-// saves slots, writes a text file and a CSV file for one moment of the game
-// leaves them all from that moment, also where it takes half a second or more
-// on a busy machine. A report in that frame goes to the logs and does not
-// wait, as nobody is left to answer it, and the frame runs on; a restart ends
-// the game instead of starting it again.
+// that frame runs whole for up to two seconds of its own from its start: a
+// frame that saves slots, writes a text file and a CSV file for one moment of
+// the game leaves them all from that moment, also where it takes half a
+// second or more on a busy machine. The time the game stood still in a wait
+// the player held open (a report, a box, a test-play list) is not the frame's
+// own: the deadline moves on by it (Sys_EndPlayerWait), so a signal that ends
+// such a wait still leaves the frame the rest of its two seconds. A report in
+// that frame goes to the logs and does not wait, as nobody is left to answer
+// it, and the frame runs on; a restart ends the game instead of starting it
+// again.
 //
 // Once the two seconds have run out (at once when the frame is older), its
 // scripts stop after the command that runs, and what that command does at

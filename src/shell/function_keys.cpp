@@ -23,6 +23,7 @@
 #include "shell/game_ini.h"
 #include "shell/graphics_restore.h"
 #include "shell/input_state.h"
+#include "shell/main_window_hook.h"
 #include "shell/picture_list_view.h"
 #include "shell/shown_text_clipboard.h"
 #include "shell/variable_list.h"
@@ -227,6 +228,7 @@ void takeScreenshot() {
     drawScreenshotNotice(fileName);
     TraceEngineStep("ScreenshotWait");
 
+    const PlayerWaitScope waiting;
     bool closed = pumpTwiceClosed();
     while (!closed) {
         PollInput();
@@ -242,8 +244,7 @@ void takeScreenshot() {
         Sys_Wait(16);
         closed = pumpTwiceClosed();
     }
-    InterpreterStepCounter = 5000000;
-    Game_RuntimeState.SceneIndex = -1;
+    EndOnClosedWindow();
 }
 
 }  // namespace

@@ -301,7 +301,9 @@ bool StartEngine(const std::string& invokedExecutable, const std::string& comman
     std::vector<std::string> triedFolders;
     const bool gameFound = chooseGameFolder(options, &triedFolders);
     // Before anything the game holds is read: no search path may lead into it.
+    Sys_HoldTerminationSignals();
     SearchPaths_KeepOutOfChosenGameFolder(ExeFolder());
+    Sys_ReleaseTerminationSignals();
     // After the executable may have started itself again, so that a bad entry is said once.
     LowerCeilingsFromEnvironment();
     RememberLaunch(launchedAs, SplitCommandLine(CommandLineText));

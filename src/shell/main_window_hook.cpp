@@ -8,15 +8,7 @@
 int MainWindowHook(WindowMessage message) {
     switch (message) {
         case WindowMessage::Close:
-            if (ExitInProgress) break;
-            // A termination signal closes the window too, and the frame it
-            // lands in runs on within its grace (a report's pump comes within
-            // it): the frame loop ends the game at the frame's end.
-            if (Sys_TerminationRequested()) break;
-            // Ending from inside the pump would leave a save or a frame half done; every
-            // wait notices the closed window at its next pump and the main loop shuts down.
-            InterpreterStepCounter = 5'000'000;
-            Game_RuntimeState.SceneIndex = -1;
+            if (!ExitInProgress) EndOnClosedWindow();
             break;
         case WindowMessage::Maximize:
             WindowMaximized = 1;
@@ -28,4 +20,12 @@ int MainWindowHook(WindowMessage message) {
             break;
     }
     return 0;
+}
+
+void EndOnClosedWindow() {
+    // The handler sets the request before it closes the window: a close it
+    // made is seen with its request.
+    if (Sys_TerminationRequested()) return;
+    InterpreterStepCounter = 5'000'000;
+    Game_RuntimeState.SceneIndex = -1;
 }

@@ -4,9 +4,16 @@
 #include "platform/window/win.h"
 
 // Installed once at start-up with Win_SetMessageHook. Closing the window
-// (unless the engine is already ending) stops every interpreter and sets
-// SceneIndex to -1, so that every loop and wait unwinds into the shutdown;
-// a close that a termination signal made is left to the frame loop, which
-// ends the game after the frame. Maximise and restore set WindowMaximized.
-// Always 0: the platform handles each message as usual.
+// (unless the engine is already ending) ends as EndOnClosedWindow says.
+// Maximise and restore set WindowMaximized. Always 0: the platform handles
+// each message as usual.
 int MainWindowHook(WindowMessage message);
+
+// The window closed, as the hook or a wait of the engine (a report, a
+// test-play list, the notice of a screenshot) sees it. Closed by the player:
+// every interpreter stops at its next step and SceneIndex becomes -1, so that
+// every loop and wait unwinds into the shutdown. Closed by a termination
+// signal: nothing stops, and the frame the signal landed in runs on within
+// its grace; the frame loop ends the game after it. Neither ends the engine
+// from inside the pump, which would leave a save or a frame half done.
+void EndOnClosedWindow();

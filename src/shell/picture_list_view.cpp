@@ -22,6 +22,7 @@
 #include "shell/engine_trace.h"
 #include "shell/game_ini.h"
 #include "shell/input_state.h"
+#include "shell/main_window_hook.h"
 #include "state/game_runtime_state.h"
 #include "state/system_state.h"
 #include "texts/localized_text.h"
@@ -203,7 +204,7 @@ struct ListView {
         int32_t forward = 0, back = 0;
         while (true) {
             if (Win_ProcessMessage() != 0) {
-                Game_RuntimeState.SceneIndex = -1;
+                EndOnClosedWindow();
                 return -2;
             }
             TraceEngineStep("PictureListWait");
@@ -383,6 +384,7 @@ PictureListPageText BuildPictureListPage(const std::vector<PictureListEntry>& en
 
 void ShowPictureList() {
     if (!TestPlay) return;
+    const PlayerWaitScope waiting;
     ListView v;
     const InputStateRecord& in = InputState;
     v.mouseOverMode = in.shift || in.mouseMiddle;
@@ -411,8 +413,8 @@ void ShowPictureList() {
         v.draw();
         closeWith = v.waitForKey();
     }
-    if (closeWith == -2) return;
-    PictureListPage = closeWith;
+    // A window that a signal closed leaves the frame running: the list tidies up as after cancel.
+    if (closeWith != -2) PictureListPage = closeWith;
     Sys_DeleteHandle(v.saved);
     Fnt_SetDefaultSize(SystemState.DefaultFontSize);
 }

@@ -30,15 +30,14 @@ namespace {
 // SIGTERM, SIGINT or SIGHUP came, before the restart or while it ends the platform (a
 // long flush among its steps): the game ends instead of starting again, as
 // the frame the signal lands in would end it.
-void endOnSignal(bool platformEnded) {
-    if (Sys_TerminationRequested() || (platformEnded && Sys_TerminationRequestedAtEnd()))
-        ShutdownAndExit(Game_RuntimeState.ExitCode);
+bool signalled(bool platformEnded) {
+    return Sys_TerminationRequested() || (platformEnded && Sys_TerminationRequestedAtEnd());
 }
 
 }  // namespace
 
 void RestartProgram() {
-    endOnSignal(false);
+    if (signalled(false)) ShutdownAndExit(Game_RuntimeState.ExitCode);
     // The new process reads the slots: nothing queued may be lost.
     FlushPendingSaveWrites();
     if (DebugWindowOpen == 1) DestroyDebugWindow();
@@ -51,8 +50,16 @@ void RestartProgram() {
     Fil_SetCurrentDir(GameFolder.c_str());
     for (const std::string& font : PrivateFontFiles)
         Fnt_RemovePrivateFontFile(font.c_str());
-    endOnSignal(true);
-    if (ProgramStartHandler(LaunchCommandLine) == 0) return;
+    // A signal after the last look would be lost with this process: it waits
+    // for the new one, which ends at its start.
+    Sys_HoldTerminationSignals();
+    if (signalled(true)) {
+        Sys_ReleaseTerminationSignals();
+        ShutdownAndExit(Game_RuntimeState.ExitCode);
+    }
+    const int started = ProgramStartHandler(LaunchCommandLine);
+    Sys_ReleaseTerminationSignals();
+    if (started == 0) return;
     AppendErrorLog(LocalizedText("再起動に失敗しました"));
     ExitProcess(1);
 }

@@ -16,6 +16,7 @@
 #include "shell/engine_trace.h"
 #include "shell/game_ini.h"
 #include "shell/input_state.h"
+#include "shell/main_window_hook.h"
 #include "state/game_runtime_state.h"
 #include "state/system_state.h"
 #include "texts/localized_text.h"
@@ -117,7 +118,7 @@ void drawPanel() {
 bool waitForPageKey(int32_t& hold) {
     while (true) {
         if (Win_ProcessMessage() != 0) {
-            Game_RuntimeState.SceneIndex = -1;
+            EndOnClosedWindow();
             return false;
         }
         TraceEngineStep("VariableListWait");
@@ -184,6 +185,7 @@ void DrawListScrollBar(int32_t first, int32_t reached, int32_t total) {
 
 void ShowVariableList() {
     if (!TestPlay) return;
+    const PlayerWaitScope waiting;
     const KitHandle saved = Img_MakeScreen(ScreenWidth, ScreenHeight, 0);
     Img_CaptureScreen(ScreenWidth, ScreenHeight, saved);
     Gfx_SetBrightness(255, 255, 255);
@@ -209,7 +211,8 @@ void ShowVariableList() {
         Gfx_SetBlendMode(1, 255);
         Gfx_Present();
         TraceEngineStep("VariableListPage");
-        if (!waitForPageKey(hold)) return;
+        // A window that a signal closed leaves the frame running: the list tidies up as at its end.
+        if (!waitForPageKey(hold)) break;
     }
     Gfx_SetBlendMode(0, 255);
     Sys_DeleteHandle(saved);

@@ -4,7 +4,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <thread>
 
 #include "base/paths.h"
 #include "commands/cmd_system_control.h"
@@ -18,6 +21,7 @@
 #include "state/system_state.h"
 #include "support/codes_fixture.h"
 #include "support/event_command_writer.h"
+#include "support/hang_guard.h"
 #include "support/small_game_writer.h"
 #include "variables/game_variables.h"
 
@@ -226,6 +230,60 @@ TEST_F(SystemControl, RestartFlushesTheSlotWritesAndStartsTheSameProgram) {
     EXPECT_TRUE(g_flushedBeforeStart);
     EXPECT_FALSE(Sys_IsRunning());
     EXPECT_EQ(ExitInProgress, 1);
+}
+
+// A signal in the restart's last moment, after its last look at the request
+// and before the exec replaces the process, waits, held back on the thread
+// that starts the new process, for that process to take as it begins (here:
+// as the start returns and the hold ends). So it does where it lands on
+// another thread. The handler once took it at once, and the exec lost it:
+// the new process played on, deaf to the signal.
+bool g_heldAtStart = false;
+bool g_fromAnotherThread = false;
+
+int signalAtStart(const std::vector<std::string>&) {
+    if (g_fromAnotherThread)
+        std::thread([] { kill(getpid(), SIGTERM); }).join();
+    else
+        std::raise(SIGTERM);
+    // The handler of another thread hands it on to this one.
+    sigset_t pending;
+    sigemptyset(&pending);
+    HangGuard guard(std::chrono::seconds(5));
+    while (guard.Waiting()) {
+        sigpending(&pending);
+        if (sigismember(&pending, SIGTERM)) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    g_heldAtStart = sigismember(&pending, SIGTERM) == 1 && (g_fromAnotherThread || !Sys_TerminationRequested());
+    return 0;
+}
+
+TEST_F(SystemControl, ASignalInTheRestartsLastMomentWaitsForTheNewProcess) {
+    // The end of a platform that ran forgets the request, and the next end
+    // that it had come: no case leaves it to the next, nor the test to others.
+    const auto forgetTheRequest = [this] {
+        for (int start = 0; start < 2; ++start) {
+            platform.reset();
+            platform = std::make_unique<HeadlessPlatform>();
+        }
+    };
+    for (const bool fromAnotherThread : {false, true}) {
+        SCOPED_TRACE(fromAnotherThread ? "sent to the process from another thread" : "raised on this thread");
+        forgetTheRequest();
+        ASSERT_FALSE(Sys_TerminationRequested());
+        g_heldAtStart = false;
+        g_fromAnotherThread = fromAnotherThread;
+        SetProgramStartFunction(signalAtStart);
+        RememberLaunch("./Game", {});
+        run(14);
+        EXPECT_TRUE(g_heldAtStart) << "the signal was not held for the new process";
+        EXPECT_TRUE(Sys_TerminationRequested()) << "the new process takes the signal";
+        sigset_t pending;
+        sigpending(&pending);
+        EXPECT_FALSE(sigismember(&pending, SIGTERM)) << "the hold ends with the start";
+    }
+    forgetTheRequest();
 }
 
 }  // namespace

@@ -1,17 +1,26 @@
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <random>
+#include <thread>
 
 #include "base/size_limits.h"
 #include "base/string_utils.h"
+#include "data/game_basic_data.h"
 #include "platform/graphics/fnt.h"
+#include "platform/system/sys.h"
 #include "platform/window/message_box.h"
 #include "report_fixture.h"
 #include "save/pending_saves.h"
 #include "save/save_slot_cache.h"
+#include "shell/engine_trace.h"
 #include "shell/main_window_hook.h"
 #include "state/screen_mask.h"
 #include "support/desktop_fonts.h"
@@ -419,6 +428,150 @@ TEST_F(ErrorReport, AfterATerminationSignalAReportIsLoggedAndTheFrameRunsOn) {
         }
         Win_SetMessageHook(nullptr);
     }
+}
+
+// A signal sent from another thread lands on the main thread at a random
+// moment while reports that nobody answers run one after another, as a
+// script's reports do: the one it lands in, as its logs are written, closes
+// the window, and the frame still runs on. The report once decided on the
+// signal before it wrote its logs, saw the window closed after them, and
+// ended the frame at once in nearly every run.
+TEST_F(ErrorReport, ASignalThatLandsWhileAReportIsWrittenLeavesTheFrameRunning) {
+    std::random_device seed;
+    const unsigned drawn = seed();
+    SCOPED_TRACE("random seed " + std::to_string(drawn));
+    std::mt19937 random(drawn);
+    constexpr int kRuns = 100;
+    int ended = 0, landedInTheReports = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        Start(640, 480);
+        platform::Headless_Force(false);  // as without a display: nobody answers
+        ASSERT_TRUE(Sys_IsUnattended());
+        Win_SetMessageHook(MainWindowHook);
+        RemoveErrorLog();
+        InterpreterStepCounter = 7;
+        const pthread_t main = pthread_self();
+        const auto delay = std::chrono::microseconds(std::uniform_int_distribution<int>(0, 1500)(random));
+        std::atomic<bool> go{false};
+        std::thread sender([&] {
+            while (!go.load()) {
+            }
+            const auto until = std::chrono::steady_clock::now() + delay;
+            while (std::chrono::steady_clock::now() < until) {
+            }
+            pthread_kill(main, SIGTERM);
+        });
+        go.store(true);
+        int reports = 0;
+        while (!Sys_TerminationRequested() && reports < 900 && Game_RuntimeState.SceneIndex == 1)
+            ReportError(false, "report " + std::to_string(reports++), "b", "c");
+        sender.join();
+        landedInTheReports += reports < 900;
+        if (Game_RuntimeState.SceneIndex != 1 || InterpreterStepCounter != 7) ++ended;
+        Win_SetMessageHook(nullptr);
+        platform::Headless_Force(true);
+    }
+    EXPECT_EQ(ended, 0) << "of " << kRuns << " runs; the signal came among the reports in "
+                        << landedInTheReports;
+}
+
+// The frame a signal lands in runs whole for two seconds of its own. The
+// time a report waited for the player is not its own: the frame's deadline
+// moves on by it, so a signal that ends a long wait, or comes after one,
+// still leaves the frame the rest of its two seconds to write its files. The
+// deadline was once the frame's start and two seconds, whatever the report
+// had waited: past a wait of three seconds the scripts stopped at the next
+// command, and the files after the report were never written.
+TEST_F(ErrorReport, TheTimeAReportWaitedIsNotTakenFromTheFramesGrace) {
+    const struct {
+        const char* name;
+        bool signalEndsTheWait;  // else the player answers, and the signal comes after the report
+    } cases[] = {{"a signal ends a wait of three seconds", true},
+                 {"the player answers after three seconds, and a signal comes", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start(640, 480);
+        Win_SetMessageHook(MainWindowHook);
+        InterpreterStepCounter = 7;
+        // As the frame loop sets it at the frame's start.
+        Sys_SetTerminationDeadline(Sys_GetMicroseconds() + 2'000'000);
+        bool waited = false;
+        Script([&c, &waited](int polls) {
+            if (polls != 2 || waited) return;
+            waited = true;
+            platform::Headless_AdvanceClock(3'000'000);
+            if (c.signalEndsTheWait)
+                std::raise(SIGTERM);
+            else
+                platform::Headless_SetKey(kEnter, true);
+        });
+        ReportError(false, "a", "b", "c");
+        platform::Headless_SetPumpHook(nullptr);
+        platform::Headless_ReleaseAllKeys();
+        if (!c.signalEndsTheWait) std::raise(SIGTERM);
+        EXPECT_EQ(Game_RuntimeState.SceneIndex, 1);
+        EXPECT_EQ(InterpreterStepCounter, 7);
+        EXPECT_FALSE(Sys_TerminationDue()) << "the wait took the frame's grace";
+        platform::Headless_AdvanceClock(1'900'000);
+        EXPECT_FALSE(Sys_TerminationDue()) << "the frame had its own time before the report";
+        platform::Headless_AdvanceClock(200'000);
+        EXPECT_TRUE(Sys_TerminationDue()) << "the frame's grace does not end";
+        Win_SetMessageHook(nullptr);
+    }
+}
+
+// F12 in a report's wait runs the function keys, pressed with it: in test
+// play F9 opens the variable list, F7 the picture list, and Print Screen
+// takes a screenshot whose notice waits. A signal closes the window while
+// that inner wait holds the game, three seconds after it opened: the frame
+// runs on, its grace not taken by the wait, and ends at its end. The lists
+// and the notice once ended the game at once, as for a window the player
+// closed, and the frame's later files were not written.
+TEST_F(ErrorReport, ASignalThatEndsAWaitOpenedFromAReportLeavesTheFrameRunning) {
+    const struct {
+        const char* name;
+        int key;
+        const char* waitStep;
+    } cases[] = {{"the variable list", kF9, "VariableListWait"},
+                 {"the picture list", kF7, "PictureListWait"},
+                 {"the notice of a screenshot", kPrintScreen, "ScreenshotWait"}};
+    // The screenshot is written in the current folder.
+    const std::filesystem::path ranIn = std::filesystem::current_path();
+    std::filesystem::current_path(game_.Path());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start(640, 480);
+        Win_SetMessageHook(MainWindowHook);
+        TestPlay = 1;
+        F12_Reset = 0;                                     // F12 does not go back to the title
+        LoadedBasicData.HotkeyPermission[5] = uint8_t{1};  // screenshots allowed
+        InterpreterStepCounter = 7;
+        Sys_SetTerminationDeadline(Sys_GetMicroseconds() + 2'000'000);
+        bool inner = false;
+        EngineStepObserver = [&inner, &c](const char* step) {
+            if (std::string(step) != c.waitStep || Sys_TerminationRequested()) return;
+            inner = true;
+            platform::Headless_AdvanceClock(3'000'000);
+            std::raise(SIGTERM);
+        };
+        Script([&c](int polls) {
+            if (polls != 2) return;
+            platform::Headless_SetKey(kF12, true);
+            platform::Headless_SetKey(c.key, true);
+        });
+        ReportError(false, "a", "b", "c");
+        platform::Headless_SetPumpHook(nullptr);
+        EngineStepObserver = nullptr;
+        platform::Headless_ReleaseAllKeys();
+        EXPECT_TRUE(inner) << "the inner wait did not come";
+        EXPECT_TRUE(Sys_TerminationRequested());
+        EXPECT_EQ(Game_RuntimeState.SceneIndex, 1);
+        EXPECT_EQ(InterpreterStepCounter, 7);
+        EXPECT_FALSE(Sys_TerminationDue()) << "the wait took the frame's grace";
+        Win_SetMessageHook(nullptr);
+        TestPlay = 0;
+    }
+    std::filesystem::current_path(ranIn);
 }
 
 TEST_F(ErrorReport, AWindowAlreadyClosedIsLoggedButNotShown) {

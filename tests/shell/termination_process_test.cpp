@@ -3,9 +3,12 @@
 // seconds, also past its reports, so the files it writes together come from
 // one round of the game; past them a long write that runs stops and keeps the
 // old file.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -14,7 +17,9 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/game_process_fixture.h"
@@ -99,6 +104,33 @@ int signalAtAThenGo(const TempFolder& folder, const std::string& executable, con
     const int code = WaitForExit(running.pid, limit);
     running.pid = -1;
     return code;
+}
+
+// Starts the game of the folder on the display, its standard error going to
+// "stderr.txt" there.
+pid_t startOnDisplay(const TempFolder& folder, const std::string& executable, const VirtualDisplay& display) {
+    // In a sanitizer build: the system's D-Bus library, which SDL uses on a
+    // real display, keeps an allocation to the end; the leak check leaves it be.
+    const std::string leaks = folder.Write("leaks.supp", "leak:libdbus-1.so\n");
+    fs::create_symlink(executable, folder / "Game");
+    return StartGameCommand({.folder = folder.Path(),
+                             .errors = folder / "stderr.txt",
+                             .variables = {"DISPLAY=" + display.Name(), "SDL_VIDEODRIVER", "WAYLAND_DISPLAY",
+                                           "LSAN_OPTIONS=suppressions=" + leaks}});
+}
+
+// A game that writes "on" to "a.txt", waits within its frame for "go.txt",
+// then shows a picture whose file is missing, writes "z.txt" and saves slot 1.
+SmallGameOptions aReportAfterGo() {
+    std::vector<EventCommand> lines = {StringOp(StrVar(1), 0, "on"), StringOp(StrVar(1), 6, "a.txt")};
+    for (const EventCommand& line : untilGo(0))
+        lines.push_back(line);
+    for (const EventCommand& line : {ShowImage(1, "Picture/none.png", 0, 0).Build(),
+                                     StringOp(StrVar(1), 6, "z.txt"), Line(220, {0, 1}), Wait(600)})
+        lines.push_back(line);
+    SmallGameOptions game;
+    game.commonEvents = {AutoRunCommonEvent(lines)};
+    return game;
 }
 
 }  // namespace
@@ -308,15 +340,7 @@ TEST_F(Termination, ARestartInTheFrameASignalLandsInEndsTheGame) {
 // write came.
 TEST_F(Termination, AReportInTheFrameASignalLandsInIsLoggedAndTheFrameRunsOn) {
     TempFolder folder;
-    std::vector<EventCommand> lines = {StringOp(StrVar(1), 0, "on"), StringOp(StrVar(1), 6, "a.txt")};
-    for (const EventCommand& line : untilGo(0))
-        lines.push_back(line);
-    for (const EventCommand& line : {ShowImage(1, "Picture/none.png", 0, 0).Build(),
-                                     StringOp(StrVar(1), 6, "z.txt"), Line(220, {0, 1}), Wait(600)})
-        lines.push_back(line);
-    SmallGameOptions game;
-    game.commonEvents = {AutoRunCommonEvent(lines)};
-    ASSERT_EQ(signalAtAThenGo(folder, executable, game, "on", std::chrono::seconds(60)), 0)
+    ASSERT_EQ(signalAtAThenGo(folder, executable, aReportAfterGo(), "on", std::chrono::seconds(60)), 0)
         << folder.Read("stderr.txt");
     EXPECT_NE(folder.Read("Game_ErrorLog.txt").find("none.png"), std::string::npos);
     EXPECT_NE(folder.Read("stderr.txt").find("none.png"), std::string::npos);
@@ -435,16 +459,8 @@ TEST_F(Termination, AReportUnderAWindowLeavesItsFramesFilesFromOneRoundWhateverM
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(strsignal(signal));
         TempFolder folder;
-        // In a sanitizer build: the system's D-Bus library, which SDL uses on
-        // a real display, keeps an allocation to the end; the leak check leaves it be.
-        const std::string leaks = folder.Write("leaks.supp", "leak:libdbus-1.so\n");
         WriteSmallGame(folder.Path(), roundsWithAReport());
-        fs::create_symlink(executable, folder / "Game");
-        RunningGame running{
-            StartGameCommand({.folder = folder.Path(),
-                              .errors = folder / "stderr.txt",
-                              .variables = {"DISPLAY=" + display.Name(), "SDL_VIDEODRIVER", "WAYLAND_DISPLAY",
-                                            "LSAN_OPTIONS=suppressions=" + leaks}})};
+        RunningGame running{startOnDisplay(folder, executable, display)};
         ASSERT_GT(running.pid, 0);
         // The first report waits with the window shown; decide, held from
         // then on, answers it and every later one.
@@ -488,4 +504,181 @@ TEST_F(Termination, AGameStartedUnderNohupPlaysOnPastAHangUp) {
     ASSERT_EQ(code, 0) << folder.Read("stderr.txt");
     const std::string ini = folder.Read("Game.ini");
     EXPECT_NE(ini.find("FrameSkip=1\r\n"), std::string::npos) << ini;
+}
+
+namespace {
+
+// Lines that write "a.txt", then wait a minute in each of their frames.
+SmallGameOptions aThenWaits() {
+    return rounds({StringOp(StrVar(1), 0, "on"), StringOp(StrVar(1), 6, "a.txt"), Wait(3600)});
+}
+
+// The exit code of a game that is to end at its start (-3: it played, as
+// "a.txt" shows; -1: it did not end in time).
+int endedAtItsStart(const TempFolder& folder, RunningGame& running) {
+    HangGuard guard(std::chrono::seconds(60));
+    int status = 0;
+    while (guard.Waiting()) {
+        if (waitpid(running.pid, &status, WNOHANG) == running.pid) {
+            running.pid = -1;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+        }
+        if (folder.Exists("a.txt")) return -3;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return -1;
+}
+
+}  // namespace
+
+// A signal that came in the last moment of a start of the game by itself (a
+// restart, or the start again with the loader's path cleaned) waits, held
+// back, for the new process: the game takes it as it begins and ends at its
+// start through its end, "Game.ini" keeping the player's frame skip, also
+// where it starts itself again first (a library path into the game folder).
+// The signal once stayed held back: the game played on, deaf to it.
+TEST_F(Termination, ASignalThatWaitsAsTheGameBeginsEndsItAtItsStart) {
+    for (const bool startsAgain : {false, true}) {
+        for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+            SCOPED_TRACE(std::string(strsignal(signal)) + (startsAgain ? ", starting itself again" : ""));
+            TempFolder folder;
+            folder.Write("Game.ini", "[DEFAULT]\r\nFrameSkip=1\r\n");
+            WriteSmallGame(folder.Path(), aThenWaits());
+            fs::create_symlink(executable, folder / "Game");
+            std::vector<std::string> variables;
+            if (startsAgain) variables.push_back("LD_LIBRARY_PATH=" + folder.Path());
+            RunningGame running{StartGameCommand(
+                {.folder = folder.Path(), .errors = folder / "stderr.txt", .variables = variables,
+                 .pendingSignal = signal})};
+            ASSERT_GT(running.pid, 0);
+            ASSERT_EQ(endedAtItsStart(folder, running), 0) << folder.Read("stderr.txt");
+            const std::string ini = folder.Read("Game.ini");
+            EXPECT_NE(ini.find("Start=0\r\n"), std::string::npos) << ini;
+            EXPECT_NE(ini.find("FrameSkip=1\r\n"), std::string::npos) << ini;
+        }
+    }
+}
+
+// A signal as soon as the start has written "Start=1" to "Game.ini", before
+// the platform runs, ends the start through the end: "Game.ini" gets Start=0
+// and the player's frame skip back. The handlers came about a millisecond
+// after that write, and the signal killed the game in most runs, leaving
+// "Game.ini" with Start=1 and the frame skip 0 (the next start then shows
+// its box of a failed start). A run in which a busy machine kept this test
+// from seeing Start=1 before the platform ran sends the signal in play.
+TEST_F(Termination, ASignalAsTheStartWritesGameIniEndsTheStartThroughItsEnd) {
+    const int signals[] = {SIGHUP, SIGTERM, SIGINT};
+    constexpr int kRuns = 15;
+    std::string failed;
+    int missed = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        const int signal = signals[run % 3];
+        TempFolder folder;
+        folder.Write("Game.ini", "[DEFAULT]\r\nFrameSkip=1\r\n");
+        WriteSmallGame(folder.Path(), aThenWaits());
+        RunningGame running{StartGame(folder, executable)};
+        ASSERT_GT(running.pid, 0);
+        // Looked at without a pause: the start goes on within a millisecond.
+        const std::string path = folder.Path() + "Game.ini";
+        HangGuard guard(std::chrono::seconds(60));
+        std::string_view seen;
+        while (seen.empty() && guard.Waiting()) {
+            char text[256];
+            const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            const ssize_t got = file >= 0 ? read(file, text, sizeof text) : 0;
+            if (file >= 0) close(file);
+            const std::string_view held(text, static_cast<size_t>(std::max<ssize_t>(got, 0)));
+            for (const std::string_view start : {"Start=1", "Start=0"})
+                if (held.find(start) != std::string_view::npos) seen = start;
+        }
+        kill(running.pid, signal);
+        ASSERT_FALSE(seen.empty()) << folder.Read("stderr.txt");
+        missed += seen == "Start=0";
+        const int code = seen == "Start=1"
+                             ? endedAtItsStart(folder, running)
+                             : WaitForExit(std::exchange(running.pid, -1), std::chrono::seconds(60));
+        const std::string ini = folder.Read("Game.ini");
+        const auto line = [&ini](const std::string& key) {
+            const size_t at = ini.find(key);
+            return at == std::string::npos ? key + "?" : ini.substr(at, ini.find('\r', at) - at);
+        };
+        if (code != 0 || line("Start=") != "Start=0" || line("FrameSkip=") != "FrameSkip=1")
+            failed += std::string(strsignal(signal)) + ", run " + std::to_string(run) + ": exit code " +
+                      std::to_string(code) + ", " + line("Start=") + ", " + line("FrameSkip=") + "\n";
+    }
+    EXPECT_EQ(failed, "") << "of " << kRuns << " runs, " << missed << " of them signalled in play";
+}
+
+// The game's standard error goes into a pipe whose reader is gone, as with
+// "./Game 2>&1 | tee log" once the closed terminal ended tee too. The
+// hang-up lands in a frame that then reports a missing picture, which is
+// printed on standard error, and writes "z.txt": the failed print changes
+// nothing, and the game ends through its end. SIGPIPE once killed the game
+// at the print, and "Game.ini" kept the frame skip 0 the start writes there.
+TEST_F(Termination, AHangUpWithStandardErrorIntoAPipeNobodyReadsEndsTheGameThroughItsEnd) {
+    TempFolder folder;
+    WriteSmallGame(folder.Path(), aReportAfterGo());
+    folder.Write("Game.ini", "[DEFAULT]\r\nFrameSkip=1\r\n");
+    const std::string pipe = folder.Path() + "stderr.fifo";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    // Open before the game opens it to write, which waits for a reader.
+    const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    fs::create_symlink(executable, folder / "Game");
+    RunningGame running{StartGameCommand({.folder = folder.Path(), .errors = pipe})};
+    ASSERT_GT(running.pid, 0);
+    const bool playing = waitForText(folder, "a.txt", "on", std::chrono::seconds(60));
+    close(reader);
+    ASSERT_TRUE(playing);
+    kill(running.pid, SIGHUP);
+    folder.Write("go.txt", "go");
+    const int code = WaitForExit(running.pid, std::chrono::seconds(60));
+    running.pid = -1;
+    EXPECT_EQ(code, 0) << "-2: ended by a signal";
+    EXPECT_NE(folder.Read("Game_ErrorLog.txt").find("none.png"), std::string::npos);
+    EXPECT_EQ(folder.Read("z.txt"), "on");
+    const std::string ini = folder.Read("Game.ini");
+    EXPECT_NE(ini.find("Start=0\r\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("FrameSkip=1\r\n"), std::string::npos) << ini;
+}
+
+// Under a window, a frame saves slot 1 and reports a missing picture, whose
+// panel waits for the player; a while later SIGTERM comes, which ends the
+// wait. The time the panel waited is not the frame's own: the frame runs on
+// and writes "z.txt" and a CSV file after the report, then the game ends.
+// Past a wait of more than two seconds the frame's grace was once spent, its
+// scripts stopped right after the report, and neither file was written.
+TEST_F(Termination, AReportThatWaitedLongLeavesItsFrameTheGraceToWriteItsFilesAfterASignal) {
+    VirtualDisplay display;
+    if (display.Name().empty()) GTEST_SKIP() << "Xvfb is not installed";
+    for (const int waitedMs : {500, 3500}) {
+        SCOPED_TRACE(std::to_string(waitedMs) + " ms in the wait");
+        TempFolder folder;
+        SmallGameOptions game;
+        game.commonEvents = {AutoRunCommonEvent({
+            StringOp(StrVar(1), 0, "on"),
+            StringOp(StrVar(1), 6, "a.txt"),
+            Line(220, {0, 1}),
+            ShowImage(1, "Picture/none.png", 0, 0).Build(),
+            StringOp(StrVar(1), 6, "z.txt"),
+            Line(251, {0, 0, 0, 1 << 12, 1}, {"round.csv"}),
+            Wait(3600),
+        })};
+        WriteSmallGame(folder.Path(), game);
+        RunningGame running{startOnDisplay(folder, executable, display)};
+        ASSERT_GT(running.pid, 0);
+        HangGuard guard(std::chrono::seconds(60));
+        while (guard.Waiting() && !(folder.Exists("Game_ErrorLog.txt") &&
+                                    folder.Read("Game_ErrorLog.txt").find("none.png") != std::string::npos))
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(waitedMs));
+        ASSERT_FALSE(folder.Exists("z.txt")) << "the report did not wait";
+        kill(running.pid, SIGTERM);
+        const int code = WaitForExit(running.pid, std::chrono::seconds(60));
+        running.pid = -1;
+        ASSERT_EQ(code, 0) << folder.Read("stderr.txt");
+        EXPECT_TRUE(folder.Exists("Save/SaveData01.sav"));
+        EXPECT_EQ(folder.Read("z.txt"), "on");
+        EXPECT_TRUE(folder.Exists("round.csv"));
+    }
 }

@@ -70,14 +70,26 @@ std::vector<std::string> gameEnvironment(bool wrapped, const std::vector<std::st
 // up as a shell does.
 pid_t startProcess(const std::string& folder, std::vector<std::string> words,
                    std::vector<std::string> variables, const std::string& errors, uint64_t addressSpaceLimit,
-                   const std::string& program = {}) {
+                   const std::string& program = {}, int pendingSignal = 0) {
     const std::vector<char*> argv = pointersTo(words);
     const std::vector<char*> envp = pointersTo(variables);
     const pid_t pid = fork();
     if (pid == 0) {
         // A game starts as from a terminal, which a hang-up ends, also where
-        // the tests run under nohup.
+        // the tests run under nohup, and whose pipes end it when their reader
+        // goes, also where this process ignores SIGPIPE.
         signal(SIGHUP, SIG_DFL);
+        signal(SIGPIPE, SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        if (pendingSignal != 0) {
+            sigset_t held;
+            sigemptyset(&held);
+            sigaddset(&held, pendingSignal);
+            sigprocmask(SIG_BLOCK, &held, nullptr);
+            raise(pendingSignal);
+        }
         if (chdir(folder.c_str()) != 0) _exit(127);
         if (!freopen(errors.c_str(), "w", stderr)) _exit(127);
         if (addressSpaceLimit > 0) {
@@ -131,7 +143,7 @@ pid_t StartGameCommand(const GameCommand& start) {
             if (access(seen.c_str(), X_OK) == 0 && !fs::is_directory(seen, ec)) program = candidate;
         }
     }
-    return startProcess(start.folder, words, variables, start.errors, 0, program);
+    return startProcess(start.folder, words, variables, start.errors, 0, program, start.pendingSignal);
 }
 
 int WaitForExit(pid_t pid, std::chrono::seconds limit) {

@@ -19,9 +19,9 @@ std::string BuiltGame();
 // (bytes) bounds what a run that goes wrong can take from the machine. The
 // program named by wrapper (with its words, such as a tracer) runs it when given.
 // The "NAME=value" texts of moreEnvironment follow this process's environment
-// as they are, so a variable may be set twice. SIGHUP ends it unless it
-// handles the signal, as it ends a program started from a terminal (the
-// wrapper "nohup" starts it to ignore the signal).
+// as they are, so a variable may be set twice. SIGHUP and SIGPIPE end it
+// unless it handles them, as they end a program started from a terminal (the
+// wrapper "nohup" starts it to ignore SIGHUP).
 pid_t StartGame(const std::string& folder, const std::string& executable,
                 const std::vector<std::string>& arguments = {}, uint64_t addressSpaceLimit = 0,
                 const std::vector<std::string>& wrapper = {},
@@ -40,9 +40,13 @@ inline pid_t StartGame(const TempFolder& folder, const std::string& executable,
 struct GameCommand {
     std::string folder;
     std::string command = "./Game";
-    std::vector<std::string> arguments;
-    std::string errors;
-    std::vector<std::string> variables;
+    std::vector<std::string> arguments{};
+    std::string errors{};
+    std::vector<std::string> variables{};
+    // A signal that waits for the game as it begins, held back and pending,
+    // as a start of the game by itself leaves one that came in its last
+    // moment (0: none).
+    int pendingSignal = 0;
 };
 pid_t StartGameCommand(const GameCommand& start);
 // The exit code; -2 when it ended by a signal, -1 when it did not end by

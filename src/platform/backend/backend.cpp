@@ -1,7 +1,12 @@
 #include "platform/backend/backend.h"
 
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -38,9 +43,39 @@ std::atomic<int64_t> g_virtualMicroseconds{1'000'000};
 // Virtual microseconds that each pass of the message pump takes.
 constexpr int64_t kPumpStep = 100;
 
-void onTerminationSignal(int) {
-    g_closeRequested.store(true);
+// The signal the handler took last, so that a start of the process by itself
+// hands it on.
+std::atomic<int> g_lastSignal{0};
+// From the last look at the request to the exec of a start of the process by
+// itself, the thread that starts it holds the termination signals back.
+std::atomic<bool> g_signalsHeld{false};
+std::atomic<pid_t> g_holdingThread{0};
+
+// The player holds a wait open (the depth of nested ones), since this time.
+int g_playerWaits = 0;
+int64_t g_playerWaitSince = 0;
+
+void onTerminationSignal(int signal) {
+    const int savedErrno = errno;
+    g_lastSignal.store(signal);
+    // The request before the close: whoever sees the window closed by the
+    // signal sees the signal too, and leaves the frame to run on.
     g_terminationSignal.store(true);
+    g_closeRequested.store(true);
+    // Landed on another thread while the starting thread holds the signals
+    // back: the exec would lose it. It waits on that thread instead, and the
+    // new process takes it as it begins.
+    if (g_signalsHeld.load()) tgkill(getpid(), g_holdingThread.load(), signal);
+    errno = savedErrno;
+}
+
+sigset_t terminationSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGHUP);
+    return set;
 }
 
 // Headless play is asked for by naming a driver without a display; a display
@@ -62,6 +97,15 @@ void installSignalHandlers() {
     // unless the game was started to outlive it (nohup). The engine never
     // ignores SIGHUP itself: ignored now is ignored since the process began.
     if (!Backend_HangupIgnored()) sigaction(SIGHUP, &action, nullptr);
+    // A write into a pipe that nobody reads any more (standard error into a
+    // "| tee" that the closed terminal ended) fails with EPIPE instead of
+    // ending the game in the middle of a frame. The programs the engine starts
+    // get the signal back.
+    struct sigaction ignore;
+    std::memset(&ignore, 0, sizeof ignore);
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, nullptr);
     Files_SetStopCheck(Backend_TerminationDue);
 }
 
@@ -121,7 +165,10 @@ bool Backend_Start() {
         g_failNextStart = false;
         return false;
     }
-    g_closeRequested.store(g_terminationSignal.load());
+    // Cleared before the request is looked at: a signal between the two
+    // closes the window itself.
+    g_closeRequested.store(false);
+    if (g_terminationSignal.load()) g_closeRequested.store(true);
     g_displayMissing = false;
     installSignalHandlers();
     if (g_forceHeadless || displayLooksAbsent()) {
@@ -210,6 +257,45 @@ bool Backend_TerminationRequestedAtStop() {
 }
 void Backend_SetTerminationDeadline(int64_t microseconds) {
     g_terminationDeadline.store(microseconds);
+}
+
+void Backend_WatchTerminationSignals() {
+    installSignalHandlers();
+    const sigset_t set = terminationSignals();
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+void Backend_HoldTerminationSignals() {
+    const sigset_t set = terminationSignals();
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    g_holdingThread.store(gettid());
+    g_signalsHeld.store(true);
+    // Either the caller's next look sees a signal whose handler ran on
+    // another thread meanwhile, or that handler saw the signals held.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    // A request already made waits again, for a new process to take.
+    const int taken = g_lastSignal.load();
+    if (g_terminationSignal.load() && taken != 0) pthread_kill(pthread_self(), taken);
+}
+
+void Backend_ReleaseTerminationSignals() {
+    g_signalsHeld.store(false);
+    const sigset_t set = terminationSignals();
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+void Backend_BeginPlayerWait() {
+    if (g_playerWaits++ == 0) g_playerWaitSince = Clock_Microseconds();
+}
+
+void Backend_EndPlayerWait() {
+    if (g_playerWaits == 0 || --g_playerWaits > 0) return;
+    // Before the first frame's deadline and during the end nothing is
+    // postponed: a signal then is due at once, or never.
+    const int64_t deadline = g_terminationDeadline.load();
+    if (deadline <= 0 || deadline == INT64_MAX) return;
+    const int64_t held = std::max<int64_t>(0, Clock_Microseconds() - g_playerWaitSince);
+    g_terminationDeadline.store(held >= INT64_MAX - 1 - deadline ? INT64_MAX - 1 : deadline + held);
 }
 bool Backend_Unattended() {
     return g_backend == BackendKind::Headless && !g_forceHeadless;

@@ -111,7 +111,8 @@ void Backend_PresentBoxWindow(const uint32_t* argb, int width, int height);
 BoxInput Backend_WaitBoxInput(int milliseconds);
 void Backend_CloseBoxWindow();
 // SIGINT, SIGTERM or SIGHUP came: the game is to end, whatever waits. The
-// signals are watched from the start, and from the first box before it;
+// signals are watched from the process's entry (Backend_WatchTerminationSignals),
+// and from the start and the first box before it where no entry asked (tests);
 // SIGHUP only where it was not ignored when the process started (nohup).
 bool Backend_TerminationRequested();
 // SIGHUP is ignored: the game was started so that it outlives its terminal.
@@ -121,6 +122,14 @@ bool Backend_HangupIgnored();
 // deadline, and again after the stop, the request is due at once.
 bool Backend_TerminationDue();
 void Backend_SetTerminationDeadline(int64_t microseconds);
+// Sys_WatchTerminationSignals, Sys_HoldTerminationSignals,
+// Sys_ReleaseTerminationSignals, Sys_BeginPlayerWait and Sys_EndPlayerWait
+// (system/sys.h).
+void Backend_WatchTerminationSignals();
+void Backend_HoldTerminationSignals();
+void Backend_ReleaseTerminationSignals();
+void Backend_BeginPlayerWait();
+void Backend_EndPlayerWait();
 // Whether the request had come when Backend_Stop last forgot it.
 bool Backend_TerminationRequestedAtStop();
 // Whether the system's language (LC_ALL, LC_MESSAGES or LANG, the first set)

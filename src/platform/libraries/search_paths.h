@@ -37,7 +37,9 @@ SearchPathCleaning SearchPaths_Clean(const std::vector<std::string>& environment
 // that was dropped, starts the executable again with the same arguments.
 // Call first thing in main, with the folder the game will run in. When the
 // new start fails, no library is opened on first use
-// (SearchPaths_LoaderFailure says why).
+// (SearchPaths_LoaderFailure says why). The caller holds the termination
+// signals around it (Sys_HoldTerminationSignals), so that the new start
+// takes one that came.
 void SearchPaths_KeepOutOfGameFolder(const std::string& gameFolder, char** argv);
 // The same against the game folder the start chose, when it is not the folder
 // given first (a link started elsewhere leads to it); the new start keeps the

@@ -72,10 +72,13 @@ void tellBoxProcess() {
     if (t_boxProcessPipe < 0) return;
     // The engine's own handlers came along with the fork: the box ends by the
     // signal itself. A hang-up the game was started to ignore stays ignored.
+    // SIGPIPE, which the engine ignores, acts again as the box's program
+    // (a child that draws, or zenity and what it starts) expects.
     struct sigaction plain {};
     plain.sa_handler = SIG_DFL;
     sigaction(SIGTERM, &plain, nullptr);
     sigaction(SIGINT, &plain, nullptr);
+    sigaction(SIGPIPE, &plain, nullptr);
     if (!Backend_HangupIgnored()) sigaction(SIGHUP, &plain, nullptr);
     const pid_t pid = getpid();
     if (write(t_boxProcessPipe, &pid, sizeof pid) != static_cast<ssize_t>(sizeof pid)) return;
@@ -203,13 +206,16 @@ void Sdl_OpenWithDefaultApp(const std::string& path) {
     char program[] = "xdg-open";
     std::string argument = path;
     char* argv[] = {program, argument.data(), nullptr};
-    // SIGXFSZ, which the engine ignores, ends the program again as it would any other.
+    // SIGXFSZ and SIGPIPE, which the engine ignores, end the program again as
+    // they would any other: a pipeline that xdg-open's handlers run ends when
+    // its reader goes.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
-    sigset_t fileSize;
-    sigemptyset(&fileSize);
-    sigaddset(&fileSize, SIGXFSZ);
-    posix_spawnattr_setsigdefault(&attributes, &fileSize);
+    sigset_t ignored;
+    sigemptyset(&ignored);
+    sigaddset(&ignored, SIGXFSZ);
+    sigaddset(&ignored, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &ignored);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     pid_t child = 0;
     const int spawned = posix_spawnp(&child, program, nullptr, &attributes, argv, environ);

@@ -36,9 +36,36 @@ inline bool Sys_TerminationRequested() {
 // first deadline the request is due at once.
 bool Sys_TerminationDue();
 void Sys_SetTerminationDeadline(int64_t microseconds);
+// The game stands still while the player holds a wait open (a report, a
+// box, a test-play list, the notice of a screenshot). That time is not the
+// frame's own: the frame's deadline moves on by it as the outermost wait
+// ends, so that the frame a signal lands in, also one that ends such a wait,
+// still runs whole for its own grace. Main thread only.
+void Sys_BeginPlayerWait();
+void Sys_EndPlayerWait();
+// Sys_BeginPlayerWait and Sys_EndPlayerWait around a scope.
+struct PlayerWaitScope {
+    PlayerWaitScope() { Sys_BeginPlayerWait(); }
+    ~PlayerWaitScope() { Sys_EndPlayerWait(); }
+    PlayerWaitScope(const PlayerWaitScope&) = delete;
+    PlayerWaitScope& operator=(const PlayerWaitScope&) = delete;
+};
+// Called first thing at the process's entry, before anything is written:
+// SIGINT, SIGTERM and SIGHUP (unless ignored since the process began, as
+// under nohup) set the request from then on, and a signal that a start of
+// the process by itself left waiting comes now. SIGPIPE is ignored: a write
+// into a pipe nobody reads fails with EPIPE.
+void Sys_WatchTerminationSignals();
+// Around a start of the process by itself (Sys_RunSelfAgain, or the start
+// again with a cleaned library path): from the last look at the request to
+// the exec, the termination signals wait, on the calling thread, and the new
+// process takes them at its entry; one that had come already waits again.
+// Released once the start failed, or when the caller ends instead.
+void Sys_HoldTerminationSignals();
+void Sys_ReleaseTerminationSignals();
 // A write past the file-size limit (RLIMIT_FSIZE, as "ulimit -f" sets) fails
-// as on a full disk instead of ending the process by SIGXFSZ. Called first
-// thing; the programs the engine starts get the signal back.
+// as on a full disk instead of ending the process by SIGXFSZ. Called at the
+// process's entry; the programs the engine starts get the signal back.
 void Sys_FailWritesPastTheFileSizeLimit();
 // Ends the platform and frees every handle. Later calls do nothing.
 int Sys_End();
@@ -73,7 +100,8 @@ void Sys_OpenWithDefaultApp(const std::string& path);
 
 // Replaces this process by the running executable started again with these
 // arguments (the first one is the name it was invoked by). Returns -1 only
-// when that could not be done.
+// when that could not be done. The caller holds the termination signals
+// (Sys_HoldTerminationSignals) from its last look at the request on.
 int Sys_RunSelfAgain(const std::vector<std::string>& arguments);
 
 // Deletes any kind of handle. 0, or -1 for a handle that is not live.

@@ -165,16 +165,21 @@ MessageBoxResult show(std::string caption, std::string text, MessageBoxButtons b
     int maxWidth = 0, maxHeight = 0;
     displaySize(&maxWidth, &maxHeight);
     MessageBoxLayout layout;
+    // The game stands still while the box waits for the player.
+    platform::Backend_BeginPlayerWait();
+    MessageBoxResult answer;
     if (onDisplay &&
         LayOutMessageBox(text, buttons, maxWidth, maxHeight, platform::Backend_SystemLanguageIsJapanese(),
                          &layout) &&
         platform::Backend_OpenBoxWindow(caption, layout.width, layout.height)) {
         BoxWindow window(caption, std::move(layout), buttons);
-        const MessageBoxResult answer = window.Run();
+        answer = window.Run();
         platform::Backend_CloseBoxWindow();
-        return answer;
+    } else {
+        answer = platform::Backend_ShowMessageBox(caption, text, buttons);
     }
-    return platform::Backend_ShowMessageBox(caption, text, buttons);
+    platform::Backend_EndPlayerWait();
+    return answer;
 }
 
 }  // namespace
