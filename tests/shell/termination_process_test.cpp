@@ -444,6 +444,49 @@ TEST_F(Termination, AReportInAFrameOfSavesLeavesItsFilesFromOneRoundWhateverMome
     }
 }
 
+// Rounds of one frame each whose time goes nearly all to reports: "a.txt"
+// gets the round's number, a hundred copies without ">>" are reported, then
+// "z.txt" gets the number. A signal at a random moment of a round thus most
+// often lands while a report writes its logs, and closes the window then: the
+// frame still runs on, and "z.txt" holds the round "a.txt" holds. The report
+// once looked at the request before its logs and at the closed window after
+// them, took the signal's close for the player's and ended the frame at once:
+// "z.txt" was left a round behind in about half the runs. Eight runs of each
+// signal; the runs in which it landed after the last report of the run's
+// budget (a machine too busy to send it in time) cannot show that fault.
+TEST_F(Termination, ASignalThatLandsWhileAReportIsWrittenLeavesItsFrameWhole) {
+    std::random_device seed;
+    const unsigned drawn = seed();
+    SCOPED_TRACE("random seed " + std::to_string(drawn));
+    std::mt19937 random(drawn);
+    const SmallGameOptions game = rounds({
+        StringOp(StrVar(1), 0, "\\v[1]"),
+        StringOp(StrVar(1), 6, "a.txt"),
+        CountedLoop(50),
+        At(1, Line(10001, {18}, {"a.txt z.txt"})),
+        At(1, Line(10001, {18}, {"a.txt z.txt"})),
+        LoopEnd(),
+        StringOp(StrVar(1), 6, "z.txt"),
+        Wait(1),
+    });
+    constexpr int kRunsOfEach = 8;
+    std::string split;
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        for (int run = 0; run < kRunsOfEach; ++run) {
+            TempFolder folder;
+            WriteSmallGame(folder.Path(), game);
+            RunningGame running{StartGame(folder, executable)};
+            ASSERT_GT(running.pid, 0);
+            ASSERT_EQ(signalWithinARound(folder, running, signal, random), 0) << folder.Read("stderr.txt");
+            const std::string first = folder.Read("a.txt"), last = folder.Read("z.txt");
+            if (first != last)
+                split += std::string(strsignal(signal)) + ", run " + std::to_string(run) + ": a.txt " +
+                         first + ", z.txt " + last + "\n";
+        }
+    }
+    EXPECT_EQ(split, "") << "of " << kRunsOfEach << " runs of each signal";
+}
+
 // The same under a window, with decide held, so that each report waits for
 // the player for a fifth of a second: the signal often comes while a report
 // waits. The report then ended the game at once, and slot 1 was a round ahead.

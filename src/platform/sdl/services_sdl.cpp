@@ -72,13 +72,14 @@ void tellBoxProcess() {
     if (t_boxProcessPipe < 0) return;
     // The engine's own handlers came along with the fork: the box ends by the
     // signal itself. A hang-up the game was started to ignore stays ignored.
-    // SIGPIPE, which the engine ignores, acts again as the box's program
-    // (a child that draws, or zenity and what it starts) expects.
+    // SIGPIPE and SIGXFSZ, which the engine ignores, act again as the box's
+    // program (a child that draws, or zenity and what it starts) expects.
     struct sigaction plain {};
     plain.sa_handler = SIG_DFL;
     sigaction(SIGTERM, &plain, nullptr);
     sigaction(SIGINT, &plain, nullptr);
     sigaction(SIGPIPE, &plain, nullptr);
+    sigaction(SIGXFSZ, &plain, nullptr);
     if (!Backend_HangupIgnored()) sigaction(SIGHUP, &plain, nullptr);
     const pid_t pid = getpid();
     if (write(t_boxProcessPipe, &pid, sizeof pid) != static_cast<ssize_t>(sizeof pid)) return;
