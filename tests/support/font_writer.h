@@ -62,5 +62,20 @@ struct TestFaceDesign {
     // table of default variations of that many ranges.
     int variationSelectors = 0;
     int variationRanges = 0;
+    // A format-14 subtable of that many variation selectors that name no
+    // table, each of selector 0 (which FreeType refuses at the first, as
+    // selectors rise from 1): records of zeros.
+    int zeroVariationSelectors = 0;
+    // Strikes of bitmaps, one of each size given, in which every character's
+    // glyph is one black square of the side given: a colour PNG in an "sbix"
+    // table (which makes FreeType take the face for one of bitmaps alone) or
+    // in "CBDT" and "CBLC", or 8-bit grey in "EBDT" and "EBLC". The side of
+    // the last two is at most 127, as their metrics are bytes.
+    enum class Strikes { None, Sbix, ColourPng, Grey };
+    Strikes strikes = Strikes::None;
+    std::vector<int> strikeSizes = {};
+    int strikeSide = 0;
+    // Without outlines ("glyf" and "loca"), a face of its strikes alone.
+    bool outlines = true;
 };
 std::vector<uint8_t> TestFace(const TestFaceDesign& design);

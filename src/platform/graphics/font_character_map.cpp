@@ -5,7 +5,9 @@
 // one by one at a face's first glyph.
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "base/size_limits.h"
@@ -87,9 +89,9 @@ bool characterMapOf(const FontBytes& font, uint64_t directory, uint64_t* table, 
 }
 
 // The bytes FreeType goes through as it checks the subtable at `at` of the
-// map [table, end), added to *checked while it stays within the ceiling;
-// false past it, or when a signal ends the game.
-bool countChecked(const FontBytes& font, uint64_t at, uint64_t end, int64_t* checked) {
+// map that ends at `end`, counted until they pass the ceiling; past it as
+// well when a signal ends the game.
+int64_t checkedBytes(const FontBytes& font, uint64_t at, uint64_t end) {
     bool ok = true;
     const uint32_t format = font.read(at, 2, &ok);
     uint64_t length = 0;
@@ -99,25 +101,26 @@ bool countChecked(const FontBytes& font, uint64_t at, uint64_t end, int64_t* che
         length = font.read(at + 4, 4, &ok);
     else if (format == 14)
         length = font.read(at + 2, 4, &ok);
-    const auto add = [checked](uint64_t bytes) {
-        *checked += static_cast<int64_t>(std::min<uint64_t>(bytes, uint64_t{1} << 40));
-        return *checked <= kMaxFontCharacterMapBytes;
+    int64_t checked = 0;
+    const auto add = [&checked](uint64_t bytes) {
+        checked += static_cast<int64_t>(std::min<uint64_t>(bytes, uint64_t{1} << 40));
+        return checked <= kMaxFontCharacterMapBytes;
     };
     // A subtable whose header lies past the file fails FreeType's check at once.
-    if (!ok) return true;
-    if (!add(std::min(length, end - at))) return false;
-    if (format != 14) return true;
+    if (!ok) return 0;
+    if (!add(std::min(length, end - at)) || format != 14) return checked;
     // Each variation selector has its tables of variations checked anew,
     // though many selectors name one table.
     const uint64_t selectors = std::min<uint64_t>(font.read(at + 6, 4, &ok), (end - at) / 11);
     for (uint64_t s = 0; ok && s < selectors; ++s) {
-        if (s % kSignalLookInterval == 0 && platform::Backend_TerminationRequested()) return false;
+        if (s % kSignalLookInterval == 0 && platform::Backend_TerminationRequested())
+            return kMaxFontCharacterMapBytes + 1;
         const uint64_t record = at + 10 + 11 * s;
         const uint64_t defaults = font.read(record + 3, 4, &ok), others = font.read(record + 7, 4, &ok);
-        if (defaults != 0 && !add(uint64_t{4} * font.read(at + defaults, 4, &ok))) return false;
-        if (others != 0 && !add(uint64_t{5} * font.read(at + others, 4, &ok))) return false;
+        if (defaults != 0 && !add(uint64_t{4} * font.read(at + defaults, 4, &ok))) break;
+        if (others != 0 && !add(uint64_t{5} * font.read(at + others, 4, &ok))) break;
     }
-    return true;
+    return checked;
 }
 
 // Whether the characters the subtable at `at` of the map [table, end) maps
@@ -159,36 +162,37 @@ int unicodeRank(const MapRecord& r) {
     return r.platform == 0 || r.platform == 2 || (r.platform == 3 && r.encoding == 1) ? 1 : 0;
 }
 
-}  // namespace
-
-namespace platform::gfx::fonts {
-
-// Records that FreeType walks name at most kMaxFontCharacterMaps subtables
-// (one subtable counted once), the bytes it checks of them stay within
-// kMaxFontCharacterMapBytes, and each maps at most kMaxFontMappedCharacters.
-// With rewrite, records that name one subtable become one in place, the one
-// FreeType would read characters through (the engine reads a face's
-// characters through its Unicode map alone, and that stays the same
-// subtable); without, a subtable named twice does not fit.
-bool FitCharacterMap(std::span<uint8_t> bytes, int index, bool rewrite) {
-    FontBytes font(bytes);
-    uint64_t directory = 0, table = 0, length = 0;
-    if (!directoryOf(font, index, &directory) || !characterMapOf(font, directory, &table, &length))
+// The records of the character map of face `index` that FreeType looks at,
+// and where the map lies. False when FreeType cannot open the face from a
+// table directory in place; no records when the face has no map of the form
+// FreeType reads.
+bool mapRecordsOf(const FontBytes& font, int index, uint64_t* table, uint64_t* length,
+                  std::vector<MapRecord>* records) {
+    uint64_t directory = 0;
+    *length = 0;
+    records->clear();
+    if (!directoryOf(font, index, &directory) || !characterMapOf(font, directory, table, length))
         return false;
     bool ok = true;
-    if (length < 4 || font.read(table, 2, &ok) != 0) return true;
-    const uint64_t end = table + length;
+    if (*length < 4 || font.read(*table, 2, &ok) != 0) return true;
     const uint32_t count =
-        static_cast<uint32_t>(std::min<uint64_t>(font.read(table + 2, 2, &ok), (length - 4) / 8));
-    std::vector<MapRecord> records;
+        static_cast<uint32_t>(std::min<uint64_t>(font.read(*table + 2, 2, &ok), (*length - 4) / 8));
     for (uint32_t r = 0; r < count; ++r) {
         if (r % kSignalLookInterval == 0 && platform::Backend_TerminationRequested()) return false;
-        const uint64_t at = table + 4 + uint64_t{8} * r;
+        const uint64_t at = *table + 4 + uint64_t{8} * r;
         MapRecord record{font.read(at, 2, &ok), font.read(at + 2, 2, &ok), font.read(at + 4, 4, &ok), r};
         // FreeType passes over these without a look.
-        if (record.offset == 0 || record.offset > length - 2) continue;
-        records.push_back(record);
+        if (record.offset == 0 || record.offset > *length - 2) continue;
+        records->push_back(record);
     }
+    return true;
+}
+
+// Of the records that name one subtable, the one FreeType would read
+// characters through (the engine reads a face's characters through its
+// Unicode map alone, and that stays the same subtable); whether any
+// subtable was named twice.
+bool keepOnePerSubtable(std::vector<MapRecord>& records) {
     std::stable_sort(records.begin(), records.end(),
                      [](const MapRecord& a, const MapRecord& b) { return a.offset < b.offset; });
     std::vector<MapRecord> kept;
@@ -197,26 +201,70 @@ bool FitCharacterMap(std::span<uint8_t> bytes, int index, bool rewrite) {
         for (next = first + 1; next < records.size() && records[next].offset == chosen.offset; ++next)
             if (unicodeRank(records[next]) >= unicodeRank(chosen) && unicodeRank(records[next]) > 0)
                 chosen = records[next];
-        if (next - first > 1 && !rewrite) return false;
         kept.push_back(chosen);
     }
-    if (kept.size() > static_cast<size_t>(kMaxFontCharacterMaps)) return false;
-    int64_t checked = 0;
-    for (const MapRecord& r : kept)
-        if (!countChecked(font, table + r.offset, end, &checked) || checked > kMaxFontCharacterMapBytes ||
-            !mapsWithinCeiling(font, table + r.offset, end))
-            return false;
-    if (!rewrite || kept.size() == count) return true;
-    std::sort(kept.begin(), kept.end(),
-              [](const MapRecord& a, const MapRecord& b) { return a.position < b.position; });
-    font.write(table + 2, static_cast<uint32_t>(kept.size()), 2);
-    for (size_t k = 0; k < kept.size(); ++k) {
-        const uint64_t at = table + 4 + 8 * k;
-        font.write(at, kept[k].platform, 2);
-        font.write(at + 2, kept[k].encoding, 2);
-        font.write(at + 4, kept[k].offset, 4);
+    const bool named = kept.size() != records.size();
+    records = std::move(kept);
+    return named;
+}
+
+// What FreeType goes through in one subtable: the bytes it checks and
+// whether the characters it maps stay within their ceiling.
+struct SubtableCheck {
+    int64_t bytes = 0;
+    bool mapsWithin = true;
+};
+
+}  // namespace
+
+namespace platform::gfx::fonts {
+
+// Every face's map is made one record per subtable before any face is
+// checked: the faces of a collection may share a map, or read one in
+// another's bytes, so each is checked on the bytes FreeType will read. The
+// check changes no byte: a subtable that several faces name (as the faces of
+// a collection share a map) is read once, and what it found holds for each.
+std::vector<bool> FitCharacterMaps(std::span<uint8_t> bytes, int faces) {
+    FontBytes font(bytes);
+    const size_t count = static_cast<size_t>(std::max(faces, 0));
+    std::vector<bool> fits(count, false);
+    uint64_t table = 0, length = 0;
+    std::vector<MapRecord> kept;
+    for (size_t i = 0; i < count; ++i) {
+        if (!mapRecordsOf(font, static_cast<int>(i), &table, &length, &kept) || !keepOnePerSubtable(kept))
+            continue;
+        std::sort(kept.begin(), kept.end(),
+                  [](const MapRecord& a, const MapRecord& b) { return a.position < b.position; });
+        font.write(table + 2, static_cast<uint32_t>(kept.size()), 2);
+        for (size_t k = 0; k < kept.size(); ++k) {
+            const uint64_t at = table + 4 + 8 * k;
+            font.write(at, kept[k].platform, 2);
+            font.write(at + 2, kept[k].encoding, 2);
+            font.write(at + 4, kept[k].offset, 4);
+        }
     }
-    return true;
+    std::map<std::pair<uint64_t, uint64_t>, SubtableCheck> checked;
+    for (size_t i = 0; i < count; ++i) {
+        if (!mapRecordsOf(font, static_cast<int>(i), &table, &length, &kept)) continue;
+        if (keepOnePerSubtable(kept) || kept.size() > static_cast<size_t>(kMaxFontCharacterMaps)) continue;
+        const uint64_t end = table + length;
+        int64_t total = 0;
+        bool within = true;
+        for (const MapRecord& r : kept) {
+            const uint64_t at = table + r.offset;
+            auto found = checked.find({at, end});
+            if (found == checked.end())
+                found = checked
+                            .emplace(std::pair(at, end), SubtableCheck{checkedBytes(font, at, end),
+                                                                       mapsWithinCeiling(font, at, end)})
+                            .first;
+            total += found->second.bytes;
+            within = within && found->second.mapsWithin && total <= kMaxFontCharacterMapBytes;
+            if (!within) break;
+        }
+        fits[i] = within && !platform::Backend_TerminationRequested();
+    }
+    return fits;
 }
 
 }  // namespace platform::gfx::fonts

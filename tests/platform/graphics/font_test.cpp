@@ -1,3 +1,4 @@
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 #include <malloc.h>
 
@@ -7,11 +8,15 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "base/size_limits.h"
 #include "platform/graphics/fnt.h"
 #include "platform/graphics/gfx.h"
 #include "platform/window/win.h"
+#include "support/cpu_clock.h"
 #include "support/font_writer.h"
 #include "support/headless_platform.h"
 #include "support/temp_folder.h"
@@ -320,6 +325,34 @@ TEST_F(Fonts, ACharacterMapGetsEachSubtableCheckedOnceWithinItsCeilings) {
     }
 }
 
+// The faces of a collection may share one character map, which the start
+// read through once for each face, twice: four collections of 64 faces that
+// share a map at the ceiling of the bytes FreeType checks held it for 14
+// seconds. A map that several faces share is read once: the 64 faces of a
+// collection register in about the processor time of one face of its map
+// alone (within four times; it was 64 times the reading of the map). The
+// map is of variation selectors that FreeType refuses at the first, so that
+// its own check of each face takes no time.
+TEST_F(Fonts, TheFacesOfACollectionThatShareACharacterMapReadItOnce) {
+    TestFaceDesign design{.family = "Game Font A", .characters = U"AB", .mapRecords = 1};
+    // Beside the face's subtable of two characters, selectors of 11 bytes.
+    design.zeroVariationSelectors = static_cast<int>((kMaxFontCharacterMapBytes - 16 - 24 - 10) / 11);
+    const std::vector<uint8_t> face = TestFace(design);
+    TempFolder folder;
+    const std::string one = folder.Write("one.ttf", face);
+    const std::string all = folder.Write("all.ttc", AsCollection(face, kMaxFontFileFaces));
+    const auto registering = [](const std::string& path, int faces) {
+        const double start = CpuClockSeconds(CLOCK_THREAD_CPUTIME_ID);
+        EXPECT_EQ(Fnt_AddPrivateFontFile(path.c_str()), faces);
+        const double spent = CpuClockSeconds(CLOCK_THREAD_CPUTIME_ID) - start;
+        Fnt_RemovePrivateFontFile(path.c_str());
+        return spent;
+    };
+    registering(one, 1);
+    const double alone = registering(one, 1);
+    EXPECT_LT(registering(all, kMaxFontFileFaces), 4 * alone);
+}
+
 TEST_F(Fonts, AFullGlyphCacheDrawsTextThatMeetsItHalfway) {
     // Fill the font's glyph cache with one text of every CJK character from
     // U+4E00, then draw a cached character followed by a new one: the new one
@@ -416,6 +449,132 @@ TEST_F(Fonts, AGlyphPastTheCeilingOfItsSideDrawsNothing) {
     EXPECT_EQ(inkOnScreen().count, 0);
     Fnt_DeleteHandle(font);
     Fnt_RemovePrivateFontFile(path.c_str());
+}
+
+// A bitmap glyph is unpacked whole as FreeType loads it: a game's face of
+// colour bitmaps whose PNG states 16,384 pixels a side took 1.3 GB and
+// seconds for one glyph, at every size and, as no cache could keep it, every
+// frame. A bitmap past the ceiling of a glyph's side draws nothing and holds
+// nothing, however many sizes draw it; one at the ceiling, and strikes of
+// the sizes of colour emoji and grey bitmaps, still draw. A face of strikes
+// alone draws its strike at any size.
+TEST_F(Fonts, ABitmapGlyphPastTheCeilingOfItsSideIsLeftOutUnpacked) {
+    using Strikes = TestFaceDesign::Strikes;
+    struct Case {
+        const char* what;
+        Strikes strikes;
+        int side;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"a colour PNG of an emoji's size", Strikes::Sbix, 24, true},
+        {"a colour PNG at the ceiling", Strikes::Sbix, kMaxGlyphSide, true},
+        {"a colour PNG one past it", Strikes::Sbix, kMaxGlyphSide + 1, false},
+        {"a colour PNG far past it", Strikes::Sbix, 2 * kMaxGlyphSide, false},
+        {"colour bitmaps", Strikes::ColourPng, 24, true},
+        {"grey bitmaps", Strikes::Grey, 24, true},
+    };
+    TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestFaceDesign design{.family = "Game Font A", .characters = U"A"};
+        design.strikes = c.strikes;
+        design.strikeSizes = {16};
+        design.strikeSide = c.side;
+        design.outlines = false;
+        const std::string path = folder.Write("game.ttf", TestFace(design));
+        ASSERT_EQ(Fnt_AddPrivateFontFile(path.c_str()), 1);
+        const int64_t before = allocatedBytes();
+        for (int size : {16, 24, 16, 24}) {
+            const KitHandle font = Fnt_CreateHandle("Game Font A", size, -1, size == 16 ? 2 : 0);
+            ASSERT_GT(font, 0);
+            Clear();
+            EXPECT_EQ(Fnt_DrawStringHandle(0, 0, "A", Gfx_GetColor(255, 255, 255), font), 0);
+            const Ink ink = inkOnScreen();
+            if (c.drawn) {
+                EXPECT_GE(ink.count, std::min(c.side, 200)) << size;
+            } else {
+                EXPECT_EQ(ink.count, 0) << size;
+            }
+            EXPECT_EQ(Fnt_GetStringWidthHandle("A", font) > 0, c.drawn);
+            if (!c.drawn) {
+                EXPECT_LT(allocatedBytes() - before, int64_t{4} << 20);
+            }
+            Fnt_DeleteHandle(font);
+        }
+        Fnt_RemovePrivateFontFile(path.c_str());
+    }
+}
+
+// Once SIGTERM or SIGINT came and the frame's grace is spent (at once
+// before the first frame), a text's glyphs not drawn before are left out,
+// so that a frame of many new glyphs ends; glyphs drawn before still draw.
+TEST_F(Fonts, GlyphsNotYetDrawnAreLeftOutOnceTheGameIsToEnd) {
+    const KitHandle font = Fnt_CreateHandle("Arial", 24, -1, 0);
+    ASSERT_GT(font, 0);
+    EXPECT_EQ(Fnt_DrawStringHandle(0, 0, "A", Gfx_GetColor(255, 255, 255), font), 0);
+    const Ink drawn = inkOnScreen();
+    ASSERT_GT(drawn.count, 0);
+    std::raise(SIGTERM);
+    Clear();
+    EXPECT_EQ(Fnt_DrawStringHandle(0, 0, "A", Gfx_GetColor(255, 255, 255), font), 0);
+    EXPECT_EQ(inkOnScreen().count, drawn.count);
+    Clear();
+    EXPECT_EQ(Fnt_DrawStringHandle(0, 0, "B", Gfx_GetColor(255, 255, 255), font), 0);
+    EXPECT_EQ(inkOnScreen().count, 0);
+    EXPECT_EQ(Fnt_GetStringWidthHandle("B", font), 0);
+    Fnt_DeleteHandle(font);
+}
+
+// The families of the installed faces, as fontconfig lists them.
+std::vector<std::string> installedFamilies() {
+    std::vector<std::string> families;
+    FcPattern* pattern = FcPatternCreate();
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+    FcFontSet* listed = FcFontList(nullptr, pattern, objects);
+    for (int i = 0; listed && i < listed->nfont; ++i) {
+        FcChar8* family = nullptr;
+        if (FcPatternGetString(listed->fonts[i], FC_FAMILY, 0, &family) == FcResultMatch)
+            families.emplace_back(reinterpret_cast<const char*>(family));
+    }
+    if (listed) FcFontSetDestroy(listed);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    std::sort(families.begin(), families.end());
+    families.erase(std::unique(families.begin(), families.end()), families.end());
+    return families;
+}
+
+// Every printable ASCII character leaves ink that a reader sees, whichever
+// installed face draws it, at the sizes of the error report (11 pixels of
+// thickness 5, and 22 of 8 where the report is drawn twice as large): the
+// hinter of IPA Gothic moved the edges of its underscore together at 11
+// pixels, and the report's file names read "missing moon x.png" where they
+// read "missing_moon_x.png"; others left a period, a comma or a quote a
+// fraction of a pixel. Anti-aliased, a glyph's strongest pixel is covered at
+// least by half; in two levels (URW Gothic's quotes were lost at 11 pixels)
+// it draws a pixel.
+TEST_F(Fonts, EveryPrintableCharacterLeavesClearInkInEveryInstalledFace) {
+    const std::vector<std::string> families = installedFamilies();
+    ASSERT_FALSE(families.empty());
+    for (const std::string& family : families)
+        for (const auto& [size, thickness] : {std::pair(11, 5), std::pair(22, 8)})
+            for (int type : {2, 0}) {
+                SCOPED_TRACE(family + " " + std::to_string(size) + " type " + std::to_string(type));
+                const KitHandle font = Fnt_CreateHandle(family.c_str(), size, thickness, type);
+                ASSERT_GT(font, 0);
+                std::string faint;
+                for (char c = '!'; c <= '~'; ++c) {
+                    std::vector<uint32_t> pixels(64 * 64, 0xFF000000u);
+                    Fnt_DrawStringToPixels(pixels.data(), 64, 64, 8, 8, std::string(1, c), 0xFFFFFFFFu, font);
+                    uint32_t strongest = 0;
+                    for (uint32_t p : pixels)
+                        strongest = std::max(strongest, p & 255);
+                    if (strongest < (type == 2 ? 128u : 255u)) faint += c;
+                }
+                EXPECT_EQ(faint, "");
+                Fnt_DeleteHandle(font);
+            }
 }
 
 TEST(FontLifetime, CallsOutsideTheRunningPlatformDoNothing) {
