@@ -4,7 +4,11 @@
 // memory).
 // - The start of a game that ships one or four collections of 64 faces that
 //   share one character map of variation selectors at the ceiling of the
-//   bytes FreeType checks: from the start until the game's script runs.
+//   bytes FreeType checks: from the start until the game's script runs. The
+//   second argument 1 makes the selectors ones FreeType refuses at the
+//   first, so that the figure leaves out FreeType's own check of each face
+//   (what is left is reading the files and their maps); no collection at
+//   all gives the start alone.
 // - A face of colour bitmaps whose PNG states 16,384 pixels a side: a text
 //   picture of "A" at 24 pixels, from the start until the frame after it
 //   was shown; the same "A" at two sizes kept on screen, the processor
@@ -132,7 +136,10 @@ void BM_StartWithCollectionsSharingAMap(benchmark::State& state) {
     design.family = "Game Font A";
     design.characters = U"AB";
     design.mapRecords = 1;
-    design.variationSelectors = static_cast<int>((kMaxFontCharacterMapBytes - 16 - 24 - 14) / 11);
+    if (state.range(1) == 0)
+        design.variationSelectors = static_cast<int>((kMaxFontCharacterMapBytes - 16 - 24 - 14) / 11);
+    else
+        design.zeroVariationSelectors = static_cast<int>((kMaxFontCharacterMapBytes - 16 - 24 - 10) / 11);
     const std::vector<uint8_t> collection = AsCollection(TestFace(design), kMaxFontFileFaces);
     for (auto _ : state) {
         TempFolder folder;
@@ -144,8 +151,11 @@ void BM_StartWithCollectionsSharingAMap(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_StartWithCollectionsSharingAMap)
-    ->Arg(1)
-    ->Arg(4)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({4, 0})
+    ->Args({1, 1})
+    ->Args({4, 1})
     ->UseManualTime()
     ->Unit(benchmark::kSecond)
     ->Iterations(2);

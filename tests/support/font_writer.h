@@ -75,7 +75,24 @@ struct TestFaceDesign {
     Strikes strikes = Strikes::None;
     std::vector<int> strikeSizes = {};
     int strikeSide = 0;
+    // The side the PNG itself states, where it is not strikeSide: a colour
+    // glyph larger than the metrics of its strike say.
+    int strikePngSide = 0;
     // Without outlines ("glyf" and "loca"), a face of its strikes alone.
     bool outlines = true;
 };
 std::vector<uint8_t> TestFace(const TestFaceDesign& design);
+
+// A bitmap font of X11's PCF format (which FreeType reads whatever the
+// file's name), of one pixel size: each character a black box of the width
+// and height given (at most 32,767), standing on the baseline. Without its
+// bits, the file states its glyphs' size alone, as a hostile file may.
+// Characters below U+10000.
+struct TestPcfDesign {
+    std::string family;  // ASCII
+    std::u32string characters;
+    int pixelSize = 16;
+    int glyphWidth = 8, glyphHeight = 14;
+    bool holdsBits = true;
+};
+std::vector<uint8_t> TestPcfFont(const TestPcfDesign& design);

@@ -4,14 +4,18 @@
 // subtable holds the start for minutes; its hinter walks a subtable's groups
 // one by one at a face's first glyph.
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <map>
+#include <optional>
+#include <set>
 #include <span>
 #include <utility>
 #include <vector>
 
 #include "base/size_limits.h"
 #include "platform/backend/backend.h"
+#include "platform/graphics/font_character_map.h"
 #include "platform/graphics/font_internal.h"
 
 namespace {
@@ -162,27 +166,37 @@ int unicodeRank(const MapRecord& r) {
     return r.platform == 0 || r.platform == 2 || (r.platform == 3 && r.encoding == 1) ? 1 : 0;
 }
 
-// The records of the character map of face `index` that FreeType looks at,
-// and where the map lies. False when FreeType cannot open the face from a
-// table directory in place; no records when the face has no map of the form
-// FreeType reads.
-bool mapRecordsOf(const FontBytes& font, int index, uint64_t* table, uint64_t* length,
-                  std::vector<MapRecord>* records) {
-    uint64_t directory = 0;
-    *length = 0;
+// Where a character map lies in the file: its start and length.
+using MapSpan = std::pair<uint64_t, uint64_t>;
+
+// The character map of face `index` as FreeType takes it; length 0 where the
+// face has none. None when FreeType cannot open the face from a table
+// directory in place.
+std::optional<MapSpan> mapOf(const FontBytes& font, int index) {
+    uint64_t directory = 0, table = 0, length = 0;
+    if (!directoryOf(font, index, &directory) || !characterMapOf(font, directory, &table, &length))
+        return std::nullopt;
+    return length == 0 ? MapSpan{0, 0} : MapSpan{table, length};
+}
+
+std::atomic<uint64_t> g_mapReads{0};
+
+// The records of the map that FreeType looks at; none when the map is not
+// of the form FreeType reads. False when a signal ends the game.
+bool mapRecordsOf(const FontBytes& font, MapSpan map, std::vector<MapRecord>* records) {
+    g_mapReads.fetch_add(1, std::memory_order_relaxed);
+    const auto [table, length] = map;
     records->clear();
-    if (!directoryOf(font, index, &directory) || !characterMapOf(font, directory, table, length))
-        return false;
     bool ok = true;
-    if (*length < 4 || font.read(*table, 2, &ok) != 0) return true;
+    if (length < 4 || font.read(table, 2, &ok) != 0) return true;
     const uint32_t count =
-        static_cast<uint32_t>(std::min<uint64_t>(font.read(*table + 2, 2, &ok), (*length - 4) / 8));
+        static_cast<uint32_t>(std::min<uint64_t>(font.read(table + 2, 2, &ok), (length - 4) / 8));
     for (uint32_t r = 0; r < count; ++r) {
         if (r % kSignalLookInterval == 0 && platform::Backend_TerminationRequested()) return false;
-        const uint64_t at = *table + 4 + uint64_t{8} * r;
+        const uint64_t at = table + 4 + uint64_t{8} * r;
         MapRecord record{font.read(at, 2, &ok), font.read(at + 2, 2, &ok), font.read(at + 4, 4, &ok), r};
         // FreeType passes over these without a look.
-        if (record.offset == 0 || record.offset > *length - 2) continue;
+        if (record.offset == 0 || record.offset > length - 2) continue;
         records->push_back(record);
     }
     return true;
@@ -215,6 +229,36 @@ struct SubtableCheck {
     bool mapsWithin = true;
 };
 
+std::atomic<uint64_t> g_subtableReads{0};
+
+SubtableCheck checkSubtable(const FontBytes& font, uint64_t at, uint64_t end) {
+    g_subtableReads.fetch_add(1, std::memory_order_relaxed);
+    return {checkedBytes(font, at, end), mapsWithinCeiling(font, at, end)};
+}
+
+// Whether FreeType may open a face of this map: its records name at most
+// kMaxFontCharacterMaps subtables, none twice, of which FreeType checks at
+// most kMaxFontCharacterMapBytes, each mapping at most
+// kMaxFontMappedCharacters. What a subtable held is kept in *checked, by
+// where it lies and where its map ends, for the other maps that name it.
+bool mapFits(const FontBytes& font, MapSpan map, std::map<MapSpan, SubtableCheck>* checked) {
+    std::vector<MapRecord> kept;
+    if (!mapRecordsOf(font, map, &kept) || keepOnePerSubtable(kept) ||
+        kept.size() > static_cast<size_t>(kMaxFontCharacterMaps))
+        return false;
+    const uint64_t end = map.first + map.second;
+    int64_t total = 0;
+    for (const MapRecord& r : kept) {
+        const uint64_t at = map.first + r.offset;
+        auto found = checked->find({at, end});
+        if (found == checked->end())
+            found = checked->emplace(MapSpan(at, end), checkSubtable(font, at, end)).first;
+        total += found->second.bytes;
+        if (!found->second.mapsWithin || total > kMaxFontCharacterMapBytes) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 namespace platform::gfx::fonts {
@@ -222,49 +266,53 @@ namespace platform::gfx::fonts {
 // Every face's map is made one record per subtable before any face is
 // checked: the faces of a collection may share a map, or read one in
 // another's bytes, so each is checked on the bytes FreeType will read. The
-// check changes no byte: a subtable that several faces name (as the faces of
-// a collection share a map) is read once, and what it found holds for each.
+// check changes no byte. A map that several faces share is made one record
+// per subtable once (again only after another map was made so, which may
+// have written over it) and checked once, and a subtable that several maps
+// name is read once.
 std::vector<bool> FitCharacterMaps(std::span<uint8_t> bytes, int faces) {
     FontBytes font(bytes);
     const size_t count = static_cast<size_t>(std::max(faces, 0));
-    std::vector<bool> fits(count, false);
-    uint64_t table = 0, length = 0;
+    std::vector<std::optional<MapSpan>> maps(count);
+    for (size_t i = 0; i < count; ++i)
+        maps[i] = mapOf(font, static_cast<int>(i));
+    std::set<MapSpan> settled;  // one record per subtable since the last map was made so
     std::vector<MapRecord> kept;
-    for (size_t i = 0; i < count; ++i) {
-        if (!mapRecordsOf(font, static_cast<int>(i), &table, &length, &kept) || !keepOnePerSubtable(kept))
-            continue;
-        std::sort(kept.begin(), kept.end(),
-                  [](const MapRecord& a, const MapRecord& b) { return a.position < b.position; });
-        font.write(table + 2, static_cast<uint32_t>(kept.size()), 2);
-        for (size_t k = 0; k < kept.size(); ++k) {
-            const uint64_t at = table + 4 + 8 * k;
-            font.write(at, kept[k].platform, 2);
-            font.write(at + 2, kept[k].encoding, 2);
-            font.write(at + 4, kept[k].offset, 4);
+    for (const std::optional<MapSpan>& map : maps) {
+        if (!map || settled.count(*map) || !mapRecordsOf(font, *map, &kept)) continue;
+        if (keepOnePerSubtable(kept)) {
+            std::sort(kept.begin(), kept.end(),
+                      [](const MapRecord& a, const MapRecord& b) { return a.position < b.position; });
+            const uint64_t table = map->first;
+            font.write(table + 2, static_cast<uint32_t>(kept.size()), 2);
+            for (size_t k = 0; k < kept.size(); ++k) {
+                const uint64_t at = table + 4 + 8 * k;
+                font.write(at, kept[k].platform, 2);
+                font.write(at + 2, kept[k].encoding, 2);
+                font.write(at + 4, kept[k].offset, 4);
+            }
+            settled.clear();
         }
+        settled.insert(*map);
     }
-    std::map<std::pair<uint64_t, uint64_t>, SubtableCheck> checked;
+    std::map<MapSpan, bool> fitting;
+    std::map<MapSpan, SubtableCheck> checked;
+    std::vector<bool> fits(count, false);
     for (size_t i = 0; i < count; ++i) {
-        if (!mapRecordsOf(font, static_cast<int>(i), &table, &length, &kept)) continue;
-        if (keepOnePerSubtable(kept) || kept.size() > static_cast<size_t>(kMaxFontCharacterMaps)) continue;
-        const uint64_t end = table + length;
-        int64_t total = 0;
-        bool within = true;
-        for (const MapRecord& r : kept) {
-            const uint64_t at = table + r.offset;
-            auto found = checked.find({at, end});
-            if (found == checked.end())
-                found = checked
-                            .emplace(std::pair(at, end), SubtableCheck{checkedBytes(font, at, end),
-                                                                       mapsWithinCeiling(font, at, end)})
-                            .first;
-            total += found->second.bytes;
-            within = within && found->second.mapsWithin && total <= kMaxFontCharacterMapBytes;
-            if (!within) break;
-        }
-        fits[i] = within && !platform::Backend_TerminationRequested();
+        if (!maps[i]) continue;
+        auto found = fitting.find(*maps[i]);
+        if (found == fitting.end())
+            found = fitting.emplace(*maps[i], mapFits(font, *maps[i], &checked)).first;
+        fits[i] = found->second && !platform::Backend_TerminationRequested();
     }
     return fits;
+}
+
+CharacterMapCounts CharacterMapCountsNow() {
+    CharacterMapCounts c;
+    c.mapReads = g_mapReads.load(std::memory_order_relaxed);
+    c.subtableReads = g_subtableReads.load(std::memory_order_relaxed);
+    return c;
 }
 
 }  // namespace platform::gfx::fonts

@@ -14,14 +14,17 @@
 
 #include "base/size_limits.h"
 #include "platform/graphics/fnt.h"
+#include "platform/graphics/font_character_map.h"
 #include "platform/graphics/gfx.h"
 #include "platform/window/win.h"
-#include "support/cpu_clock.h"
 #include "support/font_writer.h"
 #include "support/headless_platform.h"
 #include "support/temp_folder.h"
 
 namespace {
+
+using platform::gfx::fonts::CharacterMapCounts;
+using platform::gfx::fonts::CharacterMapCountsNow;
 
 struct Ink {
     int count = 0, minX = 1 << 30, minY = 1 << 30, maxX = -1, maxY = -1;
@@ -328,29 +331,51 @@ TEST_F(Fonts, ACharacterMapGetsEachSubtableCheckedOnceWithinItsCeilings) {
 // The faces of a collection may share one character map, which the start
 // read through once for each face, twice: four collections of 64 faces that
 // share a map at the ceiling of the bytes FreeType checks held it for 14
-// seconds. A map that several faces share is read once: the 64 faces of a
-// collection register in about the processor time of one face of its map
-// alone (within four times; it was 64 times the reading of the map). The
-// map is of variation selectors that FreeType refuses at the first, so that
-// its own check of each face takes no time.
+// seconds. A map is read once to make its records one per subtable and once
+// to check it, and a subtable once, however many faces share them: a map
+// whose records become one, one of variation selectors as large as the
+// ceiling allows, one of several subtables, and one of the most records,
+// each naming a subtable of its own (a face past the ceiling of subtables).
 TEST_F(Fonts, TheFacesOfACollectionThatShareACharacterMapReadItOnce) {
-    TestFaceDesign design{.family = "Game Font A", .characters = U"AB", .mapRecords = 1};
-    // Beside the face's subtable of two characters, selectors of 11 bytes.
-    design.zeroVariationSelectors = static_cast<int>((kMaxFontCharacterMapBytes - 16 - 24 - 10) / 11);
-    const std::vector<uint8_t> face = TestFace(design);
-    TempFolder folder;
-    const std::string one = folder.Write("one.ttf", face);
-    const std::string all = folder.Write("all.ttc", AsCollection(face, kMaxFontFileFaces));
-    const auto registering = [](const std::string& path, int faces) {
-        const double start = CpuClockSeconds(CLOCK_THREAD_CPUTIME_ID);
-        EXPECT_EQ(Fnt_AddPrivateFontFile(path.c_str()), faces);
-        const double spent = CpuClockSeconds(CLOCK_THREAD_CPUTIME_ID) - start;
-        Fnt_RemovePrivateFontFile(path.c_str());
-        return spent;
+    struct Case {
+        const char* what;
+        int faces;
+        TestFaceDesign design;
+        uint64_t subtables;  // read
     };
-    registering(one, 1);
-    const double alone = registering(one, 1);
-    EXPECT_LT(registering(all, kMaxFontFileFaces), 4 * alone);
+    const TestFaceDesign twoRecords{.family = "Game Font A", .characters = U"AB"};
+    TestFaceDesign threeSubtables = twoRecords;
+    threeSubtables.mapRecords = 6;
+    threeSubtables.mapSubtables = 3;
+    // Beside the face's subtable of two characters, selectors of 11 bytes
+    // (that FreeType refuses at the first, so that its own check takes no time).
+    TestFaceDesign selectors = twoRecords;
+    selectors.mapRecords = 1;
+    selectors.zeroVariationSelectors = static_cast<int>((kMaxFontCharacterMapBytes - 16 - 24 - 10) / 11);
+    TestFaceDesign mostRecords = twoRecords;
+    mostRecords.mapRecords = 65535;
+    mostRecords.mapSubtables = 65535;
+    const Case cases[] = {
+        {"one face", 1, twoRecords, 1},
+        {"two faces", 2, twoRecords, 1},
+        {"64 faces", kMaxFontFileFaces, twoRecords, 1},
+        {"64 faces, three subtables", kMaxFontFileFaces, threeSubtables, 3},
+        {"64 faces, selectors at the ceiling", kMaxFontFileFaces, selectors, 2},
+        {"64 faces, the most records", kMaxFontFileFaces, mostRecords, 0},
+    };
+    TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<uint8_t> face = TestFace(c.design);
+        const std::string path = c.faces == 1 ? folder.Write("one.ttf", face)
+                                              : folder.Write("all.ttc", AsCollection(face, c.faces));
+        const CharacterMapCounts before = CharacterMapCountsNow();
+        EXPECT_EQ(Fnt_AddPrivateFontFile(path.c_str()), c.subtables > 0 ? c.faces : -1);
+        const CharacterMapCounts after = CharacterMapCountsNow();
+        EXPECT_EQ(after.mapReads - before.mapReads, 2u);
+        EXPECT_EQ(after.subtableReads - before.subtableReads, c.subtables);
+        Fnt_RemovePrivateFontFile(path.c_str());
+    }
 }
 
 TEST_F(Fonts, AFullGlyphCacheDrawsTextThatMeetsItHalfway) {
@@ -451,6 +476,34 @@ TEST_F(Fonts, AGlyphPastTheCeilingOfItsSideDrawsNothing) {
     Fnt_RemovePrivateFontFile(path.c_str());
 }
 
+// Registers the font file of family "Game Font A" and draws "A" from (0, y)
+// at sizes 16 (anti-aliased) and 24 (in two levels), each twice, on a clear
+// screen: at least leastInk pixels of ink, or none and nothing held of the
+// glyph; a width of the text where it advances.
+void expectGameFontA(TempFolder& folder, const std::vector<uint8_t>& bytes, int y, int leastInk,
+                     bool advances) {
+    const std::string path = folder.Write("game.ttf", bytes);
+    ASSERT_EQ(Fnt_AddPrivateFontFile(path.c_str()), 1);
+    const int64_t before = allocatedBytes();
+    for (int size : {16, 24, 16, 24}) {
+        const KitHandle font = Fnt_CreateHandle("Game Font A", size, -1, size == 16 ? 2 : 0);
+        ASSERT_GT(font, 0);
+        Gfx_SetBlendMode(0, 255);
+        Gfx_ClearDrawScreen();
+        EXPECT_EQ(Fnt_DrawStringHandle(0, y, "A", Gfx_GetColor(255, 255, 255), font), 0);
+        const Ink ink = inkOnScreen();
+        if (leastInk > 0) {
+            EXPECT_GE(ink.count, leastInk) << size;
+        } else {
+            EXPECT_EQ(ink.count, 0) << size;
+            EXPECT_LT(allocatedBytes() - before, int64_t{4} << 20);
+        }
+        EXPECT_EQ(Fnt_GetStringWidthHandle("A", font) > 0, advances);
+        Fnt_DeleteHandle(font);
+    }
+    Fnt_RemovePrivateFontFile(path.c_str());
+}
+
 // A bitmap glyph is unpacked whole as FreeType loads it: a game's face of
 // colour bitmaps whose PNG states 16,384 pixels a side took 1.3 GB and
 // seconds for one glyph, at every size and, as no cache could keep it, every
@@ -482,27 +535,56 @@ TEST_F(Fonts, ABitmapGlyphPastTheCeilingOfItsSideIsLeftOutUnpacked) {
         design.strikeSizes = {16};
         design.strikeSide = c.side;
         design.outlines = false;
-        const std::string path = folder.Write("game.ttf", TestFace(design));
-        ASSERT_EQ(Fnt_AddPrivateFontFile(path.c_str()), 1);
-        const int64_t before = allocatedBytes();
-        for (int size : {16, 24, 16, 24}) {
-            const KitHandle font = Fnt_CreateHandle("Game Font A", size, -1, size == 16 ? 2 : 0);
-            ASSERT_GT(font, 0);
-            Clear();
-            EXPECT_EQ(Fnt_DrawStringHandle(0, 0, "A", Gfx_GetColor(255, 255, 255), font), 0);
-            const Ink ink = inkOnScreen();
-            if (c.drawn) {
-                EXPECT_GE(ink.count, std::min(c.side, 200)) << size;
-            } else {
-                EXPECT_EQ(ink.count, 0) << size;
-            }
-            EXPECT_EQ(Fnt_GetStringWidthHandle("A", font) > 0, c.drawn);
-            if (!c.drawn) {
-                EXPECT_LT(allocatedBytes() - before, int64_t{4} << 20);
-            }
-            Fnt_DeleteHandle(font);
-        }
-        Fnt_RemovePrivateFontFile(path.c_str());
+        expectGameFontA(folder, TestFace(design), 0, c.drawn ? std::min(c.side, 200) : 0, c.drawn);
+    }
+}
+
+// Every face of bitmaps has its glyph's size read before the glyph is
+// unpacked. A bitmap font of X11 (PCF) states a glyph's size in 16-bit
+// numbers, and FreeType makes room for the whole bitmap before it reads it:
+// a file of 376 bytes whose glyph states 30,000 pixels a side had it clear
+// 112 MB for each glyph at each size, and keep them; one that holds its bits
+// past the ceiling drew them. A colour PNG (CBDT) larger than the metrics of its
+// strike, which are bytes, is refused before it is unpacked, and advances by
+// its metrics. A glyph left out draws nothing, not the face that stands in
+// for characters a face lacks. Colour emoji of the size real fonts ship (a
+// strike of 109 pixels, as Noto Color Emoji has) draw at their strike's size.
+TEST_F(Fonts, EveryKindOfBitmapGlyphIsHeldToTheCeilingOfItsSide) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> font;
+        int drawn;  // pixels of ink at least, on a screen of 200 by 100 from 40 down; 0: none
+        bool advances;
+    };
+    const auto pcf = [](int side, bool holdsBits) {
+        return TestPcfFont({.family = "Game Font A",
+                            .characters = U"A",
+                            .glyphWidth = side,
+                            .glyphHeight = side,
+                            .holdsBits = holdsBits});
+    };
+    TestFaceDesign largerPng{.family = "Game Font A", .characters = U"A"};
+    largerPng.strikes = TestFaceDesign::Strikes::ColourPng;
+    largerPng.strikeSizes = {16};
+    largerPng.strikeSide = 16;
+    largerPng.strikePngSide = 2 * kMaxGlyphSide;
+    largerPng.outlines = false;
+    TestFaceDesign emoji = largerPng;
+    emoji.strikeSizes = {109};
+    emoji.strikeSide = 128;
+    emoji.strikePngSide = 0;
+    const Case cases[] = {
+        {"a bitmap font (PCF)", pcf(24, true), 24 * 24, true},
+        {"a PCF glyph at the ceiling", pcf(kMaxGlyphSide, true), 200 * 50, true},
+        {"a PCF glyph one past it", pcf(kMaxGlyphSide + 1, true), 0, false},
+        {"a PCF glyph that states 30,000 pixels a side, without its bits", pcf(30000, false), 0, false},
+        {"a colour PNG larger than its strike's metrics", TestFace(largerPng), 0, true},
+        {"colour emoji of a real font's size", TestFace(emoji), 100 * 50, true},
+    };
+    TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        expectGameFontA(folder, c.font, 40, c.drawn, c.advances);
     }
 }
 
