@@ -9,6 +9,10 @@
 //   first, so that the figure leaves out FreeType's own check of each face
 //   (what is left is reading the files and their maps); no collection at
 //   all gives the start alone.
+// - The start of a game that ships a collection of two faces whose second
+//   face's table directory ends in the first face's character map, and
+//   gains a map of 65,535 records that name one subtable of 40,000 groups
+//   once the first map's records are made one (support/font_writer.h).
 // - A face of colour bitmaps whose PNG states 16,384 pixels a side: a text
 //   picture of "A" at 24 pixels, from the start until the frame after it
 //   was shown; the same "A" at two sizes kept on screen, the processor
@@ -159,6 +163,22 @@ BENCHMARK(BM_StartWithCollectionsSharingAMap)
     ->UseManualTime()
     ->Unit(benchmark::kSecond)
     ->Iterations(2);
+
+void BM_StartWithACollectionWhoseMapMoves(benchmark::State& state) {
+    TestFaceDesign moved{.family = "Game Font A", .characters = U"AB"};
+    moved.mapRecords = 65535;
+    moved.paddingGroups = 40000;
+    const std::vector<uint8_t> collection = CollectionWithAMapThatMoves(
+        TestFace({.family = "Game Font A", .characters = U"AB"}), TestFace(moved));
+    for (auto _ : state) {
+        TempFolder folder;
+        folder.Write("font.ttc", collection);
+        writeGame(folder, {});
+        const Run r = run(folder);
+        report(state, r, r.toRunning);
+    }
+}
+BENCHMARK(BM_StartWithACollectionWhoseMapMoves)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(2);
 
 // The face of colour bitmaps, once per program.
 const std::vector<uint8_t>& colourBitmapFace() {

@@ -32,6 +32,15 @@ std::vector<uint8_t> WithManyLongNames(std::vector<uint8_t> font, const std::str
 // copy of its tables that every face names.
 std::vector<uint8_t> AsCollection(const std::vector<uint8_t>& font, int faces);
 
+// A collection of two faces whose tables are those of the first font given
+// but for their character maps. The second face's table directory ends in
+// the first face's map, whose records name its subtable twice: its last
+// entry reads as a character map only once those records are made one (as
+// the engine makes them before FreeType opens a face), and then names the
+// map of the second font given. Empty when a font has no character map.
+std::vector<uint8_t> CollectionWithAMapThatMoves(const std::vector<uint8_t>& font,
+                                                 const std::vector<uint8_t>& second);
+
 // Writes the font to path, followed by zeros (a hole that takes no disk) up
 // to size bytes in all, as a font padded to a size; false when it cannot.
 bool WritePaddedFont(const std::string& path, const std::vector<uint8_t>& font, int64_t size);

@@ -265,20 +265,20 @@ namespace platform::gfx::fonts {
 
 // Every face's map is made one record per subtable before any face is
 // checked: the faces of a collection may share a map, or read one in
-// another's bytes, so each is checked on the bytes FreeType will read. The
-// check changes no byte. A map that several faces share is made one record
-// per subtable once (again only after another map was made so, which may
-// have written over it) and checked once, and a subtable that several maps
-// name is read once.
+// another's bytes, so each is checked on the bytes FreeType will read. A
+// face's map is found anew each time, as a rewrite may have moved what its
+// table directory says, even the directory itself where it lies in another
+// face's map. The check changes no byte. A map that several faces share is
+// made one record per subtable once (again only after another map was made
+// so, which may have written over it) and checked once, and a subtable that
+// several maps name is read once.
 std::vector<bool> FitCharacterMaps(std::span<uint8_t> bytes, int faces) {
     FontBytes font(bytes);
-    const size_t count = static_cast<size_t>(std::max(faces, 0));
-    std::vector<std::optional<MapSpan>> maps(count);
-    for (size_t i = 0; i < count; ++i)
-        maps[i] = mapOf(font, static_cast<int>(i));
+    const int count = std::max(faces, 0);
     std::set<MapSpan> settled;  // one record per subtable since the last map was made so
     std::vector<MapRecord> kept;
-    for (const std::optional<MapSpan>& map : maps) {
+    for (int i = 0; i < count; ++i) {
+        const std::optional<MapSpan> map = mapOf(font, i);
         if (!map || settled.count(*map) || !mapRecordsOf(font, *map, &kept)) continue;
         if (keepOnePerSubtable(kept)) {
             std::sort(kept.begin(), kept.end(),
@@ -297,13 +297,13 @@ std::vector<bool> FitCharacterMaps(std::span<uint8_t> bytes, int faces) {
     }
     std::map<MapSpan, bool> fitting;
     std::map<MapSpan, SubtableCheck> checked;
-    std::vector<bool> fits(count, false);
-    for (size_t i = 0; i < count; ++i) {
-        if (!maps[i]) continue;
-        auto found = fitting.find(*maps[i]);
-        if (found == fitting.end())
-            found = fitting.emplace(*maps[i], mapFits(font, *maps[i], &checked)).first;
-        fits[i] = found->second && !platform::Backend_TerminationRequested();
+    std::vector<bool> fits(static_cast<size_t>(count), false);
+    for (int i = 0; i < count; ++i) {
+        const std::optional<MapSpan> map = mapOf(font, i);
+        if (!map) continue;
+        auto found = fitting.find(*map);
+        if (found == fitting.end()) found = fitting.emplace(*map, mapFits(font, *map, &checked)).first;
+        fits[static_cast<size_t>(i)] = found->second && !platform::Backend_TerminationRequested();
     }
     return fits;
 }

@@ -278,13 +278,19 @@ constexpr int kClearInk = 128;
 // Gothic's underscore at 11 pixels, left without a pixel) or leave it a
 // fraction of a pixel thick, and a period, comma or quote of a small size
 // may cover no pixel by half. It is drawn from its outline as the face gives
-// it where hinting left no ink, its strongest pixel made full and the others
-// in proportion; in two levels, its pixels of at least half the strongest.
+// it where hinting left no ink, and raised to the least ink that is read:
+// its strongest pixel kClearInk and the others in proportion, none lowered;
+// in two levels, its pixels of at least half the strongest. No further, so
+// that a light face's faint glyphs stay as light as its others beside them.
 // A glyph of clear ink keeps every pixel.
 void makeInkClear(FT_Face face, FT_UInt index, FT_Pos bold, bool antialiased, Glyph& g) {
-    int strongest = 0;
-    for (uint8_t v : g.ink)
-        strongest = std::max<int>(strongest, v);
+    const auto strongestOf = [&g] {
+        int strongest = 0;
+        for (uint8_t v : g.ink)
+            strongest = std::max<int>(strongest, v);
+        return strongest;
+    };
+    int strongest = strongestOf();
     if (strongest >= kClearInk) return;
     if (strongest == 0) {
         int contours = 0;
@@ -292,12 +298,11 @@ void makeInkClear(FT_Face face, FT_UInt index, FT_Pos bold, bool antialiased, Gl
                          &contours))
             return;
         takeInk(face->glyph, g);
-        for (uint8_t v : g.ink)
-            strongest = std::max<int>(strongest, v);
-        if (strongest == 0) return;
+        strongest = strongestOf();
+        if (strongest == 0 || (antialiased && strongest >= kClearInk)) return;
     }
     for (uint8_t& v : g.ink)
-        v = antialiased ? static_cast<uint8_t>((v * 255 + strongest / 2) / strongest)
+        v = antialiased ? static_cast<uint8_t>((v * kClearInk + strongest / 2) / strongest)
                         : (2 * v >= strongest ? 255 : 0);
 }
 
@@ -328,6 +333,8 @@ void drawGlyph(Font& font, char32_t cp, Glyph& g) {
     g.advance = static_cast<int>((slot->advance.x + (contours >= 0 ? bold : 0) + 32) >> 6);
     takeInk(slot, g);
     if (contours > 0) makeInkClear(face, index, bold, font.antialiased, g);
+    // The edge grows from the ink as raised, so that a faint glyph's edge is
+    // seen as the glyph is.
     if (font.edgeWidth) makeEdge(g, font.edgeWidth);
 }
 

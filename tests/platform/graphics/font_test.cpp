@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "platform/graphics/font_character_map.h"
 #include "platform/graphics/gfx.h"
 #include "platform/window/win.h"
+#include "support/desktop_fonts.h"
 #include "support/font_writer.h"
 #include "support/headless_platform.h"
 #include "support/temp_folder.h"
@@ -378,6 +380,51 @@ TEST_F(Fonts, TheFacesOfACollectionThatShareACharacterMapReadItOnce) {
     }
 }
 
+// A face's character map is found again once another's was rewritten, as
+// that may move it: a collection whose second face's table directory ends
+// in the first face's map gains its map as the first map's records are made
+// one, and a face whose map was read where the directory first said had
+// FreeType check 65,535 records of that map (a crafted collection: 8.8
+// seconds where it once took 0.03). The map the face has once the first is
+// rewritten is read and checked: its records made one and its subtable read,
+// and a map past the ceiling of subtables leaves the face out.
+TEST_F(Fonts, AFaceWhoseMapAnotherFacesRewriteMovesHasTheMapItMovedTo) {
+    struct Case {
+        const char* what;
+        int records, subtables;  // of the moved map
+        int faces;               // registered
+        uint64_t subtableReads;  // the first map's three, and the moved map's
+    };
+    const Case cases[] = {
+        {"a moved map that names one subtable 65,535 times", 65535, 1, 2, 3 + 1},
+        {"a moved map past the ceiling of subtables", kMaxFontCharacterMaps + 1, kMaxFontCharacterMaps + 1, 1,
+         3},
+    };
+    const std::vector<uint8_t> first = TestFace({.family = "Game Font A", .characters = U"AB"});
+    TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestFaceDesign second{.family = "Game Font A", .characters = U"AB"};
+        second.mapRecords = c.records;
+        second.mapSubtables = c.subtables;
+        const std::vector<uint8_t> collection = CollectionWithAMapThatMoves(first, TestFace(second));
+        ASSERT_FALSE(collection.empty());
+        const std::string path = folder.Write("moved.ttc", collection);
+        const CharacterMapCounts before = CharacterMapCountsNow();
+        EXPECT_EQ(Fnt_AddPrivateFontFile(path.c_str()), c.faces);
+        const CharacterMapCounts after = CharacterMapCountsNow();
+        EXPECT_EQ(after.mapReads - before.mapReads, 4u);
+        EXPECT_EQ(after.subtableReads - before.subtableReads, c.subtableReads);
+        const KitHandle font = Fnt_CreateHandle("Game Font A", 24, -1, 0);
+        std::vector<uint32_t> a(32 * 32, 0xFF000000u), b = a;
+        Fnt_DrawStringToPixels(a.data(), 32, 32, 0, 0, "A", 0xFFFFFFFFu, font);
+        Fnt_DrawStringToPixels(b.data(), 32, 32, 0, 0, "B", 0xFFFFFFFFu, font);
+        EXPECT_NE(a, b);  // the face's own glyphs, not its .notdef
+        Fnt_DeleteHandle(font);
+        Fnt_RemovePrivateFontFile(path.c_str());
+    }
+}
+
 TEST_F(Fonts, AFullGlyphCacheDrawsTextThatMeetsItHalfway) {
     // Fill the font's glyph cache with one text of every CJK character from
     // U+4E00, then draw a cached character followed by a new one: the new one
@@ -589,8 +636,9 @@ TEST_F(Fonts, EveryKindOfBitmapGlyphIsHeldToTheCeilingOfItsSide) {
 }
 
 // Once SIGTERM or SIGINT came and the frame's grace is spent (at once
-// before the first frame), a text's glyphs not drawn before are left out,
-// so that a frame of many new glyphs ends; glyphs drawn before still draw.
+// before the first frame), a text's glyphs that the glyph cache does not
+// hold are left out, so that a frame of many new glyphs ends; glyphs it
+// holds still draw.
 TEST_F(Fonts, GlyphsNotYetDrawnAreLeftOutOnceTheGameIsToEnd) {
     const KitHandle font = Fnt_CreateHandle("Arial", 24, -1, 0);
     ASSERT_GT(font, 0);
@@ -606,6 +654,46 @@ TEST_F(Fonts, GlyphsNotYetDrawnAreLeftOutOnceTheGameIsToEnd) {
     EXPECT_EQ(inkOnScreen().count, 0);
     EXPECT_EQ(Fnt_GetStringWidthHandle("B", font), 0);
     Fnt_DeleteHandle(font);
+}
+
+// A glyph whose strongest pixel stays below half coverage (thin strokes of
+// a small size) is raised to half coverage, its other pixels in proportion,
+// and no further, so that a light face's thin glyphs stay as light as its
+// others beside them (it once had its strongest pixel made full, bold beside
+// them); in two levels it draws its strongest pixels. A glyph of clear ink
+// keeps the coverage FreeType gives, faint pixels and all.
+TEST_F(Fonts, AFaintGlyphIsRaisedToHalfCoverageAndNoFurther) {
+    struct Case {
+        const char* what;
+        int advance;  // of the em's 1000 units: the glyph's bars are as thin
+        int size, type;
+        uint32_t least, most;  // the strongest pixel's coverage
+    };
+    const Case cases[] = {
+        {"a faint glyph", 40, 11, 2, 128, 128},
+        {"a faint glyph of a larger size", 40, 16, 2, 128, 128},
+        {"in two levels", 40, 11, 0, 255, 255},
+        {"a thin glyph of clear ink", 40, 24, 2, 128, 254},
+        {"a glyph of clear ink", 1000, 11, 2, 128, 254},
+    };
+    TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = folder.Write(
+            "thin.ttf", TestFace({.family = "Game Font A", .characters = U"A", .advance = c.advance}));
+        ASSERT_EQ(Fnt_AddPrivateFontFile(path.c_str()), 1);
+        const KitHandle font = Fnt_CreateHandle("Game Font A", c.size, -1, c.type);
+        ASSERT_GT(font, 0);
+        std::vector<uint32_t> pixels(64 * 64, 0xFF000000u);
+        Fnt_DrawStringToPixels(pixels.data(), 64, 64, 8, 8, "A", 0xFFFFFFFFu, font);
+        uint32_t strongest = 0;
+        for (uint32_t p : pixels)
+            strongest = std::max(strongest, p & 255);
+        EXPECT_GE(strongest, c.least);
+        EXPECT_LE(strongest, c.most);
+        Fnt_DeleteHandle(font);
+        Fnt_RemovePrivateFontFile(path.c_str());
+    }
 }
 
 // The families of the installed faces, as fontconfig lists them.
@@ -627,24 +715,16 @@ std::vector<std::string> installedFamilies() {
     return families;
 }
 
-// Every printable ASCII character leaves ink that a reader sees, whichever
-// installed face draws it, at the sizes of the error report (11 pixels of
-// thickness 5, and 22 of 8 where the report is drawn twice as large): the
-// hinter of IPA Gothic moved the edges of its underscore together at 11
-// pixels, and the report's file names read "missing moon x.png" where they
-// read "missing_moon_x.png"; others left a period, a comma or a quote a
-// fraction of a pixel. Anti-aliased, a glyph's strongest pixel is covered at
-// least by half; in two levels (URW Gothic's quotes were lost at 11 pixels)
-// it draws a pixel.
-TEST_F(Fonts, EveryPrintableCharacterLeavesClearInkInEveryInstalledFace) {
-    const std::vector<std::string> families = installedFamilies();
-    ASSERT_FALSE(families.empty());
-    for (const std::string& family : families)
+// Run only by the test below, on a desktop of the fonts it gives: for each
+// family fontconfig lists, at the sizes of the error report (11 pixels of
+// thickness 5, and 22 of 8 where the report is drawn twice as large), in
+// both kinds of ink, the printable ASCII characters whose strongest pixel a
+// reader does not see ("desktop: faint IPAGothic|11|2 none").
+TEST_F(Fonts, DISABLED_FaintCharactersOfEveryInstalledFace) {
+    for (const std::string& family : installedFamilies())
         for (const auto& [size, thickness] : {std::pair(11, 5), std::pair(22, 8)})
             for (int type : {2, 0}) {
-                SCOPED_TRACE(family + " " + std::to_string(size) + " type " + std::to_string(type));
                 const KitHandle font = Fnt_CreateHandle(family.c_str(), size, thickness, type);
-                ASSERT_GT(font, 0);
                 std::string faint;
                 for (char c = '!'; c <= '~'; ++c) {
                     std::vector<uint32_t> pixels(64 * 64, 0xFF000000u);
@@ -654,9 +734,39 @@ TEST_F(Fonts, EveryPrintableCharacterLeavesClearInkInEveryInstalledFace) {
                         strongest = std::max(strongest, p & 255);
                     if (strongest < (type == 2 ? 128u : 255u)) faint += c;
                 }
-                EXPECT_EQ(faint, "");
+                PrintDesktopLine("faint " + family + "|" + std::to_string(size) + "|" + std::to_string(type),
+                                 font <= 0       ? "unopened"
+                                 : faint.empty() ? "none"
+                                                 : faint);
                 Fnt_DeleteHandle(font);
             }
+}
+
+// Every printable ASCII character leaves ink that a reader sees, whichever
+// face that scripts/setup installs draws it: the hinter of IPA Gothic moved
+// the edges of its underscore together at 11 pixels, and the report's file
+// names read "missing moon x.png" where they read "missing_moon_x.png";
+// others left a period, a comma or a quote a fraction of a pixel.
+// Anti-aliased, a glyph's strongest pixel is covered at least by half; in
+// two levels it draws a pixel. The faces are those of the folders of
+// scripts/setup alone, as on a fresh machine: another machine's faces (colour
+// emoji, which hold no ink of grey) are not the engine's to mend.
+TEST_F(Fonts, EveryPrintableCharacterLeavesClearInkInEveryInstalledFace) {
+    const std::string fonts = "/usr/share/fonts";
+    const std::vector<std::string> folders = {
+        fonts + "/opentype/ipafont-gothic", fonts + "/opentype/ipafont-mincho", fonts + "/truetype/vlgothic",
+        fonts + "/truetype/misaki", fonts + "/truetype/dejavu"};
+    for (const std::string& folder : folders)
+        ASSERT_TRUE(std::filesystem::is_directory(folder)) << folder << " is not installed (scripts/setup)";
+    // In English, where fontconfig lists each family by its English name.
+    const std::map<std::string, std::string> report = ReportOnDesktop(
+        "Fonts.DISABLED_FaintCharactersOfEveryInstalledFace", folders, "", "", {"LC_ALL=C.UTF-8"});
+    for (const char* family :
+         {"IPAGothic", "IPAPGothic", "IPAMincho", "IPAPMincho", "VL Gothic", "VL PGothic", "MisakiGothic",
+          "MisakiGothic2nd", "MisakiMincho", "DejaVu Sans", "DejaVu Sans Mono", "DejaVu Serif"})
+        EXPECT_EQ(report.count("faint " + std::string(family) + "|11|2"), 1u) << family;
+    for (const auto& [key, faint] : report)
+        EXPECT_EQ(faint, "none") << key;
 }
 
 TEST(FontLifetime, CallsOutsideTheRunningPlatformDoNothing) {
