@@ -32,6 +32,15 @@ std::vector<uint8_t> WithManyLongNames(std::vector<uint8_t> font, const std::str
 // copy of its tables that every face names.
 std::vector<uint8_t> AsCollection(const std::vector<uint8_t>& font, int faces);
 
+// A collection of two faces whose tables are those of the first font given
+// but for their character maps. The second face's table directory ends in
+// the first face's map, whose records name its subtable twice: its last
+// entry reads as a character map only once those records are made one (as
+// the engine makes them before FreeType opens a face), and then names the
+// map of the second font given. Empty when a font has no character map.
+std::vector<uint8_t> CollectionWithAMapThatMoves(const std::vector<uint8_t>& font,
+                                                 const std::vector<uint8_t>& second);
+
 // Writes the font to path, followed by zeros (a hole that takes no disk) up
 // to size bytes in all, as a font padded to a size; false when it cannot.
 bool WritePaddedFont(const std::string& path, const std::vector<uint8_t>& font, int64_t size);
@@ -62,5 +71,37 @@ struct TestFaceDesign {
     // table of default variations of that many ranges.
     int variationSelectors = 0;
     int variationRanges = 0;
+    // A format-14 subtable of that many variation selectors that name no
+    // table, each of selector 0 (which FreeType refuses at the first, as
+    // selectors rise from 1): records of zeros.
+    int zeroVariationSelectors = 0;
+    // Strikes of bitmaps, one of each size given, in which every character's
+    // glyph is one black square of the side given: a colour PNG in an "sbix"
+    // table (which makes FreeType take the face for one of bitmaps alone) or
+    // in "CBDT" and "CBLC", or 8-bit grey in "EBDT" and "EBLC". The side of
+    // the last two is at most 127, as their metrics are bytes.
+    enum class Strikes { None, Sbix, ColourPng, Grey };
+    Strikes strikes = Strikes::None;
+    std::vector<int> strikeSizes = {};
+    int strikeSide = 0;
+    // The side the PNG itself states, where it is not strikeSide: a colour
+    // glyph larger than the metrics of its strike say.
+    int strikePngSide = 0;
+    // Without outlines ("glyf" and "loca"), a face of its strikes alone.
+    bool outlines = true;
 };
 std::vector<uint8_t> TestFace(const TestFaceDesign& design);
+
+// A bitmap font of X11's PCF format (which FreeType reads whatever the
+// file's name), of one pixel size: each character a black box of the width
+// and height given (at most 32,767), standing on the baseline. Without its
+// bits, the file states its glyphs' size alone, as a hostile file may.
+// Characters below U+10000.
+struct TestPcfDesign {
+    std::string family;  // ASCII
+    std::u32string characters;
+    int pixelSize = 16;
+    int glyphWidth = 8, glyphHeight = 14;
+    bool holdsBits = true;
+};
+std::vector<uint8_t> TestPcfFont(const TestPcfDesign& design);

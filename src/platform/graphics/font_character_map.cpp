@@ -4,12 +4,18 @@
 // subtable holds the start for minutes; its hinter walks a subtable's groups
 // one by one at a face's first glyph.
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "base/size_limits.h"
 #include "platform/backend/backend.h"
+#include "platform/graphics/font_character_map.h"
 #include "platform/graphics/font_internal.h"
 
 namespace {
@@ -87,9 +93,9 @@ bool characterMapOf(const FontBytes& font, uint64_t directory, uint64_t* table, 
 }
 
 // The bytes FreeType goes through as it checks the subtable at `at` of the
-// map [table, end), added to *checked while it stays within the ceiling;
-// false past it, or when a signal ends the game.
-bool countChecked(const FontBytes& font, uint64_t at, uint64_t end, int64_t* checked) {
+// map that ends at `end`, counted until they pass the ceiling; past it as
+// well when a signal ends the game.
+int64_t checkedBytes(const FontBytes& font, uint64_t at, uint64_t end) {
     bool ok = true;
     const uint32_t format = font.read(at, 2, &ok);
     uint64_t length = 0;
@@ -99,25 +105,26 @@ bool countChecked(const FontBytes& font, uint64_t at, uint64_t end, int64_t* che
         length = font.read(at + 4, 4, &ok);
     else if (format == 14)
         length = font.read(at + 2, 4, &ok);
-    const auto add = [checked](uint64_t bytes) {
-        *checked += static_cast<int64_t>(std::min<uint64_t>(bytes, uint64_t{1} << 40));
-        return *checked <= kMaxFontCharacterMapBytes;
+    int64_t checked = 0;
+    const auto add = [&checked](uint64_t bytes) {
+        checked += static_cast<int64_t>(std::min<uint64_t>(bytes, uint64_t{1} << 40));
+        return checked <= kMaxFontCharacterMapBytes;
     };
     // A subtable whose header lies past the file fails FreeType's check at once.
-    if (!ok) return true;
-    if (!add(std::min(length, end - at))) return false;
-    if (format != 14) return true;
+    if (!ok) return 0;
+    if (!add(std::min(length, end - at)) || format != 14) return checked;
     // Each variation selector has its tables of variations checked anew,
     // though many selectors name one table.
     const uint64_t selectors = std::min<uint64_t>(font.read(at + 6, 4, &ok), (end - at) / 11);
     for (uint64_t s = 0; ok && s < selectors; ++s) {
-        if (s % kSignalLookInterval == 0 && platform::Backend_TerminationRequested()) return false;
+        if (s % kSignalLookInterval == 0 && platform::Backend_TerminationRequested())
+            return kMaxFontCharacterMapBytes + 1;
         const uint64_t record = at + 10 + 11 * s;
         const uint64_t defaults = font.read(record + 3, 4, &ok), others = font.read(record + 7, 4, &ok);
-        if (defaults != 0 && !add(uint64_t{4} * font.read(at + defaults, 4, &ok))) return false;
-        if (others != 0 && !add(uint64_t{5} * font.read(at + others, 4, &ok))) return false;
+        if (defaults != 0 && !add(uint64_t{4} * font.read(at + defaults, 4, &ok))) break;
+        if (others != 0 && !add(uint64_t{5} * font.read(at + others, 4, &ok))) break;
     }
-    return true;
+    return checked;
 }
 
 // Whether the characters the subtable at `at` of the map [table, end) maps
@@ -159,36 +166,47 @@ int unicodeRank(const MapRecord& r) {
     return r.platform == 0 || r.platform == 2 || (r.platform == 3 && r.encoding == 1) ? 1 : 0;
 }
 
-}  // namespace
+// Where a character map lies in the file: its start and length.
+using MapSpan = std::pair<uint64_t, uint64_t>;
 
-namespace platform::gfx::fonts {
-
-// Records that FreeType walks name at most kMaxFontCharacterMaps subtables
-// (one subtable counted once), the bytes it checks of them stay within
-// kMaxFontCharacterMapBytes, and each maps at most kMaxFontMappedCharacters.
-// With rewrite, records that name one subtable become one in place, the one
-// FreeType would read characters through (the engine reads a face's
-// characters through its Unicode map alone, and that stays the same
-// subtable); without, a subtable named twice does not fit.
-bool FitCharacterMap(std::span<uint8_t> bytes, int index, bool rewrite) {
-    FontBytes font(bytes);
+// The character map of face `index` as FreeType takes it; length 0 where the
+// face has none. None when FreeType cannot open the face from a table
+// directory in place.
+std::optional<MapSpan> mapOf(const FontBytes& font, int index) {
     uint64_t directory = 0, table = 0, length = 0;
     if (!directoryOf(font, index, &directory) || !characterMapOf(font, directory, &table, &length))
-        return false;
+        return std::nullopt;
+    return length == 0 ? MapSpan{0, 0} : MapSpan{table, length};
+}
+
+std::atomic<uint64_t> g_mapReads{0};
+
+// The records of the map that FreeType looks at; none when the map is not
+// of the form FreeType reads. False when a signal ends the game.
+bool mapRecordsOf(const FontBytes& font, MapSpan map, std::vector<MapRecord>* records) {
+    g_mapReads.fetch_add(1, std::memory_order_relaxed);
+    const auto [table, length] = map;
+    records->clear();
     bool ok = true;
     if (length < 4 || font.read(table, 2, &ok) != 0) return true;
-    const uint64_t end = table + length;
     const uint32_t count =
         static_cast<uint32_t>(std::min<uint64_t>(font.read(table + 2, 2, &ok), (length - 4) / 8));
-    std::vector<MapRecord> records;
     for (uint32_t r = 0; r < count; ++r) {
         if (r % kSignalLookInterval == 0 && platform::Backend_TerminationRequested()) return false;
         const uint64_t at = table + 4 + uint64_t{8} * r;
         MapRecord record{font.read(at, 2, &ok), font.read(at + 2, 2, &ok), font.read(at + 4, 4, &ok), r};
         // FreeType passes over these without a look.
         if (record.offset == 0 || record.offset > length - 2) continue;
-        records.push_back(record);
+        records->push_back(record);
     }
+    return true;
+}
+
+// Of the records that name one subtable, the one FreeType would read
+// characters through (the engine reads a face's characters through its
+// Unicode map alone, and that stays the same subtable); whether any
+// subtable was named twice.
+bool keepOnePerSubtable(std::vector<MapRecord>& records) {
     std::stable_sort(records.begin(), records.end(),
                      [](const MapRecord& a, const MapRecord& b) { return a.offset < b.offset; });
     std::vector<MapRecord> kept;
@@ -197,26 +215,104 @@ bool FitCharacterMap(std::span<uint8_t> bytes, int index, bool rewrite) {
         for (next = first + 1; next < records.size() && records[next].offset == chosen.offset; ++next)
             if (unicodeRank(records[next]) >= unicodeRank(chosen) && unicodeRank(records[next]) > 0)
                 chosen = records[next];
-        if (next - first > 1 && !rewrite) return false;
         kept.push_back(chosen);
     }
-    if (kept.size() > static_cast<size_t>(kMaxFontCharacterMaps)) return false;
-    int64_t checked = 0;
-    for (const MapRecord& r : kept)
-        if (!countChecked(font, table + r.offset, end, &checked) || checked > kMaxFontCharacterMapBytes ||
-            !mapsWithinCeiling(font, table + r.offset, end))
-            return false;
-    if (!rewrite || kept.size() == count) return true;
-    std::sort(kept.begin(), kept.end(),
-              [](const MapRecord& a, const MapRecord& b) { return a.position < b.position; });
-    font.write(table + 2, static_cast<uint32_t>(kept.size()), 2);
-    for (size_t k = 0; k < kept.size(); ++k) {
-        const uint64_t at = table + 4 + 8 * k;
-        font.write(at, kept[k].platform, 2);
-        font.write(at + 2, kept[k].encoding, 2);
-        font.write(at + 4, kept[k].offset, 4);
+    const bool named = kept.size() != records.size();
+    records = std::move(kept);
+    return named;
+}
+
+// What FreeType goes through in one subtable: the bytes it checks and
+// whether the characters it maps stay within their ceiling.
+struct SubtableCheck {
+    int64_t bytes = 0;
+    bool mapsWithin = true;
+};
+
+std::atomic<uint64_t> g_subtableReads{0};
+
+SubtableCheck checkSubtable(const FontBytes& font, uint64_t at, uint64_t end) {
+    g_subtableReads.fetch_add(1, std::memory_order_relaxed);
+    return {checkedBytes(font, at, end), mapsWithinCeiling(font, at, end)};
+}
+
+// Whether FreeType may open a face of this map: its records name at most
+// kMaxFontCharacterMaps subtables, none twice, of which FreeType checks at
+// most kMaxFontCharacterMapBytes, each mapping at most
+// kMaxFontMappedCharacters. What a subtable held is kept in *checked, by
+// where it lies and where its map ends, for the other maps that name it.
+bool mapFits(const FontBytes& font, MapSpan map, std::map<MapSpan, SubtableCheck>* checked) {
+    std::vector<MapRecord> kept;
+    if (!mapRecordsOf(font, map, &kept) || keepOnePerSubtable(kept) ||
+        kept.size() > static_cast<size_t>(kMaxFontCharacterMaps))
+        return false;
+    const uint64_t end = map.first + map.second;
+    int64_t total = 0;
+    for (const MapRecord& r : kept) {
+        const uint64_t at = map.first + r.offset;
+        auto found = checked->find({at, end});
+        if (found == checked->end())
+            found = checked->emplace(MapSpan(at, end), checkSubtable(font, at, end)).first;
+        total += found->second.bytes;
+        if (!found->second.mapsWithin || total > kMaxFontCharacterMapBytes) return false;
     }
     return true;
+}
+
+}  // namespace
+
+namespace platform::gfx::fonts {
+
+// Every face's map is made one record per subtable before any face is
+// checked: the faces of a collection may share a map, or read one in
+// another's bytes, so each is checked on the bytes FreeType will read. A
+// face's map is found anew each time, as a rewrite may have moved what its
+// table directory says, even the directory itself where it lies in another
+// face's map. The check changes no byte. A map that several faces share is
+// made one record per subtable once (again only after another map was made
+// so, which may have written over it) and checked once, and a subtable that
+// several maps name is read once.
+std::vector<bool> FitCharacterMaps(std::span<uint8_t> bytes, int faces) {
+    FontBytes font(bytes);
+    const int count = std::max(faces, 0);
+    std::set<MapSpan> settled;  // one record per subtable since the last map was made so
+    std::vector<MapRecord> kept;
+    for (int i = 0; i < count; ++i) {
+        const std::optional<MapSpan> map = mapOf(font, i);
+        if (!map || settled.count(*map) || !mapRecordsOf(font, *map, &kept)) continue;
+        if (keepOnePerSubtable(kept)) {
+            std::sort(kept.begin(), kept.end(),
+                      [](const MapRecord& a, const MapRecord& b) { return a.position < b.position; });
+            const uint64_t table = map->first;
+            font.write(table + 2, static_cast<uint32_t>(kept.size()), 2);
+            for (size_t k = 0; k < kept.size(); ++k) {
+                const uint64_t at = table + 4 + 8 * k;
+                font.write(at, kept[k].platform, 2);
+                font.write(at + 2, kept[k].encoding, 2);
+                font.write(at + 4, kept[k].offset, 4);
+            }
+            settled.clear();
+        }
+        settled.insert(*map);
+    }
+    std::map<MapSpan, bool> fitting;
+    std::map<MapSpan, SubtableCheck> checked;
+    std::vector<bool> fits(static_cast<size_t>(count), false);
+    for (int i = 0; i < count; ++i) {
+        const std::optional<MapSpan> map = mapOf(font, i);
+        if (!map) continue;
+        auto found = fitting.find(*map);
+        if (found == fitting.end()) found = fitting.emplace(*map, mapFits(font, *map, &checked)).first;
+        fits[static_cast<size_t>(i)] = found->second && !platform::Backend_TerminationRequested();
+    }
+    return fits;
+}
+
+CharacterMapCounts CharacterMapCountsNow() {
+    CharacterMapCounts c;
+    c.mapReads = g_mapReads.load(std::memory_order_relaxed);
+    c.subtableReads = g_subtableReads.load(std::memory_order_relaxed);
+    return c;
 }
 
 }  // namespace platform::gfx::fonts

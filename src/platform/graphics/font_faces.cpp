@@ -603,15 +603,8 @@ int Fnt_AddPrivateFontFile(const char* path) {
     const int faces = static_cast<int>(std::min<FT_Long>(probe->num_faces, kMaxFontFileFaces));
     const bool readsTables = readsTableDirectory(probe);
     FT_Done_Face(probe);
-    std::vector<bool> fits(static_cast<size_t>(faces), true);
-    if (readsTables) {
-        // Every face's map is made to fit before any is looked at again: the
-        // faces of a collection may share a map, or read one in another's bytes.
-        for (int i = 0; i < faces; ++i)
-            FitCharacterMap(file->bytes, i, true);
-        for (int i = 0; i < faces; ++i)
-            fits[static_cast<size_t>(i)] = FitCharacterMap(file->bytes, i, false);
-    }
+    const std::vector<bool> fits = readsTables ? FitCharacterMaps(file->bytes, faces)
+                                               : std::vector<bool>(static_cast<size_t>(faces), true);
     int added = 0;
     for (int i = 0; i < faces; ++i) {
         // The start ends on SIGTERM, SIGINT or SIGHUP between faces.

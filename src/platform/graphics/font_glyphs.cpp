@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "base/size_limits.h"
+#include "platform/backend/backend.h"
 #include "platform/graphics/fnt.h"
 #include "platform/graphics/font_internal.h"
 #include "platform/graphics/graphics_internal.h"
@@ -219,30 +220,34 @@ Face& faceFor(Font& font, char32_t cp, FT_UInt* index) {
     return *font.faces.front();
 }
 
-void drawGlyph(Font& font, char32_t cp, Glyph& g) {
-    if (cp < 0x20) return;  // control characters draw nothing
-    FT_UInt index = 0;
-    Face& drawing = faceFor(font, cp, &index);
-    FT_Activate_Size(drawing.size);
-    FT_Face face = drawing.face();
-    FT_Int32 flags = font.antialiased ? FT_LOAD_TARGET_NORMAL : (FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME);
-    if (FT_Load_Glyph(face, index, flags) != 0) return;
+bool withinGlyphSide(const FT_Bitmap& bitmap) {
+    return bitmap.width <= static_cast<unsigned>(kMaxGlyphSide) &&
+           bitmap.rows <= static_cast<unsigned>(kMaxGlyphSide);
+}
+
+// Loads the glyph into its face's slot with the flags, its outline
+// emboldened by `bold` (26.6 pixels), and renders it; false when it cannot
+// be, or its ink would pass the ceiling of a glyph's side, which leaves it
+// out as a glyph that cannot be drawn. *contours: those of its outline, -1
+// for a bitmap glyph.
+bool renderGlyph(FT_Face face, FT_UInt index, FT_Int32 flags, FT_Pos bold, FT_Render_Mode mode,
+                 int* contours) {
     FT_GlyphSlot slot = face->glyph;
-    int bold = 0;
-    if (font.thickness >= kBoldThickness && slot->format == FT_GLYPH_FORMAT_OUTLINE) {
-        bold = font.size * (font.thickness - (kBoldThickness - 1)) * 64 / 48;
-        FT_Outline_Embolden(&slot->outline, bold);
-    }
-    // A glyph past the ceiling is left out as one that cannot be drawn is.
+    if (FT_Load_Glyph(face, index, flags) != 0) return false;
+    *contours = slot->format == FT_GLYPH_FORMAT_OUTLINE ? slot->outline.n_contours : -1;
     if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+        if (bold) FT_Outline_Embolden(&slot->outline, bold);
         FT_BBox box;
         FT_Outline_Get_CBox(&slot->outline, &box);
         if (box.xMax - box.xMin > FT_Pos{kMaxGlyphSide} * 64 ||
             box.yMax - box.yMin > FT_Pos{kMaxGlyphSide} * 64)
-            return;
+            return false;
     }
-    if (FT_Render_Glyph(slot, font.antialiased ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) != 0) return;
-    g.advance = static_cast<int>((slot->advance.x + bold + 32) >> 6);
+    return FT_Render_Glyph(slot, mode) == 0 && withinGlyphSide(slot->bitmap);
+}
+
+// The rendering in the slot as the glyph's ink box and coverage.
+void takeInk(const FT_GlyphSlot slot, Glyph& g) {
     const FT_Bitmap& bm = slot->bitmap;
     g.left = slot->bitmap_left;
     g.top = slot->bitmap_top;
@@ -262,6 +267,74 @@ void drawGlyph(Font& font, char32_t cp, Glyph& g) {
             g.ink[static_cast<size_t>(y) * g.width + x] = v;
         }
     }
+}
+
+// The coverage from which a glyph's strongest pixel is read at a glance,
+// whatever lies under the text.
+constexpr int kClearInk = 128;
+
+// A glyph whose outline has area but whose strongest pixel stays below
+// kClearInk: a hinter may move the edges of a thin stroke together (IPA
+// Gothic's underscore at 11 pixels, left without a pixel) or leave it a
+// fraction of a pixel thick, and a period, comma or quote of a small size
+// may cover no pixel by half. It is drawn from its outline as the face gives
+// it where hinting left no ink, and raised to the least ink that is read:
+// its strongest pixel kClearInk and the others in proportion, none lowered;
+// in two levels, its pixels of at least half the strongest. No further, so
+// that a light face's faint glyphs stay as light as its others beside them.
+// A glyph of clear ink keeps every pixel.
+void makeInkClear(FT_Face face, FT_UInt index, FT_Pos bold, bool antialiased, Glyph& g) {
+    const auto strongestOf = [&g] {
+        int strongest = 0;
+        for (uint8_t v : g.ink)
+            strongest = std::max<int>(strongest, v);
+        return strongest;
+    };
+    int strongest = strongestOf();
+    if (strongest >= kClearInk) return;
+    if (strongest == 0) {
+        int contours = 0;
+        if (!renderGlyph(face, index, FT_LOAD_TARGET_NORMAL | FT_LOAD_NO_HINTING, bold, FT_RENDER_MODE_NORMAL,
+                         &contours))
+            return;
+        takeInk(face->glyph, g);
+        strongest = strongestOf();
+        if (strongest == 0 || (antialiased && strongest >= kClearInk)) return;
+    }
+    for (uint8_t& v : g.ink)
+        v = antialiased ? static_cast<uint8_t>((v * kClearInk + strongest / 2) / strongest)
+                        : (2 * v >= strongest ? 255 : 0);
+}
+
+void drawGlyph(Font& font, char32_t cp, Glyph& g) {
+    if (cp < 0x20) return;  // control characters draw nothing
+    FT_UInt index = 0;
+    Face& drawing = faceFor(font, cp, &index);
+    FT_Activate_Size(drawing.size);
+    FT_Face face = drawing.face();
+    FT_Int32 flags = font.antialiased ? FT_LOAD_TARGET_NORMAL : (FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME);
+    FT_GlyphSlot slot = face->glyph;
+    // A bitmap glyph (a colour PNG, a strike of an outline face, a bitmap
+    // font's) is unpacked whole as it loads, and a PNG may state 32,767
+    // pixels a side: its size is read first, without unpacking it, and one
+    // past the ceiling is left out, kept empty as any glyph that cannot be
+    // drawn. Only faces with strikes give bitmaps.
+    if (FT_HAS_FIXED_SIZES(face)) {
+        if (FT_Load_Glyph(face, index, flags | FT_LOAD_BITMAP_METRICS_ONLY) != 0) return;
+        if (slot->format == FT_GLYPH_FORMAT_BITMAP && !withinGlyphSide(slot->bitmap)) return;
+    }
+    const FT_Pos bold =
+        font.thickness >= kBoldThickness ? font.size * (font.thickness - (kBoldThickness - 1)) * 64 / 48 : 0;
+    int contours = 0;
+    if (!renderGlyph(face, index, flags, bold, font.antialiased ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO,
+                     &contours))
+        return;
+    // A bitmap glyph is not emboldened.
+    g.advance = static_cast<int>((slot->advance.x + (contours >= 0 ? bold : 0) + 32) >> 6);
+    takeInk(slot, g);
+    if (contours > 0) makeInkClear(face, index, bold, font.antialiased, g);
+    // The edge grows from the ink as raised, so that a faint glyph's edge is
+    // seen as the glyph is.
     if (font.edgeWidth) makeEdge(g, font.edgeWidth);
 }
 
@@ -274,6 +347,13 @@ const Glyph& glyphOf(Font& font, char32_t cp) {
     if (found != font.glyphs.end()) {
         cache.order.splice(cache.order.begin(), cache.order, found->second.use);
         return found->second;
+    }
+    // Once the game is to end and its frame's grace is spent, the glyphs not
+    // kept are not drawn, so that a text of many new glyphs ends at once.
+    // Nothing is kept of that.
+    if (platform::Backend_TerminationDue()) {
+        static const Glyph& none = *new Glyph();
+        return none;
     }
     Glyph& g = font.glyphs[cp];
     drawGlyph(font, cp, g);

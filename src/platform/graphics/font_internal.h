@@ -111,15 +111,14 @@ std::vector<std::string> NamesOf(FT_Face face);
 
 // --- The character map (font_character_map.cpp) ---
 
-// Whether FreeType may open face `index` of a font file's bytes, read before
-// it does: the file's table directory in place, and a character map whose
-// records name at most kMaxFontCharacterMaps subtables, of which FreeType
-// checks at most kMaxFontCharacterMapBytes, each mapping at most
-// kMaxFontMappedCharacters. With rewrite, records that name one subtable are
-// made one, in place, so that FreeType checks it once; without, the bytes
-// are only read and a subtable named twice does not fit.
-// False as well once SIGTERM, SIGINT or SIGHUP came.
-bool FitCharacterMap(std::span<uint8_t> bytes, int index, bool rewrite);
+// Whether FreeType may open each of the first `faces` faces of a font file's
+// bytes, read before it does: the face's table directory in place, and a
+// character map whose records name at most kMaxFontCharacterMaps subtables,
+// of which FreeType checks at most kMaxFontCharacterMapBytes, each mapping at
+// most kMaxFontMappedCharacters. Records that name one subtable are made one
+// first, in place, so that FreeType checks it once. False as well once
+// SIGTERM, SIGINT or SIGHUP came.
+std::vector<bool> FitCharacterMaps(std::span<uint8_t> bytes, int faces);
 
 // --- Fonts (font_glyphs.cpp) ---
 

@@ -1,3 +1,4 @@
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 #include <malloc.h>
 
@@ -7,16 +8,25 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "base/size_limits.h"
 #include "platform/graphics/fnt.h"
+#include "platform/graphics/font_character_map.h"
 #include "platform/graphics/gfx.h"
 #include "platform/window/win.h"
+#include "support/desktop_fonts.h"
 #include "support/font_writer.h"
 #include "support/headless_platform.h"
 #include "support/temp_folder.h"
 
 namespace {
+
+using platform::gfx::fonts::CharacterMapCounts;
+using platform::gfx::fonts::CharacterMapCountsNow;
 
 struct Ink {
     int count = 0, minX = 1 << 30, minY = 1 << 30, maxX = -1, maxY = -1;
@@ -320,6 +330,101 @@ TEST_F(Fonts, ACharacterMapGetsEachSubtableCheckedOnceWithinItsCeilings) {
     }
 }
 
+// The faces of a collection may share one character map, which the start
+// read through once for each face, twice: four collections of 64 faces that
+// share a map at the ceiling of the bytes FreeType checks held it for 14
+// seconds. A map is read once to make its records one per subtable and once
+// to check it, and a subtable once, however many faces share them: a map
+// whose records become one, one of variation selectors as large as the
+// ceiling allows, one of several subtables, and one of the most records,
+// each naming a subtable of its own (a face past the ceiling of subtables).
+TEST_F(Fonts, TheFacesOfACollectionThatShareACharacterMapReadItOnce) {
+    struct Case {
+        const char* what;
+        int faces;
+        TestFaceDesign design;
+        uint64_t subtables;  // read
+    };
+    const TestFaceDesign twoRecords{.family = "Game Font A", .characters = U"AB"};
+    TestFaceDesign threeSubtables = twoRecords;
+    threeSubtables.mapRecords = 6;
+    threeSubtables.mapSubtables = 3;
+    // Beside the face's subtable of two characters, selectors of 11 bytes
+    // (that FreeType refuses at the first, so that its own check takes no time).
+    TestFaceDesign selectors = twoRecords;
+    selectors.mapRecords = 1;
+    selectors.zeroVariationSelectors = static_cast<int>((kMaxFontCharacterMapBytes - 16 - 24 - 10) / 11);
+    TestFaceDesign mostRecords = twoRecords;
+    mostRecords.mapRecords = 65535;
+    mostRecords.mapSubtables = 65535;
+    const Case cases[] = {
+        {"one face", 1, twoRecords, 1},
+        {"two faces", 2, twoRecords, 1},
+        {"64 faces", kMaxFontFileFaces, twoRecords, 1},
+        {"64 faces, three subtables", kMaxFontFileFaces, threeSubtables, 3},
+        {"64 faces, selectors at the ceiling", kMaxFontFileFaces, selectors, 2},
+        {"64 faces, the most records", kMaxFontFileFaces, mostRecords, 0},
+    };
+    TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<uint8_t> face = TestFace(c.design);
+        const std::string path = c.faces == 1 ? folder.Write("one.ttf", face)
+                                              : folder.Write("all.ttc", AsCollection(face, c.faces));
+        const CharacterMapCounts before = CharacterMapCountsNow();
+        EXPECT_EQ(Fnt_AddPrivateFontFile(path.c_str()), c.subtables > 0 ? c.faces : -1);
+        const CharacterMapCounts after = CharacterMapCountsNow();
+        EXPECT_EQ(after.mapReads - before.mapReads, 2u);
+        EXPECT_EQ(after.subtableReads - before.subtableReads, c.subtables);
+        Fnt_RemovePrivateFontFile(path.c_str());
+    }
+}
+
+// A face's character map is found again once another's was rewritten, as
+// that may move it: a collection whose second face's table directory ends
+// in the first face's map gains its map as the first map's records are made
+// one, and a face whose map was read where the directory first said had
+// FreeType check 65,535 records of that map (a crafted collection: 8.8
+// seconds where it once took 0.03). The map the face has once the first is
+// rewritten is read and checked: its records made one and its subtable read,
+// and a map past the ceiling of subtables leaves the face out.
+TEST_F(Fonts, AFaceWhoseMapAnotherFacesRewriteMovesHasTheMapItMovedTo) {
+    struct Case {
+        const char* what;
+        int records, subtables;  // of the moved map
+        int faces;               // registered
+        uint64_t subtableReads;  // the first map's three, and the moved map's
+    };
+    const Case cases[] = {
+        {"a moved map that names one subtable 65,535 times", 65535, 1, 2, 3 + 1},
+        {"a moved map past the ceiling of subtables", kMaxFontCharacterMaps + 1, kMaxFontCharacterMaps + 1, 1,
+         3},
+    };
+    const std::vector<uint8_t> first = TestFace({.family = "Game Font A", .characters = U"AB"});
+    TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestFaceDesign second{.family = "Game Font A", .characters = U"AB"};
+        second.mapRecords = c.records;
+        second.mapSubtables = c.subtables;
+        const std::vector<uint8_t> collection = CollectionWithAMapThatMoves(first, TestFace(second));
+        ASSERT_FALSE(collection.empty());
+        const std::string path = folder.Write("moved.ttc", collection);
+        const CharacterMapCounts before = CharacterMapCountsNow();
+        EXPECT_EQ(Fnt_AddPrivateFontFile(path.c_str()), c.faces);
+        const CharacterMapCounts after = CharacterMapCountsNow();
+        EXPECT_EQ(after.mapReads - before.mapReads, 4u);
+        EXPECT_EQ(after.subtableReads - before.subtableReads, c.subtableReads);
+        const KitHandle font = Fnt_CreateHandle("Game Font A", 24, -1, 0);
+        std::vector<uint32_t> a(32 * 32, 0xFF000000u), b = a;
+        Fnt_DrawStringToPixels(a.data(), 32, 32, 0, 0, "A", 0xFFFFFFFFu, font);
+        Fnt_DrawStringToPixels(b.data(), 32, 32, 0, 0, "B", 0xFFFFFFFFu, font);
+        EXPECT_NE(a, b);  // the face's own glyphs, not its .notdef
+        Fnt_DeleteHandle(font);
+        Fnt_RemovePrivateFontFile(path.c_str());
+    }
+}
+
 TEST_F(Fonts, AFullGlyphCacheDrawsTextThatMeetsItHalfway) {
     // Fill the font's glyph cache with one text of every CJK character from
     // U+4E00, then draw a cached character followed by a new one: the new one
@@ -416,6 +521,252 @@ TEST_F(Fonts, AGlyphPastTheCeilingOfItsSideDrawsNothing) {
     EXPECT_EQ(inkOnScreen().count, 0);
     Fnt_DeleteHandle(font);
     Fnt_RemovePrivateFontFile(path.c_str());
+}
+
+// Registers the font file of family "Game Font A" and draws "A" from (0, y)
+// at sizes 16 (anti-aliased) and 24 (in two levels), each twice, on a clear
+// screen: at least leastInk pixels of ink, or none and nothing held of the
+// glyph; a width of the text where it advances.
+void expectGameFontA(TempFolder& folder, const std::vector<uint8_t>& bytes, int y, int leastInk,
+                     bool advances) {
+    const std::string path = folder.Write("game.ttf", bytes);
+    ASSERT_EQ(Fnt_AddPrivateFontFile(path.c_str()), 1);
+    const int64_t before = allocatedBytes();
+    for (int size : {16, 24, 16, 24}) {
+        const KitHandle font = Fnt_CreateHandle("Game Font A", size, -1, size == 16 ? 2 : 0);
+        ASSERT_GT(font, 0);
+        Gfx_SetBlendMode(0, 255);
+        Gfx_ClearDrawScreen();
+        EXPECT_EQ(Fnt_DrawStringHandle(0, y, "A", Gfx_GetColor(255, 255, 255), font), 0);
+        const Ink ink = inkOnScreen();
+        if (leastInk > 0) {
+            EXPECT_GE(ink.count, leastInk) << size;
+        } else {
+            EXPECT_EQ(ink.count, 0) << size;
+            EXPECT_LT(allocatedBytes() - before, int64_t{4} << 20);
+        }
+        EXPECT_EQ(Fnt_GetStringWidthHandle("A", font) > 0, advances);
+        Fnt_DeleteHandle(font);
+    }
+    Fnt_RemovePrivateFontFile(path.c_str());
+}
+
+// A bitmap glyph is unpacked whole as FreeType loads it: a game's face of
+// colour bitmaps whose PNG states 16,384 pixels a side took 1.3 GB and
+// seconds for one glyph, at every size and, as no cache could keep it, every
+// frame. A bitmap past the ceiling of a glyph's side draws nothing and holds
+// nothing, however many sizes draw it; one at the ceiling, and strikes of
+// the sizes of colour emoji and grey bitmaps, still draw. A face of strikes
+// alone draws its strike at any size.
+TEST_F(Fonts, ABitmapGlyphPastTheCeilingOfItsSideIsLeftOutUnpacked) {
+    using Strikes = TestFaceDesign::Strikes;
+    struct Case {
+        const char* what;
+        Strikes strikes;
+        int side;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"a colour PNG of an emoji's size", Strikes::Sbix, 24, true},
+        {"a colour PNG at the ceiling", Strikes::Sbix, kMaxGlyphSide, true},
+        {"a colour PNG one past it", Strikes::Sbix, kMaxGlyphSide + 1, false},
+        {"a colour PNG far past it", Strikes::Sbix, 2 * kMaxGlyphSide, false},
+        {"colour bitmaps", Strikes::ColourPng, 24, true},
+        {"grey bitmaps", Strikes::Grey, 24, true},
+    };
+    TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestFaceDesign design{.family = "Game Font A", .characters = U"A"};
+        design.strikes = c.strikes;
+        design.strikeSizes = {16};
+        design.strikeSide = c.side;
+        design.outlines = false;
+        expectGameFontA(folder, TestFace(design), 0, c.drawn ? std::min(c.side, 200) : 0, c.drawn);
+    }
+}
+
+// Every face of bitmaps has its glyph's size read before the glyph is
+// unpacked. A bitmap font of X11 (PCF) states a glyph's size in 16-bit
+// numbers, and FreeType makes room for the whole bitmap before it reads it:
+// a file of 376 bytes whose glyph states 30,000 pixels a side had it clear
+// 112 MB for each glyph at each size, and keep them; one that holds its bits
+// past the ceiling drew them. A colour PNG (CBDT) larger than the metrics of its
+// strike, which are bytes, is refused before it is unpacked, and advances by
+// its metrics. A glyph left out draws nothing, not the face that stands in
+// for characters a face lacks. Colour emoji of the size real fonts ship (a
+// strike of 109 pixels, as Noto Color Emoji has) draw at their strike's size.
+TEST_F(Fonts, EveryKindOfBitmapGlyphIsHeldToTheCeilingOfItsSide) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> font;
+        int drawn;  // pixels of ink at least, on a screen of 200 by 100 from 40 down; 0: none
+        bool advances;
+    };
+    const auto pcf = [](int side, bool holdsBits) {
+        return TestPcfFont({.family = "Game Font A",
+                            .characters = U"A",
+                            .glyphWidth = side,
+                            .glyphHeight = side,
+                            .holdsBits = holdsBits});
+    };
+    TestFaceDesign largerPng{.family = "Game Font A", .characters = U"A"};
+    largerPng.strikes = TestFaceDesign::Strikes::ColourPng;
+    largerPng.strikeSizes = {16};
+    largerPng.strikeSide = 16;
+    largerPng.strikePngSide = 2 * kMaxGlyphSide;
+    largerPng.outlines = false;
+    TestFaceDesign emoji = largerPng;
+    emoji.strikeSizes = {109};
+    emoji.strikeSide = 128;
+    emoji.strikePngSide = 0;
+    const Case cases[] = {
+        {"a bitmap font (PCF)", pcf(24, true), 24 * 24, true},
+        {"a PCF glyph at the ceiling", pcf(kMaxGlyphSide, true), 200 * 50, true},
+        {"a PCF glyph one past it", pcf(kMaxGlyphSide + 1, true), 0, false},
+        {"a PCF glyph that states 30,000 pixels a side, without its bits", pcf(30000, false), 0, false},
+        {"a colour PNG larger than its strike's metrics", TestFace(largerPng), 0, true},
+        {"colour emoji of a real font's size", TestFace(emoji), 100 * 50, true},
+    };
+    TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        expectGameFontA(folder, c.font, 40, c.drawn, c.advances);
+    }
+}
+
+// Once SIGTERM or SIGINT came and the frame's grace is spent (at once
+// before the first frame), a text's glyphs that the glyph cache does not
+// hold are left out, so that a frame of many new glyphs ends; glyphs it
+// holds still draw.
+TEST_F(Fonts, GlyphsNotYetDrawnAreLeftOutOnceTheGameIsToEnd) {
+    const KitHandle font = Fnt_CreateHandle("Arial", 24, -1, 0);
+    ASSERT_GT(font, 0);
+    EXPECT_EQ(Fnt_DrawStringHandle(0, 0, "A", Gfx_GetColor(255, 255, 255), font), 0);
+    const Ink drawn = inkOnScreen();
+    ASSERT_GT(drawn.count, 0);
+    std::raise(SIGTERM);
+    Clear();
+    EXPECT_EQ(Fnt_DrawStringHandle(0, 0, "A", Gfx_GetColor(255, 255, 255), font), 0);
+    EXPECT_EQ(inkOnScreen().count, drawn.count);
+    Clear();
+    EXPECT_EQ(Fnt_DrawStringHandle(0, 0, "B", Gfx_GetColor(255, 255, 255), font), 0);
+    EXPECT_EQ(inkOnScreen().count, 0);
+    EXPECT_EQ(Fnt_GetStringWidthHandle("B", font), 0);
+    Fnt_DeleteHandle(font);
+}
+
+// A glyph whose strongest pixel stays below half coverage (thin strokes of
+// a small size) is raised to half coverage, its other pixels in proportion,
+// and no further, so that a light face's thin glyphs stay as light as its
+// others beside them (it once had its strongest pixel made full, bold beside
+// them); in two levels it draws its strongest pixels. A glyph of clear ink
+// keeps the coverage FreeType gives, faint pixels and all.
+TEST_F(Fonts, AFaintGlyphIsRaisedToHalfCoverageAndNoFurther) {
+    struct Case {
+        const char* what;
+        int advance;  // of the em's 1000 units: the glyph's bars are as thin
+        int size, type;
+        uint32_t least, most;  // the strongest pixel's coverage
+    };
+    const Case cases[] = {
+        {"a faint glyph", 40, 11, 2, 128, 128},
+        {"a faint glyph of a larger size", 40, 16, 2, 128, 128},
+        {"in two levels", 40, 11, 0, 255, 255},
+        {"a thin glyph of clear ink", 40, 24, 2, 128, 254},
+        {"a glyph of clear ink", 1000, 11, 2, 128, 254},
+    };
+    TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = folder.Write(
+            "thin.ttf", TestFace({.family = "Game Font A", .characters = U"A", .advance = c.advance}));
+        ASSERT_EQ(Fnt_AddPrivateFontFile(path.c_str()), 1);
+        const KitHandle font = Fnt_CreateHandle("Game Font A", c.size, -1, c.type);
+        ASSERT_GT(font, 0);
+        std::vector<uint32_t> pixels(64 * 64, 0xFF000000u);
+        Fnt_DrawStringToPixels(pixels.data(), 64, 64, 8, 8, "A", 0xFFFFFFFFu, font);
+        uint32_t strongest = 0;
+        for (uint32_t p : pixels)
+            strongest = std::max(strongest, p & 255);
+        EXPECT_GE(strongest, c.least);
+        EXPECT_LE(strongest, c.most);
+        Fnt_DeleteHandle(font);
+        Fnt_RemovePrivateFontFile(path.c_str());
+    }
+}
+
+// The families of the installed faces, as fontconfig lists them.
+std::vector<std::string> installedFamilies() {
+    std::vector<std::string> families;
+    FcPattern* pattern = FcPatternCreate();
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+    FcFontSet* listed = FcFontList(nullptr, pattern, objects);
+    for (int i = 0; listed && i < listed->nfont; ++i) {
+        FcChar8* family = nullptr;
+        if (FcPatternGetString(listed->fonts[i], FC_FAMILY, 0, &family) == FcResultMatch)
+            families.emplace_back(reinterpret_cast<const char*>(family));
+    }
+    if (listed) FcFontSetDestroy(listed);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    std::sort(families.begin(), families.end());
+    families.erase(std::unique(families.begin(), families.end()), families.end());
+    return families;
+}
+
+// Run only by the test below, on a desktop of the fonts it gives: for each
+// family fontconfig lists, at the sizes of the error report (11 pixels of
+// thickness 5, and 22 of 8 where the report is drawn twice as large), in
+// both kinds of ink, the printable ASCII characters whose strongest pixel a
+// reader does not see ("desktop: faint IPAGothic|11|2 none").
+TEST_F(Fonts, DISABLED_FaintCharactersOfEveryInstalledFace) {
+    for (const std::string& family : installedFamilies())
+        for (const auto& [size, thickness] : {std::pair(11, 5), std::pair(22, 8)})
+            for (int type : {2, 0}) {
+                const KitHandle font = Fnt_CreateHandle(family.c_str(), size, thickness, type);
+                std::string faint;
+                for (char c = '!'; c <= '~'; ++c) {
+                    std::vector<uint32_t> pixels(64 * 64, 0xFF000000u);
+                    Fnt_DrawStringToPixels(pixels.data(), 64, 64, 8, 8, std::string(1, c), 0xFFFFFFFFu, font);
+                    uint32_t strongest = 0;
+                    for (uint32_t p : pixels)
+                        strongest = std::max(strongest, p & 255);
+                    if (strongest < (type == 2 ? 128u : 255u)) faint += c;
+                }
+                PrintDesktopLine("faint " + family + "|" + std::to_string(size) + "|" + std::to_string(type),
+                                 font <= 0       ? "unopened"
+                                 : faint.empty() ? "none"
+                                                 : faint);
+                Fnt_DeleteHandle(font);
+            }
+}
+
+// Every printable ASCII character leaves ink that a reader sees, whichever
+// face that scripts/setup installs draws it: the hinter of IPA Gothic moved
+// the edges of its underscore together at 11 pixels, and the report's file
+// names read "missing moon x.png" where they read "missing_moon_x.png";
+// others left a period, a comma or a quote a fraction of a pixel.
+// Anti-aliased, a glyph's strongest pixel is covered at least by half; in
+// two levels it draws a pixel. The faces are those of the folders of
+// scripts/setup alone, as on a fresh machine: another machine's faces (colour
+// emoji, which hold no ink of grey) are not the engine's to mend.
+TEST_F(Fonts, EveryPrintableCharacterLeavesClearInkInEveryInstalledFace) {
+    const std::string fonts = "/usr/share/fonts";
+    const std::vector<std::string> folders = {
+        fonts + "/opentype/ipafont-gothic", fonts + "/opentype/ipafont-mincho", fonts + "/truetype/vlgothic",
+        fonts + "/truetype/misaki", fonts + "/truetype/dejavu"};
+    for (const std::string& folder : folders)
+        ASSERT_TRUE(std::filesystem::is_directory(folder)) << folder << " is not installed (scripts/setup)";
+    // In English, where fontconfig lists each family by its English name.
+    const std::map<std::string, std::string> report = ReportOnDesktop(
+        "Fonts.DISABLED_FaintCharactersOfEveryInstalledFace", folders, "", "", {"LC_ALL=C.UTF-8"});
+    for (const char* family :
+         {"IPAGothic", "IPAPGothic", "IPAMincho", "IPAPMincho", "VL Gothic", "VL PGothic", "MisakiGothic",
+          "MisakiGothic2nd", "MisakiMincho", "DejaVu Sans", "DejaVu Sans Mono", "DejaVu Serif"})
+        EXPECT_EQ(report.count("faint " + std::string(family) + "|11|2"), 1u) << family;
+    for (const auto& [key, faint] : report)
+        EXPECT_EQ(faint, "none") << key;
 }
 
 TEST(FontLifetime, CallsOutsideTheRunningPlatformDoNothing) {

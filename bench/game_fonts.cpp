@@ -1,0 +1,251 @@
+// A game's own fonts as the built Game meets them, headless on the real
+// clock, one run of Game per iteration: seconds (wall), cpu_s (processor
+// time of every thread of the process) and peak_mb (its peak resident
+// memory).
+// - The start of a game that ships one or four collections of 64 faces that
+//   share one character map of variation selectors at the ceiling of the
+//   bytes FreeType checks: from the start until the game's script runs. The
+//   second argument 1 makes the selectors ones FreeType refuses at the
+//   first, so that the figure leaves out FreeType's own check of each face
+//   (what is left is reading the files and their maps); no collection at
+//   all gives the start alone.
+// - The start of a game that ships a collection of two faces whose second
+//   face's table directory ends in the first face's character map, and
+//   gains a map of 65,535 records that name one subtable of 40,000 groups
+//   once the first map's records are made one (support/font_writer.h).
+// - A face of colour bitmaps whose PNG states 16,384 pixels a side: a text
+//   picture of "A" at 24 pixels, from the start until the frame after it
+//   was shown; the same "A" at two sizes kept on screen, the processor
+//   time of 3 seconds of play (cpu_s; 3 is a whole processor); and a
+//   message of "A" at 31 sizes, the time from a SIGTERM 3 seconds after it
+//   began until the process ended (seconds).
+// BENCH_GAME names another Game to measure (that of another build).
+#include <benchmark/benchmark.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/size_limits.h"
+#include "data/game_basic_data.h"
+#include "support/font_writer.h"
+#include "support/game_process.h"
+#include "support/picture_command_writer.h"
+#include "support/script_writer.h"
+#include "support/small_game_writer.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string game() {
+    const char* other = std::getenv("BENCH_GAME");
+    return other && *other ? std::string(other) : BuiltGame();
+}
+
+double seconds(const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+}
+
+// The processor time the process has used so far, from /proc.
+double cpuSecondsOf(pid_t pid) {
+    std::FILE* stat = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+    if (!stat) return 0;
+    char line[2048] = {};
+    const size_t read = std::fread(line, 1, sizeof line - 1, stat);
+    std::fclose(stat);
+    line[read] = 0;
+    // The fields after the name in parentheses: utime and stime are the
+    // 12th and 13th of them.
+    const char* after = std::strrchr(line, ')');
+    unsigned long user = 0, system = 0;
+    if (!after ||
+        std::sscanf(after + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &user, &system) != 2)
+        return 0;
+    return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// A game whose script writes "running.txt" after the lines given, then waits.
+void writeGame(TempFolder& folder, std::vector<EventCommand> lines) {
+    SmallGameOptions options;
+    options.eventsPerMap = 0;
+    lines.push_back(StringOp(StrVar(1), 0, "on"));
+    lines.push_back(StringOp(StrVar(1), 6, "running.txt"));
+    lines.push_back(Loop());
+    lines.push_back(Wait(1, 1));
+    lines.push_back(LoopEnd());
+    options.commonEvents = {AutoRunCommonEvent(lines)};
+    options.editBasicData = [](GameBasicData& data) { data.FontFaces[0] = "Game Font A"; };
+    WriteSmallGame(folder.Path(), options);
+}
+
+struct Run {
+    double toRunning = 0;  // seconds from the start until the script ran
+    double cpu = 0, peakMb = 0;
+    double ended = 0;  // seconds from SIGTERM to the end
+    double cpuWhilePlaying = 0;
+    bool ok = false;
+};
+
+// Starts Game in the folder, waits for "running.txt" (at most 10 minutes),
+// plays on for `play` seconds (measuring the processor time of those), then
+// sends SIGTERM and waits for the end.
+Run run(TempFolder& folder, double play = 0, bool terminateAtStart = false, double terminateAfter = 0) {
+    Run r;
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const auto start = Clock::now();
+    const pid_t pid = StartGame(folder, game());
+    if (pid <= 0) return r;
+    if (terminateAtStart) {
+        std::this_thread::sleep_for(std::chrono::duration<double>(terminateAfter));
+    } else {
+        while (!folder.Exists("running.txt") && Clock::now() - start < std::chrono::minutes(10))
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        r.toRunning = std::chrono::duration<double>(Clock::now() - start).count();
+        const double before = cpuSecondsOf(pid);
+        std::this_thread::sleep_for(std::chrono::duration<double>(play));
+        r.cpuWhilePlaying = cpuSecondsOf(pid) - before;
+    }
+    const auto signalled = Clock::now();
+    kill(pid, SIGTERM);
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    r.ended = std::chrono::duration<double>(Clock::now() - signalled).count();
+    r.cpu = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    r.peakMb = static_cast<double>(usage.ru_maxrss) / 1024;
+    r.ok = WIFEXITED(status);
+    return r;
+}
+
+void report(benchmark::State& state, const Run& r, double time) {
+    if (!r.ok) state.SkipWithError("the game did not end by itself");
+    state.SetIterationTime(time);
+    state.counters["cpu_s"] = r.cpu;
+    state.counters["peak_mb"] = r.peakMb;
+}
+
+void BM_StartWithCollectionsSharingAMap(benchmark::State& state) {
+    TestFaceDesign design;
+    design.family = "Game Font A";
+    design.characters = U"AB";
+    design.mapRecords = 1;
+    if (state.range(1) == 0)
+        design.variationSelectors = static_cast<int>((kMaxFontCharacterMapBytes - 16 - 24 - 14) / 11);
+    else
+        design.zeroVariationSelectors = static_cast<int>((kMaxFontCharacterMapBytes - 16 - 24 - 10) / 11);
+    const std::vector<uint8_t> collection = AsCollection(TestFace(design), kMaxFontFileFaces);
+    for (auto _ : state) {
+        TempFolder folder;
+        for (int64_t f = 0; f < state.range(0); ++f)
+            folder.Write("font" + std::to_string(f) + ".ttc", collection);
+        writeGame(folder, {});
+        const Run r = run(folder);
+        report(state, r, r.toRunning);
+    }
+}
+BENCHMARK(BM_StartWithCollectionsSharingAMap)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({4, 0})
+    ->Args({1, 1})
+    ->Args({4, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(2);
+
+void BM_StartWithACollectionWhoseMapMoves(benchmark::State& state) {
+    TestFaceDesign moved{.family = "Game Font A", .characters = U"AB"};
+    moved.mapRecords = 65535;
+    moved.paddingGroups = 40000;
+    const std::vector<uint8_t> collection = CollectionWithAMapThatMoves(
+        TestFace({.family = "Game Font A", .characters = U"AB"}), TestFace(moved));
+    for (auto _ : state) {
+        TempFolder folder;
+        folder.Write("font.ttc", collection);
+        writeGame(folder, {});
+        const Run r = run(folder);
+        report(state, r, r.toRunning);
+    }
+}
+BENCHMARK(BM_StartWithACollectionWhoseMapMoves)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(2);
+
+// The face of colour bitmaps, once per program.
+const std::vector<uint8_t>& colourBitmapFace() {
+    static const std::vector<uint8_t> face = [] {
+        TestFaceDesign design;
+        design.family = "Game Font A";
+        design.characters = U"A";
+        design.strikes = TestFaceDesign::Strikes::Sbix;
+        design.strikeSizes = {24};
+        design.strikeSide = 16384;
+        design.outlines = false;
+        return TestFace(design);
+    }();
+    return face;
+}
+
+EventCommand textPicture(const std::string& text) {
+    PictureLine line;
+    line.source = 2;
+    line.number = 1;
+    line.text = text;
+    return line.Build();
+}
+
+void BM_ColourBitmapGlyph(benchmark::State& state) {
+    for (auto _ : state) {
+        TempFolder folder;
+        folder.Write("font.ttf", colourBitmapFace());
+        writeGame(folder, {textPicture("\\f[24]A"), Wait(1)});
+        const Run r = run(folder);
+        report(state, r, r.toRunning);
+    }
+}
+BENCHMARK(BM_ColourBitmapGlyph)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+void BM_ColourBitmapGlyphAtTwoSizesPlayed3Seconds(benchmark::State& state) {
+    for (auto _ : state) {
+        TempFolder folder;
+        folder.Write("font.ttf", colourBitmapFace());
+        writeGame(folder, {textPicture("\\f[24]A\\f[30]A"), Wait(1)});
+        const Run r = run(folder, 3);
+        report(state, r, r.toRunning);
+        state.counters["cpu_s"] = r.cpuWhilePlaying;
+    }
+}
+BENCHMARK(BM_ColourBitmapGlyphAtTwoSizesPlayed3Seconds)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
+
+void BM_ColourBitmapGlyphAt31SizesEndAfterSigterm(benchmark::State& state) {
+    std::string text;
+    for (int size = 10; size <= 40; ++size)
+        text += "\\f[" + std::to_string(size) + "]A";
+    for (auto _ : state) {
+        TempFolder folder;
+        folder.Write("font.ttf", colourBitmapFace());
+        writeGame(folder, {textPicture(text), Wait(1)});
+        const Run r = run(folder, 0, true, 3);
+        report(state, r, r.ended);
+    }
+}
+BENCHMARK(BM_ColourBitmapGlyphAt31SizesEndAfterSigterm)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();
