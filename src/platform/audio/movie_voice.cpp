@@ -27,14 +27,22 @@ constexpr double kHighestFrequency = 400000;
 // negative, in seconds of the game's clock) is smoothed over this long.
 constexpr double kSmoothingSeconds = 0.2;
 // The nudge: a tenth of a percent per millisecond off, up to half a percent,
-// a change of pitch of some cents, which nobody hears. An output whose clock
-// runs fast or slow is followed besides by its own rate, as measured, so
-// that the sound plays at its own pitch as heard.
+// a change of pitch of some cents, which nobody hears.
 constexpr double kNudgePerSecond = 1.0;
 constexpr double kMostNudge = 0.005;
+// An output whose clock runs fast or slow plays what it takes at its own
+// rate: the voice follows that rate besides, as measured, so that the sound
+// is heard at its own pitch. Real clocks are off by hundredths of a percent,
+// cheap ones by some tenths; an output whose pace is further off than this
+// is no clock that runs so (a driver that sleeps between its takes, a
+// device that falls behind): what it takes is heard at its nominal rate, so
+// the voice follows less of it, and nothing from twice this on. Its sound
+// keeps its own pitch, and its picture by jumps where the nudge falls short.
+constexpr double kFarthestClock = 0.01;
 // Further off than this the nudge would take seconds to bring the sound
-// back (the output stalled or left gaps, which break what is heard anyway):
-// it goes to its place at once.
+// back, or never (the output stalled or left gaps, which break what is heard
+// anyway, or keeps a pace that the nudge cannot follow): it goes to its
+// place at once.
 constexpr double kJumpSeconds = 0.02;
 // What the output holds when the movie's speed changes plays at the old
 // speed, which puts what the mix makes next off its picture by as much at
@@ -42,11 +50,23 @@ constexpr double kJumpSeconds = 0.02;
 // that the change of pitch covers; a small change of speed, as a slow
 // ramp makes, is nudged.
 constexpr double kJumpAtChangeSeconds = 0.005;
-// An output whose clock has run this far past what it took has stalled.
+// An output whose clock has run this far past what it took has stalled: the
+// clock keeps whatever pace the output keeps, so one that only takes more
+// slowly than its rate stands no further behind it than its takes waver.
 constexpr double kStalledSeconds = 0.01;
 // A sound that starts further than this from its picture (in frames) is
 // silent as long as any movie plays; nearer, its frames count exactly.
 constexpr double kFarthestFrame = 1e15;
+
+// The rate at which the output plays what it takes, as far as the pitch of
+// the sound follows it: its pace while that is a clock's, nominal once it
+// is plainly none, and in between no jump.
+double heardRate() {
+    const double off = Mixer_OutputRate() / Mixer_Rate() - 1;
+    const double followed = std::clamp(off, -kFarthestClock, kFarthestClock) *
+                            std::clamp(2 - std::abs(off) / kFarthestClock, 0.0, 1.0);
+    return Mixer_Rate() * (1 + followed);
+}
 
 // Mov_SetVolume's 0 to 10000 is hundredths of a decibel above -100 dB, as
 // the volumes of sounds are counted: 10000 the sound as it is, 0 silence.
@@ -131,7 +151,7 @@ class MovieVoice final : public MovieSound {
         const double due = frameDue(state, leadSeconds(state));
         Mixer_SeekVoice(
             v, std::llround(std::clamp(due, -kFarthestFrame, static_cast<double>(v.data->dataFrames))));
-        v.tune = Mixer_Rate() / Mixer_OutputRate();
+        v.tune = Mixer_Rate() / heardRate();
         smoothedAhead_ = 0;
     }
 
@@ -152,7 +172,7 @@ class MovieVoice final : public MovieSound {
             std::clamp(static_cast<double>(state.micros - lastMicros_) / 1e6, 0.0, kSmoothingSeconds);
         smoothedAhead_ += (ahead - smoothedAhead_) * seconds / kSmoothingSeconds;
         const double nudge = std::clamp(kNudgePerSecond * smoothedAhead_, -kMostNudge, kMostNudge);
-        v.tune = (1.0 - nudge) * Mixer_Rate() / Mixer_OutputRate();
+        v.tune = (1.0 - nudge) * Mixer_Rate() / heardRate();
     }
 
     SoundVoice voice_;

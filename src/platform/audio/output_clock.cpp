@@ -36,10 +36,26 @@ constexpr double kTakeWaverSeconds = 0.0015;
 // second or two, little enough that a take's wavering moves the rate by
 // hundredths of a percent.
 constexpr double kRateWander = 7e-4;
+// Takes that stand on one side of the clock on average over this long, by
+// more than its wavering averages to, say that the rate has changed (an
+// output whose pace changed, a clock learnt while the output kept another):
+// the frame heard starts afresh there, and the rate is learnt again from the
+// takes after it, as uncertain as this. It follows a change of a fifth
+// within a few tenths of a second, where it took seconds.
+constexpr double kDriftSeconds = 0.1;
+constexpr double kLostRateSeconds = 0.002;
+constexpr double kRelearntOff = 0.1;
 // Real devices' clocks are off their rates by hundredths of a percent, cheap
-// ones by some tenths; one that seems off by more is taken for this much.
-// It is also as uncertain as the rate ever is.
+// ones by some tenths: the rate starts out as uncertain as this, and never
+// grows more uncertain.
 constexpr double kMostOff = 0.02;
+// But an output may keep a pace far from its clock's: a driver that sleeps
+// between its takes longer or shorter than it plays (SDL's disk driver
+// writes 2 to 7 % fast or slow), a device that falls behind. Where its
+// frames are heard follows from that pace, so the rate is learnt as far as
+// it lies, up to a half either way; beyond, the frame heard is started
+// afresh each time it strays by the stall's 30 ms.
+constexpr double kFarthestPace = 0.5;
 
 double square(double x) {
     return x * x;
@@ -61,11 +77,17 @@ void OutputClock::restart(int64_t frame, int64_t micros) {
     frameVariance_ = takeVariance_;
     covariance_ = 0;
     lastOff_ = 0;
+    drift_ = 0;
 }
 
 void OutputClock::NoteTaken(int64_t frame, int64_t micros) {
     if (!known_) {
         known_ = true;
+        restart(frame, micros);
+        return;
+    }
+    if (std::abs(drift_) > kLostRateSeconds) {
+        rateVariance_ = std::max(rateVariance_, square(kRelearntOff * nominal_));
         restart(frame, micros);
         return;
     }
@@ -75,7 +97,9 @@ void OutputClock::NoteTaken(int64_t frame, int64_t micros) {
     const double expected = frame_ + rate_ * step;
     const double frameVariance = frameVariance_ + 2 * step * covariance_ + step * step * rateVariance_;
     const double covariance = covariance_ + step * rateVariance_;
-    const double rateVariance = std::min(rateVariance_ + wanderVariance_ * step, mostRateVariance_);
+    // Wandering makes the rate no more uncertain than a device's clock can be off.
+    const double rateVariance =
+        std::min(rateVariance_ + wanderVariance_ * step, std::max(mostRateVariance_, rateVariance_));
     const double off = static_cast<double>(frame) - expected;
     const double offSeconds = off / nominal_;
     waver_ *= std::exp(-step / kWaverSeconds);
@@ -87,15 +111,31 @@ void OutputClock::NoteTaken(int64_t frame, int64_t micros) {
         return;
     }
     waver_ = std::max(waver_, offSeconds);
+    drift_ += (offSeconds - drift_) * std::min(step / kDriftSeconds, 1.0);
     const double offVariance = frameVariance + takeVariance_;
     const double frameGain = frameVariance / offVariance;
     const double rateGain = covariance / offVariance;
     frame_ = expected + frameGain * off;
     micros_ = micros;
-    rate_ = std::clamp(rate_ + rateGain * off, nominal_ * (1 - kMostOff), nominal_ * (1 + kMostOff));
+    rate_ =
+        std::clamp(rate_ + rateGain * off, nominal_ * (1 - kFarthestPace), nominal_ * (1 + kFarthestPace));
     frameVariance_ = (1 - frameGain) * frameVariance;
     covariance_ = (1 - frameGain) * covariance;
     rateVariance_ = rateVariance - rateGain * covariance;
+}
+
+int64_t DeviceTakes::HeardMicros(int64_t nowMicros, int frames, double nominalRate, double rate) {
+    int64_t heard = nowMicros + std::llround(frames * 1e6 / nominalRate);
+    // Back to back: SDL's disk driver, at twice its rate, still takes a
+    // block no sooner than half a block after the one before.
+    if (known_ && static_cast<double>(nowMicros - lastTake_) < lastNominal_ / 4)
+        heard = std::max<int64_t>(heard, lastHeard_ + std::llround(lastLasts_));
+    known_ = true;
+    lastTake_ = nowMicros;
+    lastHeard_ = heard;
+    lastNominal_ = frames * 1e6 / nominalRate;
+    lastLasts_ = frames * 1e6 / rate;
+    return heard;
 }
 
 }  // namespace platform

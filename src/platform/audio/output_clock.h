@@ -44,6 +44,27 @@ class OutputClock {
     double rateVariance_ = 0;
     double waver_ = 0;    // how far ahead of the clock a take stood lately, in seconds
     double lastOff_ = 0;  // how far ahead of it the last take stood
+    double drift_ = 0;    // how far ahead of it takes stood on average lately
+};
+
+// When the frames that a device takes are heard: once it has played those it
+// took before, about as many (the buffer that SDL says it keeps); and frames
+// it takes right after others (a burst of takes, as a device whose period
+// holds several of SDL's buffers asks for them), once it has played those.
+// Heard as soon as they were taken, a burst's frames would tell the clock a
+// rate far off the device's. Used by the one thread that takes the mix.
+class DeviceTakes {
+  public:
+    // The device takes `frames` now, at `nominalRate`; the output plays
+    // `rate` frames a second, as its clock has learnt.
+    int64_t HeardMicros(int64_t nowMicros, int frames, double nominalRate, double rate);
+
+  private:
+    bool known_ = false;
+    int64_t lastTake_ = 0;
+    int64_t lastHeard_ = 0;
+    double lastNominal_ = 0;  // how long the last take lasts at the nominal rate, in microseconds
+    double lastLasts_ = 0;    // and at the output's rate
 };
 
 }  // namespace platform

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio/output_clock.h"
 #include "platform/audio/snd.h"
 #include "platform/audio/sound_mixer.h"
 #include "platform/backend/backend.h"
@@ -23,6 +24,7 @@
 #include "platform/system/sys.h"
 #include "support/fixture_files.h"
 #include "support/headless_platform.h"
+#include "support/movie_sync.h"
 #include "support/sound_writer.h"
 #include "support/theora_writer.h"
 
@@ -112,48 +114,6 @@ class MovieVoice : public ::testing::Test {
     HeadlessPlatform platform_;
     KitHandle movie_ = -1;
 };
-
-// A click (one loud sample) every `spacing` seconds from `first` on, in silence.
-std::vector<float> clicks(int rate, double seconds, double first, double spacing) {
-    std::vector<float> out(static_cast<size_t>(rate * seconds));
-    for (double at = first; at < seconds; at += spacing)
-        out[static_cast<size_t>(std::llround(at * rate))] = 0.9f;
-    return out;
-}
-
-// A stereo sound of clicks on the left, as `clicks` puts them, and a tone
-// on the right.
-MovieSoundTrack clicksAndTone(double seconds, double first, double spacing, double hertz) {
-    MovieSoundTrack track;
-    track.rate = 44100;
-    track.channels = 2;
-    const std::vector<float> left = clicks(44100, seconds, first, spacing);
-    const std::vector<float> right = tones(44100, {1}, seconds, hertz);
-    for (size_t i = 0; i < left.size(); ++i) {
-        track.samples.push_back(left[i]);
-        track.samples.push_back(right[i]);
-    }
-    return track;
-}
-
-// The frequency of the tone on the right of a stereo mix between two
-// frames, at the output's rate: from the median of its periods, so that a
-// jump of the sound counts for one period. 0 when it holds fewer than
-// `fewest` periods.
-double toneHertz(const std::vector<float>& mix, int64_t from, int64_t to, size_t fewest) {
-    std::vector<double> periods;
-    double lastRise = -1;
-    for (int64_t i = from; i + 1 < to; ++i) {
-        const float a = mix[static_cast<size_t>(2 * i + 1)], b = mix[static_cast<size_t>(2 * i + 3)];
-        if (a >= 0 || b < 0) continue;
-        const double rise = static_cast<double>(i) + a / (a - b);
-        if (lastRise >= 0) periods.push_back(rise - lastRise);
-        lastRise = rise;
-    }
-    if (periods.size() < fewest) return 0;
-    std::nth_element(periods.begin(), periods.begin() + periods.size() / 2, periods.end());
-    return platform::Headless_AudioRate() / periods[periods.size() / 2];
-}
 
 // A stretch of a movie's play at a speed.
 struct SpeedStretch {
@@ -257,30 +217,12 @@ class MovieClockRun {
         return steps_.empty() ? 0 : steps_.back().position;
     }
 
-    // Each click heard: when, in seconds of the run, and how far ahead of
-    // its picture, in seconds (behind when negative), for clicks at
-    // `first` + k × `spacing` of the movie's time.
-    struct Heard {
-        double at;
-        double ahead;
-    };
-    std::vector<Heard> Clicks(double first, double spacing) const {
-        std::vector<Heard> heard;
-        const auto frames = static_cast<size_t>(taken_);
-        const auto level = [&](size_t i) { return std::abs(mix_[2 * i]); };
-        const size_t window = static_cast<size_t>(platform::Headless_AudioRate() / 50);
-        for (size_t i = 1; i + 1 < frames; ++i) {
-            if (level(i) < 0.25f) continue;
-            // The loudest sample within 20 ms either side is the click.
-            bool loudest = true;
-            for (size_t j = i > window ? i - window : 0; j < std::min(frames, i + window) && loudest; ++j)
-                loudest = j == i || (j < i ? level(j) < level(i) : level(j) <= level(i));
-            if (!loudest) continue;
-            // Between samples: where a parabola through the three tops.
-            const double a = level(i - 1), b = level(i), c = level(i + 1);
-            const double bend = a - 2 * b + c;
-            const double peak = static_cast<double>(i) + (bend < 0 ? 0.5 * (a - c) / bend : 0.0);
-            const double at = HeardAt(peak);
+    // Each click heard, for clicks at `first` + k × `spacing` of the movie's time.
+    std::vector<HeardClick> Clicks(double first, double spacing) const {
+        std::vector<HeardClick> heard;
+        for (const double frame : ClickFrames(mix_, platform::Headless_AudioRate())) {
+            if (frame >= static_cast<double>(taken_)) break;
+            const double at = HeardAt(frame);
             const double k = std::round((PictureTime(at) - first) / spacing);
             const double picture = PictureAt(first + k * spacing);
             if (picture >= 0) heard.push_back({at, picture - at});
@@ -516,7 +458,7 @@ TEST_F(MovieVoice, StartsWhereTheGranulePositionsPutIt) {
         MovieSoundTrack track;
         track.rate = 44100;
         track.channels = 1;
-        track.samples = clicks(44100, 3.5, 0.25, 1.0);
+        track.samples = ClickTrack(44100, 3.5, 0.25, 1.0);
         track.startSeconds = c.soundStart;
         Load(movieWith(track, 4.0, c.firstFrame));
         MovieClockRun run(movie_, 1.0);
@@ -555,7 +497,7 @@ TEST_F(MovieVoice, StaysWithItsPictureAcrossChangesOfSpeed) {
         MovieSoundTrack track;
         track.rate = rate;
         track.channels = 1;
-        track.samples = clicks(rate, 8.0, 0.125, 0.25);
+        track.samples = ClickTrack(rate, 8.0, 0.125, 0.25);
         Load(movieWith(track, 8.0));
         MovieClockRun run(movie_, 1.0);
         run.PlayAtSpeeds(stretches);
@@ -599,7 +541,7 @@ TEST_F(MovieVoice, IsWithItsPictureOnceWhatTheOutputHeldAtAChangeOfSpeedHasPlaye
     MovieSoundTrack track;
     track.rate = 44100;
     track.channels = 1;
-    track.samples = clicks(44100, 13.0, 0.125, 0.25);
+    track.samples = ClickTrack(44100, 13.0, 0.125, 0.25);
     Load(movieWith(track, 13.0));
     MovieClockRun run(movie_, 1.0, 2560);
     // The output has played for a while when the movie starts, as it has in a game.
@@ -640,7 +582,7 @@ TEST_F(MovieVoice, KeepsItsPitchAtAChangeOfSpeed) {
     constexpr double kToneHertz = 1000;
     const std::vector<SpeedStretch> stretches = {{1, 1000}, {2, 1000},   {1, 1000}, {1.05, 1000},
                                                  {1, 1000}, {0.5, 1500}, {1, 1000}};
-    Load(movieWith(clicksAndTone(9.0, 0.125, 0.25, kToneHertz), 9.0));
+    Load(movieWith(ClicksAndTone(9.0, 0.125, 0.25, kToneHertz), 9.0));
     MovieClockRun run(movie_, 1.0, 2560);
     run.Run(1000);
     std::vector<double> changes = run.PlayAtSpeeds(stretches);
@@ -649,8 +591,8 @@ TEST_F(MovieVoice, KeepsItsPitchAtAChangeOfSpeed) {
     double worstPitch = 0;
     for (size_t i = 0; i + 1 < changes.size(); ++i) {
         const double speed = stretches[i + 1].speed;
-        const double hertz =
-            toneHertz(run.Mix(), run.FrameAt(changes[i] + 0.1), run.FrameAt(changes[i + 1]), 300);
+        const double hertz = ToneHertz(run.Mix(), run.FrameAt(changes[i] + 0.1), run.FrameAt(changes[i + 1]),
+                                       300, platform::Headless_AudioRate());
         ASSERT_GT(hertz, 0) << speed;
         const double pitch = hertz / (kToneHertz * speed) - 1;
         worstPitch = std::max(worstPitch, std::abs(pitch));
@@ -678,7 +620,7 @@ TEST_F(MovieVoice, KeepsWithItsPictureOnAnOutputOfAnotherClock) {
     MovieSoundTrack track;
     track.rate = 44100;
     track.channels = 1;
-    track.samples = clicks(44100, 62.0, 0.5, 1.0);
+    track.samples = ClickTrack(44100, 62.0, 0.5, 1.0);
     const std::vector<uint8_t> file = movieWith(track, 62.0);
     struct Case {
         const char* name;
@@ -780,7 +722,7 @@ TEST_F(MovieVoice, AMovieWhoseSoundFailsAsItPlaysPlaysOnWithoutIt) {
 TEST_F(MovieVoice, KeepsItsPitchAndPlaceOnAStarvedOutput) {
     constexpr double kToneHertz = 1000;
     constexpr int kSeconds = 20;
-    const MovieSoundTrack track = clicksAndTone(kSeconds + 2, 0.125, 0.25, kToneHertz);
+    const MovieSoundTrack track = ClicksAndTone(kSeconds + 2, 0.125, 0.25, kToneHertz);
     const std::vector<uint8_t> file = movieWith(track, kSeconds + 2);
     struct Case {
         const char* name;
@@ -811,8 +753,8 @@ TEST_F(MovieVoice, KeepsItsPitchAndPlaceOnAStarvedOutput) {
         // The tone's pitch each second.
         double worstPitch = 0;
         for (int second = 1; second < kSeconds; ++second) {
-            const double hertz =
-                toneHertz(run.Mix(), run.FrameAt(second + 1.0), run.FrameAt(second + 2.0), 850);
+            const double hertz = ToneHertz(run.Mix(), run.FrameAt(second + 1.0), run.FrameAt(second + 2.0),
+                                           850, platform::Headless_AudioRate());
             ASSERT_GT(hertz, 0) << second;
             worstPitch = std::max(worstPitch, std::abs(hertz / kToneHertz - 1));
         }
@@ -860,5 +802,182 @@ TEST(OutputClock, TakesNoGapForASlowClock) {
                     c.rate, c.every, worstRate * 100, worstFrame * 1000);
         EXPECT_LT(worstRate, 0.0025);
         EXPECT_LT(worstFrame, 0.002);
+    }
+}
+
+// Takes of 512 frames whose times waver by a millisecond either way, from an
+// output whose pace is far from its rate and changes at once: 10 % fast,
+// then 10 % slow, then 6.5 % slow (SDL's disk driver that sleeps a
+// millisecond more than each block lasts). From 0.3 s after each change the
+// frame heard is learnt within 1.5 ms, and from a second after it
+// the pace within a tenth of a percent; right after the change, the frame
+// heard within 12 ms. Held within 2 % of its rate, the clock once stood 15
+// to 30 ms off for good.
+TEST(OutputClock, FollowsAPaceFarFromItsRateAndItsChanges) {
+    HeadlessPlatform platform;
+    const double paces[] = {1.10, 0.90, 0.935};
+    const int64_t start = 5'000'000;
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> waver(-0.001, 0.001);
+    double at = 0;
+    int64_t frame = 0;
+    for (const double pace : paces) {
+        SCOPED_TRACE(pace);
+        double worstRate = 0, worstFrame = 0, worstAtChange = 0;
+        for (const double changed = at; at < changed + 5; at += 512 / (48000 * pace), frame += 512) {
+            platform::Mixer_NoteOutputTaken(frame, start + std::llround((at + waver(random)) * 1e6));
+            auto lock = platform::Mixer_Lock();
+            // Halfway to the next take.
+            const double half = 256 / (48000 * pace);
+            const double heard = platform::Mixer_OutputFrameAt(start + std::llround((at + half) * 1e6));
+            const double off = std::abs(heard - static_cast<double>(frame + 256)) / (48000 * pace);
+            worstAtChange = std::max(worstAtChange, off);
+            if (at >= changed + 0.3) worstFrame = std::max(worstFrame, off);
+            if (at >= changed + 1)
+                worstRate = std::max(worstRate, std::abs(platform::Mixer_OutputRate() / (48000 * pace) - 1));
+        }
+        std::printf(
+            "pace %.3f: the rate at most %.3f %% off, the frame heard %.2f ms (%.1f ms at the change)\n",
+            pace, worstRate * 100, worstFrame * 1000, worstAtChange * 1000);
+        EXPECT_LT(worstRate, 0.001);
+        EXPECT_LT(worstFrame, 0.0015);
+        EXPECT_LT(worstAtChange, 0.012);
+    }
+}
+
+// A device whose period holds several of SDL's buffers asks for them at
+// once, as the period starts: two or eight of 512 frames, 50 µs apart, a
+// period whose start wavers by 0.3 ms either way, on a clock at its rate
+// or 1 % off.
+// Each buffer of a burst is heard after the one before it, so the takes
+// tell the rate within a tenth of a percent, and each buffer is heard
+// within a millisecond of where the period's first one puts it. Heard as
+// soon as they were taken, a burst's buffers made the rate swing to either
+// bound of what it may be.
+TEST(OutputClock, LearnsADeviceThatTakesInBursts) {
+    struct Case {
+        int buffers;
+        double pace;
+    };
+    for (const Case c : {Case{2, 1.0}, Case{8, 1.0}, Case{2, 0.99}, Case{8, 1.01}}) {
+        SCOPED_TRACE(testing::Message() << c.buffers << " buffers at a time, pace " << c.pace);
+        HeadlessPlatform platform;
+        platform::DeviceTakes takes;
+        std::mt19937 random(3);
+        std::uniform_real_distribution<double> waver(-0.0003, 0.0003);
+        const double rate = 48000 * c.pace, buffer = 512 / 48000.0;
+        const int64_t start = 5'000'000;
+        double worstRate = 0, worstFrame = 0;
+        int64_t frame = 0;
+        for (double period = 0; period < 20; period += c.buffers * 512 / rate) {
+            const double at = period + waver(random);
+            for (int b = 0; b < c.buffers; ++b, frame += 512) {
+                double learnt = 0;
+                {
+                    auto lock = platform::Mixer_Lock();
+                    learnt = platform::Mixer_OutputRate();
+                }
+                const int64_t now = start + std::llround((at + b * 50e-6) * 1e6);
+                platform::Mixer_NoteOutputTaken(frame, takes.HeardMicros(now, 512, 48000, learnt));
+            }
+            if (period < 3) continue;
+            auto lock = platform::Mixer_Lock();
+            worstRate = std::max(worstRate, std::abs(platform::Mixer_OutputRate() / rate - 1));
+            // The period's first buffer is heard a buffer after it is taken.
+            const double first = static_cast<double>(frame - 512 * c.buffers);
+            for (int b = 0; b < c.buffers; ++b) {
+                const double heard = period + buffer + b * 512 / rate;
+                const double off =
+                    platform::Mixer_OutputFrameAt(start + std::llround(heard * 1e6)) - first - 512 * b;
+                worstFrame = std::max(worstFrame, std::abs(off) / rate);
+            }
+        }
+        std::printf(
+            "%d buffers at a time, pace %.2f: the rate at most %.3f %% off, the frame heard %.2f ms\n",
+            c.buffers, c.pace, worstRate * 100, worstFrame * 1000);
+        EXPECT_LT(worstRate, 0.001);
+        EXPECT_LT(worstFrame, 0.001);
+    }
+}
+
+// Whatever pace the output keeps, and however it stalls, the sound comes
+// back within 40 ms of its picture and stays there: SDL's disk driver at its
+// own pace, 3 % fast, and sleeping a millisecond more each block, 6.5 %
+// slow; devices 10 % fast or slow; a device that takes 85 ms at once; one
+// that stalls for 0.3 s every 6 s, or for 2 s (what it held then is heard
+// late by as much, and is not counted); and a pulled output 6.5 % slow that
+// holds nothing ahead. The sound once drifted off by the part of the pace
+// that the output's rate, held within 2 %, could not follow: 30 to 50 ms.
+// Where a nudge of the pitch cannot bring the sound back, it jumps; its
+// pitch stays its own within 0.6 % between the jumps, as heard at the rate
+// of a clock 1 % fast and at the nominal rate of an output further off.
+TEST_F(MovieVoice, ComesBackToItsPictureWhateverThePaceOfTheOutput) {
+    constexpr double kToneHertz = 1000;
+    constexpr int kSeconds = 40;
+    const std::vector<uint8_t> file =
+        movieWith(ClicksAndTone(kSeconds + 2, 0.25, 0.5, kToneHertz), kSeconds + 2);
+    struct Case {
+        const char* name;
+        OutputPace output;
+        int stallEvery;  // seconds; 0 none
+        int stall;       // milliseconds
+        bool clock;      // its pace is a clock's, whose rate the pitch follows
+    };
+    const Case cases[] = {
+        {"device 1 % fast", {1.01, 512, 1, 512, 2048}, 0, 0, true},
+        {"disk driver, 3 % fast", {1.03, 512, 1, 0, 2048}, 0, 0, false},
+        {"disk driver, 6.5 % slow", {0.935, 512, 1, 0, 2048}, 0, 0, false},
+        {"device 10 % fast", {1.10, 512, 1, 512, 2048}, 0, 0, false},
+        {"device 10 % slow", {0.90, 512, 1, 512, 2048}, 0, 0, false},
+        {"device that takes 85 ms at once", {1.0, 512, 8, 512, 2048}, 0, 0, true},
+        {"device that stalls 0.3 s every 6 s", {1.0, 512, 1, 512, 2048}, 6, 300, true},
+        {"device that stalls 2 s", {1.0, 512, 1, 512, 2048}, 20, 2000, true},
+        {"pulled output, 6.5 % slow", {0.935, 480, 1, 0, 0}, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Load(file);
+        PacedOutputRun run(movie_, c.output);
+        run.Run(1000);
+        run.Play();
+        // Each stall comes as the output holds a click, 47 ms before it is due.
+        std::vector<double> stallEnds;
+        int done = 0;
+        for (int at = c.stallEvery * 1000 + 220; c.stallEvery > 0 && at < kSeconds * 1000;
+             at += c.stallEvery * 1000) {
+            run.Run(at - done);
+            run.Stall(c.stall);
+            done = at;
+            stallEnds.push_back(1 + (at + c.stall) / 1000.0);
+        }
+        run.Run(kSeconds * 1000 - done);
+        const auto heard = run.Clicks(0.25, 0.5);
+        EXPECT_GE(heard.size(), static_cast<size_t>(kSeconds * 2 * 0.9));
+        // What the output held as it stalled (53 ms) is heard late by the stall.
+        double worst = 0;
+        int steps = 0;
+        for (size_t i = 0; i < heard.size(); ++i) {
+            const bool held = std::any_of(stallEnds.begin(), stallEnds.end(), [&](double end) {
+                return heard[i].at >= end - c.stall / 1000.0 && heard[i].at < end + 0.1;
+            });
+            if (!held) worst = std::max(worst, std::abs(heard[i].ahead));
+            if (i > 0 && std::abs(heard[i].ahead - heard[i - 1].ahead) > 0.01) ++steps;
+        }
+        // The tone's pitch, second by second, as the output plays it.
+        const double heardRate = c.clock ? c.output.pace : 1.0;
+        double worstPitch = 0;
+        for (int second = 2; second < kSeconds; ++second) {
+            const double hertz = ToneHertz(run.Mix(), run.FrameAt(second + 0.0), run.FrameAt(second + 1.0),
+                                           800, platform::Headless_AudioRate());
+            if (hertz == 0) continue;  // a stall
+            worstPitch = std::max(worstPitch, std::abs(hertz * heardRate / kToneHertz - 1));
+        }
+        std::printf(
+            "%s: the sound at most %.1f ms off its picture, %d changes of over 10 ms from a click to the "
+            "next; "
+            "its pitch at most %.2f %% off\n",
+            c.name, worst * 1000, steps, worstPitch * 100);
+        EXPECT_LT(worst, 0.04);
+        EXPECT_LT(worstPitch, 0.006);
     }
 }

@@ -1,0 +1,143 @@
+#include "support/movie_sync.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/audio/sound_mixer.h"
+#include "platform/backend/backend.h"
+#include "platform/headless/headless.h"
+#include "platform/images/mov.h"
+
+std::vector<float> ClickTrack(int rate, double seconds, double first, double spacing) {
+    std::vector<float> out(static_cast<size_t>(rate * seconds));
+    for (double at = first; at < seconds; at += spacing)
+        out[static_cast<size_t>(std::llround(at * rate))] = 0.9f;
+    return out;
+}
+
+MovieSoundTrack ClicksAndTone(double seconds, double first, double spacing, double hertz) {
+    MovieSoundTrack track;
+    track.rate = 44100;
+    track.channels = 2;
+    const std::vector<float> left = ClickTrack(44100, seconds, first, spacing);
+    for (size_t i = 0; i < left.size(); ++i) {
+        track.samples.push_back(left[i]);
+        track.samples.push_back(static_cast<float>(0.5 * std::sin(2 * M_PI * hertz * i / 44100)));
+    }
+    return track;
+}
+
+std::vector<double> ClickFrames(const std::vector<float>& stereo, int rate) {
+    std::vector<double> found;
+    const size_t frames = stereo.size() / 2;
+    const auto level = [&](size_t i) { return std::abs(stereo[2 * i]); };
+    const auto window = static_cast<size_t>(rate / 50);
+    for (size_t i = 1; i + 1 < frames; ++i) {
+        if (level(i) < 0.25f) continue;
+        bool loudest = true;
+        for (size_t j = i > window ? i - window : 0; j < std::min(frames, i + window) && loudest; ++j)
+            loudest = j == i || (j < i ? level(j) < level(i) : level(j) <= level(i));
+        if (!loudest) continue;
+        const double a = level(i - 1), b = level(i), c = level(i + 1);
+        const double bend = a - 2 * b + c;
+        found.push_back(static_cast<double>(i) + (bend < 0 ? 0.5 * (a - c) / bend : 0.0));
+    }
+    return found;
+}
+
+double ToneHertz(const std::vector<float>& stereo, int64_t from, int64_t to, size_t fewest, int rate) {
+    std::vector<double> periods;
+    double lastRise = -1;
+    to = std::min(to, static_cast<int64_t>(stereo.size() / 2) - 1);
+    for (int64_t i = std::max<int64_t>(from, 0); i + 1 < to; ++i) {
+        const float a = stereo[static_cast<size_t>(2 * i + 1)], b = stereo[static_cast<size_t>(2 * i + 3)];
+        if (a >= 0 || b < 0) continue;
+        const double rise = static_cast<double>(i) + a / (a - b);
+        if (lastRise >= 0) periods.push_back(rise - lastRise);
+        lastRise = rise;
+    }
+    if (periods.size() < fewest || periods.empty()) return 0;
+    std::nth_element(periods.begin(), periods.begin() + periods.size() / 2, periods.end());
+    return rate / periods[periods.size() / 2];
+}
+
+namespace {
+
+double outputRate() {
+    return platform::Headless_AudioRate();
+}
+
+}  // namespace
+
+PacedOutputRun::PacedOutputRun(KitHandle movie, const OutputPace& output)
+    : movie_(movie), output_(output), firstMixed_(platform::Mixer_FramesMixed()) {}
+
+void PacedOutputRun::Stall(int milliseconds) {
+    stalls_.push_back({micros_, micros_ + int64_t{milliseconds} * 1000});
+}
+
+void PacedOutputRun::Run(int milliseconds) {
+    constexpr int64_t kTick = 250;
+    const int64_t until = micros_ + int64_t{milliseconds} * 1000;
+    while (micros_ < until) {
+        platform::Headless_AdvanceClock(kTick);
+        micros_ += kTick;
+        if (stalls_.empty() || micros_ > stalls_.back().to) {
+            played_ += static_cast<double>(kTick) / 1e6 * outputRate() * output_.pace;
+            while (static_cast<double>(taken_) - played_ <= output_.lowWater)
+                take();
+        }
+        if (micros_ < nextFrame_) continue;
+        nextFrame_ += 1'000'000 / 60;
+        if (play_) {
+            Mov_Seek(movie_, 0);
+            Mov_Play(movie_);
+            play_ = false;
+            playMicros_ = micros_;
+        }
+        Mov_Tell(movie_);
+    }
+}
+
+void PacedOutputRun::take() {
+    if (taken_ == 0) firstTake_ = micros_;
+    for (int b = 0; b < output_.burst; ++b) {
+        const double held = std::max(static_cast<double>(taken_) - played_, 0.0);
+        platform::Mixer_NoteOutputTaken(
+            firstMixed_ + taken_,
+            platform::Clock_Microseconds() + std::llround(held / (outputRate() * output_.pace) * 1e6));
+        taken_ += output_.block;
+        const int64_t more = taken_ + output_.ahead - static_cast<int64_t>(mix_.size() / 2);
+        if (more <= 0) continue;
+        std::vector<float> part(static_cast<size_t>(more) * 2);
+        platform::Mixer_Render(part.data(), static_cast<int>(more));
+        mix_.insert(mix_.end(), part.begin(), part.end());
+    }
+}
+
+std::vector<HeardClick> PacedOutputRun::Clicks(double first, double spacing) const {
+    std::vector<HeardClick> heard;
+    for (const double frame : ClickFrames(mix_, platform::Headless_AudioRate())) {
+        const double at = HeardAt(frame);
+        const double picture = at - static_cast<double>(playMicros_) / 1e6;
+        const double click = first + spacing * std::round((picture - first) / spacing);
+        heard.push_back({at, click - picture});
+    }
+    return heard;
+}
+
+double PacedOutputRun::HeardAt(double frame) const {
+    double micros = static_cast<double>(firstTake_) + frame / (outputRate() * output_.pace) * 1e6;
+    for (const Span& s : stalls_)
+        if (micros >= static_cast<double>(s.from)) micros += static_cast<double>(s.to - s.from);
+    return micros / 1e6;
+}
+
+int64_t PacedOutputRun::FrameAt(double seconds) const {
+    const double micros = seconds * 1e6;
+    double stalled = 0;
+    for (const Span& s : stalls_)
+        stalled += std::clamp(micros - static_cast<double>(s.from), 0.0, static_cast<double>(s.to - s.from));
+    return std::llround((micros - stalled - static_cast<double>(firstTake_)) / 1e6 * outputRate() *
+                        output_.pace);
+}
