@@ -182,8 +182,9 @@ BENCHMARK(BM_MoviePlaysOneSecond)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)
 // and holds a 1 kHz tone on the right, on an output of a pace of its own
 // (as tests/support/movie_sync.h models it): the clicks heard furthest off
 // their picture and on average, either way; the tone's pitch furthest off
-// its own, second by second, as the output plays it; the processor time of
-// the process per second of movie.
+// its own, second by second, as the output plays it, and the breaks in it a
+// second (the sound's jumps, where the output's pace is beyond the nudge);
+// the processor time of the process per second of movie.
 void BM_MovieSoundOnAPacedOutput(benchmark::State& state) {
     struct Output {
         const char* name;
@@ -214,7 +215,7 @@ void BM_MovieSoundOnAPacedOutput(benchmark::State& state) {
     }();
     HeadlessPlatform platform;
     double worst = 0, sum = 0, worstPitch = 0, cpu = 0;
-    int clicks = 0, runs = 0;
+    int clicks = 0, runs = 0, breaks = 0;
     for (auto _ : state) {
         const KitHandle movie = load(file);
         if (movie <= 0) {
@@ -232,6 +233,7 @@ void BM_MovieSoundOnAPacedOutput(benchmark::State& state) {
             sum += std::abs(h.ahead);
             ++clicks;
         }
+        breaks += ToneBreaks(run.Mix(), run.FrameAt(2), run.FrameAt(20));
         const double heardRate = output.clock ? output.pace.pace : 1.0;
         for (int second = 2; second < 20; ++second) {
             const double hertz = ToneHertz(run.Mix(), run.FrameAt(second), run.FrameAt(second + 1), 800,
@@ -244,6 +246,7 @@ void BM_MovieSoundOnAPacedOutput(benchmark::State& state) {
     state.counters["worst_off_ms"] = worst * 1e3;
     state.counters["mean_off_ms"] = sum * 1e3 / std::max(clicks, 1);
     state.counters["worst_pitch_pct"] = worstPitch * 100;
+    state.counters["tone_breaks_per_s"] = breaks / (18.0 * std::max(runs, 1));
     state.counters["process_cpu_ms_per_s"] = cpu * 1e3 / (20.0 * std::max(runs, 1));
 }
 BENCHMARK(BM_MovieSoundOnAPacedOutput)->DenseRange(0, 5)->Iterations(1)->Unit(benchmark::kSecond);

@@ -45,7 +45,11 @@ std::vector<double> ClickFrames(const std::vector<float>& stereo, int rate) {
     return found;
 }
 
-double ToneHertz(const std::vector<float>& stereo, int64_t from, int64_t to, size_t fewest, int rate) {
+namespace {
+
+// The periods of the tone on the right between two frames, from one rise
+// through zero to the next, in frames.
+std::vector<double> tonePeriods(const std::vector<float>& stereo, int64_t from, int64_t to) {
     std::vector<double> periods;
     double lastRise = -1;
     to = std::min(to, static_cast<int64_t>(stereo.size() / 2) - 1);
@@ -56,9 +60,28 @@ double ToneHertz(const std::vector<float>& stereo, int64_t from, int64_t to, siz
         if (lastRise >= 0) periods.push_back(rise - lastRise);
         lastRise = rise;
     }
+    return periods;
+}
+
+double median(std::vector<double> values) {
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
+}  // namespace
+
+double ToneHertz(const std::vector<float>& stereo, int64_t from, int64_t to, size_t fewest, int rate) {
+    const std::vector<double> periods = tonePeriods(stereo, from, to);
     if (periods.size() < fewest || periods.empty()) return 0;
-    std::nth_element(periods.begin(), periods.begin() + periods.size() / 2, periods.end());
-    return rate / periods[periods.size() / 2];
+    return rate / median(periods);
+}
+
+int ToneBreaks(const std::vector<float>& stereo, int64_t from, int64_t to) {
+    const std::vector<double> periods = tonePeriods(stereo, from, to);
+    if (periods.empty()) return 0;
+    const double usual = median(periods);
+    return static_cast<int>(std::count_if(periods.begin(), periods.end(),
+                                          [&](double p) { return std::abs(p / usual - 1) > 0.1; }));
 }
 
 namespace {

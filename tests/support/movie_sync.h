@@ -28,6 +28,9 @@ std::vector<double> ClickFrames(const std::vector<float>& stereo, int rate);
 // of the sound counts for one period. 0 when it holds fewer than `fewest`
 // periods.
 double ToneHertz(const std::vector<float>& stereo, int64_t from, int64_t to, size_t fewest, int rate);
+// The breaks in that tone between two frames, such as a jump of the sound
+// makes: periods off its median by more than a tenth.
+int ToneBreaks(const std::vector<float>& stereo, int64_t from, int64_t to);
 
 // A click heard: when, in seconds of the run, and how far ahead of its
 // picture, in seconds (behind when negative).

@@ -44,6 +44,9 @@ constexpr double kFarthestClock = 0.01;
 // anyway, or keeps a pace that the nudge cannot follow): it goes to its
 // place at once.
 constexpr double kJumpSeconds = 0.02;
+// Where the output keeps such a pace, a jump goes this part of that past the
+// sound's place, so that it jumps half as often, and never further off.
+constexpr double kPastItsPlace = 0.75;
 // What the output holds when the movie's speed changes plays at the old
 // speed, which puts what the mix makes next off its picture by as much at
 // the new one. Further off than this, it goes to its place at once, a jump
@@ -145,10 +148,11 @@ class MovieVoice final : public MovieSound {
         return frameAt(state.position + std::max(lead, 0.0) * 1000.0 * state.rate);
     }
 
-    // Puts the sound where its picture is due (caller holds the lock).
-    void place(const MovieSoundState& state) {
+    // Puts the sound where its picture is due, or `ahead` seconds ahead of
+    // it (behind when negative; caller holds the lock).
+    void place(const MovieSoundState& state, double ahead = 0) {
         SoundVoice& v = voice_;
-        const double due = frameDue(state, leadSeconds(state));
+        const double due = frameDue(state, leadSeconds(state)) + ahead * v.data->sourceRate * state.rate;
         Mixer_SeekVoice(
             v, std::llround(std::clamp(due, -kFarthestFrame, static_cast<double>(v.data->dataFrames))));
         v.tune = Mixer_Rate() / heardRate();
@@ -165,7 +169,13 @@ class MovieVoice final : public MovieSound {
         if (lead < -kStalledSeconds) return;
         const double ahead = (v.mixedData - frameDue(state, lead)) / (v.data->sourceRate * state.rate);
         if (std::abs(ahead) > jumpBeyond) {
-            place(state);
+            // A sound that drifted so far with the nudge at its most against
+            // it keeps drifting, on an output whose pace the nudge cannot
+            // follow: it goes past its place the other way, and drifts back
+            // across its picture before it must jump again.
+            const bool drifting = std::abs(smoothedAhead_) * kNudgePerSecond >= kMostNudge &&
+                                  (smoothedAhead_ > 0) == (ahead > 0);
+            place(state, drifting ? -std::copysign(kPastItsPlace * jumpBeyond, ahead) : 0.0);
             return;
         }
         const double seconds =

@@ -51,7 +51,8 @@ constexpr double kRelearntOff = 0.1;
 constexpr double kMostOff = 0.02;
 // But an output may keep a pace far from its clock's: a driver that sleeps
 // between its takes longer or shorter than it plays (SDL's disk driver
-// writes 2 to 7 % fast or slow), a device that falls behind. Where its
+// writes 2 to 5 % fast, or 5 to 8 % slow told to sleep a millisecond
+// longer), a device that falls behind. Where its
 // frames are heard follows from that pace, so the rate is learnt as far as
 // it lies, up to a half either way; beyond, the frame heard is started
 // afresh each time it strays by the stall's 30 ms.

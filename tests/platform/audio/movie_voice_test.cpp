@@ -906,8 +906,8 @@ TEST(OutputClock, LearnsADeviceThatTakesInBursts) {
 // slow; devices 10 % fast or slow; a device that takes 85 ms at once; one
 // that stalls for 0.3 s every 6 s, or for 2 s (what it held then is heard
 // late by as much, and is not counted); and a pulled output 6.5 % slow that
-// holds nothing ahead. The sound once drifted off by the part of the pace
-// that the output's rate, held within 2 %, could not follow: 30 to 50 ms.
+// holds nothing ahead. With the output's rate held within 2 %, the sound
+// was up to 53 ms off, and its pitch up to 2.5 % off.
 // Where a nudge of the pitch cannot bring the sound back, it jumps; its
 // pitch stays its own within 0.6 % between the jumps, as heard at the rate
 // of a clock 1 % fast and at the nominal rate of an output further off.
@@ -951,17 +951,16 @@ TEST_F(MovieVoice, ComesBackToItsPictureWhateverThePaceOfTheOutput) {
             stallEnds.push_back(1 + (at + c.stall) / 1000.0);
         }
         run.Run(kSeconds * 1000 - done);
+        // An output 10 % slow drops a tenth of the sound, and a click with it.
         const auto heard = run.Clicks(0.25, 0.5);
-        EXPECT_GE(heard.size(), static_cast<size_t>(kSeconds * 2 * 0.9));
+        EXPECT_GE(heard.size(), static_cast<size_t>(kSeconds * 2 * 0.8));
         // What the output held as it stalled (53 ms) is heard late by the stall.
         double worst = 0;
-        int steps = 0;
-        for (size_t i = 0; i < heard.size(); ++i) {
+        for (const HeardClick& h : heard) {
             const bool held = std::any_of(stallEnds.begin(), stallEnds.end(), [&](double end) {
-                return heard[i].at >= end - c.stall / 1000.0 && heard[i].at < end + 0.1;
+                return h.at >= end - c.stall / 1000.0 && h.at < end + 0.1;
             });
-            if (!held) worst = std::max(worst, std::abs(heard[i].ahead));
-            if (i > 0 && std::abs(heard[i].ahead - heard[i - 1].ahead) > 0.01) ++steps;
+            if (!held) worst = std::max(worst, std::abs(h.ahead));
         }
         // The tone's pitch, second by second, as the output plays it.
         const double heardRate = c.clock ? c.output.pace : 1.0;
@@ -972,11 +971,11 @@ TEST_F(MovieVoice, ComesBackToItsPictureWhateverThePaceOfTheOutput) {
             if (hertz == 0) continue;  // a stall
             worstPitch = std::max(worstPitch, std::abs(hertz * heardRate / kToneHertz - 1));
         }
+        const int breaks = ToneBreaks(run.Mix(), run.FrameAt(2), run.FrameAt(kSeconds));
         std::printf(
-            "%s: the sound at most %.1f ms off its picture, %d changes of over 10 ms from a click to the "
-            "next; "
-            "its pitch at most %.2f %% off\n",
-            c.name, worst * 1000, steps, worstPitch * 100);
+            "%s: the sound at most %.1f ms off its picture, %.1f breaks in its tone a second (jumps); its "
+            "pitch at most %.2f %% off\n",
+            c.name, worst * 1000, breaks / (kSeconds - 2.0), worstPitch * 100);
         EXPECT_LT(worst, 0.04);
         EXPECT_LT(worstPitch, 0.006);
     }
