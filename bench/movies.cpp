@@ -189,15 +189,19 @@ void BM_MovieSoundOnAPacedOutput(benchmark::State& state) {
     struct Output {
         const char* name;
         OutputPace pace;
-        bool clock;  // the pitch follows its rate
     };
     static const Output outputs[] = {
-        {"device at its rate", {1.0, 512, 1, 512, 2048}, true},
-        {"disk driver 3 % fast", {1.03, 512, 1, 0, 2048}, false},
-        {"disk driver 6.5 % slow", {0.935, 512, 1, 0, 2048}, false},
-        {"device 10 % fast", {1.10, 512, 1, 512, 2048}, false},
-        {"device 10 % slow", {0.90, 512, 1, 512, 2048}, false},
-        {"device that takes 85 ms at once", {1.0, 512, 8, 512, 2048}, true},
+        {"device at its rate", {1.0, 512, 1, 512, 2048}},
+        {"disk driver 3 % fast", {1.03, 512, 1, 0, 2048, false}},
+        {"disk driver 6.5 % slow", {0.935, 512, 1, 0, 2048, false}},
+        {"device 10 % fast", {1.10, 512, 1, 512, 2048, false}},
+        {"device 10 % slow", {0.90, 512, 1, 512, 2048, false}},
+        {"device that takes 85 ms at once", {1.0, 512, 8, 512, 2048}},
+        {"device 60 % slow", {0.4, 512, 1, 512, 2048, false}},
+        {"device 90 % slow", {0.1, 512, 1, 512, 2048, false}},
+        {"disk driver three times as fast", {3.0, 512, 1, 0, 2048, false}},
+        {"output that stalls 40 ms and catches up in the next 40",
+         {1.0, 512, 1, 512, 2048, false, 0, 0, 80, 40}},
     };
     const Output& output = outputs[state.range(0)];
     state.SetLabel(output.name);
@@ -234,9 +238,10 @@ void BM_MovieSoundOnAPacedOutput(benchmark::State& state) {
             ++clicks;
         }
         breaks += ToneBreaks(run.Mix(), run.FrameAt(2), run.FrameAt(20));
-        const double heardRate = output.clock ? output.pace.pace : 1.0;
+        const double heardRate = output.pace.clock ? output.pace.pace : 1.0;
         for (int second = 2; second < 20; ++second) {
-            const double hertz = ToneHertz(run.Mix(), run.FrameAt(second), run.FrameAt(second + 1), 800,
+            const double hertz = ToneHertz(run.Mix(), run.FrameAt(second), run.FrameAt(second + 1),
+                                           static_cast<size_t>(800 * std::min(output.pace.pace, 1.0)),
                                            platform::Headless_AudioRate());
             if (hertz > 0) worstPitch = std::max(worstPitch, std::abs(hertz * heardRate / 1000 - 1));
         }
@@ -249,7 +254,7 @@ void BM_MovieSoundOnAPacedOutput(benchmark::State& state) {
     state.counters["tone_breaks_per_s"] = breaks / (18.0 * std::max(runs, 1));
     state.counters["process_cpu_ms_per_s"] = cpu * 1e3 / (20.0 * std::max(runs, 1));
 }
-BENCHMARK(BM_MovieSoundOnAPacedOutput)->DenseRange(0, 5)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_MovieSoundOnAPacedOutput)->DenseRange(0, 9)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 

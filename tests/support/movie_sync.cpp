@@ -5,6 +5,7 @@
 
 #include "platform/audio/sound_mixer.h"
 #include "platform/backend/backend.h"
+#include "platform/graphics/gfx.h"
 #include "platform/headless/headless.h"
 #include "platform/images/mov.h"
 
@@ -93,10 +94,20 @@ double outputRate() {
 }  // namespace
 
 PacedOutputRun::PacedOutputRun(KitHandle movie, const OutputPace& output)
-    : movie_(movie), output_(output), firstMixed_(platform::Mixer_FramesMixed()) {}
+    : movie_(movie),
+      output_(output),
+      firstMixed_(platform::Mixer_FramesMixed()),
+      nextLowWater_(output.lowWater) {}
 
 void PacedOutputRun::Stall(int milliseconds) {
     stalls_.push_back({micros_, micros_ + int64_t{milliseconds} * 1000});
+}
+
+double PacedOutputRun::paceNow() const {
+    if (!stalls_.empty() && micros_ <= stalls_.back().to) return 0;
+    if (output_.cycle <= 0) return output_.pace;
+    const int64_t cycle = int64_t{output_.cycle} * 1000, stalled = int64_t{output_.stalled} * 1000;
+    return micros_ % cycle < stalled ? 0.0 : output_.pace * cycle / static_cast<double>(cycle - stalled);
 }
 
 void PacedOutputRun::Run(int milliseconds) {
@@ -105,13 +116,27 @@ void PacedOutputRun::Run(int milliseconds) {
     while (micros_ < until) {
         platform::Headless_AdvanceClock(kTick);
         micros_ += kTick;
-        if (stalls_.empty() || micros_ > stalls_.back().to) {
-            played_ += static_cast<double>(kTick) / 1e6 * outputRate() * output_.pace;
-            while (static_cast<double>(taken_) - played_ <= output_.lowWater)
+        const double pace = paceNow();
+        const double before = played_;
+        played_ += static_cast<double>(kTick) / 1e6 * outputRate() * pace;
+        history_.push_back(played_);
+        // The takes whose first frame the output came to in this tick.
+        for (; heardTakes_ < takes_.size() && static_cast<double>(takes_[heardTakes_].first) <= played_;
+             ++heardTakes_) {
+            const double part =
+                (static_cast<double>(takes_[heardTakes_].first) - before) / (played_ - before);
+            takes_[heardTakes_].heard = (static_cast<double>(micros_ - kTick) + part * kTick) / 1e6;
+        }
+        if (pace > 0) {
+            while (static_cast<double>(taken_) - played_ <= nextLowWater_)
                 take();
         }
         if (micros_ < nextFrame_) continue;
         nextFrame_ += 1'000'000 / 60;
+        if (shown_ && drawnMicros_ >= 0) {
+            Gfx_Present();
+            presents_.push_back({micros_, drawnMicros_});
+        }
         if (play_) {
             Mov_Seek(movie_, 0);
             Mov_Play(movie_);
@@ -119,17 +144,24 @@ void PacedOutputRun::Run(int milliseconds) {
             playMicros_ = micros_;
         }
         Mov_Tell(movie_);
+        if (shown_) {
+            Gfx_DrawImage(0, 0, movie_, 0);
+            drawnMicros_ = micros_;
+        }
     }
 }
 
 void PacedOutputRun::take() {
-    if (taken_ == 0) firstTake_ = micros_;
+    nextLowWater_ = output_.lowWater + std::uniform_int_distribution<int>(0, output_.waver)(random_);
     for (int b = 0; b < output_.burst; ++b) {
         const double held = std::max(static_cast<double>(taken_) - played_, 0.0);
         platform::Mixer_NoteOutputTaken(
             firstMixed_ + taken_,
             platform::Clock_Microseconds() + std::llround(held / (outputRate() * output_.pace) * 1e6));
-        taken_ += output_.block;
+        // What it held has played: the take is heard at once.
+        takes_.push_back({taken_, held > 0 ? -1.0 : static_cast<double>(micros_) / 1e6});
+        if (held <= 0) heardTakes_ = takes_.size();
+        taken_ += output_.block + std::uniform_int_distribution<int>(-output_.sizes, output_.sizes)(random_);
         const int64_t more = taken_ + output_.ahead - static_cast<int64_t>(mix_.size() / 2);
         if (more <= 0) continue;
         std::vector<float> part(static_cast<size_t>(more) * 2);
@@ -142,25 +174,57 @@ std::vector<HeardClick> PacedOutputRun::Clicks(double first, double spacing) con
     std::vector<HeardClick> heard;
     for (const double frame : ClickFrames(mix_, platform::Headless_AudioRate())) {
         const double at = HeardAt(frame);
-        const double picture = at - static_cast<double>(playMicros_) / 1e6;
+        if (std::isnan(at)) break;
+        // The picture seen then is the one the last present showed.
+        const auto present = std::upper_bound(presents_.begin(), presents_.end(), at,
+                                              [](double s, const Present& p) { return s * 1e6 < p.at; });
+        const double late = present == presents_.begin()
+                                ? 0.0
+                                : static_cast<double>((present - 1)->at - (present - 1)->drawn) / 1e6;
+        const double picture = at - late - static_cast<double>(playMicros_) / 1e6;
         const double click = first + spacing * std::round((picture - first) / spacing);
         heard.push_back({at, click - picture});
     }
     return heard;
 }
 
+double PacedOutputRun::playedBy(double frame) const {
+    const auto after = std::lower_bound(history_.begin(), history_.end(), frame);
+    if (after == history_.end()) return NAN;
+    const auto tick = static_cast<double>(after - history_.begin());
+    const double before = after == history_.begin() ? 0.0 : *(after - 1);
+    const double part = *after > before ? (frame - before) / (*after - before) : 1.0;
+    return (tick + part) * 250e-6;
+}
+
+double PacedOutputRun::playedAt(double seconds) const {
+    const double ticks = seconds / 250e-6;
+    if (ticks < 1 || history_.empty()) return 0;
+    const auto i = std::min(static_cast<size_t>(ticks), history_.size()) - 1;
+    const double next = i + 1 < history_.size() ? history_[i + 1] : history_[i];
+    return history_[i] + (next - history_[i]) * (ticks - 1 - static_cast<double>(i));
+}
+
 double PacedOutputRun::HeardAt(double frame) const {
-    double micros = static_cast<double>(firstTake_) + frame / (outputRate() * output_.pace) * 1e6;
-    for (const Span& s : stalls_)
-        if (micros >= static_cast<double>(s.from)) micros += static_cast<double>(s.to - s.from);
-    return micros / 1e6;
+    const double atPace = playedBy(frame);
+    if (output_.clock) return atPace;
+    auto t = std::upper_bound(takes_.begin(), takes_.end(), frame,
+                              [](double f, const Take& take) { return f < static_cast<double>(take.first); });
+    if (t == takes_.begin()) return NAN;
+    --t;
+    if (t->heard < 0) return NAN;
+    const double atRate = t->heard + (frame - static_cast<double>(t->first)) / outputRate();
+    return std::isnan(atPace) ? atRate : std::min(atRate, atPace);
 }
 
 int64_t PacedOutputRun::FrameAt(double seconds) const {
-    const double micros = seconds * 1e6;
-    double stalled = 0;
-    for (const Span& s : stalls_)
-        stalled += std::clamp(micros - static_cast<double>(s.from), 0.0, static_cast<double>(s.to - s.from));
-    return std::llround((micros - stalled - static_cast<double>(firstTake_)) / 1e6 * outputRate() *
-                        output_.pace);
+    if (output_.clock) return std::llround(playedAt(seconds));
+    // The last take the output came to by then, and how far into it.
+    auto t = std::upper_bound(takes_.begin(), takes_.begin() + static_cast<std::ptrdiff_t>(heardTakes_),
+                              seconds, [](double s, const Take& take) { return s < take.heard; });
+    if (t == takes_.begin()) return 0;
+    const Take& last = *(t - 1);
+    const double end = t != takes_.end() ? static_cast<double>(t->first) : static_cast<double>(taken_);
+    return std::llround(
+        std::min(static_cast<double>(last.first) + (seconds - last.heard) * outputRate(), end));
 }

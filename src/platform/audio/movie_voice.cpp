@@ -47,6 +47,30 @@ constexpr double kJumpSeconds = 0.02;
 // Where the output keeps such a pace, a jump goes this part of that past the
 // sound's place, so that it jumps half as often, and never further off.
 constexpr double kPastItsPlace = 0.75;
+//
+// The bound, whatever pace the output keeps and however it stalls. The
+// voice is put in its place as the game looks at the movie and before each
+// slice of the mix that holds it (kMixSlice frames, 10.7 ms at 48 kHz), for
+// the moment the output's clock says the slice's first frame is heard; the
+// clock learns the pace of the output's takes within a few takes, however
+// far it lies from the rate (output_clock.cpp). So a slice starts no further
+// than kJumpSeconds (20 ms) from where its picture will then stand, or is
+// put there, past it by at most kPastItsPlace of that (15 ms) the other way.
+// Within the slice the sound runs on at its own pitch, the rate at which the
+// output plays it. An output that takes more slowly than it plays (a device
+// that falls behind, a driver that sleeps longer) plays each take at that
+// rate and is silent until the next: the sound keeps its picture within the
+// take, and the silence falls between slices, which the ring's depth and
+// the device's takes cut alike. One that takes faster, however fast, plays
+// the slice in less time than it lasts, and drifts from its picture by less
+// than its 10.7 ms. So the sound is heard within 20 + 10.7 = 31 ms of its
+// picture, as the output's takes foretell when they are heard, and is back
+// there by the next slice after whatever moved it: a stall, a change of
+// pace, a change of speed. What nobody can foretell adds to that: what the
+// output held as it stalled is heard late by the stall, a take that comes
+// early or late moves its frames by as much, and a slow output whose takes
+// change size puts the silence after a take inside a slice (up to a take's
+// length times how much more slowly it takes than it plays).
 // What the output holds when the movie's speed changes plays at the old
 // speed, which puts what the mix makes next off its picture by as much at
 // the new one. Further off than this, it goes to its place at once, a jump
@@ -77,11 +101,12 @@ float gainOf(int volume) {
     return Mixer_HundredthsToGain(std::clamp(volume, 0, 10000) - 10000);
 }
 
-class MovieVoice final : public MovieSound {
+class MovieVoice final : public MovieSound, VoiceKeeper {
   public:
     // The sound's first frame stands `start` data frames into the movie (before it when negative).
     MovieVoice(std::shared_ptr<const SoundData> data, double start) : voice_(std::move(data)), start_(start) {
         voice_.movie = true;
+        voice_.keeper = this;
     }
     ~MovieVoice() override {
         if (!voice_.listed.load(std::memory_order_acquire)) return;
@@ -117,15 +142,30 @@ class MovieVoice final : public MovieSound {
         if (state.jumped || !started_) {
             place(state);
         } else {
-            keepWith(state, state.rate != lastRate_ ? kJumpAtChangeSeconds : kJumpSeconds);
+            // As at a change of speed, a change of how late the picture is
+            // seen (the first present learnt) is a jump nobody hears.
+            const bool changed = state.rate != lastRate_ ||
+                                 std::abs(state.shownAfter - lastShownAfter_) > kJumpAtChangeSeconds;
+            keepWith(state, changed ? kJumpAtChangeSeconds : kJumpSeconds);
         }
         lastMicros_ = state.micros;
         lastRate_ = state.rate;
+        lastShownAfter_ = state.shownAfter;
+        followed_ = state;
         if (v.decoder->failed) return;
         v.looping = false;
         v.playing = true;
         Mixer_Attach(v);
         started_ = true;
+    }
+
+    // Between two looks of the game at the movie, an output that takes fast
+    // or slowly has the mix make far more or less sound than the picture
+    // moves on by, and in lumps of its takes: each slice is put where its
+    // picture will stand when it is heard, as the picture stood at the last
+    // look (caller holds the lock).
+    void BeforeSlice(SoundVoice&) override {
+        if (started_) keepWith(followed_, kJumpSeconds);
     }
 
   private:
@@ -142,10 +182,10 @@ class MovieVoice final : public MovieSound {
                Mixer_OutputRate();
     }
 
-    // The data frame that the mix should make next: where the picture will
-    // stand when it is heard.
+    // The data frame that the mix should make next: where the picture seen
+    // when it is heard stood, the picture being seen a while after its time.
     double frameDue(const MovieSoundState& state, double lead) const {
-        return frameAt(state.position + std::max(lead, 0.0) * 1000.0 * state.rate);
+        return frameAt(state.position + (std::max(lead, 0.0) - state.shownAfter) * 1000.0 * state.rate);
     }
 
     // Puts the sound where its picture is due, or `ahead` seconds ahead of
@@ -190,7 +230,9 @@ class MovieVoice final : public MovieSound {
     bool started_ = false;      // the movie played with its sound since the sound last stopped
     int64_t lastMicros_ = 0;    // the platform clock when the sound last followed
     double lastRate_ = 1.0;     // the movie's speed then
+    double lastShownAfter_ = 0;  // and how late its picture was seen
     double smoothedAhead_ = 0;  // seconds
+    MovieSoundState followed_;  // as the sound last followed it
 };
 
 int64_t room() {

@@ -26,12 +26,19 @@ class OutputClock {
     // Starts the frame heard afresh at a take, known as well as one take
     // tells it and no longer tied to the rate; the rate stays as it was.
     void restart(int64_t frame, int64_t micros);
+    // Starts it afresh at a take off the clock; the second such take in a
+    // row sets the rate to the pace of the takes since the first.
+    void restartAgain(int64_t frame, int64_t micros);
+    // The frames taken a second from one take to another, within the bounds of a pace.
+    double paceSince(int64_t fromFrame, int64_t fromMicros, int64_t frame, int64_t micros) const;
 
     double nominal_ = 0;
     bool known_ = false;
     double frame_ = 0;  // at micros_
     int64_t micros_ = 0;
     double rate_ = 0;
+    int64_t restartFrame_ = 0;  // the take at which the frame heard last started afresh
+    int64_t restartMicros_ = 0;
     // In frames² and (frames a second)²: a take's wavering, how far the
     // rate wanders in a second, and the most the rate is uncertain by.
     double takeVariance_ = 0;
@@ -45,6 +52,12 @@ class OutputClock {
     double waver_ = 0;    // how far ahead of the clock a take stood lately, in seconds
     double lastOff_ = 0;  // how far ahead of it the last take stood
     double drift_ = 0;    // how far ahead of it takes stood on average lately
+    // The takes that started the frame heard afresh one after another: the
+    // first of them, while the run lasts.
+    bool offRun_ = false;
+    int runTakes_ = 0;  // after the first
+    int64_t runFrame_ = 0;
+    int64_t runMicros_ = 0;
 };
 
 // When the frames that a device takes are heard: once it has played those it

@@ -468,6 +468,7 @@ void Mixer_Render(float* stereo, int frames) {
         for (size_t i = 0; i < m.voices.size(); ++i) {
             SoundVoice* v = m.voices[i];
             if (v->mixedSlice == slice) continue;
+            if (v->keeper && v->playing.load(std::memory_order_relaxed)) v->keeper->BeforeSlice(*v);
             v->mixedSlice = slice;
             if (v->playing.load(std::memory_order_relaxed)) renderVoice(*v, mix, n, m.rate);
             if (m.waiting.load(std::memory_order_acquire) == 0) continue;

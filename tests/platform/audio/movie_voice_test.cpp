@@ -2,7 +2,8 @@
 // layouts, written by the test, played on the virtual clock while the test
 // pulls the mix of the same time, as the output would; and the sound against
 // its picture, heard as clicks at known times of the movie, with an output
-// whose clock runs at the game's or 1 % off it, or that starves; and the
+// whose clock runs at the game's or 1 % off it, that starves, or that keeps
+// a pace of its own, and with the picture as the player sees it; and the
 // output's clock as it is learnt.
 #include <gtest/gtest.h>
 
@@ -808,14 +809,18 @@ TEST(OutputClock, TakesNoGapForASlowClock) {
 // Takes of 512 frames whose times waver by a millisecond either way, from an
 // output whose pace is far from its rate and changes at once: 10 % fast,
 // then 10 % slow, then 6.5 % slow (SDL's disk driver that sleeps a
-// millisecond more than each block lasts). From 0.3 s after each change the
-// frame heard is learnt within 1.5 ms, and from a second after it
-// the pace within a tenth of a percent; right after the change, the frame
-// heard within 12 ms. Held within 2 % of its rate, the clock once stood 15
-// to 30 ms off for good.
+// millisecond more than each block lasts), then 60 % and 90 % slow (a device
+// that falls behind), three times as fast, and back at its rate. From 0.3 s
+// (or six takes) after each change the frame heard is learnt within 1.5 ms,
+// and from a second (or twenty takes) after it the pace within a tenth of a
+// percent; right after the change, the frame heard within
+// 12 ms, or two takes' spacing where that is longer. Held within 2 % of its
+// rate, the clock once stood 15 to 30 ms off for good; held within a half,
+// it read every take of an output 40 % slow or more as a gap, and ran on
+// past what the output took.
 TEST(OutputClock, FollowsAPaceFarFromItsRateAndItsChanges) {
     HeadlessPlatform platform;
-    const double paces[] = {1.10, 0.90, 0.935};
+    const double paces[] = {1.10, 0.90, 0.935, 0.4, 0.1, 3.0, 1.0};
     const int64_t start = 5'000'000;
     std::mt19937 random(5);
     std::uniform_real_distribution<double> waver(-0.001, 0.001);
@@ -823,17 +828,19 @@ TEST(OutputClock, FollowsAPaceFarFromItsRateAndItsChanges) {
     int64_t frame = 0;
     for (const double pace : paces) {
         SCOPED_TRACE(pace);
+        const double spacing = 512 / (48000 * pace);
         double worstRate = 0, worstFrame = 0, worstAtChange = 0;
-        for (const double changed = at; at < changed + 5; at += 512 / (48000 * pace), frame += 512) {
+        int takes = 0;
+        for (const double changed = at; at < changed + 5; at += spacing, frame += 512, ++takes) {
             platform::Mixer_NoteOutputTaken(frame, start + std::llround((at + waver(random)) * 1e6));
             auto lock = platform::Mixer_Lock();
             // Halfway to the next take.
-            const double half = 256 / (48000 * pace);
-            const double heard = platform::Mixer_OutputFrameAt(start + std::llround((at + half) * 1e6));
+            const double heard =
+                platform::Mixer_OutputFrameAt(start + std::llround((at + spacing / 2) * 1e6));
             const double off = std::abs(heard - static_cast<double>(frame + 256)) / (48000 * pace);
             worstAtChange = std::max(worstAtChange, off);
-            if (at >= changed + 0.3) worstFrame = std::max(worstFrame, off);
-            if (at >= changed + 1)
+            if (at >= changed + 0.3 && takes >= 6) worstFrame = std::max(worstFrame, off);
+            if (at >= changed + 1 && takes >= 20)
                 worstRate = std::max(worstRate, std::abs(platform::Mixer_OutputRate() / (48000 * pace) - 1));
         }
         std::printf(
@@ -841,7 +848,7 @@ TEST(OutputClock, FollowsAPaceFarFromItsRateAndItsChanges) {
             pace, worstRate * 100, worstFrame * 1000, worstAtChange * 1000);
         EXPECT_LT(worstRate, 0.001);
         EXPECT_LT(worstFrame, 0.0015);
-        EXPECT_LT(worstAtChange, 0.012);
+        EXPECT_LT(worstAtChange, std::max(0.012, 2 * spacing));
     }
 }
 
@@ -906,8 +913,16 @@ TEST(OutputClock, LearnsADeviceThatTakesInBursts) {
 // slow; devices 10 % fast or slow; a device that takes 85 ms at once; one
 // that stalls for 0.3 s every 6 s, or for 2 s (what it held then is heard
 // late by as much, and is not counted); and a pulled output 6.5 % slow that
-// holds nothing ahead. With the output's rate held within 2 %, the sound
-// was up to 53 ms off, and its pitch up to 2.5 % off.
+// holds nothing ahead; devices that fall 40, 60 or 90 % behind, and the disk
+// driver 60 % slow; the disk driver twice or three times as fast; a device
+// whose takes come up to 21 ms early at random, at its rate or 40 % slow;
+// one whose takes are of 128 to 896 frames, at its rate or 60 % slow; and an
+// output that stalls 40 ms and catches up in the next 40, over and over.
+// With the output's rate held within 2 %, the sound was up to 53 ms off,
+// and its pitch up to 2.5 % off; held within a half, and placed only as the
+// game looked at the movie, up to 60 ms off 60 % slow, 56 ms 90 % slow, 45
+// and 54 ms twice and three times as fast, 64 ms 40 % slow with irregular
+// takes and 113 ms 60 % slow with takes of changing sizes.
 // Where a nudge of the pitch cannot bring the sound back, it jumps; its
 // pitch stays its own within 0.6 % between the jumps, as heard at the rate
 // of a clock 1 % fast and at the nominal rate of an output further off.
@@ -921,18 +936,31 @@ TEST_F(MovieVoice, ComesBackToItsPictureWhateverThePaceOfTheOutput) {
         OutputPace output;
         int stallEvery;  // seconds; 0 none
         int stall;       // milliseconds
-        bool clock;      // its pace is a clock's, whose rate the pitch follows
     };
     const Case cases[] = {
-        {"device 1 % fast", {1.01, 512, 1, 512, 2048}, 0, 0, true},
-        {"disk driver, 3 % fast", {1.03, 512, 1, 0, 2048}, 0, 0, false},
-        {"disk driver, 6.5 % slow", {0.935, 512, 1, 0, 2048}, 0, 0, false},
-        {"device 10 % fast", {1.10, 512, 1, 512, 2048}, 0, 0, false},
-        {"device 10 % slow", {0.90, 512, 1, 512, 2048}, 0, 0, false},
-        {"device that takes 85 ms at once", {1.0, 512, 8, 512, 2048}, 0, 0, true},
-        {"device that stalls 0.3 s every 6 s", {1.0, 512, 1, 512, 2048}, 6, 300, true},
-        {"device that stalls 2 s", {1.0, 512, 1, 512, 2048}, 20, 2000, true},
-        {"pulled output, 6.5 % slow", {0.935, 480, 1, 0, 0}, 0, 0, false},
+        {"device 1 % fast", {1.01, 512, 1, 512, 2048}, 0, 0},
+        {"disk driver, 3 % fast", {1.03, 512, 1, 0, 2048, false}, 0, 0},
+        {"disk driver, 6.5 % slow", {0.935, 512, 1, 0, 2048, false}, 0, 0},
+        {"device 10 % fast", {1.10, 512, 1, 512, 2048, false}, 0, 0},
+        {"device 10 % slow", {0.90, 512, 1, 512, 2048, false}, 0, 0},
+        {"device that takes 85 ms at once", {1.0, 512, 8, 512, 2048}, 0, 0},
+        {"device that stalls 0.3 s every 6 s", {1.0, 512, 1, 512, 2048}, 6, 300},
+        {"device that stalls 2 s", {1.0, 512, 1, 512, 2048}, 20, 2000},
+        {"pulled output, 6.5 % slow", {0.935, 480, 1, 0, 0, false}, 0, 0},
+        {"device 40 % slow", {0.6, 512, 1, 512, 2048, false}, 0, 0},
+        {"device 60 % slow", {0.4, 512, 1, 512, 2048, false}, 0, 0},
+        {"device 90 % slow", {0.1, 512, 1, 512, 2048, false}, 0, 0},
+        {"disk driver, 60 % slow", {0.4, 512, 1, 0, 2048, false}, 0, 0},
+        {"disk driver, twice as fast", {2.0, 512, 1, 0, 2048, false}, 0, 0},
+        {"disk driver, three times as fast", {3.0, 512, 1, 0, 2048, false}, 0, 0},
+        {"device with irregular takes", {1.0, 512, 1, 256, 2048, true, 1024}, 0, 0},
+        {"device 40 % slow with irregular takes", {0.6, 512, 1, 256, 2048, false, 1024}, 0, 0},
+        {"device with takes of 128 to 896 frames", {1.0, 512, 1, 512, 2048, true, 0, 384}, 0, 0},
+        {"device 60 % slow with takes of 128 to 896 frames", {0.4, 512, 1, 512, 2048, false, 0, 384}, 0, 0},
+        {"output that stalls 40 ms and catches up in the next 40",
+         {1.0, 512, 1, 512, 2048, false, 0, 0, 80, 40},
+         0,
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -951,9 +979,11 @@ TEST_F(MovieVoice, ComesBackToItsPictureWhateverThePaceOfTheOutput) {
             stallEnds.push_back(1 + (at + c.stall) / 1000.0);
         }
         run.Run(kSeconds * 1000 - done);
-        // An output 10 % slow drops a tenth of the sound, and a click with it.
+        // An output that takes more slowly than it plays drops the rest of
+        // the sound, and the clicks in it: one 10 % slow, a tenth of them.
+        const double kept = std::min(c.output.pace, 1.0);
         const auto heard = run.Clicks(0.25, 0.5);
-        EXPECT_GE(heard.size(), static_cast<size_t>(kSeconds * 2 * 0.8));
+        EXPECT_GE(heard.size(), static_cast<size_t>(kSeconds * 2 * kept * 0.8));
         // What the output held as it stalled (53 ms) is heard late by the stall.
         double worst = 0;
         for (const HeardClick& h : heard) {
@@ -963,20 +993,66 @@ TEST_F(MovieVoice, ComesBackToItsPictureWhateverThePaceOfTheOutput) {
             if (!held) worst = std::max(worst, std::abs(h.ahead));
         }
         // The tone's pitch, second by second, as the output plays it.
-        const double heardRate = c.clock ? c.output.pace : 1.0;
+        const double heardRate = c.output.clock ? c.output.pace : 1.0;
         double worstPitch = 0;
         for (int second = 2; second < kSeconds; ++second) {
             const double hertz = ToneHertz(run.Mix(), run.FrameAt(second + 0.0), run.FrameAt(second + 1.0),
-                                           800, platform::Headless_AudioRate());
+                                           static_cast<size_t>(800 * kept), platform::Headless_AudioRate());
             if (hertz == 0) continue;  // a stall
             worstPitch = std::max(worstPitch, std::abs(hertz * heardRate / kToneHertz - 1));
         }
         const int breaks = ToneBreaks(run.Mix(), run.FrameAt(2), run.FrameAt(kSeconds));
         std::printf(
-            "%s: the sound at most %.1f ms off its picture, %.1f breaks in its tone a second (jumps); its "
+            "%s: %zu clicks, at most %.1f ms off their picture; %.1f breaks in the tone a second (jumps); "
+            "its "
             "pitch at most %.2f %% off\n",
-            c.name, worst * 1000, breaks / (kSeconds - 2.0), worstPitch * 100);
+            c.name, heard.size(), worst * 1000, breaks / (kSeconds - 2.0), worstPitch * 100);
         EXPECT_LT(worst, 0.04);
         EXPECT_LT(worstPitch, 0.006);
+    }
+}
+
+// A movie drawn on the screen in each frame of the game and presented at the
+// next, as the frame loop presents what it drew in the turn before: a player
+// sees its picture 1/60 s after its time was taken, and hears its sound with
+// it. Clicks heard against the picture as it is seen then stand within 8 ms
+// of it on average (the jumps of an output whose pace the nudge cannot
+// follow leave them 4 to 6 ms to one side) and 40 ms at most, on a device at
+// its rate, SDL's disk driver at its own pace or 6.5 % slow, and a device
+// that falls 60 % behind. Placed for the picture as it was drawn, the sound
+// was heard 17 ms early.
+TEST_F(MovieVoice, IsHeardWithItsPictureAsThePlayerSeesIt) {
+    constexpr int kSeconds = 20;
+    const std::vector<uint8_t> file = movieWith(ClicksAndTone(kSeconds + 2, 0.25, 0.5, 1000), kSeconds + 2);
+    struct Case {
+        const char* name;
+        OutputPace output;
+    };
+    const Case cases[] = {
+        {"device at its rate", {1.0, 512, 1, 512, 2048}},
+        {"disk driver, 3 % fast", {1.03, 512, 1, 0, 2048, false}},
+        {"disk driver, 6.5 % slow", {0.935, 512, 1, 0, 2048, false}},
+        {"device 60 % slow", {0.4, 512, 1, 512, 2048, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Load(file);
+        PacedOutputRun run(movie_, c.output);
+        run.ShowOnScreen();
+        run.Run(1000);
+        run.Play();
+        run.Run(kSeconds * 1000);
+        const auto heard = run.Clicks(0.25, 0.5);
+        ASSERT_GE(heard.size(), static_cast<size_t>(kSeconds * 2 * std::min(c.output.pace, 1.0) * 0.8));
+        double worst = 0, sum = 0;
+        for (const HeardClick& h : heard) {
+            worst = std::max(worst, std::abs(h.ahead));
+            sum += h.ahead;
+        }
+        const double mean = sum / static_cast<double>(heard.size());
+        std::printf("%s: the sound %.1f ms ahead of the picture seen on average, at most %.1f ms off\n",
+                    c.name, mean * 1000, worst * 1000);
+        EXPECT_LT(std::abs(mean), 0.008);
+        EXPECT_LT(worst, 0.04);
     }
 }
