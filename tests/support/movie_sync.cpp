@@ -137,6 +137,12 @@ void PacedOutputRun::Run(int milliseconds) {
             Gfx_Present();
             presents_.push_back({micros_, drawnMicros_});
         }
+        if (hold_ > 0) {
+            nextFrame_ += hold_;
+            hold_ = 0;
+            drawnMicros_ = -1;
+            continue;
+        }
         if (play_) {
             Mov_Seek(movie_, 0);
             Mov_Play(movie_);
@@ -147,6 +153,10 @@ void PacedOutputRun::Run(int milliseconds) {
         if (shown_) {
             Gfx_DrawImage(0, 0, movie_, 0);
             drawnMicros_ = micros_;
+        }
+        if (standStill_ > 0) {
+            nextFrame_ += standStill_;
+            standStill_ = 0;
         }
     }
 }

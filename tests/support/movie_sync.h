@@ -89,6 +89,13 @@ class PacedOutputRun {
     void ShowOnScreen() { shown_ = true; }
     // The output takes and plays nothing for this long from now on.
     void Stall(int milliseconds);
+    // At the next frame of the game, once it has presented what it drew, its
+    // thread is held this long (a modal wait in the frame's update): nothing
+    // looks at, draws or presents the movie.
+    void Hold(int milliseconds) { hold_ = int64_t{milliseconds} * 1000; }
+    // The game stands still this long after its next drawing, before it
+    // presents it (a turn that takes long).
+    void StandStill(int milliseconds) { standStill_ = int64_t{milliseconds} * 1000; }
     void Run(int milliseconds);
 
     // Each click heard, for clicks at `first` + k × `spacing` of the movie's
@@ -129,6 +136,8 @@ class PacedOutputRun {
     bool play_ = false;
     bool shown_ = false;
     int64_t drawnMicros_ = -1;
+    int64_t hold_ = 0;
+    int64_t standStill_ = 0;
     std::vector<Present> presents_;
     int64_t taken_ = 0;
     double played_ = 0;

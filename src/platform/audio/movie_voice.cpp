@@ -142,10 +142,13 @@ class MovieVoice final : public MovieSound, VoiceKeeper {
         if (state.jumped || !started_) {
             place(state);
         } else {
-            // As at a change of speed, a change of how late the picture is
-            // seen (the first present learnt) is a jump nobody hears.
-            const bool changed = state.rate != lastRate_ ||
-                                 std::abs(state.shownAfter - lastShownAfter_) > kJumpAtChangeSeconds;
+            // As at a change of speed, the first present learnt moves the
+            // picture as seen at once: a jump nobody hears. After it, how
+            // late the picture is seen moves by little at a time, or by a
+            // tenth of a turn that took long before its present, which the
+            // next turns take back: nudged, so that the sound breaks at no
+            // long turn.
+            const bool changed = state.rate != lastRate_ || (lastShownAfter_ == 0 && state.shownAfter > 0);
             keepWith(state, changed ? kJumpAtChangeSeconds : kJumpSeconds);
         }
         lastMicros_ = state.micros;

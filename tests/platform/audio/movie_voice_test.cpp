@@ -1020,19 +1020,30 @@ TEST_F(MovieVoice, ComesBackToItsPictureWhateverThePaceOfTheOutput) {
 // follow leave them 4 to 6 ms to one side) and 40 ms at most, on a device at
 // its rate, SDL's disk driver at its own pace or 6.5 % slow, and a device
 // that falls 60 % behind. Placed for the picture as it was drawn, the sound
-// was heard 17 ms early.
+// was heard 17 ms early. So too through turns that stand still after
+// drawing the movie, each presenting it late once, and modal waits in a
+// frame's update that hold the game's thread while the movie's time runs
+// on; on an output whose clock the nudge follows, the sound keeps on through
+// them without a break (a jump). A turn 60 to 100 ms long once made it jump
+// by a tenth of that (0.8 breaks a second at one such turn every half second).
 TEST_F(MovieVoice, IsHeardWithItsPictureAsThePlayerSeesIt) {
     constexpr int kSeconds = 20;
-    const std::vector<uint8_t> file = movieWith(ClicksAndTone(kSeconds + 2, 0.25, 0.5, 1000), kSeconds + 2);
+    // A tone whose period divides no jump of whole milliseconds.
+    const std::vector<uint8_t> file = movieWith(ClicksAndTone(kSeconds + 2, 0.25, 0.5, 913), kSeconds + 2);
     struct Case {
         const char* name;
         OutputPace output;
+        int standStill = 0;  // the most milliseconds of a turn that stands still, every half second
+        int hold = 0;        // milliseconds of a modal wait every 5 s
     };
     const Case cases[] = {
         {"device at its rate", {1.0, 512, 1, 512, 2048}},
         {"disk driver, 3 % fast", {1.03, 512, 1, 0, 2048, false}},
         {"disk driver, 6.5 % slow", {0.935, 512, 1, 0, 2048, false}},
         {"device 60 % slow", {0.4, 512, 1, 512, 2048, false}},
+        {"turns of 60 to 100 ms, device at its rate", {1.0, 512, 1, 512, 2048}, 100},
+        {"turns of 60 to 100 ms, device 1 % fast", {1.01, 512, 1, 512, 2048}, 100},
+        {"modal waits of 2 s, device at its rate", {1.0, 512, 1, 512, 2048}, 0, 2000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1041,7 +1052,14 @@ TEST_F(MovieVoice, IsHeardWithItsPictureAsThePlayerSeesIt) {
         run.ShowOnScreen();
         run.Run(1000);
         run.Play();
-        run.Run(kSeconds * 1000);
+        std::mt19937 random(9);
+        for (int at = 0; at < kSeconds * 1000; at += 500) {
+            if (c.standStill > 0)
+                run.StandStill(
+                    std::uniform_int_distribution<int>(c.standStill * 3 / 5, c.standStill)(random));
+            if (c.hold > 0 && at % 5000 == 2500) run.Hold(c.hold);
+            run.Run(500);
+        }
         const auto heard = run.Clicks(0.25, 0.5);
         ASSERT_GE(heard.size(), static_cast<size_t>(kSeconds * 2 * std::min(c.output.pace, 1.0) * 0.8));
         double worst = 0, sum = 0;
@@ -1050,9 +1068,14 @@ TEST_F(MovieVoice, IsHeardWithItsPictureAsThePlayerSeesIt) {
             sum += h.ahead;
         }
         const double mean = sum / static_cast<double>(heard.size());
-        std::printf("%s: the sound %.1f ms ahead of the picture seen on average, at most %.1f ms off\n",
-                    c.name, mean * 1000, worst * 1000);
+        const int breaks = ToneBreaks(run.Mix(), run.FrameAt(2), run.FrameAt(kSeconds));
+        std::printf(
+            "%s: the sound %.1f ms ahead of the picture seen on average, at most %.1f ms off; %d breaks\n",
+            c.name, mean * 1000, worst * 1000, breaks);
         EXPECT_LT(std::abs(mean), 0.008);
         EXPECT_LT(worst, 0.04);
+        if (c.output.clock) {
+            EXPECT_EQ(breaks, 0);
+        }
     }
 }
