@@ -5,6 +5,7 @@
 #include <cmath>
 #include <new>
 
+#include "platform/audio/output_clock.h"
 #include "platform/audio/sound_mixer.h"
 #include "platform/audio/vorbis_start.h"
 #include "platform/files/log.h"
@@ -30,15 +31,6 @@ constexpr double kSmoothingSeconds = 0.2;
 // a change of pitch of some cents, which nobody hears.
 constexpr double kNudgePerSecond = 1.0;
 constexpr double kMostNudge = 0.005;
-// An output whose clock runs fast or slow plays what it takes at its own
-// rate: the voice follows that rate besides, as measured, so that the sound
-// is heard at its own pitch. Real clocks are off by hundredths of a percent,
-// cheap ones by some tenths; an output whose pace is further off than this
-// is no clock that runs so (a driver that sleeps between its takes, a
-// device that falls behind): what it takes is heard at its nominal rate, so
-// the voice follows less of it, and nothing from twice this on. Its sound
-// keeps its own pitch, and its picture by jumps where the nudge falls short.
-constexpr double kFarthestClock = 0.01;
 // Further off than this the nudge would take seconds to bring the sound
 // back, or never (the output stalled or left gaps, which break what is heard
 // anyway, or keeps a pace that the nudge cannot follow): it goes to its
@@ -85,14 +77,13 @@ constexpr double kStalledSeconds = 0.01;
 // silent as long as any movie plays; nearer, its frames count exactly.
 constexpr double kFarthestFrame = 1e15;
 
-// The rate at which the output plays what it takes, as far as the pitch of
-// the sound follows it: its pace while that is a clock's, nominal once it
-// is plainly none, and in between no jump.
+// An output whose clock runs fast or slow plays what it takes at its own
+// rate: the voice follows that rate besides, so that the sound is heard at
+// its own pitch. One whose pace is no clock's plays what it takes at its
+// nominal rate: its sound keeps its own pitch there, and its picture by
+// jumps where the nudge falls short.
 double heardRate() {
-    const double off = Mixer_OutputRate() / Mixer_Rate() - 1;
-    const double followed = std::clamp(off, -kFarthestClock, kFarthestClock) *
-                            std::clamp(2 - std::abs(off) / kFarthestClock, 0.0, 1.0);
-    return Mixer_Rate() * (1 + followed);
+    return Output_HeardRate(Mixer_OutputRate(), Mixer_Rate());
 }
 
 // Mov_SetVolume's 0 to 10000 is hundredths of a decibel above -100 dB, as

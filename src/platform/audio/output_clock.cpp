@@ -50,6 +50,12 @@ constexpr double kRelearntOff = 0.1;
 // ones by some tenths: the rate starts out as uncertain as this, and never
 // grows more uncertain.
 constexpr double kMostOff = 0.02;
+// Real clocks are off by hundredths of a percent, cheap ones by some tenths:
+// an output whose pace is further off its rate than this is no clock that
+// runs so, and plays what it takes at its nominal rate. Up to this, it plays
+// at its pace; from twice this on, at its nominal rate; in between, at a
+// rate between the two.
+constexpr double kFarthestClock = 0.01;
 // But an output may keep a pace far from its clock's: a driver that sleeps
 // between its takes longer or shorter than it plays (SDL's disk driver
 // writes 2 to 5 % fast, or 5 to 8 % slow told to sleep a millisecond
@@ -159,7 +165,14 @@ void OutputClock::NoteTaken(int64_t frame, int64_t micros) {
     rateVariance_ = rateVariance - rateGain * covariance;
 }
 
-int64_t DeviceTakes::HeardMicros(int64_t nowMicros, int frames, double nominalRate, double rate) {
+double Output_HeardRate(double pace, double nominalRate) {
+    const double off = pace / nominalRate - 1;
+    const double followed = std::clamp(off, -kFarthestClock, kFarthestClock) *
+                            std::clamp(2 - std::abs(off) / kFarthestClock, 0.0, 1.0);
+    return nominalRate * (1 + followed);
+}
+
+int64_t DeviceTakes::HeardMicros(int64_t nowMicros, int frames, double nominalRate, double pace) {
     int64_t heard = nowMicros + std::llround(frames * 1e6 / nominalRate);
     // Back to back: SDL's disk driver, at twice its rate, still takes a
     // block no sooner than half a block after the one before.
@@ -169,7 +182,7 @@ int64_t DeviceTakes::HeardMicros(int64_t nowMicros, int frames, double nominalRa
     lastTake_ = nowMicros;
     lastHeard_ = heard;
     lastNominal_ = frames * 1e6 / nominalRate;
-    lastLasts_ = frames * 1e6 / rate;
+    lastLasts_ = frames * 1e6 / Output_HeardRate(pace, nominalRate);
     return heard;
 }
 

@@ -60,24 +60,33 @@ class OutputClock {
     int64_t runMicros_ = 0;
 };
 
+// The rate at which an output plays what it takes, from the pace its clock
+// keeps (`pace` frames a second, as learnt): that pace while it is a clock's,
+// the nominal rate once it is plainly none (a driver that sleeps between its
+// takes, a device that falls behind, each playing a take at its nominal
+// rate), and in between no jump.
+double Output_HeardRate(double pace, double nominalRate);
+
 // When the frames that a device takes are heard: once it has played those it
 // took before, about as many (the buffer that SDL says it keeps); and frames
 // it takes right after others (a burst of takes, as a device whose period
-// holds several of SDL's buffers asks for them), once it has played those.
-// Heard as soon as they were taken, a burst's frames would tell the clock a
-// rate far off the device's. Used by the one thread that takes the mix.
+// holds several of SDL's buffers asks for them), once it has played those,
+// at the rate it plays them (Output_HeardRate). Heard as soon as they were
+// taken, a burst's frames would tell the clock a rate far off the device's;
+// heard at a pace that is no clock's, they would hold the clock at that
+// pace. Used by the one thread that takes the mix.
 class DeviceTakes {
   public:
-    // The device takes `frames` now, at `nominalRate`; the output plays
-    // `rate` frames a second, as its clock has learnt.
-    int64_t HeardMicros(int64_t nowMicros, int frames, double nominalRate, double rate);
+    // The device takes `frames` now, at `nominalRate`; the output keeps a
+    // pace of `pace` frames a second, as its clock has learnt.
+    int64_t HeardMicros(int64_t nowMicros, int frames, double nominalRate, double pace);
 
   private:
     bool known_ = false;
     int64_t lastTake_ = 0;
     int64_t lastHeard_ = 0;
     double lastNominal_ = 0;  // how long the last take lasts at the nominal rate, in microseconds
-    double lastLasts_ = 0;    // and at the output's rate
+    double lastLasts_ = 0;    // and at the rate the output plays it
 };
 
 }  // namespace platform

@@ -861,47 +861,63 @@ TEST(OutputClock, FollowsAPaceFarFromItsRateAndItsChanges) {
 // within a millisecond of where the period's first one puts it. Heard as
 // soon as they were taken, a burst's buffers made the rate swing to either
 // bound of what it may be.
+// So too once such a device has fallen behind to 40 % of its rate for two
+// seconds (a machine too busy to run it), or taken 50 % faster (a driver
+// that sleeps too little), and keeps its rate again: the clock learns it
+// anew within three seconds. A burst's buffers were once heard one after
+// another at the pace learnt, however far from a clock's, which held the
+// clock at that pace for good: a frame heard up to 45 ms off after a slow
+// spell, and the movie's sound placed by it.
 TEST(OutputClock, LearnsADeviceThatTakesInBursts) {
     struct Case {
         int buffers;
         double pace;
+        double before = 0;  // the pace of single takes over the first two seconds; 0 none
     };
-    for (const Case c : {Case{2, 1.0}, Case{8, 1.0}, Case{2, 0.99}, Case{8, 1.01}}) {
-        SCOPED_TRACE(testing::Message() << c.buffers << " buffers at a time, pace " << c.pace);
+    for (const Case c : {Case{2, 1.0}, Case{8, 1.0}, Case{2, 0.99}, Case{8, 1.01}, Case{2, 1.0, 0.4},
+                         Case{4, 1.0, 0.4}, Case{8, 1.0, 0.4}, Case{4, 1.0, 1.5}}) {
+        SCOPED_TRACE(testing::Message()
+                     << c.buffers << " buffers at a time, pace " << c.pace << ", before " << c.before);
         HeadlessPlatform platform;
         platform::DeviceTakes takes;
         std::mt19937 random(3);
         std::uniform_real_distribution<double> waver(-0.0003, 0.0003);
         const double rate = 48000 * c.pace, buffer = 512 / 48000.0;
         const int64_t start = 5'000'000;
+        const auto take = [&](double at, int64_t frame) {
+            double learnt = 0;
+            {
+                auto lock = platform::Mixer_Lock();
+                learnt = platform::Mixer_OutputRate();
+            }
+            const int64_t now = start + std::llround(at * 1e6);
+            platform::Mixer_NoteOutputTaken(frame, takes.HeardMicros(now, 512, 48000, learnt));
+        };
         double worstRate = 0, worstFrame = 0;
         int64_t frame = 0;
+        double from = 0;  // the seconds at which the bursts begin
+        for (; c.before > 0 && from < 2; from += 512 / (48000 * c.before), frame += 512)
+            take(from, frame);
         for (double period = 0; period < 20; period += c.buffers * 512 / rate) {
-            const double at = period + waver(random);
-            for (int b = 0; b < c.buffers; ++b, frame += 512) {
-                double learnt = 0;
-                {
-                    auto lock = platform::Mixer_Lock();
-                    learnt = platform::Mixer_OutputRate();
-                }
-                const int64_t now = start + std::llround((at + b * 50e-6) * 1e6);
-                platform::Mixer_NoteOutputTaken(frame, takes.HeardMicros(now, 512, 48000, learnt));
-            }
+            const double at = from + period + waver(random);
+            for (int b = 0; b < c.buffers; ++b, frame += 512)
+                take(at + b * 50e-6, frame);
             if (period < 3) continue;
             auto lock = platform::Mixer_Lock();
             worstRate = std::max(worstRate, std::abs(platform::Mixer_OutputRate() / rate - 1));
             // The period's first buffer is heard a buffer after it is taken.
             const double first = static_cast<double>(frame - 512 * c.buffers);
             for (int b = 0; b < c.buffers; ++b) {
-                const double heard = period + buffer + b * 512 / rate;
+                const double heard = from + period + buffer + b * 512 / rate;
                 const double off =
                     platform::Mixer_OutputFrameAt(start + std::llround(heard * 1e6)) - first - 512 * b;
                 worstFrame = std::max(worstFrame, std::abs(off) / rate);
             }
         }
         std::printf(
-            "%d buffers at a time, pace %.2f: the rate at most %.3f %% off, the frame heard %.2f ms\n",
-            c.buffers, c.pace, worstRate * 100, worstFrame * 1000);
+            "%d buffers at a time, pace %.2f, before %.1f: the rate at most %.3f %% off, the frame heard "
+            "%.2f ms\n",
+            c.buffers, c.pace, c.before, worstRate * 100, worstFrame * 1000);
         EXPECT_LT(worstRate, 0.001);
         EXPECT_LT(worstFrame, 0.001);
     }
