@@ -7,9 +7,12 @@
 // of the whole process per second of movie, and of the mix alone. Where
 // these were written (8 shared cores), a seek took 17 ms to one minute and
 // 34 ms to ten minutes, decoding from the keyframe before; from the start it
-// had taken 2.2 s and 22 s.
+// had taken 2.2 s and 22 s. And the sound against its picture on outputs of
+// paces of their own: how far off its picture the sound is heard, the
+// pitch of its tone, and the processor time.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -19,6 +22,7 @@
 #include "platform/system/sys.h"
 #include "support/cpu_clock.h"
 #include "support/headless_platform.h"
+#include "support/movie_sync.h"
 #include "support/sound_writer.h"
 #include "support/theora_writer.h"
 
@@ -173,6 +177,84 @@ void BM_MoviePlaysOneSecond(benchmark::State& state) {
     Sys_DeleteHandle(movie);
 }
 BENCHMARK(BM_MoviePlaysOneSecond)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// 20 s of a small movie whose sound clicks every half second on the left
+// and holds a 1 kHz tone on the right, on an output of a pace of its own
+// (as tests/support/movie_sync.h models it): the clicks heard furthest off
+// their picture and on average, either way; the tone's pitch furthest off
+// its own, second by second, as the output plays it, and the breaks in it a
+// second (the sound's jumps, where the output's pace is beyond the nudge);
+// the processor time of the process per second of movie.
+void BM_MovieSoundOnAPacedOutput(benchmark::State& state) {
+    struct Output {
+        const char* name;
+        OutputPace pace;
+    };
+    static const Output outputs[] = {
+        {"device at its rate", {1.0, 512, 1, 512, 2048}},
+        {"disk driver 3 % fast", {1.03, 512, 1, 0, 2048, false}},
+        {"disk driver 6.5 % slow", {0.935, 512, 1, 0, 2048, false}},
+        {"device 10 % fast", {1.10, 512, 1, 512, 2048, false}},
+        {"device 10 % slow", {0.90, 512, 1, 512, 2048, false}},
+        {"device that takes 85 ms at once", {1.0, 512, 8, 512, 2048}},
+        {"device 60 % slow", {0.4, 512, 1, 512, 2048, false}},
+        {"device 90 % slow", {0.1, 512, 1, 512, 2048, false}},
+        {"disk driver three times as fast", {3.0, 512, 1, 0, 2048, false}},
+        {"output that stalls 40 ms and catches up in the next 40",
+         {1.0, 512, 1, 512, 2048, false, 0, 0, 80, 40}},
+    };
+    const Output& output = outputs[state.range(0)];
+    state.SetLabel(output.name);
+    static const MovieSoundTrack track = ClicksAndTone(22, 0.25, 0.5, 1000);
+    static const std::vector<uint8_t> file = [] {
+        MovieLayout layout;
+        layout.width = layout.height = 16;
+        layout.frames = 22 * 30;
+        layout.quality = 63;
+        layout.paint = [](int, std::vector<uint32_t>& pixels) {
+            std::fill(pixels.begin(), pixels.end(), 0x808080u);
+        };
+        layout.sound = &track;
+        return MakeMovie(layout);
+    }();
+    HeadlessPlatform platform;
+    double worst = 0, sum = 0, worstPitch = 0, cpu = 0;
+    int clicks = 0, runs = 0, breaks = 0;
+    for (auto _ : state) {
+        const KitHandle movie = load(file);
+        if (movie <= 0) {
+            state.SkipWithError("the movie does not load");
+            return;
+        }
+        PacedOutputRun run(movie, output.pace);
+        run.Run(1000);
+        run.Play();
+        const double c0 = CpuClockSeconds(CLOCK_PROCESS_CPUTIME_ID);
+        run.Run(20000);
+        cpu += CpuClockSeconds(CLOCK_PROCESS_CPUTIME_ID) - c0;
+        for (const HeardClick& h : run.Clicks(0.25, 0.5)) {
+            worst = std::max(worst, std::abs(h.ahead));
+            sum += std::abs(h.ahead);
+            ++clicks;
+        }
+        breaks += ToneBreaks(run.Mix(), run.FrameAt(2), run.FrameAt(20));
+        const double heardRate = output.pace.clock ? output.pace.pace : 1.0;
+        for (int second = 2; second < 20; ++second) {
+            const double hertz = ToneHertz(run.Mix(), run.FrameAt(second), run.FrameAt(second + 1),
+                                           static_cast<size_t>(800 * std::min(output.pace.pace, 1.0)),
+                                           platform::Headless_AudioRate());
+            if (hertz > 0) worstPitch = std::max(worstPitch, std::abs(hertz * heardRate / 1000 - 1));
+        }
+        ++runs;
+        Sys_DeleteHandle(movie);
+    }
+    state.counters["worst_off_ms"] = worst * 1e3;
+    state.counters["mean_off_ms"] = sum * 1e3 / std::max(clicks, 1);
+    state.counters["worst_pitch_pct"] = worstPitch * 100;
+    state.counters["tone_breaks_per_s"] = breaks / (18.0 * std::max(runs, 1));
+    state.counters["process_cpu_ms_per_s"] = cpu * 1e3 / (20.0 * std::max(runs, 1));
+}
+BENCHMARK(BM_MovieSoundOnAPacedOutput)->DenseRange(0, 9)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 

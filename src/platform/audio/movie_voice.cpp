@@ -5,6 +5,7 @@
 #include <cmath>
 #include <new>
 
+#include "platform/audio/output_clock.h"
 #include "platform/audio/sound_mixer.h"
 #include "platform/audio/vorbis_start.h"
 #include "platform/files/log.h"
@@ -27,26 +28,63 @@ constexpr double kHighestFrequency = 400000;
 // negative, in seconds of the game's clock) is smoothed over this long.
 constexpr double kSmoothingSeconds = 0.2;
 // The nudge: a tenth of a percent per millisecond off, up to half a percent,
-// a change of pitch of some cents, which nobody hears. An output whose clock
-// runs fast or slow is followed besides by its own rate, as measured, so
-// that the sound plays at its own pitch as heard.
+// a change of pitch of some cents, which nobody hears.
 constexpr double kNudgePerSecond = 1.0;
 constexpr double kMostNudge = 0.005;
 // Further off than this the nudge would take seconds to bring the sound
-// back (the output stalled or left gaps, which break what is heard anyway):
-// it goes to its place at once.
+// back, or never (the output stalled or left gaps, which break what is heard
+// anyway, or keeps a pace that the nudge cannot follow): it goes to its
+// place at once.
 constexpr double kJumpSeconds = 0.02;
+// Where the output keeps such a pace, a jump goes this part of that past the
+// sound's place, so that it jumps half as often, and never further off.
+constexpr double kPastItsPlace = 0.75;
+//
+// The bound, whatever pace the output keeps and however it stalls. The
+// voice is put in its place as the game looks at the movie and before each
+// slice of the mix that holds it (kMixSlice frames, 10.7 ms at 48 kHz), for
+// the moment the output's clock says the slice's first frame is heard; the
+// clock learns the pace of the output's takes within a few takes, however
+// far it lies from the rate (output_clock.cpp). So a slice starts no further
+// than kJumpSeconds (20 ms) from where its picture will then stand, or is
+// put there, past it by at most kPastItsPlace of that (15 ms) the other way.
+// Within the slice the sound runs on at its own pitch, the rate at which the
+// output plays it. An output that takes more slowly than it plays (a device
+// that falls behind, a driver that sleeps longer) plays each take at that
+// rate and is silent until the next: the sound keeps its picture within the
+// take, and the silence falls between slices, which the ring's depth and
+// the device's takes cut alike. One that takes faster, however fast, plays
+// the slice in less time than it lasts, and drifts from its picture by less
+// than its 10.7 ms. So the sound is heard within 20 + 10.7 = 31 ms of its
+// picture, as the output's takes foretell when they are heard, and is back
+// there by the next slice after whatever moved it: a stall, a change of
+// pace, a change of speed. What nobody can foretell adds to that: what the
+// output held as it stalled is heard late by the stall, a take that comes
+// early or late moves its frames by as much, and a slow output whose takes
+// change size puts the silence after a take inside a slice (up to a take's
+// length times how much more slowly it takes than it plays).
 // What the output holds when the movie's speed changes plays at the old
 // speed, which puts what the mix makes next off its picture by as much at
 // the new one. Further off than this, it goes to its place at once, a jump
 // that the change of pitch covers; a small change of speed, as a slow
 // ramp makes, is nudged.
 constexpr double kJumpAtChangeSeconds = 0.005;
-// An output whose clock has run this far past what it took has stalled.
+// An output whose clock has run this far past what it took has stalled: the
+// clock keeps whatever pace the output keeps, so one that only takes more
+// slowly than its rate stands no further behind it than its takes waver.
 constexpr double kStalledSeconds = 0.01;
 // A sound that starts further than this from its picture (in frames) is
 // silent as long as any movie plays; nearer, its frames count exactly.
 constexpr double kFarthestFrame = 1e15;
+
+// An output whose clock runs fast or slow plays what it takes at its own
+// rate: the voice follows that rate besides, so that the sound is heard at
+// its own pitch. One whose pace is no clock's plays what it takes at its
+// nominal rate: its sound keeps its own pitch there, and its picture by
+// jumps where the nudge falls short.
+double heardRate() {
+    return Output_HeardRate(Mixer_OutputRate(), Mixer_Rate());
+}
 
 // Mov_SetVolume's 0 to 10000 is hundredths of a decibel above -100 dB, as
 // the volumes of sounds are counted: 10000 the sound as it is, 0 silence.
@@ -54,11 +92,12 @@ float gainOf(int volume) {
     return Mixer_HundredthsToGain(std::clamp(volume, 0, 10000) - 10000);
 }
 
-class MovieVoice final : public MovieSound {
+class MovieVoice final : public MovieSound, VoiceKeeper {
   public:
     // The sound's first frame stands `start` data frames into the movie (before it when negative).
     MovieVoice(std::shared_ptr<const SoundData> data, double start) : voice_(std::move(data)), start_(start) {
         voice_.movie = true;
+        voice_.keeper = this;
     }
     ~MovieVoice() override {
         if (!voice_.listed.load(std::memory_order_acquire)) return;
@@ -94,15 +133,33 @@ class MovieVoice final : public MovieSound {
         if (state.jumped || !started_) {
             place(state);
         } else {
-            keepWith(state, state.rate != lastRate_ ? kJumpAtChangeSeconds : kJumpSeconds);
+            // As at a change of speed, the first present learnt moves the
+            // picture as seen at once: a jump nobody hears. After it, how
+            // late the picture is seen moves by little at a time, or by a
+            // tenth of a turn that took long before its present, which the
+            // next turns take back: nudged, so that the sound breaks at no
+            // long turn.
+            const bool changed = state.rate != lastRate_ || (lastShownAfter_ == 0 && state.shownAfter > 0);
+            keepWith(state, changed ? kJumpAtChangeSeconds : kJumpSeconds);
         }
         lastMicros_ = state.micros;
         lastRate_ = state.rate;
+        lastShownAfter_ = state.shownAfter;
+        followed_ = state;
         if (v.decoder->failed) return;
         v.looping = false;
         v.playing = true;
         Mixer_Attach(v);
         started_ = true;
+    }
+
+    // Between two looks of the game at the movie, an output that takes fast
+    // or slowly has the mix make far more or less sound than the picture
+    // moves on by, and in lumps of its takes: each slice is put where its
+    // picture will stand when it is heard, as the picture stood at the last
+    // look (caller holds the lock).
+    void BeforeSlice(SoundVoice&) override {
+        if (started_) keepWith(followed_, kJumpSeconds);
     }
 
   private:
@@ -119,19 +176,20 @@ class MovieVoice final : public MovieSound {
                Mixer_OutputRate();
     }
 
-    // The data frame that the mix should make next: where the picture will
-    // stand when it is heard.
+    // The data frame that the mix should make next: where the picture seen
+    // when it is heard stood, the picture being seen a while after its time.
     double frameDue(const MovieSoundState& state, double lead) const {
-        return frameAt(state.position + std::max(lead, 0.0) * 1000.0 * state.rate);
+        return frameAt(state.position + (std::max(lead, 0.0) - state.shownAfter) * 1000.0 * state.rate);
     }
 
-    // Puts the sound where its picture is due (caller holds the lock).
-    void place(const MovieSoundState& state) {
+    // Puts the sound where its picture is due, or `ahead` seconds ahead of
+    // it (behind when negative; caller holds the lock).
+    void place(const MovieSoundState& state, double ahead = 0) {
         SoundVoice& v = voice_;
-        const double due = frameDue(state, leadSeconds(state));
+        const double due = frameDue(state, leadSeconds(state)) + ahead * v.data->sourceRate * state.rate;
         Mixer_SeekVoice(
             v, std::llround(std::clamp(due, -kFarthestFrame, static_cast<double>(v.data->dataFrames))));
-        v.tune = Mixer_Rate() / Mixer_OutputRate();
+        v.tune = Mixer_Rate() / heardRate();
         smoothedAhead_ = 0;
     }
 
@@ -145,14 +203,20 @@ class MovieVoice final : public MovieSound {
         if (lead < -kStalledSeconds) return;
         const double ahead = (v.mixedData - frameDue(state, lead)) / (v.data->sourceRate * state.rate);
         if (std::abs(ahead) > jumpBeyond) {
-            place(state);
+            // A sound that drifted so far with the nudge at its most against
+            // it keeps drifting, on an output whose pace the nudge cannot
+            // follow: it goes past its place the other way, and drifts back
+            // across its picture before it must jump again.
+            const bool drifting = std::abs(smoothedAhead_) * kNudgePerSecond >= kMostNudge &&
+                                  (smoothedAhead_ > 0) == (ahead > 0);
+            place(state, drifting ? -std::copysign(kPastItsPlace * jumpBeyond, ahead) : 0.0);
             return;
         }
         const double seconds =
             std::clamp(static_cast<double>(state.micros - lastMicros_) / 1e6, 0.0, kSmoothingSeconds);
         smoothedAhead_ += (ahead - smoothedAhead_) * seconds / kSmoothingSeconds;
         const double nudge = std::clamp(kNudgePerSecond * smoothedAhead_, -kMostNudge, kMostNudge);
-        v.tune = (1.0 - nudge) * Mixer_Rate() / Mixer_OutputRate();
+        v.tune = (1.0 - nudge) * Mixer_Rate() / heardRate();
     }
 
     SoundVoice voice_;
@@ -160,7 +224,9 @@ class MovieVoice final : public MovieSound {
     bool started_ = false;      // the movie played with its sound since the sound last stopped
     int64_t lastMicros_ = 0;    // the platform clock when the sound last followed
     double lastRate_ = 1.0;     // the movie's speed then
+    double lastShownAfter_ = 0;  // and how late its picture was seen
     double smoothedAhead_ = 0;  // seconds
+    MovieSoundState followed_;  // as the sound last followed it
 };
 
 int64_t room() {

@@ -36,10 +36,43 @@ constexpr double kTakeWaverSeconds = 0.0015;
 // second or two, little enough that a take's wavering moves the rate by
 // hundredths of a percent.
 constexpr double kRateWander = 7e-4;
+// Takes that stand on one side of the clock on average over this long, by
+// more than its wavering averages to, say that the rate has changed (an
+// output whose pace changed, a clock learnt while the output kept another):
+// the frame heard starts afresh there, and the rate is set to the pace the
+// takes kept since the frame heard last started afresh (they had no gap),
+// and learnt on from the takes after it, as uncertain as this. It follows a
+// change of a fifth within a few tenths of a second, where it took seconds.
+constexpr double kDriftSeconds = 0.1;
+constexpr double kLostRateSeconds = 0.002;
+constexpr double kRelearntOff = 0.1;
 // Real devices' clocks are off their rates by hundredths of a percent, cheap
-// ones by some tenths; one that seems off by more is taken for this much.
-// It is also as uncertain as the rate ever is.
+// ones by some tenths: the rate starts out as uncertain as this, and never
+// grows more uncertain.
 constexpr double kMostOff = 0.02;
+// Real clocks are off by hundredths of a percent, cheap ones by some tenths:
+// an output whose pace is further off its rate than this is no clock that
+// runs so, and plays what it takes at its nominal rate. Up to this, it plays
+// at its pace; from twice this on, at its nominal rate; in between, at a
+// rate between the two.
+constexpr double kFarthestClock = 0.01;
+// But an output may keep a pace far from its clock's: a driver that sleeps
+// between its takes longer or shorter than it plays (SDL's disk driver
+// writes 2 to 5 % fast, or 5 to 8 % slow told to sleep a millisecond
+// longer), a device that falls behind by any part of its rate, or one that
+// takes faster. Where its frames are heard follows from that pace, so the
+// rate is learnt as far as it lies, up to a hundred times either way. A
+// pace far from the rate makes every take fall off the clock by as much,
+// each read as a gap or a stall: takes in a row that start the frame heard
+// afresh, over kPaceSeconds and after kPaceTakes of them, set the rate to
+// the pace the takes kept since the first of them, learnt on from there as
+// uncertain as kRelearntOff. A gap or a stall alone, or a few whose takes
+// waver widely (an output pulled in lumps as its caller's frames take their
+// time), is followed by takes that keep the rate, and changes nothing: a
+// pace measured over fewer or shorter takes would be far off.
+constexpr double kFarthestPace = 100;
+constexpr double kPaceSeconds = 0.1;
+constexpr int kPaceTakes = 2;
 
 double square(double x) {
     return x * x;
@@ -58,9 +91,30 @@ void OutputClock::Reset(double nominalRate) {
 void OutputClock::restart(int64_t frame, int64_t micros) {
     frame_ = static_cast<double>(frame);
     micros_ = micros;
+    restartFrame_ = frame;
+    restartMicros_ = micros;
     frameVariance_ = takeVariance_;
     covariance_ = 0;
     lastOff_ = 0;
+    drift_ = 0;
+}
+
+double OutputClock::paceSince(int64_t fromFrame, int64_t fromMicros, int64_t frame, int64_t micros) const {
+    return std::clamp(static_cast<double>(frame - fromFrame) / static_cast<double>(micros - fromMicros) * 1e6,
+                      nominal_ / kFarthestPace, nominal_ * kFarthestPace);
+}
+
+void OutputClock::restartAgain(int64_t frame, int64_t micros) {
+    if (!offRun_) {
+        offRun_ = true;
+        runTakes_ = 0;
+        runFrame_ = frame;
+        runMicros_ = micros;
+    } else if (++runTakes_ >= kPaceTakes && micros - runMicros_ >= kPaceSeconds * 1e6 && frame > runFrame_) {
+        rate_ = paceSince(runFrame_, runMicros_, frame, micros);
+        rateVariance_ = std::max(rateVariance_, square(kRelearntOff * rate_));
+    }
+    restart(frame, micros);
 }
 
 void OutputClock::NoteTaken(int64_t frame, int64_t micros) {
@@ -69,13 +123,24 @@ void OutputClock::NoteTaken(int64_t frame, int64_t micros) {
         restart(frame, micros);
         return;
     }
+    if (std::abs(drift_) > kLostRateSeconds) {
+        // The takes since the clock last started afresh had no gap: over
+        // some takes, their pace is the output's.
+        if (micros - restartMicros_ >= kPaceSeconds * 1e6 && frame > restartFrame_)
+            rate_ = paceSince(restartFrame_, restartMicros_, frame, micros);
+        rateVariance_ = std::max(rateVariance_, square(kRelearntOff * rate_));
+        restartAgain(frame, micros);
+        return;
+    }
     // Where the clock puts the take, and how sure it is of that.
     const double seconds = static_cast<double>(micros - micros_) / 1e6;
     const double step = std::max(seconds, 0.0);
     const double expected = frame_ + rate_ * step;
     const double frameVariance = frameVariance_ + 2 * step * covariance_ + step * step * rateVariance_;
     const double covariance = covariance_ + step * rateVariance_;
-    const double rateVariance = std::min(rateVariance_ + wanderVariance_ * step, mostRateVariance_);
+    // Wandering makes the rate no more uncertain than a device's clock can be off.
+    const double rateVariance =
+        std::min(rateVariance_ + wanderVariance_ * step, std::max(mostRateVariance_, rateVariance_));
     const double off = static_cast<double>(frame) - expected;
     const double offSeconds = off / nominal_;
     waver_ *= std::exp(-step / kWaverSeconds);
@@ -83,19 +148,42 @@ void OutputClock::NoteTaken(int64_t frame, int64_t micros) {
     lastOff_ = offSeconds;
     if (seconds <= 0 || std::abs(offSeconds) > kStallSeconds || gap) {
         rateVariance_ = rateVariance;
-        restart(frame, micros);
+        restartAgain(frame, micros);
         return;
     }
+    offRun_ = false;
     waver_ = std::max(waver_, offSeconds);
+    drift_ += (offSeconds - drift_) * std::min(step / kDriftSeconds, 1.0);
     const double offVariance = frameVariance + takeVariance_;
     const double frameGain = frameVariance / offVariance;
     const double rateGain = covariance / offVariance;
     frame_ = expected + frameGain * off;
     micros_ = micros;
-    rate_ = std::clamp(rate_ + rateGain * off, nominal_ * (1 - kMostOff), nominal_ * (1 + kMostOff));
+    rate_ = std::clamp(rate_ + rateGain * off, nominal_ / kFarthestPace, nominal_ * kFarthestPace);
     frameVariance_ = (1 - frameGain) * frameVariance;
     covariance_ = (1 - frameGain) * covariance;
     rateVariance_ = rateVariance - rateGain * covariance;
+}
+
+double Output_HeardRate(double pace, double nominalRate) {
+    const double off = pace / nominalRate - 1;
+    const double followed = std::clamp(off, -kFarthestClock, kFarthestClock) *
+                            std::clamp(2 - std::abs(off) / kFarthestClock, 0.0, 1.0);
+    return nominalRate * (1 + followed);
+}
+
+int64_t DeviceTakes::HeardMicros(int64_t nowMicros, int frames, double nominalRate, double pace) {
+    int64_t heard = nowMicros + std::llround(frames * 1e6 / nominalRate);
+    // Back to back: SDL's disk driver, at twice its rate, still takes a
+    // block no sooner than half a block after the one before.
+    if (known_ && static_cast<double>(nowMicros - lastTake_) < lastNominal_ / 4)
+        heard = std::max<int64_t>(heard, lastHeard_ + std::llround(lastLasts_));
+    known_ = true;
+    lastTake_ = nowMicros;
+    lastHeard_ = heard;
+    lastNominal_ = frames * 1e6 / nominalRate;
+    lastLasts_ = frames * 1e6 / Output_HeardRate(pace, nominalRate);
+    return heard;
 }
 
 }  // namespace platform

@@ -59,6 +59,7 @@ MixerState& mixer() {
 struct SharedOutputClock {
     // Written by the thread that takes the mix alone.
     OutputClock learnt;
+    DeviceTakes takes;
     // What it publishes to the game's thread: a sequence count, odd while
     // it writes.
     std::atomic<uint64_t> sequence{0};
@@ -467,6 +468,7 @@ void Mixer_Render(float* stereo, int frames) {
         for (size_t i = 0; i < m.voices.size(); ++i) {
             SoundVoice* v = m.voices[i];
             if (v->mixedSlice == slice) continue;
+            if (v->keeper && v->playing.load(std::memory_order_relaxed)) v->keeper->BeforeSlice(*v);
             v->mixedSlice = slice;
             if (v->playing.load(std::memory_order_relaxed)) renderVoice(*v, mix, n, m.rate);
             if (m.waiting.load(std::memory_order_acquire) == 0) continue;
@@ -504,9 +506,10 @@ void Mixer_SetExtraSource(MixerExtraSource source) {
 void Mixer_ReadOutput(float* stereo, int frames) {
     OutputRing& r = ring();
     const uint64_t rd = r.read.load(std::memory_order_relaxed);
-    // The frames the device takes now play once it has played those it
-    // took before, about as many.
-    const int64_t heard = Clock_Microseconds() + int64_t{frames} * 1000000 / mixer().rate;
+    SharedOutputClock& c = outputClock();
+    const double nominal = mixer().rate;
+    const int64_t heard = c.takes.HeardMicros(Clock_Microseconds(), frames, nominal,
+                                              c.learnt.Known() ? c.learnt.Rate() : nominal);
     Mixer_NoteOutputTaken(r.firstFrame.load(std::memory_order_relaxed) + static_cast<int64_t>(rd), heard);
     const uint64_t available = r.written.load(std::memory_order_acquire) - rd;
     const int n = static_cast<int>(std::min<uint64_t>(available, static_cast<uint64_t>(frames)));
@@ -536,6 +539,7 @@ void Sound_Start() {
     // Until the new output takes frames, its clock is unknown.
     outputClock().taken.store(false, std::memory_order_release);
     outputClock().learnt = OutputClock();
+    outputClock().takes = DeviceTakes();
     MovieVoice_Connect(open);
     if (ActiveBackend() == BackendKind::Sdl && open) {
         // A ring or a feeder that cannot be made leaves the game without

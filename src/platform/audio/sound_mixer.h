@@ -66,6 +66,19 @@ constexpr int kMixSlice = 512;
 // from 1/200 to 9: 100 KB to 225 KB).
 constexpr int64_t kConverterHeldBytes = int64_t{512} << 10;
 
+struct SoundVoice;
+
+// What keeps a voice in its place as the mix is made: told before each slice
+// that mixes the voice, while the mixer's lock is held, so that it may seek
+// the voice or tune it (a movie's sound, which keeps with its picture).
+class VoiceKeeper {
+  public:
+    virtual void BeforeSlice(SoundVoice& voice) = 0;
+
+  protected:
+    ~VoiceKeeper() = default;
+};
+
 struct SoundVoice {
     std::shared_ptr<const SoundData> data;
     // What this voice holds of its own beside the sound it shares: its mix
@@ -76,6 +89,7 @@ struct SoundVoice {
     bool duplicate = false;  // made by Snd_Duplicate: counts among the live duplicates
     // A movie's sound: no sound handle holds it, so letting go of every sound leaves it playing.
     bool movie = false;
+    VoiceKeeper* keeper = nullptr;
     std::unique_ptr<SoundDecoder> decoder;  // streamed sounds only
     std::vector<float> chunk;               // streamed: decoded frames not yet mixed
     int64_t chunkFrames = 0;

@@ -103,11 +103,13 @@ bool ReadImageFile(const char* path, CountedBytes* out);
 // What the drawing asks of images/, which stands above it and hands these
 // down as the platform starts (Images_Start): decoding an image file's bytes
 // into premultiplied pixels (false for damaged, truncated or unknown data,
-// or an image too large), and bringing a movie's pixels up to its play
-// position before they are read.
+// or an image too large), bringing a movie's pixels up to its play position
+// before they are read, and telling the movies that the screen they were
+// drawn into has been presented.
 struct ImageOps {
     bool (*decode)(const uint8_t* data, size_t size, PixelBuffer* out) = nullptr;
     void (*refreshMovie)(MoviePlayer& movie) = nullptr;
+    void (*presented)() = nullptr;
 };
 void HandImageOps(const ImageOps& ops);
 const ImageOps& HandedImageOps();

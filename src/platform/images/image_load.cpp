@@ -66,8 +66,10 @@ bool DecodeImage(const uint8_t* data, size_t size, PixelBuffer* out) {
 namespace platform {
 
 void Images_Start() {
-    gfx::HandImageOps(
-        {.decode = gfx::DecodeImage, .refreshMovie = [](MoviePlayer& movie) { MoviePlayer_Refresh(movie); }});
+    Movie_ForgetPresents();
+    gfx::HandImageOps({.decode = gfx::DecodeImage,
+                       .refreshMovie = [](MoviePlayer& movie) { MoviePlayer_Read(movie); },
+                       .presented = Movie_NotePresented});
 }
 
 }  // namespace platform

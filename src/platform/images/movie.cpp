@@ -17,6 +17,17 @@ namespace {
 
 const MovieSoundMaker* g_soundMaker = nullptr;
 
+// How long after a movie's pixels are read for drawing the screen is
+// presented, in seconds (-1 before any present followed a read), and when
+// the last read since the last present took the movie's time (-1 none).
+// Each present weighs this much in it: a frame loop's presents come a steady
+// while after its drawing, and one that comes late (a turn that took long)
+// moves the sound little. A present later than kLatestPresent stands for that.
+double g_shownAfter = -1;
+int64_t g_readMicros = -1;
+constexpr double kPresentWeight = 0.125;
+constexpr double kLatestPresent = 0.1;
+
 double durationOf(const MoviePlayer& m) {
     return static_cast<double>(m.decoder.totalFrames) * Movie_FrameMicroseconds(m.decoder) / 1000.0;
 }
@@ -50,6 +61,7 @@ void followSound(MoviePlayer& m) {
     state.rate = m.rate;
     state.position = m.position;
     state.micros = m.clockMicros;
+    state.shownAfter = std::max(g_shownAfter, 0.0);
     state.volume = m.volume;
     state.jumped = m.soundJumped;
     m.soundJumped = false;
@@ -82,6 +94,24 @@ void MoviePlayer_Refresh(MoviePlayer& m, bool follow) {
     gfx::PixelBuffer& b = *m.pixels;
     Movie_CopyFrame(m.decoder, b.pixels.data(), b.width, b.height);
     m.shownFrame = frame;
+}
+
+void MoviePlayer_Read(MoviePlayer& movie) {
+    MoviePlayer_Refresh(movie);
+    g_readMicros = movie.clockMicros;
+}
+
+void Movie_NotePresented() {
+    if (g_readMicros < 0) return;
+    const double after = std::clamp(static_cast<double>(platform::Clock_Microseconds() - g_readMicros) / 1e6,
+                                    0.0, kLatestPresent);
+    g_shownAfter = g_shownAfter < 0 ? after : g_shownAfter + (after - g_shownAfter) * kPresentWeight;
+    g_readMicros = -1;
+}
+
+void Movie_ForgetPresents() {
+    g_shownAfter = -1;
+    g_readMicros = -1;
 }
 
 namespace {

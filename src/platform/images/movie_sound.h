@@ -15,6 +15,8 @@ struct MovieSoundState {
     double rate = 1.0;
     double position = 0.0;  // milliseconds
     int64_t micros = 0;     // the platform clock at which the movie stands there
+    // How long after a time of the movie its picture is seen, in seconds.
+    double shownAfter = 0;
     int volume = 10000;     // Mov_SetVolume's
     // The position was set (a seek, or a play that starts again): the sound
     // goes there at once rather than being nudged toward it.

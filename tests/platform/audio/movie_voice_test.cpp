@@ -2,7 +2,8 @@
 // layouts, written by the test, played on the virtual clock while the test
 // pulls the mix of the same time, as the output would; and the sound against
 // its picture, heard as clicks at known times of the movie, with an output
-// whose clock runs at the game's or 1 % off it, or that starves; and the
+// whose clock runs at the game's or 1 % off it, that starves, or that keeps
+// a pace of its own, and with the picture as the player sees it; and the
 // output's clock as it is learnt.
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio/output_clock.h"
 #include "platform/audio/snd.h"
 #include "platform/audio/sound_mixer.h"
 #include "platform/backend/backend.h"
@@ -23,6 +25,7 @@
 #include "platform/system/sys.h"
 #include "support/fixture_files.h"
 #include "support/headless_platform.h"
+#include "support/movie_sync.h"
 #include "support/sound_writer.h"
 #include "support/theora_writer.h"
 
@@ -112,48 +115,6 @@ class MovieVoice : public ::testing::Test {
     HeadlessPlatform platform_;
     KitHandle movie_ = -1;
 };
-
-// A click (one loud sample) every `spacing` seconds from `first` on, in silence.
-std::vector<float> clicks(int rate, double seconds, double first, double spacing) {
-    std::vector<float> out(static_cast<size_t>(rate * seconds));
-    for (double at = first; at < seconds; at += spacing)
-        out[static_cast<size_t>(std::llround(at * rate))] = 0.9f;
-    return out;
-}
-
-// A stereo sound of clicks on the left, as `clicks` puts them, and a tone
-// on the right.
-MovieSoundTrack clicksAndTone(double seconds, double first, double spacing, double hertz) {
-    MovieSoundTrack track;
-    track.rate = 44100;
-    track.channels = 2;
-    const std::vector<float> left = clicks(44100, seconds, first, spacing);
-    const std::vector<float> right = tones(44100, {1}, seconds, hertz);
-    for (size_t i = 0; i < left.size(); ++i) {
-        track.samples.push_back(left[i]);
-        track.samples.push_back(right[i]);
-    }
-    return track;
-}
-
-// The frequency of the tone on the right of a stereo mix between two
-// frames, at the output's rate: from the median of its periods, so that a
-// jump of the sound counts for one period. 0 when it holds fewer than
-// `fewest` periods.
-double toneHertz(const std::vector<float>& mix, int64_t from, int64_t to, size_t fewest) {
-    std::vector<double> periods;
-    double lastRise = -1;
-    for (int64_t i = from; i + 1 < to; ++i) {
-        const float a = mix[static_cast<size_t>(2 * i + 1)], b = mix[static_cast<size_t>(2 * i + 3)];
-        if (a >= 0 || b < 0) continue;
-        const double rise = static_cast<double>(i) + a / (a - b);
-        if (lastRise >= 0) periods.push_back(rise - lastRise);
-        lastRise = rise;
-    }
-    if (periods.size() < fewest) return 0;
-    std::nth_element(periods.begin(), periods.begin() + periods.size() / 2, periods.end());
-    return platform::Headless_AudioRate() / periods[periods.size() / 2];
-}
 
 // A stretch of a movie's play at a speed.
 struct SpeedStretch {
@@ -257,30 +218,12 @@ class MovieClockRun {
         return steps_.empty() ? 0 : steps_.back().position;
     }
 
-    // Each click heard: when, in seconds of the run, and how far ahead of
-    // its picture, in seconds (behind when negative), for clicks at
-    // `first` + k × `spacing` of the movie's time.
-    struct Heard {
-        double at;
-        double ahead;
-    };
-    std::vector<Heard> Clicks(double first, double spacing) const {
-        std::vector<Heard> heard;
-        const auto frames = static_cast<size_t>(taken_);
-        const auto level = [&](size_t i) { return std::abs(mix_[2 * i]); };
-        const size_t window = static_cast<size_t>(platform::Headless_AudioRate() / 50);
-        for (size_t i = 1; i + 1 < frames; ++i) {
-            if (level(i) < 0.25f) continue;
-            // The loudest sample within 20 ms either side is the click.
-            bool loudest = true;
-            for (size_t j = i > window ? i - window : 0; j < std::min(frames, i + window) && loudest; ++j)
-                loudest = j == i || (j < i ? level(j) < level(i) : level(j) <= level(i));
-            if (!loudest) continue;
-            // Between samples: where a parabola through the three tops.
-            const double a = level(i - 1), b = level(i), c = level(i + 1);
-            const double bend = a - 2 * b + c;
-            const double peak = static_cast<double>(i) + (bend < 0 ? 0.5 * (a - c) / bend : 0.0);
-            const double at = HeardAt(peak);
+    // Each click heard, for clicks at `first` + k × `spacing` of the movie's time.
+    std::vector<HeardClick> Clicks(double first, double spacing) const {
+        std::vector<HeardClick> heard;
+        for (const double frame : ClickFrames(mix_, platform::Headless_AudioRate())) {
+            if (frame >= static_cast<double>(taken_)) break;
+            const double at = HeardAt(frame);
             const double k = std::round((PictureTime(at) - first) / spacing);
             const double picture = PictureAt(first + k * spacing);
             if (picture >= 0) heard.push_back({at, picture - at});
@@ -516,7 +459,7 @@ TEST_F(MovieVoice, StartsWhereTheGranulePositionsPutIt) {
         MovieSoundTrack track;
         track.rate = 44100;
         track.channels = 1;
-        track.samples = clicks(44100, 3.5, 0.25, 1.0);
+        track.samples = ClickTrack(44100, 3.5, 0.25, 1.0);
         track.startSeconds = c.soundStart;
         Load(movieWith(track, 4.0, c.firstFrame));
         MovieClockRun run(movie_, 1.0);
@@ -555,7 +498,7 @@ TEST_F(MovieVoice, StaysWithItsPictureAcrossChangesOfSpeed) {
         MovieSoundTrack track;
         track.rate = rate;
         track.channels = 1;
-        track.samples = clicks(rate, 8.0, 0.125, 0.25);
+        track.samples = ClickTrack(rate, 8.0, 0.125, 0.25);
         Load(movieWith(track, 8.0));
         MovieClockRun run(movie_, 1.0);
         run.PlayAtSpeeds(stretches);
@@ -599,7 +542,7 @@ TEST_F(MovieVoice, IsWithItsPictureOnceWhatTheOutputHeldAtAChangeOfSpeedHasPlaye
     MovieSoundTrack track;
     track.rate = 44100;
     track.channels = 1;
-    track.samples = clicks(44100, 13.0, 0.125, 0.25);
+    track.samples = ClickTrack(44100, 13.0, 0.125, 0.25);
     Load(movieWith(track, 13.0));
     MovieClockRun run(movie_, 1.0, 2560);
     // The output has played for a while when the movie starts, as it has in a game.
@@ -640,7 +583,7 @@ TEST_F(MovieVoice, KeepsItsPitchAtAChangeOfSpeed) {
     constexpr double kToneHertz = 1000;
     const std::vector<SpeedStretch> stretches = {{1, 1000}, {2, 1000},   {1, 1000}, {1.05, 1000},
                                                  {1, 1000}, {0.5, 1500}, {1, 1000}};
-    Load(movieWith(clicksAndTone(9.0, 0.125, 0.25, kToneHertz), 9.0));
+    Load(movieWith(ClicksAndTone(9.0, 0.125, 0.25, kToneHertz), 9.0));
     MovieClockRun run(movie_, 1.0, 2560);
     run.Run(1000);
     std::vector<double> changes = run.PlayAtSpeeds(stretches);
@@ -649,8 +592,8 @@ TEST_F(MovieVoice, KeepsItsPitchAtAChangeOfSpeed) {
     double worstPitch = 0;
     for (size_t i = 0; i + 1 < changes.size(); ++i) {
         const double speed = stretches[i + 1].speed;
-        const double hertz =
-            toneHertz(run.Mix(), run.FrameAt(changes[i] + 0.1), run.FrameAt(changes[i + 1]), 300);
+        const double hertz = ToneHertz(run.Mix(), run.FrameAt(changes[i] + 0.1), run.FrameAt(changes[i + 1]),
+                                       300, platform::Headless_AudioRate());
         ASSERT_GT(hertz, 0) << speed;
         const double pitch = hertz / (kToneHertz * speed) - 1;
         worstPitch = std::max(worstPitch, std::abs(pitch));
@@ -678,7 +621,7 @@ TEST_F(MovieVoice, KeepsWithItsPictureOnAnOutputOfAnotherClock) {
     MovieSoundTrack track;
     track.rate = 44100;
     track.channels = 1;
-    track.samples = clicks(44100, 62.0, 0.5, 1.0);
+    track.samples = ClickTrack(44100, 62.0, 0.5, 1.0);
     const std::vector<uint8_t> file = movieWith(track, 62.0);
     struct Case {
         const char* name;
@@ -780,7 +723,7 @@ TEST_F(MovieVoice, AMovieWhoseSoundFailsAsItPlaysPlaysOnWithoutIt) {
 TEST_F(MovieVoice, KeepsItsPitchAndPlaceOnAStarvedOutput) {
     constexpr double kToneHertz = 1000;
     constexpr int kSeconds = 20;
-    const MovieSoundTrack track = clicksAndTone(kSeconds + 2, 0.125, 0.25, kToneHertz);
+    const MovieSoundTrack track = ClicksAndTone(kSeconds + 2, 0.125, 0.25, kToneHertz);
     const std::vector<uint8_t> file = movieWith(track, kSeconds + 2);
     struct Case {
         const char* name;
@@ -811,8 +754,8 @@ TEST_F(MovieVoice, KeepsItsPitchAndPlaceOnAStarvedOutput) {
         // The tone's pitch each second.
         double worstPitch = 0;
         for (int second = 1; second < kSeconds; ++second) {
-            const double hertz =
-                toneHertz(run.Mix(), run.FrameAt(second + 1.0), run.FrameAt(second + 2.0), 850);
+            const double hertz = ToneHertz(run.Mix(), run.FrameAt(second + 1.0), run.FrameAt(second + 2.0),
+                                           850, platform::Headless_AudioRate());
             ASSERT_GT(hertz, 0) << second;
             worstPitch = std::max(worstPitch, std::abs(hertz / kToneHertz - 1));
         }
@@ -860,5 +803,295 @@ TEST(OutputClock, TakesNoGapForASlowClock) {
                     c.rate, c.every, worstRate * 100, worstFrame * 1000);
         EXPECT_LT(worstRate, 0.0025);
         EXPECT_LT(worstFrame, 0.002);
+    }
+}
+
+// Takes of 512 frames whose times waver by a millisecond either way, from an
+// output whose pace is far from its rate and changes at once: 10 % fast,
+// then 10 % slow, then 6.5 % slow (SDL's disk driver that sleeps a
+// millisecond more than each block lasts), then 60 % and 90 % slow (a device
+// that falls behind), three times as fast, and back at its rate. From 0.3 s
+// (or six takes) after each change the frame heard is learnt within 1.5 ms,
+// and from a second (or twenty takes) after it the pace within a tenth of a
+// percent; right after the change, the frame heard within
+// 12 ms, or two takes' spacing where that is longer. Held within 2 % of its
+// rate, the clock once stood 15 to 30 ms off for good; held within a half,
+// it read every take of an output 40 % slow or more as a gap, and ran on
+// past what the output took.
+TEST(OutputClock, FollowsAPaceFarFromItsRateAndItsChanges) {
+    HeadlessPlatform platform;
+    const double paces[] = {1.10, 0.90, 0.935, 0.4, 0.1, 3.0, 1.0};
+    const int64_t start = 5'000'000;
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> waver(-0.001, 0.001);
+    double at = 0;
+    int64_t frame = 0;
+    for (const double pace : paces) {
+        SCOPED_TRACE(pace);
+        const double spacing = 512 / (48000 * pace);
+        double worstRate = 0, worstFrame = 0, worstAtChange = 0;
+        int takes = 0;
+        for (const double changed = at; at < changed + 5; at += spacing, frame += 512, ++takes) {
+            platform::Mixer_NoteOutputTaken(frame, start + std::llround((at + waver(random)) * 1e6));
+            auto lock = platform::Mixer_Lock();
+            // Halfway to the next take.
+            const double heard =
+                platform::Mixer_OutputFrameAt(start + std::llround((at + spacing / 2) * 1e6));
+            const double off = std::abs(heard - static_cast<double>(frame + 256)) / (48000 * pace);
+            worstAtChange = std::max(worstAtChange, off);
+            if (at >= changed + 0.3 && takes >= 6) worstFrame = std::max(worstFrame, off);
+            if (at >= changed + 1 && takes >= 20)
+                worstRate = std::max(worstRate, std::abs(platform::Mixer_OutputRate() / (48000 * pace) - 1));
+        }
+        std::printf(
+            "pace %.3f: the rate at most %.3f %% off, the frame heard %.2f ms (%.1f ms at the change)\n",
+            pace, worstRate * 100, worstFrame * 1000, worstAtChange * 1000);
+        EXPECT_LT(worstRate, 0.001);
+        EXPECT_LT(worstFrame, 0.0015);
+        EXPECT_LT(worstAtChange, std::max(0.012, 2 * spacing));
+    }
+}
+
+// A device whose period holds several of SDL's buffers asks for them at
+// once, as the period starts: two or eight of 512 frames, 50 µs apart, a
+// period whose start wavers by 0.3 ms either way, on a clock at its rate
+// or 1 % off.
+// Each buffer of a burst is heard after the one before it, so the takes
+// tell the rate within a tenth of a percent, and each buffer is heard
+// within a millisecond of where the period's first one puts it. Heard as
+// soon as they were taken, a burst's buffers made the rate swing to either
+// bound of what it may be.
+// So too once such a device has fallen behind to 40 % of its rate for two
+// seconds (a machine too busy to run it), or taken 50 % faster (a driver
+// that sleeps too little), and keeps its rate again: the clock learns it
+// anew within three seconds. A burst's buffers were once heard one after
+// another at the pace learnt, however far from a clock's, which held the
+// clock at that pace for good: a frame heard up to 45 ms off after a slow
+// spell, and the movie's sound placed by it.
+TEST(OutputClock, LearnsADeviceThatTakesInBursts) {
+    struct Case {
+        int buffers;
+        double pace;
+        double before = 0;  // the pace of single takes over the first two seconds; 0 none
+    };
+    for (const Case c : {Case{2, 1.0}, Case{8, 1.0}, Case{2, 0.99}, Case{8, 1.01}, Case{2, 1.0, 0.4},
+                         Case{4, 1.0, 0.4}, Case{8, 1.0, 0.4}, Case{4, 1.0, 1.5}}) {
+        SCOPED_TRACE(testing::Message()
+                     << c.buffers << " buffers at a time, pace " << c.pace << ", before " << c.before);
+        HeadlessPlatform platform;
+        platform::DeviceTakes takes;
+        std::mt19937 random(3);
+        std::uniform_real_distribution<double> waver(-0.0003, 0.0003);
+        const double rate = 48000 * c.pace, buffer = 512 / 48000.0;
+        const int64_t start = 5'000'000;
+        const auto take = [&](double at, int64_t frame) {
+            double learnt = 0;
+            {
+                auto lock = platform::Mixer_Lock();
+                learnt = platform::Mixer_OutputRate();
+            }
+            const int64_t now = start + std::llround(at * 1e6);
+            platform::Mixer_NoteOutputTaken(frame, takes.HeardMicros(now, 512, 48000, learnt));
+        };
+        double worstRate = 0, worstFrame = 0;
+        int64_t frame = 0;
+        double from = 0;  // the seconds at which the bursts begin
+        for (; c.before > 0 && from < 2; from += 512 / (48000 * c.before), frame += 512)
+            take(from, frame);
+        for (double period = 0; period < 20; period += c.buffers * 512 / rate) {
+            const double at = from + period + waver(random);
+            for (int b = 0; b < c.buffers; ++b, frame += 512)
+                take(at + b * 50e-6, frame);
+            if (period < 3) continue;
+            auto lock = platform::Mixer_Lock();
+            worstRate = std::max(worstRate, std::abs(platform::Mixer_OutputRate() / rate - 1));
+            // The period's first buffer is heard a buffer after it is taken.
+            const double first = static_cast<double>(frame - 512 * c.buffers);
+            for (int b = 0; b < c.buffers; ++b) {
+                const double heard = from + period + buffer + b * 512 / rate;
+                const double off =
+                    platform::Mixer_OutputFrameAt(start + std::llround(heard * 1e6)) - first - 512 * b;
+                worstFrame = std::max(worstFrame, std::abs(off) / rate);
+            }
+        }
+        std::printf(
+            "%d buffers at a time, pace %.2f, before %.1f: the rate at most %.3f %% off, the frame heard "
+            "%.2f ms\n",
+            c.buffers, c.pace, c.before, worstRate * 100, worstFrame * 1000);
+        EXPECT_LT(worstRate, 0.001);
+        EXPECT_LT(worstFrame, 0.001);
+    }
+}
+
+// Whatever pace the output keeps, and however it stalls, the sound comes
+// back within 40 ms of its picture and stays there: SDL's disk driver at its
+// own pace, 3 % fast, and sleeping a millisecond more each block, 6.5 %
+// slow; devices 10 % fast or slow; a device that takes 85 ms at once; one
+// that stalls for 0.3 s every 6 s, or for 2 s (what it held then is heard
+// late by as much, and is not counted); and a pulled output 6.5 % slow that
+// holds nothing ahead; devices that fall 40, 60 or 90 % behind, and the disk
+// driver 60 % slow; the disk driver twice or three times as fast; a device
+// whose takes come up to 21 ms early at random, at its rate or 40 % slow;
+// one whose takes are of 128 to 896 frames, at its rate or 60 % slow; and an
+// output that stalls 40 ms and catches up in the next 40, over and over.
+// With the output's rate held within 2 %, the sound was up to 53 ms off,
+// and its pitch up to 2.5 % off; held within a half, and placed only as the
+// game looked at the movie, up to 60 ms off 60 % slow, 56 ms 90 % slow, 45
+// and 54 ms twice and three times as fast, 64 ms 40 % slow with irregular
+// takes and 113 ms 60 % slow with takes of changing sizes.
+// Where a nudge of the pitch cannot bring the sound back, it jumps; its
+// pitch stays its own within 0.6 % between the jumps, as heard at the rate
+// of a clock 1 % fast and at the nominal rate of an output further off.
+TEST_F(MovieVoice, ComesBackToItsPictureWhateverThePaceOfTheOutput) {
+    constexpr double kToneHertz = 1000;
+    constexpr int kSeconds = 40;
+    const std::vector<uint8_t> file =
+        movieWith(ClicksAndTone(kSeconds + 2, 0.25, 0.5, kToneHertz), kSeconds + 2);
+    struct Case {
+        const char* name;
+        OutputPace output;
+        int stallEvery;  // seconds; 0 none
+        int stall;       // milliseconds
+    };
+    const Case cases[] = {
+        {"device 1 % fast", {1.01, 512, 1, 512, 2048}, 0, 0},
+        {"disk driver, 3 % fast", {1.03, 512, 1, 0, 2048, false}, 0, 0},
+        {"disk driver, 6.5 % slow", {0.935, 512, 1, 0, 2048, false}, 0, 0},
+        {"device 10 % fast", {1.10, 512, 1, 512, 2048, false}, 0, 0},
+        {"device 10 % slow", {0.90, 512, 1, 512, 2048, false}, 0, 0},
+        {"device that takes 85 ms at once", {1.0, 512, 8, 512, 2048}, 0, 0},
+        {"device that stalls 0.3 s every 6 s", {1.0, 512, 1, 512, 2048}, 6, 300},
+        {"device that stalls 2 s", {1.0, 512, 1, 512, 2048}, 20, 2000},
+        {"pulled output, 6.5 % slow", {0.935, 480, 1, 0, 0, false}, 0, 0},
+        {"device 40 % slow", {0.6, 512, 1, 512, 2048, false}, 0, 0},
+        {"device 60 % slow", {0.4, 512, 1, 512, 2048, false}, 0, 0},
+        {"device 90 % slow", {0.1, 512, 1, 512, 2048, false}, 0, 0},
+        {"disk driver, 60 % slow", {0.4, 512, 1, 0, 2048, false}, 0, 0},
+        {"disk driver, twice as fast", {2.0, 512, 1, 0, 2048, false}, 0, 0},
+        {"disk driver, three times as fast", {3.0, 512, 1, 0, 2048, false}, 0, 0},
+        {"device with irregular takes", {1.0, 512, 1, 256, 2048, true, 1024}, 0, 0},
+        {"device 40 % slow with irregular takes", {0.6, 512, 1, 256, 2048, false, 1024}, 0, 0},
+        {"device with takes of 128 to 896 frames", {1.0, 512, 1, 512, 2048, true, 0, 384}, 0, 0},
+        {"device 60 % slow with takes of 128 to 896 frames", {0.4, 512, 1, 512, 2048, false, 0, 384}, 0, 0},
+        {"output that stalls 40 ms and catches up in the next 40",
+         {1.0, 512, 1, 512, 2048, false, 0, 0, 80, 40},
+         0,
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Load(file);
+        PacedOutputRun run(movie_, c.output);
+        run.Run(1000);
+        run.Play();
+        // Each stall comes as the output holds a click, 47 ms before it is due.
+        std::vector<double> stallEnds;
+        int done = 0;
+        for (int at = c.stallEvery * 1000 + 220; c.stallEvery > 0 && at < kSeconds * 1000;
+             at += c.stallEvery * 1000) {
+            run.Run(at - done);
+            run.Stall(c.stall);
+            done = at;
+            stallEnds.push_back(1 + (at + c.stall) / 1000.0);
+        }
+        run.Run(kSeconds * 1000 - done);
+        // An output that takes more slowly than it plays drops the rest of
+        // the sound, and the clicks in it: one 10 % slow, a tenth of them.
+        const double kept = std::min(c.output.pace, 1.0);
+        const auto heard = run.Clicks(0.25, 0.5);
+        EXPECT_GE(heard.size(), static_cast<size_t>(kSeconds * 2 * kept * 0.8));
+        // What the output held as it stalled (53 ms) is heard late by the stall.
+        double worst = 0;
+        for (const HeardClick& h : heard) {
+            const bool held = std::any_of(stallEnds.begin(), stallEnds.end(), [&](double end) {
+                return h.at >= end - c.stall / 1000.0 && h.at < end + 0.1;
+            });
+            if (!held) worst = std::max(worst, std::abs(h.ahead));
+        }
+        // The tone's pitch, second by second, as the output plays it.
+        const double heardRate = c.output.clock ? c.output.pace : 1.0;
+        double worstPitch = 0;
+        for (int second = 2; second < kSeconds; ++second) {
+            const double hertz = ToneHertz(run.Mix(), run.FrameAt(second + 0.0), run.FrameAt(second + 1.0),
+                                           static_cast<size_t>(800 * kept), platform::Headless_AudioRate());
+            if (hertz == 0) continue;  // a stall
+            worstPitch = std::max(worstPitch, std::abs(hertz * heardRate / kToneHertz - 1));
+        }
+        const int breaks = ToneBreaks(run.Mix(), run.FrameAt(2), run.FrameAt(kSeconds));
+        std::printf(
+            "%s: %zu clicks, at most %.1f ms off their picture; %.1f breaks in the tone a second (jumps); "
+            "its "
+            "pitch at most %.2f %% off\n",
+            c.name, heard.size(), worst * 1000, breaks / (kSeconds - 2.0), worstPitch * 100);
+        EXPECT_LT(worst, 0.04);
+        EXPECT_LT(worstPitch, 0.006);
+    }
+}
+
+// A movie drawn on the screen in each frame of the game and presented at the
+// next, as the frame loop presents what it drew in the turn before: a player
+// sees its picture 1/60 s after its time was taken, and hears its sound with
+// it. Clicks heard against the picture as it is seen then stand within 8 ms
+// of it on average (the jumps of an output whose pace the nudge cannot
+// follow leave them 4 to 6 ms to one side) and 40 ms at most, on a device at
+// its rate, SDL's disk driver at its own pace or 6.5 % slow, and a device
+// that falls 60 % behind. Placed for the picture as it was drawn, the sound
+// was heard 17 ms early. So too through turns that stand still after
+// drawing the movie, each presenting it late once, and modal waits in a
+// frame's update that hold the game's thread while the movie's time runs
+// on; on an output whose clock the nudge follows, the sound keeps on through
+// them without a break (a jump). A turn 60 to 100 ms long once made it jump
+// by a tenth of that (0.8 breaks a second at one such turn every half second).
+TEST_F(MovieVoice, IsHeardWithItsPictureAsThePlayerSeesIt) {
+    constexpr int kSeconds = 20;
+    // A tone whose period divides no jump of whole milliseconds.
+    const std::vector<uint8_t> file = movieWith(ClicksAndTone(kSeconds + 2, 0.25, 0.5, 913), kSeconds + 2);
+    struct Case {
+        const char* name;
+        OutputPace output;
+        int standStill = 0;  // the most milliseconds of a turn that stands still, every half second
+        int hold = 0;        // milliseconds of a modal wait every 5 s
+    };
+    const Case cases[] = {
+        {"device at its rate", {1.0, 512, 1, 512, 2048}},
+        {"disk driver, 3 % fast", {1.03, 512, 1, 0, 2048, false}},
+        {"disk driver, 6.5 % slow", {0.935, 512, 1, 0, 2048, false}},
+        {"device 60 % slow", {0.4, 512, 1, 512, 2048, false}},
+        {"turns of 60 to 100 ms, device at its rate", {1.0, 512, 1, 512, 2048}, 100},
+        {"turns of 60 to 100 ms, device 1 % fast", {1.01, 512, 1, 512, 2048}, 100},
+        {"modal waits of 2 s, device at its rate", {1.0, 512, 1, 512, 2048}, 0, 2000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Load(file);
+        PacedOutputRun run(movie_, c.output);
+        run.ShowOnScreen();
+        run.Run(1000);
+        run.Play();
+        std::mt19937 random(9);
+        for (int at = 0; at < kSeconds * 1000; at += 500) {
+            if (c.standStill > 0)
+                run.StandStill(
+                    std::uniform_int_distribution<int>(c.standStill * 3 / 5, c.standStill)(random));
+            if (c.hold > 0 && at % 5000 == 2500) run.Hold(c.hold);
+            run.Run(500);
+        }
+        const auto heard = run.Clicks(0.25, 0.5);
+        ASSERT_GE(heard.size(), static_cast<size_t>(kSeconds * 2 * std::min(c.output.pace, 1.0) * 0.8));
+        double worst = 0, sum = 0;
+        for (const HeardClick& h : heard) {
+            worst = std::max(worst, std::abs(h.ahead));
+            sum += h.ahead;
+        }
+        const double mean = sum / static_cast<double>(heard.size());
+        const int breaks = ToneBreaks(run.Mix(), run.FrameAt(2), run.FrameAt(kSeconds));
+        std::printf(
+            "%s: the sound %.1f ms ahead of the picture seen on average, at most %.1f ms off; %d breaks\n",
+            c.name, mean * 1000, worst * 1000, breaks);
+        EXPECT_LT(std::abs(mean), 0.008);
+        EXPECT_LT(worst, 0.04);
+        if (c.output.clock) {
+            EXPECT_EQ(breaks, 0);
+        }
     }
 }

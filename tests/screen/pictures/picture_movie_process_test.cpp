@@ -1,17 +1,20 @@
 // The built Game shows a movie with sound as a picture on a virtual X server,
 // with SDL writing its sound output to a file (SDL_AUDIODRIVER=disk) as a
 // device plays it, in real time: the movie's sound is in what the player
-// hears, on its sides.
+// hears, on its sides, and at its pitch from an output that falls behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "support/game_process_fixture.h"
+#include "support/movie_sync.h"
 #include "support/picture_command_writer.h"
 #include "support/script_writer.h"
 #include "support/small_game_writer.h"
@@ -22,15 +25,59 @@
 
 namespace {
 
-using PictureMovieProcess = GameProcessTest;
+class PictureMovieProcess : public GameProcessTest {
+  protected:
+    // The mix that SDL's disk driver writes (float stereo at 48 kHz, the
+    // format the engine asks of the device) while Game shows a 32 x 32 movie
+    // of the frames and sound given as picture 1 for the ticks given, and
+    // ends; the variables given are set besides.
+    std::vector<float> HeardWhileShowing(const MovieSoundTrack& track, int frames, int ticks,
+                                         const std::vector<std::string>& variables = {}) {
+        VirtualDisplay display;
+        if (display.Name().empty()) {
+            skipped_ = true;
+            return {};
+        }
+        TempFolder folder;
+        SmallGameOptions game;
+        MovieLayout layout;
+        layout.width = layout.height = 32;
+        layout.frames = frames;
+        layout.quality = 63;
+        layout.paint = [](int, std::vector<uint32_t>& pixels) {
+            std::fill(pixels.begin(), pixels.end(), 0x3060A0u);
+        };
+        layout.sound = &track;
+        game.extraFiles = {{"Picture/talk.ogv", MakeMovie(layout)}};
+        game.commonEvents = {
+            AutoRunCommonEvent({ShowImage(1, "Picture/talk.ogv", 0, 0).Build(), Wait(ticks), EndGame()})};
+        WriteSmallGame(folder.Path(), game);
+        std::filesystem::create_symlink(executable, folder / "Game");
+        GameCommand start;
+        start.folder = folder.Path();
+        start.errors = folder / "stderr.txt";
+        // In a sanitizer build: the system's D-Bus library, which SDL uses on a
+        // real display, keeps an allocation to the end; the leak check leaves it be.
+        const std::string leaks = folder.Write("leaks.supp", "leak:libdbus-1.so\n");
+        start.variables = {"DISPLAY=" + display.Name(), "SDL_VIDEODRIVER", "SDL_AUDIODRIVER=disk",
+                           "SDL_DISKAUDIOFILE=" + (folder / "heard.raw"),
+                           "LSAN_OPTIONS=suppressions=" + leaks};
+        start.variables.insert(start.variables.end(), variables.begin(), variables.end());
+        const pid_t pid = StartGameCommand(start);
+        EXPECT_GT(pid, 0);
+        if (pid <= 0) return {};
+        EXPECT_EQ(WaitForExit(pid, std::chrono::seconds(60)), 0) << folder.Read("stderr.txt");
+        const std::string bytes = folder.Read("heard.raw");
+        std::vector<float> heard(bytes.size() / sizeof(float));
+        std::memcpy(heard.data(), bytes.data(), heard.size() * sizeof(float));
+        return heard;
+    }
+    bool skipped_ = false;  // Xvfb is not installed
+};
 
 }  // namespace
 
 TEST_F(PictureMovieProcess, TheMoviesSoundReachesTheOutput) {
-    VirtualDisplay display;
-    if (display.Name().empty()) GTEST_SKIP() << "Xvfb is not installed";
-    TempFolder folder;
-    SmallGameOptions game;
     // A second of silence, then three of a tone, loud on the left and half as loud on the right.
     MovieSoundTrack track;
     track.rate = 44100;
@@ -39,35 +86,9 @@ TEST_F(PictureMovieProcess, TheMoviesSoundReachesTheOutput) {
     const std::vector<float> tone = SineWave(44100 * 3, 44100, 440, 0.5, 2);
     for (size_t i = 0; i < tone.size(); ++i)
         track.samples.push_back(i % 2 ? tone[i] / 2 : tone[i]);
-    MovieLayout layout;
-    layout.width = layout.height = 32;
-    layout.frames = 120;
-    layout.quality = 63;
-    layout.paint = [](int, std::vector<uint32_t>& pixels) {
-        std::fill(pixels.begin(), pixels.end(), 0x3060A0u);
-    };
-    layout.sound = &track;
-    game.extraFiles = {{"Picture/talk.ogv", MakeMovie(layout)}};
-    game.commonEvents = {
-        AutoRunCommonEvent({ShowImage(1, "Picture/talk.ogv", 0, 0).Build(), Wait(200), EndGame()})};
-    WriteSmallGame(folder.Path(), game);
-    std::filesystem::create_symlink(executable, folder / "Game");
-    GameCommand start;
-    start.folder = folder.Path();
-    start.errors = folder / "stderr.txt";
-    // In a sanitizer build: the system's D-Bus library, which SDL uses on a
-    // real display, keeps an allocation to the end; the leak check leaves it be.
-    const std::string leaks = folder.Write("leaks.supp", "leak:libdbus-1.so\n");
-    start.variables = {"DISPLAY=" + display.Name(), "SDL_VIDEODRIVER", "SDL_AUDIODRIVER=disk",
-                       "SDL_DISKAUDIOFILE=" + (folder / "heard.raw"), "LSAN_OPTIONS=suppressions=" + leaks};
-    const pid_t pid = StartGameCommand(start);
-    ASSERT_GT(pid, 0);
-    ASSERT_EQ(WaitForExit(pid, std::chrono::seconds(60)), 0) << folder.Read("stderr.txt");
-
-    // Float stereo at 48 kHz, the format the engine asks of the device.
-    const std::string bytes = folder.Read("heard.raw");
-    std::vector<float> heard(bytes.size() / sizeof(float));
-    std::memcpy(heard.data(), bytes.data(), heard.size() * sizeof(float));
+    const std::vector<float> heard = HeardWhileShowing(track, 120, 200);
+    if (skipped_) GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_FALSE(HasFailure());
     // Tenths of a second in which the tone is heard on its sides.
     const size_t window = 4800 * 2;
     int toneWindows = 0;
@@ -87,4 +108,28 @@ TEST_F(PictureMovieProcess, TheMoviesSoundReachesTheOutput) {
             ++toneWindows;
     }
     EXPECT_GE(toneWindows, 15) << heard.size() / 2 << " frames heard";
+}
+
+// SDL's disk driver told to sleep a millisecond longer than each block of the
+// mix lasts takes the mix some 5 % more slowly than it plays, as an output
+// that falls behind: no clock runs so slow, and what it writes is heard at
+// its nominal rate. The movie's sound keeps its own pitch there, a 440 Hz
+// tone written within 0.6 % of 440 Hz second by second, and keeps its
+// picture by jumps. The sound once followed the output's pace as far as a
+// clock's might go, and its tone was written 2.5 % sharp.
+TEST_F(PictureMovieProcess, TheMoviesSoundKeepsItsPitchOnAnOutputThatFallsBehind) {
+    constexpr int kSeconds = 10;
+    const std::vector<float> heard = HeardWhileShowing(ClicksAndTone(kSeconds, 0.25, 0.5, 440), kSeconds * 30,
+                                                       (kSeconds + 1) * 60, {"SDL_DISKAUDIODELAY=11"});
+    if (skipped_) GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_FALSE(HasFailure());
+    // The seconds written once the output's clock has been learnt, before the movie ends.
+    double worst = 0;
+    for (int second = 2; second < kSeconds - 2; ++second) {
+        const double hertz = ToneHertz(heard, second * 48000, (second + 1) * 48000, 400, 48000);
+        ASSERT_GT(hertz, 0) << second << " s; " << heard.size() / 2 << " frames written";
+        worst = std::max(worst, std::abs(hertz / 440 - 1));
+    }
+    std::printf("the tone's pitch at most %.2f %% off\n", worst * 100);
+    EXPECT_LT(worst, 0.006);
 }

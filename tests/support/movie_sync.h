@@ -1,0 +1,151 @@
+// A movie's sound against its picture, as tests and benchmarks measure it:
+// sound tracks of clicks at known times of the movie and of a steady tone,
+// the clicks and the tone's pitch found again in a stereo mix, and an output
+// that keeps a pace of its own, as a device or SDL's disk driver does, on
+// the headless platform's virtual clock.
+#pragma once
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "platform/handles/handles.h"
+#include "support/theora_writer.h"
+
+// A click (one loud sample) every `spacing` seconds from `first` on, in silence.
+std::vector<float> ClickTrack(int rate, double seconds, double first, double spacing);
+
+// A stereo sound at 44.1 kHz of clicks on the left, as ClickTrack puts
+// them, and a tone of amplitude 0.5 on the right.
+MovieSoundTrack ClicksAndTone(double seconds, double first, double spacing, double hertz);
+
+// The frames of a stereo mix at which its clicks on the left stand: each the
+// loudest sample within 20 ms either side, placed between samples by a
+// parabola through the three tops.
+std::vector<double> ClickFrames(const std::vector<float>& stereo, int rate);
+
+// The frequency of the tone on the right of a stereo mix between two
+// frames, at the rate given: from the median of its periods, so that a jump
+// of the sound counts for one period. 0 when it holds fewer than `fewest`
+// periods.
+double ToneHertz(const std::vector<float>& stereo, int64_t from, int64_t to, size_t fewest, int rate);
+// The breaks in that tone between two frames, such as a jump of the sound
+// makes: periods off its median by more than a tenth.
+int ToneBreaks(const std::vector<float>& stereo, int64_t from, int64_t to);
+
+// A click heard: when, in seconds of the run, and how far ahead of its
+// picture, in seconds (behind when negative).
+struct HeardClick {
+    double at;
+    double ahead;
+};
+
+// An output as a device is, at a pace of its own: it takes the mix in
+// blocks ahead of what it plays, at `pace` times its nominal rate of the
+// game's clock. Whenever what it holds falls to `lowWater` frames it takes
+// `burst` blocks at once, and says when each will be heard (once what it
+// held before it has played, at its pace); the mixer has by then made
+// `ahead` frames more than the output took, as the ring that feeds a device
+// holds them. SDL's disk driver takes a block as it has written the one
+// before (`lowWater` 0); a device as it starts to play the one before.
+//
+// An output whose pace is its clock's (`clock`) plays what it takes at that
+// pace. Any other plays a take at its nominal rate from the moment it comes
+// to it: one that takes more slowly than it plays (a device that falls
+// behind, SDL's disk driver told to sleep longer) is silent from the end of
+// a take to the next; one that takes faster goes on to the next take as it
+// comes to it. Its takes may come irregularly, up to `waver` frames early
+// at random; be of sizes up to `sizes` frames either side of `block`; and
+// it may alternate stalls and bursts: in every `cycle` milliseconds it
+// plays and takes nothing for the first `stalled`, and catches up at the
+// pace that keeps its own in the rest.
+struct OutputPace {
+    double pace = 1;
+    int block = 512;
+    int burst = 1;
+    int lowWater = 512;
+    int ahead = 2048;
+    bool clock = true;
+    int waver = 0;
+    int sizes = 0;
+    int cycle = 0;
+    int stalled = 0;
+};
+
+// A movie played on the virtual clock with an output of a pace of its own.
+// A stalled output plays and takes nothing for a while, and what it held is
+// heard later by as much. The game's frames come every 1/60 s, each
+// bringing the movie up to the clock; a movie shown on the screen is drawn
+// in each and presented at the next, as the frame loop presents what it
+// drew in the turn before, and a click is heard against its picture as it
+// is seen then.
+class PacedOutputRun {
+  public:
+    PacedOutputRun(KitHandle movie, const OutputPace& output);
+
+    // Plays the movie from its start at the next frame of the game.
+    void Play() { play_ = true; }
+    // Draws the movie on the screen from the next frame of the game on.
+    void ShowOnScreen() { shown_ = true; }
+    // The output takes and plays nothing for this long from now on.
+    void Stall(int milliseconds);
+    // At the next frame of the game, once it has presented what it drew, its
+    // thread is held this long (a modal wait in the frame's update): nothing
+    // looks at, draws or presents the movie.
+    void Hold(int milliseconds) { hold_ = int64_t{milliseconds} * 1000; }
+    // The game stands still this long after its next drawing, before it
+    // presents it (a turn that takes long).
+    void StandStill(int milliseconds) { standStill_ = int64_t{milliseconds} * 1000; }
+    void Run(int milliseconds);
+
+    // Each click heard, for clicks at `first` + k × `spacing` of the movie's
+    // time; those the output has not yet played are left out.
+    std::vector<HeardClick> Clicks(double first, double spacing) const;
+    // The seconds of the run at which the output plays a frame of the mix;
+    // NaN for a frame it has not yet come to.
+    double HeardAt(double frame) const;
+    // The frame of the mix that the output plays at a second of the run.
+    int64_t FrameAt(double seconds) const;
+    const std::vector<float>& Mix() const { return mix_; }
+
+  private:
+    void take();
+    // The output's pace at the current time, as a part of its nominal rate.
+    double paceNow() const;
+    // The seconds of the run at which the output, at its pace, has played
+    // `frame` frames (NaN: not yet), and the frames it has played at a second.
+    double playedBy(double frame) const;
+    double playedAt(double seconds) const;
+
+    struct Span {
+        int64_t from, to;  // microseconds of the run
+    };
+    struct Take {
+        int64_t first;
+        double heard = -1;  // seconds of the run; -1 not yet
+    };
+    struct Present {
+        int64_t at, drawn;  // microseconds of the run: the present, and the drawing it shows
+    };
+    KitHandle movie_;
+    OutputPace output_;
+    int64_t firstMixed_;  // the output frame of the run's first
+    int64_t micros_ = 0;
+    int64_t nextFrame_ = 0;  // of the game
+    int64_t playMicros_ = 0;
+    bool play_ = false;
+    bool shown_ = false;
+    int64_t drawnMicros_ = -1;
+    int64_t hold_ = 0;
+    int64_t standStill_ = 0;
+    std::vector<Present> presents_;
+    int64_t taken_ = 0;
+    double played_ = 0;
+    int nextLowWater_;
+    std::vector<Span> stalls_;
+    std::vector<Take> takes_;
+    size_t heardTakes_ = 0;        // those the output has come to
+    std::vector<double> history_;  // frames played at the end of each tick
+    std::vector<float> mix_;
+    std::mt19937 random_{7};
+};
