@@ -335,6 +335,14 @@ constexpr int64_t kMaxDownloadBytes = int64_t{1} << 30;
 constexpr int32_t kMaxTemporarySearchFolders = 10000;
 constexpr int64_t kMaxTemporarySearchEntries = 200000;
 
+// Folders and names that the start looks at beneath the game folder (and a
+// data folder apart from it) to tell how the game's names stand on disk.
+// A large game holds a few hundred folders and some tens of thousands of
+// files, and a few of its Japanese names tell; past these a folder of
+// hostile size would only slow the start.
+constexpr int32_t kMaxNameFormFolders = 10000;
+constexpr int64_t kMaxNameFormNames = 200000;
+
 // Error reports that a run writes while nobody can acknowledge them (without
 // a display each report counts as acknowledged at once). A game that works
 // reports a handful in a run; past these a script that reports in a loop

@@ -28,8 +28,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The map the game starts on: its first name found on disk.
-const std::string kMap = "マップ/始まりの村.mps";
+// The map the game starts on, whose name shows how the game's names stand:
+// it stands in no other form (地 kept in CP932 is 92 6E; "ー" as unzip
+// leaves it is FC 5B).
+const std::string kMap = "マップ/スタート地点.mps";
 const std::string kFolder = "思い出";
 // The game's own pictures in that folder. Each stands in the form of the
 // game's names as bytes that are UTF-8 text of other characters too: "ﾏｷ"

@@ -307,6 +307,27 @@ std::string ListedName(std::string_view diskName, int codePage, GameNameForm for
     return {};
 }
 
+GameNameForm FormShownByName(std::string_view diskName, int codePage) {
+    // Whatever the bytes could be in a form counts for it, though the list
+    // reads no name of the user-defined area: a name shows one form only
+    // where no other could have made it.
+    if (isAscii(diskName) || IsWellFormedUtf8(diskName)) return GameNameForm::NotShown;
+    std::string text;
+    const bool inCodePage = ReadDiskName(diskName, codePage, &text);
+    // Any name of the code page that unzip leaves so, one or several.
+    const bool asUnzipped = unzippedNamesBack(diskName, codePage, &text) > 0;
+    if (inCodePage == asUnzipped) return GameNameForm::NotShown;
+    return inCodePage ? GameNameForm::CodePage : GameNameForm::Unzipped;
+}
+
+GameNameForm JoinedNameForm(GameNameForm shownSoFar, GameNameForm shownByName) {
+    if (shownSoFar == GameNameForm::Unzipped || shownByName == GameNameForm::Unzipped)
+        return GameNameForm::Unzipped;
+    if (shownSoFar == GameNameForm::CodePage || shownByName == GameNameForm::CodePage)
+        return GameNameForm::CodePage;
+    return GameNameForm::NotShown;
+}
+
 std::vector<std::string> FolderNamesAsText(const std::vector<std::string>& diskNames, int codePage,
                                            GameNameForm form) {
     std::vector<std::string> texts;

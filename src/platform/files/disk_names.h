@@ -70,11 +70,29 @@ bool StandsAsUnzipped(std::string_view diskName, const UnzippedName& form);
 // of their form without them, or as none.
 int UnzippedNamesBack(std::string_view diskName, int codePage, std::string* name);
 
-// How the names a game gives stand on disk, as the game has shown it (fil.h
-// keeps it): nothing shown yet, read in the code page, or in the form unzip
-// leaves. The bytes of many names read both ways, so no name on disk tells
-// it; the names the game gives, found on disk, do.
+// How the names of a game stand on disk, as the names beneath its folder
+// show it (fil.h keeps it): in the code page, in the form unzip leaves, or
+// neither shown (in UTF-8, all in ASCII, or only names that stand in more
+// than one form), where they are read as UTF-8 first.
 enum class GameNameForm { NotShown, CodePage, Unzipped };
+
+// What one name on disk shows of how the game's names stand: CodePage or
+// Unzipped where its bytes could stand in that form and in no other of the
+// three (text of the code page, its user-defined area included; what unzip
+// leaves of some name of the code page; UTF-8 text); NotShown for a name in
+// ASCII, one that is UTF-8 text, and one that could stand in both other
+// forms. Many names could ("村" as unzip leaves it, E6 A6, is "讎" in
+// CP932; "ﾃｷ" kept in CP932, C3 B7, is "÷" in UTF-8); most that hold a kanji
+// or hiragana kept in the code page, or a "ー" as unzip leaves it, could not.
+GameNameForm FormShownByName(std::string_view diskName, int codePage);
+// The form that the names beneath a game folder show together: unzip's where
+// one name shows it, else the code page where one shows it, else NotShown.
+// Only unzip makes its form, while a game that stands so may hold names in
+// the code page too (one whose byte unzip left out, one the engine made
+// there), and any game names in UTF-8 (the engine's, a player's): so neither
+// the names the engine makes in a game's form nor a file a player adds change
+// what a game shows.
+GameNameForm JoinedNameForm(GameNameForm shownSoFar, GameNameForm shownByName);
 
 // A name on disk as the game named it, decided by how the game's names stand,
 // never by the bytes of the one name: many read both ways ("ﾕｷ" kept in
@@ -83,7 +101,7 @@ enum class GameNameForm { NotShown, CodePage, Unzipped };
 // else the name as it stands where that is UTF-8. In a game whose names stand
 // as unzip left them it is the one name of the code page that leaves it, else
 // the name as it stands where that is UTF-8, else its reading in the code
-// page. In a game that has shown nothing it is the name as it stands where
+// page. In a game whose names showed neither it is the name as it stands where
 // that is UTF-8, else its reading in the code page. A reading that holds a
 // character of private use (the code page's user-defined area) is none: no
 // name a game ships holds one. Empty where no reading is left. An ASCII name

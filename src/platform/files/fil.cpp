@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/size_limits.h"
 #include "platform/files/disk_names.h"
 #include "platform/files/file_stop.h"
 #include "platform/files/game_files.h"
@@ -154,16 +155,9 @@ size_t unzippedNameIn(const DirListing& listing, const std::string& name) {
 
 std::atomic<GameNameForm> g_gameNameForm{GameNameForm::NotShown};
 
-// The first form noted stays.
-void noteGameNameForm(GameNameForm form) {
-    GameNameForm none = GameNameForm::NotShown;
-    g_gameNameForm.compare_exchange_strong(none, form);
-}
-
 // Finds a name in a folder: the exact name first, then any that differs only
 // in letter case, then any whose reading in the code page is the name in any
-// letter case, then the form unzip gives it. The two last show how the game's
-// names stand.
+// letter case, then the form unzip gives it.
 bool findNameIn(const std::string& dir, const std::string& name, std::string* actual) {
     std::string probe = dir.empty() ? name : (dir.back() == '/' ? dir + name : dir + "/" + name);
     if (GameFiles_StatName(probe, nullptr)) {
@@ -180,13 +174,11 @@ bool findNameIn(const std::string& dir, const std::string& name, std::string* ac
     const DirListing& read = withReadings(*listing);
     if (const auto found = read.byReading.find(key); found != read.byReading.end()) {
         *actual = read.names[found->second];
-        noteGameNameForm(GameNameForm::CodePage);
         return true;
     }
     const size_t unzipped = unzippedNameIn(read, name);
     if (unzipped == kNoName) return false;
     *actual = read.names[unzipped];
-    noteGameNameForm(GameNameForm::Unzipped);
     return true;
 }
 
@@ -294,6 +286,41 @@ struct OpenFile {
 };
 
 }  // namespace
+
+GameNameForm Fil_DecideGameNameForm(const std::string& gameFolder, const std::string& dataFolder) {
+    const int codePage = Fil_NameCodePage();
+    // Folders to list, each ending in "/", breadth first so that the names
+    // nearest the top count first when a ceiling is met.
+    std::vector<std::string> folders;
+    for (const std::string* folder : {&gameFolder, &dataFolder}) {
+        // The folder the opener reads it beneath: a data folder beneath the
+        // game folder is listed as one of its folders; the archive that
+        // stands for a data folder is no folder.
+        std::string root;
+        if (GameFiles_FolderPrefix(*folder, &root) == std::string::npos || root.empty() ||
+            !GameFiles_IsFolder(*folder))
+            continue;
+        if (std::find(folders.begin(), folders.end(), root) == folders.end()) folders.push_back(root);
+    }
+    GameNameForm form = GameNameForm::NotShown;
+    int64_t names = 0;
+    // No name outweighs one that shows unzip's form: the rest are not looked at.
+    for (size_t next = 0;
+         next < folders.size() && names < kMaxNameFormNames && form != GameNameForm::Unzipped; ++next) {
+        std::vector<GameFolderEntry> entries;
+        if (!GameFiles_ListFolder(folders[next], &entries, static_cast<size_t>(kMaxNameFormNames - names)))
+            continue;
+        names += static_cast<int64_t>(entries.size());
+        for (const GameFolderEntry& entry : entries) {
+            form = JoinedNameForm(form, FormShownByName(entry.name, codePage));
+            // A folder, never a link to one: where a link leads is no name of the game's.
+            if (entry.isFolder && folders.size() < static_cast<size_t>(kMaxNameFormFolders))
+                folders.push_back(folders[next] + entry.name + "/");
+        }
+    }
+    g_gameNameForm = form;
+    return form;
+}
 
 GameNameForm Fil_GameNameForm() {
     return g_gameNameForm;

@@ -83,14 +83,17 @@ void Fil_SetNameCodePage(int codePage);
 int Fil_NameCodePage();
 
 // How the names of the game in the folder opened stand on disk
-// (GameNameForm, disk_names.h), as the lookups below find them: the first
-// name the game gives that is found read in the code page, or else in the
-// form unzip leaves, decides, as a game unpacked by one tool holds all its
-// names in one form. The data search's names come first (a data folder named
-// in Japanese), then whatever the game names (its maps, pictures, sounds). A
-// later name found the other way changes nothing: a name unzip left may read
-// as other characters in the code page. Names found as they stand (ASCII,
-// UTF-8) show nothing. Opening a game folder (GameFiles_OpenFolder) forgets it.
+// (GameNameForm, disk_names.h), decided once as the game starts, before its
+// first command, from the names beneath its folder: those of the game folder
+// and of every folder beneath it, links not followed, and of the data folder
+// where it stands apart from the game folder (named with -f), all through the
+// confined opener, within kMaxNameFormFolders folders and kMaxNameFormNames
+// names. Each name shows what it shows (FormShownByName) and the names show
+// together what JoinedNameForm makes of them. Nothing changes it afterwards,
+// so a folder list reads a name the same way in every frame, whatever the
+// game opens; it is read in the code page in force (Game.dat's). Opening a
+// game folder (GameFiles_OpenFolder) forgets it: NotShown until decided.
+GameNameForm Fil_DecideGameNameForm(const std::string& gameFolder, const std::string& dataFolder);
 GameNameForm Fil_GameNameForm();
 void Fil_ForgetGameNameForm();
 
@@ -110,7 +113,7 @@ std::string Fil_ResolvePlainPath(const std::string& path, bool* exists = nullptr
 // The same for a path the engine writes or makes folders along: each
 // component that does not exist is named as the game's own names stand on
 // disk where that form lists back as it (NewNameOnDisk, with the form the
-// game has shown so far), so that a listing gives the game the names it made.
+// start decided), so that a listing gives the game the names it made.
 std::string Fil_ResolvePathToMake(const std::string& path);
 // Case-blind wildcard match of a name ("*" and "?"); "*.*" also takes names without a dot.
 bool Fil_WildcardMatchName(const std::string& pattern, const std::string& name);

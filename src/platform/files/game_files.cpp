@@ -1044,7 +1044,7 @@ bool GameFiles_Copy(const std::string& from, const std::string& to) {
     return GameFiles_FinishWrite(&write);
 }
 
-bool GameFiles_ListFolder(const std::string& path, std::vector<GameFolderEntry>* out) {
+bool GameFiles_ListFolder(const std::string& path, std::vector<GameFolderEntry>* out, size_t maxEntries) {
     const int fd = openBeneath(path, O_RDONLY | O_DIRECTORY);
     if (fd < 0) return false;
     DIR* dir = ::fdopendir(fd);
@@ -1053,7 +1053,9 @@ bool GameFiles_ListFolder(const std::string& path, std::vector<GameFolderEntry>*
         return false;
     }
     std::vector<GameFolderEntry> entries;
-    while (const dirent* e = ::readdir(dir)) {
+    while (entries.size() < maxEntries) {
+        const dirent* e = ::readdir(dir);
+        if (!e) break;
         const std::string name = e->d_name;
         if (name == "." || name == "..") continue;
         GameFolderEntry entry;

@@ -184,5 +184,7 @@ struct GameFolderEntry {
     bool isRegular = false;
 };
 // The entries of a folder beneath the game folder, without "." and "..",
-// each described as itself (links not followed); false when it is no folder.
-bool GameFiles_ListFolder(const std::string& path, std::vector<GameFolderEntry>* out);
+// each described as itself (links not followed), in byte order; false when
+// it is no folder. With maxEntries, the first that many the folder gives.
+bool GameFiles_ListFolder(const std::string& path, std::vector<GameFolderEntry>* out,
+                          size_t maxEntries = SIZE_MAX);

@@ -8,10 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
 
+#include "base/size_limits.h"
 #include "platform/files/fil.h"
 #include "platform/files/game_files.h"
 #include "platform/system/sys.h"
@@ -213,48 +215,135 @@ TEST_F(DiskNames, AGameFindsTheNamesUnzipLeft) {
         lookUp(c);
 }
 
-// The game's own names found on disk show how its names stand: the first
-// found read in the code page or in unzip's form decides, and a game folder
-// opened starts with nothing shown. 顔 is 8A E7 in CP932; 村 (91 BA) stands
-// as E6 A6 where unzip left it.
-TEST_F(DiskNames, TheFirstNameOfTheGameFoundShowsHowItsNamesStand) {
+// The names beneath the game folder show how its names stand, decided once
+// as the game starts: a name that stands in the code page alone, or in
+// unzip's form alone, shows that form, and unzip's form outweighs the code
+// page, which outweighs UTF-8. Nothing the game looks up afterwards changes
+// it, and a game folder opened starts with nothing shown. 村 is 91 BA in
+// CP932, and stands as E6 A6 where unzip left it, which reads in CP932 too
+// (as "讎"); "キー" as unzip leaves it (E2 "L" FC "[") reads in no other
+// form; "ﾃｷ" kept in CP932 (C3 B7) is "÷" in UTF-8.
+TEST_F(DiskNames, TheNamesBeneathTheGameFolderShowHowItsNamesStand) {
+    const std::string kKeyUnzipped = "\xE2L\xFC[.png";
     struct Case {
         const char* label;
-        std::vector<std::string> onDisk;
-        std::vector<std::string> asked;
+        std::vector<std::string> onDisk;  // beneath the game folder; "/" ends a folder
         GameNameForm form;
+        int codePage = 932;
     } cases[] = {
-        {"nothing asked", {"\xE6\xA6.png"}, {}, GameNameForm::NotShown},
-        {"names found as they stand",
-         {"Map/a.mps", "地図/村.mps"},
-         {"map/A.MPS", "地図/村.mps"},
+        {"nothing beneath", {}, GameNameForm::NotShown},
+        {"names in ASCII", {"Data/BasicData/Game.dat", "Data/MapData/Map001.mps"}, GameNameForm::NotShown},
+        {"names in UTF-8", {"Data/地図/村.mps", "😀.txt"}, GameNameForm::NotShown},
+        {"names that stand in more than one form",
+         {"Data/\xC3\xB7.png", "Data/\xE6\xA6.png", "Data/\xC9\xBB.png"},
          GameNameForm::NotShown},
-        {"a name not found", {"\xE6\xA6.png"}, {"海.png"}, GameNameForm::NotShown},
-        {"a name in the code page", {"\x91\xBA.png"}, {"村.png"}, GameNameForm::CodePage},
-        {"a name unzip left", {"\xE6\xA6.png"}, {"村.png"}, GameNameForm::Unzipped},
-        {"a folder unzip left", {"\xE6\xA6/a.png"}, {"村/a.png"}, GameNameForm::Unzipped},
-        {"unzip's form first",
-         {"\xE6\xA6.png", "\x8A\xE7.png"},
-         {"村.png", "顔.png"},
+        {"a name in the code page", {"Data/\x91\xBA.png"}, GameNameForm::CodePage},
+        {"a folder's name in the code page", {kImage + "/", "Data/a.png"}, GameNameForm::CodePage},
+        {"a name in the code page deep beneath", {"Data/a/b/c/d/" + kFace + ".png"}, GameNameForm::CodePage},
+        {"a name unzip left", {"Data/" + kKeyUnzipped}, GameNameForm::Unzipped},
+        {"unzip's form beside names in the code page",
+         {"Data/0/" + kFace + ".png", "Data/1/" + kKeyUnzipped, "Data/2/\x91\xBA.png"},
          GameNameForm::Unzipped},
-        {"the code page first",
-         {"\xE6\xA6.png", "\x8A\xE7.png"},
-         {"顔.png", "村.png"},
+        {"the code page beside names in UTF-8",
+         {"Data/0/😀.txt", "Data/1/" + kFace + ".png", "Data/2/メモ.txt"},
          GameNameForm::CodePage},
+        {"a Western game's name in its code page", {"Caf\xE9.png"}, GameNameForm::CodePage, 1252},
+        {"no form of unzip in a Western game",
+         {"\xE2L\xFC[.png", "Caf\xC3\xA9.png"},
+         GameNameForm::CodePage,
+         1252},
+        {"a Western game's names in UTF-8", {"Caf\xC3\xA9.png"}, GameNameForm::NotShown, 1252},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         for (const auto& entry : fs::directory_iterator(folder_))
             fs::remove_all(entry.path());
-        for (const std::string& name : c.onDisk)
-            game_.Write("game/" + name, "x");
+        for (const std::string& name : c.onDisk) {
+            if (name.back() == '/')
+                fs::create_directories(folder_ + name);
+            else
+                game_.Write("game/" + name, "x");
+        }
         ASSERT_TRUE(GameFiles_OpenFolder(folder_));
-        for (const std::string& asked : c.asked)
-            read(asked);
+        Fil_SetNameCodePage(c.codePage);
+        EXPECT_EQ(Fil_GameNameForm(), GameNameForm::NotShown) << "before the start decides";
+        EXPECT_EQ(Fil_DecideGameNameForm(folder_, folder_ + "Data/"), c.form);
         EXPECT_EQ(Fil_GameNameForm(), c.form);
     }
     GameFiles_OpenFolder(folder_);
     EXPECT_EQ(Fil_GameNameForm(), GameNameForm::NotShown) << "another start";
+}
+
+// What the game finds afterwards, in whichever form, changes nothing: a game
+// whose names showed nothing keeps reading UTF-8 first, so a folder list
+// reads its names alike before and after.
+TEST_F(DiskNames, TheNamesTheGameFindsLaterChangeNoForm) {
+    const struct {
+        const char* label;
+        std::string onDisk;
+        std::string asked;
+        GameNameForm form;
+    } cases[] = {
+        // ﾃｷ kept in CP932 is "÷" in UTF-8: it shows no form.
+        {"found in the code page where nothing showed", "\xC3\xB7.png", "ﾃｷ.png", GameNameForm::NotShown},
+        {"found in unzip's form where the code page showed", "\xE6\xA6.png", "村.png",
+         GameNameForm::CodePage},
+        {"found in the code page where unzip's form showed", kFace + ".png", "顔.png",
+         GameNameForm::Unzipped},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (const auto& entry : fs::directory_iterator(folder_))
+            fs::remove_all(entry.path());
+        game_.Write("game/Picture/" + c.onDisk, "found");
+        if (c.form == GameNameForm::CodePage) game_.Write("game/Data/\x91\xBA.txt", "shows the code page");
+        if (c.form == GameNameForm::Unzipped) game_.Write("game/Data/\xE2L\xFC[.txt", "shows unzip's form");
+        ASSERT_TRUE(GameFiles_OpenFolder(folder_));
+        ASSERT_EQ(Fil_DecideGameNameForm(folder_, folder_ + "Data/"), c.form);
+        EXPECT_EQ(read("Picture/" + c.asked), "found");
+        EXPECT_EQ(Fil_GameNameForm(), c.form);
+    }
+}
+
+// The names looked at are the game's own, read through the opener: a link
+// beneath the game folder is not followed, whether it leads out of the folder
+// or into it; a data folder the player named apart from the game folder is
+// looked at too, and the archive that stands for one is not.
+TEST_F(DiskNames, OnlyTheGamesOwnFoldersShowHowItsNamesStand) {
+    game_.Write("outside/" + kFace + ".png", "x");
+    game_.Write("game/Data/a.png", "x");
+    fs::create_symlink(game_.Path() + "outside", folder_ + "out");
+    EXPECT_EQ(Fil_DecideGameNameForm(folder_, folder_ + "Data/"), GameNameForm::NotShown) << "a link out";
+    game_.Write("game/inside/" + kFace + ".png", "x");
+    fs::rename(folder_ + "inside", folder_ + ".inside");
+    fs::create_symlink(".inside", folder_ + "in");
+    // A folder whose name begins with "." is the game's too.
+    EXPECT_EQ(Fil_DecideGameNameForm(folder_, folder_ + "Data/"), GameNameForm::CodePage);
+    fs::remove_all(folder_ + ".inside");
+    fs::create_symlink(game_.Path() + "outside", folder_ + ".inside");
+    EXPECT_EQ(Fil_DecideGameNameForm(folder_, folder_ + "Data/"), GameNameForm::NotShown) << "a link in";
+
+    // -f ../outside: the data folder apart from the game folder.
+    const std::string data = folder_ + "../outside/";
+    ASSERT_TRUE(GameFiles_OpenDataFolder(data));
+    EXPECT_EQ(Fil_DecideGameNameForm(folder_, data), GameNameForm::CodePage) << "a data folder apart";
+    // -f ../archive, where archive.zerk stands for it.
+    ASSERT_TRUE(GameFiles_OpenFolder(folder_));
+    game_.Write("archive.zerk", "archive");
+    ASSERT_TRUE(GameFiles_OpenDataArchive(folder_ + "../archive.zerk"));
+    EXPECT_EQ(Fil_DecideGameNameForm(folder_, folder_ + "../archive/"), GameNameForm::NotShown)
+        << "the folder beside a data archive";
+}
+
+// The folders looked at have a ceiling: a name past it shows nothing.
+TEST_F(DiskNames, TheFoldersLookedAtHaveACeiling) {
+    for (int32_t i = 0; i < kMaxNameFormFolders; ++i)
+        fs::create_directory(folder_ + "f" + std::to_string(100000 + i));
+    game_.Write("game/f" + std::to_string(100000 + kMaxNameFormFolders - 2) + "/" + kFace + ".png", "x");
+    EXPECT_EQ(Fil_DecideGameNameForm(folder_, folder_), GameNameForm::CodePage) << "within the ceiling";
+    fs::remove(folder_ + "f" + std::to_string(100000 + kMaxNameFormFolders - 2) + "/" + kFace + ".png");
+    game_.Write("game/f" + std::to_string(100000 + kMaxNameFormFolders - 1) + "/" + kFace + ".png", "x");
+    EXPECT_EQ(Fil_DecideGameNameForm(folder_, folder_), GameNameForm::NotShown) << "past it";
 }
 
 // A write replaces the file a lookup found in the form unzip left, under
@@ -293,9 +382,10 @@ TEST_F(DiskNames, ALookupGivesTheNamesOnDiskAndKeepsTheGivenOnesOfWhatIsMissing)
 }
 
 // A path the engine writes names what does not exist yet as the game's own
-// names stand, where that form lists back as the name: in the code page once
-// a name found there showed it (here the folder the path goes through), as
-// unzip leaves them once such a name did, in UTF-8 before either. Where the
+// names stand, where that form lists back as the name: in the code page where
+// a name beneath the game folder showed it (here the folder the path goes
+// through), as unzip leaves them where such a name did (here a file beside
+// it), in UTF-8 where neither did. Where the
 // form lists back as another name, the next way the listing reads does: the
 // UTF-8 name, or its bytes in the code page. What exists keeps its name.
 TEST_F(DiskNames, APathToMakeNamesWhatIsMissingAsTheGamesNamesStand) {
@@ -331,8 +421,11 @@ TEST_F(DiskNames, APathToMakeNamesWhatIsMissingAsTheGamesNamesStand) {
         for (const auto& entry : fs::directory_iterator(folder_))
             fs::remove_all(entry.path());
         fs::create_directories(folder_ + c.onDisk);
+        // "キー" as unzip leaves it, which stands in no other form.
+        if (c.onDisk == unzipped("画像")) game_.Write("game/\xE2L\xFC[.txt", "x");
         ASSERT_TRUE(GameFiles_OpenFolder(folder_));
         Fil_SetNameCodePage(c.codePage);
+        Fil_DecideGameNameForm(folder_, folder_);
         const std::string made = Fil_ResolvePathToMake(folder_ + c.asked);
         EXPECT_EQ(made, folder_ + c.made);
         fs::create_directories(fs::path(made).parent_path());
@@ -350,8 +443,8 @@ TEST_F(DiskNames, APathToMakeNamesWhatIsMissingAsTheGamesNamesStand) {
 // though they stand in the code page and only the folder's scan finds them.
 TEST_F(DiskNames, NamesMadeInTheCodePageOneAfterTheOtherAreFoundAtOnce) {
     game_.Write("game/" + kImage + "/" + kFace + ".png", "cp");
+    ASSERT_EQ(Fil_DecideGameNameForm(folder_, folder_), GameNameForm::CodePage);
     ASSERT_EQ(read("画像/顔.png"), "cp");
-    ASSERT_EQ(Fil_GameNameForm(), GameNameForm::CodePage);
     const std::vector<std::string> names = {"一.txt", "二.txt", "三.txt", "四.txt", "五.txt"};
     for (int round = 0; round < 20; ++round) {
         for (const std::string& name : names) {
@@ -640,6 +733,43 @@ TEST(UnzippedNames, ReadBackWhereOneNameHasTheForm) {
             EXPECT_EQ(back, c.back);
         }
     }
+}
+
+// A name shows a form only where no other form could have made its bytes:
+// many names kept in CP932 are UTF-8 text too, or the form unzip leaves of
+// other characters, and many forms unzip leaves read in CP932 too.
+TEST(GameNameForms, ANameShowsTheOneFormThatCouldHaveMadeIt) {
+    const struct {
+        const char* label;
+        std::string onDisk;
+        GameNameForm shown;
+        int codePage = 932;
+    } cases[] = {
+        {"ASCII", "Map001.mps", GameNameForm::NotShown},
+        {"UTF-8", "村.png", GameNameForm::NotShown},
+        {"UTF-8 of a character CP932 lacks", "😀.txt", GameNameForm::NotShown},
+        {"a kanji kept in CP932", kept("村.png"), GameNameForm::CodePage},
+        {"hiragana kept in CP932", kept("あさ.jpg"), GameNameForm::CodePage},
+        // C3 B7, C8 BA and E5 B4 8D 5C: "÷", "Ⱥ" and "崍\" in UTF-8.
+        {"ﾃｷ kept in CP932", kept("ﾃｷ.png"), GameNameForm::NotShown},
+        {"ﾈｺ kept in CP932", kept("ﾈｺ.png"), GameNameForm::NotShown},
+        {"蟠構 kept in CP932", kept("蟠構.png"), GameNameForm::NotShown},
+        // 83 7D 83 62 83 76, which unzip leaves of 9F 7D 9F 62 9F 76.
+        {"katakana kept in CP932", kept("マップ"), GameNameForm::NotShown},
+        {"a character of CP932's user-defined area", "\xF0\x40.png", GameNameForm::NotShown},
+        {"a \"ー\" as unzip leaves it", unzipped("キー.png"), GameNameForm::Unzipped},
+        {"a kanji as unzip leaves it, which reads in CP932", unzipped("村.png"), GameNameForm::NotShown},
+        {"a kanji as unzip leaves it, which is UTF-8", unzipped("星.png"), GameNameForm::NotShown},
+        {"a form that no name of CP932 leaves", "\xE2L\xFC\xFF.png", GameNameForm::NotShown},
+        {"Latin-1 in a Western game", "Caf\xE9.png", GameNameForm::CodePage, 1252},
+        {"UTF-8 in a Western game", "Café.png", GameNameForm::NotShown, 1252},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormShownByName(c.onDisk, c.codePage), c.shown) << c.label;
+    const GameNameForm forms[] = {GameNameForm::NotShown, GameNameForm::CodePage, GameNameForm::Unzipped};
+    for (const GameNameForm a : forms)
+        for (const GameNameForm b : forms)
+            EXPECT_EQ(JoinedNameForm(a, b), std::max(a, b)) << "unzip's form, then the code page, then none";
 }
 
 // A folder reads as the game's names stand: as unzip left them, most also

@@ -1,0 +1,170 @@
+// A game whose own names are ASCII (its data folder, Game.dat, its maps)
+// lists a folder of Japanese names as its first command, and gets each name
+// as it named it: how the game's names stand on disk is known before that
+// command, from the names beneath the game folder. A name that stands in one
+// form alone decides (here a kanji or hiragana kept in CP932, or a "ー" as
+// unzip leaves it). Then the game opens a file by its Japanese name and lists
+// the folder again in a later frame: the list reads the same, whatever the
+// names decided, also where nothing decided.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "base/text_encoding.h"
+#include "base/token_conversion.h"
+#include "platform/files/fil.h"
+#include "support/game_harness.h"
+#include "support/script_writer.h"
+#include "support/small_game_writer.h"
+#include "support/temp_folder.h"
+#include "support/zip_writer.h"
+#include "variables/game_variables.h"
+
+namespace {
+
+enum class Stored { Utf8, CodePage, Unzipped };
+
+// A file of the folder listed: its name as the game gives it, how it stands
+// on disk, and what the list gives for it.
+struct Shipped {
+    std::string name;
+    Stored stored;
+    std::string listed;
+};
+
+struct Case {
+    const char* label;
+    std::vector<Shipped> names;
+    std::string opened;  // the name of the file the game opens between its lists
+    GameNameForm form;
+    bool realUnzip = false;  // the whole game zipped on Windows and unpacked by unzip
+};
+
+std::string onDisk(const std::string& path, Stored stored) {
+    if (stored == Stored::CodePage) return Utf8ToCodePage(path.c_str(), "932");
+    if (stored == Stored::Unzipped) return UnzippedPath(path);
+    return path;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    for (size_t at = 0; at <= text.size();) {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        out.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+struct Played {
+    std::string started;
+    GameNameForm form = GameNameForm::NotShown;
+    std::string first, later, opened;
+};
+
+Played play(const Case& c) {
+    SmallGameOptions game;
+    game.commonEvents = {AutoRunCommonEvent({
+        StringOp(StrVar(1), 7, "Names"),
+        StringOp(StrVar(3), 5, "Names/" + c.opened),
+        Wait(1),
+        StringOp(StrVar(2), 7, "Names"),
+        SetVar(Var(0), 1),
+    })};
+    std::vector<GameFile> files;
+    for (GameFile& file : MakeSmallGameFiles(game))
+        files.push_back({"Data/" + file.name, std::move(file.bytes)});
+    TempFolder root;
+    if (c.realUnzip) {
+        for (const Shipped& name : c.names)
+            files.push_back({"Names/" + name.name, {'x'}});
+        const std::string archive = root.Write("game.zip", WriteWindowsZip(files, 932));
+        if (Unzip(archive, root.Path()) != 0) return {"(unzip failed)"};
+    } else {
+        for (const GameFile& file : files)
+            WriteFileBytes(root.Path() + file.name, file.bytes);
+        for (const Shipped& name : c.names)
+            WriteFileBytes(root.Path() + "Names/" + onDisk(name.name, name.stored), {'x'});
+    }
+    Played run;
+    GameHarness harness(root.Path());
+    if (!harness.Start()) return {"(no start)"};
+    run.form = Fil_GameNameForm();
+    harness.RunFrames(4);
+    run.started = Variables.GetVariable(Var(0)) == 1 ? "ran" : "(did not end)";
+    // A "\" in a name is stored as the game's token for it.
+    run.first = TokensToText(Variables.GetVariableString(StrVar(1)));
+    run.opened = Variables.GetVariableString(StrVar(3));
+    run.later = TokensToText(Variables.GetVariableString(StrVar(2)));
+    return run;
+}
+
+// Kept in CP932, "ﾃｷ", "ﾈｺ" and "蟠構" (C3 B7, C8 BA, E5 B4 8D 5C) read in
+// UTF-8 as "÷", "Ⱥ" and "崍\"; "マップ" (83 7D 83 62 83 76) is also what unzip
+// leaves of three kanji. As unzip leaves them, "星" (C9 BB) reads in UTF-8 as
+// "ɻ", and "マップ" (E2 7D E2 62 E2 76) in CP932 as "竈稈穽".
+TEST(FirstListing, AGameWhoseOwnNamesAreAsciiListsItsJapaneseNamesAsNamedFromItsFirstCommand) {
+    const std::vector<Shipped> keptInCodePage = {
+        {"ﾃｷ.png", Stored::CodePage, "ﾃｷ.png"},         {"ﾈｺ.png", Stored::CodePage, "ﾈｺ.png"},
+        {"蟠構.png", Stored::CodePage, "蟠構.png"},     {"ﾕｷ.png", Stored::CodePage, "ﾕｷ.png"},
+        {"マップ.mps", Stored::CodePage, "マップ.mps"}, {"ｱｲﾃﾑ.png", Stored::CodePage, "ｱｲﾃﾑ.png"},
+        {"猫.png", Stored::CodePage, "猫.png"},         {"あさ.jpg", Stored::CodePage, "あさ.jpg"},
+        {"a.png", Stored::CodePage, "a.png"},
+    };
+    std::vector<Shipped> asUnzipLeaves;
+    for (const char* name : {"星.png", "酒.png", "首.png", "寿.png", "マップ.png", "主人公.png", "イ.png",
+                             "十字キー.png", "a.png"})
+        asUnzipLeaves.push_back({name, Stored::Unzipped, name});
+    const Case cases[] = {
+        {"names kept in CP932", keptInCodePage, "ﾃｷ.png", GameNameForm::CodePage},
+        {"names as unzip leaves them", asUnzipLeaves, "星.png", GameNameForm::Unzipped},
+        {"a game zipped on Windows and unpacked by unzip", asUnzipLeaves, "マップ.png",
+         GameNameForm::Unzipped, true},
+        {"names in UTF-8",
+         {{"村.png", Stored::Utf8, "村.png"},
+          {"メモ.txt", Stored::Utf8, "メモ.txt"},
+          {"ﾃｷ.png", Stored::Utf8, "ﾃｷ.png"},
+          {"😀.txt", Stored::Utf8, "😀.txt"}},
+         "村.png",
+         GameNameForm::NotShown},
+        // Nothing decides: every name reads as UTF-8 text first, as the
+        // README says, in every frame.
+        {"names that each stand in more than one form",
+         {{"ﾃｷ.png", Stored::CodePage, "÷.png"},
+          {"ﾈｺ.png", Stored::CodePage, "Ⱥ.png"},
+          {"蟠構.png", Stored::CodePage, "崍\\.png"},
+          {"星.png", Stored::Unzipped, "ɻ.png"},
+          {"a.png", Stored::Utf8, "a.png"}},
+         "ﾃｷ.png",
+         GameNameForm::NotShown},
+        // Unzip's form outweighs the code page and UTF-8: each name is read
+        // as unzip left it where it could be, else as UTF-8, else in the code
+        // page, so a name of the code page that is UTF-8 text too reads so.
+        {"names of every form",
+         {{"十字キー.png", Stored::Unzipped, "十字キー.png"},
+          {"猫.png", Stored::CodePage, "猫.png"},
+          {"アイテム.txt", Stored::Utf8, "アイテム.txt"},
+          {"ﾃｷ.png", Stored::CodePage, "÷.png"}},
+         "猫.png",
+         GameNameForm::Unzipped},
+    };
+    const bool unzipInstalled = !UnzipProgram().empty();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        if (c.realUnzip && !unzipInstalled) continue;
+        const Played run = play(c);
+        ASSERT_EQ(run.started, "ran");
+        EXPECT_EQ(run.form, c.form) << "as the game started";
+        std::vector<std::string> expected;
+        for (const Shipped& name : c.names)
+            expected.push_back(name.listed);
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(lines(run.first), expected);
+        EXPECT_EQ(run.opened, "x") << c.opened;
+        EXPECT_EQ(run.later, run.first) << "a later frame, after a Japanese name was opened";
+    }
+    if (!unzipInstalled) GTEST_SKIP() << "unzip is not installed (scripts/setup installs it)";
+}
+
+}  // namespace
