@@ -13,6 +13,7 @@
 #include "base/text_encoding.h"
 #include "base/token_conversion.h"
 #include "platform/files/fil.h"
+#include "support/folder_list.h"
 #include "support/game_harness.h"
 #include "support/script_writer.h"
 #include "support/small_game_writer.h"
@@ -46,22 +47,17 @@ std::string onDisk(const std::string& path, Stored stored) {
     return path;
 }
 
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> out;
-    for (size_t at = 0; at <= text.size();) {
-        const size_t end = std::min(text.find('\n', at), text.size());
-        out.push_back(text.substr(at, end - at));
-        at = end + 1;
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
 struct Played {
     std::string started;
     GameNameForm form = GameNameForm::NotShown;
     std::string first, later, opened;
 };
+
+Played failed(const std::string& why) {
+    Played run;
+    run.started = why;
+    return run;
+}
 
 Played play(const Case& c) {
     SmallGameOptions game;
@@ -80,7 +76,7 @@ Played play(const Case& c) {
         for (const Shipped& name : c.names)
             files.push_back({"Names/" + name.name, {'x'}});
         const std::string archive = root.Write("game.zip", WriteWindowsZip(files, 932));
-        if (Unzip(archive, root.Path()) != 0) return {"(unzip failed)"};
+        if (Unzip(archive, root.Path()) != 0) return failed("(unzip failed)");
     } else {
         for (const GameFile& file : files)
             WriteFileBytes(root.Path() + file.name, file.bytes);
@@ -89,7 +85,7 @@ Played play(const Case& c) {
     }
     Played run;
     GameHarness harness(root.Path());
-    if (!harness.Start()) return {"(no start)"};
+    if (!harness.Start()) return failed("(no start)");
     run.form = Fil_GameNameForm();
     harness.RunFrames(4);
     run.started = Variables.GetVariable(Var(0)) == 1 ? "ran" : "(did not end)";
@@ -160,7 +156,7 @@ TEST(FirstListing, AGameWhoseOwnNamesAreAsciiListsItsJapaneseNamesAsNamedFromIts
         for (const Shipped& name : c.names)
             expected.push_back(name.listed);
         std::sort(expected.begin(), expected.end());
-        EXPECT_EQ(lines(run.first), expected);
+        EXPECT_EQ(FolderListNames(run.first), expected);
         EXPECT_EQ(run.opened, "x") << c.opened;
         EXPECT_EQ(run.later, run.first) << "a later frame, after a Japanese name was opened";
     }
