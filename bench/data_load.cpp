@@ -405,7 +405,8 @@ void BM_ListFolderOf10000Names(benchmark::State& state) {
     GameFiles_OpenFolder(GameFolder);
     Fil_SetNameCodePage(932);
     const GameNameForm forms[] = {GameNameForm::NotShown, GameNameForm::CodePage, GameNameForm::Unzipped};
-    if (Fil_DecideGameNameForm(GameFolder, GameFolder + "Data/") != forms[form])
+    if (Fil_DecideGameNameForm(GameFolder, GameFolder + "Data/", kMaxNameFormFolders, kMaxNameFormNames) !=
+        forms[form])
         state.SkipWithError("the names showed another form");
     for (auto _ : state) {
         const std::optional<std::string> list = ListFolder("Data/Picture");
@@ -448,7 +449,8 @@ void BM_DecideGameNameForm(benchmark::State& state) {
                                      GameNameForm::NotShown};
     int64_t looked = 0;
     for (auto _ : state) {
-        if (Fil_DecideGameNameForm(folder.Path(), folder.Path() + "Data/") != expected[form])
+        if (Fil_DecideGameNameForm(folder.Path(), folder.Path() + "Data/", kMaxNameFormFolders,
+                                   kMaxNameFormNames) != expected[form])
             state.SkipWithError("another form");
         looked += files;
     }

@@ -359,7 +359,7 @@ bool StartEngine(const std::string& invokedExecutable, const std::string& comman
     LoadedBasicData.Load(DataFolderName + BasicDataFolderName + "Game.dat", true);
     // In the code page Game.dat names, once, before the game's first command:
     // a folder list then reads each name alike in every frame.
-    Fil_DecideGameNameForm(GameFolder, DataPath);
+    Fil_DecideGameNameForm(GameFolder, DataPath, kMaxNameFormFolders, kMaxNameFormNames);
     if (LoadedBasicData.textBlock.size() >= 14 && !LoadedBasicData.IconFolderSetting.Get().empty())
         IconFolderName = LoadedBasicData.IconFolderSetting.Get() + "/";
     Gfx_SetCreateOptionC();

@@ -16,7 +16,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "base/size_limits.h"
 #include "platform/files/disk_names.h"
 #include "platform/files/file_stop.h"
 #include "platform/files/game_files.h"
@@ -287,7 +286,8 @@ struct OpenFile {
 
 }  // namespace
 
-GameNameForm Fil_DecideGameNameForm(const std::string& gameFolder, const std::string& dataFolder) {
+GameNameForm Fil_DecideGameNameForm(const std::string& gameFolder, const std::string& dataFolder,
+                                    int32_t maxFolders, int64_t maxNames) {
     const int codePage = Fil_NameCodePage();
     // Folders to list, each ending in "/", breadth first so that the names
     // nearest the top count first when a ceiling is met.
@@ -305,16 +305,15 @@ GameNameForm Fil_DecideGameNameForm(const std::string& gameFolder, const std::st
     GameNameForm form = GameNameForm::NotShown;
     int64_t names = 0;
     // No name outweighs one that shows unzip's form: the rest are not looked at.
-    for (size_t next = 0;
-         next < folders.size() && names < kMaxNameFormNames && form != GameNameForm::Unzipped; ++next) {
+    for (size_t next = 0; next < folders.size() && names < maxNames && form != GameNameForm::Unzipped;
+         ++next) {
         std::vector<GameFolderEntry> entries;
-        if (!GameFiles_ListFolder(folders[next], &entries, static_cast<size_t>(kMaxNameFormNames - names)))
-            continue;
+        if (!GameFiles_ListFolder(folders[next], &entries, static_cast<size_t>(maxNames - names))) continue;
         names += static_cast<int64_t>(entries.size());
         for (const GameFolderEntry& entry : entries) {
             form = JoinedNameForm(form, FormShownByName(entry.name, codePage));
             // A folder, never a link to one: where a link leads is no name of the game's.
-            if (entry.isFolder && folders.size() < static_cast<size_t>(kMaxNameFormFolders))
+            if (entry.isFolder && folders.size() < static_cast<size_t>(maxFolders))
                 folders.push_back(folders[next] + entry.name + "/");
         }
     }

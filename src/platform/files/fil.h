@@ -87,13 +87,15 @@ int Fil_NameCodePage();
 // first command, from the names beneath its folder: those of the game folder
 // and of every folder beneath it, links not followed, and of the data folder
 // where it stands apart from the game folder (named with -f), all through the
-// confined opener, within kMaxNameFormFolders folders and kMaxNameFormNames
-// names. Each name shows what it shows (FormShownByName) and the names show
-// together what JoinedNameForm makes of them. Nothing changes it afterwards,
-// so a folder list reads a name the same way in every frame, whatever the
-// game opens; it is read in the code page in force (Game.dat's). Opening a
-// game folder (GameFiles_OpenFolder) forgets it: NotShown until decided.
-GameNameForm Fil_DecideGameNameForm(const std::string& gameFolder, const std::string& dataFolder);
+// confined opener, within maxFolders folders (the game folder among them)
+// and maxNames names, breadth first. Each name shows what it shows
+// (FormShownByName) and the names show together what JoinedNameForm makes of
+// them. Nothing changes it afterwards, so a folder list reads a name the same
+// way in every frame, whatever the game opens; it is read in the code page in
+// force (Game.dat's). Opening a game folder (GameFiles_OpenFolder) forgets
+// it: NotShown until decided.
+GameNameForm Fil_DecideGameNameForm(const std::string& gameFolder, const std::string& dataFolder,
+                                    int32_t maxFolders, int64_t maxNames);
 GameNameForm Fil_GameNameForm();
 void Fil_ForgetGameNameForm();
 

@@ -79,6 +79,11 @@ class DiskNames : public ::testing::Test {
         return std::string(buffer, got > 0 ? static_cast<size_t>(got) : 0);
     }
 
+    // How the names beneath the game folder stand, as the start decides it.
+    GameNameForm decide(const std::string& dataFolder) const {
+        return Fil_DecideGameNameForm(folder_, dataFolder, kMaxNameFormFolders, kMaxNameFormNames);
+    }
+
     // The game folder holds the files of the lookup alone.
     void lookUp(const Lookup& c) {
         SCOPED_TRACE(c.label);
@@ -267,7 +272,7 @@ TEST_F(DiskNames, TheNamesBeneathTheGameFolderShowHowItsNamesStand) {
         ASSERT_TRUE(GameFiles_OpenFolder(folder_));
         Fil_SetNameCodePage(c.codePage);
         EXPECT_EQ(Fil_GameNameForm(), GameNameForm::NotShown) << "before the start decides";
-        EXPECT_EQ(Fil_DecideGameNameForm(folder_, folder_ + "Data/"), c.form);
+        EXPECT_EQ(decide(folder_ + "Data/"), c.form);
         EXPECT_EQ(Fil_GameNameForm(), c.form);
     }
     GameFiles_OpenFolder(folder_);
@@ -299,7 +304,7 @@ TEST_F(DiskNames, TheNamesTheGameFindsLaterChangeNoForm) {
         if (c.form == GameNameForm::CodePage) game_.Write("game/Data/\x91\xBA.txt", "shows the code page");
         if (c.form == GameNameForm::Unzipped) game_.Write("game/Data/\xE2L\xFC[.txt", "shows unzip's form");
         ASSERT_TRUE(GameFiles_OpenFolder(folder_));
-        ASSERT_EQ(Fil_DecideGameNameForm(folder_, folder_ + "Data/"), c.form);
+        ASSERT_EQ(decide(folder_ + "Data/"), c.form);
         EXPECT_EQ(read("Picture/" + c.asked), "found");
         EXPECT_EQ(Fil_GameNameForm(), c.form);
     }
@@ -313,37 +318,37 @@ TEST_F(DiskNames, OnlyTheGamesOwnFoldersShowHowItsNamesStand) {
     game_.Write("outside/" + kFace + ".png", "x");
     game_.Write("game/Data/a.png", "x");
     fs::create_symlink(game_.Path() + "outside", folder_ + "out");
-    EXPECT_EQ(Fil_DecideGameNameForm(folder_, folder_ + "Data/"), GameNameForm::NotShown) << "a link out";
+    EXPECT_EQ(decide(folder_ + "Data/"), GameNameForm::NotShown) << "a link out";
     game_.Write("game/inside/" + kFace + ".png", "x");
     fs::rename(folder_ + "inside", folder_ + ".inside");
     fs::create_symlink(".inside", folder_ + "in");
     // A folder whose name begins with "." is the game's too.
-    EXPECT_EQ(Fil_DecideGameNameForm(folder_, folder_ + "Data/"), GameNameForm::CodePage);
+    EXPECT_EQ(decide(folder_ + "Data/"), GameNameForm::CodePage);
     fs::remove_all(folder_ + ".inside");
     fs::create_symlink(game_.Path() + "outside", folder_ + ".inside");
-    EXPECT_EQ(Fil_DecideGameNameForm(folder_, folder_ + "Data/"), GameNameForm::NotShown) << "a link in";
+    EXPECT_EQ(decide(folder_ + "Data/"), GameNameForm::NotShown) << "a link in";
 
     // -f ../outside: the data folder apart from the game folder.
     const std::string data = folder_ + "../outside/";
     ASSERT_TRUE(GameFiles_OpenDataFolder(data));
-    EXPECT_EQ(Fil_DecideGameNameForm(folder_, data), GameNameForm::CodePage) << "a data folder apart";
+    EXPECT_EQ(decide(data), GameNameForm::CodePage) << "a data folder apart";
     // -f ../archive, where archive.zerk stands for it.
     ASSERT_TRUE(GameFiles_OpenFolder(folder_));
     game_.Write("archive.zerk", "archive");
     ASSERT_TRUE(GameFiles_OpenDataArchive(folder_ + "../archive.zerk"));
-    EXPECT_EQ(Fil_DecideGameNameForm(folder_, folder_ + "../archive/"), GameNameForm::NotShown)
-        << "the folder beside a data archive";
+    EXPECT_EQ(decide(folder_ + "../archive/"), GameNameForm::NotShown) << "the folder beside a data archive";
 }
 
-// The folders looked at have a ceiling: a name past it shows nothing.
-TEST_F(DiskNames, TheFoldersLookedAtHaveACeiling) {
-    for (int32_t i = 0; i < kMaxNameFormFolders; ++i)
-        fs::create_directory(folder_ + "f" + std::to_string(100000 + i));
-    game_.Write("game/f" + std::to_string(100000 + kMaxNameFormFolders - 2) + "/" + kFace + ".png", "x");
-    EXPECT_EQ(Fil_DecideGameNameForm(folder_, folder_), GameNameForm::CodePage) << "within the ceiling";
-    fs::remove(folder_ + "f" + std::to_string(100000 + kMaxNameFormFolders - 2) + "/" + kFace + ".png");
-    game_.Write("game/f" + std::to_string(100000 + kMaxNameFormFolders - 1) + "/" + kFace + ".png", "x");
-    EXPECT_EQ(Fil_DecideGameNameForm(folder_, folder_), GameNameForm::NotShown) << "past it";
+// The folders and the names looked at have ceilings: a name past either
+// shows nothing. The folders are listed breadth first, each in byte order.
+TEST_F(DiskNames, TheFoldersAndNamesLookedAtHaveCeilings) {
+    game_.Write("game/a/x.png", "x");
+    game_.Write("game/b/y.png", "x");
+    game_.Write("game/c/" + kFace + ".png", "x");
+    // The game folder, a, b and c; its three names, then one in each.
+    EXPECT_EQ(Fil_DecideGameNameForm(folder_, folder_, 4, 6), GameNameForm::CodePage) << "within both";
+    EXPECT_EQ(Fil_DecideGameNameForm(folder_, folder_, 3, 6), GameNameForm::NotShown) << "past the folders";
+    EXPECT_EQ(Fil_DecideGameNameForm(folder_, folder_, 4, 5), GameNameForm::NotShown) << "past the names";
 }
 
 // A write replaces the file a lookup found in the form unzip left, under
@@ -425,7 +430,7 @@ TEST_F(DiskNames, APathToMakeNamesWhatIsMissingAsTheGamesNamesStand) {
         if (c.onDisk == unzipped("画像")) game_.Write("game/\xE2L\xFC[.txt", "x");
         ASSERT_TRUE(GameFiles_OpenFolder(folder_));
         Fil_SetNameCodePage(c.codePage);
-        Fil_DecideGameNameForm(folder_, folder_);
+        decide(folder_);
         const std::string made = Fil_ResolvePathToMake(folder_ + c.asked);
         EXPECT_EQ(made, folder_ + c.made);
         fs::create_directories(fs::path(made).parent_path());
@@ -443,7 +448,7 @@ TEST_F(DiskNames, APathToMakeNamesWhatIsMissingAsTheGamesNamesStand) {
 // though they stand in the code page and only the folder's scan finds them.
 TEST_F(DiskNames, NamesMadeInTheCodePageOneAfterTheOtherAreFoundAtOnce) {
     game_.Write("game/" + kImage + "/" + kFace + ".png", "cp");
-    ASSERT_EQ(Fil_DecideGameNameForm(folder_, folder_), GameNameForm::CodePage);
+    ASSERT_EQ(decide(folder_), GameNameForm::CodePage);
     ASSERT_EQ(read("画像/顔.png"), "cp");
     const std::vector<std::string> names = {"一.txt", "二.txt", "三.txt", "四.txt", "五.txt"};
     for (int round = 0; round < 20; ++round) {
