@@ -3,12 +3,15 @@
 // as it named it: how the game's names stand on disk is known before that
 // command, from the names beneath the game folder. A name that stands in one
 // form alone decides (here a kanji or hiragana kept in CP932, or a "ー" as
-// unzip leaves it). Then the game opens a file by its Japanese name and lists
-// the folder again in a later frame: the list reads the same, whatever the
-// names decided, also where nothing decided.
+// unzip leaves it). Where none does, a name the game gives that is found only
+// in one form decides, until a list reads a name by the form: its start map,
+// or a file it opens before it lists. Then the game opens a file by its
+// Japanese name and lists the folder again in a later frame: the list reads
+// the same, whatever decided, also where nothing decided.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "base/text_encoding.h"
 #include "base/token_conversion.h"
@@ -36,9 +39,16 @@ struct Shipped {
 struct Case {
     const char* label;
     std::vector<Shipped> names;
-    std::string opened;  // the name of the file the game opens between its lists
-    GameNameForm form;
-    bool realUnzip = false;  // the whole game zipped on Windows and unpacked by unzip
+    std::string opened;            // the name of the file the game opens between its lists
+    GameNameForm form;             // as the game started
+    bool realUnzip = false;        // the whole game zipped on Windows and unpacked by unzip
+    std::string openedFirst = {};  // the name of a file the game opens before it lists, if any
+    // The file of the map the game starts on, and how the names of its data
+    // stand, where its map is not named in ASCII.
+    std::string startMap = {};
+    Stored data = Stored::Utf8;
+    // How the names stand once the game has listed, where it is not form.
+    std::optional<GameNameForm> listedBy = {};
 };
 
 std::string onDisk(const std::string& path, Stored stored) {
@@ -50,7 +60,8 @@ std::string onDisk(const std::string& path, Stored stored) {
 struct Played {
     std::string started;
     GameNameForm form = GameNameForm::NotShown;
-    std::string first, later, opened;
+    GameNameForm listedBy = GameNameForm::NotShown;
+    std::string first, later, opened, openedFirst;
 };
 
 Played failed(const std::string& why) {
@@ -60,17 +71,21 @@ Played failed(const std::string& why) {
 }
 
 Played play(const Case& c) {
-    SmallGameOptions game;
-    game.commonEvents = {AutoRunCommonEvent({
-        StringOp(StrVar(1), 7, "Names"),
-        StringOp(StrVar(3), 5, "Names/" + c.opened),
-        Wait(1),
-        StringOp(StrVar(2), 7, "Names"),
-        SetVar(Var(0), 1),
-    })};
+    SmallGameOptions game = c.startMap.empty() ? SmallGameOptions() : GameStartingOnMapFile(c.startMap, 1);
+    std::vector<EventCommand> commands;
+    if (!c.openedFirst.empty()) commands.push_back(StringOp(StrVar(4), 5, "Names/" + c.openedFirst));
+    for (EventCommand& command : std::vector<EventCommand>{
+             StringOp(StrVar(1), 7, "Names"),
+             StringOp(StrVar(3), 5, "Names/" + c.opened),
+             Wait(1),
+             StringOp(StrVar(2), 7, "Names"),
+             SetVar(Var(0), 1),
+         })
+        commands.push_back(std::move(command));
+    game.commonEvents = {AutoRunCommonEvent(commands)};
     std::vector<GameFile> files;
     for (GameFile& file : MakeSmallGameFiles(game))
-        files.push_back({"Data/" + file.name, std::move(file.bytes)});
+        files.push_back({"Data/" + onDisk(file.name, c.data), std::move(file.bytes)});
     TempFolder root;
     if (c.realUnzip) {
         for (const Shipped& name : c.names)
@@ -92,6 +107,8 @@ Played play(const Case& c) {
     // A "\" in a name is stored as the game's token for it.
     run.first = TokensToText(Variables.GetVariableString(StrVar(1)));
     run.opened = Variables.GetVariableString(StrVar(3));
+    run.openedFirst = Variables.GetVariableString(StrVar(4));
+    run.listedBy = Fil_GameNameForm();
     run.later = TokensToText(Variables.GetVariableString(StrVar(2)));
     return run;
 }
@@ -99,7 +116,8 @@ Played play(const Case& c) {
 // Kept in CP932, "ﾃｷ", "ﾈｺ" and "蟠構" (C3 B7, C8 BA, E5 B4 8D 5C) read in
 // UTF-8 as "÷", "Ⱥ" and "崍\"; "マップ" (83 7D 83 62 83 76) is also what unzip
 // leaves of three kanji. As unzip leaves them, "星" (C9 BB) reads in UTF-8 as
-// "ɻ", and "マップ" (E2 7D E2 62 E2 76) in CP932 as "竈稈穽".
+// "ɻ", and "村" (E6 A6) and "マップ" (E2 7D E2 62 E2 76) in CP932 as "讎" and
+// "竈稈穽".
 TEST(FirstListing, AGameWhoseOwnNamesAreAsciiListsItsJapaneseNamesAsNamedFromItsFirstCommand) {
     const std::vector<Shipped> keptInCodePage = {
         {"ﾃｷ.png", Stored::CodePage, "ﾃｷ.png"},         {"ﾈｺ.png", Stored::CodePage, "ﾈｺ.png"},
@@ -112,6 +130,19 @@ TEST(FirstListing, AGameWhoseOwnNamesAreAsciiListsItsJapaneseNamesAsNamedFromIts
     for (const char* name : {"星.png", "酒.png", "首.png", "寿.png", "マップ.png", "主人公.png", "イ.png",
                              "十字キー.png", "a.png"})
         asUnzipLeaves.push_back({name, Stored::Unzipped, name});
+    // Names none of which stands in one form alone.
+    const std::vector<Shipped> keptInCodePageAlike = {
+        {"ﾃｷ.png", Stored::CodePage, "ﾃｷ.png"},         {"ﾈｺ.png", Stored::CodePage, "ﾈｺ.png"},
+        {"蟠構.png", Stored::CodePage, "蟠構.png"},     {"ﾕｷ.png", Stored::CodePage, "ﾕｷ.png"},
+        {"マップ.mps", Stored::CodePage, "マップ.mps"}, {"a.png", Stored::CodePage, "a.png"},
+    };
+    std::vector<Shipped> asUnzipLeavesAlike;
+    for (const char* name : {"星.png", "酒.png", "首.png", "寿.png", "マップ.png", "a.png"})
+        asUnzipLeavesAlike.push_back({name, Stored::Unzipped, name});
+    // A name kept in CP932 that the game opens later: it is found only in
+    // the code page, which shows nothing once unzip's form was shown.
+    std::vector<Shipped> asUnzipLeavesAlikeAndOneKept = asUnzipLeavesAlike;
+    asUnzipLeavesAlikeAndOneKept.push_back({"ﾃｷ.png", Stored::CodePage, "÷.png"});
     const Case cases[] = {
         {"names kept in CP932", keptInCodePage, "ﾃｷ.png", GameNameForm::CodePage},
         {"names as unzip leaves them", asUnzipLeaves, "星.png", GameNameForm::Unzipped},
@@ -144,6 +175,45 @@ TEST(FirstListing, AGameWhoseOwnNamesAreAsciiListsItsJapaneseNamesAsNamedFromIts
           {"ﾃｷ.png", Stored::CodePage, "÷.png"}},
          "猫.png",
          GameNameForm::Unzipped},
+        // Nothing decides as the game starts; the first file it opens, found
+        // only in one form, decides before it lists.
+        {.label = "names as unzip leaves them, none alone showing it, one opened first",
+         .names = asUnzipLeavesAlikeAndOneKept,
+         .opened = "ﾃｷ.png",
+         .form = GameNameForm::NotShown,
+         .openedFirst = "マップ.png",
+         .listedBy = GameNameForm::Unzipped},
+        {.label = "a game zipped on Windows and unpacked by unzip, none alone showing it, one opened first",
+         .names = asUnzipLeavesAlike,
+         .opened = "星.png",
+         .form = GameNameForm::NotShown,
+         .realUnzip = true,
+         .openedFirst = "マップ.png",
+         .listedBy = GameNameForm::Unzipped},
+        {.label = "names kept in CP932, none alone showing it, one opened first",
+         .names = keptInCodePageAlike,
+         .opened = "蟠構.png",
+         .form = GameNameForm::NotShown,
+         .openedFirst = "ﾈｺ.png",
+         .listedBy = GameNameForm::CodePage},
+        // The start map, found before the first command, decides.
+        {.label = "names as unzip leaves them, none alone showing it, the start map's too",
+         .names = asUnzipLeavesAlike,
+         .opened = "星.png",
+         .form = GameNameForm::NotShown,
+         .startMap = "マップ/村.mps",
+         .data = Stored::Unzipped,
+         .listedBy = GameNameForm::Unzipped},
+        // The list is the first to read a name by the form: it reads them as
+        // UTF-8 text first, and a name the game opens later, found only in
+        // unzip's form, changes nothing.
+        {"names as unzip leaves them, none alone showing it, listed first",
+         {{"星.png", Stored::Unzipped, "ɻ.png"},
+          {"村.png", Stored::Unzipped, "讎.png"},
+          {"マップ.png", Stored::Unzipped, "竈稈穽.png"},
+          {"a.png", Stored::Unzipped, "a.png"}},
+         "村.png",
+         GameNameForm::NotShown},
     };
     const bool unzipInstalled = !UnzipProgram().empty();
     for (const Case& c : cases) {
@@ -158,7 +228,9 @@ TEST(FirstListing, AGameWhoseOwnNamesAreAsciiListsItsJapaneseNamesAsNamedFromIts
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(FolderListNames(run.first), expected);
         EXPECT_EQ(run.opened, "x") << c.opened;
+        EXPECT_EQ(run.openedFirst, c.openedFirst.empty() ? "" : "x") << c.openedFirst;
         EXPECT_EQ(run.later, run.first) << "a later frame, after a Japanese name was opened";
+        EXPECT_EQ(run.listedBy, c.listedBy.value_or(c.form)) << "once the game listed";
     }
     if (!unzipInstalled) GTEST_SKIP() << "unzip is not installed (scripts/setup installs it)";
 }

@@ -152,11 +152,35 @@ size_t unzippedNameIn(const DirListing& listing, const std::string& name) {
     return found;
 }
 
-std::atomic<GameNameForm> g_gameNameForm{GameNameForm::NotShown};
+// How the game's names stand, and whether a folder list or a name the engine
+// made has used it: from then on nothing changes it, so that no name is read
+// in one form and later in another. One lock keeps both together: like the
+// folder scans, the lookups that show the form may run on any thread.
+std::mutex g_formLock;
+GameNameForm g_gameNameForm = GameNameForm::NotShown;
+bool g_gameNameFormUsed = false;
+
+// A name the game gave, found on disk only in one form: the first form shown
+// stays, and none is taken once the form has been used.
+void noteGameNameForm(GameNameForm form) {
+    std::lock_guard<std::mutex> g(g_formLock);
+    if (!g_gameNameFormUsed && g_gameNameForm == GameNameForm::NotShown) g_gameNameForm = form;
+}
+
+GameNameForm useGameNameForm() {
+    std::lock_guard<std::mutex> g(g_formLock);
+    g_gameNameFormUsed = true;
+    return g_gameNameForm;
+}
+
+bool isAsciiName(const std::string& name) {
+    return std::all_of(name.begin(), name.end(), [](char c) { return (c & 0x80) == 0; });
+}
 
 // Finds a name in a folder: the exact name first, then any that differs only
 // in letter case, then any whose reading in the code page is the name in any
-// letter case, then the form unzip gives it.
+// letter case, then the form unzip gives it. The two last may show how the
+// game's names stand.
 bool findNameIn(const std::string& dir, const std::string& name, std::string* actual) {
     std::string probe = dir.empty() ? name : (dir.back() == '/' ? dir + name : dir + "/" + name);
     if (GameFiles_StatName(probe, nullptr)) {
@@ -173,11 +197,13 @@ bool findNameIn(const std::string& dir, const std::string& name, std::string* ac
     const DirListing& read = withReadings(*listing);
     if (const auto found = read.byReading.find(key); found != read.byReading.end()) {
         *actual = read.names[found->second];
+        noteGameNameForm(GameNameForm::CodePage);
         return true;
     }
     const size_t unzipped = unzippedNameIn(read, name);
     if (unzipped == kNoName) return false;
     *actual = read.names[unzipped];
+    noteGameNameForm(GameNameForm::Unzipped);
     return true;
 }
 
@@ -317,16 +343,27 @@ GameNameForm Fil_DecideGameNameForm(const std::string& gameFolder, const std::st
                 folders.push_back(folders[next] + entry.name + "/");
         }
     }
-    g_gameNameForm = form;
+    std::lock_guard<std::mutex> g(g_formLock);
+    if (!g_gameNameFormUsed) g_gameNameForm = JoinedNameForm(g_gameNameForm, form);
     return form;
 }
 
 GameNameForm Fil_GameNameForm() {
+    std::lock_guard<std::mutex> g(g_formLock);
     return g_gameNameForm;
 }
 
 void Fil_ForgetGameNameForm() {
+    std::lock_guard<std::mutex> g(g_formLock);
     g_gameNameForm = GameNameForm::NotShown;
+    g_gameNameFormUsed = false;
+}
+
+std::vector<std::string> Fil_FolderNamesAsText(const std::vector<std::string>& diskNames) {
+    // An ASCII name reads alike in every form: a list of such names uses none.
+    const bool readByForm = !std::all_of(diskNames.begin(), diskNames.end(), isAsciiName);
+    return FolderNamesAsText(diskNames, Fil_NameCodePage(),
+                             readByForm ? useGameNameForm() : GameNameForm::NotShown);
 }
 
 uint64_t Fil_UnixToFileTime(int64_t seconds, int64_t nanoseconds) {
@@ -371,8 +408,9 @@ std::string resolvePlainPath(const std::string& path, bool* exists, bool toMake)
                 if (dir.size() > 1 && dir.back() == '/') dir.pop_back();
                 allFound = findNameIn(dir, component, &actual);
             }
-            if (!allFound && toMake)
-                actual = NewNameOnDisk(component, Fil_NameCodePage(), Fil_GameNameForm());
+            // An ASCII name is made alike in every form, and uses none.
+            if (!allFound && toMake && !isAsciiName(component))
+                actual = NewNameOnDisk(component, Fil_NameCodePage(), useGameNameForm());
         }
         if (!result.empty() && result.back() != '/') result += '/';
         result += actual;

@@ -83,21 +83,36 @@ void Fil_SetNameCodePage(int codePage);
 int Fil_NameCodePage();
 
 // How the names of the game in the folder opened stand on disk
-// (GameNameForm, disk_names.h), decided once as the game starts, before its
-// first command, from the names beneath its folder: those of the game folder
-// and of every folder beneath it, links not followed, and of the data folder
-// where it stands apart from the game folder (named with -f), all through the
+// (GameNameForm, disk_names.h). The start decides it before the game's first
+// command from the names beneath its folder: those of the game folder and of
+// every folder beneath it, links not followed, and of the data folder where
+// it stands apart from the game folder (named with -f), all through the
 // confined opener, within maxFolders folders (the game folder among them)
 // and maxNames names, breadth first. Each name shows what it shows
 // (FormShownByName) and the names show together what JoinedNameForm makes of
-// them. Nothing changes it afterwards, so a folder list reads a name the same
-// way in every frame, whatever the game opens; it is read in the code page in
-// force (Game.dat's). Opening a game folder (GameFiles_OpenFolder) forgets
-// it: NotShown until decided.
+// them, joined with what lookups showed before; it returns what the names
+// showed. Where no name shows a form, the lookups below show it: the first
+// name the game gives that is found only by its reading in the code page, or
+// else only in the form unzip leaves (the start map, its tile set's images
+// and the characters' graphics are looked up before the first command);
+// names found as they stand show nothing. A form shown stays: a later name
+// found the other way changes nothing, as a name unzip left may read as other
+// characters in the code page. It is fixed, shown or not, once a folder list
+// reads a name by it or the engine names a new file by it
+// (Fil_FolderNamesAsText, Fil_ResolvePathToMake; ASCII names read and are
+// made alike in every form and use none), so that a list reads a name the
+// same way in every frame. Names are read in the code page in force
+// (Game.dat's). Opening a game folder (GameFiles_OpenFolder) forgets it:
+// NotShown, and not used.
 GameNameForm Fil_DecideGameNameForm(const std::string& gameFolder, const std::string& dataFolder,
                                     int32_t maxFolders, int64_t maxNames);
+// The form shown so far; asking uses nothing.
 GameNameForm Fil_GameNameForm();
 void Fil_ForgetGameNameForm();
+// The names of one folder as the game named them (FolderNamesAsText), read
+// by how the game's names stand in the code page in force; a list that holds
+// a name not in ASCII uses the form.
+std::vector<std::string> Fil_FolderNamesAsText(const std::vector<std::string>& diskNames);
 
 int Fil_SetCurrentDir(const char* path);
 std::string Fil_GetCurrentDir();  // ends without a separator
@@ -114,8 +129,9 @@ std::string Fil_MakeFullPath(const char* path);
 std::string Fil_ResolvePlainPath(const std::string& path, bool* exists = nullptr);
 // The same for a path the engine writes or makes folders along: each
 // component that does not exist is named as the game's own names stand on
-// disk where that form lists back as it (NewNameOnDisk, with the form the
-// start decided), so that a listing gives the game the names it made.
+// disk where that form lists back as it (NewNameOnDisk, with the form shown
+// so far, which a name not in ASCII uses), so that a listing gives the game
+// the names it made.
 std::string Fil_ResolvePathToMake(const std::string& path);
 // Case-blind wildcard match of a name ("*" and "?"); "*.*" also takes names without a dot.
 bool Fil_WildcardMatchName(const std::string& pattern, const std::string& name);

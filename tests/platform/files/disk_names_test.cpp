@@ -279,35 +279,81 @@ TEST_F(DiskNames, TheNamesBeneathTheGameFolderShowHowItsNamesStand) {
     EXPECT_EQ(Fil_GameNameForm(), GameNameForm::NotShown) << "another start";
 }
 
-// What the game finds afterwards, in whichever form, changes nothing: a game
-// whose names showed nothing keeps reading UTF-8 first, so a folder list
-// reads its names alike before and after.
-TEST_F(DiskNames, TheNamesTheGameFindsLaterChangeNoForm) {
+// Where the names beneath the game folder showed nothing, the first name the
+// game gives that a lookup finds only in the code page or only in unzip's form
+// shows how its names stand, until a folder list reads a name by the form or
+// the engine makes a name by it: from then on, as where the names showed a
+// form, what the game finds changes nothing, so that a folder list reads its
+// names alike before and after. A list or a made name in ASCII reads alike in
+// every form and uses none.
+TEST_F(DiskNames, ANameTheGameFindsShowsTheFormUntilTheFormIsUsed) {
+    enum class Use { Nothing, AsciiList, List, AsciiMade, Made };
     const struct {
         const char* label;
         std::string onDisk;
         std::string asked;
-        GameNameForm form;
+        GameNameForm shown;  // by the names beneath the game folder
+        Use used;            // before the lookup
+        GameNameForm after;
     } cases[] = {
-        // ﾃｷ kept in CP932 is "÷" in UTF-8: it shows no form.
-        {"found in the code page where nothing showed", "\xC3\xB7.png", "ﾃｷ.png", GameNameForm::NotShown},
-        {"found in unzip's form where the code page showed", "\xE6\xA6.png", "村.png",
-         GameNameForm::CodePage},
-        {"found in the code page where unzip's form showed", kFace + ".png", "顔.png",
+        // ﾃｷ kept in CP932 is "÷" in UTF-8, and "村" as unzip leaves it, E6
+        // A6, is "讎" in CP932: neither shows a form as it stands.
+        {"found in the code page where nothing showed", "\xC3\xB7.png", "ﾃｷ.png", GameNameForm::NotShown,
+         Use::Nothing, GameNameForm::CodePage},
+        {"found in unzip's form where nothing showed", "\xE6\xA6.png", "村.png", GameNameForm::NotShown,
+         Use::Nothing, GameNameForm::Unzipped},
+        {"after a list of ASCII names", "\xE6\xA6.png", "村.png", GameNameForm::NotShown, Use::AsciiList,
          GameNameForm::Unzipped},
+        {"after an ASCII name was made", "\xC3\xB7.png", "ﾃｷ.png", GameNameForm::NotShown, Use::AsciiMade,
+         GameNameForm::CodePage},
+        {"after a list of a Japanese name", "\xC3\xB7.png", "ﾃｷ.png", GameNameForm::NotShown, Use::List,
+         GameNameForm::NotShown},
+        {"after a Japanese name was made", "\xE6\xA6.png", "村.png", GameNameForm::NotShown, Use::Made,
+         GameNameForm::NotShown},
+        {"found in unzip's form where the code page showed", "\xE6\xA6.png", "村.png", GameNameForm::CodePage,
+         Use::Nothing, GameNameForm::CodePage},
+        {"found in the code page where unzip's form showed", kFace + ".png", "顔.png", GameNameForm::Unzipped,
+         Use::Nothing, GameNameForm::Unzipped},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         for (const auto& entry : fs::directory_iterator(folder_))
             fs::remove_all(entry.path());
         game_.Write("game/Picture/" + c.onDisk, "found");
-        if (c.form == GameNameForm::CodePage) game_.Write("game/Data/\x91\xBA.txt", "shows the code page");
-        if (c.form == GameNameForm::Unzipped) game_.Write("game/Data/\xE2L\xFC[.txt", "shows unzip's form");
+        if (c.shown == GameNameForm::CodePage) game_.Write("game/Data/\x91\xBA.txt", "shows the code page");
+        if (c.shown == GameNameForm::Unzipped) game_.Write("game/Data/\xE2L\xFC[.txt", "shows unzip's form");
         ASSERT_TRUE(GameFiles_OpenFolder(folder_));
-        ASSERT_EQ(decide(folder_ + "Data/"), c.form);
+        ASSERT_EQ(decide(folder_ + "Data/"), c.shown);
+        ASSERT_EQ(Fil_GameNameForm(), c.shown);
+        switch (c.used) {
+            case Use::Nothing:
+                break;
+            case Use::AsciiList:
+                EXPECT_EQ(Fil_FolderNamesAsText({"Map001.mps"}), std::vector<std::string>{"Map001.mps"});
+                break;
+            case Use::List:
+                EXPECT_EQ(Fil_FolderNamesAsText({c.onDisk}), std::vector<std::string>{"÷.png"});
+                break;
+            case Use::AsciiMade:
+                EXPECT_EQ(Fil_ResolvePathToMake(folder_ + "Save/a.txt"), folder_ + "Save/a.txt");
+                break;
+            case Use::Made:
+                EXPECT_EQ(Fil_ResolvePathToMake(folder_ + "メモ.txt"), folder_ + "メモ.txt");
+                break;
+        }
         EXPECT_EQ(read("Picture/" + c.asked), "found");
-        EXPECT_EQ(Fil_GameNameForm(), c.form);
+        EXPECT_EQ(Fil_GameNameForm(), c.after);
     }
+
+    // A name found before the start looks at the names (the data folder's,
+    // Game.dat's) shows the form as well.
+    for (const auto& entry : fs::directory_iterator(folder_))
+        fs::remove_all(entry.path());
+    game_.Write("game/Picture/\xE6\xA6.png", "found");
+    ASSERT_TRUE(GameFiles_OpenFolder(folder_));
+    EXPECT_EQ(read("Picture/村.png"), "found");
+    EXPECT_EQ(decide(folder_ + "Data/"), GameNameForm::NotShown) << "the names";
+    EXPECT_EQ(Fil_GameNameForm(), GameNameForm::Unzipped) << "the lookup before them";
 }
 
 // The names looked at are the game's own, read through the opener: a link
