@@ -405,8 +405,7 @@ void BM_ListFolderOf10000Names(benchmark::State& state) {
     GameFiles_OpenFolder(GameFolder);
     Fil_SetNameCodePage(932);
     const GameNameForm forms[] = {GameNameForm::NotShown, GameNameForm::CodePage, GameNameForm::Unzipped};
-    if (Fil_DecideGameNameForm(GameFolder, GameFolder + "Data/", kMaxNameFormFolders, kMaxNameFormNames) !=
-        forms[form])
+    if (Fil_DecideGameNameForm(GameFolder, GameFolder + "Data/", kNameFormCeilings) != forms[form])
         state.SkipWithError("the names showed another form");
     for (auto _ : state) {
         const std::optional<std::string> list = ListFolder("Data/Picture");
@@ -422,14 +421,16 @@ BENCHMARK(BM_ListFolderOf10000Names)->DenseRange(0, 2)->Unit(benchmark::kMillise
 // stand: a game of 10,000 files in 100 folders, half of them named in
 // Japanese, in UTF-8 (argument 0), kept in the code page (1), as unzip leaves
 // them (2), where they read in the code page too ("主人公" as "ﾄﾕﾉlⅸ") and
-// one name in the last folder shows unzip's form; and the ceiling (3), about
-// kMaxNameFormNames names in folders of 100, all Japanese and as unzip
-// leaves them, where no name shows a form: each is looked at in every form,
-// the most a look costs. Each look lists the folders afresh, as a start does.
+// one name in the last folder shows unzip's form; and the ceilings (3): the
+// data folder and kMaxNameFormFolders - 1 folders beneath it, which hold
+// kMaxNameFormNames names in all, all Japanese and as unzip leaves them, where
+// no name shows a form: each is looked at in every form, the most a look
+// costs. Each look lists the folders afresh, as a start does.
 void BM_DecideGameNameForm(benchmark::State& state) {
     const int form = static_cast<int>(state.range(0));
     const bool ceiling = form == 3;
-    const int64_t files = ceiling ? kMaxNameFormNames - kMaxNameFormNames / 100 - 1 : 10000;
+    const int64_t folders = ceiling ? kMaxNameFormFolders - 1 : 100;
+    const int64_t files = ceiling ? kMaxNameFormNames - folders : 10000;
     TempFolder folder;
     for (int64_t i = 0; i < files; ++i) {
         const std::string number = std::to_string(i);
@@ -440,7 +441,7 @@ void BM_DecideGameNameForm(benchmark::State& state) {
         if (i % 2 == 0 && form == 1) bytes = Utf8ToCodePage(name.c_str(), "932");
         if ((i % 2 == 0 || ceiling) && form >= 2 && UnzippedNameOf(name, 932, &unzipped))
             bytes = unzipped.bytes;
-        folder.Write("Data/" + std::to_string(i % (files / 100)) + "/" + bytes, "x");
+        folder.Write("Data/" + std::to_string(i % folders) + "/" + bytes, "x");
     }
     if (form == 2) folder.Write("Data/z/" + UnzippedPath("キー.png"), "x");
     GameFiles_OpenFolder(folder.Path());
@@ -449,8 +450,8 @@ void BM_DecideGameNameForm(benchmark::State& state) {
                                      GameNameForm::NotShown};
     int64_t looked = 0;
     for (auto _ : state) {
-        if (Fil_DecideGameNameForm(folder.Path(), folder.Path() + "Data/", kMaxNameFormFolders,
-                                   kMaxNameFormNames) != expected[form])
+        if (Fil_DecideGameNameForm(folder.Path(), folder.Path() + "Data/", kNameFormCeilings) !=
+            expected[form])
             state.SkipWithError("another form");
         looked += files;
     }

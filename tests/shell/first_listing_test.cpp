@@ -143,6 +143,17 @@ TEST(FirstListing, AGameWhoseOwnNamesAreAsciiListsItsJapaneseNamesAsNamedFromIts
     // the code page, which shows nothing once unzip's form was shown.
     std::vector<Shipped> asUnzipLeavesAlikeAndOneKept = asUnzipLeavesAlike;
     asUnzipLeavesAlikeAndOneKept.push_back({"ﾃｷ.png", Stored::CodePage, "÷.png"});
+    // Names unzip left without a byte read back as the one name of their
+    // form where there is one ("ウィンドウ枠" without the 98 of "枠", 98 67,
+    // as "ウィンドウg"), else in the code page.
+    std::vector<Shipped> asUnzipLeavesAlikeAndLossy = asUnzipLeavesAlike;
+    for (const Shipped& name :
+         std::vector<Shipped>{{"アイテム_侍.png", Stored::Unzipped, "磚磴稙簓_ﾄ.png"},
+                              {"ｱｲﾃﾑ_鷲.png", Stored::Unzipped, "ｦｦ+ﾐ_h.png"},
+                              {"ウィンドウ枠.png", Stored::Unzipped, "ウィンドウg.png"}})
+        asUnzipLeavesAlikeAndLossy.push_back(name);
+    std::vector<Shipped> asUnzipLeavesAlikeAndMade = asUnzipLeavesAlike;
+    asUnzipLeavesAlikeAndMade.push_back({"俺.txt", Stored::CodePage, "俺.txt"});
     const Case cases[] = {
         {"names kept in CP932", keptInCodePage, "ﾃｷ.png", GameNameForm::CodePage},
         {"names as unzip leaves them", asUnzipLeaves, "星.png", GameNameForm::Unzipped},
@@ -165,11 +176,12 @@ TEST(FirstListing, AGameWhoseOwnNamesAreAsciiListsItsJapaneseNamesAsNamedFromIts
           {"a.png", Stored::Utf8, "a.png"}},
          "ﾃｷ.png",
          GameNameForm::NotShown},
-        // Unzip's form outweighs the code page and UTF-8: each name is read
+        // More names show unzip's form than the code page: each name is read
         // as unzip left it where it could be, else as UTF-8, else in the code
         // page, so a name of the code page that is UTF-8 text too reads so.
         {"names of every form",
          {{"十字キー.png", Stored::Unzipped, "十字キー.png"},
+          {"ゲーム.png", Stored::Unzipped, "ゲーム.png"},
           {"猫.png", Stored::CodePage, "猫.png"},
           {"アイテム.txt", Stored::Utf8, "アイテム.txt"},
           {"ﾃｷ.png", Stored::CodePage, "÷.png"}},
@@ -196,6 +208,24 @@ TEST(FirstListing, AGameWhoseOwnNamesAreAsciiListsItsJapaneseNamesAsNamedFromIts
          .form = GameNameForm::NotShown,
          .openedFirst = "ﾈｺ.png",
          .listedBy = GameNameForm::CodePage},
+        // unzip left out the 98 of "侍" and "鷲", and what is left reads in
+        // CP932 too: no sign of the code page, which unzip never writes.
+        {.label = "a game unpacked by unzip whose names lost a byte, one opened first",
+         .names = asUnzipLeavesAlikeAndLossy,
+         .opened = "星.png",
+         .form = GameNameForm::NotShown,
+         .realUnzip = true,
+         .openedFirst = "マップ.png",
+         .listedBy = GameNameForm::Unzipped},
+        // "俺.txt" in CP932 is the name the engine gave a file it made on an
+        // earlier run, as unzip's form gives "俺" no way back: it shows no
+        // form on the next start.
+        {.label = "names as unzip leaves them and one the engine made, one opened first",
+         .names = asUnzipLeavesAlikeAndMade,
+         .opened = "星.png",
+         .form = GameNameForm::NotShown,
+         .openedFirst = "マップ.png",
+         .listedBy = GameNameForm::Unzipped},
         // The start map, found before the first command, decides.
         {.label = "names as unzip leaves them, none alone showing it, the start map's too",
          .names = asUnzipLeavesAlike,

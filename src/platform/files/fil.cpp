@@ -152,25 +152,35 @@ size_t unzippedNameIn(const DirListing& listing, const std::string& name) {
     return found;
 }
 
-// How the game's names stand, and whether a folder list or a name the engine
-// made has used it: from then on nothing changes it, so that no name is read
-// in one form and later in another. One lock keeps both together: like the
-// folder scans, the lookups that show the form may run on any thread.
+// How the game's names stand, as the names beneath its folder showed it
+// and as the names the game gave showed it where lookups found them in one
+// form only, and whether a folder list or a name the engine made has used it:
+// from then on nothing changes either, so that no name is read in one form
+// and later in another. One lock keeps them together: like the folder scans,
+// the lookups that show the form may run on any thread.
 std::mutex g_formLock;
-GameNameForm g_gameNameForm = GameNameForm::NotShown;
+GameNameForm g_formOfNames = GameNameForm::NotShown;
+GameNameForm g_formFound = GameNameForm::NotShown;
 bool g_gameNameFormUsed = false;
 
-// A name the game gave, found on disk only in one form: the first form shown
-// stays, and none is taken once the form has been used.
+// A name the game gave as text stands in the form it was found in, while the
+// names beneath the folder only tell which form more of them could stand in:
+// what lookups found decides over them.
+GameNameForm gameNameForm() {
+    return g_formFound != GameNameForm::NotShown ? g_formFound : g_formOfNames;
+}
+
+// A name the game gave, found on disk only in one form; nothing once the
+// form has been used.
 void noteGameNameForm(GameNameForm form) {
     std::lock_guard<std::mutex> g(g_formLock);
-    if (!g_gameNameFormUsed && g_gameNameForm == GameNameForm::NotShown) g_gameNameForm = form;
+    if (!g_gameNameFormUsed) g_formFound = JoinedNameForm(g_formFound, form);
 }
 
 GameNameForm useGameNameForm() {
     std::lock_guard<std::mutex> g(g_formLock);
     g_gameNameFormUsed = true;
-    return g_gameNameForm;
+    return gameNameForm();
 }
 
 bool isAsciiName(const std::string& name) {
@@ -197,7 +207,9 @@ bool findNameIn(const std::string& dir, const std::string& name, std::string* ac
     const DirListing& read = withReadings(*listing);
     if (const auto found = read.byReading.find(key); found != read.byReading.end()) {
         *actual = read.names[found->second];
-        noteGameNameForm(GameNameForm::CodePage);
+        // A name the engine made so in a game unzip unpacked shows nothing.
+        if (!MadeWhereUnzipped(*actual, read.readings[found->second], Fil_NameCodePage()))
+            noteGameNameForm(GameNameForm::CodePage);
         return true;
     }
     const size_t unzipped = unzippedNameIn(read, name);
@@ -313,49 +325,43 @@ struct OpenFile {
 }  // namespace
 
 GameNameForm Fil_DecideGameNameForm(const std::string& gameFolder, const std::string& dataFolder,
-                                    int32_t maxFolders, int64_t maxNames) {
+                                    const GameWalkCeilings& ceilings) {
     const int codePage = Fil_NameCodePage();
-    // Folders to list, each ending in "/", breadth first so that the names
-    // nearest the top count first when a ceiling is met.
-    std::vector<std::string> folders;
-    for (const std::string* folder : {&gameFolder, &dataFolder}) {
-        // The folder the opener reads it beneath: a data folder beneath the
-        // game folder is listed as one of its folders; the archive that
-        // stands for a data folder is no folder.
-        std::string root;
-        if (GameFiles_FolderPrefix(*folder, &root) == std::string::npos || root.empty() ||
-            !GameFiles_IsFolder(*folder))
-            continue;
-        if (std::find(folders.begin(), folders.end(), root) == folders.end()) folders.push_back(root);
-    }
-    GameNameForm form = GameNameForm::NotShown;
-    int64_t names = 0;
-    // No name outweighs one that shows unzip's form: the rest are not looked at.
-    for (size_t next = 0; next < folders.size() && names < maxNames && form != GameNameForm::Unzipped;
-         ++next) {
-        std::vector<GameFolderEntry> entries;
-        if (!GameFiles_ListFolder(folders[next], &entries, static_cast<size_t>(maxNames - names))) continue;
-        names += static_cast<int64_t>(entries.size());
-        for (const GameFolderEntry& entry : entries) {
-            form = JoinedNameForm(form, FormShownByName(entry.name, codePage));
-            // A folder, never a link to one: where a link leads is no name of the game's.
-            if (entry.isFolder && folders.size() < static_cast<size_t>(maxFolders))
-                folders.push_back(folders[next] + entry.name + "/");
-        }
-    }
+    GameWalkCeilings left = ceilings;
+    // Names nearer the game's own tell more: the data folder's, then those
+    // of the game folder itself, then those of the folders beneath it. Each
+    // part counts only where those before it showed as many names of one
+    // form as of the other; what one walk met is not open to the next.
+    const auto count = [&](const std::string& folder, const std::string& skipped, int32_t fromDepth,
+                           int32_t toDepth) {
+        NameFormCount counted;
+        left.depth = toDepth;
+        const GameFolderWalk walked =
+            GameFiles_WalkNames(folder, skipped, left, [&](std::string_view name, int32_t depth) {
+                if (depth >= fromDepth) CountNameForm(&counted, name, codePage);
+            });
+        left.folders -= walked.folders;
+        left.names -= walked.names;
+        left.reads -= walked.read;
+        return FormShownByMore(counted);
+    };
+    GameNameForm form = count(dataFolder, "", 0, ceilings.depth);
+    if (form == GameNameForm::NotShown) form = count(gameFolder, dataFolder, 0, 0);
+    if (form == GameNameForm::NotShown) form = count(gameFolder, dataFolder, 1, ceilings.depth);
     std::lock_guard<std::mutex> g(g_formLock);
-    if (!g_gameNameFormUsed) g_gameNameForm = JoinedNameForm(g_gameNameForm, form);
+    if (!g_gameNameFormUsed) g_formOfNames = form;
     return form;
 }
 
 GameNameForm Fil_GameNameForm() {
     std::lock_guard<std::mutex> g(g_formLock);
-    return g_gameNameForm;
+    return gameNameForm();
 }
 
 void Fil_ForgetGameNameForm() {
     std::lock_guard<std::mutex> g(g_formLock);
-    g_gameNameForm = GameNameForm::NotShown;
+    g_formOfNames = GameNameForm::NotShown;
+    g_formFound = GameNameForm::NotShown;
     g_gameNameFormUsed = false;
 }
 

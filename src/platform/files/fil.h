@@ -15,8 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "base/size_limits.h"
 #include "platform/files/disk_names.h"
 #include "platform/files/file_stop.h"
+#include "platform/files/game_files.h"
 #include "platform/handles/handles.h"
 
 struct FileFindEntry {
@@ -83,29 +85,38 @@ void Fil_SetNameCodePage(int codePage);
 int Fil_NameCodePage();
 
 // How the names of the game in the folder opened stand on disk
-// (GameNameForm, disk_names.h). The start decides it before the game's first
-// command from the names beneath its folder: those of the game folder and of
-// every folder beneath it, links not followed, and of the data folder where
-// it stands apart from the game folder (named with -f), all through the
-// confined opener, within maxFolders folders (the game folder among them)
-// and maxNames names, breadth first. Each name shows what it shows
-// (FormShownByName) and the names show together what JoinedNameForm makes of
-// them, joined with what lookups showed before; it returns what the names
-// showed. Where no name shows a form, the lookups below show it: the first
-// name the game gives that is found only by its reading in the code page, or
-// else only in the form unzip leaves (the start map, its tile set's images
-// and the characters' graphics are looked up before the first command);
-// names found as they stand show nothing. A form shown stays: a later name
-// found the other way changes nothing, as a name unzip left may read as other
-// characters in the code page. It is fixed, shown or not, once a folder list
+// (GameNameForm, disk_names.h). The start looks before the game's first
+// command at the names beneath its folder, through the confined opener
+// (GameFiles_WalkNames, no link followed), in three parts, nearest the
+// game's own first: the data folder's names and those of the folders beneath
+// it; the game folder's own names; the names of the folders beneath the game
+// folder but the data folder. The form more of a part's names show
+// (FormShownByMore) is the game's; where as many show one as the other (none
+// included), the next part decides. All parts together take at most the
+// ceilings' folders, names and reads, no folder deeper than their depth
+// beneath the folder walked; each part is walked breadth first in byte order,
+// so that the names a ceiling leaves out are the same on every system. It
+// returns what the names showed. A name the game gives that a lookup below
+// finds only by its reading in the code page, or only in the form unzip
+// leaves, decides over what the names showed: the game gave it as text, so
+// it stands in that form (the start map, its tile set's images and the
+// characters' graphics are looked up before the first command); of such
+// names one found in unzip's form outweighs one found in the code page
+// (JoinedNameForm), and one the engine makes so in a game whose names stand
+// as unzip left them (MadeWhereUnzipped) shows nothing. Names found as they
+// stand show nothing. The form is fixed, shown or not, once a folder list
 // reads a name by it or the engine names a new file by it
 // (Fil_FolderNamesAsText, Fil_ResolvePathToMake; ASCII names read and are
-// made alike in every form and use none), so that a list reads a name the
-// same way in every frame. Names are read in the code page in force
-// (Game.dat's). Opening a game folder (GameFiles_OpenFolder) forgets it:
-// NotShown, and not used.
+// made alike in every form and use none): from then on neither the start's
+// look nor a lookup changes it, so that a list reads a name the same way in
+// every frame. Names are read in the code page in force (Game.dat's).
+// Opening a game folder (GameFiles_OpenFolder) forgets it: NotShown, and
+// not used.
 GameNameForm Fil_DecideGameNameForm(const std::string& gameFolder, const std::string& dataFolder,
-                                    int32_t maxFolders, int64_t maxNames);
+                                    const GameWalkCeilings& ceilings);
+// The ceilings the start looks at the names within.
+inline constexpr GameWalkCeilings kNameFormCeilings = {kMaxNameFormFolders, kMaxNameFormNames,
+                                                       kMaxNameFormReads, kMaxNameFormDepth};
 // The form shown so far; asking uses nothing.
 GameNameForm Fil_GameNameForm();
 void Fil_ForgetGameNameForm();

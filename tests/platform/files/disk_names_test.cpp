@@ -81,7 +81,7 @@ class DiskNames : public ::testing::Test {
 
     // How the names beneath the game folder stand, as the start decides it.
     GameNameForm decide(const std::string& dataFolder) const {
-        return Fil_DecideGameNameForm(folder_, dataFolder, kMaxNameFormFolders, kMaxNameFormNames);
+        return Fil_DecideGameNameForm(folder_, dataFolder, kNameFormCeilings);
     }
 
     // The game folder holds the files of the lookup alone.
@@ -246,9 +246,44 @@ TEST_F(DiskNames, TheNamesBeneathTheGameFolderShowHowItsNamesStand) {
         {"a folder's name in the code page", {kImage + "/", "Data/a.png"}, GameNameForm::CodePage},
         {"a name in the code page deep beneath", {"Data/a/b/c/d/" + kFace + ".png"}, GameNameForm::CodePage},
         {"a name unzip left", {"Data/" + kKeyUnzipped}, GameNameForm::Unzipped},
-        {"unzip's form beside names in the code page",
-         {"Data/0/" + kFace + ".png", "Data/1/" + kKeyUnzipped, "Data/2/\x91\xBA.png"},
+        {"more names in unzip's form than in the code page",
+         {"Data/0/" + kFace + ".png", "Data/1/" + kKeyUnzipped, "Data/2/" + unzipped("ゲーム.png")},
          GameNameForm::Unzipped},
+        // One name of another form does not outweigh the game's own: a file
+        // unpacked into a game kept in the code page, or copied into one
+        // unzip unpacked.
+        {"one name in unzip's form beside more in the code page",
+         {"Data/0/" + kFace + ".png", "Data/1/" + kKeyUnzipped, "Data/2/\x91\xBA.png"},
+         GameNameForm::CodePage},
+        {"as many names of either form",
+         {"Data/" + kFace + ".png", "Data/" + kKeyUnzipped},
+         GameNameForm::NotShown},
+        // The data folder first, then the game folder's own names, then
+        // those of the folders beneath it.
+        {"the data folder over the rest",
+         {"Data/" + kFace + ".png", kKeyUnzipped, "Other/" + kKeyUnzipped, "Other/" + unzipped("ゲーム.png")},
+         GameNameForm::CodePage},
+        {"the game folder's own names over the folders beneath it",
+         {"Data/a.png", kFace + ".png", "Other/" + kKeyUnzipped, "Other/" + unzipped("ゲーム.png")},
+         GameNameForm::CodePage},
+        {"the folders beneath the game folder where nothing before showed a form",
+         {"Data/a.png", "Data/\xC3\xB7.png", "a.png", "Other/" + kFace + ".png", "Other/x/" + kKeyUnzipped,
+          "Save/" + unzipped("ゲーム.png")},
+         GameNameForm::Unzipped},
+        // Names unzip left that read in the code page only because it left
+        // out a byte (98, the second byte of "侍" and "鷲"): unzip writes
+        // none of the bytes that show a name kept in the code page.
+        {"names unzip left without a byte",
+         {"Data/" + unzipped("アイテム_侍.png"), "Data/" + unzipped("ｱｲﾃﾑ_鷲.png"),
+          "Data/" + unzipped("ウィンドウ枠.png")},
+         GameNameForm::NotShown},
+        // "俺" kept in CP932 (89 B4) is the name the engine makes for it where
+        // the game's names stand as unzip left them: unzip's form, EB A6,
+        // reads back as several names and as no UTF-8. Its own names do not
+        // turn the game into another form on its next start.
+        {"a name the engine made in a game unpacked by unzip",
+         {"Data/" + unzipped("マップ.png"), "Data/" + unzipped("星.png"), "Data/\x89\xB4.txt"},
+         GameNameForm::NotShown},
         {"the code page beside names in UTF-8",
          {"Data/0/😀.txt", "Data/1/" + kFace + ".png", "Data/2/メモ.txt"},
          GameNameForm::CodePage},
@@ -310,10 +345,17 @@ TEST_F(DiskNames, ANameTheGameFindsShowsTheFormUntilTheFormIsUsed) {
          GameNameForm::NotShown},
         {"after a Japanese name was made", "\xE6\xA6.png", "村.png", GameNameForm::NotShown, Use::Made,
          GameNameForm::NotShown},
+        // The name the game gave stands in the one form it was found in,
+        // whatever the names beneath the folder showed.
         {"found in unzip's form where the code page showed", "\xE6\xA6.png", "村.png", GameNameForm::CodePage,
-         Use::Nothing, GameNameForm::CodePage},
-        {"found in the code page where unzip's form showed", kFace + ".png", "顔.png", GameNameForm::Unzipped,
          Use::Nothing, GameNameForm::Unzipped},
+        {"found in the code page where unzip's form showed", kFace + ".png", "顔.png", GameNameForm::Unzipped,
+         Use::Nothing, GameNameForm::CodePage},
+        {"found in the code page after a list where unzip's form showed", kFace + ".png", "顔.png",
+         GameNameForm::Unzipped, Use::List, GameNameForm::Unzipped},
+        // "俺" in CP932, as the engine makes it where unzip's form showed.
+        {"a name the engine made found in the code page", "\x89\xB4.txt", "俺.txt", GameNameForm::NotShown,
+         Use::Nothing, GameNameForm::NotShown},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -331,9 +373,11 @@ TEST_F(DiskNames, ANameTheGameFindsShowsTheFormUntilTheFormIsUsed) {
             case Use::AsciiList:
                 EXPECT_EQ(Fil_FolderNamesAsText({"Map001.mps"}), std::vector<std::string>{"Map001.mps"});
                 break;
-            case Use::List:
-                EXPECT_EQ(Fil_FolderNamesAsText({c.onDisk}), std::vector<std::string>{"÷.png"});
+            case Use::List: {
+                const std::vector<std::string> listed = Fil_FolderNamesAsText({"\xC3\xB7.png"});
+                if (c.shown == GameNameForm::NotShown) EXPECT_EQ(listed, std::vector<std::string>{"÷.png"});
                 break;
+            }
             case Use::AsciiMade:
                 EXPECT_EQ(Fil_ResolvePathToMake(folder_ + "Save/a.txt"), folder_ + "Save/a.txt");
                 break;
@@ -385,16 +429,48 @@ TEST_F(DiskNames, OnlyTheGamesOwnFoldersShowHowItsNamesStand) {
     EXPECT_EQ(decide(folder_ + "../archive/"), GameNameForm::NotShown) << "the folder beside a data archive";
 }
 
-// The folders and the names looked at have ceilings: a name past either
-// shows nothing. The folders are listed breadth first, each in byte order.
+// The folders, names, reads and depth looked at have ceilings: a name past
+// any shows nothing. Each part is walked breadth first, each folder's names
+// in byte order whatever order the system lists them in, so that a ceiling
+// leaves out the same names on every system: here the names created last,
+// which a system may list first, are the last in byte order.
 TEST_F(DiskNames, TheFoldersAndNamesLookedAtHaveCeilings) {
     game_.Write("game/a/x.png", "x");
     game_.Write("game/b/y.png", "x");
     game_.Write("game/c/" + kFace + ".png", "x");
+    const auto empty = [&] {
+        for (const auto& entry : fs::directory_iterator(folder_))
+            fs::remove_all(entry.path());
+    };
+    const auto decideWithin = [&](int32_t folders, int64_t names, int64_t reads, int32_t depth) {
+        return Fil_DecideGameNameForm(folder_, folder_, {folders, names, reads, depth});
+    };
     // The game folder, a, b and c; its three names, then one in each.
-    EXPECT_EQ(Fil_DecideGameNameForm(folder_, folder_, 4, 6), GameNameForm::CodePage) << "within both";
-    EXPECT_EQ(Fil_DecideGameNameForm(folder_, folder_, 3, 6), GameNameForm::NotShown) << "past the folders";
-    EXPECT_EQ(Fil_DecideGameNameForm(folder_, folder_, 4, 5), GameNameForm::NotShown) << "past the names";
+    EXPECT_EQ(decideWithin(4, 6, 6, 1), GameNameForm::CodePage) << "within all";
+    EXPECT_EQ(decideWithin(3, 6, 6, 1), GameNameForm::NotShown) << "past the folders";
+    EXPECT_EQ(decideWithin(4, 5, 6, 1), GameNameForm::NotShown) << "past the names";
+    EXPECT_EQ(decideWithin(4, 6, 5, 1), GameNameForm::NotShown) << "past the reads";
+    EXPECT_EQ(decideWithin(4, 6, 6, 0), GameNameForm::NotShown) << "past the depth";
+
+    // In byte order the three names in the code page come first.
+    empty();
+    for (const char* first : {"a", "b", "c"})
+        game_.Write("game/" + std::string(first) + kFace + ".png", "x");
+    for (const char* last : {"x", "y", "z", "w"})
+        game_.Write("game/" + std::string(last) + unzipped("キー.png"), "x");
+    EXPECT_EQ(decideWithin(1, 3, 7, 0), GameNameForm::CodePage) << "the first three";
+    EXPECT_EQ(decideWithin(1, 7, 7, 0), GameNameForm::Unzipped) << "all seven";
+
+    // A chain of folders as deep as the ceiling, and one deeper.
+    empty();
+    std::string deep = "game/Data";
+    for (int32_t depth = 1; depth <= kMaxNameFormDepth; ++depth)
+        deep += "/" + std::to_string(depth);
+    game_.Write(deep + "/" + kFace + ".png", "x");
+    EXPECT_EQ(decide(folder_ + "Data/"), GameNameForm::CodePage) << "as deep as the ceiling";
+    empty();
+    game_.Write(deep + "/deeper/" + kFace + ".png", "x");
+    EXPECT_EQ(decide(folder_ + "Data/"), GameNameForm::NotShown) << "deeper";
 }
 
 // A write replaces the file a lookup found in the form unzip left, under
@@ -812,6 +888,17 @@ TEST(GameNameForms, ANameShowsTheOneFormThatCouldHaveMadeIt) {
         {"a kanji as unzip leaves it, which reads in CP932", unzipped("村.png"), GameNameForm::NotShown},
         {"a kanji as unzip leaves it, which is UTF-8", unzipped("星.png"), GameNameForm::NotShown},
         {"a form that no name of CP932 leaves", "\xE2L\xFC\xFF.png", GameNameForm::NotShown},
+        // unzip left out the 98 of "侍" (8E 98) and "鷲" (E9 98), and what is
+        // left reads in CP932 too; it writes only 01-7F, 83 and A0-FE.
+        {"katakana and a kanji as unzip leaves them, a byte left out", unzipped("アイテム_侍.png"),
+         GameNameForm::NotShown},
+        {"half-width katakana and a kanji as unzip leaves them, a byte left out", unzipped("ｱｲﾃﾑ_鷲.png"),
+         GameNameForm::NotShown},
+        {"katakana kept in CP932, all bytes unzip writes", kept("ｱｲﾃﾑ.png"), GameNameForm::NotShown},
+        // 89 B4: the engine names a new file "俺.txt" so where the names
+        // stand as unzip left them, as its form EB A6 reads back as several.
+        {"a kanji kept in CP932 as the engine makes it in unzip's form", kept("俺.txt"),
+         GameNameForm::NotShown},
         {"Latin-1 in a Western game", "Caf\xE9.png", GameNameForm::CodePage, 1252},
         {"UTF-8 in a Western game", "Café.png", GameNameForm::NotShown, 1252},
     };
