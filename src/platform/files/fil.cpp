@@ -177,6 +177,13 @@ void noteGameNameForm(GameNameForm form) {
     if (!g_gameNameFormUsed) g_formFound = JoinedNameForm(g_formFound, form);
 }
 
+// Whether a list or a made name has used the form, so that no lookup shows
+// it any more; asking uses nothing.
+bool gameNameFormUsed() {
+    std::lock_guard<std::mutex> g(g_formLock);
+    return g_gameNameFormUsed;
+}
+
 GameNameForm useGameNameForm() {
     std::lock_guard<std::mutex> g(g_formLock);
     g_gameNameFormUsed = true;
@@ -208,7 +215,8 @@ bool findNameIn(const std::string& dir, const std::string& name, std::string* ac
     if (const auto found = read.byReading.find(key); found != read.byReading.end()) {
         *actual = read.names[found->second];
         // A name the engine made so in a game unzip unpacked shows nothing.
-        if (!MadeWhereUnzipped(*actual, read.readings[found->second], Fil_NameCodePage()))
+        if (!gameNameFormUsed() &&
+            !MadeWhereUnzipped(*actual, read.readings[found->second], Fil_NameCodePage()))
             noteGameNameForm(GameNameForm::CodePage);
         return true;
     }
