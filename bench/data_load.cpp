@@ -13,8 +13,10 @@
 // one scan of a folder of 10,000 names, half of them Japanese in the code
 // page, as after every change of the folder. Then the string command's
 // existence check ("<<GET_FILE_EXIST>>") in a folder of 20,000 names, as a
-// game asks whether a save or a picture is there. Last, the names of a
-// folder of 10,000 read as a game's folder list gives them, and the list itself.
+// game asks whether a save or a picture is there. Then the names of a
+// folder of 10,000 read as a game's folder list gives them, and the list
+// itself. Last, the start's look at the names beneath a game folder, which
+// tells how they stand.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -26,6 +28,7 @@
 #include <optional>
 
 #include "base/paths.h"
+#include "base/size_limits.h"
 #include "base/text_encoding.h"
 #include "commands/string_file_operations.h"
 #include "data/archive/archive_file_table.h"
@@ -382,9 +385,9 @@ BENCHMARK(BM_FolderNamesAsText)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)
 
 // The string command's folder list of 10,000 names on disk, half of them
 // Japanese, as a game asks for it: in UTF-8 (argument 0), kept in the code
-// page (1), as unzip leaves them (2). The game has found one of its Japanese
-// names before, as a game finds its map or a picture, so that it has shown
-// how its names stand. Each list reads the folder afresh.
+// page (1), as unzip leaves them (2). The start has looked at the names
+// beneath the game folder, so that they have shown how its names stand. Each
+// list reads the folder afresh.
 void BM_ListFolderOf10000Names(benchmark::State& state) {
     const int form = static_cast<int>(state.range(0));
     TempFolder folder;
@@ -401,9 +404,9 @@ void BM_ListFolderOf10000Names(benchmark::State& state) {
     GameFolder = folder.Path();
     GameFiles_OpenFolder(GameFolder);
     Fil_SetNameCodePage(932);
-    bool found = false;
-    Fil_ResolvePlainPath(GameFolder + "Data/Picture/主人公画像0_ウィンドウ.png", &found);
-    if (!found) state.SkipWithError("the game's name not found");
+    const GameNameForm forms[] = {GameNameForm::NotShown, GameNameForm::CodePage, GameNameForm::Unzipped};
+    if (Fil_DecideGameNameForm(GameFolder, GameFolder + "Data/", kNameFormCeilings) != forms[form])
+        state.SkipWithError("the names showed another form");
     for (auto _ : state) {
         const std::optional<std::string> list = ListFolder("Data/Picture");
         if (!list || list->find("主人公画像0_ウィンドウ.png") == std::string::npos)
@@ -413,6 +416,49 @@ void BM_ListFolderOf10000Names(benchmark::State& state) {
     GameFolder = savedGameFolder;
 }
 BENCHMARK(BM_ListFolderOf10000Names)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+// The start's look at the names beneath a game folder to tell how they
+// stand: a game of 10,000 files in 100 folders, half of them named in
+// Japanese, in UTF-8 (argument 0), kept in the code page (1), as unzip leaves
+// them (2), where they read in the code page too ("主人公" as "ﾄﾕﾉlⅸ") and
+// one name in the last folder shows unzip's form; and the ceilings (3): the
+// data folder and kMaxNameFormFolders - 1 folders beneath it, which hold
+// kMaxNameFormNames names in all, all Japanese and as unzip leaves them, where
+// no name shows a form: each is looked at in every form, the most a look
+// costs. Each look lists the folders afresh, as a start does.
+void BM_DecideGameNameForm(benchmark::State& state) {
+    const int form = static_cast<int>(state.range(0));
+    const bool ceiling = form == 3;
+    const int64_t folders = ceiling ? kMaxNameFormFolders - 1 : 100;
+    const int64_t files = ceiling ? kMaxNameFormNames - folders : 10000;
+    TempFolder folder;
+    for (int64_t i = 0; i < files; ++i) {
+        const std::string number = std::to_string(i);
+        const std::string name =
+            i % 2 && !ceiling ? "pict" + number + ".png" : "主人公" + number + "_ウィンドウ.png";
+        UnzippedName unzipped;
+        std::string bytes = name;
+        if (i % 2 == 0 && form == 1) bytes = Utf8ToCodePage(name.c_str(), "932");
+        if ((i % 2 == 0 || ceiling) && form >= 2 && UnzippedNameOf(name, 932, &unzipped))
+            bytes = unzipped.bytes;
+        folder.Write("Data/" + std::to_string(i % folders) + "/" + bytes, "x");
+    }
+    if (form == 2) folder.Write("Data/z/" + UnzippedPath("キー.png"), "x");
+    GameFiles_OpenFolder(folder.Path());
+    Fil_SetNameCodePage(932);
+    const GameNameForm expected[] = {GameNameForm::NotShown, GameNameForm::CodePage, GameNameForm::Unzipped,
+                                     GameNameForm::NotShown};
+    int64_t looked = 0;
+    for (auto _ : state) {
+        if (Fil_DecideGameNameForm(folder.Path(), folder.Path() + "Data/", kNameFormCeilings) !=
+            expected[form])
+            state.SkipWithError("another form");
+        looked += files;
+    }
+    state.SetItemsProcessed(looked);
+    GameFiles_OpenFolder("");
+}
+BENCHMARK(BM_DecideGameNameForm)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -335,6 +335,19 @@ constexpr int64_t kMaxDownloadBytes = int64_t{1} << 30;
 constexpr int32_t kMaxTemporarySearchFolders = 10000;
 constexpr int64_t kMaxTemporarySearchEntries = 200000;
 
+// Folders, names and depth that the start looks at beneath the game folder
+// (and a data folder apart from it) to tell how the game's names stand on
+// disk, and the names it reads from the system to take them in byte order.
+// A large game holds a few thousand files in some hundreds of folders,
+// nested a few deep (Data/Picture/Face/Hero), and a few dozen of its names
+// tell as much as all of them; past these a folder of hostile size or depth
+// (a home folder, a chain of thousands of folders) would only slow the start,
+// which a cold disk pays per folder.
+constexpr int32_t kMaxNameFormFolders = 1000;
+constexpr int64_t kMaxNameFormNames = 20000;
+constexpr int64_t kMaxNameFormReads = 50000;
+constexpr int32_t kMaxNameFormDepth = 8;
+
 // Error reports that a run writes while nobody can acknowledge them (without
 // a display each report counts as acknowledged at once). A game that works
 // reports a handful in a run; past these a script that reports in a loop

@@ -304,7 +304,7 @@ std::optional<std::string> ListFolder(const std::string& source) {
     for (const GameFolderEntry& entry : entries)
         onDisk.push_back(entry.name);
     std::vector<std::string> names;
-    for (std::string& text : FolderNamesAsText(onDisk, Fil_NameCodePage(), Fil_GameNameForm()))
+    for (std::string& text : Fil_FolderNamesAsText(onDisk))
         if (!text.empty()) names.push_back(std::move(text));
     // The order a listing of the original system gives: by name, letter case
     // aside, the letters compared as capitals (so "_" and "[" follow "Z").

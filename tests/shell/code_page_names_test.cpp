@@ -186,15 +186,17 @@ TEST(CodePageNames, TheSameGamePlaysAlikeWithItsNamesInUtf8OrInItsCodePage) {
         EXPECT_EQ(p.errors, "");
 
         // The memo found is replaced where it stands; the new file is named
-        // as the game's names stand (its map found first shows how) where
-        // that form lists back as its name: not unzip's, which "歌" and "音"
-        // share (EB A6), so there it is named in UTF-8.
+        // as the game's names stand (the names beneath the game folder show
+        // how) where that form lists back as its name: not unzip's, which
+        // "歌" and "音" share (EB A6), so there it is named in UTF-8. Twins
+        // in CP932 show the code page, which names in UTF-8 do not outweigh.
         EXPECT_EQ(root.Read(onDisk(kMemo, c.names)), "after");
         if (c.cp932Twins) {
             EXPECT_EQ(root.Read(onDisk(kMemo, Form::Cp932)), "decoy");
         }
         Form made = c.names == Form::Cp932OtherCase ? Form::Cp932 : c.names;
         if (made == Form::Unzipped) made = Form::Utf8;
+        if (c.cp932Twins) made = Form::Cp932;
         EXPECT_EQ(root.Read(onDisk(kNewText, made)), "after");
         EXPECT_EQ(p.madeListed, "音.txt");
         std::vector<std::string> after = namesIn(folder);

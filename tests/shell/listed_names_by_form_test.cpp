@@ -3,8 +3,9 @@
 // are well-formed UTF-8 by chance: two half-width katakana kept in CP932
 // ("ﾕｷ", D5 B7, reads in UTF-8 as "շ"), and the form unzip leaves of some
 // kanji ("酒", 8E F0, stands as C4 AD, "ĭ"). Such a name is still the name
-// of the game's form: the game's map, named in Japanese, was found in that
-// form first.
+// of the game's form: the game's other names show that form as it starts,
+// here its map's, "スタート地点", which stands in no other (地 kept in CP932
+// is 92 6E; "ー" as unzip leaves it is FC 5B).
 #include <gtest/gtest.h>
 
 #include "base/text_encoding.h"
@@ -21,7 +22,7 @@
 
 namespace {
 
-const std::string kMap = "マップ/始まりの村.mps";
+const std::string kMap = "マップ/スタート地点.mps";
 
 // The game starts on its map, then lists the folder "list" into string
 // variable 1; the folder holds the name alone.

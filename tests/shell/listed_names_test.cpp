@@ -2,10 +2,10 @@
 // name as it named it, whichever way its names stand on disk: in UTF-8, kept
 // in its code page, or as unzip leaves a zip a Windows archiver wrote. Many
 // names kept in the code page are also a form unzip could have left, of
-// other characters, so no name tells how it stands: the game's own names do,
-// found as it starts (here its map, named in Japanese). Each name stands
-// alone in a folder beside a readme, as a game's folder of one picture or one
-// sound does.
+// other characters, so no one name tells how it stands: the names beneath
+// the game folder do, as it starts (among them many that stand in one form
+// only). Each name stands alone in a folder beside a readme, as a game's
+// folder of one picture or one sound does.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -89,7 +89,7 @@ std::vector<std::string> theNames() {
 
 const std::vector<std::string> kNames = theNames();
 
-// The map the game starts on: its first name found on disk.
+// The map the game starts on, named in Japanese.
 const std::string kMap = "マップ/始まりの村.mps";
 
 enum class Form { Utf8, CodePage, Unzipped, RealUnzip };
@@ -202,7 +202,7 @@ TEST(ListedNames, AGameListsItsNamesAsItNamedThemHoweverTheyStandOnDisk) {
     const struct {
         const char* label;
         Form form;
-        GameNameForm shown;  // by the map's name found on disk
+        GameNameForm shown;  // by the names beneath the game folder
     } forms[] = {
         {"in UTF-8", Form::Utf8, GameNameForm::NotShown},
         {"kept in CP932", Form::CodePage, GameNameForm::CodePage},

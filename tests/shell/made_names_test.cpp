@@ -16,6 +16,7 @@
 #include "download/game_download.h"
 #include "map/game_map.h"
 #include "platform/files/fil.h"
+#include "support/folder_list.h"
 #include "support/game_harness.h"
 #include "support/loopback_http_server.h"
 #include "support/script_writer.h"
@@ -28,8 +29,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The map the game starts on: its first name found on disk.
-const std::string kMap = "マップ/始まりの村.mps";
+// The map the game starts on, whose name shows how the game's names stand:
+// it stands in no other form (地 kept in CP932 is 92 6E; "ー" as unzip
+// leaves it is FC 5B).
+const std::string kMap = "マップ/スタート地点.mps";
 const std::string kFolder = "思い出";
 // The game's own pictures in that folder. Each stands in the form of the
 // game's names as bytes that are UTF-8 text of other characters too: "ﾏｷ"
@@ -74,17 +77,6 @@ std::string madeOnDisk(const std::string& name, Form form) {
     if (form == Form::CodePage && name != "😀.txt") return inForm(name, form);
     if (form == Form::Unzipped) return inForm(name, kMadeWhereUnzipped.at(name));
     return name;
-}
-
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> out;
-    for (size_t at = 0; at <= text.size();) {
-        const size_t end = std::min(text.find('\n', at), text.size());
-        out.push_back(text.substr(at, end - at));
-        at = end + 1;
-    }
-    std::sort(out.begin(), out.end());
-    return out;
 }
 
 std::vector<EventCommand> theWrites(const LoopbackHttpServer& server) {
@@ -175,7 +167,7 @@ TEST(MadeNames, AGameListsTheNamesItMadeAsItGaveThemBesideItsOwn) {
         const Played run = play(root.Path(), f.form, server);
         ASSERT_EQ(run.started, "ran");
         EXPECT_EQ(run.shown, f.shown);
-        EXPECT_EQ(lines(run.listed), expected);
+        EXPECT_EQ(FolderListNames(run.listed), expected);
         EXPECT_EQ(run.listedInFolderMade, "一日目.txt");
         EXPECT_EQ(run.memo, "written");
         EXPECT_EQ(run.diary, "written");

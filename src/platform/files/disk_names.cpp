@@ -125,6 +125,17 @@ const std::array<std::vector<unsigned char>, 256>& unzipSources() {
     return sources;
 }
 
+// Whether every byte of a name is one that unzip writes: 01 to 7F as they
+// are, and what its table turns 80 to FF into, which is A0 to FE and 83
+// (from 9F). It never writes 80 to 82, 84 to 9F or FF, and most names kept
+// in CP932 hold one of them: the first byte of every kanji from 88 to 9F,
+// of hiragana (82) and of "ー" (81).
+bool unzipMayHaveWritten(std::string_view name) {
+    const auto& sources = unzipSources();
+    return std::all_of(name.begin(), name.end(),
+                       [&](char c) { return !sources[static_cast<unsigned char>(c)].empty(); });
+}
+
 // Which bytes, and pairs of bytes, are characters of a code page that may
 // stand in a name: no separator or zero byte alone, nothing of the
 // user-defined area.
@@ -177,12 +188,11 @@ namespace {
 
 int unzippedNamesBack(std::string_view diskName, int codePage, std::string* back) {
     if (!hasUnzippedForm(codePage) || diskName.empty() || isAscii(diskName)) return 0;
-    const auto& sources = unzipSources();
     // A byte unzip never writes (most of 80 to 9F, which start a name's
     // kana and kanji in the code page): no form, as most names an unpacker
     // kept in the code page show at once.
-    for (const char c : diskName)
-        if (sources[static_cast<unsigned char>(c)].empty()) return 0;
+    if (!unzipMayHaveWritten(diskName)) return 0;
+    const auto& sources = unzipSources();
     const CodePageCharacters& characters = charactersOf(codePage);
     const size_t n = diskName.size();
     const auto at = [&](size_t i) { return static_cast<unsigned char>(diskName[i]); };
@@ -305,6 +315,47 @@ std::string ListedName(std::string_view diskName, int codePage, GameNameForm for
     for (const Reading reading : readingsOf(form))
         if (readAs(reading, diskName, codePage, &text)) return text;
     return {};
+}
+
+GameNameForm FormShownByName(std::string_view diskName, int codePage) {
+    // Whatever the bytes could be in a form counts for it, though the list
+    // reads no name of the user-defined area: a name shows one form only
+    // where no other could have made it.
+    if (isAscii(diskName) || IsWellFormedUtf8(diskName)) return GameNameForm::NotShown;
+    std::string text;
+    if (ReadDiskName(diskName, codePage, &text)) {
+        // unzip may have left out a byte (98, of "録"), and what it left
+        // then reads in the code page, and through its form as no name or as
+        // another: a name made only of bytes unzip writes may be its, and
+        // only a byte it never writes tells a name kept in the code page.
+        if (hasUnzippedForm(codePage) && unzipMayHaveWritten(diskName)) return GameNameForm::NotShown;
+        return MadeWhereUnzipped(diskName, text, codePage) ? GameNameForm::NotShown : GameNameForm::CodePage;
+    }
+    // Any name of the code page that unzip leaves so, one or several.
+    return unzippedNamesBack(diskName, codePage, &text) > 0 ? GameNameForm::Unzipped : GameNameForm::NotShown;
+}
+
+bool MadeWhereUnzipped(std::string_view diskName, std::string_view text, int codePage) {
+    return hasUnzippedForm(codePage) && NewNameOnDisk(text, codePage, GameNameForm::Unzipped) == diskName;
+}
+
+void CountNameForm(NameFormCount* count, std::string_view diskName, int codePage) {
+    const GameNameForm shown = FormShownByName(diskName, codePage);
+    if (shown == GameNameForm::CodePage) ++count->codePage;
+    if (shown == GameNameForm::Unzipped) ++count->unzipped;
+}
+
+GameNameForm FormShownByMore(const NameFormCount& count) {
+    if (count.codePage == count.unzipped) return GameNameForm::NotShown;
+    return count.codePage > count.unzipped ? GameNameForm::CodePage : GameNameForm::Unzipped;
+}
+
+GameNameForm JoinedNameForm(GameNameForm shownSoFar, GameNameForm shownByName) {
+    if (shownSoFar == GameNameForm::Unzipped || shownByName == GameNameForm::Unzipped)
+        return GameNameForm::Unzipped;
+    if (shownSoFar == GameNameForm::CodePage || shownByName == GameNameForm::CodePage)
+        return GameNameForm::CodePage;
+    return GameNameForm::NotShown;
 }
 
 std::vector<std::string> FolderNamesAsText(const std::vector<std::string>& diskNames, int codePage,

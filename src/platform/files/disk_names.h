@@ -9,6 +9,7 @@
 // names do where that form gives it back (NewNameOnDisk).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -70,11 +71,57 @@ bool StandsAsUnzipped(std::string_view diskName, const UnzippedName& form);
 // of their form without them, or as none.
 int UnzippedNamesBack(std::string_view diskName, int codePage, std::string* name);
 
-// How the names a game gives stand on disk, as the game has shown it (fil.h
-// keeps it): nothing shown yet, read in the code page, or in the form unzip
-// leaves. The bytes of many names read both ways, so no name on disk tells
-// it; the names the game gives, found on disk, do.
+// How the names of a game stand on disk, as the names beneath its folder and
+// the names it gives show it (fil.h keeps it): in the code page, in the form
+// unzip leaves, or neither shown (in UTF-8, all in ASCII, only names that
+// stand in more than one form, or as many of one form as of the other),
+// where they are read as UTF-8 first.
 enum class GameNameForm { NotShown, CodePage, Unzipped };
+
+// What one name on disk shows of how the game's names stand: CodePage where
+// its bytes are text of the code page (its user-defined area included) and
+// hold a byte that unzip never writes, so that they are no name unzip left,
+// whole or with a byte left out; Unzipped where they are what unzip leaves of
+// some name of the code page and no text of the code page; NotShown for a
+// name in ASCII, one that is UTF-8 text, and one that could stand in both
+// other forms. Many names could ("村" as unzip leaves it, E6 A6, is "讎" in
+// CP932; "ﾃｷ" kept in CP932, C3 B7, is "÷" in UTF-8, and "マップ", 83 7D 83
+// 62 83 76, is what unzip leaves of three kanji); most that hold a kanji or
+// hiragana kept in the code page, or a "ー" as unzip leaves it, could not.
+// A name in the code page that the engine makes so where the game's names
+// stand as unzip left them (MadeWhereUnzipped) shows nothing either. A code
+// page without unzip's form (UnzippedName) has no Unzipped names, and each
+// name there that is text of the code page and no UTF-8 shows it.
+GameNameForm FormShownByName(std::string_view diskName, int codePage);
+// Whether the engine, where a game's names stand as unzip left them, names
+// a new file of this text with these bytes in the code page (NewNameOnDisk:
+// where no form of unzip gives the name back): such a name on disk is no
+// sign that the game's names stand in the code page, and it must not turn
+// the form the engine made it in into another on the next start.
+bool MadeWhereUnzipped(std::string_view diskName, std::string_view text, int codePage);
+
+// The names of one part of a game folder that show each form.
+struct NameFormCount {
+    int64_t codePage = 0;
+    int64_t unzipped = 0;
+};
+// Counts what a name shows (FormShownByName).
+void CountNameForm(NameFormCount* count, std::string_view diskName, int codePage);
+// The form that more of the names counted show; NotShown where as many show
+// one as the other, none included. A game unpacked by unzip may hold names
+// in the code page (one the engine made where unzip's form gives its name no
+// way back, a file copied in from elsewhere), and a game kept in the code
+// page names in unzip's form (a file unpacked into it, a Western name as
+// unzip leaves it, "Müller" as FC in place of "ü"): one such name does not
+// outweigh the game's own.
+GameNameForm FormShownByMore(const NameFormCount& count);
+// The form that two of the game's names found by a lookup show together:
+// unzip's where either shows it, else the code page where either shows it,
+// else NotShown. Only unzip makes its form, and the engine makes it only
+// where the game's names stand so; the engine makes names in the code page
+// also where they stand as unzip left them, where no form of unzip gives a
+// name back.
+GameNameForm JoinedNameForm(GameNameForm shownSoFar, GameNameForm shownByName);
 
 // A name on disk as the game named it, decided by how the game's names stand,
 // never by the bytes of the one name: many read both ways ("ﾕｷ" kept in
@@ -83,7 +130,7 @@ enum class GameNameForm { NotShown, CodePage, Unzipped };
 // else the name as it stands where that is UTF-8. In a game whose names stand
 // as unzip left them it is the one name of the code page that leaves it, else
 // the name as it stands where that is UTF-8, else its reading in the code
-// page. In a game that has shown nothing it is the name as it stands where
+// page. In a game whose names showed neither it is the name as it stands where
 // that is UTF-8, else its reading in the code page. A reading that holds a
 // character of private use (the code page's user-defined area) is none: no
 // name a game ships holds one. Empty where no reading is left. An ASCII name

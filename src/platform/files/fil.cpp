@@ -152,18 +152,52 @@ size_t unzippedNameIn(const DirListing& listing, const std::string& name) {
     return found;
 }
 
-std::atomic<GameNameForm> g_gameNameForm{GameNameForm::NotShown};
+// How the game's names stand, as the names beneath its folder showed it
+// and as the names the game gave showed it where lookups found them in one
+// form only, and whether a folder list or a name the engine made has used it:
+// from then on nothing changes either, so that no name is read in one form
+// and later in another. One lock keeps them together: like the folder scans,
+// the lookups that show the form may run on any thread.
+std::mutex g_formLock;
+GameNameForm g_formOfNames = GameNameForm::NotShown;
+GameNameForm g_formFound = GameNameForm::NotShown;
+bool g_gameNameFormUsed = false;
 
-// The first form noted stays.
+// A name the game gave as text stands in the form it was found in, while the
+// names beneath the folder only tell which form more of them could stand in:
+// what lookups found decides over them.
+GameNameForm gameNameForm() {
+    return g_formFound != GameNameForm::NotShown ? g_formFound : g_formOfNames;
+}
+
+// A name the game gave, found on disk only in one form; nothing once the
+// form has been used.
 void noteGameNameForm(GameNameForm form) {
-    GameNameForm none = GameNameForm::NotShown;
-    g_gameNameForm.compare_exchange_strong(none, form);
+    std::lock_guard<std::mutex> g(g_formLock);
+    if (!g_gameNameFormUsed) g_formFound = JoinedNameForm(g_formFound, form);
+}
+
+// Whether a list or a made name has used the form, so that no lookup shows
+// it any more; asking uses nothing.
+bool gameNameFormUsed() {
+    std::lock_guard<std::mutex> g(g_formLock);
+    return g_gameNameFormUsed;
+}
+
+GameNameForm useGameNameForm() {
+    std::lock_guard<std::mutex> g(g_formLock);
+    g_gameNameFormUsed = true;
+    return gameNameForm();
+}
+
+bool isAsciiName(const std::string& name) {
+    return std::all_of(name.begin(), name.end(), [](char c) { return (c & 0x80) == 0; });
 }
 
 // Finds a name in a folder: the exact name first, then any that differs only
 // in letter case, then any whose reading in the code page is the name in any
-// letter case, then the form unzip gives it. The two last show how the game's
-// names stand.
+// letter case, then the form unzip gives it. The two last may show how the
+// game's names stand.
 bool findNameIn(const std::string& dir, const std::string& name, std::string* actual) {
     std::string probe = dir.empty() ? name : (dir.back() == '/' ? dir + name : dir + "/" + name);
     if (GameFiles_StatName(probe, nullptr)) {
@@ -180,7 +214,10 @@ bool findNameIn(const std::string& dir, const std::string& name, std::string* ac
     const DirListing& read = withReadings(*listing);
     if (const auto found = read.byReading.find(key); found != read.byReading.end()) {
         *actual = read.names[found->second];
-        noteGameNameForm(GameNameForm::CodePage);
+        // A name the engine made so in a game unzip unpacked shows nothing.
+        if (!gameNameFormUsed() &&
+            !MadeWhereUnzipped(*actual, read.readings[found->second], Fil_NameCodePage()))
+            noteGameNameForm(GameNameForm::CodePage);
         return true;
     }
     const size_t unzipped = unzippedNameIn(read, name);
@@ -295,12 +332,52 @@ struct OpenFile {
 
 }  // namespace
 
+GameNameForm Fil_DecideGameNameForm(const std::string& gameFolder, const std::string& dataFolder,
+                                    const GameWalkCeilings& ceilings) {
+    const int codePage = Fil_NameCodePage();
+    GameWalkCeilings left = ceilings;
+    // Names nearer the game's own tell more: the data folder's, then those
+    // of the game folder itself, then those of the folders beneath it. Each
+    // part counts only where those before it showed as many names of one
+    // form as of the other; what one walk met is not open to the next.
+    const auto count = [&](const std::string& folder, const std::string& skipped, int32_t fromDepth,
+                           int32_t toDepth) {
+        NameFormCount counted;
+        left.depth = toDepth;
+        const GameFolderWalk walked =
+            GameFiles_WalkNames(folder, skipped, left, [&](std::string_view name, int32_t depth) {
+                if (depth >= fromDepth) CountNameForm(&counted, name, codePage);
+            });
+        left.folders -= walked.folders;
+        left.names -= walked.names;
+        left.reads -= walked.read;
+        return FormShownByMore(counted);
+    };
+    GameNameForm form = count(dataFolder, "", 0, ceilings.depth);
+    if (form == GameNameForm::NotShown) form = count(gameFolder, dataFolder, 0, 0);
+    if (form == GameNameForm::NotShown) form = count(gameFolder, dataFolder, 1, ceilings.depth);
+    std::lock_guard<std::mutex> g(g_formLock);
+    if (!g_gameNameFormUsed) g_formOfNames = form;
+    return form;
+}
+
 GameNameForm Fil_GameNameForm() {
-    return g_gameNameForm;
+    std::lock_guard<std::mutex> g(g_formLock);
+    return gameNameForm();
 }
 
 void Fil_ForgetGameNameForm() {
-    g_gameNameForm = GameNameForm::NotShown;
+    std::lock_guard<std::mutex> g(g_formLock);
+    g_formOfNames = GameNameForm::NotShown;
+    g_formFound = GameNameForm::NotShown;
+    g_gameNameFormUsed = false;
+}
+
+std::vector<std::string> Fil_FolderNamesAsText(const std::vector<std::string>& diskNames) {
+    // An ASCII name reads alike in every form: a list of such names uses none.
+    const bool readByForm = !std::all_of(diskNames.begin(), diskNames.end(), isAsciiName);
+    return FolderNamesAsText(diskNames, Fil_NameCodePage(),
+                             readByForm ? useGameNameForm() : GameNameForm::NotShown);
 }
 
 uint64_t Fil_UnixToFileTime(int64_t seconds, int64_t nanoseconds) {
@@ -345,8 +422,9 @@ std::string resolvePlainPath(const std::string& path, bool* exists, bool toMake)
                 if (dir.size() > 1 && dir.back() == '/') dir.pop_back();
                 allFound = findNameIn(dir, component, &actual);
             }
-            if (!allFound && toMake)
-                actual = NewNameOnDisk(component, Fil_NameCodePage(), Fil_GameNameForm());
+            // An ASCII name is made alike in every form, and uses none.
+            if (!allFound && toMake && !isAsciiName(component))
+                actual = NewNameOnDisk(component, Fil_NameCodePage(), useGameNameForm());
         }
         if (!result.empty() && result.back() != '/') result += '/';
         result += actual;

@@ -15,8 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "base/size_limits.h"
 #include "platform/files/disk_names.h"
 #include "platform/files/file_stop.h"
+#include "platform/files/game_files.h"
 #include "platform/handles/handles.h"
 
 struct FileFindEntry {
@@ -83,16 +85,45 @@ void Fil_SetNameCodePage(int codePage);
 int Fil_NameCodePage();
 
 // How the names of the game in the folder opened stand on disk
-// (GameNameForm, disk_names.h), as the lookups below find them: the first
-// name the game gives that is found read in the code page, or else in the
-// form unzip leaves, decides, as a game unpacked by one tool holds all its
-// names in one form. The data search's names come first (a data folder named
-// in Japanese), then whatever the game names (its maps, pictures, sounds). A
-// later name found the other way changes nothing: a name unzip left may read
-// as other characters in the code page. Names found as they stand (ASCII,
-// UTF-8) show nothing. Opening a game folder (GameFiles_OpenFolder) forgets it.
+// (GameNameForm, disk_names.h). The start looks before the game's first
+// command at the names beneath its folder, through the confined opener
+// (GameFiles_WalkNames, no link followed), in three parts, nearest the
+// game's own first: the data folder's names and those of the folders beneath
+// it; the game folder's own names; the names of the folders beneath the game
+// folder but the data folder. The form more of a part's names show
+// (FormShownByMore) is the game's; where as many show one as the other (none
+// included), the next part decides. All parts together take at most the
+// ceilings' folders, names and reads, no folder deeper than their depth
+// beneath the folder walked; each part is walked breadth first in byte order,
+// so that the names a ceiling leaves out are the same on every system. It
+// returns what the names showed. A name the game gives that a lookup below
+// finds only by its reading in the code page, or only in the form unzip
+// leaves, decides over what the names showed: the game gave it as text, so
+// it stands in that form (the start map, its tile set's images and the
+// characters' graphics are looked up before the first command); of such
+// names one found in unzip's form outweighs one found in the code page
+// (JoinedNameForm), and one the engine makes so in a game whose names stand
+// as unzip left them (MadeWhereUnzipped) shows nothing. Names found as they
+// stand show nothing. The form is fixed, shown or not, once a folder list
+// reads a name by it or the engine names a new file by it
+// (Fil_FolderNamesAsText, Fil_ResolvePathToMake; ASCII names read and are
+// made alike in every form and use none): from then on neither the start's
+// look nor a lookup changes it, so that a list reads a name the same way in
+// every frame. Names are read in the code page in force (Game.dat's).
+// Opening a game folder (GameFiles_OpenFolder) forgets it: NotShown, and
+// not used.
+GameNameForm Fil_DecideGameNameForm(const std::string& gameFolder, const std::string& dataFolder,
+                                    const GameWalkCeilings& ceilings);
+// The ceilings the start looks at the names within.
+inline constexpr GameWalkCeilings kNameFormCeilings = {kMaxNameFormFolders, kMaxNameFormNames,
+                                                       kMaxNameFormReads, kMaxNameFormDepth};
+// The form shown so far; asking uses nothing.
 GameNameForm Fil_GameNameForm();
 void Fil_ForgetGameNameForm();
+// The names of one folder as the game named them (FolderNamesAsText), read
+// by how the game's names stand in the code page in force; a list that holds
+// a name not in ASCII uses the form.
+std::vector<std::string> Fil_FolderNamesAsText(const std::vector<std::string>& diskNames);
 
 int Fil_SetCurrentDir(const char* path);
 std::string Fil_GetCurrentDir();  // ends without a separator
@@ -109,8 +140,9 @@ std::string Fil_MakeFullPath(const char* path);
 std::string Fil_ResolvePlainPath(const std::string& path, bool* exists = nullptr);
 // The same for a path the engine writes or makes folders along: each
 // component that does not exist is named as the game's own names stand on
-// disk where that form lists back as it (NewNameOnDisk, with the form the
-// game has shown so far), so that a listing gives the game the names it made.
+// disk where that form lists back as it (NewNameOnDisk, with the form shown
+// so far, which a name not in ASCII uses), so that a listing gives the game
+// the names it made.
 std::string Fil_ResolvePathToMake(const std::string& path);
 // Case-blind wildcard match of a name ("*" and "?"); "*.*" also takes names without a dot.
 bool Fil_WildcardMatchName(const std::string& pattern, const std::string& name);

@@ -1044,6 +1044,28 @@ bool GameFiles_Copy(const std::string& from, const std::string& to) {
     return GameFiles_FinishWrite(&write);
 }
 
+namespace {
+
+// What an entry of an open folder is, itself: a link as the link.
+void describeEntry(DIR* dir, const dirent* e, GameFolderEntry* entry) {
+    struct stat st;
+    if (e->d_type != DT_UNKNOWN) {
+        entry->isFolder = e->d_type == DT_DIR;
+        entry->isLink = e->d_type == DT_LNK;
+        entry->isRegular = e->d_type == DT_REG;
+    } else if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        entry->isFolder = S_ISDIR(st.st_mode);
+        entry->isLink = S_ISLNK(st.st_mode);
+        entry->isRegular = S_ISREG(st.st_mode);
+    }
+}
+
+bool isDotName(const char* name) {
+    return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
+}
+
+}  // namespace
+
 bool GameFiles_ListFolder(const std::string& path, std::vector<GameFolderEntry>* out) {
     const int fd = openBeneath(path, O_RDONLY | O_DIRECTORY);
     if (fd < 0) return false;
@@ -1054,20 +1076,10 @@ bool GameFiles_ListFolder(const std::string& path, std::vector<GameFolderEntry>*
     }
     std::vector<GameFolderEntry> entries;
     while (const dirent* e = ::readdir(dir)) {
-        const std::string name = e->d_name;
-        if (name == "." || name == "..") continue;
+        if (isDotName(e->d_name)) continue;
         GameFolderEntry entry;
-        entry.name = name;
-        struct stat st;
-        if (e->d_type != DT_UNKNOWN) {
-            entry.isFolder = e->d_type == DT_DIR;
-            entry.isLink = e->d_type == DT_LNK;
-            entry.isRegular = e->d_type == DT_REG;
-        } else if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
-            entry.isFolder = S_ISDIR(st.st_mode);
-            entry.isLink = S_ISLNK(st.st_mode);
-            entry.isRegular = S_ISREG(st.st_mode);
-        }
+        entry.name = e->d_name;
+        describeEntry(dir, e, &entry);
         entries.push_back(std::move(entry));
     }
     ::closedir(dir);
@@ -1075,4 +1087,84 @@ bool GameFiles_ListFolder(const std::string& path, std::vector<GameFolderEntry>*
               [](const GameFolderEntry& a, const GameFolderEntry& b) { return a.name < b.name; });
     if (out) *out = std::move(entries);
     return true;
+}
+
+GameFolderWalk GameFiles_WalkNames(const std::string& folder, const std::string& skipped,
+                                   const GameWalkCeilings& ceilings,
+                                   const std::function<void(std::string_view name, int32_t depth)>& visit) {
+    GameFolderWalk walked;
+    if (ceilings.folders <= 0 || ceilings.names <= 0) return walked;
+    const int start = openBeneath(folder, O_PATH | O_DIRECTORY);
+    if (start < 0) return walked;
+    struct stat skip;
+    const bool skipping = !skipped.empty() && GameFiles_Stat(skipped, &skip);
+    // The folders met, each by its name in the one it lies in: a queue of at
+    // most ceilings.folders names, whatever the depth, and the skipped one,
+    // which takes none of the folders listed.
+    struct Met {
+        size_t parent;
+        std::string name;
+        int32_t depth;
+    };
+    const size_t maxMet = static_cast<size_t>(ceilings.folders) + (skipping ? 1 : 0);
+    std::vector<Met> folders = {{0, ".", 0}};
+    std::vector<const std::string*> chain;
+    std::vector<std::pair<std::string, bool>> names;  // a folder's names, and which are folders
+    std::string path;
+    for (size_t next = 0; next < folders.size() && walked.folders < ceilings.folders &&
+                          walked.names < ceilings.names && walked.read < ceilings.reads;
+         ++next) {
+        chain.clear();
+        for (size_t i = next; i != 0; i = folders[i].parent)
+            chain.push_back(&folders[i].name);
+        path = ".";
+        for (auto name = chain.rbegin(); name != chain.rend(); ++name)
+            path += "/" + **name;
+        // Beneath the folder, no link followed on the way: a folder met may
+        // have been swapped for a link since it was listed. The depth
+        // ceiling keeps the path, and so each open, short.
+        const int fd = openat2Call(start, path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW, 0,
+                                   kResolve | RESOLVE_NO_SYMLINKS);
+        if (fd < 0) continue;
+        struct stat st;
+        if (skipping && ::fstat(fd, &st) == 0 && st.st_dev == skip.st_dev && st.st_ino == skip.st_ino) {
+            ::close(fd);
+            continue;
+        }
+        DIR* dir = ::fdopendir(fd);
+        if (!dir) {
+            ::close(fd);
+            continue;
+        }
+        // The whole folder is read before any of it is visited, so that what
+        // the ceilings leave out depends on the names alone, never on the
+        // order the system lists them in: a folder that would take the reads
+        // past their ceiling ends the walk unvisited.
+        names.clear();
+        bool whole = true;
+        while (const dirent* e = ::readdir(dir)) {
+            if (isDotName(e->d_name)) continue;
+            if (++walked.read > ceilings.reads) {
+                whole = false;
+                break;
+            }
+            GameFolderEntry entry;
+            describeEntry(dir, e, &entry);
+            names.emplace_back(e->d_name, entry.isFolder);
+        }
+        ::closedir(dir);
+        if (!whole) break;
+        ++walked.folders;
+        std::sort(names.begin(), names.end());
+        const int32_t depth = folders[next].depth;
+        for (auto& [name, isFolder] : names) {
+            if (walked.names >= ceilings.names) break;
+            ++walked.names;
+            visit(name, depth);
+            if (isFolder && depth < ceilings.depth && folders.size() < maxMet)
+                folders.push_back({next, std::move(name), depth + 1});
+        }
+    }
+    ::close(start);
+    return walked;
 }

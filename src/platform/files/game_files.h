@@ -27,7 +27,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Opens the game folder as the directory handle every later call works
@@ -184,5 +186,37 @@ struct GameFolderEntry {
     bool isRegular = false;
 };
 // The entries of a folder beneath the game folder, without "." and "..",
-// each described as itself (links not followed); false when it is no folder.
+// each described as itself (links not followed), in byte order; false when
+// it is no folder.
 bool GameFiles_ListFolder(const std::string& path, std::vector<GameFolderEntry>* out);
+
+// How far a walk of the names beneath a folder goes: at most this many
+// folders listed, names visited and names read from the system, and folders
+// deep beneath the folder walked (the folder itself at 0).
+struct GameWalkCeilings {
+    int32_t folders;
+    int64_t names;
+    int64_t reads;
+    int32_t depth;
+};
+// What a walk of the names beneath a folder met.
+struct GameFolderWalk {
+    int32_t folders = 0;  // listed, the folder walked among them
+    int64_t names = 0;    // visited
+    int64_t read = 0;     // read from the system, the names of a folder left unvisited among them
+};
+// Visits the names in a folder beneath the game folder or the data folder,
+// and in the folders beneath it, each with its depth beneath the folder:
+// the folder is reached as any path is, and each folder beneath it is opened
+// by its names beneath it with no link followed on the way, so that a link
+// is a name visited and never a folder entered, and no name outside the
+// folder is met. The walk is breadth first, each folder's names in byte
+// order ("." and ".." left out) and the folders beneath it taken in that
+// order, so that where a ceiling cuts it the names visited are the same on
+// every system: the first in that order. A folder whose names would take the
+// reads past their ceiling is not visited, and the walk ends there. A folder
+// that is skipped (the same folder, however reached; empty for none) is not
+// listed, nor what lies beneath it.
+GameFolderWalk GameFiles_WalkNames(const std::string& folder, const std::string& skipped,
+                                   const GameWalkCeilings& ceilings,
+                                   const std::function<void(std::string_view name, int32_t depth)>& visit);

@@ -8,10 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
 
+#include "base/size_limits.h"
 #include "platform/files/fil.h"
 #include "platform/files/game_files.h"
 #include "platform/system/sys.h"
@@ -75,6 +77,11 @@ class DiskNames : public ::testing::Test {
         Sys_DeleteHandle(file);
         EXPECT_EQ(Fil_GetSizeByPath(path.c_str()), got) << name;
         return std::string(buffer, got > 0 ? static_cast<size_t>(got) : 0);
+    }
+
+    // How the names beneath the game folder stand, as the start decides it.
+    GameNameForm decide(const std::string& dataFolder) const {
+        return Fil_DecideGameNameForm(folder_, dataFolder, kNameFormCeilings);
     }
 
     // The game folder holds the files of the lookup alone.
@@ -213,48 +220,257 @@ TEST_F(DiskNames, AGameFindsTheNamesUnzipLeft) {
         lookUp(c);
 }
 
-// The game's own names found on disk show how its names stand: the first
-// found read in the code page or in unzip's form decides, and a game folder
-// opened starts with nothing shown. 顔 is 8A E7 in CP932; 村 (91 BA) stands
-// as E6 A6 where unzip left it.
-TEST_F(DiskNames, TheFirstNameOfTheGameFoundShowsHowItsNamesStand) {
+// The names beneath the game folder show how its names stand, decided once
+// as the game starts: a name that stands in the code page alone, or in
+// unzip's form alone, shows that form, and unzip's form outweighs the code
+// page, which outweighs UTF-8. Nothing the game looks up afterwards changes
+// it, and a game folder opened starts with nothing shown. 村 is 91 BA in
+// CP932, and stands as E6 A6 where unzip left it, which reads in CP932 too
+// (as "讎"); "キー" as unzip leaves it (E2 "L" FC "[") reads in no other
+// form; "ﾃｷ" kept in CP932 (C3 B7) is "÷" in UTF-8.
+TEST_F(DiskNames, TheNamesBeneathTheGameFolderShowHowItsNamesStand) {
+    const std::string kKeyUnzipped = "\xE2L\xFC[.png";
     struct Case {
         const char* label;
-        std::vector<std::string> onDisk;
-        std::vector<std::string> asked;
+        std::vector<std::string> onDisk;  // beneath the game folder; "/" ends a folder
         GameNameForm form;
+        int codePage = 932;
     } cases[] = {
-        {"nothing asked", {"\xE6\xA6.png"}, {}, GameNameForm::NotShown},
-        {"names found as they stand",
-         {"Map/a.mps", "地図/村.mps"},
-         {"map/A.MPS", "地図/村.mps"},
+        {"nothing beneath", {}, GameNameForm::NotShown},
+        {"names in ASCII", {"Data/BasicData/Game.dat", "Data/MapData/Map001.mps"}, GameNameForm::NotShown},
+        {"names in UTF-8", {"Data/地図/村.mps", "😀.txt"}, GameNameForm::NotShown},
+        {"names that stand in more than one form",
+         {"Data/\xC3\xB7.png", "Data/\xE6\xA6.png", "Data/\xC9\xBB.png"},
          GameNameForm::NotShown},
-        {"a name not found", {"\xE6\xA6.png"}, {"海.png"}, GameNameForm::NotShown},
-        {"a name in the code page", {"\x91\xBA.png"}, {"村.png"}, GameNameForm::CodePage},
-        {"a name unzip left", {"\xE6\xA6.png"}, {"村.png"}, GameNameForm::Unzipped},
-        {"a folder unzip left", {"\xE6\xA6/a.png"}, {"村/a.png"}, GameNameForm::Unzipped},
-        {"unzip's form first",
-         {"\xE6\xA6.png", "\x8A\xE7.png"},
-         {"村.png", "顔.png"},
+        {"a name in the code page", {"Data/\x91\xBA.png"}, GameNameForm::CodePage},
+        {"a folder's name in the code page", {kImage + "/", "Data/a.png"}, GameNameForm::CodePage},
+        {"a name in the code page deep beneath", {"Data/a/b/c/d/" + kFace + ".png"}, GameNameForm::CodePage},
+        {"a name unzip left", {"Data/" + kKeyUnzipped}, GameNameForm::Unzipped},
+        {"more names in unzip's form than in the code page",
+         {"Data/0/" + kFace + ".png", "Data/1/" + kKeyUnzipped, "Data/2/" + unzipped("ゲーム.png")},
          GameNameForm::Unzipped},
-        {"the code page first",
-         {"\xE6\xA6.png", "\x8A\xE7.png"},
-         {"顔.png", "村.png"},
+        // One name of another form does not outweigh the game's own: a file
+        // unpacked into a game kept in the code page, or copied into one
+        // unzip unpacked.
+        {"one name in unzip's form beside more in the code page",
+         {"Data/0/" + kFace + ".png", "Data/1/" + kKeyUnzipped, "Data/2/\x91\xBA.png"},
          GameNameForm::CodePage},
+        {"as many names of either form",
+         {"Data/" + kFace + ".png", "Data/" + kKeyUnzipped},
+         GameNameForm::NotShown},
+        // The data folder first, then the game folder's own names, then
+        // those of the folders beneath it.
+        {"the data folder over the rest",
+         {"Data/" + kFace + ".png", kKeyUnzipped, "Other/" + kKeyUnzipped, "Other/" + unzipped("ゲーム.png")},
+         GameNameForm::CodePage},
+        {"the game folder's own names over the folders beneath it",
+         {"Data/a.png", kFace + ".png", "Other/" + kKeyUnzipped, "Other/" + unzipped("ゲーム.png")},
+         GameNameForm::CodePage},
+        {"the folders beneath the game folder where nothing before showed a form",
+         {"Data/a.png", "Data/\xC3\xB7.png", "a.png", "Other/" + kFace + ".png", "Other/x/" + kKeyUnzipped,
+          "Save/" + unzipped("ゲーム.png")},
+         GameNameForm::Unzipped},
+        // Names unzip left that read in the code page only because it left
+        // out a byte (98, the second byte of "侍" and "鷲"): unzip writes
+        // none of the bytes that show a name kept in the code page.
+        {"names unzip left without a byte",
+         {"Data/" + unzipped("アイテム_侍.png"), "Data/" + unzipped("ｱｲﾃﾑ_鷲.png"),
+          "Data/" + unzipped("ウィンドウ枠.png")},
+         GameNameForm::NotShown},
+        // "俺" kept in CP932 (89 B4) is the name the engine makes for it where
+        // the game's names stand as unzip left them: unzip's form, EB A6,
+        // reads back as several names and as no UTF-8. Its own names do not
+        // turn the game into another form on its next start.
+        {"a name the engine made in a game unpacked by unzip",
+         {"Data/" + unzipped("マップ.png"), "Data/" + unzipped("星.png"), "Data/\x89\xB4.txt"},
+         GameNameForm::NotShown},
+        {"the code page beside names in UTF-8",
+         {"Data/0/😀.txt", "Data/1/" + kFace + ".png", "Data/2/メモ.txt"},
+         GameNameForm::CodePage},
+        {"a Western game's name in its code page", {"Caf\xE9.png"}, GameNameForm::CodePage, 1252},
+        {"no form of unzip in a Western game",
+         {"\xE2L\xFC[.png", "Caf\xC3\xA9.png"},
+         GameNameForm::CodePage,
+         1252},
+        {"a Western game's names in UTF-8", {"Caf\xC3\xA9.png"}, GameNameForm::NotShown, 1252},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         for (const auto& entry : fs::directory_iterator(folder_))
             fs::remove_all(entry.path());
-        for (const std::string& name : c.onDisk)
-            game_.Write("game/" + name, "x");
+        for (const std::string& name : c.onDisk) {
+            if (name.back() == '/')
+                fs::create_directories(folder_ + name);
+            else
+                game_.Write("game/" + name, "x");
+        }
         ASSERT_TRUE(GameFiles_OpenFolder(folder_));
-        for (const std::string& asked : c.asked)
-            read(asked);
+        Fil_SetNameCodePage(c.codePage);
+        EXPECT_EQ(Fil_GameNameForm(), GameNameForm::NotShown) << "before the start decides";
+        EXPECT_EQ(decide(folder_ + "Data/"), c.form);
         EXPECT_EQ(Fil_GameNameForm(), c.form);
     }
     GameFiles_OpenFolder(folder_);
     EXPECT_EQ(Fil_GameNameForm(), GameNameForm::NotShown) << "another start";
+}
+
+// Where the names beneath the game folder showed nothing, the first name the
+// game gives that a lookup finds only in the code page or only in unzip's form
+// shows how its names stand, until a folder list reads a name by the form or
+// the engine makes a name by it: from then on, as where the names showed a
+// form, what the game finds changes nothing, so that a folder list reads its
+// names alike before and after. A list or a made name in ASCII reads alike in
+// every form and uses none.
+TEST_F(DiskNames, ANameTheGameFindsShowsTheFormUntilTheFormIsUsed) {
+    enum class Use { Nothing, AsciiList, List, AsciiMade, Made };
+    const struct {
+        const char* label;
+        std::string onDisk;
+        std::string asked;
+        GameNameForm shown;  // by the names beneath the game folder
+        Use used;            // before the lookup
+        GameNameForm after;
+    } cases[] = {
+        // ﾃｷ kept in CP932 is "÷" in UTF-8, and "村" as unzip leaves it, E6
+        // A6, is "讎" in CP932: neither shows a form as it stands.
+        {"found in the code page where nothing showed", "\xC3\xB7.png", "ﾃｷ.png", GameNameForm::NotShown,
+         Use::Nothing, GameNameForm::CodePage},
+        {"found in unzip's form where nothing showed", "\xE6\xA6.png", "村.png", GameNameForm::NotShown,
+         Use::Nothing, GameNameForm::Unzipped},
+        {"after a list of ASCII names", "\xE6\xA6.png", "村.png", GameNameForm::NotShown, Use::AsciiList,
+         GameNameForm::Unzipped},
+        {"after an ASCII name was made", "\xC3\xB7.png", "ﾃｷ.png", GameNameForm::NotShown, Use::AsciiMade,
+         GameNameForm::CodePage},
+        {"after a list of a Japanese name", "\xC3\xB7.png", "ﾃｷ.png", GameNameForm::NotShown, Use::List,
+         GameNameForm::NotShown},
+        {"after a Japanese name was made", "\xE6\xA6.png", "村.png", GameNameForm::NotShown, Use::Made,
+         GameNameForm::NotShown},
+        // The name the game gave stands in the one form it was found in,
+        // whatever the names beneath the folder showed.
+        {"found in unzip's form where the code page showed", "\xE6\xA6.png", "村.png", GameNameForm::CodePage,
+         Use::Nothing, GameNameForm::Unzipped},
+        {"found in the code page where unzip's form showed", kFace + ".png", "顔.png", GameNameForm::Unzipped,
+         Use::Nothing, GameNameForm::CodePage},
+        {"found in the code page after a list where unzip's form showed", kFace + ".png", "顔.png",
+         GameNameForm::Unzipped, Use::List, GameNameForm::Unzipped},
+        // "俺" in CP932, as the engine makes it where unzip's form showed.
+        {"a name the engine made found in the code page", "\x89\xB4.txt", "俺.txt", GameNameForm::NotShown,
+         Use::Nothing, GameNameForm::NotShown},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (const auto& entry : fs::directory_iterator(folder_))
+            fs::remove_all(entry.path());
+        game_.Write("game/Picture/" + c.onDisk, "found");
+        if (c.shown == GameNameForm::CodePage) game_.Write("game/Data/\x91\xBA.txt", "shows the code page");
+        if (c.shown == GameNameForm::Unzipped) game_.Write("game/Data/\xE2L\xFC[.txt", "shows unzip's form");
+        ASSERT_TRUE(GameFiles_OpenFolder(folder_));
+        ASSERT_EQ(decide(folder_ + "Data/"), c.shown);
+        ASSERT_EQ(Fil_GameNameForm(), c.shown);
+        switch (c.used) {
+            case Use::Nothing:
+                break;
+            case Use::AsciiList:
+                EXPECT_EQ(Fil_FolderNamesAsText({"Map001.mps"}), std::vector<std::string>{"Map001.mps"});
+                break;
+            case Use::List: {
+                const std::vector<std::string> listed = Fil_FolderNamesAsText({"\xC3\xB7.png"});
+                if (c.shown == GameNameForm::NotShown) EXPECT_EQ(listed, std::vector<std::string>{"÷.png"});
+                break;
+            }
+            case Use::AsciiMade:
+                EXPECT_EQ(Fil_ResolvePathToMake(folder_ + "Save/a.txt"), folder_ + "Save/a.txt");
+                break;
+            case Use::Made:
+                EXPECT_EQ(Fil_ResolvePathToMake(folder_ + "メモ.txt"), folder_ + "メモ.txt");
+                break;
+        }
+        EXPECT_EQ(read("Picture/" + c.asked), "found");
+        EXPECT_EQ(Fil_GameNameForm(), c.after);
+    }
+
+    // A name found before the start looks at the names (the data folder's,
+    // Game.dat's) shows the form as well.
+    for (const auto& entry : fs::directory_iterator(folder_))
+        fs::remove_all(entry.path());
+    game_.Write("game/Picture/\xE6\xA6.png", "found");
+    ASSERT_TRUE(GameFiles_OpenFolder(folder_));
+    EXPECT_EQ(read("Picture/村.png"), "found");
+    EXPECT_EQ(decide(folder_ + "Data/"), GameNameForm::NotShown) << "the names";
+    EXPECT_EQ(Fil_GameNameForm(), GameNameForm::Unzipped) << "the lookup before them";
+}
+
+// The names looked at are the game's own, read through the opener: a link
+// beneath the game folder is not followed, whether it leads out of the folder
+// or into it; a data folder the player named apart from the game folder is
+// looked at too, and the archive that stands for one is not.
+TEST_F(DiskNames, OnlyTheGamesOwnFoldersShowHowItsNamesStand) {
+    game_.Write("outside/" + kFace + ".png", "x");
+    game_.Write("game/Data/a.png", "x");
+    fs::create_symlink(game_.Path() + "outside", folder_ + "out");
+    EXPECT_EQ(decide(folder_ + "Data/"), GameNameForm::NotShown) << "a link out";
+    game_.Write("game/inside/" + kFace + ".png", "x");
+    fs::rename(folder_ + "inside", folder_ + ".inside");
+    fs::create_symlink(".inside", folder_ + "in");
+    // A folder whose name begins with "." is the game's too.
+    EXPECT_EQ(decide(folder_ + "Data/"), GameNameForm::CodePage);
+    fs::remove_all(folder_ + ".inside");
+    fs::create_symlink(game_.Path() + "outside", folder_ + ".inside");
+    EXPECT_EQ(decide(folder_ + "Data/"), GameNameForm::NotShown) << "a link in";
+
+    // -f ../outside: the data folder apart from the game folder.
+    const std::string data = folder_ + "../outside/";
+    ASSERT_TRUE(GameFiles_OpenDataFolder(data));
+    EXPECT_EQ(decide(data), GameNameForm::CodePage) << "a data folder apart";
+    // -f ../archive, where archive.zerk stands for it.
+    ASSERT_TRUE(GameFiles_OpenFolder(folder_));
+    game_.Write("archive.zerk", "archive");
+    ASSERT_TRUE(GameFiles_OpenDataArchive(folder_ + "../archive.zerk"));
+    EXPECT_EQ(decide(folder_ + "../archive/"), GameNameForm::NotShown) << "the folder beside a data archive";
+}
+
+// The folders, names, reads and depth looked at have ceilings: a name past
+// any shows nothing. Each part is walked breadth first, each folder's names
+// in byte order whatever order the system lists them in, so that a ceiling
+// leaves out the same names on every system: here the names created last,
+// which a system may list first, are the last in byte order.
+TEST_F(DiskNames, TheFoldersAndNamesLookedAtHaveCeilings) {
+    game_.Write("game/a/x.png", "x");
+    game_.Write("game/b/y.png", "x");
+    game_.Write("game/c/" + kFace + ".png", "x");
+    const auto empty = [&] {
+        for (const auto& entry : fs::directory_iterator(folder_))
+            fs::remove_all(entry.path());
+    };
+    const auto decideWithin = [&](int32_t folders, int64_t names, int64_t reads, int32_t depth) {
+        return Fil_DecideGameNameForm(folder_, folder_, {folders, names, reads, depth});
+    };
+    // The game folder, a, b and c; its three names, then one in each.
+    EXPECT_EQ(decideWithin(4, 6, 6, 1), GameNameForm::CodePage) << "within all";
+    EXPECT_EQ(decideWithin(3, 6, 6, 1), GameNameForm::NotShown) << "past the folders";
+    EXPECT_EQ(decideWithin(4, 5, 6, 1), GameNameForm::NotShown) << "past the names";
+    EXPECT_EQ(decideWithin(4, 6, 5, 1), GameNameForm::NotShown) << "past the reads";
+    EXPECT_EQ(decideWithin(4, 6, 6, 0), GameNameForm::NotShown) << "past the depth";
+
+    // In byte order the three names in the code page come first.
+    empty();
+    for (const char* first : {"a", "b", "c"})
+        game_.Write("game/" + std::string(first) + kFace + ".png", "x");
+    for (const char* last : {"x", "y", "z", "w"})
+        game_.Write("game/" + std::string(last) + unzipped("キー.png"), "x");
+    EXPECT_EQ(decideWithin(1, 3, 7, 0), GameNameForm::CodePage) << "the first three";
+    EXPECT_EQ(decideWithin(1, 7, 7, 0), GameNameForm::Unzipped) << "all seven";
+
+    // A chain of folders as deep as the ceiling, and one deeper.
+    empty();
+    std::string deep = "game/Data";
+    for (int32_t depth = 1; depth <= kMaxNameFormDepth; ++depth)
+        deep += "/" + std::to_string(depth);
+    game_.Write(deep + "/" + kFace + ".png", "x");
+    EXPECT_EQ(decide(folder_ + "Data/"), GameNameForm::CodePage) << "as deep as the ceiling";
+    empty();
+    game_.Write(deep + "/deeper/" + kFace + ".png", "x");
+    EXPECT_EQ(decide(folder_ + "Data/"), GameNameForm::NotShown) << "deeper";
 }
 
 // A write replaces the file a lookup found in the form unzip left, under
@@ -293,9 +509,10 @@ TEST_F(DiskNames, ALookupGivesTheNamesOnDiskAndKeepsTheGivenOnesOfWhatIsMissing)
 }
 
 // A path the engine writes names what does not exist yet as the game's own
-// names stand, where that form lists back as the name: in the code page once
-// a name found there showed it (here the folder the path goes through), as
-// unzip leaves them once such a name did, in UTF-8 before either. Where the
+// names stand, where that form lists back as the name: in the code page where
+// a name beneath the game folder showed it (here the folder the path goes
+// through), as unzip leaves them where such a name did (here a file beside
+// it), in UTF-8 where neither did. Where the
 // form lists back as another name, the next way the listing reads does: the
 // UTF-8 name, or its bytes in the code page. What exists keeps its name.
 TEST_F(DiskNames, APathToMakeNamesWhatIsMissingAsTheGamesNamesStand) {
@@ -331,8 +548,11 @@ TEST_F(DiskNames, APathToMakeNamesWhatIsMissingAsTheGamesNamesStand) {
         for (const auto& entry : fs::directory_iterator(folder_))
             fs::remove_all(entry.path());
         fs::create_directories(folder_ + c.onDisk);
+        // "キー" as unzip leaves it, which stands in no other form.
+        if (c.onDisk == unzipped("画像")) game_.Write("game/\xE2L\xFC[.txt", "x");
         ASSERT_TRUE(GameFiles_OpenFolder(folder_));
         Fil_SetNameCodePage(c.codePage);
+        decide(folder_);
         const std::string made = Fil_ResolvePathToMake(folder_ + c.asked);
         EXPECT_EQ(made, folder_ + c.made);
         fs::create_directories(fs::path(made).parent_path());
@@ -350,8 +570,8 @@ TEST_F(DiskNames, APathToMakeNamesWhatIsMissingAsTheGamesNamesStand) {
 // though they stand in the code page and only the folder's scan finds them.
 TEST_F(DiskNames, NamesMadeInTheCodePageOneAfterTheOtherAreFoundAtOnce) {
     game_.Write("game/" + kImage + "/" + kFace + ".png", "cp");
+    ASSERT_EQ(decide(folder_), GameNameForm::CodePage);
     ASSERT_EQ(read("画像/顔.png"), "cp");
-    ASSERT_EQ(Fil_GameNameForm(), GameNameForm::CodePage);
     const std::vector<std::string> names = {"一.txt", "二.txt", "三.txt", "四.txt", "五.txt"};
     for (int round = 0; round < 20; ++round) {
         for (const std::string& name : names) {
@@ -640,6 +860,54 @@ TEST(UnzippedNames, ReadBackWhereOneNameHasTheForm) {
             EXPECT_EQ(back, c.back);
         }
     }
+}
+
+// A name shows a form only where no other form could have made its bytes:
+// many names kept in CP932 are UTF-8 text too, or the form unzip leaves of
+// other characters, and many forms unzip leaves read in CP932 too.
+TEST(GameNameForms, ANameShowsTheOneFormThatCouldHaveMadeIt) {
+    const struct {
+        const char* label;
+        std::string onDisk;
+        GameNameForm shown;
+        int codePage = 932;
+    } cases[] = {
+        {"ASCII", "Map001.mps", GameNameForm::NotShown},
+        {"UTF-8", "村.png", GameNameForm::NotShown},
+        {"UTF-8 of a character CP932 lacks", "😀.txt", GameNameForm::NotShown},
+        {"a kanji kept in CP932", kept("村.png"), GameNameForm::CodePage},
+        {"hiragana kept in CP932", kept("あさ.jpg"), GameNameForm::CodePage},
+        // C3 B7, C8 BA and E5 B4 8D 5C: "÷", "Ⱥ" and "崍\" in UTF-8.
+        {"ﾃｷ kept in CP932", kept("ﾃｷ.png"), GameNameForm::NotShown},
+        {"ﾈｺ kept in CP932", kept("ﾈｺ.png"), GameNameForm::NotShown},
+        {"蟠構 kept in CP932", kept("蟠構.png"), GameNameForm::NotShown},
+        // 83 7D 83 62 83 76, which unzip leaves of 9F 7D 9F 62 9F 76.
+        {"katakana kept in CP932", kept("マップ"), GameNameForm::NotShown},
+        {"a character of CP932's user-defined area", "\xF0\x40.png", GameNameForm::NotShown},
+        {"a \"ー\" as unzip leaves it", unzipped("キー.png"), GameNameForm::Unzipped},
+        {"a kanji as unzip leaves it, which reads in CP932", unzipped("村.png"), GameNameForm::NotShown},
+        {"a kanji as unzip leaves it, which is UTF-8", unzipped("星.png"), GameNameForm::NotShown},
+        {"a form that no name of CP932 leaves", "\xE2L\xFC\xFF.png", GameNameForm::NotShown},
+        // unzip left out the 98 of "侍" (8E 98) and "鷲" (E9 98), and what is
+        // left reads in CP932 too; it writes only 01-7F, 83 and A0-FE.
+        {"katakana and a kanji as unzip leaves them, a byte left out", unzipped("アイテム_侍.png"),
+         GameNameForm::NotShown},
+        {"half-width katakana and a kanji as unzip leaves them, a byte left out", unzipped("ｱｲﾃﾑ_鷲.png"),
+         GameNameForm::NotShown},
+        {"katakana kept in CP932, all bytes unzip writes", kept("ｱｲﾃﾑ.png"), GameNameForm::NotShown},
+        // 89 B4: the engine names a new file "俺.txt" so where the names
+        // stand as unzip left them, as its form EB A6 reads back as several.
+        {"a kanji kept in CP932 as the engine makes it in unzip's form", kept("俺.txt"),
+         GameNameForm::NotShown},
+        {"Latin-1 in a Western game", "Caf\xE9.png", GameNameForm::CodePage, 1252},
+        {"UTF-8 in a Western game", "Café.png", GameNameForm::NotShown, 1252},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormShownByName(c.onDisk, c.codePage), c.shown) << c.label;
+    const GameNameForm forms[] = {GameNameForm::NotShown, GameNameForm::CodePage, GameNameForm::Unzipped};
+    for (const GameNameForm a : forms)
+        for (const GameNameForm b : forms)
+            EXPECT_EQ(JoinedNameForm(a, b), std::max(a, b)) << "unzip's form, then the code page, then none";
 }
 
 // A folder reads as the game's names stand: as unzip left them, most also
