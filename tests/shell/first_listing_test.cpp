@@ -166,6 +166,30 @@ TEST(FirstListing, AGameWhoseOwnNamesAreAsciiListsItsJapaneseNamesAsNamedFromIts
           {"😀.txt", Stored::Utf8, "😀.txt"}},
          "村.png",
          GameNameForm::NotShown},
+        // "勇者", "スライム" and "城" in UTF-8 read in no other form, and
+        // outweigh "猫" kept in CP932 (94 4C), a file copied in: "村人" and
+        // "森の奥" in UTF-8, which read in CP932 too, list as named.
+        {"names in UTF-8 beside one kept in CP932",
+         {{"勇者.png", Stored::Utf8, "勇者.png"},
+          {"スライム.png", Stored::Utf8, "スライム.png"},
+          {"村人.png", Stored::Utf8, "村人.png"},
+          {"森の奥.png", Stored::Utf8, "森の奥.png"},
+          {"城.png", Stored::Utf8, "城.png"},
+          {"猫.png", Stored::CodePage, "猫.png"}},
+         "村人.png",
+         GameNameForm::Utf8},
+        // The names decided before the first command: a file of unzip's form
+        // the game opens first ("ーー", FC 5B FC 5B, which reads in no other
+        // form and so is not listed) does not turn the game's form.
+        {.label = "names kept in CP932, one of unzip's form opened first",
+         .names = {{"猫.png", Stored::CodePage, "猫.png"},
+                   {"犬.png", Stored::CodePage, "犬.png"},
+                   {"ﾃｷ.png", Stored::CodePage, "ﾃｷ.png"},
+                   {"ﾈｺ.png", Stored::CodePage, "ﾈｺ.png"},
+                   {"ーー.png", Stored::Unzipped, ""}},
+         .opened = "ﾃｷ.png",
+         .form = GameNameForm::CodePage,
+         .openedFirst = "ーー.png"},
         // Nothing decides: every name reads as UTF-8 text first, as the
         // README says, in every frame.
         {"names that each stand in more than one form",
@@ -254,7 +278,7 @@ TEST(FirstListing, AGameWhoseOwnNamesAreAsciiListsItsJapaneseNamesAsNamedFromIts
         EXPECT_EQ(run.form, c.form) << "as the game started";
         std::vector<std::string> expected;
         for (const Shipped& name : c.names)
-            expected.push_back(name.listed);
+            if (!name.listed.empty()) expected.push_back(name.listed);
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(FolderListNames(run.first), expected);
         EXPECT_EQ(run.opened, "x") << c.opened;

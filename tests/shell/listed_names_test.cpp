@@ -204,7 +204,7 @@ TEST(ListedNames, AGameListsItsNamesAsItNamedThemHoweverTheyStandOnDisk) {
         Form form;
         GameNameForm shown;  // by the names beneath the game folder
     } forms[] = {
-        {"in UTF-8", Form::Utf8, GameNameForm::NotShown},
+        {"in UTF-8", Form::Utf8, GameNameForm::Utf8},
         {"kept in CP932", Form::CodePage, GameNameForm::CodePage},
         {"as unzip leaves them", Form::Unzipped, GameNameForm::Unzipped},
         {"unpacked by unzip", Form::RealUnzip, GameNameForm::Unzipped},

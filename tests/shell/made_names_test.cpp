@@ -153,7 +153,7 @@ TEST(MadeNames, AGameListsTheNamesItMadeAsItGaveThemBesideItsOwn) {
         Form form;
         GameNameForm shown;
     } forms[] = {
-        {"its names in UTF-8", Form::Utf8, GameNameForm::NotShown},
+        {"its names in UTF-8", Form::Utf8, GameNameForm::Utf8},
         {"its names kept in CP932", Form::CodePage, GameNameForm::CodePage},
         {"its names as unzip leaves them", Form::Unzipped, GameNameForm::Unzipped},
     };

@@ -317,11 +317,30 @@ std::string ListedName(std::string_view diskName, int codePage, GameNameForm for
     return {};
 }
 
+namespace {
+
+// Whether a name in UTF-8 shows that the game's names stand so: its bytes
+// read in no other form, and the engine would not make them so in a game of
+// another form, as it does where that form lacks the name ("😀"). A player's
+// file added to the game counts too, but by one name.
+bool shownInUtf8Only(std::string_view diskName, int codePage) {
+    std::string text;
+    if (ReadDiskName(diskName, codePage, &text) || unzippedNamesBack(diskName, codePage, &text) > 0)
+        return false;
+    if (NewNameOnDisk(diskName, codePage, GameNameForm::CodePage) == diskName) return false;
+    return !hasUnzippedForm(codePage) ||
+           NewNameOnDisk(diskName, codePage, GameNameForm::Unzipped) != diskName;
+}
+
+}  // namespace
+
 GameNameForm FormShownByName(std::string_view diskName, int codePage) {
     // Whatever the bytes could be in a form counts for it, though the list
     // reads no name of the user-defined area: a name shows one form only
     // where no other could have made it.
-    if (isAscii(diskName) || IsWellFormedUtf8(diskName)) return GameNameForm::NotShown;
+    if (isAscii(diskName)) return GameNameForm::NotShown;
+    if (IsWellFormedUtf8(diskName))
+        return shownInUtf8Only(diskName, codePage) ? GameNameForm::Utf8 : GameNameForm::NotShown;
     std::string text;
     if (ReadDiskName(diskName, codePage, &text)) {
         // unzip may have left out a byte (98, of "録"), and what it left
@@ -343,11 +362,14 @@ void CountNameForm(NameFormCount* count, std::string_view diskName, int codePage
     const GameNameForm shown = FormShownByName(diskName, codePage);
     if (shown == GameNameForm::CodePage) ++count->codePage;
     if (shown == GameNameForm::Unzipped) ++count->unzipped;
+    if (shown == GameNameForm::Utf8) ++count->utf8;
 }
 
 GameNameForm FormShownByMore(const NameFormCount& count) {
-    if (count.codePage == count.unzipped) return GameNameForm::NotShown;
-    return count.codePage > count.unzipped ? GameNameForm::CodePage : GameNameForm::Unzipped;
+    if (count.codePage > count.unzipped && count.codePage > count.utf8) return GameNameForm::CodePage;
+    if (count.unzipped > count.codePage && count.unzipped > count.utf8) return GameNameForm::Unzipped;
+    if (count.utf8 > count.codePage && count.utf8 > count.unzipped) return GameNameForm::Utf8;
+    return GameNameForm::NotShown;
 }
 
 GameNameForm JoinedNameForm(GameNameForm shownSoFar, GameNameForm shownByName) {

@@ -76,7 +76,7 @@ int UnzippedNamesBack(std::string_view diskName, int codePage, std::string* name
 // unzip leaves, or neither shown (in UTF-8, all in ASCII, only names that
 // stand in more than one form, or as many of one form as of the other),
 // where they are read as UTF-8 first.
-enum class GameNameForm { NotShown, CodePage, Unzipped };
+enum class GameNameForm { NotShown, CodePage, Unzipped, Utf8 };
 
 // What one name on disk shows of how the game's names stand: CodePage where
 // its bytes are text of the code page (its user-defined area included) and
@@ -104,11 +104,12 @@ bool MadeWhereUnzipped(std::string_view diskName, std::string_view text, int cod
 struct NameFormCount {
     int64_t codePage = 0;
     int64_t unzipped = 0;
+    int64_t utf8 = 0;
 };
 // Counts what a name shows (FormShownByName).
 void CountNameForm(NameFormCount* count, std::string_view diskName, int codePage);
-// The form that more of the names counted show; NotShown where as many show
-// one as the other, none included. A game unpacked by unzip may hold names
+// The form that more of the names counted show than each other form;
+// NotShown where no form is shown by more than every other, none included. A game unpacked by unzip may hold names
 // in the code page (one the engine made where unzip's form gives its name no
 // way back, a file copied in from elsewhere), and a game kept in the code
 // page names in unzip's form (a file unpacked into it, a Western name as

@@ -163,11 +163,12 @@ GameNameForm g_formOfNames = GameNameForm::NotShown;
 GameNameForm g_formFound = GameNameForm::NotShown;
 bool g_gameNameFormUsed = false;
 
-// A name the game gave as text stands in the form it was found in, while the
-// names beneath the folder only tell which form more of them could stand in:
-// what lookups found decides over them.
+// The names beneath the folder decide before the game's first command; what
+// lookups found decides only where they showed nothing, so that one name of
+// another form the game opens first does not turn the form the game started
+// in.
 GameNameForm gameNameForm() {
-    return g_formFound != GameNameForm::NotShown ? g_formFound : g_formOfNames;
+    return g_formOfNames != GameNameForm::NotShown ? g_formOfNames : g_formFound;
 }
 
 // A name the game gave, found on disk only in one form; nothing once the
@@ -335,6 +336,9 @@ struct OpenFile {
 GameNameForm Fil_DecideGameNameForm(const std::string& gameFolder, const std::string& dataFolder,
                                     const GameWalkCeilings& ceilings) {
     const int codePage = Fil_NameCodePage();
+    // The data folder as the game finds it, in whatever letter case it
+    // stands on disk.
+    const std::string data = Fil_ResolvePlainPath(dataFolder);
     GameWalkCeilings left = ceilings;
     // Names nearer the game's own tell more: the data folder's, then those
     // of the game folder itself, then those of the folders beneath it. Each
@@ -353,9 +357,9 @@ GameNameForm Fil_DecideGameNameForm(const std::string& gameFolder, const std::st
         left.reads -= walked.read;
         return FormShownByMore(counted);
     };
-    GameNameForm form = count(dataFolder, "", 0, ceilings.depth);
-    if (form == GameNameForm::NotShown) form = count(gameFolder, dataFolder, 0, 0);
-    if (form == GameNameForm::NotShown) form = count(gameFolder, dataFolder, 1, ceilings.depth);
+    GameNameForm form = count(data, "", 0, ceilings.depth);
+    if (form == GameNameForm::NotShown) form = count(gameFolder, data, 0, 0);
+    if (form == GameNameForm::NotShown) form = count(gameFolder, data, 1, ceilings.depth);
     std::lock_guard<std::mutex> g(g_formLock);
     if (!g_gameNameFormUsed) g_formOfNames = form;
     return form;

@@ -238,7 +238,22 @@ TEST_F(DiskNames, TheNamesBeneathTheGameFolderShowHowItsNamesStand) {
     } cases[] = {
         {"nothing beneath", {}, GameNameForm::NotShown},
         {"names in ASCII", {"Data/BasicData/Game.dat", "Data/MapData/Map001.mps"}, GameNameForm::NotShown},
-        {"names in UTF-8", {"Data/地図/村.mps", "😀.txt"}, GameNameForm::NotShown},
+        // "地図" reads in CP932 too ("蝨ｰ蝗ｳ"), "村" as what unzip leaves of
+        // another name, and the engine names "😀" in UTF-8 whatever the
+        // game's form: none shows UTF-8.
+        {"names in UTF-8 that read in another form too",
+         {"Data/地図/村.mps", "😀.txt"},
+         GameNameForm::NotShown},
+        // "勇者", "スライム" and "城" in UTF-8 read in no other form: more of
+        // them than of names in the code page show that the game's names stand
+        // in UTF-8, where one file in CP932 was copied in.
+        {"names in UTF-8 beside one in the code page",
+         {"Data/Picture/勇者.png", "Data/Picture/スライム.png", "Data/Picture/村人.png",
+          "Data/Picture/森の奥.png", "Data/Picture/城.png", "Data/Picture/\x94L.png"},
+         GameNameForm::Utf8},
+        {"a name in UTF-8 the game folder shows where the data folder shows nothing",
+         {"Data/a.png", "勇者.png", "Other/\x94L.png"},
+         GameNameForm::Utf8},
         {"names that stand in more than one form",
          {"Data/\xC3\xB7.png", "Data/\xE6\xA6.png", "Data/\xC9\xBB.png"},
          GameNameForm::NotShown},
@@ -255,6 +270,11 @@ TEST_F(DiskNames, TheNamesBeneathTheGameFolderShowHowItsNamesStand) {
         {"one name in unzip's form beside more in the code page",
          {"Data/0/" + kFace + ".png", "Data/1/" + kKeyUnzipped, "Data/2/\x91\xBA.png"},
          GameNameForm::CodePage},
+        // The data folder in another letter case is the one the game reads.
+        {"a data folder in another letter case over the rest",
+         {"data/" + kKeyUnzipped, "data/" + unzipped("ゲーム.png"), "data/" + unzipped("星.png"),
+          "Extra/" + kFace + ".png", "Extra/\x91\xBA.png", "Extra/\x94L.png", "Extra/x/\x94L.png"},
+         GameNameForm::Unzipped},
         {"as many names of either form",
          {"Data/" + kFace + ".png", "Data/" + kKeyUnzipped},
          GameNameForm::NotShown},
@@ -345,12 +365,13 @@ TEST_F(DiskNames, ANameTheGameFindsShowsTheFormUntilTheFormIsUsed) {
          GameNameForm::NotShown},
         {"after a Japanese name was made", "\xE6\xA6.png", "村.png", GameNameForm::NotShown, Use::Made,
          GameNameForm::NotShown},
-        // The name the game gave stands in the one form it was found in,
-        // whatever the names beneath the folder showed.
+        // Where the names beneath the folder showed a form, it stands from
+        // before the game's first command: a name of another form the game
+        // opens first does not turn it.
         {"found in unzip's form where the code page showed", "\xE6\xA6.png", "村.png", GameNameForm::CodePage,
-         Use::Nothing, GameNameForm::Unzipped},
-        {"found in the code page where unzip's form showed", kFace + ".png", "顔.png", GameNameForm::Unzipped,
          Use::Nothing, GameNameForm::CodePage},
+        {"found in the code page where unzip's form showed", kFace + ".png", "顔.png", GameNameForm::Unzipped,
+         Use::Nothing, GameNameForm::Unzipped},
         {"found in the code page after a list where unzip's form showed", kFace + ".png", "顔.png",
          GameNameForm::Unzipped, Use::List, GameNameForm::Unzipped},
         // "俺" in CP932, as the engine makes it where unzip's form showed.
