@@ -190,6 +190,19 @@ TEST(FirstListing, AGameWhoseOwnNamesAreAsciiListsItsJapaneseNamesAsNamedFromIts
          .opened = "ﾃｷ.png",
          .form = GameNameForm::CodePage,
          .openedFirst = "ーー.png"},
+        // Names kept in CP932 that each read as UTF-8 too, beside one file in
+        // UTF-8 (a player's, or one the engine made before anything decided):
+        // the names then read as UTF-8 first, and the first name the game
+        // gives that is found only in CP932 decides.
+        {.label = "names kept in CP932 none alone showing it, one in UTF-8, one opened first",
+         .names = {{"ﾃｷ.png", Stored::CodePage, "ﾃｷ.png"},
+                   {"ﾈｺ.png", Stored::CodePage, "ﾈｺ.png"},
+                   {"蟠構.png", Stored::CodePage, "蟠構.png"},
+                   {"勇者.txt", Stored::Utf8, "勇者.txt"}},
+         .opened = "蟠構.png",
+         .form = GameNameForm::Utf8,
+         .openedFirst = "ﾈｺ.png",
+         .listedBy = GameNameForm::CodePage},
         // Nothing decides: every name reads as UTF-8 text first, as the
         // README says, in every frame.
         {"names that each stand in more than one form",

@@ -73,18 +73,20 @@ int UnzippedNamesBack(std::string_view diskName, int codePage, std::string* name
 
 // How the names of a game stand on disk, as the names beneath its folder and
 // the names it gives show it (fil.h keeps it): in the code page, in the form
-// unzip leaves, or neither shown (in UTF-8, all in ASCII, only names that
-// stand in more than one form, or as many of one form as of the other),
-// where they are read as UTF-8 first.
+// unzip leaves, in UTF-8, or none shown (all in ASCII, only names that stand
+// in more than one form, or no form shown by more names than every other).
+// In UTF-8 and where none is shown they are read as UTF-8 first.
 enum class GameNameForm { NotShown, CodePage, Unzipped, Utf8 };
 
 // What one name on disk shows of how the game's names stand: CodePage where
 // its bytes are text of the code page (its user-defined area included) and
 // hold a byte that unzip never writes, so that they are no name unzip left,
 // whole or with a byte left out; Unzipped where they are what unzip leaves of
-// some name of the code page and no text of the code page; NotShown for a
-// name in ASCII, one that is UTF-8 text, and one that could stand in both
-// other forms. Many names could ("村" as unzip leaves it, E6 A6, is "讎" in
+// some name of the code page and no text of the code page; Utf8 where they
+// are UTF-8 text that reads in no other form and that the engine would not
+// make so in a game of another form (where that form lacks the name);
+// NotShown for a name in ASCII and one that could stand in more than one
+// form. Many names could ("村" as unzip leaves it, E6 A6, is "讎" in
 // CP932; "ﾃｷ" kept in CP932, C3 B7, is "÷" in UTF-8, and "マップ", 83 7D 83
 // 62 83 76, is what unzip leaves of three kanji); most that hold a kanji or
 // hiragana kept in the code page, or a "ー" as unzip leaves it, could not.
@@ -109,12 +111,13 @@ struct NameFormCount {
 // Counts what a name shows (FormShownByName).
 void CountNameForm(NameFormCount* count, std::string_view diskName, int codePage);
 // The form that more of the names counted show than each other form;
-// NotShown where no form is shown by more than every other, none included. A game unpacked by unzip may hold names
-// in the code page (one the engine made where unzip's form gives its name no
-// way back, a file copied in from elsewhere), and a game kept in the code
-// page names in unzip's form (a file unpacked into it, a Western name as
-// unzip leaves it, "Müller" as FC in place of "ü"): one such name does not
-// outweigh the game's own.
+// NotShown where no form is shown by more than every other, none included.
+// A game unpacked by unzip may hold names in the code page (one the engine
+// made where unzip's form gives its name no way back, a file copied in from
+// elsewhere), a game kept in the code page names in unzip's form (a file
+// unpacked into it, a Western name as unzip leaves it, "Müller" as FC in
+// place of "ü") and a game in UTF-8 a file kept in the code page: one such
+// name does not outweigh the game's own.
 GameNameForm FormShownByMore(const NameFormCount& count);
 // The form that two of the game's names found by a lookup show together:
 // unzip's where either shows it, else the code page where either shows it,

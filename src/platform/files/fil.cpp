@@ -163,12 +163,17 @@ GameNameForm g_formOfNames = GameNameForm::NotShown;
 GameNameForm g_formFound = GameNameForm::NotShown;
 bool g_gameNameFormUsed = false;
 
-// The names beneath the folder decide before the game's first command; what
-// lookups found decides only where they showed nothing, so that one name of
-// another form the game opens first does not turn the form the game started
-// in.
+// The code page or unzip's form, where the names beneath the folder showed
+// it, stands from before the game's first command: one name of another form
+// the game opens first does not turn it. Names in UTF-8 only tell that the
+// names read as UTF-8 first, as where nothing showed, and what lookups found
+// decides over them: a game whose names all read several ways may hold a
+// file in UTF-8 that the engine made before anything decided, or a player
+// added.
 GameNameForm gameNameForm() {
-    return g_formOfNames != GameNameForm::NotShown ? g_formOfNames : g_formFound;
+    if (g_formOfNames == GameNameForm::CodePage || g_formOfNames == GameNameForm::Unzipped)
+        return g_formOfNames;
+    return g_formFound != GameNameForm::NotShown ? g_formFound : g_formOfNames;
 }
 
 // A name the game gave, found on disk only in one form; nothing once the

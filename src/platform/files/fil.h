@@ -90,16 +90,16 @@ int Fil_NameCodePage();
 // (GameFiles_WalkNames, no link followed), in three parts, nearest the
 // game's own first: the data folder's names and those of the folders beneath
 // it; the game folder's own names; the names of the folders beneath the game
-// folder but the data folder. The form more of a part's names show
-// (FormShownByMore) is the game's; where as many show one as the other (none
+// folder but the data folder. The form more of a part's names show than each
+// other form (FormShownByMore) is the game's; where none does (none shown
 // included), the next part decides. All parts together take at most the
 // ceilings' folders, names and reads, no folder deeper than their depth
 // beneath the folder walked; each part is walked breadth first in byte order,
 // so that the names a ceiling leaves out are the same on every system. It
-// returns what the names showed. A name the game gives that a lookup below
-// finds only by its reading in the code page, or only in the form unzip
-// leaves, decides over what the names showed: the game gave it as text, so
-// it stands in that form (the start map, its tile set's images and the
+// returns what the names showed. Where they showed neither the code page nor
+// unzip's form, a name the game gives that a lookup below finds only by its
+// reading in the code page, or only in the form unzip leaves, decides: the
+// game gave it as text, so it stands in that form (the start map, its tile set's images and the
 // characters' graphics are looked up before the first command); of such
 // names one found in unzip's form outweighs one found in the code page
 // (JoinedNameForm), and one the engine makes so in a game whose names stand

@@ -372,6 +372,12 @@ TEST_F(DiskNames, ANameTheGameFindsShowsTheFormUntilTheFormIsUsed) {
          Use::Nothing, GameNameForm::CodePage},
         {"found in the code page where unzip's form showed", kFace + ".png", "顔.png", GameNameForm::Unzipped,
          Use::Nothing, GameNameForm::Unzipped},
+        // Names in UTF-8 only say that the names read as UTF-8 first: a name
+        // the game gives found in one form decides over them.
+        {"found in the code page where UTF-8 showed", "\xC3\xB7.png", "ﾃｷ.png", GameNameForm::Utf8,
+         Use::Nothing, GameNameForm::CodePage},
+        {"found in the code page after a list where UTF-8 showed", "\xC3\xB7.png", "ﾃｷ.png",
+         GameNameForm::Utf8, Use::List, GameNameForm::Utf8},
         {"found in the code page after a list where unzip's form showed", kFace + ".png", "顔.png",
          GameNameForm::Unzipped, Use::List, GameNameForm::Unzipped},
         // "俺" in CP932, as the engine makes it where unzip's form showed.
@@ -385,6 +391,7 @@ TEST_F(DiskNames, ANameTheGameFindsShowsTheFormUntilTheFormIsUsed) {
         game_.Write("game/Picture/" + c.onDisk, "found");
         if (c.shown == GameNameForm::CodePage) game_.Write("game/Data/\x91\xBA.txt", "shows the code page");
         if (c.shown == GameNameForm::Unzipped) game_.Write("game/Data/\xE2L\xFC[.txt", "shows unzip's form");
+        if (c.shown == GameNameForm::Utf8) game_.Write("game/Data/勇者.txt", "shows UTF-8");
         ASSERT_TRUE(GameFiles_OpenFolder(folder_));
         ASSERT_EQ(decide(folder_ + "Data/"), c.shown);
         ASSERT_EQ(Fil_GameNameForm(), c.shown);
