@@ -944,7 +944,10 @@ TEST(GameNameForms, ANameShowsTheOneFormThatCouldHaveMadeIt) {
 // read so, although many of them are also a form unzip could have left, and
 // so do the names of a game that has shown nothing yet. A name reads as UTF-8
 // only where the game's form does not read it, also where its bytes are UTF-8
-// text by chance; in a game that has shown nothing, UTF-8 reads first.
+// text by chance; in a game that has shown nothing, UTF-8 reads first. A name
+// that several names of the code page leave reads as the first of them, and
+// one that reads only into the user-defined area reads so: no name is left
+// out.
 TEST(UnzippedNames, AFolderReadsAsTheGameShowedItsNamesStand) {
     std::string keptMap;  // マップ kept in CP932: 83 7D 83 62 83 76, also a form of three kanji
     ASSERT_TRUE(Utf8ToCodePageStrictly("マップ", 932, &keptMap));
@@ -962,7 +965,9 @@ TEST(UnzippedNames, AFolderReadsAsTheGameShowedItsNamesStand) {
          GameNameForm::Unzipped,
          {unzipped("マップ"), unzipped("十字キー.png"), unzipped("村.png"), unzipped("目録.txt"), "a.png",
           "メモ.txt", "アイテム.txt"},
-         {"マップ", "十字キー.png", "讎.png", "", "a.png", "ﾆ洒ﾆ淇.txt", "アイテム.txt"}},
+         // E6 A6 is what "族", "続", "損" and "村" (91 B0, B1, B9, BA) leave;
+         // "冥^" (96 BB 5E) is what is left of "目録" (96 DA 98 5E).
+         {"マップ", "十字キー.png", "族.png", "冥^.txt", "a.png", "ﾆ洒ﾆ淇.txt", "アイテム.txt"}},
         // Forms that are UTF-8 text too: C4 AD "ĭ", C9 BB "ɻ", C4 A7 "ħ".
         {"kanji unzip left as UTF-8 text of other characters",
          GameNameForm::Unzipped,
@@ -1013,10 +1018,12 @@ TEST(UnzippedNames, AFolderReadsAsTheGameShowedItsNamesStand) {
          {kept("ﾒﾆｭｰ.wav"), "readme.txt"},
          {"ﾒﾆｭｰ.wav", "readme.txt"}},
         // F0 40 is the first character of CP932's user-defined area, U+E000.
+        // A reading of another form that finds the name comes first ("ﾐ@", as
+        // unzip's form reads F0 40).
         {"the user-defined area in the code page",
          GameNameForm::CodePage,
          {"\xF0\x40.png", "\x88\x9F\xF0\x40"},
-         {"", ""}},
+         {"ﾐ@.png", "亜\xEE\x80\x80"}},
         // Where unzip left the names F0 40 is the form of "ﾐ@" (D0 40).
         {"the same where unzip left the names",
          GameNameForm::Unzipped,
@@ -1024,15 +1031,18 @@ TEST(UnzippedNames, AFolderReadsAsTheGameShowedItsNamesStand) {
          {"ﾐ@.png", "ﾒﾆｭｰ.wav"}},
         // U+E000 in UTF-8 (EE 80 80), and "郷弌" as unzip leaves it: EF A2 83,
         // U+F883 in UTF-8, the 98 of "弌" left out.
-        {"the user-defined area in UTF-8", GameNameForm::NotShown, {"\xEE\x80\x80.png"}, {""}},
+        {"the user-defined area in UTF-8",
+         GameNameForm::NotShown,
+         {"\xEE\x80\x80.png"},
+         {"\xEE\x80\x80.png"}},
         {"the same in a game whose names stand in the code page",
          GameNameForm::CodePage,
          {"\xEE\x80\x80.png"},
-         {""}},
+         {"\xEE\x80\x80.png"}},
         {"a form unzip left that is the user-defined area in UTF-8",
          GameNameForm::Unzipped,
          {unzipped("郷弌.png")},
-         {""}},
+         {"\xEF\xA2\x83.png"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
