@@ -716,14 +716,28 @@ void indexForm(std::unordered_map<std::string, size_t>* index, std::vector<size_
 
 }  // namespace
 
-FolderNames::FolderNames(std::vector<std::string> names) : names_(std::move(names)) {
-    exact_.reserve(names_.size());
+FolderNames::FolderNames(std::vector<std::string> names) : names_(std::move(names)) {}
+
+void FolderNames::indexNames() {
+    if (indexed_) return;
+    indexed_ = true;
     byName_.reserve(names_.size());
     nextByName_.assign(names_.size(), kNone);
-    for (size_t i = names_.size(); i-- > 0;) {
-        exact_.insert_or_assign(std::string_view(names_[i]), i);
+    for (size_t i = names_.size(); i-- > 0;)
         indexForm(&byName_, &nextByName_, LowerAsciiText(names_[i]), i);
+}
+
+size_t FolderNames::sameInAnyCase(std::string_view name, const std::function<bool(size_t)>& fits) {
+    indexNames();
+    const auto first = byName_.find(LowerAsciiText(name));
+    if (first == byName_.end()) return kNone;
+    size_t found = kNone;
+    int32_t looked = 0;
+    for (size_t i = first->second; i != kNone && looked < kMaxNamesOfOneCase; i = nextByName_[i], ++looked) {
+        if (names_[i] == name) return i;
+        if (found == kNone && fits(i)) found = i;
     }
+    return found;
 }
 
 void FolderNames::readIn(int codePage) {
@@ -746,6 +760,7 @@ const std::string& FolderNames::Reading(size_t i, int codePage) {
 }
 
 std::vector<size_t> FolderNames::Matching(std::string_view name, int codePage) {
+    indexNames();
     readIn(codePage);
     std::vector<size_t> found;
     const std::string key = LowerAsciiText(name);
@@ -758,33 +773,23 @@ std::vector<size_t> FolderNames::Matching(std::string_view name, int codePage) {
     return found;
 }
 
-size_t FolderNames::formedIn(const FormedName& formed) const {
-    if (const auto at = exact_.find(formed.bytes); at != exact_.end()) return at->second;
-    const auto first = byName_.find(LowerAsciiText(formed.bytes));
-    if (first == byName_.end()) return kNone;
-    int32_t looked = 0;
-    for (size_t i = first->second; i != kNone && looked < kMaxNamesOfOneCase; i = nextByName_[i], ++looked)
-        if (StandsAs(names_[i], formed)) return i;
-    return kNone;
-}
-
 size_t FolderNames::Find(std::string_view name, int codePage, GameNameForm* shown) {
     if (shown) *shown = GameNameForm::NotShown;
-    if (const auto at = exact_.find(name); at != exact_.end()) return at->second;
-    const std::string key = LowerAsciiText(name);
-    if (const auto at = byName_.find(key); at != byName_.end()) return at->second;
+    // The name itself, else the first in another letter case.
+    if (const size_t i = sameInAnyCase(name, [](size_t) { return true; }); i != kNone) return i;
     readIn(codePage);
-    if (const auto at = byReading_.find(key); at != byReading_.end()) {
+    if (const auto at = byReading_.find(LowerAsciiText(name)); at != byReading_.end()) {
         const size_t i = at->second;
         // A name the engine made so in a game unzip unpacked shows nothing.
         if (shown && !MadeWhereUnzipped(names_[i], readings_[i], codePage)) *shown = GameNameForm::CodePage;
         return i;
     }
-    for (const GameNameForm form :
-         {GameNameForm::Unzipped, GameNameForm::UnzippedUtf8, GameNameForm::Cp437, GameNameForm::Cp437Utf8}) {
+    for (const GameNameForm form : {GameNameForm::Unzipped, GameNameForm::UnzippedUtf8, GameNameForm::Cp437,
+                                    GameNameForm::Cp437Utf8}) {
         FormedName formed;
         if (!FormedNameOf(form, name, codePage, &formed)) continue;
-        if (const size_t i = formedIn(formed); i != kNone) {
+        const size_t i = sameInAnyCase(formed.bytes, [&](size_t k) { return StandsAs(names_[k], formed); });
+        if (i != kNone) {
             if (shown) *shown = form;
             return i;
         }
@@ -797,11 +802,10 @@ bool FolderNames::finds(const std::string& text, size_t i, int codePage) {
         return false;
     if (text.find('\\') != std::string::npos) {
         std::string separated = text;
-        UseSlashSeparators(separated, codePage,
-                           [this](std::string_view name) { return exact_.count(name) > 0; });
+        UseSlashSeparators(separated, codePage, [&](std::string_view name) { return name == names_[i]; });
         if (separated != text) return false;
     }
-    return Find(text, codePage) == i;
+    return text == names_[i] || Find(text, codePage) == i;
 }
 
 std::vector<std::string> FolderNames::Listed(int codePage, GameNameForm form) {

@@ -192,11 +192,6 @@ class FolderNames {
     // The names as they stand on disk, in byte order: where several match a
     // name alike, the first in this order is found.
     explicit FolderNames(std::vector<std::string> names);
-    // The index looks into the names it holds: a copy would look into another's.
-    FolderNames(const FolderNames&) = delete;
-    FolderNames& operator=(const FolderNames&) = delete;
-    FolderNames(FolderNames&&) = default;
-    FolderNames& operator=(FolderNames&&) = default;
     const std::vector<std::string>& Names() const { return names_; }
 
     // The name a lookup of a name finds: the name itself, else the first
@@ -227,15 +222,20 @@ class FolderNames {
     std::vector<std::string> Listed(int codePage, GameNameForm form);
 
   private:
+    void indexNames();
     void readIn(int codePage);
-    size_t formedIn(const FormedName& formed) const;
+    // The name itself among the names that differ from it only in letter
+    // case (the first kMaxNamesOfOneCase of them), else the first of those
+    // that fits; kNone.
+    size_t sameInAnyCase(std::string_view name, const std::function<bool(size_t)>& fits);
     bool finds(const std::string& text, size_t i, int codePage);
 
     std::vector<std::string> names_;
-    // Each name, and the first of each form with its ASCII letters lowered,
-    // from which each name leads to the next of the same form (kNone after
-    // the last), so that a lookup is a hash look, not a pass over the names.
-    std::unordered_map<std::string_view, size_t> exact_;
+    // The first name of each form with its ASCII letters lowered, from which
+    // each name leads to the next of the same form (kNone after the last), so
+    // that a lookup is a hash look, not a pass over the names: made when a
+    // lookup first needs them.
+    bool indexed_ = false;
     std::unordered_map<std::string, size_t> byName_;
     std::vector<size_t> nextByName_;
     int readingCodePage_ = -1;  // none made
