@@ -297,15 +297,12 @@ std::optional<std::string> ListFolder(const std::string& source) {
         return std::string("<<ERROR>>");
     }
     if (!listed) return std::string("<<ERROR>>");
-    // Each name as the game named it, by which a lookup finds it, read the
-    // way the game's own names stand (ListedName); one that reads as no name
-    // the game could give is left out.
+    // One name for each entry, by which a lookup finds it: as the game named
+    // it where the way its own names stand reads it back (FolderNames::Listed).
     std::vector<std::string> onDisk;
     for (const GameFolderEntry& entry : entries)
         onDisk.push_back(entry.name);
-    std::vector<std::string> names;
-    for (std::string& text : Fil_FolderNamesAsText(onDisk))
-        if (!text.empty()) names.push_back(std::move(text));
+    std::vector<std::string> names = Fil_FolderNamesAsText(onDisk);
     // The order a listing of the original system gives: by name, letter case
     // aside, the letters compared as capitals (so "_" and "[" follow "Z").
     std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {

@@ -22,20 +22,21 @@ constexpr unsigned char kUnzipWrites[128] = {
 
 // The characters Python's CP437 codec reads the bytes 80 to FF as.
 const char* const kCp437Reads =
-    "ÇüéâäàåçêëèïîìÄÅ"  // 80
-    "ÉæÆôöòûùÿÖÜ¢£¥₧ƒ"  // 90
-    "áíóúñÑªº¿⌐¬½¼¡«»"  // A0
-    "░▒▓│┤╡╢╖╕╣║╗╝╜╛┐"  // B0
-    "└┴┬├─┼╞╟╚╔╩╦╠═╬╧"  // C0
-    "╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀"  // D0
-    "αßΓπΣσµτΦΘΩδ∞φε∩"  // E0
+    "ÇüéâäàåçêëèïîìÄÅ"        // 80
+    "ÉæÆôöòûùÿÖÜ¢£¥₧ƒ"        // 90
+    "áíóúñÑªº¿⌐¬½¼¡«»"        // A0
+    "░▒▓│┤╡╢╖╕╣║╗╝╜╛┐"        // B0
+    "└┴┬├─┼╞╟╚╔╩╦╠═╬╧"        // C0
+    "╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀"        // D0
+    "αßΓπΣσµτΦΘΩδ∞φε∩"        // E0
     "≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00A0";  // F0
 
 std::string stored(const std::string& name, Unpacked unpacker, int codePage) {
     if (unpacker == Unpacked::Utf8 || unpacker == Unpacked::UnzipOfUtf8 || unpacker == Unpacked::Cp437OfUtf8)
         return name;
     std::string bytes;
-    if (!Utf8ToCodePageStrictly(name, codePage, &bytes)) throw std::runtime_error("no name of the code page: " + name);
+    if (!Utf8ToCodePageStrictly(name, codePage, &bytes))
+        throw std::runtime_error("no name of the code page: " + name);
     return bytes;
 }
 

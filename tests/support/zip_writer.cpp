@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <functional>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <stdexcept>
 
@@ -42,7 +42,7 @@ struct Entry {
     bool folder = false;
 };
 
-constexpr uint16_t kMadeOnFat = 20;         // version 2.0, host system 0 (MS-DOS, FAT)
+constexpr uint16_t kMadeOnFat = 20;            // version 2.0, host system 0 (MS-DOS, FAT)
 constexpr uint16_t kMadeOnUnix = 3 << 8 | 30;  // version 3.0, host system 3 (Unix)
 constexpr uint16_t kNeeded = 20;
 constexpr uint16_t kUtf8Flag = 1 << 11;
@@ -195,8 +195,9 @@ int UnzipWithPython(const std::string& archive, const std::string& folder) {
     if (pid < 0) return -1;
     if (pid == 0) {
         ::setenv("LC_ALL", "C.UTF-8", 1);
-        ::execl(program.c_str(), "python3", "-c", "import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])",
-                archive.c_str(), folder.c_str(), static_cast<char*>(nullptr));
+        ::execl(program.c_str(), "python3", "-c",
+                "import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])", archive.c_str(),
+                folder.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
     int status = 0;

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 
 #include "base/size_limits.h"
@@ -326,13 +327,38 @@ struct ReadingCount {
 template <class CharactersAt>
 ReadingCount readBack(size_t n, CharactersAt&& charactersAt, std::string* best) {
     constexpr int64_t kNone = INT64_MAX;
-    // From each place to the end: the readings counted, the cost of the one
-    // listed (bytes left out first, then kinds) and its bytes.
+    // From each place to the end: the readings counted, and the cost of the
+    // one listed (bytes left out first, then kinds), its first character and
+    // where the rest starts, so that a reading is not built at every place.
     std::vector<int> ofCodePage(n + 1, 0), all(n + 1, 0);
     std::vector<int64_t> cost(n + 1, kNone);
-    std::vector<std::string> listed(best ? n + 1 : 0);
+    std::vector<std::string> first(best ? n + 1 : 0);
+    std::vector<size_t> rest(best ? n + 1 : 0, n);
     ofCodePage[n] = all[n] = 1;
     cost[n] = 0;
+    // Whether the reading of a character then the listed one from a place
+    // comes before the listed one from i, in the order of their bytes.
+    const auto before = [&](const std::string& bytes, size_t next, size_t i) {
+        std::string_view a = bytes, b = first[i];
+        size_t afterA = next, afterB = rest[i];
+        for (;;) {
+            const size_t common = std::min(a.size(), b.size());
+            if (const int order = a.substr(0, common).compare(b.substr(0, common)); order != 0)
+                return order < 0;
+            a.remove_prefix(common);
+            b.remove_prefix(common);
+            if (a.empty()) {
+                if (afterA == n) return !b.empty() || afterB != n;
+                a = first[afterA];
+                afterA = rest[afterA];
+            }
+            if (b.empty()) {
+                if (afterB == n) return false;
+                b = first[afterB];
+                afterB = rest[afterB];
+            }
+        }
+    };
     std::vector<ReadCharacter> at;
     for (size_t i = n; i-- > 0;) {
         at.clear();
@@ -343,15 +369,18 @@ ReadingCount readBack(size_t n, CharactersAt&& charactersAt, std::string* best) 
             if (c.kind != kOutside) ofCodePage[i] = std::min(2, ofCodePage[i] + ofCodePage[next]);
             if (!best || cost[next] == kNone) continue;
             const int64_t total = cost[next] + (int64_t{c.leftOut} << 20) + c.kind;
-            if (total > cost[i]) continue;
-            std::string reading = c.bytes + listed[next];
-            if (total < cost[i] || reading < listed[i]) {
+            if (total < cost[i] || (total == cost[i] && before(c.bytes, next, i))) {
                 cost[i] = total;
-                listed[i] = std::move(reading);
+                first[i] = c.bytes;
+                rest[i] = next;
             }
         }
     }
-    if (best && all[0] > 0) *best = std::move(listed[0]);
+    if (best && all[0] > 0) {
+        best->clear();
+        for (size_t i = 0; i < n; i = rest[i])
+            *best += first[i];
+    }
     return {ofCodePage[0], all[0]};
 }
 
@@ -784,8 +813,8 @@ size_t FolderNames::Find(std::string_view name, int codePage, GameNameForm* show
         if (shown && !MadeWhereUnzipped(names_[i], readings_[i], codePage)) *shown = GameNameForm::CodePage;
         return i;
     }
-    for (const GameNameForm form : {GameNameForm::Unzipped, GameNameForm::UnzippedUtf8, GameNameForm::Cp437,
-                                    GameNameForm::Cp437Utf8}) {
+    for (const GameNameForm form :
+         {GameNameForm::Unzipped, GameNameForm::UnzippedUtf8, GameNameForm::Cp437, GameNameForm::Cp437Utf8}) {
         FormedName formed;
         if (!FormedNameOf(form, name, codePage, &formed)) continue;
         const size_t i = sameInAnyCase(formed.bytes, [&](size_t k) { return StandsAs(names_[k], formed); });
@@ -817,25 +846,24 @@ std::vector<std::string> FolderNames::Listed(int codePage, GameNameForm form) {
             continue;
         }
         // The game's own readings first, then the others; a reading of
-        // private use only where none other finds the name.
-        bool found = false;
-        std::string text;
-        for (const bool privateUse : {false, true}) {
+        // private use only where none other finds the name. Each reading is
+        // made once (empty where there is none).
+        std::array<std::optional<std::string>, 7> readings;
+        const auto findingReading = [&]() -> const std::string* {
             const std::span<const GameNameForm> orders[] = {readingsOf(form), kEveryReading};
-            for (const std::span<const GameNameForm> readings : orders) {
-                for (const GameNameForm reading : readings) {
-                    if (NamesBack(reading, name, codePage, &text) == 0 ||
-                        holdsPrivateUse(text) != privateUse || !finds(text, i, codePage))
-                        continue;
-                    listed[i] = std::move(text);
-                    found = true;
-                    break;
-                }
-                if (found) break;
-            }
-            if (found) break;
-        }
-        if (!found) listed[i] = name;
+            for (const bool privateUse : {false, true})
+                for (const std::span<const GameNameForm> order : orders)
+                    for (const GameNameForm reading : order) {
+                        std::optional<std::string>& text = readings[static_cast<size_t>(reading)];
+                        if (!text && NamesBack(reading, name, codePage, &text.emplace()) == 0) text->clear();
+                        if (!text->empty() && holdsPrivateUse(*text) == privateUse &&
+                            finds(*text, i, codePage))
+                            return &*text;
+                    }
+            return nullptr;
+        };
+        const std::string* found = findingReading();
+        listed[i] = found ? *found : name;
     }
     return listed;
 }

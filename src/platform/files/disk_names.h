@@ -196,10 +196,11 @@ class FolderNames {
 
     // The name a lookup of a name finds: the name itself, else the first
     // that differs only in letter case, else the first whose reading in the
-    // code page is it in any letter case, else the first that stands in an
+    // code page is it in any letter case, else the one that stands in an
     // unpacker's form of it (FormedName), in the order GameNameForm names
-    // them, where only its own ASCII letters may differ in case (of the
-    // first kMaxNamesOfOneCase such names); kNone. *shown tells the form a
+    // them, else the first that does but for the letter case of the name's
+    // own ASCII letters; kNone. Of names that differ only in letter case the
+    // first kMaxNamesOfOneCase are looked through. *shown tells the form a
     // name found by its reading or an unpacker's form shows, as a lookup
     // notes it: CodePage (but for a name the engine makes so where the names
     // stand as unzip left them, MadeWhereUnzipped), the unpacker's form, else

@@ -228,35 +228,70 @@ TEST_F(DiskNames, AGameFindsTheNamesUnzipLeft) {
 // without the flag as CP437 and write that in UTF-8 ("ソード", 83 5C 81 5B 83
 // 68 in CP932, as "â\\ü[âh"; "勇者" stored in UTF-8 as "σïçΦÇà").
 TEST_F(DiskNames, AGameFindsTheNamesEveryUnpackerLeft) {
-    const std::string hero = "\xD5\xEF\xE7\xDE\xC7\xE0";  // 勇者 through unzip's table
+    const std::string hero = "\xD5\xEF\xE7\xDE\xC7\xE0";       // 勇者 through unzip's table
     const std::string sword = "\xC3\xA2\\\xC3\xBC[\xC3\xA2h";  // ソード read as CP437
-    const std::string map = "\xC3\xA2}\xC3\xA2" "b\xC3\xA2v";  // マップ read as CP437
+    const std::string map =
+        "\xC3\xA2}\xC3\xA2"
+        "b\xC3\xA2v";  // マップ read as CP437
     const Lookup cases[] = {
-        {"unzip's form of a name in UTF-8", 932, {{"Picture/" + hero + ".png", "hero"}},
-         {"Picture/勇者.png", "picture\\勇者.PNG"}, "hero"},
+        {"unzip's form of a name in UTF-8",
+         932,
+         {{"Picture/" + hero + ".png", "hero"}},
+         {"Picture/勇者.png", "picture\\勇者.PNG"},
+         "hero"},
         // 丘 is E4 B8 98: unzip leaves out the 98.
         {"the same, a byte left out", 932, {{"\xF5\xA9.png", "hill"}}, {"丘.png"}, "hill"},
-        {"every folder of the path", 932,
+        {"every folder of the path",
+         932,
          {{UnpackedPath("マップ/勇者/村.mps", Unpacked::UnzipOfUtf8), "deep"}},
-         {"マップ/勇者/村.mps", "マップ\\勇者\\村.MPS"}, "deep"},
-        {"in a Western game", 1252, {{UnpackedPath("Café.png", Unpacked::UnzipOfUtf8), "cafe"}},
-         {"Café.png"}, "cafe"},
-        {"a name read as CP437 that ends in the byte of \"\\\"", 932,
+         {"マップ/勇者/村.mps", "マップ\\勇者\\村.MPS"},
+         "deep"},
+        {"in a Western game",
+         1252,
+         {{UnpackedPath("Café.png", Unpacked::UnzipOfUtf8), "cafe"}},
+         {"Café.png"},
+         "cafe"},
+        {"a name read as CP437 that ends in the byte of \"\\\"",
+         932,
          {{"Picture/" + sword + ".png", "sword"}},
-         {"Picture/ソード.png", "Picture\\ソード.png", "PICTURE/ソード.Png"}, "sword"},
-        {"a folder read as CP437 too", 932, {{map + "/" + sword + ".png", "sword"}},
-         {"マップ/ソード.png", "マップ\\ソード.png"}, "sword"},
+         {"Picture/ソード.png", "Picture\\ソード.png", "PICTURE/ソード.Png"},
+         "sword"},
+        {"a folder read as CP437 too",
+         932,
+         {{map + "/" + sword + ".png", "sword"}},
+         {"マップ/ソード.png", "マップ\\ソード.png"},
+         "sword"},
         // ポ is 83 7C and × 81 7E.
-        {"the bytes of \"|\" and \"~\"", 932,
-         {{UnpackedPath("ポ×.png", Unpacked::Cp437OfCodePage), "po"}}, {"ポ×.png"}, "po"},
+        {"the bytes of \"|\" and \"~\"",
+         932,
+         {{UnpackedPath("ポ×.png", Unpacked::Cp437OfCodePage), "po"}},
+         {"ポ×.png"},
+         "po"},
         // ア is 83 41 and ヂ 83 61: "âA" and "âa", which no letter case joins.
-        {"a second byte that is a letter", 932,
-         {{"\xC3\xA2" "A.png", "a"}, {"\xC3\xA2" "a.png", "di"}}, {"ア.png", "ア.PNG"}, "a"},
-        {"half-width katakana read as CP437", 932,
-         {{UnpackedPath("ｱｲﾃﾑ.png", Unpacked::Cp437OfCodePage), "item"}}, {"ｱｲﾃﾑ.png"}, "item"},
-        {"a name in UTF-8 read as CP437", 932, {{"\xCF\x83\xC3\xAF\xC3\xA7\xCE\xA6\xC3\x87\xC3\xA0.png", "hero"}},
-         {"勇者.png"}, "hero"},
-        {"the name in UTF-8 first", 932, {{"勇者.png", "utf8"}, {hero + ".png", "unzipped"}}, {"勇者.png"},
+        {"a second byte that is a letter",
+         932,
+         {{"\xC3\xA2"
+           "A.png",
+           "a"},
+          {"\xC3\xA2"
+           "a.png",
+           "di"}},
+         {"ア.png", "ア.PNG"},
+         "a"},
+        {"half-width katakana read as CP437",
+         932,
+         {{UnpackedPath("ｱｲﾃﾑ.png", Unpacked::Cp437OfCodePage), "item"}},
+         {"ｱｲﾃﾑ.png"},
+         "item"},
+        {"a name in UTF-8 read as CP437",
+         932,
+         {{"\xCF\x83\xC3\xAF\xC3\xA7\xCE\xA6\xC3\x87\xC3\xA0.png", "hero"}},
+         {"勇者.png"},
+         "hero"},
+        {"the name in UTF-8 first",
+         932,
+         {{"勇者.png", "utf8"}, {hero + ".png", "unzipped"}},
+         {"勇者.png"},
          "utf8"},
     };
     for (const Lookup& c : cases)
@@ -377,7 +412,8 @@ TEST_F(DiskNames, TheNamesBeneathTheGameFolderShowHowItsNamesStand) {
          GameNameForm::Cp437Utf8},
         // Names of Western languages hold CP437's letters, read back through
         // it in CP932, and read in CP932 as they stand ("Ü", C3 9C, "ﾃ"...).
-        {"Western names in UTF-8", {"Data/Übung.png", "Data/Pokémon.png", "Data/Müller.png"},
+        {"Western names in UTF-8",
+         {"Data/Übung.png", "Data/Pokémon.png", "Data/Müller.png"},
          GameNameForm::NotShown},
     };
     for (const Case& c : cases) {
@@ -937,24 +973,27 @@ TEST(UnpackedNames, AreWhatTheToolsLeave) {
         AppendUtf8(name, c);
         utf8Names.push_back(name);
     }
-    for (char32_t c : std::u32string{0xA0, 0xE0, 0x120, 0x160, 0x1A0, 0x1E0, 0x220, 0x260, 0x2A0, 0x2E0, 0x320,
-                                     0x360, 0x3A0, 0x3E0, 0x420, 0x460, 0x4A0, 0x4E0, 0x520, 0x560, 0x5A0,
-                                     0x5E0, 0x620, 0x660, 0x6A0, 0x6E0, 0x720, 0x760, 0x7A0, 0x7E0, 0x810,
-                                     0x1410, 0x2410, 0x3410, 0x4410, 0x5410, 0x6410, 0x7410, 0x8410, 0x9410,
-                                     0xA410, 0xB410, 0xC410, 0xD410, 0xFF10, 0x10000, 0x40000, 0x80000, 0xC0000,
-                                     0x30C6, 0xFF71, 0x3042}) {
+    for (char32_t c : std::u32string{
+             0xA0,   0xE0,    0x120,   0x160,   0x1A0,   0x1E0,  0x220,  0x260,  0x2A0,  0x2E0,  0x320,
+             0x360,  0x3A0,   0x3E0,   0x420,   0x460,   0x4A0,  0x4E0,  0x520,  0x560,  0x5A0,  0x5E0,
+             0x620,  0x660,   0x6A0,   0x6E0,   0x720,   0x760,  0x7A0,  0x7E0,  0x810,  0x1410, 0x2410,
+             0x3410, 0x4410,  0x5410,  0x6410,  0x7410,  0x8410, 0x9410, 0xA410, 0xB410, 0xC410, 0xD410,
+             0xFF10, 0x10000, 0x40000, 0x80000, 0xC0000, 0x30C6, 0xFF71, 0x3042}) {
         std::string name;
         AppendUtf8(name, c);
         utf8Names.push_back(name);
     }
     std::vector<std::string> cp932Names;
     for (int second = 0x40; second <= 0xFC; ++second)
-        if (std::string name; second != 0x7F && CodePageToUtf8Strictly(std::string("\x89") + static_cast<char>(second), 932, &name))
+        if (std::string name;
+            second != 0x7F &&
+            CodePageToUtf8Strictly(std::string("\x89") + static_cast<char>(second), 932, &name))
             cp932Names.push_back(name);
     for (int first = 0x81; first <= 0xFC; ++first)
-        for (int second = 0x40; IsDoubleByteLead(932, static_cast<unsigned char>(first)) && second <= 0xFC; ++second)
-            if (std::string name; CodePageToUtf8Strictly(std::string{static_cast<char>(first), static_cast<char>(second)},
-                                                         932, &name)) {
+        for (int second = 0x40; IsDoubleByteLead(932, static_cast<unsigned char>(first)) && second <= 0xFC;
+             ++second)
+            if (std::string name; CodePageToUtf8Strictly(
+                    std::string{static_cast<char>(first), static_cast<char>(second)}, 932, &name)) {
                 cp932Names.push_back(name);
                 break;
             }
@@ -972,8 +1011,8 @@ TEST(UnpackedNames, AreWhatTheToolsLeave) {
         bool installed;
     } tools[] = {
         {"unzip on names in UTF-8 flagged, made on FAT", Unpacked::UnzipOfUtf8, GameNameForm::UnzippedUtf8,
-         &utf8Names, [](const std::vector<GameFile>& f) { return WriteUtf8Zip(f, Utf8Zip::FlaggedOnFat); }, Unzip,
-         !UnzipProgram().empty()},
+         &utf8Names, [](const std::vector<GameFile>& f) { return WriteUtf8Zip(f, Utf8Zip::FlaggedOnFat); },
+         Unzip, !UnzipProgram().empty()},
         {"unzip on names in UTF-8 from Linux", Unpacked::Utf8, GameNameForm::Utf8, &utf8Names,
          [](const std::vector<GameFile>& f) { return WriteUtf8Zip(f, Utf8Zip::UnflaggedOnUnix); }, Unzip,
          !UnzipProgram().empty()},
@@ -984,8 +1023,8 @@ TEST(UnpackedNames, AreWhatTheToolsLeave) {
          [](const std::vector<GameFile>& f) { return WriteUtf8Zip(f, Utf8Zip::UnflaggedOnUnix); },
          UnzipWithPython, !PythonProgram().empty()},
         {"Python on names in UTF-8 flagged", Unpacked::Utf8, GameNameForm::Utf8, &utf8Names,
-         [](const std::vector<GameFile>& f) { return WriteUtf8Zip(f, Utf8Zip::FlaggedOnFat); }, UnzipWithPython,
-         !PythonProgram().empty()},
+         [](const std::vector<GameFile>& f) { return WriteUtf8Zip(f, Utf8Zip::FlaggedOnFat); },
+         UnzipWithPython, !PythonProgram().empty()},
     };
     int ran = 0;
     for (const auto& tool : tools) {
@@ -1006,8 +1045,9 @@ TEST(UnpackedNames, AreWhatTheToolsLeave) {
             const std::string name = std::to_string(i) + "_" + (*tool.names)[i] + ".txt";
             expected.insert(UnpackedPath(name, tool.unpacked));
             FormedName form;
-            formed.insert(tool.form == GameNameForm::Utf8 || !FormedNameOf(tool.form, name, 932, &form) ? name
-                                                                                                        : form.bytes);
+            formed.insert(tool.form == GameNameForm::Utf8 || !FormedNameOf(tool.form, name, 932, &form)
+                              ? name
+                              : form.bytes);
         }
         EXPECT_EQ(onDisk, expected) << "the table read off the tool";
         EXPECT_EQ(onDisk, formed) << "the form the engine looks for";
@@ -1149,14 +1189,15 @@ TEST(GameNameForms, ANameShowsTheOneFormThatCouldHaveMadeIt) {
          GameNameForm::UnzippedUtf8},
         {"katakana in UTF-8 as unzip leaves them", UnpackedPath("マップ.png", Unpacked::UnzipOfUtf8),
          GameNameForm::NotShown},
-        {"a name in UTF-8 as unzip leaves it that reads in CP932", UnpackedPath("決定.wav", Unpacked::UnzipOfUtf8),
-         GameNameForm::NotShown},
+        {"a name in UTF-8 as unzip leaves it that reads in CP932",
+         UnpackedPath("決定.wav", Unpacked::UnzipOfUtf8), GameNameForm::NotShown},
         // As a reader of CP437 leaves names: "戦闘" kept in CP932 as "ÉφôÅ",
         // which no other form makes, where "村人" as "æ║Él" reads in CP932
         // too ("ﾃｦ笊鷹l"), and "ゲーム" as "âQü[âÇ" is of the letters of
         // Western languages alone, which a name in UTF-8 may hold.
         {"kanji read as CP437", UnpackedPath("戦闘.ogg", Unpacked::Cp437OfCodePage), GameNameForm::Cp437},
-        {"katakana read as CP437", UnpackedPath("ゲーム.png", Unpacked::Cp437OfCodePage), GameNameForm::NotShown},
+        {"katakana read as CP437", UnpackedPath("ゲーム.png", Unpacked::Cp437OfCodePage),
+         GameNameForm::NotShown},
         {"kanji read as CP437 that read in CP932 too", UnpackedPath("村人.png", Unpacked::Cp437OfCodePage),
          GameNameForm::NotShown},
         {"a name in UTF-8 read as CP437", UnpackedPath("勇者.png", Unpacked::Cp437OfUtf8),
@@ -1297,10 +1338,29 @@ TEST(UnzippedNames, AFolderReadsAsTheGameShowedItsNamesStand) {
 // into ASCII: "ﾎﾞｽ" as "+ﾞｽ").
 TEST(FolderNames, ListOneNameForEveryNameOnDiskThatFindsIt) {
     const std::vector<std::string> names = {
-        "勇者.png", "村.mps",   "村人.ogg",  "いぬ.png",     "ﾒﾆｭｰ.wav",    "ﾜｰﾌﾟ.wav",   "ｱｲﾃﾑ.png",
-        "ソード.png", "表紙.png", "十字架.png", "能力.txt",   "ポーション.png", "掛軸.png",   "冬景色.jpg",
-        "セーブ.wav", "ボス.png", "星.png",    "目録.txt",   "ﾎﾞｽ.wav",     "【重要】地図.png", "注意～.txt",
-        "a_あ.txt",  "Title_タイトル画面.png",
+        "勇者.png",
+        "村.mps",
+        "村人.ogg",
+        "いぬ.png",
+        "ﾒﾆｭｰ.wav",
+        "ﾜｰﾌﾟ.wav",
+        "ｱｲﾃﾑ.png",
+        "ソード.png",
+        "表紙.png",
+        "十字架.png",
+        "能力.txt",
+        "ポーション.png",
+        "掛軸.png",
+        "冬景色.jpg",
+        "セーブ.wav",
+        "ボス.png",
+        "星.png",
+        "目録.txt",
+        "ﾎﾞｽ.wav",
+        "【重要】地図.png",
+        "注意～.txt",
+        "a_あ.txt",
+        "Title_タイトル画面.png",
     };
     const struct {
         const char* label;
@@ -1314,8 +1374,8 @@ TEST(FolderNames, ListOneNameForEveryNameOnDiskThatFindsIt) {
         {"read as CP437", Unpacked::Cp437OfCodePage, GameNameForm::Cp437},
         {"in UTF-8 read as CP437", Unpacked::Cp437OfUtf8, GameNameForm::Cp437Utf8},
     };
-    const GameNameForm forms[] = {GameNameForm::NotShown,     GameNameForm::CodePage, GameNameForm::Unzipped,
-                                  GameNameForm::Utf8,         GameNameForm::UnzippedUtf8, GameNameForm::Cp437,
+    const GameNameForm forms[] = {GameNameForm::NotShown, GameNameForm::CodePage,     GameNameForm::Unzipped,
+                                  GameNameForm::Utf8,     GameNameForm::UnzippedUtf8, GameNameForm::Cp437,
                                   GameNameForm::Cp437Utf8};
     for (const auto& folder : folders) {
         SCOPED_TRACE(folder.label);
@@ -1335,7 +1395,8 @@ TEST(FolderNames, ListOneNameForEveryNameOnDiskThatFindsIt) {
             ASSERT_EQ(listed.size(), onDisk.size());
             for (size_t i = 0; i < listed.size(); ++i)
                 EXPECT_EQ(folderNames.Find(listed[i], 932), i) << onDisk[i] << " listed as " << listed[i];
-            EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()).size(), listed.size()) << "none twice";
+            EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()).size(), listed.size())
+                << "none twice";
             if (form != folder.form) continue;
             // "勇者" stands in three forms here, and is found in UTF-8 first.
             for (const std::string& name : names) {
