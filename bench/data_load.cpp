@@ -398,10 +398,19 @@ BENCHMARK(BM_FileExistsInAFolderOf20000Names)->DenseRange(0, 4)->Unit(benchmark:
 // half of them Japanese: in UTF-8 (argument 0), kept in the code page (1), as
 // unzip leaves them (2), as it leaves them stored in UTF-8 (3), read as CP437
 // (4), stored in UTF-8 and read as CP437 (5), each in a game whose names
-// stand so. Each is listed under a name that finds it in the folder.
+// stand so (benchName). Each is listed under a name that finds it in the
+// folder.
 const GameNameForm kBenchForms[] = {GameNameForm::NotShown, GameNameForm::CodePage,
                                     GameNameForm::Unzipped, GameNameForm::UnzippedUtf8,
                                     GameNameForm::Cp437,    GameNameForm::Cp437Utf8};
+
+// The Japanese name of file i of a folder in a form: of kanji and katakana,
+// or in the forms the other unpackers leave, of kanji that read back as one
+// name alone (the katakana "ン" comes out as other kana do).
+std::string benchName(int64_t i, int form) {
+    return form >= 3 ? "勇者" + std::to_string(i) + "_月夜.png"
+                     : "主人公画像" + std::to_string(i) + "_ウィンドウ.png";
+}
 
 std::string inBenchForm(const std::string& name, int form) {
     if (form == 0) return name;
@@ -413,14 +422,13 @@ void BM_FolderNamesAsText(benchmark::State& state) {
     const int form = static_cast<int>(state.range(0));
     std::vector<std::string> names;
     for (int i = 0; i < 10000; ++i) {
-        const std::string name = i % 2 ? "pict" + std::to_string(i) + ".png"
-                                       : "主人公画像" + std::to_string(i) + "_ウィンドウ.png";
+        const std::string name = i % 2 ? "pict" + std::to_string(i) + ".png" : benchName(i, form);
         names.push_back(i % 2 ? name : inBenchForm(name, form));
     }
     std::sort(names.begin(), names.end());
     for (auto _ : state) {
         const std::vector<std::string> texts = FolderNamesAsText(names, 932, kBenchForms[form]);
-        if (std::find(texts.begin(), texts.end(), "主人公画像0_ウィンドウ.png") == texts.end())
+        if (std::find(texts.begin(), texts.end(), benchName(0, form)) == texts.end())
             state.SkipWithError("a name not read");
     }
 }
@@ -434,8 +442,7 @@ void BM_ListFolderOf10000Names(benchmark::State& state) {
     const int form = static_cast<int>(state.range(0));
     TempFolder folder;
     for (int i = 0; i < 10000; ++i) {
-        const std::string name = i % 2 ? "pict" + std::to_string(i) + ".png"
-                                       : "主人公画像" + std::to_string(i) + "_ウィンドウ.png";
+        const std::string name = i % 2 ? "pict" + std::to_string(i) + ".png" : benchName(i, form);
         folder.Write("Data/Picture/" + (i % 2 ? name : inBenchForm(name, form)), "x");
     }
     const std::string savedGameFolder = GameFolder;
@@ -446,7 +453,7 @@ void BM_ListFolderOf10000Names(benchmark::State& state) {
         state.SkipWithError("the names showed another form");
     for (auto _ : state) {
         const std::optional<std::string> list = ListFolder("Data/Picture");
-        if (!list || list->find("主人公画像0_ウィンドウ.png") == std::string::npos)
+        if (!list || list->find(benchName(0, form)) == std::string::npos)
             state.SkipWithError("a name not listed");
     }
     GameFiles_OpenFolder("");
@@ -463,8 +470,8 @@ BENCHMARK(BM_ListFolderOf10000Names)->DenseRange(0, 5)->Unit(benchmark::kMillise
 // kMaxNameFormNames names in all, all Japanese and as unzip leaves them, where
 // no name shows a form: each is looked at in every form, the most a look
 // costs. Each look lists the folders afresh, as a start does. Then the
-// 10,000 as unzip leaves them stored in UTF-8 (4), read as CP437 (5), stored
-// in UTF-8 and read as CP437 (6).
+// 10,000 (of BM_FolderNamesAsText's names) as unzip leaves them stored in
+// UTF-8 (4), read as CP437 (5), stored in UTF-8 and read as CP437 (6).
 void BM_DecideGameNameForm(benchmark::State& state) {
     const int form = static_cast<int>(state.range(0));
     const bool ceiling = form == 3;
@@ -473,8 +480,9 @@ void BM_DecideGameNameForm(benchmark::State& state) {
     TempFolder folder;
     for (int64_t i = 0; i < files; ++i) {
         const std::string number = std::to_string(i);
-        const std::string name =
-            i % 2 && !ceiling ? "pict" + number + ".png" : "主人公" + number + "_ウィンドウ.png";
+        const std::string name = i % 2 && !ceiling ? "pict" + number + ".png"
+                                 : form >= 4       ? benchName(i, form - 1)
+                                                   : "主人公" + number + "_ウィンドウ.png";
         UnzippedName unzipped;
         std::string bytes = name;
         if (i % 2 == 0 && form == 1) bytes = Utf8ToCodePage(name.c_str(), "932");

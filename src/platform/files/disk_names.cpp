@@ -313,6 +313,10 @@ struct ReadCharacter {
     std::string bytes;
     int leftOut = 0;
     uint8_t kind = kCommon;
+    // How many characters it stands for that take as many bytes, leave out as
+    // many and are of its kind (up to 2), bytes the first of them: they read
+    // alike but for themselves.
+    int alike = 1;
 };
 
 // The readings of a name on disk, each a row of characters from its start to
@@ -365,8 +369,8 @@ ReadingCount readBack(size_t n, CharactersAt&& charactersAt, std::string* best) 
         charactersAt(i, &at);
         for (const ReadCharacter& c : at) {
             const size_t next = i + c.used;
-            all[i] = std::min(2, all[i] + all[next]);
-            if (c.kind != kOutside) ofCodePage[i] = std::min(2, ofCodePage[i] + ofCodePage[next]);
+            all[i] = std::min(2, all[i] + c.alike * all[next]);
+            if (c.kind != kOutside) ofCodePage[i] = std::min(2, ofCodePage[i] + c.alike * ofCodePage[next]);
             if (!best || cost[next] == kNone) continue;
             const int64_t total = cost[next] + (int64_t{c.leftOut} << 20) + c.kind;
             if (total < cost[i] || (total == cost[i] && before(c.bytes, next, i))) {
@@ -405,6 +409,86 @@ void unzippedCharactersAt(std::string_view diskName, int codePage, const CodePag
     }
 }
 
+// The characters of several bytes of UTF-8 that unzip may have written from
+// a place of a name on, gathered by the bytes of the name they take, the
+// bytes left out and their kind: a first byte unzip writes from several,
+// and each following byte, multiply them (the bytes of "+" and of A6 stand
+// for up to eleven each), and those of one group read alike but for
+// themselves. Per group how many (up to 2), and the first in the order of
+// their bytes, as one number.
+class Utf8CharacterGroups {
+  public:
+    static constexpr size_t kTaken = 4, kLeftOuts = 4, kKinds = 3, kGroups = kTaken * kLeftOuts * kKinds;
+
+    Utf8CharacterGroups(std::string_view name, const CodePageCharacters& characters, size_t start)
+        : name_(name), characters_(characters), start_(start) {}
+
+    // Gathers the characters of a first byte, of `following` bytes more, the
+    // first of those within [low, high].
+    void gather(unsigned char lead, int following, unsigned char low, unsigned char high, char32_t point) {
+        bytes_[0] = lead;
+        following_ = following;
+        low_ = low;
+        high_ = high;
+        follow(0, start_ + 1, point, 0);
+    }
+
+    void take(std::vector<ReadCharacter>* out) const {
+        for (size_t group = 0; group < kGroups; ++group) {
+            if (count_[group] == 0) continue;
+            ReadCharacter c;
+            c.used = group / (kLeftOuts * kKinds) + 1;
+            c.leftOut = static_cast<int>(group / kKinds % kLeftOuts);
+            c.kind = static_cast<uint8_t>(group % kKinds);
+            c.alike = count_[group];
+            for (int b = 0; b < length_[group]; ++b)
+                c.bytes += static_cast<char>(first_[group] >> (24 - 8 * b));
+            out->push_back(std::move(c));
+        }
+    }
+
+  private:
+    void follow(int k, size_t place, char32_t sofar, int leftOut) {
+        if (k == following_) {
+            if (sofar < 0xA0 || isPrivateUse(sofar)) return;
+            const uint8_t kind = sofar < 0x10000 ? characters_.point[sofar] : uint8_t{kOutside};
+            const size_t group = ((place - start_ - 1) * kLeftOuts + leftOut) * kKinds + kind;
+            // Characters of one group begin with first bytes of different
+            // lengths, so the bytes as a number keep their order.
+            uint32_t these = 0;
+            for (int b = 0; b < 4; ++b)
+                these = these << 8 | (b <= following_ ? bytes_[b] : 0);
+            if (count_[group] == 0 || these < first_[group]) {
+                first_[group] = these;
+                length_[group] = following_ + 1;
+            }
+            count_[group] = std::min(2, count_[group] + 1);
+            return;
+        }
+        const unsigned char lo = k == 0 ? low_ : 0x80, hi = k == 0 ? high_ : 0xBF;
+        if (place < name_.size())
+            for (const unsigned char byte : unzipSources()[static_cast<unsigned char>(name_[place])])
+                if (byte >= lo && byte <= hi) {
+                    bytes_[k + 1] = byte;
+                    follow(k + 1, place + 1, sofar << 6 | (byte & 0x3F), leftOut);
+                }
+        if (kLeftOut >= lo && kLeftOut <= hi) {
+            bytes_[k + 1] = kLeftOut;
+            follow(k + 1, place, sofar << 6 | (kLeftOut & 0x3F), leftOut + 1);
+        }
+    }
+
+    std::string_view name_;
+    const CodePageCharacters& characters_;
+    size_t start_;
+    int following_ = 0;
+    unsigned char low_ = 0x80, high_ = 0xBF;
+    unsigned char bytes_[4] = {};
+    std::array<int, kGroups> count_{};
+    std::array<uint32_t, kGroups> first_{};
+    std::array<int, kGroups> length_{};
+};
+
 // The characters in UTF-8 that unzip may have written as the bytes of a name
 // from a place on: an ASCII byte as itself (no control or separator), or a
 // character of several bytes, each written through its table, where any of
@@ -412,57 +496,21 @@ void unzippedCharactersAt(std::string_view diskName, int codePage, const CodePag
 // no control.
 void unzippedUtf8CharactersAt(std::string_view diskName, const CodePageCharacters& characters, size_t i,
                               std::vector<ReadCharacter>* out) {
-    const auto& sources = unzipSources();
     const auto onDisk = static_cast<unsigned char>(diskName[i]);
     if (onDisk >= 0x20 && onDisk < 0x7F && onDisk != '/' && onDisk != '\\')
         out->push_back({1, std::string(1, static_cast<char>(onDisk)), 0, characters.point[onDisk]});
-    for (const unsigned char lead : sources[onDisk]) {
+    Utf8CharacterGroups groups(diskName, characters, i);
+    for (const unsigned char lead : unzipSources()[onDisk]) {
         // The bytes that follow a first byte, the first of them within its
         // own bounds (no overlong form, no surrogate, nothing past U+10FFFF).
-        int following = 0;
-        unsigned char low = 0x80, high = 0xBF;
-        char32_t point = 0;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            following = 1;
-            point = lead & 0x1F;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            following = 2;
-            point = lead & 0x0F;
-            if (lead == 0xE0) low = 0xA0;
-            if (lead == 0xED) high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            following = 3;
-            point = lead & 0x07;
-            if (lead == 0xF0) low = 0x90;
-            if (lead == 0xF4) high = 0x8F;
-        } else {
-            continue;
-        }
-        ReadCharacter c;
-        c.bytes = std::string(1, static_cast<char>(lead));
-        const std::function<void(int, size_t, char32_t)> follow = [&](int k, size_t place, char32_t sofar) {
-            if (k == following) {
-                if (sofar < 0xA0 || isPrivateUse(sofar)) return;
-                c.used = place - i;
-                c.kind = sofar < 0x10000 ? characters.point[sofar] : uint8_t{kOutside};
-                out->push_back(c);
-                return;
-            }
-            const unsigned char lo = k == 0 ? low : 0x80, hi = k == 0 ? high : 0xBF;
-            const auto take = [&](unsigned char byte, size_t nextPlace, int leftOut) {
-                c.bytes += static_cast<char>(byte);
-                c.leftOut += leftOut;
-                follow(k + 1, nextPlace, sofar << 6 | (byte & 0x3F));
-                c.leftOut -= leftOut;
-                c.bytes.pop_back();
-            };
-            if (place < diskName.size())
-                for (const unsigned char byte : sources[static_cast<unsigned char>(diskName[place])])
-                    if (byte >= lo && byte <= hi) take(byte, place + 1, 0);
-            if (kLeftOut >= lo && kLeftOut <= hi) take(kLeftOut, place, 1);
-        };
-        follow(0, i + 1, point);
+        if (lead >= 0xC2 && lead <= 0xDF)
+            groups.gather(lead, 1, 0x80, 0xBF, lead & 0x1F);
+        else if (lead >= 0xE0 && lead <= 0xEF)
+            groups.gather(lead, 2, lead == 0xE0 ? 0xA0 : 0x80, lead == 0xED ? 0x9F : 0xBF, lead & 0x0F);
+        else if (lead >= 0xF0 && lead <= 0xF4)
+            groups.gather(lead, 3, lead == 0xF0 ? 0x90 : 0x80, lead == 0xF4 ? 0x8F : 0xBF, lead & 0x07);
     }
+    groups.take(out);
 }
 
 ReadingCount unzippedUtf8Readings(std::string_view diskName, int codePage, std::string* best) {
