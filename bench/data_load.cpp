@@ -184,20 +184,6 @@ enum class NameForm {
     Utf8ReadAsCp437OnDisk
 };
 
-// A path as it stands on disk in the form an unpacker leaves, each name of it.
-std::string formedPath(const std::string& path, GameNameForm form) {
-    std::string out;
-    for (size_t start = 0; start <= path.size();) {
-        const size_t slash = std::min(path.find('/', start), path.size());
-        const std::string name = path.substr(start, slash - start);
-        FormedName formed;
-        out += FormedNameOf(form, name, 932, &formed) ? formed.bytes : name;
-        if (slash < path.size()) out += '/';
-        start = slash + 1;
-    }
-    return out;
-}
-
 // Small files in the folders a game's images and sounds live in.
 struct ManyFiles {
     TempFolder folder;
@@ -216,9 +202,9 @@ struct ManyFiles {
                 const std::string onDisk =
                     form == NameForm::CodePageOnDisk           ? Utf8ToCodePage(name.c_str(), "932")
                     : form == NameForm::UnzippedOnDisk         ? UnzippedPath(name)
-                    : form == NameForm::UnzippedFromUtf8OnDisk ? formedPath(name, GameNameForm::UnzippedUtf8)
-                    : form == NameForm::ReadAsCp437OnDisk      ? formedPath(name, GameNameForm::Cp437)
-                    : form == NameForm::Utf8ReadAsCp437OnDisk  ? formedPath(name, GameNameForm::Cp437Utf8)
+                    : form == NameForm::UnzippedFromUtf8OnDisk ? FormedPath(name, GameNameForm::UnzippedUtf8)
+                    : form == NameForm::ReadAsCp437OnDisk      ? FormedPath(name, GameNameForm::Cp437)
+                    : form == NameForm::Utf8ReadAsCp437OnDisk  ? FormedPath(name, GameNameForm::Cp437Utf8)
                                                                : name;
                 folder.Write(game.substr(folder.Path().size()) + onDisk, std::string(1024, 'x'));
                 std::string asked = name;
@@ -415,7 +401,7 @@ std::string benchName(int64_t i, int form) {
 std::string inBenchForm(const std::string& name, int form) {
     if (form == 0) return name;
     if (form == 1) return Utf8ToCodePage(name.c_str(), "932");
-    return formedPath(name, kBenchForms[form]);
+    return FormedPath(name, kBenchForms[form]);
 }
 
 void BM_FolderNamesAsText(benchmark::State& state) {

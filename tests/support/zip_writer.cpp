@@ -136,18 +136,49 @@ std::vector<uint8_t> WriteUtf8Zip(const std::vector<GameFile>& files, Utf8Zip ki
         flagged ? kUtf8Flag : 0);
 }
 
-std::string UnzippedPath(const std::string& path, int codePage) {
+std::string FormedPath(const std::string& path, GameNameForm form, int codePage) {
     std::string out;
     for (size_t start = 0; start <= path.size();) {
         const size_t slash = std::min(path.find('/', start), path.size());
         const std::string name = path.substr(start, slash - start);
-        UnzippedName form;
-        out += UnzippedNameOf(name, codePage, &form) ? form.bytes : name;
+        FormedName formed;
+        out += FormedNameOf(form, name, codePage, &formed) ? formed.bytes : name;
         if (slash < path.size()) out += '/';
         start = slash + 1;
     }
     return out;
 }
+
+std::string UnzippedPath(const std::string& path, int codePage) {
+    return FormedPath(path, GameNameForm::Unzipped, codePage);
+}
+
+namespace {
+
+// Runs a program in a folder with a UTF-8 locale and what else the setup
+// does; its exit code, or -1 when it could not run.
+int runIn(const std::string& folder, const std::vector<std::string>& arguments,
+          const std::function<void()>& setUp) {
+    const pid_t pid = ::fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        if (::chdir(folder.c_str()) != 0) ::_exit(127);
+        ::setenv("LC_ALL", "C.UTF-8", 1);
+        setUp();
+        std::vector<char*> argv;
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
 
 std::string UnzipProgram() {
     for (const char* candidate : {"/usr/bin/unzip", "/bin/unzip"})
@@ -158,22 +189,12 @@ std::string UnzipProgram() {
 int Unzip(const std::string& archive, const std::string& folder) {
     const std::string program = UnzipProgram();
     if (program.empty()) return -1;
-    const pid_t pid = ::fork();
-    if (pid < 0) return -1;
-    if (pid == 0) {
+    return runIn(folder, {program, archive}, [] {
         const int quiet = ::open("/dev/null", O_WRONLY);
         if (quiet >= 0) ::dup2(quiet, STDOUT_FILENO);
-        if (::chdir(folder.c_str()) != 0) ::_exit(127);
         ::unsetenv("UNZIP");
         ::unsetenv("UNZIPOPT");
-        ::setenv("LC_ALL", "C.UTF-8", 1);
-        ::execl(program.c_str(), "unzip", archive.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0)
-        if (errno != EINTR) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    });
 }
 
 std::string PythonProgram() {
@@ -191,17 +212,8 @@ std::string PythonProgram() {
 int UnzipWithPython(const std::string& archive, const std::string& folder) {
     const std::string program = PythonProgram();
     if (program.empty()) return -1;
-    const pid_t pid = ::fork();
-    if (pid < 0) return -1;
-    if (pid == 0) {
-        ::setenv("LC_ALL", "C.UTF-8", 1);
-        ::execl(program.c_str(), "python3", "-c",
-                "import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])", archive.c_str(),
-                folder.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0)
-        if (errno != EINTR) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return runIn(folder,
+                 {program, "-c", "import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])",
+                  archive, folder},
+                 [] {});
 }

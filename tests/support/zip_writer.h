@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/disk_names.h"
 #include "support/small_game_writer.h"
 
 // The files (UTF-8 paths with "/") in a zip: each name in the code page
@@ -21,8 +22,10 @@ std::vector<uint8_t> WriteWindowsZip(const std::vector<GameFile>& files, int cod
 enum class Utf8Zip { FlaggedOnFat, UnflaggedOnUnix };
 std::vector<uint8_t> WriteUtf8Zip(const std::vector<GameFile>& files, Utf8Zip kind);
 
-// A path ("/" between names) as unzip leaves it from such an archive: each
-// name in the form it gives a name stored in the code page.
+// A path ("/" between names) with each name in an unpacker's form (FormedName).
+std::string FormedPath(const std::string& path, GameNameForm form, int codePage = 932);
+// A path as unzip leaves it from such an archive: each name in the form it
+// gives a name stored in the code page.
 std::string UnzippedPath(const std::string& path, int codePage = 932);
 
 // The system's unzip, or empty when it is not installed.

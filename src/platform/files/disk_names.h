@@ -107,8 +107,8 @@ bool StandsAsUnzipped(std::string_view diskName, const UnzippedName& form);
 // back as the name of their form without them. Through its form of UTF-8,
 // where the byte 98 is one of every character's last bytes, it is put back,
 // and only names of the code page's characters count (*text may hold others
-// where none of them reads so). No reading holds a character of private use
-// (a code page's user-defined area) or a separator.
+// where none of them reads so). No reading back through unzip's forms holds a
+// character of private use (a code page's user-defined area) or a separator.
 int NamesBack(GameNameForm form, std::string_view diskName, int codePage, std::string* text);
 // NamesBack for unzip's form of the code page, *name set only where one name reads back.
 int UnzippedNamesBack(std::string_view diskName, int codePage, std::string* name);
@@ -159,9 +159,8 @@ void CountNameForm(NameFormCount* count, std::string_view diskName, int codePage
 // name does not outweigh the game's own.
 GameNameForm FormShownByMore(const NameFormCount& count);
 // The form that two of the game's names found by a lookup show together: an
-// unpacker's form where either shows one (unzip's of the code page, then of
-// UTF-8, then CP437's of the code page, then of UTF-8, where they show two),
-// else the code page where either shows it, else NotShown. Only an unpacker
+// unpacker's form where either shows one (of two, the later in GameNameForm's
+// order), else the code page where either shows it, else NotShown. Only an unpacker
 // makes its form, and the engine makes it only where the game's names stand
 // so; the engine makes names in the code page also where they stand as unzip
 // left them, where no form of unzip gives a name back.
@@ -252,8 +251,8 @@ std::vector<std::string> FolderNamesAsText(const std::vector<std::string>& diskN
 // The bytes a name the engine makes anew takes on disk, so that ListedName
 // gives it back: of the forms ListedName reads, in its order (the game's own
 // form first: its bytes in the code page, or the form an unpacker leaves of
-// them), the first that reads back as the name and that the opener takes as
-// one name; else the name as given, in UTF-8 (a character the code page
+// them), the first that reads back as the name, and as no other name, and
+// that the opener takes as one name; else the name as given, in UTF-8 (a character the code page
 // lacks, in a game whose names stand in the code page, where its UTF-8 reads
 // there).
 std::string NewNameOnDisk(std::string_view name, int codePage, GameNameForm form);
