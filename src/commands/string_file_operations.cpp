@@ -119,7 +119,9 @@ std::optional<std::string> gameInformation(Game_EventInterpreter& in, const std:
     }
     if (auto path = argument("<<GET_FILE_EXIST>>")) return pathExists(*path, false) ? "1" : "0";
     if (startsWith(source, "<<GET_DIRECTORY_EXIST>>")) {
-        std::string text = source;
+        // The expansion has made a typed backslash a token, which would hide
+        // a trailing one.
+        std::string text = BackslashTokensToText(source);
         if (!text.empty() && (text.back() == '/' || text.back() == '\\')) text.pop_back();
         return pathExists(text.substr(23), true) ? "1" : "0";
     }
