@@ -251,3 +251,48 @@ TEST(UnpackedNames, AListingHoldsOneNameForEveryFileThatOpensIt) {
 }
 
 }  // namespace
+
+// A game unpacked by any of them writes files of new names beside its own
+// and lists each once, as it named it, and reads it back by that name.
+TEST(UnpackedNames, AGameListsTheFilesItMadeAsItNamedThem) {
+    const std::vector<std::string> shipped = {"勇者.png", "ソード.png", "表紙.png", "星.png", "月夜.png"};
+    const std::vector<std::string> made = {"セーブ.txt", "記録.txt", "十字架.txt"};
+    for (const Unpacked unpacked :
+         {Unpacked::Utf8, Unpacked::CodePage, Unpacked::UnzipOfCodePage, Unpacked::UnzipOfUtf8,
+          Unpacked::Cp437OfCodePage, Unpacked::Cp437OfUtf8}) {
+        SCOPED_TRACE(static_cast<int>(unpacked));
+        std::vector<EventCommand> commands;
+        for (size_t i = 0; i < made.size(); ++i) {
+            commands.push_back(StringOp(StrVar(10), 0, made[i]));
+            commands.push_back(StringOp(StrVar(10), 6, "Data/Picture/" + made[i]));
+        }
+        commands.push_back(StringOp(StrVar(1), 7, "Data/Picture"));
+        for (size_t i = 0; i < made.size(); ++i)
+            commands.push_back(StringOp(StrVar(2 + static_cast<int32_t>(i)), 5, "Data/Picture/" + made[i]));
+        commands.push_back(SetVar(Var(0), 1));
+        SmallGameOptions game;
+        game.commonEvents = {AutoRunCommonEvent(commands)};
+        TempFolder root;
+        for (GameFile& file : MakeSmallGameFiles(game))
+            WriteFileBytes(root.Path() + "Data/" + file.name, file.bytes);
+        for (const std::string& name : shipped)
+            WriteFileBytes(root.Path() + UnpackedPath("Data/Picture/" + name, unpacked),
+                           std::vector<uint8_t>(name.begin(), name.end()));
+        GameHarness harness(root.Path());
+        ASSERT_TRUE(harness.Start());
+        harness.RunFrames(3);
+        ASSERT_EQ(Variables.GetVariable(Var(0)), 1);
+        std::vector<std::string> listed =
+            FolderListNames(TokensToText(Variables.GetVariableString(StrVar(1))));
+        std::sort(listed.begin(), listed.end());
+        std::vector<std::string> expected = shipped;
+        expected.insert(expected.end(), made.begin(), made.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(listed, expected);
+        EXPECT_EQ(std::distance(fs::directory_iterator(root.Path() + UnpackedPath("Data/Picture", unpacked)),
+                                fs::directory_iterator()),
+                  static_cast<long>(expected.size()));
+        for (size_t i = 0; i < made.size(); ++i)
+            EXPECT_EQ(Variables.GetVariableString(StrVar(2 + static_cast<int32_t>(i))), made[i]);
+    }
+}
