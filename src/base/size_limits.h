@@ -348,6 +348,15 @@ constexpr int64_t kMaxNameFormNames = 20000;
 constexpr int64_t kMaxNameFormReads = 50000;
 constexpr int32_t kMaxNameFormDepth = 8;
 
+// Names of one folder that differ from one another only in the letter case
+// of their ASCII letters, looked through for the one that stands in an
+// unpacker's form of a name a game gives, where only the name's own letters
+// may differ in case. Windows holds one name of each such set in a folder,
+// so a game unpacked from an archive made there holds one; a folder of
+// thousands (hostile) would make each lookup and each listed name a pass
+// over them.
+constexpr int32_t kMaxNamesOfOneCase = 64;
+
 // Error reports that a run writes while nobody can acknowledge them (without
 // a display each report counts as acknowledged at once). A game that works
 // reports a handful in a run; past these a script that reports in a loop

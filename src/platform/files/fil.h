@@ -3,8 +3,8 @@
 // and the plain operations below are the fallback. Plain lookups take "\" as
 // "/" and find names whatever their letter case, as on the system the games
 // were made on, and whether they stand on disk in UTF-8, in the game's code
-// page or as unzip leaves a name in it (disk_names.h, which comes with this
-// header). Paths are UTF-8.
+// page or in a form an unpacker made of a name (disk_names.h, which comes
+// with this header). Paths are UTF-8.
 #pragma once
 
 #include <algorithm>
@@ -97,11 +97,12 @@ int Fil_NameCodePage();
 // beneath the folder walked; each part is walked breadth first in byte order,
 // so that the names a ceiling leaves out are the same on every system. It
 // returns what the names showed. Where they showed neither the code page nor
-// unzip's form, a name the game gives that a lookup below finds only by its
-// reading in the code page, or only in the form unzip leaves, decides: the
-// game gave it as text, so it stands in that form (the start map, its tile set's images and the
-// characters' graphics are looked up before the first command); of such
-// names one found in unzip's form outweighs one found in the code page
+// an unpacker's form, a name the game gives that a lookup below finds only by
+// its reading in the code page, or only in the form an unpacker leaves,
+// decides: the game gave it as text, so it stands in that form (the start
+// map, its tile set's images and the characters' graphics are looked up
+// before the first command); of such
+// names one found in an unpacker's form outweighs one found in the code page
 // (JoinedNameForm), and one the engine makes so in a game whose names stand
 // as unzip left them (MadeWhereUnzipped) shows nothing. Names found as they
 // stand show nothing. The form is fixed, shown or not, once a folder list
@@ -120,9 +121,10 @@ inline constexpr GameWalkCeilings kNameFormCeilings = {kMaxNameFormFolders, kMax
 // The form shown so far; asking uses nothing.
 GameNameForm Fil_GameNameForm();
 void Fil_ForgetGameNameForm();
-// The names of one folder as the game named them (FolderNamesAsText), read
-// by how the game's names stand in the code page in force; a list that holds
-// a name not in ASCII uses the form.
+// One name for each name of one folder (FolderNamesAsText: a name that
+// finds it, as the game named it where the form reads it back), read by how
+// the game's names stand in the code page in force; a list that holds a name
+// not in ASCII uses the form.
 std::vector<std::string> Fil_FolderNamesAsText(const std::vector<std::string>& diskNames);
 
 int Fil_SetCurrentDir(const char* path);
@@ -132,7 +134,7 @@ std::string Fil_MakeFullPath(const char* path);
 
 // The path as it exists on disk: each existing component beneath the game
 // folder as it stands there (its letter case, its bytes in the code page, or
-// the form unzip left), "\" turned into "/" there (the folder's own path
+// the form an unpacker left), "\" turned into "/" there (the folder's own path
 // stays as it is).
 // Components that do not exist are kept as given. A path outside the game
 // folder (and the data folder) comes back as given, and nothing is looked at
@@ -206,7 +208,7 @@ WholeFileRead Fil_ReadWholeFile(const char* path, int64_t limit, std::vector<uin
 
 // A find over a pattern such as "Data/*.ttf"; -1 when nothing matches. Each
 // name is given as text (disk_names.h), and the pattern matches it as text or
-// as it stands; a name that has no text (the form unzip left) only a pattern
+// as it stands; a name that has no text (a form unzip left) only a pattern
 // that is the whole of it matches, and is given as it stands.
 FileFindHandle Fil_FindFirst(const char* pattern, FileFindEntry* out);
 int Fil_FindNext(FileFindHandle find, FileFindEntry* out);  // 0, -1 when exhausted
