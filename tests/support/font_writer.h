@@ -76,14 +76,24 @@ struct TestFaceDesign {
     // selectors rise from 1): records of zeros.
     int zeroVariationSelectors = 0;
     // Strikes of bitmaps, one of each size given, in which every character's
-    // glyph is one black square of the side given: a colour PNG in an "sbix"
-    // table (which makes FreeType take the face for one of bitmaps alone) or
-    // in "CBDT" and "CBLC", or 8-bit grey in "EBDT" and "EBLC". The side of
-    // the last two is at most 127, as their metrics are bytes.
+    // glyph is one square of the side given (0: of the strike's size), of the
+    // colour given, strikeDescent pixels of it below the baseline: a colour
+    // PNG in an "sbix" table (which makes FreeType take the face for one of
+    // bitmaps alone) or in "CBDT" and "CBLC", or 8-bit grey (full coverage) in
+    // "EBDT" and "EBLC". The side of the last two is at most 127, as their
+    // metrics are bytes.
     enum class Strikes { None, Sbix, ColourPng, Grey };
     Strikes strikes = Strikes::None;
     std::vector<int> strikeSizes = {};
     int strikeSide = 0;
+    uint32_t strikeColour = 0xFF000000u;  // ARGB
+    int strikeDescent = 0;
+    // In "EBDT" or "CBDT": every character's glyph a composite of that many
+    // copies of the glyph of the next level, as is each glyph of the levels
+    // after it, the last level's a bitmap: copies to the power of the levels
+    // bitmaps a character.
+    int compositeCopies = 0;
+    int compositeLevels = 0;
     // The side the PNG itself states, where it is not strikeSide: a colour
     // glyph larger than the metrics of its strike say.
     int strikePngSide = 0;

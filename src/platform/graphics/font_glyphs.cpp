@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <list>
 #include <map>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "base/size_limits.h"
 #include "platform/backend/backend.h"
 #include "platform/graphics/fnt.h"
+#include "platform/graphics/font_counts.h"
 #include "platform/graphics/font_internal.h"
 #include "platform/graphics/graphics_internal.h"
 #include "platform/text/unicode.h"
@@ -46,6 +48,9 @@ struct Glyph {
     int advance = 0;
     int left = 0, top = 0, width = 0, height = 0;  // ink box from the pen on the baseline
     std::vector<uint8_t> ink;
+    // A colour glyph's own pixels, premultiplied ARGB over the ink box (its
+    // ink their alpha); empty for a glyph drawn in the text's colour.
+    std::vector<uint32_t> colours;
     int edgeLeft = 0, edgeTop = 0, edgeWidth = 0, edgeHeight = 0;
     std::vector<uint8_t> edge;
     std::list<GlyphUse>::iterator use;
@@ -58,6 +63,9 @@ constexpr int64_t kGlyphEntryBytes = sizeof(Glyph) + sizeof(GlyphUse) + 8 * size
 
 // The glyphs that all fonts keep, the one used last first, and the bytes
 // they hold, within kMaxCachedGlyphBytes.
+// Glyphs loaded from their faces and rendered since the process started.
+std::atomic<uint64_t> g_glyphsDrawn{0};
+
 struct GlyphCache {
     std::list<GlyphUse> order;
     int64_t bytes = 0;
@@ -108,7 +116,7 @@ struct Font {
 
 // The em of a face opened for a font, in 26.6 pixels.
 FT_F26Dot6 emOf(const Face& face) {
-    if (!FT_IS_SCALABLE(face.face())) return FT_F26Dot6{face.size->metrics.y_ppem} * 64;
+    if (!FT_IS_SCALABLE(face.face())) return ScaledToSize(face, FT_F26Dot6{face.size->metrics.y_ppem} * 64);
     return FT_MulFix(face.face()->units_per_EM, face.size->metrics.y_scale);
 }
 
@@ -120,7 +128,7 @@ FT_Pos emBoxAscent(const Face& opened) {
     const FT_Face face = opened.face();
     const FT_Size_Metrics& metrics = opened.size->metrics;
     const FT_Long own = face->ascender - face->descender, em = face->units_per_EM;
-    if (!FT_IS_SCALABLE(face) || own <= 0 || own == em) return metrics.ascender;
+    if (!FT_IS_SCALABLE(face) || own <= 0 || own == em) return ScaledToSize(opened, metrics.ascender);
     const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
     if (os2 && os2->version != 0xFFFF && os2->sTypoAscender - os2->sTypoDescender == em)
         return (FT_MulFix(os2->sTypoAscender, metrics.y_scale) + 63) & -64;
@@ -246,7 +254,8 @@ bool renderGlyph(FT_Face face, FT_UInt index, FT_Int32 flags, FT_Pos bold, FT_Re
     return FT_Render_Glyph(slot, mode) == 0 && withinGlyphSide(slot->bitmap);
 }
 
-// The rendering in the slot as the glyph's ink box and coverage.
+// The rendering in the slot as the glyph's ink box and coverage; a colour
+// bitmap's own pixels besides, which FreeType gives premultiplied.
 void takeInk(const FT_GlyphSlot slot, Glyph& g) {
     const FT_Bitmap& bm = slot->bitmap;
     g.left = slot->bitmap_left;
@@ -254,19 +263,118 @@ void takeInk(const FT_GlyphSlot slot, Glyph& g) {
     g.width = static_cast<int>(bm.width);
     g.height = static_cast<int>(bm.rows);
     g.ink.assign(static_cast<size_t>(g.width) * g.height, 0);
+    const bool colour = bm.pixel_mode == FT_PIXEL_MODE_BGRA;
+    g.colours.assign(colour ? g.ink.size() : 0, 0);
     for (int y = 0; y < g.height; ++y) {
         const uint8_t* row = bm.buffer + static_cast<ptrdiff_t>(y) * bm.pitch;
         for (int x = 0; x < g.width; ++x) {
             uint8_t v;
-            if (bm.pixel_mode == FT_PIXEL_MODE_MONO)
+            if (bm.pixel_mode == FT_PIXEL_MODE_MONO) {
                 v = (row[x / 8] >> (7 - x % 8)) & 1 ? 255 : 0;
-            else if (bm.pixel_mode == FT_PIXEL_MODE_GRAY)
+            } else if (bm.pixel_mode == FT_PIXEL_MODE_GRAY) {
                 v = static_cast<uint8_t>(row[x] * 255 / std::max(1, bm.num_grays - 1));
-            else
+            } else if (colour) {
+                const uint8_t* bgra = row + 4 * static_cast<ptrdiff_t>(x);
+                v = bgra[3];
+                g.colours[static_cast<size_t>(y) * g.width + x] =
+                    uint32_t{bgra[3]} << 24 | uint32_t{bgra[2]} << 16 | uint32_t{bgra[1]} << 8 | bgra[0];
+            } else {
                 v = 0;
+            }
             g.ink[static_cast<size_t>(y) * g.width + x] = v;
         }
     }
+}
+
+// For each pixel of a side resampled from `from` pixels to `to`: the first
+// old pixel it covers, and the share of each old pixel it covers, of 65,536
+// in all.
+struct Resampling {
+    std::vector<int> first, count;
+    std::vector<size_t> at;  // where its shares begin
+    std::vector<uint32_t> shares;
+};
+
+Resampling resamplingOf(int from, int to) {
+    // In units of 1/to of an old pixel, new pixel i covers [i * from, (i + 1) * from).
+    Resampling r;
+    for (int64_t i = 0; i < to; ++i) {
+        const int64_t begin = i * from, end = (i + 1) * from;
+        const int first = static_cast<int>(begin / to), last = static_cast<int>((end - 1) / to);
+        r.first.push_back(first);
+        r.count.push_back(last - first + 1);
+        r.at.push_back(r.shares.size());
+        uint32_t given = 0;
+        for (int x = first; x <= last; ++x) {
+            const int64_t covered =
+                std::min<int64_t>(end, int64_t{x + 1} * to) - std::max<int64_t>(begin, int64_t{x} * to);
+            const uint32_t share = x == last ? 65536 - given : static_cast<uint32_t>(covered * 65536 / from);
+            r.shares.push_back(share);
+            given += share;
+        }
+    }
+    return r;
+}
+
+// Pixels of `channels` bytes each, w by h, resampled to w2 by h2: each new
+// pixel the mean of the old area it covers (premultiplied colours mix as
+// light does).
+std::vector<uint8_t> resampled(const uint8_t* pixels, int w, int h, int channels, int w2, int h2) {
+    const Resampling across = resamplingOf(w, w2), down = resamplingOf(h, h2);
+    const size_t rowValues = static_cast<size_t>(w2) * channels;
+    std::vector<uint32_t> rows(static_cast<size_t>(h) * rowValues, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w2; ++x)
+            for (int k = 0; k < across.count[x]; ++k) {
+                const uint8_t* old = pixels + (static_cast<size_t>(y) * w + across.first[x] + k) * channels;
+                uint32_t* sum = &rows[static_cast<size_t>(y) * rowValues + static_cast<size_t>(x) * channels];
+                for (int c = 0; c < channels; ++c)
+                    sum[c] += old[c] * across.shares[across.at[x] + k];
+            }
+    std::vector<uint8_t> out(static_cast<size_t>(h2) * rowValues);
+    std::vector<uint64_t> sums(rowValues);
+    for (int y = 0; y < h2; ++y) {
+        std::fill(sums.begin(), sums.end(), 0);
+        for (int k = 0; k < down.count[y]; ++k) {
+            const uint32_t* row = &rows[static_cast<size_t>(down.first[y] + k) * rowValues];
+            const uint64_t share = down.shares[down.at[y] + k];
+            for (size_t v = 0; v < rowValues; ++v)
+                sums[v] += row[v] * share;
+        }
+        for (size_t v = 0; v < rowValues; ++v)
+            out[static_cast<size_t>(y) * rowValues + v] =
+                static_cast<uint8_t>((sums[v] + (uint64_t{1} << 31)) >> 32);
+    }
+    return out;
+}
+
+// A bitmap glyph of a strike scaled by s to the size drawn: its box, its
+// coverage or colours, its advance. In a font of two levels, a glyph of
+// grey keeps them.
+void scaleBitmapGlyph(Glyph& g, double s, bool antialiased) {
+    const int width = std::max(1, static_cast<int>(std::lround(g.width * s)));
+    const int height = std::max(1, static_cast<int>(std::lround(g.height * s)));
+    // New vectors, so that the glyph holds no more than its new size.
+    if (!g.colours.empty()) {
+        const std::vector<uint8_t> bytes = resampled(reinterpret_cast<const uint8_t*>(g.colours.data()),
+                                                     g.width, g.height, 4, width, height);
+        std::vector<uint32_t> colours(static_cast<size_t>(width) * height);
+        std::memcpy(colours.data(), bytes.data(), bytes.size());
+        std::vector<uint8_t> ink(colours.size());
+        for (size_t i = 0; i < colours.size(); ++i)
+            ink[i] = static_cast<uint8_t>(colours[i] >> 24);
+        g.colours = std::move(colours);
+        g.ink = std::move(ink);
+    } else {
+        g.ink = resampled(g.ink.data(), g.width, g.height, 1, width, height);
+        if (!antialiased)
+            for (uint8_t& v : g.ink)
+                v = v >= 128 ? 255 : 0;
+    }
+    g.left = static_cast<int>(std::lround(g.left * s));
+    g.top = static_cast<int>(std::lround(g.top * s));
+    g.width = width;
+    g.height = height;
 }
 
 // The coverage from which a glyph's strongest pixel is read at a glance,
@@ -318,8 +426,11 @@ void drawGlyph(Font& font, char32_t cp, Glyph& g) {
     // font's) is unpacked whole as it loads, and a PNG may state 32,767
     // pixels a side: its size is read first, without unpacking it, and one
     // past the ceiling is left out, kept empty as any glyph that cannot be
-    // drawn. Only faces with strikes give bitmaps.
+    // drawn; so is a composite whose pieces pass theirs. Only faces with
+    // strikes give bitmaps, and colour ones keep their colours.
     if (FT_HAS_FIXED_SIZES(face)) {
+        if (FT_HAS_COLOR(face)) flags |= FT_LOAD_COLOR;
+        if (!CompositeBitmapFits(drawing, index)) return;
         if (FT_Load_Glyph(face, index, flags | FT_LOAD_BITMAP_METRICS_ONLY) != 0) return;
         if (slot->format == FT_GLYPH_FORMAT_BITMAP && !withinGlyphSide(slot->bitmap)) return;
     }
@@ -329,9 +440,23 @@ void drawGlyph(Font& font, char32_t cp, Glyph& g) {
     if (!renderGlyph(face, index, flags, bold, font.antialiased ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO,
                      &contours))
         return;
+    g_glyphsDrawn.fetch_add(1, std::memory_order_relaxed);
     // A bitmap glyph is not emboldened.
     g.advance = static_cast<int>((slot->advance.x + (contours >= 0 ? bold : 0) + 32) >> 6);
     takeInk(slot, g);
+    if (contours < 0) {
+        // A strike's glyph is drawn at the size asked, and within a few ems
+        // of it whatever size its bitmap states, so that a text keeps its
+        // glyphs at the size it shows them.
+        double scale = static_cast<double>(drawing.strikeScale) / 0x10000;
+        const double most = kMaxBitmapGlyphEms * static_cast<double>(font.em) / 64;
+        const int side = std::max(g.width, g.height);
+        if (side * scale > most) scale = most / side;
+        if (scale != 1) {
+            g.advance = static_cast<int>(std::lround(static_cast<double>(slot->advance.x) * scale / 64));
+            if (side > 0) scaleBitmapGlyph(g, scale, font.antialiased);
+        }
+    }
     if (contours > 0) makeInkClear(face, index, bold, font.antialiased, g);
     // The edge grows from the ink as raised, so that a faint glyph's edge is
     // seen as the glyph is.
@@ -357,7 +482,8 @@ const Glyph& glyphOf(Font& font, char32_t cp) {
     }
     Glyph& g = font.glyphs[cp];
     drawGlyph(font, cp, g);
-    g.bytes = kGlyphEntryBytes + static_cast<int64_t>(g.ink.capacity() + g.edge.capacity());
+    g.bytes = kGlyphEntryBytes +
+              static_cast<int64_t>(g.ink.capacity() + g.edge.capacity() + 4 * g.colours.capacity());
     cache.order.push_front({&font, cp});
     g.use = cache.order.begin();
     cache.bytes += g.bytes;
@@ -432,6 +558,27 @@ void paint(Rendered& r, int gx, int gy, int w, int h, const std::vector<uint8_t>
         }
 }
 
+// A colour glyph's own pixels over the rendering.
+void paintColours(Rendered& r, int gx, int gy, int w, int h, const std::vector<uint32_t>& colours) {
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t src = colours[static_cast<size_t>(y) * w + x];
+            const uint32_t k = 255 - (src >> 24);
+            if (k == 255) continue;
+            uint32_t& p = r.pixels[static_cast<size_t>(gy + y) * r.width + gx + x];
+            if (!k || !p) {
+                p = src;
+                continue;
+            }
+            uint32_t res = 0;
+            for (int s = 0; s < 32; s += 8) {
+                uint32_t t = ((p >> s) & 255) * k + 128;
+                res |= ((((t + (t >> 8)) >> 8) + ((src >> s) & 255)) & 255) << s;
+            }
+            p = res;
+        }
+}
+
 bool render(Font& font, std::string_view text, uint32_t colour, uint32_t edgeColour, Rendered* r) {
     // The glyphs with ink, where their pens stand; each is looked up again
     // as it is painted, since a long text may have dropped it from the cache.
@@ -471,8 +618,11 @@ bool render(Font& font, std::string_view text, uint32_t colour, uint32_t edgeCol
         }
     for (const Placed& p : placed) {
         const Glyph& g = glyphOf(font, p.character);
-        paint(*r, r->originX + p.pen + g.left, r->originY + font.ascent - g.top, g.width, g.height, g.ink,
-              colour);
+        const int x = r->originX + p.pen + g.left, y = r->originY + font.ascent - g.top;
+        if (g.colours.empty())
+            paint(*r, x, y, g.width, g.height, g.ink, colour);
+        else
+            paintColours(*r, x, y, g.width, g.height, g.colours);
     }
     return true;
 }
@@ -636,6 +786,10 @@ bool Running() {
 
 void ResetDefaultFont() {
     defaults().font.reset();
+}
+
+GlyphCounts GlyphCountsNow() {
+    return {g_glyphsDrawn.load(std::memory_order_relaxed), CompositeGlyphReads()};
 }
 
 }  // namespace platform::gfx::fonts

@@ -1,0 +1,321 @@
+// Glyphs of strikes of bitmaps (colour emoji, bitmap fonts): drawn at the
+// size asked, in their own colours, in a line of another face as a desktop
+// draws them; composite ones held to the ceiling of their pieces; large ones
+// kept at the size drawn, so that a text of them draws no glyph again.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/size_limits.h"
+#include "data/game_basic_data.h"
+#include "platform/graphics/fnt.h"
+#include "platform/graphics/font_counts.h"
+#include "platform/graphics/gfx.h"
+#include "platform/window/win.h"
+#include "support/desktop_fonts.h"
+#include "support/font_writer.h"
+#include "support/headless_platform.h"
+#include "support/picture_command_writer.h"
+#include "support/screen_game.h"
+#include "support/script_writer.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+using platform::gfx::fonts::GlyphCountsNow;
+
+// The pixels that are not black: their box, and how many are coloured (not
+// grey).
+struct Ink {
+    int count = 0, coloured = 0;
+    int minX = 1 << 30, minY = 1 << 30, maxX = -1, maxY = -1;
+    int width() const { return count ? maxX - minX + 1 : 0; }
+    int height() const { return count ? maxY - minY + 1 : 0; }
+    void add(int x, int y) {
+        ++count;
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+    }
+};
+
+bool grey(uint32_t p) {
+    const uint32_t r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
+    return r == g && g == b;
+}
+
+Ink inkOf(const std::vector<uint32_t>& pixels, int width) {
+    Ink ink;
+    for (size_t i = 0; i < pixels.size(); ++i)
+        if (pixels[i] & 0xFFFFFF) {
+            ink.add(static_cast<int>(i % width), static_cast<int>(i / width));
+            ink.coloured += grey(pixels[i]) ? 0 : 1;
+        }
+    return ink;
+}
+
+constexpr uint32_t kOrange = 0xFFFF8000u;
+
+class FontStrikes : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Win_SetScreenMode(200, 100, 32, 60);
+        platform_ = std::make_unique<HeadlessPlatform>();
+        ASSERT_TRUE(platform_->Started());
+    }
+    void TearDown() override { platform_.reset(); }
+    std::unique_ptr<HeadlessPlatform> platform_;
+};
+
+TestFaceDesign strikesOf(TestFaceDesign::Strikes kind, std::vector<int> sizes, int side = 0) {
+    TestFaceDesign design{.family = "Game Font A", .characters = U"AB"};
+    design.strikes = kind;
+    design.strikeSizes = std::move(sizes);
+    design.strikeSide = side;
+    design.strikeColour = 0xFFFFFFFFu;
+    design.outlines = false;
+    return design;
+}
+
+// A face of strikes alone is drawn at the size asked, from the strike a
+// desktop takes for it: fontconfig's nearest (the first of two as near),
+// scaled by the size over the strike's, a strike of grey within a fifth of
+// the size as it is, a colour one always. Noto Color Emoji's one strike of
+// 109 pixels drew "A" of 24 pixels about 120 tall and grey, and Terminus
+// asked for 48 drew its strike of 12 though it has one of 32. The glyph
+// advances as far as it is drawn wide, and a colour glyph keeps its colours;
+// in a font of two levels a scaled grey glyph keeps two.
+TEST_F(FontStrikes, AFaceOfStrikesIsDrawnAtTheSizeAsked) {
+    using Strikes = TestFaceDesign::Strikes;
+    TestFaceDesign emoji = strikesOf(Strikes::ColourPng, {109}, 128);
+    emoji.strikeColour = kOrange;
+    emoji.strikeDescent = 27;
+    TestFaceDesign largeSbix = strikesOf(Strikes::Sbix, {2040});
+    largeSbix.strikeColour = kOrange;
+    const std::vector<uint8_t> grey = TestFace(strikesOf(Strikes::Grey, {12, 32}));
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> font;
+        int size, type;
+        int side;  // of the glyph drawn, wide and tall
+        bool orange;
+    };
+    const Case cases[] = {
+        {"colour emoji of one strike of 109 at 24", TestFace(emoji), 24, 2, 24, true},
+        {"colour emoji in a font of two levels", TestFace(emoji), 24, 0, 24, true},
+        {"an sbix strike of 2,040 at 24", TestFace(largeSbix), 24, 2, 24, true},
+        {"strikes of 12 and 32 at 48", grey, 48, 2, 48, false},
+        {"in a font of two levels", grey, 48, 0, 48, false},
+        {"at 14, within a fifth of 12", grey, 14, 2, 12, false},
+        {"at 22, as near 12 as 32", grey, 22, 2, 22, false},
+        {"at 26, within a fifth of 32", grey, 26, 2, 32, false},
+        {"at 12", grey, 12, 2, 12, false},
+        {"a bitmap font (PCF) of 16 at 32",
+         TestPcfFont({.family = "Game Font A", .characters = U"A", .glyphWidth = 16, .glyphHeight = 16}), 32,
+         2, 32, false},
+    };
+    TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = folder.Write("game.ttf", c.font);
+        ASSERT_EQ(Fnt_AddPrivateFontFile(path.c_str()), 1);
+        const KitHandle font = Fnt_CreateHandle("Game Font A", c.size, -1, c.type);
+        ASSERT_GT(font, 0);
+        constexpr int kSide = 160;
+        std::vector<uint32_t> pixels(kSide * kSide, 0xFF000000u);
+        ASSERT_EQ(Fnt_DrawStringToPixels(pixels.data(), kSide, kSide, 8, 8, "A", 0xFFFFFFFFu, font), 0);
+        const Ink ink = inkOf(pixels, kSide);
+        EXPECT_NEAR(ink.width(), c.side, 1);
+        EXPECT_NEAR(ink.height(), c.side, 1);
+        EXPECT_NEAR(Fnt_GetStringWidthHandle("A", font), c.side, 1);
+        const uint32_t middle = pixels[static_cast<size_t>((ink.minY + ink.maxY) / 2) * kSide +
+                                       static_cast<size_t>((ink.minX + ink.maxX) / 2)];
+        EXPECT_EQ(middle, c.orange ? kOrange : 0xFFFFFFFFu);
+        if (c.type == 0 && !c.orange)
+            EXPECT_TRUE(std::all_of(pixels.begin(), pixels.end(),
+                                    [](uint32_t p) { return p == 0xFF000000u || p == 0xFFFFFFFFu; }));
+        Fnt_DeleteHandle(font);
+        Fnt_RemovePrivateFontFile(path.c_str());
+    }
+}
+
+// Run only by the test below, on a desktop whose one face holds colour emoji
+// of a strike of 109 pixels: a game whose font is its own copy of DejaVu Sans
+// shows "Hello 🎮 world" at 24 pixels in a text picture at (20, 40); where
+// the coloured ink and the grey ink fall ("desktop: emoji 4,20,28,60" as
+// count, then left, right, top, bottom), the middle of the emoji's colour,
+// and the first grey ink right of the emoji.
+TEST(FontStrikesOnADesktop, DISABLED_EmojiLineReport) {
+    ScreenGame game;
+    game.options.editBasicData = [](GameBasicData& data) { data.FontFaces[0] = "Game Font A"; };
+    game.AddFile("font.ttf", DejaVuSansNamed("Game Font A"));
+    // On a black ground over the map.
+    game.AddImage("ground.tga", 640, 480, std::vector<uint32_t>(640 * 480, 0xFF000000u));
+    const PictureLine ground = ShowImage(1, "ground.tga", 0, 0);
+    PictureLine line;
+    line.source = 2;
+    line.number = 2;
+    line.x = 20;
+    line.y = 40;
+    line.text = "\\f[24]Hello \xF0\x9F\x8E\xAE world";
+    game.options.commonEvents = {AutoRunCommonEvent({ground.Build(), line.Build()})};
+    ASSERT_TRUE(game.Start());
+    game.RunFrames(3);
+    int w = 0, h = 0;
+    const std::vector<uint32_t> pixels = Gfx_ReadScreenPixels(&w, &h);
+    Ink emoji, text;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t p = pixels[static_cast<size_t>(y) * w + x] & 0xFFFFFF;
+            if (p) (grey(p) ? text : emoji).add(x, y);
+        }
+    const auto box = [](const Ink& ink) {
+        return std::to_string(ink.count) + "," + std::to_string(ink.minX) + "," + std::to_string(ink.maxX) +
+               "," + std::to_string(ink.minY) + "," + std::to_string(ink.maxY);
+    };
+    PrintDesktopLine("emoji", box(emoji));
+    PrintDesktopLine("text", box(text));
+    if (emoji.count)
+        PrintDesktopLine("middle",
+                         std::to_string(pixels[static_cast<size_t>((emoji.minY + emoji.maxY) / 2) * w +
+                                               (emoji.minX + emoji.maxX) / 2] &
+                                        0xFFFFFF));
+    int after = -1;
+    for (int y = 0; y < h; ++y)
+        for (int x = emoji.maxX + 1; x < w && emoji.count; ++x) {
+            const uint32_t p = pixels[static_cast<size_t>(y) * w + x] & 0xFFFFFF;
+            if (p && grey(p) && (after < 0 || x < after)) after = x;
+        }
+    PrintDesktopLine("after", std::to_string(after));
+}
+
+// A character the game's font lacks is drawn from the face the desktop has
+// for it: colour emoji of one strike of 109 pixels, as Noto Color Emoji's,
+// beside a line of 24 pixels. 🎮 drew about 120 pixels tall and grey, over
+// the lines above, and pushed the rest of the line 100 pixels right. It
+// stands in the line's cell, about as tall as the line, in its colours, and
+// the text after it follows at a space's distance.
+TEST(FontStrikesOnADesktop, ColourEmojiStandInTheLineOfTheText) {
+    TempFolder folder;
+    TestFaceDesign design{.family = "Test Colour Emoji", .characters = U"\U0001F3AE"};
+    design.strikes = TestFaceDesign::Strikes::ColourPng;
+    design.strikeSizes = {109};
+    design.strikeSide = 128;
+    design.strikeDescent = 27;
+    design.strikeColour = kOrange;
+    design.outlines = false;
+    const std::string face = folder.Write("emoji/TestColourEmoji.ttf", TestFace(design));
+    const std::map<std::string, std::string> report =
+        ReportOnDesktop("FontStrikesOnADesktop.DISABLED_EmojiLineReport",
+                        {std::filesystem::path(face).parent_path().string()});
+    ASSERT_EQ(report.count("emoji"), 1u);
+    const auto numbers = [](const std::string& text) {
+        std::vector<int> values;
+        for (size_t at = 0; at <= text.size();) {
+            const size_t comma = std::min(text.find(',', at), text.size());
+            values.push_back(std::stoi(text.substr(at, comma - at)));
+            at = comma + 1;
+        }
+        return values;
+    };
+    const std::vector<int> emoji = numbers(report.at("emoji")), text = numbers(report.at("text"));
+    ASSERT_GT(emoji[0], 200);
+    ASSERT_GT(text[0], 100);
+    const int top = emoji[3], bottom = emoji[4];
+    EXPECT_GE(bottom - top + 1, 20);
+    EXPECT_LE(bottom - top + 1, 28);
+    // Within the line's cell of 24 pixels from y = 40, a descender's depth below.
+    EXPECT_GE(top, 40 - 1);
+    EXPECT_LE(bottom, 40 + 24 + 4);
+    EXPECT_EQ(report.at("middle"), std::to_string(kOrange & 0xFFFFFF));
+    // "Hello " before it, "world" a space after it.
+    EXPECT_GT(emoji[1], text[1] + 40);
+    const int after = std::stoi(report.at("after"));
+    EXPECT_GE(after - emoji[2], 2);
+    EXPECT_LE(after - emoji[2], 14);
+    EXPECT_LE(text[2] - emoji[2], 90);
+}
+
+// A composite bitmap glyph whose components name composites again, copies
+// over levels of them, draws within the ceiling of its pieces and draws
+// nothing past it, in grey strikes and in colour ones: 300 copies over 3
+// levels held one glyph 1.4 seconds (27 million bitmaps), in colour 58; 1,000
+// over 8 held it for good. Its pieces are read once for the face: a font of
+// the same size made again reads nothing.
+TEST_F(FontStrikes, ACompositeBitmapGlyphIsHeldToTheCeilingOfItsPieces) {
+    using Strikes = TestFaceDesign::Strikes;
+    struct Case {
+        const char* what;
+        Strikes kind;
+        int copies, levels;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"2 copies over 3 levels", Strikes::Grey, 2, 3, true},
+        {"pieces at the ceiling", Strikes::Grey, kMaxBitmapGlyphPieces - 1, 1, true},
+        {"one piece more", Strikes::Grey, kMaxBitmapGlyphPieces, 1, false},
+        {"300 copies over 3 levels", Strikes::Grey, 300, 3, false},
+        {"colour, 2 copies over 3 levels", Strikes::ColourPng, 2, 3, true},
+        {"colour, 20 copies over 3 levels", Strikes::ColourPng, 20, 3, false},
+    };
+    TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestFaceDesign design = strikesOf(c.kind, {16});
+        design.compositeCopies = c.copies;
+        design.compositeLevels = c.levels;
+        const std::string path = folder.Write("game.ttf", TestFace(design));
+        ASSERT_EQ(Fnt_AddPrivateFontFile(path.c_str()), 1);
+        std::vector<uint64_t> reads;
+        for (int pass = 0; pass < 2; ++pass) {
+            const KitHandle font = Fnt_CreateHandle("Game Font A", 16, -1, 2);
+            ASSERT_GT(font, 0);
+            std::vector<uint32_t> pixels(32 * 32, 0xFF000000u);
+            ASSERT_EQ(Fnt_DrawStringToPixels(pixels.data(), 32, 32, 4, 4, "A", 0xFFFFFFFFu, font), 0);
+            EXPECT_EQ(inkOf(pixels, 32).count, c.drawn ? 16 * 16 : 0);
+            reads.push_back(GlyphCountsNow().compositeReads);
+            Fnt_DeleteHandle(font);
+        }
+        EXPECT_EQ(reads[1], reads[0]);
+        Fnt_RemovePrivateFontFile(path.c_str());
+    }
+}
+
+// A text of 16 glyphs of colour bitmaps of 2,040 pixels a side (4 MB each
+// unpacked) overflowed the glyph cache, and every frame unpacked them all
+// again: about a frame a second while it showed. The glyphs are kept at the
+// size drawn, whether their strike is of their size or states 24 pixels; once
+// the message shows, the frames draw no glyph again.
+TEST(FontStrikesInAGame, AMessageOfLargeBitmapGlyphsIsDrawnOnceAndKept) {
+    for (int strike : {2040, 24}) {
+        SCOPED_TRACE(strike);
+        TestFaceDesign design{.family = "Game Font A", .characters = U"ABCDEFGHIJKLMNOP"};
+        design.strikes = TestFaceDesign::Strikes::Sbix;
+        design.strikeSizes = {strike};
+        design.strikeSide = 2040;
+        design.strikeColour = kOrange;
+        design.outlines = false;
+        ScreenGame game;
+        game.options.editBasicData = [](GameBasicData& data) { data.FontFaces[0] = "Game Font A"; };
+        game.AddFile("font.ttf", TestFace(design));
+        game.options.commonEvents = {
+            AutoRunCommonEvent({Line(101, {}, {"\\f[24]ABCDEFGHIJKLMNOP"}), Loop(), Wait(1, 1), LoopEnd()})};
+        ASSERT_TRUE(game.Start());
+        game.RunFrames(4);
+        const uint64_t drawn = GlyphCountsNow().drawn;
+        game.RunFrames(4);
+        EXPECT_EQ(GlyphCountsNow().drawn, drawn);
+        int w = 0, h = 0;
+        const std::vector<uint32_t> pixels = Gfx_ReadScreenPixels(&w, &h);
+        EXPECT_GT(std::count(pixels.begin(), pixels.end(), kOrange), 16 * 16 * 16);
+    }
+}
+
+}  // namespace
