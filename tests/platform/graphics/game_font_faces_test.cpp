@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -131,8 +132,8 @@ TEST_F(GameFontFaces, DISABLED_PrintStandInPixels) {
                     std::vector<uint32_t> over(256 * 64, 0xFF404040u);
                     Fnt_DrawStringToPixels(over.data(), 256, 64, 4, 4, text, 0xFFFF0000u, font);
                     uint64_t hash = 1469598103934665603ull;
-                    for (const std::vector<uint32_t>* pixels : {&ink.pixels, &over})
-                        for (uint32_t p : *pixels)
+                    for (const std::vector<uint32_t>& pixels : {std::cref(ink.pixels), std::cref(over)})
+                        for (uint32_t p : pixels)
                             hash = (hash ^ p) * 1099511628211ull;
                     std::fprintf(file, "%s %d %d %d width %d rows %d..%d hash %016llx\n", name, size,
                                  thickness, type, ink.width, ink.top, ink.bottom,
