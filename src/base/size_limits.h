@@ -329,8 +329,10 @@ constexpr int32_t kMaxBitmapGlyphEms = 4;
 // find them: it copies every piece of a composite whose components name
 // composites again (300 copies over 3 levels, 27 million bitmaps), and looks
 // each up from the strike's first range. Real composites are a letter and its
-// marks, a few pieces; a real strike's index has a range for each run of its
-// glyphs (Misaki's strike, of 7,000 glyphs, TODO).
+// marks, a few pieces; a real strike's index has a range for each run of
+// glyphs of one format (Misaki's strike of 7,174 glyphs has 14), so a piece
+// is found in a few dozen entries, and a glyph of a strike of 65,535 ranges in
+// fewer than this.
 constexpr int32_t kMaxBitmapGlyphPieces = 256;
 constexpr int64_t kMaxBitmapGlyphLookups = int64_t{1} << 22;
 
