@@ -525,6 +525,18 @@ struct Rendered {
     int originX = 0, originY = 0;
 };
 
+// A premultiplied pixel over another, k being 255 less its alpha; one still
+// empty, or covered whole, takes it as it is.
+uint32_t over(uint32_t p, uint32_t src, uint32_t k) {
+    if (!k || !p) return src;
+    uint32_t res = 0;
+    for (int s = 0; s < 32; s += 8) {
+        uint32_t t = ((p >> s) & 255) * k + 128;
+        res |= ((((t + (t >> 8)) >> 8) + ((src >> s) & 255)) & 255) << s;
+    }
+    return res;
+}
+
 void paint(Rendered& r, int gx, int gy, int w, int h, const std::vector<uint8_t>& cover, uint32_t colour) {
     // The colour is premultiplied here, as Premultiply does, once per
     // coverage level met; a pixel still empty or fully covered takes it whole.
@@ -544,17 +556,7 @@ void paint(Rendered& r, int gx, int gy, int w, int h, const std::vector<uint8_t>
                                : (a << 24) | (times(red, a) << 16) | (times(green, a) << 8) | times(blue, a);
             }
             uint32_t& p = r.pixels[static_cast<size_t>(gy + y) * r.width + gx + x];
-            uint32_t k = 255 - a;
-            if (!k || !p) {
-                p = src;
-                continue;
-            }
-            uint32_t res = 0;
-            for (int s = 0; s < 32; s += 8) {
-                uint32_t t = ((p >> s) & 255) * k + 128;
-                res |= ((((t + (t >> 8)) >> 8) + ((src >> s) & 255)) & 255) << s;
-            }
-            p = res;
+            p = over(p, src, 255 - a);
         }
 }
 
@@ -566,16 +568,7 @@ void paintColours(Rendered& r, int gx, int gy, int w, int h, const std::vector<u
             const uint32_t k = 255 - (src >> 24);
             if (k == 255) continue;
             uint32_t& p = r.pixels[static_cast<size_t>(gy + y) * r.width + gx + x];
-            if (!k || !p) {
-                p = src;
-                continue;
-            }
-            uint32_t res = 0;
-            for (int s = 0; s < 32; s += 8) {
-                uint32_t t = ((p >> s) & 255) * k + 128;
-                res |= ((((t + (t >> 8)) >> 8) + ((src >> s) & 255)) & 255) << s;
-            }
-            p = res;
+            p = over(p, src, k);
         }
 }
 
