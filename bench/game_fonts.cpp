@@ -24,9 +24,9 @@
 //   a text picture of "A" at 16 pixels, from the start until the frame after
 //   it was shown (at most a minute: past it, "finished" is 0 and the process
 //   is killed once SIGTERM did not end it in 20 seconds).
-// - 16 glyphs of colour bitmaps of 2,040 pixels a side in a text picture at
-//   24 pixels, their strike of 2,040 pixels or of 24: 30 frames once it
-//   shows, their frames a second (fps) and processor time (cpu_s).
+// - 16 glyphs of colour bitmaps of 2,040 pixels a side in a message at 24
+//   pixels, their strike of 2,040 pixels or of 24: 30 frames once it shows,
+//   their frames a second (fps) and processor time (cpu_s).
 // - "Hello 🎮 world" at 24 pixels in a game's copy of DejaVu Sans on a
 //   desktop whose one face has colour emoji of a strike of 109 pixels: from
 //   the start until the frame after it was shown, and the processor time of
@@ -316,14 +316,17 @@ BENCHMARK(BM_CompositeBitmapGlyph)
     ->Unit(benchmark::kSecond)
     ->Iterations(1);
 
-// The script after a text: "running.txt", then 30 frames, then "done.txt".
+// A message of the text, and beside it a script that writes "running.txt"
+// once it shows, then "done.txt" 30 frames later.
 void writeFramesGame(TempFolder& folder, const std::string& text) {
     SmallGameOptions options;
     options.eventsPerMap = 0;
     options.commonEvents = {
-        AutoRunCommonEvent({textPicture(text), Wait(1), StringOp(StrVar(1), 0, "on"),
-                            StringOp(StrVar(1), 6, "running.txt"), CountedLoop(30), Wait(1, 1), LoopEnd(),
-                            StringOp(StrVar(1), 6, "done.txt"), Loop(), Wait(1, 1), LoopEnd()})};
+        AutoRunCommonEvent({Line(101, {}, {text}), Loop(), Wait(1, 1), LoopEnd()}),
+        ParallelCommonEventRecord(
+            {Wait(2), StringOp(StrVar(1), 0, "on"), StringOp(StrVar(1), 6, "running.txt"), CountedLoop(30),
+             Wait(1, 1), LoopEnd(), StringOp(StrVar(1), 6, "done.txt"), Loop(), Wait(1, 1), LoopEnd()},
+            true)};
     options.editBasicData = [](GameBasicData& data) { data.FontFaces[0] = "Game Font A"; };
     WriteSmallGame(folder.Path(), options);
 }

@@ -316,17 +316,19 @@ Resampling resamplingOf(int from, int to) {
     return r;
 }
 
-// Pixels of `channels` bytes each, w by h, resampled to w2 by h2: each new
-// pixel the mean of the old area it covers (premultiplied colours mix as
-// light does).
-std::vector<uint8_t> resampled(const uint8_t* pixels, int w, int h, int channels, int w2, int h2) {
+// Pixels of `channels` bytes each, w by h, rows `stride` bytes apart,
+// resampled to w2 by h2: each new pixel the mean of the old area it covers
+// (premultiplied colours mix as light does).
+std::vector<uint8_t> resampled(const uint8_t* pixels, ptrdiff_t stride, int w, int h, int channels, int w2,
+                               int h2) {
     const Resampling across = resamplingOf(w, w2), down = resamplingOf(h, h2);
     const size_t rowValues = static_cast<size_t>(w2) * channels;
     std::vector<uint32_t> rows(static_cast<size_t>(h) * rowValues, 0);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w2; ++x)
             for (int k = 0; k < across.count[x]; ++k) {
-                const uint8_t* old = pixels + (static_cast<size_t>(y) * w + across.first[x] + k) * channels;
+                const uint8_t* old =
+                    pixels + y * stride + static_cast<ptrdiff_t>(across.first[x] + k) * channels;
                 uint32_t* sum = &rows[static_cast<size_t>(y) * rowValues + static_cast<size_t>(x) * channels];
                 for (int c = 0; c < channels; ++c)
                     sum[c] += old[c] * across.shares[across.at[x] + k];
@@ -348,31 +350,38 @@ std::vector<uint8_t> resampled(const uint8_t* pixels, int w, int h, int channels
     return out;
 }
 
-// A bitmap glyph of a strike scaled by s to the size drawn: its box, its
-// coverage or colours, its advance. In a font of two levels, a glyph of
-// grey keeps them.
-void scaleBitmapGlyph(Glyph& g, double s, bool antialiased) {
-    const int width = std::max(1, static_cast<int>(std::lround(g.width * s)));
-    const int height = std::max(1, static_cast<int>(std::lround(g.height * s)));
-    // New vectors, so that the glyph holds no more than its new size.
-    if (!g.colours.empty()) {
-        const std::vector<uint8_t> bytes = resampled(reinterpret_cast<const uint8_t*>(g.colours.data()),
-                                                     g.width, g.height, 4, width, height);
-        std::vector<uint32_t> colours(static_cast<size_t>(width) * height);
-        std::memcpy(colours.data(), bytes.data(), bytes.size());
-        std::vector<uint8_t> ink(colours.size());
-        for (size_t i = 0; i < colours.size(); ++i)
-            ink[i] = static_cast<uint8_t>(colours[i] >> 24);
-        g.colours = std::move(colours);
-        g.ink = std::move(ink);
+// The bitmap glyph in the slot scaled by s to the size drawn: its box, and
+// its colours or coverage, read from FreeType's bitmap where it holds bytes
+// of colour or grey (a large bitmap is not copied whole first). In a font of
+// two levels, a glyph of grey keeps them.
+void takeScaledInk(const FT_GlyphSlot slot, Glyph& g, double s, bool antialiased) {
+    const FT_Bitmap& bm = slot->bitmap;
+    const int w = static_cast<int>(bm.width), h = static_cast<int>(bm.rows);
+    const int width = std::max(1, static_cast<int>(std::lround(w * s)));
+    const int height = std::max(1, static_cast<int>(std::lround(h * s)));
+    g.colours.clear();
+    if (bm.pixel_mode == FT_PIXEL_MODE_BGRA) {
+        const std::vector<uint8_t> bgra = resampled(bm.buffer, bm.pitch, w, h, 4, width, height);
+        g.colours.resize(static_cast<size_t>(width) * height);
+        g.ink.resize(g.colours.size());
+        for (size_t i = 0; i < g.colours.size(); ++i) {
+            const uint8_t* p = &bgra[4 * i];
+            g.colours[i] = uint32_t{p[3]} << 24 | uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
+            g.ink[i] = p[3];
+        }
     } else {
-        g.ink = resampled(g.ink.data(), g.width, g.height, 1, width, height);
+        if (bm.pixel_mode == FT_PIXEL_MODE_GRAY && bm.num_grays == 256) {
+            g.ink = resampled(bm.buffer, bm.pitch, w, h, 1, width, height);
+        } else {
+            takeInk(slot, g);
+            g.ink = resampled(g.ink.data(), w, w, h, 1, width, height);
+        }
         if (!antialiased)
             for (uint8_t& v : g.ink)
                 v = v >= 128 ? 255 : 0;
     }
-    g.left = static_cast<int>(std::lround(g.left * s));
-    g.top = static_cast<int>(std::lround(g.top * s));
+    g.left = static_cast<int>(std::lround(slot->bitmap_left * s));
+    g.top = static_cast<int>(std::lround(slot->bitmap_top * s));
     g.width = width;
     g.height = height;
 }
@@ -443,19 +452,21 @@ void drawGlyph(Font& font, char32_t cp, Glyph& g) {
     g_glyphsDrawn.fetch_add(1, std::memory_order_relaxed);
     // A bitmap glyph is not emboldened.
     g.advance = static_cast<int>((slot->advance.x + (contours >= 0 ? bold : 0) + 32) >> 6);
-    takeInk(slot, g);
+    // A strike's glyph is drawn at the size asked, and within a few ems of it
+    // whatever size its bitmap states, so that a text keeps its glyphs at the
+    // size it shows them.
+    double scale = 1;
+    const int side = static_cast<int>(std::max(slot->bitmap.width, slot->bitmap.rows));
     if (contours < 0) {
-        // A strike's glyph is drawn at the size asked, and within a few ems
-        // of it whatever size its bitmap states, so that a text keeps its
-        // glyphs at the size it shows them.
-        double scale = static_cast<double>(drawing.strikeScale) / 0x10000;
+        scale = static_cast<double>(drawing.strikeScale) / 0x10000;
         const double most = kMaxBitmapGlyphEms * static_cast<double>(font.em) / 64;
-        const int side = std::max(g.width, g.height);
         if (side * scale > most) scale = most / side;
-        if (scale != 1) {
-            g.advance = static_cast<int>(std::lround(static_cast<double>(slot->advance.x) * scale / 64));
-            if (side > 0) scaleBitmapGlyph(g, scale, font.antialiased);
-        }
+    }
+    if (scale == 1) {
+        takeInk(slot, g);
+    } else {
+        g.advance = static_cast<int>(std::lround(static_cast<double>(slot->advance.x) * scale / 64));
+        if (side > 0) takeScaledInk(slot, g, scale, font.antialiased);
     }
     if (contours > 0) makeInkClear(face, index, bold, font.antialiased, g);
     // The edge grows from the ink as raised, so that a faint glyph's edge is
