@@ -79,13 +79,15 @@ struct TestFaceDesign {
     // glyph is one square of the side given (0: of the strike's size), of the
     // colour given, strikeDescent pixels of it below the baseline: a colour
     // PNG in an "sbix" table (which makes FreeType take the face for one of
-    // bitmaps alone) or in "CBDT" and "CBLC", or 8-bit grey (full coverage) in
-    // "EBDT" and "EBLC". The side of the last two is at most 127, as their
-    // metrics are bytes.
+    // bitmaps alone) or in "CBDT" and "CBLC", or grey of strikeBitDepth bits
+    // a pixel (full coverage, rows padded to whole bytes) in "EBDT" and
+    // "EBLC". The side of the last two is at most 127, as their metrics are
+    // bytes.
     enum class Strikes { None, Sbix, ColourPng, Grey };
     Strikes strikes = Strikes::None;
     std::vector<int> strikeSizes = {};
     int strikeSide = 0;
+    int strikeBitDepth = 8;               // 1, 2, 4 or 8
     uint32_t strikeColour = 0xFF000000u;  // ARGB
     int strikeDescent = 0;
     // In "EBDT" or "CBDT": every character's glyph a composite of that many

@@ -265,12 +265,20 @@ void takeInk(const FT_GlyphSlot slot, Glyph& g) {
     g.ink.assign(static_cast<size_t>(g.width) * g.height, 0);
     const bool colour = bm.pixel_mode == FT_PIXEL_MODE_BGRA;
     g.colours.assign(colour ? g.ink.size() : 0, 0);
+    // Strikes of 1, 2 and 4 bits a pixel come packed, the first pixel in the
+    // high bits of its byte.
+    const int bits = bm.pixel_mode == FT_PIXEL_MODE_MONO    ? 1
+                     : bm.pixel_mode == FT_PIXEL_MODE_GRAY2 ? 2
+                     : bm.pixel_mode == FT_PIXEL_MODE_GRAY4 ? 4
+                                                            : 0;
     for (int y = 0; y < g.height; ++y) {
         const uint8_t* row = bm.buffer + static_cast<ptrdiff_t>(y) * bm.pitch;
         for (int x = 0; x < g.width; ++x) {
             uint8_t v;
-            if (bm.pixel_mode == FT_PIXEL_MODE_MONO) {
-                v = (row[x / 8] >> (7 - x % 8)) & 1 ? 255 : 0;
+            if (bits) {
+                const int perByte = 8 / bits, most = (1 << bits) - 1;
+                v = static_cast<uint8_t>(((row[x / perByte] >> (8 - bits * (x % perByte + 1))) & most) * 255 /
+                                         most);
             } else if (bm.pixel_mode == FT_PIXEL_MODE_GRAY) {
                 v = static_cast<uint8_t>(row[x] * 255 / std::max(1, bm.num_grays - 1));
             } else if (colour) {

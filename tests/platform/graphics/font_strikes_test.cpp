@@ -74,11 +74,13 @@ class FontStrikes : public ::testing::Test {
     std::unique_ptr<HeadlessPlatform> platform_;
 };
 
-TestFaceDesign strikesOf(TestFaceDesign::Strikes kind, std::vector<int> sizes, int side = 0) {
+TestFaceDesign strikesOf(TestFaceDesign::Strikes kind, std::vector<int> sizes, int side = 0,
+                         int bitDepth = 8) {
     TestFaceDesign design{.family = "Game Font A", .characters = U"AB"};
     design.strikes = kind;
     design.strikeSizes = std::move(sizes);
     design.strikeSide = side;
+    design.strikeBitDepth = bitDepth;
     design.strikeColour = 0xFFFFFFFFu;
     design.outlines = false;
     return design;
@@ -91,7 +93,8 @@ TestFaceDesign strikesOf(TestFaceDesign::Strikes kind, std::vector<int> sizes, i
 // 109 pixels drew "A" of 24 pixels about 120 tall and grey, and Terminus
 // asked for 48 drew its strike of 12 though it has one of 32. The glyph
 // advances as far as it is drawn wide, and a colour glyph keeps its colours;
-// in a font of two levels a scaled grey glyph keeps two.
+// in a font of two levels a scaled grey glyph keeps two. Strikes of 2 and 4
+// bits a pixel drew nothing. Every glyph here is a square drawn whole.
 TEST_F(FontStrikes, AFaceOfStrikesIsDrawnAtTheSizeAsked) {
     using Strikes = TestFaceDesign::Strikes;
     TestFaceDesign emoji = strikesOf(Strikes::ColourPng, {109}, 128);
@@ -117,6 +120,9 @@ TEST_F(FontStrikes, AFaceOfStrikesIsDrawnAtTheSizeAsked) {
         {"at 22, as near 12 as 32", grey, 22, 2, 22, false},
         {"at 26, within a fifth of 32", grey, 26, 2, 32, false},
         {"at 12", grey, 12, 2, 12, false},
+        {"a strike of 1 bit a pixel", TestFace(strikesOf(Strikes::Grey, {11}, 0, 1)), 11, 2, 11, false},
+        {"of 2 bits", TestFace(strikesOf(Strikes::Grey, {11}, 0, 2)), 11, 2, 11, false},
+        {"of 4 bits, at twice its size", TestFace(strikesOf(Strikes::Grey, {13}, 0, 4)), 26, 2, 26, false},
         {"a bitmap font (PCF) of 16 at 32",
          TestPcfFont({.family = "Game Font A", .characters = U"A", .glyphWidth = 16, .glyphHeight = 16}), 32,
          2, 32, false},
@@ -135,9 +141,12 @@ TEST_F(FontStrikes, AFaceOfStrikesIsDrawnAtTheSizeAsked) {
         EXPECT_NEAR(ink.width(), c.side, 1);
         EXPECT_NEAR(ink.height(), c.side, 1);
         EXPECT_NEAR(Fnt_GetStringWidthHandle("A", font), c.side, 1);
-        const uint32_t middle = pixels[static_cast<size_t>((ink.minY + ink.maxY) / 2) * kSide +
-                                       static_cast<size_t>((ink.minX + ink.maxX) / 2)];
-        EXPECT_EQ(middle, c.orange ? kOrange : 0xFFFFFFFFu);
+        EXPECT_EQ(ink.count, ink.width() * ink.height());
+        if (ink.count > 0) {
+            const uint32_t middle = pixels[static_cast<size_t>((ink.minY + ink.maxY) / 2) * kSide +
+                                           static_cast<size_t>((ink.minX + ink.maxX) / 2)];
+            EXPECT_EQ(middle, c.orange ? kOrange : 0xFFFFFFFFu);
+        }
         if (c.type == 0 && !c.orange)
             EXPECT_TRUE(std::all_of(pixels.begin(), pixels.end(),
                                     [](uint32_t p) { return p == 0xFF000000u || p == 0xFFFFFFFFu; }));
