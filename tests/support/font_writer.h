@@ -90,6 +90,9 @@ struct TestFaceDesign {
     int strikeBitDepth = 8;               // 1, 2, 4 or 8
     uint32_t strikeColour = 0xFF000000u;  // ARGB
     int strikeDescent = 0;
+    // In "EBLC" or "CBLC": the height of the strikes' line (all of it above
+    // the baseline) where it is not the glyphs' side.
+    int strikeLine = 0;
     // In "EBDT" or "CBDT": every character's glyph a composite of that many
     // copies of the glyph of the next level, as is each glyph of the levels
     // after it, the last level's a bitmap: copies to the power of the levels

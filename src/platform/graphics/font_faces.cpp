@@ -468,7 +468,9 @@ bool sizeStrikes(FT_Face face, FaceSize size, Face* out) {
             scale = asked / ppem;
         }
     }
-    if (best < 0 || FT_Select_Size(face, best) != 0) return false;
+    // A face whose strikes state no size is drawn from its first as it is.
+    if (best < 0) best = 0;
+    if (FT_Select_Size(face, best) != 0) return false;
     if (!FT_HAS_COLOR(face) && scale > kLeastScaledStrike && scale < kMostUnscaledStrike) scale = 1;
     out->strike = best;
     out->strikeScale = std::max<FT_Fixed>(1, std::lround(std::min(scale, 65536.0) * 0x10000));

@@ -61,11 +61,11 @@ struct Glyph {
 // font's map and in the order of use, about.
 constexpr int64_t kGlyphEntryBytes = sizeof(Glyph) + sizeof(GlyphUse) + 8 * sizeof(void*);
 
-// The glyphs that all fonts keep, the one used last first, and the bytes
-// they hold, within kMaxCachedGlyphBytes.
 // Glyphs loaded from their faces and rendered since the process started.
 std::atomic<uint64_t> g_glyphsDrawn{0};
 
+// The glyphs that all fonts keep, the one used last first, and the bytes
+// they hold, within kMaxCachedGlyphBytes.
 struct GlyphCache {
     std::list<GlyphUse> order;
     int64_t bytes = 0;
@@ -460,14 +460,17 @@ void drawGlyph(Font& font, char32_t cp, Glyph& g) {
     g_glyphsDrawn.fetch_add(1, std::memory_order_relaxed);
     // A bitmap glyph is not emboldened.
     g.advance = static_cast<int>((slot->advance.x + (contours >= 0 ? bold : 0) + 32) >> 6);
-    // A strike's glyph is drawn at the size asked, and within a few ems of it
-    // whatever size its bitmap states, so that a text keeps its glyphs at the
-    // size it shows them.
+    // A strike's glyph is drawn at the size asked, and within a few times
+    // that size whatever size its bitmap states, so that a text keeps its
+    // glyphs at the size it shows them. The size asked, not the em: a
+    // strike's em comes from its own metrics, which may state none, or one
+    // far past the size.
+    static_assert(int64_t{kMaxBitmapGlyphEms} * kMaxFontPixelSize <= kMaxGlyphSide);
     double scale = 1;
     const int side = static_cast<int>(std::max(slot->bitmap.width, slot->bitmap.rows));
     if (contours < 0) {
         scale = static_cast<double>(drawing.strikeScale) / 0x10000;
-        const double most = kMaxBitmapGlyphEms * static_cast<double>(font.em) / 64;
+        const double most = static_cast<double>(kMaxBitmapGlyphEms) * font.size;
         if (side * scale > most) scale = most / side;
     }
     if (scale == 1) {

@@ -126,6 +126,13 @@ TEST_F(FontStrikes, AFaceOfStrikesIsDrawnAtTheSizeAsked) {
         {"a bitmap font (PCF) of 16 at 32",
          TestPcfFont({.family = "Game Font A", .characters = U"A", .glyphWidth = 16, .glyphHeight = 16}), 32,
          2, 32, false},
+        {"a bitmap font whose strike states no size, as it is",
+         TestPcfFont({.family = "Game Font A",
+                      .characters = U"A",
+                      .pixelSize = 0,
+                      .glyphWidth = 16,
+                      .glyphHeight = 16}),
+         32, 2, 16, false},
     };
     TempFolder folder;
     for (const Case& c : cases) {
@@ -136,7 +143,7 @@ TEST_F(FontStrikes, AFaceOfStrikesIsDrawnAtTheSizeAsked) {
         ASSERT_GT(font, 0);
         constexpr int kSide = 160;
         std::vector<uint32_t> pixels(kSide * kSide, 0xFF000000u);
-        ASSERT_EQ(Fnt_DrawStringToPixels(pixels.data(), kSide, kSide, 8, 8, "A", 0xFFFFFFFFu, font), 0);
+        ASSERT_EQ(Fnt_DrawStringToPixels(pixels.data(), kSide, kSide, 8, 40, "A", 0xFFFFFFFFu, font), 0);
         const Ink ink = inkOf(pixels, kSide);
         EXPECT_NEAR(ink.width(), c.side, 1);
         EXPECT_NEAR(ink.height(), c.side, 1);
@@ -153,6 +160,33 @@ TEST_F(FontStrikes, AFaceOfStrikesIsDrawnAtTheSizeAsked) {
         Fnt_DeleteHandle(font);
         Fnt_RemovePrivateFontFile(path.c_str());
     }
+}
+
+// A strike's glyphs are scaled by the size asked over the strike's size, and
+// a face of strikes alone sized by its cell is asked for the size whose cell
+// is the pixels given: one whose strike of 255 pixels states a line of one
+// scaled its glyphs of 127 pixels to 3,048 at 24, and to 65,024 at 512 (4 GB
+// and most of a minute for one glyph), its em with them, so that a few ems
+// of it held nothing. A scaled glyph stays within the side of any glyph.
+TEST_F(FontStrikes, AScaledGlyphStaysWithinTheSideOfAGlyph) {
+    TempFolder folder;
+    TestFaceDesign design = strikesOf(TestFaceDesign::Strikes::Grey, {255}, 127);
+    design.strikeLine = 1;
+    const std::string path = folder.Write("game.ttf", TestFace(design));
+    ASSERT_EQ(Fnt_AddPrivateFontFile(path.c_str()), 1);
+    for (int size : {24, kMaxFontPixelSize}) {
+        SCOPED_TRACE(size);
+        const KitHandle font = Fnt_CreateHandle("Game Font A", size, -1, 2);
+        ASSERT_GT(font, 0);
+        const int width = Fnt_GetStringWidthHandle("A", font);
+        EXPECT_GT(width, 0);
+        EXPECT_LE(width, kMaxGlyphSide);
+        std::vector<uint32_t> pixels(64 * 64, 0xFF000000u);
+        EXPECT_EQ(Fnt_DrawStringToPixels(pixels.data(), 64, 64, 0, 0, "A", 0xFFFFFFFFu, font), 0);
+        EXPECT_GT(inkOf(pixels, 64).count, 0);
+        Fnt_DeleteHandle(font);
+    }
+    Fnt_RemovePrivateFontFile(path.c_str());
 }
 
 // Run only by the test below, on a desktop whose one face holds colour emoji
