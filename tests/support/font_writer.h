@@ -104,6 +104,9 @@ struct TestFaceDesign {
     int strikePngSide = 0;
     // Without outlines ("glyf" and "loca"), a face of its strikes alone.
     bool outlines = true;
+    // Where not 0: "COLR" and "CPAL" make every character's glyph a colour
+    // glyph of one layer, its own outline in this colour (ARGB).
+    uint32_t layerColour = 0;
 };
 std::vector<uint8_t> TestFace(const TestFaceDesign& design);
 

@@ -450,6 +450,9 @@ void drawGlyph(Font& font, char32_t cp, Glyph& g) {
         if (!CompositeBitmapFits(drawing, index)) return;
         if (FT_Load_Glyph(face, index, flags | FT_LOAD_BITMAP_METRICS_ONLY) != 0) return;
         if (slot->format == FT_GLYPH_FORMAT_BITMAP && !withinGlyphSide(slot->bitmap)) return;
+        // Only bitmaps: with colour asked, FreeType renders an outline's
+        // layers ("COLR") in their palette, each unchecked.
+        if (slot->format != FT_GLYPH_FORMAT_BITMAP) flags &= ~FT_LOAD_COLOR;
     }
     const FT_Pos bold =
         font.thickness >= kBoldThickness ? font.size * (font.thickness - (kBoldThickness - 1)) * 64 / 48 : 0;

@@ -189,6 +189,29 @@ TEST_F(FontStrikes, AScaledGlyphStaysWithinTheSideOfAGlyph) {
     Fnt_RemovePrivateFontFile(path.c_str());
 }
 
+// A face with strikes and colour is loaded for its bitmaps' colours; one of
+// outlines that are colour glyphs of layers ("COLR") and of a grey strike
+// drew them in its palette's colours, layers that FreeType renders
+// unchecked. Outlines keep the text's colour, as in any other face, whatever
+// strikes the face has.
+TEST_F(FontStrikes, OutlinesOfAFaceWithStrikesKeepTheTextColour) {
+    TempFolder folder;
+    TestFaceDesign design = strikesOf(TestFaceDesign::Strikes::Grey, {16});
+    design.outlines = true;
+    design.layerColour = 0xFFFF0000u;
+    const std::string path = folder.Write("game.ttf", TestFace(design));
+    ASSERT_EQ(Fnt_AddPrivateFontFile(path.c_str()), 1);
+    const KitHandle font = Fnt_CreateHandle("Game Font A", 40, -1, 2);
+    ASSERT_GT(font, 0);
+    std::vector<uint32_t> pixels(64 * 64, 0xFF000000u);
+    EXPECT_EQ(Fnt_DrawStringToPixels(pixels.data(), 64, 64, 0, 0, "A", 0xFFFFFFFFu, font), 0);
+    const Ink ink = inkOf(pixels, 64);
+    EXPECT_GT(ink.count, 0);
+    EXPECT_EQ(ink.coloured, 0);
+    Fnt_DeleteHandle(font);
+    Fnt_RemovePrivateFontFile(path.c_str());
+}
+
 // Run only by the test below, on a desktop whose one face holds colour emoji
 // of a strike of 109 pixels: a game whose font is its own copy of DejaVu Sans
 // shows "Hello 🎮 world" at 24 pixels in a text picture at (20, 40); where
