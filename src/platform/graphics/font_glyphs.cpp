@@ -597,7 +597,9 @@ void paintColours(Rendered& r, int gx, int gy, int w, int h, const std::vector<u
         }
 }
 
-bool render(Font& font, std::string_view text, uint32_t colour, uint32_t edgeColour, Rendered* r) {
+// A silhouette (a shadow) is all in the text's colour, colour glyphs too.
+bool render(Font& font, std::string_view text, uint32_t colour, uint32_t edgeColour, bool silhouette,
+            Rendered* r) {
     // The glyphs with ink, where their pens stand; each is looked up again
     // as it is painted, since a long text may have dropped it from the cache.
     struct Placed {
@@ -637,7 +639,7 @@ bool render(Font& font, std::string_view text, uint32_t colour, uint32_t edgeCol
     for (const Placed& p : placed) {
         const Glyph& g = glyphOf(font, p.character);
         const int x = r->originX + p.pen + g.left, y = r->originY + font.ascent - g.top;
-        if (g.colours.empty())
+        if (g.colours.empty() || silhouette)
             paint(*r, x, y, g.width, g.height, g.ink, colour);
         else
             paintColours(*r, x, y, g.width, g.height, g.colours);
@@ -650,7 +652,7 @@ int drawIntoPixels(Font& font, uint32_t* argb, int width, int height, int x, int
                    uint32_t colour) {
     if (!argb || width <= 0 || height <= 0) return -1;
     Rendered r;
-    if (!render(font, text, colour, 0, &r)) return 0;
+    if (!render(font, text, colour, 0, false, &r)) return 0;
     int left = x - r.originX, top = y - r.originY;
     int x0 = std::max(0, left), x1 = std::min(width, left + r.width);
     int y0 = std::max(0, top), y1 = std::min(height, top + r.height);
@@ -726,27 +728,30 @@ Rendered& scratch() {
 struct CachedRendering {
     uint64_t font = 0;
     uint32_t colour = 0, edgeColour = 0;
+    bool silhouette = false;
     std::string text;
     Rendered rendered;
 };
 constexpr size_t kCachedRenderings = 256;
 constexpr size_t kCachedRenderingPixels = 4096;
 
-const Rendered* renderCached(Font& font, std::string_view text, uint32_t colour, uint32_t edgeColour) {
+const Rendered* renderCached(Font& font, std::string_view text, uint32_t colour, uint32_t edgeColour,
+                             bool silhouette) {
     thread_local std::vector<CachedRendering> cache(kCachedRenderings);
     size_t h = std::hash<std::string_view>{}(text);
-    h ^=
-        (font.serial * 0x9E3779B97F4A7C15ull) ^ (uint64_t{colour} << 32 | edgeColour) * 0xC2B2AE3D27D4EB4Full;
+    h ^= (font.serial * 0x9E3779B97F4A7C15ull) ^
+         (uint64_t{colour} << 32 | edgeColour) * 0xC2B2AE3D27D4EB4Full ^ size_t { silhouette };
     CachedRendering& slot = cache[(h ^ (h >> 29)) % kCachedRenderings];
     if (slot.font == font.serial && slot.colour == colour && slot.edgeColour == edgeColour &&
-        slot.text == text)
+        slot.silhouette == silhouette && slot.text == text)
         return &slot.rendered;
     Rendered& r = scratch();
-    if (!render(font, text, colour, edgeColour, &r)) return nullptr;
+    if (!render(font, text, colour, edgeColour, silhouette, &r)) return nullptr;
     if (r.pixels.size() > kCachedRenderingPixels) return &r;
     slot.font = font.serial;
     slot.colour = colour;
     slot.edgeColour = edgeColour;
+    slot.silhouette = silhouette;
     slot.text.assign(text);
     slot.rendered.pixels.assign(r.pixels.begin(), r.pixels.end());
     slot.rendered.width = r.width;
@@ -756,9 +761,10 @@ const Rendered* renderCached(Font& font, std::string_view text, uint32_t colour,
     return &slot.rendered;
 }
 
-int drawPlain(Font* font, int x, int y, std::string_view text, uint32_t colour, uint32_t edgeColour) {
+int drawPlain(Font* font, int x, int y, std::string_view text, uint32_t colour, uint32_t edgeColour,
+              bool silhouette) {
     if (!Running() || !font) return -1;
-    const Rendered* cached = renderCached(*font, text, colour, edgeColour);
+    const Rendered* cached = renderCached(*font, text, colour, edgeColour, silhouette);
     if (!cached) return 0;
     const Rendered& r = *cached;
     DrawPixels({const_cast<uint32_t*>(r.pixels.data()), r.width, r.height, r.width, true}, true,
@@ -767,12 +773,12 @@ int drawPlain(Font* font, int x, int y, std::string_view text, uint32_t colour, 
 }
 
 int drawTransformed(Font* font, double x, double y, double sx, double sy, double cx, double cy, double angle,
-                    std::string_view text, uint32_t colour, uint32_t edgeColour) {
+                    std::string_view text, uint32_t colour, uint32_t edgeColour, bool silhouette) {
     if (!Running() || !font) return -1;
     if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(sx) || !std::isfinite(sy) ||
         !std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(angle))
         return -1;
-    const Rendered* cached = renderCached(*font, text, colour, edgeColour);
+    const Rendered* cached = renderCached(*font, text, colour, edgeColour, silhouette);
     if (!cached) return 0;
     const Rendered& r = *cached;
     // Text point (u, v) relative to the cell: X = px + R (S (u - cx, v - cy)).
@@ -893,12 +899,12 @@ int Fnt_GetStringWidthHandle(std::string_view text, KitHandle handle) {
 }
 
 int Fnt_DrawString(int x, int y, std::string_view text, uint32_t colour, uint32_t edgeColour) {
-    return drawPlain(Running() ? defaultFont() : nullptr, x, y, text, colour, edgeColour);
+    return drawPlain(Running() ? defaultFont() : nullptr, x, y, text, colour, edgeColour, false);
 }
 
 int Fnt_DrawStringHandle(int x, int y, std::string_view text, uint32_t colour, KitHandle font,
-                         uint32_t edgeColour) {
-    return drawPlain(fontOf(font), x, y, text, colour, edgeColour);
+                         uint32_t edgeColour, bool silhouette) {
+    return drawPlain(fontOf(font), x, y, text, colour, edgeColour, silhouette);
 }
 
 int Fnt_DrawStringToPixels(uint32_t* argb, int width, int height, int x, int y, std::string_view text,
@@ -930,15 +936,15 @@ int Fnt_DrawWindowText(uint32_t* argb, int width, int height, int x, int y, std:
 }
 
 int Fnt_DrawStringScaledHandle(double x, double y, double scaleX, double scaleY, std::string_view text,
-                               uint32_t colour, KitHandle font, uint32_t edgeColour) {
-    return drawTransformed(fontOf(font), x, y, scaleX, scaleY, 0, 0, 0, text, colour, edgeColour);
+                               uint32_t colour, KitHandle font, uint32_t edgeColour, bool silhouette) {
+    return drawTransformed(fontOf(font), x, y, scaleX, scaleY, 0, 0, 0, text, colour, edgeColour, silhouette);
 }
 
 int Fnt_DrawStringRotatedHandle(int x, int y, double scaleX, double scaleY, double centreX, double centreY,
                                 double angle, std::string_view text, uint32_t colour, KitHandle font,
-                                uint32_t edgeColour) {
+                                uint32_t edgeColour, bool silhouette) {
     return drawTransformed(fontOf(font), x, y, scaleX, scaleY, centreX, centreY, angle, text, colour,
-                           edgeColour);
+                           edgeColour, silhouette);
 }
 
 int Fnt_DrawFormatString(int x, int y, uint32_t colour, const char* format, ...) {
