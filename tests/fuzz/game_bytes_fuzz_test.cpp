@@ -324,10 +324,21 @@ TEST(GameBytesFuzzFonts, BitmapStrikes) {
         design.outlines = false;
         return TestFace(design);
     };
+    const auto greyOf = [](int bitDepth, bool layers) {
+        TestFaceDesign design{.family = "Game Font A", .characters = U"AB"};
+        design.strikes = Strikes::Grey;
+        design.strikeSizes = {8, 24};
+        design.strikeBitDepth = bitDepth;
+        design.outlines = layers;
+        design.layerColour = layers ? 0xFFFF0000u : 0;
+        return TestFace(design);
+    };
     const std::vector<FuzzSeed> seeds = {{face(Strikes::Grey, {8, 16}, 3, 2), 0},
                                          {face(Strikes::ColourPng, {16}, 2, 2), 0},
                                          {face(Strikes::Grey, {12, 32}, 0, 0), 0},
                                          {face(Strikes::Sbix, {16}, 0, 0), 0},
+                                         {greyOf(2, false), 0},
+                                         {greyOf(4, true), 0},
                                          {TestPcfFont({.family = "Game Font A", .characters = U"AB"}), 0}};
     TempFolder folder;
     int drawn = 0;
@@ -336,7 +347,10 @@ TEST(GameBytesFuzzFonts, BitmapStrikes) {
         if (Fnt_AddPrivateFontFile(path.c_str()) < 1) return;
         ++drawn;
         for (int size : {8, 16, 24}) {
-            const KitHandle font = Fnt_CreateHandle("Game Font A", size, -1, size == 16 ? 0 : 2);
+            const KitHandle font = Fnt_CreateHandle("Game Font A", size, -1,
+                                                    size == 16  ? 0
+                                                    : size == 8 ? 35
+                                                                : 2);
             std::vector<uint32_t> pixels(64 * 64, 0xFF000000u);
             Fnt_DrawStringToPixels(pixels.data(), 64, 64, 0, 0, "AB", 0xFFFFFFFFu, font);
             Fnt_DeleteHandle(font);
