@@ -80,14 +80,15 @@ struct TestFaceDesign {
     // colour given, strikeDescent pixels of it below the baseline: a colour
     // PNG in an "sbix" table (which makes FreeType take the face for one of
     // bitmaps alone) or in "CBDT" and "CBLC", or grey of strikeBitDepth bits
-    // a pixel (full coverage, rows padded to whole bytes) in "EBDT" and
-    // "EBLC". The side of the last two is at most 127, as their metrics are
-    // bytes.
+    // a pixel (each the nearest value to strikeGreyLevel of 255, rows padded
+    // to whole bytes) in "EBDT" and "EBLC". The side of the last two is at
+    // most 127, as their metrics are bytes.
     enum class Strikes { None, Sbix, ColourPng, Grey };
     Strikes strikes = Strikes::None;
     std::vector<int> strikeSizes = {};
     int strikeSide = 0;
-    int strikeBitDepth = 8;               // 1, 2, 4 or 8
+    int strikeBitDepth = 8;  // 1, 2, 4 or 8
+    int strikeGreyLevel = 255;
     uint32_t strikeColour = 0xFF000000u;  // ARGB
     int strikeDescent = 0;
     // In "EBLC" or "CBLC": the height of the strikes' line (all of it above

@@ -360,9 +360,8 @@ std::vector<uint8_t> resampled(const uint8_t* pixels, ptrdiff_t stride, int w, i
 
 // The bitmap glyph in the slot scaled by s to the size drawn: its box, and
 // its colours or coverage, read from FreeType's bitmap where it holds bytes
-// of colour or grey (a large bitmap is not copied whole first). In a font of
-// two levels, a glyph of grey keeps them.
-void takeScaledInk(const FT_GlyphSlot slot, Glyph& g, double s, bool antialiased) {
+// of colour or grey (a large bitmap is not copied whole first).
+void takeScaledInk(const FT_GlyphSlot slot, Glyph& g, double s) {
     const FT_Bitmap& bm = slot->bitmap;
     const int w = static_cast<int>(bm.width), h = static_cast<int>(bm.rows);
     const int width = std::max(1, static_cast<int>(std::lround(w * s)));
@@ -377,16 +376,11 @@ void takeScaledInk(const FT_GlyphSlot slot, Glyph& g, double s, bool antialiased
             g.colours[i] = uint32_t{p[3]} << 24 | uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
             g.ink[i] = p[3];
         }
+    } else if (bm.pixel_mode == FT_PIXEL_MODE_GRAY && bm.num_grays == 256) {
+        g.ink = resampled(bm.buffer, bm.pitch, w, h, 1, width, height);
     } else {
-        if (bm.pixel_mode == FT_PIXEL_MODE_GRAY && bm.num_grays == 256) {
-            g.ink = resampled(bm.buffer, bm.pitch, w, h, 1, width, height);
-        } else {
-            takeInk(slot, g);
-            g.ink = resampled(g.ink.data(), w, w, h, 1, width, height);
-        }
-        if (!antialiased)
-            for (uint8_t& v : g.ink)
-                v = v >= 128 ? 255 : 0;
+        takeInk(slot, g);
+        g.ink = resampled(g.ink.data(), w, w, h, 1, width, height);
     }
     g.left = static_cast<int>(std::lround(slot->bitmap_left * s));
     g.top = static_cast<int>(std::lround(slot->bitmap_top * s));
@@ -480,8 +474,13 @@ void drawGlyph(Font& font, char32_t cp, Glyph& g) {
         takeInk(slot, g);
     } else {
         g.advance = static_cast<int>(std::lround(static_cast<double>(slot->advance.x) * scale / 64));
-        if (side > 0) takeScaledInk(slot, g, scale, font.antialiased);
+        if (side > 0) takeScaledInk(slot, g, scale);
     }
+    // A font of two levels draws a strike's greys in two, as its outlines,
+    // whether the strike is scaled or not.
+    if (!font.antialiased && contours < 0 && g.colours.empty())
+        for (uint8_t& v : g.ink)
+            v = v >= 128 ? 255 : 0;
     if (contours > 0) makeInkClear(face, index, bold, font.antialiased, g);
     // The edge grows from the ink as raised, so that a faint glyph's edge is
     // seen as the glyph is.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -157,6 +158,50 @@ TEST_F(FontStrikes, AFaceOfStrikesIsDrawnAtTheSizeAsked) {
         if (c.type == 0 && !c.orange)
             EXPECT_TRUE(std::all_of(pixels.begin(), pixels.end(),
                                     [](uint32_t p) { return p == 0xFF000000u || p == 0xFFFFFFFFu; }));
+        Fnt_DeleteHandle(font);
+        Fnt_RemovePrivateFontFile(path.c_str());
+    }
+}
+
+// A grey strike's pixels are drawn at the coverage they hold, whatever their
+// bits a pixel (strikes of 2 and 4 drew nothing). A font of two levels draws
+// them in two, as it draws outlines, at the strike's own size as when
+// scaled: one drawn as it is kept its greys.
+TEST_F(FontStrikes, AGreyStrikeIsDrawnAtItsCoverage) {
+    struct Case {
+        const char* what;
+        int bits, level, strike, size, type;
+        int grey;  // of the glyph's every pixel drawn on black; 0 for none
+    };
+    const Case cases[] = {
+        {"2 bits, two thirds", 2, 170, 11, 11, 2, 170},
+        {"4 bits, a third", 4, 85, 13, 13, 2, 85},
+        {"8 bits, a half", 8, 128, 12, 12, 2, 128},
+        {"4 bits, a third, at twice its size", 4, 85, 13, 26, 2, 85},
+        {"2 bits, two thirds, in a font of two levels", 2, 170, 11, 11, 0, 255},
+        {"4 bits, a third, in a font of two levels", 4, 85, 13, 13, 0, 0},
+        {"8 bits, a half, in a font of two levels", 8, 128, 12, 12, 0, 255},
+        {"8 bits, a half, in two levels at twice its size", 8, 128, 12, 24, 0, 255},
+    };
+    TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestFaceDesign design = strikesOf(TestFaceDesign::Strikes::Grey, {c.strike}, 0, c.bits);
+        design.strikeGreyLevel = c.level;
+        const std::string path = folder.Write("game.ttf", TestFace(design));
+        ASSERT_EQ(Fnt_AddPrivateFontFile(path.c_str()), 1);
+        const KitHandle font = Fnt_CreateHandle("Game Font A", c.size, -1, c.type);
+        ASSERT_GT(font, 0);
+        constexpr int kSide = 64;
+        std::vector<uint32_t> pixels(kSide * kSide, 0xFF000000u);
+        ASSERT_EQ(Fnt_DrawStringToPixels(pixels.data(), kSide, kSide, 8, 8, "A", 0xFFFFFFFFu, font), 0);
+        const Ink ink = inkOf(pixels, kSide);
+        const auto otherGrey = [&c](uint32_t p) {
+            return (p & 0xFFFFFF) && (!grey(p) || std::abs(static_cast<int>(p & 255) - c.grey) > 1);
+        };
+        EXPECT_EQ(ink.count, c.grey ? c.size * c.size : 0);
+        EXPECT_EQ(ink.width(), c.grey ? c.size : 0);
+        EXPECT_EQ(std::count_if(pixels.begin(), pixels.end(), otherGrey), 0);
         Fnt_DeleteHandle(font);
         Fnt_RemovePrivateFontFile(path.c_str());
     }
