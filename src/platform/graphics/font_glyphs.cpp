@@ -251,6 +251,10 @@ bool renderGlyph(FT_Face face, FT_UInt index, FT_Int32 flags, FT_Pos bold, FT_Re
             box.yMax - box.yMin > FT_Pos{kMaxGlyphSide} * 64)
             return false;
     }
+    // A bitmap is drawn as it loads. Rendered, one loaded with colour asked
+    // is drawn again from the face's colour layers where it has them, and
+    // FreeType then frees memory it does not own.
+    if (slot->format == FT_GLYPH_FORMAT_BITMAP) return withinGlyphSide(slot->bitmap);
     return FT_Render_Glyph(slot, mode) == 0 && withinGlyphSide(slot->bitmap);
 }
 

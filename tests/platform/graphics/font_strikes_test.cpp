@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -352,6 +353,33 @@ TEST(FontStrikesOnADesktop, ColourEmojiStandInTheLineOfTheText) {
     EXPECT_GE(after - emoji[2], 2);
     EXPECT_LE(after - emoji[2], 14);
     EXPECT_LE(text[2] - emoji[2], 90);
+}
+
+// A desktop face of outlines that are colour layers ("COLR") and of grey
+// strikes draws 🎮 for the line of 24 (whose em, DejaVu Sans's, is about 21
+// pixels) from a strike: the glyph was loaded with colour asked, for its
+// bitmap, and FreeType then rendered the layers over the bitmap and freed
+// memory it did not own (the game crashed). The strike's glyph is drawn in
+// the text's colour, as a grey strike's is.
+TEST(FontStrikesOnADesktop, AStrikeOfAFaceOfColourLayersIsDrawnInTheTextColour) {
+    TempFolder folder;
+    TestFaceDesign design{.family = "Test Colour Layers", .characters = U"\U0001F3AE"};
+    design.strikes = TestFaceDesign::Strikes::Grey;
+    design.strikeSizes = {20, 21, 22};
+    design.layerColour = 0xFFFF0000u;
+    const std::string face = folder.Write("layers/TestColourLayers.ttf", TestFace(design));
+    const std::map<std::string, std::string> report =
+        ReportOnDesktop("FontStrikesOnADesktop.DISABLED_EmojiLineReport",
+                        {std::filesystem::path(face).parent_path().string()});
+    ASSERT_EQ(report.count("text"), 1u);
+    EXPECT_EQ(report.at("emoji").substr(0, 2), "0,");
+    // "Hello world" and the strike's square, taller than the letters.
+    int count = 0, left = 0, right = 0, top = 0, bottom = 0;
+    ASSERT_EQ(std::sscanf(report.at("text").c_str(), "%d,%d,%d,%d,%d", &count, &left, &right, &top, &bottom),
+              5);
+    EXPECT_GT(count, 20 * 20 + 200);
+    EXPECT_GE(bottom - top + 1, 20);
+    EXPECT_LE(bottom - top + 1, 24);
 }
 
 // A composite bitmap glyph whose components name composites again, copies
