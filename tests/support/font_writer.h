@@ -124,3 +124,17 @@ struct TestPcfDesign {
     bool holdsBits = true;
 };
 std::vector<uint8_t> TestPcfFont(const TestPcfDesign& design);
+
+// A Windows bitmap font (".fnt", version 2) of one size: the characters
+// firstChar to lastChar of its character set, each a box of the width given
+// and the pixel height, all ink. Its cell is the pixel height; the leading
+// given lies outside it.
+struct TestFntDesign {
+    std::string family;  // ASCII
+    uint8_t firstChar = 'A', lastChar = 'B';
+    int pixelHeight = 16;
+    int glyphWidth = 8;
+    int externalLeading = 0;
+    uint8_t charset = 0;  // 0: ANSI (code page 1252)
+};
+std::vector<uint8_t> TestFntFont(const TestFntDesign& design);

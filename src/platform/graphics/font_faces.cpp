@@ -6,6 +6,7 @@
 #include <ft2build.h>
 #include FT_FONT_FORMATS_H
 #include FT_TRUETYPE_TABLES_H
+#include FT_WINFONTS_H
 
 #include <algorithm>
 #include <atomic>
@@ -30,6 +31,8 @@
 #include "platform/graphics/font_internal.h"
 #include "platform/graphics/graphics_internal.h"
 #include "platform/text/ascii_case.h"
+#include "platform/text/code_page_text.h"
+#include "platform/text/unicode.h"
 
 using namespace platform::gfx;
 using namespace platform::gfx::fonts;
@@ -449,6 +452,10 @@ constexpr double kLeastScaledStrike = 0.8, kMostUnscaledStrike = 1.2;
 bool sizeStrikes(FT_Face face, FaceSize size, Face* out) {
     const auto [ascent, descent] = windowsCell(face);
     const bool cellInUnits = FT_IS_SFNT(face) && face->units_per_EM > 0 && ascent + descent > 0;
+    // A Windows bitmap font's cell is its pixel height; the height of its
+    // line as FreeType gives it adds the leading outside the cell.
+    FT_WinFNT_HeaderRec fnt;
+    const int fntCell = FT_Get_WinFNT_Header(face, &fnt) == 0 ? fnt.pixel_height : 0;
     int best = -1;
     double bestDistance = 0, scale = 1;
     for (int i = 0; i < face->num_fixed_sizes; ++i) {
@@ -458,6 +465,8 @@ bool sizeStrikes(FT_Face face, FaceSize size, Face* out) {
         double cell = ppem;
         if (cellInUnits)
             cell = ppem * static_cast<double>(ascent + descent) / face->units_per_EM;
+        else if (fntCell > 0)
+            cell = fntCell;
         else if (strike.height > 0)
             cell = strike.height;
         const double asked = static_cast<double>(size.pixels) / 64 * (size.cell ? ppem / cell : 1);
@@ -506,7 +515,14 @@ std::shared_ptr<OpenedFace> openedFace(const FaceSource& source) {
         return nullptr;
     }
     face->memory = source.memory;
-    FT_Select_Charmap(face->face, FT_ENCODING_UNICODE);
+    FT_WinFNT_HeaderRec fnt;
+    if (FT_Select_Charmap(face->face, FT_ENCODING_UNICODE) != 0 && face->face->num_charmaps > 0 &&
+        FT_Get_WinFNT_Header(face->face, &fnt) == 0) {
+        // Windows looks a character up in the code page of the font's
+        // character set; ANSI's is 1252, and every other keeps ASCII alone.
+        FT_Set_Charmap(face->face, face->face->charmaps[0]);
+        face->byteCodePage = fnt.charset == FT_WinFNT_ID_CP1252 ? 1252 : 0;
+    }
     openedFaces()[key] = face;
     return face;
 }
@@ -629,6 +645,15 @@ bool OpenFace(const FaceSource& source, FaceSize size, Face* out) {
         return true;
     }
     return false;
+}
+
+FT_UInt GlyphIndexOf(const Face& face, char32_t character) {
+    const int codePage = face.opened->byteCodePage;
+    if (codePage < 0 || character < 0x80) return FT_Get_Char_Index(face.face(), character);
+    std::string utf8, bytes;
+    AppendUtf8(utf8, character);
+    if (codePage == 0 || !Utf8ToCodePageStrictly(utf8, codePage, &bytes) || bytes.size() != 1) return 0;
+    return FT_Get_Char_Index(face.face(), static_cast<unsigned char>(bytes[0]));
 }
 
 FT_Pos CellAscent(const Face& face) {

@@ -214,14 +214,14 @@ void makeEdge(Glyph& g, int w) {
 // face's .notdef where no face has it.
 Face& faceFor(Font& font, char32_t cp, FT_UInt* index) {
     for (auto& f : font.faces)
-        if ((*index = FT_Get_Char_Index(f->face(), cp)) != 0) return *f;
+        if ((*index = GlyphIndexOf(*f, cp)) != 0) return *f;
     const std::optional<FaceSource> found = FaceForCharacter(cp, font.serif);
     if (found && std::find(font.sources.begin(), font.sources.end(), *found) == font.sources.end()) {
         auto f = std::make_unique<Face>();
         if (OpenFace(*found, FaceSize{false, font.em}, f.get())) {
             font.faces.push_back(std::move(f));
             font.sources.push_back(*found);
-            if ((*index = FT_Get_Char_Index(font.faces.back()->face(), cp)) != 0) return *font.faces.back();
+            if ((*index = GlyphIndexOf(*font.faces.back(), cp)) != 0) return *font.faces.back();
         }
     }
     *index = 0;

@@ -43,6 +43,10 @@ struct OpenedFace {
     FT_Face face = nullptr;
     std::shared_ptr<const FontFile> memory;  // kept alive while the face lives
     std::shared_ptr<CompositeBitmaps> composites;
+    // A Windows bitmap font (".fnt") maps the bytes of its character set, not
+    // Unicode: the code page its characters are looked up in, 0 for ASCII
+    // alone; -1 for a face whose map is Unicode's.
+    int byteCodePage = -1;
     ~OpenedFace() {
         if (face) FT_Done_Face(face);
     }
@@ -115,6 +119,8 @@ struct FaceSize {
 // Opens the face at that size, sharing the face with the other fonts that
 // use it; false when it cannot be opened or sized.
 bool OpenFace(const FaceSource& source, FaceSize size, Face* out);
+// The face's glyph of the character, 0 for none.
+FT_UInt GlyphIndexOf(const Face& face, char32_t character);
 // The ascent of the cell of a face opened by its cell, in 26.6 pixels: its
 // Windows ascent, rounded up as FreeType rounds its own.
 FT_Pos CellAscent(const Face& face);

@@ -208,6 +208,50 @@ TEST_F(FontStrikes, AGreyStrikeIsDrawnAtItsCoverage) {
     }
 }
 
+// A game's Windows bitmap font (".fnt") draws its own glyphs: FreeType gives
+// it no Unicode map, and every character was drawn by another face. Its
+// characters are those of its character set's code page ("€" is 0x80 of
+// 1252's), and it is sized by its cell, its pixel height, as any face of
+// strikes: the leading outside the cell drew it smaller.
+TEST_F(FontStrikes, AWindowsBitmapFontDrawsItsOwnGlyphsAtTheSizeAsked) {
+    struct Case {
+        const char* what;
+        TestFntDesign design;
+        const char* text;
+        int size;
+        int width, height;  // of the glyph drawn
+    };
+    const Case cases[] = {
+        {"at its size", {.family = "Game Font A"}, "A", 16, 8, 16},
+        {"at twice its size", {.family = "Game Font A"}, "B", 32, 16, 32},
+        {"with leading outside its cell", {.family = "Game Font A", .externalLeading = 4}, "A", 16, 8, 16},
+        {"a character of its code page",
+         {.family = "Game Font A", .firstChar = 0x80, .lastChar = 0x80, .glyphWidth = 12},
+         "\u20AC",
+         16,
+         12,
+         16},
+    };
+    TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = folder.Write("game.fnt", TestFntFont(c.design));
+        ASSERT_EQ(Fnt_AddPrivateFontFile(path.c_str()), 1);
+        const KitHandle font = Fnt_CreateHandle("Game Font A", c.size, -1, 2);
+        ASSERT_GT(font, 0);
+        constexpr int kSide = 64;
+        std::vector<uint32_t> pixels(kSide * kSide, 0xFF000000u);
+        ASSERT_EQ(Fnt_DrawStringToPixels(pixels.data(), kSide, kSide, 8, 8, c.text, 0xFFFFFFFFu, font), 0);
+        const Ink ink = inkOf(pixels, kSide);
+        EXPECT_EQ(ink.width(), c.width);
+        EXPECT_EQ(ink.height(), c.height);
+        EXPECT_EQ(ink.count, ink.width() * ink.height());
+        EXPECT_EQ(Fnt_GetStringWidthHandle(c.text, font), c.width);
+        Fnt_DeleteHandle(font);
+        Fnt_RemovePrivateFontFile(path.c_str());
+    }
+}
+
 // A strike's glyphs are scaled by the size asked over the strike's size, and
 // a face of strikes alone sized by its cell is asked for the size whose cell
 // is the pixels given: one whose strike of 255 pixels states a line of one
