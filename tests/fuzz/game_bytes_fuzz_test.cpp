@@ -339,7 +339,8 @@ TEST(GameBytesFuzzFonts, BitmapStrikes) {
                                          {face(Strikes::Sbix, {16}, 0, 0), 0},
                                          {greyOf(2, false), 0},
                                          {greyOf(4, true), 0},
-                                         {TestPcfFont({.family = "Game Font A", .characters = U"AB"}), 0}};
+                                         {TestPcfFont({.family = "Game Font A", .characters = U"AB"}), 0},
+                                         {TestFntFont({.family = "Game Font A"}), 0}};
     TempFolder folder;
     int drawn = 0;
     RunFuzzTarget("bitmap-fonts", seeds, 300, [&](const std::vector<uint8_t>& b) {
