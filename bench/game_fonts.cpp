@@ -117,7 +117,7 @@ struct RunOptions {
     double terminateAfter = 0;
     double limit = 600;  // seconds waited for "running.txt" (and "done.txt")
     bool waitForDone = false;
-    std::vector<std::string> environment;
+    std::vector<std::string> environment = {};
 };
 
 // Starts Game in the folder, waits for "running.txt", plays on for a time

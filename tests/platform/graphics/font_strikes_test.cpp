@@ -156,9 +156,10 @@ TEST_F(FontStrikes, AFaceOfStrikesIsDrawnAtTheSizeAsked) {
                                            static_cast<size_t>((ink.minX + ink.maxX) / 2)];
             EXPECT_EQ(middle, c.orange ? kOrange : 0xFFFFFFFFu);
         }
-        if (c.type == 0 && !c.orange)
+        if (c.type == 0 && !c.orange) {
             EXPECT_TRUE(std::all_of(pixels.begin(), pixels.end(),
                                     [](uint32_t p) { return p == 0xFF000000u || p == 0xFFFFFFFFu; }));
+        }
         Fnt_DeleteHandle(font);
         Fnt_RemovePrivateFontFile(path.c_str());
     }
