@@ -88,6 +88,30 @@ TestFaceDesign strikesOf(TestFaceDesign::Strikes kind, std::vector<int> sizes, i
     return design;
 }
 
+// A text drawn in white on black pixels of `side` a side, at (8, top), in the
+// font "Game Font A" of the file given (registered under the name given for
+// the while), at the size and of the type given; and its width as measured.
+struct DrawnText {
+    std::vector<uint32_t> pixels;
+    Ink ink;
+    int width = -1;
+};
+DrawnText drawnIn(TempFolder& folder, const std::string& name, const std::vector<uint8_t>& file, int size,
+                  int type, const char* text, int side = 64, int top = 8) {
+    DrawnText drawn;
+    drawn.pixels.assign(static_cast<size_t>(side) * side, 0xFF000000u);
+    const std::string path = folder.Write(name, file);
+    EXPECT_EQ(Fnt_AddPrivateFontFile(path.c_str()), 1);
+    const KitHandle font = Fnt_CreateHandle("Game Font A", size, -1, type);
+    EXPECT_GT(font, 0);
+    EXPECT_EQ(Fnt_DrawStringToPixels(drawn.pixels.data(), side, side, 8, top, text, 0xFFFFFFFFu, font), 0);
+    drawn.ink = inkOf(drawn.pixels, side);
+    drawn.width = Fnt_GetStringWidthHandle(text, font);
+    Fnt_DeleteHandle(font);
+    Fnt_RemovePrivateFontFile(path.c_str());
+    return drawn;
+}
+
 // A face of strikes alone is drawn at the size asked, from the strike a
 // desktop takes for it: fontconfig's nearest (the first of two as near),
 // scaled by the size over the strike's, a strike of grey within a fifth of
@@ -139,17 +163,13 @@ TEST_F(FontStrikes, AFaceOfStrikesIsDrawnAtTheSizeAsked) {
     TempFolder folder;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string path = folder.Write("game.ttf", c.font);
-        ASSERT_EQ(Fnt_AddPrivateFontFile(path.c_str()), 1);
-        const KitHandle font = Fnt_CreateHandle("Game Font A", c.size, -1, c.type);
-        ASSERT_GT(font, 0);
         constexpr int kSide = 160;
-        std::vector<uint32_t> pixels(kSide * kSide, 0xFF000000u);
-        ASSERT_EQ(Fnt_DrawStringToPixels(pixels.data(), kSide, kSide, 8, 40, "A", 0xFFFFFFFFu, font), 0);
-        const Ink ink = inkOf(pixels, kSide);
+        const DrawnText drawn = drawnIn(folder, "game.ttf", c.font, c.size, c.type, "A", kSide, 40);
+        const std::vector<uint32_t>& pixels = drawn.pixels;
+        const Ink& ink = drawn.ink;
         EXPECT_NEAR(ink.width(), c.side, 1);
         EXPECT_NEAR(ink.height(), c.side, 1);
-        EXPECT_NEAR(Fnt_GetStringWidthHandle("A", font), c.side, 1);
+        EXPECT_NEAR(drawn.width, c.side, 1);
         EXPECT_EQ(ink.count, ink.width() * ink.height());
         if (ink.count > 0) {
             const uint32_t middle = pixels[static_cast<size_t>((ink.minY + ink.maxY) / 2) * kSide +
@@ -160,8 +180,6 @@ TEST_F(FontStrikes, AFaceOfStrikesIsDrawnAtTheSizeAsked) {
             EXPECT_TRUE(std::all_of(pixels.begin(), pixels.end(),
                                     [](uint32_t p) { return p == 0xFF000000u || p == 0xFFFFFFFFu; }));
         }
-        Fnt_DeleteHandle(font);
-        Fnt_RemovePrivateFontFile(path.c_str());
     }
 }
 
@@ -190,22 +208,14 @@ TEST_F(FontStrikes, AGreyStrikeIsDrawnAtItsCoverage) {
         SCOPED_TRACE(c.what);
         TestFaceDesign design = strikesOf(TestFaceDesign::Strikes::Grey, {c.strike}, 0, c.bits);
         design.strikeGreyLevel = c.level;
-        const std::string path = folder.Write("game.ttf", TestFace(design));
-        ASSERT_EQ(Fnt_AddPrivateFontFile(path.c_str()), 1);
-        const KitHandle font = Fnt_CreateHandle("Game Font A", c.size, -1, c.type);
-        ASSERT_GT(font, 0);
-        constexpr int kSide = 64;
-        std::vector<uint32_t> pixels(kSide * kSide, 0xFF000000u);
-        ASSERT_EQ(Fnt_DrawStringToPixels(pixels.data(), kSide, kSide, 8, 8, "A", 0xFFFFFFFFu, font), 0);
-        const Ink ink = inkOf(pixels, kSide);
+        const DrawnText drawn = drawnIn(folder, "game.ttf", TestFace(design), c.size, c.type, "A");
+        const Ink& ink = drawn.ink;
         const auto otherGrey = [&c](uint32_t p) {
             return (p & 0xFFFFFF) && (!grey(p) || std::abs(static_cast<int>(p & 255) - c.grey) > 1);
         };
         EXPECT_EQ(ink.count, c.grey ? c.size * c.size : 0);
         EXPECT_EQ(ink.width(), c.grey ? c.size : 0);
-        EXPECT_EQ(std::count_if(pixels.begin(), pixels.end(), otherGrey), 0);
-        Fnt_DeleteHandle(font);
-        Fnt_RemovePrivateFontFile(path.c_str());
+        EXPECT_EQ(std::count_if(drawn.pixels.begin(), drawn.pixels.end(), otherGrey), 0);
     }
 }
 
@@ -236,20 +246,11 @@ TEST_F(FontStrikes, AWindowsBitmapFontDrawsItsOwnGlyphsAtTheSizeAsked) {
     TempFolder folder;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string path = folder.Write("game.fnt", TestFntFont(c.design));
-        ASSERT_EQ(Fnt_AddPrivateFontFile(path.c_str()), 1);
-        const KitHandle font = Fnt_CreateHandle("Game Font A", c.size, -1, 2);
-        ASSERT_GT(font, 0);
-        constexpr int kSide = 64;
-        std::vector<uint32_t> pixels(kSide * kSide, 0xFF000000u);
-        ASSERT_EQ(Fnt_DrawStringToPixels(pixels.data(), kSide, kSide, 8, 8, c.text, 0xFFFFFFFFu, font), 0);
-        const Ink ink = inkOf(pixels, kSide);
-        EXPECT_EQ(ink.width(), c.width);
-        EXPECT_EQ(ink.height(), c.height);
-        EXPECT_EQ(ink.count, ink.width() * ink.height());
-        EXPECT_EQ(Fnt_GetStringWidthHandle(c.text, font), c.width);
-        Fnt_DeleteHandle(font);
-        Fnt_RemovePrivateFontFile(path.c_str());
+        const DrawnText drawn = drawnIn(folder, "game.fnt", TestFntFont(c.design), c.size, 2, c.text);
+        EXPECT_EQ(drawn.ink.width(), c.width);
+        EXPECT_EQ(drawn.ink.height(), c.height);
+        EXPECT_EQ(drawn.ink.count, drawn.ink.width() * drawn.ink.height());
+        EXPECT_EQ(drawn.width, c.width);
     }
 }
 
