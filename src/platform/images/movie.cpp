@@ -28,6 +28,11 @@ int64_t g_readMicros = -1;
 constexpr double kPresentWeight = 0.125;
 constexpr double kLatestPresent = 0.1;
 
+// A picture waits this long at most for its sound: an output that takes
+// nothing so long (a device gone or stalled) lets it run, and the sound
+// comes back to it once the output plays again.
+constexpr int64_t kLongestWait = 1'000'000;
+
 double durationOf(const MoviePlayer& m) {
     return static_cast<double>(m.decoder.totalFrames) * Movie_FrameMicroseconds(m.decoder) / 1000.0;
 }
@@ -54,6 +59,28 @@ void Movie_SetSoundMaker(const MovieSoundMaker* maker) {
 
 namespace {
 
+// The picture stands where a play or a seek put it until its sound's first
+// frame is heard, and runs from that moment on, as it is seen then: so
+// whatever holds up the start on a busy machine (the game's thread, the
+// mix, the output) holds up both alike.
+void waitForSound(MoviePlayer& m) {
+    m.waitsForSound = m.sound != nullptr;
+    m.waitedSince = m.clockMicros;
+    m.soundHeard = kSoundNotYetHeard;
+}
+
+// Whether the picture runs by `now`, and from when (the platform clock).
+bool runsFrom(MoviePlayer& m, int64_t now, int64_t* from) {
+    *from = m.clockMicros;
+    if (!m.waitsForSound) return true;
+    *from = m.waitedSince + kLongestWait;
+    if (m.soundHeard >= 0)
+        *from = std::min<int64_t>(*from, m.soundHeard - std::llround(std::max(g_shownAfter, 0.0) * 1e6));
+    if (*from > now) return false;
+    m.waitsForSound = false;
+    return true;
+}
+
 void followSound(MoviePlayer& m) {
     if (!m.sound) return;
     MovieSoundState state;
@@ -64,20 +91,27 @@ void followSound(MoviePlayer& m) {
     state.shownAfter = std::max(g_shownAfter, 0.0);
     state.volume = m.volume;
     state.jumped = m.soundJumped;
+    state.starting = m.waitsForSound;
     m.soundJumped = false;
-    m.sound->Follow(state);
+    const int64_t heard = m.sound->Follow(state);
+    if (!m.waitsForSound) return;
+    // A sound that does not start lets its picture run from now.
+    if (heard == kSoundDoesNotStart) m.waitsForSound = false;
+    m.soundHeard = heard;
 }
 
 }  // namespace
 
 void MoviePlayer_Refresh(MoviePlayer& m, bool follow) {
     const int64_t now = platform::Clock_Microseconds();
+    int64_t from = 0;
     if (m.playing) {
-        m.position += static_cast<double>(now - m.clockMicros) / 1000.0 * m.rate;
+        if (runsFrom(m, now, &from)) m.position += static_cast<double>(now - from) / 1000.0 * m.rate;
         const double end = durationOf(m);
         if (m.position >= end) {
             m.position = end;
             m.playing = false;
+            m.waitsForSound = false;
         }
     }
     m.clockMicros = now;
@@ -178,7 +212,10 @@ int Mov_Play(KitHandle movie) {
     if (!m) return -1;
     const bool was = m->playing;
     m->playing = m->position < platform::durationOf(*m);
-    if (m->playing && !was) m->soundJumped = true;
+    if (m->playing && !was) {
+        m->soundJumped = true;
+        platform::waitForSound(*m);
+    }
     return 0;
 }
 
@@ -186,6 +223,7 @@ int Mov_Pause(KitHandle movie) {
     MoviePlayer* m = platform::movieOf(movie, false);
     if (!m) return -1;
     m->playing = false;
+    m->waitsForSound = false;
     return 0;
 }
 
@@ -194,6 +232,7 @@ int Mov_Seek(KitHandle movie, int milliseconds) {
     if (!m) return -1;
     m->position = std::clamp(static_cast<double>(milliseconds), 0.0, platform::durationOf(*m));
     m->soundJumped = true;
+    if (m->playing) platform::waitForSound(*m);
     return 0;
 }
 

@@ -126,7 +126,8 @@ struct SpeedStretch {
 // clock moves on, the step's acts change the movie (as the commands of a
 // frame do), the movie is brought up to the clock (as the picture update
 // does) and the output takes the frames of 10 ms of its own clock: more than
-// the game's clock says when it runs fast. The frames an output takes are
+// the game's clock says when it runs fast. The movie's time runs from the
+// step in which the game reads it moving, once its sound is heard. The frames an output takes are
 // heard from the moment it takes them. An output may hold frames mixed ahead
 // of those it takes, as a device's ring does: those are heard only once the
 // ones before them have been.
@@ -172,13 +173,19 @@ class MovieClockRun {
             const bool starts = static_cast<bool>(act_);
             if (act_) act_();
             act_ = nullptr;
-            Mov_Tell(movie_);
+            const int told = Mov_Tell(movie_);
             Step step;
             step.start = steps_.empty() ? 0 : steps_.back().start + 0.01;
             step.position = steps_.empty() ? 0 : steps_.back().position + 0.01 * steps_.back().speed;
             if (starts && !playing_) {
-                playing_ = true;
+                waiting_ = true;
                 step.position = 0;
+            }
+            // The movie's time runs once its sound's first frame is heard.
+            if (waiting_ && told > 0) {
+                waiting_ = false;
+                playing_ = true;
+                step.position = told / 1000.0;
             }
             step.speed = playing_ ? nextSpeed_ : 0;
             step.firstFrame = taken_;
@@ -271,6 +278,7 @@ class MovieClockRun {
     std::function<void()> act_;
     double nextSpeed_ = 1;
     bool playing_ = false;
+    bool waiting_ = false;  // played, the movie's time not yet running
     int stalled_ = 0;
     double owed_ = 0;
     std::vector<Step> steps_;
@@ -1092,6 +1100,75 @@ TEST_F(MovieVoice, IsHeardWithItsPictureAsThePlayerSeesIt) {
         EXPECT_LT(worst, 0.04);
         if (c.output.clock) {
             EXPECT_EQ(breaks, 0);
+        }
+    }
+}
+
+// A movie starts from its first picture with its sound's first frame, on a
+// busy machine too: its time runs from the moment the sound's first frame
+// is heard, so that whatever holds up the start holds up both alike. Of
+// clicks every quarter second from 20 ms into the sound the first is heard,
+// and each within the bound the sound keeps with its picture; the first
+// picture presented is the movie's first. A sound that starts half a second
+// after its picture is heard that much later. On a device at its rate and
+// on SDL's disk driver at its own pace. Placed where the movie's clock had
+// run to since the play, the sound lost its head to the output's latency,
+// to an output that stalled as the movie started and, with the picture its
+// first frames, to a game's thread held after the play (a slow first
+// decode, a long turn).
+TEST_F(MovieVoice, StartsFromItsFirstFrameWithItsFirstPictureHoweverLateTheStartComes) {
+    struct Late {
+        const char* name;
+        int held = 0;        // milliseconds the game's thread is held right after the play
+        int stalled = 0;     // milliseconds the output stalls from the play on
+        int standStill = 0;  // milliseconds the frame of the play stands still before it presents
+    };
+    const Late lates[] = {
+        {"at rest"},
+        {"the game's thread held 0.3 s after the play", 300},
+        {"the output stalled 0.3 s as the movie starts", 0, 300},
+        {"the game's thread held 0.1 s and the output stalled 0.2 s", 100, 200},
+        {"the first picture presented 0.1 s late", 0, 0, 100},
+    };
+    struct Output {
+        const char* name;
+        OutputPace pace;
+    };
+    const Output outputs[] = {{"device at its rate", {1.0, 512, 1, 512, 2048}},
+                              {"disk driver, 3 % fast", {1.03, 512, 1, 0, 2048, false}}};
+    for (const double soundStart : {0.0, 0.5}) {
+        MovieSoundTrack track;
+        track.rate = 44100;
+        track.channels = 1;
+        track.samples = ClickTrack(44100, 2.5, 0.02, 0.25);
+        track.startSeconds = soundStart;
+        const std::vector<uint8_t> file = movieWith(track, 3.5);
+        const double first = soundStart + 0.02;  // the first click, in the movie's time
+        for (const Output& output : outputs) {
+            for (const Late& late : lates) {
+                SCOPED_TRACE(std::string(late.name) + ", " + output.name + ", sound from " +
+                             std::to_string(soundStart) + " s");
+                Load(file);
+                PacedOutputRun run(movie_, output.pace);
+                run.ShowOnScreen();
+                run.Run(500);
+                if (late.standStill > 0) run.StandStill(late.standStill);
+                run.Play(late.held, late.stalled);
+                run.Run(3000);
+                const auto heard = run.Clicks(first, 0.25);
+                ASSERT_GE(heard.size(), 5u);
+                EXPECT_LT(run.FirstPictureSeen(), 1 / 30.0) << "the first picture seen";
+                EXPECT_NEAR(heard.front().click, first, 1e-9) << "the first click heard";
+                double worst = 0;
+                for (const HeardClick& h : heard)
+                    worst = std::max(worst, std::abs(h.ahead));
+                std::printf(
+                    "%s, %s, sound from %.1f s: first picture seen at %.3f s, first click at %.2f s %.1f ms "
+                    "ahead of its picture, the clicks at most %.1f ms off\n",
+                    late.name, output.name, soundStart, run.FirstPictureSeen(), heard.front().click,
+                    heard.front().ahead * 1000, worst * 1000);
+                EXPECT_LT(worst, 0.04);
+            }
         }
     }
 }
