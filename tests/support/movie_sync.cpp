@@ -213,6 +213,13 @@ std::vector<HeardClick> PacedOutputRun::Clicks(double first, double spacing) con
     return heard;
 }
 
+double FarthestOff(const std::vector<HeardClick>& heard) {
+    double farthest = 0;
+    for (const HeardClick& h : heard)
+        farthest = std::max(farthest, std::abs(h.ahead));
+    return farthest;
+}
+
 double PacedOutputRun::FirstPictureSeen() const {
     for (const Present& p : presents_) {
         if (p.drawn < playMicros_) continue;

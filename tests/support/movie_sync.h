@@ -41,6 +41,8 @@ struct HeardClick {
     double ahead;
     double click = 0;
 };
+// How far off its picture the click furthest off it is heard, either way, in seconds.
+double FarthestOff(const std::vector<HeardClick>& heard);
 
 // An output as a device is, at a pace of its own: it takes the mix in
 // blocks ahead of what it plays, at `pace` times its nominal rate of the

@@ -525,9 +525,7 @@ TEST_F(MovieVoice, StaysWithItsPictureAcrossChangesOfSpeed) {
             std::snprintf(figure, sizeof figure, "%s%.1f", ends.empty() ? "" : ", ", ahead * 1000);
             ends += figure;
         }
-        double worst = 0;
-        for (const auto& h : heard)
-            worst = std::max(worst, std::abs(h.ahead));
+        const double worst = FarthestOff(heard);
         std::printf(
             "%d Hz, speed 1 > 2 > 1 > 0.4 > 2 > 1: the sound ends each stretch %s ms ahead; at most "
             "%.2f ms off\n",
@@ -1159,9 +1157,7 @@ TEST_F(MovieVoice, StartsFromItsFirstFrameWithItsFirstPictureHoweverLateTheStart
                 ASSERT_GE(heard.size(), 5u);
                 EXPECT_LT(run.FirstPictureSeen(), 1 / 30.0) << "the first picture seen";
                 EXPECT_NEAR(heard.front().click, first, 1e-9) << "the first click heard";
-                double worst = 0;
-                for (const HeardClick& h : heard)
-                    worst = std::max(worst, std::abs(h.ahead));
+                const double worst = FarthestOff(heard);
                 std::printf(
                     "%s, %s, sound from %.1f s: first picture seen at %.3f s, first click at %.2f s %.1f ms "
                     "ahead of its picture, the clicks at most %.1f ms off\n",
