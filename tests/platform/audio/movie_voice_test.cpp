@@ -990,10 +990,12 @@ TEST_F(MovieVoice, ComesBackToItsPictureWhateverThePaceOfTheOutput) {
         PacedOutputRun run(movie_, c.output);
         run.Run(1000);
         run.Play();
-        // Each stall comes as the output holds a click, 47 ms before it is due.
+        // Each stall comes as the output holds a click, 47 ms before it is
+        // due: the movie's time runs from its sound's first frame heard, what
+        // the output holds (53 ms) after the play.
         std::vector<double> stallEnds;
         int done = 0;
-        for (int at = c.stallEvery * 1000 + 220; c.stallEvery > 0 && at < kSeconds * 1000;
+        for (int at = c.stallEvery * 1000 + 273; c.stallEvery > 0 && at < kSeconds * 1000;
              at += c.stallEvery * 1000) {
             run.Run(at - done);
             run.Stall(c.stall);
