@@ -27,6 +27,13 @@ double g_shownAfter = -1;
 int64_t g_readMicros = -1;
 constexpr double kPresentWeight = 0.125;
 constexpr double kLatestPresent = 0.1;
+// The first present since the platform started shows the window, as long
+// after its drawing as the window system takes to map it (a twentieth to a
+// fifth of a second under X): it says nothing of how late the frame loop's
+// presents come, and is not learnt: a movie played in the game's first
+// frame ran that much ahead of its sound from its start, and its sound
+// jumped after it as the estimate came down.
+bool g_windowShown = false;
 
 // A picture waits this long at most for its sound: an output that takes
 // nothing so long (a device gone or stalled) lets it run, and the sound
@@ -136,7 +143,12 @@ void MoviePlayer_Read(MoviePlayer& movie) {
 }
 
 void Movie_NotePresented() {
-    if (g_readMicros < 0) return;
+    const bool windowShown = g_windowShown;
+    g_windowShown = true;
+    if (g_readMicros < 0 || !windowShown) {
+        g_readMicros = -1;
+        return;
+    }
     const double after = std::clamp(static_cast<double>(platform::Clock_Microseconds() - g_readMicros) / 1e6,
                                     0.0, kLatestPresent);
     g_shownAfter = g_shownAfter < 0 ? after : g_shownAfter + (after - g_shownAfter) * kPresentWeight;
@@ -146,6 +158,7 @@ void Movie_NotePresented() {
 void Movie_ForgetPresents() {
     g_shownAfter = -1;
     g_readMicros = -1;
+    g_windowShown = false;
 }
 
 namespace {

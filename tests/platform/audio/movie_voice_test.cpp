@@ -1115,13 +1115,17 @@ TEST_F(MovieVoice, IsHeardWithItsPictureAsThePlayerSeesIt) {
 // run to since the play, the sound lost its head to the output's latency,
 // to an output that stalled as the movie started and, with the picture its
 // first frames, to a game's thread held after the play (a slow first
-// decode, a long turn).
+// decode, a long turn). A movie played in the game's first frame, whose
+// present shows the window late, ran that much ahead of its sound, which
+// jumped after it, over the late sound's first click too.
 TEST_F(MovieVoice, StartsFromItsFirstFrameWithItsFirstPictureHoweverLateTheStartComes) {
     struct Late {
         const char* name;
         int held = 0;        // milliseconds the game's thread is held right after the play
         int stalled = 0;     // milliseconds the output stalls from the play on
         int standStill = 0;  // milliseconds the frame of the play stands still before it presents
+        // The movie is played in the game's first frame, whose present shows the window.
+        bool firstFrame = false;
     };
     const Late lates[] = {
         {"at rest"},
@@ -1129,6 +1133,7 @@ TEST_F(MovieVoice, StartsFromItsFirstFrameWithItsFirstPictureHoweverLateTheStart
         {"the output stalled 0.3 s as the movie starts", 0, 300},
         {"the game's thread held 0.1 s and the output stalled 0.2 s", 100, 200},
         {"the first picture presented 0.1 s late", 0, 0, 100},
+        {"played in the game's first frame, the window shown 0.2 s later", 0, 0, 200, true},
     };
     struct Output {
         const char* name;
@@ -1148,10 +1153,14 @@ TEST_F(MovieVoice, StartsFromItsFirstFrameWithItsFirstPictureHoweverLateTheStart
             for (const Late& late : lates) {
                 SCOPED_TRACE(std::string(late.name) + ", " + output.name + ", sound from " +
                              std::to_string(soundStart) + " s");
+                if (late.firstFrame) {
+                    Sys_End();
+                    ASSERT_EQ(Sys_Init(), 0);
+                }
                 Load(file);
                 PacedOutputRun run(movie_, output.pace);
                 run.ShowOnScreen();
-                run.Run(500);
+                if (!late.firstFrame) run.Run(500);
                 if (late.standStill > 0) run.StandStill(late.standStill);
                 run.Play(late.held, late.stalled);
                 run.Run(3000);
