@@ -149,6 +149,7 @@ void PacedOutputRun::Run(int milliseconds) {
             Mov_Play(movie_);
             play_ = false;
             playMicros_ = micros_;
+            mixedAtPlay_ = static_cast<int64_t>(mix_.size() / 2);
             if (playStalled_ > 0) Stall(playStalled_);
             if (playHeld_ > 0) {
                 nextFrame_ += playHeld_;
@@ -165,6 +166,12 @@ void PacedOutputRun::Run(int milliseconds) {
         if (standStill_ > 0) {
             nextFrame_ += standStill_;
             standStill_ = 0;
+        }
+        if (heldPlayStandStill_ > 0 && mixedAtPlay_ >= 0 && taken_ > mixedAtPlay_ &&
+            std::isnan(HeardAt(static_cast<double>(mixedAtPlay_))) && told_.back().position == 0) {
+            nextFrame_ += heldPlayStandStill_;
+            heldPlayStandStill_ = 0;
+            Stall(heldPlayStalled_);
         }
     }
 }

@@ -98,6 +98,17 @@ class PacedOutputRun {
         playHeld_ = int64_t{held} * 1000;
         playStalled_ = stalled;
     }
+    // At the first frame of the game in which the output holds the first
+    // frame mixed since the play but has not yet played it, and the game
+    // reads the movie still at its start, the game stands still
+    // `milliseconds` after its drawing and the output stalls `stalled`
+    // milliseconds from then: the sound under way and its picture waiting for
+    // it, as when the window's first present holds up the game while the mix
+    // falls behind.
+    void StandStillWhileTheOutputHoldsThePlay(int milliseconds, int stalled) {
+        heldPlayStandStill_ = int64_t{milliseconds} * 1000;
+        heldPlayStalled_ = stalled;
+    }
     // Draws the movie on the screen from the next frame of the game on.
     void ShowOnScreen() { shown_ = true; }
     // The output takes and plays nothing for this long from now on.
@@ -157,6 +168,9 @@ class PacedOutputRun {
     bool play_ = false;
     int64_t playHeld_ = 0;
     int playStalled_ = 0;
+    int64_t mixedAtPlay_ = -1;  // frames of the run's mix made by the play
+    int64_t heldPlayStandStill_ = 0;
+    int heldPlayStalled_ = 0;
     std::vector<Told> told_;
     bool shown_ = false;
     int64_t drawnMicros_ = -1;

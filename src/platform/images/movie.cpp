@@ -111,6 +111,16 @@ void followSound(MoviePlayer& m) {
 
 void MoviePlayer_Refresh(MoviePlayer& m, bool follow) {
     const int64_t now = platform::Clock_Microseconds();
+    // A picture that waits asks its sound again as it would run: the game's
+    // thread may have been held since it last asked (the window's first
+    // present, a long turn), and a mix that fell behind meanwhile holds the
+    // picture back too. Run from the answer given before, the picture stood
+    // ahead of its sound, and the sound jumped after it.
+    const bool waited = m.playing && m.waitsForSound;
+    if (waited && follow) {
+        m.clockMicros = now;
+        followSound(m);
+    }
     int64_t from = 0;
     if (m.playing) {
         if (runsFrom(m, now, &from)) m.position += static_cast<double>(now - from) / 1000.0 * m.rate;
@@ -122,7 +132,7 @@ void MoviePlayer_Refresh(MoviePlayer& m, bool follow) {
         }
     }
     m.clockMicros = now;
-    if (follow) followSound(m);
+    if (follow && !(waited && m.waitsForSound)) followSound(m);
     const int64_t frameMicros = Movie_FrameMicroseconds(m.decoder);
     if (frameMicros <= 0 || m.decoder.totalFrames <= 0) return;
     const int64_t frame =

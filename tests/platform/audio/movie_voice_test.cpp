@@ -1117,7 +1117,9 @@ TEST_F(MovieVoice, IsHeardWithItsPictureAsThePlayerSeesIt) {
 // first frames, to a game's thread held after the play (a slow first
 // decode, a long turn). A movie played in the game's first frame, whose
 // present shows the window late, ran that much ahead of its sound, which
-// jumped after it, over the late sound's first click too.
+// jumped after it, over the late sound's first click too. A picture ran
+// from when its sound had said, a look before, that its first frame would
+// be heard: held up since while the mix fell behind, it ran as far ahead.
 TEST_F(MovieVoice, StartsFromItsFirstFrameWithItsFirstPictureHoweverLateTheStartComes) {
     struct Late {
         const char* name;
@@ -1126,6 +1128,11 @@ TEST_F(MovieVoice, StartsFromItsFirstFrameWithItsFirstPictureHoweverLateTheStart
         int standStill = 0;  // milliseconds the frame of the play stands still before it presents
         // The movie is played in the game's first frame, whose present shows the window.
         bool firstFrame = false;
+        // Milliseconds the game stands still after a drawing as the output
+        // holds the sound's first frame and the picture waits for it, and the
+        // output stalls meanwhile.
+        int standStillAsItStarts = 0;
+        int stalledAsItStarts = 0;
     };
     const Late lates[] = {
         {"at rest"},
@@ -1134,12 +1141,16 @@ TEST_F(MovieVoice, StartsFromItsFirstFrameWithItsFirstPictureHoweverLateTheStart
         {"the game's thread held 0.1 s and the output stalled 0.2 s", 100, 200},
         {"the first picture presented 0.1 s late", 0, 0, 100},
         {"played in the game's first frame, the window shown 0.2 s later", 0, 0, 200, true},
+        {"the game standing still 0.3 s as its picture waits for the sound the output holds, the output "
+         "stalled 0.15 s meanwhile",
+         0, 0, 0, false, 300, 150},
     };
     struct Output {
         const char* name;
         OutputPace pace;
     };
     const Output outputs[] = {{"device at its rate", {1.0, 512, 1, 512, 2048}},
+                              {"device that plays 43 ms after it takes", {1.0, 512, 1, 2048, 2048}},
                               {"disk driver, 3 % fast", {1.03, 512, 1, 0, 2048, false}}};
     for (const double soundStart : {0.0, 0.5}) {
         MovieSoundTrack track;
@@ -1163,6 +1174,9 @@ TEST_F(MovieVoice, StartsFromItsFirstFrameWithItsFirstPictureHoweverLateTheStart
                 if (!late.firstFrame) run.Run(500);
                 if (late.standStill > 0) run.StandStill(late.standStill);
                 run.Play(late.held, late.stalled);
+                if (late.standStillAsItStarts > 0)
+                    run.StandStillWhileTheOutputHoldsThePlay(late.standStillAsItStarts,
+                                                             late.stalledAsItStarts);
                 run.Run(3000);
                 const auto heard = run.Clicks(first, 0.25);
                 ASSERT_GE(heard.size(), 5u);
