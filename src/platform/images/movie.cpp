@@ -18,15 +18,22 @@ namespace {
 const MovieSoundMaker* g_soundMaker = nullptr;
 
 // How long after a movie's pixels are read for drawing the screen is
-// presented, in seconds (-1 before any present followed a read), and when
-// the last read since the last present took the movie's time (-1 none).
-// Each present weighs this much in it: a frame loop's presents come a steady
-// while after its drawing, and one that comes late (a turn that took long)
-// moves the sound little. A present later than kLatestPresent stands for that.
+// presented, in seconds (-1 until it is learnt), and when the last read
+// since the last present took the movie's time (-1 none). A frame loop's
+// presents come a steady while after its drawing, give or take: each
+// present weighs kPresentWeight in it, so that one that comes late (a turn
+// that took long) moves the sound little; a present later than
+// kLatestPresent stands for that. It is first learnt as the mean of as many
+// presents as make a whole at that weight: the first alone may lie far past
+// the others (under X they come unevenly, one in three some 50 ms late),
+// and a movie that started with it ran as far off its sound, which jumped
+// after it as the others came.
 double g_shownAfter = -1;
 int64_t g_readMicros = -1;
 constexpr double kPresentWeight = 0.125;
 constexpr double kLatestPresent = 0.1;
+double g_firstPresents = 0;  // their sum until then
+int g_firstPresentCount = 0;
 // The first present since the platform started shows the window, as long
 // after its drawing as the window system takes to map it (a twentieth to a
 // fifth of a second under X): it says nothing of how late the frame loop's
@@ -72,6 +79,7 @@ namespace {
 // mix, the output) holds up both alike.
 void waitForSound(MoviePlayer& m) {
     m.waitsForSound = m.sound != nullptr;
+    m.owesShownAfter = false;
     m.waitedSince = m.clockMicros;
     m.soundHeard = kSoundNotYetHeard;
 }
@@ -85,6 +93,7 @@ bool runsFrom(MoviePlayer& m, int64_t now, int64_t* from) {
         *from = std::min<int64_t>(*from, m.soundHeard - std::llround(std::max(g_shownAfter, 0.0) * 1e6));
     if (*from > now) return false;
     m.waitsForSound = false;
+    m.owesShownAfter = m.soundHeard >= 0 && g_shownAfter < 0;
     return true;
 }
 
@@ -124,6 +133,13 @@ void MoviePlayer_Refresh(MoviePlayer& m, bool follow) {
     int64_t from = 0;
     if (m.playing) {
         if (runsFrom(m, now, &from)) m.position += static_cast<double>(now - from) / 1000.0 * m.rate;
+        // A picture that ran from its sound before how late pictures are
+        // seen was learnt takes that on once it is, as it would have at its
+        // start: the sound, moved instead, was heard to jump as it started.
+        if (m.owesShownAfter && g_shownAfter >= 0) {
+            m.position += g_shownAfter * 1000.0 * m.rate;
+            m.owesShownAfter = false;
+        }
         const double end = durationOf(m);
         if (m.position >= end) {
             m.position = end;
@@ -161,13 +177,20 @@ void Movie_NotePresented() {
     }
     const double after = std::clamp(static_cast<double>(platform::Clock_Microseconds() - g_readMicros) / 1e6,
                                     0.0, kLatestPresent);
-    g_shownAfter = g_shownAfter < 0 ? after : g_shownAfter + (after - g_shownAfter) * kPresentWeight;
     g_readMicros = -1;
+    if (g_shownAfter >= 0) {
+        g_shownAfter += (after - g_shownAfter) * kPresentWeight;
+        return;
+    }
+    g_firstPresents += after;
+    if (++g_firstPresentCount * kPresentWeight >= 1) g_shownAfter = g_firstPresents / g_firstPresentCount;
 }
 
 void Movie_ForgetPresents() {
     g_shownAfter = -1;
     g_readMicros = -1;
+    g_firstPresents = 0;
+    g_firstPresentCount = 0;
     g_windowShown = false;
 }
 
@@ -246,7 +269,7 @@ int Mov_Pause(KitHandle movie) {
     MoviePlayer* m = platform::movieOf(movie, false);
     if (!m) return -1;
     m->playing = false;
-    m->waitsForSound = false;
+    m->waitsForSound = m->owesShownAfter = false;
     return 0;
 }
 

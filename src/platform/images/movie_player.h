@@ -30,6 +30,8 @@ struct MoviePlayer {
     bool waitsForSound = false;
     int64_t waitedSince = 0;  // the platform clock
     int64_t soundHeard = kSoundNotYetHeard;
+    // It ran from there before how late pictures are seen was learnt.
+    bool owesShownAfter = false;
 
     MoviePlayer() = default;
     MoviePlayer(const MoviePlayer&) = delete;

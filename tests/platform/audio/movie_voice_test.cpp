@@ -1120,6 +1120,9 @@ TEST_F(MovieVoice, IsHeardWithItsPictureAsThePlayerSeesIt) {
 // jumped after it, over the late sound's first click too. A picture ran
 // from when its sound had said, a look before, that its first frame would
 // be heard: held up since while the mix fell behind, it ran as far ahead.
+// The first present learnt, alone, was taken as how late pictures are seen,
+// however far past the others it came; and learnt once the picture ran, it
+// moved the sound, which was heard to jump.
 TEST_F(MovieVoice, StartsFromItsFirstFrameWithItsFirstPictureHoweverLateTheStartComes) {
     struct Late {
         const char* name;
@@ -1133,6 +1136,7 @@ TEST_F(MovieVoice, StartsFromItsFirstFrameWithItsFirstPictureHoweverLateTheStart
         // output stalls meanwhile.
         int standStillAsItStarts = 0;
         int stalledAsItStarts = 0;
+        int nextStandStill = 0;  // milliseconds the frame after the play stands still before it presents
     };
     const Late lates[] = {
         {"at rest"},
@@ -1141,6 +1145,8 @@ TEST_F(MovieVoice, StartsFromItsFirstFrameWithItsFirstPictureHoweverLateTheStart
         {"the game's thread held 0.1 s and the output stalled 0.2 s", 100, 200},
         {"the first picture presented 0.1 s late", 0, 0, 100},
         {"played in the game's first frame, the window shown 0.2 s later", 0, 0, 200, true},
+        {"played in the game's first frame, the window shown 0.2 s later, the next present 60 ms late", 0, 0,
+         200, true, 0, 0, 60},
         {"the game standing still 0.3 s as its picture waits for the sound the output holds, the output "
          "stalled 0.15 s meanwhile",
          0, 0, 0, false, 300, 150},
@@ -1174,6 +1180,10 @@ TEST_F(MovieVoice, StartsFromItsFirstFrameWithItsFirstPictureHoweverLateTheStart
                 if (!late.firstFrame) run.Run(500);
                 if (late.standStill > 0) run.StandStill(late.standStill);
                 run.Play(late.held, late.stalled);
+                if (late.nextStandStill > 0) {
+                    run.Run(1);
+                    run.StandStill(late.nextStandStill);
+                }
                 if (late.standStillAsItStarts > 0)
                     run.StandStillWhileTheOutputHoldsThePlay(late.standStillAsItStarts,
                                                              late.stalledAsItStarts);
@@ -1182,6 +1192,12 @@ TEST_F(MovieVoice, StartsFromItsFirstFrameWithItsFirstPictureHoweverLateTheStart
                 ASSERT_GE(heard.size(), 5u);
                 EXPECT_LT(run.FirstPictureSeen(), 1 / 30.0) << "the first picture seen";
                 EXPECT_NEAR(heard.front().click, first, 1e-9) << "the first click heard";
+                // Nor does it jump as it starts: on an output that plays at its
+                // clock, the clicks of its first second are heard as far apart
+                // as they stand but for the nudge (half a percent at most).
+                for (size_t i = 1; output.pace.clock && i < heard.size() && heard[i].click < first + 1; ++i)
+                    EXPECT_NEAR(heard[i].at - heard[i - 1].at, 0.25, 0.002)
+                        << "the click at " << heard[i].click;
                 const double worst = FarthestOff(heard);
                 std::printf(
                     "%s, %s, sound from %.1f s: first picture seen at %.3f s, first click at %.2f s %.1f ms "
