@@ -1209,3 +1209,56 @@ TEST_F(MovieVoice, StartsFromItsFirstFrameWithItsFirstPictureHoweverLateTheStart
         }
     }
 }
+
+// A looping picture is sought to its start and played again once its movie
+// has ended, and each round starts with its sound's first frame, as the
+// first did: the picture waits for the sound as at any play, and reads as
+// playing while it does, so that nothing takes it for ended and starts it
+// again. Placed where the movie's clock had run to, the sound of each round
+// after the first lost its head to the output's latency.
+TEST_F(MovieVoice, EachRoundOfALoopingMovieStartsWithItsSoundsFirstFrame) {
+    struct Output {
+        const char* name;
+        OutputPace pace;
+    };
+    const Output outputs[] = {{"device at its rate", {1.0, 512, 1, 512, 2048}},
+                              {"device that plays 43 ms after it takes", {1.0, 512, 1, 2048, 2048}}};
+    for (const double soundStart : {0.0, 0.5}) {
+        MovieSoundTrack track;
+        track.rate = 44100;
+        track.channels = 1;
+        track.samples = ClickTrack(44100, 1.1, 0.02, 0.25);
+        track.startSeconds = soundStart;
+        const std::vector<uint8_t> file = movieWith(track, soundStart + 1.1);
+        const double first = soundStart + 0.02;
+        for (const Output& output : outputs) {
+            SCOPED_TRACE(std::string(output.name) + ", sound from " + std::to_string(soundStart) + " s");
+            Load(file);
+            PacedOutputRun run(movie_, output.pace);
+            run.ShowOnScreen();
+            run.Run(500);
+            int ran = 500;
+            for (int round = 0; round < 3; ++round) {
+                SCOPED_TRACE("round " + std::to_string(round));
+                run.Play();
+                run.Run(20);
+                EXPECT_EQ(Mov_Tell(movie_), 0) << "the picture waits for its sound";
+                EXPECT_EQ(Mov_GetState(movie_), 1) << "and reads as playing meanwhile";
+                run.Run(static_cast<int>((soundStart + 1.4) * 1000));
+                ASSERT_EQ(Mov_GetState(movie_), 0) << "the round has ended";
+                std::vector<HeardClick> heard;
+                for (const HeardClick& h : run.Clicks(first, 0.25))
+                    if (h.at > ran / 1000.0) heard.push_back(h);
+                ASSERT_GE(heard.size(), 3u);
+                EXPECT_NEAR(heard.front().click, first, 1e-9) << "the first click heard";
+                std::printf(
+                    "%s, sound from %.1f s, round %d: first click at %.2f s %.1f ms ahead of its "
+                    "picture, the clicks at most %.1f ms off\n",
+                    output.name, soundStart, round, heard.front().click, heard.front().ahead * 1000,
+                    FarthestOff(heard) * 1000);
+                EXPECT_LT(FarthestOff(heard), 0.04);
+                ran += 20 + static_cast<int>((soundStart + 1.4) * 1000);
+            }
+        }
+    }
+}
