@@ -1104,6 +1104,30 @@ TEST_F(MovieVoice, IsHeardWithItsPictureAsThePlayerSeesIt) {
     }
 }
 
+namespace {
+
+// A movie of `movieSeconds` whose mono sound of `seconds` starts
+// `soundStart` seconds into it, with a click every quarter second from 20 ms
+// into the sound.
+std::vector<uint8_t> clickMovie(double soundStart, double seconds, double movieSeconds) {
+    MovieSoundTrack track;
+    track.rate = 44100;
+    track.channels = 1;
+    track.samples = ClickTrack(44100, seconds, 0.02, 0.25);
+    track.startSeconds = soundStart;
+    return movieWith(track, movieSeconds);
+}
+
+struct NamedOutput {
+    const char* name;
+    OutputPace pace;
+};
+const NamedOutput kDeviceAtItsRate = {"device at its rate", {1.0, 512, 1, 512, 2048}};
+const NamedOutput kDeviceThatHoldsMore = {"device that plays 43 ms after it takes",
+                                          {1.0, 512, 1, 2048, 2048}};
+
+}  // namespace
+
 // A movie starts from its first picture with its sound's first frame, on a
 // busy machine too: its time runs from the moment the sound's first frame
 // is heard, so that whatever holds up the start holds up both alike. Of
@@ -1151,22 +1175,12 @@ TEST_F(MovieVoice, StartsFromItsFirstFrameWithItsFirstPictureHoweverLateTheStart
          "stalled 0.15 s meanwhile",
          0, 0, 0, false, 300, 150},
     };
-    struct Output {
-        const char* name;
-        OutputPace pace;
-    };
-    const Output outputs[] = {{"device at its rate", {1.0, 512, 1, 512, 2048}},
-                              {"device that plays 43 ms after it takes", {1.0, 512, 1, 2048, 2048}},
-                              {"disk driver, 3 % fast", {1.03, 512, 1, 0, 2048, false}}};
+    const NamedOutput outputs[] = {
+        kDeviceAtItsRate, kDeviceThatHoldsMore, {"disk driver, 3 % fast", {1.03, 512, 1, 0, 2048, false}}};
     for (const double soundStart : {0.0, 0.5}) {
-        MovieSoundTrack track;
-        track.rate = 44100;
-        track.channels = 1;
-        track.samples = ClickTrack(44100, 2.5, 0.02, 0.25);
-        track.startSeconds = soundStart;
-        const std::vector<uint8_t> file = movieWith(track, 3.5);
+        const std::vector<uint8_t> file = clickMovie(soundStart, 2.5, 3.5);
         const double first = soundStart + 0.02;  // the first click, in the movie's time
-        for (const Output& output : outputs) {
+        for (const NamedOutput& output : outputs) {
             for (const Late& late : lates) {
                 SCOPED_TRACE(std::string(late.name) + ", " + output.name + ", sound from " +
                              std::to_string(soundStart) + " s");
@@ -1217,21 +1231,10 @@ TEST_F(MovieVoice, StartsFromItsFirstFrameWithItsFirstPictureHoweverLateTheStart
 // again. Placed where the movie's clock had run to, the sound of each round
 // after the first lost its head to the output's latency.
 TEST_F(MovieVoice, EachRoundOfALoopingMovieStartsWithItsSoundsFirstFrame) {
-    struct Output {
-        const char* name;
-        OutputPace pace;
-    };
-    const Output outputs[] = {{"device at its rate", {1.0, 512, 1, 512, 2048}},
-                              {"device that plays 43 ms after it takes", {1.0, 512, 1, 2048, 2048}}};
     for (const double soundStart : {0.0, 0.5}) {
-        MovieSoundTrack track;
-        track.rate = 44100;
-        track.channels = 1;
-        track.samples = ClickTrack(44100, 1.1, 0.02, 0.25);
-        track.startSeconds = soundStart;
-        const std::vector<uint8_t> file = movieWith(track, soundStart + 1.1);
+        const std::vector<uint8_t> file = clickMovie(soundStart, 1.1, soundStart + 1.1);
         const double first = soundStart + 0.02;
-        for (const Output& output : outputs) {
+        for (const NamedOutput& output : {kDeviceAtItsRate, kDeviceThatHoldsMore}) {
             SCOPED_TRACE(std::string(output.name) + ", sound from " + std::to_string(soundStart) + " s");
             Load(file);
             PacedOutputRun run(movie_, output.pace);
