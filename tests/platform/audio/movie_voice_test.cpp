@@ -1125,6 +1125,11 @@ struct NamedOutput {
 const NamedOutput kDeviceAtItsRate = {"device at its rate", {1.0, 512, 1, 512, 2048}};
 const NamedOutput kDeviceThatHoldsMore = {"device that plays 43 ms after it takes",
                                           {1.0, 512, 1, 2048, 2048}};
+// The bound the sound keeps with its picture once it runs, on these outputs:
+// a jump's 20 ms and a slice's 10.7. A picture that starts off its sound
+// (taking the present that shows the window for how late pictures are seen)
+// puts the clicks after the start past it.
+constexpr double kKeptWithin = 0.031;
 
 }  // namespace
 
@@ -1218,7 +1223,7 @@ TEST_F(MovieVoice, StartsFromItsFirstFrameWithItsFirstPictureHoweverLateTheStart
                     "ahead of its picture, the clicks at most %.1f ms off\n",
                     late.name, output.name, soundStart, run.FirstPictureSeen(), heard.front().click,
                     heard.front().ahead * 1000, worst * 1000);
-                EXPECT_LT(worst, 0.04);
+                EXPECT_LT(worst, kKeptWithin);
             }
         }
     }
@@ -1259,7 +1264,7 @@ TEST_F(MovieVoice, EachRoundOfALoopingMovieStartsWithItsSoundsFirstFrame) {
                     "picture, the clicks at most %.1f ms off\n",
                     output.name, soundStart, round, heard.front().click, heard.front().ahead * 1000,
                     FarthestOff(heard) * 1000);
-                EXPECT_LT(FarthestOff(heard), 0.04);
+                EXPECT_LT(FarthestOff(heard), kKeptWithin);
                 ran += 20 + static_cast<int>((soundStart + 1.4) * 1000);
             }
         }
