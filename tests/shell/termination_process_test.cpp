@@ -29,6 +29,7 @@
 #include "support/script_writer.h"
 #include "support/small_game_writer.h"
 #include "support/temp_folder.h"
+#include "support/test_seed.h"
 #include "support/virtual_display.h"
 
 namespace fs = std::filesystem;
@@ -426,10 +427,8 @@ std::string roundsOfTheFiles(const TempFolder& folder, const std::string& execut
 // game at once after a signal, and slot 1 was a round ahead of the other
 // files in nearly every run.
 TEST_F(Termination, AReportInAFrameOfSavesLeavesItsFilesFromOneRoundWhateverMomentASignalLandsAt) {
-    std::random_device seed;
-    const unsigned drawn = seed();
-    SCOPED_TRACE("random seed " + std::to_string(drawn));
-    std::mt19937 random(drawn);
+    const TestSeed seed;
+    std::mt19937 random(seed.value);
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(strsignal(signal));
         TempFolder folder;
@@ -455,10 +454,8 @@ TEST_F(Termination, AReportInAFrameOfSavesLeavesItsFilesFromOneRoundWhateverMome
 // signal; the runs in which it landed after the last report of the run's
 // budget (a machine too busy to send it in time) cannot show that fault.
 TEST_F(Termination, ASignalThatLandsWhileAReportIsWrittenLeavesItsFrameWhole) {
-    std::random_device seed;
-    const unsigned drawn = seed();
-    SCOPED_TRACE("random seed " + std::to_string(drawn));
-    std::mt19937 random(drawn);
+    const TestSeed seed;
+    std::mt19937 random(seed.value);
     const SmallGameOptions game = rounds({
         StringOp(StrVar(1), 0, "\\v[1]"),
         StringOp(StrVar(1), 6, "a.txt"),
@@ -495,10 +492,8 @@ TEST_F(Termination, AReportUnderAWindowLeavesItsFramesFilesFromOneRoundWhateverM
     if (display.Name().empty()) GTEST_SKIP() << "Xvfb is not installed";
     DisplayClient client(display.Name());
     ASSERT_TRUE(client.Connected());
-    std::random_device seed;
-    const unsigned drawn = seed();
-    SCOPED_TRACE("random seed " + std::to_string(drawn));
-    std::mt19937 random(drawn);
+    const TestSeed seed;
+    std::mt19937 random(seed.value);
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(strsignal(signal));
         TempFolder folder;
@@ -590,9 +585,10 @@ TEST_F(Termination, ASignalThatWaitsAsTheGameBeginsEndsItAtItsStart) {
             fs::create_symlink(executable, folder / "Game");
             std::vector<std::string> variables;
             if (startsAgain) variables.push_back("LD_LIBRARY_PATH=" + folder.Path());
-            RunningGame running{StartGameCommand(
-                {.folder = folder.Path(), .errors = folder / "stderr.txt", .variables = variables,
-                 .pendingSignal = signal})};
+            RunningGame running{StartGameCommand({.folder = folder.Path(),
+                                                  .errors = folder / "stderr.txt",
+                                                  .variables = variables,
+                                                  .pendingSignal = signal})};
             ASSERT_GT(running.pid, 0);
             ASSERT_EQ(endedAtItsStart(folder, running), 0) << folder.Read("stderr.txt");
             const std::string ini = folder.Read("Game.ini");

@@ -1211,10 +1211,15 @@ TEST(GameNameForms, ANameShowsTheOneFormThatCouldHaveMadeIt) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(FormShownByName(c.onDisk, c.codePage), c.shown) << c.label;
-    const GameNameForm forms[] = {GameNameForm::NotShown, GameNameForm::CodePage, GameNameForm::Unzipped};
-    for (const GameNameForm a : forms)
-        for (const GameNameForm b : forms)
-            EXPECT_EQ(JoinedNameForm(a, b), std::max(a, b)) << "unzip's form, then the code page, then none";
+    // Unzip's form, then the code page, then none.
+    constexpr GameNameForm N = GameNameForm::NotShown, C = GameNameForm::CodePage, U = GameNameForm::Unzipped;
+    const struct {
+        GameNameForm soFar, byName, joined;
+    } joins[] = {{N, N, N}, {N, C, C}, {N, U, U}, {C, N, C}, {C, C, C},
+                 {C, U, U}, {U, N, U}, {U, C, U}, {U, U, U}};
+    for (const auto& j : joins)
+        EXPECT_EQ(JoinedNameForm(j.soFar, j.byName), j.joined)
+            << static_cast<int>(j.soFar) << " joined with " << static_cast<int>(j.byName);
 }
 
 // A folder reads as the game's names stand: as unzip left them, most also
