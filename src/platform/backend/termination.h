@@ -1,0 +1,84 @@
+// The end of the game on SIGINT, SIGTERM or SIGHUP: the signals watched, the
+// request they set, the frame's deadline and the player's waits that move it,
+// and the hold across a start of Game by itself. It stands with what the back
+// ends share, as the parts above it (fonts, images, sound, boxes) give up
+// their long work on it; system/sys.h hands its Sys_ calls to the levels above.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+namespace platform {
+
+// Set by the handler of SIGINT, SIGTERM and SIGHUP, cleared when the platform ends.
+extern std::atomic<bool> g_terminationSignal;
+
+// SIGINT, SIGTERM or SIGHUP came: the game is to end, whatever waits. The
+// signals are watched from the process's entry (Sys_WatchTerminationSignals),
+// and from the start and the first box before it where no entry asked (tests);
+// SIGHUP only where it was not ignored when the process started (nohup).
+bool Backend_TerminationRequested();
+// SIGHUP is ignored: the game was started so that it outlives its terminal.
+bool Backend_HangupIgnored();
+// The request came and the clock (Clock_Microseconds) has reached the
+// deadline last set: the work still running gives up. Until the first
+// deadline, and again after the stop, the request is due at once.
+bool Backend_TerminationDue();
+
+namespace detail {
+
+// The handlers, set again as the back end starts and before a box, as SDL's
+// start sets handlers of its own; the files part is handed the due time.
+void Termination_InstallHandlers();
+// As the back end stops: a new start (tests make many) hears the next signal
+// afresh, while Sys_TerminationRequestedAtEnd keeps what was forgotten.
+void Termination_ForgetRequest();
+
+}  // namespace detail
+
+}  // namespace platform
+
+// SIGINT, SIGTERM or SIGHUP came (also while a message box waited before the
+// start): the game is to end. Inline, as the interpreter looks at it after every
+// command a script runs.
+inline bool Sys_TerminationRequested() {
+    return platform::g_terminationSignal.load(std::memory_order_relaxed);
+}
+// The request came and the deadline last set (Sys_GetMicroseconds) has
+// passed: the frame's scripts stop, and so do the long loads and writes
+// running then (an image or movie read and scanned, a file written in
+// parts), each failing unreported, a write keeping the old file. Before the
+// first deadline the request is due at once.
+bool Sys_TerminationDue();
+void Sys_SetTerminationDeadline(int64_t microseconds);
+// Whether SIGTERM, SIGINT or SIGHUP had come when Sys_End last ended the platform:
+// the end forgets the request, so that a new start hears the next signal
+// afresh, while the handlers stay (a signal after it is requested anew).
+bool Sys_TerminationRequestedAtEnd();
+// The game stands still while the player holds a wait open (a report, a
+// box, a test-play list, the notice of a screenshot). That time is not the
+// frame's own: the frame's deadline moves on by it as the outermost wait
+// ends, so that the frame a signal lands in, also one that ends such a wait,
+// still runs whole for its own grace. Main thread only.
+void Sys_BeginPlayerWait();
+void Sys_EndPlayerWait();
+// Sys_BeginPlayerWait and Sys_EndPlayerWait around a scope.
+struct PlayerWaitScope {
+    PlayerWaitScope() { Sys_BeginPlayerWait(); }
+    ~PlayerWaitScope() { Sys_EndPlayerWait(); }
+    PlayerWaitScope(const PlayerWaitScope&) = delete;
+    PlayerWaitScope& operator=(const PlayerWaitScope&) = delete;
+};
+// Called first thing at the process's entry, before anything is written:
+// SIGINT, SIGTERM and SIGHUP (unless ignored since the process began, as
+// under nohup) set the request from then on, and a signal that a start of
+// the process by itself left waiting comes now. SIGPIPE is ignored: a write
+// into a pipe nobody reads fails with EPIPE.
+void Sys_WatchTerminationSignals();
+// Around a start of the process by itself (Sys_RunSelfAgain, or the start
+// again with a cleaned library path): from the last look at the request to
+// the exec, the termination signals wait, on the calling thread, and the new
+// process takes them at its entry; one that had come already waits again.
+// Released once the start failed, or when the caller ends instead.
+void Sys_HoldTerminationSignals();
+void Sys_ReleaseTerminationSignals();
