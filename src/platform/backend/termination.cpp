@@ -1,7 +1,10 @@
 #include "platform/backend/termination.h"
 
+#include <poll.h>
 #include <pthread.h>
+#include <semaphore.h>
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,6 +37,23 @@ std::atomic<pid_t> g_holdingThread{0};
 int g_playerWaits = 0;
 int64_t g_playerWaitSince = 0;
 
+// The forced end. The watchdog sleeps on the semaphore, which the first
+// signal posts (sem_post may be called from a handler). Whichever of it and
+// the orderly end moves the state off playing first has the end.
+enum EndState : int { kPlaying, kOrderlyEnd, kForcedEnd };
+std::atomic<int> g_endState{kPlaying};
+std::atomic<int64_t> g_orderlyEndBegan{0};
+sem_t g_watchdogWake;
+std::atomic<bool> g_watchdogWaits{false};
+std::atomic<bool> g_watchdogWoken{false};
+std::atomic<int> g_forcingSignal{0};
+std::atomic<int> g_forcedExitCode{0};
+std::atomic<ForcedEndWords> g_forcedEndWords{nullptr};
+std::atomic<ForcedEndLog> g_forcedEndLog{nullptr};
+// Saying it may wait itself (standard error into a pipe nobody reads, a game
+// folder on a disk that does not answer): the alarm then ends the process.
+constexpr unsigned kLastWordsSeconds = 2;
+
 void onTerminationSignal(int signal) {
     const int savedErrno = errno;
     g_lastSignal.store(signal);
@@ -45,6 +65,11 @@ void onTerminationSignal(int signal) {
     // back: the exec would lose it. It waits on that thread instead, and the
     // new process takes it as it begins.
     if (g_signalsHeld.load()) tgkill(getpid(), g_holdingThread.load(), signal);
+    // The first request starts the watchdog's count.
+    if (g_watchdogWaits.load() && !g_watchdogWoken.exchange(true)) {
+        g_forcingSignal.store(signal);
+        sem_post(&g_watchdogWake);
+    }
     errno = savedErrno;
 }
 
@@ -55,6 +80,102 @@ sigset_t terminationSignals() {
     sigaddset(&set, SIGTERM);
     sigaddset(&set, SIGHUP);
     return set;
+}
+
+// The watchdog's clock: the monotonic one, as the game's real-time clock is.
+int64_t monotonicMicroseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t{now.tv_sec} * 1'000'000 + now.tv_nsec / 1000;
+}
+
+void sleepUntil(int64_t microseconds) {
+    for (int64_t left; (left = microseconds - monotonicMicroseconds()) > 0;) {
+        const timespec pause{static_cast<time_t>(left / 1'000'000),
+                             static_cast<long>(left % 1'000'000) * 1000};
+        nanosleep(&pause, nullptr);
+    }
+}
+
+const char* signalName(int signal) {
+    switch (signal) {
+        case SIGINT:
+            return "SIGINT";
+        case SIGHUP:
+            return "SIGHUP";
+        default:
+            return "SIGTERM";
+    }
+}
+
+void exitAtOnce(int) {
+    _exit(g_forcedExitCode.load());
+}
+
+// A write that only goes where it need not wait.
+void writeIfReady(int fd, const std::string& text) {
+    pollfd ready{fd, POLLOUT, 0};
+    if (poll(&ready, 1, 0) != 1 || !(ready.revents & POLLOUT)) return;
+    for (size_t done = 0; done < text.size();) {
+        const ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        done += static_cast<size_t>(n);
+    }
+}
+
+// Ends the process with the exit code a shell gives a program the signal
+// ended (128 + its number), so that a script tells this end from the orderly
+// one (0, everything written); said first where it can be.
+[[noreturn]] void endByForce(int signal) {
+    g_forcedExitCode.store(128 + signal);
+    struct sigaction last;
+    std::memset(&last, 0, sizeof last);
+    last.sa_handler = exitAtOnce;
+    sigemptyset(&last.sa_mask);
+    sigaction(SIGALRM, &last, nullptr);
+    sigset_t alarmOnly;
+    sigemptyset(&alarmOnly);
+    sigaddset(&alarmOnly, SIGALRM);
+    pthread_sigmask(SIG_UNBLOCK, &alarmOnly, nullptr);
+    alarm(kLastWordsSeconds);
+    const ForcedEndWords words = g_forcedEndWords.load();
+    const std::string line = words ? words(signalName(signal)) : std::string();
+    if (!line.empty()) {
+        writeIfReady(STDERR_FILENO, line + "\n");
+        if (const ForcedEndLog log = g_forcedEndLog.load()) log(line);
+    }
+    _exit(g_forcedExitCode.load());
+}
+
+void* watch(void*) {
+    while (sem_wait(&g_watchdogWake) != 0) {
+    }
+    sleepUntil(monotonicMicroseconds() + kForcedEndAfterSignalMicroseconds);
+    int state = kPlaying;
+    // An orderly end that began in time writes "Game.ini" and the slot values
+    // whole: it is cut only once it has had its own time.
+    if (!g_endState.compare_exchange_strong(state, kForcedEnd))
+        sleepUntil(g_orderlyEndBegan.load() + kOrderlyEndMicroseconds);
+    endByForce(g_forcingSignal.load());
+}
+
+// Started once, with every signal blocked, so that the handlers run on the
+// threads of the game and the watchdog never holds a signal back.
+void startWatchdog() {
+    static bool started = false;
+    if (started) return;
+    started = true;
+    if (sem_init(&g_watchdogWake, 0, 0) != 0) return;
+    sigset_t all, was;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &was);
+    pthread_t thread;
+    if (pthread_create(&thread, nullptr, watch, nullptr) == 0) {
+        pthread_detach(thread);
+        g_watchdogWaits.store(true);
+    }
+    pthread_sigmask(SIG_SETMASK, &was, nullptr);
 }
 
 }  // namespace
@@ -120,6 +241,7 @@ bool Sys_TerminationRequestedAtEnd() {
 }
 
 void Sys_WatchTerminationSignals() {
+    platform::startWatchdog();
     platform::detail::Termination_InstallHandlers();
     const sigset_t set = platform::terminationSignals();
     pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
@@ -158,4 +280,22 @@ void Sys_EndPlayerWait() {
     if (deadline <= 0 || deadline == INT64_MAX) return;
     const int64_t held = std::max<int64_t>(0, Clock_Microseconds() - g_playerWaitSince);
     g_terminationDeadline.store(held >= INT64_MAX - 1 - deadline ? INT64_MAX - 1 : deadline + held);
+}
+
+void Sys_SetForcedEndWords(ForcedEndWords words) {
+    platform::g_forcedEndWords.store(words);
+}
+
+void Sys_SetForcedEndLog(ForcedEndLog log) {
+    platform::g_forcedEndLog.store(log);
+}
+
+void Sys_BeginOrderlyEnd() {
+    using namespace platform;
+    g_terminationDeadline.store(INT64_MAX);
+    g_orderlyEndBegan.store(monotonicMicroseconds());
+    int state = kPlaying;
+    if (g_endState.compare_exchange_strong(state, kOrderlyEnd) || state == kOrderlyEnd) return;
+    for (;;)
+        pause();
 }

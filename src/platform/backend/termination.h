@@ -1,12 +1,14 @@
 // The end of the game on SIGINT, SIGTERM or SIGHUP: the signals watched, the
 // request they set, the frame's deadline and the player's waits that move it,
-// and the hold across a start of Game by itself. It stands with what the back
+// the hold across a start of Game by itself, and the forced end of a game
+// whose thread does not come back from a call. It stands with what the back
 // ends share, as the parts above it (fonts, images, sound, boxes) give up
 // their long work on it; system/sys.h hands its Sys_ calls to the levels above.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 namespace platform {
 
@@ -73,7 +75,13 @@ struct PlayerWaitScope {
 // SIGINT, SIGTERM and SIGHUP (unless ignored since the process began, as
 // under nohup) set the request from then on, and a signal that a start of
 // the process by itself left waiting comes now. SIGPIPE is ignored: a write
-// into a pipe nobody reads fails with EPIPE.
+// into a pipe nobody reads fails with EPIPE. It also starts the watchdog, a
+// thread that sleeps until the first signal and then ends the process with
+// the exit code 128 + the signal's number, after saying so on standard error
+// and in the error log, should the game not have begun its orderly end
+// within kForcedEndAfterSignalMicroseconds (or not finished it within
+// kOrderlyEndMicroseconds). Processes that never call it (the tests) have no
+// watchdog.
 void Sys_WatchTerminationSignals();
 // Around a start of the process by itself (Sys_RunSelfAgain, or the start
 // again with a cleaned library path): from the last look at the request to
@@ -82,3 +90,25 @@ void Sys_WatchTerminationSignals();
 // Released once the start failed, or when the caller ends instead.
 void Sys_HoldTerminationSignals();
 void Sys_ReleaseTerminationSignals();
+
+// A game that has not begun its orderly end this long after the first signal
+// is ended by force (Sys_WatchTerminationSignals): its thread is caught in a
+// call that never returns. Past the frame's grace, which ends at most two
+// seconds after the signal, as the player's waits end with it.
+constexpr int64_t kForcedEndAfterSignalMicroseconds = 5'000'000;
+// An orderly end that began in time has this long of its own to finish.
+constexpr int64_t kOrderlyEndMicroseconds = 5'000'000;
+// What the forced end says, in the language in force, for the signal named
+// ("SIGTERM"): one line. Called on the watchdog's thread, so it reads nothing
+// the game's thread changes but atomics.
+using ForcedEndWords = std::string (*)(const char* signal);
+void Sys_SetForcedEndWords(ForcedEndWords words);
+// Appends that line to the game's error log: handed down once the game's
+// folder is open. Called on the watchdog's thread too.
+using ForcedEndLog = void (*)(const std::string& line);
+void Sys_SetForcedEndLog(ForcedEndLog log);
+// The orderly end begins ("Game.ini" and the slot values are to be written):
+// from here what it writes is written whole (no deadline falls), and a forced
+// end waits for it within kOrderlyEndMicroseconds. Where a forced end has
+// begun already, nothing more is written: this waits for the process to end.
+void Sys_BeginOrderlyEnd();
