@@ -89,28 +89,11 @@ bool waitWhileRunning(pid_t pid, const std::function<bool()>& condition) {
     return false;
 }
 
-// The temporary files that writes left beneath the folder.
-std::vector<std::string> temporariesBeneath(const TempFolder& folder) {
-    std::vector<std::string> left;
-    for (const std::string& name : NamesBeneath(folder.Path()))
-        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0) left.push_back(name);
-    return left;
-}
-
 // Whether a write of a file whose name holds the text has begun and not ended.
 bool holdsTemporary(const TempFolder& folder, const std::string& of = "") {
-    for (const std::string& name : temporariesBeneath(folder))
+    for (const std::string& name : TemporariesBeneath(folder))
         if (name.find(of) != std::string::npos) return true;
     return false;
-}
-
-// Runs the game with these lines, the last one ending it, and waits for its end.
-int runToEnd(const TempFolder& folder, const std::string& executable, std::vector<EventCommand> lines) {
-    lines.push_back(EndGame());
-    SmallGameOptions game;
-    game.commonEvents = {AutoRunCommonEvent(lines)};
-    WriteSmallGame(folder.Path(), game);
-    return WaitForExit(StartGame(folder, executable), std::chrono::seconds(60));
 }
 
 // A game whose first frame writes "a.txt", then shows a text as a picture:
@@ -131,6 +114,15 @@ struct Outcome {
         if (!holds) failed += what + "\n";
     }
 };
+
+// Waits for the game to reach the hang the case means; where it does not,
+// ends it and says what did not come.
+bool reachesTheHang(pid_t pid, const std::function<bool()>& hung, const std::string& missing, Outcome& out) {
+    if (waitWhileRunning(pid, hung)) return true;
+    WaitForExit(pid, std::chrono::seconds(1));
+    out.Check(false, missing);
+    return false;
+}
 
 // Sends the signal, waits for the end and checks what the forced end says
 // (on standard error unless it goes into a pipe nobody reads).
@@ -155,11 +147,9 @@ Outcome textThatHangs(const std::string& executable, int signal, const std::stri
     TempFolder folder;
     WriteSmallGame(folder.Path(), textInTheFirstFrame());
     const pid_t pid = startHanging(folder, executable, "FT_Load_Glyph", "", wrapper);
-    if (!waitWhileRunning(pid, [&] { return folder.Exists("a.txt"); })) {
-        WaitForExit(pid, std::chrono::seconds(1));
-        out.Check(false, "the first frame did not come: " + folder.Read("stderr.txt"));
+    if (!reachesTheHang(
+            pid, [&] { return folder.Exists("a.txt"); }, "no first frame", out))
         return out;
-    }
     if (!wrapper.empty()) {
         // Ignored under nohup, a hang-up neither ends the game nor starts the
         // forced end: well past its bound the game still runs.
@@ -177,7 +167,7 @@ Outcome textThatHangs(const std::string& executable, int signal, const std::stri
 Outcome saveThatHangs(const std::string& executable) {
     Outcome out;
     TempFolder folder;
-    if (runToEnd(folder, executable, {SetVar(Var(1), 1), Line(220, {0, 1})}) != 0) {
+    if (RunGameToEnd(folder, executable, {SetVar(Var(1), 1), Line(220, {0, 1})}) != 0) {
         out.Check(false, "the first save: " + folder.Read("stderr.txt"));
         return out;
     }
@@ -186,16 +176,14 @@ Outcome saveThatHangs(const std::string& executable) {
     game.commonEvents = {AutoRunCommonEvent({SetVar(Var(1), 2), Line(220, {0, 1}), Wait(3600)})};
     WriteSmallGame(folder.Path(), game);
     const pid_t pid = startHanging(folder, executable, "fsync:SaveData01");
-    if (!waitWhileRunning(pid, [&] { return holdsTemporary(folder, "SaveData01"); })) {
-        WaitForExit(pid, std::chrono::seconds(1));
-        out.Check(false, "the save did not begin: " + folder.Read("stderr.txt"));
+    if (!reachesTheHang(
+            pid, [&] { return holdsTemporary(folder, "SaveData01"); }, "no save", out))
         return out;
-    }
     endByForce(pid, folder, SIGTERM, true, out);
     out.Check(folder.Read("Save/SaveData01.sav") == saved, "the old save changed");
-    const int code = runToEnd(folder, executable,
-                              {Line(221, {Var(2), 1, Var(1)}), StringOp(StrVar(1), 0, "\\v[2]"),
-                               StringOp(StrVar(1), 6, "read.txt")});
+    const int code = RunGameToEnd(folder, executable,
+                                  {Line(221, {Var(2), 1, Var(1)}), StringOp(StrVar(1), 0, "\\v[2]"),
+                                   StringOp(StrVar(1), 6, "read.txt")});
     out.Check(code == 0 && folder.Read("read.txt") == "1", "the next start read no slot value 1");
     out.Check(!holdsTemporary(folder), "the next start left a temporary file");
     return out;
@@ -210,11 +198,9 @@ Outcome gameIniThatHangs(const std::string& executable) {
     folder.Write("Game.ini", ini);
     WriteSmallGame(folder.Path(), textInTheFirstFrame());
     const pid_t pid = startHanging(folder, executable, "fsync:Game.ini");
-    if (!waitWhileRunning(pid, [&] { return holdsTemporary(folder, "Game.ini"); })) {
-        WaitForExit(pid, std::chrono::seconds(1));
-        out.Check(false, "Game.ini was not written: " + folder.Read("stderr.txt"));
+    if (!reachesTheHang(
+            pid, [&] { return holdsTemporary(folder, "Game.ini"); }, "no Game.ini", out))
         return out;
-    }
     endByForce(pid, folder, SIGTERM, true, out);
     out.Check(folder.Read("Game.ini") == ini, "Game.ini changed: " + folder.Read("Game.ini"));
     return out;
@@ -241,17 +227,11 @@ Outcome fullPipe(const std::string& executable) {
     const int size = fcntl(reader, F_GETPIPE_SZ);
     fs::create_symlink(executable, folder / "Game");
     const pid_t pid = StartGameCommand({.folder = folder.Path(), .errors = pipe});
-    const bool full = waitWhileRunning(pid, [&] {
+    const auto full = [&] {
         int held = 0;
         return ioctl(reader, FIONREAD, &held) == 0 && held > size - 4096;
-    });
-    if (!full) {
-        WaitForExit(pid, std::chrono::seconds(1));
-        close(reader);
-        out.Check(false, "the pipe did not fill");
-        return out;
-    }
-    endByForce(pid, folder, SIGTERM, false, out);
+    };
+    if (reachesTheHang(pid, full, "the pipe did not fill", out)) endByForce(pid, folder, SIGTERM, false, out);
     close(reader);
     return out;
 }
