@@ -82,6 +82,7 @@ void ShutdownAndExit(int32_t exitCode) {
     Sys_End();
     // The preloaded archive images stay valid until the platform has ended.
     ArchiveImageBuffers.clear();
+    Sys_FinishOrderlyEnd();
     TraceEngineStep("Exit");
     ExitProcess(exitCode);
 }

@@ -213,10 +213,11 @@ Outcome fullPipe(const std::string& executable) {
     Outcome out;
     TempFolder folder;
     SmallGameOptions game;
-    // Two reports in turn, so that none repeats the one before it.
-    game.commonEvents = {
-        AutoRunCommonEvent({Loop(), At(1, Line(10001, {18}, {"a.txt z.txt"})),
-                            At(1, ShowImage(1, "Picture/none.png", 0, 0).Build()), LoopEnd()})};
+    // Two reports in turn, so that none repeats the one before it; the long
+    // name fills the pipe well within the reports a run writes.
+    const std::string missing = "Picture/" + std::string(200, 'n') + ".png";
+    game.commonEvents = {AutoRunCommonEvent({Loop(), At(1, Line(10001, {18}, {"a.txt z.txt"})),
+                                             At(1, ShowImage(1, missing, 0, 0).Build()), LoopEnd()})};
     WriteSmallGame(folder.Path(), game);
     const std::string pipe = folder / "stderr.fifo";
     if (mkfifo(pipe.c_str(), 0600) != 0) {

@@ -4,6 +4,7 @@
 #include <pthread.h>
 #include <semaphore.h>
 #include <signal.h>
+#include <sys/sysinfo.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -40,7 +41,7 @@ int64_t g_playerWaitSince = 0;
 // The forced end. The watchdog sleeps on the semaphore, which the first
 // signal posts (sem_post may be called from a handler). Whichever of it and
 // the orderly end moves the state off playing first has the end.
-enum EndState : int { kPlaying, kOrderlyEnd, kForcedEnd };
+enum EndState : int { kPlaying, kOrderlyEnd, kExiting, kForcedEnd };
 std::atomic<int> g_endState{kPlaying};
 std::atomic<int64_t> g_orderlyEndBegan{0};
 sem_t g_watchdogWake;
@@ -94,6 +95,25 @@ void sleepUntil(int64_t microseconds) {
         const timespec pause{static_cast<time_t>(left / 1'000'000),
                              static_cast<long>(left % 1'000'000) * 1000};
         nanosleep(&pause, nullptr);
+    }
+}
+
+// How many times slower than on a machine at rest the game's thread runs: the
+// load of the last minute over the processors, 1 or more.
+double machineSlowness() {
+    struct sysinfo info;
+    const int processors = get_nprocs();
+    if (sysinfo(&info) != 0 || processors <= 0) return 1.0;
+    return std::max(1.0, static_cast<double>(info.loads[0]) / (1 << SI_LOAD_SHIFT) / processors);
+}
+
+// Waits for a time of the game's: on a machine that other work keeps busy,
+// an orderly end comes later in proportion, and is not cut for it.
+void waitGameTime(int64_t microseconds) {
+    constexpr int64_t kStep = 100'000;
+    for (double counted = 0; counted < static_cast<double>(microseconds);) {
+        sleepUntil(monotonicMicroseconds() + kStep);
+        counted += static_cast<double>(kStep) / machineSlowness();
     }
 }
 
@@ -151,12 +171,15 @@ void writeIfReady(int fd, const std::string& text) {
 void* watch(void*) {
     while (sem_wait(&g_watchdogWake) != 0) {
     }
-    sleepUntil(monotonicMicroseconds() + kForcedEndAfterSignalMicroseconds);
+    waitGameTime(kForcedEndAfterSignalMicroseconds);
     int state = kPlaying;
     // An orderly end that began in time writes "Game.ini" and the slot values
     // whole: it is cut only once it has had its own time.
-    if (!g_endState.compare_exchange_strong(state, kForcedEnd))
-        sleepUntil(g_orderlyEndBegan.load() + kOrderlyEndMicroseconds);
+    if (!g_endState.compare_exchange_strong(state, kForcedEnd)) {
+        waitGameTime(g_orderlyEndBegan.load() + kOrderlyEndMicroseconds - monotonicMicroseconds());
+        state = kOrderlyEnd;
+        if (!g_endState.compare_exchange_strong(state, kForcedEnd)) return nullptr;
+    }
     endByForce(g_forcingSignal.load());
 }
 
@@ -295,7 +318,15 @@ void Sys_BeginOrderlyEnd() {
     g_terminationDeadline.store(INT64_MAX);
     g_orderlyEndBegan.store(monotonicMicroseconds());
     int state = kPlaying;
-    if (g_endState.compare_exchange_strong(state, kOrderlyEnd) || state == kOrderlyEnd) return;
+    if (g_endState.compare_exchange_strong(state, kOrderlyEnd) || state != kForcedEnd) return;
+    for (;;)
+        pause();
+}
+
+void Sys_FinishOrderlyEnd() {
+    using namespace platform;
+    int state = kOrderlyEnd;
+    if (g_endState.compare_exchange_strong(state, kExiting) || state != kForcedEnd) return;
     for (;;)
         pause();
 }

@@ -94,7 +94,8 @@ void Sys_ReleaseTerminationSignals();
 // A game that has not begun its orderly end this long after the first signal
 // is ended by force (Sys_WatchTerminationSignals): its thread is caught in a
 // call that never returns. Past the frame's grace, which ends at most two
-// seconds after the signal, as the player's waits end with it.
+// seconds after the signal, as the player's waits end with it. Counted slower
+// on a machine loaded past its processors, in proportion.
 constexpr int64_t kForcedEndAfterSignalMicroseconds = 5'000'000;
 // An orderly end that began in time has this long of its own to finish.
 constexpr int64_t kOrderlyEndMicroseconds = 5'000'000;
@@ -112,3 +113,6 @@ void Sys_SetForcedEndLog(ForcedEndLog log);
 // end waits for it within kOrderlyEndMicroseconds. Where a forced end has
 // begun already, nothing more is written: this waits for the process to end.
 void Sys_BeginOrderlyEnd();
+// The orderly end has written all it writes and the platform has ended: the
+// process's exit is left to the C library, and the watchdog to sleep.
+void Sys_FinishOrderlyEnd();
