@@ -39,8 +39,7 @@ std::string ForcedEndLine(const char* signal) {
 }
 
 void LogForcedEnd(const std::string& line) {
-    AppendErrorLog(line);
-    AppendErrorLog(kErrorLogSeparator);
+    AppendErrorLogEntry({line});
 }
 
 void ShutdownAndExit(int32_t exitCode) {
@@ -82,7 +81,7 @@ void ShutdownAndExit(int32_t exitCode) {
     Sys_End();
     // The preloaded archive images stay valid until the platform has ended.
     ArchiveImageBuffers.clear();
-    Sys_FinishOrderlyEnd();
+    Sys_FinishOrderlyEnd(exitCode);
     TraceEngineStep("Exit");
     ExitProcess(exitCode);
 }

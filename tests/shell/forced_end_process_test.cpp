@@ -49,24 +49,29 @@ std::string hangingLibrary() {
     return !ec && fs::exists(library, ec) ? library.string() : std::string();
 }
 
-// The environment of a game whose call named by hangIn never returns. A
-// sanitizer build's runtime then loads after the library, which it allows.
-std::vector<std::string> hangingIn(const std::string& hangIn) {
+// The environment of a game whose call named by hangIn never returns, on a
+// machine whose load reads as loadSaid where one is given. A sanitizer
+// build's runtime then loads after the library, which it allows.
+std::vector<std::string> hangingIn(const std::string& hangIn, const std::string& loadSaid) {
     const char* asan = std::getenv("ASAN_OPTIONS");
-    return {"LD_PRELOAD=" + hangingLibrary(), "HANG_IN=" + hangIn,
-            std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":verify_asan_link_order=0"};
+    std::vector<std::string> variables = {
+        "LD_PRELOAD=" + hangingLibrary(), "HANG_IN=" + hangIn,
+        std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":verify_asan_link_order=0"};
+    if (!loadSaid.empty()) variables.push_back("LOAD_SAID=" + loadSaid);
+    return variables;
 }
 
 // Starts the game of the folder with those variables, its standard error
 // going to the file given (the folder's "stderr.txt" by default), under the
 // wrapper given.
 pid_t startHanging(const TempFolder& folder, const std::string& executable, const std::string& hangIn,
-                   const std::string& errors = "", const std::string& wrapper = "") {
+                   const std::string& errors = "", const std::string& wrapper = "",
+                   const std::string& loadSaid = "") {
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(folder / "Game", ec))) fs::create_symlink(executable, folder / "Game");
     GameCommand start{.folder = folder.Path(),
                       .errors = errors.empty() ? folder / "stderr.txt" : errors,
-                      .variables = hangingIn(hangIn)};
+                      .variables = hangingIn(hangIn, loadSaid)};
     if (!wrapper.empty()) {
         start.command = wrapper;
         start.arguments = {"./Game"};
@@ -128,8 +133,9 @@ bool reachesTheHang(pid_t pid, const std::function<bool()>& hung, const std::str
 // (on standard error unless it goes into a pipe nobody reads).
 void endByForce(pid_t pid, const TempFolder& folder, int signal, bool onStandardError, Outcome& out) {
     kill(pid, signal);
-    // The bound of the forced end is some seconds; this only guards a hang.
-    const int code = WaitForExit(pid, std::chrono::seconds(30));
+    // The forced end comes within 30 seconds however loaded the machine
+    // reads; this only guards a hang.
+    const int code = WaitForExit(pid, std::chrono::seconds(90));
     const std::string name = sigabbrev_np(signal);
     out.Check(code == 128 + signal, "exit code " + std::to_string(code) + ", not 128 + SIG" + name);
     const std::string line = forcedEndLine("SIG" + name);
@@ -137,16 +143,24 @@ void endByForce(pid_t pid, const TempFolder& folder, int signal, bool onStandard
         out.Check(folder.Read("stderr.txt").find(line + "\n") != std::string::npos,
                   "standard error: " + folder.Read("stderr.txt"));
     const std::string log = folder.Exists("Game_ErrorLog.txt") ? folder.Read("Game_ErrorLog.txt") : "";
-    out.Check(log.find(line + "\r\n--------------------\r\n") != std::string::npos,
-              "error log ending in: " + log.substr(log.size() - std::min<size_t>(log.size(), 300)));
+    const std::string tail = log.substr(log.size() - std::min<size_t>(log.size(), 300));
+    const size_t said = log.find(line + "\r\n--------------------\r\n");
+    out.Check(said != std::string::npos, "error log ending in: " + tail);
+    // An entry of its own, after the reports before it, never inside one.
+    const std::string separator = "--------------------\r\n";
+    out.Check(said == std::string::npos || said == 0 ||
+                  (said >= separator.size() &&
+                   log.compare(said - separator.size(), separator.size(), separator) == 0),
+              "the forced end's line inside a report: " + tail);
 }
 
 // The first frame draws a text and FreeType's glyph load never returns.
-Outcome textThatHangs(const std::string& executable, int signal, const std::string& wrapper = "") {
+Outcome textThatHangs(const std::string& executable, int signal, const std::string& wrapper = "",
+                      const std::string& loadSaid = "") {
     Outcome out;
     TempFolder folder;
     WriteSmallGame(folder.Path(), textInTheFirstFrame());
-    const pid_t pid = startHanging(folder, executable, "FT_Load_Glyph", "", wrapper);
+    const pid_t pid = startHanging(folder, executable, "FT_Load_Glyph", "", wrapper, loadSaid);
     if (!reachesTheHang(
             pid, [&] { return folder.Exists("a.txt"); }, "no first frame", out))
         return out;
@@ -206,6 +220,50 @@ Outcome gameIniThatHangs(const std::string& executable) {
     return out;
 }
 
+// The game reports in a loop, and its thread's second write to the error log
+// never returns: the forced end's entry follows the last report it wrote whole.
+Outcome reportThatHangs(const std::string& executable) {
+    Outcome out;
+    TempFolder folder;
+    SmallGameOptions game;
+    // Two reports in turn, so that none repeats the one before it.
+    game.commonEvents = {
+        AutoRunCommonEvent({Loop(), At(1, Line(10001, {18}, {"a.txt z.txt"})),
+                            At(1, ShowImage(1, "Picture/missing.png", 0, 0).Build()), LoopEnd()})};
+    WriteSmallGame(folder.Path(), game);
+    const pid_t pid = startHanging(folder, executable, "write:Game_ErrorLog");
+    if (reachesTheHang(
+            pid, [&] { return folder.Exists("Game_ErrorLog.txt"); }, "no report", out))
+        endByForce(pid, folder, SIGTERM, true, out);
+    return out;
+}
+
+// The orderly end writes all it writes, and the process's exit then never
+// returns (a library's destructor): the process ends all the same, with the
+// orderly end's code and nothing said of a forced end.
+Outcome exitThatHangs(const std::string& executable) {
+    Outcome out;
+    TempFolder folder;
+    SmallGameOptions game;
+    game.commonEvents = {
+        AutoRunCommonEvent({StringOp(StrVar(1), 0, "on"), StringOp(StrVar(1), 6, "a.txt"), Wait(3600)})};
+    WriteSmallGame(folder.Path(), game);
+    const pid_t pid = startHanging(folder, executable, "exit");
+    if (!reachesTheHang(
+            pid, [&] { return folder.Exists("a.txt"); }, "no first frame", out))
+        return out;
+    kill(pid, SIGTERM);
+    // The process ends within 30 seconds of the signal; this only guards a hang.
+    const int code = WaitForExit(pid, std::chrono::seconds(90));
+    out.Check(code == 0, "exit code " + std::to_string(code) + ", not 0");
+    out.Check(folder.Read("Game.ini").find("Start=0") != std::string::npos,
+              "Game.ini: " + folder.Read("Game.ini"));
+    const std::string said = folder.Read("stderr.txt") +
+                             (folder.Exists("Game_ErrorLog.txt") ? folder.Read("Game_ErrorLog.txt") : "");
+    out.Check(said.find(forcedEndLine("SIGTERM")) == std::string::npos, "a forced end said: " + said);
+    return out;
+}
+
 // Standard error goes into a pipe that nobody reads, and the first frame
 // reports until the pipe is full: the game's thread waits in the print for
 // good. The forced end's words then go to the error log alone.
@@ -243,7 +301,8 @@ Outcome fullPipe(const std::string& executable) {
 // a signal: the game ends with the exit code of a program the signal ended,
 // having said so, and a file it was writing keeps what it held. Such a game
 // once ran on for good, deaf to every signal, as the end waited for the
-// frame. The cases run side by side, each in a game of its own.
+// frame, and one whose machine was loaded far past its processors waited
+// minutes. The cases run side by side, each in a game of its own.
 TEST_F(ForcedEnd, AGameWhoseThreadHangsInACallEndsAfterASignal) {
     if (hangingLibrary().empty()) GTEST_SKIP() << "libhanging_library.so is not built";
     const struct {
@@ -254,9 +313,13 @@ TEST_F(ForcedEnd, AGameWhoseThreadHangsInACallEndsAfterASignal) {
         {"SIGINT in a glyph's load", [&] { return textThatHangs(executable, SIGINT); }},
         {"SIGHUP in a glyph's load", [&] { return textThatHangs(executable, SIGHUP); }},
         {"SIGTERM after a hang-up under nohup", [&] { return textThatHangs(executable, SIGTERM, "nohup"); }},
+        {"SIGTERM in a glyph's load at a load of 1000",
+         [&] { return textThatHangs(executable, SIGTERM, "", "1000"); }},
         {"SIGTERM in the sync of a save", [&] { return saveThatHangs(executable); }},
         {"SIGTERM in the sync of Game.ini at the start", [&] { return gameIniThatHangs(executable); }},
         {"SIGTERM in a print into a full pipe", [&] { return fullPipe(executable); }},
+        {"SIGTERM in a write of a report to the error log", [&] { return reportThatHangs(executable); }},
+        {"SIGTERM, then an exit that never returns", [&] { return exitThatHangs(executable); }},
     };
     std::mutex lock;
     std::string failed;

@@ -48,12 +48,25 @@ sem_t g_watchdogWake;
 std::atomic<bool> g_watchdogWaits{false};
 std::atomic<bool> g_watchdogWoken{false};
 std::atomic<int> g_forcingSignal{0};
+std::atomic<int64_t> g_firstSignalAt{0};
 std::atomic<int> g_forcedExitCode{0};
+std::atomic<int> g_orderlyExitCode{0};
 std::atomic<ForcedEndWords> g_forcedEndWords{nullptr};
 std::atomic<ForcedEndLog> g_forcedEndLog{nullptr};
 // Saying it may wait itself (standard error into a pipe nobody reads, a game
 // folder on a disk that does not answer): the alarm then ends the process.
 constexpr unsigned kLastWordsSeconds = 2;
+// The forced end begins by then at the latest, its last words included in the bound.
+constexpr int64_t kForcedEndAtLatestMicroseconds =
+    kEndedAfterSignalAtLatestMicroseconds - kLastWordsSeconds * 1'000'000;
+
+// The watchdog's clock: the monotonic one, as the game's real-time clock is.
+// Read in the handler too (clock_gettime may be called there).
+int64_t monotonicMicroseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t{now.tv_sec} * 1'000'000 + now.tv_nsec / 1000;
+}
 
 void onTerminationSignal(int signal) {
     const int savedErrno = errno;
@@ -68,6 +81,7 @@ void onTerminationSignal(int signal) {
     if (g_signalsHeld.load()) tgkill(getpid(), g_holdingThread.load(), signal);
     // The first request starts the watchdog's count.
     if (g_watchdogWaits.load() && !g_watchdogWoken.exchange(true)) {
+        g_firstSignalAt.store(monotonicMicroseconds());
         g_forcingSignal.store(signal);
         sem_post(&g_watchdogWake);
     }
@@ -81,13 +95,6 @@ sigset_t terminationSignals() {
     sigaddset(&set, SIGTERM);
     sigaddset(&set, SIGHUP);
     return set;
-}
-
-// The watchdog's clock: the monotonic one, as the game's real-time clock is.
-int64_t monotonicMicroseconds() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return int64_t{now.tv_sec} * 1'000'000 + now.tv_nsec / 1000;
 }
 
 void sleepUntil(int64_t microseconds) {
@@ -108,11 +115,14 @@ double machineSlowness() {
 }
 
 // Waits for a time of the game's: on a machine that other work keeps busy,
-// an orderly end comes later in proportion, and is not cut for it.
-void waitGameTime(int64_t microseconds) {
+// an orderly end comes later in proportion, and is not cut for it. Never
+// past latest, however loaded the machine reads: the end has a bound.
+void waitGameTime(int64_t microseconds, int64_t latest) {
     constexpr int64_t kStep = 100'000;
     for (double counted = 0; counted < static_cast<double>(microseconds);) {
-        sleepUntil(monotonicMicroseconds() + kStep);
+        const int64_t now = monotonicMicroseconds();
+        if (now >= latest) return;
+        sleepUntil(std::min(now + kStep, latest));
         counted += static_cast<double>(kStep) / machineSlowness();
     }
 }
@@ -171,14 +181,20 @@ void writeIfReady(int fd, const std::string& text) {
 void* watch(void*) {
     while (sem_wait(&g_watchdogWake) != 0) {
     }
-    waitGameTime(kForcedEndAfterSignalMicroseconds);
+    const int64_t latest = g_firstSignalAt.load() + kForcedEndAtLatestMicroseconds;
+    waitGameTime(kForcedEndAfterSignalMicroseconds, latest);
     int state = kPlaying;
     // An orderly end that began in time writes "Game.ini" and the slot values
     // whole: it is cut only once it has had its own time.
     if (!g_endState.compare_exchange_strong(state, kForcedEnd)) {
-        waitGameTime(g_orderlyEndBegan.load() + kOrderlyEndMicroseconds - monotonicMicroseconds());
+        waitGameTime(g_orderlyEndBegan.load() + kOrderlyEndMicroseconds - monotonicMicroseconds(), latest);
         state = kOrderlyEnd;
-        if (!g_endState.compare_exchange_strong(state, kForcedEnd)) return nullptr;
+        if (!g_endState.compare_exchange_strong(state, kForcedEnd)) {
+            // All is written; the exit left to the C library (a library's
+            // destructor among it) ends within the bound too, with its own code.
+            sleepUntil(latest + kLastWordsSeconds * 1'000'000);
+            _exit(g_orderlyExitCode.load());
+        }
     }
     endByForce(g_forcingSignal.load());
 }
@@ -323,8 +339,9 @@ void Sys_BeginOrderlyEnd() {
         pause();
 }
 
-void Sys_FinishOrderlyEnd() {
+void Sys_FinishOrderlyEnd(int exitCode) {
     using namespace platform;
+    g_orderlyExitCode.store(exitCode);
     int state = kOrderlyEnd;
     if (g_endState.compare_exchange_strong(state, kExiting) || state != kForcedEnd) return;
     for (;;)

@@ -80,8 +80,9 @@ struct PlayerWaitScope {
 // the exit code 128 + the signal's number, after saying so on standard error
 // and in the error log, should the game not have begun its orderly end
 // within kForcedEndAfterSignalMicroseconds (or not finished it within
-// kOrderlyEndMicroseconds). Processes that never call it (the tests) have no
-// watchdog.
+// kOrderlyEndMicroseconds), and in any case by
+// kEndedAfterSignalAtLatestMicroseconds. Processes that never call it (the
+// tests) have no watchdog.
 void Sys_WatchTerminationSignals();
 // Around a start of the process by itself (Sys_RunSelfAgain, or the start
 // again with a cleaned library path): from the last look at the request to
@@ -99,6 +100,9 @@ void Sys_ReleaseTerminationSignals();
 constexpr int64_t kForcedEndAfterSignalMicroseconds = 5'000'000;
 // An orderly end that began in time has this long of its own to finish.
 constexpr int64_t kOrderlyEndMicroseconds = 5'000'000;
+// However loaded the machine reads, the process has ended this long after
+// the first signal, by force where its end has not finished.
+constexpr int64_t kEndedAfterSignalAtLatestMicroseconds = 30'000'000;
 // What the forced end says, in the language in force, for the signal named
 // ("SIGTERM"): one line. Called on the watchdog's thread, so it reads nothing
 // the game's thread changes but atomics.
@@ -114,5 +118,6 @@ void Sys_SetForcedEndLog(ForcedEndLog log);
 // begun already, nothing more is written: this waits for the process to end.
 void Sys_BeginOrderlyEnd();
 // The orderly end has written all it writes and the platform has ended: the
-// process's exit is left to the C library, and the watchdog to sleep.
-void Sys_FinishOrderlyEnd();
+// process's exit with exitCode is left to the C library, which the watchdog
+// cuts only at kEndedAfterSignalAtLatestMicroseconds, with the same code.
+void Sys_FinishOrderlyEnd(int exitCode);
