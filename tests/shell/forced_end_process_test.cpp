@@ -220,17 +220,21 @@ Outcome gameIniThatHangs(const std::string& executable) {
     return out;
 }
 
+// A game whose first frame reports for good, two reports in turn (a copy
+// failing, the picture named missing) so that none repeats the one before it.
+SmallGameOptions reportsInALoop(const std::string& missing) {
+    SmallGameOptions game;
+    game.commonEvents = {AutoRunCommonEvent({Loop(), At(1, Line(10001, {18}, {"a.txt z.txt"})),
+                                             At(1, ShowImage(1, missing, 0, 0).Build()), LoopEnd()})};
+    return game;
+}
+
 // The game reports in a loop, and its thread's second write to the error log
 // never returns: the forced end's entry follows the last report it wrote whole.
 Outcome reportThatHangs(const std::string& executable) {
     Outcome out;
     TempFolder folder;
-    SmallGameOptions game;
-    // Two reports in turn, so that none repeats the one before it.
-    game.commonEvents = {
-        AutoRunCommonEvent({Loop(), At(1, Line(10001, {18}, {"a.txt z.txt"})),
-                            At(1, ShowImage(1, "Picture/missing.png", 0, 0).Build()), LoopEnd()})};
-    WriteSmallGame(folder.Path(), game);
+    WriteSmallGame(folder.Path(), reportsInALoop("Picture/missing.png"));
     const pid_t pid = startHanging(folder, executable, "write:Game_ErrorLog");
     if (reachesTheHang(
             pid, [&] { return folder.Exists("Game_ErrorLog.txt"); }, "no report", out))
@@ -270,13 +274,8 @@ Outcome exitThatHangs(const std::string& executable) {
 Outcome fullPipe(const std::string& executable) {
     Outcome out;
     TempFolder folder;
-    SmallGameOptions game;
-    // Two reports in turn, so that none repeats the one before it; the long
-    // name fills the pipe well within the reports a run writes.
-    const std::string missing = "Picture/" + std::string(200, 'n') + ".png";
-    game.commonEvents = {AutoRunCommonEvent({Loop(), At(1, Line(10001, {18}, {"a.txt z.txt"})),
-                                             At(1, ShowImage(1, missing, 0, 0).Build()), LoopEnd()})};
-    WriteSmallGame(folder.Path(), game);
+    // The long name fills the pipe well within the reports a run writes.
+    WriteSmallGame(folder.Path(), reportsInALoop("Picture/" + std::string(200, 'n') + ".png"));
     const std::string pipe = folder / "stderr.fifo";
     if (mkfifo(pipe.c_str(), 0600) != 0) {
         out.Check(false, "no FIFO");
