@@ -24,6 +24,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -173,7 +174,15 @@ void BM_ReadSameBytesFromMemory(benchmark::State& state) {
 BENCHMARK(BM_ReadSameBytesFromMemory)->Unit(benchmark::kMillisecond);
 
 // How a benchmark names its files, and how they stand on disk.
-enum class NameForm { AsOnDisk, OtherLetterCase, CodePageOnDisk, UnzippedOnDisk };
+enum class NameForm {
+    AsOnDisk,
+    OtherLetterCase,
+    CodePageOnDisk,
+    UnzippedOnDisk,
+    UnzippedFromUtf8OnDisk,
+    ReadAsCp437OnDisk,
+    Utf8ReadAsCp437OnDisk
+};
 
 // Small files in the folders a game's images and sounds live in.
 struct ManyFiles {
@@ -182,7 +191,7 @@ struct ManyFiles {
     std::vector<std::string> names;  // as the game asks for them
 
     explicit ManyFiles(NameForm form) {
-        const bool japanese = form == NameForm::CodePageOnDisk || form == NameForm::UnzippedOnDisk;
+        const bool japanese = form != NameForm::AsOnDisk && form != NameForm::OtherLetterCase;
         const std::vector<std::string> kinds =
             japanese ? std::vector<std::string>{"キャラチップ", "マップチップ", "ピクチャ", "効果音", "曲"}
                      : std::vector<std::string>{"CharaChip", "MapChip", "Picture", "SE", "BGM"};
@@ -190,10 +199,13 @@ struct ManyFiles {
             for (int i = 0; i < 100; ++i) {
                 const std::string name =
                     "Data/" + kind + "/" + (japanese ? "画像" : "file") + std::to_string(i) + ".png";
-                const std::string onDisk = form == NameForm::CodePageOnDisk
-                                               ? Utf8ToCodePage(name.c_str(), "932")
-                                           : form == NameForm::UnzippedOnDisk ? UnzippedPath(name)
-                                                                              : name;
+                const std::string onDisk =
+                    form == NameForm::CodePageOnDisk           ? Utf8ToCodePage(name.c_str(), "932")
+                    : form == NameForm::UnzippedOnDisk         ? UnzippedPath(name)
+                    : form == NameForm::UnzippedFromUtf8OnDisk ? FormedPath(name, GameNameForm::UnzippedUtf8)
+                    : form == NameForm::ReadAsCp437OnDisk      ? FormedPath(name, GameNameForm::Cp437)
+                    : form == NameForm::Utf8ReadAsCp437OnDisk  ? FormedPath(name, GameNameForm::Cp437Utf8)
+                                                               : name;
                 folder.Write(game.substr(folder.Path().size()) + onDisk, std::string(1024, 'x'));
                 std::string asked = name;
                 if (form == NameForm::OtherLetterCase)
@@ -205,10 +217,9 @@ struct ManyFiles {
 };
 
 void openDataFilesByName(benchmark::State& state, NameForm form) {
-    static auto* files =
-        new ManyFiles[4]{ManyFiles(NameForm::AsOnDisk), ManyFiles(NameForm::OtherLetterCase),
-                         ManyFiles(NameForm::CodePageOnDisk), ManyFiles(NameForm::UnzippedOnDisk)};
-    const ManyFiles& f = files[static_cast<int>(form)];
+    static std::map<NameForm, ManyFiles*> files;
+    if (!files.count(form)) files[form] = new ManyFiles(form);
+    const ManyFiles& f = *files[form];
     GameFiles_OpenFolder(f.game);
     Fil_SetCurrentDir(f.game.c_str());
     Fil_EnableArchive();
@@ -246,6 +257,16 @@ void BM_OpenDataFilesNamedAsUnzipLeftThem(benchmark::State& state) {
     openDataFilesByName(state, NameForm::UnzippedOnDisk);
 }
 BENCHMARK(BM_OpenDataFilesNamedAsUnzipLeftThem)->Unit(benchmark::kMillisecond);
+
+// As unzip leaves names stored in UTF-8 (argument 0), as a reader of CP437
+// leaves them kept in the code page (1) or stored in UTF-8 (2): each found
+// after every form before it.
+void BM_OpenDataFilesNamedAsOtherUnpackersLeftThem(benchmark::State& state) {
+    const NameForm forms[] = {NameForm::UnzippedFromUtf8OnDisk, NameForm::ReadAsCp437OnDisk,
+                              NameForm::Utf8ReadAsCp437OnDisk};
+    openDataFilesByName(state, forms[state.range(0)]);
+}
+BENCHMARK(BM_OpenDataFilesNamedAsOtherUnpackersLeftThem)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 // Each Japanese name of the game in a folder beside it that does not hold
 // it: every form is tried, unzip's last.
@@ -361,61 +382,70 @@ BENCHMARK(BM_FileExistsInAFolderOf20000Names)->DenseRange(0, 4)->Unit(benchmark:
 
 // The names of a folder of 10,000 read as a game's folder list gives them,
 // half of them Japanese: in UTF-8 (argument 0), kept in the code page (1), as
-// unzip leaves them (2), each in a game whose names stand so. Unzip's form is
-// read back in place of the code page.
+// unzip leaves them (2), as it leaves them stored in UTF-8 (3), read as CP437
+// (4), stored in UTF-8 and read as CP437 (5), each in a game whose names
+// stand so (benchName). Each is listed under a name that finds it in the
+// folder.
+const GameNameForm kBenchForms[] = {GameNameForm::NotShown, GameNameForm::CodePage,
+                                    GameNameForm::Unzipped, GameNameForm::UnzippedUtf8,
+                                    GameNameForm::Cp437,    GameNameForm::Cp437Utf8};
+
+// The Japanese name of file i of a folder in a form: of kanji and katakana,
+// or in the forms the other unpackers leave, of kanji that read back as one
+// name alone (the katakana "ン" comes out as other kana do).
+std::string benchName(int64_t i, int form) {
+    return form >= 3 ? "勇者" + std::to_string(i) + "_月夜.png"
+                     : "主人公画像" + std::to_string(i) + "_ウィンドウ.png";
+}
+
+std::string inBenchForm(const std::string& name, int form) {
+    if (form == 0) return name;
+    if (form == 1) return Utf8ToCodePage(name.c_str(), "932");
+    return FormedPath(name, kBenchForms[form]);
+}
+
 void BM_FolderNamesAsText(benchmark::State& state) {
-    const GameNameForm forms[] = {GameNameForm::NotShown, GameNameForm::CodePage, GameNameForm::Unzipped};
-    const GameNameForm form = forms[state.range(0)];
+    const int form = static_cast<int>(state.range(0));
     std::vector<std::string> names;
     for (int i = 0; i < 10000; ++i) {
-        const std::string name = i % 2 ? "pict" + std::to_string(i) + ".png"
-                                       : "主人公画像" + std::to_string(i) + "_ウィンドウ.png";
-        std::string bytes = name;
-        UnzippedName form;
-        if (i % 2 == 0 && state.range(0) == 1) bytes = Utf8ToCodePage(name.c_str(), "932");
-        if (i % 2 == 0 && state.range(0) == 2 && UnzippedNameOf(name, 932, &form)) bytes = form.bytes;
-        names.push_back(bytes);
+        const std::string name = i % 2 ? "pict" + std::to_string(i) + ".png" : benchName(i, form);
+        names.push_back(i % 2 ? name : inBenchForm(name, form));
     }
+    std::sort(names.begin(), names.end());
     for (auto _ : state) {
-        const std::vector<std::string> texts = FolderNamesAsText(names, 932, form);
-        if (texts[0].empty()) state.SkipWithError("a name not read");
+        const std::vector<std::string> texts = FolderNamesAsText(names, 932, kBenchForms[form]);
+        if (std::find(texts.begin(), texts.end(), benchName(0, form)) == texts.end())
+            state.SkipWithError("a name not read");
     }
 }
-BENCHMARK(BM_FolderNamesAsText)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FolderNamesAsText)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 
 // The string command's folder list of 10,000 names on disk, half of them
-// Japanese, as a game asks for it: in UTF-8 (argument 0), kept in the code
-// page (1), as unzip leaves them (2). The start has looked at the names
-// beneath the game folder, so that they have shown how its names stand. Each
-// list reads the folder afresh.
+// Japanese, as a game asks for it, in each form of BM_FolderNamesAsText. The
+// start has looked at the names beneath the game folder, so that they have
+// shown how its names stand. Each list reads the folder afresh.
 void BM_ListFolderOf10000Names(benchmark::State& state) {
     const int form = static_cast<int>(state.range(0));
     TempFolder folder;
     for (int i = 0; i < 10000; ++i) {
-        const std::string name = i % 2 ? "pict" + std::to_string(i) + ".png"
-                                       : "主人公画像" + std::to_string(i) + "_ウィンドウ.png";
-        UnzippedName unzipped;
-        std::string bytes = name;
-        if (i % 2 == 0 && form == 1) bytes = Utf8ToCodePage(name.c_str(), "932");
-        if (i % 2 == 0 && form == 2 && UnzippedNameOf(name, 932, &unzipped)) bytes = unzipped.bytes;
-        folder.Write("Data/Picture/" + bytes, "x");
+        const std::string name = i % 2 ? "pict" + std::to_string(i) + ".png" : benchName(i, form);
+        folder.Write("Data/Picture/" + (i % 2 ? name : inBenchForm(name, form)), "x");
     }
     const std::string savedGameFolder = GameFolder;
     GameFolder = folder.Path();
     GameFiles_OpenFolder(GameFolder);
     Fil_SetNameCodePage(932);
-    const GameNameForm forms[] = {GameNameForm::NotShown, GameNameForm::CodePage, GameNameForm::Unzipped};
-    if (Fil_DecideGameNameForm(GameFolder, GameFolder + "Data/", kNameFormCeilings) != forms[form])
+    if (Fil_DecideGameNameForm(GameFolder, GameFolder + "Data/", kNameFormCeilings) != kBenchForms[form])
         state.SkipWithError("the names showed another form");
     for (auto _ : state) {
         const std::optional<std::string> list = ListFolder("Data/Picture");
-        if (!list || list->find("主人公画像0_ウィンドウ.png") == std::string::npos)
+        if (!list || list->find(benchName(0, form)) == std::string::npos)
             state.SkipWithError("a name not listed");
     }
     GameFiles_OpenFolder("");
     GameFolder = savedGameFolder;
 }
-BENCHMARK(BM_ListFolderOf10000Names)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListFolderOf10000Names)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 
 // The start's look at the names beneath a game folder to tell how they
 // stand: a game of 10,000 files in 100 folders, half of them named in
@@ -425,7 +455,9 @@ BENCHMARK(BM_ListFolderOf10000Names)->DenseRange(0, 2)->Unit(benchmark::kMillise
 // data folder and kMaxNameFormFolders - 1 folders beneath it, which hold
 // kMaxNameFormNames names in all, all Japanese and as unzip leaves them, where
 // no name shows a form: each is looked at in every form, the most a look
-// costs. Each look lists the folders afresh, as a start does.
+// costs. Each look lists the folders afresh, as a start does. Then the
+// 10,000 (of BM_FolderNamesAsText's names) as unzip leaves them stored in
+// UTF-8 (4), read as CP437 (5), stored in UTF-8 and read as CP437 (6).
 void BM_DecideGameNameForm(benchmark::State& state) {
     const int form = static_cast<int>(state.range(0));
     const bool ceiling = form == 3;
@@ -434,20 +466,23 @@ void BM_DecideGameNameForm(benchmark::State& state) {
     TempFolder folder;
     for (int64_t i = 0; i < files; ++i) {
         const std::string number = std::to_string(i);
-        const std::string name =
-            i % 2 && !ceiling ? "pict" + number + ".png" : "主人公" + number + "_ウィンドウ.png";
+        const std::string name = i % 2 && !ceiling ? "pict" + number + ".png"
+                                 : form >= 4       ? benchName(i, form - 1)
+                                                   : "主人公" + number + "_ウィンドウ.png";
         UnzippedName unzipped;
         std::string bytes = name;
         if (i % 2 == 0 && form == 1) bytes = Utf8ToCodePage(name.c_str(), "932");
-        if ((i % 2 == 0 || ceiling) && form >= 2 && UnzippedNameOf(name, 932, &unzipped))
+        if ((i % 2 == 0 || ceiling) && form >= 2 && form <= 3 && UnzippedNameOf(name, 932, &unzipped))
             bytes = unzipped.bytes;
+        if (i % 2 == 0 && form >= 4) bytes = inBenchForm(name, form - 1);
         folder.Write("Data/" + std::to_string(i % folders) + "/" + bytes, "x");
     }
     if (form == 2) folder.Write("Data/z/" + UnzippedPath("キー.png"), "x");
     GameFiles_OpenFolder(folder.Path());
     Fil_SetNameCodePage(932);
-    const GameNameForm expected[] = {GameNameForm::NotShown, GameNameForm::CodePage, GameNameForm::Unzipped,
-                                     GameNameForm::NotShown};
+    const GameNameForm expected[] = {
+        GameNameForm::NotShown,     GameNameForm::CodePage, GameNameForm::Unzipped, GameNameForm::NotShown,
+        GameNameForm::UnzippedUtf8, GameNameForm::Cp437,    GameNameForm::Cp437Utf8};
     int64_t looked = 0;
     for (auto _ : state) {
         if (Fil_DecideGameNameForm(folder.Path(), folder.Path() + "Data/", kNameFormCeilings) !=
@@ -458,7 +493,7 @@ void BM_DecideGameNameForm(benchmark::State& state) {
     state.SetItemsProcessed(looked);
     GameFiles_OpenFolder("");
 }
-BENCHMARK(BM_DecideGameNameForm)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecideGameNameForm)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

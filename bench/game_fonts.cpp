@@ -19,6 +19,18 @@
 //   time of 3 seconds of play (cpu_s; 3 is a whole processor); and a
 //   message of "A" at 31 sizes, the time from a SIGTERM 3 seconds after it
 //   began until the process ended (seconds).
+// - A face of strikes whose glyph is a composite of copies of a composite
+//   over levels of them (copies, levels, 0 grey "EBDT" or 1 colour "CBDT"):
+//   a text picture of "A" at 16 pixels, from the start until the frame after
+//   it was shown (at most a minute: past it, "finished" is 0 and the process
+//   is killed once SIGTERM did not end it in 20 seconds).
+// - 16 glyphs of colour bitmaps of 2,040 pixels a side in a message at 24
+//   pixels, their strike of 2,040 pixels or of 24: 30 frames once it shows,
+//   their frames a second (fps) and processor time (cpu_s).
+// - "Hello 🎮 world" at 24 pixels in a game's copy of DejaVu Sans on a
+//   desktop whose one face has colour emoji of a strike of 109 pixels: from
+//   the start until the frame after it was shown, and the processor time of
+//   3 seconds of play (play_cpu_s).
 // BENCH_GAME names another Game to measure (that of another build).
 #include <benchmark/benchmark.h>
 #include <signal.h>
@@ -90,37 +102,64 @@ void writeGame(TempFolder& folder, std::vector<EventCommand> lines) {
 
 struct Run {
     double toRunning = 0;  // seconds from the start until the script ran
+    bool running = false;  // it did within the limit
     double cpu = 0, peakMb = 0;
     double ended = 0;  // seconds from SIGTERM to the end
     double cpuWhilePlaying = 0;
+    // From "running.txt" until "done.txt", where the script writes one.
+    double toDone = 0, cpuToDone = 0;
     bool ok = false;
 };
 
-// Starts Game in the folder, waits for "running.txt" (at most 10 minutes),
-// plays on for `play` seconds (measuring the processor time of those), then
-// sends SIGTERM and waits for the end.
-Run run(TempFolder& folder, double play = 0, bool terminateAtStart = false, double terminateAfter = 0) {
+struct RunOptions {
+    double play = 0;  // seconds played once the script ran
+    bool terminateAtStart = false;
+    double terminateAfter = 0;
+    double limit = 600;  // seconds waited for "running.txt" (and "done.txt")
+    bool waitForDone = false;
+    std::vector<std::string> environment = {};
+};
+
+// Starts Game in the folder, waits for "running.txt", plays on for a time
+// (measuring the processor time of it), then sends SIGTERM and waits for the
+// end: 20 seconds at most, then SIGKILL.
+Run run(TempFolder& folder, const RunOptions& o) {
     Run r;
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     const auto start = Clock::now();
-    const pid_t pid = StartGame(folder, game());
+    const pid_t pid = StartGame(folder, game(), {}, 0, {}, o.environment);
     if (pid <= 0) return r;
-    if (terminateAtStart) {
-        std::this_thread::sleep_for(std::chrono::duration<double>(terminateAfter));
+    const auto limit = std::chrono::duration<double>(o.limit);
+    if (o.terminateAtStart) {
+        std::this_thread::sleep_for(std::chrono::duration<double>(o.terminateAfter));
     } else {
-        while (!folder.Exists("running.txt") && Clock::now() - start < std::chrono::minutes(10))
+        while (!(r.running = folder.Exists("running.txt")) && Clock::now() - start < limit)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        r.toRunning = std::chrono::duration<double>(Clock::now() - start).count();
+        const auto ran = Clock::now();
+        r.toRunning = std::chrono::duration<double>(ran - start).count();
         const double before = cpuSecondsOf(pid);
-        std::this_thread::sleep_for(std::chrono::duration<double>(play));
+        if (o.waitForDone && r.running) {
+            while (!folder.Exists("done.txt") && Clock::now() - ran < limit)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            r.toDone = std::chrono::duration<double>(Clock::now() - ran).count();
+            r.cpuToDone = cpuSecondsOf(pid) - before;
+        }
+        std::this_thread::sleep_for(std::chrono::duration<double>(o.play));
         r.cpuWhilePlaying = cpuSecondsOf(pid) - before;
     }
     const auto signalled = Clock::now();
     kill(pid, SIGTERM);
     int status = 0;
     rusage usage{};
-    wait4(pid, &status, 0, &usage);
+    while (wait4(pid, &status, WNOHANG, &usage) == 0) {
+        if (Clock::now() - signalled > std::chrono::seconds(20)) {
+            kill(pid, SIGKILL);
+            wait4(pid, &status, 0, &usage);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     r.ended = std::chrono::duration<double>(Clock::now() - signalled).count();
     r.cpu = seconds(usage.ru_utime) + seconds(usage.ru_stime);
     r.peakMb = static_cast<double>(usage.ru_maxrss) / 1024;
@@ -150,7 +189,7 @@ void BM_StartWithCollectionsSharingAMap(benchmark::State& state) {
         for (int64_t f = 0; f < state.range(0); ++f)
             folder.Write("font" + std::to_string(f) + ".ttc", collection);
         writeGame(folder, {});
-        const Run r = run(folder);
+        const Run r = run(folder, {});
         report(state, r, r.toRunning);
     }
 }
@@ -174,7 +213,7 @@ void BM_StartWithACollectionWhoseMapMoves(benchmark::State& state) {
         TempFolder folder;
         folder.Write("font.ttc", collection);
         writeGame(folder, {});
-        const Run r = run(folder);
+        const Run r = run(folder, {});
         report(state, r, r.toRunning);
     }
 }
@@ -208,7 +247,7 @@ void BM_ColourBitmapGlyph(benchmark::State& state) {
         TempFolder folder;
         folder.Write("font.ttf", colourBitmapFace());
         writeGame(folder, {textPicture("\\f[24]A"), Wait(1)});
-        const Run r = run(folder);
+        const Run r = run(folder, {});
         report(state, r, r.toRunning);
     }
 }
@@ -219,7 +258,7 @@ void BM_ColourBitmapGlyphAtTwoSizesPlayed3Seconds(benchmark::State& state) {
         TempFolder folder;
         folder.Write("font.ttf", colourBitmapFace());
         writeGame(folder, {textPicture("\\f[24]A\\f[30]A"), Wait(1)});
-        const Run r = run(folder, 3);
+        const Run r = run(folder, {.play = 3});
         report(state, r, r.toRunning);
         state.counters["cpu_s"] = r.cpuWhilePlaying;
     }
@@ -237,7 +276,7 @@ void BM_ColourBitmapGlyphAt31SizesEndAfterSigterm(benchmark::State& state) {
         TempFolder folder;
         folder.Write("font.ttf", colourBitmapFace());
         writeGame(folder, {textPicture(text), Wait(1)});
-        const Run r = run(folder, 0, true, 3);
+        const Run r = run(folder, {.terminateAtStart = true, .terminateAfter = 3});
         report(state, r, r.ended);
     }
 }
@@ -245,6 +284,104 @@ BENCHMARK(BM_ColourBitmapGlyphAt31SizesEndAfterSigterm)
     ->UseManualTime()
     ->Unit(benchmark::kSecond)
     ->Iterations(1);
+
+void BM_CompositeBitmapGlyph(benchmark::State& state) {
+    TestFaceDesign design;
+    design.family = "Game Font A";
+    design.characters = U"A";
+    design.strikes = state.range(2) ? TestFaceDesign::Strikes::ColourPng : TestFaceDesign::Strikes::Grey;
+    design.strikeSizes = {16};
+    design.compositeCopies = static_cast<int>(state.range(0));
+    design.compositeLevels = static_cast<int>(state.range(1));
+    design.outlines = false;
+    const std::vector<uint8_t> face = TestFace(design);
+    for (auto _ : state) {
+        TempFolder folder;
+        folder.Write("font.ttf", face);
+        writeGame(folder, {textPicture("\\f[16]A"), Wait(1)});
+        const Run r = run(folder, {.limit = 60});
+        state.SetIterationTime(r.toRunning);
+        state.counters["cpu_s"] = r.cpu;
+        state.counters["peak_mb"] = r.peakMb;
+        state.counters["finished"] = r.running ? 1 : 0;
+        state.counters["font_kb"] = static_cast<double>(face.size()) / 1024;
+    }
+}
+BENCHMARK(BM_CompositeBitmapGlyph)
+    ->Args({300, 3, 0})
+    ->Args({300, 3, 1})
+    ->Args({1000, 8, 0})
+    ->Args({1000, 8, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
+
+// A message of the text, and beside it a script that writes "running.txt"
+// once it shows, then "done.txt" 30 frames later.
+void writeFramesGame(TempFolder& folder, const std::string& text) {
+    SmallGameOptions options;
+    options.eventsPerMap = 0;
+    options.commonEvents = {
+        AutoRunCommonEvent({Line(101, {}, {text}), Loop(), Wait(1, 1), LoopEnd()}),
+        ParallelCommonEventRecord(
+            {Wait(2), StringOp(StrVar(1), 0, "on"), StringOp(StrVar(1), 6, "running.txt"), CountedLoop(30),
+             Wait(1, 1), LoopEnd(), StringOp(StrVar(1), 6, "done.txt"), Loop(), Wait(1, 1), LoopEnd()},
+            true)};
+    options.editBasicData = [](GameBasicData& data) { data.FontFaces[0] = "Game Font A"; };
+    WriteSmallGame(folder.Path(), options);
+}
+
+void BM_LargeColourGlyphsOnScreen(benchmark::State& state) {
+    TestFaceDesign design;
+    design.family = "Game Font A";
+    design.characters = U"ABCDEFGHIJKLMNOP";
+    design.strikes = TestFaceDesign::Strikes::Sbix;
+    design.strikeSizes = {static_cast<int>(state.range(0))};
+    design.strikeSide = 2040;
+    design.strikeColour = 0xFFFF8000u;
+    design.outlines = false;
+    const std::vector<uint8_t> face = TestFace(design);
+    for (auto _ : state) {
+        TempFolder folder;
+        folder.Write("font.ttf", face);
+        writeFramesGame(folder, "\\f[24]ABCDEFGHIJKLMNOP");
+        const Run r = run(folder, {.limit = 120, .waitForDone = true});
+        report(state, r, r.toDone);
+        state.counters["fps"] = r.toDone > 0 ? 30 / r.toDone : 0;
+        state.counters["cpu_s"] = r.cpuToDone;
+        state.counters["first_frame_s"] = r.toRunning;
+    }
+}
+BENCHMARK(BM_LargeColourGlyphsOnScreen)
+    ->Arg(2040)
+    ->Arg(24)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
+
+void BM_ColourEmojiLine(benchmark::State& state) {
+    TestFaceDesign emoji{.family = "Test Colour Emoji", .characters = U"\U0001F3AE"};
+    emoji.strikes = TestFaceDesign::Strikes::ColourPng;
+    emoji.strikeSizes = {109};
+    emoji.strikeSide = 128;
+    emoji.strikeDescent = 27;
+    emoji.strikeColour = 0xFFFF8000u;
+    emoji.outlines = false;
+    for (auto _ : state) {
+        TempFolder folder;
+        folder.Write("font.ttf", DejaVuSansNamed("Game Font A"));
+        folder.Write("desktop/emoji.ttf", TestFace(emoji));
+        const std::string config =
+            folder.Write("fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig>\n  <dir>" + folder.Path() +
+                                           "desktop</dir>\n  <cachedir>" + folder.Path() +
+                                           "cache</cachedir>\n</fontconfig>\n");
+        writeGame(folder, {textPicture("\\f[24]Hello \xF0\x9F\x8E\xAE world"), Wait(1)});
+        const Run r = run(folder, {.play = 3, .environment = {"FONTCONFIG_FILE=" + config}});
+        report(state, r, r.toRunning);
+        state.counters["play_cpu_s"] = r.cpuWhilePlaying;
+    }
+}
+BENCHMARK(BM_ColourEmojiLine)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 

@@ -10,6 +10,7 @@ int main(int argc, char** argv) {
     // A signal from here on ends the game through its end, which writes
     // "Game.ini" whole: the start writes there before the platform starts.
     Sys_WatchTerminationSignals();
+    Sys_SetForcedEndWords(ForcedEndLine);
     // Before the first write ("Game.ini" is written before the platform starts).
     Sys_FailWritesPastTheFileSizeLimit();
     // The game folder as the start will find it, before anything searches a path.

@@ -18,15 +18,29 @@ bool appendTo(const std::string& path, const std::string& bytes) {
     return GameFiles_Append(path, bytes.data(), bytes.size());
 }
 
-}  // namespace
+// Every line break of the file is one CR LF, those inside a text included.
+std::string logLine(const std::string& text) {
+    return WithCrLfLineEnds(text) + "\r\n";
+}
 
-void AppendErrorLog(const std::string& text) {
-    std::string path = errorLogPath();
-    // Every line break of the file is one CR LF, those inside a text included.
-    std::string bytes = WithCrLfLineEnds(text) + "\r\n";
+void appendBytes(const std::string& bytes) {
+    const std::string path = errorLogPath();
     if (appendTo(path, bytes)) return;
     // A log that cannot be appended to is started afresh; if that fails too the text is lost.
     GameFiles_WriteAll(path, bytes.data(), bytes.size());
+}
+
+}  // namespace
+
+void AppendErrorLog(const std::string& text) {
+    appendBytes(logLine(text));
+}
+
+void AppendErrorLogEntry(std::initializer_list<std::string> lines) {
+    std::string bytes;
+    for (const std::string& line : lines)
+        bytes += logLine(line);
+    appendBytes(bytes + logLine(kErrorLogSeparator));
 }
 
 void RemoveErrorLog() {
@@ -44,8 +58,7 @@ void ReportError(bool flushSaves, std::string message, std::string location, std
 }
 
 void ReportStartupStop(const std::string& text, const std::string& caption, std::source_location place) {
-    AppendErrorLog(text);
-    AppendErrorLog(kErrorLogSeparator);
+    AppendErrorLogEntry({text});
     ShowMessageBox(text.c_str(), caption.c_str(), MessageBoxButtons::Ok, place);
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <source_location>
 #include <string>
 
@@ -23,6 +24,10 @@ constexpr char kErrorLogSeparator[] = "--------------------";
 
 // Appends the text and one CR LF to "Game_ErrorLog.txt" in the game folder.
 void AppendErrorLog(const std::string& text);
+// Appends an entry, each line with its CR LF and then the separator's, in one
+// write: a process ended while it wrote leaves the entry whole or absent, and
+// no other entry lands inside it.
+void AppendErrorLogEntry(std::initializer_list<std::string> lines);
 // Deletes "Game_ErrorLog.txt"; a missing file is no error, and one without
 // its owner's write bit stays, as no removal takes such a file (the reports
 // of the run are then lost to it).

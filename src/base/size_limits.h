@@ -316,6 +316,26 @@ constexpr int64_t kMaxCachedGlyphBytes = int64_t{64} << 20;
 // the largest font is kMaxFontPixelSize.
 constexpr int32_t kMaxGlyphSide = 4 * kMaxFontPixelSize;
 
+// Ems of the size drawn that a side of a bitmap glyph (a colour emoji, a
+// bitmap font's) may take once scaled to that size; a larger one is scaled
+// down to fit. A strike's glyphs fill about its em (Noto Color Emoji's are
+// 1.25 em wide), but a PNG states its size whatever its strike says: one of
+// 2,048 pixels in a strike of 24 drew 2,048 pixels at any size, and a text of
+// 16 of them overflowed the glyph cache and was unpacked again every frame.
+constexpr int32_t kMaxBitmapGlyphEms = 4;
+
+// Pieces (composites and the bitmaps they name) that one glyph of a strike
+// expands to, and the entries of the strike's index that FreeType reads to
+// find them: it copies every piece of a composite whose components name
+// composites again (300 copies over 3 levels, 27 million bitmaps), and looks
+// each up from the strike's first range. Real composites are a letter and its
+// marks, a few pieces; a real strike's index has a range for each run of
+// glyphs of one format (Misaki's strike of 7,174 glyphs has 14), so a piece
+// is found in a few dozen entries, and a glyph of a strike of 65,535 ranges in
+// fewer than this.
+constexpr int32_t kMaxBitmapGlyphPieces = 256;
+constexpr int64_t kMaxBitmapGlyphLookups = int64_t{1} << 22;
+
 // ---- Settings and downloads ----
 
 // Bytes of "Game.ini": a few hundred in real games.
@@ -347,6 +367,15 @@ constexpr int32_t kMaxNameFormFolders = 1000;
 constexpr int64_t kMaxNameFormNames = 20000;
 constexpr int64_t kMaxNameFormReads = 50000;
 constexpr int32_t kMaxNameFormDepth = 8;
+
+// Names of one folder that differ from one another only in the letter case
+// of their ASCII letters, looked through for the one that stands in an
+// unpacker's form of a name a game gives, where only the name's own letters
+// may differ in case. Windows holds one name of each such set in a folder,
+// so a game unpacked from an archive made there holds one; a folder of
+// thousands (hostile) would make each lookup and each listed name a pass
+// over them.
+constexpr int32_t kMaxNamesOfOneCase = 64;
 
 // Error reports that a run writes while nobody can acknowledge them (without
 // a display each report counts as acknowledged at once). A game that works

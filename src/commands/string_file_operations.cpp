@@ -119,7 +119,9 @@ std::optional<std::string> gameInformation(Game_EventInterpreter& in, const std:
     }
     if (auto path = argument("<<GET_FILE_EXIST>>")) return pathExists(*path, false) ? "1" : "0";
     if (startsWith(source, "<<GET_DIRECTORY_EXIST>>")) {
-        std::string text = source;
+        // The expansion has made a typed backslash a token, which would hide
+        // a trailing one.
+        std::string text = BackslashTokensToText(source);
         if (!text.empty() && (text.back() == '/' || text.back() == '\\')) text.pop_back();
         return pathExists(text.substr(23), true) ? "1" : "0";
     }
@@ -297,15 +299,12 @@ std::optional<std::string> ListFolder(const std::string& source) {
         return std::string("<<ERROR>>");
     }
     if (!listed) return std::string("<<ERROR>>");
-    // Each name as the game named it, by which a lookup finds it, read the
-    // way the game's own names stand (ListedName); one that reads as no name
-    // the game could give is left out.
+    // One name for each entry, by which a lookup finds it: as the game named
+    // it where the way its own names stand reads it back (FolderNames::Listed).
     std::vector<std::string> onDisk;
     for (const GameFolderEntry& entry : entries)
         onDisk.push_back(entry.name);
-    std::vector<std::string> names;
-    for (std::string& text : Fil_FolderNamesAsText(onDisk))
-        if (!text.empty()) names.push_back(std::move(text));
+    std::vector<std::string> names = Fil_FolderNamesAsText(onDisk);
     // The order a listing of the original system gives: by name, letter case
     // aside, the letters compared as capitals (so "_" and "[" follow "Z").
     std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {

@@ -92,8 +92,7 @@ void showNotFound(const std::string& name, const std::string& path) {
         text = FormatText(LocalizedText("マップファイル %s がありません"), path.c_str());
     }
     // The game ends after the box: the error log keeps why.
-    AppendErrorLog(text);
-    AppendErrorLog(kErrorLogSeparator);
+    AppendErrorLogEntry({text});
     std::string caption = LocalizedText("読み込みエラー");
     ShowMessageBox(text.c_str(), caption.c_str(), MessageBoxButtons::OkCancel);
 }

@@ -336,28 +336,30 @@ int32_t AlignmentOffset(const MessageWalk& walk) {
 bool DrawMessageTextAt(const MessageWalk& walk, std::string_view glyphs, KitHandle font, double dx,
                        double dy) {
     const MessageText& t = walk.text;
-    auto drawOnce = [&](int32_t shift, uint32_t colour, uint32_t edge) {
+    // The shadow is the glyphs' shape in its colour, a colour glyph's too.
+    auto drawOnce = [&](int32_t shift, uint32_t colour, uint32_t edge, bool shadow) {
         if (walk.angle != 0.0) {
             const double c = std::cos(walk.angle), s = std::sin(walk.angle);
             const int32_t x = TruncateToPixel(t.OriginX + dx * c - dy * s) + shift;
             const int32_t y = TruncateToPixel(t.OriginY + dx * s + dy * c) + shift;
             return Fnt_DrawStringRotatedHandle(x, y, walk.sx, walk.sy, 0.0, 0.0, walk.angle, glyphs, colour,
-                                               font, edge);
+                                               font, edge, shadow);
         }
         if (walk.sx == 1.0 && walk.sy == 1.0) {
             const int32_t x = TruncateToPixel(static_cast<float>(dx) + t.OriginX) + shift;
             const int32_t y = TruncateToPixel(static_cast<float>(dy) + t.OriginY) + shift;
-            return Fnt_DrawStringHandle(x, y, glyphs, colour, font, edge);
+            return Fnt_DrawStringHandle(x, y, glyphs, colour, font, edge, shadow);
         }
         return Fnt_DrawStringScaledHandle(t.OriginX + dx + shift, t.OriginY + dy + shift, walk.sx, walk.sy,
-                                          glyphs, colour, font, edge);
+                                          glyphs, colour, font, edge, shadow);
     };
     bool drawn = true;
     if (walk.shadow != 0) {
         const uint32_t shade = GetMessageColor(t, t.ShadowColourIndex);
-        drawn = drawOnce(walk.shadow, shade, shade) >= 0;
+        drawn = drawOnce(walk.shadow, shade, shade, true) >= 0;
     }
-    return drawOnce(0, GetMessageColor(t, t.ColourIndex), GetMessageColor(t, t.OutlineColourIndex)) >= 0 &&
+    return drawOnce(0, GetMessageColor(t, t.ColourIndex), GetMessageColor(t, t.OutlineColourIndex), false) >=
+               0 &&
            drawn;
 }
 

@@ -112,8 +112,7 @@ void logToDebugWindow(const std::string lines[3]) {
 
 // The one line that says from where on reports are left out, in each place a report goes.
 void writeNote(const std::string& note) {
-    AppendErrorLog(note);
-    AppendErrorLog(kErrorLogSeparator);
+    AppendErrorLogEntry({note});
     AppendDebugLog(note);
     if (Sys_IsRunning()) std::fprintf(stderr, "%s\n", note.c_str());
 }
@@ -199,11 +198,7 @@ bool ShowErrorReport(bool flushSaves, std::string message, std::string location,
         for (int i = 0; i < 3; ++i)
             cut[i] = loggedLine(lines[i]);
     const std::string* logged = answered ? lines : cut;
-    if (written) {
-        for (int i = 0; i < 3; ++i)
-            AppendErrorLog(logged[i]);
-        AppendErrorLog(kErrorLogSeparator);
-    }
+    if (written) AppendErrorLogEntry({logged[0], logged[1], logged[2]});
 
     // A window the player closed ends the game at the report; a window a
     // signal closed ends it at the frame's end. The request is looked at

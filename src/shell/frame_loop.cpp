@@ -50,6 +50,8 @@ constexpr int64_t kSteadyTurnUs = 16650;
 // ends within about three seconds, and a single long command does not hold
 // the end far past that.
 constexpr int64_t kTerminationGraceMicroseconds = 2'000'000;
+// Past it the platform ends a game whose thread is caught in a call.
+static_assert(kTerminationGraceMicroseconds < kForcedEndAfterSignalMicroseconds);
 
 // Counters that scripts and saves may set to any value wrap at 32 bits.
 int32_t wrappingAdd(int32_t a, int32_t b) {

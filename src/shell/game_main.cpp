@@ -331,6 +331,8 @@ bool StartEngine(const std::string& invokedExecutable, const std::string& comman
     GameFolder = ExeFolder();
     // From here on every file the game names or holds opens beneath this folder.
     GameFiles_OpenFolder(GameFolder);
+    // A forced end is logged from here on, where the game's reports are.
+    Sys_SetForcedEndLog(LogForcedEnd);
     GameFiles_RemoveStaleTemporaries(kMaxTemporarySearchFolders, kMaxTemporarySearchEntries);
     DataPath = GameFolder + DataFolderName;
     // A data folder the player named outside the game folder is read beneath itself.

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "base/error_report.h"
 #include "base/paths.h"
+#include "base/string_utils.h"
 #include "download/game_download.h"
 #include "platform/audio/snd.h"
 #include "platform/files/fil.h"
@@ -19,6 +21,7 @@
 #include "shell/game_ini.h"
 #include "sound/midi_player.h"
 #include "state/system_state.h"
+#include "texts/localized_text.h"
 
 void SetProcessExitFunction(ProcessExitFunction function) {
     ProcessExitHandler = function;
@@ -29,11 +32,21 @@ void ExitProcess(int32_t code) {
     std::exit(code);
 }
 
+std::string ForcedEndLine(const char* signal) {
+    return FormatText(LocalizedText("%s の後、ゲームが時間内に終わらなかったため強制終了しました。書き込み中"
+                                    "だったファイルは元のまま残ります。"),
+                      signal);
+}
+
+void LogForcedEnd(const std::string& line) {
+    AppendErrorLogEntry({line});
+}
+
 void ShutdownAndExit(int32_t exitCode) {
     TraceEngineStep("ShutdownAndExit");
     // What the end writes is written whole, also after SIGTERM, SIGINT or SIGHUP: the
     // frame that the signal ended has already stopped what it stops.
-    Sys_SetTerminationDeadline(INT64_MAX);
+    Sys_BeginOrderlyEnd();
     TraceEngineStep("FlushPendingSaveWrites");
     FlushPendingSaveWrites();
     if (DebugWindowOpen == 1) {
@@ -68,6 +81,7 @@ void ShutdownAndExit(int32_t exitCode) {
     Sys_End();
     // The preloaded archive images stay valid until the platform has ended.
     ArchiveImageBuffers.clear();
+    Sys_FinishOrderlyEnd(exitCode);
     TraceEngineStep("Exit");
     ExitProcess(exitCode);
 }

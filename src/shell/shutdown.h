@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // Set just before the platform ends at shutdown: a close message that the
 // window's own teardown sends must not start a second shutdown.
@@ -23,3 +24,10 @@ extern ProcessExitFunction ProcessExitHandler;
 // ends the platform and ends the process: with 0 in the ordinary course, with
 // 1 after a start that failed.
 [[noreturn]] void ShutdownAndExit(int32_t exitCode = 0);
+
+// What the forced end says (the platform's watchdog ends a game whose thread
+// did not come back in time after a signal): the line for the signal named,
+// in the language in force, and its entry in the error log. Both run on the
+// watchdog's thread.
+std::string ForcedEndLine(const char* signal);
+void LogForcedEnd(const std::string& line);

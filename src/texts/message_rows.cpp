@@ -510,6 +510,8 @@ const MessageRow kMessageRows[] = {
     {"[MapSetting Error] The entry number is too large", nullptr},
     // RestartProgram
     {"再起動に失敗しました", "Restarting the program failed"},
+    // ForcedEndLine
+    {"%s の後、ゲームが時間内に終わらなかったため強制終了しました。書き込み中だったファイルは元のまま残ります。", "The game did not end in time after %s and was stopped. A file it was writing keeps what it held before."},
     // Event command arguments
     {"【イベントコマンド】 コード%d の数値が%d個しかありません（%d個必要です）", "[Event command] Code %d has only %d numbers (%d needed)"},
     // StartDownload

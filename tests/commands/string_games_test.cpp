@@ -57,7 +57,8 @@ TEST_F(ScriptGame, AFileWrittenByOneCommandIsReadBackByAnother) {
 // code page, by name or by a wildcard, in a folder of many names, and see a
 // file that the game has just written there; a folder beside a file whose
 // name differs only in case answers as the first of them in the order of
-// their text. The read of operation 5 finds the written file too.
+// their text, and a folder is found with a trailing separator of either
+// kind. The read of operation 5 finds the written file too.
 TEST_F(ScriptGame, ExistenceChecksFindNamesInAnyFormBeforeAndAfterTheFolderChanges) {
     for (int i = 0; i < 500; ++i)
         folder.Write("Data/Picture/p" + std::to_string(i) + ".png", "x");
@@ -65,6 +66,7 @@ TEST_F(ScriptGame, ExistenceChecksFindNamesInAnyFormBeforeAndAfterTheFolderChang
     folder.Write(std::string("Data/Picture/") + Utf8ToCodePage("顔.png", "932"), "x");
     folder.Write("Data/Picture/Save/slot.txt", "x");
     folder.Write("Data/Picture/save", "x");
+    folder.Write(std::string("Data/Picture/") + Utf8ToCodePage("ソード", "932") + "/a.png", "x");
     struct Question {
         std::string asked;
         std::string answer;
@@ -82,6 +84,10 @@ TEST_F(ScriptGame, ExistenceChecksFindNamesInAnyFormBeforeAndAfterTheFolderChang
         {"<<GET_DIRECTORY_EXIST>>Data/picture/", "1"},
         {"<<GET_DIRECTORY_EXIST>>Data/Picture/SAVE", "1"},
         {"<<GET_DIRECTORY_EXIST>>Data/Picture/face.png", "0"},
+        {"<<GET_DIRECTORY_EXIST>>Data\\Picture\\", "1"},
+        {"<<GET_DIRECTORY_EXIST>>data\\picture\\ソード\\", "1"},
+        {"<<GET_DIRECTORY_EXIST>>Data/Picture/ソード/", "1"},
+        {"<<GET_DIRECTORY_EXIST>>Data\\Picture\\face.png\\", "0"},
     };
     const Question after[] = {
         {"<<GET_FILE_EXIST>>Data/Picture/NEW.TXT", "1"},

@@ -1,5 +1,5 @@
 // Every reader of a game's bytes meets mutated copies of files the writers
-// make: databases, CSV, save files, text, images, sounds, MIDI and movies
+// make: databases, CSV, save files, text, images, sounds, MIDI, movies and bitmap fonts
 // (the data files and archives have theirs beside their other damage tests). Whatever the bytes, the reader
 // accepts or refuses them within its contract and never reads or writes outside its buffers (the sanitizer
 // build checks that part). scripts/test runs these longer under the
@@ -18,16 +18,20 @@
 #include "data/data_test_fixture.h"
 #include "platform/audio/midi_file.h"
 #include "platform/audio/sound_decoder.h"
+#include "platform/graphics/fnt.h"
 #include "platform/images/img.h"
 #include "platform/images/movie_decoder.h"
 #include "platform/system/sys.h"
+#include "platform/window/win.h"
 #include "save/save_game.h"
 #include "save/save_slot_file.h"
 #include "screen/pictures/picture_show.h"
 #include "support/database_writer.h"
 #include "support/fixture_files.h"
+#include "support/font_writer.h"
 #include "support/fuzz_driver.h"
 #include "support/game_harness.h"
+#include "support/headless_platform.h"
 #include "support/image_writer.h"
 #include "support/small_game_writer.h"
 #include "support/sound_writer.h"
@@ -300,6 +304,61 @@ TEST_F(GameBytesFuzz, Movies) {
     });
     EXPECT_GE(opened, 1);
     EXPECT_GE(sounds, 1);
+}
+
+// Faces of bitmap strikes, of grey and colour composites among them, and a
+// bitmap font: registered and drawn at sizes that take a strike as it is,
+// scaled, and none, where FreeType finds their pieces as the engine reads
+// them first.
+TEST(GameBytesFuzzFonts, BitmapStrikes) {
+    Win_SetScreenMode(64, 64, 32, 60);
+    HeadlessPlatform platform;
+    ASSERT_TRUE(platform.Started());
+    using Strikes = TestFaceDesign::Strikes;
+    const auto face = [](Strikes kind, std::vector<int> sizes, int copies, int levels) {
+        TestFaceDesign design{.family = "Game Font A", .characters = U"AB"};
+        design.strikes = kind;
+        design.strikeSizes = std::move(sizes);
+        design.compositeCopies = copies;
+        design.compositeLevels = levels;
+        design.outlines = false;
+        return TestFace(design);
+    };
+    const auto greyOf = [](int bitDepth, bool layers) {
+        TestFaceDesign design{.family = "Game Font A", .characters = U"AB"};
+        design.strikes = Strikes::Grey;
+        design.strikeSizes = {8, 24};
+        design.strikeBitDepth = bitDepth;
+        design.outlines = layers;
+        design.layerColour = layers ? 0xFFFF0000u : 0;
+        return TestFace(design);
+    };
+    const std::vector<FuzzSeed> seeds = {{face(Strikes::Grey, {8, 16}, 3, 2), 0},
+                                         {face(Strikes::ColourPng, {16}, 2, 2), 0},
+                                         {face(Strikes::Grey, {12, 32}, 0, 0), 0},
+                                         {face(Strikes::Sbix, {16}, 0, 0), 0},
+                                         {greyOf(2, false), 0},
+                                         {greyOf(4, true), 0},
+                                         {TestPcfFont({.family = "Game Font A", .characters = U"AB"}), 0},
+                                         {TestFntFont({.family = "Game Font A"}), 0}};
+    TempFolder folder;
+    int drawn = 0;
+    RunFuzzTarget("bitmap-fonts", seeds, 300, [&](const std::vector<uint8_t>& b) {
+        const std::string path = folder.Write("font.ttf", b);
+        if (Fnt_AddPrivateFontFile(path.c_str()) < 1) return;
+        ++drawn;
+        for (int size : {8, 16, 24}) {
+            const KitHandle font = Fnt_CreateHandle("Game Font A", size, -1,
+                                                    size == 16  ? 0
+                                                    : size == 8 ? 35
+                                                                : 2);
+            std::vector<uint32_t> pixels(64 * 64, 0xFF000000u);
+            Fnt_DrawStringToPixels(pixels.data(), 64, 64, 0, 0, "AB", 0xFFFFFFFFu, font);
+            Fnt_DeleteHandle(font);
+        }
+        Fnt_RemovePrivateFontFile(path.c_str());
+    });
+    EXPECT_GE(drawn, static_cast<int>(seeds.size()));
 }
 
 // A save's body is checked by its check value first: the mutations go into

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/graphics/fnt.h"
 #include "platform/graphics/gfx.h"
 #include "screen/message_inline_items.h"
 #include "screen/message_renderer.h"
@@ -11,9 +12,11 @@
 #include "screen/window_skin.h"
 #include "shell/engine_globals.h"
 #include "state/system_state.h"
+#include "support/font_writer.h"
 #include "support/image_writer.h"
 #include "support/message_fixture.h"
 #include "support/message_token_writer.h"
+#include "support/temp_folder.h"
 #include "texts/localized_text.h"
 
 namespace {
@@ -103,6 +106,35 @@ TEST_F(MessageTest, ShadowsFallBehindTheTextByTheirDistance) {
     MessageText on = MakeText(Tok(36, 2) + Tok(40) + "I", 30.0, 50.0f, 50.0f);
     drawWhole(on);
     EXPECT_EQ(InkOfColour(kGreen).maxX, InkOfColour(kWhite).maxX + 1);
+}
+
+// A shadow is the shape of the glyphs in the shadow's colour, a colour
+// glyph's (an emoji's) too: it drew its own colours as its shadow, a second
+// emoji behind it.
+TEST_F(MessageTest, AColourGlyphsShadowIsInTheShadowsColour) {
+    constexpr uint32_t kOrange = 0xFF8000;
+    TempFolder folder;
+    TestFaceDesign design{.family = "Game Font A", .characters = U"A"};
+    design.strikes = TestFaceDesign::Strikes::ColourPng;
+    design.strikeSizes = {16};
+    design.strikeColour = 0xFF000000u | kOrange;
+    design.outlines = false;
+    const std::string path = folder.Write("colour.ttf", TestFace(design));
+    ASSERT_EQ(Fnt_AddPrivateFontFile(path.c_str()), 1);
+    MessageGameOptions options;
+    options.face = "Game Font A";
+    LoadGame(options);
+    SystemState.TextShadowDistance = 3;
+    MessageText text = MakeText(Tok(36, 2) + "A", 30.0, 50.0f, 50.0f);
+    drawWhole(text);
+    const InkBox glyph = InkOfColour(kOrange);
+    const InkBox shadow = InkOfColour(kGreen);
+    ASSERT_GT(glyph.count, 0);
+    EXPECT_GT(shadow.count, 0);
+    EXPECT_EQ(shadow.maxX, glyph.maxX + 3);
+    EXPECT_EQ(shadow.maxY, glyph.maxY + 3);
+    SystemState.TextShadowDistance = 0;
+    Fnt_RemovePrivateFontFile(path.c_str());
 }
 
 // A 12 x 12 skin of nine 4 x 4 pieces, one colour each.

@@ -235,7 +235,7 @@ TEST(CodePageNames, AGameWritesAFileWhoseNameOnDiskHoldsTheByteOfABackslash) {
 
 // The folder list a game asks for gives each name as its text, in the order
 // of that text, whichever form it stands in on disk; a name that is text in
-// neither is none the game could ask for and is left out.
+// none is listed as it stands, by which the game finds it.
 TEST(CodePageNames, AFolderListGivesTheNamesAsText) {
     const std::vector<std::string> names = {"顔.png", "亜.png", "一.png", "a.png", "ソ表"};
     for (const Form form : {Form::Utf8, Form::Cp932}) {
@@ -255,7 +255,8 @@ TEST(CodePageNames, AFolderListGivesTheNamesAsText) {
         GameHarness harness(root.Path());
         ASSERT_TRUE(harness.Start({"-f", kDataFolder}));
         harness.RunFrames(2);
-        EXPECT_EQ(Variables.GetVariableString(StrVar(1)), "a.png\nソ表\n一.png\n亜.png\n顔.png");
+        EXPECT_EQ(Variables.GetVariableString(StrVar(1)),
+                  "a.png\n\x82\xFF.png\nソ表\n一.png\n亜.png\n顔.png");
         EXPECT_EQ(root.Read("Game_ErrorLog.txt"), "");
     }
 }

@@ -24,6 +24,7 @@
 #include "shell/main_window_hook.h"
 #include "state/screen_mask.h"
 #include "support/desktop_fonts.h"
+#include "support/test_seed.h"
 
 namespace {
 
@@ -437,10 +438,8 @@ TEST_F(ErrorReport, AfterATerminationSignalAReportIsLoggedAndTheFrameRunsOn) {
 // signal before it wrote its logs, saw the window closed after them, and
 // ended the frame at once in nearly every run.
 TEST_F(ErrorReport, ASignalThatLandsWhileAReportIsWrittenLeavesTheFrameRunning) {
-    std::random_device seed;
-    const unsigned drawn = seed();
-    SCOPED_TRACE("random seed " + std::to_string(drawn));
-    std::mt19937 random(drawn);
+    const TestSeed seed;
+    std::mt19937 random(seed.value);
     constexpr int kRuns = 100;
     int ended = 0, landedInTheReports = 0;
     for (int run = 0; run < kRuns; ++run) {

@@ -145,11 +145,13 @@ TEST(FirstListing, AGameWhoseOwnNamesAreAsciiListsItsJapaneseNamesAsNamedFromIts
     asUnzipLeavesAlikeAndOneKept.push_back({"ﾃｷ.png", Stored::CodePage, "÷.png"});
     // Names unzip left without a byte read back as the one name of their
     // form where there is one ("ウィンドウ枠" without the 98 of "枠", 98 67,
-    // as "ウィンドウg"), else in the code page.
+    // as "ウィンドウg"), else as the first of the names of their form
+    // ("ｱｲﾃﾑ_鷲", whose "ｱ" and "ｲ" come out as "ｰ" does), else in the code
+    // page.
     std::vector<Shipped> asUnzipLeavesAlikeAndLossy = asUnzipLeavesAlike;
     for (const Shipped& name :
          std::vector<Shipped>{{"アイテム_侍.png", Stored::Unzipped, "磚磴稙簓_ﾄ.png"},
-                              {"ｱｲﾃﾑ_鷲.png", Stored::Unzipped, "ｦｦ+ﾐ_h.png"},
+                              {"ｱｲﾃﾑ_鷲.png", Stored::Unzipped, "ｰｰ+ﾑ_h.png"},
                               {"ウィンドウ枠.png", Stored::Unzipped, "ウィンドウg.png"}})
         asUnzipLeavesAlikeAndLossy.push_back(name);
     std::vector<Shipped> asUnzipLeavesAlikeAndMade = asUnzipLeavesAlike;
@@ -180,13 +182,14 @@ TEST(FirstListing, AGameWhoseOwnNamesAreAsciiListsItsJapaneseNamesAsNamedFromIts
          GameNameForm::Utf8},
         // The names decided before the first command: a file of unzip's form
         // the game opens first ("ーー", FC 5B FC 5B, which reads in no other
-        // form and so is not listed) does not turn the game's form.
+        // form, and is listed as unzip's form reads it) does not turn the
+        // game's form.
         {.label = "names kept in CP932, one of unzip's form opened first",
          .names = {{"猫.png", Stored::CodePage, "猫.png"},
                    {"犬.png", Stored::CodePage, "犬.png"},
                    {"ﾃｷ.png", Stored::CodePage, "ﾃｷ.png"},
                    {"ﾈｺ.png", Stored::CodePage, "ﾈｺ.png"},
-                   {"ーー.png", Stored::Unzipped, ""}},
+                   {"ーー.png", Stored::Unzipped, "ーー.png"}},
          .opened = "ﾃｷ.png",
          .form = GameNameForm::CodePage,
          .openedFirst = "ーー.png"},

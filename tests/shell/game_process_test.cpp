@@ -313,6 +313,7 @@ TEST_F(GameProcess, SoundsWhoseCodebooksOverfillTheirTreeAreRefusedAndTheGameGoe
     for (const Case& c : cases) {
         for (const bool windowed : {false, true}) {
             SCOPED_TRACE(testing::Message() << c.name << (windowed ? ", windowed" : ", headless"));
+            // Said once the headless runs are done.
             if (windowed && display.Name().empty()) continue;
             TempFolder folder;
             SmallGameOptions game;
@@ -338,6 +339,8 @@ TEST_F(GameProcess, SoundsWhoseCodebooksOverfillTheirTreeAreRefusedAndTheGameGoe
             EXPECT_EQ(folder.Read("went-on.txt"), "on");
         }
     }
+    if (display.Name().empty())
+        GTEST_SKIP() << "Xvfb is not installed: the runs under a window system were not tried";
 }
 
 // Before the window opens, and without a display to show the box on, the

@@ -146,17 +146,17 @@ bool holdsPrivateUse(const std::string& text) {
 }
 
 // What a game unpacked by unzip lists for a name, as the README says: the
-// one name of the code page that stands so (the name itself, or where a byte
-// was left out or came out as ASCII the name of that form without it), also
-// where the form is UTF-8 text of other characters too; where several share
-// the form, that UTF-8 text, else its reading in the code page, or nothing (no
-// name holds a character of the code page's user-defined area).
+// name of the code page that stands so (the name itself, or where a byte was
+// left out or came out as ASCII the name of that form without it; of several
+// that stand so, the first), also where the form is UTF-8 text of other
+// characters too; where none does, that UTF-8 text, else its reading in the
+// code page, else the name as it stands.
 std::string listedAfterUnzip(const std::string& name) {
     const std::string onDisk = UnzippedPath(name);
     std::string text;
-    if (UnzippedNamesBack(onDisk, 932, &text) == 1) return text;
+    if (NamesBack(GameNameForm::Unzipped, onDisk, 932, &text) > 0) return text;
     if (IsWellFormedUtf8(onDisk) && !holdsPrivateUse(onDisk)) return onDisk;
-    return ReadDiskName(onDisk, 932, &text) && !holdsPrivateUse(text) ? text : "";
+    return ReadDiskName(onDisk, 932, &text) && !holdsPrivateUse(text) ? text : onDisk;
 }
 
 // Each folder's list with its readme taken out, and how the game's names
@@ -190,10 +190,10 @@ TEST(ListedNames, AGameListsItsNamesAsItNamedThemHoweverTheyStandOnDisk) {
     // Unzip's table turns many names into the form of others, as the README
     // says, and these come out so.
     const std::map<std::string, std::string> unzippedOtherwise = {
-        {"村.mps", "讎.mps"},                             // 損 and 続 stand so too: read in the code page
-        {"いぬ.png", ""},                                 // shared, and no text in the code page
-        {"ﾒﾆｭｰ.wav", "ﾊ罍ｦ.wav"},                         // shared: read in the code page
-        {"ﾜｰﾌﾟ.wav", "_ｦｦｯ.wav"},                         // "ﾜ" comes out as "_", and shared
+        {"村.mps", "族.mps"},                             // 族, 続 and 損 stand so too: the first
+        {"いぬ.png", "いっ.png"},                         // shared, and no text in the code page
+        {"ﾒﾆｭｰ.wav", "ﾒﾆｭｰ.wav"},                         // shared, the first of them
+        {"ﾜｰﾌﾟ.wav", "_ｰｰﾟ.wav"},                         // "ﾜ" comes out as "_", and shared
         {"ｽｷﾙ.jpg", "ｽｷ+.jpg"},                           // "ﾙ" comes out as "+"
         {"win_ウィンドウ枠.png", "win_ウィンドウg.png"},  // 枠 is 98 67: the 98 left out
         {"ﾎﾞｽ.wav", "+ﾞｽ.wav"},  // "ﾎ" comes out as "+"; the rest, CC A2, is UTF-8 text too

@@ -29,6 +29,7 @@
 #include "support/script_writer.h"
 #include "support/small_game_writer.h"
 #include "support/temp_folder.h"
+#include "support/test_seed.h"
 #include "support/virtual_display.h"
 
 namespace fs = std::filesystem;
@@ -46,23 +47,6 @@ bool waitForText(const TempFolder& folder, const std::string& name, const std::s
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return false;
-}
-
-// The names of the temporary files that writes leave beneath the folder.
-std::vector<std::string> temporariesBeneath(const TempFolder& folder) {
-    std::vector<std::string> left;
-    for (const std::string& name : NamesBeneath(folder.Path()))
-        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0) left.push_back(name);
-    return left;
-}
-
-// Runs the game with these lines and waits for its end.
-int runToEnd(const TempFolder& folder, const std::string& executable, std::vector<EventCommand> lines) {
-    lines.push_back(EndGame());
-    SmallGameOptions game;
-    game.commonEvents = {AutoRunCommonEvent(lines)};
-    WriteSmallGame(folder.Path(), game);
-    return WaitForExit(StartGame(folder, executable), std::chrono::seconds(60));
 }
 
 // Lines at the indent given that loop within the frame until "go.txt" holds
@@ -189,15 +173,15 @@ TEST_F(Termination, TheFrameASignalLandsInWritesItsFilesFromOneRound) {
         EXPECT_EQ(folder.Read("z.txt"), "3");
         const std::string csv = folder.Read("round.csv");
         EXPECT_EQ(csv.substr(csv.find('\n') + 1, 2), "3,") << csv;
-        EXPECT_EQ(temporariesBeneath(folder), std::vector<std::string>{});
+        EXPECT_EQ(TemporariesBeneath(folder), std::vector<std::string>{});
         EXPECT_FALSE(folder.Exists("Game_ErrorLog.txt")) << folder.Read("Game_ErrorLog.txt");
         // A second start reads the slots.
-        ASSERT_EQ(runToEnd(folder, executable,
-                           {Line(221, {Var(11), 1, Var(1)}), Line(221, {Var(12), 2, Var(1)}),
-                            Line(221, {Var(13), 3, Var(1)}), Line(221, {Var(14), 4, Var(1)}),
-                            Line(221, {Var(15), 1, Var(2)}),
-                            StringOp(StrVar(1), 0, "\\v[11] \\v[12] \\v[13] \\v[14] \\v[15]"),
-                            StringOp(StrVar(1), 6, "read.txt")}),
+        ASSERT_EQ(RunGameToEnd(folder, executable,
+                               {Line(221, {Var(11), 1, Var(1)}), Line(221, {Var(12), 2, Var(1)}),
+                                Line(221, {Var(13), 3, Var(1)}), Line(221, {Var(14), 4, Var(1)}),
+                                Line(221, {Var(15), 1, Var(2)}),
+                                StringOp(StrVar(1), 0, "\\v[11] \\v[12] \\v[13] \\v[14] \\v[15]"),
+                                StringOp(StrVar(1), 6, "read.txt")}),
                   0);
         EXPECT_EQ(folder.Read("read.txt"), "3 3 3 3 3");
     }
@@ -251,7 +235,7 @@ TEST_F(Termination, ALongWriteThatRunsPastTheFramesGraceStopsAndKeepsTheOldFile)
     const std::string big = folder.Read("big.txt");
     EXPECT_EQ(big.substr(0, big.find('|')), std::to_string(started - 1));
     EXPECT_EQ(big.size(), big.find('|') + 1 + 3 * noise.size());
-    EXPECT_EQ(temporariesBeneath(folder), std::vector<std::string>{});
+    EXPECT_EQ(TemporariesBeneath(folder), std::vector<std::string>{});
     EXPECT_FALSE(folder.Exists("Game_ErrorLog.txt")) << folder.Read("Game_ErrorLog.txt");
 }
 
@@ -273,7 +257,7 @@ TEST_F(Termination, ASlotValueWrittenBeforeTheSignalIsWrittenWhenTheGameEnds) {
         TempFolder folder;
         folder.Write("mega.txt", RandomLetters(1 << 20, 3));
         // A first run saves slot 1 with the value 1.
-        ASSERT_EQ(runToEnd(folder, executable, {SetVar(Var(2), 1), Line(220, {0, 1})}), 0);
+        ASSERT_EQ(RunGameToEnd(folder, executable, {SetVar(Var(2), 1), Line(220, {0, 1})}), 0);
         SmallGameOptions game;
         game.commonEvents = {AutoRunCommonEvent({
             StringOp(StrVar(3), 5, "mega.txt"),
@@ -294,12 +278,12 @@ TEST_F(Termination, ASlotValueWrittenBeforeTheSignalIsWrittenWhenTheGameEnds) {
         kill(running.pid, SIGTERM);
         ASSERT_EQ(WaitForExit(running.pid, std::chrono::seconds(60)), 0) << folder.Read("stderr.txt");
         running.pid = -1;
-        ASSERT_EQ(runToEnd(folder, executable,
-                           {Line(221, {Var(5), 1, Var(2)}), StringOp(StrVar(1), 0, "\\v[5]"),
-                            StringOp(StrVar(1), 6, "read.txt")}),
+        ASSERT_EQ(RunGameToEnd(folder, executable,
+                               {Line(221, {Var(5), 1, Var(2)}), StringOp(StrVar(1), 0, "\\v[5]"),
+                                StringOp(StrVar(1), 6, "read.txt")}),
                   0);
         EXPECT_EQ(folder.Read("read.txt"), "7");
-        EXPECT_EQ(temporariesBeneath(folder), std::vector<std::string>{});
+        EXPECT_EQ(TemporariesBeneath(folder), std::vector<std::string>{});
     }
 }
 
@@ -410,9 +394,9 @@ std::string roundsOfTheFiles(const TempFolder& folder, const std::string& execut
     const size_t row = csv.find('\n') + 1;
     const std::string csvRound = row > 0 && row < csv.size() ? csv.substr(row, csv.find(',', row) - row) : "";
     const std::string text = folder.Read("z.txt");
-    if (runToEnd(folder, executable,
-                 {Line(221, {Var(11), 1, Var(1)}), Line(221, {Var(12), 1, Var(2)}),
-                  StringOp(StrVar(1), 0, "\\v[11] \\v[12]"), StringOp(StrVar(1), 6, "read.txt")}) != 0)
+    if (RunGameToEnd(folder, executable,
+                     {Line(221, {Var(11), 1, Var(1)}), Line(221, {Var(12), 1, Var(2)}),
+                      StringOp(StrVar(1), 0, "\\v[11] \\v[12]"), StringOp(StrVar(1), 6, "read.txt")}) != 0)
         return "the second start failed";
     return folder.Read("read.txt") + " " + text + " " + csvRound;
 }
@@ -426,10 +410,8 @@ std::string roundsOfTheFiles(const TempFolder& folder, const std::string& execut
 // game at once after a signal, and slot 1 was a round ahead of the other
 // files in nearly every run.
 TEST_F(Termination, AReportInAFrameOfSavesLeavesItsFilesFromOneRoundWhateverMomentASignalLandsAt) {
-    std::random_device seed;
-    const unsigned drawn = seed();
-    SCOPED_TRACE("random seed " + std::to_string(drawn));
-    std::mt19937 random(drawn);
+    const TestSeed seed;
+    std::mt19937 random(seed.value);
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(strsignal(signal));
         TempFolder folder;
@@ -440,7 +422,7 @@ TEST_F(Termination, AReportInAFrameOfSavesLeavesItsFilesFromOneRoundWhateverMome
         EXPECT_NE(folder.Read("Game_ErrorLog.txt").find("Not found"), std::string::npos);
         const std::string round = folder.Read("z.txt");
         EXPECT_EQ(roundsOfTheFiles(folder, executable), round + " " + round + " " + round + " " + round);
-        EXPECT_EQ(temporariesBeneath(folder), std::vector<std::string>{});
+        EXPECT_EQ(TemporariesBeneath(folder), std::vector<std::string>{});
     }
 }
 
@@ -455,10 +437,8 @@ TEST_F(Termination, AReportInAFrameOfSavesLeavesItsFilesFromOneRoundWhateverMome
 // signal; the runs in which it landed after the last report of the run's
 // budget (a machine too busy to send it in time) cannot show that fault.
 TEST_F(Termination, ASignalThatLandsWhileAReportIsWrittenLeavesItsFrameWhole) {
-    std::random_device seed;
-    const unsigned drawn = seed();
-    SCOPED_TRACE("random seed " + std::to_string(drawn));
-    std::mt19937 random(drawn);
+    const TestSeed seed;
+    std::mt19937 random(seed.value);
     const SmallGameOptions game = rounds({
         StringOp(StrVar(1), 0, "\\v[1]"),
         StringOp(StrVar(1), 6, "a.txt"),
@@ -495,10 +475,8 @@ TEST_F(Termination, AReportUnderAWindowLeavesItsFramesFilesFromOneRoundWhateverM
     if (display.Name().empty()) GTEST_SKIP() << "Xvfb is not installed";
     DisplayClient client(display.Name());
     ASSERT_TRUE(client.Connected());
-    std::random_device seed;
-    const unsigned drawn = seed();
-    SCOPED_TRACE("random seed " + std::to_string(drawn));
-    std::mt19937 random(drawn);
+    const TestSeed seed;
+    std::mt19937 random(seed.value);
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(strsignal(signal));
         TempFolder folder;
@@ -517,7 +495,7 @@ TEST_F(Termination, AReportUnderAWindowLeavesItsFramesFilesFromOneRoundWhateverM
         ASSERT_EQ(code, 0) << folder.Read("stderr.txt");
         const std::string round = folder.Read("z.txt");
         EXPECT_EQ(roundsOfTheFiles(folder, executable), round + " " + round + " " + round + " " + round);
-        EXPECT_EQ(temporariesBeneath(folder), std::vector<std::string>{});
+        EXPECT_EQ(TemporariesBeneath(folder), std::vector<std::string>{});
     }
 }
 
@@ -590,9 +568,10 @@ TEST_F(Termination, ASignalThatWaitsAsTheGameBeginsEndsItAtItsStart) {
             fs::create_symlink(executable, folder / "Game");
             std::vector<std::string> variables;
             if (startsAgain) variables.push_back("LD_LIBRARY_PATH=" + folder.Path());
-            RunningGame running{StartGameCommand(
-                {.folder = folder.Path(), .errors = folder / "stderr.txt", .variables = variables,
-                 .pendingSignal = signal})};
+            RunningGame running{StartGameCommand({.folder = folder.Path(),
+                                                  .errors = folder / "stderr.txt",
+                                                  .variables = variables,
+                                                  .pendingSignal = signal})};
             ASSERT_GT(running.pid, 0);
             ASSERT_EQ(endedAtItsStart(folder, running), 0) << folder.Read("stderr.txt");
             const std::string ini = folder.Read("Game.ini");

@@ -76,19 +76,38 @@ struct TestFaceDesign {
     // selectors rise from 1): records of zeros.
     int zeroVariationSelectors = 0;
     // Strikes of bitmaps, one of each size given, in which every character's
-    // glyph is one black square of the side given: a colour PNG in an "sbix"
-    // table (which makes FreeType take the face for one of bitmaps alone) or
-    // in "CBDT" and "CBLC", or 8-bit grey in "EBDT" and "EBLC". The side of
-    // the last two is at most 127, as their metrics are bytes.
+    // glyph is one square of the side given (0: of the strike's size), of the
+    // colour given, strikeDescent pixels of it below the baseline: a colour
+    // PNG in an "sbix" table (which makes FreeType take the face for one of
+    // bitmaps alone) or in "CBDT" and "CBLC", or grey of strikeBitDepth bits
+    // a pixel (each the nearest value to strikeGreyLevel of 255, rows padded
+    // to whole bytes) in "EBDT" and "EBLC". The side of the last two is at
+    // most 127, as their metrics are bytes.
     enum class Strikes { None, Sbix, ColourPng, Grey };
     Strikes strikes = Strikes::None;
     std::vector<int> strikeSizes = {};
     int strikeSide = 0;
+    int strikeBitDepth = 8;  // 1, 2, 4 or 8
+    int strikeGreyLevel = 255;
+    uint32_t strikeColour = 0xFF000000u;  // ARGB
+    int strikeDescent = 0;
+    // In "EBLC" or "CBLC": the height of the strikes' line (all of it above
+    // the baseline) where it is not the glyphs' side.
+    int strikeLine = 0;
+    // In "EBDT" or "CBDT": every character's glyph a composite of that many
+    // copies of the glyph of the next level, as is each glyph of the levels
+    // after it, the last level's a bitmap: copies to the power of the levels
+    // bitmaps a character.
+    int compositeCopies = 0;
+    int compositeLevels = 0;
     // The side the PNG itself states, where it is not strikeSide: a colour
     // glyph larger than the metrics of its strike say.
     int strikePngSide = 0;
     // Without outlines ("glyf" and "loca"), a face of its strikes alone.
     bool outlines = true;
+    // Where not 0: "COLR" and "CPAL" make every character's glyph a colour
+    // glyph of one layer, its own outline in this colour (ARGB).
+    uint32_t layerColour = 0;
 };
 std::vector<uint8_t> TestFace(const TestFaceDesign& design);
 
@@ -105,3 +124,17 @@ struct TestPcfDesign {
     bool holdsBits = true;
 };
 std::vector<uint8_t> TestPcfFont(const TestPcfDesign& design);
+
+// A Windows bitmap font (".fnt", version 2) of one size: the characters
+// firstChar to lastChar of its character set, each a box of the width given
+// and the pixel height, all ink. Its cell is the pixel height; the leading
+// given lies outside it.
+struct TestFntDesign {
+    std::string family;  // ASCII
+    uint8_t firstChar = 'A', lastChar = 'B';
+    int pixelHeight = 16;
+    int glyphWidth = 8;
+    int externalLeading = 0;
+    uint8_t charset = 0;  // 0: ANSI (code page 1252)
+};
+std::vector<uint8_t> TestFntFont(const TestFntDesign& design);

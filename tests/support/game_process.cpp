@@ -11,6 +11,8 @@
 #include <thread>
 
 #include "support/hang_guard.h"
+#include "support/script_writer.h"
+#include "support/small_game_writer.h"
 
 namespace fs = std::filesystem;
 
@@ -156,6 +158,14 @@ int WaitForExit(pid_t pid, std::chrono::seconds limit) {
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
     return -1;
+}
+
+int RunGameToEnd(const TempFolder& folder, const std::string& executable, std::vector<EventCommand> lines) {
+    lines.push_back(EndGame());
+    SmallGameOptions game;
+    game.commonEvents = {AutoRunCommonEvent(lines)};
+    WriteSmallGame(folder.Path(), game);
+    return WaitForExit(StartGame(folder, executable), std::chrono::seconds(60));
 }
 
 RunningGame::~RunningGame() {

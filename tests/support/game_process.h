@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "data/event_command.h"
 #include "support/temp_folder.h"
 
 // The executable beside the tests (they run in the build folder), or empty.
@@ -53,6 +54,10 @@ pid_t StartGameCommand(const GameCommand& start);
 // itself in time (it is killed then). The limits of these waits are a
 // HangGuard's (support/hang_guard.h): what an idle machine needs.
 int WaitForExit(pid_t pid, std::chrono::seconds limit);
+// Writes a small game of one auto-run common event of these lines, which
+// then ends the game, into the folder, runs it and waits for its end: the
+// exit code, as WaitForExit gives it.
+int RunGameToEnd(const TempFolder& folder, const std::string& executable, std::vector<EventCommand> lines);
 // A started game, killed and awaited when the test ends, whichever way it ends.
 struct RunningGame {
     pid_t pid = -1;

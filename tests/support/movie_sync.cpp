@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/audio/sound_mixer.h"
 #include "platform/backend/backend.h"
@@ -148,8 +149,16 @@ void PacedOutputRun::Run(int milliseconds) {
             Mov_Play(movie_);
             play_ = false;
             playMicros_ = micros_;
+            mixedAtPlay_ = static_cast<int64_t>(mix_.size() / 2);
+            if (playStalled_ > 0) Stall(playStalled_);
+            if (playHeld_ > 0) {
+                nextFrame_ += playHeld_;
+                playHeld_ = 0;
+                drawnMicros_ = -1;
+                continue;
+            }
         }
-        Mov_Tell(movie_);
+        told_.push_back({micros_, Mov_Tell(movie_)});
         if (shown_) {
             Gfx_DrawImage(0, 0, movie_, 0);
             drawnMicros_ = micros_;
@@ -157,6 +166,12 @@ void PacedOutputRun::Run(int milliseconds) {
         if (standStill_ > 0) {
             nextFrame_ += standStill_;
             standStill_ = 0;
+        }
+        if (heldPlayStandStill_ > 0 && mixedAtPlay_ >= 0 && taken_ > mixedAtPlay_ &&
+            std::isnan(HeardAt(static_cast<double>(mixedAtPlay_))) && told_.back().position == 0) {
+            nextFrame_ += heldPlayStandStill_;
+            heldPlayStandStill_ = 0;
+            Stall(heldPlayStalled_);
         }
     }
 }
@@ -181,6 +196,13 @@ void PacedOutputRun::take() {
 }
 
 std::vector<HeardClick> PacedOutputRun::Clicks(double first, double spacing) const {
+    // Where the movie's clock stood at 0 once it ran from the play: each time
+    // the game read, less the whole milliseconds read, lies at most one
+    // millisecond after it.
+    int64_t zero = INT64_MAX;
+    for (const Told& t : told_)
+        if (t.at >= playMicros_ && t.position > 0) zero = std::min(zero, t.at - int64_t{t.position} * 1000);
+    if (zero == INT64_MAX) zero = playMicros_;
     std::vector<HeardClick> heard;
     for (const double frame : ClickFrames(mix_, platform::Headless_AudioRate())) {
         const double at = HeardAt(frame);
@@ -191,11 +213,28 @@ std::vector<HeardClick> PacedOutputRun::Clicks(double first, double spacing) con
         const double late = present == presents_.begin()
                                 ? 0.0
                                 : static_cast<double>((present - 1)->at - (present - 1)->drawn) / 1e6;
-        const double picture = at - late - static_cast<double>(playMicros_) / 1e6;
+        const double picture = at - late - static_cast<double>(zero) / 1e6;
         const double click = first + spacing * std::round((picture - first) / spacing);
-        heard.push_back({at, click - picture});
+        heard.push_back({at, click - picture, click});
     }
     return heard;
+}
+
+double FarthestOff(const std::vector<HeardClick>& heard) {
+    double farthest = 0;
+    for (const HeardClick& h : heard)
+        farthest = std::max(farthest, std::abs(h.ahead));
+    return farthest;
+}
+
+double PacedOutputRun::FirstPictureSeen() const {
+    for (const Present& p : presents_) {
+        if (p.drawn < playMicros_) continue;
+        const auto told =
+            std::find_if(told_.begin(), told_.end(), [&](const Told& t) { return t.at == p.drawn; });
+        return told == told_.end() ? NAN : told->position / 1000.0;
+    }
+    return NAN;
 }
 
 double PacedOutputRun::playedBy(double frame) const {

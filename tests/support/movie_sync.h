@@ -34,11 +34,15 @@ double ToneHertz(const std::vector<float>& stereo, int64_t from, int64_t to, siz
 int ToneBreaks(const std::vector<float>& stereo, int64_t from, int64_t to);
 
 // A click heard: when, in seconds of the run, and how far ahead of its
-// picture, in seconds (behind when negative).
+// picture, in seconds (behind when negative); and the time of the movie at
+// which it stands, in seconds.
 struct HeardClick {
     double at;
     double ahead;
+    double click = 0;
 };
+// How far off its picture the click furthest off it is heard, either way, in seconds.
+double FarthestOff(const std::vector<HeardClick>& heard);
 
 // An output as a device is, at a pace of its own: it takes the mix in
 // blocks ahead of what it plays, at `pace` times its nominal rate of the
@@ -78,13 +82,33 @@ struct OutputPace {
 // bringing the movie up to the clock; a movie shown on the screen is drawn
 // in each and presented at the next, as the frame loop presents what it
 // drew in the turn before, and a click is heard against its picture as it
-// is seen then.
+// is seen then: the picture the movie's clock showed, as the game read it in
+// its frames.
 class PacedOutputRun {
   public:
     PacedOutputRun(KitHandle movie, const OutputPace& output);
 
-    // Plays the movie from its start at the next frame of the game.
-    void Play() { play_ = true; }
+    // Plays the movie from its start at the next frame of the game. On a busy
+    // machine the start may come late: the game's thread held `held`
+    // milliseconds right after the play, before anything looks at or draws
+    // the movie (a slow first decode, a long turn); the output stalled
+    // `stalled` milliseconds from the play on.
+    void Play(int held = 0, int stalled = 0) {
+        play_ = true;
+        playHeld_ = int64_t{held} * 1000;
+        playStalled_ = stalled;
+    }
+    // At the first frame of the game in which the output holds the first
+    // frame mixed since the play but has not yet played it, and the game
+    // reads the movie still at its start, the game stands still
+    // `milliseconds` after its drawing and the output stalls `stalled`
+    // milliseconds from then: the sound under way and its picture waiting for
+    // it, as when the window's first present holds up the game while the mix
+    // falls behind.
+    void StandStillWhileTheOutputHoldsThePlay(int milliseconds, int stalled) {
+        heldPlayStandStill_ = int64_t{milliseconds} * 1000;
+        heldPlayStalled_ = stalled;
+    }
     // Draws the movie on the screen from the next frame of the game on.
     void ShowOnScreen() { shown_ = true; }
     // The output takes and plays nothing for this long from now on.
@@ -101,6 +125,9 @@ class PacedOutputRun {
     // Each click heard, for clicks at `first` + k × `spacing` of the movie's
     // time; those the output has not yet played are left out.
     std::vector<HeardClick> Clicks(double first, double spacing) const;
+    // The movie's time, in seconds, of the first picture presented after the
+    // play; NaN before one was.
+    double FirstPictureSeen() const;
     // The seconds of the run at which the output plays a frame of the mix;
     // NaN for a frame it has not yet come to.
     double HeardAt(double frame) const;
@@ -127,6 +154,11 @@ class PacedOutputRun {
     struct Present {
         int64_t at, drawn;  // microseconds of the run: the present, and the drawing it shows
     };
+    // The movie's time in milliseconds as the game read it in a frame.
+    struct Told {
+        int64_t at;  // microseconds of the run
+        int position;
+    };
     KitHandle movie_;
     OutputPace output_;
     int64_t firstMixed_;  // the output frame of the run's first
@@ -134,6 +166,12 @@ class PacedOutputRun {
     int64_t nextFrame_ = 0;  // of the game
     int64_t playMicros_ = 0;
     bool play_ = false;
+    int64_t playHeld_ = 0;
+    int playStalled_ = 0;
+    int64_t mixedAtPlay_ = -1;  // frames of the run's mix made by the play
+    int64_t heldPlayStandStill_ = 0;
+    int heldPlayStalled_ = 0;
+    std::vector<Told> told_;
     bool shown_ = false;
     int64_t drawnMicros_ = -1;
     int64_t hold_ = 0;

@@ -61,3 +61,10 @@ std::vector<std::string> NamesBeneath(const std::string& folder) {
     std::sort(names.begin(), names.end());
     return names;
 }
+
+std::vector<std::string> TemporariesBeneath(const TempFolder& folder) {
+    std::vector<std::string> left;
+    for (const std::string& name : NamesBeneath(folder.Path()))
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0) left.push_back(name);
+    return left;
+}

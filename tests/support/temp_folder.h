@@ -33,3 +33,5 @@ class TempFolder {
 // The paths of every file and folder beneath a folder, relative to it, as
 // they stand on disk, sorted.
 std::vector<std::string> NamesBeneath(const std::string& folder);
+// Those of them that name the temporary files writes leave (".tmp").
+std::vector<std::string> TemporariesBeneath(const TempFolder& folder);

@@ -1,11 +1,13 @@
 // Zip archives as Windows' own zip and most archivers on Windows write them,
-// and the system's unzip to unpack them as a player does.
+// and as the writers of names in UTF-8 do, and the system's unzip and
+// Python's zipfile to unpack them as a player does.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/files/disk_names.h"
 #include "support/small_game_writer.h"
 
 // The files (UTF-8 paths with "/") in a zip: each name in the code page
@@ -13,8 +15,17 @@
 // version 2.0, each folder with an entry of its own before its files, the files stored.
 std::vector<uint8_t> WriteWindowsZip(const std::vector<GameFile>& files, int codePage = 932);
 
-// A path ("/" between names) as unzip leaves it from such an archive: each
-// name in the form it gives a name stored in the code page.
+// The same with each name in UTF-8: with the UTF-8 flag on entries marked as
+// made on a FAT system by version 2.0 (as .NET's zip writer and the packers
+// built on it write on Windows), or without the flag on entries made on Unix
+// by version 3.0 (as Info-ZIP's zip writes on Linux).
+enum class Utf8Zip { FlaggedOnFat, UnflaggedOnUnix };
+std::vector<uint8_t> WriteUtf8Zip(const std::vector<GameFile>& files, Utf8Zip kind);
+
+// A path ("/" between names) with each name in an unpacker's form (FormedName).
+std::string FormedPath(const std::string& path, GameNameForm form, int codePage = 932);
+// A path as unzip leaves it from such an archive: each name in the form it
+// gives a name stored in the code page.
 std::string UnzippedPath(const std::string& path, int codePage = 932);
 
 // The system's unzip, or empty when it is not installed.
@@ -23,3 +34,9 @@ std::string UnzipProgram();
 // types "unzip game.zip" there (no options from the environment, a UTF-8
 // locale); its exit code, or -1 when it could not run.
 int Unzip(const std::string& archive, const std::string& folder);
+
+// Python's interpreter on PATH, or empty when there is none.
+std::string PythonProgram();
+// Unpacks the archive into the folder with Python's zipfile (extractall), as
+// the unpackers built on it do; its exit code, or -1 when it could not run.
+int UnzipWithPython(const std::string& archive, const std::string& folder);

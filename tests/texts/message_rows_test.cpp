@@ -94,7 +94,7 @@ TEST(MessageRows, ArgumentKindsParsesPrintfConversions) {
 }
 
 TEST(MessageRows, EveryRowIsThere) {
-    EXPECT_EQ(MessageRows().size(), 412u);
+    EXPECT_EQ(MessageRows().size(), 413u);
     EXPECT_STREQ(MessageRows().front().Key, "Main 初期化開始\n");
     EXPECT_STREQ(MessageRows().back().Key, "ファイル %s のダウンロードが途中中断されてしまいました");
 }

@@ -40,6 +40,13 @@ constexpr double kJumpSeconds = 0.02;
 // sound's place, so that it jumps half as often, and never further off.
 constexpr double kPastItsPlace = 0.75;
 //
+// A play or a seek starts the sound where its picture stands, and the
+// picture stands there until the output has taken the sound's first frame:
+// the movie's time runs from the moment that frame is heard. Whatever holds
+// up a start (the game's thread, the mix, an output that stalls) holds up
+// both alike; placed where the picture's clock had run to by the time the
+// mix made it, the sound lost its head to them.
+//
 // The bound, whatever pace the output keeps and however it stalls. The
 // voice is put in its place as the game looks at the movie and before each
 // slice of the mix that holds it (kMixSlice frames, 10.7 ms at 48 kHz), for
@@ -109,8 +116,8 @@ class MovieVoice final : public MovieSound, VoiceKeeper {
 
     SoundVoice& Voice() { return voice_; }
 
-    void Follow(const MovieSoundState& state) override {
-        if (!g_connected.load(std::memory_order_acquire)) return;
+    int64_t Follow(const MovieSoundState& state) override {
+        if (!g_connected.load(std::memory_order_acquire)) return kSoundDoesNotStart;
         SoundVoice& v = voice_;
         const SoundData& d = *v.data;
         const double frequency = d.sourceRate * state.rate;
@@ -123,15 +130,29 @@ class MovieVoice final : public MovieSound, VoiceKeeper {
         if (!audible || v.decoder->failed) {
             v.playing = false;
             Mixer_Detach(v);
-            started_ = false;
-            return;
+            started_ = starting_ = false;
+            return kSoundDoesNotStart;
         }
         // A sound that ended or failed by itself while its movie played on
         // waits for a seek or a new play.
-        if (started_ && !v.playing.load(std::memory_order_relaxed) && !state.jumped) return;
+        if (started_ && !v.playing.load(std::memory_order_relaxed) && !state.jumped)
+            return kSoundDoesNotStart;
         v.frequency = static_cast<int>(std::lround(frequency));
         if (state.jumped || !started_) {
-            place(state);
+            // Only an output that takes frames ever plays the first one: a
+            // picture waits for none that takes nothing.
+            starting_ = state.starting && Mixer_OutputTakenFrom() >= 0;
+            firstFrame_ = -1;
+            if (starting_) {
+                seekTo(frameAt(state.position));
+                startData_ = v.mixedData;
+            } else {
+                place(state);
+            }
+        } else if (starting_) {
+            // Until the picture runs, the sound keeps the pace; from then on
+            // the two run together, and the sound keeps with its picture.
+            starting_ = state.starting;
         } else {
             // As at a change of speed, the first present learnt moves the
             // picture as seen at once: a jump nobody hears. After it, how
@@ -146,11 +167,15 @@ class MovieVoice final : public MovieSound, VoiceKeeper {
         lastRate_ = state.rate;
         lastShownAfter_ = state.shownAfter;
         followed_ = state;
-        if (v.decoder->failed) return;
+        if (v.decoder->failed) {
+            starting_ = false;
+            return kSoundDoesNotStart;
+        }
         v.looping = false;
         v.playing = true;
         Mixer_Attach(v);
         started_ = true;
+        return starting_ ? startHeard(state) : kSoundDoesNotStart;
     }
 
     // Between two looks of the game at the movie, an output that takes fast
@@ -159,6 +184,10 @@ class MovieVoice final : public MovieSound, VoiceKeeper {
     // picture will stand when it is heard, as the picture stood at the last
     // look (caller holds the lock).
     void BeforeSlice(SoundVoice&) override {
+        if (starting_) {
+            if (firstFrame_ < 0) firstFrame_ = Mixer_NextOutputFrame(voice_);
+            return;
+        }
         if (started_) keepWith(followed_, kJumpSeconds);
     }
 
@@ -185,12 +214,30 @@ class MovieVoice final : public MovieSound, VoiceKeeper {
     // Puts the sound where its picture is due, or `ahead` seconds ahead of
     // it (behind when negative; caller holds the lock).
     void place(const MovieSoundState& state, double ahead = 0) {
+        seekTo(frameDue(state, leadSeconds(state)) + ahead * voice_.data->sourceRate * state.rate);
+    }
+
+    // Caller holds the lock.
+    void seekTo(double dataFrame) {
         SoundVoice& v = voice_;
-        const double due = frameDue(state, leadSeconds(state)) + ahead * v.data->sourceRate * state.rate;
         Mixer_SeekVoice(
-            v, std::llround(std::clamp(due, -kFarthestFrame, static_cast<double>(v.data->dataFrames))));
+            v, std::llround(std::clamp(dataFrame, -kFarthestFrame, static_cast<double>(v.data->dataFrames))));
         v.tune = Mixer_Rate() / heardRate();
         smoothedAhead_ = 0;
+    }
+
+    // When the output played the sound's first frame since it started, as
+    // the keeper reckons it from where the mix stands (keepWith): a picture
+    // that runs from then finds its sound with it. A mix that fell behind
+    // since, the output playing silence, puts that later by as much. Known
+    // once the output has taken that frame, while it takes what the mix
+    // makes (caller holds the lock).
+    int64_t startHeard(const MovieSoundState& state) const {
+        if (firstFrame_ < 0 || Mixer_OutputTakenFrom() < firstFrame_) return kSoundNotYetHeard;
+        const double lead = leadSeconds(state);
+        if (lead < -kStalledSeconds) return kSoundNotYetHeard;
+        const double played = (voice_.mixedData - startData_) / (voice_.data->sourceRate * state.rate);
+        return state.micros + std::llround((std::max(lead, 0.0) - played) * 1e6);
     }
 
     // Nudges the voice's rate toward its picture from how far ahead of it
@@ -221,12 +268,18 @@ class MovieVoice final : public MovieSound, VoiceKeeper {
 
     SoundVoice voice_;
     double start_;
-    bool started_ = false;      // the movie played with its sound since the sound last stopped
-    int64_t lastMicros_ = 0;    // the platform clock when the sound last followed
-    double lastRate_ = 1.0;     // the movie's speed then
+    bool started_ = false;  // the movie played with its sound since the sound last stopped
+    // The sound started where its picture waits for it, and the picture does
+    // not yet run: the output frame that plays its first frame, -1 until
+    // the mix makes it.
+    bool starting_ = false;
+    int64_t firstFrame_ = -1;
+    double startData_ = 0;       // the data frame it started from
+    int64_t lastMicros_ = 0;     // the platform clock when the sound last followed
+    double lastRate_ = 1.0;      // the movie's speed then
     double lastShownAfter_ = 0;  // and how late its picture was seen
-    double smoothedAhead_ = 0;  // seconds
-    MovieSoundState followed_;  // as the sound last followed it
+    double smoothedAhead_ = 0;   // seconds
+    MovieSoundState followed_;   // as the sound last followed it
 };
 
 int64_t room() {

@@ -67,6 +67,7 @@ struct SharedOutputClock {
     std::atomic<int64_t> shownMicros{0};
     std::atomic<double> shownRate{0};
     std::atomic<bool> taken{false};
+    std::atomic<int64_t> takenFrom{-1};
     // Output frames mixed, read by the taker of the mix without the lock.
     std::atomic<int64_t> mixed{0};
 };
@@ -386,6 +387,7 @@ void Mixer_NoteOutputTaken(int64_t outputFrame, int64_t heardMicros) {
     c.shownRate.store(c.learnt.Rate(), std::memory_order_relaxed);
     c.sequence.store(sequence + 2, std::memory_order_release);
     c.taken.store(true, std::memory_order_release);
+    c.takenFrom.store(outputFrame, std::memory_order_release);
 }
 
 namespace {
@@ -420,6 +422,10 @@ double Mixer_OutputRate() {
     int64_t at = 0;
     shownClock(&frame, &at, &rate);
     return rate;
+}
+
+int64_t Mixer_OutputTakenFrom() {
+    return outputClock().takenFrom.load(std::memory_order_acquire);
 }
 
 int64_t Mixer_FramesMixed() {
@@ -538,6 +544,7 @@ void Sound_Start() {
     }
     // Until the new output takes frames, its clock is unknown.
     outputClock().taken.store(false, std::memory_order_release);
+    outputClock().takenFrom.store(-1, std::memory_order_release);
     outputClock().learnt = OutputClock();
     outputClock().takes = DeviceTakes();
     MovieVoice_Connect(open);

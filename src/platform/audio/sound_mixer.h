@@ -163,6 +163,8 @@ int64_t Mixer_NextOutputFrame(const SoundVoice& voice);
 void Mixer_NoteOutputTaken(int64_t outputFrame, int64_t heardMicros);
 double Mixer_OutputFrameAt(int64_t micros);
 double Mixer_OutputRate();
+// The first output frame of the output's last take; -1 before it took any.
+int64_t Mixer_OutputTakenFrom();
 // Output frames mixed so far, all runs of the sound together.
 int64_t Mixer_FramesMixed();
 // Starts the voice's conversion afresh where it stands (caller holds the lock).

@@ -8,6 +8,8 @@
 
 #include "platform/backend/desktop_types.h"
 #include "platform/backend/pad_device.h"
+// Every part that waits or works at length asks whether the game is to end.
+#include "platform/backend/termination.h"
 
 namespace platform {
 
@@ -80,6 +82,7 @@ bool Backend_ClosedRequested();
 // Headless because no display exists (not because a test asked for it):
 // nobody can answer what waits for the player.
 bool Backend_Unattended();
+// Also from the signal handler: an atomic store and nothing more.
 void Backend_RequestClose();
 
 // The displays, as Backend_DisplaySource() sees them: at least one.
@@ -110,28 +113,6 @@ void Backend_PresentBoxWindow(const uint32_t* argb, int width, int height);
 // after the box.
 BoxInput Backend_WaitBoxInput(int milliseconds);
 void Backend_CloseBoxWindow();
-// SIGINT, SIGTERM or SIGHUP came: the game is to end, whatever waits. The
-// signals are watched from the process's entry (Backend_WatchTerminationSignals),
-// and from the start and the first box before it where no entry asked (tests);
-// SIGHUP only where it was not ignored when the process started (nohup).
-bool Backend_TerminationRequested();
-// SIGHUP is ignored: the game was started so that it outlives its terminal.
-bool Backend_HangupIgnored();
-// The request came and the clock (Clock_Microseconds) has reached the
-// deadline last set: the work still running gives up. Until the first
-// deadline, and again after the stop, the request is due at once.
-bool Backend_TerminationDue();
-void Backend_SetTerminationDeadline(int64_t microseconds);
-// Sys_WatchTerminationSignals, Sys_HoldTerminationSignals,
-// Sys_ReleaseTerminationSignals, Sys_BeginPlayerWait and Sys_EndPlayerWait
-// (system/sys.h).
-void Backend_WatchTerminationSignals();
-void Backend_HoldTerminationSignals();
-void Backend_ReleaseTerminationSignals();
-void Backend_BeginPlayerWait();
-void Backend_EndPlayerWait();
-// Whether the request had come when Backend_Stop last forgot it.
-bool Backend_TerminationRequestedAtStop();
 // Whether the system's language (LC_ALL, LC_MESSAGES or LANG, the first set)
 // is Japanese.
 bool Backend_SystemLanguageIsJapanese();

@@ -3,13 +3,15 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <bitset>
+#include <climits>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 
+#include "base/size_limits.h"
 #include "platform/files/fil.h"
 #include "platform/text/ascii_case.h"
 #include "platform/text/code_page_text.h"
@@ -21,6 +23,10 @@ std::atomic<int> g_nameCodePage{932};
 
 bool isAscii(std::string_view name) {
     return std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+bool isPrivateUse(char32_t c) {
+    return (c >= 0xE000 && c <= 0xF8FF) || c >= 0xF0000;
 }
 
 // Whether well-formed UTF-8 holds a character of private use: U+E000 to
@@ -57,8 +63,10 @@ bool ReadDiskName(std::string_view name, int codePage, std::string* reading) {
 
 namespace {
 
-// Info-ZIP's table from the DOS code page 850 to Latin-1, bytes 80 to FF.
-// unzip keeps only printable bytes of a name, which FF is not.
+// Info-ZIP's table from the DOS code page 850 to Latin-1, bytes 80 to FF,
+// which Debian's unzip runs a FAT entry's name through, stored in the code
+// page or in UTF-8 alike. unzip keeps only printable bytes of a name, which
+// FF is not.
 constexpr unsigned char kOemToLatin1[128] = {
     0xC7, 0xFC, 0xE9, 0xE2, 0xE4, 0xE0, 0xE5, 0xE7, 0xEA, 0xEB, 0xE8, 0xEF, 0xEE, 0xEC, 0xC4, 0xC5,  // 80
     0xC9, 0xE6, 0xC6, 0xF4, 0xF6, 0xF2, 0xFB, 0xF9, 0xFF, 0xD6, 0xDC, 0xF8, 0xA3, 0xD8, 0xD7, 0x83,  // 90
@@ -70,45 +78,144 @@ constexpr unsigned char kOemToLatin1[128] = {
     0xAD, 0xB1, 0x3D, 0xBE, 0xB6, 0xA7, 0xF7, 0xB8, 0xB0, 0xA8, 0xB7, 0xB9, 0xB3, 0xB2, 0xA6, 0xA0,  // F0
 };
 constexpr unsigned char kDropped = 0xFF;
+// The byte unzip leaves out.
+constexpr unsigned char kLeftOut = 0x98;
 
-}  // namespace
+// CP437's characters of the bytes 80 to FF, as Python's codec has them;
+// 00 to 7F are ASCII.
+constexpr char16_t kCp437[128] = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF,  // 80
+    0x00EE, 0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,  // 8C
+    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA,  // 98
+    0x00F1, 0x00D1, 0x00AA, 0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,  // A4
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557,  // B0
+    0x255D, 0x255C, 0x255B, 0x2510, 0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,  // BC
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559,  // C8
+    0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,  // D4
+    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4, 0x03A6, 0x0398, 0x03A9, 0x03B4,  // E0
+    0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,  // EC
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,                                  // F8
+};
+// The letters of Western languages among them (80 to A5, and E1, "ß"): a
+// name in UTF-8 of these alone may be one a Western game gives.
+bool isCp437WesternLetter(unsigned char byte) {
+    return (byte >= 0x80 && byte <= 0xA5) || byte == 0xE1;
+}
 
-bool UnzippedNameOf(std::string_view name, int codePage, UnzippedName* form) {
-    if (codePage != 932 && codePage != 936 && codePage != 949 && codePage != 950) return false;
-    std::string stored;
-    if (isAscii(name) || !Utf8ToCodePageStrictly(name, codePage, &stored)) return false;
-    form->bytes.clear();
-    form->caseBlind.clear();
-    bool second = false;  // the byte is the second of a character
-    for (const char c : stored) {
-        const auto b = static_cast<unsigned char>(c);
-        const bool first = !second && IsDoubleByteLead(codePage, b);
-        if (b < 0x80) {
-            form->bytes += c;
-            form->caseBlind += static_cast<char>(!second);
-        } else if (const unsigned char made = kOemToLatin1[b - 0x80]; made != kDropped) {
-            form->bytes += static_cast<char>(made);
-            form->caseBlind += '\0';
-        }
-        second = first;
+// The byte of CP437 that stands for a character, or -1 where none does.
+int cp437Byte(char32_t c) {
+    if (c < 0x80) return static_cast<int>(c);
+    static const std::map<char32_t, unsigned char> bytes = [] {
+        std::map<char32_t, unsigned char> m;
+        for (int b = 0x80; b < 0x100; ++b)
+            m.emplace(kCp437[b - 0x80], static_cast<unsigned char>(b));
+        return m;
+    }();
+    const auto at = bytes.find(c);
+    return at == bytes.end() ? -1 : at->second;
+}
+
+// The bytes a reader of CP437 read as the name on disk (UTF-8 of ASCII and
+// CP437's characters), where it holds one that is not ASCII; false else.
+bool cp437BytesOf(std::string_view diskName, std::string* bytes) {
+    if (isAscii(diskName) || !IsWellFormedUtf8(diskName)) return false;
+    bytes->clear();
+    for (const char32_t c : Utf8ToCodePoints(diskName)) {
+        const int byte = cp437Byte(c);
+        if (byte < 0) return false;
+        *bytes += static_cast<char>(byte);
     }
     return true;
 }
 
-bool StandsAsUnzipped(std::string_view diskName, const UnzippedName& form) {
-    if (diskName.size() != form.bytes.size()) return false;
+bool hasUnzippedForm(int codePage) {
+    return codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950;
+}
+
+// The form of stored bytes, through unzip's table or as CP437 read them; a
+// byte below 80 stands as it is, and may differ in letter case where it is an
+// ASCII letter of the name itself (ownLetter tells).
+template <class Made>
+void formBytes(std::string_view stored, const std::function<bool(size_t)>& ownLetter, Made made,
+               FormedName* formed) {
+    formed->bytes.clear();
+    formed->caseBlind.clear();
+    for (size_t i = 0; i < stored.size(); ++i) {
+        const auto b = static_cast<unsigned char>(stored[i]);
+        if (b < 0x80) {
+            formed->bytes += stored[i];
+            formed->caseBlind += static_cast<char>(ownLetter(i));
+        } else {
+            const size_t before = formed->bytes.size();
+            made(b, &formed->bytes);
+            formed->caseBlind.append(formed->bytes.size() - before, '\0');
+        }
+    }
+}
+
+void throughUnzipsTable(unsigned char b, std::string* out) {
+    if (kOemToLatin1[b - 0x80] != kDropped) *out += static_cast<char>(kOemToLatin1[b - 0x80]);
+}
+
+void asCp437Read(unsigned char b, std::string* out) {
+    AppendUtf8(*out, kCp437[b - 0x80]);
+}
+
+// For bytes in the code page: whether the byte at i is a character of its
+// own, not the second of two.
+std::function<bool(size_t)> ownCharacterIn(std::string_view stored, int codePage) {
+    std::vector<bool> own(stored.size(), true);
+    for (size_t i = 0; i < stored.size(); ++i)
+        if (IsDoubleByteLead(codePage, static_cast<unsigned char>(stored[i])) && i + 1 < stored.size())
+            own[++i] = false;
+    return [own = std::move(own)](size_t i) { return own[i]; };
+}
+
+}  // namespace
+
+bool FormedNameOf(GameNameForm form, std::string_view name, int codePage, FormedName* formed) {
+    if (isAscii(name)) return false;
+    std::string stored;
+    switch (form) {
+        case GameNameForm::Unzipped:
+            if (!hasUnzippedForm(codePage) || !Utf8ToCodePageStrictly(name, codePage, &stored)) return false;
+            formBytes(stored, ownCharacterIn(stored, codePage), throughUnzipsTable, formed);
+            return true;
+        case GameNameForm::Cp437:
+            if (!Utf8ToCodePageStrictly(name, codePage, &stored)) return false;
+            formBytes(stored, ownCharacterIn(stored, codePage), asCp437Read, formed);
+            return true;
+        case GameNameForm::UnzippedUtf8:
+        case GameNameForm::Cp437Utf8:
+            if (!IsWellFormedUtf8(name)) return false;
+            // No byte of a character of several in UTF-8 is ASCII.
+            formBytes(
+                name, [](size_t) { return true; },
+                form == GameNameForm::UnzippedUtf8 ? throughUnzipsTable : asCp437Read, formed);
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool StandsAs(std::string_view diskName, const FormedName& formed) {
+    if (diskName.size() != formed.bytes.size()) return false;
     for (size_t i = 0; i < diskName.size(); ++i)
-        if (diskName[i] != form.bytes[i] &&
-            !(form.caseBlind[i] && LowerAsciiChar(diskName[i]) == LowerAsciiChar(form.bytes[i])))
+        if (diskName[i] != formed.bytes[i] &&
+            !(formed.caseBlind[i] && LowerAsciiChar(diskName[i]) == LowerAsciiChar(formed.bytes[i])))
             return false;
     return true;
 }
 
-namespace {
-
-bool hasUnzippedForm(int codePage) {
-    return codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950;
+bool UnzippedNameOf(std::string_view name, int codePage, UnzippedName* form) {
+    return FormedNameOf(GameNameForm::Unzipped, name, codePage, form);
 }
+
+bool StandsAsUnzipped(std::string_view diskName, const UnzippedName& form) {
+    return StandsAs(diskName, form);
+}
+
+namespace {
 
 // The bytes of the code page that unzip writes as each byte: the byte itself
 // (below 80), and those its table turns into it.
@@ -129,20 +236,36 @@ const std::array<std::vector<unsigned char>, 256>& unzipSources() {
 // are, and what its table turns 80 to FF into, which is A0 to FE and 83
 // (from 9F). It never writes 80 to 82, 84 to 9F or FF, and most names kept
 // in CP932 hold one of them: the first byte of every kanji from 88 to 9F,
-// of hiragana (82) and of "ー" (81).
+// of hiragana (82) and of "ー" (81); so do most names in UTF-8, whose
+// characters of several bytes end in 80 to BF.
 bool unzipMayHaveWritten(std::string_view name) {
     const auto& sources = unzipSources();
     return std::all_of(name.begin(), name.end(),
                        [&](char c) { return !sources[static_cast<unsigned char>(c)].empty(); });
 }
 
-// Which bytes, and pairs of bytes, are characters of a code page that may
-// stand in a name: no separator or zero byte alone, nothing of the
-// user-defined area.
+// How likely a character is in a name, to choose among the readings of a
+// name unzip folded: the characters most names hold, the code page's others,
+// and those outside it.
+enum CharacterKind : uint8_t { kCommon = 0, kOfCodePage = 1, kOutside = 2, kNoCharacter = 255 };
+
+// The characters of a code page that may stand in a name (no separator or
+// zero byte alone, nothing of the user-defined area), by their bytes, and the
+// kind of each character of the Basic Multilingual Plane.
 struct CodePageCharacters {
-    std::bitset<256> single;
-    std::vector<bool> pair = std::vector<bool>(65536);
+    std::array<uint8_t, 256> single{};
+    std::vector<uint8_t> pair = std::vector<uint8_t>(65536, kNoCharacter);
+    std::vector<uint8_t> point = std::vector<uint8_t>(65536, kOutside);
 };
+
+// In CP932 the characters most names hold: ASCII and the half-width
+// katakana, hiragana, katakana, "ー" and the first level of kanji.
+uint8_t kindOf(int codePage, int bytes) {
+    if (codePage != 932 || bytes < 0x100) return kCommon;
+    const bool common = (bytes >= 0x829F && bytes <= 0x82F1) || (bytes >= 0x8340 && bytes <= 0x8396) ||
+                        bytes == 0x815B || (bytes >= 0x889F && bytes <= 0x9872);
+    return common ? kCommon : kOfCodePage;
+}
 
 const CodePageCharacters& charactersOf(int codePage) {
     static std::mutex lock;
@@ -151,170 +274,397 @@ const CodePageCharacters& charactersOf(int codePage) {
     std::unique_ptr<CodePageCharacters>& table = tables[codePage];
     if (table) return *table;
     table = std::make_unique<CodePageCharacters>();
+    table->single.fill(kNoCharacter);
     std::string text;
+    const auto take = [&](std::string_view bytes, int code) -> uint8_t {
+        if (!CodePageToUtf8Strictly(bytes, codePage, &text) ||
+            text.find_first_of("/\\") != std::string::npos || holdsPrivateUse(text))
+            return kNoCharacter;
+        const uint8_t kind = kindOf(codePage, code);
+        const std::u32string points = Utf8ToCodePoints(text);
+        if (points.size() == 1 && points[0] < 0x10000)
+            table->point[points[0]] = std::min(table->point[points[0]], kind);
+        return kind;
+    };
     for (int a = 1; a < 0x100; ++a) {
         const auto lead = static_cast<unsigned char>(a);
         if (IsDoubleByteLead(codePage, lead)) {
             for (int b = 1; b < 0x100; ++b) {
                 const char bytes[2] = {static_cast<char>(a), static_cast<char>(b)};
-                table->pair[a << 8 | b] =
-                    CodePageToUtf8Strictly(std::string_view(bytes, 2), codePage, &text) &&
-                    text.find_first_of("/\\") == std::string::npos && !holdsPrivateUse(text);
+                table->pair[a << 8 | b] = take(std::string_view(bytes, 2), a << 8 | b);
             }
         } else if (a < 0x80) {
-            table->single[a] = a != '/' && a != '\\';
+            table->single[a] = a != '/' && a != '\\' ? kCommon : kNoCharacter;
+            if (a >= 0x20 && a != 0x7F) table->point[a] = kCommon;
         } else {
             const char byte = static_cast<char>(a);
-            table->single[a] =
-                CodePageToUtf8Strictly(std::string_view(&byte, 1), codePage, &text) && !holdsPrivateUse(text);
+            table->single[a] = take(std::string_view(&byte, 1), a);
         }
     }
     return *table;
 }
 
-// UnzippedNamesBack, with the name read back in the code page's bytes.
-int unzippedNamesBack(std::string_view diskName, int codePage, std::string* bytes);
+// One character a name on disk may have been made of, read at a place of
+// it: the bytes of the name it takes, its own bytes (in the code page or in
+// UTF-8), the bytes unzip left out of it, its kind, and whether it counts
+// among the readings (a character of the code page).
+struct ReadCharacter {
+    size_t used = 0;
+    std::string bytes;
+    int leftOut = 0;
+    uint8_t kind = kCommon;
+    // How many characters it stands for that take as many bytes, leave out as
+    // many and are of its kind (up to 2), bytes the first of them: they read
+    // alike but for themselves.
+    int alike = 1;
+};
+
+// The readings of a name on disk, each a row of characters from its start to
+// its end, of which charactersAt gives those that start at a place: how many
+// there are (up to 2) of the code page's characters alone, and of any
+// characters; and in *best (where it is given) the one listed (NamesBack),
+// in its own bytes.
+struct ReadingCount {
+    int ofCodePage = 0;
+    int all = 0;
+};
+template <class CharactersAt>
+ReadingCount readBack(size_t n, CharactersAt&& charactersAt, std::string* best) {
+    constexpr int64_t kNone = INT64_MAX;
+    // From each place to the end: the readings counted, and the cost of the
+    // one listed (bytes left out first, then kinds), its first character and
+    // where the rest starts, so that a reading is not built at every place.
+    std::vector<int> ofCodePage(n + 1, 0), all(n + 1, 0);
+    std::vector<int64_t> cost(n + 1, kNone);
+    std::vector<std::string> first(best ? n + 1 : 0);
+    std::vector<size_t> rest(best ? n + 1 : 0, n);
+    ofCodePage[n] = all[n] = 1;
+    cost[n] = 0;
+    // Whether the reading of a character then the listed one from a place
+    // comes before the listed one from i, in the order of their bytes.
+    const auto before = [&](const std::string& bytes, size_t next, size_t i) {
+        std::string_view a = bytes, b = first[i];
+        size_t afterA = next, afterB = rest[i];
+        for (;;) {
+            const size_t common = std::min(a.size(), b.size());
+            if (const int order = a.substr(0, common).compare(b.substr(0, common)); order != 0)
+                return order < 0;
+            a.remove_prefix(common);
+            b.remove_prefix(common);
+            if (a.empty()) {
+                if (afterA == n) return !b.empty() || afterB != n;
+                a = first[afterA];
+                afterA = rest[afterA];
+            }
+            if (b.empty()) {
+                if (afterB == n) return false;
+                b = first[afterB];
+                afterB = rest[afterB];
+            }
+        }
+    };
+    std::vector<ReadCharacter> at;
+    for (size_t i = n; i-- > 0;) {
+        at.clear();
+        charactersAt(i, &at);
+        for (const ReadCharacter& c : at) {
+            const size_t next = i + c.used;
+            all[i] = std::min(2, all[i] + c.alike * all[next]);
+            if (c.kind != kOutside) ofCodePage[i] = std::min(2, ofCodePage[i] + c.alike * ofCodePage[next]);
+            if (!best || cost[next] == kNone) continue;
+            const int64_t total = cost[next] + (int64_t{c.leftOut} << 20) + c.kind;
+            if (total < cost[i] || (total == cost[i] && before(c.bytes, next, i))) {
+                cost[i] = total;
+                first[i] = c.bytes;
+                rest[i] = next;
+            }
+        }
+    }
+    if (best && all[0] > 0) {
+        best->clear();
+        for (size_t i = 0; i < n; i = rest[i])
+            *best += first[i];
+    }
+    return {ofCodePage[0], all[0]};
+}
+
+// The characters of the code page that unzip may have written as the bytes
+// of a name from a place on. A character that starts at an ASCII byte is
+// taken as that character, as a name that stands in ASCII is, although the
+// table also writes a few half-width katakana so ("ﾜ" as "_"): "_" and "-"
+// would otherwise leave every name that holds them with two readings. The
+// second byte of a character may be any that stands so.
+void unzippedCharactersAt(std::string_view diskName, int codePage, const CodePageCharacters& characters,
+                          size_t i, std::vector<ReadCharacter>* out) {
+    const auto& sources = unzipSources();
+    const auto at = [&](size_t k) { return static_cast<unsigned char>(diskName[k]); };
+    for (const unsigned char first : sources[at(i)]) {
+        const uint8_t single = characters.single[first];
+        if (single != kNoCharacter && (at(i) >= 0x80 || first == at(i)))
+            out->push_back({1, std::string(1, static_cast<char>(first)), 0, single});
+        if (i + 1 < diskName.size() && IsDoubleByteLead(codePage, first))
+            for (const unsigned char second : sources[at(i + 1)])
+                if (const uint8_t kind = characters.pair[first << 8 | second]; kind != kNoCharacter)
+                    out->push_back({2, {static_cast<char>(first), static_cast<char>(second)}, 0, kind});
+    }
+}
+
+// The characters of several bytes of UTF-8 that unzip may have written from
+// a place of a name on, gathered by the bytes of the name they take, the
+// bytes left out and their kind: a first byte unzip writes from several,
+// and each following byte, multiply them (the bytes of "+" and of A6 stand
+// for up to eleven each), and those of one group read alike but for
+// themselves. Per group how many (up to 2), and the first in the order of
+// their bytes, as one number.
+class Utf8CharacterGroups {
+  public:
+    static constexpr size_t kTaken = 4, kLeftOuts = 4, kKinds = 3, kGroups = kTaken * kLeftOuts * kKinds;
+
+    Utf8CharacterGroups(std::string_view name, const CodePageCharacters& characters, size_t start)
+        : name_(name), characters_(characters), start_(start) {}
+
+    // Gathers the characters of a first byte, of `following` bytes more, the
+    // first of those within [low, high].
+    void gather(unsigned char lead, int following, unsigned char low, unsigned char high, char32_t point) {
+        bytes_[0] = lead;
+        following_ = following;
+        low_ = low;
+        high_ = high;
+        follow(0, start_ + 1, point, 0);
+    }
+
+    void take(std::vector<ReadCharacter>* out) const {
+        for (size_t group = 0; group < kGroups; ++group) {
+            if (count_[group] == 0) continue;
+            ReadCharacter c;
+            c.used = group / (kLeftOuts * kKinds) + 1;
+            c.leftOut = static_cast<int>(group / kKinds % kLeftOuts);
+            c.kind = static_cast<uint8_t>(group % kKinds);
+            c.alike = count_[group];
+            for (int b = 0; b < length_[group]; ++b)
+                c.bytes += static_cast<char>(first_[group] >> (24 - 8 * b));
+            out->push_back(std::move(c));
+        }
+    }
+
+  private:
+    void follow(int k, size_t place, char32_t sofar, int leftOut) {
+        if (k == following_) {
+            if (sofar < 0xA0 || isPrivateUse(sofar)) return;
+            const uint8_t kind = sofar < 0x10000 ? characters_.point[sofar] : uint8_t{kOutside};
+            const size_t group = ((place - start_ - 1) * kLeftOuts + leftOut) * kKinds + kind;
+            // Characters of one group begin with first bytes of different
+            // lengths, so the bytes as a number keep their order.
+            uint32_t these = 0;
+            for (int b = 0; b < 4; ++b)
+                these = these << 8 | (b <= following_ ? bytes_[b] : 0);
+            if (count_[group] == 0 || these < first_[group]) {
+                first_[group] = these;
+                length_[group] = following_ + 1;
+            }
+            count_[group] = std::min(2, count_[group] + 1);
+            return;
+        }
+        const unsigned char lo = k == 0 ? low_ : 0x80, hi = k == 0 ? high_ : 0xBF;
+        if (place < name_.size())
+            for (const unsigned char byte : unzipSources()[static_cast<unsigned char>(name_[place])])
+                if (byte >= lo && byte <= hi) {
+                    bytes_[k + 1] = byte;
+                    follow(k + 1, place + 1, sofar << 6 | (byte & 0x3F), leftOut);
+                }
+        if (kLeftOut >= lo && kLeftOut <= hi) {
+            bytes_[k + 1] = kLeftOut;
+            follow(k + 1, place, sofar << 6 | (kLeftOut & 0x3F), leftOut + 1);
+        }
+    }
+
+    std::string_view name_;
+    const CodePageCharacters& characters_;
+    size_t start_;
+    int following_ = 0;
+    unsigned char low_ = 0x80, high_ = 0xBF;
+    unsigned char bytes_[4] = {};
+    std::array<int, kGroups> count_{};
+    std::array<uint32_t, kGroups> first_{};
+    std::array<int, kGroups> length_{};
+};
+
+// The characters in UTF-8 that unzip may have written as the bytes of a name
+// from a place on: an ASCII byte as itself (no control or separator), or a
+// character of several bytes, each written through its table, where any of
+// its last bytes may be 98, which it left out. No character of private use,
+// no control.
+void unzippedUtf8CharactersAt(std::string_view diskName, const CodePageCharacters& characters, size_t i,
+                              std::vector<ReadCharacter>* out) {
+    const auto onDisk = static_cast<unsigned char>(diskName[i]);
+    if (onDisk >= 0x20 && onDisk < 0x7F && onDisk != '/' && onDisk != '\\')
+        out->push_back({1, std::string(1, static_cast<char>(onDisk)), 0, characters.point[onDisk]});
+    Utf8CharacterGroups groups(diskName, characters, i);
+    for (const unsigned char lead : unzipSources()[onDisk]) {
+        // The bytes that follow a first byte, the first of them within its
+        // own bounds (no overlong form, no surrogate, nothing past U+10FFFF).
+        if (lead >= 0xC2 && lead <= 0xDF)
+            groups.gather(lead, 1, 0x80, 0xBF, lead & 0x1F);
+        else if (lead >= 0xE0 && lead <= 0xEF)
+            groups.gather(lead, 2, lead == 0xE0 ? 0xA0 : 0x80, lead == 0xED ? 0x9F : 0xBF, lead & 0x0F);
+        else if (lead >= 0xF0 && lead <= 0xF4)
+            groups.gather(lead, 3, lead == 0xF0 ? 0x90 : 0x80, lead == 0xF4 ? 0x8F : 0xBF, lead & 0x07);
+    }
+    groups.take(out);
+}
+
+ReadingCount unzippedUtf8Readings(std::string_view diskName, int codePage, std::string* best) {
+    if (!unzipMayHaveWritten(diskName)) return {};
+    const CodePageCharacters& characters = charactersOf(codePage);
+    return readBack(
+        diskName.size(),
+        [&](size_t i, std::vector<ReadCharacter>* out) {
+            unzippedUtf8CharactersAt(diskName, characters, i, out);
+        },
+        best);
+}
 
 }  // namespace
+
+int NamesBack(GameNameForm form, std::string_view diskName, int codePage, std::string* text) {
+    if (diskName.empty()) return 0;
+    if (isAscii(diskName)) {
+        text->assign(diskName);
+        return 1;
+    }
+    std::string bytes;
+    switch (form) {
+        case GameNameForm::Utf8:
+            if (!IsWellFormedUtf8(diskName)) return 0;
+            text->assign(diskName);
+            return 1;
+        case GameNameForm::CodePage:
+            return ReadDiskName(diskName, codePage, text) ? 1 : 0;
+        case GameNameForm::Cp437:
+            return cp437BytesOf(diskName, &bytes) && ReadDiskName(bytes, codePage, text) ? 1 : 0;
+        case GameNameForm::Cp437Utf8:
+            if (!cp437BytesOf(diskName, &bytes) || !IsWellFormedUtf8(bytes)) return 0;
+            *text = std::move(bytes);
+            return 1;
+        case GameNameForm::Unzipped: {
+            if (!hasUnzippedForm(codePage) || !unzipMayHaveWritten(diskName)) return 0;
+            const CodePageCharacters& characters = charactersOf(codePage);
+            const int names = readBack(
+                                  diskName.size(),
+                                  [&](size_t i, std::vector<ReadCharacter>* out) {
+                                      unzippedCharactersAt(diskName, codePage, characters, i, out);
+                                  },
+                                  &bytes)
+                                  .all;
+            return names > 0 && CodePageToUtf8Strictly(bytes, codePage, text) ? names : 0;
+        }
+        case GameNameForm::UnzippedUtf8: {
+            if (!unzipMayHaveWritten(diskName)) return 0;
+            const ReadingCount names = unzippedUtf8Readings(diskName, codePage, text);
+            return names.ofCodePage > 0 ? names.ofCodePage : names.all;
+        }
+        default:
+            return 0;
+    }
+}
 
 int UnzippedNamesBack(std::string_view diskName, int codePage, std::string* name) {
-    std::string bytes;
-    const int names = unzippedNamesBack(diskName, codePage, &bytes);
-    if (names != 1) return names;
-    return CodePageToUtf8Strictly(bytes, codePage, name) ? 1 : 0;
-}
-
-namespace {
-
-int unzippedNamesBack(std::string_view diskName, int codePage, std::string* back) {
-    if (!hasUnzippedForm(codePage) || diskName.empty() || isAscii(diskName)) return 0;
-    // A byte unzip never writes (most of 80 to 9F, which start a name's
-    // kana and kanji in the code page): no form, as most names an unpacker
-    // kept in the code page show at once.
-    if (!unzipMayHaveWritten(diskName)) return 0;
-    const auto& sources = unzipSources();
-    const CodePageCharacters& characters = charactersOf(codePage);
-    const size_t n = diskName.size();
-    const auto at = [&](size_t i) { return static_cast<unsigned char>(diskName[i]); };
-    // A character that starts at an ASCII byte is taken as that character,
-    // as a name that stands in ASCII is, although the table also writes a few
-    // half-width katakana so ("ﾜ" as "_"): "_" and "-" would otherwise leave
-    // every name that holds them with two readings. The second byte of a
-    // character may be any that stands so.
-    const auto single = [&](unsigned char first, unsigned char onDisk) {
-        return characters.single[first] && (onDisk >= 0x80 || first == onDisk);
-    };
-    // ways[i]: how many readings the bytes from i on have, counted up to 2;
-    // each character of the code page stands as one byte per byte of its own.
-    std::vector<int> ways(n + 1, 0);
-    ways[n] = 1;
-    for (size_t i = n; i-- > 0;) {
-        int count = 0;
-        for (const unsigned char first : sources[at(i)]) {
-            if (single(first, at(i))) count += ways[i + 1];
-            if (i + 1 < n && IsDoubleByteLead(codePage, first))
-                for (const unsigned char second : sources[at(i + 1)])
-                    if (characters.pair[first << 8 | second]) count += ways[i + 2];
-            if (count >= 2) break;
-        }
-        ways[i] = std::min(count, 2);
-    }
-    if (ways[0] != 1) return ways[0];
-    // The one reading: at each step the one way on that leads to the end.
-    std::string bytes;
-    for (size_t i = 0; i < n;) {
-        bool stepped = false;
-        for (const unsigned char first : sources[at(i)]) {
-            if (single(first, at(i)) && ways[i + 1] == 1) {
-                bytes += static_cast<char>(first);
-                i += 1;
-                stepped = true;
-                break;
-            }
-            if (i + 1 < n && IsDoubleByteLead(codePage, first))
-                for (const unsigned char second : sources[at(i + 1)])
-                    if (characters.pair[first << 8 | second] && ways[i + 2] == 1) {
-                        bytes += static_cast<char>(first);
-                        bytes += static_cast<char>(second);
-                        i += 2;
-                        stepped = true;
-                        break;
-                    }
-            if (stepped) break;
-        }
-        if (!stepped) return 0;
-    }
+    if (isAscii(diskName)) return 0;
     std::string text;
-    if (!CodePageToUtf8Strictly(bytes, codePage, &text)) return 0;
-    *back = std::move(bytes);
-    return 1;
+    const int names = NamesBack(GameNameForm::Unzipped, diskName, codePage, &text);
+    if (names == 1) *name = std::move(text);
+    return names;
 }
-
-}  // namespace
 
 namespace {
 
-// The name's text in one way of reading it: as it stands (UTF-8), through
-// unzip's form, or in the code page. None that holds a character of private
-// use: no name a game gives holds one.
-enum class Reading { Utf8, Unzipped, CodePage };
-
-bool readAs(Reading reading, std::string_view name, int codePage, std::string* text) {
-    switch (reading) {
-        case Reading::Utf8:
-            if (!IsWellFormedUtf8(name)) return false;
-            text->assign(name);
-            break;
-        case Reading::Unzipped: {
-            std::string back;
-            if (unzippedNamesBack(name, codePage, &back) != 1 ||
-                !CodePageToUtf8Strictly(back, codePage, text))
-                return false;
-            break;
-        }
-        case Reading::CodePage:
-            if (!ReadDiskName(name, codePage, text)) return false;
-            break;
+// Whether some form of unzip reads a name on disk back as a name of the
+// code page's characters.
+bool readsUnzipped(std::string_view diskName, int codePage) {
+    if (hasUnzippedForm(codePage) && unzipMayHaveWritten(diskName)) {
+        const CodePageCharacters& characters = charactersOf(codePage);
+        const ReadingCount names = readBack(
+            diskName.size(),
+            [&](size_t i, std::vector<ReadCharacter>* out) {
+                unzippedCharactersAt(diskName, codePage, characters, i, out);
+            },
+            nullptr);
+        if (names.all > 0) return true;
     }
-    return !holdsPrivateUse(*text);
+    return unzippedUtf8Readings(diskName, codePage, nullptr).ofCodePage > 0;
 }
+
+// The ways a name on disk is read: as it stands (UTF-8), in the code page,
+// or back through an unpacker's form.
+constexpr GameNameForm kEveryReading[] = {GameNameForm::Utf8,     GameNameForm::CodePage,
+                                          GameNameForm::Unzipped, GameNameForm::UnzippedUtf8,
+                                          GameNameForm::Cp437,    GameNameForm::Cp437Utf8};
 
 // The ways a game's names are read, the way they stand on disk first.
-std::span<const Reading> readingsOf(GameNameForm form) {
-    static constexpr Reading kCodePageFirst[] = {Reading::CodePage, Reading::Utf8};
-    static constexpr Reading kUnzippedFirst[] = {Reading::Unzipped, Reading::Utf8, Reading::CodePage};
-    static constexpr Reading kUtf8First[] = {Reading::Utf8, Reading::CodePage};
-    if (form == GameNameForm::CodePage) return kCodePageFirst;
-    if (form == GameNameForm::Unzipped) return kUnzippedFirst;
-    return kUtf8First;
+std::span<const GameNameForm> readingsOf(GameNameForm form) {
+    static constexpr GameNameForm kCodePageFirst[] = {GameNameForm::CodePage, GameNameForm::Utf8};
+    static constexpr GameNameForm kUtf8First[] = {GameNameForm::Utf8, GameNameForm::CodePage};
+    static constexpr GameNameForm kUnzippedFirst[] = {GameNameForm::Unzipped, GameNameForm::Utf8,
+                                                      GameNameForm::CodePage};
+    static constexpr GameNameForm kUnzippedUtf8First[] = {GameNameForm::UnzippedUtf8, GameNameForm::Utf8,
+                                                          GameNameForm::CodePage};
+    static constexpr GameNameForm kCp437First[] = {GameNameForm::Cp437, GameNameForm::Utf8,
+                                                   GameNameForm::CodePage};
+    static constexpr GameNameForm kCp437Utf8First[] = {GameNameForm::Cp437Utf8, GameNameForm::Utf8,
+                                                       GameNameForm::CodePage};
+    switch (form) {
+        case GameNameForm::CodePage:
+            return kCodePageFirst;
+        case GameNameForm::Unzipped:
+            return kUnzippedFirst;
+        case GameNameForm::UnzippedUtf8:
+            return kUnzippedUtf8First;
+        case GameNameForm::Cp437:
+            return kCp437First;
+        case GameNameForm::Cp437Utf8:
+            return kCp437Utf8First;
+        default:
+            return kUtf8First;
+    }
 }
 
 // The bytes that a name takes on disk to be read so; false where it has none.
-bool writeAs(Reading reading, std::string_view name, int codePage, std::string* bytes) {
+bool writeAs(GameNameForm reading, std::string_view name, int codePage, std::string* bytes) {
     switch (reading) {
-        case Reading::Utf8:
+        case GameNameForm::Utf8:
             bytes->assign(name);
             return true;
-        case Reading::Unzipped: {
-            UnzippedName form;
-            if (!UnzippedNameOf(name, codePage, &form)) return false;
-            *bytes = std::move(form.bytes);
+        case GameNameForm::CodePage:
+            return Utf8ToCodePageStrictly(name, codePage, bytes);
+        default: {
+            FormedName formed;
+            if (!FormedNameOf(reading, name, codePage, &formed)) return false;
+            *bytes = std::move(formed.bytes);
             return true;
         }
-        case Reading::CodePage:
-            return Utf8ToCodePageStrictly(name, codePage, bytes);
     }
-    return false;
+}
+
+}  // namespace
+
+namespace {
+
+// ListedName, and how many names the reading it took gives back (NamesBack).
+std::string listedName(std::string_view diskName, int codePage, GameNameForm form, int* names) {
+    *names = 1;
+    if (isAscii(diskName)) return std::string(diskName);
+    std::string text;
+    for (const GameNameForm reading : readingsOf(form))
+        if ((*names = NamesBack(reading, diskName, codePage, &text)) > 0 && !holdsPrivateUse(text))
+            return text;
+    return {};
 }
 
 }  // namespace
 
 std::string ListedName(std::string_view diskName, int codePage, GameNameForm form) {
-    if (isAscii(diskName)) return std::string(diskName);
-    std::string text;
-    for (const Reading reading : readingsOf(form))
-        if (readAs(reading, diskName, codePage, &text)) return text;
-    return {};
+    int names = 0;
+    return listedName(diskName, codePage, form, &names);
 }
 
 namespace {
@@ -324,12 +674,35 @@ namespace {
 // another form, as it does where that form lacks the name ("😀"). A player's
 // file added to the game counts too, but by one name.
 bool shownInUtf8Only(std::string_view diskName, int codePage) {
-    std::string text;
-    if (ReadDiskName(diskName, codePage, &text) || unzippedNamesBack(diskName, codePage, &text) > 0)
+    std::string text, bytes;
+    if (ReadDiskName(diskName, codePage, &text) || readsUnzipped(diskName, codePage)) return false;
+    if (cp437BytesOf(diskName, &bytes) && (ReadDiskName(bytes, codePage, &text) || IsWellFormedUtf8(bytes)))
         return false;
-    if (NewNameOnDisk(diskName, codePage, GameNameForm::CodePage) == diskName) return false;
-    return !hasUnzippedForm(codePage) ||
-           NewNameOnDisk(diskName, codePage, GameNameForm::Unzipped) != diskName;
+    for (const GameNameForm other : kEveryReading)
+        if (other != GameNameForm::Utf8 && (other != GameNameForm::Unzipped || hasUnzippedForm(codePage)) &&
+            NewNameOnDisk(diskName, codePage, other) == diskName)
+            return false;
+    return true;
+}
+
+// What a name in UTF-8 of CP437's characters shows: the form of a reader of
+// CP437 it reads back through, where it reads through one alone and in no
+// other form. Names of Western languages in UTF-8 hold CP437's letters too,
+// and many read back through its form in the code page ("Übung", 9A 62 75 6E
+// 67, as "喘ung"): a name of such letters alone shows nothing.
+GameNameForm shownAsCp437Read(std::string_view diskName, const std::string& bytes, int codePage) {
+    std::string text;
+    const bool inCodePage = ReadDiskName(bytes, codePage, &text);
+    const bool inUtf8 = IsWellFormedUtf8(bytes);
+    if (inCodePage == inUtf8) return GameNameForm::NotShown;
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) {
+            const auto b = static_cast<unsigned char>(c);
+            return b < 0x80 || isCp437WesternLetter(b);
+        }))
+        return GameNameForm::NotShown;
+    if (ReadDiskName(diskName, codePage, &text) || readsUnzipped(diskName, codePage))
+        return GameNameForm::NotShown;
+    return inCodePage ? GameNameForm::Cp437 : GameNameForm::Cp437Utf8;
 }
 
 }  // namespace
@@ -339,19 +712,30 @@ GameNameForm FormShownByName(std::string_view diskName, int codePage) {
     // reads no name of the user-defined area: a name shows one form only
     // where no other could have made it.
     if (isAscii(diskName)) return GameNameForm::NotShown;
-    if (IsWellFormedUtf8(diskName))
-        return shownInUtf8Only(diskName, codePage) ? GameNameForm::Utf8 : GameNameForm::NotShown;
     std::string text;
+    if (IsWellFormedUtf8(diskName)) {
+        std::string bytes;
+        if (cp437BytesOf(diskName, &bytes) &&
+            (ReadDiskName(bytes, codePage, &text) || IsWellFormedUtf8(bytes)))
+            return shownAsCp437Read(diskName, bytes, codePage);
+        return shownInUtf8Only(diskName, codePage) ? GameNameForm::Utf8 : GameNameForm::NotShown;
+    }
     if (ReadDiskName(diskName, codePage, &text)) {
         // unzip may have left out a byte (98, of "録"), and what it left
         // then reads in the code page, and through its form as no name or as
         // another: a name made only of bytes unzip writes may be its, and
         // only a byte it never writes tells a name kept in the code page.
         if (hasUnzippedForm(codePage) && unzipMayHaveWritten(diskName)) return GameNameForm::NotShown;
+        if (unzippedUtf8Readings(diskName, codePage, nullptr).ofCodePage > 0) return GameNameForm::NotShown;
         return MadeWhereUnzipped(diskName, text, codePage) ? GameNameForm::NotShown : GameNameForm::CodePage;
     }
-    // Any name of the code page that unzip leaves so, one or several.
-    return unzippedNamesBack(diskName, codePage, &text) > 0 ? GameNameForm::Unzipped : GameNameForm::NotShown;
+    // What unzip leaves of some name of the code page, or of some name in
+    // UTF-8: one of them alone shows its form.
+    const bool ofCodePage =
+        hasUnzippedForm(codePage) && NamesBack(GameNameForm::Unzipped, diskName, codePage, &text) > 0;
+    const bool ofUtf8 = unzippedUtf8Readings(diskName, codePage, nullptr).ofCodePage > 0;
+    if (ofCodePage == ofUtf8) return GameNameForm::NotShown;
+    return ofCodePage ? GameNameForm::Unzipped : GameNameForm::UnzippedUtf8;
 }
 
 bool MadeWhereUnzipped(std::string_view diskName, std::string_view text, int codePage) {
@@ -360,44 +744,196 @@ bool MadeWhereUnzipped(std::string_view diskName, std::string_view text, int cod
 
 void CountNameForm(NameFormCount* count, std::string_view diskName, int codePage) {
     const GameNameForm shown = FormShownByName(diskName, codePage);
-    if (shown == GameNameForm::CodePage) ++count->codePage;
-    if (shown == GameNameForm::Unzipped) ++count->unzipped;
-    if (shown == GameNameForm::Utf8) ++count->utf8;
+    if (shown != GameNameForm::NotShown) ++count->shown[static_cast<int>(shown)];
 }
 
 GameNameForm FormShownByMore(const NameFormCount& count) {
-    if (count.codePage > count.unzipped && count.codePage > count.utf8) return GameNameForm::CodePage;
-    if (count.unzipped > count.codePage && count.unzipped > count.utf8) return GameNameForm::Unzipped;
-    if (count.utf8 > count.codePage && count.utf8 > count.unzipped) return GameNameForm::Utf8;
+    const int kForms = static_cast<int>(std::size(count.shown));
+    for (int form = 1; form < kForms; ++form) {
+        bool more = true;
+        for (int other = 1; other < kForms && more; ++other)
+            more = other == form || count.shown[form] > count.shown[other];
+        if (more) return static_cast<GameNameForm>(form);
+    }
     return GameNameForm::NotShown;
 }
 
 GameNameForm JoinedNameForm(GameNameForm shownSoFar, GameNameForm shownByName) {
-    if (shownSoFar == GameNameForm::Unzipped || shownByName == GameNameForm::Unzipped)
-        return GameNameForm::Unzipped;
-    if (shownSoFar == GameNameForm::CodePage || shownByName == GameNameForm::CodePage)
-        return GameNameForm::CodePage;
-    return GameNameForm::NotShown;
+    // None, then the code page, then the unpackers' forms in their order.
+    const auto weight = [](GameNameForm form) {
+        switch (form) {
+            case GameNameForm::CodePage:
+                return 1;
+            case GameNameForm::Unzipped:
+                return 2;
+            case GameNameForm::UnzippedUtf8:
+                return 3;
+            case GameNameForm::Cp437:
+                return 4;
+            case GameNameForm::Cp437Utf8:
+                return 5;
+            default:
+                return 0;
+        }
+    };
+    const GameNameForm joined = weight(shownByName) > weight(shownSoFar) ? shownByName : shownSoFar;
+    return weight(joined) > 0 ? joined : GameNameForm::NotShown;
+}
+
+namespace {
+
+// Puts name i at the head of the names of its form; indexed from the last
+// name to the first, each form leads to its first name.
+void indexForm(std::unordered_map<std::string, size_t>* index, std::vector<size_t>* next, std::string form,
+               size_t i) {
+    auto [at, added] = index->try_emplace(std::move(form), i);
+    (*next)[i] = added ? FolderNames::kNone : at->second;
+    at->second = i;
+}
+
+}  // namespace
+
+FolderNames::FolderNames(std::vector<std::string> names) : names_(std::move(names)) {}
+
+void FolderNames::indexNames() {
+    if (indexed_) return;
+    indexed_ = true;
+    byName_.reserve(names_.size());
+    nextByName_.assign(names_.size(), kNone);
+    for (size_t i = names_.size(); i-- > 0;)
+        indexForm(&byName_, &nextByName_, LowerAsciiText(names_[i]), i);
+}
+
+size_t FolderNames::sameInAnyCase(std::string_view name, const std::function<bool(size_t)>& fits) {
+    indexNames();
+    const auto first = byName_.find(LowerAsciiText(name));
+    if (first == byName_.end()) return kNone;
+    size_t found = kNone;
+    int32_t looked = 0;
+    for (size_t i = first->second; i != kNone && looked < kMaxNamesOfOneCase; i = nextByName_[i], ++looked) {
+        if (names_[i] == name) return i;
+        if (found == kNone && fits(i)) found = i;
+    }
+    return found;
+}
+
+void FolderNames::readIn(int codePage) {
+    if (readingCodePage_ == codePage) return;
+    readingCodePage_ = codePage;
+    readings_.assign(names_.size(), std::string());
+    byReading_.clear();
+    nextByReading_.assign(names_.size(), kNone);
+    std::string reading;
+    for (size_t i = names_.size(); i-- > 0;) {
+        if (!ReadDiskName(names_[i], codePage, &reading) || reading == names_[i]) continue;
+        indexForm(&byReading_, &nextByReading_, LowerAsciiText(reading), i);
+        readings_[i] = std::move(reading);
+    }
+}
+
+const std::string& FolderNames::Reading(size_t i, int codePage) {
+    readIn(codePage);
+    return readings_[i];
+}
+
+std::vector<size_t> FolderNames::Matching(std::string_view name, int codePage) {
+    indexNames();
+    readIn(codePage);
+    std::vector<size_t> found;
+    const std::string key = LowerAsciiText(name);
+    if (auto at = byName_.find(key); at != byName_.end())
+        for (size_t i = at->second; i != kNone; i = nextByName_[i])
+            found.push_back(i);
+    if (auto at = byReading_.find(key); at != byReading_.end())
+        for (size_t i = at->second; i != kNone; i = nextByReading_[i])
+            if (LowerAsciiText(names_[i]) != key) found.push_back(i);
+    return found;
+}
+
+size_t FolderNames::Find(std::string_view name, int codePage, GameNameForm* shown) {
+    if (shown) *shown = GameNameForm::NotShown;
+    // The name itself, else the first in another letter case.
+    if (const size_t i = sameInAnyCase(name, [](size_t) { return true; }); i != kNone) return i;
+    readIn(codePage);
+    if (const auto at = byReading_.find(LowerAsciiText(name)); at != byReading_.end()) {
+        const size_t i = at->second;
+        // A name the engine made so in a game unzip unpacked shows nothing.
+        if (shown && !MadeWhereUnzipped(names_[i], readings_[i], codePage)) *shown = GameNameForm::CodePage;
+        return i;
+    }
+    for (const GameNameForm form :
+         {GameNameForm::Unzipped, GameNameForm::UnzippedUtf8, GameNameForm::Cp437, GameNameForm::Cp437Utf8}) {
+        FormedName formed;
+        if (!FormedNameOf(form, name, codePage, &formed)) continue;
+        const size_t i = sameInAnyCase(formed.bytes, [&](size_t k) { return StandsAs(names_[k], formed); });
+        if (i != kNone) {
+            if (shown) *shown = form;
+            return i;
+        }
+    }
+    return kNone;
+}
+
+bool FolderNames::finds(const std::string& text, size_t i, int codePage) {
+    if (text.empty() || text.find('/') != std::string::npos || text.find('\0') != std::string::npos)
+        return false;
+    if (text.find('\\') != std::string::npos) {
+        std::string separated = text;
+        UseSlashSeparators(separated, codePage, [&](std::string_view name) { return name == names_[i]; });
+        if (separated != text) return false;
+    }
+    return text == names_[i] || Find(text, codePage) == i;
+}
+
+std::vector<std::string> FolderNames::Listed(int codePage, GameNameForm form) {
+    std::vector<std::string> listed(names_.size());
+    for (size_t i = 0; i < names_.size(); ++i) {
+        const std::string& name = names_[i];
+        if (isAscii(name)) {
+            listed[i] = name;
+            continue;
+        }
+        // The game's own readings first, then the others; a reading of
+        // private use only where none other finds the name. Each reading is
+        // made once (empty where there is none).
+        std::array<std::optional<std::string>, 7> readings;
+        const auto findingReading = [&]() -> const std::string* {
+            const std::span<const GameNameForm> orders[] = {readingsOf(form), kEveryReading};
+            for (const bool privateUse : {false, true})
+                for (const std::span<const GameNameForm> order : orders)
+                    for (const GameNameForm reading : order) {
+                        std::optional<std::string>& text = readings[static_cast<size_t>(reading)];
+                        if (!text && NamesBack(reading, name, codePage, &text.emplace()) == 0) text->clear();
+                        if (!text->empty() && holdsPrivateUse(*text) == privateUse &&
+                            finds(*text, i, codePage))
+                            return &*text;
+                    }
+            return nullptr;
+        };
+        const std::string* found = findingReading();
+        listed[i] = found ? *found : name;
+    }
+    return listed;
 }
 
 std::vector<std::string> FolderNamesAsText(const std::vector<std::string>& diskNames, int codePage,
                                            GameNameForm form) {
-    std::vector<std::string> texts;
-    texts.reserve(diskNames.size());
-    for (const std::string& name : diskNames)
-        texts.push_back(ListedName(name, codePage, form));
-    return texts;
+    return FolderNames(diskNames).Listed(codePage, form);
 }
 
 std::string NewNameOnDisk(std::string_view name, int codePage, GameNameForm form) {
     std::string bytes;
-    for (const Reading reading : readingsOf(form)) {
+    for (const GameNameForm reading : readingsOf(form)) {
         if (!writeAs(reading, name, codePage, &bytes)) continue;
         // The opener takes a "\" of a name that is not on disk yet as a
         // separator where the bytes before it read as UTF-8 ("ﾝ表").
         std::string separated = bytes;
         UseSlashSeparators(separated, codePage);
-        if (separated == bytes && ListedName(bytes, codePage, form) == name) return bytes;
+        // Bytes that other names leave too would be found by them: a name
+        // made so is made where only the name reads back from its bytes.
+        int names = 0;
+        if (separated == bytes && listedName(bytes, codePage, form, &names) == name && names == 1)
+            return bytes;
     }
     return std::string(name);
 }
@@ -432,18 +968,28 @@ bool holdsSeparatingBackslash(std::string_view name, int codePage) {
     return false;
 }
 
+// Whether a name in UTF-8 holds a "\" that stands for the second byte of a
+// character in the code page, as a reader of CP437 leaves it ("ソ", 83 5C,
+// as "â\", C3 A2 5C).
+bool holdsTrailBackslashAsCp437Read(std::string_view name, int codePage) {
+    std::string bytes;
+    return cp437BytesOf(name, &bytes) && holdsTrailBackslash(bytes, codePage);
+}
+
 // The separators of path[begin, end), which holds no "/". Each name is
 // judged from its own start: a path may join a name on disk in the code page
 // and a name the game gave in UTF-8 with a "\". A name that reads both ways
-// ("ﾝ表" in CP932 is "ݕ\" in UTF-8), and a name that is not UTF-8 and holds
-// a "\" that the code page does not take into a character (as unzip leaves
-// "十"), is one name, to the end, where the disk holds it whole.
+// ("ﾝ表" in CP932 is "ݕ\" in UTF-8), a name that is not UTF-8 and holds a
+// "\" that the code page does not take into a character (as unzip leaves
+// "十"), and a name in UTF-8 whose "\" a reader of CP437 left of such a
+// character, is one name, to the end, where the disk holds it whole.
 void separateWithin(std::string& path, size_t begin, size_t end, int codePage,
                     const std::function<bool(std::string_view)>& standsOnDisk) {
     const auto heldWhole = [&](size_t from) {
         const std::string_view name = std::string_view(path).substr(from, end - from);
         if (!standsOnDisk || name.find('\\') == std::string_view::npos) return false;
-        const bool mayBeWhole = IsWellFormedUtf8(name) ? holdsTrailBackslash(name, codePage)
+        const bool mayBeWhole = IsWellFormedUtf8(name) ? holdsTrailBackslash(name, codePage) ||
+                                                             holdsTrailBackslashAsCp437Read(name, codePage)
                                                        : holdsSeparatingBackslash(name, codePage);
         return mayBeWhole && standsOnDisk(std::string_view(path).substr(0, end));
     };

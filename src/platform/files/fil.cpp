@@ -29,7 +29,7 @@ namespace {
 
 // ---- case-blind path resolution with cached directory scans ----
 
-constexpr size_t kNoName = static_cast<size_t>(-1);
+constexpr size_t kNoName = FolderNames::kNone;
 
 struct DirListing {
     // The folder scanned, known by its identity and its times: the
@@ -43,31 +43,9 @@ struct DirListing {
     // What the engine had changed in it by then (GameFiles_NameChangesIn):
     // names it makes one after the other may leave its times as they were.
     uint64_t engineChanges = 0;
-    std::vector<std::string> names;  // as they stand on disk, in byte order
-    // The first name of each form with its ASCII letters lowered, made with
-    // each scan, so that a lookup is a hash look, not a pass over the names;
-    // from each name, the next of the same form (kNoName after the last), so
-    // that a find of a name takes every name of its form the same way.
-    std::unordered_map<std::string, size_t> byName;
-    std::vector<size_t> nextByName;
-    // The names read in a code page: made once per scan when a lookup first
-    // needs them (most are found as they stand), again when the code page
-    // changes. A reading is empty when the name reads as it stands or is no
-    // text of the code page.
-    int readingCodePage = -1;  // none made
-    std::vector<std::string> readings;
-    std::unordered_map<std::string, size_t> byReading;
-    std::vector<size_t> nextByReading;
+    // As they stand on disk, in byte order, indexed with each scan.
+    FolderNames names;
 };
-
-// Puts name i at the head of the names of its form; indexed from the last
-// name to the first, each form leads to its first name, in byte order.
-void indexForm(std::unordered_map<std::string, size_t>* index, std::vector<size_t>* next, std::string form,
-               size_t i) {
-    auto [at, added] = index->try_emplace(std::move(form), i);
-    (*next)[i] = added ? kNoName : at->second;
-    at->second = i;
-}
 
 std::mutex g_dirLock;
 std::unordered_map<std::string, DirListing> g_dirCache;
@@ -87,69 +65,17 @@ DirListing* listDirectory(const std::string& dir) {
         same(listing.changed, st.st_ctim) && listing.engineChanges == engineChanges)
         return &listing;
     std::vector<GameFolderEntry> entries;
-    listing.names.clear();
-    listing.byName.clear();
-    listing.readingCodePage = -1;
+    std::vector<std::string> names;
     if (GameFiles_ListFolder(folder, &entries))
         for (GameFolderEntry& entry : entries)
-            listing.names.push_back(std::move(entry.name));
-    listing.byName.reserve(listing.names.size());
-    listing.nextByName.assign(listing.names.size(), kNoName);
-    for (size_t i = listing.names.size(); i-- > 0;)
-        indexForm(&listing.byName, &listing.nextByName, LowerAsciiText(listing.names[i]), i);
+            names.push_back(std::move(entry.name));
+    listing.names = FolderNames(std::move(names));
     listing.device = st.st_dev;
     listing.inode = st.st_ino;
     listing.modified = st.st_mtim;
     listing.changed = st.st_ctim;
     listing.engineChanges = engineChanges;
     return &listing;
-}
-
-const DirListing& withReadings(DirListing& listing) {
-    const int codePage = Fil_NameCodePage();
-    if (listing.readingCodePage == codePage) return listing;
-    listing.readingCodePage = codePage;
-    listing.readings.assign(listing.names.size(), std::string());
-    listing.byReading.clear();
-    listing.nextByReading.assign(listing.names.size(), kNoName);
-    std::string reading;
-    for (size_t i = listing.names.size(); i-- > 0;) {
-        if (!ReadDiskName(listing.names[i], codePage, &reading) || reading == listing.names[i]) continue;
-        indexForm(&listing.byReading, &listing.nextByReading, LowerAsciiText(reading), i);
-        listing.readings[i] = std::move(reading);
-    }
-    return listing;
-}
-
-// The names of a folder that a name matches as it stands or as read in the
-// code page, in any letter case, in byte order of each form: hash looks, as
-// for a lookup.
-std::vector<size_t> namesOfForm(const DirListing& read, const std::string& name) {
-    std::vector<size_t> found;
-    const std::string key = LowerAsciiText(name);
-    if (auto at = read.byName.find(key); at != read.byName.end())
-        for (size_t i = at->second; i != kNoName; i = read.nextByName[i])
-            found.push_back(i);
-    if (auto at = read.byReading.find(key); at != read.byReading.end())
-        for (size_t i = at->second; i != kNoName; i = read.nextByReading[i])
-            if (LowerAsciiText(read.names[i]) != key) found.push_back(i);
-    return found;
-}
-
-// The name on disk that is the form unzip gives a name: the one that is it
-// byte for byte, else the first that is it but for the letter case of the
-// name's own letters; kNoName when none is.
-size_t unzippedNameIn(const DirListing& listing, const std::string& name) {
-    UnzippedName form;
-    if (!UnzippedNameOf(name, Fil_NameCodePage(), &form)) return kNoName;
-    const auto first = listing.byName.find(LowerAsciiText(form.bytes));
-    if (first == listing.byName.end()) return kNoName;
-    size_t found = kNoName;
-    for (size_t i = first->second; i != kNoName; i = listing.nextByName[i]) {
-        if (listing.names[i] == form.bytes) return i;
-        if (found == kNoName && StandsAsUnzipped(listing.names[i], form)) found = i;
-    }
-    return found;
 }
 
 // How the game's names stand, as the names beneath its folder showed it
@@ -163,16 +89,15 @@ GameNameForm g_formOfNames = GameNameForm::NotShown;
 GameNameForm g_formFound = GameNameForm::NotShown;
 bool g_gameNameFormUsed = false;
 
-// The code page or unzip's form, where the names beneath the folder showed
-// it, stands from before the game's first command: one name of another form
-// the game opens first does not turn it. Names in UTF-8 only tell that the
+// The code page or an unpacker's form, where the names beneath the folder
+// showed it, stands from before the game's first command: one name of
+// another form the game opens first does not turn it. Names in UTF-8 only tell that the
 // names read as UTF-8 first, as where nothing showed, and what lookups found
 // decides over them: a game whose names all read several ways may hold a
 // file in UTF-8 that the engine made before anything decided, or a player
 // added.
 GameNameForm gameNameForm() {
-    if (g_formOfNames == GameNameForm::CodePage || g_formOfNames == GameNameForm::Unzipped)
-        return g_formOfNames;
+    if (g_formOfNames != GameNameForm::NotShown && g_formOfNames != GameNameForm::Utf8) return g_formOfNames;
     return g_formFound != GameNameForm::NotShown ? g_formFound : g_formOfNames;
 }
 
@@ -200,10 +125,9 @@ bool isAsciiName(const std::string& name) {
     return std::all_of(name.begin(), name.end(), [](char c) { return (c & 0x80) == 0; });
 }
 
-// Finds a name in a folder: the exact name first, then any that differs only
-// in letter case, then any whose reading in the code page is the name in any
-// letter case, then the form unzip gives it. The two last may show how the
-// game's names stand.
+// Finds a name in a folder, as FolderNames::Find does; the exact name is
+// looked at first without a scan. A name found by its reading in the code
+// page or in an unpacker's form may show how the game's names stand.
 bool findNameIn(const std::string& dir, const std::string& name, std::string* actual) {
     std::string probe = dir.empty() ? name : (dir.back() == '/' ? dir + name : dir + "/" + name);
     if (GameFiles_StatName(probe, nullptr)) {
@@ -212,24 +136,11 @@ bool findNameIn(const std::string& dir, const std::string& name, std::string* ac
     }
     DirListing* listing = listDirectory(dir);
     if (!listing) return false;
-    const std::string key = LowerAsciiText(name);
-    if (auto found = listing->byName.find(key); found != listing->byName.end()) {
-        *actual = listing->names[found->second];
-        return true;
-    }
-    const DirListing& read = withReadings(*listing);
-    if (const auto found = read.byReading.find(key); found != read.byReading.end()) {
-        *actual = read.names[found->second];
-        // A name the engine made so in a game unzip unpacked shows nothing.
-        if (!gameNameFormUsed() &&
-            !MadeWhereUnzipped(*actual, read.readings[found->second], Fil_NameCodePage()))
-            noteGameNameForm(GameNameForm::CodePage);
-        return true;
-    }
-    const size_t unzipped = unzippedNameIn(read, name);
-    if (unzipped == kNoName) return false;
-    *actual = read.names[unzipped];
-    noteGameNameForm(GameNameForm::Unzipped);
+    GameNameForm shown = GameNameForm::NotShown;
+    const size_t found = listing->names.Find(name, Fil_NameCodePage(), gameNameFormUsed() ? nullptr : &shown);
+    if (found == kNoName) return false;
+    *actual = listing->names.Names()[found];
+    if (shown != GameNameForm::NotShown) noteGameNameForm(shown);
     return true;
 }
 
@@ -574,16 +485,17 @@ FileFindHandle Fil_StreamFindFirst(const char* pattern, FileFindEntry* out) {
         std::lock_guard<std::mutex> g(g_dirLock);
         DirListing* listing = listDirectory(folder);
         if (!listing) return -1;
-        const DirListing& read = withReadings(*listing);
+        FolderNames& read = listing->names;
+        const int codePage = Fil_NameCodePage();
         // A name without wildcards (a game asking whether a file exists) is
         // looked up; only a pattern takes a pass over the whole folder.
         if (literal) {
-            for (size_t i : namesOfForm(read, namePattern))
-                names.emplace_back(read.names[i], read.readings[i]);
+            for (size_t i : read.Matching(namePattern, codePage))
+                names.emplace_back(read.Names()[i], read.Reading(i, codePage));
         } else {
-            names.reserve(read.names.size());
-            for (size_t i = 0; i < read.names.size(); ++i)
-                names.emplace_back(read.names[i], read.readings[i]);
+            names.reserve(read.Names().size());
+            for (size_t i = 0; i < read.Names().size(); ++i)
+                names.emplace_back(read.Names()[i], read.Reading(i, codePage));
         }
     }
     // In the order of the text the game sees, so that a folder lists alike

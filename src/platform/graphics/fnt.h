@@ -43,9 +43,11 @@ bool Fnt_FaceExists(const char* face, int charset);
 int Fnt_GetStringWidth(std::string_view text);
 int Fnt_GetStringWidthHandle(std::string_view text, KitHandle font);
 // The text with its cell's top-left at (x, y); the outline colour serves the outlined types.
+// Colour glyphs (emoji) keep their own colours, but in a silhouette (a
+// shadow) are drawn in the text's colour as every glyph is.
 int Fnt_DrawString(int x, int y, std::string_view text, uint32_t colour, uint32_t edgeColour = 0);
 int Fnt_DrawStringHandle(int x, int y, std::string_view text, uint32_t colour, KitHandle font,
-                         uint32_t edgeColour = 0);
+                         uint32_t edgeColour = 0, bool silhouette = false);
 // Draws into pixels that the caller owns (opaque 0xAARRGGBB, width x height,
 // no row padding), the cell's top-left at (x, y), clipped to them. The draw
 // state of Gfx_ (target, blend mode, brightness, mask) plays no part: this
@@ -66,12 +68,13 @@ int Fnt_WindowFacesLack(std::string_view text, int size);
 int Fnt_FacesLack(std::string_view text);
 // Laid out from (x, y) and zoomed by the rates about (x, y).
 int Fnt_DrawStringScaledHandle(double x, double y, double scaleX, double scaleY, std::string_view text,
-                               uint32_t colour, KitHandle font, uint32_t edgeColour = 0);
+                               uint32_t colour, KitHandle font, uint32_t edgeColour = 0,
+                               bool silhouette = false);
 // Laid out and zoomed as above, then turned by angle radians (clockwise on
 // screen) about its own point (centreX, centreY), which stays where it was.
 int Fnt_DrawStringRotatedHandle(int x, int y, double scaleX, double scaleY, double centreX, double centreY,
                                 double angle, std::string_view text, uint32_t colour, KitHandle font,
-                                uint32_t edgeColour = 0);
+                                uint32_t edgeColour = 0, bool silhouette = false);
 // printf formatting, drawn in the default font.
 int Fnt_DrawFormatString(int x, int y, uint32_t colour, const char* format, ...)
     __attribute__((format(printf, 4, 5)));

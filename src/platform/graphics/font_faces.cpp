@@ -6,10 +6,12 @@
 #include <ft2build.h>
 #include FT_FONT_FORMATS_H
 #include FT_TRUETYPE_TABLES_H
+#include FT_WINFONTS_H
 
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <cmath>
 #include <cstdlib>
 #include <iterator>
 #include <map>
@@ -29,6 +31,8 @@
 #include "platform/graphics/font_internal.h"
 #include "platform/graphics/graphics_internal.h"
 #include "platform/text/ascii_case.h"
+#include "platform/text/code_page_text.h"
+#include "platform/text/unicode.h"
 
 using namespace platform::gfx;
 using namespace platform::gfx::fonts;
@@ -425,6 +429,63 @@ std::pair<FT_Long, FT_Long> windowsCell(FT_Face face) {
     return {face->ascender, -face->descender};
 }
 
+// The strike FreeType draws a scalable face's glyphs from once the face is
+// asked for an em of the pixels given: the first whose size rounds to the
+// same whole pixels, as FreeType matches a strike; -1 for none.
+int strikeOfPixels(FT_Face face, FT_F26Dot6 pixels) {
+    const FT_Pos asked = (pixels + 32) & -64;
+    for (int i = 0; i < face->num_fixed_sizes; ++i) {
+        const FT_Bitmap_Size& strike = face->available_sizes[i];
+        if (((strike.y_ppem + 32) & -64) == asked && ((strike.x_ppem + 32) & -64) == asked) return i;
+    }
+    return -1;
+}
+
+// How a desktop sizes the text of a face of strikes alone (bitmap fonts,
+// colour emoji): fontconfig takes the strike whose size is nearest the size
+// asked (the first of equals) and its configuration scales the strike's
+// glyphs by the size asked over the strike's, except that a strike of grey
+// or two levels within a fifth of the size is drawn as it is. Faces sized
+// by their cell are asked for the size whose cell is the pixels given.
+constexpr double kLeastScaledStrike = 0.8, kMostUnscaledStrike = 1.2;
+
+bool sizeStrikes(FT_Face face, FaceSize size, Face* out) {
+    const auto [ascent, descent] = windowsCell(face);
+    const bool cellInUnits = FT_IS_SFNT(face) && face->units_per_EM > 0 && ascent + descent > 0;
+    // A Windows bitmap font's cell is its pixel height; the height of its
+    // line as FreeType gives it adds the leading outside the cell.
+    FT_WinFNT_HeaderRec fnt;
+    const int fntCell = FT_Get_WinFNT_Header(face, &fnt) == 0 ? fnt.pixel_height : 0;
+    int best = -1;
+    double bestDistance = 0, scale = 1;
+    for (int i = 0; i < face->num_fixed_sizes; ++i) {
+        const FT_Bitmap_Size& strike = face->available_sizes[i];
+        const double ppem = static_cast<double>(strike.y_ppem) / 64;
+        if (ppem <= 0) continue;
+        double cell = ppem;
+        if (cellInUnits)
+            cell = ppem * static_cast<double>(ascent + descent) / face->units_per_EM;
+        else if (fntCell > 0)
+            cell = fntCell;
+        else if (strike.height > 0)
+            cell = strike.height;
+        const double asked = static_cast<double>(size.pixels) / 64 * (size.cell ? ppem / cell : 1);
+        const double distance = std::abs(ppem - asked);
+        if (best < 0 || distance < bestDistance) {
+            best = i;
+            bestDistance = distance;
+            scale = asked / ppem;
+        }
+    }
+    // A face whose strikes state no size is drawn from its first as it is.
+    if (best < 0) best = 0;
+    if (FT_Select_Size(face, best) != 0) return false;
+    if (!FT_HAS_COLOR(face) && scale > kLeastScaledStrike && scale < kMostUnscaledStrike) scale = 1;
+    out->strike = best;
+    out->strikeScale = std::max<FT_Fixed>(1, std::lround(std::min(scale, 65536.0) * 0x10000));
+    return true;
+}
+
 // The faces opened for fonts, each kept open for the process once opened
 // (a game's face until its file is removed): fonts of every size are made
 // of a face again and again, as the font table is emptied after 100 of them.
@@ -454,7 +515,14 @@ std::shared_ptr<OpenedFace> openedFace(const FaceSource& source) {
         return nullptr;
     }
     face->memory = source.memory;
-    FT_Select_Charmap(face->face, FT_ENCODING_UNICODE);
+    FT_WinFNT_HeaderRec fnt;
+    if (FT_Select_Charmap(face->face, FT_ENCODING_UNICODE) != 0 && face->face->num_charmaps > 0 &&
+        FT_Get_WinFNT_Header(face->face, &fnt) == 0) {
+        // Windows looks a character up in the code page of the font's
+        // character set; ANSI's is 1252, and every other keeps ASCII alone.
+        FT_Set_Charmap(face->face, face->face->charmaps[0]);
+        face->byteCodePage = fnt.charset == FT_WinFNT_ID_CP1252 ? 1252 : 0;
+    }
     openedFaces()[key] = face;
     return face;
 }
@@ -556,22 +624,40 @@ bool OpenFace(const FaceSource& source, FaceSize size, Face* out) {
         return false;
     }
     FT_Activate_Size(out->size);
-    if (FT_IS_SCALABLE(face)) {
-        FT_Size_RequestRec request = {FT_SIZE_REQUEST_TYPE_NOMINAL, 0, size.pixels, 0, 0};
-        const auto [ascent, descent] = windowsCell(face);
-        if (size.cell && ascent + descent > 0) {
-            const FT_Fixed scale = FT_DivFix(size.pixels, ascent + descent);
-            request = {FT_SIZE_REQUEST_TYPE_SCALES, scale, scale, 0, 0};
-        }
-        if (FT_Request_Size(face, &request) == 0) return true;
+    if (!FT_IS_SCALABLE(face)) return sizeStrikes(face, size, out);
+    FT_Size_RequestRec request = {FT_SIZE_REQUEST_TYPE_NOMINAL, 0, size.pixels, 0, 0};
+    const auto [ascent, descent] = windowsCell(face);
+    if (size.cell && ascent + descent > 0) {
+        const FT_Fixed scale = FT_DivFix(size.pixels, ascent + descent);
+        request = {FT_SIZE_REQUEST_TYPE_SCALES, scale, scale, 0, 0};
     }
-    return FT_Set_Pixel_Sizes(face, 0,
-                              static_cast<FT_UInt>(std::max<FT_F26Dot6>((size.pixels + 32) >> 6, 1))) == 0 ||
-           (face->num_fixed_sizes > 0 && FT_Select_Size(face, 0) == 0);
+    if (FT_Request_Size(face, &request) == 0) {
+        if (request.type == FT_SIZE_REQUEST_TYPE_NOMINAL) out->strike = strikeOfPixels(face, size.pixels);
+        return true;
+    }
+    const FT_UInt pixels = static_cast<FT_UInt>(std::max<FT_F26Dot6>((size.pixels + 32) >> 6, 1));
+    if (FT_Set_Pixel_Sizes(face, 0, pixels) == 0) {
+        out->strike = strikeOfPixels(face, FT_F26Dot6{pixels} * 64);
+        return true;
+    }
+    if (face->num_fixed_sizes > 0 && FT_Select_Size(face, 0) == 0) {
+        out->strike = 0;
+        return true;
+    }
+    return false;
+}
+
+FT_UInt GlyphIndexOf(const Face& face, char32_t character) {
+    const int codePage = face.opened->byteCodePage;
+    if (codePage < 0 || character < 0x80) return FT_Get_Char_Index(face.face(), character);
+    std::string utf8, bytes;
+    AppendUtf8(utf8, character);
+    if (codePage == 0 || !Utf8ToCodePageStrictly(utf8, codePage, &bytes) || bytes.size() != 1) return 0;
+    return FT_Get_Char_Index(face.face(), static_cast<unsigned char>(bytes[0]));
 }
 
 FT_Pos CellAscent(const Face& face) {
-    if (!FT_IS_SCALABLE(face.face())) return face.size->metrics.ascender;
+    if (!FT_IS_SCALABLE(face.face())) return ScaledToSize(face, face.size->metrics.ascender);
     return (FT_MulFix(windowsCell(face.face()).first, face.size->metrics.y_scale) + 63) & -64;
 }
 

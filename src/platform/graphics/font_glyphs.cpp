@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <list>
 #include <map>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "base/size_limits.h"
 #include "platform/backend/backend.h"
 #include "platform/graphics/fnt.h"
+#include "platform/graphics/font_counts.h"
 #include "platform/graphics/font_internal.h"
 #include "platform/graphics/graphics_internal.h"
 #include "platform/text/unicode.h"
@@ -46,6 +48,9 @@ struct Glyph {
     int advance = 0;
     int left = 0, top = 0, width = 0, height = 0;  // ink box from the pen on the baseline
     std::vector<uint8_t> ink;
+    // A colour glyph's own pixels, premultiplied ARGB over the ink box (its
+    // ink their alpha); empty for a glyph drawn in the text's colour.
+    std::vector<uint32_t> colours;
     int edgeLeft = 0, edgeTop = 0, edgeWidth = 0, edgeHeight = 0;
     std::vector<uint8_t> edge;
     std::list<GlyphUse>::iterator use;
@@ -55,6 +60,9 @@ struct Glyph {
 // What a glyph's entry holds beside its pixels: itself and its nodes in its
 // font's map and in the order of use, about.
 constexpr int64_t kGlyphEntryBytes = sizeof(Glyph) + sizeof(GlyphUse) + 8 * sizeof(void*);
+
+// Glyphs loaded from their faces and rendered since the process started.
+std::atomic<uint64_t> g_glyphsDrawn{0};
 
 // The glyphs that all fonts keep, the one used last first, and the bytes
 // they hold, within kMaxCachedGlyphBytes.
@@ -108,7 +116,7 @@ struct Font {
 
 // The em of a face opened for a font, in 26.6 pixels.
 FT_F26Dot6 emOf(const Face& face) {
-    if (!FT_IS_SCALABLE(face.face())) return FT_F26Dot6{face.size->metrics.y_ppem} * 64;
+    if (!FT_IS_SCALABLE(face.face())) return ScaledToSize(face, FT_F26Dot6{face.size->metrics.y_ppem} * 64);
     return FT_MulFix(face.face()->units_per_EM, face.size->metrics.y_scale);
 }
 
@@ -120,7 +128,7 @@ FT_Pos emBoxAscent(const Face& opened) {
     const FT_Face face = opened.face();
     const FT_Size_Metrics& metrics = opened.size->metrics;
     const FT_Long own = face->ascender - face->descender, em = face->units_per_EM;
-    if (!FT_IS_SCALABLE(face) || own <= 0 || own == em) return metrics.ascender;
+    if (!FT_IS_SCALABLE(face) || own <= 0 || own == em) return ScaledToSize(opened, metrics.ascender);
     const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
     if (os2 && os2->version != 0xFFFF && os2->sTypoAscender - os2->sTypoDescender == em)
         return (FT_MulFix(os2->sTypoAscender, metrics.y_scale) + 63) & -64;
@@ -206,14 +214,14 @@ void makeEdge(Glyph& g, int w) {
 // face's .notdef where no face has it.
 Face& faceFor(Font& font, char32_t cp, FT_UInt* index) {
     for (auto& f : font.faces)
-        if ((*index = FT_Get_Char_Index(f->face(), cp)) != 0) return *f;
+        if ((*index = GlyphIndexOf(*f, cp)) != 0) return *f;
     const std::optional<FaceSource> found = FaceForCharacter(cp, font.serif);
     if (found && std::find(font.sources.begin(), font.sources.end(), *found) == font.sources.end()) {
         auto f = std::make_unique<Face>();
         if (OpenFace(*found, FaceSize{false, font.em}, f.get())) {
             font.faces.push_back(std::move(f));
             font.sources.push_back(*found);
-            if ((*index = FT_Get_Char_Index(font.faces.back()->face(), cp)) != 0) return *font.faces.back();
+            if ((*index = GlyphIndexOf(*font.faces.back(), cp)) != 0) return *font.faces.back();
         }
     }
     *index = 0;
@@ -243,10 +251,15 @@ bool renderGlyph(FT_Face face, FT_UInt index, FT_Int32 flags, FT_Pos bold, FT_Re
             box.yMax - box.yMin > FT_Pos{kMaxGlyphSide} * 64)
             return false;
     }
+    // A bitmap is drawn as it loads. Rendered, one loaded with colour asked
+    // is drawn again from the face's colour layers where it has them, and
+    // FreeType then frees memory it does not own.
+    if (slot->format == FT_GLYPH_FORMAT_BITMAP) return withinGlyphSide(slot->bitmap);
     return FT_Render_Glyph(slot, mode) == 0 && withinGlyphSide(slot->bitmap);
 }
 
-// The rendering in the slot as the glyph's ink box and coverage.
+// The rendering in the slot as the glyph's ink box and coverage; a colour
+// bitmap's own pixels besides, which FreeType gives premultiplied.
 void takeInk(const FT_GlyphSlot slot, Glyph& g) {
     const FT_Bitmap& bm = slot->bitmap;
     g.left = slot->bitmap_left;
@@ -254,19 +267,129 @@ void takeInk(const FT_GlyphSlot slot, Glyph& g) {
     g.width = static_cast<int>(bm.width);
     g.height = static_cast<int>(bm.rows);
     g.ink.assign(static_cast<size_t>(g.width) * g.height, 0);
+    const bool colour = bm.pixel_mode == FT_PIXEL_MODE_BGRA;
+    g.colours.assign(colour ? g.ink.size() : 0, 0);
+    // Strikes of 1, 2 and 4 bits a pixel come packed, the first pixel in the
+    // high bits of its byte.
+    const int bits = bm.pixel_mode == FT_PIXEL_MODE_MONO    ? 1
+                     : bm.pixel_mode == FT_PIXEL_MODE_GRAY2 ? 2
+                     : bm.pixel_mode == FT_PIXEL_MODE_GRAY4 ? 4
+                                                            : 0;
     for (int y = 0; y < g.height; ++y) {
         const uint8_t* row = bm.buffer + static_cast<ptrdiff_t>(y) * bm.pitch;
         for (int x = 0; x < g.width; ++x) {
             uint8_t v;
-            if (bm.pixel_mode == FT_PIXEL_MODE_MONO)
-                v = (row[x / 8] >> (7 - x % 8)) & 1 ? 255 : 0;
-            else if (bm.pixel_mode == FT_PIXEL_MODE_GRAY)
+            if (bits) {
+                const int perByte = 8 / bits, most = (1 << bits) - 1;
+                v = static_cast<uint8_t>(((row[x / perByte] >> (8 - bits * (x % perByte + 1))) & most) * 255 /
+                                         most);
+            } else if (bm.pixel_mode == FT_PIXEL_MODE_GRAY) {
                 v = static_cast<uint8_t>(row[x] * 255 / std::max(1, bm.num_grays - 1));
-            else
+            } else if (colour) {
+                const uint8_t* bgra = row + 4 * static_cast<ptrdiff_t>(x);
+                v = bgra[3];
+                g.colours[static_cast<size_t>(y) * g.width + x] =
+                    uint32_t{bgra[3]} << 24 | uint32_t{bgra[2]} << 16 | uint32_t{bgra[1]} << 8 | bgra[0];
+            } else {
                 v = 0;
+            }
             g.ink[static_cast<size_t>(y) * g.width + x] = v;
         }
     }
+}
+
+// For each pixel of a side resampled from `from` pixels to `to`: the first
+// old pixel it covers, and the share of each old pixel it covers, of 65,536
+// in all.
+struct Resampling {
+    std::vector<int> first, count;
+    std::vector<size_t> at;  // where its shares begin
+    std::vector<uint32_t> shares;
+};
+
+Resampling resamplingOf(int from, int to) {
+    // In units of 1/to of an old pixel, new pixel i covers [i * from, (i + 1) * from).
+    Resampling r;
+    for (int64_t i = 0; i < to; ++i) {
+        const int64_t begin = i * from, end = (i + 1) * from;
+        const int first = static_cast<int>(begin / to), last = static_cast<int>((end - 1) / to);
+        r.first.push_back(first);
+        r.count.push_back(last - first + 1);
+        r.at.push_back(r.shares.size());
+        uint32_t given = 0;
+        for (int x = first; x <= last; ++x) {
+            const int64_t covered =
+                std::min<int64_t>(end, int64_t{x + 1} * to) - std::max<int64_t>(begin, int64_t{x} * to);
+            const uint32_t share = x == last ? 65536 - given : static_cast<uint32_t>(covered * 65536 / from);
+            r.shares.push_back(share);
+            given += share;
+        }
+    }
+    return r;
+}
+
+// Pixels of `channels` bytes each, w by h, rows `stride` bytes apart,
+// resampled to w2 by h2: each new pixel the mean of the old area it covers
+// (premultiplied colours mix as light does).
+std::vector<uint8_t> resampled(const uint8_t* pixels, ptrdiff_t stride, int w, int h, int channels, int w2,
+                               int h2) {
+    const Resampling across = resamplingOf(w, w2), down = resamplingOf(h, h2);
+    const size_t rowValues = static_cast<size_t>(w2) * channels;
+    std::vector<uint32_t> rows(static_cast<size_t>(h) * rowValues, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w2; ++x)
+            for (int k = 0; k < across.count[x]; ++k) {
+                const uint8_t* old =
+                    pixels + y * stride + static_cast<ptrdiff_t>(across.first[x] + k) * channels;
+                uint32_t* sum = &rows[static_cast<size_t>(y) * rowValues + static_cast<size_t>(x) * channels];
+                for (int c = 0; c < channels; ++c)
+                    sum[c] += old[c] * across.shares[across.at[x] + k];
+            }
+    std::vector<uint8_t> out(static_cast<size_t>(h2) * rowValues);
+    std::vector<uint64_t> sums(rowValues);
+    for (int y = 0; y < h2; ++y) {
+        std::fill(sums.begin(), sums.end(), 0);
+        for (int k = 0; k < down.count[y]; ++k) {
+            const uint32_t* row = &rows[static_cast<size_t>(down.first[y] + k) * rowValues];
+            const uint64_t share = down.shares[down.at[y] + k];
+            for (size_t v = 0; v < rowValues; ++v)
+                sums[v] += row[v] * share;
+        }
+        for (size_t v = 0; v < rowValues; ++v)
+            out[static_cast<size_t>(y) * rowValues + v] =
+                static_cast<uint8_t>((sums[v] + (uint64_t{1} << 31)) >> 32);
+    }
+    return out;
+}
+
+// The bitmap glyph in the slot scaled by s to the size drawn: its box, and
+// its colours or coverage, read from FreeType's bitmap where it holds bytes
+// of colour or grey (a large bitmap is not copied whole first).
+void takeScaledInk(const FT_GlyphSlot slot, Glyph& g, double s) {
+    const FT_Bitmap& bm = slot->bitmap;
+    const int w = static_cast<int>(bm.width), h = static_cast<int>(bm.rows);
+    const int width = std::max(1, static_cast<int>(std::lround(w * s)));
+    const int height = std::max(1, static_cast<int>(std::lround(h * s)));
+    g.colours.clear();
+    if (bm.pixel_mode == FT_PIXEL_MODE_BGRA) {
+        const std::vector<uint8_t> bgra = resampled(bm.buffer, bm.pitch, w, h, 4, width, height);
+        g.colours.resize(static_cast<size_t>(width) * height);
+        g.ink.resize(g.colours.size());
+        for (size_t i = 0; i < g.colours.size(); ++i) {
+            const uint8_t* p = &bgra[4 * i];
+            g.colours[i] = uint32_t{p[3]} << 24 | uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
+            g.ink[i] = p[3];
+        }
+    } else if (bm.pixel_mode == FT_PIXEL_MODE_GRAY && bm.num_grays == 256) {
+        g.ink = resampled(bm.buffer, bm.pitch, w, h, 1, width, height);
+    } else {
+        takeInk(slot, g);
+        g.ink = resampled(g.ink.data(), w, w, h, 1, width, height);
+    }
+    g.left = static_cast<int>(std::lround(slot->bitmap_left * s));
+    g.top = static_cast<int>(std::lround(slot->bitmap_top * s));
+    g.width = width;
+    g.height = height;
 }
 
 // The coverage from which a glyph's strongest pixel is read at a glance,
@@ -318,10 +441,16 @@ void drawGlyph(Font& font, char32_t cp, Glyph& g) {
     // font's) is unpacked whole as it loads, and a PNG may state 32,767
     // pixels a side: its size is read first, without unpacking it, and one
     // past the ceiling is left out, kept empty as any glyph that cannot be
-    // drawn. Only faces with strikes give bitmaps.
+    // drawn; so is a composite whose pieces pass theirs. Only faces with
+    // strikes give bitmaps, and colour ones keep their colours.
     if (FT_HAS_FIXED_SIZES(face)) {
+        if (FT_HAS_COLOR(face)) flags |= FT_LOAD_COLOR;
+        if (!CompositeBitmapFits(drawing, index)) return;
         if (FT_Load_Glyph(face, index, flags | FT_LOAD_BITMAP_METRICS_ONLY) != 0) return;
         if (slot->format == FT_GLYPH_FORMAT_BITMAP && !withinGlyphSide(slot->bitmap)) return;
+        // Only bitmaps: with colour asked, FreeType renders an outline's
+        // layers ("COLR") in their palette, each unchecked.
+        if (slot->format != FT_GLYPH_FORMAT_BITMAP) flags &= ~FT_LOAD_COLOR;
     }
     const FT_Pos bold =
         font.thickness >= kBoldThickness ? font.size * (font.thickness - (kBoldThickness - 1)) * 64 / 48 : 0;
@@ -329,9 +458,33 @@ void drawGlyph(Font& font, char32_t cp, Glyph& g) {
     if (!renderGlyph(face, index, flags, bold, font.antialiased ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO,
                      &contours))
         return;
+    g_glyphsDrawn.fetch_add(1, std::memory_order_relaxed);
     // A bitmap glyph is not emboldened.
     g.advance = static_cast<int>((slot->advance.x + (contours >= 0 ? bold : 0) + 32) >> 6);
-    takeInk(slot, g);
+    // A strike's glyph is drawn at the size asked, and within a few times
+    // that size whatever size its bitmap states, so that a text keeps its
+    // glyphs at the size it shows them. The size asked, not the em: a
+    // strike's em comes from its own metrics, which may state none, or one
+    // far past the size.
+    static_assert(int64_t{kMaxBitmapGlyphEms} * kMaxFontPixelSize <= kMaxGlyphSide);
+    double scale = 1;
+    const int side = static_cast<int>(std::max(slot->bitmap.width, slot->bitmap.rows));
+    if (contours < 0) {
+        scale = static_cast<double>(drawing.strikeScale) / 0x10000;
+        const double most = static_cast<double>(kMaxBitmapGlyphEms) * font.size;
+        if (side * scale > most) scale = most / side;
+    }
+    if (scale == 1) {
+        takeInk(slot, g);
+    } else {
+        g.advance = static_cast<int>(std::lround(static_cast<double>(slot->advance.x) * scale / 64));
+        if (side > 0) takeScaledInk(slot, g, scale);
+    }
+    // A font of two levels draws a strike's greys in two, as its outlines,
+    // whether the strike is scaled or not.
+    if (!font.antialiased && contours < 0 && g.colours.empty())
+        for (uint8_t& v : g.ink)
+            v = v >= 128 ? 255 : 0;
     if (contours > 0) makeInkClear(face, index, bold, font.antialiased, g);
     // The edge grows from the ink as raised, so that a faint glyph's edge is
     // seen as the glyph is.
@@ -357,7 +510,8 @@ const Glyph& glyphOf(Font& font, char32_t cp) {
     }
     Glyph& g = font.glyphs[cp];
     drawGlyph(font, cp, g);
-    g.bytes = kGlyphEntryBytes + static_cast<int64_t>(g.ink.capacity() + g.edge.capacity());
+    g.bytes = kGlyphEntryBytes +
+              static_cast<int64_t>(g.ink.capacity() + g.edge.capacity() + 4 * g.colours.capacity());
     cache.order.push_front({&font, cp});
     g.use = cache.order.begin();
     cache.bytes += g.bytes;
@@ -399,6 +553,18 @@ struct Rendered {
     int originX = 0, originY = 0;
 };
 
+// A premultiplied pixel over another, k being 255 less its alpha; one still
+// empty, or covered whole, takes it as it is.
+uint32_t over(uint32_t p, uint32_t src, uint32_t k) {
+    if (!k || !p) return src;
+    uint32_t res = 0;
+    for (int s = 0; s < 32; s += 8) {
+        uint32_t t = ((p >> s) & 255) * k + 128;
+        res |= ((((t + (t >> 8)) >> 8) + ((src >> s) & 255)) & 255) << s;
+    }
+    return res;
+}
+
 void paint(Rendered& r, int gx, int gy, int w, int h, const std::vector<uint8_t>& cover, uint32_t colour) {
     // The colour is premultiplied here, as Premultiply does, once per
     // coverage level met; a pixel still empty or fully covered takes it whole.
@@ -418,21 +584,25 @@ void paint(Rendered& r, int gx, int gy, int w, int h, const std::vector<uint8_t>
                                : (a << 24) | (times(red, a) << 16) | (times(green, a) << 8) | times(blue, a);
             }
             uint32_t& p = r.pixels[static_cast<size_t>(gy + y) * r.width + gx + x];
-            uint32_t k = 255 - a;
-            if (!k || !p) {
-                p = src;
-                continue;
-            }
-            uint32_t res = 0;
-            for (int s = 0; s < 32; s += 8) {
-                uint32_t t = ((p >> s) & 255) * k + 128;
-                res |= ((((t + (t >> 8)) >> 8) + ((src >> s) & 255)) & 255) << s;
-            }
-            p = res;
+            p = over(p, src, 255 - a);
         }
 }
 
-bool render(Font& font, std::string_view text, uint32_t colour, uint32_t edgeColour, Rendered* r) {
+// A colour glyph's own pixels over the rendering.
+void paintColours(Rendered& r, int gx, int gy, int w, int h, const std::vector<uint32_t>& colours) {
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t src = colours[static_cast<size_t>(y) * w + x];
+            const uint32_t k = 255 - (src >> 24);
+            if (k == 255) continue;
+            uint32_t& p = r.pixels[static_cast<size_t>(gy + y) * r.width + gx + x];
+            p = over(p, src, k);
+        }
+}
+
+// A silhouette (a shadow) is all in the text's colour, colour glyphs too.
+bool render(Font& font, std::string_view text, uint32_t colour, uint32_t edgeColour, bool silhouette,
+            Rendered* r) {
     // The glyphs with ink, where their pens stand; each is looked up again
     // as it is painted, since a long text may have dropped it from the cache.
     struct Placed {
@@ -471,8 +641,11 @@ bool render(Font& font, std::string_view text, uint32_t colour, uint32_t edgeCol
         }
     for (const Placed& p : placed) {
         const Glyph& g = glyphOf(font, p.character);
-        paint(*r, r->originX + p.pen + g.left, r->originY + font.ascent - g.top, g.width, g.height, g.ink,
-              colour);
+        const int x = r->originX + p.pen + g.left, y = r->originY + font.ascent - g.top;
+        if (g.colours.empty() || silhouette)
+            paint(*r, x, y, g.width, g.height, g.ink, colour);
+        else
+            paintColours(*r, x, y, g.width, g.height, g.colours);
     }
     return true;
 }
@@ -482,7 +655,7 @@ int drawIntoPixels(Font& font, uint32_t* argb, int width, int height, int x, int
                    uint32_t colour) {
     if (!argb || width <= 0 || height <= 0) return -1;
     Rendered r;
-    if (!render(font, text, colour, 0, &r)) return 0;
+    if (!render(font, text, colour, 0, false, &r)) return 0;
     int left = x - r.originX, top = y - r.originY;
     int x0 = std::max(0, left), x1 = std::min(width, left + r.width);
     int y0 = std::max(0, top), y1 = std::min(height, top + r.height);
@@ -558,27 +731,30 @@ Rendered& scratch() {
 struct CachedRendering {
     uint64_t font = 0;
     uint32_t colour = 0, edgeColour = 0;
+    bool silhouette = false;
     std::string text;
     Rendered rendered;
 };
 constexpr size_t kCachedRenderings = 256;
 constexpr size_t kCachedRenderingPixels = 4096;
 
-const Rendered* renderCached(Font& font, std::string_view text, uint32_t colour, uint32_t edgeColour) {
+const Rendered* renderCached(Font& font, std::string_view text, uint32_t colour, uint32_t edgeColour,
+                             bool silhouette) {
     thread_local std::vector<CachedRendering> cache(kCachedRenderings);
     size_t h = std::hash<std::string_view>{}(text);
-    h ^=
-        (font.serial * 0x9E3779B97F4A7C15ull) ^ (uint64_t{colour} << 32 | edgeColour) * 0xC2B2AE3D27D4EB4Full;
+    h ^= (font.serial * 0x9E3779B97F4A7C15ull) ^
+         (uint64_t{colour} << 32 | edgeColour) * 0xC2B2AE3D27D4EB4Full ^ size_t { silhouette };
     CachedRendering& slot = cache[(h ^ (h >> 29)) % kCachedRenderings];
     if (slot.font == font.serial && slot.colour == colour && slot.edgeColour == edgeColour &&
-        slot.text == text)
+        slot.silhouette == silhouette && slot.text == text)
         return &slot.rendered;
     Rendered& r = scratch();
-    if (!render(font, text, colour, edgeColour, &r)) return nullptr;
+    if (!render(font, text, colour, edgeColour, silhouette, &r)) return nullptr;
     if (r.pixels.size() > kCachedRenderingPixels) return &r;
     slot.font = font.serial;
     slot.colour = colour;
     slot.edgeColour = edgeColour;
+    slot.silhouette = silhouette;
     slot.text.assign(text);
     slot.rendered.pixels.assign(r.pixels.begin(), r.pixels.end());
     slot.rendered.width = r.width;
@@ -588,9 +764,10 @@ const Rendered* renderCached(Font& font, std::string_view text, uint32_t colour,
     return &slot.rendered;
 }
 
-int drawPlain(Font* font, int x, int y, std::string_view text, uint32_t colour, uint32_t edgeColour) {
+int drawPlain(Font* font, int x, int y, std::string_view text, uint32_t colour, uint32_t edgeColour,
+              bool silhouette) {
     if (!Running() || !font) return -1;
-    const Rendered* cached = renderCached(*font, text, colour, edgeColour);
+    const Rendered* cached = renderCached(*font, text, colour, edgeColour, silhouette);
     if (!cached) return 0;
     const Rendered& r = *cached;
     DrawPixels({const_cast<uint32_t*>(r.pixels.data()), r.width, r.height, r.width, true}, true,
@@ -599,12 +776,12 @@ int drawPlain(Font* font, int x, int y, std::string_view text, uint32_t colour, 
 }
 
 int drawTransformed(Font* font, double x, double y, double sx, double sy, double cx, double cy, double angle,
-                    std::string_view text, uint32_t colour, uint32_t edgeColour) {
+                    std::string_view text, uint32_t colour, uint32_t edgeColour, bool silhouette) {
     if (!Running() || !font) return -1;
     if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(sx) || !std::isfinite(sy) ||
         !std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(angle))
         return -1;
-    const Rendered* cached = renderCached(*font, text, colour, edgeColour);
+    const Rendered* cached = renderCached(*font, text, colour, edgeColour, silhouette);
     if (!cached) return 0;
     const Rendered& r = *cached;
     // Text point (u, v) relative to the cell: X = px + R (S (u - cx, v - cy)).
@@ -636,6 +813,10 @@ bool Running() {
 
 void ResetDefaultFont() {
     defaults().font.reset();
+}
+
+GlyphCounts GlyphCountsNow() {
+    return {g_glyphsDrawn.load(std::memory_order_relaxed), CompositeGlyphReads()};
 }
 
 }  // namespace platform::gfx::fonts
@@ -721,12 +902,12 @@ int Fnt_GetStringWidthHandle(std::string_view text, KitHandle handle) {
 }
 
 int Fnt_DrawString(int x, int y, std::string_view text, uint32_t colour, uint32_t edgeColour) {
-    return drawPlain(Running() ? defaultFont() : nullptr, x, y, text, colour, edgeColour);
+    return drawPlain(Running() ? defaultFont() : nullptr, x, y, text, colour, edgeColour, false);
 }
 
 int Fnt_DrawStringHandle(int x, int y, std::string_view text, uint32_t colour, KitHandle font,
-                         uint32_t edgeColour) {
-    return drawPlain(fontOf(font), x, y, text, colour, edgeColour);
+                         uint32_t edgeColour, bool silhouette) {
+    return drawPlain(fontOf(font), x, y, text, colour, edgeColour, silhouette);
 }
 
 int Fnt_DrawStringToPixels(uint32_t* argb, int width, int height, int x, int y, std::string_view text,
@@ -758,15 +939,15 @@ int Fnt_DrawWindowText(uint32_t* argb, int width, int height, int x, int y, std:
 }
 
 int Fnt_DrawStringScaledHandle(double x, double y, double scaleX, double scaleY, std::string_view text,
-                               uint32_t colour, KitHandle font, uint32_t edgeColour) {
-    return drawTransformed(fontOf(font), x, y, scaleX, scaleY, 0, 0, 0, text, colour, edgeColour);
+                               uint32_t colour, KitHandle font, uint32_t edgeColour, bool silhouette) {
+    return drawTransformed(fontOf(font), x, y, scaleX, scaleY, 0, 0, 0, text, colour, edgeColour, silhouette);
 }
 
 int Fnt_DrawStringRotatedHandle(int x, int y, double scaleX, double scaleY, double centreX, double centreY,
                                 double angle, std::string_view text, uint32_t colour, KitHandle font,
-                                uint32_t edgeColour) {
+                                uint32_t edgeColour, bool silhouette) {
     return drawTransformed(fontOf(font), x, y, scaleX, scaleY, centreX, centreY, angle, text, colour,
-                           edgeColour);
+                           edgeColour, silhouette);
 }
 
 int Fnt_DrawFormatString(int x, int y, uint32_t colour, const char* format, ...) {

@@ -32,12 +32,21 @@ struct FaceSource {
     }
 };
 
+// What the composite bitmap glyphs of a face's strikes expand to, as far as
+// they were read (font_composite_bitmaps.cpp).
+struct CompositeBitmaps;
+
 // A face opened once for every font drawn with it: what FreeType works out
 // for a face (the hinter's look at its whole character map, at the first
 // glyph) is worked out once, however many fonts use it.
 struct OpenedFace {
     FT_Face face = nullptr;
     std::shared_ptr<const FontFile> memory;  // kept alive while the face lives
+    std::shared_ptr<CompositeBitmaps> composites;
+    // A Windows bitmap font (".fnt") maps the bytes of its character set, not
+    // Unicode: the code page its characters are looked up in, 0 for ASCII
+    // alone; -1 for a face whose map is Unicode's.
+    int byteCodePage = -1;
     ~OpenedFace() {
         if (face) FT_Done_Face(face);
     }
@@ -48,11 +57,22 @@ struct OpenedFace {
 struct Face {
     std::shared_ptr<OpenedFace> opened;
     FT_Size size = nullptr;
+    // The strike of bitmaps FreeType draws the face's glyphs from at this
+    // size (an index of its sizes), -1 for none; and the scale, 16.16, that
+    // takes that strike's glyphs to the size asked.
+    int strike = -1;
+    FT_Fixed strikeScale = 0x10000;
     FT_Face face() const { return opened->face; }
     ~Face() {
         if (size) FT_Done_Size(size);
     }
 };
+
+// A length of a face at the size of the font, in 26.6 pixels: the length of
+// its strike scaled to the size asked.
+inline FT_Pos ScaledToSize(const Face& face, FT_Pos length) {
+    return face.strikeScale == 0x10000 ? length : FT_MulFix(length, face.strikeScale);
+}
 
 // --- Faces (font_faces.cpp) ---
 
@@ -99,9 +119,22 @@ struct FaceSize {
 // Opens the face at that size, sharing the face with the other fonts that
 // use it; false when it cannot be opened or sized.
 bool OpenFace(const FaceSource& source, FaceSize size, Face* out);
+// The face's glyph of the character, 0 for none.
+FT_UInt GlyphIndexOf(const Face& face, char32_t character);
 // The ascent of the cell of a face opened by its cell, in 26.6 pixels: its
 // Windows ascent, rounded up as FreeType rounds its own.
 FT_Pos CellAscent(const Face& face);
+
+// --- Composite bitmap glyphs (font_composite_bitmaps.cpp) ---
+
+// Whether the glyph of the face's strike stays within the ceilings of the
+// pieces a composite bitmap glyph expands to and of the lookups FreeType
+// makes to find them, read from the face's own tables before FreeType loads
+// it; true for a face drawn from no strike, or one without composites. The
+// answer is kept for the face, its other sizes and fonts.
+bool CompositeBitmapFits(const Face& face, FT_UInt index);
+// Glyphs whose bitmap records were read so far (font_counts.h).
+uint64_t CompositeGlyphReads();
 
 // --- The name table (font_name_table.cpp) ---
 

@@ -18,15 +18,34 @@ namespace {
 const MovieSoundMaker* g_soundMaker = nullptr;
 
 // How long after a movie's pixels are read for drawing the screen is
-// presented, in seconds (-1 before any present followed a read), and when
-// the last read since the last present took the movie's time (-1 none).
-// Each present weighs this much in it: a frame loop's presents come a steady
-// while after its drawing, and one that comes late (a turn that took long)
-// moves the sound little. A present later than kLatestPresent stands for that.
+// presented, in seconds (-1 until it is learnt), and when the last read
+// since the last present took the movie's time (-1 none). A frame loop's
+// presents come a steady while after its drawing, give or take: each
+// present weighs kPresentWeight in it, so that one that comes late (a turn
+// that took long) moves the sound little; a present later than
+// kLatestPresent stands for that. It is first learnt as the mean of as many
+// presents as make a whole at that weight: the first alone may lie far past
+// the others (under X they come unevenly, one in three some 50 ms late),
+// and a movie that started with it ran as far off its sound, which jumped
+// after it as the others came.
 double g_shownAfter = -1;
 int64_t g_readMicros = -1;
 constexpr double kPresentWeight = 0.125;
 constexpr double kLatestPresent = 0.1;
+double g_firstPresents = 0;  // their sum until then
+int g_firstPresentCount = 0;
+// The first present since the platform started shows the window, as long
+// after its drawing as the window system takes to map it (a twentieth to a
+// fifth of a second under X): it says nothing of how late the frame loop's
+// presents come, and is not learnt: a movie played in the game's first
+// frame ran that much ahead of its sound from its start, and its sound
+// jumped after it as the estimate came down.
+bool g_windowShown = false;
+
+// A picture waits this long at most for its sound: an output that takes
+// nothing so long (a device gone or stalled) lets it run, and the sound
+// comes back to it once the output plays again.
+constexpr int64_t kLongestWait = 1'000'000;
 
 double durationOf(const MoviePlayer& m) {
     return static_cast<double>(m.decoder.totalFrames) * Movie_FrameMicroseconds(m.decoder) / 1000.0;
@@ -54,6 +73,30 @@ void Movie_SetSoundMaker(const MovieSoundMaker* maker) {
 
 namespace {
 
+// The picture stands where a play or a seek put it until its sound's first
+// frame is heard, and runs from that moment on, as it is seen then: so
+// whatever holds up the start on a busy machine (the game's thread, the
+// mix, the output) holds up both alike.
+void waitForSound(MoviePlayer& m) {
+    m.waitsForSound = m.sound != nullptr;
+    m.owesShownAfter = false;
+    m.waitedSince = m.clockMicros;
+    m.soundHeard = kSoundNotYetHeard;
+}
+
+// Whether the picture runs by `now`, and from when (the platform clock).
+bool runsFrom(MoviePlayer& m, int64_t now, int64_t* from) {
+    *from = m.clockMicros;
+    if (!m.waitsForSound) return true;
+    *from = m.waitedSince + kLongestWait;
+    if (m.soundHeard >= 0)
+        *from = std::min<int64_t>(*from, m.soundHeard - std::llround(std::max(g_shownAfter, 0.0) * 1e6));
+    if (*from > now) return false;
+    m.waitsForSound = false;
+    m.owesShownAfter = m.soundHeard >= 0 && g_shownAfter < 0;
+    return true;
+}
+
 void followSound(MoviePlayer& m) {
     if (!m.sound) return;
     MovieSoundState state;
@@ -64,24 +107,48 @@ void followSound(MoviePlayer& m) {
     state.shownAfter = std::max(g_shownAfter, 0.0);
     state.volume = m.volume;
     state.jumped = m.soundJumped;
+    state.starting = m.waitsForSound;
     m.soundJumped = false;
-    m.sound->Follow(state);
+    const int64_t heard = m.sound->Follow(state);
+    if (!m.waitsForSound) return;
+    // A sound that does not start lets its picture run from now.
+    if (heard == kSoundDoesNotStart) m.waitsForSound = false;
+    m.soundHeard = heard;
 }
 
 }  // namespace
 
 void MoviePlayer_Refresh(MoviePlayer& m, bool follow) {
     const int64_t now = platform::Clock_Microseconds();
+    // A picture that waits asks its sound again as it would run: the game's
+    // thread may have been held since it last asked (the window's first
+    // present, a long turn), and a mix that fell behind meanwhile holds the
+    // picture back too. Run from the answer given before, the picture stood
+    // ahead of its sound, and the sound jumped after it.
+    const bool waited = m.playing && m.waitsForSound;
+    if (waited && follow) {
+        m.clockMicros = now;
+        followSound(m);
+    }
+    int64_t from = 0;
     if (m.playing) {
-        m.position += static_cast<double>(now - m.clockMicros) / 1000.0 * m.rate;
+        if (runsFrom(m, now, &from)) m.position += static_cast<double>(now - from) / 1000.0 * m.rate;
+        // A picture that ran from its sound before how late pictures are
+        // seen was learnt takes that on once it is, as it would have at its
+        // start: the sound, moved instead, was heard to jump as it started.
+        if (m.owesShownAfter && g_shownAfter >= 0) {
+            m.position += g_shownAfter * 1000.0 * m.rate;
+            m.owesShownAfter = false;
+        }
         const double end = durationOf(m);
         if (m.position >= end) {
             m.position = end;
             m.playing = false;
+            m.waitsForSound = false;
         }
     }
     m.clockMicros = now;
-    if (follow) followSound(m);
+    if (follow && !(waited && m.waitsForSound)) followSound(m);
     const int64_t frameMicros = Movie_FrameMicroseconds(m.decoder);
     if (frameMicros <= 0 || m.decoder.totalFrames <= 0) return;
     const int64_t frame =
@@ -102,16 +169,29 @@ void MoviePlayer_Read(MoviePlayer& movie) {
 }
 
 void Movie_NotePresented() {
-    if (g_readMicros < 0) return;
+    const bool windowShown = g_windowShown;
+    g_windowShown = true;
+    if (g_readMicros < 0 || !windowShown) {
+        g_readMicros = -1;
+        return;
+    }
     const double after = std::clamp(static_cast<double>(platform::Clock_Microseconds() - g_readMicros) / 1e6,
                                     0.0, kLatestPresent);
-    g_shownAfter = g_shownAfter < 0 ? after : g_shownAfter + (after - g_shownAfter) * kPresentWeight;
     g_readMicros = -1;
+    if (g_shownAfter >= 0) {
+        g_shownAfter += (after - g_shownAfter) * kPresentWeight;
+        return;
+    }
+    g_firstPresents += after;
+    if (++g_firstPresentCount * kPresentWeight >= 1) g_shownAfter = g_firstPresents / g_firstPresentCount;
 }
 
 void Movie_ForgetPresents() {
     g_shownAfter = -1;
     g_readMicros = -1;
+    g_firstPresents = 0;
+    g_firstPresentCount = 0;
+    g_windowShown = false;
 }
 
 namespace {
@@ -178,7 +258,10 @@ int Mov_Play(KitHandle movie) {
     if (!m) return -1;
     const bool was = m->playing;
     m->playing = m->position < platform::durationOf(*m);
-    if (m->playing && !was) m->soundJumped = true;
+    if (m->playing && !was) {
+        m->soundJumped = true;
+        platform::waitForSound(*m);
+    }
     return 0;
 }
 
@@ -186,6 +269,7 @@ int Mov_Pause(KitHandle movie) {
     MoviePlayer* m = platform::movieOf(movie, false);
     if (!m) return -1;
     m->playing = false;
+    m->waitsForSound = m->owesShownAfter = false;
     return 0;
 }
 
@@ -194,6 +278,7 @@ int Mov_Seek(KitHandle movie, int milliseconds) {
     if (!m) return -1;
     m->position = std::clamp(static_cast<double>(milliseconds), 0.0, platform::durationOf(*m));
     m->soundJumped = true;
+    if (m->playing) platform::waitForSound(*m);
     return 0;
 }
 

@@ -25,6 +25,13 @@ struct MoviePlayer {
     // The sound of a movie that has one, while the mixer can play it.
     std::unique_ptr<MovieSound> sound;
     bool soundJumped = false;  // the position was set since the sound last followed
+    // From a play or a seek, the picture stands where it was put until its
+    // sound's first frame is heard there (MovieSoundState::starting).
+    bool waitsForSound = false;
+    int64_t waitedSince = 0;  // the platform clock
+    int64_t soundHeard = kSoundNotYetHeard;
+    // It ran from there before how late pictures are seen was learnt.
+    bool owesShownAfter = false;
 
     MoviePlayer() = default;
     MoviePlayer(const MoviePlayer&) = delete;

@@ -17,17 +17,28 @@ struct MovieSoundState {
     int64_t micros = 0;     // the platform clock at which the movie stands there
     // How long after a time of the movie its picture is seen, in seconds.
     double shownAfter = 0;
-    int volume = 10000;     // Mov_SetVolume's
+    int volume = 10000;  // Mov_SetVolume's
     // The position was set (a seek, or a play that starts again): the sound
     // goes there at once rather than being nudged toward it.
     bool jumped = false;
+    // The picture stands at its position until the sound starts there: the
+    // movie's time runs from the moment the sound's first frame is heard.
+    bool starting = false;
 };
+
+// What a sound tells a picture that waits for it (MovieSound::Follow):
+// nothing to wait for (the sound is silent, or no output plays it), or not
+// yet heard; else the platform clock's microseconds at which its first frame is heard.
+inline constexpr int64_t kSoundDoesNotStart = -2;
+inline constexpr int64_t kSoundNotYetHeard = -1;
 
 class MovieSound {
   public:
     virtual ~MovieSound() = default;
-    // Called by the game's thread whenever the movie's state is brought up to date.
-    virtual void Follow(const MovieSoundState& state) = 0;
+    // Called by the game's thread whenever the movie's state is brought up
+    // to date; for a state that is `starting`, says when the sound's first
+    // frame is heard, once the output has taken it.
+    virtual int64_t Follow(const MovieSoundState& state) = 0;
 };
 
 struct MovieSoundMaker {

@@ -101,38 +101,6 @@ void Sys_Wait(int milliseconds) {
     }
 }
 
-bool Sys_TerminationDue() {
-    return platform::Backend_TerminationDue();
-}
-
-bool Sys_TerminationRequestedAtEnd() {
-    return platform::Backend_TerminationRequestedAtStop();
-}
-
-void Sys_SetTerminationDeadline(int64_t microseconds) {
-    platform::Backend_SetTerminationDeadline(microseconds);
-}
-
-void Sys_BeginPlayerWait() {
-    platform::Backend_BeginPlayerWait();
-}
-
-void Sys_EndPlayerWait() {
-    platform::Backend_EndPlayerWait();
-}
-
-void Sys_WatchTerminationSignals() {
-    platform::Backend_WatchTerminationSignals();
-}
-
-void Sys_HoldTerminationSignals() {
-    platform::Backend_HoldTerminationSignals();
-}
-
-void Sys_ReleaseTerminationSignals() {
-    platform::Backend_ReleaseTerminationSignals();
-}
-
 void Sys_FailWritesPastTheFileSizeLimit() {
     std::signal(SIGXFSZ, SIG_IGN);
 }

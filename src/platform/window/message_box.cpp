@@ -166,7 +166,7 @@ MessageBoxResult show(std::string caption, std::string text, MessageBoxButtons b
     displaySize(&maxWidth, &maxHeight);
     MessageBoxLayout layout;
     // The game stands still while the box waits for the player.
-    platform::Backend_BeginPlayerWait();
+    Sys_BeginPlayerWait();
     MessageBoxResult answer;
     if (onDisplay &&
         LayOutMessageBox(text, buttons, maxWidth, maxHeight, platform::Backend_SystemLanguageIsJapanese(),
@@ -178,7 +178,7 @@ MessageBoxResult show(std::string caption, std::string text, MessageBoxButtons b
     } else {
         answer = platform::Backend_ShowMessageBox(caption, text, buttons);
     }
-    platform::Backend_EndPlayerWait();
+    Sys_EndPlayerWait();
     return answer;
 }
 

@@ -126,7 +126,8 @@ struct SpeedStretch {
 // clock moves on, the step's acts change the movie (as the commands of a
 // frame do), the movie is brought up to the clock (as the picture update
 // does) and the output takes the frames of 10 ms of its own clock: more than
-// the game's clock says when it runs fast. The frames an output takes are
+// the game's clock says when it runs fast. The movie's time runs from the
+// step in which the game reads it moving, once its sound is heard. The frames an output takes are
 // heard from the moment it takes them. An output may hold frames mixed ahead
 // of those it takes, as a device's ring does: those are heard only once the
 // ones before them have been.
@@ -172,13 +173,19 @@ class MovieClockRun {
             const bool starts = static_cast<bool>(act_);
             if (act_) act_();
             act_ = nullptr;
-            Mov_Tell(movie_);
+            const int told = Mov_Tell(movie_);
             Step step;
             step.start = steps_.empty() ? 0 : steps_.back().start + 0.01;
             step.position = steps_.empty() ? 0 : steps_.back().position + 0.01 * steps_.back().speed;
             if (starts && !playing_) {
-                playing_ = true;
+                waiting_ = true;
                 step.position = 0;
+            }
+            // The movie's time runs once its sound's first frame is heard.
+            if (waiting_ && told > 0) {
+                waiting_ = false;
+                playing_ = true;
+                step.position = told / 1000.0;
             }
             step.speed = playing_ ? nextSpeed_ : 0;
             step.firstFrame = taken_;
@@ -271,6 +278,7 @@ class MovieClockRun {
     std::function<void()> act_;
     double nextSpeed_ = 1;
     bool playing_ = false;
+    bool waiting_ = false;  // played, the movie's time not yet running
     int stalled_ = 0;
     double owed_ = 0;
     std::vector<Step> steps_;
@@ -517,9 +525,7 @@ TEST_F(MovieVoice, StaysWithItsPictureAcrossChangesOfSpeed) {
             std::snprintf(figure, sizeof figure, "%s%.1f", ends.empty() ? "" : ", ", ahead * 1000);
             ends += figure;
         }
-        double worst = 0;
-        for (const auto& h : heard)
-            worst = std::max(worst, std::abs(h.ahead));
+        const double worst = FarthestOff(heard);
         std::printf(
             "%d Hz, speed 1 > 2 > 1 > 0.4 > 2 > 1: the sound ends each stretch %s ms ahead; at most "
             "%.2f ms off\n",
@@ -984,10 +990,12 @@ TEST_F(MovieVoice, ComesBackToItsPictureWhateverThePaceOfTheOutput) {
         PacedOutputRun run(movie_, c.output);
         run.Run(1000);
         run.Play();
-        // Each stall comes as the output holds a click, 47 ms before it is due.
+        // Each stall comes as the output holds a click, 47 ms before it is
+        // due: the movie's time runs from its sound's first frame heard, what
+        // the output holds (53 ms) after the play.
         std::vector<double> stallEnds;
         int done = 0;
-        for (int at = c.stallEvery * 1000 + 220; c.stallEvery > 0 && at < kSeconds * 1000;
+        for (int at = c.stallEvery * 1000 + 273; c.stallEvery > 0 && at < kSeconds * 1000;
              at += c.stallEvery * 1000) {
             run.Run(at - done);
             run.Stall(c.stall);
@@ -1092,6 +1100,173 @@ TEST_F(MovieVoice, IsHeardWithItsPictureAsThePlayerSeesIt) {
         EXPECT_LT(worst, 0.04);
         if (c.output.clock) {
             EXPECT_EQ(breaks, 0);
+        }
+    }
+}
+
+namespace {
+
+// A movie of `movieSeconds` whose mono sound of `seconds` starts
+// `soundStart` seconds into it, with a click every quarter second from 20 ms
+// into the sound.
+std::vector<uint8_t> clickMovie(double soundStart, double seconds, double movieSeconds) {
+    MovieSoundTrack track;
+    track.rate = 44100;
+    track.channels = 1;
+    track.samples = ClickTrack(44100, seconds, 0.02, 0.25);
+    track.startSeconds = soundStart;
+    return movieWith(track, movieSeconds);
+}
+
+struct NamedOutput {
+    const char* name;
+    OutputPace pace;
+};
+const NamedOutput kDeviceAtItsRate = {"device at its rate", {1.0, 512, 1, 512, 2048}};
+const NamedOutput kDeviceThatHoldsMore = {"device that plays 43 ms after it takes",
+                                          {1.0, 512, 1, 2048, 2048}};
+// The bound the sound keeps with its picture once it runs, on these outputs:
+// a jump's 20 ms and a slice's 10.7. A picture that starts off its sound
+// (taking the present that shows the window for how late pictures are seen)
+// puts the clicks after the start past it.
+constexpr double kKeptWithin = 0.031;
+
+}  // namespace
+
+// A movie starts from its first picture with its sound's first frame, on a
+// busy machine too: its time runs from the moment the sound's first frame
+// is heard, so that whatever holds up the start holds up both alike. Of
+// clicks every quarter second from 20 ms into the sound the first is heard,
+// and each within the bound the sound keeps with its picture; the first
+// picture presented is the movie's first. A sound that starts half a second
+// after its picture is heard that much later. On a device at its rate and
+// on SDL's disk driver at its own pace. Placed where the movie's clock had
+// run to since the play, the sound lost its head to the output's latency,
+// to an output that stalled as the movie started and, with the picture its
+// first frames, to a game's thread held after the play (a slow first
+// decode, a long turn). A movie played in the game's first frame, whose
+// present shows the window late, ran that much ahead of its sound, which
+// jumped after it, over the late sound's first click too. A picture ran
+// from when its sound had said, a look before, that its first frame would
+// be heard: held up since while the mix fell behind, it ran as far ahead.
+// The first present learnt, alone, was taken as how late pictures are seen,
+// however far past the others it came; and learnt once the picture ran, it
+// moved the sound, which was heard to jump.
+TEST_F(MovieVoice, StartsFromItsFirstFrameWithItsFirstPictureHoweverLateTheStartComes) {
+    struct Late {
+        const char* name;
+        int held = 0;        // milliseconds the game's thread is held right after the play
+        int stalled = 0;     // milliseconds the output stalls from the play on
+        int standStill = 0;  // milliseconds the frame of the play stands still before it presents
+        // The movie is played in the game's first frame, whose present shows the window.
+        bool firstFrame = false;
+        // Milliseconds the game stands still after a drawing as the output
+        // holds the sound's first frame and the picture waits for it, and the
+        // output stalls meanwhile.
+        int standStillAsItStarts = 0;
+        int stalledAsItStarts = 0;
+        int nextStandStill = 0;  // milliseconds the frame after the play stands still before it presents
+    };
+    const Late lates[] = {
+        {"at rest"},
+        {"the game's thread held 0.3 s after the play", 300},
+        {"the output stalled 0.3 s as the movie starts", 0, 300},
+        {"the game's thread held 0.1 s and the output stalled 0.2 s", 100, 200},
+        {"the first picture presented 0.1 s late", 0, 0, 100},
+        {"played in the game's first frame, the window shown 0.2 s later", 0, 0, 200, true},
+        {"played in the game's first frame, the window shown 0.2 s later, the next present 60 ms late", 0, 0,
+         200, true, 0, 0, 60},
+        {"the game standing still 0.3 s as its picture waits for the sound the output holds, the output "
+         "stalled 0.15 s meanwhile",
+         0, 0, 0, false, 300, 150},
+    };
+    const NamedOutput outputs[] = {
+        kDeviceAtItsRate, kDeviceThatHoldsMore, {"disk driver, 3 % fast", {1.03, 512, 1, 0, 2048, false}}};
+    for (const double soundStart : {0.0, 0.5}) {
+        const std::vector<uint8_t> file = clickMovie(soundStart, 2.5, 3.5);
+        const double first = soundStart + 0.02;  // the first click, in the movie's time
+        for (const NamedOutput& output : outputs) {
+            for (const Late& late : lates) {
+                SCOPED_TRACE(std::string(late.name) + ", " + output.name + ", sound from " +
+                             std::to_string(soundStart) + " s");
+                if (late.firstFrame) {
+                    Sys_End();
+                    ASSERT_EQ(Sys_Init(), 0);
+                }
+                Load(file);
+                PacedOutputRun run(movie_, output.pace);
+                run.ShowOnScreen();
+                if (!late.firstFrame) run.Run(500);
+                if (late.standStill > 0) run.StandStill(late.standStill);
+                run.Play(late.held, late.stalled);
+                if (late.nextStandStill > 0) {
+                    run.Run(1);
+                    run.StandStill(late.nextStandStill);
+                }
+                if (late.standStillAsItStarts > 0)
+                    run.StandStillWhileTheOutputHoldsThePlay(late.standStillAsItStarts,
+                                                             late.stalledAsItStarts);
+                run.Run(3000);
+                const auto heard = run.Clicks(first, 0.25);
+                ASSERT_GE(heard.size(), 5u);
+                EXPECT_LT(run.FirstPictureSeen(), 1 / 30.0) << "the first picture seen";
+                EXPECT_NEAR(heard.front().click, first, 1e-9) << "the first click heard";
+                // Nor does it jump as it starts: on an output that plays at its
+                // clock, the clicks of its first second are heard as far apart
+                // as they stand but for the nudge (half a percent at most).
+                for (size_t i = 1; output.pace.clock && i < heard.size() && heard[i].click < first + 1; ++i)
+                    EXPECT_NEAR(heard[i].at - heard[i - 1].at, 0.25, 0.002)
+                        << "the click at " << heard[i].click;
+                const double worst = FarthestOff(heard);
+                std::printf(
+                    "%s, %s, sound from %.1f s: first picture seen at %.3f s, first click at %.2f s %.1f ms "
+                    "ahead of its picture, the clicks at most %.1f ms off\n",
+                    late.name, output.name, soundStart, run.FirstPictureSeen(), heard.front().click,
+                    heard.front().ahead * 1000, worst * 1000);
+                EXPECT_LT(worst, kKeptWithin);
+            }
+        }
+    }
+}
+
+// A looping picture is sought to its start and played again once its movie
+// has ended, and each round starts with its sound's first frame, as the
+// first did: the picture waits for the sound as at any play, and reads as
+// playing while it does, so that nothing takes it for ended and starts it
+// again. Placed where the movie's clock had run to, the sound of each round
+// after the first lost its head to the output's latency.
+TEST_F(MovieVoice, EachRoundOfALoopingMovieStartsWithItsSoundsFirstFrame) {
+    for (const double soundStart : {0.0, 0.5}) {
+        const std::vector<uint8_t> file = clickMovie(soundStart, 1.1, soundStart + 1.1);
+        const double first = soundStart + 0.02;
+        for (const NamedOutput& output : {kDeviceAtItsRate, kDeviceThatHoldsMore}) {
+            SCOPED_TRACE(std::string(output.name) + ", sound from " + std::to_string(soundStart) + " s");
+            Load(file);
+            PacedOutputRun run(movie_, output.pace);
+            run.ShowOnScreen();
+            run.Run(500);
+            int ran = 500;
+            for (int round = 0; round < 3; ++round) {
+                SCOPED_TRACE("round " + std::to_string(round));
+                run.Play();
+                run.Run(20);
+                EXPECT_EQ(Mov_Tell(movie_), 0) << "the picture waits for its sound";
+                EXPECT_EQ(Mov_GetState(movie_), 1) << "and reads as playing meanwhile";
+                run.Run(static_cast<int>((soundStart + 1.4) * 1000));
+                ASSERT_EQ(Mov_GetState(movie_), 0) << "the round has ended";
+                std::vector<HeardClick> heard;
+                for (const HeardClick& h : run.Clicks(first, 0.25))
+                    if (h.at > ran / 1000.0) heard.push_back(h);
+                ASSERT_GE(heard.size(), 3u);
+                EXPECT_NEAR(heard.front().click, first, 1e-9) << "the first click heard";
+                std::printf(
+                    "%s, sound from %.1f s, round %d: first click at %.2f s %.1f ms ahead of its "
+                    "picture, the clicks at most %.1f ms off\n",
+                    output.name, soundStart, round, heard.front().click, heard.front().ahead * 1000,
+                    FarthestOff(heard) * 1000);
+                EXPECT_LT(FarthestOff(heard), kKeptWithin);
+                ran += 20 + static_cast<int>((soundStart + 1.4) * 1000);
+            }
         }
     }
 }

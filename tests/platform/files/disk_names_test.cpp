@@ -20,6 +20,7 @@
 #include "platform/text/code_page_text.h"
 #include "platform/text/unicode.h"
 #include "support/temp_folder.h"
+#include "support/unpacked_names.h"
 #include "support/zip_writer.h"
 
 namespace fs = std::filesystem;
@@ -220,6 +221,83 @@ TEST_F(DiskNames, AGameFindsTheNamesUnzipLeft) {
         lookUp(c);
 }
 
+// The names other unpackers leave are found too: unzip runs a name stored in
+// UTF-8 with the UTF-8 flag on an entry made on FAT through the same table
+// ("勇者", E5 8B 87 E8 80 85, as D5 EF E7 DE C7 E0, as the tool wrote it),
+// and Python's zipfile, and the unpackers built on libzip, read a name
+// without the flag as CP437 and write that in UTF-8 ("ソード", 83 5C 81 5B 83
+// 68 in CP932, as "â\\ü[âh"; "勇者" stored in UTF-8 as "σïçΦÇà").
+TEST_F(DiskNames, AGameFindsTheNamesEveryUnpackerLeft) {
+    const std::string hero = "\xD5\xEF\xE7\xDE\xC7\xE0";       // 勇者 through unzip's table
+    const std::string sword = "\xC3\xA2\\\xC3\xBC[\xC3\xA2h";  // ソード read as CP437
+    const std::string map =
+        "\xC3\xA2}\xC3\xA2"
+        "b\xC3\xA2v";  // マップ read as CP437
+    const Lookup cases[] = {
+        {"unzip's form of a name in UTF-8",
+         932,
+         {{"Picture/" + hero + ".png", "hero"}},
+         {"Picture/勇者.png", "picture\\勇者.PNG"},
+         "hero"},
+        // 丘 is E4 B8 98: unzip leaves out the 98.
+        {"the same, a byte left out", 932, {{"\xF5\xA9.png", "hill"}}, {"丘.png"}, "hill"},
+        {"every folder of the path",
+         932,
+         {{UnpackedPath("マップ/勇者/村.mps", Unpacked::UnzipOfUtf8), "deep"}},
+         {"マップ/勇者/村.mps", "マップ\\勇者\\村.MPS"},
+         "deep"},
+        {"in a Western game",
+         1252,
+         {{UnpackedPath("Café.png", Unpacked::UnzipOfUtf8), "cafe"}},
+         {"Café.png"},
+         "cafe"},
+        {"a name read as CP437 that ends in the byte of \"\\\"",
+         932,
+         {{"Picture/" + sword + ".png", "sword"}},
+         {"Picture/ソード.png", "Picture\\ソード.png", "PICTURE/ソード.Png"},
+         "sword"},
+        {"a folder read as CP437 too",
+         932,
+         {{map + "/" + sword + ".png", "sword"}},
+         {"マップ/ソード.png", "マップ\\ソード.png"},
+         "sword"},
+        // ポ is 83 7C and × 81 7E.
+        {"the bytes of \"|\" and \"~\"",
+         932,
+         {{UnpackedPath("ポ×.png", Unpacked::Cp437OfCodePage), "po"}},
+         {"ポ×.png"},
+         "po"},
+        // ア is 83 41 and ヂ 83 61: "âA" and "âa", which no letter case joins.
+        {"a second byte that is a letter",
+         932,
+         {{"\xC3\xA2"
+           "A.png",
+           "a"},
+          {"\xC3\xA2"
+           "a.png",
+           "di"}},
+         {"ア.png", "ア.PNG"},
+         "a"},
+        {"half-width katakana read as CP437",
+         932,
+         {{UnpackedPath("ｱｲﾃﾑ.png", Unpacked::Cp437OfCodePage), "item"}},
+         {"ｱｲﾃﾑ.png"},
+         "item"},
+        {"a name in UTF-8 read as CP437",
+         932,
+         {{"\xCF\x83\xC3\xAF\xC3\xA7\xCE\xA6\xC3\x87\xC3\xA0.png", "hero"}},
+         {"勇者.png"},
+         "hero"},
+        {"the name in UTF-8 first",
+         932,
+         {{"勇者.png", "utf8"}, {hero + ".png", "unzipped"}},
+         {"勇者.png"},
+         "utf8"},
+    };
+    for (const Lookup& c : cases)
+        lookUp(c);
+}
+
 // The names beneath the game folder show how its names stand, decided once
 // as the game starts: a name that stands in the code page alone, or in
 // unzip's form alone, shows that form, and unzip's form outweighs the code
@@ -313,6 +391,30 @@ TEST_F(DiskNames, TheNamesBeneathTheGameFolderShowHowItsNamesStand) {
          GameNameForm::CodePage,
          1252},
         {"a Western game's names in UTF-8", {"Caf\xC3\xA9.png"}, GameNameForm::NotShown, 1252},
+        // "勇者", "月夜" and "ソード" as unzip leaves them stored in UTF-8 read
+        // through no other form; "マップ" reads as what it leaves of the code
+        // page too.
+        {"names in UTF-8 as unzip leaves them",
+         {UnpackedPath("Data/Picture/勇者.png", Unpacked::UnzipOfUtf8),
+          UnpackedPath("Data/Picture/月夜.png", Unpacked::UnzipOfUtf8),
+          UnpackedPath("Data/Picture/ソード.png", Unpacked::UnzipOfUtf8),
+          UnpackedPath("Data/Picture/マップ.png", Unpacked::UnzipOfUtf8), "Data/Picture/\x94L.png"},
+         GameNameForm::UnzippedUtf8},
+        {"names read as CP437",
+         {UnpackedPath("Data/Picture/戦闘.png", Unpacked::Cp437OfCodePage),
+          UnpackedPath("Data/Picture/城.png", Unpacked::Cp437OfCodePage),
+          UnpackedPath("Data/Picture/ソード.png", Unpacked::Cp437OfCodePage),
+          UnpackedPath("Data/Picture/村人.png", Unpacked::Cp437OfCodePage), "Data/Picture/勇者.png"},
+         GameNameForm::Cp437},
+        {"names in UTF-8 read as CP437",
+         {UnpackedPath("Data/Picture/勇者.png", Unpacked::Cp437OfUtf8),
+          UnpackedPath("Data/Picture/スライム.png", Unpacked::Cp437OfUtf8), "Data/Picture/\x94L.png"},
+         GameNameForm::Cp437Utf8},
+        // Names of Western languages hold CP437's letters, read back through
+        // it in CP932, and read in CP932 as they stand ("Ü", C3 9C, "ﾃ"...).
+        {"Western names in UTF-8",
+         {"Data/Übung.png", "Data/Pokémon.png", "Data/Müller.png"},
+         GameNameForm::NotShown},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -728,6 +830,13 @@ TEST(SlashSeparators, TurnOnlyTheSeparators) {
         {"Picture\\\xC5\\\xC4\xDC.png", 932, "Picture/\xC5\\\xC4\xDC.png", "Picture/\xC5\\\xC4\xDC.png"},
         {"\xC5\\\xC4\xDC.png", 932, "\xC5/\xC4\xDC.png"},
         {"ソード\\表.png", 932, "ソード/表.png", "ソード"},
+        // "ソ表" read as CP437 (83 5C 95 5C): "â\\ò\\", whose "\\" are the
+        // second bytes of its characters, whole where the disk holds it so.
+        {"Picture\\\xC3\xA2\\\xC3\xB2\\.png", 932, "Picture/\xC3\xA2\\\xC3\xB2\\.png",
+         "Picture/\xC3\xA2\\\xC3\xB2\\.png"},
+        {"\xC3\xA2\\\xC3\xB2\\.png", 932, "\xC3\xA2/\xC3\xB2/.png"},
+        // A "\\" in a name in UTF-8 that no reading of it takes into a character.
+        {"a\\b", 932, "a/b", "a\\b"},
     };
     for (const Case& c : cases) {
         std::string path = c.path;
@@ -852,6 +961,100 @@ TEST(UnzippedNames, AreWhatTheSystemsUnzipLeaves) {
     }
 }
 
+// The other unpackers leave what the tables read off them say, and what
+// the forms the engine looks for are: unzip on names in UTF-8 with the UTF-8
+// flag, made on FAT (every last byte of a character of three, every first
+// byte), and Python's zipfile on a Windows zip (every byte a name in CP932
+// holds) and on Info-ZIP's zip from Linux.
+TEST(UnpackedNames, AreWhatTheToolsLeave) {
+    std::vector<std::string> utf8Names;
+    for (char32_t c = 0x4E00; c < 0x4E40; ++c) {  // E4 B8 80 to E4 B8 BF
+        std::string name;
+        AppendUtf8(name, c);
+        utf8Names.push_back(name);
+    }
+    for (char32_t c : std::u32string{
+             0xA0,   0xE0,    0x120,   0x160,   0x1A0,   0x1E0,  0x220,  0x260,  0x2A0,  0x2E0,  0x320,
+             0x360,  0x3A0,   0x3E0,   0x420,   0x460,   0x4A0,  0x4E0,  0x520,  0x560,  0x5A0,  0x5E0,
+             0x620,  0x660,   0x6A0,   0x6E0,   0x720,   0x760,  0x7A0,  0x7E0,  0x810,  0x1410, 0x2410,
+             0x3410, 0x4410,  0x5410,  0x6410,  0x7410,  0x8410, 0x9410, 0xA410, 0xB410, 0xC410, 0xD410,
+             0xFF10, 0x10000, 0x40000, 0x80000, 0xC0000, 0x30C6, 0xFF71, 0x3042}) {
+        std::string name;
+        AppendUtf8(name, c);
+        utf8Names.push_back(name);
+    }
+    std::vector<std::string> cp932Names;
+    for (int second = 0x40; second <= 0xFC; ++second)
+        if (std::string name;
+            second != 0x7F &&
+            CodePageToUtf8Strictly(std::string("\x89") + static_cast<char>(second), 932, &name))
+            cp932Names.push_back(name);
+    for (int first = 0x81; first <= 0xFC; ++first)
+        for (int second = 0x40; IsDoubleByteLead(932, static_cast<unsigned char>(first)) && second <= 0xFC;
+             ++second)
+            if (std::string name; CodePageToUtf8Strictly(
+                    std::string{static_cast<char>(first), static_cast<char>(second)}, 932, &name)) {
+                cp932Names.push_back(name);
+                break;
+            }
+    for (int alone = 0xA1; alone <= 0xDF; ++alone)
+        if (std::string name; CodePageToUtf8Strictly(std::string(1, static_cast<char>(alone)), 932, &name))
+            cp932Names.push_back(name);
+
+    const struct {
+        const char* label;
+        Unpacked unpacked;
+        GameNameForm form;
+        const std::vector<std::string>* names;
+        std::vector<uint8_t> (*zip)(const std::vector<GameFile>&);
+        int (*unpack)(const std::string&, const std::string&);
+        bool installed;
+    } tools[] = {
+        {"unzip on names in UTF-8 flagged, made on FAT", Unpacked::UnzipOfUtf8, GameNameForm::UnzippedUtf8,
+         &utf8Names, [](const std::vector<GameFile>& f) { return WriteUtf8Zip(f, Utf8Zip::FlaggedOnFat); },
+         Unzip, !UnzipProgram().empty()},
+        {"unzip on names in UTF-8 from Linux", Unpacked::Utf8, GameNameForm::Utf8, &utf8Names,
+         [](const std::vector<GameFile>& f) { return WriteUtf8Zip(f, Utf8Zip::UnflaggedOnUnix); }, Unzip,
+         !UnzipProgram().empty()},
+        {"Python on a Windows zip", Unpacked::Cp437OfCodePage, GameNameForm::Cp437, &cp932Names,
+         [](const std::vector<GameFile>& f) { return WriteWindowsZip(f, 932); }, UnzipWithPython,
+         !PythonProgram().empty()},
+        {"Python on names in UTF-8 from Linux", Unpacked::Cp437OfUtf8, GameNameForm::Cp437Utf8, &utf8Names,
+         [](const std::vector<GameFile>& f) { return WriteUtf8Zip(f, Utf8Zip::UnflaggedOnUnix); },
+         UnzipWithPython, !PythonProgram().empty()},
+        {"Python on names in UTF-8 flagged", Unpacked::Utf8, GameNameForm::Utf8, &utf8Names,
+         [](const std::vector<GameFile>& f) { return WriteUtf8Zip(f, Utf8Zip::FlaggedOnFat); },
+         UnzipWithPython, !PythonProgram().empty()},
+    };
+    int ran = 0;
+    for (const auto& tool : tools) {
+        SCOPED_TRACE(tool.label);
+        if (!tool.installed) continue;
+        ++ran;
+        TempFolder folder;
+        std::vector<GameFile> files;
+        for (size_t i = 0; i < tool.names->size(); ++i)
+            files.push_back({"names/" + std::to_string(i) + "_" + (*tool.names)[i] + ".txt", {'x'}});
+        const std::string archive = folder.Write("names.zip", tool.zip(files));
+        ASSERT_EQ(tool.unpack(archive, folder.Path()), 0);
+        std::set<std::string> onDisk;
+        for (const auto& entry : fs::directory_iterator(folder / "names"))
+            onDisk.insert(entry.path().filename().string());
+        std::set<std::string> expected, formed;
+        for (size_t i = 0; i < tool.names->size(); ++i) {
+            const std::string name = std::to_string(i) + "_" + (*tool.names)[i] + ".txt";
+            expected.insert(UnpackedPath(name, tool.unpacked));
+            FormedName form;
+            formed.insert(tool.form == GameNameForm::Utf8 || !FormedNameOf(tool.form, name, 932, &form)
+                              ? name
+                              : form.bytes);
+        }
+        EXPECT_EQ(onDisk, expected) << "the table read off the tool";
+        EXPECT_EQ(onDisk, formed) << "the form the engine looks for";
+    }
+    if (ran < static_cast<int>(std::size(tools))) GTEST_SKIP() << "unzip or python3 is not installed";
+}
+
 }  // namespace
 
 // A name unzip left reads back as the name it stands for where one name of
@@ -886,6 +1089,56 @@ TEST(UnzippedNames, ReadBackWhereOneNameHasTheForm) {
         EXPECT_EQ(UnzippedNamesBack(c.onDisk, c.codePage, &back), c.names) << c.back;
         if (c.names == 1) {
             EXPECT_EQ(back, c.back);
+        }
+    }
+}
+
+// A name on disk reads back through each form as the names it could stand
+// for: one, or several, of which the one listed is the one of fewest bytes
+// left out, then of the characters most names hold, then the first; through
+// the readers of CP437 every name reads back whole.
+TEST(UnpackedNames, ReadBackAsTheNamesTheyCouldStandFor) {
+    const struct {
+        GameNameForm form;
+        std::string onDisk;
+        int names;
+        std::string listed;
+        int codePage = 932;
+    } cases[] = {
+        {GameNameForm::UnzippedUtf8, "\xD5\xEF\xE7\xDE\xC7\xE0.png", 1, "勇者.png"},
+        {GameNameForm::UnzippedUtf8, UnpackedPath("ピクチャ.png", Unpacked::UnzipOfUtf8), 1, "ピクチャ.png"},
+        // 丘 (E4 B8 98) without its 98, the one name of the form.
+        {GameNameForm::UnzippedUtf8, "\xF5\xA9.png", 1, "丘.png"},
+        // "ー" (E3 83 BC) and "・" (E3 83 BB) both come out as D2 E2 "+",
+        // and "ヘ" (E3 83 98) without its 98 before a "+": "ー" of them.
+        {GameNameForm::UnzippedUtf8, UnpackedPath("セーブ.wav", Unpacked::UnzipOfUtf8), 2, "セーブ.wav"},
+        // "村" (E6 9D 91) is the one that stands so of the code page, and
+        // characters outside it ("丱") are none that count.
+        {GameNameForm::UnzippedUtf8, UnpackedPath("村.mps", Unpacked::UnzipOfUtf8), 1, "村.mps"},
+        // "é" (C3 A9) comes out as "+" AE, as do "Ω" (CE A9), "ũ" and others:
+        // in a Japanese game the one of its code page, in a Western game "é".
+        {GameNameForm::UnzippedUtf8, UnpackedPath("Café.png", Unpacked::UnzipOfUtf8), 1, "CafΩ.png"},
+        {GameNameForm::UnzippedUtf8, UnpackedPath("Café.png", Unpacked::UnzipOfUtf8), 1, "Café.png", 1252},
+        // "한" (ED 95 9C) is no character of CP932, and the only one that
+        // comes out so.
+        {GameNameForm::UnzippedUtf8, UnpackedPath("한.png", Unpacked::UnzipOfUtf8), 1, "한.png"},
+        {GameNameForm::UnzippedUtf8, "\x91\xBA.png", 0, ""},  // unzip writes no 91
+        {GameNameForm::Unzipped, UnpackedPath("村.png", Unpacked::UnzipOfCodePage), 2, "族.png"},
+        {GameNameForm::Unzipped, UnpackedPath("十字キー.png", Unpacked::UnzipOfCodePage), 1, "十字キー.png"},
+        {GameNameForm::Cp437, UnpackedPath("ソード.png", Unpacked::Cp437OfCodePage), 1, "ソード.png"},
+        {GameNameForm::Cp437, UnpackedPath("ｱｲﾃﾑ.png", Unpacked::Cp437OfCodePage), 1, "ｱｲﾃﾑ.png"},
+        {GameNameForm::Cp437, "勇者.png", 0, ""},  // no character of CP437
+        {GameNameForm::Cp437Utf8, UnpackedPath("勇者.png", Unpacked::Cp437OfUtf8), 1, "勇者.png"},
+        {GameNameForm::Cp437Utf8, UnpackedPath("ソード.png", Unpacked::Cp437OfCodePage), 0, ""},
+        {GameNameForm::Utf8, "勇者.png", 1, "勇者.png"},
+        {GameNameForm::CodePage, kept("勇者.png"), 1, "勇者.png"},
+        {GameNameForm::UnzippedUtf8, "a.png", 1, "a.png"},  // ASCII reads as itself
+    };
+    for (const auto& c : cases) {
+        std::string listed;
+        EXPECT_EQ(NamesBack(c.form, c.onDisk, c.codePage, &listed), c.names) << c.listed;
+        if (!c.listed.empty()) {
+            EXPECT_EQ(listed, c.listed);
         }
     }
 }
@@ -929,13 +1182,44 @@ TEST(GameNameForms, ANameShowsTheOneFormThatCouldHaveMadeIt) {
          GameNameForm::NotShown},
         {"Latin-1 in a Western game", "Caf\xE9.png", GameNameForm::CodePage, 1252},
         {"UTF-8 in a Western game", "Café.png", GameNameForm::NotShown, 1252},
+        // As unzip leaves names stored in UTF-8: "勇者" reads through no other
+        // form; "マップ" (D2 E2 D7 D2 E2 E2 D2 E2 F9) is also what it leaves of
+        // names of the code page; "決定" reads in CP932 too.
+        {"kanji in UTF-8 as unzip leaves them", UnpackedPath("勇者.png", Unpacked::UnzipOfUtf8),
+         GameNameForm::UnzippedUtf8},
+        {"katakana in UTF-8 as unzip leaves them", UnpackedPath("マップ.png", Unpacked::UnzipOfUtf8),
+         GameNameForm::NotShown},
+        {"a name in UTF-8 as unzip leaves it that reads in CP932",
+         UnpackedPath("決定.wav", Unpacked::UnzipOfUtf8), GameNameForm::NotShown},
+        // As a reader of CP437 leaves names: "戦闘" kept in CP932 as "ÉφôÅ",
+        // which no other form makes, where "村人" as "æ║Él" reads in CP932
+        // too ("ﾃｦ笊鷹l"), and "ゲーム" as "âQü[âÇ" is of the letters of
+        // Western languages alone, which a name in UTF-8 may hold.
+        {"kanji read as CP437", UnpackedPath("戦闘.ogg", Unpacked::Cp437OfCodePage), GameNameForm::Cp437},
+        {"katakana read as CP437", UnpackedPath("ゲーム.png", Unpacked::Cp437OfCodePage),
+         GameNameForm::NotShown},
+        {"kanji read as CP437 that read in CP932 too", UnpackedPath("村人.png", Unpacked::Cp437OfCodePage),
+         GameNameForm::NotShown},
+        {"a name in UTF-8 read as CP437", UnpackedPath("勇者.png", Unpacked::Cp437OfUtf8),
+         GameNameForm::Cp437Utf8},
+        // "ﾃｷ" (C3 B7) reads both as CP932 and as UTF-8.
+        {"both readers of CP437", UnpackedPath("ﾃｷ.png", Unpacked::Cp437OfCodePage), GameNameForm::NotShown},
+        // Names of Western languages in UTF-8 hold CP437's letters, and
+        // "Übung" read back through CP437 (9A 62 ...) is "喘ung" in CP932.
+        {"a Western name in UTF-8", "Übung.png", GameNameForm::NotShown},
+        {"another", "Pokémon.png", GameNameForm::NotShown},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FormShownByName(c.onDisk, c.codePage), c.shown) << c.label;
-    const GameNameForm forms[] = {GameNameForm::NotShown, GameNameForm::CodePage, GameNameForm::Unzipped};
-    for (const GameNameForm a : forms)
-        for (const GameNameForm b : forms)
-            EXPECT_EQ(JoinedNameForm(a, b), std::max(a, b)) << "unzip's form, then the code page, then none";
+    // Unzip's form, then the code page, then none.
+    constexpr GameNameForm N = GameNameForm::NotShown, C = GameNameForm::CodePage, U = GameNameForm::Unzipped;
+    const struct {
+        GameNameForm soFar, byName, joined;
+    } joins[] = {{N, N, N}, {N, C, C}, {N, U, U}, {C, N, C}, {C, C, C},
+                 {C, U, U}, {U, N, U}, {U, C, U}, {U, U, U}};
+    for (const auto& j : joins)
+        EXPECT_EQ(JoinedNameForm(j.soFar, j.byName), j.joined)
+            << static_cast<int>(j.soFar) << " joined with " << static_cast<int>(j.byName);
 }
 
 // A folder reads as the game's names stand: as unzip left them, most also
@@ -944,7 +1228,10 @@ TEST(GameNameForms, ANameShowsTheOneFormThatCouldHaveMadeIt) {
 // read so, although many of them are also a form unzip could have left, and
 // so do the names of a game that has shown nothing yet. A name reads as UTF-8
 // only where the game's form does not read it, also where its bytes are UTF-8
-// text by chance; in a game that has shown nothing, UTF-8 reads first.
+// text by chance; in a game that has shown nothing, UTF-8 reads first. A name
+// that several names of the code page leave reads as the first of them, and
+// one that reads only into the user-defined area reads so: no name is left
+// out.
 TEST(UnzippedNames, AFolderReadsAsTheGameShowedItsNamesStand) {
     std::string keptMap;  // マップ kept in CP932: 83 7D 83 62 83 76, also a form of three kanji
     ASSERT_TRUE(Utf8ToCodePageStrictly("マップ", 932, &keptMap));
@@ -962,7 +1249,9 @@ TEST(UnzippedNames, AFolderReadsAsTheGameShowedItsNamesStand) {
          GameNameForm::Unzipped,
          {unzipped("マップ"), unzipped("十字キー.png"), unzipped("村.png"), unzipped("目録.txt"), "a.png",
           "メモ.txt", "アイテム.txt"},
-         {"マップ", "十字キー.png", "讎.png", "", "a.png", "ﾆ洒ﾆ淇.txt", "アイテム.txt"}},
+         // E6 A6 is what "族", "続", "損" and "村" (91 B0, B1, B9, BA) leave;
+         // "冥^" (96 BB 5E) is what is left of "目録" (96 DA 98 5E).
+         {"マップ", "十字キー.png", "族.png", "冥^.txt", "a.png", "ﾆ洒ﾆ淇.txt", "アイテム.txt"}},
         // Forms that are UTF-8 text too: C4 AD "ĭ", C9 BB "ɻ", C4 A7 "ħ".
         {"kanji unzip left as UTF-8 text of other characters",
          GameNameForm::Unzipped,
@@ -1013,10 +1302,12 @@ TEST(UnzippedNames, AFolderReadsAsTheGameShowedItsNamesStand) {
          {kept("ﾒﾆｭｰ.wav"), "readme.txt"},
          {"ﾒﾆｭｰ.wav", "readme.txt"}},
         // F0 40 is the first character of CP932's user-defined area, U+E000.
+        // A reading of another form that finds the name comes first ("ﾐ@", as
+        // unzip's form reads F0 40).
         {"the user-defined area in the code page",
          GameNameForm::CodePage,
          {"\xF0\x40.png", "\x88\x9F\xF0\x40"},
-         {"", ""}},
+         {"ﾐ@.png", "亜\xEE\x80\x80"}},
         // Where unzip left the names F0 40 is the form of "ﾐ@" (D0 40).
         {"the same where unzip left the names",
          GameNameForm::Unzipped,
@@ -1024,19 +1315,103 @@ TEST(UnzippedNames, AFolderReadsAsTheGameShowedItsNamesStand) {
          {"ﾐ@.png", "ﾒﾆｭｰ.wav"}},
         // U+E000 in UTF-8 (EE 80 80), and "郷弌" as unzip leaves it: EF A2 83,
         // U+F883 in UTF-8, the 98 of "弌" left out.
-        {"the user-defined area in UTF-8", GameNameForm::NotShown, {"\xEE\x80\x80.png"}, {""}},
+        {"the user-defined area in UTF-8",
+         GameNameForm::NotShown,
+         {"\xEE\x80\x80.png"},
+         {"\xEE\x80\x80.png"}},
         {"the same in a game whose names stand in the code page",
          GameNameForm::CodePage,
          {"\xEE\x80\x80.png"},
-         {""}},
+         {"\xEE\x80\x80.png"}},
         {"a form unzip left that is the user-defined area in UTF-8",
          GameNameForm::Unzipped,
          {unzipped("郷弌.png")},
-         {""}},
+         {"\xEF\xA2\x83.png"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         EXPECT_EQ(FolderNamesAsText(c.onDisk, 932, c.form), c.texts);
+    }
+}
+
+// A folder lists one name for each name on disk, and a lookup of each name
+// listed finds that one: whichever unpacker left the folder, whichever form
+// the game's names showed, beside names that read in no form, of private
+// use, in two letter cases, and a name in three forms. Where the game's
+// names stand as the folder's do, a name that reads back as one name alone is
+// listed as that name (the game's, but where the unpacker turned a character
+// into ASCII: "ﾎﾞｽ" as "+ﾞｽ").
+TEST(FolderNames, ListOneNameForEveryNameOnDiskThatFindsIt) {
+    const std::vector<std::string> names = {
+        "勇者.png",
+        "村.mps",
+        "村人.ogg",
+        "いぬ.png",
+        "ﾒﾆｭｰ.wav",
+        "ﾜｰﾌﾟ.wav",
+        "ｱｲﾃﾑ.png",
+        "ソード.png",
+        "表紙.png",
+        "十字架.png",
+        "能力.txt",
+        "ポーション.png",
+        "掛軸.png",
+        "冬景色.jpg",
+        "セーブ.wav",
+        "ボス.png",
+        "星.png",
+        "目録.txt",
+        "ﾎﾞｽ.wav",
+        "【重要】地図.png",
+        "注意～.txt",
+        "a_あ.txt",
+        "Title_タイトル画面.png",
+    };
+    const struct {
+        const char* label;
+        Unpacked unpacked;
+        GameNameForm form;
+    } folders[] = {
+        {"in UTF-8", Unpacked::Utf8, GameNameForm::Utf8},
+        {"kept in CP932", Unpacked::CodePage, GameNameForm::CodePage},
+        {"as unzip leaves them", Unpacked::UnzipOfCodePage, GameNameForm::Unzipped},
+        {"as unzip leaves them from UTF-8", Unpacked::UnzipOfUtf8, GameNameForm::UnzippedUtf8},
+        {"read as CP437", Unpacked::Cp437OfCodePage, GameNameForm::Cp437},
+        {"in UTF-8 read as CP437", Unpacked::Cp437OfUtf8, GameNameForm::Cp437Utf8},
+    };
+    const GameNameForm forms[] = {GameNameForm::NotShown, GameNameForm::CodePage,     GameNameForm::Unzipped,
+                                  GameNameForm::Utf8,     GameNameForm::UnzippedUtf8, GameNameForm::Cp437,
+                                  GameNameForm::Cp437Utf8};
+    for (const auto& folder : folders) {
+        SCOPED_TRACE(folder.label);
+        std::vector<std::string> onDisk;
+        for (const std::string& name : names)
+            onDisk.push_back(UnpackedPath(name, folder.unpacked));
+        // Text in no form, private use, two letter cases, and a name in two forms.
+        for (const std::string& extra :
+             std::vector<std::string>{"\x82\xFF.png", "\xEE\x80\x80.png", "\xF0\x40.png", "a.png", "A.png",
+                                      "Ab\x82\xFF.png", "aB\x82\xFF.png", "勇者.png", kept("勇者.png")})
+            if (std::find(onDisk.begin(), onDisk.end(), extra) == onDisk.end()) onDisk.push_back(extra);
+        std::sort(onDisk.begin(), onDisk.end());
+        for (const GameNameForm form : forms) {
+            SCOPED_TRACE(static_cast<int>(form));
+            FolderNames folderNames(onDisk);
+            const std::vector<std::string> listed = folderNames.Listed(932, form);
+            ASSERT_EQ(listed.size(), onDisk.size());
+            for (size_t i = 0; i < listed.size(); ++i)
+                EXPECT_EQ(folderNames.Find(listed[i], 932), i) << onDisk[i] << " listed as " << listed[i];
+            EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()).size(), listed.size())
+                << "none twice";
+            if (form != folder.form) continue;
+            // "勇者" stands in three forms here, and is found in UTF-8 first.
+            for (const std::string& name : names) {
+                const std::string stands = UnpackedPath(name, folder.unpacked);
+                std::string back;
+                if (name == "勇者.png" || NamesBack(form, stands, 932, &back) != 1) continue;
+                const size_t i = std::find(onDisk.begin(), onDisk.end(), stands) - onDisk.begin();
+                EXPECT_EQ(listed[i], back) << "the one name that reads back";
+            }
+        }
     }
 }
 

@@ -556,8 +556,9 @@ void expectGameFontA(TempFolder& folder, const std::vector<uint8_t>& bytes, int 
 // seconds for one glyph, at every size and, as no cache could keep it, every
 // frame. A bitmap past the ceiling of a glyph's side draws nothing and holds
 // nothing, however many sizes draw it; one at the ceiling, and strikes of
-// the sizes of colour emoji and grey bitmaps, still draw. A face of strikes
-// alone draws its strike at any size.
+// the sizes of colour emoji and grey bitmaps, still draw (white here, so that
+// colour glyphs show on the black screen). A face of strikes alone draws at
+// any size.
 TEST_F(Fonts, ABitmapGlyphPastTheCeilingOfItsSideIsLeftOutUnpacked) {
     using Strikes = TestFaceDesign::Strikes;
     struct Case {
@@ -581,6 +582,7 @@ TEST_F(Fonts, ABitmapGlyphPastTheCeilingOfItsSideIsLeftOutUnpacked) {
         design.strikes = c.strikes;
         design.strikeSizes = {16};
         design.strikeSide = c.side;
+        design.strikeColour = 0xFFFFFFFFu;
         design.outlines = false;
         expectGameFontA(folder, TestFace(design), 0, c.drawn ? std::min(c.side, 200) : 0, c.drawn);
     }
@@ -594,8 +596,9 @@ TEST_F(Fonts, ABitmapGlyphPastTheCeilingOfItsSideIsLeftOutUnpacked) {
 // past the ceiling drew them. A colour PNG (CBDT) larger than the metrics of its
 // strike, which are bytes, is refused before it is unpacked, and advances by
 // its metrics. A glyph left out draws nothing, not the face that stands in
-// for characters a face lacks. Colour emoji of the size real fonts ship (a
-// strike of 109 pixels, as Noto Color Emoji has) draw at their strike's size.
+// for characters a face lacks. One at the ceiling draws, within a few ems of
+// the size. Colour emoji of the size real fonts ship (a strike of 109 pixels,
+// as Noto Color Emoji has) draw, at the size asked.
 TEST_F(Fonts, EveryKindOfBitmapGlyphIsHeldToTheCeilingOfItsSide) {
     struct Case {
         const char* what;
@@ -620,13 +623,14 @@ TEST_F(Fonts, EveryKindOfBitmapGlyphIsHeldToTheCeilingOfItsSide) {
     emoji.strikeSizes = {109};
     emoji.strikeSide = 128;
     emoji.strikePngSide = 0;
+    emoji.strikeColour = 0xFFFFFFFFu;
     const Case cases[] = {
         {"a bitmap font (PCF)", pcf(24, true), 24 * 24, true},
-        {"a PCF glyph at the ceiling", pcf(kMaxGlyphSide, true), 200 * 50, true},
+        {"a PCF glyph at the ceiling", pcf(kMaxGlyphSide, true), 64 * 50, true},
         {"a PCF glyph one past it", pcf(kMaxGlyphSide + 1, true), 0, false},
         {"a PCF glyph that states 30,000 pixels a side, without its bits", pcf(30000, false), 0, false},
         {"a colour PNG larger than its strike's metrics", TestFace(largerPng), 0, true},
-        {"colour emoji of a real font's size", TestFace(emoji), 100 * 50, true},
+        {"colour emoji of a real font's size", TestFace(emoji), 16 * 16, true},
     };
     TempFolder folder;
     for (const Case& c : cases) {

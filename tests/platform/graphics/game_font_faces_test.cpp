@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -112,21 +113,28 @@ TEST_F(GameFontFaces, InstalledFontsShippedByAGameAreRegistered) {
 }
 
 // The pixels of text in faces of the original platform that IPA's faces
-// stand in for, one line per name and size (for comparing two builds).
+// stand in for, and in installed faces (Misaki's of a strike of 8 pixels),
+// one line per name and size (for comparing two builds).
 TEST_F(GameFontFaces, DISABLED_PrintStandInPixels) {
     const char* out = std::getenv("FONT_REVIEW_OUT");
     std::FILE* file = std::fopen(out ? out : "/dev/stdout", "w");
     ASSERT_NE(file, nullptr);
-    for (const char* name : {"MS Gothic", "ＭＳ ゴシック", "MS PGothic", "MS Mincho", "ＭＳ 明朝",
-                             "MS PMincho", "Meiryo", "Unknown Face", ""})
-        for (int size : {9, 11, 12, 16, 18, 20, 22, 24, 26, 32, 48})
+    for (const char* name :
+         {"MS Gothic", "ＭＳ ゴシック", "MS PGothic", "MS Mincho", "ＭＳ 明朝", "MS PMincho", "Meiryo",
+          "Unknown Face", "", "DejaVu Sans", "DejaVu Serif", "VL Gothic", "MisakiGothic", "MisakiMincho"})
+        for (int size : {8, 9, 11, 12, 16, 18, 20, 22, 24, 26, 32, 48})
             for (int thickness : {5, 8})
                 for (int type : {0, 1, 2, 3}) {
                     const KitHandle font = Fnt_CreateHandle(name, size, thickness, type);
-                    const TextInk ink = MeasureTextInk(font, "勇者はAbgjy「漢字」の村に着いた。123");
+                    const std::string text = "勇者はAbgjy「漢字」の村に着いた。123";
+                    const TextInk ink = MeasureTextInk(font, text);
+                    // And in red over grey pixels of the caller's.
+                    std::vector<uint32_t> over(256 * 64, 0xFF404040u);
+                    Fnt_DrawStringToPixels(over.data(), 256, 64, 4, 4, text, 0xFFFF0000u, font);
                     uint64_t hash = 1469598103934665603ull;
-                    for (uint32_t p : ink.pixels)
-                        hash = (hash ^ p) * 1099511628211ull;
+                    for (const std::vector<uint32_t>& pixels : {std::cref(ink.pixels), std::cref(over)})
+                        for (uint32_t p : pixels)
+                            hash = (hash ^ p) * 1099511628211ull;
                     std::fprintf(file, "%s %d %d %d width %d rows %d..%d hash %016llx\n", name, size,
                                  thickness, type, ink.width, ink.top, ink.bottom,
                                  static_cast<unsigned long long>(hash));

@@ -1,0 +1,349 @@
+#include "platform/backend/termination.h"
+
+#include <poll.h>
+#include <pthread.h>
+#include <semaphore.h>
+#include <signal.h>
+#include <sys/sysinfo.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/backend/backend.h"
+#include "platform/files/file_stop.h"
+
+namespace platform {
+
+// Kept into the start: a signal that came while a box of the start-up waited
+// still ends the game. Forgotten when the platform ends.
+std::atomic<bool> g_terminationSignal{false};
+
+namespace {
+
+std::atomic<int64_t> g_terminationDeadline{0};
+std::atomic<bool> g_terminationAtStop{false};
+
+// The signal the handler took last, so that a start of the process by itself
+// hands it on.
+std::atomic<int> g_lastSignal{0};
+// From the last look at the request to the exec of a start of the process by
+// itself, the thread that starts it holds the termination signals back.
+std::atomic<bool> g_signalsHeld{false};
+std::atomic<pid_t> g_holdingThread{0};
+
+// The player holds a wait open (the depth of nested ones), since this time.
+int g_playerWaits = 0;
+int64_t g_playerWaitSince = 0;
+
+// The forced end. The watchdog sleeps on the semaphore, which the first
+// signal posts (sem_post may be called from a handler). Whichever of it and
+// the orderly end moves the state off playing first has the end.
+enum EndState : int { kPlaying, kOrderlyEnd, kExiting, kForcedEnd };
+std::atomic<int> g_endState{kPlaying};
+std::atomic<int64_t> g_orderlyEndBegan{0};
+sem_t g_watchdogWake;
+std::atomic<bool> g_watchdogWaits{false};
+std::atomic<bool> g_watchdogWoken{false};
+std::atomic<int> g_forcingSignal{0};
+std::atomic<int64_t> g_firstSignalAt{0};
+std::atomic<int> g_forcedExitCode{0};
+std::atomic<int> g_orderlyExitCode{0};
+std::atomic<ForcedEndWords> g_forcedEndWords{nullptr};
+std::atomic<ForcedEndLog> g_forcedEndLog{nullptr};
+// Saying it may wait itself (standard error into a pipe nobody reads, a game
+// folder on a disk that does not answer): the alarm then ends the process.
+constexpr unsigned kLastWordsSeconds = 2;
+// The forced end begins by then at the latest, its last words included in the bound.
+constexpr int64_t kForcedEndAtLatestMicroseconds =
+    kEndedAfterSignalAtLatestMicroseconds - kLastWordsSeconds * 1'000'000;
+
+// The watchdog's clock: the monotonic one, as the game's real-time clock is.
+// Read in the handler too (clock_gettime may be called there).
+int64_t monotonicMicroseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t{now.tv_sec} * 1'000'000 + now.tv_nsec / 1000;
+}
+
+void onTerminationSignal(int signal) {
+    const int savedErrno = errno;
+    g_lastSignal.store(signal);
+    // The request before the close: whoever sees the window closed by the
+    // signal sees the signal too, and leaves the frame to run on.
+    g_terminationSignal.store(true);
+    Backend_RequestClose();
+    // Landed on another thread while the starting thread holds the signals
+    // back: the exec would lose it. It waits on that thread instead, and the
+    // new process takes it as it begins.
+    if (g_signalsHeld.load()) tgkill(getpid(), g_holdingThread.load(), signal);
+    // The first request starts the watchdog's count.
+    if (g_watchdogWaits.load() && !g_watchdogWoken.exchange(true)) {
+        g_firstSignalAt.store(monotonicMicroseconds());
+        g_forcingSignal.store(signal);
+        sem_post(&g_watchdogWake);
+    }
+    errno = savedErrno;
+}
+
+sigset_t terminationSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGHUP);
+    return set;
+}
+
+void sleepUntil(int64_t microseconds) {
+    for (int64_t left; (left = microseconds - monotonicMicroseconds()) > 0;) {
+        const timespec pause{static_cast<time_t>(left / 1'000'000),
+                             static_cast<long>(left % 1'000'000) * 1000};
+        nanosleep(&pause, nullptr);
+    }
+}
+
+// How many times slower than on a machine at rest the game's thread runs: the
+// load of the last minute over the processors, 1 or more.
+double machineSlowness() {
+    struct sysinfo info;
+    const int processors = get_nprocs();
+    if (sysinfo(&info) != 0 || processors <= 0) return 1.0;
+    return std::max(1.0, static_cast<double>(info.loads[0]) / (1 << SI_LOAD_SHIFT) / processors);
+}
+
+// Waits for a time of the game's: on a machine that other work keeps busy,
+// an orderly end comes later in proportion, and is not cut for it. Never
+// past latest, however loaded the machine reads: the end has a bound.
+void waitGameTime(int64_t microseconds, int64_t latest) {
+    constexpr int64_t kStep = 100'000;
+    for (double counted = 0; counted < static_cast<double>(microseconds);) {
+        const int64_t now = monotonicMicroseconds();
+        if (now >= latest) return;
+        sleepUntil(std::min(now + kStep, latest));
+        counted += static_cast<double>(kStep) / machineSlowness();
+    }
+}
+
+const char* signalName(int signal) {
+    switch (signal) {
+        case SIGINT:
+            return "SIGINT";
+        case SIGHUP:
+            return "SIGHUP";
+        default:
+            return "SIGTERM";
+    }
+}
+
+void exitAtOnce(int) {
+    _exit(g_forcedExitCode.load());
+}
+
+// A write that only goes where it need not wait.
+void writeIfReady(int fd, const std::string& text) {
+    pollfd ready{fd, POLLOUT, 0};
+    if (poll(&ready, 1, 0) != 1 || !(ready.revents & POLLOUT)) return;
+    for (size_t done = 0; done < text.size();) {
+        const ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        done += static_cast<size_t>(n);
+    }
+}
+
+// Ends the process with the exit code a shell gives a program the signal
+// ended (128 + its number), so that a script tells this end from the orderly
+// one (0, everything written); said first where it can be.
+[[noreturn]] void endByForce(int signal) {
+    g_forcedExitCode.store(128 + signal);
+    struct sigaction last;
+    std::memset(&last, 0, sizeof last);
+    last.sa_handler = exitAtOnce;
+    sigemptyset(&last.sa_mask);
+    sigaction(SIGALRM, &last, nullptr);
+    sigset_t alarmOnly;
+    sigemptyset(&alarmOnly);
+    sigaddset(&alarmOnly, SIGALRM);
+    pthread_sigmask(SIG_UNBLOCK, &alarmOnly, nullptr);
+    alarm(kLastWordsSeconds);
+    const ForcedEndWords words = g_forcedEndWords.load();
+    const std::string line = words ? words(signalName(signal)) : std::string();
+    if (!line.empty()) {
+        writeIfReady(STDERR_FILENO, line + "\n");
+        if (const ForcedEndLog log = g_forcedEndLog.load()) log(line);
+    }
+    _exit(g_forcedExitCode.load());
+}
+
+void* watch(void*) {
+    while (sem_wait(&g_watchdogWake) != 0) {
+    }
+    const int64_t latest = g_firstSignalAt.load() + kForcedEndAtLatestMicroseconds;
+    waitGameTime(kForcedEndAfterSignalMicroseconds, latest);
+    int state = kPlaying;
+    // An orderly end that began in time writes "Game.ini" and the slot values
+    // whole: it is cut only once it has had its own time.
+    if (!g_endState.compare_exchange_strong(state, kForcedEnd)) {
+        waitGameTime(g_orderlyEndBegan.load() + kOrderlyEndMicroseconds - monotonicMicroseconds(), latest);
+        state = kOrderlyEnd;
+        if (!g_endState.compare_exchange_strong(state, kForcedEnd)) {
+            // All is written; the exit left to the C library (a library's
+            // destructor among it) ends within the bound too, with its own code.
+            sleepUntil(latest + kLastWordsSeconds * 1'000'000);
+            _exit(g_orderlyExitCode.load());
+        }
+    }
+    endByForce(g_forcingSignal.load());
+}
+
+// Started once, with every signal blocked, so that the handlers run on the
+// threads of the game and the watchdog never holds a signal back.
+void startWatchdog() {
+    static bool started = false;
+    if (started) return;
+    started = true;
+    if (sem_init(&g_watchdogWake, 0, 0) != 0) return;
+    sigset_t all, was;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &was);
+    pthread_t thread;
+    if (pthread_create(&thread, nullptr, watch, nullptr) == 0) {
+        pthread_detach(thread);
+        g_watchdogWaits.store(true);
+    }
+    pthread_sigmask(SIG_SETMASK, &was, nullptr);
+}
+
+}  // namespace
+
+namespace detail {
+
+void Termination_InstallHandlers() {
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    // A closed terminal ends the game as SIGTERM does, writing what it must,
+    // unless the game was started to outlive it (nohup). The engine never
+    // ignores SIGHUP itself: ignored now is ignored since the process began.
+    if (!Backend_HangupIgnored()) sigaction(SIGHUP, &action, nullptr);
+    // A write into a pipe that nobody reads any more (standard error into a
+    // "| tee" that the closed terminal ended) fails with EPIPE instead of
+    // ending the game in the middle of a frame. The programs the engine starts
+    // get the signal back.
+    struct sigaction ignore;
+    std::memset(&ignore, 0, sizeof ignore);
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, nullptr);
+    Files_SetStopCheck(Backend_TerminationDue);
+}
+
+void Termination_ForgetRequest() {
+    // The request forgotten here, up to the last moment, stays known to what runs on.
+    g_terminationAtStop.store(g_terminationSignal.exchange(false));
+    g_terminationDeadline.store(0);
+}
+
+}  // namespace detail
+
+bool Backend_HangupIgnored() {
+    struct sigaction now;
+    return sigaction(SIGHUP, nullptr, &now) == 0 && now.sa_handler == SIG_IGN;
+}
+
+bool Backend_TerminationRequested() {
+    return g_terminationSignal.load();
+}
+
+bool Backend_TerminationDue() {
+    return g_terminationSignal.load() && Clock_Microseconds() >= g_terminationDeadline.load();
+}
+
+}  // namespace platform
+
+bool Sys_TerminationDue() {
+    return platform::Backend_TerminationDue();
+}
+
+void Sys_SetTerminationDeadline(int64_t microseconds) {
+    platform::g_terminationDeadline.store(microseconds);
+}
+
+bool Sys_TerminationRequestedAtEnd() {
+    return platform::g_terminationAtStop.load();
+}
+
+void Sys_WatchTerminationSignals() {
+    platform::startWatchdog();
+    platform::detail::Termination_InstallHandlers();
+    const sigset_t set = platform::terminationSignals();
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+void Sys_HoldTerminationSignals() {
+    using namespace platform;
+    const sigset_t set = terminationSignals();
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    g_holdingThread.store(gettid());
+    g_signalsHeld.store(true);
+    // Either the caller's next look sees a signal whose handler ran on
+    // another thread meanwhile, or that handler saw the signals held.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    // A request already made waits again, for a new process to take.
+    const int taken = g_lastSignal.load();
+    if (g_terminationSignal.load() && taken != 0) pthread_kill(pthread_self(), taken);
+}
+
+void Sys_ReleaseTerminationSignals() {
+    platform::g_signalsHeld.store(false);
+    const sigset_t set = platform::terminationSignals();
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+void Sys_BeginPlayerWait() {
+    if (platform::g_playerWaits++ == 0) platform::g_playerWaitSince = platform::Clock_Microseconds();
+}
+
+void Sys_EndPlayerWait() {
+    using namespace platform;
+    if (g_playerWaits == 0 || --g_playerWaits > 0) return;
+    // Before the first frame's deadline and during the end nothing is
+    // postponed: a signal then is due at once, or never.
+    const int64_t deadline = g_terminationDeadline.load();
+    if (deadline <= 0 || deadline == INT64_MAX) return;
+    const int64_t held = std::max<int64_t>(0, Clock_Microseconds() - g_playerWaitSince);
+    g_terminationDeadline.store(held >= INT64_MAX - 1 - deadline ? INT64_MAX - 1 : deadline + held);
+}
+
+void Sys_SetForcedEndWords(ForcedEndWords words) {
+    platform::g_forcedEndWords.store(words);
+}
+
+void Sys_SetForcedEndLog(ForcedEndLog log) {
+    platform::g_forcedEndLog.store(log);
+}
+
+void Sys_BeginOrderlyEnd() {
+    using namespace platform;
+    g_terminationDeadline.store(INT64_MAX);
+    g_orderlyEndBegan.store(monotonicMicroseconds());
+    int state = kPlaying;
+    if (g_endState.compare_exchange_strong(state, kOrderlyEnd) || state != kForcedEnd) return;
+    for (;;)
+        pause();
+}
+
+void Sys_FinishOrderlyEnd(int exitCode) {
+    using namespace platform;
+    g_orderlyExitCode.store(exitCode);
+    int state = kOrderlyEnd;
+    if (g_endState.compare_exchange_strong(state, kExiting) || state != kForcedEnd) return;
+    for (;;)
+        pause();
+}

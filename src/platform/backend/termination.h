@@ -1,0 +1,123 @@
+// The end of the game on SIGINT, SIGTERM or SIGHUP: the signals watched, the
+// request they set, the frame's deadline and the player's waits that move it,
+// the hold across a start of Game by itself, and the forced end of a game
+// whose thread does not come back from a call. It stands with what the back
+// ends share, as the parts above it (fonts, images, sound, boxes) give up
+// their long work on it; system/sys.h hands its Sys_ calls to the levels above.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+// Set by the handler of SIGINT, SIGTERM and SIGHUP, cleared when the platform ends.
+extern std::atomic<bool> g_terminationSignal;
+
+// SIGINT, SIGTERM or SIGHUP came: the game is to end, whatever waits. The
+// signals are watched from the process's entry (Sys_WatchTerminationSignals),
+// and from the start and the first box before it where no entry asked (tests);
+// SIGHUP only where it was not ignored when the process started (nohup).
+bool Backend_TerminationRequested();
+// SIGHUP is ignored: the game was started so that it outlives its terminal.
+bool Backend_HangupIgnored();
+// The request came and the clock (Clock_Microseconds) has reached the
+// deadline last set: the work still running gives up. Until the first
+// deadline, and again after the stop, the request is due at once.
+bool Backend_TerminationDue();
+
+namespace detail {
+
+// The handlers, set again as the back end starts and before a box, as SDL's
+// start sets handlers of its own; the files part is handed the due time.
+void Termination_InstallHandlers();
+// As the back end stops: a new start (tests make many) hears the next signal
+// afresh, while Sys_TerminationRequestedAtEnd keeps what was forgotten.
+void Termination_ForgetRequest();
+
+}  // namespace detail
+
+}  // namespace platform
+
+// SIGINT, SIGTERM or SIGHUP came (also while a message box waited before the
+// start): the game is to end. Inline, as the interpreter looks at it after every
+// command a script runs.
+inline bool Sys_TerminationRequested() {
+    return platform::g_terminationSignal.load(std::memory_order_relaxed);
+}
+// The request came and the deadline last set (Sys_GetMicroseconds) has
+// passed: the frame's scripts stop, and so do the long loads and writes
+// running then (an image or movie read and scanned, a file written in
+// parts), each failing unreported, a write keeping the old file. Before the
+// first deadline the request is due at once.
+bool Sys_TerminationDue();
+void Sys_SetTerminationDeadline(int64_t microseconds);
+// Whether SIGTERM, SIGINT or SIGHUP had come when Sys_End last ended the platform:
+// the end forgets the request, so that a new start hears the next signal
+// afresh, while the handlers stay (a signal after it is requested anew).
+bool Sys_TerminationRequestedAtEnd();
+// The game stands still while the player holds a wait open (a report, a
+// box, a test-play list, the notice of a screenshot). That time is not the
+// frame's own: the frame's deadline moves on by it as the outermost wait
+// ends, so that the frame a signal lands in, also one that ends such a wait,
+// still runs whole for its own grace. Main thread only.
+void Sys_BeginPlayerWait();
+void Sys_EndPlayerWait();
+// Sys_BeginPlayerWait and Sys_EndPlayerWait around a scope.
+struct PlayerWaitScope {
+    PlayerWaitScope() { Sys_BeginPlayerWait(); }
+    ~PlayerWaitScope() { Sys_EndPlayerWait(); }
+    PlayerWaitScope(const PlayerWaitScope&) = delete;
+    PlayerWaitScope& operator=(const PlayerWaitScope&) = delete;
+};
+// Called first thing at the process's entry, before anything is written:
+// SIGINT, SIGTERM and SIGHUP (unless ignored since the process began, as
+// under nohup) set the request from then on, and a signal that a start of
+// the process by itself left waiting comes now. SIGPIPE is ignored: a write
+// into a pipe nobody reads fails with EPIPE. It also starts the watchdog, a
+// thread that sleeps until the first signal and then ends the process with
+// the exit code 128 + the signal's number, after saying so on standard error
+// and in the error log, should the game not have begun its orderly end
+// within kForcedEndAfterSignalMicroseconds (or not finished it within
+// kOrderlyEndMicroseconds), and in any case by
+// kEndedAfterSignalAtLatestMicroseconds. Processes that never call it (the
+// tests) have no watchdog.
+void Sys_WatchTerminationSignals();
+// Around a start of the process by itself (Sys_RunSelfAgain, or the start
+// again with a cleaned library path): from the last look at the request to
+// the exec, the termination signals wait, on the calling thread, and the new
+// process takes them at its entry; one that had come already waits again.
+// Released once the start failed, or when the caller ends instead.
+void Sys_HoldTerminationSignals();
+void Sys_ReleaseTerminationSignals();
+
+// A game that has not begun its orderly end this long after the first signal
+// is ended by force (Sys_WatchTerminationSignals): its thread is caught in a
+// call that never returns. Past the frame's grace, which ends at most two
+// seconds after the signal, as the player's waits end with it. Counted slower
+// on a machine loaded past its processors, in proportion.
+constexpr int64_t kForcedEndAfterSignalMicroseconds = 5'000'000;
+// An orderly end that began in time has this long of its own to finish.
+constexpr int64_t kOrderlyEndMicroseconds = 5'000'000;
+// However loaded the machine reads, the process has ended this long after
+// the first signal, by force where its end has not finished.
+constexpr int64_t kEndedAfterSignalAtLatestMicroseconds = 30'000'000;
+// What the forced end says, in the language in force, for the signal named
+// ("SIGTERM"): one line. Called on the watchdog's thread, so it reads nothing
+// the game's thread changes but atomics.
+using ForcedEndWords = std::string (*)(const char* signal);
+void Sys_SetForcedEndWords(ForcedEndWords words);
+// Appends that line to the game's error log: handed down once the game's
+// folder is open. Called on the watchdog's thread too.
+using ForcedEndLog = void (*)(const std::string& line);
+void Sys_SetForcedEndLog(ForcedEndLog log);
+// The orderly end begins ("Game.ini" and the slot values are to be written):
+// from here what it writes is written whole (no deadline falls), and a forced
+// end waits for it within kOrderlyEndMicroseconds. Where a forced end has
+// begun already, nothing more is written: this waits for the process to end.
+void Sys_BeginOrderlyEnd();
+// The orderly end has written all it writes and the platform has ended: the
+// process's exit with exitCode is left to the C library, which the watchdog
+// cuts only at kEndedAfterSignalAtLatestMicroseconds, with the same code.
+void Sys_FinishOrderlyEnd(int exitCode);

@@ -1,0 +1,19 @@
+// What the drawing of glyphs has done since the process started (tests):
+// font_glyphs.cpp draws a glyph that no font keeps, and
+// font_composite_bitmaps.cpp reads what a composite bitmap glyph expands to
+// before FreeType loads it.
+#pragma once
+
+#include <cstdint>
+
+namespace platform::gfx::fonts {
+
+struct GlyphCounts {
+    // Glyphs loaded from their faces and rendered (a bitmap's unpacked).
+    uint64_t drawn = 0;
+    // Glyphs of a strike whose bitmap records were read for their pieces.
+    uint64_t compositeReads = 0;
+};
+GlyphCounts GlyphCountsNow();
+
+}  // namespace platform::gfx::fonts

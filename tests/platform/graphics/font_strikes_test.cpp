@@ -1,0 +1,506 @@
+// Glyphs of strikes of bitmaps (colour emoji, bitmap fonts): drawn at the
+// size asked, in their own colours, in a line of another face as a desktop
+// draws them; composite ones held to the ceiling of their pieces; large ones
+// kept at the size drawn, so that a text of them draws no glyph again.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/size_limits.h"
+#include "data/game_basic_data.h"
+#include "platform/graphics/fnt.h"
+#include "platform/graphics/font_counts.h"
+#include "platform/graphics/gfx.h"
+#include "platform/window/win.h"
+#include "support/desktop_fonts.h"
+#include "support/font_writer.h"
+#include "support/headless_platform.h"
+#include "support/picture_command_writer.h"
+#include "support/screen_game.h"
+#include "support/script_writer.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+using platform::gfx::fonts::GlyphCountsNow;
+
+// The pixels that are not black: their box, and how many are coloured (not
+// grey).
+struct Ink {
+    int count = 0, coloured = 0;
+    int minX = 1 << 30, minY = 1 << 30, maxX = -1, maxY = -1;
+    int width() const { return count ? maxX - minX + 1 : 0; }
+    int height() const { return count ? maxY - minY + 1 : 0; }
+    void add(int x, int y) {
+        ++count;
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+    }
+};
+
+bool grey(uint32_t p) {
+    const uint32_t r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
+    return r == g && g == b;
+}
+
+Ink inkOf(const std::vector<uint32_t>& pixels, int width) {
+    Ink ink;
+    for (size_t i = 0; i < pixels.size(); ++i)
+        if (pixels[i] & 0xFFFFFF) {
+            ink.add(static_cast<int>(i % width), static_cast<int>(i / width));
+            ink.coloured += grey(pixels[i]) ? 0 : 1;
+        }
+    return ink;
+}
+
+constexpr uint32_t kOrange = 0xFFFF8000u;
+
+class FontStrikes : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Win_SetScreenMode(200, 100, 32, 60);
+        platform_ = std::make_unique<HeadlessPlatform>();
+        ASSERT_TRUE(platform_->Started());
+    }
+    void TearDown() override { platform_.reset(); }
+    std::unique_ptr<HeadlessPlatform> platform_;
+};
+
+TestFaceDesign strikesOf(TestFaceDesign::Strikes kind, std::vector<int> sizes, int side = 0,
+                         int bitDepth = 8) {
+    TestFaceDesign design{.family = "Game Font A", .characters = U"AB"};
+    design.strikes = kind;
+    design.strikeSizes = std::move(sizes);
+    design.strikeSide = side;
+    design.strikeBitDepth = bitDepth;
+    design.strikeColour = 0xFFFFFFFFu;
+    design.outlines = false;
+    return design;
+}
+
+// A text drawn in white on black pixels of `side` a side, at (8, top), in the
+// font "Game Font A" of the file given (registered under the name given for
+// the while), at the size and of the type given; and its width as measured.
+struct DrawnText {
+    std::vector<uint32_t> pixels;
+    Ink ink;
+    int width = -1;
+};
+DrawnText drawnIn(TempFolder& folder, const std::string& name, const std::vector<uint8_t>& file, int size,
+                  int type, const char* text, int side = 64, int top = 8) {
+    DrawnText drawn;
+    drawn.pixels.assign(static_cast<size_t>(side) * side, 0xFF000000u);
+    const std::string path = folder.Write(name, file);
+    EXPECT_EQ(Fnt_AddPrivateFontFile(path.c_str()), 1);
+    const KitHandle font = Fnt_CreateHandle("Game Font A", size, -1, type);
+    EXPECT_GT(font, 0);
+    EXPECT_EQ(Fnt_DrawStringToPixels(drawn.pixels.data(), side, side, 8, top, text, 0xFFFFFFFFu, font), 0);
+    drawn.ink = inkOf(drawn.pixels, side);
+    drawn.width = Fnt_GetStringWidthHandle(text, font);
+    Fnt_DeleteHandle(font);
+    Fnt_RemovePrivateFontFile(path.c_str());
+    return drawn;
+}
+
+// A face of strikes alone is drawn at the size asked, from the strike a
+// desktop takes for it: fontconfig's nearest (the first of two as near),
+// scaled by the size over the strike's, a strike of grey within a fifth of
+// the size as it is, a colour one always. Noto Color Emoji's one strike of
+// 109 pixels drew "A" of 24 pixels about 120 tall and grey, and Terminus
+// asked for 48 drew its strike of 12 though it has one of 32. The glyph
+// advances as far as it is drawn wide, and a colour glyph keeps its colours;
+// in a font of two levels a scaled grey glyph keeps two. Strikes of 2 and 4
+// bits a pixel drew nothing. Every glyph here is a square drawn whole.
+TEST_F(FontStrikes, AFaceOfStrikesIsDrawnAtTheSizeAsked) {
+    using Strikes = TestFaceDesign::Strikes;
+    TestFaceDesign emoji = strikesOf(Strikes::ColourPng, {109}, 128);
+    emoji.strikeColour = kOrange;
+    emoji.strikeDescent = 27;
+    TestFaceDesign largeSbix = strikesOf(Strikes::Sbix, {2040});
+    largeSbix.strikeColour = kOrange;
+    const std::vector<uint8_t> grey = TestFace(strikesOf(Strikes::Grey, {12, 32}));
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> font;
+        int size, type;
+        int side;  // of the glyph drawn, wide and tall
+        bool orange;
+    };
+    const Case cases[] = {
+        {"colour emoji of one strike of 109 at 24", TestFace(emoji), 24, 2, 24, true},
+        {"colour emoji in a font of two levels", TestFace(emoji), 24, 0, 24, true},
+        {"an sbix strike of 2,040 at 24", TestFace(largeSbix), 24, 2, 24, true},
+        {"strikes of 12 and 32 at 48", grey, 48, 2, 48, false},
+        {"in a font of two levels", grey, 48, 0, 48, false},
+        {"at 14, within a fifth of 12", grey, 14, 2, 12, false},
+        {"at 22, as near 12 as 32", grey, 22, 2, 22, false},
+        {"at 26, within a fifth of 32", grey, 26, 2, 32, false},
+        {"at 12", grey, 12, 2, 12, false},
+        {"a strike of 1 bit a pixel", TestFace(strikesOf(Strikes::Grey, {11}, 0, 1)), 11, 2, 11, false},
+        {"of 2 bits", TestFace(strikesOf(Strikes::Grey, {11}, 0, 2)), 11, 2, 11, false},
+        {"of 4 bits, at twice its size", TestFace(strikesOf(Strikes::Grey, {13}, 0, 4)), 26, 2, 26, false},
+        {"a bitmap font (PCF) of 16 at 32",
+         TestPcfFont({.family = "Game Font A", .characters = U"A", .glyphWidth = 16, .glyphHeight = 16}), 32,
+         2, 32, false},
+        {"a bitmap font whose strike states no size, as it is",
+         TestPcfFont({.family = "Game Font A",
+                      .characters = U"A",
+                      .pixelSize = 0,
+                      .glyphWidth = 16,
+                      .glyphHeight = 16}),
+         32, 2, 16, false},
+    };
+    TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        constexpr int kSide = 160;
+        const DrawnText drawn = drawnIn(folder, "game.ttf", c.font, c.size, c.type, "A", kSide, 40);
+        const std::vector<uint32_t>& pixels = drawn.pixels;
+        const Ink& ink = drawn.ink;
+        EXPECT_NEAR(ink.width(), c.side, 1);
+        EXPECT_NEAR(ink.height(), c.side, 1);
+        EXPECT_NEAR(drawn.width, c.side, 1);
+        EXPECT_EQ(ink.count, ink.width() * ink.height());
+        if (ink.count > 0) {
+            const uint32_t middle = pixels[static_cast<size_t>((ink.minY + ink.maxY) / 2) * kSide +
+                                           static_cast<size_t>((ink.minX + ink.maxX) / 2)];
+            EXPECT_EQ(middle, c.orange ? kOrange : 0xFFFFFFFFu);
+        }
+        if (c.type == 0 && !c.orange) {
+            EXPECT_TRUE(std::all_of(pixels.begin(), pixels.end(),
+                                    [](uint32_t p) { return p == 0xFF000000u || p == 0xFFFFFFFFu; }));
+        }
+    }
+}
+
+// A grey strike's pixels are drawn at the coverage they hold, whatever their
+// bits a pixel (strikes of 2 and 4 drew nothing). A font of two levels draws
+// them in two, as it draws outlines, at the strike's own size as when
+// scaled: one drawn as it is kept its greys.
+TEST_F(FontStrikes, AGreyStrikeIsDrawnAtItsCoverage) {
+    struct Case {
+        const char* what;
+        int bits, level, strike, size, type;
+        int grey;  // of the glyph's every pixel drawn on black; 0 for none
+    };
+    const Case cases[] = {
+        {"2 bits, two thirds", 2, 170, 11, 11, 2, 170},
+        {"4 bits, a third", 4, 85, 13, 13, 2, 85},
+        {"8 bits, a half", 8, 128, 12, 12, 2, 128},
+        {"4 bits, a third, at twice its size", 4, 85, 13, 26, 2, 85},
+        {"2 bits, two thirds, in a font of two levels", 2, 170, 11, 11, 0, 255},
+        {"4 bits, a third, in a font of two levels", 4, 85, 13, 13, 0, 0},
+        {"8 bits, a half, in a font of two levels", 8, 128, 12, 12, 0, 255},
+        {"8 bits, a half, in two levels at twice its size", 8, 128, 12, 24, 0, 255},
+    };
+    TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestFaceDesign design = strikesOf(TestFaceDesign::Strikes::Grey, {c.strike}, 0, c.bits);
+        design.strikeGreyLevel = c.level;
+        const DrawnText drawn = drawnIn(folder, "game.ttf", TestFace(design), c.size, c.type, "A");
+        const Ink& ink = drawn.ink;
+        const auto otherGrey = [&c](uint32_t p) {
+            return (p & 0xFFFFFF) && (!grey(p) || std::abs(static_cast<int>(p & 255) - c.grey) > 1);
+        };
+        EXPECT_EQ(ink.count, c.grey ? c.size * c.size : 0);
+        EXPECT_EQ(ink.width(), c.grey ? c.size : 0);
+        EXPECT_EQ(std::count_if(drawn.pixels.begin(), drawn.pixels.end(), otherGrey), 0);
+    }
+}
+
+// A game's Windows bitmap font (".fnt") draws its own glyphs: FreeType gives
+// it no Unicode map, and every character was drawn by another face. Its
+// characters are those of its character set's code page ("€" is 0x80 of
+// 1252's), and it is sized by its cell, its pixel height, as any face of
+// strikes: the leading outside the cell drew it smaller.
+TEST_F(FontStrikes, AWindowsBitmapFontDrawsItsOwnGlyphsAtTheSizeAsked) {
+    struct Case {
+        const char* what;
+        TestFntDesign design;
+        const char* text;
+        int size;
+        int width, height;  // of the glyph drawn
+    };
+    const Case cases[] = {
+        {"at its size", {.family = "Game Font A"}, "A", 16, 8, 16},
+        {"at twice its size", {.family = "Game Font A"}, "B", 32, 16, 32},
+        {"with leading outside its cell", {.family = "Game Font A", .externalLeading = 4}, "A", 16, 8, 16},
+        {"a character of its code page",
+         {.family = "Game Font A", .firstChar = 0x80, .lastChar = 0x80, .glyphWidth = 12},
+         "\u20AC",
+         16,
+         12,
+         16},
+    };
+    TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const DrawnText drawn = drawnIn(folder, "game.fnt", TestFntFont(c.design), c.size, 2, c.text);
+        EXPECT_EQ(drawn.ink.width(), c.width);
+        EXPECT_EQ(drawn.ink.height(), c.height);
+        EXPECT_EQ(drawn.ink.count, drawn.ink.width() * drawn.ink.height());
+        EXPECT_EQ(drawn.width, c.width);
+    }
+}
+
+// A strike's glyphs are scaled by the size asked over the strike's size, and
+// a face of strikes alone sized by its cell is asked for the size whose cell
+// is the pixels given: one whose strike of 255 pixels states a line of one
+// scaled its glyphs of 127 pixels to 3,048 at 24, and to 65,024 at 512 (4 GB
+// and most of a minute for one glyph), its em with them, so that a few ems
+// of it held nothing. A scaled glyph stays within the side of any glyph.
+TEST_F(FontStrikes, AScaledGlyphStaysWithinTheSideOfAGlyph) {
+    TempFolder folder;
+    TestFaceDesign design = strikesOf(TestFaceDesign::Strikes::Grey, {255}, 127);
+    design.strikeLine = 1;
+    const std::string path = folder.Write("game.ttf", TestFace(design));
+    ASSERT_EQ(Fnt_AddPrivateFontFile(path.c_str()), 1);
+    for (int size : {24, kMaxFontPixelSize}) {
+        SCOPED_TRACE(size);
+        const KitHandle font = Fnt_CreateHandle("Game Font A", size, -1, 2);
+        ASSERT_GT(font, 0);
+        const int width = Fnt_GetStringWidthHandle("A", font);
+        EXPECT_GT(width, 0);
+        EXPECT_LE(width, kMaxGlyphSide);
+        std::vector<uint32_t> pixels(64 * 64, 0xFF000000u);
+        EXPECT_EQ(Fnt_DrawStringToPixels(pixels.data(), 64, 64, 0, 0, "A", 0xFFFFFFFFu, font), 0);
+        EXPECT_GT(inkOf(pixels, 64).count, 0);
+        Fnt_DeleteHandle(font);
+    }
+    Fnt_RemovePrivateFontFile(path.c_str());
+}
+
+// A face with strikes and colour is loaded for its bitmaps' colours; one of
+// outlines that are colour glyphs of layers ("COLR") and of a grey strike
+// drew them in its palette's colours, layers that FreeType renders
+// unchecked. Outlines keep the text's colour, as in any other face, whatever
+// strikes the face has.
+TEST_F(FontStrikes, OutlinesOfAFaceWithStrikesKeepTheTextColour) {
+    TempFolder folder;
+    TestFaceDesign design = strikesOf(TestFaceDesign::Strikes::Grey, {16});
+    design.outlines = true;
+    design.layerColour = 0xFFFF0000u;
+    const std::string path = folder.Write("game.ttf", TestFace(design));
+    ASSERT_EQ(Fnt_AddPrivateFontFile(path.c_str()), 1);
+    const KitHandle font = Fnt_CreateHandle("Game Font A", 40, -1, 2);
+    ASSERT_GT(font, 0);
+    std::vector<uint32_t> pixels(64 * 64, 0xFF000000u);
+    EXPECT_EQ(Fnt_DrawStringToPixels(pixels.data(), 64, 64, 0, 0, "A", 0xFFFFFFFFu, font), 0);
+    const Ink ink = inkOf(pixels, 64);
+    EXPECT_GT(ink.count, 0);
+    EXPECT_EQ(ink.coloured, 0);
+    Fnt_DeleteHandle(font);
+    Fnt_RemovePrivateFontFile(path.c_str());
+}
+
+// Run only by the test below, on a desktop whose one face holds colour emoji
+// of a strike of 109 pixels: a game whose font is its own copy of DejaVu Sans
+// shows "Hello 🎮 world" at 24 pixels in a text picture at (20, 40); where
+// the coloured ink and the grey ink fall ("desktop: emoji 4,20,28,60" as
+// count, then left, right, top, bottom), the middle of the emoji's colour,
+// and the first grey ink right of the emoji.
+TEST(FontStrikesOnADesktop, DISABLED_EmojiLineReport) {
+    ScreenGame game;
+    game.options.editBasicData = [](GameBasicData& data) { data.FontFaces[0] = "Game Font A"; };
+    game.AddFile("font.ttf", DejaVuSansNamed("Game Font A"));
+    // On a black ground over the map.
+    game.AddImage("ground.tga", 640, 480, std::vector<uint32_t>(640 * 480, 0xFF000000u));
+    const PictureLine ground = ShowImage(1, "ground.tga", 0, 0);
+    PictureLine line;
+    line.source = 2;
+    line.number = 2;
+    line.x = 20;
+    line.y = 40;
+    line.text = "\\f[24]Hello \xF0\x9F\x8E\xAE world";
+    game.options.commonEvents = {AutoRunCommonEvent({ground.Build(), line.Build()})};
+    ASSERT_TRUE(game.Start());
+    game.RunFrames(3);
+    int w = 0, h = 0;
+    const std::vector<uint32_t> pixels = Gfx_ReadScreenPixels(&w, &h);
+    Ink emoji, text;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t p = pixels[static_cast<size_t>(y) * w + x] & 0xFFFFFF;
+            if (p) (grey(p) ? text : emoji).add(x, y);
+        }
+    const auto box = [](const Ink& ink) {
+        return std::to_string(ink.count) + "," + std::to_string(ink.minX) + "," + std::to_string(ink.maxX) +
+               "," + std::to_string(ink.minY) + "," + std::to_string(ink.maxY);
+    };
+    PrintDesktopLine("emoji", box(emoji));
+    PrintDesktopLine("text", box(text));
+    if (emoji.count)
+        PrintDesktopLine("middle",
+                         std::to_string(pixels[static_cast<size_t>((emoji.minY + emoji.maxY) / 2) * w +
+                                               (emoji.minX + emoji.maxX) / 2] &
+                                        0xFFFFFF));
+    int after = -1;
+    for (int y = 0; y < h; ++y)
+        for (int x = emoji.maxX + 1; x < w && emoji.count; ++x) {
+            const uint32_t p = pixels[static_cast<size_t>(y) * w + x] & 0xFFFFFF;
+            if (p && grey(p) && (after < 0 || x < after)) after = x;
+        }
+    PrintDesktopLine("after", std::to_string(after));
+}
+
+// A character the game's font lacks is drawn from the face the desktop has
+// for it: colour emoji of one strike of 109 pixels, as Noto Color Emoji's,
+// beside a line of 24 pixels. 🎮 drew about 120 pixels tall and grey, over
+// the lines above, and pushed the rest of the line 100 pixels right. It
+// stands in the line's cell, about as tall as the line, in its colours, and
+// the text after it follows at a space's distance.
+TEST(FontStrikesOnADesktop, ColourEmojiStandInTheLineOfTheText) {
+    TempFolder folder;
+    TestFaceDesign design{.family = "Test Colour Emoji", .characters = U"\U0001F3AE"};
+    design.strikes = TestFaceDesign::Strikes::ColourPng;
+    design.strikeSizes = {109};
+    design.strikeSide = 128;
+    design.strikeDescent = 27;
+    design.strikeColour = kOrange;
+    design.outlines = false;
+    const std::string face = folder.Write("emoji/TestColourEmoji.ttf", TestFace(design));
+    const std::map<std::string, std::string> report =
+        ReportOnDesktop("FontStrikesOnADesktop.DISABLED_EmojiLineReport",
+                        {std::filesystem::path(face).parent_path().string()});
+    ASSERT_EQ(report.count("emoji"), 1u);
+    const auto numbers = [](const std::string& text) {
+        std::vector<int> values;
+        for (size_t at = 0; at <= text.size();) {
+            const size_t comma = std::min(text.find(',', at), text.size());
+            values.push_back(std::stoi(text.substr(at, comma - at)));
+            at = comma + 1;
+        }
+        return values;
+    };
+    const std::vector<int> emoji = numbers(report.at("emoji")), text = numbers(report.at("text"));
+    ASSERT_GT(emoji[0], 200);
+    ASSERT_GT(text[0], 100);
+    const int top = emoji[3], bottom = emoji[4];
+    EXPECT_GE(bottom - top + 1, 20);
+    EXPECT_LE(bottom - top + 1, 28);
+    // Within the line's cell of 24 pixels from y = 40, a descender's depth below.
+    EXPECT_GE(top, 40 - 1);
+    EXPECT_LE(bottom, 40 + 24 + 4);
+    EXPECT_EQ(report.at("middle"), std::to_string(kOrange & 0xFFFFFF));
+    // "Hello " before it, "world" a space after it.
+    EXPECT_GT(emoji[1], text[1] + 40);
+    const int after = std::stoi(report.at("after"));
+    EXPECT_GE(after - emoji[2], 2);
+    EXPECT_LE(after - emoji[2], 14);
+    EXPECT_LE(text[2] - emoji[2], 90);
+}
+
+// A desktop face of outlines that are colour layers ("COLR") and of grey
+// strikes draws 🎮 for the line of 24 (whose em, DejaVu Sans's, is about 21
+// pixels) from a strike: the glyph was loaded with colour asked, for its
+// bitmap, and FreeType then rendered the layers over the bitmap and freed
+// memory it did not own (the game crashed). The strike's glyph is drawn in
+// the text's colour, as a grey strike's is.
+TEST(FontStrikesOnADesktop, AStrikeOfAFaceOfColourLayersIsDrawnInTheTextColour) {
+    TempFolder folder;
+    TestFaceDesign design{.family = "Test Colour Layers", .characters = U"\U0001F3AE"};
+    design.strikes = TestFaceDesign::Strikes::Grey;
+    design.strikeSizes = {20, 21, 22};
+    design.layerColour = 0xFFFF0000u;
+    const std::string face = folder.Write("layers/TestColourLayers.ttf", TestFace(design));
+    const std::map<std::string, std::string> report =
+        ReportOnDesktop("FontStrikesOnADesktop.DISABLED_EmojiLineReport",
+                        {std::filesystem::path(face).parent_path().string()});
+    ASSERT_EQ(report.count("text"), 1u);
+    EXPECT_EQ(report.at("emoji").substr(0, 2), "0,");
+    // "Hello world" and the strike's square, taller than the letters.
+    int count = 0, left = 0, right = 0, top = 0, bottom = 0;
+    ASSERT_EQ(std::sscanf(report.at("text").c_str(), "%d,%d,%d,%d,%d", &count, &left, &right, &top, &bottom),
+              5);
+    EXPECT_GT(count, 20 * 20 + 200);
+    EXPECT_GE(bottom - top + 1, 20);
+    EXPECT_LE(bottom - top + 1, 24);
+}
+
+// A composite bitmap glyph whose components name composites again, copies
+// over levels of them, draws within the ceiling of its pieces and draws
+// nothing past it, in grey strikes and in colour ones: 300 copies over 3
+// levels held one glyph 1.4 seconds (27 million bitmaps), in colour 58; 1,000
+// over 8 held it for good. Its pieces are read once for the face: a font of
+// the same size made again reads nothing.
+TEST_F(FontStrikes, ACompositeBitmapGlyphIsHeldToTheCeilingOfItsPieces) {
+    using Strikes = TestFaceDesign::Strikes;
+    struct Case {
+        const char* what;
+        Strikes kind;
+        int copies, levels;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"2 copies over 3 levels", Strikes::Grey, 2, 3, true},
+        {"pieces at the ceiling", Strikes::Grey, kMaxBitmapGlyphPieces - 1, 1, true},
+        {"one piece more", Strikes::Grey, kMaxBitmapGlyphPieces, 1, false},
+        {"300 copies over 3 levels", Strikes::Grey, 300, 3, false},
+        {"colour, 2 copies over 3 levels", Strikes::ColourPng, 2, 3, true},
+        {"colour, 20 copies over 3 levels", Strikes::ColourPng, 20, 3, false},
+    };
+    TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestFaceDesign design = strikesOf(c.kind, {16});
+        design.compositeCopies = c.copies;
+        design.compositeLevels = c.levels;
+        const std::string path = folder.Write("game.ttf", TestFace(design));
+        ASSERT_EQ(Fnt_AddPrivateFontFile(path.c_str()), 1);
+        std::vector<uint64_t> reads;
+        for (int pass = 0; pass < 2; ++pass) {
+            const KitHandle font = Fnt_CreateHandle("Game Font A", 16, -1, 2);
+            ASSERT_GT(font, 0);
+            std::vector<uint32_t> pixels(32 * 32, 0xFF000000u);
+            ASSERT_EQ(Fnt_DrawStringToPixels(pixels.data(), 32, 32, 4, 4, "A", 0xFFFFFFFFu, font), 0);
+            EXPECT_EQ(inkOf(pixels, 32).count, c.drawn ? 16 * 16 : 0);
+            reads.push_back(GlyphCountsNow().compositeReads);
+            Fnt_DeleteHandle(font);
+        }
+        EXPECT_EQ(reads[1], reads[0]);
+        Fnt_RemovePrivateFontFile(path.c_str());
+    }
+}
+
+// A text of 16 glyphs of colour bitmaps of 2,040 pixels a side (4 MB each
+// unpacked) overflowed the glyph cache, and every frame unpacked them all
+// again: about a frame a second while it showed. The glyphs are kept at the
+// size drawn, whether their strike is of their size or states 24 pixels; once
+// the message shows, the frames draw no glyph again.
+TEST(FontStrikesInAGame, AMessageOfLargeBitmapGlyphsIsDrawnOnceAndKept) {
+    for (int strike : {2040, 24}) {
+        SCOPED_TRACE(strike);
+        TestFaceDesign design{.family = "Game Font A", .characters = U"ABCDEFGHIJKLMNOP"};
+        design.strikes = TestFaceDesign::Strikes::Sbix;
+        design.strikeSizes = {strike};
+        design.strikeSide = 2040;
+        design.strikeColour = kOrange;
+        design.outlines = false;
+        ScreenGame game;
+        game.options.editBasicData = [](GameBasicData& data) { data.FontFaces[0] = "Game Font A"; };
+        game.AddFile("font.ttf", TestFace(design));
+        game.options.commonEvents = {
+            AutoRunCommonEvent({Line(101, {}, {"\\f[24]ABCDEFGHIJKLMNOP"}), Loop(), Wait(1, 1), LoopEnd()})};
+        ASSERT_TRUE(game.Start());
+        game.RunFrames(4);
+        const uint64_t drawn = GlyphCountsNow().drawn;
+        game.RunFrames(4);
+        EXPECT_EQ(GlyphCountsNow().drawn, drawn);
+        int w = 0, h = 0;
+        const std::vector<uint32_t> pixels = Gfx_ReadScreenPixels(&w, &h);
+        EXPECT_GT(std::count(pixels.begin(), pixels.end(), kOrange), 16 * 16 * 16);
+    }
+}
+
+}  // namespace

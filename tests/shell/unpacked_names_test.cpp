@@ -1,0 +1,298 @@
+// A game whose own names are ASCII ships files of Japanese names (kanji of
+// both levels, kana, half-width katakana, symbols, characters whose second
+// byte in CP932 is that of "\", "|" or "~", and names unzip's table folds
+// into the form of others) in three folders, each holding its own name. It
+// reads each text by its name and lists each folder. Whichever unpacker left
+// it (keeping UTF-8 or the code page's bytes, unzip on a Windows zip or on a
+// zip of names in UTF-8, a reader of CP437 on either), it finds every file by
+// the name it gives, and each list holds one name for every name on disk, a
+// name that opens that file, the name it gave wherever the form its names
+// stand in gives that back.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+
+#include "base/token_conversion.h"
+#include "platform/files/fil.h"
+#include "support/folder_list.h"
+#include "support/game_harness.h"
+#include "support/script_writer.h"
+#include "support/small_game_writer.h"
+#include "support/temp_folder.h"
+#include "support/unpacked_names.h"
+#include "support/zip_writer.h"
+#include "variables/game_variables.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> words(const std::string& list) {
+    std::vector<std::string> out;
+    for (size_t at = 0; at < list.size();) {
+        const size_t end = std::min(list.find(' ', at), list.size());
+        out.push_back(list.substr(at, end - at));
+        at = end + 1;
+    }
+    return out;
+}
+
+// The folders beneath the data folder and their names.
+const std::vector<std::pair<std::string, std::vector<std::string>>> kFolders = {
+    {"BGM",
+     words("戦闘.ogg 風.ogg 川.ogg 雨音.ogg 霙.ogg 儚い.ogg 慟哭.ogg 刹那.ogg バトル.ogg オープニング.ogg "
+           "エンディング.ogg かぜ.ogg ゆめ.ogg ﾊﾞﾄﾙ.ogg bgm_戦闘01.ogg 戦闘BGM_v2.ogg 村人.ogg 降雪.ogg "
+           "冬の朝.ogg 竹林.ogg 噂話.ogg 培養槽.ogg")},
+    {"Text",
+     words("会話.txt 選択肢.txt 能力.txt 予告.txt 祟り.txt チュートリアル.txt クエスト.txt はじまり.txt "
+           "おわり.txt ことば.txt あいうえお.txt ﾃﾞｰﾀ.txt 001_はじまり.txt a_あ.txt 申請書.txt 欺瞞.txt "
+           "曾祖母.txt 貼り紙.txt 暴走.txt 「台詞」.txt 説明・操作.txt 怖い話.txt 翻訳.txt 弓道.txt "
+           "芸術.txt 鋼鉄.txt 旨味.txt 酢.txt 掃除.txt 倒置.txt 救済.txt 鯨.txt 樫.txt 淳.txt "
+           "盆踊り.txt 欲望.txt 注意～.txt 目録.txt 日記.txt 手紙.txt 名簿.txt 約束.txt 伝言.txt "
+           "日誌.txt 索引.txt")},
+    {"Picture", words("ソード.png 表紙.png 十字架.png ポーション.png 掛軸.png ｱｲﾃﾑ.png ﾒﾆｭｰ.png ﾜｰﾌﾟ.png "
+                      "いぬ.png 星.png 村.png 【重要】地図.png ★印.png 勇者.png")},
+};
+
+// How a player's unpacker left the game: by the tables read off the tools,
+// or by the tool itself on a zip the test writes.
+struct Unpacking {
+    const char* label;
+    Unpacked unpacked;
+    GameNameForm shown;  // by the names beneath the game folder
+    std::function<int(const TempFolder&, const std::vector<GameFile>&)> tool = nullptr;
+    // The names listed otherwise than named: those whose bytes other names
+    // leave too, or that lost a byte, or a character the unpacker wrote as ASCII.
+    std::set<std::string> listedOtherwise = {};
+};
+
+struct Found {
+    std::string started;
+    GameNameForm shown = GameNameForm::NotShown;
+    int textsRead = 0;
+    int opened = 0;
+    int onDisk = 0;
+    int listed = 0;
+    std::set<std::string> listedAsNamed;
+    std::vector<std::string> findingAnother;  // listed names that open no file or another's
+    std::vector<std::string> twice;
+};
+
+std::vector<GameFile> theGame(std::vector<std::pair<std::string, std::string>>* texts) {
+    SmallGameOptions game;
+    std::vector<EventCommand> commands;
+    for (const auto& [folder, names] : kFolders)
+        for (const std::string& name : names)
+            if (folder == "Text") {
+                texts->push_back({folder, name});
+                commands.push_back(
+                    StringOp(StrVar(static_cast<int32_t>(texts->size())), 5, "Data/" + folder + "/" + name));
+            }
+    for (size_t i = 0; i < kFolders.size(); ++i)
+        commands.push_back(StringOp(StrVar(100 + static_cast<int32_t>(i)), 7, "Data/" + kFolders[i].first));
+    commands.push_back(SetVar(Var(0), 1));
+    game.commonEvents = {AutoRunCommonEvent(commands)};
+    std::vector<GameFile> files;
+    for (GameFile& file : MakeSmallGameFiles(game))
+        files.push_back({"Data/" + file.name, std::move(file.bytes)});
+    for (const auto& [folder, names] : kFolders)
+        for (const std::string& name : names)
+            files.push_back({"Data/" + folder + "/" + name, std::vector<uint8_t>(name.begin(), name.end())});
+    return files;
+}
+
+std::string contentOf(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    if (Fil_ReadWholeFile(path.c_str(), 1 << 16, &bytes) != WholeFileRead::Read) return "(not opened)";
+    return std::string(bytes.begin(), bytes.end());
+}
+
+Found play(const Unpacking& u) {
+    Found found;
+    std::vector<std::pair<std::string, std::string>> texts;
+    const std::vector<GameFile> files = theGame(&texts);
+    TempFolder root;
+    if (u.tool) {
+        if (u.tool(root, files) != 0) {
+            found.started = "(not unpacked)";
+            return found;
+        }
+    } else {
+        for (const GameFile& file : files)
+            WriteFileBytes(root.Path() + UnpackedPath(file.name, u.unpacked), file.bytes);
+    }
+    GameHarness harness(root.Path());
+    if (!harness.Start()) {
+        found.started = "(no start)";
+        return found;
+    }
+    found.shown = Fil_GameNameForm();
+    harness.RunFrames(3);
+    found.started = Variables.GetVariable(Var(0)) == 1 ? "ran" : "(did not end)";
+    for (size_t i = 0; i < texts.size(); ++i)
+        found.textsRead +=
+            Variables.GetVariableString(StrVar(static_cast<int32_t>(i) + 1)) == texts[i].second;
+    for (size_t i = 0; i < kFolders.size(); ++i) {
+        const auto& [folder, names] = kFolders[i];
+        const std::string path = root.Path() + UnpackedPath("Data/" + folder, u.unpacked) + "/";
+        for (const std::string& name : names)
+            found.opened += contentOf(root.Path() + "Data/" + folder + "/" + name) == name;
+        found.onDisk +=
+            static_cast<int>(std::distance(fs::directory_iterator(path), fs::directory_iterator()));
+        const std::string list =
+            TokensToText(Variables.GetVariableString(StrVar(100 + static_cast<int32_t>(i))));
+        std::set<std::string> seen, opened;
+        for (const std::string& listed : FolderListNames(list)) {
+            ++found.listed;
+            if (!seen.insert(listed).second) found.twice.push_back(listed);
+            const std::string content = contentOf(root.Path() + "Data/" + folder + "/" + listed);
+            if (std::find(names.begin(), names.end(), content) == names.end() ||
+                !opened.insert(content).second)
+                found.findingAnother.push_back(listed + " (" + content + ")");
+            if (content == listed) found.listedAsNamed.insert(listed);
+        }
+    }
+    return found;
+}
+
+int allNames() {
+    int n = 0;
+    for (const auto& folder : kFolders)
+        n += static_cast<int>(folder.second.size());
+    return n;
+}
+
+void expectFoundAndListed(const Unpacking& u) {
+    SCOPED_TRACE(u.label);
+    const Found found = play(u);
+    ASSERT_EQ(found.started, "ran");
+    EXPECT_EQ(found.shown, u.shown);
+    EXPECT_EQ(found.textsRead, 45) << "texts read by their names";
+    EXPECT_EQ(found.opened, allNames()) << "files opened by their names";
+    EXPECT_EQ(found.listed, found.onDisk) << "one name listed for each on disk";
+    EXPECT_EQ(found.listed, allNames());
+    EXPECT_EQ(found.twice, std::vector<std::string>{}) << "listed twice";
+    EXPECT_EQ(found.findingAnother, std::vector<std::string>{})
+        << "listed names that open another file or none";
+    for (const auto& [folder, names] : kFolders)
+        for (const std::string& name : names)
+            EXPECT_EQ(found.listedAsNamed.count(name), u.listedOtherwise.count(name) ? 0u : 1u) << name;
+}
+
+int unpackZip(const TempFolder& root, const std::vector<uint8_t>& zip,
+              int (*unpack)(const std::string&, const std::string&)) {
+    return unpack(root.Write("game.zip", zip), root.Path());
+}
+
+// The names unzip's table leaves as bytes that other names leave too, and
+// that read back as another of them (it writes "ー" and "・", E3 83 BC and
+// BB, alike, and drops the 98 of "ヘ", E3 83 98, before a "+"), from names
+// in UTF-8.
+const std::set<std::string> kOtherwiseFromUtf8 = {
+    "刹那.ogg",   "オープニング.ogg", "エンディング.ogg", "村人.ogg",         "噂話.ogg",
+    "培養槽.ogg", "会話.txt",         "クエスト.txt",     "申請書.txt",       "欺瞞.txt",
+    "貼り紙.txt", "説明・操作.txt",   "怖い話.txt",       "翻訳.txt",         "弓道.txt",
+    "淳.txt",     "ポーション.png",   "ｱｲﾃﾑ.png",         "【重要】地図.png",
+};
+// From names in CP932 those too, and those of a character it drops a byte of
+// ("話", 98 62) or writes as ASCII ("ﾙ" as "+", "ﾜ" as "_").
+const std::set<std::string> kOtherwiseFromCodePage = {
+    "雨音.ogg",         "霙.ogg",     "かぜ.ogg",   "ﾊﾞﾄﾙ.ogg",     "村人.ogg",   "冬の朝.ogg",
+    "噂話.ogg",         "会話.txt",   "能力.txt",   "はじまり.txt", "ことば.txt", "ﾃﾞｰﾀ.txt",
+    "001_はじまり.txt", "申請書.txt", "怖い話.txt", "弓道.txt",     "目録.txt",   "名簿.txt",
+    "十字架.png",       "掛軸.png",   "ｱｲﾃﾑ.png",   "ﾜｰﾌﾟ.png",     "いぬ.png",   "村.png",
+};
+
+TEST(UnpackedNames, AGameUnpackedByUnzipFromAZipOfNamesInUtf8FindsAndListsItsFiles) {
+    expectFoundAndListed({"unzip's table on names in UTF-8", Unpacked::UnzipOfUtf8,
+                          GameNameForm::UnzippedUtf8, nullptr, kOtherwiseFromUtf8});
+    if (UnzipProgram().empty()) GTEST_SKIP() << "unzip is not installed (scripts/setup installs it)";
+    expectFoundAndListed({"unzip on a zip of names in UTF-8 flagged, made on FAT", Unpacked::UnzipOfUtf8,
+                          GameNameForm::UnzippedUtf8,
+                          [](const TempFolder& root, const std::vector<GameFile>& files) {
+                              return unpackZip(root, WriteUtf8Zip(files, Utf8Zip::FlaggedOnFat), Unzip);
+                          },
+                          kOtherwiseFromUtf8});
+}
+
+TEST(UnpackedNames, AGameUnpackedByAReaderOfCp437FindsAndListsItsFiles) {
+    expectFoundAndListed({"CP437's reading of CP932", Unpacked::Cp437OfCodePage, GameNameForm::Cp437});
+    expectFoundAndListed({"CP437's reading of UTF-8", Unpacked::Cp437OfUtf8, GameNameForm::Cp437Utf8});
+    if (PythonProgram().empty()) GTEST_SKIP() << "python3 is not installed";
+    expectFoundAndListed({"Python's zipfile on a Windows zip", Unpacked::Cp437OfCodePage, GameNameForm::Cp437,
+                          [](const TempFolder& root, const std::vector<GameFile>& files) {
+                              return unpackZip(root, WriteWindowsZip(files, 932), UnzipWithPython);
+                          }});
+    expectFoundAndListed(
+        {"Python's zipfile on Info-ZIP's zip from Linux", Unpacked::Cp437OfUtf8, GameNameForm::Cp437Utf8,
+         [](const TempFolder& root, const std::vector<GameFile>& files) {
+             return unpackZip(root, WriteUtf8Zip(files, Utf8Zip::UnflaggedOnUnix), UnzipWithPython);
+         }});
+}
+
+// The unpackers that lose nothing list every name as named; unzip's table on
+// a Windows zip folds bytes together and drops one, and each of those names
+// is listed too, under a name that opens it.
+TEST(UnpackedNames, AListingHoldsOneNameForEveryFileThatOpensIt) {
+    expectFoundAndListed({"in UTF-8", Unpacked::Utf8, GameNameForm::Utf8});
+    expectFoundAndListed({"kept in CP932", Unpacked::CodePage, GameNameForm::CodePage});
+    expectFoundAndListed({"unzip's table on CP932", Unpacked::UnzipOfCodePage, GameNameForm::Unzipped,
+                          nullptr, kOtherwiseFromCodePage});
+    if (UnzipProgram().empty()) GTEST_SKIP() << "unzip is not installed (scripts/setup installs it)";
+    expectFoundAndListed({"unzip on a Windows zip", Unpacked::UnzipOfCodePage, GameNameForm::Unzipped,
+                          [](const TempFolder& root, const std::vector<GameFile>& files) {
+                              return unpackZip(root, WriteWindowsZip(files, 932), Unzip);
+                          },
+                          kOtherwiseFromCodePage});
+}
+
+}  // namespace
+
+// A game unpacked by any of them writes files of new names beside its own
+// and lists each once, as it named it, and reads it back by that name.
+TEST(UnpackedNames, AGameListsTheFilesItMadeAsItNamedThem) {
+    const std::vector<std::string> shipped = {"勇者.png", "ソード.png", "表紙.png", "星.png", "月夜.png"};
+    const std::vector<std::string> made = {"セーブ.txt", "記録.txt", "十字架.txt"};
+    for (const Unpacked unpacked :
+         {Unpacked::Utf8, Unpacked::CodePage, Unpacked::UnzipOfCodePage, Unpacked::UnzipOfUtf8,
+          Unpacked::Cp437OfCodePage, Unpacked::Cp437OfUtf8}) {
+        SCOPED_TRACE(static_cast<int>(unpacked));
+        std::vector<EventCommand> commands;
+        for (size_t i = 0; i < made.size(); ++i) {
+            commands.push_back(StringOp(StrVar(10), 0, made[i]));
+            commands.push_back(StringOp(StrVar(10), 6, "Data/Picture/" + made[i]));
+        }
+        commands.push_back(StringOp(StrVar(1), 7, "Data/Picture"));
+        for (size_t i = 0; i < made.size(); ++i)
+            commands.push_back(StringOp(StrVar(2 + static_cast<int32_t>(i)), 5, "Data/Picture/" + made[i]));
+        commands.push_back(SetVar(Var(0), 1));
+        SmallGameOptions game;
+        game.commonEvents = {AutoRunCommonEvent(commands)};
+        TempFolder root;
+        for (GameFile& file : MakeSmallGameFiles(game))
+            WriteFileBytes(root.Path() + "Data/" + file.name, file.bytes);
+        for (const std::string& name : shipped)
+            WriteFileBytes(root.Path() + UnpackedPath("Data/Picture/" + name, unpacked),
+                           std::vector<uint8_t>(name.begin(), name.end()));
+        GameHarness harness(root.Path());
+        ASSERT_TRUE(harness.Start());
+        harness.RunFrames(3);
+        ASSERT_EQ(Variables.GetVariable(Var(0)), 1);
+        std::vector<std::string> listed =
+            FolderListNames(TokensToText(Variables.GetVariableString(StrVar(1))));
+        std::sort(listed.begin(), listed.end());
+        std::vector<std::string> expected = shipped;
+        expected.insert(expected.end(), made.begin(), made.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(listed, expected);
+        EXPECT_EQ(std::distance(fs::directory_iterator(root.Path() + UnpackedPath("Data/Picture", unpacked)),
+                                fs::directory_iterator()),
+                  static_cast<long>(expected.size()));
+        for (size_t i = 0; i < made.size(); ++i)
+            EXPECT_EQ(Variables.GetVariableString(StrVar(2 + static_cast<int32_t>(i))), made[i]);
+    }
+}
