@@ -1,10 +1,8 @@
 // File reading. Every read of the engine and of the platform's loaders goes
 // through the file-access table; the engine installs its archive reader there,
 // and the plain operations below are the fallback. Plain lookups take "\" as
-// "/" and find names whatever their letter case, as on the system the games
-// were made on, and whether they stand on disk in UTF-8, in the game's code
-// page or in a form an unpacker made of a name (disk_names.h, which comes
-// with this header). Paths are UTF-8.
+// "/" and find names in any letter case and in any form they stand in on disk
+// (disk_names.h). Paths are UTF-8.
 #pragma once
 
 #include <algorithm>
@@ -108,18 +106,14 @@ std::string Fil_GetCurrentDir();  // ends without a separator
 std::string Fil_MakeFullPath(const char* path);
 
 // The path as it exists on disk: each existing component beneath the game
-// folder as it stands there (its letter case, its bytes in the code page, or
-// the form an unpacker left), "\" turned into "/" there (the folder's own path
-// stays as it is).
-// Components that do not exist are kept as given. A path outside the game
-// folder (and the data folder) comes back as given, and nothing is looked at
-// for it. *exists (optional) tells whether the whole path exists.
+// folder as it stands there, "\" turned into "/" there; components that do not
+// exist are kept as given. A path outside the game folder (and the data folder)
+// comes back as given, unlooked at. *exists (optional) tells whether the whole
+// path exists.
 std::string Fil_ResolvePlainPath(const std::string& path, bool* exists = nullptr);
-// The same for a path the engine writes or makes folders along: each
-// component that does not exist is named as the game's own names stand on
-// disk where that form lists back as it (NewNameOnDisk, with the form shown
-// so far, which a name not in ASCII uses), so that a listing gives the game
-// the names it made.
+// The same for a path the engine writes or makes folders along: a component
+// that does not exist is named as the game's names stand (NewNameOnDisk), so
+// that a list gives the game back the names it made.
 std::string Fil_ResolvePathToMake(const std::string& path);
 // Case-blind wildcard match of a name ("*" and "?"); "*.*" also takes names without a dot.
 bool Fil_WildcardMatchName(const std::string& pattern, const std::string& name);
