@@ -197,33 +197,25 @@ constexpr int32_t kMaxOggStreams = 256;
 constexpr int64_t kMaxVorbisBookEntries = 65536;
 constexpr int64_t kMaxVorbisLinkEntries = int64_t{1} << 18;
 // Entries of the codebooks of all the links of a chain together: each link
-// builds its books again as it comes to play (an effect is decoded whole as
-// it loads, on the game's thread), at some tenths of a microsecond an entry.
-// A chain of kMaxOggStreams links at the ceiling of a link, a file of under
-// a megabyte, took 10 s of processor time to play through; this lets through
-// what kMaxOggStreams links of the encoders' largest books take, an eighth.
+// builds its books again as it comes to play, at some tenths of a microsecond
+// an entry, so a small file of many links at the ceiling above would take
+// seconds. This lets through what kMaxOggStreams links of the encoders' largest
+// books take, an eighth.
 constexpr int64_t kMaxVorbisChainEntries = int64_t{1} << 23;
-// Values of the vectors of one Vorbis codebook (its entries times its
-// dimensions, for a book that maps its entries to vectors), and of the
-// codebooks of all the links of a file together. The decoder computes and
-// keeps the vector of every entry, value by value, as it builds its books,
-// whatever the header's size: 15 books of 256 entries and 32,767
-// dimensions, a file of 5 KB, took seconds to load. The encoders' books hold
-// at most 52,488 values (6,561 entries of 8), at most 61,014 in a link; a
-// file takes what kMaxOggStreams links of as many take.
+// Values of the vectors of one Vorbis codebook (entries times dimensions, for a
+// book that maps its entries to vectors), and of all the links of a file
+// together: the decoder computes every value as it builds its books, whatever
+// the header's size. The encoders' books hold at most 52,488 values, 61,014 in
+// a link; a file takes kMaxOggStreams links of as many.
 constexpr int64_t kMaxVorbisBookValues = int64_t{1} << 18;
 constexpr int64_t kMaxVorbisFileValues = int64_t{1} << 24;
 
 // Bytes checksummed of "OggS" that begin no page, in an Ogg sound or movie
-// file. A reader checks the checksum of the page that an "OggS" claims, up to
-// 65,307 bytes each: where a file's bytes are no page, and for a sound also
-// inside a page's body where the "OggS" is marked as beginning a stream. A few
-// megabytes of "OggS" every 32 bytes took minutes to load. Each "OggS" whose
-// checksum fails counts the whole page it claims, its header and its body,
-// also where those bytes are a real page's or another false one's; an "OggS"
-// inside a body not so marked costs nothing. Real files hold no such bytes,
-// and this lets through 256 false pages of the largest size. Past it the
-// file is damaged from there on.
+// file: a reader checks the page each "OggS" claims, up to 65,307 bytes, so a
+// file of false ones every 32 bytes would load for minutes. Each one whose
+// checksum fails counts the whole page it claims. Real files hold none; this
+// lets through 256 false pages of the largest size, and past it the file is
+// damaged from there on.
 constexpr int64_t kMaxOggFalsePageBytes = int64_t{16} << 20;
 
 // Bytes of an image or movie file read whole into memory. Real images are a
@@ -273,23 +265,16 @@ constexpr int64_t kMaxFontFaceNameBytes = int64_t{16} << 10;
 constexpr int32_t kMaxFontFaceNames = 256;
 
 // Subtables of the character map of one face of those files, and the bytes
-// that FreeType goes through as it checks them each time it opens the face
-// (for every font made of it): records that name one subtable are made one
-// first, so that one subtable counts once. Real faces name two to four
-// subtables in three to six records (DejaVu Sans 3 in 5, Noto Sans CJK 4 in
-// 6) and check a few hundred kilobytes (Noto Sans CJK 257 KB); a map that
-// gives every Unicode character a group of its own is 13 MiB.
+// FreeType checks in them each time it opens the face (for every font made of
+// it); records that name one subtable count it once. Real faces name two to
+// four subtables and check a few hundred kilobytes (Noto Sans CJK 257 KB).
 constexpr int32_t kMaxFontCharacterMaps = 64;
 constexpr int64_t kMaxFontCharacterMapBytes = int64_t{32} << 20;
 
-// Characters that one subtable of such a map maps, counting each character
-// of its groups (of the formats of 32-bit characters; the others map at most
-// 65,536). FreeType's hinter walks the map from each range of the scripts it
-// knows at a face's first glyph, one by one through groups that map to no
-// glyph: a map of a million such groups holds every face made of it for
-// seconds. A face holds at most 65,535 glyphs; the largest real maps (CJK
-// faces, Unifont) map under 100,000 characters, and Unicode assigns about
-// 150,000 in all.
+// Characters that one subtable of such a map maps, counting each character of
+// its groups (32-bit formats; the others map at most 65,536): FreeType's hinter
+// walks the map one by one at a face's first glyph. The largest real maps (CJK
+// faces, Unifont) map under 100,000 characters.
 constexpr int64_t kMaxFontMappedCharacters = int64_t{1} << 17;
 
 // The game's font files that the start looks at, in the game folder and the
@@ -316,23 +301,18 @@ constexpr int64_t kMaxCachedGlyphBytes = int64_t{64} << 20;
 // the largest font is kMaxFontPixelSize.
 constexpr int32_t kMaxGlyphSide = 4 * kMaxFontPixelSize;
 
-// Ems of the size drawn that a side of a bitmap glyph (a colour emoji, a
-// bitmap font's) may take once scaled to that size; a larger one is scaled
-// down to fit. A strike's glyphs fill about its em (Noto Color Emoji's are
-// 1.25 em wide), but a PNG states its size whatever its strike says: one of
-// 2,048 pixels in a strike of 24 drew 2,048 pixels at any size, and a text of
-// 16 of them overflowed the glyph cache and was unpacked again every frame.
+// Ems of the size drawn that a side of a bitmap glyph (a colour emoji, a bitmap
+// font's) may take once scaled to that size; a larger one is scaled down to
+// fit. A strike's glyphs fill about its em (Noto Color Emoji's are 1.25 em
+// wide), but a PNG states its size whatever its strike says.
 constexpr int32_t kMaxBitmapGlyphEms = 4;
 
 // Pieces (composites and the bitmaps they name) that one glyph of a strike
-// expands to, and the entries of the strike's index that FreeType reads to
-// find them: it copies every piece of a composite whose components name
-// composites again (300 copies over 3 levels, 27 million bitmaps), and looks
-// each up from the strike's first range. Real composites are a letter and its
-// marks, a few pieces; a real strike's index has a range for each run of
-// glyphs of one format (Misaki's strike of 7,174 glyphs has 14), so a piece
-// is found in a few dozen entries, and a glyph of a strike of 65,535 ranges in
-// fewer than this.
+// expands to, and the entries of the strike's index FreeType reads to find
+// them, as it copies every piece of nested composites and looks each up from
+// the strike's first range. Real composites are a letter and its marks, and a
+// real strike's index has a range per run of glyphs of one format (Misaki's
+// 7,174 glyphs have 14).
 constexpr int32_t kMaxBitmapGlyphPieces = 256;
 constexpr int64_t kMaxBitmapGlyphLookups = int64_t{1} << 22;
 
@@ -355,26 +335,21 @@ constexpr int64_t kMaxDownloadBytes = int64_t{1} << 30;
 constexpr int32_t kMaxTemporarySearchFolders = 10000;
 constexpr int64_t kMaxTemporarySearchEntries = 200000;
 
-// Folders, names and depth that the start looks at beneath the game folder
-// (and a data folder apart from it) to tell how the game's names stand on
-// disk, and the names it reads from the system to take them in byte order.
-// A large game holds a few thousand files in some hundreds of folders,
-// nested a few deep (Data/Picture/Face/Hero), and a few dozen of its names
-// tell as much as all of them; past these a folder of hostile size or depth
-// (a home folder, a chain of thousands of folders) would only slow the start,
-// which a cold disk pays per folder.
+// Folders, names and depth that the start looks at beneath the game folder (and
+// a data folder apart from it) to tell how the game's names stand, and the
+// names it reads from the system to sort them. A large game holds a few
+// thousand files in some hundreds of folders, nested a few deep, and a few
+// dozen of its names tell as much as all; past these a home folder would only
+// slow the start.
 constexpr int32_t kMaxNameFormFolders = 1000;
 constexpr int64_t kMaxNameFormNames = 20000;
 constexpr int64_t kMaxNameFormReads = 50000;
 constexpr int32_t kMaxNameFormDepth = 8;
 
-// Names of one folder that differ from one another only in the letter case
-// of their ASCII letters, looked through for the one that stands in an
-// unpacker's form of a name a game gives, where only the name's own letters
-// may differ in case. Windows holds one name of each such set in a folder,
-// so a game unpacked from an archive made there holds one; a folder of
-// thousands (hostile) would make each lookup and each listed name a pass
-// over them.
+// Names of one folder that differ only in the letter case of their ASCII
+// letters, looked through for the one in an unpacker's form of a name a game
+// gives. Windows holds one name of each such set in a folder; thousands
+// (hostile) would make each lookup a pass over them.
 constexpr int32_t kMaxNamesOfOneCase = 64;
 
 // Error reports that a run writes while nobody can acknowledge them (without

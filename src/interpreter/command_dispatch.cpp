@@ -191,12 +191,10 @@ bool Game_EventInterpreter::ExecuteCommands() {
                 if (row->kind == CommandKind::Yielding) return row->handler(*this, c);
                 row->handler(*this, c);
                 if (ScriptSceneLinks.rebuildingScene()) return true;
-                // The step budget counts commands, not time: an endless loop
-                // of slow commands (a synced write each) keeps the frame for
-                // hours. After SIGTERM, SIGINT or SIGHUP each command hands the run
-                // back, as the budget would, and Run ends it once the frame
-                // has had its time to end by itself. The inline codes are
-                // quick, and the budget ends a run of them within the frame.
+                // The step budget counts commands, not time: after a
+                // termination signal each command hands the run back, so that
+                // Run ends it once the frame has had its grace. The inline
+                // codes are quick, and the budget ends a run of them.
                 if (Sys_TerminationRequested()) return true;
             }
         } else if (code >= 210000 && code < 211000) {

@@ -22,12 +22,10 @@ namespace {
 
 constexpr int32_t kStepLimitWaitTicks = 3;
 
-// SIGTERM, SIGINT or SIGHUP came and the frame has had its grace (the deadline the
-// frame loop sets): no script runs on, and the frame ends and the game with
-// it. The step budget counts commands, not time, and an endless loop of slow
-// commands (a synced write each) would keep the frame for hours; a frame
-// whose scripts end sooner is finished whole, as a closed window lets it
-// finish.
+// A termination signal came and the frame has had its grace: no script runs on.
+// The step budget counts commands, not time, so an endless loop of slow
+// commands would keep the frame for hours; a frame whose scripts end sooner is
+// finished whole.
 bool terminationStopsScripts() {
     return Sys_TerminationRequested() && Sys_TerminationDue();
 }

@@ -184,10 +184,9 @@ bool ShowErrorReport(bool flushSaves, std::string message, std::string location,
 
     const std::string lines[3] = {cutAfterGameFolder(message), cutAfterGameFolder(location),
                                   cutAfterGameFolder(detail)};
-    // Without a window to show the panel in, without anybody to close it, or
-    // once a termination signal came, the report passes at once and goes to
-    // the logs only, within the run's budget. A signal's frame thus runs on
-    // past its reports and writes its files from one moment of the game.
+    // Without a window, without anybody to close it, or once a termination
+    // signal came, the report passes at once to the logs only, within the run's
+    // budget, so that a signal's frame runs on past its reports.
     const bool answered = Sys_IsRunning() && !Sys_IsUnattended() && !Sys_TerminationRequested();
     const bool written = answered || admitUnanswered(lines);
     // Scripts read the whole of the last report; the logs of a report that
@@ -200,10 +199,9 @@ bool ShowErrorReport(bool flushSaves, std::string message, std::string location,
     const std::string* logged = answered ? lines : cut;
     if (written) AppendErrorLogEntry({logged[0], logged[1], logged[2]});
 
-    // A window the player closed ends the game at the report; a window a
-    // signal closed ends it at the frame's end. The request is looked at
-    // anew, after the close: a signal may have landed as the logs were
-    // written, and it closed the window too.
+    // A window the player closed ends the game at the report, one a signal
+    // closed at the frame's end. The request is looked at after the close, as a
+    // signal that landed meanwhile closed the window too.
     if ((Win_IsClosePosted() && !Sys_TerminationRequested()) || Game_RuntimeState.SceneIndex == -1) {
         closingEnd();
         return true;

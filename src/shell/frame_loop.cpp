@@ -25,30 +25,12 @@ constexpr int32_t kSteadyFps = 54;
 constexpr int32_t kSteadySleepMs = 16;
 constexpr int64_t kSteadyTurnUs = 16650;
 
-// SIGTERM, SIGINT or SIGHUP ends the game after the frame it lands in, and
-// that frame runs whole for up to two seconds of its own from its start: a
-// frame that saves slots, writes a text file and a CSV file for one moment of
-// the game leaves them all from that moment, also where it takes half a
-// second or more on a busy machine. The time the game stood still in a wait
-// the player held open (a report, a box, a test-play list) is not the frame's
-// own: the deadline moves on by it (Sys_EndPlayerWait), so a signal that ends
-// such a wait still leaves the frame the rest of its two seconds. A report in
-// that frame goes to the logs and does not wait, as nobody is left to answer
-// it, and the frame runs on; a restart ends the game instead of starting it
-// again.
-//
-// Once the two seconds have run out (at once when the frame is older), its
-// scripts stop after the command that runs, and what that command does at
-// length stops too: a movie read and scanned, a save loaded (before any of
-// it is applied), a save or a text between its steps, a file written in
-// parts of 4 MiB. What stops is only what the command was about to make: a
-// write that stops keeps the old file, and neither it nor a load that stops
-// is reported. What scripts had already done is never dropped: the slot
-// values they wrote wait for a flush of the pending writes, and every flush
-// (the frame's, a report's, a save command's, the end's) writes them whole,
-// as the end writes "Game.ini" whole. So an endless loop of slow commands
-// ends within about three seconds, and a single long command does not hold
-// the end far past that.
+// The grace of the frame a termination signal lands in, counted from the
+// frame's start, so that the files one frame writes come from one moment of the
+// game; the player's waits are not counted (Sys_EndPlayerWait). Past it the
+// frame's scripts stop after the command that runs, and long loads and writes
+// stop unreported, keeping the old file; what scripts already did is written
+// whole. DESIGN.md, "The frame a signal lands in".
 constexpr int64_t kTerminationGraceMicroseconds = 2'000'000;
 // Past it the platform ends a game whose thread is caught in a call.
 static_assert(kTerminationGraceMicroseconds < kForcedEndAfterSignalMicroseconds);

@@ -361,10 +361,8 @@ bool StartEngine(const std::string& invokedExecutable, const std::string& comman
     // Game.dat sets the language of the rest of the start; the system's
     // language is applied from the first reset pass on.
     LoadedBasicData.Load(DataFolderName + BasicDataFolderName + "Game.dat", true);
-    // In the code page Game.dat names, before the game's first command; where
-    // the names show no form, the start map and the images the first frame
-    // finds, where they are found in one form only, decide it before the game
-    // lists a folder.
+    // In the code page Game.dat names, before the game's first command
+    // (docs/names.md, "Folder lists").
     Fil_DecideGameNameForm(GameFolder, DataPath, kNameFormCeilings);
     if (LoadedBasicData.textBlock.size() >= 14 && !LoadedBasicData.IconFolderSetting.Get().empty())
         IconFolderName = LoadedBasicData.IconFolderSetting.Get() + "/";

@@ -9,11 +9,10 @@
 // each message as usual.
 int MainWindowHook(WindowMessage message);
 
-// The window closed, as the hook or a wait of the engine (a report, a
-// test-play list, the notice of a screenshot) sees it. Closed by the player:
-// every interpreter stops at its next step and SceneIndex becomes -1, so that
-// every loop and wait unwinds into the shutdown. Closed by a termination
-// signal: nothing stops, and the frame the signal landed in runs on within
-// its grace; the frame loop ends the game after it. Neither ends the engine
-// from inside the pump, which would leave a save or a frame half done.
+// The window closed, as the hook or a wait of the engine sees it. Closed by the
+// player: every interpreter stops at its next step and SceneIndex becomes -1,
+// so that every loop and wait unwinds into the shutdown; closed by a
+// termination signal, the frame runs on and the frame loop ends the game after
+// it. Never ends the engine from inside the pump, which would leave a save or a
+// frame half done.
 void EndOnClosedWindow();

@@ -128,13 +128,11 @@ void UpdateSoundEffects(SoundManager& sm) {
         }
         Snd_Play(e.handle, 1, 1);
     }
-    // The queue may be long (many effects queued at once): it closes up in
-    // one pass, and the loaded effects whose last entry has finished are let
-    // go after it, each once. An effect played again before it ended left an
-    // entry for each play, alike once they play (they end together, and a
-    // stop takes them all): one stands for them, so that a game that plays an
-    // effect again and again while it sounds does not grow the queue for as
-    // long as it does so.
+    // The queue may be long: it closes up in one pass, and the loaded effects
+    // whose last entry has finished are let go after it, each once. An effect
+    // played again before it ended keeps one entry for its plays (they end
+    // together, and a stop takes them all), so that a game that plays it again
+    // and again does not grow the queue.
     std::vector<KitHandle> finished;
     const bool longQueue = sm.SeQueue.size() > 16;
     std::unordered_set<uint64_t> playing;

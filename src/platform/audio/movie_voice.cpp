@@ -21,74 +21,45 @@ std::atomic<bool> g_connected{false};
 constexpr double kLowestFrequency = 100;
 constexpr double kHighestFrequency = 400000;
 
-// The sound keeps with its picture as a film's player keeps it: what the mix
-// makes next is heard once the output has played what it holds, so the
-// voice's rate is nudged, too little to be heard, toward where the picture
-// will stand then. How far ahead of it the mix stands (behind when
-// negative, in seconds of the game's clock) is smoothed over this long.
+// What the mix makes next is heard once the output has played what it holds, so
+// the voice's rate is nudged, too little to be heard, toward where the picture
+// will stand then. How far ahead of it the mix stands (seconds of the game's
+// clock, behind when negative) is smoothed over this long.
 constexpr double kSmoothingSeconds = 0.2;
 // The nudge: a tenth of a percent per millisecond off, up to half a percent,
 // a change of pitch of some cents, which nobody hears.
 constexpr double kNudgePerSecond = 1.0;
 constexpr double kMostNudge = 0.005;
-// Further off than this the nudge would take seconds to bring the sound
-// back, or never (the output stalled or left gaps, which break what is heard
-// anyway, or keeps a pace that the nudge cannot follow): it goes to its
-// place at once.
+// Further off than this the nudge would take seconds to bring the sound back,
+// or never (a stalled output, or a pace it cannot follow): it goes to its place
+// at once.
 constexpr double kJumpSeconds = 0.02;
 // Where the output keeps such a pace, a jump goes this part of that past the
 // sound's place, so that it jumps half as often, and never further off.
 constexpr double kPastItsPlace = 0.75;
-//
-// A play or a seek starts the sound where its picture stands, and the
-// picture stands there until the output has taken the sound's first frame:
-// the movie's time runs from the moment that frame is heard. Whatever holds
-// up a start (the game's thread, the mix, an output that stalls) holds up
-// both alike; placed where the picture's clock had run to by the time the
-// mix made it, the sound lost its head to them.
-//
-// The bound, whatever pace the output keeps and however it stalls. The
-// voice is put in its place as the game looks at the movie and before each
-// slice of the mix that holds it (kMixSlice frames, 10.7 ms at 48 kHz), for
-// the moment the output's clock says the slice's first frame is heard; the
-// clock learns the pace of the output's takes within a few takes, however
-// far it lies from the rate (output_clock.cpp). So a slice starts no further
-// than kJumpSeconds (20 ms) from where its picture will then stand, or is
-// put there, past it by at most kPastItsPlace of that (15 ms) the other way.
-// Within the slice the sound runs on at its own pitch, the rate at which the
-// output plays it. An output that takes more slowly than it plays (a device
-// that falls behind, a driver that sleeps longer) plays each take at that
-// rate and is silent until the next: the sound keeps its picture within the
-// take, and the silence falls between slices, which the ring's depth and
-// the device's takes cut alike. One that takes faster, however fast, plays
-// the slice in less time than it lasts, and drifts from its picture by less
-// than its 10.7 ms. So the sound is heard within 20 + 10.7 = 31 ms of its
-// picture, as the output's takes foretell when they are heard, and is back
-// there by the next slice after whatever moved it: a stall, a change of
-// pace, a change of speed. What nobody can foretell adds to that: what the
-// output held as it stalled is heard late by the stall, a take that comes
-// early or late moves its frames by as much, and a slow output whose takes
-// change size puts the silence after a take inside a slice (up to a take's
-// length times how much more slowly it takes than it plays).
-// What the output holds when the movie's speed changes plays at the old
-// speed, which puts what the mix makes next off its picture by as much at
-// the new one. Further off than this, it goes to its place at once, a jump
-// that the change of pitch covers; a small change of speed, as a slow
-// ramp makes, is nudged.
+// A play or a seek holds the picture until the output has taken the sound's
+// first frame, so that whatever holds up a start holds up both alike. The
+// bound: the voice is placed before each slice of the mix (kMixSlice frames,
+// 10.7 ms at 48 kHz) for the moment the output's clock says the slice is heard
+// (output_clock.cpp), so a slice starts within kJumpSeconds (20 ms) of its
+// picture, and the sound is heard within 20 + 10.7 = 31 ms of it, back there by
+// the next slice after a stall or a change of pace or speed. What nobody can
+// foretell adds to that: a stall, a take early or late, a slow output's takes
+// changing size. What the output holds at a change of the movie's speed plays
+// at the old speed; further off than this it jumps, which the change of pitch
+// covers, and a slow ramp is nudged.
 constexpr double kJumpAtChangeSeconds = 0.005;
-// An output whose clock has run this far past what it took has stalled: the
-// clock keeps whatever pace the output keeps, so one that only takes more
-// slowly than its rate stands no further behind it than its takes waver.
+// An output whose clock has run this far past what it took has stalled; one
+// that only takes slowly stands no further behind than its takes waver.
 constexpr double kStalledSeconds = 0.01;
 // A sound that starts further than this from its picture (in frames) is
 // silent as long as any movie plays; nearer, its frames count exactly.
 constexpr double kFarthestFrame = 1e15;
 
-// An output whose clock runs fast or slow plays what it takes at its own
-// rate: the voice follows that rate besides, so that the sound is heard at
-// its own pitch. One whose pace is no clock's plays what it takes at its
-// nominal rate: its sound keeps its own pitch there, and its picture by
-// jumps where the nudge falls short.
+// An output whose clock runs fast or slow plays at its own rate, which the
+// voice follows so that the sound keeps its pitch; one whose pace is no clock's
+// plays at its nominal rate, and keeps its picture by jumps where the nudge
+// falls short.
 double heardRate() {
     return Output_HeardRate(Mixer_OutputRate(), Mixer_Rate());
 }
@@ -155,11 +126,9 @@ class MovieVoice final : public MovieSound, VoiceKeeper {
             starting_ = state.starting;
         } else {
             // As at a change of speed, the first present learnt moves the
-            // picture as seen at once: a jump nobody hears. After it, how
-            // late the picture is seen moves by little at a time, or by a
-            // tenth of a turn that took long before its present, which the
-            // next turns take back: nudged, so that the sound breaks at no
-            // long turn.
+            // picture at once, a jump nobody hears; after it, how late the
+            // picture is seen moves little at a time, so that the sound breaks
+            // at no long turn.
             const bool changed = state.rate != lastRate_ || (lastShownAfter_ == 0 && state.shownAfter > 0);
             keepWith(state, changed ? kJumpAtChangeSeconds : kJumpSeconds);
         }
@@ -178,11 +147,10 @@ class MovieVoice final : public MovieSound, VoiceKeeper {
         return starting_ ? startHeard(state) : kSoundDoesNotStart;
     }
 
-    // Between two looks of the game at the movie, an output that takes fast
-    // or slowly has the mix make far more or less sound than the picture
-    // moves on by, and in lumps of its takes: each slice is put where its
-    // picture will stand when it is heard, as the picture stood at the last
-    // look (caller holds the lock).
+    // Between two looks of the game at the movie, an output that takes fast or
+    // slowly has the mix make more or less sound than the picture moves, in
+    // lumps of its takes: each slice is put where its picture will stand when
+    // heard (caller holds the lock).
     void BeforeSlice(SoundVoice&) override {
         if (starting_) {
             if (firstFrame_ < 0) firstFrame_ = Mixer_NextOutputFrame(voice_);
@@ -226,12 +194,9 @@ class MovieVoice final : public MovieSound, VoiceKeeper {
         smoothedAhead_ = 0;
     }
 
-    // When the output played the sound's first frame since it started, as
-    // the keeper reckons it from where the mix stands (keepWith): a picture
-    // that runs from then finds its sound with it. A mix that fell behind
-    // since, the output playing silence, puts that later by as much. Known
-    // once the output has taken that frame, while it takes what the mix
-    // makes (caller holds the lock).
+    // When the output played the sound's first frame, as reckoned from where
+    // the mix stands (keepWith), later by any silence the output played since;
+    // known once the output has taken that frame (caller holds the lock).
     int64_t startHeard(const MovieSoundState& state) const {
         if (firstFrame_ < 0 || Mixer_OutputTakenFrom() < firstFrame_) return kSoundNotYetHeard;
         const double lead = leadSeconds(state);
@@ -250,10 +215,9 @@ class MovieVoice final : public MovieSound, VoiceKeeper {
         if (lead < -kStalledSeconds) return;
         const double ahead = (v.mixedData - frameDue(state, lead)) / (v.data->sourceRate * state.rate);
         if (std::abs(ahead) > jumpBeyond) {
-            // A sound that drifted so far with the nudge at its most against
-            // it keeps drifting, on an output whose pace the nudge cannot
-            // follow: it goes past its place the other way, and drifts back
-            // across its picture before it must jump again.
+            // The nudge at its most cannot follow this output's pace: going
+            // past its place the other way lets the sound drift back across its
+            // picture before it must jump again.
             const bool drifting = std::abs(smoothedAhead_) * kNudgePerSecond >= kMostNudge &&
                                   (smoothedAhead_ > 0) == (ahead > 0);
             place(state, drifting ? -std::copysign(kPastItsPlace * jumpBeyond, ahead) : 0.0);

@@ -6,22 +6,14 @@
 namespace platform {
 namespace {
 
-// The times at which a device asks for frames waver by milliseconds, and an
-// output may leave gaps: it plays silence where it had nothing to take (a
-// feeder that fell behind) or asks late (a machine too busy to run it). The
-// frames after a gap are heard later by as much, but the device's clock ran
-// on at its own rate, so the two are learnt apart.
-//
-// The clock is followed by a Kalman filter over the frame heard and the
-// rate, which weighs each take by how well the two are known: in steady
-// play it is the loop of a fraction of a hertz that audio servers lock to a
-// device, taking out the wavering of the times and learning the rate. A take
-// further behind the clock than takes have lately stood ahead of it, by
-// more than this, and as much further behind than the take before (a clock
-// slower than learnt falls behind by little at each take), follows a gap:
-// the frame heard starts afresh there, known as one take tells it, and the
-// rate is learnt again only from the takes after it, so that no gap reads
-// as a slow clock.
+// The times a device asks for frames waver by milliseconds, and an output may
+// leave gaps (silence where it had nothing to take, or a late ask), after which
+// frames are heard later while the device's clock ran on: so the frame heard
+// and the rate are learnt apart, by a Kalman filter over both. A take further
+// behind the clock than takes have lately stood ahead of it, by more than this,
+// and as much further behind than the take before, follows a gap: the frame
+// heard starts afresh there, and the rate is learnt again only from the takes
+// after it, so that no gap reads as a slow clock.
 constexpr double kGapSeconds = 0.003;
 // How long the takes' wavering is remembered.
 constexpr double kWaverSeconds = 2.0;
@@ -36,13 +28,10 @@ constexpr double kTakeWaverSeconds = 0.0015;
 // second or two, little enough that a take's wavering moves the rate by
 // hundredths of a percent.
 constexpr double kRateWander = 7e-4;
-// Takes that stand on one side of the clock on average over this long, by
-// more than its wavering averages to, say that the rate has changed (an
-// output whose pace changed, a clock learnt while the output kept another):
-// the frame heard starts afresh there, and the rate is set to the pace the
-// takes kept since the frame heard last started afresh (they had no gap),
-// and learnt on from the takes after it, as uncertain as this. It follows a
-// change of a fifth within a few tenths of a second, where it took seconds.
+// Takes that stand on one side of the clock on average over this long, by more
+// than its wavering averages to, say that the rate has changed: the frame heard
+// starts afresh, and the rate is set to the pace the takes kept since the last
+// such start and learnt on from there, as uncertain as kRelearntOff.
 constexpr double kDriftSeconds = 0.1;
 constexpr double kLostRateSeconds = 0.002;
 constexpr double kRelearntOff = 0.1;
@@ -50,26 +39,17 @@ constexpr double kRelearntOff = 0.1;
 // ones by some tenths: the rate starts out as uncertain as this, and never
 // grows more uncertain.
 constexpr double kMostOff = 0.02;
-// Real clocks are off by hundredths of a percent, cheap ones by some tenths:
-// an output whose pace is further off its rate than this is no clock that
-// runs so, and plays what it takes at its nominal rate. Up to this, it plays
-// at its pace; from twice this on, at its nominal rate; in between, at a
-// rate between the two.
+// An output whose pace is further off its rate than this is no clock that runs
+// so, and plays what it takes at its nominal rate: up to this at its pace, from
+// twice this on at its nominal rate, in between at a rate between.
 constexpr double kFarthestClock = 0.01;
-// But an output may keep a pace far from its clock's: a driver that sleeps
-// between its takes longer or shorter than it plays (SDL's disk driver
-// writes 2 to 5 % fast, or 5 to 8 % slow told to sleep a millisecond
-// longer), a device that falls behind by any part of its rate, or one that
-// takes faster. Where its frames are heard follows from that pace, so the
-// rate is learnt as far as it lies, up to a hundred times either way. A
-// pace far from the rate makes every take fall off the clock by as much,
-// each read as a gap or a stall: takes in a row that start the frame heard
-// afresh, over kPaceSeconds and after kPaceTakes of them, set the rate to
-// the pace the takes kept since the first of them, learnt on from there as
-// uncertain as kRelearntOff. A gap or a stall alone, or a few whose takes
-// waver widely (an output pulled in lumps as its caller's frames take their
-// time), is followed by takes that keep the rate, and changes nothing: a
-// pace measured over fewer or shorter takes would be far off.
+// But an output may keep a pace far from its clock's (a driver that sleeps
+// longer or shorter than it plays, a device that falls behind), and its frames
+// are heard at that pace, so the rate is learnt as far as it lies, up to
+// kFarthestPace times either way. Every take then falls off the clock: takes in
+// a row that start the frame heard afresh, over kPaceSeconds and kPaceTakes of
+// them, set the rate to their pace. A gap or a stall alone changes nothing, as
+// a pace measured over fewer or shorter takes would be far off.
 constexpr double kFarthestPace = 100;
 constexpr double kPaceSeconds = 0.1;
 constexpr int kPaceTakes = 2;

@@ -67,14 +67,11 @@ class OutputClock {
 // rate), and in between no jump.
 double Output_HeardRate(double pace, double nominalRate);
 
-// When the frames that a device takes are heard: once it has played those it
-// took before, about as many (the buffer that SDL says it keeps); and frames
-// it takes right after others (a burst of takes, as a device whose period
-// holds several of SDL's buffers asks for them), once it has played those,
-// at the rate it plays them (Output_HeardRate). Heard as soon as they were
-// taken, a burst's frames would tell the clock a rate far off the device's;
-// heard at a pace that is no clock's, they would hold the clock at that
-// pace. Used by the one thread that takes the mix.
+// When the frames a device takes are heard: once it has played those it took
+// before (about the buffer SDL says it keeps), and frames of a burst of takes
+// once those before them have played, at Output_HeardRate. Heard as soon as
+// taken, a burst would tell the clock a rate far off the device's. Used by the
+// one thread that takes the mix.
 class DeviceTakes {
   public:
     // The device takes `frames` now, at `nominalRate`; the output keeps a

@@ -228,12 +228,11 @@ void Termination_InstallHandlers() {
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
-    // A closed terminal ends the game as SIGTERM does, writing what it must,
-    // unless the game was started to outlive it (nohup). The engine never
-    // ignores SIGHUP itself: ignored now is ignored since the process began.
+    // A closed terminal ends the game as SIGTERM does, unless the game was
+    // started to outlive it (nohup): ignored now is ignored since the process
+    // began.
     if (!Backend_HangupIgnored()) sigaction(SIGHUP, &action, nullptr);
-    // A write into a pipe that nobody reads any more (standard error into a
-    // "| tee" that the closed terminal ended) fails with EPIPE instead of
+    // A write into a pipe nobody reads any more fails with EPIPE instead of
     // ending the game in the middle of a frame. The programs the engine starts
     // get the signal back.
     struct sigaction ignore;

@@ -1,9 +1,7 @@
-// The end of the game on SIGINT, SIGTERM or SIGHUP: the signals watched, the
-// request they set, the frame's deadline and the player's waits that move it,
-// the hold across a start of Game by itself, and the forced end of a game
-// whose thread does not come back from a call. It stands with what the back
-// ends share, as the parts above it (fonts, images, sound, boxes) give up
-// their long work on it; system/sys.h hands its Sys_ calls to the levels above.
+// The end of the game on SIGINT, SIGTERM or SIGHUP: the request, the frame's
+// deadline and the player's waits, the hold across a start of Game by itself,
+// and the forced end. How they fit: DESIGN.md, "The platform's own state".
+// system/sys.h hands the Sys_ calls to the levels above.
 #pragma once
 
 #include <atomic>
@@ -15,10 +13,8 @@ namespace platform {
 // Set by the handler of SIGINT, SIGTERM and SIGHUP, cleared when the platform ends.
 extern std::atomic<bool> g_terminationSignal;
 
-// SIGINT, SIGTERM or SIGHUP came: the game is to end, whatever waits. The
-// signals are watched from the process's entry (Sys_WatchTerminationSignals),
-// and from the start and the first box before it where no entry asked (tests);
-// SIGHUP only where it was not ignored when the process started (nohup).
+// SIGINT, SIGTERM or SIGHUP came: the game is to end, whatever waits. SIGHUP
+// counts only where it was not ignored when the process started (nohup).
 bool Backend_TerminationRequested();
 // SIGHUP is ignored: the game was started so that it outlives its terminal.
 bool Backend_HangupIgnored();
@@ -46,22 +42,18 @@ void Termination_ForgetRequest();
 inline bool Sys_TerminationRequested() {
     return platform::g_terminationSignal.load(std::memory_order_relaxed);
 }
-// The request came and the deadline last set (Sys_GetMicroseconds) has
-// passed: the frame's scripts stop, and so do the long loads and writes
-// running then (an image or movie read and scanned, a file written in
-// parts), each failing unreported, a write keeping the old file. Before the
-// first deadline the request is due at once.
+// The request came and the deadline last set (Sys_GetMicroseconds) has passed:
+// the frame's scripts stop, and long loads and writes give up unreported, a
+// write keeping the old file. Before the first deadline the request is due at
+// once.
 bool Sys_TerminationDue();
 void Sys_SetTerminationDeadline(int64_t microseconds);
-// Whether SIGTERM, SIGINT or SIGHUP had come when Sys_End last ended the platform:
-// the end forgets the request, so that a new start hears the next signal
-// afresh, while the handlers stay (a signal after it is requested anew).
+// Whether a termination signal had come when Sys_End last ended the platform,
+// which forgets the request so that a new start hears the next signal afresh.
 bool Sys_TerminationRequestedAtEnd();
-// The game stands still while the player holds a wait open (a report, a
-// box, a test-play list, the notice of a screenshot). That time is not the
-// frame's own: the frame's deadline moves on by it as the outermost wait
-// ends, so that the frame a signal lands in, also one that ends such a wait,
-// still runs whole for its own grace. Main thread only.
+// The time the player holds a wait open (a report, a box, a test-play list, the
+// notice of a screenshot) is not the frame's own: the deadline moves on by it
+// as the outermost wait ends. Main thread only.
 void Sys_BeginPlayerWait();
 void Sys_EndPlayerWait();
 // Sys_BeginPlayerWait and Sys_EndPlayerWait around a scope.
@@ -71,32 +63,22 @@ struct PlayerWaitScope {
     PlayerWaitScope(const PlayerWaitScope&) = delete;
     PlayerWaitScope& operator=(const PlayerWaitScope&) = delete;
 };
-// Called first thing at the process's entry, before anything is written:
-// SIGINT, SIGTERM and SIGHUP (unless ignored since the process began, as
-// under nohup) set the request from then on, and a signal that a start of
-// the process by itself left waiting comes now. SIGPIPE is ignored: a write
-// into a pipe nobody reads fails with EPIPE. It also starts the watchdog, a
-// thread that sleeps until the first signal and then ends the process with
-// the exit code 128 + the signal's number, after saying so on standard error
-// and in the error log, should the game not have begun its orderly end
-// within kForcedEndAfterSignalMicroseconds (or not finished it within
-// kOrderlyEndMicroseconds), and in any case by
-// kEndedAfterSignalAtLatestMicroseconds. Processes that never call it (the
-// tests) have no watchdog.
+// Called first thing at the process's entry, before anything is written: the
+// termination signals set the request from then on (SIGHUP unless ignored), one
+// a start by itself held back comes now, and SIGPIPE is ignored. It also starts
+// the watchdog of the forced end, bounded by the constants below; processes
+// that never call it (the tests) have none.
 void Sys_WatchTerminationSignals();
-// Around a start of the process by itself (Sys_RunSelfAgain, or the start
-// again with a cleaned library path): from the last look at the request to
-// the exec, the termination signals wait, on the calling thread, and the new
-// process takes them at its entry; one that had come already waits again.
-// Released once the start failed, or when the caller ends instead.
+// Around a start of the process by itself: from the last look at the request to
+// the exec, the termination signals wait on the calling thread, and the new
+// process takes them at its entry. Released once the start failed, or when the
+// caller ends instead.
 void Sys_HoldTerminationSignals();
 void Sys_ReleaseTerminationSignals();
 
-// A game that has not begun its orderly end this long after the first signal
-// is ended by force (Sys_WatchTerminationSignals): its thread is caught in a
-// call that never returns. Past the frame's grace, which ends at most two
-// seconds after the signal, as the player's waits end with it. Counted slower
-// on a machine loaded past its processors, in proportion.
+// A game that has not begun its orderly end this long after the first signal is
+// caught in a call that never returns, and is ended by force. Past the frame's
+// grace (2 s); counted slower on a machine loaded past its processors.
 constexpr int64_t kForcedEndAfterSignalMicroseconds = 5'000'000;
 // An orderly end that began in time has this long of its own to finish.
 constexpr int64_t kOrderlyEndMicroseconds = 5'000'000;
@@ -112,10 +94,10 @@ void Sys_SetForcedEndWords(ForcedEndWords words);
 // folder is open. Called on the watchdog's thread too.
 using ForcedEndLog = void (*)(const std::string& line);
 void Sys_SetForcedEndLog(ForcedEndLog log);
-// The orderly end begins ("Game.ini" and the slot values are to be written):
-// from here what it writes is written whole (no deadline falls), and a forced
-// end waits for it within kOrderlyEndMicroseconds. Where a forced end has
-// begun already, nothing more is written: this waits for the process to end.
+// The orderly end begins: from here what it writes is written whole (no
+// deadline falls), and a forced end waits for it within
+// kOrderlyEndMicroseconds. Where a forced end has begun already, this waits for
+// the process to end.
 void Sys_BeginOrderlyEnd();
 // The orderly end has written all it writes and the platform has ended: the
 // process's exit with exitCode is left to the C library, which the watchdog

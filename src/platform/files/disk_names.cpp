@@ -63,10 +63,8 @@ bool ReadDiskName(std::string_view name, int codePage, std::string* reading) {
 
 namespace {
 
-// Info-ZIP's table from the DOS code page 850 to Latin-1, bytes 80 to FF,
-// which Debian's unzip runs a FAT entry's name through, stored in the code
-// page or in UTF-8 alike. unzip keeps only printable bytes of a name, which
-// FF is not.
+// Info-ZIP's table from the DOS code page 850 to Latin-1, bytes 80 to FF. unzip
+// keeps only printable bytes of a name, which FF is not.
 constexpr unsigned char kOemToLatin1[128] = {
     0xC7, 0xFC, 0xE9, 0xE2, 0xE4, 0xE0, 0xE5, 0xE7, 0xEA, 0xEB, 0xE8, 0xEF, 0xEE, 0xEC, 0xC4, 0xC5,  // 80
     0xC9, 0xE6, 0xC6, 0xF4, 0xF6, 0xF2, 0xFB, 0xF9, 0xFF, 0xD6, 0xDC, 0xF8, 0xA3, 0xD8, 0xD7, 0x83,  // 90
@@ -232,12 +230,10 @@ const std::array<std::vector<unsigned char>, 256>& unzipSources() {
     return sources;
 }
 
-// Whether every byte of a name is one that unzip writes: 01 to 7F as they
-// are, and what its table turns 80 to FF into, which is A0 to FE and 83
-// (from 9F). It never writes 80 to 82, 84 to 9F or FF, and most names kept
-// in CP932 hold one of them: the first byte of every kanji from 88 to 9F,
-// of hiragana (82) and of "ー" (81); so do most names in UTF-8, whose
-// characters of several bytes end in 80 to BF.
+// Whether every byte of a name is one that unzip writes: 01 to 7F, A0 to FE and
+// 83. Most names kept in CP932 or in UTF-8 hold some other byte (the first byte
+// of a kanji or hiragana, the last bytes of UTF-8), so only such a byte tells
+// them from unzip's form.
 bool unzipMayHaveWritten(std::string_view name) {
     const auto& sources = unzipSources();
     return std::all_of(name.begin(), name.end(),
@@ -304,10 +300,8 @@ const CodePageCharacters& charactersOf(int codePage) {
     return *table;
 }
 
-// One character a name on disk may have been made of, read at a place of
-// it: the bytes of the name it takes, its own bytes (in the code page or in
-// UTF-8), the bytes unzip left out of it, its kind, and whether it counts
-// among the readings (a character of the code page).
+// One character a name on disk may have been made of, read at a place of it; it
+// counts among the readings where it is of the code page.
 struct ReadCharacter {
     size_t used = 0;
     std::string bytes;
@@ -388,12 +382,10 @@ ReadingCount readBack(size_t n, CharactersAt&& charactersAt, std::string* best) 
     return {ofCodePage[0], all[0]};
 }
 
-// The characters of the code page that unzip may have written as the bytes
-// of a name from a place on. A character that starts at an ASCII byte is
-// taken as that character, as a name that stands in ASCII is, although the
-// table also writes a few half-width katakana so ("ﾜ" as "_"): "_" and "-"
-// would otherwise leave every name that holds them with two readings. The
-// second byte of a character may be any that stands so.
+// The characters of the code page that unzip may have written as the bytes of a
+// name from a place on. An ASCII byte is taken as itself, though the table
+// writes a few half-width katakana so too ("ﾜ" as "_"): else every name with
+// "_" or "-" would read two ways.
 void unzippedCharactersAt(std::string_view diskName, int codePage, const CodePageCharacters& characters,
                           size_t i, std::vector<ReadCharacter>* out) {
     const auto& sources = unzipSources();
@@ -409,13 +401,11 @@ void unzippedCharactersAt(std::string_view diskName, int codePage, const CodePag
     }
 }
 
-// The characters of several bytes of UTF-8 that unzip may have written from
-// a place of a name on, gathered by the bytes of the name they take, the
-// bytes left out and their kind: a first byte unzip writes from several,
-// and each following byte, multiply them (the bytes of "+" and of A6 stand
-// for up to eleven each), and those of one group read alike but for
-// themselves. Per group how many (up to 2), and the first in the order of
-// their bytes, as one number.
+// The characters of several bytes of UTF-8 that unzip may have written from a
+// place of a name on, gathered by the bytes they take, the bytes left out and
+// their kind, as the bytes a first byte and each following byte stand for
+// multiply (up to eleven each). Per group how many (up to 2), and the first in
+// the order of their bytes, as one number.
 class Utf8CharacterGroups {
   public:
     static constexpr size_t kTaken = 4, kLeftOuts = 4, kKinds = 3, kGroups = kTaken * kLeftOuts * kKinds;
@@ -490,10 +480,9 @@ class Utf8CharacterGroups {
 };
 
 // The characters in UTF-8 that unzip may have written as the bytes of a name
-// from a place on: an ASCII byte as itself (no control or separator), or a
-// character of several bytes, each written through its table, where any of
-// its last bytes may be 98, which it left out. No character of private use,
-// no control.
+// from a place on: an ASCII byte as itself, or a character of several bytes
+// through its table, any last byte of which may be the 98 it left out. No
+// character of private use, no control.
 void unzippedUtf8CharactersAt(std::string_view diskName, const CodePageCharacters& characters, size_t i,
                               std::vector<ReadCharacter>* out) {
     const auto onDisk = static_cast<unsigned char>(diskName[i]);
@@ -669,10 +658,9 @@ std::string ListedName(std::string_view diskName, int codePage, GameNameForm for
 
 namespace {
 
-// Whether a name in UTF-8 shows that the game's names stand so: its bytes
-// read in no other form, and the engine would not make them so in a game of
-// another form, as it does where that form lacks the name ("😀"). A player's
-// file added to the game counts too, but by one name.
+// Whether a name in UTF-8 shows that the game's names stand so: its bytes read
+// in no other form, and the engine would not make them so in a game of another
+// form ("😀").
 bool shownInUtf8Only(std::string_view diskName, int codePage) {
     std::string text, bytes;
     if (ReadDiskName(diskName, codePage, &text) || readsUnzipped(diskName, codePage)) return false;
@@ -685,11 +673,9 @@ bool shownInUtf8Only(std::string_view diskName, int codePage) {
     return true;
 }
 
-// What a name in UTF-8 of CP437's characters shows: the form of a reader of
-// CP437 it reads back through, where it reads through one alone and in no
-// other form. Names of Western languages in UTF-8 hold CP437's letters too,
-// and many read back through its form in the code page ("Übung", 9A 62 75 6E
-// 67, as "喘ung"): a name of such letters alone shows nothing.
+// What a name in UTF-8 of CP437's characters shows: the reader of CP437's form
+// it alone reads back through. A name of Western letters alone shows nothing,
+// as many read back through the code page's form too ("Übung" as "喘ung").
 GameNameForm shownAsCp437Read(std::string_view diskName, const std::string& bytes, int codePage) {
     std::string text;
     const bool inCodePage = ReadDiskName(bytes, codePage, &text);
@@ -708,9 +694,8 @@ GameNameForm shownAsCp437Read(std::string_view diskName, const std::string& byte
 }  // namespace
 
 GameNameForm FormShownByName(std::string_view diskName, int codePage) {
-    // Whatever the bytes could be in a form counts for it, though the list
-    // reads no name of the user-defined area: a name shows one form only
-    // where no other could have made it.
+    // A name shows one form only where no other could have made it, so whatever
+    // the bytes could be in a form counts, the user-defined area too.
     if (isAscii(diskName)) return GameNameForm::NotShown;
     std::string text;
     if (IsWellFormedUtf8(diskName)) {
@@ -721,10 +706,9 @@ GameNameForm FormShownByName(std::string_view diskName, int codePage) {
         return shownInUtf8Only(diskName, codePage) ? GameNameForm::Utf8 : GameNameForm::NotShown;
     }
     if (ReadDiskName(diskName, codePage, &text)) {
-        // unzip may have left out a byte (98, of "録"), and what it left
-        // then reads in the code page, and through its form as no name or as
-        // another: a name made only of bytes unzip writes may be its, and
-        // only a byte it never writes tells a name kept in the code page.
+        // unzip may have left out a byte (98, of "録"), so a name made only of
+        // bytes unzip writes may be its; only a byte it never writes tells a
+        // name kept in the code page.
         if (hasUnzippedForm(codePage) && unzipMayHaveWritten(diskName)) return GameNameForm::NotShown;
         if (unzippedUtf8Readings(diskName, codePage, nullptr).ofCodePage > 0) return GameNameForm::NotShown;
         return MadeWhereUnzipped(diskName, text, codePage) ? GameNameForm::NotShown : GameNameForm::CodePage;
@@ -976,13 +960,10 @@ bool holdsTrailBackslashAsCp437Read(std::string_view name, int codePage) {
     return cp437BytesOf(name, &bytes) && holdsTrailBackslash(bytes, codePage);
 }
 
-// The separators of path[begin, end), which holds no "/". Each name is
-// judged from its own start: a path may join a name on disk in the code page
-// and a name the game gave in UTF-8 with a "\". A name that reads both ways
-// ("ﾝ表" in CP932 is "ݕ\" in UTF-8), a name that is not UTF-8 and holds a
-// "\" that the code page does not take into a character (as unzip leaves
-// "十"), and a name in UTF-8 whose "\" a reader of CP437 left of such a
-// character, is one name, to the end, where the disk holds it whole.
+// The separators of path[begin, end), which holds no "/". Each name is judged
+// from its own start, as a path may join a name on disk in the code page and
+// one the game gave in UTF-8. A name whose "\" may belong to a character
+// (UseSlashSeparators) is one name, to the end, where the disk holds it whole.
 void separateWithin(std::string& path, size_t begin, size_t end, int codePage,
                     const std::function<bool(std::string_view)>& standsOnDisk) {
     const auto heldWhole = [&](size_t from) {

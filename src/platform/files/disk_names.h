@@ -1,13 +1,6 @@
-// How the names on disk read as the names a game gives. A game names its
-// files in UTF-8 text, and on disk a name stands in UTF-8, or in the game's
-// code page (CP932 for a Japanese game) where a game made on a system that
-// stores names in the code page was unpacked by a tool that kept the
-// archive's bytes. A lookup takes a name as it stands first and its reading
-// in the code page after; bytes that are text in neither match no name.
-// A name may also stand in a form an unpacker made of those bytes, or of a
-// name stored in UTF-8 (FormedName): as Info-ZIP's unzip leaves it, or as a
-// reader of CP437 does. A name the engine makes stands as the game's own
-// names do where that form gives it back (NewNameOnDisk).
+// How the names on disk read as the names a game gives, which are UTF-8 text:
+// as they stand, in the game's code page, or in a form an unpacker made of them
+// (FormedName). The rules: docs/names.md.
 #pragma once
 
 #include <cstdint>
@@ -25,60 +18,33 @@ bool ReadDiskName(std::string_view name, int codePage, std::string* reading);
 // code page; false when it is text in neither.
 bool DiskNameAsText(std::string_view name, int codePage, std::string* text);
 
-// Turns the "\" that separate the names of a path into "/". A name on disk
-// in the code page may hold the byte of "\" as the second byte of a
-// character ("ソ" in CP932): in a name that is not UTF-8 such a byte belongs
-// to its character. A path the game gives is UTF-8, where every "\" is one.
-// Some names read both ways ("ﾝ表", 0xDD 0x95 0x5C in CP932, is "ݕ\" in
-// UTF-8): standsOnDisk, given the path up to such a name, tells whether the
-// disk holds it whole; without it, or when it does not, it is read as UTF-8.
-// A name unzip left keeps that byte after whatever unzip made of the first
-// ("十", 8F 5C, stands as C5 5C, and C5 starts no character of two): a name
-// that is not UTF-8 and holds a "\" the code page would take as a separator
-// is likewise one name where the disk holds it whole, and so is a name in
-// UTF-8 where a reader of CP437 wrote that byte as "\" ("ソ" as "â\").
+// Turns the "\" that separate the names of a path into "/". In a name that is
+// not UTF-8 (in the code page, or as unzip left it) the byte of "\" may end a
+// character ("ソ" in CP932) and belongs to it, as it does in a CP437 reader's
+// UTF-8 ("ソ" as "â\"). A name that reads both ways is read whole only where
+// standsOnDisk, given the path up to it, says the disk holds it so.
 void UseSlashSeparators(std::string& path, int codePage,
                         const std::function<bool(std::string_view)>& standsOnDisk = nullptr);
 
-// How the names of a game stand on disk, as the names beneath its folder and
-// the names it gives show it (fil.h keeps it): in the code page; in a form an
-// unpacker made of the code page's bytes, or of a name stored in UTF-8
-// (FormedName); in UTF-8; or none shown (all in ASCII, only names that stand
-// in more than one form, or no form shown by more names than every other).
-// In UTF-8 and where none is shown they are read as UTF-8 first.
+// How the names of a game stand on disk (fil.h keeps it; docs/names.md, "Folder
+// lists", says how it is decided). Where they stand in UTF-8 or show nothing
+// they are read as UTF-8 first.
 enum class GameNameForm { NotShown, CodePage, Unzipped, Utf8, UnzippedUtf8, Cp437, Cp437Utf8 };
 
-// The forms unpackers make of the name a zip stores, looked for after the
-// name as it stands and its reading in the code page:
-// - Unzipped: Info-ZIP's unzip (Debian's, run without options) on a name a
-//   Windows archiver stored in the code page, marked as made on a FAT system
-//   and without the UTF-8 flag, as Windows' own zip and most archivers do: it
-//   takes the bytes for the DOS code page 850 and writes them as Latin-1
-//   ("村", CP932 91 BA, stands on disk as E6 A6), and leaves out the byte 98,
-//   which becomes no printable byte. On the systems that write the East Asian
-//   code pages (932, 936, 949, 950) the archivers store names in the game's
-//   own code page; a Western system stores them in code page 850, which unzip
-//   turns into the Latin-1 that the reading in 1252 already finds, so those
-//   code pages have no such form.
-// - UnzippedUtf8: the same unzip on a name stored in UTF-8 with the UTF-8
-//   flag on an entry made on FAT (as .NET's zip writer and the packers built
-//   on it write): it runs the UTF-8 bytes through the same table ("勇者", E5
-//   8B 87 E8 80 85, stands as D5 EF E7 DE C7 E0).
-// - Cp437, Cp437Utf8: a reader that takes a name without the UTF-8 flag as
-//   CP437, as the zip format has it (Python's zipfile, the unpackers built on
-//   libzip), and writes what it read in UTF-8: of the code page's bytes from
-//   a Windows archiver ("ソ", 83 5C, as "â\", C3 A2 5C), or of the UTF-8
-//   bytes Info-ZIP's zip stores on Linux without the flag. Nothing is lost:
-//   each byte 80 to FF has a character of its own.
-// unzip's table folds several bytes into one, so its forms are made from the
-// name a game asks for and compared with the names on disk; a name on disk
-// reads back through them only where a list needs its text (NamesBack).
+// The forms unpackers leave of the name a zip stores (docs/names.md,
+// "Unpackers"), looked for after the name as it stands and its reading in the
+// code page: Unzipped and UnzippedUtf8, Info-ZIP's unzip on a name stored in
+// the code page or in UTF-8, which runs the bytes through DOS code page 850
+// (only the East Asian code pages have these forms; a Western one's is the
+// Latin-1 its reading finds already); Cp437 and Cp437Utf8, a reader of CP437
+// that writes UTF-8 and loses nothing. unzip's table folds several bytes into
+// one, so a form is made from the name asked for and compared with the names on
+// disk; reading a disk name back (NamesBack) is only for lists.
 struct FormedName {
     std::string bytes;
     // Per byte: 1 for an ASCII letter of the name itself, which may stand in
-    // another letter case; 0 for a byte the unpacker made or one of a
-    // character of two, which stands as it is ("ア" ends in the byte of "A",
-    // "ヂ" in "a").
+    // another letter case; 0 for a byte the unpacker made or one of a character
+    // of two ("ア" ends in the byte of "A").
     std::string caseBlind;
 };
 // False when the name has no such form: an ASCII name (it stands as it is),
@@ -92,54 +58,26 @@ using UnzippedName = FormedName;
 bool UnzippedNameOf(std::string_view name, int codePage, UnzippedName* form);
 bool StandsAsUnzipped(std::string_view diskName, const UnzippedName& form);
 
-// The names a name on disk reads back as through one form (any of
-// GameNameForm but NotShown): 0 when there is none, 1 when there is one, 2
-// when there are more, and *text the one listed (UTF-8): the only one, or of
-// several the one of fewest bytes unzip left out, then of the characters most
-// names hold (ASCII, kana, "ー" and the first level of kanji where the code
-// page is 932; every character of another code page), then the first in the
-// order of the bytes it was read from. A name of several readings comes from
-// bytes unzip's table folds together ("村" and "損" both stand as E6 A6) or
-// from a byte it left out. An ASCII name reads as itself in every form.
-// Through unzip's form of the code page an ASCII byte is read as itself,
-// although the table turns a few half-width katakana into ASCII too ("ﾜ" into
-// "_"), and a byte it left out (98, of "録") is not put back: such names read
-// back as the name of their form without them. Through its form of UTF-8,
-// where the byte 98 is one of every character's last bytes, it is put back,
-// and only names of the code page's characters count (*text may hold others
-// where none of them reads so). No reading back through unzip's forms holds a
-// character of private use (a code page's user-defined area) or a separator.
+// The names a name on disk reads back as through one form (not NotShown): 0 for
+// none, 1, or 2 for more, and *text the one listed (UTF-8): of several, the one
+// of fewest bytes unzip left out, then of the characters most names hold, then
+// the first in byte order. An ASCII name reads as itself; no reading holds a
+// character of private use or a separator. Which names come back how:
+// docs/names.md, "The names `unzip` leaves".
 int NamesBack(GameNameForm form, std::string_view diskName, int codePage, std::string* text);
 // NamesBack for unzip's form of the code page, *name set only where one name reads back.
 int UnzippedNamesBack(std::string_view diskName, int codePage, std::string* name);
 
 // What one name on disk shows of how the game's names stand: a form only
-// where no other form could have made its bytes. CodePage where they are
-// text of the code page (its user-defined area included) and hold a byte that
-// unzip never writes, so that they are no name unzip left, whole or with a
-// byte left out; Unzipped or UnzippedUtf8 where they are what unzip leaves of
-// some name of the code page, or of some name in UTF-8 of the code page's
-// characters, and neither text of the code page nor the other; Cp437 or
-// Cp437Utf8 where they are UTF-8 of CP437's characters that read through the
-// one form and in no other (a name of CP437's letters of Western languages
-// alone, "Müller", may be a name in UTF-8 and shows nothing); Utf8 where they
-// are UTF-8 text that reads in no other form and that the engine would not
-// make so in a game of another form (where that form lacks the name);
-// NotShown for a name in ASCII and one that could stand in more than one
-// form. Many names could ("村" as unzip leaves it, E6 A6, is "讎" in CP932;
-// "ﾃｷ" kept in CP932, C3 B7, is "÷" in UTF-8, and "マップ", 83 7D 83 62 83
-// 76, is what unzip leaves of three kanji); most that hold a kanji or
-// hiragana kept in the code page, or a "ー" as unzip leaves it, could not.
-// A name in the code page that the engine makes so where the game's names
-// stand as unzip left them (MadeWhereUnzipped) shows nothing either. A code
-// page without unzip's form has no Unzipped names, and each name there that
-// is text of the code page and no UTF-8 shows it.
+// where no other form could have made its bytes, NotShown for ASCII and for
+// a name that could stand in more than one form ("村" as unzip leaves it, E6
+// A6, is "讎" in CP932) or that the engine makes so (MadeWhereUnzipped).
+// Which names show what: docs/names.md, "Folder lists".
 GameNameForm FormShownByName(std::string_view diskName, int codePage);
-// Whether the engine, where a game's names stand as unzip left them, names
-// a new file of this text with these bytes in the code page (NewNameOnDisk:
-// where no form of unzip gives the name back): such a name on disk is no
-// sign that the game's names stand in the code page, and it must not turn
-// the form the engine made it in into another on the next start.
+// Whether the engine, where a game's names stand as unzip left them, would name
+// a new file of this text with these bytes in the code page (NewNameOnDisk).
+// Such a name shows no form, so that the engine's own files never turn the form
+// on the next start.
 bool MadeWhereUnzipped(std::string_view diskName, std::string_view text, int codePage);
 
 // The names of one part of a game folder that show each form, by
@@ -150,34 +88,18 @@ struct NameFormCount {
 // Counts what a name shows (FormShownByName).
 void CountNameForm(NameFormCount* count, std::string_view diskName, int codePage);
 // The form that more of the names counted show than each other form;
-// NotShown where no form is shown by more than every other, none included.
-// A game unpacked by unzip may hold names in the code page (one the engine
-// made where unzip's form gives its name no way back, a file copied in from
-// elsewhere), a game kept in the code page names in unzip's form (a file
-// unpacked into it, a Western name as unzip leaves it, "Müller" as FC in
-// place of "ü") and a game in UTF-8 a file kept in the code page: one such
-// name does not outweigh the game's own.
+// NotShown where no form is shown by more than every other, none included,
+// so that one file copied or unpacked in does not outweigh the game's own.
 GameNameForm FormShownByMore(const NameFormCount& count);
 // The form that two of the game's names found by a lookup show together: an
 // unpacker's form where either shows one (of two, the later in GameNameForm's
-// order), else the code page where either shows it, else NotShown. Only an unpacker
-// makes its form, and the engine makes it only where the game's names stand
-// so; the engine makes names in the code page also where they stand as unzip
-// left them, where no form of unzip gives a name back.
+// order), else the code page where either shows it, else NotShown.
 GameNameForm JoinedNameForm(GameNameForm shownSoFar, GameNameForm shownByName);
 
-// A name on disk as the game named it, decided by how the game's names stand,
-// never by the bytes of the one name: many read both ways ("ﾕｷ" kept in
-// CP932, D5 B7, is "շ" in UTF-8; "星" as unzip leaves it, C9 BB, is "ɻ"). In a
-// game whose names stand in the code page it is the name's reading there,
-// else the name as it stands where that is UTF-8. In a game whose names stand
-// in an unpacker's form it is the name that form reads back (NamesBack: the
-// one, or the one listed of several), else the name as it stands where that
-// is UTF-8, else its reading in the code page. In a game whose names showed
-// none it is the name as it stands where that is UTF-8, else its reading in
-// the code page. A reading that holds a character of private use (the code
-// page's user-defined area) is none: no name a game ships holds one. Empty
-// where no reading is left. An ASCII name reads as it stands.
+// A name on disk as the game named it, read by how the game's names stand,
+// never by the bytes of the one name (docs/names.md, "Folder lists"). Empty
+// where no reading is left, or where it holds a character of private use. ASCII
+// reads as it stands.
 std::string ListedName(std::string_view diskName, int codePage, GameNameForm form);
 
 // The names of one folder as a lookup finds them (fil.h), and as a list gives
@@ -193,17 +115,12 @@ class FolderNames {
     explicit FolderNames(std::vector<std::string> names);
     const std::vector<std::string>& Names() const { return names_; }
 
-    // The name a lookup of a name finds: the name itself, else the first
-    // that differs only in letter case, else the first whose reading in the
-    // code page is it in any letter case, else the one that stands in an
-    // unpacker's form of it (FormedName), in the order GameNameForm names
-    // them, else the first that does but for the letter case of the name's
-    // own ASCII letters; kNone. Of names that differ only in letter case the
-    // first kMaxNamesOfOneCase are looked through. *shown tells the form a
-    // name found by its reading or an unpacker's form shows, as a lookup
-    // notes it: CodePage (but for a name the engine makes so where the names
-    // stand as unzip left them, MadeWhereUnzipped), the unpacker's form, else
-    // NotShown.
+    // The name a lookup finds: the name itself, else the first that differs
+    // only in letter case (of the first kMaxNamesOfOneCase), else the first
+    // whose reading in the code page is it in any case, else one in an
+    // unpacker's form of it, in GameNameForm's order; kNone. *shown gets the
+    // form the name found shows: CodePage (but not for one MadeWhereUnzipped),
+    // the unpacker's form, else NotShown.
     size_t Find(std::string_view name, int codePage, GameNameForm* shown = nullptr);
     // The names that a name matches as it stands or as read in the code
     // page, in any letter case, in the order of each: for a find of a name
@@ -213,12 +130,10 @@ class FolderNames {
     // stands or is no text of the code page.
     const std::string& Reading(size_t i, int codePage);
 
-    // One name for every name on disk, in their order, each a name by which
-    // a lookup finds that one: read the way the game's names stand (as
-    // ListedName reads them), else in another form, a reading of private use
-    // last; where none finds it, the name as it stands on disk, which finds
-    // it wherever a name can (not one that holds a "\" the opener takes as a
-    // separator, as no name a game ships holds).
+    // One name for every name on disk, in their order, each one by which a
+    // lookup finds it: read as ListedName reads, else in another form, a
+    // reading of private use last; where none finds it, the name as it stands
+    // on disk.
     std::vector<std::string> Listed(int codePage, GameNameForm form);
 
   private:
@@ -249,10 +164,7 @@ std::vector<std::string> FolderNamesAsText(const std::vector<std::string>& diskN
                                            GameNameForm form);
 
 // The bytes a name the engine makes anew takes on disk, so that ListedName
-// gives it back: of the forms ListedName reads, in its order (the game's own
-// form first: its bytes in the code page, or the form an unpacker leaves of
-// them), the first that reads back as the name, and as no other name, and
-// that the opener takes as one name; else the name as given, in UTF-8 (a character the code page
-// lacks, in a game whose names stand in the code page, where its UTF-8 reads
-// there).
+// gives it back as this name and no other and the opener takes it as one name:
+// the first such of the forms ListedName reads, in its order; else the name as
+// given, in UTF-8.
 std::string NewNameOnDisk(std::string_view name, int codePage, GameNameForm form);

@@ -78,24 +78,18 @@ DirListing* listDirectory(const std::string& dir) {
     return &listing;
 }
 
-// How the game's names stand, as the names beneath its folder showed it
-// and as the names the game gave showed it where lookups found them in one
-// form only, and whether a folder list or a name the engine made has used it:
-// from then on nothing changes either, so that no name is read in one form
-// and later in another. One lock keeps them together: like the folder scans,
-// the lookups that show the form may run on any thread.
+// How the game's names stand, and whether a folder list or a name the engine
+// made has used it, after which nothing changes it, so that no name reads in
+// one form and later in another (docs/names.md, "Folder lists"). One lock keeps
+// them together, as lookups that show the form run on any thread.
 std::mutex g_formLock;
 GameNameForm g_formOfNames = GameNameForm::NotShown;
 GameNameForm g_formFound = GameNameForm::NotShown;
 bool g_gameNameFormUsed = false;
 
 // The code page or an unpacker's form, where the names beneath the folder
-// showed it, stands from before the game's first command: one name of
-// another form the game opens first does not turn it. Names in UTF-8 only tell that the
-// names read as UTF-8 first, as where nothing showed, and what lookups found
-// decides over them: a game whose names all read several ways may hold a
-// file in UTF-8 that the engine made before anything decided, or a player
-// added.
+// showed it, stands from before the first command; names in UTF-8 only say they
+// read as UTF-8 first, and what lookups find decides over them.
 GameNameForm gameNameForm() {
     if (g_formOfNames != GameNameForm::NotShown && g_formOfNames != GameNameForm::Utf8) return g_formOfNames;
     return g_formFound != GameNameForm::NotShown ? g_formFound : g_formOfNames;
@@ -256,10 +250,9 @@ GameNameForm Fil_DecideGameNameForm(const std::string& gameFolder, const std::st
     // stands on disk.
     const std::string data = Fil_ResolvePlainPath(dataFolder);
     GameWalkCeilings left = ceilings;
-    // Names nearer the game's own tell more: the data folder's, then those
-    // of the game folder itself, then those of the folders beneath it. Each
-    // part counts only where those before it showed as many names of one
-    // form as of the other; what one walk met is not open to the next.
+    // Names nearer the game's own tell more: the data folder's, then the game
+    // folder's own, then the folders beneath it, each part deciding only where
+    // those before it did not.
     const auto count = [&](const std::string& folder, const std::string& skipped, int32_t fromDepth,
                            int32_t toDepth) {
         NameFormCount counted;
@@ -506,11 +499,9 @@ FileFindHandle Fil_StreamFindFirst(const char* pattern, FileFindEntry* out) {
     std::sort(names.begin(), names.end(), [&text](const auto& a, const auto& b) {
         return std::tie(text(a), a.first) < std::tie(text(b), b.first);
     });
-    // The game sees each name as UTF-8 text, as it stands or else as read in
-    // the code page, and its pattern may be either (a path a lookup gave holds
-    // the names on disk); a name that is text in neither is none it could ask
-    // for, but by the whole of it as it stands, which only a lookup gives
-    // (the form unzip left, which has no text to give back).
+    // The game sees each name as UTF-8 text, as it stands or read in the code
+    // page, and its pattern may be either; a name that is text in neither (a
+    // form unzip left) matches only a pattern that is the whole of it.
     for (const auto& [name, reading] : names) {
         const bool text = IsWellFormedUtf8(name);
         if (!text && reading.empty() && !(literal && name == namePattern)) continue;

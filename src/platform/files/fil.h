@@ -1,10 +1,8 @@
 // File reading. Every read of the engine and of the platform's loaders goes
 // through the file-access table; the engine installs its archive reader there,
 // and the plain operations below are the fallback. Plain lookups take "\" as
-// "/" and find names whatever their letter case, as on the system the games
-// were made on, and whether they stand on disk in UTF-8, in the game's code
-// page or in a form an unpacker made of a name (disk_names.h, which comes
-// with this header). Paths are UTF-8.
+// "/" and find names in any letter case and in any form they stand in on disk
+// (disk_names.h). Paths are UTF-8.
 #pragma once
 
 #include <algorithm>
@@ -84,35 +82,10 @@ int Fil_StreamFindClose(FileFindHandle find);
 void Fil_SetNameCodePage(int codePage);
 int Fil_NameCodePage();
 
-// How the names of the game in the folder opened stand on disk
-// (GameNameForm, disk_names.h). The start looks before the game's first
-// command at the names beneath its folder, through the confined opener
-// (GameFiles_WalkNames, no link followed), in three parts, nearest the
-// game's own first: the data folder's names and those of the folders beneath
-// it; the game folder's own names; the names of the folders beneath the game
-// folder but the data folder. The form more of a part's names show than each
-// other form (FormShownByMore) is the game's; where none does (none shown
-// included), the next part decides. All parts together take at most the
-// ceilings' folders, names and reads, no folder deeper than their depth
-// beneath the folder walked; each part is walked breadth first in byte order,
-// so that the names a ceiling leaves out are the same on every system. It
-// returns what the names showed. Where they showed neither the code page nor
-// an unpacker's form, a name the game gives that a lookup below finds only by
-// its reading in the code page, or only in the form an unpacker leaves,
-// decides: the game gave it as text, so it stands in that form (the start
-// map, its tile set's images and the characters' graphics are looked up
-// before the first command); of such
-// names one found in an unpacker's form outweighs one found in the code page
-// (JoinedNameForm), and one the engine makes so in a game whose names stand
-// as unzip left them (MadeWhereUnzipped) shows nothing. Names found as they
-// stand show nothing. The form is fixed, shown or not, once a folder list
-// reads a name by it or the engine names a new file by it
-// (Fil_FolderNamesAsText, Fil_ResolvePathToMake; ASCII names read and are
-// made alike in every form and use none): from then on neither the start's
-// look nor a lookup changes it, so that a list reads a name the same way in
-// every frame. Names are read in the code page in force (Game.dat's).
-// Opening a game folder (GameFiles_OpenFolder) forgets it: NotShown, and
-// not used.
+// How the names of the game in the folder opened stand on disk, looked at
+// once before the first command, within the ceilings, and fixed once a list
+// or a new name uses it; it returns what the names showed. The rule:
+// docs/names.md, "Folder lists". Opening a game folder forgets it.
 GameNameForm Fil_DecideGameNameForm(const std::string& gameFolder, const std::string& dataFolder,
                                     const GameWalkCeilings& ceilings);
 // The ceilings the start looks at the names within.
@@ -133,18 +106,14 @@ std::string Fil_GetCurrentDir();  // ends without a separator
 std::string Fil_MakeFullPath(const char* path);
 
 // The path as it exists on disk: each existing component beneath the game
-// folder as it stands there (its letter case, its bytes in the code page, or
-// the form an unpacker left), "\" turned into "/" there (the folder's own path
-// stays as it is).
-// Components that do not exist are kept as given. A path outside the game
-// folder (and the data folder) comes back as given, and nothing is looked at
-// for it. *exists (optional) tells whether the whole path exists.
+// folder as it stands there, "\" turned into "/" there; components that do not
+// exist are kept as given. A path outside the game folder (and the data folder)
+// comes back as given, unlooked at. *exists (optional) tells whether the whole
+// path exists.
 std::string Fil_ResolvePlainPath(const std::string& path, bool* exists = nullptr);
-// The same for a path the engine writes or makes folders along: each
-// component that does not exist is named as the game's own names stand on
-// disk where that form lists back as it (NewNameOnDisk, with the form shown
-// so far, which a name not in ASCII uses), so that a listing gives the game
-// the names it made.
+// The same for a path the engine writes or makes folders along: a component
+// that does not exist is named as the game's names stand (NewNameOnDisk), so
+// that a list gives the game back the names it made.
 std::string Fil_ResolvePathToMake(const std::string& path);
 // Case-blind wildcard match of a name ("*" and "?"); "*.*" also takes names without a dot.
 bool Fil_WildcardMatchName(const std::string& pattern, const std::string& name);

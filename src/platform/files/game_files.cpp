@@ -1137,9 +1137,8 @@ GameFolderWalk GameFiles_WalkNames(const std::string& folder, const std::string&
             continue;
         }
         // The whole folder is read before any of it is visited, so that what
-        // the ceilings leave out depends on the names alone, never on the
-        // order the system lists them in: a folder that would take the reads
-        // past their ceiling ends the walk unvisited.
+        // the ceilings leave out depends on the names alone, not on the
+        // system's order.
         names.clear();
         bool whole = true;
         while (const dirent* e = ::readdir(dir)) {

@@ -205,18 +205,14 @@ struct GameFolderWalk {
     int64_t names = 0;    // visited
     int64_t read = 0;     // read from the system, the names of a folder left unvisited among them
 };
-// Visits the names in a folder beneath the game folder or the data folder,
-// and in the folders beneath it, each with its depth beneath the folder:
-// the folder is reached as any path is, and each folder beneath it is opened
-// by its names beneath it with no link followed on the way, so that a link
-// is a name visited and never a folder entered, and no name outside the
-// folder is met. The walk is breadth first, each folder's names in byte
-// order ("." and ".." left out) and the folders beneath it taken in that
-// order, so that where a ceiling cuts it the names visited are the same on
-// every system: the first in that order. A folder whose names would take the
-// reads past their ceiling is not visited, and the walk ends there. A folder
-// that is skipped (the same folder, however reached; empty for none) is not
-// listed, nor what lies beneath it.
+// Visits the names in a folder beneath the game folder or the data folder, and
+// beneath it, each with its depth. No link is followed: a link is a name
+// visited, never a folder entered, so no name outside the folder is met.
+// Breadth first, each folder's names in byte order ("." and ".." left out), so
+// that where a ceiling cuts the walk the names visited are the same on every
+// system; a folder whose names would pass the reads' ceiling ends the walk. The
+// folder `skipped` (however reached; empty for none) and what lies beneath it
+// is not listed.
 GameFolderWalk GameFiles_WalkNames(const std::string& folder, const std::string& skipped,
                                    const GameWalkCeilings& ceilings,
                                    const std::function<void(std::string_view name, int32_t depth)>& visit);

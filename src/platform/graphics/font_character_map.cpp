@@ -263,15 +263,11 @@ bool mapFits(const FontBytes& font, MapSpan map, std::map<MapSpan, SubtableCheck
 
 namespace platform::gfx::fonts {
 
-// Every face's map is made one record per subtable before any face is
-// checked: the faces of a collection may share a map, or read one in
-// another's bytes, so each is checked on the bytes FreeType will read. A
-// face's map is found anew each time, as a rewrite may have moved what its
-// table directory says, even the directory itself where it lies in another
-// face's map. The check changes no byte. A map that several faces share is
-// made one record per subtable once (again only after another map was made
-// so, which may have written over it) and checked once, and a subtable that
-// several maps name is read once.
+// Every face's map is made one record per subtable before any face is checked,
+// as the faces of a collection may share a map or read one in another's bytes;
+// a face's map is found anew each time, as a rewrite may have moved its table
+// directory. A shared map is made so and checked once (again only after another
+// map's rewrite), and a subtable several maps name is read once.
 std::vector<bool> FitCharacterMaps(std::span<uint8_t> bytes, int faces) {
     FontBytes font(bytes);
     const int count = std::max(faces, 0);

@@ -1,10 +1,8 @@
-// Composite bitmap glyphs, read from a face's own tables before FreeType
-// loads one. A glyph of a strike ("EBDT", "CBDT", formats 8 and 9) may be made
-// of components that name composites again, and FreeType copies (or, of
-// colour strikes, unpacks) every piece of them within one load that nothing
-// ends: a font of 100 KB held the first frame for good. What a glyph expands
-// to is counted here as FreeType would find its pieces, each glyph's count
-// read once for the face and kept.
+// Composite bitmap glyphs, read from a face's own tables before FreeType loads
+// one. A glyph of a strike ("EBDT", "CBDT", formats 8 and 9) may name
+// composites again, and FreeType copies or unpacks every piece within one load
+// that nothing ends, so what a glyph expands to is counted here first, as
+// FreeType would find its pieces, once per glyph and face.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H

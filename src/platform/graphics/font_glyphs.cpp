@@ -397,15 +397,10 @@ void takeScaledInk(const FT_GlyphSlot slot, Glyph& g, double s) {
 constexpr int kClearInk = 128;
 
 // A glyph whose outline has area but whose strongest pixel stays below
-// kClearInk: a hinter may move the edges of a thin stroke together (IPA
-// Gothic's underscore at 11 pixels, left without a pixel) or leave it a
-// fraction of a pixel thick, and a period, comma or quote of a small size
-// may cover no pixel by half. It is drawn from its outline as the face gives
-// it where hinting left no ink, and raised to the least ink that is read:
-// its strongest pixel kClearInk and the others in proportion, none lowered;
-// in two levels, its pixels of at least half the strongest. No further, so
-// that a light face's faint glyphs stay as light as its others beside them.
-// A glyph of clear ink keeps every pixel.
+// kClearInk, as a hinter may leave a thin stroke or a small period (DESIGN.md,
+// "Fonts"): drawn unhinted where hinting left no ink, and raised so that its
+// strongest pixel is kClearInk, the others in proportion, none lowered. No
+// further, so that a light face's faint glyphs stay as light as its others.
 void makeInkClear(FT_Face face, FT_UInt index, FT_Pos bold, bool antialiased, Glyph& g) {
     const auto strongestOf = [&g] {
         int strongest = 0;
@@ -437,12 +432,10 @@ void drawGlyph(Font& font, char32_t cp, Glyph& g) {
     FT_Face face = drawing.face();
     FT_Int32 flags = font.antialiased ? FT_LOAD_TARGET_NORMAL : (FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME);
     FT_GlyphSlot slot = face->glyph;
-    // A bitmap glyph (a colour PNG, a strike of an outline face, a bitmap
-    // font's) is unpacked whole as it loads, and a PNG may state 32,767
-    // pixels a side: its size is read first, without unpacking it, and one
-    // past the ceiling is left out, kept empty as any glyph that cannot be
-    // drawn; so is a composite whose pieces pass theirs. Only faces with
-    // strikes give bitmaps, and colour ones keep their colours.
+    // A bitmap glyph is unpacked whole as it loads, and a PNG may state 32,767
+    // pixels a side: its size is read first, and one past the ceiling is left
+    // out as a glyph that cannot be drawn; so is a composite whose pieces pass
+    // theirs.
     if (FT_HAS_FIXED_SIZES(face)) {
         if (FT_HAS_COLOR(face)) flags |= FT_LOAD_COLOR;
         if (!CompositeBitmapFits(drawing, index)) return;
@@ -461,11 +454,9 @@ void drawGlyph(Font& font, char32_t cp, Glyph& g) {
     g_glyphsDrawn.fetch_add(1, std::memory_order_relaxed);
     // A bitmap glyph is not emboldened.
     g.advance = static_cast<int>((slot->advance.x + (contours >= 0 ? bold : 0) + 32) >> 6);
-    // A strike's glyph is drawn at the size asked, and within a few times
-    // that size whatever size its bitmap states, so that a text keeps its
-    // glyphs at the size it shows them. The size asked, not the em: a
-    // strike's em comes from its own metrics, which may state none, or one
-    // far past the size.
+    // A strike's glyph is drawn at the size asked, within a few times that size
+    // whatever its bitmap states. The size asked, not the em: a strike's own
+    // metrics may state no em, or one far past the size.
     static_assert(int64_t{kMaxBitmapGlyphEms} * kMaxFontPixelSize <= kMaxGlyphSide);
     double scale = 1;
     const int side = static_cast<int>(std::max(slot->bitmap.width, slot->bitmap.rows));

@@ -145,12 +145,10 @@ std::vector<std::string> NamesOf(FT_Face face);
 // --- The character map (font_character_map.cpp) ---
 
 // Whether FreeType may open each of the first `faces` faces of a font file's
-// bytes, read before it does: the face's table directory in place, and a
-// character map whose records name at most kMaxFontCharacterMaps subtables,
-// of which FreeType checks at most kMaxFontCharacterMapBytes, each mapping at
-// most kMaxFontMappedCharacters. Records that name one subtable are made one
-// first, in place, so that FreeType checks it once. False as well once
-// SIGTERM, SIGINT or SIGHUP came.
+// bytes, read before it does, within the ceilings of character maps
+// (size_limits.h). Records that name one subtable are made one first, in place,
+// so that FreeType checks it once. False as well once a termination signal
+// came.
 std::vector<bool> FitCharacterMaps(std::span<uint8_t> bytes, int faces);
 
 // --- Fonts (font_glyphs.cpp) ---

@@ -17,29 +17,22 @@ namespace {
 
 const MovieSoundMaker* g_soundMaker = nullptr;
 
-// How long after a movie's pixels are read for drawing the screen is
-// presented, in seconds (-1 until it is learnt), and when the last read
-// since the last present took the movie's time (-1 none). A frame loop's
-// presents come a steady while after its drawing, give or take: each
-// present weighs kPresentWeight in it, so that one that comes late (a turn
-// that took long) moves the sound little; a present later than
-// kLatestPresent stands for that. It is first learnt as the mean of as many
-// presents as make a whole at that weight: the first alone may lie far past
-// the others (under X they come unevenly, one in three some 50 ms late),
-// and a movie that started with it ran as far off its sound, which jumped
-// after it as the others came.
+// How long after a movie's pixels are read for drawing the screen is presented,
+// in seconds (-1 until learnt), and when the last read since the last present
+// took the movie's time (-1 none). Each present weighs kPresentWeight, so that
+// a late one moves the sound little (one later than kLatestPresent counts as
+// that), and the first estimate is the mean of as many presents as make a whole
+// at that weight, as single presents come unevenly (under X one in three some
+// 50 ms late).
 double g_shownAfter = -1;
 int64_t g_readMicros = -1;
 constexpr double kPresentWeight = 0.125;
 constexpr double kLatestPresent = 0.1;
 double g_firstPresents = 0;  // their sum until then
 int g_firstPresentCount = 0;
-// The first present since the platform started shows the window, as long
-// after its drawing as the window system takes to map it (a twentieth to a
-// fifth of a second under X): it says nothing of how late the frame loop's
-// presents come, and is not learnt: a movie played in the game's first
-// frame ran that much ahead of its sound from its start, and its sound
-// jumped after it as the estimate came down.
+// The first present since the platform started shows the window, as late as the
+// window system takes to map it: it says nothing of the frame loop's presents
+// and is not learnt.
 bool g_windowShown = false;
 
 // A picture waits this long at most for its sound: an output that takes
@@ -74,9 +67,8 @@ void Movie_SetSoundMaker(const MovieSoundMaker* maker) {
 namespace {
 
 // The picture stands where a play or a seek put it until its sound's first
-// frame is heard, and runs from that moment on, as it is seen then: so
-// whatever holds up the start on a busy machine (the game's thread, the
-// mix, the output) holds up both alike.
+// frame is heard, so that whatever holds up the start on a busy machine holds
+// up both alike.
 void waitForSound(MoviePlayer& m) {
     m.waitsForSound = m.sound != nullptr;
     m.owesShownAfter = false;
@@ -120,11 +112,9 @@ void followSound(MoviePlayer& m) {
 
 void MoviePlayer_Refresh(MoviePlayer& m, bool follow) {
     const int64_t now = platform::Clock_Microseconds();
-    // A picture that waits asks its sound again as it would run: the game's
-    // thread may have been held since it last asked (the window's first
-    // present, a long turn), and a mix that fell behind meanwhile holds the
-    // picture back too. Run from the answer given before, the picture stood
-    // ahead of its sound, and the sound jumped after it.
+    // A picture that waits asks its sound again as it would run, as the game's
+    // thread may have been held since it last asked and a mix that fell behind
+    // meanwhile holds the picture back too.
     const bool waited = m.playing && m.waitsForSound;
     if (waited && follow) {
         m.clockMicros = now;
@@ -133,9 +123,9 @@ void MoviePlayer_Refresh(MoviePlayer& m, bool follow) {
     int64_t from = 0;
     if (m.playing) {
         if (runsFrom(m, now, &from)) m.position += static_cast<double>(now - from) / 1000.0 * m.rate;
-        // A picture that ran from its sound before how late pictures are
-        // seen was learnt takes that on once it is, as it would have at its
-        // start: the sound, moved instead, was heard to jump as it started.
+        // A picture that ran from its sound before how late pictures are seen
+        // was learnt takes that on once it is, as it would have at its start;
+        // moving the sound instead would be heard.
         if (m.owesShownAfter && g_shownAfter >= 0) {
             m.position += g_shownAfter * 1000.0 * m.rate;
             m.owesShownAfter = false;

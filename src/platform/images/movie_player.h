@@ -49,13 +49,10 @@ KitHandle MoviePlayer_Load(gfx::CountedBytes&& bytes);
 // movie refreshes it first.
 void MoviePlayer_Refresh(MoviePlayer& movie, bool follow = true);
 
-// A player sees a movie's picture once the screen it is drawn into is
-// presented, which may be a while after its time was taken: a frame loop
-// that presents what it drew in the turn before shows it a turn later. The
-// sound is heard with the picture as it is seen: the movies learn how long
-// after their pixels are read for drawing the screen is presented
-// (smoothed, over some presents; 0 until a present follows a read), and
-// tell their sounds.
+// A movie's picture is seen once the screen it is drawn into is presented,
+// maybe a turn after its time was taken, and its sound is to be heard with it
+// then: the movies learn how long after their pixels are read the screen is
+// presented (0 until a present follows a read) and tell their sounds.
 // Refreshes the movie as its pixels are read for drawing.
 void MoviePlayer_Read(MoviePlayer& movie);
 // The screen was presented, with what was drawn into it since the last present.
