@@ -296,3 +296,102 @@ TEST(UnpackedNames, AGameListsTheFilesItMadeAsItNamedThem) {
             EXPECT_EQ(Variables.GetVariableString(StrVar(2 + static_cast<int32_t>(i))), made[i]);
     }
 }
+
+namespace {
+
+const std::vector<std::string> kWesternTexts = {
+    "Café",       "Smørrebrød", "São Paulo", "Fußball",      "Þór",        "Guðrún",    "¡Hola!",  "Ærøskøbing",
+    "Ýmir",       "Øl",         "Õun",       "Ãrea",         "naïve",      "Ñandú",     "Élan",    "Zürich",
+    "garçon",     "½ pint",     "¿Qué",      "Ångström",     "Crème brûlée", "Ægir",    "façade",  "Mañana",
+    "Straße",     "Ïle",        "Köln",      "Málaga",       "Señor",      "Øresund",   "Þingvellir", "Reykjavík",
+    "Doña Ana",   "Ìsola",      "Ôte",       "Çà et là",
+};
+
+// What a Western game saw of its texts: those read by name, and the names a
+// list of their folder gave as named, before it read any and after.
+struct WesternGamePlayed {
+    std::string started;
+    int read = 0;
+    int listedFirst = 0;
+    int listedAfter = 0;
+    int listed = 0;
+};
+
+WesternGamePlayed playWesternGame(const std::vector<std::string>& command, int dosPage) {
+    WesternGamePlayed played;
+    std::vector<EventCommand> commands = {StringOp(StrVar(100), 7, "Data/Text")};
+    std::vector<GameFile> files;
+    for (size_t i = 0; i < kWesternTexts.size(); ++i) {
+        const std::string name = kWesternTexts[i] + ".txt";
+        commands.push_back(StringOp(StrVar(static_cast<int32_t>(i) + 1), 5, "Data/Text/" + name));
+        const std::string content = "text " + std::to_string(i);
+        files.push_back({"Data/Text/" + name, std::vector<uint8_t>(content.begin(), content.end())});
+    }
+    commands.push_back(StringOp(StrVar(101), 7, "Data/Text"));
+    commands.push_back(SetVar(Var(0), 1));
+    SmallGameOptions game;
+    game.editBasicData = [](GameBasicData& data) { data.CodePageSetting = 5; };  // English, 1252
+    game.commonEvents = {AutoRunCommonEvent(commands)};
+    for (GameFile& file : MakeSmallGameFiles(game))
+        files.push_back({"Data/" + file.name, std::move(file.bytes)});
+    TempFolder root;
+    const std::string archive = root.Write("game.zip", WriteWindowsZip(files, dosPage));
+    if ((command[0] == "python3" ? UnzipWithPython(archive, root.Path())
+                                 : RunUnpacker(command, archive, root.Path())) != 0) {
+        played.started = "(not unpacked)";
+        return played;
+    }
+    GameHarness harness(root.Path());
+    if (!harness.Start()) {
+        played.started = "(no start)";
+        return played;
+    }
+    harness.RunFrames(3);
+    played.started = Variables.GetVariable(Var(0)) == 1 ? "ran" : "(did not end)";
+    for (size_t i = 0; i < kWesternTexts.size(); ++i)
+        played.read +=
+            Variables.GetVariableString(StrVar(static_cast<int32_t>(i) + 1)) == "text " + std::to_string(i);
+    const auto asNamed = [](int32_t variable, int* count) {
+        const std::vector<std::string> listed =
+            FolderListNames(TokensToText(Variables.GetVariableString(StrVar(variable))));
+        for (const std::string& name : listed)
+            *count += std::find(kWesternTexts.begin(), kWesternTexts.end(), name.substr(0, name.size() - 4)) !=
+                      kWesternTexts.end();
+        return static_cast<int>(listed.size());
+    };
+    played.listed = asNamed(100, &played.listedFirst);
+    asNamed(101, &played.listedAfter);
+    return played;
+}
+
+}  // namespace
+
+// A Western game zipped by Windows in CP850 (as in Western Europe), unpacked
+// by each unpacker of a Linux desktop as a player runs it: it reads each of
+// its 36 texts by name and lists their folder as it named them, before it
+// read them and after.
+TEST(UnpackedNames, AWesternGameZippedOnWindowsPlaysWhateverUnpackedIt) {
+    const std::vector<std::pair<const char*, std::vector<std::string>>> unpackers = {
+        {"unzip", {"unzip"}},
+        {"bsdtar", {"bsdtar", "-xf"}},
+        {"7z", {"7z", "x", "-y"}},
+        {"7zz", {"7zz", "x", "-y"}},
+        {"unar told the code page", {"unar", "-q", "-e", "cp850"}},
+        {"Python's zipfile", {"python3"}},
+    };
+    std::vector<std::string> missing;
+    for (const auto& [label, command] : unpackers) {
+        SCOPED_TRACE(label);
+        if ((command[0] == "python3" ? PythonProgram() : InstalledProgram(command[0])).empty()) {
+            missing.push_back(label);
+            continue;
+        }
+        const WesternGamePlayed played = playWesternGame(command, 850);
+        ASSERT_EQ(played.started, "ran");
+        EXPECT_EQ(played.read, 36);
+        EXPECT_EQ(played.listed, 36);
+        EXPECT_EQ(played.listedFirst, 36);
+        EXPECT_EQ(played.listedAfter, 36);
+    }
+    if (!missing.empty()) GTEST_SKIP() << "not installed (scripts/setup installs them): " << missing.front();
+}
