@@ -17,6 +17,7 @@
 #include <set>
 
 #include "base/token_conversion.h"
+#include "data/game_basic_data.h"
 #include "platform/files/fil.h"
 #include "support/folder_list.h"
 #include "support/game_harness.h"

@@ -199,6 +199,16 @@ std::function<bool(size_t)> ownCharacterIn(std::string_view stored, int codePage
     return [own = std::move(own)](size_t i) { return own[i]; };
 }
 
+// The name as Windows stores it in a DOS code page, kept or read as CP437;
+// CP437 read as CP437 is the name itself.
+bool formedInDosPage(GameNameForm form, std::string_view name, int page, FormedName* formed) {
+    std::string stored;
+    if ((form == GameNameForm::OemCp437 && page == 437) || !Utf8ToCodePageStrictly(name, page, &stored)) return false;
+    formBytes(
+        stored, [](size_t) { return true; }, form == GameNameForm::Oem ? asStored : asCp437Read, formed);
+    return true;
+}
+
 }  // namespace
 
 std::span<const int> OemPagesOf(int codePage) {
@@ -238,16 +248,9 @@ bool FormedNameOf(GameNameForm form, std::string_view name, int codePage, Formed
         }
         case GameNameForm::Oem:
         case GameNameForm::OemCp437:
-            // The first DOS code page that holds the name, as Windows stores
-            // it there; CP437 read as CP437 is the name itself.
-            for (const int page : OemPagesOf(codePage)) {
-                if ((form == GameNameForm::OemCp437 && page == 437) || !Utf8ToCodePageStrictly(name, page, &stored))
-                    continue;
-                formBytes(
-                    stored, [](size_t) { return true; }, form == GameNameForm::Oem ? asStored : asCp437Read,
-                    formed);
-                return true;
-            }
+            // The first DOS code page that holds the name.
+            for (const int page : OemPagesOf(codePage))
+                if (formedInDosPage(form, name, page, formed)) return true;
             return false;
         case GameNameForm::Cp437:
             if (!Utf8ToCodePageStrictly(name, codePage, &stored)) return false;
@@ -761,11 +764,25 @@ std::string ListedName(std::string_view diskName, int codePage, GameNameForm for
 
 namespace {
 
+// Whether the game's names may stand in a form in a game of the code page:
+// unzip's where it has a table, the DOS code page's where it has one.
+bool formOf(GameNameForm form, int codePage) {
+    switch (form) {
+        case GameNameForm::Unzipped:
+            return unzipPageOf(codePage) != 0;
+        case GameNameForm::Oem:
+        case GameNameForm::OemCp437:
+            return !OemPagesOf(codePage).empty();
+        default:
+            return true;
+    }
+}
+
 // Whether the engine would name a file so in a game whose names stand in
 // another form than UTF-8, where that form lacks the name ("😀").
 bool madeSoInAnotherForm(std::string_view diskName, int codePage) {
     for (const GameNameForm other : kEveryReading)
-        if (other != GameNameForm::Utf8 && (other != GameNameForm::Unzipped || unzipPageOf(codePage) != 0) &&
+        if (other != GameNameForm::Utf8 && formOf(other, codePage) &&
             NewNameOnDisk(diskName, codePage, other) == diskName)
             return true;
     return false;
@@ -782,22 +799,57 @@ bool shownInUtf8Only(std::string_view diskName, int codePage) {
     return !madeSoInAnotherForm(diskName, codePage);
 }
 
-// Whether a character is a letter of the names of games of the code pages of
-// one byte per character: ASCII, the Latin letters of Latin-1 and Latin
-// Extended-A, the Greek, Russian, Ukrainian and Belarusian and the Hebrew
-// letters, and the Spanish "¡", "¿", "ª", "º". Not the symbols, box
-// drawings and rarer letters that the same bytes are in another code page.
-bool isPlainLetter(char32_t c) {
-    if (c < 0x80) return c >= 0x20 && c != 0x7F;
-    return c == 0xA1 || c == 0xBF || c == 0xAA || c == 0xBA || (c >= 0xC0 && c <= 0x17F && c != 0xD7 && c != 0xF7) ||
-           (c >= 0x386 && c <= 0x3CE && c != 0x387) || c == 0x401 || c == 0x404 || c == 0x406 || c == 0x407 ||
-           c == 0x40E || (c >= 0x410 && c <= 0x44F) || c == 0x451 || c == 0x454 || c == 0x456 || c == 0x457 ||
-           c == 0x45E || c == 0x490 || c == 0x491 || (c >= 0x5D0 && c <= 0x5EA);
+// The script of a letter of the names of games of the code pages of one byte
+// per character: the Latin letters of Latin-1 and Latin Extended-A with the
+// Spanish "¡", "¿", "ª", "º" (1), the Greek (2), the Russian, Ukrainian and
+// Belarusian (3) and the Hebrew letters (4); 0 for any other character, the
+// symbols, box drawings and rarer letters that the same bytes are in another
+// code page. ASCII stands beside each (5).
+int plainScriptOf(char32_t c) {
+    if (c < 0x80) return c >= 0x20 && c != 0x7F ? 5 : 0;
+    if (c == 0xA1 || c == 0xBF || c == 0xAA || c == 0xBA || (c >= 0xC0 && c <= 0x17F && c != 0xD7 && c != 0xF7))
+        return 1;
+    if (c >= 0x386 && c <= 0x3CE && c != 0x387) return 2;
+    if (c == 0x401 || c == 0x404 || c == 0x406 || c == 0x407 || c == 0x40E || (c >= 0x410 && c <= 0x44F) ||
+        c == 0x451 || c == 0x454 || c == 0x456 || c == 0x457 || c == 0x45E || c == 0x490 || c == 0x491)
+        return 3;
+    return c >= 0x5D0 && c <= 0x5EA ? 4 : 0;
 }
 
+// The letter case of such a letter not in ASCII: 1 for a capital, -1 for a
+// small letter, 0 for none.
+int caseOf(char32_t c) {
+    if (c >= 0xC0 && c <= 0xFF) return c == 0xD7 || c == 0xF7 ? 0 : c <= 0xDE ? 1 : -1;
+    if (c >= 0x100 && c <= 0x17F) {
+        // Latin Extended-A pairs each capital with the small letter after it,
+        // but where "ĸ" (138) and "ŉ" (149) stand alone.
+        if (c == 0x138 || c == 0x149 || c == 0x17F) return -1;
+        if (c == 0x178) return 1;
+        const bool oddCapitals = (c >= 0x139 && c <= 0x148) || c >= 0x179;
+        return (c % 2 == 1) == oddCapitals ? 1 : -1;
+    }
+    if (c >= 0x386 && c <= 0x3CE) return c <= 0x3AB ? 1 : -1;
+    if (c >= 0x400 && c <= 0x45F) return c <= 0x42F ? 1 : -1;
+    if (c == 0x490 || c == 0x491) return c == 0x490 ? 1 : -1;
+    return 0;
+}
+
+// Whether a name is made of such letters, of one script beside ASCII
+// ("Åα¿óÑΓ", CP866's "Привет" read as CP437, is not), with no capital not in
+// ASCII right after a small letter ("CafÚ", CP1252's "Café" read as CP850,
+// is not).
 bool isPlainText(const std::string& text) {
-    const std::u32string points = Utf8ToCodePoints(ComposedText(text));
-    return std::all_of(points.begin(), points.end(), isPlainLetter);
+    int script = 5;
+    bool afterSmall = false;
+    for (const char32_t c : Utf8ToCodePoints(ComposesOtherwise(text) ? ComposedText(text) : text)) {
+        const int own = plainScriptOf(c);
+        if (own == 0 || (own != 5 && script != 5 && own != script)) return false;
+        if (own != 5) script = own;
+        const int letterCase = c < 0x80 ? (c >= 'a' && c <= 'z' ? -1 : 0) : caseOf(c);
+        if (letterCase == 1 && afterSmall) return false;
+        afterSmall = letterCase == -1;
+    }
+    return true;
 }
 
 // What a name shows in a game of a code page of one byte per character,
@@ -996,16 +1048,22 @@ size_t FolderNames::Find(std::string_view name, int codePage, GameNameForm* show
         if (shown && !MadeWhereUnzipped(names_[i], readings_[i], codePage)) *shown = GameNameForm::CodePage;
         return i;
     }
-    for (const GameNameForm form : {GameNameForm::Unzipped, GameNameForm::UnzippedUtf8, GameNameForm::Cp437,
-                                    GameNameForm::Cp437Utf8, GameNameForm::Oem, GameNameForm::OemCp437}) {
-        FormedName formed;
-        if (!FormedNameOf(form, name, codePage, &formed)) continue;
+    const auto findFormed = [&](GameNameForm form, const FormedName& formed) {
         const size_t i = sameInAnyCase(formed.bytes, [&](size_t k) { return StandsAs(names_[k], formed); });
-        if (i != kNone) {
-            if (shown) *shown = form;
-            return i;
-        }
-    }
+        if (i != kNone && shown) *shown = form;
+        return i;
+    };
+    FormedName formed;
+    for (const GameNameForm form :
+         {GameNameForm::Unzipped, GameNameForm::UnzippedUtf8, GameNameForm::Cp437, GameNameForm::Cp437Utf8})
+        if (FormedNameOf(form, name, codePage, &formed))
+            if (const size_t i = findFormed(form, formed); i != kNone) return i;
+    // In each DOS code page of the code page that holds the name: a zip made
+    // in the USA holds "¢" in CP437 (9B), as one made in Europe does "ø".
+    for (const GameNameForm form : {GameNameForm::Oem, GameNameForm::OemCp437})
+        for (const int page : OemPagesOf(codePage))
+            if (formedInDosPage(form, name, page, &formed))
+                if (const size_t i = findFormed(form, formed); i != kNone) return i;
     // The name composed, as a Mac stores it otherwise ("ボ" as "ホ" and
     // U+3099): a name the game gave decomposed, as its names may stand; else
     // a name on disk that is it once both are composed.
@@ -1016,6 +1074,19 @@ size_t FolderNames::Find(std::string_view name, int codePage, GameNameForm* show
     return at == byComposed_.end() ? kNone : at->second;
 }
 
+namespace {
+
+// Whether a name may be a reader of CP437's UTF-8 of a decomposed name: the
+// first byte of every mark that composes (CC, CD, E1, E3) reads as "╠", "═",
+// "ß" or "π" (E2 95 A0, E2 95 90, C3 9F, CF 80).
+bool mayHoldCp437ReadMarks(std::string_view name) {
+    for (const std::string_view mark : {"\xE2\x95\xA0", "\xE2\x95\x90", "\xC3\x9F", "\xCF\x80"})
+        if (name.find(mark) != std::string_view::npos) return true;
+    return false;
+}
+
+}  // namespace
+
 void FolderNames::composeNames() {
     if (composed_) return;
     composed_ = true;
@@ -1024,7 +1095,7 @@ void FolderNames::composeNames() {
         const std::string& name = names_[i];
         if (isAscii(name)) continue;
         if (ComposesOtherwise(name)) byComposed_[LowerAsciiText(ComposedText(name))] = i;
-        if (cp437BytesOf(name, &bytes) && ComposesOtherwise(bytes))
+        if (mayHoldCp437ReadMarks(name) && cp437BytesOf(name, &bytes) && ComposesOtherwise(bytes))
             byComposed_[LowerAsciiText(ComposedText(bytes))] = i;
     }
 }

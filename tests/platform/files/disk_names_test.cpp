@@ -1138,7 +1138,7 @@ TEST(UnpackedNames, ReadBackAsTheNamesTheyCouldStandFor) {
         // comes out so.
         {GameNameForm::UnzippedUtf8, UnpackedPath("한.png", Unpacked::UnzipOfUtf8), 1, "한.png"},
         {GameNameForm::UnzippedUtf8, "\x91\xBA.png", 0, ""},  // unzip writes no 91
-        {GameNameForm::Unzipped, UnpackedPath("村.png", Unpacked::UnzipOfCodePage), 2, "族.png"},
+        {GameNameForm::Unzipped, UnpackedPath("村.png", Unpacked::UnzipOfCodePage), 2, "村.png"},
         {GameNameForm::Unzipped, UnpackedPath("十字キー.png", Unpacked::UnzipOfCodePage), 1, "十字キー.png"},
         {GameNameForm::Cp437, UnpackedPath("ソード.png", Unpacked::Cp437OfCodePage), 1, "ソード.png"},
         {GameNameForm::Cp437, UnpackedPath("ｱｲﾃﾑ.png", Unpacked::Cp437OfCodePage), 1, "ｱｲﾃﾑ.png"},
@@ -1264,9 +1264,10 @@ TEST(UnzippedNames, AFolderReadsAsTheGameShowedItsNamesStand) {
          GameNameForm::Unzipped,
          {unzipped("マップ"), unzipped("十字キー.png"), unzipped("村.png"), unzipped("目録.txt"), "a.png",
           "メモ.txt", "アイテム.txt"},
-         // E6 A6 is what "族", "続", "損" and "村" (91 B0, B1, B9, BA) leave;
-         // "冥^" (96 BB 5E) is what is left of "目録" (96 DA 98 5E).
-         {"マップ", "十字キー.png", "族.png", "冥^.txt", "a.png", "ﾆ洒ﾆ淇.txt", "アイテム.txt"}},
+         // E6 A6 is what "族", "続", "損" and "村" (91 B0, B1, B9, BA) leave,
+         // "村" of the first school year; "名^" (96 BC 5E) is what is left of
+         // "目録" (96 DA 98 5E), as "冥^" (96 BB 5E) is.
+         {"マップ", "十字キー.png", "村.png", "名^.txt", "a.png", "ﾆ洒ﾆ淇.txt", "アイテム.txt"}},
         // Forms that are UTF-8 text too: C4 AD "ĭ", C9 BB "ɻ", C4 A7 "ħ".
         {"kanji unzip left as UTF-8 text of other characters",
          GameNameForm::Unzipped,
@@ -1669,9 +1670,11 @@ TEST(UnzippedNames, ReadBackAsTheGamesOwnNameThenTheMoreCommonCharacters) {
 
 // Through the file table: a game that asked for "旅乱.png" lists it so.
 TEST_F(DiskNames, AListGivesTheNameTheGameFoundAFileBy) {
-    FormedName formed;
+    FormedName formed, hero;
     ASSERT_TRUE(FormedNameOf(GameNameForm::UnzippedUtf8, "旅乱.png", 932, &formed));
+    ASSERT_TRUE(FormedNameOf(GameNameForm::UnzippedUtf8, "勇者.png", 932, &hero));
     game_.Write("game/Data/" + formed.bytes, "x");
+    game_.Write("game/Data/" + hero.bytes, "y");  // shows unzip's form of UTF-8
     EXPECT_EQ(decide(folder_ + "Data/"), GameNameForm::UnzippedUtf8);
     EXPECT_EQ(Fil_FolderNamesAsText({formed.bytes}), std::vector<std::string>{"旅人.png"});
     EXPECT_EQ(read("Data/旅乱.png"), "x");
@@ -1697,8 +1700,9 @@ TEST(FolderNames, FindAndListANameAMacStoredDecomposed) {
     EXPECT_EQ(names.Find("ホス.txt", 932), FolderNames::kNone);
     EXPECT_EQ(names.Find("Cafe.png", 932), FolderNames::kNone);
     EXPECT_EQ(names.Listed(932, GameNameForm::Utf8), (std::vector<std::string>{"Café.png", "ボス.txt", bossAsCp437}));
-    // Each once: the second reads back as the first's name, which finds the first.
-    EXPECT_EQ(names.Listed(932, GameNameForm::Cp437Utf8), (std::vector<std::string>{"Café.png", "ボス.txt", boss}));
+    // Each once: the third reads back as the second, which finds the second.
+    EXPECT_EQ(names.Listed(932, GameNameForm::Cp437Utf8),
+              (std::vector<std::string>{"Café.png", "ボス.txt", bossAsCp437}));
 
     FolderNames both({"ボス.txt", boss});
     EXPECT_EQ(both.Find("ボス.txt", 932), 0u);
@@ -1722,13 +1726,13 @@ TEST(OemNames, AreTheNamesInTheDosCodePageOfTheGamesCodePage) {
     const Case cases[] = {
         {GameNameForm::Oem, "Smørrebrød.txt", 1252, "Sm\x9Brrebr\x9B" "d.txt"},
         {GameNameForm::Oem, "Café.txt", 1252, "Caf\x82.txt"},
-        {GameNameForm::Oem, "¢.txt", 1252, "\x9B.txt"},  // not in CP850: as CP437 holds it
-        {GameNameForm::Oem, "€.txt", 1252, nullptr},      // in neither
+        {GameNameForm::Oem, "¢.txt", 1252, "\xBD.txt"},
+        {GameNameForm::Oem, "€.txt", 1252, nullptr},  // in neither
         {GameNameForm::Oem, "Café.txt", 932, nullptr},    // Windows stores a Japanese game's in CP932
         {GameNameForm::Oem, "Cafe.txt", 1252, nullptr},   // ASCII stands as it is
         {GameNameForm::OemCp437, "Smørrebrød.txt", 1252, "Sm¢rrebr¢d.txt"},
         {GameNameForm::OemCp437, "Guðrún.txt", 1252, "Gu╨rún.txt"},
-        {GameNameForm::OemCp437, "¢.txt", 1252, nullptr},  // CP437 read as CP437 is the name
+        {GameNameForm::OemCp437, "€.txt", 1252, nullptr},
         {GameNameForm::Oem, "Привет.txt", 1251, "\x8F\xE0\xA8\xA2\xA5\xE2.txt"},
         {GameNameForm::OemCp437, "Привет.txt", 1251, "Åα¿óÑΓ.txt"},
         {GameNameForm::Unzipped, "Привет.txt", 1251, "\xC5\xD3\xBF\xF3\xD1\xD4.txt"},
@@ -1745,6 +1749,17 @@ TEST(OemNames, AreTheNamesInTheDosCodePageOfTheGamesCodePage) {
         EXPECT_EQ(NamesBack(c.form, formed.bytes, c.codePage, &back), 1);
         EXPECT_EQ(back, c.name);
     }
+
+    // A zip made in the USA stores "¢" and "¥" as CP437 has them (9B, 9D),
+    // where CP850 has "ø" and "Ø": each is found by either name, and listed
+    // as CP850's.
+    FolderNames usa({"\x9B.txt", "\x9D.txt", "Caf\x82.txt"});
+    EXPECT_EQ(usa.Find("¢.txt", 1252), 0u);
+    EXPECT_EQ(usa.Find("ø.txt", 1252), 0u);
+    EXPECT_EQ(usa.Find("¥.txt", 1252), 1u);
+    EXPECT_EQ(usa.Find("Café.txt", 1252), 2u);
+    EXPECT_EQ(usa.Find("Cafe.txt", 1252), FolderNames::kNone);
+    EXPECT_EQ(usa.Listed(1252, GameNameForm::Oem), (std::vector<std::string>{"ø.txt", "Ø.txt", "Café.txt"}));
 }
 
 // In a game of a code page of one byte per character nearly every byte
@@ -1761,18 +1776,22 @@ TEST(GameNameForms, AWesternNameShowsTheFormOfItsOneReadingInLetters) {
         {"Sm\x9Brrebr\x9B" "d.txt", 1252, GameNameForm::Oem},  // "Sm›rrebr›d"
         {"Gu\xD0r\xA3n.txt", 1252, GameNameForm::Oem},       // "GuÐr£n"
         {"Fu\xE1" "ball.txt", 1252, GameNameForm::NotShown},  // "Fuáball" in 1252 and "Fußball" in CP850
-        {"Caf\xE9.txt", 1252, GameNameForm::NotShown},        // "Café" in 1252, "CafÚ" in CP850
+        {"Caf\xE9.txt", 1252, GameNameForm::CodePage},        // "Café" in 1252, "CafÚ" in CP850
+        {"\xE9.txt", 1252, GameNameForm::NotShown},           // "é" in 1252, "Ú" in CP850
         {"Sm\xF8rrebr\xF8" "d.txt", 1252, GameNameForm::CodePage},  // "Sm°rrebr°d" in CP850
         {"Sm¢rrebr¢d.txt", 1252, GameNameForm::OemCp437},
         {"Gu╨rún.txt", 1252, GameNameForm::OemCp437},
         {"Café.txt", 1252, GameNameForm::NotShown},  // in UTF-8, and CP850's 82 read as CP437
-        {"Smørrebrød.txt", 1252, GameNameForm::Utf8},
+        // Where the game's names stand as a reader of CP437 left them, the
+        // engine names a file so that CP437 lacks a letter of.
+        {"Smørrebrød.txt", 1252, GameNameForm::NotShown},
         {"Cafe.txt", 1252, GameNameForm::NotShown},
         {"\x8F\xE0\xA8\xA2\xA5\xE2.txt", 1251, GameNameForm::Oem},       // "ЏаЁўҐв" in 1251
         {"\xCF\xF0\xE8\xE2\xE5\xF2.txt", 1251, GameNameForm::CodePage},  // "╧Ёшт║Є" in CP866
-        {"\xC5\xD3\xBF\xF3\xD1\xD4.txt", 1251, GameNameForm::Unzipped},
+        {"\xDD\xD5\xAB.txt", 1251, GameNameForm::Unzipped},  // "эхо" as unzip leaves it, "ЭХ«" in 1251
+        {"\xC5\xD3\xBF\xF3\xD1\xD4.txt", 1251, GameNameForm::Unzipped},  // "Привет", "ХУїуСФ" in 1251
         {"Åα¿óÑΓ.txt", 1251, GameNameForm::OemCp437},
-        {"Привет.txt", 1251, GameNameForm::Utf8},
+        {"Привет.txt", 1251, GameNameForm::NotShown},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FormShownByName(c.onDisk, c.codePage), c.shown) << c.onDisk << " in " << c.codePage;
