@@ -192,20 +192,17 @@ int unpackZip(const TempFolder& root, const std::vector<uint8_t>& zip,
 // The names unzip's table leaves as bytes that other names leave too, and
 // that read back as another of them (it writes "ー" and "・", E3 83 BC and
 // BB, alike, and drops the 98 of "ヘ", E3 83 98, before a "+"), from names
-// in UTF-8.
+// in UTF-8: of the texts, which the game reads by name before it lists them,
+// only those whose readings do not tie; of the others those whose characters
+// are no more common than another name's alike ("掛軸" is no school kanji).
 const std::set<std::string> kOtherwiseFromUtf8 = {
-    "刹那.ogg",   "オープニング.ogg", "エンディング.ogg", "村人.ogg",         "噂話.ogg",
-    "培養槽.ogg", "会話.txt",         "クエスト.txt",     "申請書.txt",       "欺瞞.txt",
-    "貼り紙.txt", "説明・操作.txt",   "怖い話.txt",       "翻訳.txt",         "弓道.txt",
-    "淳.txt",     "ポーション.png",   "ｱｲﾃﾑ.png",         "【重要】地図.png",
+    "刹那.ogg", "オープニング.ogg", "エンディング.ogg", "培養槽.ogg", "掛軸.png", "ポーション.png", "ｱｲﾃﾑ.png",
 };
 // From names in CP932 those too, and those of a character it drops a byte of
 // ("話", 98 62) or writes as ASCII ("ﾙ" as "+", "ﾜ" as "_").
 const std::set<std::string> kOtherwiseFromCodePage = {
-    "雨音.ogg",         "霙.ogg",     "かぜ.ogg",   "ﾊﾞﾄﾙ.ogg",     "村人.ogg",   "冬の朝.ogg",
-    "噂話.ogg",         "会話.txt",   "能力.txt",   "はじまり.txt", "ことば.txt", "ﾃﾞｰﾀ.txt",
-    "001_はじまり.txt", "申請書.txt", "怖い話.txt", "弓道.txt",     "目録.txt",   "名簿.txt",
-    "十字架.png",       "掛軸.png",   "ｱｲﾃﾑ.png",   "ﾜｰﾌﾟ.png",     "いぬ.png",   "村.png",
+    "霙.ogg",     "かぜ.ogg",   "ﾊﾞﾄﾙ.ogg",   "冬の朝.ogg", "噂話.ogg", "会話.txt", "怖い話.txt",
+    "十字架.png", "掛軸.png",   "ｱｲﾃﾑ.png",   "ﾜｰﾌﾟ.png",   "いぬ.png",
 };
 
 TEST(UnpackedNames, AGameUnpackedByUnzipFromAZipOfNamesInUtf8FindsAndListsItsFiles) {

@@ -1119,13 +1119,6 @@ std::vector<std::string> FolderNames::Listed(int codePage, GameNameForm form, co
             listed[i] = name;
             continue;
         }
-        // The game's own name for it first: of the names unzip folded, the
-        // one it gave.
-        if (namedByGame)
-            if (const std::string* named = namedByGame(name); named && finds(*named, i, codePage)) {
-                listed[i] = *named;
-                continue;
-            }
         // The game's own readings first, then the others; a reading of
         // private use only where none other finds the name. Each reading is
         // made once (empty where there is none).
@@ -1137,7 +1130,14 @@ std::vector<std::string> FolderNames::Listed(int codePage, GameNameForm form, co
                     for (const GameNameForm reading : order) {
                         std::optional<std::string>& text = readings[static_cast<size_t>(reading)];
                         if (!text) {
-                            if (NamesBack(reading, name, codePage, &text.emplace()) == 0) text->clear();
+                            const int names = NamesBack(reading, name, codePage, &text.emplace());
+                            if (names == 0) text->clear();
+                            // Of several names unzip left alike, the one the
+                            // game gave, where it gave one of them.
+                            FormedName formed;
+                            if (const std::string* named = names > 1 && namedByGame ? namedByGame(name) : nullptr;
+                                named && FormedNameOf(reading, *named, codePage, &formed) && StandsAs(name, formed))
+                                *text = *named;
                             // A name a Mac stored decomposed, composed as the
                             // game names it, where that finds it.
                             if (ComposesOtherwise(*text))

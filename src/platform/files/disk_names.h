@@ -144,10 +144,11 @@ class FolderNames {
     const std::string& Reading(size_t i, int codePage);
 
     // One name for every name on disk, in their order, each one by which a
-    // lookup finds it: the name the game gave that found it (namedByGame,
-    // which may be empty or give null), else read as ListedName reads, else
-    // in another form, a reading of private use last, each composed where
-    // that finds it; where none finds it, the name as it stands on disk.
+    // lookup finds it: read as ListedName reads, else in another form, a
+    // reading of private use last, each composed where that finds it; of the
+    // several names a reading gives, the one the game gave that found it
+    // (namedByGame, which may be empty or give null); where none finds it,
+    // the name as it stands on disk.
     using NamedByGame = std::function<const std::string*(const std::string& diskName)>;
     std::vector<std::string> Listed(int codePage, GameNameForm form, const NamedByGame& namedByGame = nullptr);
 
