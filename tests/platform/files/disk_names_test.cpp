@@ -1452,12 +1452,13 @@ TEST(UnzippedNames, NoneReadsBackIntoTheUserDefinedArea) {
     }
     EXPECT_EQ(forms, 0xE758 - 0xE000) << "every character of the area has a form";
 }
+
 namespace {
 
 // How one unpacker on one zip left a game's names: the files opened by the
 // names the game gives, and the names a list of their folder gives as the
 // game named them, of all.
-struct Unpacked {
+struct UnpackedGame {
     int opened = 0;
     int listedAsNamed = 0;
     int listed = 0;
@@ -1469,10 +1470,10 @@ struct Unpacked {
 // Unpacks the zip with the command in a fresh folder and plays a game of the
 // code page there: the start's look at the names, a list of the folder of the
 // names (before the game opens any), then each file by its name.
-Unpacked unpackAndPlay(const std::vector<std::string>& command, const std::vector<uint8_t>& zip, int codePage,
+UnpackedGame unpackAndPlay(const std::vector<std::string>& command, const std::vector<uint8_t>& zip, int codePage,
                        const std::string& gameFolder, const std::string& folder,
                        const std::vector<std::string>& names) {
-    Unpacked u;
+    UnpackedGame u;
     TempFolder root;
     const std::string archive = root.Write("game.zip", zip);
     if (command[0] == "python3" ? UnzipWithPython(archive, root.Path()) != 0
@@ -1526,7 +1527,7 @@ std::vector<std::string> expectEveryUnpackerFindsAndLists(const std::vector<Unpa
             missing.push_back(run.label);
             continue;
         }
-        const Unpacked u = unpackAndPlay(run.command, zip, codePage, gameFolder, folder, names);
+        const UnpackedGame u = unpackAndPlay(run.command, zip, codePage, gameFolder, folder, names);
         const int all = static_cast<int>(names.size());
         EXPECT_EQ(u.opened, all) << "files opened by their names";
         EXPECT_EQ(u.listedAsNamed, all) << "names listed as the game named them";
