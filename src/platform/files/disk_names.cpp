@@ -863,7 +863,7 @@ GameNameForm shownByLetters(std::string_view diskName, int codePage) {
     std::string text;
     for (const GameNameForm form : kEveryReading)
         if (NamesBack(form, diskName, codePage, &text) > 0 && isPlainText(text)) {
-            ++plainReadings;
+            if (++plainReadings > 1) return GameNameForm::NotShown;
             plain = form;
         }
     if (plainReadings != 1 || (plain == GameNameForm::Utf8 && madeSoInAnotherForm(diskName, codePage)))
