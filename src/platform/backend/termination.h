@@ -2,7 +2,7 @@
 // deadline and the player's waits, the hold across a start of Game by itself,
 // and the forced end; the one state every way out of the process passes, and
 // the signals the process handles or ignores, which the programs it starts
-// get back. How they fit: DESIGN.md, "The platform's own state".
+// get back. How they fit: DESIGN.md, "The end of the game".
 // system/sys.h hands the Sys_ calls to the levels above.
 #pragma once
 
