@@ -69,7 +69,15 @@ void ShutdownAndExit(int32_t exitCode) {
     Fnt_InitAll();
     Snd_DeleteAll();
     TraceEngineStep("WriteGameIni");
-    WriteGameIni(0, SystemState.FrameSkipSetting);
+    if (!GameIniReadWhole) {
+        // A stop before the start read the player's settings whole: they go
+        // back as the player left them, not as the defaults they still hold.
+        int32_t start = 0;
+        ReadGameIni(&start, &SoftModeFlag, &WindowModeFlag, &SEandBGM, &FrameSkipMode);
+        WriteGameIni(0, FrameSkipMode);
+    } else {
+        WriteGameIni(0, SystemState.FrameSkipSetting);
+    }
     Sys_Sleep(100);
     Fil_SetCurrentDir(GameFolder.c_str());
     TraceEngineStep("RemovePrivateFonts");
