@@ -87,8 +87,8 @@ class MovieVoice final : public MovieSound, VoiceKeeper {
 
     SoundVoice& Voice() { return voice_; }
 
-    int64_t Follow(const MovieSoundState& state) override {
-        if (!g_connected.load(std::memory_order_acquire)) return kSoundDoesNotStart;
+    SoundStart Follow(const MovieSoundState& state) override {
+        if (!g_connected.load(std::memory_order_acquire)) return {};
         SoundVoice& v = voice_;
         const SoundData& d = *v.data;
         const double frequency = d.sourceRate * state.rate;
@@ -102,12 +102,11 @@ class MovieVoice final : public MovieSound, VoiceKeeper {
             v.playing = false;
             Mixer_Detach(v);
             started_ = starting_ = false;
-            return kSoundDoesNotStart;
+            return {};
         }
         // A sound that ended or failed by itself while its movie played on
         // waits for a seek or a new play.
-        if (started_ && !v.playing.load(std::memory_order_relaxed) && !state.jumped)
-            return kSoundDoesNotStart;
+        if (started_ && !v.playing.load(std::memory_order_relaxed) && !state.jumped) return {};
         v.frequency = static_cast<int>(std::lround(frequency));
         if (state.jumped || !started_) {
             // Only an output that takes frames ever plays the first one: a
@@ -138,14 +137,16 @@ class MovieVoice final : public MovieSound, VoiceKeeper {
         followed_ = state;
         if (v.decoder->failed) {
             starting_ = false;
-            return kSoundDoesNotStart;
+            return {};
         }
         v.looping = false;
         v.playing = true;
         Mixer_Attach(v);
         started_ = true;
-        return starting_ ? startHeard(state) : kSoundDoesNotStart;
+        return starting_ ? startHeard(state) : SoundStart{SoundStart::Kind::Plays};
     }
+
+    int64_t SilencePlayed() const override { return Mixer_SilencePlayed(); }
 
     // Between two looks of the game at the movie, an output that takes fast or
     // slowly has the mix make more or less sound than the picture moves, in
@@ -197,12 +198,15 @@ class MovieVoice final : public MovieSound, VoiceKeeper {
     // When the output played the sound's first frame, as reckoned from where
     // the mix stands (keepWith), later by any silence the output played since;
     // known once the output has taken that frame (caller holds the lock).
-    int64_t startHeard(const MovieSoundState& state) const {
-        if (firstFrame_ < 0 || Mixer_OutputTakenFrom() < firstFrame_) return kSoundNotYetHeard;
+    SoundStart startHeard(const MovieSoundState& state) const {
+        SoundStart start{SoundStart::Kind::NotYetHeard};
+        if (firstFrame_ < 0 || Mixer_OutputTakenFrom() < firstFrame_) return start;
         const double lead = leadSeconds(state);
-        if (lead < -kStalledSeconds) return kSoundNotYetHeard;
+        if (lead < -kStalledSeconds) return start;
         const double played = (voice_.mixedData - startData_) / (voice_.data->sourceRate * state.rate);
-        return state.micros + std::llround((std::max(lead, 0.0) - played) * 1e6);
+        start.kind = SoundStart::Kind::Heard;
+        start.heardMicros = state.micros + std::llround((std::max(lead, 0.0) - played) * 1e6);
+        return start;
     }
 
     // Nudges the voice's rate toward its picture from how far ahead of it

@@ -24,6 +24,9 @@ constexpr int kHeadlessRate = 48000;
 constexpr int kRingFrames = 2048;
 constexpr int kFeedSlice = 256;
 constexpr int64_t kStreamChunkFrames = 4096;
+// The longest spell of silence played in place of the mix that counts
+// (Mixer_SilencePlayed).
+constexpr int64_t kLongestSilenceCounted = 1'000'000;
 
 struct MixerState {
     std::mutex lock;
@@ -68,6 +71,10 @@ struct SharedOutputClock {
     std::atomic<double> shownRate{0};
     std::atomic<bool> taken{false};
     std::atomic<int64_t> takenFrom{-1};
+    // Microseconds: the silence played in place of the mix, and that of the
+    // spell of it under way.
+    std::atomic<int64_t> silencePlayed{0};
+    int64_t silenceSpell = 0;
     // Output frames mixed, read by the taker of the mix without the lock.
     std::atomic<int64_t> mixed{0};
 };
@@ -390,6 +397,14 @@ void Mixer_NoteOutputTaken(int64_t outputFrame, int64_t heardMicros) {
     c.takenFrom.store(outputFrame, std::memory_order_release);
 }
 
+void Mixer_NoteOutputSilence(int silent) {
+    SharedOutputClock& c = outputClock();
+    const int64_t micros = std::llround(silent * 1e6 / mixer().rate);
+    const int64_t counted = std::clamp<int64_t>(kLongestSilenceCounted - c.silenceSpell, 0, micros);
+    c.silenceSpell += micros;
+    c.silencePlayed.fetch_add(counted, std::memory_order_acq_rel);
+}
+
 namespace {
 
 // The clock as the taker of the mix last showed it.
@@ -426,6 +441,10 @@ double Mixer_OutputRate() {
 
 int64_t Mixer_OutputTakenFrom() {
     return outputClock().takenFrom.load(std::memory_order_acquire);
+}
+
+int64_t Mixer_SilencePlayed() {
+    return outputClock().silencePlayed.load(std::memory_order_acquire);
 }
 
 int64_t Mixer_FramesMixed() {
@@ -516,9 +535,12 @@ void Mixer_ReadOutput(float* stereo, int frames) {
     const double nominal = mixer().rate;
     const int64_t heard = c.takes.HeardMicros(Clock_Microseconds(), frames, nominal,
                                               c.learnt.Known() ? c.learnt.Rate() : nominal);
-    Mixer_NoteOutputTaken(r.firstFrame.load(std::memory_order_relaxed) + static_cast<int64_t>(rd), heard);
     const uint64_t available = r.written.load(std::memory_order_acquire) - rd;
     const int n = static_cast<int>(std::min<uint64_t>(available, static_cast<uint64_t>(frames)));
+    Mixer_NoteOutputTaken(r.firstFrame.load(std::memory_order_relaxed) + static_cast<int64_t>(rd), heard);
+    // The mix reached the output again: a spell of silence in its place ends.
+    if (n > 0) c.silenceSpell = 0;
+    if (n < frames) Mixer_NoteOutputSilence(frames - n);
     for (int i = 0; i < n; ++i) {
         const size_t at = static_cast<size_t>((rd + i) % kRingFrames) * 2;
         stereo[2 * i] = r.samples[at];

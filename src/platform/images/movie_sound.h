@@ -26,11 +26,17 @@ struct MovieSoundState {
     bool starting = false;
 };
 
-// What a sound tells a picture that waits for it (MovieSound::Follow):
-// nothing to wait for (the sound is silent, or no output plays it), or not
-// yet heard; else the platform clock's microseconds at which its first frame is heard.
-inline constexpr int64_t kSoundDoesNotStart = -2;
-inline constexpr int64_t kSoundNotYetHeard = -1;
+// What a sound tells a picture that waits for it (MovieSound::Follow).
+struct SoundStart {
+    enum class Kind {
+        None,         // nothing to wait for: the sound is silent, or no output plays it
+        NotYetHeard,  // its first frame is yet to be heard
+        Heard,        // its first frame is heard at `heardMicros`
+        Plays,        // it plays along with a picture that runs
+    };
+    Kind kind = Kind::None;
+    int64_t heardMicros = 0;  // the platform clock
+};
 
 class MovieSound {
   public:
@@ -38,7 +44,11 @@ class MovieSound {
     // Called by the game's thread whenever the movie's state is brought up
     // to date; for a state that is `starting`, says when the sound's first
     // frame is heard, once the output has taken it.
-    virtual int64_t Follow(const MovieSoundState& state) = 0;
+    virtual SoundStart Follow(const MovieSoundState& state) = 0;
+    // Microseconds of silence the output has played in place of the mix, all
+    // told, as the mix did not reach it in time (a machine too busy to mix):
+    // a picture whose sound plays stands still as long, as its sound does.
+    virtual int64_t SilencePlayed() const = 0;
 };
 
 struct MovieSoundMaker {

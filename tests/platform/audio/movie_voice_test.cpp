@@ -1151,7 +1151,10 @@ constexpr double kKeptWithin = 0.031;
 // be heard: held up since while the mix fell behind, it ran as far ahead.
 // The first present learnt, alone, was taken as how late pictures are seen,
 // however far past the others it came; and learnt once the picture ran, it
-// moved the sound, which was heard to jump.
+// moved the sound, which was heard to jump. A picture waited a second at most
+// from the play, however long the game's thread was held before its sound
+// could start: held 1.2 s, it ran 0.2 s ahead and its sound jumped after it,
+// past its first click.
 TEST_F(MovieVoice, StartsFromItsFirstFrameWithItsFirstPictureHoweverLateTheStartComes) {
     struct Late {
         const char* name;
@@ -1170,6 +1173,7 @@ TEST_F(MovieVoice, StartsFromItsFirstFrameWithItsFirstPictureHoweverLateTheStart
     const Late lates[] = {
         {"at rest"},
         {"the game's thread held 0.3 s after the play", 300},
+        {"the game's thread held 1.2 s after the play", 1200},
         {"the output stalled 0.3 s as the movie starts", 0, 300},
         {"the game's thread held 0.1 s and the output stalled 0.2 s", 100, 200},
         {"the first picture presented 0.1 s late", 0, 0, 100},
