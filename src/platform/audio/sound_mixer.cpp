@@ -24,9 +24,6 @@ constexpr int kHeadlessRate = 48000;
 constexpr int kRingFrames = 2048;
 constexpr int kFeedSlice = 256;
 constexpr int64_t kStreamChunkFrames = 4096;
-// The longest spell of silence played in place of the mix that counts
-// (Mixer_SilencePlayed).
-constexpr int64_t kLongestSilenceCounted = 1'000'000;
 
 struct MixerState {
     std::mutex lock;
@@ -71,10 +68,10 @@ struct SharedOutputClock {
     std::atomic<double> shownRate{0};
     std::atomic<bool> taken{false};
     std::atomic<int64_t> takenFrom{-1};
-    // Microseconds: the silence played in place of the mix, and that of the
-    // spell of it under way.
-    std::atomic<int64_t> silencePlayed{0};
-    int64_t silenceSpell = 0;
+    // Frames of silence the output played in place of the mix since it
+    // started: the clock learns the output's own frames, the mix's and these
+    // together, and shows the frames of the mix.
+    int64_t silence = 0;
     // Output frames mixed, read by the taker of the mix without the lock.
     std::atomic<int64_t> mixed{0};
 };
@@ -382,27 +379,34 @@ int64_t Mixer_NextOutputFrame(const SoundVoice& voice) {
     return voice.mixedSlice == m.slices ? m.sliceEnd : m.framesOut;
 }
 
-void Mixer_NoteOutputTaken(int64_t outputFrame, int64_t heardMicros) {
-    SharedOutputClock& c = outputClock();
-    if (!c.learnt.Known()) c.learnt.Reset(mixer().rate);
-    c.learnt.NoteTaken(outputFrame, heardMicros);
+namespace {
+
+// Shows the clock as learnt to the game's thread, in frames of the mix.
+void publishClock(SharedOutputClock& c) {
     const uint64_t sequence = c.sequence.load(std::memory_order_relaxed);
     c.sequence.store(sequence + 1, std::memory_order_relaxed);
     std::atomic_thread_fence(std::memory_order_release);
-    c.shownFrame.store(c.learnt.Frame(), std::memory_order_relaxed);
+    c.shownFrame.store(c.learnt.Frame() - static_cast<double>(c.silence), std::memory_order_relaxed);
     c.shownMicros.store(c.learnt.Micros(), std::memory_order_relaxed);
     c.shownRate.store(c.learnt.Rate(), std::memory_order_relaxed);
     c.sequence.store(sequence + 2, std::memory_order_release);
+}
+
+}  // namespace
+
+void Mixer_NoteOutputTaken(int64_t outputFrame, int64_t heardMicros) {
+    SharedOutputClock& c = outputClock();
+    if (!c.learnt.Known()) c.learnt.Reset(mixer().rate);
+    c.learnt.NoteTaken(outputFrame + c.silence, heardMicros);
+    publishClock(c);
     c.taken.store(true, std::memory_order_release);
     c.takenFrom.store(outputFrame, std::memory_order_release);
 }
 
 void Mixer_NoteOutputSilence(int silent) {
     SharedOutputClock& c = outputClock();
-    const int64_t micros = std::llround(silent * 1e6 / mixer().rate);
-    const int64_t counted = std::clamp<int64_t>(kLongestSilenceCounted - c.silenceSpell, 0, micros);
-    c.silenceSpell += micros;
-    c.silencePlayed.fetch_add(counted, std::memory_order_acq_rel);
+    c.silence += std::max(silent, 0);
+    if (c.learnt.Known()) publishClock(c);
 }
 
 namespace {
@@ -441,10 +445,6 @@ double Mixer_OutputRate() {
 
 int64_t Mixer_OutputTakenFrom() {
     return outputClock().takenFrom.load(std::memory_order_acquire);
-}
-
-int64_t Mixer_SilencePlayed() {
-    return outputClock().silencePlayed.load(std::memory_order_acquire);
 }
 
 int64_t Mixer_FramesMixed() {
@@ -538,8 +538,6 @@ void Mixer_ReadOutput(float* stereo, int frames) {
     const uint64_t available = r.written.load(std::memory_order_acquire) - rd;
     const int n = static_cast<int>(std::min<uint64_t>(available, static_cast<uint64_t>(frames)));
     Mixer_NoteOutputTaken(r.firstFrame.load(std::memory_order_relaxed) + static_cast<int64_t>(rd), heard);
-    // The mix reached the output again: a spell of silence in its place ends.
-    if (n > 0) c.silenceSpell = 0;
     if (n < frames) Mixer_NoteOutputSilence(frames - n);
     for (int i = 0; i < n; ++i) {
         const size_t at = static_cast<size_t>((rd + i) % kRingFrames) * 2;
@@ -569,6 +567,7 @@ void Sound_Start() {
     outputClock().takenFrom.store(-1, std::memory_order_release);
     outputClock().learnt = OutputClock();
     outputClock().takes = DeviceTakes();
+    outputClock().silence = 0;
     MovieVoice_Connect(open);
     if (ActiveBackend() == BackendKind::Sdl && open) {
         // A ring or a feeder that cannot be made leaves the game without

@@ -161,19 +161,15 @@ int64_t Mixer_NextOutputFrame(const SoundVoice& voice);
 // the rate (output_clock.h). Before the output took any, the frame the mix
 // makes next, and the output's rate.
 void Mixer_NoteOutputTaken(int64_t outputFrame, int64_t heardMicros);
-// The output took `silent` frames of silence where it found nothing mixed
-// (from the one thread that takes the mix).
+// The output played `silent` frames of silence after the frames of the mix
+// it took last, as it found no more mixed (a machine too busy to mix in
+// time): what it takes next is heard that much later, as it plays on at its
+// own pace (from the one thread that takes the mix).
 void Mixer_NoteOutputSilence(int silent);
 double Mixer_OutputFrameAt(int64_t micros);
 double Mixer_OutputRate();
 // The first output frame of the output's last take; -1 before it took any.
 int64_t Mixer_OutputTakenFrom();
-// Microseconds of silence the output has played in place of the mix, all runs
-// together: the device's callback found nothing mixed, as on a machine too busy
-// to mix in time. Counted for the first second of each such spell only: an
-// output left without its mix longer than that has lost it (a mix that cannot
-// run), and what waits on it waits no longer.
-int64_t Mixer_SilencePlayed();
 // Output frames mixed so far, all runs of the sound together.
 int64_t Mixer_FramesMixed();
 // Starts the voice's conversion afresh where it stands (caller holds the lock).

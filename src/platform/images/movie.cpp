@@ -90,22 +90,13 @@ bool runsFrom(MoviePlayer& m, int64_t now, int64_t* from) {
     if (*from > now) return false;
     m.waitsForSound = false;
     m.owesShownAfter = heard && g_shownAfter < 0;
-    // The moment its first frame is heard already counts the silence played since.
-    m.silenceSeen = m.sound ? m.sound->SilencePlayed() : 0;
-    m.owedStill = 0;
     return true;
 }
 
-// The microseconds of `ran` that the picture runs: the silence the output
-// played in place of its sound since it last looked holds it back alike.
-int64_t runsFor(MoviePlayer& m, int64_t ran) {
-    if (!m.sound) return ran;
-    const int64_t silence = m.sound->SilencePlayed();
-    if (m.soundPlays) m.owedStill += std::max<int64_t>(silence - m.silenceSeen, 0);
-    m.silenceSeen = silence;
-    const int64_t still = std::min(m.owedStill, std::max<int64_t>(ran, 0));
-    m.owedStill -= still;
-    return ran - still;
+// The microseconds from `from` to `now` that the picture runs: it stands
+// still where its sound fell behind it.
+int64_t runsFor(MoviePlayer& m, int64_t from, int64_t now) {
+    return now - from - (m.sound ? m.sound->StillWithin(from, now) : 0);
 }
 
 void followSound(MoviePlayer& m) {
@@ -122,7 +113,6 @@ void followSound(MoviePlayer& m) {
     if (m.soundJumped && m.waitsForSound) m.waitedSince = m.clockMicros;
     m.soundJumped = false;
     const SoundStart start = m.sound->Follow(state);
-    m.soundPlays = start.kind != SoundStart::Kind::None;
     if (!m.waitsForSound) return;
     // A sound that does not start lets its picture run from now.
     if (start.kind == SoundStart::Kind::None || start.kind == SoundStart::Kind::Plays)
@@ -145,7 +135,7 @@ void MoviePlayer_Refresh(MoviePlayer& m, bool follow) {
     int64_t from = 0;
     if (m.playing) {
         if (runsFrom(m, now, &from))
-            m.position += static_cast<double>(runsFor(m, now - from)) / 1000.0 * m.rate;
+            m.position += static_cast<double>(runsFor(m, from, now)) / 1000.0 * m.rate;
         // A picture that ran from its sound before how late pictures are seen
         // was learnt takes that on once it is, as it would have at its start;
         // moving the sound instead would be heard.

@@ -30,12 +30,6 @@ struct MoviePlayer {
     bool waitsForSound = false;
     int64_t waitedSince = 0;  // the platform clock when the sound was told of the play
     SoundStart soundStart;
-    // The sound played as the movie last ran: the output's silence played
-    // since then holds the picture (MovieSound::SilencePlayed), as told
-    // then, and how much of it the picture has yet to stand still for.
-    bool soundPlays = false;
-    int64_t silenceSeen = 0;
-    int64_t owedStill = 0;  // microseconds
     // It ran from there before how late pictures are seen was learnt.
     bool owesShownAfter = false;
 

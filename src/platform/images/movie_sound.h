@@ -45,10 +45,11 @@ class MovieSound {
     // to date; for a state that is `starting`, says when the sound's first
     // frame is heard, once the output has taken it.
     virtual SoundStart Follow(const MovieSoundState& state) = 0;
-    // Microseconds of silence the output has played in place of the mix, all
-    // told, as the mix did not reach it in time (a machine too busy to mix):
-    // a picture whose sound plays stands still as long, as its sound does.
-    virtual int64_t SilencePlayed() const = 0;
+    // How long of the platform clock's microseconds from `from` to `to` the
+    // picture stands still, where its sound fell behind it as the output took
+    // less than the clock ran, so that the sound is heard whole with it:
+    // asked by the game's thread as the picture runs over that time, in turn.
+    virtual int64_t StillWithin(int64_t from, int64_t to) = 0;
 };
 
 struct MovieSoundMaker {

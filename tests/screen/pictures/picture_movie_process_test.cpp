@@ -1,7 +1,8 @@
 // The built Game shows a movie with sound as a picture on a virtual X server,
 // with SDL writing its sound output to a file (SDL_AUDIODRIVER=disk) as a
 // device plays it, in real time: the movie's sound is in what the player
-// hears, on its sides, and at its pitch from an output that falls behind.
+// hears, on its sides, at its pitch from an output that falls behind, and
+// whole from its start while the load of the machine rises.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -128,9 +129,10 @@ TEST_F(PictureMovieProcess, TheMoviesSoundReachesTheOutput) {
 // mix lasts takes the mix some 5 % more slowly than it plays, as an output
 // that falls behind: no clock runs so slow, and what it writes is heard at
 // its nominal rate. The movie's sound keeps its own pitch there, a 440 Hz
-// tone written within 0.6 % of 440 Hz second by second, and keeps its
-// picture by jumps. The sound once followed the output's pace as far as a
-// clock's might go, and its tone was written 2.5 % sharp.
+// tone written within 0.6 % of 440 Hz second by second, and its picture
+// stands still as the output falls behind. The sound once followed the
+// output's pace as far as a clock's might go, and its tone was written 2.5 %
+// sharp.
 TEST_F(PictureMovieProcess, TheMoviesSoundKeepsItsPitchOnAnOutputThatFallsBehind) {
     constexpr int kSeconds = 10;
     const std::vector<float> heard = HeardWhileShowing(ClicksAndTone(kSeconds, 0.25, 0.5, 440), kSeconds * 30,
@@ -156,6 +158,11 @@ constexpr double kLateSound = 0.5;  // seconds after its picture the late movie'
 // A jump that keeps a sound with its picture on an output of a pace of its
 // own: 20 ms off, and 15 ms past its place.
 constexpr double kJumpOfTheOutput = 0.04;
+// The windows in which the tone is looked for.
+constexpr double kWindow = 1.0 / 200;
+// How long before the game the busy loops start: the load rises as the game
+// starts.
+constexpr std::chrono::seconds kLoadRisesFor{2};
 
 // A 440 Hz tone on one side, silence on the other: at 0.2 until its step,
 // then at 0.4 for a second.
@@ -216,7 +223,7 @@ StartHeard startHeard(const std::vector<float>& stereo) {
     if (effect == frames) return heard;
     heard.effect = static_cast<double>(effect) / kMixRate;
     const size_t afterEffect = effect + kMixRate / 50 + kMean;
-    constexpr size_t kWindow = kMixRate / 200;  // 5 ms, two periods of the tone
+    constexpr auto kWindowFrames = static_cast<size_t>(kWindow * kMixRate);  // two periods of the tone
     for (int side = 0; side < 2; ++side) {
         size_t step = frames;
         for (size_t i = afterEffect; i < frames && step == frames; ++i)
@@ -225,10 +232,10 @@ StartHeard startHeard(const std::vector<float>& stereo) {
         heard.step[side] = static_cast<double>(step - effect) / kMixRate;
         size_t sounding = 0, silent = 0, longest = 0;
         bool started = false;
-        for (size_t w = effect >= kMixRate / 10 ? effect - kMixRate / 10 : 0; w + kWindow <= step;
-             w += kWindow) {
+        for (size_t w = effect >= kMixRate / 10 ? effect - kMixRate / 10 : 0; w + kWindowFrames <= step;
+             w += kWindowFrames) {
             float peak = 0;
-            for (size_t i = w; i < w + kWindow; ++i)
+            for (size_t i = w; i < w + kWindowFrames; ++i)
                 peak = std::max(peak, std::abs(mean[2 * i + side]));
             if (peak > 0.1f) {
                 started = true;
@@ -238,8 +245,8 @@ StartHeard startHeard(const std::vector<float>& stereo) {
                 longest = std::max(longest, ++silent);
             }
         }
-        heard.head[side] = static_cast<double>(sounding * kWindow) / kMixRate;
-        heard.silence[side] = static_cast<double>(longest * kWindow) / kMixRate;
+        heard.head[side] = static_cast<double>(sounding * kWindowFrames) / kMixRate;
+        heard.silence[side] = static_cast<double>(longest * kWindowFrames) / kMixRate;
     }
     return heard;
 }
@@ -274,17 +281,19 @@ class BusyLoops {
 
 // A game plays a short effect and shows two movies in the same frame, one
 // whose sound starts with its picture, one whose sound starts half a second
-// after it, while busy loops on every processor start with the game. Each
-// sound is heard from its first frame: its quieter tone whole before its
-// step, the effect in the same frame as its start. SDL's disk driver keeps a
-// pace of its own, which the sound keeps with its picture by jumps of 35 ms
-// (kJumpOfTheOutput allows one); where the mix does not reach the output in
-// time, the output plays silence and the picture stands still as long, so
-// that the sound goes on after it from where it stood. A picture waited a
-// second at most from its play, and ran ahead of its sound after a game's
-// thread held up longer; silence in place of the mix moved the sound ahead
-// to its picture, past what it had not played, again and again while the mix
-// stood still.
+// after it, while busy loops on every processor, started two seconds before
+// the game, slow SDL's disk driver and the mixer as the game starts. Each
+// sound is heard from its first frame: nothing of its quieter tone lost
+// before its step, the effect in the same frame as its start. The output's
+// pace ahead of the clock puts the sound ahead of its picture, which it
+// keeps by jumps back of 35 ms (kJumpOfTheOutput allows one); where the
+// output falls behind, or plays silence as the mix does not reach it in
+// time, the picture stands still as long, so that the sound goes on from
+// where it stood. A picture waited a second at most from its play, and ran
+// ahead of its sound after a game's thread held up longer; an output that
+// fell behind, and silence in place of the mix, had the sound jump ahead to
+// its picture, past what it had not played, which was lost from its head
+// (15 ms of one in 2 of 5 runs at a load of 20 to 48).
 TEST_F(PictureMovieProcess, AMoviesSoundIsHeardWholeFromItsStartWhileTheLoadRisesAsTheGameStarts) {
     const MovieSoundTrack plain = steppedTone(0, 0), late = steppedTone(1, kLateSound);
     SmallGameOptions game;
@@ -296,7 +305,10 @@ TEST_F(PictureMovieProcess, AMoviesSoundIsHeardWholeFromItsStartWhileTheLoadRise
                                              ShowImage(2, "Picture/late.ogv", 64, 0).Build(),
                                              Line(140, {2 << 4, 0, 0, 0, 0, 0, 0}), Wait(150), EndGame()})};
     BusyLoops busy;
-    const std::vector<float> heard = HeardWhilePlaying(game, {}, [&] { busy.Start(); });
+    const std::vector<float> heard = HeardWhilePlaying(game, {}, [&] {
+        busy.Start();
+        std::this_thread::sleep_for(kLoadRisesFor);
+    });
     if (skipped_) GTEST_SKIP() << "Xvfb is not installed";
     ASSERT_FALSE(HasFailure());
     const StartHeard start = startHeard(heard);
@@ -310,7 +322,9 @@ TEST_F(PictureMovieProcess, AMoviesSoundIsHeardWholeFromItsStartWhileTheLoadRise
         SCOPED_TRACE(side == 0 ? "the movie whose sound starts with its picture"
                                : "the movie whose sound starts half a second after its picture");
         ASSERT_FALSE(std::isnan(start.step[side])) << "its step is heard";
-        EXPECT_NEAR(start.head[side], kStepAfter, kJumpOfTheOutput)
+        EXPECT_GE(start.head[side], kStepAfter - kWindow)
+            << "nothing of its quieter tone lost before its step";
+        EXPECT_LE(start.head[side], kStepAfter + kJumpOfTheOutput)
             << "its quieter tone heard before its step";
     }
 }
