@@ -1,7 +1,6 @@
 #include "shell/shutdown.h"
 
 #include <cstdint>
-#include <cstdlib>
 
 #include "base/error_report.h"
 #include "base/paths.h"
@@ -29,7 +28,7 @@ void SetProcessExitFunction(ProcessExitFunction function) {
 
 void ExitProcess(int32_t code) {
     if (ProcessExitHandler) ProcessExitHandler(code);
-    std::exit(code);
+    Sys_ExitProcess(code);
 }
 
 std::string ForcedEndLine(const char* signal) {
@@ -81,7 +80,6 @@ void ShutdownAndExit(int32_t exitCode) {
     Sys_End();
     // The preloaded archive images stay valid until the platform has ended.
     ArchiveImageBuffers.clear();
-    Sys_FinishOrderlyEnd(exitCode);
     TraceEngineStep("Exit");
     ExitProcess(exitCode);
 }

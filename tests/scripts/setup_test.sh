@@ -83,8 +83,11 @@ upgrade_case() {
     cat "$work/out" >&2
     exit 1
   fi
-  upgrade="install -y --only-upgrade --no-install-recommends $(printf '%s\n' libdep "${packages[3]}" | sort | tr '\n' ' ' | sed 's/ $//')"
-  if [ "$user" -ne 0 ]; then
+  upgrade="--only-upgrade --no-install-recommends $(printf '%s\n' libdep "${packages[3]}" | sort | tr '\n' ' ' | sed 's/ $//')"
+  if [ "$user" -eq 0 ]; then
+    upgrade="install -y -o Dpkg::Options::=--force-confdef -o Dpkg::Options::=--force-confold $upgrade"
+  else
+    upgrade="install $upgrade"
     command="$(grep -E "^ +su -c '" "$work/out" | sed -E 's/^ +//')" || true
     if [ -z "$command" ] || [ -e "$work/apt" ]; then
       echo "$name: setup printed no command to run, or ran apt-get itself" >&2
@@ -92,7 +95,6 @@ upgrade_case() {
       exit 1
     fi
     PATH="$bin" /bin/bash -c "$command"
-    upgrade="${upgrade/-y /}"
   fi
   expected="$(printf 'update\n%s\n' "$upgrade")"
   if [ "$(cat "$work/apt")" != "$expected" ]; then
