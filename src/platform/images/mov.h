@@ -3,8 +3,9 @@
 // position; images derived from it show the same frame. The position runs
 // with the platform's clock while the movie plays, times its rate, and stops
 // at the end; a play or a seek waits for the sound's first frame to be heard,
-// and an output that falls behind (a machine too busy to play or mix the
-// sound in time) holds the position as long. The sound plays through the
+// an output that falls behind (a machine too busy to play or mix the sound in
+// time) holds the position as long, and one that catches up after lets it
+// run on faster as far, never past the clock. The sound plays through the
 // mixer with the movie, at its position and rate; it counts in the total of
 // sounds held, and a movie whose sound finds no room there plays without it.
 // Every operation returns -1 for a handle that is no movie.

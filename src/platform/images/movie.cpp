@@ -94,7 +94,8 @@ bool runsFrom(MoviePlayer& m, int64_t now, int64_t* from) {
 }
 
 // The microseconds from `from` to `now` that the picture runs: it stands
-// still where its sound fell behind it.
+// still where its sound fell behind it, and runs on faster where the sound
+// caught up again.
 int64_t runsFor(MoviePlayer& m, int64_t from, int64_t now) {
     return now - from - (m.sound ? m.sound->StillWithin(from, now) : 0);
 }

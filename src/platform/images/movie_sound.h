@@ -47,8 +47,10 @@ class MovieSound {
     virtual SoundStart Follow(const MovieSoundState& state) = 0;
     // How long of the platform clock's microseconds from `from` to `to` the
     // picture stands still, where its sound fell behind it as the output took
-    // less than the clock ran, so that the sound is heard whole with it:
-    // asked by the game's thread as the picture runs over that time, in turn.
+    // less than the clock ran, so that the sound is heard whole with it; less
+    // than nothing where it runs on faster as the output catches up, to make
+    // up for that: asked by the game's thread as the picture runs over that
+    // time, in turn.
     virtual int64_t StillWithin(int64_t from, int64_t to) = 0;
 };
 

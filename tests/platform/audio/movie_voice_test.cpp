@@ -935,6 +935,30 @@ TEST(OutputClock, LearnsADeviceThatTakesInBursts) {
     }
 }
 
+namespace {
+
+// The clicks heard, each counted once, and those heard again right after
+// themselves, as a sound that goes back plays them.
+struct Repeats {
+    int distinct = 0;
+    int again = 0;
+};
+Repeats repeatsOf(const std::vector<HeardClick>& heard) {
+    Repeats r;
+    double last = -1;
+    for (const HeardClick& h : heard) {
+        if (h.click == last) {
+            ++r.again;
+        } else {
+            ++r.distinct;
+        }
+        last = h.click;
+    }
+    return r;
+}
+
+}  // namespace
+
 // Whatever pace the output keeps, and however it stalls, the sound comes
 // back within 40 ms of its picture and stays there: SDL's disk driver at its
 // own pace, 3 % fast, and sleeping a millisecond more each block, 6.5 %
@@ -944,8 +968,15 @@ TEST(OutputClock, LearnsADeviceThatTakesInBursts) {
 // holds nothing ahead; devices that fall 40, 60 or 90 % behind, and the disk
 // driver 60 % slow; the disk driver twice or three times as fast; a device
 // whose takes come up to 21 ms early at random, at its rate or 40 % slow;
-// one whose takes are of 128 to 896 frames, at its rate or 60 % slow; and an
-// output that stalls 40 ms and catches up in the next 40, over and over.
+// one whose takes are of 128 to 896 frames, at its rate or 60 % slow; an
+// output that stalls 40 ms and catches up in the next 40, over and over, and
+// devices that stall 30 or 80 ms in every 200 and catch up in the rest.
+// Every click is heard once, but on an output faster than the clock, whose
+// sound goes back to its picture; and from 5 s after the play on the movie's
+// time keeps the output's pace within 30 ms: on one that stalls and catches
+// up, the clock's, the picture running on to meet the sound it stood still
+// for. Never given back, the stands once held the movie's time to 0.6 of
+// the clock there for good, and the sound went back to it, heard twice.
 // With the output's rate held within 2 %, the sound was up to 53 ms off,
 // and its pitch up to 2.5 % off; held within a half, and placed only as the
 // game looked at the movie, up to 60 ms off 60 % slow, 56 ms 90 % slow, 45
@@ -992,6 +1023,14 @@ TEST_F(MovieVoice, ComesBackToItsPictureWhateverThePaceOfTheOutput) {
          {1.0, 512, 1, 512, 2048, false, 0, 0, 80, 40},
          0,
          0},
+        {"device that stalls 30 ms in every 200 and catches up in the rest",
+         {1.0, 512, 1, 512, 2048, true, 0, 0, 200, 30},
+         0,
+         0},
+        {"device that stalls 80 ms in every 200 and catches up in the rest",
+         {1.0, 512, 1, 512, 2048, true, 0, 0, 200, 80},
+         0,
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1011,13 +1050,34 @@ TEST_F(MovieVoice, ComesBackToItsPictureWhateverThePaceOfTheOutput) {
             done = at;
             stallEnds.push_back(1 + (at + c.stall) / 1000.0);
         }
+        // The movie's time from 5 s after the play on, where the output
+        // holds it back no more than by its pace.
+        int toldAt5 = -1;
+        if (c.stallEvery == 0) {
+            run.Run(5000);
+            toldAt5 = Mov_Tell(movie_);
+            done = 5000;
+        }
         run.Run(kSeconds * 1000 - done);
         // An output that takes more slowly than it plays holds back its
         // picture as much, and the movie gets no further than the output
         // plays: one 10 % slow, nine tenths as far.
         const double kept = std::min(c.output.pace, 1.0);
         const auto heard = run.Clicks(0.25, 0.5);
-        EXPECT_GE(heard.size(), static_cast<size_t>(kSeconds * 2 * kept * 0.8));
+        const Repeats repeats = repeatsOf(heard);
+        EXPECT_GE(repeats.distinct, static_cast<int>(kSeconds * 2 * kept * 0.8));
+        // Only an output that plays faster than the clock hears clicks again:
+        // its sound goes back to its picture. One that stalls and catches up
+        // has its picture run on to meet the sound instead, and loses none.
+        if (c.output.pace <= 1 || c.output.clock) {
+            EXPECT_EQ(repeats.again, 0);
+        }
+        const double ran = toldAt5 >= 0 ? (Mov_Tell(movie_) - toldAt5) / 1000.0 : NAN;
+        if (toldAt5 >= 0) {
+            EXPECT_NEAR(ran, kept * (kSeconds - 5), 0.03) << "the movie's time keeps the output's pace";
+            const int inTime = static_cast<int>((Mov_Tell(movie_) / 1000.0 - 0.25) / 0.5) + 1;
+            EXPECT_GE(repeats.distinct, inTime - 1) << "every click of the movie's time so far is heard";
+        }
         // What the output held as it stalled (53 ms) is heard late by the stall.
         double worst = 0;
         for (const HeardClick& h : heard) {
@@ -1037,10 +1097,10 @@ TEST_F(MovieVoice, ComesBackToItsPictureWhateverThePaceOfTheOutput) {
         }
         const int breaks = ToneBreaks(run.Mix(), run.FrameAt(2), run.FrameAt(kSeconds));
         std::printf(
-            "%s: %zu clicks, at most %.1f ms off their picture; %.1f breaks in the tone a second (jumps); "
-            "its "
-            "pitch at most %.2f %% off\n",
-            c.name, heard.size(), worst * 1000, breaks / (kSeconds - 2.0), worstPitch * 100);
+            "%s: %d clicks, %d heard again, at most %.1f ms off their picture; %.1f breaks in the tone a "
+            "second (jumps); its pitch at most %.2f %% off; the movie's time ran %.3f s in the last %d s\n",
+            c.name, repeats.distinct, repeats.again, worst * 1000, breaks / (kSeconds - 2.0), worstPitch * 100,
+            ran, kSeconds - 5);
         EXPECT_LT(worst, 0.04);
         EXPECT_LT(worstPitch, 0.006);
     }
@@ -1328,8 +1388,9 @@ std::vector<double> clickGaps(const PacedOutputRun& run) {
 // nearer the one before in the mix than they stand in the sound (nothing of
 // the sound is lost; but for the nudge, half a percent); and each within the
 // bound the sound keeps with its picture, which stands still as long as the
-// output fell behind (but for the 50 ms the output's pace, as learnt,
-// may lag a change of it by). The sound jumped to its picture as the
+// output fell behind the clock (but for the 50 ms the output's pace, as
+// learnt, may lag a change of it by), less what one faster than the clock
+// (the disk driver) made up since. The sound jumped to its picture as the
 // output fell behind it, 35 ms at a time, and the silence and the stall cut
 // as much from its head.
 TEST_F(MovieVoice, IsHeardWholeFromItsStartWhateverHoldsBackTheOutput) {
@@ -1350,12 +1411,13 @@ TEST_F(MovieVoice, IsHeardWholeFromItsStartWhateverHoldsBackTheOutput) {
             SCOPED_TRACE(std::string(c.name) + ", sound from " + std::to_string(soundStart) + " s");
             // How far the movie's time stands behind the clock 3.5 s after
             // the play, held back or not; and the run held back: the clicks
-            // heard, and what the output fell behind by (a starved mix's
-            // silence, played once what was mixed ahead has been).
+            // heard, and what the output fell behind the clock by from the
+            // hold on (a starved mix's silence, played once what was mixed
+            // ahead has been).
             double behind[2];
             std::vector<HeardClick> heard;
             std::vector<double> gaps;
-            double shortfall = c.slowTo > 0 ? (1 - c.slowTo) * c.lasting / 1000.0 : c.lasting / 1000.0;
+            double shortfall = 0;
             for (const bool held : {false, true}) {
                 Load(file);
                 PacedOutputRun run(movie_, c.output);
@@ -1368,7 +1430,11 @@ TEST_F(MovieVoice, IsHeardWholeFromItsStartWhateverHoldsBackTheOutput) {
                 behind[held] = 3.5 - Mov_Tell(movie_) / 1000.0;
                 heard = run.Clicks(first, 0.25);
                 gaps = clickGaps(run);
-                if (c.starved) shortfall = run.SilencePlayed();
+                // The seconds of the clock from the hold on, less those of
+                // the mix the output played.
+                const double from = 1 + c.after / 1000.0, to = 4.5;
+                shortfall = to - from -
+                            static_cast<double>(run.FrameAt(to) - run.FrameAt(from)) / platform::Headless_AudioRate();
             }
             ASSERT_GE(heard.size(), 9u);
             EXPECT_NEAR(heard.front().click, first, 1e-9) << "the first click heard";
