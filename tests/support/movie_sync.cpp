@@ -7,8 +7,10 @@
 #include "platform/audio/sound_mixer.h"
 #include "platform/backend/backend.h"
 #include "platform/graphics/gfx.h"
+#include "platform/graphics/graphics_internal.h"
 #include "platform/headless/headless.h"
 #include "platform/images/mov.h"
+#include "platform/images/movie_player.h"
 
 std::vector<float> ClickTrack(int rate, double seconds, double first, double spacing) {
     std::vector<float> out(static_cast<size_t>(rate * seconds));
@@ -94,6 +96,11 @@ double outputRate() {
 
 }  // namespace
 
+double MoviePositionMilliseconds(KitHandle movie) {
+    platform::gfx::ImageRecord* image = platform::gfx::GetImage(movie);
+    return image && image->movie ? image->movie->position : NAN;
+}
+
 PacedOutputRun::PacedOutputRun(KitHandle movie, const OutputPace& output)
     : movie_(movie),
       output_(output),
@@ -104,11 +111,28 @@ void PacedOutputRun::Stall(int milliseconds) {
     stalls_.push_back({micros_, micros_ + int64_t{milliseconds} * 1000});
 }
 
+void PacedOutputRun::SlowDown(double part, int milliseconds) {
+    slows_.push_back({{micros_, micros_ + int64_t{milliseconds} * 1000}, part});
+}
+
+void PacedOutputRun::StarveMix(int milliseconds) {
+    starvedUntil_ = micros_ + int64_t{milliseconds} * 1000;
+}
+
+double PacedOutputRun::SilencePlayed() const {
+    return static_cast<double>(silence_) / outputRate();
+}
+
 double PacedOutputRun::paceNow() const {
     if (!stalls_.empty() && micros_ <= stalls_.back().to) return 0;
-    if (output_.cycle <= 0) return output_.pace;
-    const int64_t cycle = int64_t{output_.cycle} * 1000, stalled = int64_t{output_.stalled} * 1000;
-    return micros_ % cycle < stalled ? 0.0 : output_.pace * cycle / static_cast<double>(cycle - stalled);
+    double pace = output_.pace;
+    if (output_.cycle > 0) {
+        const int64_t cycle = int64_t{output_.cycle} * 1000, stalled = int64_t{output_.stalled} * 1000;
+        pace = micros_ % cycle < stalled ? 0.0 : pace * cycle / static_cast<double>(cycle - stalled);
+    }
+    for (const Slow& slow : slows_)
+        if (micros_ > slow.span.from && micros_ <= slow.span.to) pace *= slow.part;
+    return pace;
 }
 
 void PacedOutputRun::Run(int milliseconds) {
@@ -158,7 +182,7 @@ void PacedOutputRun::Run(int milliseconds) {
                 continue;
             }
         }
-        told_.push_back({micros_, Mov_Tell(movie_)});
+        told_.push_back({micros_, Mov_Tell(movie_), MoviePositionMilliseconds(movie_)});
         if (shown_) {
             Gfx_DrawImage(0, 0, movie_, 0);
             drawnMicros_ = micros_;
@@ -167,7 +191,7 @@ void PacedOutputRun::Run(int milliseconds) {
             nextFrame_ += standStill_;
             standStill_ = 0;
         }
-        if (heldPlayStandStill_ > 0 && mixedAtPlay_ >= 0 && taken_ > mixedAtPlay_ &&
+        if (heldPlayStandStill_ > 0 && mixedAtPlay_ >= 0 && mixTaken_ > mixedAtPlay_ &&
             std::isnan(HeardAt(static_cast<double>(mixedAtPlay_))) && told_.back().position == 0) {
             nextFrame_ += heldPlayStandStill_;
             heldPlayStandStill_ = 0;
@@ -178,16 +202,26 @@ void PacedOutputRun::Run(int milliseconds) {
 
 void PacedOutputRun::take() {
     nextLowWater_ = output_.lowWater + std::uniform_int_distribution<int>(0, output_.waver)(random_);
+    const bool starved = micros_ < starvedUntil_;
     for (int b = 0; b < output_.burst; ++b) {
         const double held = std::max(static_cast<double>(taken_) - played_, 0.0);
+        const int frames =
+            output_.block + std::uniform_int_distribution<int>(-output_.sizes, output_.sizes)(random_);
+        // A starved mix gives what was mixed ahead, then silence in its place.
+        const auto mixed = static_cast<int64_t>(mix_.size() / 2);
+        const int64_t fromMix = starved ? std::clamp<int64_t>(mixed - mixTaken_, 0, frames) : frames;
         platform::Mixer_NoteOutputTaken(
-            firstMixed_ + taken_,
+            firstMixed_ + mixTaken_,
             platform::Clock_Microseconds() + std::llround(held / (outputRate() * output_.pace) * 1e6));
+        if (fromMix < frames) platform::Mixer_NoteOutputSilence(static_cast<int>(frames - fromMix));
         // What it held has played: the take is heard at once.
-        takes_.push_back({taken_, held > 0 ? -1.0 : static_cast<double>(micros_) / 1e6});
+        takes_.push_back({taken_, held > 0 ? -1.0 : static_cast<double>(micros_) / 1e6, mixTaken_, fromMix});
         if (held <= 0) heardTakes_ = takes_.size();
-        taken_ += output_.block + std::uniform_int_distribution<int>(-output_.sizes, output_.sizes)(random_);
-        const int64_t more = taken_ + output_.ahead - static_cast<int64_t>(mix_.size() / 2);
+        taken_ += frames;
+        mixTaken_ += fromMix;
+        silence_ += frames - fromMix;
+        if (starved) continue;
+        const int64_t more = mixTaken_ + output_.ahead - mixed;
         if (more <= 0) continue;
         std::vector<float> part(static_cast<size_t>(more) * 2);
         platform::Mixer_Render(part.data(), static_cast<int>(more));
@@ -195,14 +229,24 @@ void PacedOutputRun::take() {
     }
 }
 
+double MoviePathAt(double from, double at, double to, double fromPosition, double toPosition, double rate) {
+    // Further than it runs in that time: it ran on, and was put ahead at its end.
+    if (toPosition - fromPosition > (to - from) * rate * (1 + 1e-9)) return fromPosition + (at - from) * rate;
+    return std::max(fromPosition, toPosition - (to - at) * rate);
+}
+
+double PacedOutputRun::PictureAt(double seconds) const {
+    const auto micros = static_cast<int64_t>(std::llround(seconds * 1e6));
+    const auto after = std::upper_bound(told_.begin(), told_.end(), micros,
+                                        [](int64_t m, const Told& t) { return m < t.at; });
+    if (after == told_.begin() || (after - 1)->at < playMicros_) return 0;
+    const Told& before = *(after - 1);
+    if (after == told_.end()) return before.exact / 1000.0 + static_cast<double>(micros - before.at) / 1e6;
+    return MoviePathAt(static_cast<double>(before.at) / 1e6, seconds, static_cast<double>(after->at) / 1e6,
+                       before.exact / 1000.0, after->exact / 1000.0, 1.0);
+}
+
 std::vector<HeardClick> PacedOutputRun::Clicks(double first, double spacing) const {
-    // Where the movie's clock stood at 0 once it ran from the play: each time
-    // the game read, less the whole milliseconds read, lies at most one
-    // millisecond after it.
-    int64_t zero = INT64_MAX;
-    for (const Told& t : told_)
-        if (t.at >= playMicros_ && t.position > 0) zero = std::min(zero, t.at - int64_t{t.position} * 1000);
-    if (zero == INT64_MAX) zero = playMicros_;
     std::vector<HeardClick> heard;
     for (const double frame : ClickFrames(mix_, platform::Headless_AudioRate())) {
         const double at = HeardAt(frame);
@@ -213,7 +257,7 @@ std::vector<HeardClick> PacedOutputRun::Clicks(double first, double spacing) con
         const double late = present == presents_.begin()
                                 ? 0.0
                                 : static_cast<double>((present - 1)->at - (present - 1)->drawn) / 1e6;
-        const double picture = at - late - static_cast<double>(zero) / 1e6;
+        const double picture = PictureAt(at - late);
         const double click = first + spacing * std::round((picture - first) / spacing);
         heard.push_back({at, click - picture, click});
     }
@@ -254,7 +298,19 @@ double PacedOutputRun::playedAt(double seconds) const {
     return history_[i] + (next - history_[i]) * (ticks - 1 - static_cast<double>(i));
 }
 
-double PacedOutputRun::HeardAt(double frame) const {
+double PacedOutputRun::outputFrameOf(double mixFrame) const {
+    if (takes_.empty() || mixFrame >= static_cast<double>(mixTaken_))
+        return static_cast<double>(taken_) + mixFrame - static_cast<double>(mixTaken_);
+    auto t = std::upper_bound(takes_.begin(), takes_.end(), mixFrame, [](double f, const Take& take) {
+        return f < static_cast<double>(take.mixFirst);
+    });
+    if (t == takes_.begin()) return mixFrame;
+    --t;
+    return static_cast<double>(t->first) + mixFrame - static_cast<double>(t->mixFirst);
+}
+
+double PacedOutputRun::HeardAt(double mixFrame) const {
+    const double frame = outputFrameOf(mixFrame);
     const double atPace = playedBy(frame);
     if (output_.clock) return atPace;
     auto t = std::upper_bound(takes_.begin(), takes_.end(), frame,
@@ -267,13 +323,24 @@ double PacedOutputRun::HeardAt(double frame) const {
 }
 
 int64_t PacedOutputRun::FrameAt(double seconds) const {
-    if (output_.clock) return std::llround(playedAt(seconds));
-    // The last take the output came to by then, and how far into it.
-    auto t = std::upper_bound(takes_.begin(), takes_.begin() + static_cast<std::ptrdiff_t>(heardTakes_),
-                              seconds, [](double s, const Take& take) { return s < take.heard; });
-    if (t == takes_.begin()) return 0;
-    const Take& last = *(t - 1);
-    const double end = t != takes_.end() ? static_cast<double>(t->first) : static_cast<double>(taken_);
-    return std::llround(
-        std::min(static_cast<double>(last.first) + (seconds - last.heard) * outputRate(), end));
+    // The output's own frame played then, and the frame of the mix in it.
+    double frame = 0;
+    if (output_.clock) {
+        frame = playedAt(seconds);
+    } else {
+        // The last take the output came to by then, and how far into it.
+        auto t = std::upper_bound(takes_.begin(), takes_.begin() + static_cast<std::ptrdiff_t>(heardTakes_),
+                                  seconds, [](double s, const Take& take) { return s < take.heard; });
+        if (t == takes_.begin()) return 0;
+        const Take& last = *(t - 1);
+        const double end = t != takes_.end() ? static_cast<double>(t->first) : static_cast<double>(taken_);
+        frame = std::min(static_cast<double>(last.first) + (seconds - last.heard) * outputRate(), end);
+    }
+    auto t = std::upper_bound(takes_.begin(), takes_.end(), frame,
+                              [](double f, const Take& take) { return f < static_cast<double>(take.first); });
+    if (t == takes_.begin()) return std::llround(frame);
+    --t;
+    if (frame >= static_cast<double>(taken_))
+        return mixTaken_ + std::llround(frame - static_cast<double>(taken_));
+    return t->mixFirst + std::min<int64_t>(std::llround(frame - static_cast<double>(t->first)), t->mixFrames);
 }

@@ -2,7 +2,8 @@
 // sound tracks of clicks at known times of the movie and of a steady tone,
 // the clicks and the tone's pitch found again in a stereo mix, and an output
 // that keeps a pace of its own, as a device or SDL's disk driver does, on
-// the headless platform's virtual clock.
+// the headless platform's virtual clock, whose pace may change and whose mix
+// may come too late.
 #pragma once
 
 #include <cstdint>
@@ -44,6 +45,15 @@ struct HeardClick {
 // How far off its picture the click furthest off it is heard, either way, in seconds.
 double FarthestOff(const std::vector<HeardClick>& heard);
 
+// A movie's play position in milliseconds as the movie keeps it, to the
+// microsecond (Mov_Tell's cuts it to whole milliseconds).
+double MoviePositionMilliseconds(KitHandle movie);
+// Where a movie's picture stood `at` a time between two at which it was
+// read, in seconds, playing at `rate`. Between two reads a picture that
+// stood still for its sound is taken to stand first and run after; one that
+// learnt how late pictures are seen, to run and be put ahead as it is read.
+double MoviePathAt(double from, double at, double to, double fromPosition, double toPosition, double rate);
+
 // An output as a device is, at a pace of its own: it takes the mix in
 // blocks ahead of what it plays, at `pace` times its nominal rate of the
 // game's clock. Whenever what it holds falls to `lowWater` frames it takes
@@ -78,12 +88,16 @@ struct OutputPace {
 
 // A movie played on the virtual clock with an output of a pace of its own.
 // A stalled output plays and takes nothing for a while, and what it held is
-// heard later by as much. The game's frames come every 1/60 s, each
-// bringing the movie up to the clock; a movie shown on the screen is drawn
-// in each and presented at the next, as the frame loop presents what it
-// drew in the turn before, and a click is heard against its picture as it
-// is seen then: the picture the movie's clock showed, as the game read it in
-// its frames.
+// heard later by as much. One slowed keeps a part of its pace for a while. A
+// starved mix is made for nobody for a while, as on a machine too busy to
+// run the mixer: the output plays what was mixed ahead, then silence in
+// place of the mix until the mix is made again, and what the mix makes
+// after is heard later by the silence. The game's frames come every 1/60 s,
+// each bringing the movie up to the clock; a movie shown on the screen is
+// drawn in each and presented at the next, as the frame loop presents what
+// it drew in the turn before, and a click is heard against its picture as it
+// is seen then: the picture where the movie stood as the game read it in its
+// frames (between two, MoviePathAt).
 class PacedOutputRun {
   public:
     PacedOutputRun(KitHandle movie, const OutputPace& output);
@@ -113,6 +127,10 @@ class PacedOutputRun {
     void ShowOnScreen() { shown_ = true; }
     // The output takes and plays nothing for this long from now on.
     void Stall(int milliseconds);
+    // The output keeps `part` of its pace for this long from now on.
+    void SlowDown(double part, int milliseconds);
+    // The mixer makes nothing for this long from now on.
+    void StarveMix(int milliseconds);
     // At the next frame of the game, once it has presented what it drew, its
     // thread is held this long (a modal wait in the frame's update): nothing
     // looks at, draws or presents the movie.
@@ -131,8 +149,14 @@ class PacedOutputRun {
     // The seconds of the run at which the output plays a frame of the mix;
     // NaN for a frame it has not yet come to.
     double HeardAt(double frame) const;
-    // The frame of the mix that the output plays at a second of the run.
+    // The frame of the mix that the output plays at a second of the run
+    // (after a silence in its place, the one it plays next).
     int64_t FrameAt(double seconds) const;
+    // The movie's time, in seconds, at which it stood at a second of the run
+    // since the play, as the game read it in its frames.
+    double PictureAt(double seconds) const;
+    // The silence the output played in place of the mix, in seconds.
+    double SilencePlayed() const;
     const std::vector<float>& Mix() const { return mix_; }
 
   private:
@@ -140,24 +164,33 @@ class PacedOutputRun {
     // The output's pace at the current time, as a part of its nominal rate.
     double paceNow() const;
     // The seconds of the run at which the output, at its pace, has played
-    // `frame` frames (NaN: not yet), and the frames it has played at a second.
+    // `frame` of its own frames (NaN: not yet), and those it has played at a second.
     double playedBy(double frame) const;
     double playedAt(double seconds) const;
+    // The output's own frame that plays a frame of the mix: later by the
+    // silence it played in place of the mix before it.
+    double outputFrameOf(double mixFrame) const;
 
     struct Span {
         int64_t from, to;  // microseconds of the run
     };
+    // A take of the output: its first frame of its own and of the mix, and
+    // the frames of the mix in it (the rest of it is silence).
     struct Take {
         int64_t first;
         double heard = -1;  // seconds of the run; -1 not yet
+        int64_t mixFirst = 0;
+        int64_t mixFrames = 0;
     };
     struct Present {
         int64_t at, drawn;  // microseconds of the run: the present, and the drawing it shows
     };
-    // The movie's time in milliseconds as the game read it in a frame.
+    // The movie's time in milliseconds as the game read it in a frame, and
+    // as the movie keeps it.
     struct Told {
         int64_t at;  // microseconds of the run
         int position;
+        double exact = 0;
     };
     KitHandle movie_;
     OutputPace output_;
@@ -177,10 +210,18 @@ class PacedOutputRun {
     int64_t hold_ = 0;
     int64_t standStill_ = 0;
     std::vector<Present> presents_;
-    int64_t taken_ = 0;
+    int64_t taken_ = 0;     // frames of the output's own
+    int64_t mixTaken_ = 0;  // frames of the mix
+    int64_t silence_ = 0;   // frames
     double played_ = 0;
     int nextLowWater_;
     std::vector<Span> stalls_;
+    struct Slow {
+        Span span;
+        double part;
+    };
+    std::vector<Slow> slows_;
+    int64_t starvedUntil_ = -1;  // microseconds of the run
     std::vector<Take> takes_;
     size_t heardTakes_ = 0;        // those the output has come to
     std::vector<double> history_;  // frames played at the end of each tick

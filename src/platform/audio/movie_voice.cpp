@@ -4,10 +4,12 @@
 #include <atomic>
 #include <cmath>
 #include <new>
+#include <vector>
 
 #include "platform/audio/output_clock.h"
 #include "platform/audio/sound_mixer.h"
 #include "platform/audio/vorbis_start.h"
+#include "platform/backend/backend.h"
 #include "platform/files/log.h"
 #include "platform/images/movie_sound.h"
 
@@ -49,9 +51,36 @@ constexpr double kPastItsPlace = 0.75;
 // at the old speed; further off than this it jumps, which the change of pitch
 // covers, and a slow ramp is nudged.
 constexpr double kJumpAtChangeSeconds = 0.005;
-// An output whose clock has run this far past what it took has stalled; one
-// that only takes slowly stands no further behind than its takes waver.
+// An output whose clock has run this far past the end of what it took has
+// stalled; one that only takes slowly stands no further behind than its
+// takes waver. All it holds is heard later by as long as it stalls, so the
+// picture stands still at once, before what it planned for that sound.
 constexpr double kStalledSeconds = 0.01;
+// A sound further behind its picture than kJumpSeconds, as its output took
+// less than the clock ran (an output slowed or stalled by a busy machine, or
+// silence played in place of a mix made too late), has the picture stand
+// still as long, as the sound fell behind, rather than jumping to it:
+// whatever holds back the output holds back the picture alike, and the sound
+// is heard whole. From then on the picture keeps with it closely, standing
+// still whenever the sound is kHeldWithinSeconds behind (a picture that
+// stands still so briefly is hardly seen), until the sound has kept with it
+// for kSpellSeconds: this spell. An output that has played nothing of the
+// mix for kLongestStillSeconds (stalled, gone, or given no mix in time), as
+// one that did not play a sound's start in the second its picture waits for
+// it, holds the picture no longer, so that it never freezes it: for the rest
+// of the spell the sound jumps to its picture instead. An output that then
+// catches up (takes faster, or what it held plays) puts the sound ahead of
+// its picture: as far as the picture stood still for it, the picture runs on
+// twice as fast to meet it, within the same bounds, rather than the sound
+// going back and being heard twice; so an output that keeps its pace on
+// average costs the movie's time nothing, and one steadily slow slows it.
+constexpr double kHeldWithinSeconds = 0.005;
+constexpr double kSpellSeconds = 1.0;
+constexpr double kLongestStillSeconds = 1.0;
+// The stands and runs a picture may have ahead of it at once (one each slice
+// of the mix over a second of a slow output's latency, and more); past that
+// one is added to the last of its kind, or the sound jumps.
+constexpr size_t kStillsKept = 128;
 // A sound that starts further than this from its picture (in frames) is
 // silent as long as any movie plays; nearer, its frames count exactly.
 constexpr double kFarthestFrame = 1e15;
@@ -76,6 +105,8 @@ class MovieVoice final : public MovieSound, VoiceKeeper {
     MovieVoice(std::shared_ptr<const SoundData> data, double start) : voice_(std::move(data)), start_(start) {
         voice_.movie = true;
         voice_.keeper = this;
+        // The mix adds to them as it runs, which is no time to allocate.
+        stills_.reserve(kStillsKept);
     }
     ~MovieVoice() override {
         if (!voice_.listed.load(std::memory_order_acquire)) return;
@@ -87,8 +118,8 @@ class MovieVoice final : public MovieSound, VoiceKeeper {
 
     SoundVoice& Voice() { return voice_; }
 
-    int64_t Follow(const MovieSoundState& state) override {
-        if (!g_connected.load(std::memory_order_acquire)) return kSoundDoesNotStart;
+    SoundStart Follow(const MovieSoundState& state) override {
+        if (!g_connected.load(std::memory_order_acquire)) return {};
         SoundVoice& v = voice_;
         const SoundData& d = *v.data;
         const double frequency = d.sourceRate * state.rate;
@@ -102,18 +133,24 @@ class MovieVoice final : public MovieSound, VoiceKeeper {
             v.playing = false;
             Mixer_Detach(v);
             started_ = starting_ = false;
-            return kSoundDoesNotStart;
+            forgetStills();
+            return {};
         }
         // A sound that ended or failed by itself while its movie played on
         // waits for a seek or a new play.
-        if (started_ && !v.playing.load(std::memory_order_relaxed) && !state.jumped)
-            return kSoundDoesNotStart;
+        if (started_ && !v.playing.load(std::memory_order_relaxed) && !state.jumped) {
+            forgetStills();
+            return {};
+        }
         v.frequency = static_cast<int>(std::lround(frequency));
         if (state.jumped || !started_) {
             // Only an output that takes frames ever plays the first one: a
             // picture waits for none that takes nothing.
             starting_ = state.starting && Mixer_OutputTakenFrom() >= 0;
             firstFrame_ = -1;
+            forgetStills();
+            takenFrom_ = Mixer_OutputTakenFrom();
+            tookMixAt_ = Clock_Microseconds();
             if (starting_) {
                 seekTo(frameAt(state.position));
                 startData_ = v.mixedData;
@@ -122,15 +159,24 @@ class MovieVoice final : public MovieSound, VoiceKeeper {
             }
         } else if (starting_) {
             // Until the picture runs, the sound keeps the pace; from then on
-            // the two run together, and the sound keeps with its picture.
+            // the two run together, and the sound keeps with its picture. A
+            // picture that waited its longest for a start the output has not
+            // played stood still its longest.
             starting_ = state.starting;
+            if (!starting_ && startHeard(state).kind != SoundStart::Kind::Heard) {
+                const int64_t now = Clock_Microseconds();
+                noteBehind(now);
+                jumpsInSpell_ = true;
+            }
         } else {
             // As at a change of speed, the first present learnt moves the
             // picture at once, a jump nobody hears; after it, how late the
             // picture is seen moves little at a time, so that the sound breaks
-            // at no long turn.
-            const bool changed = state.rate != lastRate_ || (lastShownAfter_ == 0 && state.shownAfter > 0);
-            keepWith(state, changed ? kJumpAtChangeSeconds : kJumpSeconds);
+            // at no long turn. A change of speed, which covers a jump, has the
+            // sound jump behind its picture too.
+            const bool speed = state.rate != lastRate_;
+            const bool firstPresent = lastShownAfter_ == 0 && state.shownAfter > 0;
+            keepWith(state, speed || firstPresent ? kJumpAtChangeSeconds : kJumpSeconds, !speed);
         }
         lastMicros_ = state.micros;
         lastRate_ = state.rate;
@@ -138,13 +184,23 @@ class MovieVoice final : public MovieSound, VoiceKeeper {
         followed_ = state;
         if (v.decoder->failed) {
             starting_ = false;
-            return kSoundDoesNotStart;
+            forgetStills();
+            return {};
         }
         v.looping = false;
         v.playing = true;
         Mixer_Attach(v);
         started_ = true;
-        return starting_ ? startHeard(state) : kSoundDoesNotStart;
+        return starting_ ? startHeard(state) : SoundStart{SoundStart::Kind::Plays};
+    }
+
+    int64_t StillWithin(int64_t from, int64_t to) override {
+        if (!g_connected.load(std::memory_order_acquire)) return 0;
+        auto lock = Mixer_Lock();
+        const int64_t still = stillBetween(from, to);
+        std::erase_if(stills_, [&](const Still& s) { return s.to <= to; });
+        ranTo_ = std::max(ranTo_, to);
+        return still;
     }
 
     // Between two looks of the game at the movie, an output that takes fast or
@@ -156,7 +212,7 @@ class MovieVoice final : public MovieSound, VoiceKeeper {
             if (firstFrame_ < 0) firstFrame_ = Mixer_NextOutputFrame(voice_);
             return;
         }
-        if (started_) keepWith(followed_, kJumpSeconds);
+        if (started_) keepWith(followed_, kJumpSeconds, true);
     }
 
   private:
@@ -175,8 +231,34 @@ class MovieVoice final : public MovieSound, VoiceKeeper {
 
     // The data frame that the mix should make next: where the picture seen
     // when it is heard stood, the picture being seen a while after its time.
+    // Each stand or run of the picture ahead is for sound mixed before, heard
+    // by the end of it: the picture is taken as seen once they are all done.
     double frameDue(const MovieSoundState& state, double lead) const {
-        return frameAt(state.position + (std::max(lead, 0.0) - state.shownAfter) * 1000.0 * state.rate);
+        const int64_t still = stillBetween(state.micros, INT64_MAX);
+        const double ran = static_cast<double>(seenAt(state, lead) - state.micros - still) / 1e6;
+        return frameAt(state.position + ran * 1000.0 * state.rate);
+    }
+
+    // When the picture seen as the mix's next frame is heard stood there:
+    // the platform clock, `lead` from the state (caller holds the lock).
+    static int64_t seenAt(const MovieSoundState& state, double lead) {
+        return state.micros + std::llround((std::max(lead, 0.0) - state.shownAfter) * 1e6);
+    }
+
+    // Microseconds the picture stands still from `from` to `to`, less those
+    // it gains running on faster (caller holds the lock).
+    int64_t stillBetween(int64_t from, int64_t to) const {
+        int64_t still = 0;
+        for (const Still& s : stills_) {
+            const int64_t within = std::max<int64_t>(std::min(s.to, to) - std::max(s.from, from), 0);
+            still += s.runs ? -within : within;
+        }
+        return still;
+    }
+
+    void forgetStills() {
+        stills_.clear();
+        owed_ = 0;
     }
 
     // Puts the sound where its picture is due, or `ahead` seconds ahead of
@@ -197,30 +279,55 @@ class MovieVoice final : public MovieSound, VoiceKeeper {
     // When the output played the sound's first frame, as reckoned from where
     // the mix stands (keepWith), later by any silence the output played since;
     // known once the output has taken that frame (caller holds the lock).
-    int64_t startHeard(const MovieSoundState& state) const {
-        if (firstFrame_ < 0 || Mixer_OutputTakenFrom() < firstFrame_) return kSoundNotYetHeard;
+    SoundStart startHeard(const MovieSoundState& state) const {
+        SoundStart start{SoundStart::Kind::NotYetHeard};
+        if (firstFrame_ < 0 || Mixer_OutputTakenFrom() < firstFrame_) return start;
         const double lead = leadSeconds(state);
-        if (lead < -kStalledSeconds) return kSoundNotYetHeard;
+        if (lead < -kStalledSeconds) return start;
         const double played = (voice_.mixedData - startData_) / (voice_.data->sourceRate * state.rate);
-        return state.micros + std::llround((std::max(lead, 0.0) - played) * 1e6);
+        start.kind = SoundStart::Kind::Heard;
+        start.heardMicros = state.micros + std::llround((std::max(lead, 0.0) - played) * 1e6);
+        return start;
     }
 
     // Nudges the voice's rate toward its picture from how far ahead of it
     // the mix stands, or puts it there when it is further off than
-    // `jumpBeyond` seconds (caller holds the lock).
-    void keepWith(const MovieSoundState& state, double jumpBeyond) {
+    // `jumpBeyond` seconds; a sound that far behind holds its picture
+    // instead where it `mayHold` (caller holds the lock).
+    void keepWith(const MovieSoundState& state, double jumpBeyond, bool mayHold) {
         SoundVoice& v = voice_;
-        // A stalled output says nothing of the sound until it takes frames again.
-        const double lead = leadSeconds(state);
-        if (lead < -kStalledSeconds) return;
-        const double ahead = (v.mixedData - frameDue(state, lead)) / (v.data->sourceRate * state.rate);
+        const int64_t now = Clock_Microseconds();
+        noteTakes(now);
+        // A stalled output's next frame is heard no sooner than it would be
+        // were the output to play on now (frameDue), so that how far behind
+        // its picture the sound is known is at most what it is; and where it
+        // stands otherwise is known only once the output takes frames again.
+        const double stalledFor = stalledSeconds(state);
+        const double lead = leadSeconds(state) + stalledFor;
+        const bool stalled = stalledFor > kStalledSeconds || lead < -kStalledSeconds;
+        // What the output held as it stalled is heard late as well.
+        const bool atOnce = stalledFor > 0 || stalledBefore_;
+        stalledBefore_ = stalledFor > 0;
+        double ahead = (v.mixedData - frameDue(state, lead)) / (v.data->sourceRate * state.rate);
+        // Where the nudge at its most cannot follow this output's pace, going
+        // past its place the other way lets the sound drift back across its
+        // picture before it must jump, or hold its picture, again.
+        const bool drifting =
+            std::abs(smoothedAhead_) * kNudgePerSecond >= kMostNudge && (smoothedAhead_ > 0) == (ahead > 0);
+        const bool holding = inSpell(now) && !jumpsInSpell_;
+        if (mayHold && ahead < -(holding ? kHeldWithinSeconds : jumpBeyond) &&
+            holdPicture(-ahead, now, seenAt(state, lead), atOnce))
+            return;
+        if (stalled) return;
+        if (mayHold && owed_ > 0 && ahead > (inSpell(now) ? kHeldWithinSeconds : jumpBeyond)) {
+            ahead -= static_cast<double>(runPicture(ahead, seenAt(state, lead))) / 1e6;
+            if (ahead <= jumpBeyond) return;
+        }
         if (std::abs(ahead) > jumpBeyond) {
-            // The nudge at its most cannot follow this output's pace: going
-            // past its place the other way lets the sound drift back across its
-            // picture before it must jump again.
-            const bool drifting = std::abs(smoothedAhead_) * kNudgePerSecond >= kMostNudge &&
-                                  (smoothedAhead_ > 0) == (ahead > 0);
             place(state, drifting ? -std::copysign(kPastItsPlace * jumpBeyond, ahead) : 0.0);
+            // A sound ahead of its picture has caught up with it: what it is
+            // put behind, to drift back across, holds the picture no longer.
+            if (ahead > 0) behindBefore_ = false;
             return;
         }
         const double seconds =
@@ -228,6 +335,99 @@ class MovieVoice final : public MovieSound, VoiceKeeper {
         smoothedAhead_ += (ahead - smoothedAhead_) * seconds / kSmoothingSeconds;
         const double nudge = std::clamp(kNudgePerSecond * smoothedAhead_, -kMostNudge, kMostNudge);
         v.tune = (1.0 - nudge) * Mixer_Rate() / heardRate();
+    }
+
+    // The frames the output took at a time, the most of late (caller holds the lock).
+    void noteTakes(int64_t now) {
+        const int64_t taken = Mixer_OutputTakenFrom();
+        if (taken == takenFrom_) return;
+        if (takenFrom_ >= 0 && taken > takenFrom_)
+            lastTake_ = std::max(taken - takenFrom_, lastTake_ - lastTake_ / 8);
+        takenFrom_ = taken;
+        tookMixAt_ = now;
+    }
+
+    // How long the output's clock has run past the end of what it last took
+    // at the state's time, in seconds (caller holds the lock).
+    double stalledSeconds(const MovieSoundState& state) const {
+        if (takenFrom_ < 0 || lastTake_ <= 0) return 0;
+        const double end = static_cast<double>(takenFrom_ + lastTake_);
+        return std::max((Mixer_OutputFrameAt(state.micros) - end) / Mixer_OutputRate(), 0.0);
+    }
+
+    // Whether the sound fell behind its picture lately: a spell (caller holds the lock).
+    bool inSpell(int64_t now) const {
+        return behindBefore_ && static_cast<double>(now - lastBehind_) <= kSpellSeconds * 1e6;
+    }
+    void noteBehind(int64_t now) {
+        if (!inSpell(now)) jumpsInSpell_ = false;
+        behindBefore_ = true;
+        lastBehind_ = now;
+    }
+
+    // Has the picture stand still for a sound `behind` seconds behind it as
+    // the sound fell behind, up to `seen`, the time of the picture seen as
+    // that sound is heard (or once the picture has run to there, after any
+    // stand before), unless the output has played nothing of the mix too long
+    // (caller holds the lock).
+    bool holdPicture(double behind, int64_t now, int64_t seen, bool atOnce) {
+        noteBehind(now);
+        if (static_cast<double>(now - tookMixAt_) > kLongestStillSeconds * 1e6) jumpsInSpell_ = true;
+        if (jumpsInSpell_) return false;
+        const int64_t micros = std::llround(behind * 1e6);
+        if (!(atOnce ? standNow(micros) : addStill(micros, seen, false))) return false;
+        owed_ += micros;
+        return true;
+    }
+
+    // Has the picture run on twice as fast for a sound `ahead` seconds ahead
+    // of it, as far as it stood still and has not yet made up, up to `seen`
+    // as holdPicture; the microseconds it gains (caller holds the lock).
+    int64_t runPicture(double ahead, int64_t seen) {
+        const int64_t micros = std::min<int64_t>(std::llround(ahead * 1e6), owed_);
+        if (micros <= 0 || !addStill(micros, seen, true)) return 0;
+        owed_ -= micros;
+        return micros;
+    }
+
+    // Has the picture stand still `micros` from where it has run to (once a
+    // stand or run under way ends), and what it planned after that later by
+    // as much (caller holds the lock).
+    bool standNow(int64_t micros) {
+        int64_t at = ranTo_;
+        auto next = stills_.begin();
+        while (next != stills_.end() && next->to <= at)
+            ++next;
+        if (next != stills_.end() && next->from < at) at = (next++)->to;
+        const bool joins = next != stills_.begin() && !(next - 1)->runs && (next - 1)->to == at;
+        if (!joins && stills_.size() == kStillsKept) return false;
+        for (auto later = next; later != stills_.end(); ++later) {
+            later->from += micros;
+            later->to += micros;
+        }
+        if (joins) {
+            (next - 1)->to += micros;
+        } else {
+            stills_.insert(next, {at, at + micros, false});
+        }
+        smoothedAhead_ = 0;
+        return true;
+    }
+
+    // Adds a stand, or a run, of `micros` ending at `seen`, or after those
+    // before it (caller holds the lock).
+    bool addStill(int64_t micros, int64_t seen, bool runs) {
+        const int64_t from = std::max({seen - micros, ranTo_, stills_.empty() ? ranTo_ : stills_.back().to});
+        const bool sameKind = !stills_.empty() && stills_.back().runs == runs;
+        if (sameKind && (stills_.back().to == from || stills_.size() == kStillsKept)) {
+            stills_.back().to += micros;
+        } else if (stills_.size() < kStillsKept) {
+            stills_.push_back({from, from + micros, runs});
+        } else {
+            return false;
+        }
+        smoothedAhead_ = 0;
+        return true;
     }
 
     SoundVoice voice_;
@@ -244,6 +444,27 @@ class MovieVoice final : public MovieSound, VoiceKeeper {
     double lastShownAfter_ = 0;  // and how late its picture was seen
     double smoothedAhead_ = 0;   // seconds
     MovieSoundState followed_;   // as the sound last followed it
+    // When the picture stands still for its sound, or runs on twice as fast
+    // to make up for a stand, one after another, and how far it has run;
+    // the microseconds it stood still that it has yet to make up; when the
+    // sound was last found behind, and whether it jumps for the rest of that
+    // spell; the output's last take as the sound last looked, when the
+    // output last took frames of the mix (all on the platform clock), the
+    // frames it takes at a time, and whether it had stalled then.
+    struct Still {
+        int64_t from, to;
+        bool runs;
+    };
+    std::vector<Still> stills_;
+    int64_t ranTo_ = 0;
+    int64_t owed_ = 0;
+    bool behindBefore_ = false;
+    int64_t lastBehind_ = 0;
+    bool jumpsInSpell_ = false;
+    int64_t takenFrom_ = -1;
+    int64_t tookMixAt_ = 0;
+    int64_t lastTake_ = 0;  // frames
+    bool stalledBefore_ = false;
 };
 
 int64_t room() {

@@ -68,6 +68,10 @@ struct SharedOutputClock {
     std::atomic<double> shownRate{0};
     std::atomic<bool> taken{false};
     std::atomic<int64_t> takenFrom{-1};
+    // Frames of silence the output played in place of the mix since it
+    // started: the clock learns the output's own frames, the mix's and these
+    // together, and shows the frames of the mix.
+    int64_t silence = 0;
     // Output frames mixed, read by the taker of the mix without the lock.
     std::atomic<int64_t> mixed{0};
 };
@@ -375,19 +379,34 @@ int64_t Mixer_NextOutputFrame(const SoundVoice& voice) {
     return voice.mixedSlice == m.slices ? m.sliceEnd : m.framesOut;
 }
 
-void Mixer_NoteOutputTaken(int64_t outputFrame, int64_t heardMicros) {
-    SharedOutputClock& c = outputClock();
-    if (!c.learnt.Known()) c.learnt.Reset(mixer().rate);
-    c.learnt.NoteTaken(outputFrame, heardMicros);
+namespace {
+
+// Shows the clock as learnt to the game's thread, in frames of the mix.
+void publishClock(SharedOutputClock& c) {
     const uint64_t sequence = c.sequence.load(std::memory_order_relaxed);
     c.sequence.store(sequence + 1, std::memory_order_relaxed);
     std::atomic_thread_fence(std::memory_order_release);
-    c.shownFrame.store(c.learnt.Frame(), std::memory_order_relaxed);
+    c.shownFrame.store(c.learnt.Frame() - static_cast<double>(c.silence), std::memory_order_relaxed);
     c.shownMicros.store(c.learnt.Micros(), std::memory_order_relaxed);
     c.shownRate.store(c.learnt.Rate(), std::memory_order_relaxed);
     c.sequence.store(sequence + 2, std::memory_order_release);
+}
+
+}  // namespace
+
+void Mixer_NoteOutputTaken(int64_t outputFrame, int64_t heardMicros) {
+    SharedOutputClock& c = outputClock();
+    if (!c.learnt.Known()) c.learnt.Reset(mixer().rate);
+    c.learnt.NoteTaken(outputFrame + c.silence, heardMicros);
+    publishClock(c);
     c.taken.store(true, std::memory_order_release);
     c.takenFrom.store(outputFrame, std::memory_order_release);
+}
+
+void Mixer_NoteOutputSilence(int silent) {
+    SharedOutputClock& c = outputClock();
+    c.silence += std::max(silent, 0);
+    if (c.learnt.Known()) publishClock(c);
 }
 
 namespace {
@@ -516,9 +535,10 @@ void Mixer_ReadOutput(float* stereo, int frames) {
     const double nominal = mixer().rate;
     const int64_t heard = c.takes.HeardMicros(Clock_Microseconds(), frames, nominal,
                                               c.learnt.Known() ? c.learnt.Rate() : nominal);
-    Mixer_NoteOutputTaken(r.firstFrame.load(std::memory_order_relaxed) + static_cast<int64_t>(rd), heard);
     const uint64_t available = r.written.load(std::memory_order_acquire) - rd;
     const int n = static_cast<int>(std::min<uint64_t>(available, static_cast<uint64_t>(frames)));
+    Mixer_NoteOutputTaken(r.firstFrame.load(std::memory_order_relaxed) + static_cast<int64_t>(rd), heard);
+    if (n < frames) Mixer_NoteOutputSilence(frames - n);
     for (int i = 0; i < n; ++i) {
         const size_t at = static_cast<size_t>((rd + i) % kRingFrames) * 2;
         stereo[2 * i] = r.samples[at];
@@ -547,6 +567,7 @@ void Sound_Start() {
     outputClock().takenFrom.store(-1, std::memory_order_release);
     outputClock().learnt = OutputClock();
     outputClock().takes = DeviceTakes();
+    outputClock().silence = 0;
     MovieVoice_Connect(open);
     if (ActiveBackend() == BackendKind::Sdl && open) {
         // A ring or a feeder that cannot be made leaves the game without

@@ -161,6 +161,11 @@ int64_t Mixer_NextOutputFrame(const SoundVoice& voice);
 // the rate (output_clock.h). Before the output took any, the frame the mix
 // makes next, and the output's rate.
 void Mixer_NoteOutputTaken(int64_t outputFrame, int64_t heardMicros);
+// The output played `silent` frames of silence after the frames of the mix
+// it took last, as it found no more mixed (a machine too busy to mix in
+// time): what it takes next is heard that much later, as it plays on at its
+// own pace (from the one thread that takes the mix).
+void Mixer_NoteOutputSilence(int silent);
 double Mixer_OutputFrameAt(int64_t micros);
 double Mixer_OutputRate();
 // The first output frame of the output's last take; -1 before it took any.

@@ -2,10 +2,13 @@
 // through Img_LoadFile as an image whose pixels are the frame at its play
 // position; images derived from it show the same frame. The position runs
 // with the platform's clock while the movie plays, times its rate, and stops
-// at the end. The sound plays through the mixer with the movie, at its
-// position and rate; it counts in the total of sounds held, and a movie whose
-// sound finds no room there plays without it. Every operation returns -1 for
-// a handle that is no movie.
+// at the end; a play or a seek waits for the sound's first frame to be heard,
+// an output that falls behind (a machine too busy to play or mix the sound in
+// time) holds the position as long, and one that catches up after lets it
+// run on faster as far, never past the clock. The sound plays through the
+// mixer with the movie, at its position and rate; it counts in the total of
+// sounds held, and a movie whose sound finds no room there plays without it.
+// Every operation returns -1 for a handle that is no movie.
 #pragma once
 
 #include "platform/handles/handles.h"

@@ -37,7 +37,9 @@ bool g_windowShown = false;
 
 // A picture waits this long at most for its sound: an output that takes
 // nothing so long (a device gone or stalled) lets it run, and the sound
-// comes back to it once the output plays again.
+// comes back to it once the output plays again. Counted from the moment the
+// sound is first told of the play, so that a game's thread held up after the
+// play, before its sound could start, does not start the picture ahead of it.
 constexpr int64_t kLongestWait = 1'000'000;
 
 double durationOf(const MoviePlayer& m) {
@@ -73,20 +75,29 @@ void waitForSound(MoviePlayer& m) {
     m.waitsForSound = m.sound != nullptr;
     m.owesShownAfter = false;
     m.waitedSince = m.clockMicros;
-    m.soundHeard = kSoundNotYetHeard;
+    m.soundStart = SoundStart{SoundStart::Kind::NotYetHeard};
 }
 
 // Whether the picture runs by `now`, and from when (the platform clock).
 bool runsFrom(MoviePlayer& m, int64_t now, int64_t* from) {
     *from = m.clockMicros;
     if (!m.waitsForSound) return true;
+    const bool heard = m.soundStart.kind == SoundStart::Kind::Heard;
     *from = m.waitedSince + kLongestWait;
-    if (m.soundHeard >= 0)
-        *from = std::min<int64_t>(*from, m.soundHeard - std::llround(std::max(g_shownAfter, 0.0) * 1e6));
+    if (heard)
+        *from = std::min<int64_t>(*from,
+                                  m.soundStart.heardMicros - std::llround(std::max(g_shownAfter, 0.0) * 1e6));
     if (*from > now) return false;
     m.waitsForSound = false;
-    m.owesShownAfter = m.soundHeard >= 0 && g_shownAfter < 0;
+    m.owesShownAfter = heard && g_shownAfter < 0;
     return true;
+}
+
+// The microseconds from `from` to `now` that the picture runs: it stands
+// still where its sound fell behind it, and runs on faster where the sound
+// caught up again.
+int64_t runsFor(MoviePlayer& m, int64_t from, int64_t now) {
+    return now - from - (m.sound ? m.sound->StillWithin(from, now) : 0);
 }
 
 void followSound(MoviePlayer& m) {
@@ -100,12 +111,14 @@ void followSound(MoviePlayer& m) {
     state.volume = m.volume;
     state.jumped = m.soundJumped;
     state.starting = m.waitsForSound;
+    if (m.soundJumped && m.waitsForSound) m.waitedSince = m.clockMicros;
     m.soundJumped = false;
-    const int64_t heard = m.sound->Follow(state);
+    const SoundStart start = m.sound->Follow(state);
     if (!m.waitsForSound) return;
     // A sound that does not start lets its picture run from now.
-    if (heard == kSoundDoesNotStart) m.waitsForSound = false;
-    m.soundHeard = heard;
+    if (start.kind == SoundStart::Kind::None || start.kind == SoundStart::Kind::Plays)
+        m.waitsForSound = false;
+    m.soundStart = start;
 }
 
 }  // namespace
@@ -122,7 +135,8 @@ void MoviePlayer_Refresh(MoviePlayer& m, bool follow) {
     }
     int64_t from = 0;
     if (m.playing) {
-        if (runsFrom(m, now, &from)) m.position += static_cast<double>(now - from) / 1000.0 * m.rate;
+        if (runsFrom(m, now, &from))
+            m.position += static_cast<double>(runsFor(m, from, now)) / 1000.0 * m.rate;
         // A picture that ran from its sound before how late pictures are seen
         // was learnt takes that on once it is, as it would have at its start;
         // moving the sound instead would be heard.

@@ -28,8 +28,8 @@ struct MoviePlayer {
     // From a play or a seek, the picture stands where it was put until its
     // sound's first frame is heard there (MovieSoundState::starting).
     bool waitsForSound = false;
-    int64_t waitedSince = 0;  // the platform clock
-    int64_t soundHeard = kSoundNotYetHeard;
+    int64_t waitedSince = 0;  // the platform clock when the sound was told of the play
+    SoundStart soundStart;
     // It ran from there before how late pictures are seen was learnt.
     bool owesShownAfter = false;
 

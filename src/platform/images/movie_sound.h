@@ -26,11 +26,17 @@ struct MovieSoundState {
     bool starting = false;
 };
 
-// What a sound tells a picture that waits for it (MovieSound::Follow):
-// nothing to wait for (the sound is silent, or no output plays it), or not
-// yet heard; else the platform clock's microseconds at which its first frame is heard.
-inline constexpr int64_t kSoundDoesNotStart = -2;
-inline constexpr int64_t kSoundNotYetHeard = -1;
+// What a sound tells a picture that waits for it (MovieSound::Follow).
+struct SoundStart {
+    enum class Kind {
+        None,         // nothing to wait for: the sound is silent, or no output plays it
+        NotYetHeard,  // its first frame is yet to be heard
+        Heard,        // its first frame is heard at `heardMicros`
+        Plays,        // it plays along with a picture that runs
+    };
+    Kind kind = Kind::None;
+    int64_t heardMicros = 0;  // the platform clock
+};
 
 class MovieSound {
   public:
@@ -38,7 +44,14 @@ class MovieSound {
     // Called by the game's thread whenever the movie's state is brought up
     // to date; for a state that is `starting`, says when the sound's first
     // frame is heard, once the output has taken it.
-    virtual int64_t Follow(const MovieSoundState& state) = 0;
+    virtual SoundStart Follow(const MovieSoundState& state) = 0;
+    // How long of the platform clock's microseconds from `from` to `to` the
+    // picture stands still, where its sound fell behind it as the output took
+    // less than the clock ran, so that the sound is heard whole with it; less
+    // than nothing where it runs on faster as the output catches up, to make
+    // up for that: asked by the game's thread as the picture runs over that
+    // time, in turn.
+    virtual int64_t StillWithin(int64_t from, int64_t to) = 0;
 };
 
 struct MovieSoundMaker {

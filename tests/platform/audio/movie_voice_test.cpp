@@ -2,9 +2,9 @@
 // layouts, written by the test, played on the virtual clock while the test
 // pulls the mix of the same time, as the output would; and the sound against
 // its picture, heard as clicks at known times of the movie, with an output
-// whose clock runs at the game's or 1 % off it, that starves, or that keeps
-// a pace of its own, and with the picture as the player sees it; and the
-// output's clock as it is learnt.
+// whose clock runs at the game's or 1 % off it, that starves, that keeps a
+// pace of its own or is held back a while, and with the picture as the
+// player sees it; and the output's clock as it is learnt.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -127,7 +127,9 @@ struct SpeedStretch {
 // frame do), the movie is brought up to the clock (as the picture update
 // does) and the output takes the frames of 10 ms of its own clock: more than
 // the game's clock says when it runs fast. The movie's time runs from the
-// step in which the game reads it moving, once its sound is heard. The frames an output takes are
+// step in which the game reads it moving, once its sound is heard, and the
+// picture stands where the movie stood in each step (between two,
+// MoviePathAt). The frames an output takes are
 // heard from the moment it takes them. An output may hold frames mixed ahead
 // of those it takes, as a device's ring does: those are heard only once the
 // ones before them have been.
@@ -176,16 +178,12 @@ class MovieClockRun {
             const int told = Mov_Tell(movie_);
             Step step;
             step.start = steps_.empty() ? 0 : steps_.back().start + 0.01;
-            step.position = steps_.empty() ? 0 : steps_.back().position + 0.01 * steps_.back().speed;
-            if (starts && !playing_) {
-                waiting_ = true;
-                step.position = 0;
-            }
+            step.position = MoviePositionMilliseconds(movie_) / 1000.0;
+            if (starts && !playing_) waiting_ = true;
             // The movie's time runs once its sound's first frame is heard.
             if (waiting_ && told > 0) {
                 waiting_ = false;
                 playing_ = true;
-                step.position = told / 1000.0;
             }
             step.speed = playing_ ? nextSpeed_ : 0;
             step.firstFrame = taken_;
@@ -211,29 +209,34 @@ class MovieClockRun {
             --s;
         return s->start + (frame - s->firstFrame) / std::max<int64_t>(s->frames, 1) * 0.01;
     }
-    // The seconds of the run at which the picture stood at the movie's time; -1 never.
-    double PictureAt(double movieSeconds) const {
-        for (const Step& s : steps_)
-            if (s.speed > 0 && s.position <= movieSeconds && movieSeconds < s.position + 0.01 * s.speed)
-                return s.start + (movieSeconds - s.position) / s.speed;
-        return -1;
-    }
-    // The movie's time, in seconds, at which the picture stood at a second of the run.
+    // The movie's time, in seconds, at which the picture stood at a second of
+    // the run; and the movie's speed then (0 before it runs).
     double PictureTime(double runSeconds) const {
+        for (size_t i = 0; i < steps_.size(); ++i) {
+            const Step& s = steps_[i];
+            if (runSeconds >= s.start + 0.01) continue;
+            if (i + 1 == steps_.size()) break;
+            return MoviePathAt(s.start, runSeconds, s.start + 0.01, s.position, steps_[i + 1].position,
+                               s.speed);
+        }
+        if (steps_.empty()) return 0;
+        return steps_.back().position + (runSeconds - steps_.back().start) * steps_.back().speed;
+    }
+    double SpeedAt(double runSeconds) const {
         for (const Step& s : steps_)
-            if (runSeconds < s.start + 0.01) return s.position + (runSeconds - s.start) * s.speed;
-        return steps_.empty() ? 0 : steps_.back().position;
+            if (runSeconds < s.start + 0.01) return s.speed;
+        return steps_.empty() ? 0 : steps_.back().speed;
     }
 
-    // Each click heard, for clicks at `first` + k × `spacing` of the movie's time.
+    // Each click heard, for clicks at `first` + k × `spacing` of the movie's
+    // time, and how far ahead of the picture seen then (in seconds of the run).
     std::vector<HeardClick> Clicks(double first, double spacing) const {
         std::vector<HeardClick> heard;
         for (const double frame : ClickFrames(mix_, platform::Headless_AudioRate())) {
             if (frame >= static_cast<double>(taken_)) break;
-            const double at = HeardAt(frame);
-            const double k = std::round((PictureTime(at) - first) / spacing);
-            const double picture = PictureAt(first + k * spacing);
-            if (picture >= 0) heard.push_back({at, picture - at});
+            const double at = HeardAt(frame), picture = PictureTime(at), speed = SpeedAt(at);
+            const double click = first + spacing * std::round((picture - first) / spacing);
+            if (speed > 0) heard.push_back({at, (click - picture) / speed, click});
         }
         return heard;
     }
@@ -621,8 +624,10 @@ TEST_F(MovieVoice, KeepsItsPitchAtAChangeOfSpeed) {
 
 // An output whose clock runs 1 % fast or slow against the game's: the sound
 // keeps within 40 ms of its picture over a minute without a jump. An output
-// that stalls, for 80 ms or for half a second: the sound goes back to its
-// place at once, and stays within 40 ms of it without another jump.
+// that stalls, for 80 ms or for half a second: its picture stands still with
+// it, and the sound goes on from where it stood, within 40 ms of its picture
+// without a jump (it once jumped to its picture, past what the stall held
+// back).
 TEST_F(MovieVoice, KeepsWithItsPictureOnAnOutputOfAnotherClock) {
     MovieSoundTrack track;
     track.rate = 44100;
@@ -723,9 +728,10 @@ TEST_F(MovieVoice, AMovieWhoseSoundFailsAsItPlaysPlaysOnWithoutIt) {
 
 // An output that starves, as on a machine too busy to feed it: every 100 to
 // 200 ms it plays 10 ms of silence, and what it plays after is heard later by
-// as much. Its clock runs at the game's all along, so the sound keeps its
-// pitch within a fraction of a percent, second by second, and stays within
-// 40 ms of its picture, whether the output holds frames mixed ahead or not.
+// as much, and so is the picture, which stands still as long. Its clock runs
+// at the game's all along, so the sound keeps its pitch within a fraction of
+// a percent, second by second, and stays within 40 ms of its picture,
+// whether the output holds frames mixed ahead or not.
 TEST_F(MovieVoice, KeepsItsPitchAndPlaceOnAStarvedOutput) {
     constexpr double kToneHertz = 1000;
     constexpr int kSeconds = 20;
@@ -929,6 +935,30 @@ TEST(OutputClock, LearnsADeviceThatTakesInBursts) {
     }
 }
 
+namespace {
+
+// The clicks heard, each counted once, and those heard again right after
+// themselves, as a sound that goes back plays them.
+struct Repeats {
+    int distinct = 0;
+    int again = 0;
+};
+Repeats repeatsOf(const std::vector<HeardClick>& heard) {
+    Repeats r;
+    double last = -1;
+    for (const HeardClick& h : heard) {
+        if (h.click == last) {
+            ++r.again;
+        } else {
+            ++r.distinct;
+        }
+        last = h.click;
+    }
+    return r;
+}
+
+}  // namespace
+
 // Whatever pace the output keeps, and however it stalls, the sound comes
 // back within 40 ms of its picture and stays there: SDL's disk driver at its
 // own pace, 3 % fast, and sleeping a millisecond more each block, 6.5 %
@@ -938,16 +968,26 @@ TEST(OutputClock, LearnsADeviceThatTakesInBursts) {
 // holds nothing ahead; devices that fall 40, 60 or 90 % behind, and the disk
 // driver 60 % slow; the disk driver twice or three times as fast; a device
 // whose takes come up to 21 ms early at random, at its rate or 40 % slow;
-// one whose takes are of 128 to 896 frames, at its rate or 60 % slow; and an
-// output that stalls 40 ms and catches up in the next 40, over and over.
+// one whose takes are of 128 to 896 frames, at its rate or 60 % slow; an
+// output that stalls 40 ms and catches up in the next 40, over and over, and
+// devices that stall 30 or 80 ms in every 200 and catch up in the rest.
+// Every click is heard once, but on an output faster than the clock, whose
+// sound goes back to its picture; and from 5 s after the play on the movie's
+// time keeps the output's pace within 30 ms: on one that stalls and catches
+// up, the clock's, the picture running on to meet the sound it stood still
+// for. Never given back, the stands once held the movie's time to 0.6 of
+// the clock there for good, and the sound went back to it, heard twice.
 // With the output's rate held within 2 %, the sound was up to 53 ms off,
 // and its pitch up to 2.5 % off; held within a half, and placed only as the
 // game looked at the movie, up to 60 ms off 60 % slow, 56 ms 90 % slow, 45
 // and 54 ms twice and three times as fast, 64 ms 40 % slow with irregular
 // takes and 113 ms 60 % slow with takes of changing sizes.
-// Where a nudge of the pitch cannot bring the sound back, it jumps; its
-// pitch stays its own within 0.6 % between the jumps, as heard at the rate
-// of a clock 1 % fast and at the nominal rate of an output further off.
+// Where a nudge of the pitch cannot bring back a sound ahead of its picture,
+// it jumps; its pitch stays its own within 0.6 % between the jumps, as heard
+// at the rate of a clock 1 % fast and at the nominal rate of an output
+// further off. A sound behind its picture, on an output that falls behind
+// or stalls, holds its picture still instead, and is heard whole: it once
+// jumped there too, at every turn of an output that falls behind.
 TEST_F(MovieVoice, ComesBackToItsPictureWhateverThePaceOfTheOutput) {
     constexpr double kToneHertz = 1000;
     constexpr int kSeconds = 40;
@@ -983,6 +1023,14 @@ TEST_F(MovieVoice, ComesBackToItsPictureWhateverThePaceOfTheOutput) {
          {1.0, 512, 1, 512, 2048, false, 0, 0, 80, 40},
          0,
          0},
+        {"device that stalls 30 ms in every 200 and catches up in the rest",
+         {1.0, 512, 1, 512, 2048, true, 0, 0, 200, 30},
+         0,
+         0},
+        {"device that stalls 80 ms in every 200 and catches up in the rest",
+         {1.0, 512, 1, 512, 2048, true, 0, 0, 200, 80},
+         0,
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1002,12 +1050,34 @@ TEST_F(MovieVoice, ComesBackToItsPictureWhateverThePaceOfTheOutput) {
             done = at;
             stallEnds.push_back(1 + (at + c.stall) / 1000.0);
         }
+        // The movie's time from 5 s after the play on, where the output
+        // holds it back no more than by its pace.
+        int toldAt5 = -1;
+        if (c.stallEvery == 0) {
+            run.Run(5000);
+            toldAt5 = Mov_Tell(movie_);
+            done = 5000;
+        }
         run.Run(kSeconds * 1000 - done);
-        // An output that takes more slowly than it plays drops the rest of
-        // the sound, and the clicks in it: one 10 % slow, a tenth of them.
+        // An output that takes more slowly than it plays holds back its
+        // picture as much, and the movie gets no further than the output
+        // plays: one 10 % slow, nine tenths as far.
         const double kept = std::min(c.output.pace, 1.0);
         const auto heard = run.Clicks(0.25, 0.5);
-        EXPECT_GE(heard.size(), static_cast<size_t>(kSeconds * 2 * kept * 0.8));
+        const Repeats repeats = repeatsOf(heard);
+        EXPECT_GE(repeats.distinct, static_cast<int>(kSeconds * 2 * kept * 0.8));
+        // Only an output that plays faster than the clock hears clicks again:
+        // its sound goes back to its picture. One that stalls and catches up
+        // has its picture run on to meet the sound instead, and loses none.
+        if (c.output.pace <= 1 || c.output.clock) {
+            EXPECT_EQ(repeats.again, 0);
+        }
+        const double ran = toldAt5 >= 0 ? (Mov_Tell(movie_) - toldAt5) / 1000.0 : NAN;
+        if (toldAt5 >= 0) {
+            EXPECT_NEAR(ran, kept * (kSeconds - 5), 0.03) << "the movie's time keeps the output's pace";
+            const int inTime = static_cast<int>((Mov_Tell(movie_) / 1000.0 - 0.25) / 0.5) + 1;
+            EXPECT_GE(repeats.distinct, inTime - 1) << "every click of the movie's time so far is heard";
+        }
         // What the output held as it stalled (53 ms) is heard late by the stall.
         double worst = 0;
         for (const HeardClick& h : heard) {
@@ -1027,10 +1097,10 @@ TEST_F(MovieVoice, ComesBackToItsPictureWhateverThePaceOfTheOutput) {
         }
         const int breaks = ToneBreaks(run.Mix(), run.FrameAt(2), run.FrameAt(kSeconds));
         std::printf(
-            "%s: %zu clicks, at most %.1f ms off their picture; %.1f breaks in the tone a second (jumps); "
-            "its "
-            "pitch at most %.2f %% off\n",
-            c.name, heard.size(), worst * 1000, breaks / (kSeconds - 2.0), worstPitch * 100);
+            "%s: %d clicks, %d heard again, at most %.1f ms off their picture; %.1f breaks in the tone a "
+            "second (jumps); its pitch at most %.2f %% off; the movie's time ran %.3f s in the last %d s\n",
+            c.name, repeats.distinct, repeats.again, worst * 1000, breaks / (kSeconds - 2.0), worstPitch * 100,
+            ran, kSeconds - 5);
         EXPECT_LT(worst, 0.04);
         EXPECT_LT(worstPitch, 0.006);
     }
@@ -1040,8 +1110,9 @@ TEST_F(MovieVoice, ComesBackToItsPictureWhateverThePaceOfTheOutput) {
 // next, as the frame loop presents what it drew in the turn before: a player
 // sees its picture 1/60 s after its time was taken, and hears its sound with
 // it. Clicks heard against the picture as it is seen then stand within 8 ms
-// of it on average (the jumps of an output whose pace the nudge cannot
-// follow leave them 4 to 6 ms to one side) and 40 ms at most, on a device at
+// of it on average (the jumps of an output faster than the nudge follows
+// leave them some 4 ms to one side, the stands of the picture for a slower
+// one some 2 ms to either side) and 40 ms at most, on a device at
 // its rate, SDL's disk driver at its own pace or 6.5 % slow, and a device
 // that falls 60 % behind. Placed for the picture as it was drawn, the sound
 // was heard 17 ms early. So too through turns that stand still after
@@ -1151,7 +1222,10 @@ constexpr double kKeptWithin = 0.031;
 // be heard: held up since while the mix fell behind, it ran as far ahead.
 // The first present learnt, alone, was taken as how late pictures are seen,
 // however far past the others it came; and learnt once the picture ran, it
-// moved the sound, which was heard to jump.
+// moved the sound, which was heard to jump. A picture waited a second at most
+// from the play, however long the game's thread was held before its sound
+// could start: held 1.2 s, it ran 0.2 s ahead and its sound jumped after it,
+// past its first click.
 TEST_F(MovieVoice, StartsFromItsFirstFrameWithItsFirstPictureHoweverLateTheStartComes) {
     struct Late {
         const char* name;
@@ -1170,6 +1244,7 @@ TEST_F(MovieVoice, StartsFromItsFirstFrameWithItsFirstPictureHoweverLateTheStart
     const Late lates[] = {
         {"at rest"},
         {"the game's thread held 0.3 s after the play", 300},
+        {"the game's thread held 1.2 s after the play", 1200},
         {"the output stalled 0.3 s as the movie starts", 0, 300},
         {"the game's thread held 0.1 s and the output stalled 0.2 s", 100, 200},
         {"the first picture presented 0.1 s late", 0, 0, 100},
@@ -1268,5 +1343,178 @@ TEST_F(MovieVoice, EachRoundOfALoopingMovieStartsWithItsSoundsFirstFrame) {
                 ran += 20 + static_cast<int>((soundStart + 1.4) * 1000);
             }
         }
+    }
+}
+
+namespace {
+
+// Holds back the output in a run: at `after` milliseconds from the play, for
+// `lasting` milliseconds.
+struct HoldBack {
+    const char* name;
+    OutputPace output;
+    int after;
+    int lasting;
+    double slowTo = 0;     // the part of its pace the output keeps; 0: not slowed
+    bool starved = false;  // the mix is made for nobody: silence in its place
+    bool stalls = false;   // the output takes and plays nothing
+};
+
+void holdBack(PacedOutputRun& run, const HoldBack& h) {
+    if (h.slowTo > 0) run.SlowDown(h.slowTo, h.lasting);
+    if (h.starved) run.StarveMix(h.lasting);
+    if (h.stalls) run.Stall(h.lasting);
+}
+
+// The click frames of a run's mix: the gaps between them in seconds of the
+// sound, as the output plays them at its nominal rate.
+std::vector<double> clickGaps(const PacedOutputRun& run) {
+    const std::vector<double> frames = ClickFrames(run.Mix(), platform::Headless_AudioRate());
+    std::vector<double> gaps;
+    for (size_t i = 1; i < frames.size(); ++i)
+        gaps.push_back((frames[i] - frames[i - 1]) / platform::Headless_AudioRate());
+    return gaps;
+}
+
+}  // namespace
+
+// Whatever holds back the output as a movie starts holds back its picture
+// alike, so that the sound is heard whole from its first frame: an output
+// whose pace falls to 70 % for 1.5 s from the play (SDL's disk driver on a
+// machine whose load rises as the game starts, at its own pace 3 % fast;
+// a device that falls behind), one whose mix is made too late, so that it
+// plays silence in its place for 0.3 s, and one that stalls for 0.3 s. Each
+// click of the sound's first two seconds is heard, the first first, none
+// nearer the one before in the mix than they stand in the sound (nothing of
+// the sound is lost; but for the nudge, half a percent); and each within the
+// bound the sound keeps with its picture, which stands still as long as the
+// output fell behind the clock (but for the 50 ms the output's pace, as
+// learnt, may lag a change of it by), less what one faster than the clock
+// (the disk driver) made up since. The sound jumped to its picture as the
+// output fell behind it, 35 ms at a time, and the silence and the stall cut
+// as much from its head.
+TEST_F(MovieVoice, IsHeardWholeFromItsStartWhateverHoldsBackTheOutput) {
+    const OutputPace diskDriver = {1.03, 512, 1, 0, 2048, false};
+    const OutputPace fallsBehind = {1.0, 512, 1, 512, 2048, false};
+    const OutputPace device = {1.0, 512, 1, 512, 2048};
+    const HoldBack cases[] = {
+        {"SDL's disk driver slowed to 70 % for 1.5 s", diskDriver, 0, 1500, 0.7},
+        {"a device that falls behind to 70 % for 1.5 s", fallsBehind, 0, 1500, 0.7},
+        {"a device whose mix is made too late for 0.3 s", device, 150, 300, 0, true},
+        {"SDL's disk driver whose mix is made too late for 0.3 s", diskDriver, 150, 300, 0, true},
+        {"a device that stalls for 0.3 s", device, 150, 300, 0, false, true},
+    };
+    for (const double soundStart : {0.0, 0.5}) {
+        const std::vector<uint8_t> file = clickMovie(soundStart, 3.0, 4.0);
+        const double first = soundStart + 0.02;  // the first click, in the movie's time
+        for (const HoldBack& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", sound from " + std::to_string(soundStart) + " s");
+            // How far the movie's time stands behind the clock 3.5 s after
+            // the play, held back or not; and the run held back: the clicks
+            // heard, and what the output fell behind the clock by from the
+            // hold on (a starved mix's silence, played once what was mixed
+            // ahead has been).
+            double behind[2];
+            std::vector<HeardClick> heard;
+            std::vector<double> gaps;
+            double shortfall = 0;
+            for (const bool held : {false, true}) {
+                Load(file);
+                PacedOutputRun run(movie_, c.output);
+                run.ShowOnScreen();
+                run.Run(1000);
+                run.Play();
+                run.Run(c.after);
+                if (held) holdBack(run, c);
+                run.Run(3500 - c.after);
+                behind[held] = 3.5 - Mov_Tell(movie_) / 1000.0;
+                heard = run.Clicks(first, 0.25);
+                gaps = clickGaps(run);
+                // The seconds of the clock from the hold on, less those of
+                // the mix the output played.
+                const double from = 1 + c.after / 1000.0, to = 4.5;
+                shortfall = to - from -
+                            static_cast<double>(run.FrameAt(to) - run.FrameAt(from)) / platform::Headless_AudioRate();
+            }
+            ASSERT_GE(heard.size(), 9u);
+            EXPECT_NEAR(heard.front().click, first, 1e-9) << "the first click heard";
+            for (size_t i = 1; i < 9; ++i)
+                EXPECT_NEAR(heard[i].click, first + 0.25 * static_cast<double>(i), 1e-9) << "click " << i;
+            double nearest = 1;
+            for (size_t i = 0; i < 8 && i < gaps.size(); ++i)
+                nearest = std::min(nearest, gaps[i]);
+            std::printf(
+                "%s, sound from %.1f s: the clicks at most %.1f ms off their picture, the nearest two "
+                "%.1f ms apart in the mix; the picture stood still %.3f s for the %.3f s held back\n",
+                c.name, soundStart, FarthestOff(heard) * 1000, nearest * 1000, behind[1] - behind[0],
+                shortfall);
+            EXPECT_GT(nearest, 0.25 * (1 - 0.006)) << "nothing of the sound is lost";
+            EXPECT_LT(FarthestOff(heard), kKeptWithin);
+            EXPECT_NEAR(behind[1] - behind[0], shortfall, 0.05) << "the picture stood still as long";
+        }
+    }
+}
+
+// An output that stalls for 3 s, or whose mix is made for nobody for 3 s,
+// holds its picture still for a second at most, as a start the output does
+// not play does: then the picture runs on, and the sound, once the output
+// plays again, jumps to it, and keeps with it. Once the sound has kept with
+// its picture a second, the next time the output is held back (0.3 s, 2 s
+// later) holds the picture as long again, and nothing of the sound is lost.
+TEST_F(MovieVoice, APictureStandsStillForItsSoundASecondAtMostAtAStretch) {
+    const std::vector<uint8_t> file = clickMovie(0, 8.0, 9.0);
+    const OutputPace device = {1.0, 512, 1, 512, 2048};
+    const HoldBack cases[][2] = {
+        {{"a device that stalls for 3 s", device, 200, 3000, 0, false, true},
+         {"then for 0.3 s", device, 2000, 300, 0, false, true}},
+        {{"a device whose mix is made too late for 3 s", device, 200, 3000, 0, true},
+         {"then for 0.3 s", device, 2000, 300, 0, true}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c[0].name);
+        // The movie's time behind the clock once the output plays again and
+        // at the end, held back or not; and the run held back.
+        double behind[2][2];
+        std::vector<HeardClick> heard;
+        std::vector<double> gaps;
+        double back = 0;  // seconds of the run at which the output first plays again
+        for (const bool held : {false, true}) {
+            Load(file);
+            PacedOutputRun run(movie_, c[0].output);
+            run.ShowOnScreen();
+            run.Run(1000);
+            run.Play();
+            run.Run(c[0].after);
+            if (held) holdBack(run, c[0]);
+            run.Run(c[0].lasting);
+            back = 1 + (c[0].after + c[0].lasting) / 1000.0;
+            run.Run(500);
+            behind[held][0] = back + 0.5 - 1 - Mov_Tell(movie_) / 1000.0;
+            run.Run(c[1].after - 500);
+            if (held) holdBack(run, c[1]);
+            run.Run(2000);
+            behind[held][1] = back + c[1].after / 1000.0 + 2 - 1 - Mov_Tell(movie_) / 1000.0;
+            heard = run.Clicks(0.02, 0.25);
+            gaps = clickGaps(run);
+        }
+        const double first = behind[1][0] - behind[0][0];
+        const double second = (behind[1][1] - behind[1][0]) - (behind[0][1] - behind[0][0]);
+        double worst = 0;
+        for (const HeardClick& h : heard)
+            if (h.at > back + 0.1) worst = std::max(worst, std::abs(h.ahead));
+        // The clicks about the second time: as far apart in the mix as in the sound.
+        double nearest = 1;
+        for (size_t i = 0; i < gaps.size() && i + 1 < heard.size(); ++i)
+            if (heard[i].at > back + c[1].after / 1000.0 - 0.5) nearest = std::min(nearest, gaps[i]);
+        std::printf(
+            "%s: the picture stood still %.3f s, then %.3f s for the next; once the output played again the "
+            "clicks at most %.1f ms off their picture; about the next the nearest two %.1f ms apart\n",
+            c[0].name, first, second, worst * 1000, nearest * 1000);
+        EXPECT_GT(first, 0.95);
+        EXPECT_LT(first, 1.05);
+        // A starved mix's silence comes once what was mixed ahead has played.
+        EXPECT_NEAR(second, c[1].starved ? 0.3 - 2048.0 / 48000 : 0.3, 0.03);
+        EXPECT_LT(worst, kKeptWithin);
+        EXPECT_GT(nearest, 0.25 * (1 - 0.006)) << "nothing of the sound is lost";
     }
 }
