@@ -304,7 +304,7 @@ std::optional<std::string> ListFolder(const std::string& source) {
     std::vector<std::string> onDisk;
     for (const GameFolderEntry& entry : entries)
         onDisk.push_back(entry.name);
-    std::vector<std::string> names = Fil_FolderNamesAsText(onDisk);
+    std::vector<std::string> names = Fil_FolderNamesAsText(full, onDisk);
     // The order a listing of the original system gives: by name, letter case
     // aside, the letters compared as capitals (so "_" and "[" follow "Z").
     std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {

@@ -105,6 +105,8 @@ class DiskNames : public ::testing::Test {
         SCOPED_TRACE(c.label);
         for (const auto& entry : fs::directory_iterator(folder_))
             fs::remove_all(entry.path());
+        // Each case starts with nothing shown of how the names stand.
+        Fil_ForgetGameNameForm();
         for (const auto& [name, content] : c.onDisk)
             game_.Write("game/" + name, content);
         Fil_SetNameCodePage(c.codePage);
@@ -485,7 +487,7 @@ TEST_F(DiskNames, ANameTheGameFindsShowsTheFormUntilTheFormIsUsed) {
         // Where the names beneath the folder showed a form, it stands from
         // before the game's first command: a name of another form the game
         // opens first does not turn it.
-        {"found in unzip's form where the code page showed", "\xE6\xA6.png", "村.png", GameNameForm::CodePage,
+        {"found in unzip's form where the code page showed", "\xE2L\xFC[.png", "キー.png", GameNameForm::CodePage,
          Use::Nothing, GameNameForm::CodePage},
         {"found in the code page where unzip's form showed", kFace + ".png", "顔.png", GameNameForm::Unzipped,
          Use::Nothing, GameNameForm::Unzipped},
@@ -516,10 +518,10 @@ TEST_F(DiskNames, ANameTheGameFindsShowsTheFormUntilTheFormIsUsed) {
             case Use::Nothing:
                 break;
             case Use::AsciiList:
-                EXPECT_EQ(Fil_FolderNamesAsText({"Map001.mps"}), std::vector<std::string>{"Map001.mps"});
+                EXPECT_EQ(Fil_FolderNamesAsText(folder_ + "Data", {"Map001.mps"}), std::vector<std::string>{"Map001.mps"});
                 break;
             case Use::List: {
-                const std::vector<std::string> listed = Fil_FolderNamesAsText({"\xC3\xB7.png"});
+                const std::vector<std::string> listed = Fil_FolderNamesAsText(folder_ + "Picture", {"\xC3\xB7.png"});
                 if (c.shown == GameNameForm::NotShown) EXPECT_EQ(listed, std::vector<std::string>{"÷.png"});
                 break;
             }
@@ -1489,7 +1491,7 @@ UnpackedGame unpackAndPlay(const std::vector<std::string>& command, const std::v
     std::sort(onDisk.begin(), onDisk.end());
     u.onDisk = static_cast<int>(onDisk.size());
     std::set<std::string> seen;
-    for (const std::string& listed : Fil_FolderNamesAsText(onDisk)) {
+    for (const std::string& listed : Fil_FolderNamesAsText(game + folder, onDisk)) {
         ++u.listed;
         if (!seen.insert(listed).second) u.twice.push_back(listed);
         u.listedAsNamed += std::find(names.begin(), names.end(), listed) != names.end();
@@ -1677,12 +1679,12 @@ TEST_F(DiskNames, AListGivesTheNameTheGameFoundAFileBy) {
     game_.Write("game/Data/" + formed.bytes, "x");
     game_.Write("game/Data/" + hero.bytes, "y");  // shows unzip's form of UTF-8
     EXPECT_EQ(decide(folder_ + "Data/"), GameNameForm::UnzippedUtf8);
-    EXPECT_EQ(Fil_FolderNamesAsText({formed.bytes}), std::vector<std::string>{"旅人.png"});
+    EXPECT_EQ(Fil_FolderNamesAsText(folder_ + "Data/", {formed.bytes}), std::vector<std::string>{"旅人.png"});
     EXPECT_EQ(read("Data/旅乱.png"), "x");
-    EXPECT_EQ(Fil_FolderNamesAsText({formed.bytes}), std::vector<std::string>{"旅乱.png"});
+    EXPECT_EQ(Fil_FolderNamesAsText(folder_ + "Data/", {formed.bytes}), std::vector<std::string>{"旅乱.png"});
     GameFiles_OpenFolder(folder_);  // opening the folder forgets what the game asked for
     Fil_ForgetGameNameForm();
-    EXPECT_EQ(Fil_FolderNamesAsText({formed.bytes}), std::vector<std::string>{"旅人.png"});
+    EXPECT_EQ(Fil_FolderNamesAsText(folder_ + "Data/", {formed.bytes}), std::vector<std::string>{"旅人.png"});
 }
 
 // A name a Mac stored decomposed is found by the name composed, as stored or
