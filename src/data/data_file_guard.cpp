@@ -1,7 +1,6 @@
 #include "data/data_file_guard.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <random>
 
 #include "base/engine_files.h"
@@ -10,6 +9,7 @@
 #include "data/msvc_rand.h"
 #include "platform/files/fil.h"
 #include "platform/files/game_files.h"
+#include "platform/system/sys.h"
 #include "texts/localized_text.h"
 
 namespace {
@@ -104,5 +104,5 @@ void DataFileGuard(uint8_t* buffer, int32_t start, int32_t end, int32_t keyCount
             "ファイル %s が改竄されたか、破損している可能性があります。\nファイル名を変更しました。"),
         path.c_str());
     ReportFatalError(message);
-    std::exit(1);
+    Sys_ExitProcess(1);
 }

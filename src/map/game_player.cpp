@@ -47,7 +47,7 @@ Game_Player::Game_Player() {
     }
 }
 
-bool Game_Player::InputAllowed(bool input) {
+bool Game_Player::inputAllowed(bool input) {
     const RuntimeStateRecord& rs = Game_RuntimeState;
     if (!input || IsMoving() || EventRunning() || routeForced || rs.WindowActive) return false;
     return !(rs.TransitionActive && (rs.TransitionOption || rs.TransitionCaptureRequest));
@@ -69,7 +69,7 @@ bool Game_Player::Step(int32_t d, bool turn) {
     return MoveInDirection(d, turn);
 }
 
-void Game_Player::InputStep() {
+void Game_Player::inputStep() {
     const PlayerInput in = MapShellLinks.playerInput();
     const bool turn = !directionFixed;
     auto enabled = [&](int32_t d) {
@@ -153,7 +153,7 @@ void Game_Player::Update(bool input, bool update) {
     const bool wasMoving = IsMoving();
     const int32_t oldX = x;
     const int32_t oldY = y;
-    if (InputAllowed(input)) InputStep();
+    if (inputAllowed(input)) inputStep();
     if (update) {
         if (SystemState.PlayerShadowNumber != spriteState) {
             if (pageBytes.empty()) pageBytes.resize(1);
@@ -204,7 +204,7 @@ void Game_Player::Update(bool input, bool update) {
         pixelStepX = pixelStepY = 0;
     }
     const PlayerInput in = MapShellLinks.playerInput();
-    if (InputAllowed(input) && in.decideEnabled && in.decidePressed) {
+    if (inputAllowed(input) && in.decideEnabled && in.decidePressed) {
         CheckTriggersHere(kTriggersActionKey);
         CheckActionKey(kTriggersActionKey);
     }

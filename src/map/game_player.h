@@ -62,8 +62,8 @@ class Game_Player : public Game_Character {
     void UpdateFollowers();
 
   private:
-    bool InputAllowed(bool input);
-    void InputStep();
+    bool inputAllowed(bool input);
+    void inputStep();
 };
 
 extern Game_Player CurrentPlayer;

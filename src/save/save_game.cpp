@@ -26,7 +26,6 @@
 #include "interpreter/interpreter_location.h"
 #include "map/map_save_block.h"
 #include "platform/files/fil.h"
-#include "platform/files/file_stop.h"
 #include "platform/files/game_files.h"
 #include "platform/images/img.h"
 #include "platform/system/sys.h"
@@ -497,13 +496,7 @@ bool LoadGame(const std::string& prefix, int32_t slot, bool apply, bool replay) 
         } catch (const std::bad_alloc&) {
             return false;
         }
-        const size_t part = static_cast<size_t>(platform::kFilePartBytes);
-        for (size_t done = 0; done < bytes.size();) {
-            const size_t n = std::min(part, bytes.size() - done);
-            if ((done > 0 && Sys_TerminationDue()) || std::fread(bytes.data() + done, 1, n, in.get()) != n)
-                return false;
-            done += n;
-        }
+        if (!GameFiles_ReadStopping(in.get(), bytes.data(), bytes.size())) return false;
     }
     SaveCache.AbsentSlots[key] = 0;
 

@@ -185,6 +185,7 @@
     X(SelectedText_to_ClipBoard_F2, 0)     \
     X(DebugWindowWidth, -1)                \
     X(DebugWindowHeight, -1)               \
+    X(GameIniReadWhole, false)             \
     X(StartMonitorRect)
 
 // ---- texts: the language of the engine's own messages ----

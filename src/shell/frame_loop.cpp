@@ -30,7 +30,7 @@ constexpr int64_t kSteadyTurnUs = 16650;
 // game; the player's waits are not counted (Sys_EndPlayerWait). Past it the
 // frame's scripts stop after the command that runs, and long loads and writes
 // stop unreported, keeping the old file; what scripts already did is written
-// whole. DESIGN.md, "The frame a signal lands in".
+// whole. DESIGN.md, "The end of the game".
 constexpr int64_t kTerminationGraceMicroseconds = 2'000'000;
 // Past it the platform ends a game whose thread is caught in a call.
 static_assert(kTerminationGraceMicroseconds < kForcedEndAfterSignalMicroseconds);

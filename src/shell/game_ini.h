@@ -17,6 +17,11 @@ extern int32_t SelectedText_to_ClipBoard_F2;
 extern int32_t DebugWindowWidth;   // -1 unset
 extern int32_t DebugWindowHeight;  // -1 unset
 
+// The start has read the player's settings whole: from then on the end
+// writes back what the game holds. A stop that comes before (no game data, a
+// missing key file, a refused -basic folder) writes back what the file held.
+extern bool GameIniReadWhole;
+
 // Fills the destinations given (any may be null) and always sets the other
 // settings' globals. SEandBGM is read together with WindowModeFlag.
 void ReadGameIni(int32_t* start = nullptr, int32_t* softMode = nullptr, int32_t* windowMode = nullptr,

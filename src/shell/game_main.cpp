@@ -377,6 +377,7 @@ bool StartEngine(const std::string& invokedExecutable, const std::string& comman
     SystemState.Reset();
     int32_t startFlag = 0;
     ReadGameIni(&startFlag, &SoftModeFlag, &WindowModeFlag, &SEandBGM, &FrameSkipMode);
+    GameIniReadWhole = true;
     Win_GetMonitorCount();
     Win_SelectMonitor(Display_Number > 0 ? Display_Number - 1 : -1);
     applyWindowMode();

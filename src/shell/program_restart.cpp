@@ -1,5 +1,8 @@
 #include "shell/program_restart.h"
 
+#include <cstdio>
+#include <string>
+
 #include "base/error_report.h"
 #include "base/paths.h"
 #include "platform/audio/snd.h"
@@ -60,6 +63,9 @@ void RestartProgram() {
     const int started = ProgramStartHandler(LaunchCommandLine);
     Sys_ReleaseTerminationSignals();
     if (started == 0) return;
-    AppendErrorLog(LocalizedText("再起動に失敗しました"));
+    const std::string failed = LocalizedText("再起動に失敗しました");
+    AppendErrorLog(failed);
+    std::fprintf(stderr, "%s\n", failed.c_str());
+    std::fflush(stderr);
     ExitProcess(1);
 }

@@ -1,7 +1,6 @@
 #include "shell/shutdown.h"
 
 #include <cstdint>
-#include <cstdlib>
 
 #include "base/error_report.h"
 #include "base/paths.h"
@@ -29,7 +28,7 @@ void SetProcessExitFunction(ProcessExitFunction function) {
 
 void ExitProcess(int32_t code) {
     if (ProcessExitHandler) ProcessExitHandler(code);
-    std::exit(code);
+    Sys_ExitProcess(code);
 }
 
 std::string ForcedEndLine(const char* signal) {
@@ -70,7 +69,15 @@ void ShutdownAndExit(int32_t exitCode) {
     Fnt_InitAll();
     Snd_DeleteAll();
     TraceEngineStep("WriteGameIni");
-    WriteGameIni(0, SystemState.FrameSkipSetting);
+    if (!GameIniReadWhole) {
+        // A stop before the start read the player's settings whole: they go
+        // back as the player left them, not as the defaults they still hold.
+        int32_t start = 0;
+        ReadGameIni(&start, &SoftModeFlag, &WindowModeFlag, &SEandBGM, &FrameSkipMode);
+        WriteGameIni(0, FrameSkipMode);
+    } else {
+        WriteGameIni(0, SystemState.FrameSkipSetting);
+    }
     Sys_Sleep(100);
     Fil_SetCurrentDir(GameFolder.c_str());
     TraceEngineStep("RemovePrivateFonts");
@@ -81,7 +88,6 @@ void ShutdownAndExit(int32_t exitCode) {
     Sys_End();
     // The preloaded archive images stay valid until the platform has ended.
     ArchiveImageBuffers.clear();
-    Sys_FinishOrderlyEnd(exitCode);
     TraceEngineStep("Exit");
     ExitProcess(exitCode);
 }

@@ -9,13 +9,15 @@
 extern int32_t ExitInProgress;
 
 // Ends the process. Tests put a function here that leaves by an exception
-// instead, so that the test process goes on; null restores std::exit.
+// instead, so that the test process goes on; null restores the exit
+// (Sys_ExitProcess).
 using ProcessExitFunction = void (*)(int32_t code);
 void SetProcessExitFunction(ProcessExitFunction function);
 extern ProcessExitFunction ProcessExitHandler;
 
-// Ends the process at once, without the shutdown: for the stops that come
-// before anything is worth saving.
+// Ends the process at once, without the shutdown, through the end's one
+// state (Sys_ExitProcess): for the stops that come before anything is worth
+// saving.
 [[noreturn]] void ExitProcess(int32_t code);
 
 // Writes pending save slots, closes the debug window, stops MIDI and the

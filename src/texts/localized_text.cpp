@@ -23,7 +23,7 @@ struct MessageText {
 // Keys point into the fixed rows, so they live as long as the program.
 using MessageTexts = std::unordered_map<std::string_view, MessageText>;
 
-const MessageTexts* BuildTexts(bool english) {
+const MessageTexts* buildTexts(bool english) {
     auto* texts = new MessageTexts;
     texts->reserve(MessageRows().size());
     for (const MessageRow& row : MessageRows()) {
@@ -37,22 +37,22 @@ const MessageTexts* BuildTexts(bool english) {
 // the download worker can read it while the main thread does, and a wide
 // result stays valid for the whole run. The tables are never freed, so
 // lookups made while static objects are torn down at exit still work.
-const MessageTexts& EnglishTexts() {
-    static const MessageTexts* const english = BuildTexts(true);
+const MessageTexts& englishTexts() {
+    static const MessageTexts* const english = buildTexts(true);
     return *english;
 }
 
-const MessageTexts& CurrentTexts() {
+const MessageTexts& currentTexts() {
     // A language other than Japanese reads as English rather than leaving
     // every message unreadable.
     if (LanguageIndex.load(std::memory_order_relaxed) == 0) {
-        static const MessageTexts* const japanese = BuildTexts(false);
+        static const MessageTexts* const japanese = buildTexts(false);
         return *japanese;
     }
-    return EnglishTexts();
+    return englishTexts();
 }
 
-const MessageText* Find(std::string_view key, const MessageTexts& texts = CurrentTexts()) {
+const MessageText* findText(std::string_view key, const MessageTexts& texts = currentTexts()) {
     auto found = texts.find(key);
     return found == texts.end() ? nullptr : &found->second;
 }
@@ -64,7 +64,7 @@ struct ResultRing {
     int32_t Position = 0;
 };
 
-const char* StoreInRing(std::string_view text) {
+const char* storeInRing(std::string_view text) {
     thread_local ResultRing ring;
     ring.Position = (ring.Position + 1) % kRingSize;
     std::string& slot = ring.Slots[ring.Position];
@@ -161,13 +161,13 @@ std::string EnglishTextOf(std::string_view text) {
 }
 
 const char* LocalizedText(std::string_view key) {
-    const MessageText* text = Find(key);
-    return text ? StoreInRing(text->Narrow) : kMissingText;
+    const MessageText* text = findText(key);
+    return text ? storeInRing(text->Narrow) : kMissingText;
 }
 
 const char* EnglishText(std::string_view key) {
-    const MessageText* text = Find(key, EnglishTexts());
-    return text ? StoreInRing(text->Narrow) : kMissingText;
+    const MessageText* text = findText(key, englishTexts());
+    return text ? storeInRing(text->Narrow) : kMissingText;
 }
 
 const char* LocalizedText(const char* key) {
@@ -179,7 +179,7 @@ const char* LocalizedText(std::u16string_view key) {
 }
 
 const char16_t* LocalizedTextW(std::string_view key) {
-    const MessageText* text = Find(key);
+    const MessageText* text = findText(key);
     return text ? text->Wide.c_str() : kMissingTextW;
 }
 

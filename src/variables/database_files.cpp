@@ -1,6 +1,5 @@
 // The database files (".dat" with the types, ".project" with the
 // definitions) and the variable database's section of the save data.
-#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -34,7 +33,7 @@ bool isVersionByte(int32_t b) {
         path.c_str());
     ReportStartupStop(text, LocalizedText("読み込みエラー"));
     Sys_End();
-    std::exit(1);
+    Sys_ExitProcess(1);
 }
 
 void showDamaged(const std::string& stem) {

@@ -315,7 +315,7 @@ TEST(EngineStart, AStartMapThatCannotBeReadEndsTheGame) {
     ASSERT_TRUE(h.Start());
     EXPECT_LT(h.RunFrames(5), 5);
     EXPECT_TRUE(h.Exited());
-    EXPECT_EQ(h.ExitCode(), 0);
+    EXPECT_EQ(h.ExitCode(), 1);
 }
 
 TEST(EngineStart, AStartPositionAtTheLimitOfItsFieldWrapsInHalfTiles) {

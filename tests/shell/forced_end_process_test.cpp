@@ -1,7 +1,8 @@
 // The built Game ended by SIGTERM, SIGINT or SIGHUP while its thread hangs
 // in a call that never returns: the process ends all the same, says so on
 // standard error and in "Game_ErrorLog.txt", and a file it was writing keeps
-// what it held.
+// what it held. And every way out of the process whose exit hangs: it ends
+// with its own code, signal or not.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -15,7 +16,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -294,7 +297,105 @@ Outcome fullPipe(const std::string& executable) {
     return out;
 }
 
+// A way out of the process, with the folder it is taken in: the game folder
+// made beneath the test's folder (a path ending in "/"), the variables it
+// needs besides, and the code it ends with.
+struct WayOut {
+    const char* name;
+    std::function<std::string(const TempFolder&)> game;
+    std::vector<std::string> variables;
+    int code;
+};
+
+// A small game written into the folder given beneath the test's one, changed
+// by what the case does to it.
+std::function<std::string(const TempFolder&)> smallGame(
+    const std::string& at = "", std::vector<EventCommand> lines = {Wait(3600)},
+    const std::function<void(const std::string&)>& change = {}) {
+    return [=](const TempFolder& folder) {
+        const std::string game = folder.Path() + at;
+        SmallGameOptions options;
+        options.commonEvents = {AutoRunCommonEvent(lines)};
+        WriteSmallGame(game, options);
+        if (change) change(game);
+        return game;
+    };
+}
+
+// The way out taken, and the exit after it never returns (a library's
+// destructor): the process ends all the same, with the code of its way out
+// and nothing said of a forced end, whether a signal came while it hung or
+// none did.
+Outcome exitOfAWayOut(const std::string& executable, const WayOut& way, bool signalled) {
+    Outcome out;
+    TempFolder folder;
+    const std::string game = way.game(folder);
+    fs::create_symlink(executable, game + "Game");
+    GameCommand start{.folder = game, .errors = folder / "stderr.txt", .variables = hangingIn("exit", "")};
+    start.variables.insert(start.variables.end(), way.variables.begin(), way.variables.end());
+    const pid_t pid = StartGameCommand(start);
+    const auto exiting = [&] { return folder.Read("stderr.txt").find("exit hangs\n") != std::string::npos; };
+    if (!reachesTheHang(pid, exiting, "no exit began", out)) {
+        out.Check(false, "standard error: " + folder.Read("stderr.txt"));
+        return out;
+    }
+    if (signalled) kill(pid, SIGTERM);
+    // The exit is cut within 30 seconds of its start; this only guards a hang.
+    const int code = WaitForExit(pid, std::chrono::seconds(90));
+    out.Check(code == way.code, "exit code " + std::to_string(code) + ", not " + std::to_string(way.code));
+    const std::string said =
+        folder.Read("stderr.txt") + folder.Read(game.substr(folder.Path().size()) + "Game_ErrorLog.txt");
+    out.Check(said.find(forcedEndLine("SIGTERM")) == std::string::npos, "a forced end said: " + said);
+    return out;
+}
+
 }  // namespace
+
+// Every way out of the process passes the end's one state: the game's own
+// end, the stops before the game folder opens, a damaged data file, a
+// missing database and a restart that failed. An exit whose destructors
+// hang is ended with the code of its way out: without a signal it once ran
+// on for good, and after a signal it was taken for a game that hangs, ended
+// by force with 128 + the signal. The cases run side by side.
+TEST_F(ForcedEnd, EveryWayOutEndsWithItsOwnCodeWhenItsExitHangs) {
+    if (hangingLibrary().empty()) GTEST_SKIP() << "libhanging_library.so is not built";
+    const auto damagedSum = [](const std::string& game) {
+        const std::string file = game + "Data/BasicData/DataBase.dat";
+        std::ifstream in(file, std::ios::binary);
+        std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        // A key byte switches the sum test on; the stored sum is then wrong.
+        bytes.at(0) = 1;
+        bytes.at(2) ^= 0xFF;
+        WriteFileBytes(file, bytes);
+    };
+    const auto missingDatabase = [](const std::string& game) {
+        fs::remove(game + "Data/BasicData/DataBase.project");
+    };
+    const WayOut ways[] = {
+        {"the game's own end", smallGame("", {EndGame()}), {}, 0},
+        {"a folder without a game", [](const TempFolder& folder) { return folder.Path(); }, {}, 1},
+        {"a folder whose path is too long", smallGame(std::string(220, 'a') + "/"), {}, 1},
+        {"no display", smallGame(), {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, 1},
+        {"a data file whose sum is wrong", smallGame("", {Wait(3600)}, damagedSum), {}, 1},
+        {"a missing database", smallGame("", {Wait(3600)}, missingDatabase), {}, 1},
+        {"a restart that failed", smallGame("", {Line(10001, {14}), Wait(3600)}), {"EXEC_FAILS=1"}, 1},
+    };
+    std::mutex lock;
+    std::string failed;
+    std::vector<std::thread> runs;
+    for (const WayOut& way : ways)
+        for (const bool signalled : {false, true})
+            runs.emplace_back([&, signalled] {
+                const Outcome out = exitOfAWayOut(executable, way, signalled);
+                const std::lock_guard<std::mutex> hold(lock);
+                if (!out.failed.empty())
+                    failed += std::string(way.name) + (signalled ? ", SIGTERM while it hangs" : "") + ":\n" +
+                              out.failed;
+            });
+    for (std::thread& run : runs)
+        run.join();
+    EXPECT_EQ(failed, "");
+}
 
 // Each case hangs the game's thread in a call that never returns, then sends
 // a signal: the game ends with the exit code of a program the signal ended,

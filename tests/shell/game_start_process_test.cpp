@@ -692,6 +692,46 @@ TEST_F(GameStart, AKeyFileThatCannotBeReadIsNamedWithWhy) {
     }
 }
 
+// A start that stops before it has read the player's settings (its key file
+// missing, a -basic folder refused) writes them back as the player left
+// them, with Start=0, where it once wrote every setting's default over them.
+// A game that plays to its end keeps them too.
+TEST_F(GameStart, AStartThatStopsBeforeItReadsTheSettingsLeavesThemAsTheyWere) {
+    const std::string settings =
+        "[DEFAULT]\r\nStart=0\r\nSoftModeFlag=1\r\nWindowModeFlag=0\r\nSEandBGM=1\r\nFrameSkip=1\r\n"
+        "ScreenShotFlag=0\r\nF12_Reset=0\r\nClipBoard_Use=0\r\n";
+    const struct {
+        const char* name;
+        std::vector<std::string> words;
+        std::vector<std::string> variables;
+        int exitCode;
+    } cases[] = {
+        {"its key file missing", {}, {"ENGINE_KEY_FILE=/nonexistent/engine_keys.ini"}, 1},
+        {"a -basic folder refused", {"-basic", "../elsewhere"}, {}, 1},
+        {"played to its end", {}, {}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder game;
+        WriteSmallGameArchived(game.Path(), endingGame(), ArchiveLayout::WholeDataFolder);
+        game.Write("Game.ini", settings);
+        fs::create_symlink(executable, game / "Game");
+        GameCommand start;
+        start.folder = game.Path();
+        start.errors = game / "stderr.txt";
+        start.arguments = c.words;
+        start.variables = kEnglish;
+        start.variables.insert(start.variables.end(), c.variables.begin(), c.variables.end());
+        const pid_t pid = StartGameCommand(start);
+        ASSERT_GT(pid, 0);
+        EXPECT_EQ(WaitForExit(pid, std::chrono::seconds(60)), c.exitCode) << game.Read("stderr.txt");
+        const std::string after = game.Read("Game.ini");
+        for (const char* kept : {"Start=0\r\n", "SoftModeFlag=1\r\n", "WindowModeFlag=0\r\n", "SEandBGM=1 ", "FrameSkip=1\r\n",
+                                 "ScreenShotFlag=0\r\n", "F12_Reset=0\r\n", "ClipBoard_Use=0\r\n"})
+            EXPECT_NE(after.find(kept), std::string::npos) << kept << " in " << after;
+    }
+}
+
 // A plain game whose data need no key material still saves through the
 // engine's key material. Where the key file cannot be read, the play must not
 // end at its first save or load of a save with the key file's report, all the

@@ -6,11 +6,15 @@
 //   HANG_IN=write:TEXT       the main thread's second write to a file whose
 //                            path holds TEXT
 //   HANG_IN=exit             this library's destructor, as the process exits
+//                            (it says "exit hangs" on standard error first)
 // Any other call, and every call without HANG_IN, does what it always does.
+// EXEC_FAILS=1 makes every execv fail, as a start of a program is refused
+// (a folder mounted noexec, a full process table).
 // LOAD_SAID=N makes the machine's load averages read N (sysinfo), as on a
 // machine that other work keeps busy.
 #define _GNU_SOURCE
 #include <dlfcn.h>
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -71,6 +75,23 @@ int sysinfo(struct sysinfo* info) {
     return result;
 }
 
+int execv(const char* path, char* const argv[]) {
+    const char* fails = getenv("EXEC_FAILS");
+    if (fails && strcmp(fails, "1") == 0) {
+        errno = EACCES;
+        return -1;
+    }
+    int (*real)(const char*, char* const[]) = (int (*)(const char*, char* const[]))dlsym(RTLD_NEXT, "execv");
+    if (!real) {
+        errno = ENOSYS;
+        return -1;
+    }
+    return real(path, argv);
+}
+
 __attribute__((destructor)) static void atExit(void) {
-    if (hangsIn("exit")) neverReturn();
+    if (!hangsIn("exit")) return;
+    static const char said[] = "exit hangs\n";
+    syscall(SYS_write, 2, said, sizeof said - 1);
+    neverReturn();
 }

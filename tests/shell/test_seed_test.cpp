@@ -44,8 +44,28 @@ TEST(TestSeedReplay, AFailureNamesItsSeedAndTheSeedGivenBackIsDrawn) {
     EXPECT_EQ(second.value, 4061955211u);
 }
 
-TEST(TestSeedReplay, ASeedThatIsNoNumberFailsTheTest) {
+// A seed that is no number fails the test and names the seed drawn in its
+// place, which replays the run.
+TEST(TestSeedReplay, ASeedThatIsNoNumberFailsTheTestNamingTheSeedDrawn) {
     SeedVariable kept;
-    setenv("ENGINE_TEST_SEED", "12ab", 1);
-    EXPECT_NONFATAL_FAILURE(TestSeed{}, "ENGINE_TEST_SEED is no seed: 12ab");
+    for (const char* given : {"12ab", "-1", "4294967296", " "}) {
+        SCOPED_TRACE(given);
+        setenv("ENGINE_TEST_SEED", given, 1);
+        testing::TestPartResultArray failures;
+        unsigned drawn = 0;
+        {
+            const testing::ScopedFakeTestPartResultReporter reporter(
+                testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+            drawn = TestSeed{}.value;
+        }
+        ASSERT_EQ(failures.size(), 1);
+        const std::string said = failures.GetTestPartResult(0).message();
+        const std::string seed = std::to_string(drawn);
+        EXPECT_NE(said.find(std::string("ENGINE_TEST_SEED is no seed: ") + given + "; random seed " + seed +
+                            " drawn instead (ENGINE_TEST_SEED=" + seed + " replays it)"),
+                  std::string::npos)
+            << said;
+        setenv("ENGINE_TEST_SEED", seed.c_str(), 1);
+        EXPECT_EQ(TestSeed{}.value, drawn);
+    }
 }

@@ -155,6 +155,48 @@ TEST(MidiFiles, WithoutASoundFontThePlayerIsMissingAndSilent) {
     EXPECT_EQ(player.GetSmfInformation(&info, 1), kMidiUnbound);
 }
 
+// The game's box names the library of another system; standard error says
+// which sound font and which library were looked for, and what came of each,
+// so that a player knows what to install or set. Nothing is said where MIDI
+// plays.
+TEST(MidiFiles, StandardErrorNamesTheSoundFontAndTheLibraryLookedFor) {
+    TempFolder folder;
+    const std::string wave = folder.Write("wave.sf2", std::string("RIFF\x04\0\0\0WAVEfmt ", 16));
+    const std::string library = OptionalLibrary_FileName(OptionalLibrary::FluidSynth);
+    const std::string missing = "libengine-test-missing-synth.so.3";
+    const struct {
+        const char* name;
+        std::string font;
+        std::string libraryName;  // empty: the library's own
+        std::string said;         // on standard error
+    } cases[] = {
+        {"no sound font", "/nonexistent/font.sf2", "",
+         "MIDI is off: sound font /nonexistent/font.sf2: not found; FluidSynth " + library + ": opened\n"},
+        {"a file that is no sound font", wave, "",
+         "MIDI is off: sound font " + wave + ": not a sound font; FluidSynth " + library + ": opened\n"},
+        {"no FluidSynth", kPackagedFont, missing,
+         "MIDI is off: sound font " + std::string(kPackagedFont) + ": read; FluidSynth " + missing +
+             ": not opened\n"},
+        {"both there", kPackagedFont, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.libraryName.empty() && !kLibrariesOpenedOnFirstUse) continue;
+        OptionalLibrary_SetFileName(OptionalLibrary::FluidSynth, c.libraryName);
+        MidiPlayer player;
+        player.SoundFontPath = c.font;
+        testing::internal::CaptureStderr();
+        const int32_t loaded = player.Load();
+        const std::string said = testing::internal::GetCapturedStderr();
+        OptionalLibrary_SetFileName(OptionalLibrary::FluidSynth, "");
+        EXPECT_EQ(loaded, c.said.empty() ? 0 : 1);
+        if (c.said.empty())
+            EXPECT_EQ(said, "");
+        else
+            EXPECT_NE(said.find(c.said), std::string::npos) << said;
+    }
+}
+
 // A game that uses MIDI with one song as BGM 0, and a fresh MIDI player.
 void writeMidiGame(TempFolder& folder) {
     SmallGameOptions game;

@@ -117,7 +117,8 @@ int GameHarness::RunFrames(int count) {
             if (!AdvanceMainLoop(run_)) {
                 if (run_.ended) {
                     LeaveMainLoop(run_);
-                    ShutdownAndExit();
+                    // With the code Game exits with (GameMain's).
+                    ShutdownAndExit(Game_RuntimeState.ExitCode);
                 }
                 break;
             }

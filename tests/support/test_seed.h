@@ -12,15 +12,20 @@
 #include <string>
 
 // The seed ENGINE_TEST_SEED gives, else a new one; a value that is no whole
-// number fails the test and draws one.
+// number fails the test, naming the seed drawn in its place, so that the run
+// it began can still be replayed.
 inline unsigned DrawTestSeed() {
-    if (const char* given = std::getenv("ENGINE_TEST_SEED"); given && *given) {
+    const char* given = std::getenv("ENGINE_TEST_SEED");
+    if (given && *given) {
         char* end = nullptr;
         const unsigned long value = std::strtoul(given, &end, 10);
         if (*end == '\0' && value <= 0xFFFFFFFFul) return static_cast<unsigned>(value);
-        ADD_FAILURE() << "ENGINE_TEST_SEED is no seed: " << given;
     }
-    return std::random_device{}();
+    const unsigned drawn = std::random_device{}();
+    if (given && *given)
+        ADD_FAILURE() << "ENGINE_TEST_SEED is no seed: " << given << "; random seed " << drawn
+                      << " drawn instead (ENGINE_TEST_SEED=" << drawn << " replays it)";
+    return drawn;
 }
 
 struct TestSeed {

@@ -7,11 +7,13 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "base/size_limits.h"
 #include "platform/audio/midi_file.h"
 #include "platform/audio/sound_mixer.h"
+#include "platform/files/log.h"
 #include "platform/libraries/fluidsynth_library.h"
 
 using platform::MidiSong;
@@ -163,8 +165,10 @@ void renderMidi(float* mix, int frames) {
     }
 }
 
-bool looksLikeSoundFont(const std::string& path) {
+// Whether the file begins as a sound font does; *found says whether it opened.
+bool looksLikeSoundFont(const std::string& path, bool* found) {
     FILE* f = std::fopen(path.c_str(), "rb");
+    *found = f != nullptr;
     if (!f) return false;
     char header[12] = {};
     const size_t n = std::fread(header, 1, sizeof header, f);
@@ -209,12 +213,25 @@ int makeSynth(Sequencer& s) {
 
 bool Midi_Load(const std::string& soundFontPath) {
     Sequencer& s = sequencer();
-    if (!looksLikeSoundFont(soundFontPath)) return false;
+    bool found = false;
+    const bool soundFont = looksLikeSoundFont(soundFontPath, &found);
     // FluidSynth is opened here, when a game that uses MIDI starts, so that a
     // machine without it is told so at once and the game runs without MIDI
-    // from its start; a game that does not use MIDI never opens it.
+    // from its start; a game that does not use MIDI never opens it. It is
+    // opened without a sound font too, so that the player learns at once all
+    // that is missing: the game's box names a library of another system.
     const FluidSynthLibrary* fluid = FluidSynth_Library();
-    if (!fluid) return false;
+    if (!soundFont || !fluid) {
+        const std::string line = "MIDI is off: sound font " + soundFontPath + ": " +
+                                 (soundFont ? "read"
+                                  : found   ? "not a sound font"
+                                            : "not found") +
+                                 "; FluidSynth " + OptionalLibrary_FileName(OptionalLibrary::FluidSynth) +
+                                 ": " + (fluid ? "opened" : "not opened") + "\n";
+        Log_Write(line.c_str());
+        std::fputs(line.c_str(), stderr);
+        return false;
+    }
     s.fluid = fluid;
     s.soundFontPath = soundFontPath;
     s.loaded = true;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/backend/backend.h"
@@ -48,7 +49,9 @@ sem_t g_watchdogWake;
 std::atomic<bool> g_watchdogWaits{false};
 std::atomic<bool> g_watchdogWoken{false};
 std::atomic<int> g_forcingSignal{0};
-std::atomic<int64_t> g_firstSignalAt{0};
+// When the watchdog's count began: the first signal, or the exit where it
+// came first (no signal then: g_forcingSignal stays 0).
+std::atomic<int64_t> g_watchedSince{0};
 std::atomic<int> g_forcedExitCode{0};
 std::atomic<int> g_orderlyExitCode{0};
 std::atomic<ForcedEndWords> g_forcedEndWords{nullptr};
@@ -57,8 +60,7 @@ std::atomic<ForcedEndLog> g_forcedEndLog{nullptr};
 // folder on a disk that does not answer): the alarm then ends the process.
 constexpr unsigned kLastWordsSeconds = 2;
 // The forced end begins by then at the latest, its last words included in the bound.
-constexpr int64_t kForcedEndAtLatestMicroseconds =
-    kEndedAfterSignalAtLatestMicroseconds - kLastWordsSeconds * 1'000'000;
+constexpr int64_t kForcedEndAtLatestMicroseconds = kEndedAtLatestMicroseconds - kLastWordsSeconds * 1'000'000;
 
 // The watchdog's clock: the monotonic one, as the game's real-time clock is.
 // Read in the handler too (clock_gettime may be called there).
@@ -79,13 +81,23 @@ void onTerminationSignal(int signal) {
     // back: the exec would lose it. It waits on that thread instead, and the
     // new process takes it as it begins.
     if (g_signalsHeld.load()) tgkill(getpid(), g_holdingThread.load(), signal);
-    // The first request starts the watchdog's count.
+    // The first request starts the watchdog's count, unless the exit started it first.
     if (g_watchdogWaits.load() && !g_watchdogWoken.exchange(true)) {
-        g_firstSignalAt.store(monotonicMicroseconds());
+        g_watchedSince.store(monotonicMicroseconds());
         g_forcingSignal.store(signal);
         sem_post(&g_watchdogWake);
     }
     errno = savedErrno;
+}
+
+// What a signal does from now on; async-signal-safe, as a child calls it
+// between its fork and its exec.
+void handleSignal(int signal, void (*handler)(int)) {
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
 }
 
 sigset_t terminationSignals() {
@@ -159,11 +171,7 @@ void writeIfReady(int fd, const std::string& text) {
 // one (0, everything written); said first where it can be.
 [[noreturn]] void endByForce(int signal) {
     g_forcedExitCode.store(128 + signal);
-    struct sigaction last;
-    std::memset(&last, 0, sizeof last);
-    last.sa_handler = exitAtOnce;
-    sigemptyset(&last.sa_mask);
-    sigaction(SIGALRM, &last, nullptr);
+    handleSignal(SIGALRM, exitAtOnce);
     sigset_t alarmOnly;
     sigemptyset(&alarmOnly);
     sigaddset(&alarmOnly, SIGALRM);
@@ -181,22 +189,22 @@ void writeIfReady(int fd, const std::string& text) {
 void* watch(void*) {
     while (sem_wait(&g_watchdogWake) != 0) {
     }
-    const int64_t latest = g_firstSignalAt.load() + kForcedEndAtLatestMicroseconds;
-    waitGameTime(kForcedEndAfterSignalMicroseconds, latest);
-    int state = kPlaying;
-    // An orderly end that began in time writes "Game.ini" and the slot values
-    // whole: it is cut only once it has had its own time.
-    if (!g_endState.compare_exchange_strong(state, kForcedEnd)) {
+    const int64_t latest = g_watchedSince.load() + kForcedEndAtLatestMicroseconds;
+    // Woken by a signal: a game that has not begun its end in time hangs.
+    if (const int signal = g_forcingSignal.load()) {
+        waitGameTime(kForcedEndAfterSignalMicroseconds, latest);
+        int state = kPlaying;
+        // An orderly end that began in time writes "Game.ini" and the slot
+        // values whole: it is cut only once it has had its own time.
+        if (g_endState.compare_exchange_strong(state, kForcedEnd)) endByForce(signal);
         waitGameTime(g_orderlyEndBegan.load() + kOrderlyEndMicroseconds - monotonicMicroseconds(), latest);
         state = kOrderlyEnd;
-        if (!g_endState.compare_exchange_strong(state, kForcedEnd)) {
-            // All is written; the exit left to the C library (a library's
-            // destructor among it) ends within the bound too, with its own code.
-            sleepUntil(latest + kLastWordsSeconds * 1'000'000);
-            _exit(g_orderlyExitCode.load());
-        }
+        if (g_endState.compare_exchange_strong(state, kForcedEnd)) endByForce(signal);
     }
-    endByForce(g_forcingSignal.load());
+    // All is written, and the exit left to the C library (a library's
+    // destructor among it) ends within the bound too, with its own code.
+    sleepUntil(latest + kLastWordsSeconds * 1'000'000);
+    _exit(g_orderlyExitCode.load());
 }
 
 // Started once, with every signal blocked, so that the handlers run on the
@@ -222,25 +230,30 @@ void startWatchdog() {
 namespace detail {
 
 void Termination_InstallHandlers() {
-    struct sigaction action;
-    std::memset(&action, 0, sizeof action);
-    action.sa_handler = onTerminationSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    handleSignal(SIGINT, onTerminationSignal);
+    handleSignal(SIGTERM, onTerminationSignal);
     // A closed terminal ends the game as SIGTERM does, unless the game was
     // started to outlive it (nohup): ignored now is ignored since the process
     // began.
-    if (!Backend_HangupIgnored()) sigaction(SIGHUP, &action, nullptr);
+    if (!Backend_HangupIgnored()) handleSignal(SIGHUP, onTerminationSignal);
     // A write into a pipe nobody reads any more fails with EPIPE instead of
-    // ending the game in the middle of a frame. The programs the engine starts
-    // get the signal back.
-    struct sigaction ignore;
-    std::memset(&ignore, 0, sizeof ignore);
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGPIPE, &ignore, nullptr);
+    // ending the game in the middle of a frame.
+    handleSignal(SIGPIPE, SIG_IGN);
     Files_SetStopCheck(Backend_TerminationDue);
+}
+
+sigset_t Termination_SignalsGivenBack() {
+    sigset_t set = terminationSignals();
+    if (Backend_HangupIgnored()) sigdelset(&set, SIGHUP);
+    sigaddset(&set, SIGPIPE);
+    sigaddset(&set, SIGXFSZ);
+    return set;
+}
+
+void Termination_GiveBackSignals() {
+    const sigset_t set = Termination_SignalsGivenBack();
+    for (int signal = 1; signal < NSIG; ++signal)
+        if (sigismember(&set, signal) == 1) handleSignal(signal, SIG_DFL);
 }
 
 void Termination_ForgetRequest() {
@@ -283,6 +296,10 @@ void Sys_WatchTerminationSignals() {
     platform::detail::Termination_InstallHandlers();
     const sigset_t set = platform::terminationSignals();
     pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+void Sys_FailWritesPastTheFileSizeLimit() {
+    platform::handleSignal(SIGXFSZ, SIG_IGN);
 }
 
 void Sys_HoldTerminationSignals() {
@@ -331,7 +348,9 @@ void Sys_SetForcedEndLog(ForcedEndLog log) {
 void Sys_BeginOrderlyEnd() {
     using namespace platform;
     g_terminationDeadline.store(INT64_MAX);
-    g_orderlyEndBegan.store(monotonicMicroseconds());
+    // Stamped before the state moves, as the watchdog reads it once it sees
+    // the orderly end; a second call (the exit after the shutdown) keeps the first.
+    if (g_endState.load() == kPlaying) g_orderlyEndBegan.store(monotonicMicroseconds());
     int state = kPlaying;
     if (g_endState.compare_exchange_strong(state, kOrderlyEnd) || state != kForcedEnd) return;
     for (;;)
@@ -342,7 +361,22 @@ void Sys_FinishOrderlyEnd(int exitCode) {
     using namespace platform;
     g_orderlyExitCode.store(exitCode);
     int state = kOrderlyEnd;
-    if (g_endState.compare_exchange_strong(state, kExiting) || state != kForcedEnd) return;
+    if (g_endState.compare_exchange_strong(state, kExiting)) {
+        // Without a signal the exit starts the watchdog's count: an exit
+        // that hangs is ended all the same.
+        if (g_watchdogWaits.load() && !g_watchdogWoken.exchange(true)) {
+            g_watchedSince.store(monotonicMicroseconds());
+            sem_post(&g_watchdogWake);
+        }
+        return;
+    }
+    if (state != kForcedEnd) return;
     for (;;)
         pause();
+}
+
+void Sys_ExitProcess(int exitCode) {
+    Sys_BeginOrderlyEnd();
+    Sys_FinishOrderlyEnd(exitCode);
+    std::exit(exitCode);
 }

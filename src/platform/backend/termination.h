@@ -1,8 +1,12 @@
 // The end of the game on SIGINT, SIGTERM or SIGHUP: the request, the frame's
 // deadline and the player's waits, the hold across a start of Game by itself,
-// and the forced end. How they fit: DESIGN.md, "The platform's own state".
+// and the forced end; the one state every way out of the process passes, and
+// the signals the process handles or ignores, which the programs it starts
+// get back. How they fit: DESIGN.md, "The end of the game".
 // system/sys.h hands the Sys_ calls to the levels above.
 #pragma once
+
+#include <signal.h>
 
 #include <atomic>
 #include <cstdint>
@@ -31,6 +35,13 @@ void Termination_InstallHandlers();
 // As the back end stops: a new start (tests make many) hears the next signal
 // afresh, while Sys_TerminationRequestedAtEnd keeps what was forgotten.
 void Termination_ForgetRequest();
+// The signals this process handles or ignores (SIGINT, SIGTERM, SIGHUP,
+// SIGPIPE, SIGXFSZ), which a program it starts gets back as the system gives
+// them; SIGHUP is left out where the game was started to ignore it (nohup).
+sigset_t Termination_SignalsGivenBack();
+// Between a fork and its exec (async-signal-safe): those signals back to
+// their default.
+void Termination_GiveBackSignals();
 
 }  // namespace detail
 
@@ -69,6 +80,10 @@ struct PlayerWaitScope {
 // the watchdog of the forced end, bounded by the constants below; processes
 // that never call it (the tests) have none.
 void Sys_WatchTerminationSignals();
+// A write past the file-size limit (RLIMIT_FSIZE, as "ulimit -f" sets) fails
+// as on a full disk instead of ending the process by SIGXFSZ. Called at the
+// process's entry.
+void Sys_FailWritesPastTheFileSizeLimit();
 // Around a start of the process by itself: from the last look at the request to
 // the exec, the termination signals wait on the calling thread, and the new
 // process takes them at its entry. Released once the start failed, or when the
@@ -83,8 +98,9 @@ constexpr int64_t kForcedEndAfterSignalMicroseconds = 5'000'000;
 // An orderly end that began in time has this long of its own to finish.
 constexpr int64_t kOrderlyEndMicroseconds = 5'000'000;
 // However loaded the machine reads, the process has ended this long after
-// the first signal, by force where its end has not finished.
-constexpr int64_t kEndedAfterSignalAtLatestMicroseconds = 30'000'000;
+// the first signal, by force where its end has not finished, or, where no
+// signal came first, this long after its exit began.
+constexpr int64_t kEndedAtLatestMicroseconds = 30'000'000;
 // What the forced end says, in the language in force, for the signal named
 // ("SIGTERM"): one line. Called on the watchdog's thread, so it reads nothing
 // the game's thread changes but atomics.
@@ -101,5 +117,12 @@ void Sys_SetForcedEndLog(ForcedEndLog log);
 void Sys_BeginOrderlyEnd();
 // The orderly end has written all it writes and the platform has ended: the
 // process's exit with exitCode is left to the C library, which the watchdog
-// cuts only at kEndedAfterSignalAtLatestMicroseconds, with the same code.
+// cuts only at kEndedAtLatestMicroseconds, with the same code, signal or not.
 void Sys_FinishOrderlyEnd(int exitCode);
+// Every way out of the process: the shutdown's last step, and the stops that
+// end it at once (before the game folder opens, a damaged data file, a
+// missing database, a restart that failed). It passes the end's one state
+// (Sys_BeginOrderlyEnd, Sys_FinishOrderlyEnd, each a step nothing undoes),
+// so that an exit whose destructors hang is never taken for a game that
+// hangs after a signal, and is ended without one, with its own code.
+[[noreturn]] void Sys_ExitProcess(int exitCode);

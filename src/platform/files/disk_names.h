@@ -45,7 +45,7 @@ enum class GameNameForm {
 inline constexpr size_t kGameNameForms = static_cast<size_t>(GameNameForm::Count);
 
 // The forms unpackers leave of the name a zip stores (docs/names.md,
-// "Unpackers"), looked for after the name as it stands and its reading in the
+// "Forms"), looked for after the name as it stands and its reading in the
 // code page: Unzipped and UnzippedUtf8, Info-ZIP's unzip on a name stored in
 // the code page (or, for a code page of one byte per character but 1252, in
 // its DOS code page) or in UTF-8, which runs the bytes through DOS code page

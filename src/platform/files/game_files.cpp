@@ -909,6 +909,17 @@ bool GameFiles_MayReplace(const std::string& path) {
     return may;
 }
 
+bool GameFiles_ReadStopping(FILE* in, void* data, size_t size) {
+    char* bytes = static_cast<char*>(data);
+    const size_t part = static_cast<size_t>(platform::kFilePartBytes);
+    for (size_t done = 0; done < size;) {
+        const size_t n = std::min(part, size - done);
+        if ((done > 0 && stopForEnd()) || std::fread(bytes + done, 1, n, in) != n) return false;
+        done += n;
+    }
+    return true;
+}
+
 bool GameFiles_WriteAll(const std::string& path, const void* data, size_t size, WriteStop stop) {
     GameFileWrite write;
     if (!GameFiles_BeginWrite(path, &write)) return false;

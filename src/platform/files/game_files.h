@@ -60,6 +60,10 @@ bool GameFiles_Supported();
 int GameFiles_OpenRead(const std::string& path);
 // The same as a stdio stream ("rb"), or null.
 FILE* GameFiles_OpenReadStream(const std::string& path);
+// The next size bytes of such a stream, read in parts between which a long
+// read gives up once the game is to end (file_stop.h), failing with ECANCELED;
+// false too when the stream holds fewer bytes.
+bool GameFiles_ReadStopping(FILE* in, void* data, size_t size);
 // The whole of a regular file of at most limit bytes; false when it is missing,
 // not a regular file, longer, or unreadable.
 bool GameFiles_ReadAll(const std::string& path, std::string* out, uint64_t limit = UINT64_MAX);

@@ -21,7 +21,7 @@ struct Compositor {
     int useHardware = 1;
 };
 
-Compositor& C() {
+Compositor& compositor() {
     // Never destroyed: globals that die at exit still call in here.
     static Compositor& c = *new Compositor();
     return c;
@@ -30,7 +30,7 @@ Compositor& C() {
 constexpr uint32_t kOpaqueBlack = 0xFF000000u;
 
 void ensureScreen() {
-    Compositor& c = C();
+    Compositor& c = compositor();
     int w = std::clamp(Window().screenWidth, 1, kMaxImageSide);
     int h = std::clamp(Window().screenHeight, 1, kMaxImageSide);
     if (c.screen.width == w && c.screen.height == h) return;
@@ -43,18 +43,18 @@ void ensureScreen() {
 }  // namespace
 
 DrawState& State() {
-    return C().state;
+    return compositor().state;
 }
 
 PixelView ScreenView() {
-    if (!C().running) return {};
+    if (!compositor().running) return {};
     ensureScreen();
-    PixelBuffer& s = C().screen;
+    PixelBuffer& s = compositor().screen;
     return {s.pixels.data(), s.width, s.height, s.width, false};
 }
 
 PixelView TargetView() {
-    Compositor& c = C();
+    Compositor& c = compositor();
     if (!c.running) return {};
     if (c.target != kGfxScreen) {
         ImageRecord* image = GetImage(c.target);
@@ -65,7 +65,7 @@ PixelView TargetView() {
 }
 
 BlendSetup CurrentBlend() {
-    const DrawState& st = C().state;
+    const DrawState& st = compositor().state;
     BlendSetup s;
     switch (st.blendMode) {
         case 0:
@@ -89,7 +89,7 @@ BlendSetup CurrentBlend() {
 }
 
 bool CompositorRunning() {
-    return C().running;
+    return compositor().running;
 }
 
 }  // namespace platform::gfx
@@ -99,7 +99,7 @@ using namespace platform::gfx;
 namespace platform {
 
 void Graphics_Start() {
-    Compositor& c = C();
+    Compositor& c = compositor();
     Handles_SetImageRelease(FlushDrawList);
     c.running = true;
     c.screen = {};
@@ -110,7 +110,7 @@ void Graphics_Start() {
 }
 
 void Graphics_Stop() {
-    Compositor& c = C();
+    Compositor& c = compositor();
     FlushDrawList();
     Fonts_Stop();
     Masks_Stop();
@@ -123,14 +123,14 @@ void Graphics_Stop() {
 
 int Gfx_SetBlendMode(int mode, int param) {
     if (!CompositorRunning()) return -1;
-    C().state.blendMode = mode;
-    C().state.blendParam = std::clamp(param, 0, 255);
+    compositor().state.blendMode = mode;
+    compositor().state.blendParam = std::clamp(param, 0, 255);
     return 0;
 }
 
 int Gfx_SetBrightness(int red, int green, int blue) {
     if (!CompositorRunning()) return -1;
-    int* b = C().state.bright;
+    int* b = compositor().state.bright;
     b[0] = std::clamp(red, 0, kMaxDrawBrightness);
     b[1] = std::clamp(green, 0, kMaxDrawBrightness);
     b[2] = std::clamp(blue, 0, kMaxDrawBrightness);
@@ -139,7 +139,7 @@ int Gfx_SetBrightness(int red, int green, int blue) {
 
 int Gfx_SetFilterMode(int mode) {
     if (!CompositorRunning()) return -1;
-    C().state.filter = mode == 0 ? 0 : 1;
+    compositor().state.filter = mode == 0 ? 0 : 1;
     return 0;
 }
 
@@ -151,19 +151,19 @@ uint32_t Gfx_GetColor(int red, int green, int blue) {
 int Gfx_SetDrawTarget(KitHandle target) {
     if (!CompositorRunning()) return -1;
     if (target == kGfxScreen) {
-        C().target = kGfxScreen;
+        compositor().target = kGfxScreen;
         return 0;
     }
     ImageRecord* image = GetImage(target);
     if (!image || !image->drawable) return -1;
-    C().target = target;
+    compositor().target = target;
     return 0;
 }
 
 KitHandle Gfx_GetDrawTarget() {
     if (!CompositorRunning()) return kGfxScreen;
     TargetView();  // a deleted target falls back to the screen
-    return C().target;
+    return compositor().target;
 }
 
 int Gfx_ClearDrawScreen() {
@@ -194,18 +194,18 @@ void Gfx_SetScreenScaleFilter(int bilinear) {
 }
 
 void Gfx_SetRestoreCallback(void (*callback)()) {
-    C().restore = callback;
+    compositor().restore = callback;
 }
 
 void Gfx_RunRestoreCallback() {
-    if (C().restore) C().restore();
+    if (compositor().restore) compositor().restore();
 }
 
 void Gfx_SetUseHardware(int use) {
-    C().useHardware = use ? 1 : 0;
+    compositor().useHardware = use ? 1 : 0;
 }
 int Gfx_IsHardware() {
-    return C().useHardware;
+    return compositor().useHardware;
 }
 void Gfx_AllowDirect3D11(int) {}
 void Gfx_ForceDirect3D9Plain() {}

@@ -126,7 +126,7 @@ struct Recorder {
     int forcedBands = -1;  // -1 unread, 0 automatic
 };
 
-Recorder& R() {
+Recorder& recorder() {
     // Never destroyed: globals that die at exit still draw through here.
     static Recorder& r = *new Recorder();
     return r;
@@ -144,7 +144,7 @@ int automaticBands() {
 }
 
 int forcedBands() {
-    Recorder& r = R();
+    Recorder& r = recorder();
     if (r.forcedBands < 0) {
         r.forcedBands = 0;
         if (const char* v = std::getenv("ENGINE_DRAW_BANDS"))
@@ -176,7 +176,7 @@ struct DrawCost {
     }
 };
 
-DrawCost& Cost() {
+DrawCost& drawCost() {
     static DrawCost& c = *new DrawCost();
     return c;
 }
@@ -236,8 +236,8 @@ void drawPiece(const Recorder& r, size_t phase, uint32_t piece) {
     }
 }
 
-void drawTicket(const void* recorder, uint32_t ticket, size_t phase) {
-    const Recorder& r = *static_cast<const Recorder*>(recorder);
+void drawTicket(const void* context, uint32_t ticket, size_t phase) {
+    const Recorder& r = *static_cast<const Recorder*>(context);
     drawPiece(r, phase, r.ticketPieces[ticket]);
 }
 
@@ -249,7 +249,7 @@ void replay(Recorder& r, int bands) {
         const auto start = std::chrono::steady_clock::now();
         for (const DrawOp& op : list.ops)
             RunDrawOp(list, op, op.rowBegin, op.rowEnd);
-        Cost().Learn(std::chrono::steady_clock::now() - start, r.work);
+        drawCost().Learn(std::chrono::steady_clock::now() - start, r.work);
         return;
     }
     try {
@@ -264,14 +264,14 @@ void replay(Recorder& r, int bands) {
     job.phases = list.phaseStarts.size();
     job.draw = drawTicket;
     job.context = &r;
-    Cost().Learn(std::chrono::nanoseconds(DrawOnPool(job, bands - 1)), r.work);
+    drawCost().Learn(std::chrono::nanoseconds(DrawOnPool(job, bands - 1)), r.work);
 }
 
 // The band count the list is drawn in.
 int bandsFor(const Recorder& r) {
     const int forced = forcedBands();
     if (forced > 0) return forced;
-    const std::chrono::nanoseconds expected = Cost().Expected(r.work);
+    const std::chrono::nanoseconds expected = drawCost().Expected(r.work);
     if (automaticBands() == 1 || expected < kPoolPays) return 1;
     return static_cast<int>(std::clamp<int64_t>(expected / kDrawPerThread, 2, automaticBands()));
 }
@@ -296,7 +296,7 @@ void clearList(Recorder& r) {
 }
 
 void flush(int bands) {
-    Recorder& r = R();
+    Recorder& r = recorder();
     if (r.list.ops.empty() || r.flushing) return;
     r.flushing = true;
     replay(r, bands);
@@ -307,18 +307,18 @@ void flush(int bands) {
 }  // namespace
 
 DrawList& CurrentDrawList() {
-    return R().list;
+    return recorder().list;
 }
 
 void MakeRoomInDrawList(size_t pixels, size_t spans) {
-    const DrawList& l = R().list;
+    const DrawList& l = recorder().list;
     if (l.ops.size() >= kMaxListOps || l.pixels.size() + pixels > kMaxListPixels ||
         l.spans.size() + spans > kMaxListSpans)
         FlushDrawList();
 }
 
 void PrepareDrawOp(const PixelView& target, const PixelView* reads, int readCount) {
-    Recorder& r = R();
+    Recorder& r = recorder();
     const Range t = rangeOf(target);
     bool split = false;
     for (int i = 0; i < readCount; ++i) {
@@ -355,7 +355,7 @@ void PrepareDrawOp(const PixelView& target, const PixelView* reads, int readCoun
 }
 
 void RecordDrawOp(const DrawOp& op) {
-    Recorder& r = R();
+    Recorder& r = recorder();
     if (r.list.phaseStarts.empty()) r.list.phaseStarts.push_back(0);
     r.list.ops.push_back(op);
     r.work += kWorkPerOp + int64_t{op.rowEnd - op.rowBegin} * columnsOf(op) * workPerPixel(op.kind);
@@ -368,14 +368,14 @@ void RecordDrawOp(const DrawOp& op) {
 }
 
 uint32_t DrawListNumbers(const double* values, int n) {
-    std::vector<double>& v = R().list.numbers;
+    std::vector<double>& v = recorder().list.numbers;
     const auto at = static_cast<uint32_t>(v.size());
     v.insert(v.end(), values, values + n);
     return at;
 }
 
 uint32_t DrawListPixels(const PixelView& source) {
-    std::vector<uint32_t>& v = R().list.pixels;
+    std::vector<uint32_t>& v = recorder().list.pixels;
     const auto at = static_cast<uint32_t>(v.size());
     for (int y = 0; y < source.height; ++y)
         v.insert(v.end(), source.Row(y), source.Row(y) + source.width);
@@ -383,7 +383,7 @@ uint32_t DrawListPixels(const PixelView& source) {
 }
 
 uint32_t DrawListContext(const void* context, size_t size) {
-    std::vector<uint64_t>& v = R().list.contexts;
+    std::vector<uint64_t>& v = recorder().list.contexts;
     const auto at = static_cast<uint32_t>(v.size());
     v.resize(v.size() + (size + 7) / 8);
     std::memcpy(v.data() + at, context, size);
@@ -391,13 +391,13 @@ uint32_t DrawListContext(const void* context, size_t size) {
 }
 
 void FlushDrawList() {
-    Recorder& r = R();
+    Recorder& r = recorder();
     if (r.list.ops.empty()) return;
     flush(bandsFor(r));
 }
 
 bool DrawListPending() {
-    return !R().list.ops.empty();
+    return !recorder().list.ops.empty();
 }
 
 }  // namespace platform::gfx
@@ -410,7 +410,7 @@ int Gfx_FinishDrawing() {
 int Gfx_SetDrawBands(int bands) {
     platform::gfx::FlushDrawList();
     const int before = platform::gfx::forcedBands();
-    platform::gfx::R().forcedBands = std::clamp(bands, 0, platform::gfx::kMaxBands);
+    platform::gfx::recorder().forcedBands = std::clamp(bands, 0, platform::gfx::kMaxBands);
     return before;
 }
 

@@ -72,7 +72,7 @@ struct Pool {
     alignas(64) std::atomic<uint64_t> replays{0}, wakeCalls{0}, woken{0}, workerWakes{0}, workerTickets{0};
 };
 
-Pool& P() {
+Pool& workerPool() {
     // Never destroyed: the workers sleep on it until the process ends.
     static Pool& p = *new Pool();
     return p;
@@ -172,7 +172,7 @@ uint64_t helpWith(Pool& pool, uint32_t number) {
 }
 
 void worker(uint32_t seen) {
-    Pool& pool = P();
+    Pool& pool = workerPool();
     for (;;) {
         seen = sleepUntilPosted(pool, seen);
         pool.workerTickets.fetch_add(helpWith(pool, seen), std::memory_order_relaxed);
@@ -182,7 +182,7 @@ void worker(uint32_t seen) {
 }  // namespace
 
 int64_t DrawOnPool(const PoolReplay& replay, int helpers) {
-    Pool& pool = P();
+    Pool& pool = workerPool();
     pool.replays.fetch_add(1, std::memory_order_relaxed);
     const uint32_t number = static_cast<uint32_t>(pool.tickets.load(std::memory_order_relaxed) >> 32) + 1;
     pool.tickets.store(uint64_t{number} << 32 | kClosed, std::memory_order_seq_cst);
@@ -214,7 +214,7 @@ int64_t DrawOnPool(const PoolReplay& replay, int helpers) {
 }
 
 DrawPoolCounts DrawPoolCountsNow() {
-    Pool& pool = P();
+    Pool& pool = workerPool();
     DrawPoolCounts c;
     c.replays = pool.replays.load(std::memory_order_relaxed);
     c.wakeCalls = pool.wakeCalls.load(std::memory_order_relaxed);

@@ -79,7 +79,7 @@ struct RowStarts {
 };
 
 // The four taps weighted by tx and ty (0-255, from the top-left tap).
-inline uint32_t Bilinear(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t tx, uint32_t ty) {
+inline uint32_t blendBilinear(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t tx, uint32_t ty) {
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     __m128i wx = _mm_unpacklo_epi64(_mm_set1_epi16(static_cast<int16_t>(256 - tx)),
@@ -226,7 +226,7 @@ void SampleAffineRow(const PixelView& src, bool opaque, const double* m, int y, 
                 d = at(x + 1, yy + 1);
             }
             uint32_t tx = static_cast<uint32_t>(su >> 8) & 255, ty = static_cast<uint32_t>(sv >> 8) & 255;
-            out[i] = Bilinear(a, b, c, d, tx, ty);
+            out[i] = blendBilinear(a, b, c, d, tx, ty);
         }
         return;
     }
@@ -238,7 +238,7 @@ void SampleAffineRow(const PixelView& src, bool opaque, const double* m, int y, 
     for (int i = 0; i < n; ++i, fu += du, fv += dv) {
         int64_t iu = fu >> 32, iv = fv >> 32;
         uint32_t tx = static_cast<uint32_t>((fu >> 24) & 255), ty = static_cast<uint32_t>((fv >> 24) & 255);
-        out[i] = Bilinear(tap(iu, iv), tap(iu + 1, iv), tap(iu, iv + 1), tap(iu + 1, iv + 1), tx, ty);
+        out[i] = blendBilinear(tap(iu, iv), tap(iu + 1, iv), tap(iu, iv + 1), tap(iu + 1, iv + 1), tx, ty);
     }
 }
 

@@ -34,7 +34,7 @@ detail::WindowHome g_home;
 namespace detail {
 namespace {
 
-bool Headless_GetMonitorWorkArea(int index, MonitorRect* rect) {
+bool headlessGetMonitorWorkArea(int index, MonitorRect* rect) {
     if (index < 0 || index >= static_cast<int>(g_workAreas.size())) return false;
     *rect = g_workAreas[static_cast<size_t>(index)];
     return true;
@@ -42,11 +42,11 @@ bool Headless_GetMonitorWorkArea(int index, MonitorRect* rect) {
 
 // The work area of the display the main window is on, when known.
 bool mainWindowArea(MonitorRect* area) {
-    return Headless_GetMonitorWorkArea(Window().monitor, area) && area->right > area->left &&
+    return headlessGetMonitorWorkArea(Window().monitor, area) && area->right > area->left &&
            area->bottom > area->top;
 }
 
-bool Headless_Start(bool*) {
+bool headlessStart(bool*) {
     g_active = true;
     g_keyboardFocus = 0;
     g_maximized = false;
@@ -54,7 +54,7 @@ bool Headless_Start(bool*) {
     return true;
 }
 
-bool Headless_GetMainWindowRect(MonitorRect* rect) {
+bool headlessGetMainWindowRect(MonitorRect* rect) {
     if (g_maximized && Window().windowed && mainWindowArea(rect)) return true;
     const auto& w = Window();
     rect->left = std::max(0, w.windowX);
@@ -66,10 +66,10 @@ bool Headless_GetMainWindowRect(MonitorRect* rect) {
 
 // The window stays on its display near its home, as the SDL back end keeps it:
 // its position is the one the settings hold.
-void Headless_ApplyWindowSettings() {
+void headlessApplyWindowSettings() {
     MonitorRect area, window;
     if (!Window().windowed || g_maximized || !mainWindowArea(&area)) return;
-    Headless_GetMainWindowRect(&window);
+    headlessGetMainWindowRect(&window);
     const MonitorRect kept =
         PlaceNearHome(g_home, window, area, Window().windowX < 0 && Window().windowY < 0);
     if (kept.left == window.left && kept.top == window.top) return;
@@ -78,17 +78,17 @@ void Headless_ApplyWindowSettings() {
 }
 
 // Maximised, the window fills the work area of its display without a frame.
-void Headless_SetMaximized(bool maximized) {
+void headlessSetMaximized(bool maximized) {
     g_maximized = maximized;
-    Headless_ApplyWindowSettings();
+    headlessApplyWindowSettings();
 }
 
-void Headless_Stop() {
+void headlessStop() {
     g_frame.clear();
     g_frameWidth = g_frameHeight = 0;
 }
 
-void Headless_Pump() {
+void headlessPump() {
     // The hook may itself wait, which pumps again.
     if (!g_pumpHook || g_inPumpHook) return;
     g_inPumpHook = true;
@@ -97,34 +97,34 @@ void Headless_Pump() {
     g_inPumpHook = false;
 }
 
-int Headless_GetMonitorCount() {
+int headlessGetMonitorCount() {
     return static_cast<int>(g_workAreas.size());
 }
 
-MessageBoxResult Headless_ShowMessageBox(const std::string& caption, const std::string& text,
-                                         MessageBoxButtons buttons) {
+MessageBoxResult headlessShowMessageBox(const std::string& caption, const std::string& text,
+                                        MessageBoxButtons buttons) {
     g_boxes.push_back({caption, text});
     return buttons == MessageBoxButtons::YesNo ? MessageBoxResult::Yes : MessageBoxResult::Ok;
 }
 
-bool Headless_SetClipboardText(const std::string& utf8) {
+bool headlessSetClipboardText(const std::string& utf8) {
     g_clipboard = utf8;
     return true;
 }
 
-std::string Headless_GetClipboardText() {
+std::string headlessGetClipboardText() {
     return g_clipboard;
 }
 
-void Headless_OpenWithDefaultApp(const std::string& path) {
+void headlessOpenWithDefaultApp(const std::string& path) {
     g_openedFiles.push_back(path);
 }
 
-bool Headless_IsActive() {
+bool headlessIsActive() {
     return g_active;
 }
 
-void Headless_Present(const uint32_t* argb, int width, int height, int pitchBytes) {
+void headlessPresent(const uint32_t* argb, int width, int height, int pitchBytes) {
     if (!argb || width <= 0 || height <= 0) return;
     g_frame.resize(static_cast<size_t>(width) * height);
     for (int y = 0; y < height; ++y) {
@@ -136,35 +136,35 @@ void Headless_Present(const uint32_t* argb, int width, int height, int pitchByte
     g_frameHeight = height;
 }
 
-int Headless_GetMainWindowMonitor() {
+int headlessGetMainWindowMonitor() {
     return Window().monitor;
 }
 
-void Headless_FocusMainWindow() {
+void headlessFocusMainWindow() {
     g_keyboardFocus = 0;
 }
 
 // Second windows have no window of their own: a window shown takes the
 // keyboard, as a window manager gives it, and gives it back as it goes.
-bool Headless_CreateAux(AuxWindowRecord&) {
+bool headlessCreateAux(AuxWindowRecord&) {
     return true;
 }
 
-void Headless_DestroyAux(AuxWindowRecord& window) {
+void headlessDestroyAux(AuxWindowRecord& window) {
     if (g_keyboardFocus == window.id) g_keyboardFocus = 0;
 }
 
-void Headless_ShowAux(AuxWindowRecord& window) {
+void headlessShowAux(AuxWindowRecord& window) {
     g_keyboardFocus = window.id;
 }
 
 // Without a window manager there is no frame: the outer size is the client size.
-void Headless_SetAuxOuterSize(AuxWindowRecord& window, int width, int height) {
+void headlessSetAuxOuterSize(AuxWindowRecord& window, int width, int height) {
     window.width = std::max(width, window.minWidth);
     window.height = std::max(height, window.minHeight);
 }
 
-void Headless_PresentAux(AuxWindowRecord& window, const uint32_t* argb, int width, int height) {
+void headlessPresentAux(AuxWindowRecord& window, const uint32_t* argb, int width, int height) {
     window.frame.assign(argb, argb + static_cast<size_t>(width) * height);
     window.frameWidth = width;
     window.frameHeight = height;
@@ -178,41 +178,41 @@ const BackendOps& HeadlessBackend() {
     static constexpr BackendOps ops{
         .openDisplayProbe = [] { return false; },
         .closeDisplayProbe = [] {},
-        .start = Headless_Start,
-        .stop = Headless_Stop,
-        .pump = Headless_Pump,
+        .start = headlessStart,
+        .stop = headlessStop,
+        .pump = headlessPump,
         .setTitle = [](const std::string&) {},
-        .applyWindowSettings = Headless_ApplyWindowSettings,
-        .setMaximized = Headless_SetMaximized,
+        .applyWindowSettings = headlessApplyWindowSettings,
+        .setMaximized = headlessSetMaximized,
         .applyCursor = [] {},
-        .isActive = Headless_IsActive,
-        .present = Headless_Present,
+        .isActive = headlessIsActive,
+        .present = headlessPresent,
         .setTextInput = [](bool) {},
         .openAudio = [](int*) { return false; },
         .resumeAudio = [] {},
         .closeAudio = [] {},
-        .mainWindowRect = Headless_GetMainWindowRect,
-        .mainWindowMonitor = Headless_GetMainWindowMonitor,
-        .focusMainWindow = Headless_FocusMainWindow,
-        .createAux = Headless_CreateAux,
-        .destroyAux = Headless_DestroyAux,
-        .showAux = Headless_ShowAux,
+        .mainWindowRect = headlessGetMainWindowRect,
+        .mainWindowMonitor = headlessGetMainWindowMonitor,
+        .focusMainWindow = headlessFocusMainWindow,
+        .createAux = headlessCreateAux,
+        .destroyAux = headlessDestroyAux,
+        .showAux = headlessShowAux,
         .moveAux = [](AuxWindowRecord&) {},
-        .setAuxOuterSize = Headless_SetAuxOuterSize,
-        .presentAux = Headless_PresentAux,
-        .monitorCount = Headless_GetMonitorCount,
-        .monitorWorkArea = Headless_GetMonitorWorkArea,
+        .setAuxOuterSize = headlessSetAuxOuterSize,
+        .presentAux = headlessPresentAux,
+        .monitorCount = headlessGetMonitorCount,
+        .monitorWorkArea = headlessGetMonitorWorkArea,
         .monitorUnderCursor = [] { return 0; },
         .warpMouse = [](int, int) {},
-        .showMessageBox = Headless_ShowMessageBox,
+        .showMessageBox = headlessShowMessageBox,
         .openBoxWindow = [](const std::string&, int, int) { return false; },
         .presentBoxWindow = [](const uint32_t*, int, int) {},
         .waitBoxInput = [](int) { return BoxInput{}; },
         .closeBoxWindow = [] {},
-        .setClipboardText = Headless_SetClipboardText,
-        .getClipboardText = Headless_GetClipboardText,
+        .setClipboardText = headlessSetClipboardText,
+        .getClipboardText = headlessGetClipboardText,
         .probeAudioDevice = [] { return false; },
-        .openWithDefaultApp = Headless_OpenWithDefaultApp,
+        .openWithDefaultApp = headlessOpenWithDefaultApp,
     };
     return ops;
 }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/backend/backend.h"
+#include "platform/backend/termination.h"
 #include "platform/sdl/sdl_internal.h"
 
 extern char** environ;
@@ -71,16 +72,9 @@ thread_local int t_boxProcessPipe = -1;
 void tellBoxProcess() {
     if (t_boxProcessPipe < 0) return;
     // The engine's own handlers came along with the fork: the box ends by the
-    // signal itself. A hang-up the game was started to ignore stays ignored.
-    // SIGPIPE and SIGXFSZ, which the engine ignores, act again as the box's
-    // program (a child that draws, or zenity and what it starts) expects.
-    struct sigaction plain {};
-    plain.sa_handler = SIG_DFL;
-    sigaction(SIGTERM, &plain, nullptr);
-    sigaction(SIGINT, &plain, nullptr);
-    sigaction(SIGPIPE, &plain, nullptr);
-    sigaction(SIGXFSZ, &plain, nullptr);
-    if (!Backend_HangupIgnored()) sigaction(SIGHUP, &plain, nullptr);
+    // signal itself, and the signals the engine ignores act again as the
+    // box's program (a child that draws, or zenity and what it starts) expects.
+    Termination_GiveBackSignals();
     const pid_t pid = getpid();
     if (write(t_boxProcessPipe, &pid, sizeof pid) != static_cast<ssize_t>(sizeof pid)) return;
     // Should the game end without ending it, the box goes too.
@@ -207,16 +201,12 @@ void Sdl_OpenWithDefaultApp(const std::string& path) {
     char program[] = "xdg-open";
     std::string argument = path;
     char* argv[] = {program, argument.data(), nullptr};
-    // SIGXFSZ and SIGPIPE, which the engine ignores, end the program again as
-    // they would any other: a pipeline that xdg-open's handlers run ends when
-    // its reader goes.
+    // The signals the engine ignores end the program again as they would any
+    // other: a pipeline that xdg-open's handlers run ends when its reader goes.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
-    sigset_t ignored;
-    sigemptyset(&ignored);
-    sigaddset(&ignored, SIGXFSZ);
-    sigaddset(&ignored, SIGPIPE);
-    posix_spawnattr_setsigdefault(&attributes, &ignored);
+    const sigset_t givenBack = Termination_SignalsGivenBack();
+    posix_spawnattr_setsigdefault(&attributes, &givenBack);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     pid_t child = 0;
     const int spawned = posix_spawnp(&child, program, nullptr, &attributes, argv, environ);

@@ -3,7 +3,6 @@
 #include <time.h>
 
 #include <algorithm>
-#include <csignal>
 #include <vector>
 
 #include "platform/audio/sound_mixer.h"
@@ -99,10 +98,6 @@ void Sys_Wait(int milliseconds) {
         if (left <= 0 || platform::Backend_ClosedRequested()) break;
         platform::Clock_Sleep(static_cast<int>(std::min<int64_t>((left + 999) / 1000, 5)));
     }
-}
-
-void Sys_FailWritesPastTheFileSizeLimit() {
-    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 void Sys_Sleep(int milliseconds) {

@@ -19,10 +19,6 @@ bool Sys_DisplayMissing();
 // Before the start: the start would fail so, without a display at all.
 bool Sys_DisplayAbsent();
 
-// A write past the file-size limit (RLIMIT_FSIZE, as "ulimit -f" sets) fails
-// as on a full disk instead of ending the process by SIGXFSZ. Called at the
-// process's entry; the programs the engine starts get the signal back.
-void Sys_FailWritesPastTheFileSizeLimit();
 // Ends the platform and frees every handle. Later calls do nothing.
 int Sys_End();
 bool Sys_IsRunning();
