@@ -712,6 +712,65 @@ TEST_F(DiskNames, APathToMakeNamesWhatIsMissingAsTheGamesNamesStand) {
     }
 }
 
+// A name is found, and replaced, only in a form it stands in: unzip leaves
+// out CP866's "Ш" and CP857's "İ" (both 98), so "Ш1.sav" would come out as
+// "1.sav", a file of its own, which no lookup of "Ш1.sav" may open or replace,
+// nor show a form by. A Western game's byte E9 is "é" in 1252 and "Ú" in
+// CP850: of a name that reads both ways, the form the game's names showed
+// decides, and a name in the code page is not another name in CP850's bytes.
+TEST_F(DiskNames, ANameFindsOnlyAFileThatStandsInAFormOfIt) {
+    struct Case {
+        const char* label;
+        int codePage;
+        std::vector<std::pair<std::string, std::string>> onDisk;  // name as bytes, content
+        std::string asked;
+        const char* found;  // "missing" where no file may be found
+        std::string listedAs = "";  // the asked file's name in a list, where it has one
+    } cases[] = {
+        {"a Cyrillic name unzip would leave as ASCII", 1251, {{"1.sav", "ascii"}, {"Привет.txt", "u"}},
+         "Ш1.sav", "missing"},
+        {"a Turkish name unzip would leave as ASCII", 1254, {{"1.sav", "ascii"}, {"Merhaba.txt", "u"}},
+         "İ1.sav", "missing"},
+        {"CP850's é beside CP850's Ú", 1252, {{"\x82.txt", "e"}, {"\xE9.txt", "U"}, {"Caf\x82.txt", "c"}},
+         "é.txt", "e", "é.txt"},
+        {"CP850's Ú beside CP850's é", 1252, {{"\x82.txt", "e"}, {"\xE9.txt", "U"}, {"Caf\x82.txt", "c"}},
+         "Ú.txt", "U", "Ú.txt"},
+        {"1252's é is not CP850's Ú", 1252, {{"\xE9.txt", "e"}, {"Caf\xE9.txt", "c"}}, "Ú.txt", "missing"},
+        {"1252's á is not CP850's ß", 1252, {{"\xE1.txt", "a"}, {"Caf\xE9.txt", "c"}}, "ß.txt", "missing"},
+        {"1252's ê is not CP850's Û", 1252, {{"\xEA.txt", "e"}, {"Caf\xE9.txt", "c"}}, "Û.txt", "missing"},
+        {"1252's í is not CP850's Ý", 1252, {{"\xED.txt", "i"}, {"Caf\xE9.txt", "c"}}, "Ý.txt", "missing"},
+        {"1252's é found by its name", 1252, {{"\xE9.txt", "e"}, {"Caf\xE9.txt", "c"}}, "é.txt", "e", "é.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (const auto& entry : fs::directory_iterator(folder_))
+            fs::remove_all(entry.path());
+        Fil_ForgetGameNameForm();
+        for (const auto& [name, content] : c.onDisk)
+            game_.Write("game/" + name, content);
+        ASSERT_TRUE(GameFiles_OpenFolder(folder_));
+        Fil_SetNameCodePage(c.codePage);
+        const GameNameForm shown = decide(folder_);
+        EXPECT_EQ(read(c.asked), c.found) << c.asked;
+        EXPECT_EQ(Fil_GameNameForm(), shown) << "a lookup turns the form";
+        std::vector<std::string> onDisk;
+        for (const auto& [name, content] : c.onDisk)
+            onDisk.push_back(name);
+        const std::vector<std::string> listed = Fil_FolderNamesAsText(folder_, onDisk);
+        if (!c.listedAs.empty()) {
+            for (size_t i = 0; i < onDisk.size(); ++i)
+                if (c.onDisk[i].second == c.found) EXPECT_EQ(listed[i], c.listedAs);
+            continue;
+        }
+        // What was not found is not written over: the write makes a file of its own.
+        const std::string made = Fil_ResolvePathToMake(folder_ + c.asked);
+        ASSERT_TRUE(GameFiles_WriteAll(made, "made", 4));
+        for (const auto& [name, content] : c.onDisk)
+            EXPECT_EQ(game_.Read("game/" + name), content) << "replaced";
+        EXPECT_EQ(read(c.asked), "made");
+    }
+}
+
 // Names made one after the other in one folder, faster than the folder's
 // times tell changes apart, are each found at once by the name the game gave,
 // though they stand in the code page and only the folder's scan finds them.
