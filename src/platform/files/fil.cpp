@@ -548,8 +548,12 @@ FileFindHandle Fil_StreamFindFirst(const char* pattern, FileFindEntry* out) {
         if (!listing) return -1;
         FolderNames& read = listing->names;
         const int codePage = Fil_NameCodePage();
+        // A name that is text in no form is none a game could ask for: only
+        // the whole of it, as a lookup gives it, finds it.
         const auto take = [&](size_t i) {
-            names.emplace_back(read.ListedAt(i, codePage, form, namedByGame), read.Names()[i]);
+            std::string text = read.ListedAt(i, codePage, form, namedByGame);
+            if (IsWellFormedUtf8(text) || (literal && read.Names()[i] == namePattern))
+                names.emplace_back(std::move(text), read.Names()[i]);
         };
         if (literal) {
             // A name without wildcards (a game asking whether a file exists)

@@ -790,10 +790,10 @@ TEST_F(DiskNames, NamesMadeInTheCodePageOneAfterTheOtherAreFoundAtOnce) {
     }
 }
 
-// A listing gives each name as UTF-8 text, read in the code page where it
-// does not stand in UTF-8; a pattern matches that text. A name that is text
-// in neither is none a game could ask for, and none is listed; only the whole
-// of it as it stands, which a lookup gives, finds it.
+// A find gives each name as the text a folder list gives it, read in the
+// code page or back through an unpacker's form; a pattern matches that text.
+// A name that is text in no form is none a game could ask for, and none is
+// listed; only the whole of it as it stands, which a lookup gives, finds it.
 TEST_F(DiskNames, AFindListsTheNamesAsText) {
     game_.Write("game/Picture/a.png", "1");
     game_.Write("game/Picture/" + kFace + ".png", "22");
@@ -805,15 +805,19 @@ TEST_F(DiskNames, AFindListsTheNamesAsText) {
         std::vector<std::string> names;
         std::vector<uint64_t> sizes;
     } cases[] = {
-        // In the order of the text: "歌" before "顔" whichever form each stands in.
-        {"Picture/*.png", {"a.png", "歌.png", "顔.png"}, {1, 4, 2}},
+        // In the order of the text: "歌" before "顔" whichever form each
+        // stands in; unzip's form of "キー" as the name that finds it.
+        {"Picture/*.png", {"a.png", "キー.png", "歌.png", "顔.png"}, {1, 5, 4, 2}},
         {"picture\\顔*", {"顔.png"}, {2}},
         {"Picture/顔.PNG", {"顔.png"}, {2}},
+        {"Picture/キ*", {"キー.png"}, {5}},
+        {"Picture/キー.png", {"キー.png"}, {5}},
         {"Picture/\xef\xbf\xbd.png", {}, {}},
-        // The name as it stands, as a lookup gives it: found, with no text to give.
-        {"Picture/\xE2L\xFC[.png", {"\xE2L\xFC[.png"}, {5}},
-        {"Picture/\xE2L\xFC[.PNG", {}, {}},
-        {"Picture/\xE2L\xFC[.*", {}, {}},
+        // The name as it stands, as a lookup gives it: found, given as its text.
+        {"Picture/\xE2L\xFC[.png", {"キー.png"}, {5}},
+        // A name with no text at all: only the whole of it finds it.
+        {"Picture/\x82\xff.png", {"\x82\xff.png"}, {3}},
+        {"Picture/\x82\xff.*", {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pattern);
@@ -829,6 +833,39 @@ TEST_F(DiskNames, AFindListsTheNamesAsText) {
         EXPECT_EQ(names, c.names);
         EXPECT_EQ(sizes, c.sizes);
     }
+}
+
+// A Western game's find, with wildcards or without, sees each name in every
+// form a lookup finds it by: in CP850 as Windows' zip stored it, decomposed as
+// a Mac stores it; and gives it as a folder list does.
+TEST_F(DiskNames, AFindSeesTheNamesInEveryFormALookupFindsThemBy) {
+    game_.Write("game/P/Caf\x82.txt", "1");         // CP850's "Café"
+    game_.Write("game/P/Cafe\xCC\x81s.txt", "22");  // "Cafés" decomposed
+    game_.Write("game/P/Cr\x8Ame.txt", "333");      // CP850's "Crème"
+    Fil_SetNameCodePage(1252);
+    ASSERT_EQ(decide(folder_), GameNameForm::Oem);
+    struct Case {
+        const char* pattern;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"P/Café*", {"Café.txt", "Cafés.txt"}},
+        {"P/Café.txt", {"Café.txt"}},
+        {"P/CAFé.TXT", {"Café.txt"}},
+        {"P/Cafés.txt", {"Cafés.txt"}},
+        {"P/*è*", {"Crème.txt"}},
+        {"P/*.txt", {"Café.txt", "Cafés.txt", "Crème.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        std::vector<std::string> names;
+        FileFindEntry entry;
+        const FileFindHandle find = Fil_FindFirst((folder_ + c.pattern).c_str(), &entry);
+        for (int more = find == -1 ? -1 : 0; more == 0; more = Fil_FindNext(find, &entry))
+            names.push_back(entry.name);
+        if (find != -1) Fil_FindClose(find);
+        EXPECT_EQ(names, c.names);
+    }
+    Fil_SetNameCodePage(932);
 }
 
 // The folder's scan is kept while the folder is unchanged; its names are
