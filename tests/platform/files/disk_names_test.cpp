@@ -1783,6 +1783,59 @@ TEST_F(DiskNames, AListGivesTheNameTheGameFoundAFileBy) {
     EXPECT_EQ(Fil_FolderNamesAsText(folder_ + "Data/", {formed.bytes}), std::vector<std::string>{"旅人.png"});
 }
 
+// A list gives the name the game gave a file in that folder, where that name
+// finds it, whichever form the names stand in and however many names the
+// bytes read back as; and a file the engine made as the game named it. A
+// name given in one folder changes nothing in another.
+TEST_F(DiskNames, AListGivesTheNameTheGameGaveOrMadeInThatFolder) {
+    // Folder by folder: the game opened A's "旅乱.png"; B's file of the same bytes is not it.
+    FormedName traveller, hero;
+    ASSERT_TRUE(FormedNameOf(GameNameForm::UnzippedUtf8, "旅乱.png", 932, &traveller));
+    ASSERT_TRUE(FormedNameOf(GameNameForm::UnzippedUtf8, "勇者.png", 932, &hero));
+    game_.Write("game/A/" + traveller.bytes, "a");
+    game_.Write("game/B/" + traveller.bytes, "b");
+    game_.Write("game/A/" + hero.bytes, "y");
+    ASSERT_EQ(decide(folder_), GameNameForm::UnzippedUtf8);
+    EXPECT_EQ(read("A/旅乱.png"), "a");
+    EXPECT_EQ(Fil_FolderNamesAsText(folder_ + "A", {traveller.bytes}), std::vector<std::string>{"旅乱.png"});
+    EXPECT_EQ(Fil_FolderNamesAsText(folder_ + "B/", {traveller.bytes}), std::vector<std::string>{"旅人.png"});
+
+    struct Case {
+        const char* label;
+        int codePage;
+        std::string onDisk;  // in the folder "P", beside "Caf\x82.txt", which shows CP850
+        std::string asked;   // the name the game opens or makes
+        bool made;
+    } cases[] = {
+        // CP437's 9B, which CP850 reads as "ø".
+        {"a name the game found that reads back as another", 1252, "\x9B.png", "¢.png", false},
+        // Characters CP850 lacks: the name stands in UTF-8, which CP850 reads as other letters.
+        {"a name made with a character the form lacks", 1252, "", "€uro.txt", true},
+        {"another", 1252, "", "–.txt", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (const auto& entry : fs::directory_iterator(folder_))
+            fs::remove_all(entry.path());
+        Fil_ForgetGameNameForm();
+        game_.Write("game/P/Caf\x82.txt", "c");
+        if (!c.onDisk.empty()) game_.Write("game/P/" + c.onDisk, "x");
+        ASSERT_TRUE(GameFiles_OpenFolder(folder_));
+        Fil_SetNameCodePage(c.codePage);
+        ASSERT_EQ(decide(folder_), GameNameForm::Oem);
+        std::string onDisk = c.onDisk;
+        if (c.made) {
+            const std::string made = Fil_ResolvePathToMake(folder_ + "P/" + c.asked);
+            ASSERT_TRUE(GameFiles_WriteAll(made, "x", 1));
+            onDisk = fs::path(made).filename().string();
+        }
+        EXPECT_EQ(read("P/" + c.asked), "x");
+        EXPECT_EQ(Fil_FolderNamesAsText(folder_ + "P", {"Caf\x82.txt", onDisk}),
+                  (std::vector<std::string>{"Café.txt", c.asked}));
+    }
+    Fil_SetNameCodePage(932);
+}
+
 // A name a Mac stored decomposed is found by the name composed, as stored or
 // as a reader of CP437 left it, in any letter case of its ASCII letters, and
 // listed composed; where the name composed stands beside it, each is found
