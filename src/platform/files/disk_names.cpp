@@ -690,6 +690,13 @@ constexpr GameNameForm kEveryReading[] = {GameNameForm::Utf8,      GameNameForm:
                                           GameNameForm::Cp437,     GameNameForm::Cp437Utf8,
                                           GameNameForm::Oem,       GameNameForm::OemCp437};
 
+// The same, those that cost least to make first: the readings back through
+// unzip's table weigh every character it may have made, the others convert.
+constexpr GameNameForm kCheapestFirst[] = {GameNameForm::Utf8,     GameNameForm::CodePage,
+                                           GameNameForm::Cp437,    GameNameForm::Cp437Utf8,
+                                           GameNameForm::Oem,      GameNameForm::OemCp437,
+                                           GameNameForm::Unzipped, GameNameForm::UnzippedUtf8};
+
 // The ways a game's names are read, the way they stand on disk first.
 std::span<const GameNameForm> readingsOf(GameNameForm form) {
     static constexpr GameNameForm kCodePageFirst[] = {GameNameForm::CodePage, GameNameForm::Utf8};
@@ -860,10 +867,11 @@ bool isPlainText(const std::string& text) {
 // "Café" in CP850, "Caf‚" in 1252), none where several readings or none are
 // ("Fu\xe1ball" is "Fußball" in CP850, "Fuáball" in 1252).
 GameNameForm shownByLetters(std::string_view diskName, int codePage) {
+    // A second reading in letters ends the look.
     GameNameForm plain = GameNameForm::NotShown;
     int plainReadings = 0;
     std::string text;
-    for (const GameNameForm form : kEveryReading)
+    for (const GameNameForm form : kCheapestFirst)
         if (NamesBack(form, diskName, codePage, &text) > 0 && isPlainText(text)) {
             if (++plainReadings > 1) return GameNameForm::NotShown;
             plain = form;
