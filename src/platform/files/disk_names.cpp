@@ -1119,7 +1119,8 @@ size_t FolderNames::findInForm(std::string_view name, int codePage, GameNameForm
         return kNone;
     }
     const auto findFormed = [&](const FormedName& formed) {
-        if (lossReadsAsAnotherName(formed, codePage)) return kNone;
+        // A form that lost a byte is taken only where the game's names stand so.
+        if (reading != form && lossReadsAsAnotherName(formed, codePage)) return kNone;
         const size_t i = sameInAnyCase(formed.bytes, [&](size_t k) { return StandsAs(names_[k], formed); });
         return i != kNone && !claimedByAnother(i, reading, name, codePage, form) ? i : kNone;
     };

@@ -58,7 +58,8 @@ inline constexpr size_t kGameNameForms = static_cast<size_t>(GameNameForm::Count
 struct FormedName {
     std::string bytes;
     // Whether a byte of the name was left out on the way (unzip's 98): such a
-    // form is taken only where its bytes read as no other name (FolderNames::Find).
+    // form is taken only where its bytes read as no other name, or where the
+    // game's names stand in it (FolderNames::Find).
     bool lostBytes = false;
     // Per byte: 1 for an ASCII letter of the name itself, which may stand in
     // another letter case; 0 for a byte the unpacker made or one of a character
@@ -140,7 +141,7 @@ class FolderNames {
     // name, not through the DOS code page's form where the code page reads it
     // as another name of letters (a name the game could mean), and not through
     // a form that lost a byte where the bytes read as ASCII, UTF-8 or in the
-    // code page. *shown gets the form the name found shows: CodePage (but not
+    // code page, but where the game's names stand in that form. *shown gets the form the name found shows: CodePage (but not
     // for one MadeWhereUnzipped), the unpacker's form, else NotShown, also
     // where the name stands in two forms.
     size_t Find(std::string_view name, int codePage, GameNameForm form = GameNameForm::NotShown,

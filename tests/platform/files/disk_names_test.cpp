@@ -100,16 +100,21 @@ class DiskNames : public ::testing::Test {
         return Fil_DecideGameNameForm(folder_, dataFolder, kNameFormCeilings);
     }
 
+    // The game folder holds these files alone, in a game of the code page;
+    // each case starts with nothing shown of how the names stand.
+    void holdOnly(const std::vector<std::pair<std::string, std::string>>& onDisk, int codePage) {
+        for (const auto& entry : fs::directory_iterator(folder_))
+            fs::remove_all(entry.path());
+        Fil_ForgetGameNameForm();
+        for (const auto& [name, content] : onDisk)
+            game_.Write("game/" + name, content);
+        Fil_SetNameCodePage(codePage);
+    }
+
     // The game folder holds the files of the lookup alone.
     void lookUp(const Lookup& c) {
         SCOPED_TRACE(c.label);
-        for (const auto& entry : fs::directory_iterator(folder_))
-            fs::remove_all(entry.path());
-        // Each case starts with nothing shown of how the names stand.
-        Fil_ForgetGameNameForm();
-        for (const auto& [name, content] : c.onDisk)
-            game_.Write("game/" + name, content);
-        Fil_SetNameCodePage(c.codePage);
+        holdOnly(c.onDisk, c.codePage);
         for (const std::string& asked : c.asked)
             EXPECT_EQ(read(asked), c.found) << asked;
     }
@@ -743,13 +748,8 @@ TEST_F(DiskNames, ANameFindsOnlyAFileThatStandsInAFormOfIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        for (const auto& entry : fs::directory_iterator(folder_))
-            fs::remove_all(entry.path());
-        Fil_ForgetGameNameForm();
-        for (const auto& [name, content] : c.onDisk)
-            game_.Write("game/" + name, content);
+        holdOnly(c.onDisk, c.codePage);
         ASSERT_TRUE(GameFiles_OpenFolder(folder_));
-        Fil_SetNameCodePage(c.codePage);
         const GameNameForm shown = decide(folder_);
         EXPECT_EQ(read(c.asked), c.found) << c.asked;
         EXPECT_EQ(Fil_GameNameForm(), shown) << "a lookup turns the form";
@@ -1513,7 +1513,7 @@ TEST(FolderNames, ListOneNameForEveryNameOnDiskThatFindsIt) {
             const std::vector<std::string> listed = folderNames.Listed(932, form);
             ASSERT_EQ(listed.size(), onDisk.size());
             for (size_t i = 0; i < listed.size(); ++i)
-                EXPECT_EQ(folderNames.Find(listed[i], 932), i) << onDisk[i] << " listed as " << listed[i];
+                EXPECT_EQ(folderNames.Find(listed[i], 932, form), i) << onDisk[i] << " listed as " << listed[i];
             EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()).size(), listed.size())
                 << "none twice";
             if (form != folder.form) continue;
