@@ -16,7 +16,7 @@
 // game asks whether a save or a picture is there. Then the names of a
 // folder of 10,000 read as a game's folder list gives them, and the list
 // itself. Last, the start's look at the names beneath a game folder, which
-// tells how they stand.
+// tells how they stand, and its look at each name alone.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -527,6 +527,34 @@ void BM_DecideGameNameForm(benchmark::State& state) {
     GameFiles_OpenFolder("");
 }
 BENCHMARK(BM_DecideGameNameForm)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
+
+// The start's look at each name alone, as it counts the forms the names
+// show: 10,000 names in UTF-8, every one with letters beyond ASCII, of a
+// Western game (code page 1252, argument 0), a Cyrillic one (1251, 1) and a
+// Japanese one (932, 2). A look at a name that shows nothing tries every
+// form, so this is what a start pays for a game zipped with UTF-8 names.
+void BM_CountNameFormOfUtf8Names(benchmark::State& state) {
+    static const char* const kWestern[] = {"Café", "Smørrebrød", "Fußball", "Guðrún", "Ñandú", "Þór", "Crème"};
+    static const char* const kCyrillic[] = {"Привет", "Игра", "Сохранение", "Карта", "Герой", "Меч", "Щит"};
+    static const char* const kJapanese[] = {"主人公", "ボス", "ゲームオーバー", "セーブデータについて", "ポーション屋",
+                                            "村人", "旅人"};
+    const int kind = static_cast<int>(state.range(0));
+    const char* const* words = kind == 0 ? kWestern : kind == 1 ? kCyrillic : kJapanese;
+    const int codePage = kind == 0 ? 1252 : kind == 1 ? 1251 : 932;
+    std::vector<std::string> names;
+    for (int i = 0; i < 10000; ++i)
+        names.push_back(words[i % 7] + std::to_string(i) + ".png");
+    int64_t looked = 0;
+    for (auto _ : state) {
+        NameFormCount count;
+        for (const std::string& name : names)
+            CountNameForm(&count, name, codePage);
+        benchmark::DoNotOptimize(FormShownByMore(count));
+        looked += static_cast<int64_t>(names.size());
+    }
+    state.SetItemsProcessed(looked);
+}
+BENCHMARK(BM_CountNameFormOfUtf8Names)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

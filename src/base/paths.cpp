@@ -206,6 +206,18 @@ std::string ResolveScriptPath(const std::string& path) {
     return resolveScriptPath(path, [](const std::string& full) { return Fil_ResolvePlainPath(full); });
 }
 
+std::string ResolveScriptPathToRead(const std::string& path) {
+    // Only what could leave the game folder: a rooted path, a drive, a parent
+    // folder, a link that leads out. "%" and "./" name files inside it.
+    if (GameFolder.empty() || (!path.empty() && (path[0] == '/' || path[0] == '\\')) ||
+        path.find(':') != std::string::npos || path.find("..") != std::string::npos)
+        return {};
+    if (!path.empty() && !staysBeneath(GameFolder, path)) return {};
+    std::string relative = path;
+    std::replace(relative.begin(), relative.end(), '\\', '/');
+    return Fil_ResolvePlainPath(withSlash(GameFolder) + relative);
+}
+
 std::string ResolveScriptPathToMake(const std::string& path) {
     return resolveScriptPath(path, Fil_ResolvePathToMake);
 }

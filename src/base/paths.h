@@ -62,6 +62,10 @@ bool IsSafeDataName(const std::string& name);
 // letter case), or the empty text when IsSafeRelativePath refuses it. The
 // operation then uses exactly this path.
 std::string ResolveScriptPath(const std::string& path);
+// The same for a path a script reads or asks about, which is refused only
+// where it could leave the game folder: rooted, with ":" or "..", or through
+// a link that leads out.
+std::string ResolveScriptPathToRead(const std::string& path);
 // The same for a folder a script makes: what does not exist yet is named as
 // the engine names what it makes (Fil_ResolvePathToMake).
 std::string ResolveScriptPathToMake(const std::string& path);

@@ -60,7 +60,7 @@ void reportOutsidePathInTestPlay() {
 // The file a read names inside the game folder; empty, after the test-play
 // report, when the path is refused.
 std::string readablePath(const std::string& path) {
-    const std::string full = holdsColonOrParent(path) ? std::string() : ResolveScriptPath(path);
+    const std::string full = holdsColonOrParent(path) ? std::string() : ResolveScriptPathToRead(path);
     if (full.empty()) reportOutsidePathInTestPlay();
     return full;
 }
@@ -77,7 +77,7 @@ std::string expand(Game_EventInterpreter& in, const std::string& text) {
 // so an archive that stands in for a folder counts. The expansion has made
 // the backslashes of a path tokens; they are separators again here.
 bool pathExists(const std::string& path, bool folder) {
-    const std::string full = ResolveScriptPath(TokensToText(path));
+    const std::string full = ResolveScriptPathToRead(TokensToText(path));
     if (full.empty()) return false;
     FileFindEntry entry;
     const FileFindHandle find = Fil_FindFirst(full.c_str(), &entry);
@@ -114,7 +114,7 @@ std::optional<std::string> gameInformation(Game_EventInterpreter& in, const std:
         return source.substr(t.size());
     };
     if (auto path = argument("<<GET_SOUNDTIME>>")) {
-        const std::string full = ResolveScriptPath(TokensToText(*path));
+        const std::string full = ResolveScriptPathToRead(TokensToText(*path));
         return number(full.empty() ? -1 : SoundFileLength(full));
     }
     if (auto path = argument("<<GET_FILE_EXIST>>")) return pathExists(*path, false) ? "1" : "0";
@@ -304,7 +304,7 @@ std::optional<std::string> ListFolder(const std::string& source) {
     std::vector<std::string> onDisk;
     for (const GameFolderEntry& entry : entries)
         onDisk.push_back(entry.name);
-    std::vector<std::string> names = Fil_FolderNamesAsText(onDisk);
+    std::vector<std::string> names = Fil_FolderNamesAsText(full, onDisk);
     // The order a listing of the original system gives: by name, letter case
     // aside, the letters compared as capitals (so "_" and "[" follow "Z").
     std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {

@@ -316,10 +316,12 @@ TEST_F(ScriptWriteRules, OnlyTheTextFileRefusesABasicDataFile) {
 
 // The text file's rule decides on the file a name leads to, not on its
 // spelling: a name whose form unzip would leave is the file it finds
-// ("BasicData槝" in a CP936 game, where unzip drops both bytes of "槝";
-// "BasﾕcData" in a CP932 game, where unzip makes "i" of "ﾕ"), and so is a
+// ("BasﾕcData" in a CP932 game, where unzip makes "i" of "ﾕ"), and so is a
 // name through a link to the folder. The same forms of another folder are
-// written as the files they find.
+// written as the files they find. A form that lost bytes and reads as a name
+// of its own leads nowhere in a game whose names do not stand so
+// ("BasicData槝" in a CP936 game, where unzip drops both bytes of "槝"): the
+// name is a folder of its own, and BasicData keeps its file.
 TEST_F(ScriptWriteRules, TheTextFileRefusesTheBasicDataFileAnyNameLeadsTo) {
     const struct {
         const char* label;
@@ -328,14 +330,14 @@ TEST_F(ScriptWriteRules, TheTextFileRefusesTheBasicDataFileAnyNameLeadsTo) {
         const char* file;  // the file the name leads to
         bool refused;
     } cases[] = {
-        {"CP936 unzip form", 4, "Data/BasicData槝/Game.dat", "Data/BasicData/Game.dat", true},
+        {"CP936 unzip form", 4, "Data/BasicData槝/Game.dat", "Data/BasicData槝/Game.dat", false},
         {"CP936 unzip form, a project", 4, "Data/BasicData槝/DataBase.project",
-         "Data/BasicData/DataBase.project", true},
+         "Data/BasicData槝/DataBase.project", false},
         {"CP932 unzip form", 1, "Data/BasﾕcData/Game.dat", "Data/BasicData/Game.dat", true},
         {"CP932 unzip form, in another case", 1, "data/basﾕcdata/CommonEvent.dat",
          "Data/BasicData/CommonEvent.dat", true},
         {"a link to the folder", 1, "Data/Linked/Game.dat", "Data/BasicData/Game.dat", true},
-        {"CP936 unzip form of another folder", 4, "Data/Notes槝/memo.dat", "Data/Notes/memo.dat", false},
+        {"CP936 unzip form of another folder", 4, "Data/Notes槝/memo.dat", "Data/Notes槝/memo.dat", false},
         {"CP932 unzip form of another folder", 1, "Data/Pﾕcture/memo.dat", "Data/Picture/memo.dat", false},
     };
     for (const auto& c : cases) {
@@ -350,6 +352,7 @@ TEST_F(ScriptWriteRules, TheTextFileRefusesTheBasicDataFileAnyNameLeadsTo) {
         Start({AutoRunCommonEvent(
             {StringOp(StrVar(2), 0, "written"), StringOp(StrVar(2), 6, c.name), SetVar(Var(1), 1)}, 1)});
         const std::string before = folder.Exists(c.file) ? folder.Read(c.file) : std::string();
+        const std::string basicData = folder.Read("Data/BasicData/Game.dat");
         Frames(3);
         ASSERT_EQ(V(1), 1);
         ASSERT_TRUE(folder.Exists(c.file));
@@ -359,6 +362,7 @@ TEST_F(ScriptWriteRules, TheTextFileRefusesTheBasicDataFileAnyNameLeadsTo) {
         } else {
             EXPECT_EQ(folder.Read(c.file), "written");
         }
+        EXPECT_EQ(folder.Read("Data/BasicData/Game.dat"), basicData);
         EXPECT_EQ(reportCount(ErrorLog(), LocalizedText("【文字列操作】Basicdataと名の付くフォルダ内に.datや."
                                                         "projectファイルを出力することはできません。")),
                   c.refused ? 1 : 0)

@@ -231,6 +231,35 @@ TEST_F(StringFiles, GameInformation) {
 // A file read whole into a string has a size ceiling, checked before it is
 // read: one past it is reported and leaves the target as it was; one at it
 // is read.
+// A read and an existence question refuse only a path that could leave the
+// game folder (PathGuardKeepsEveryFileCommandInside): "%" and "./" name files
+// inside it.
+TEST_F(StringFiles, ReadsAndQuestionsTakeEveryNameInsideTheGameFolder) {
+    writeGameFile("P/50%.txt", "half");
+    writeGameFile("P/a.txt", "a");
+    const std::vector<uint8_t> wav = MakeWav(std::vector<int16_t>(22050 * 2 * 3 / 2), 22050, 2);
+    writeGameFile("P/50%.wav", std::string(wav.begin(), wav.end()));
+    struct Case {
+        const char* path;
+        const char* content;
+        const char* base64;
+    } cases[] = {
+        {"P/50%.txt", "half", "aGFsZg=="},
+        {"./P/a.txt", "a", "YQ=="},
+        {"P/./a.txt", "a", "YQ=="},
+    };
+    TestPlay = 1;
+    for (const Case& c : cases) {
+        EXPECT_EQ(run(5, c.path), c.content) << c.path;
+        EXPECT_EQ(run(14, c.path), c.base64) << c.path;
+        EXPECT_EQ(run(5, std::string("<<GET_FILE_EXIST>>") + c.path), "1") << c.path;
+    }
+    EXPECT_EQ(run(5, "<<GET_DIRECTORY_EXIST>>./P/"), "1");
+    EXPECT_EQ(run(5, "<<GET_SOUNDTIME>>P/50%.wav"), "1500");
+    EXPECT_EQ(run(5, "<<GET_SOUNDTIME>>./P/50%.wav"), "1500");
+    EXPECT_EQ(TakeReportCount(), 0);
+}
+
 TEST_F(StringFiles, TextAndBase64ReadsStopAtTheFileCeiling) {
     std::string big(static_cast<size_t>(kMaxScriptFileBytes) + 1, 'a');
     writeGameFile("big.txt", big);

@@ -146,6 +146,45 @@ TEST_F(ArchiveMount, ProtectedArchivesArePreloadedAndUnmounted) {
     EXPECT_TRUE(ArchiveImages.empty());
 }
 
+// An archive whose name a Mac stored decomposed ("u" and U+0301 for "ú"), or
+// Windows' zip in CP850 (82 for "é"), stands for its folder as the game names
+// it, protected or not, and is opened once however the game spells it.
+TEST_F(ArchiveMount, AnArchiveNamedInAnUnpackersFormStandsForItsFolderOnce) {
+    Fil_SetNameCodePage(1252);
+    for (const bool protectedArchive : {true, false}) {
+        SCOPED_TRACE(protectedArchive ? "protected" : "plain");
+        ArchiveWriterOptions options;
+        options.keyString = "k331";
+        if (protectedArchive) options.variant = 331;
+        fs::remove_all(game.Path() + "Data");
+        game.Write("Data/Mu\xCC\x81sica.zerk", WriteArchive(ArchiveEntries({{"a.txt", "música"}}), options));
+        game.Write("Data/Caf\x82.zerk", WriteArchive(ArchiveEntries({{"b.txt", "café"}}), options));
+        game.Write("Data/Cr\x8Ame.txt", "");  // CP850's "Crème": the names stand in CP850
+        Fil_ForgetGameNameForm();
+        ASSERT_EQ(Fil_DecideGameNameForm(GameFolder, DataPath, kNameFormCeilings), GameNameForm::Oem);
+        SetArchiveVariant(protectedArchive ? 331 : 0);
+        Fil_SetArchiveKeyString("k331");
+        ArchiveLoadMode = protectedArchive ? 2 : 0;
+        MountArchives(-1, 0, "", ".zerk");
+        MountArchives(1, protectedArchive ? 331 : 0, "k331", ".zerk");
+        HeadlessPlatform platform;
+        for (const auto& [path, text] : {std::pair<std::string, std::string>{"Data/Música/a.txt", "música"},
+                                         {"Data/Café/b.txt", "café"},
+                                         {"Data/CAFé/B.TXT", "café"},
+                                         {"Data/Mu\xCC\x81sica/a.txt", "música"}}) {
+            ASSERT_TRUE(DataReader::LoadFile(GameFolder + path)) << path;
+            EXPECT_EQ(std::string(DataReader::buffer.begin(), DataReader::buffer.end()), text) << path;
+        }
+        EXPECT_EQ(OpenArchiveCount(), 2);
+        UnmountArchives();
+        ArchiveModuleEnd();
+    }
+    ArchiveLoadMode = 0;
+    SetArchiveVariant(0);
+    Fil_ForgetGameNameForm();
+    Fil_SetNameCodePage(932);
+}
+
 }  // namespace
 
 TEST_F(ArchiveMount, SoundLengthOfASoundFoundOnlyInAnArchive) {

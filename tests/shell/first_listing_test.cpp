@@ -7,7 +7,8 @@
 // in one form decides, until a list reads a name by the form: its start map,
 // or a file it opens before it lists. Then the game opens a file by its
 // Japanese name and lists the folder again in a later frame: the list reads
-// the same, whatever decided, also where nothing decided.
+// the same, whatever decided, also where nothing decided, but for the file
+// the game opened, now listed by the name it gave.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -299,7 +300,15 @@ TEST(FirstListing, AGameWhoseOwnNamesAreAsciiListsItsJapaneseNamesAsNamedFromIts
         EXPECT_EQ(FolderListNames(run.first), expected);
         EXPECT_EQ(run.opened, "x") << c.opened;
         EXPECT_EQ(run.openedFirst, c.openedFirst.empty() ? "" : "x") << c.openedFirst;
-        EXPECT_EQ(run.later, run.first) << "a later frame, after a Japanese name was opened";
+        // A later frame, after a Japanese name was opened: alike, but for the
+        // file opened by another name than the one listed, which is listed
+        // from then on by the name the game gave it.
+        std::vector<std::string> later = expected;
+        for (const Shipped& name : c.names)
+            if (name.name == c.opened && !name.listed.empty())
+                std::replace(later.begin(), later.end(), name.listed, name.name);
+        std::sort(later.begin(), later.end());
+        EXPECT_EQ(FolderListNames(run.later), later) << "a later frame, after a Japanese name was opened";
         EXPECT_EQ(run.listedBy, c.listedBy.value_or(c.form)) << "once the game listed";
     }
     if (!unzipInstalled) GTEST_SKIP() << "unzip is not installed (scripts/setup installs it)";

@@ -15,6 +15,7 @@
 #include "platform/files/log.h"
 #include "platform/system/sys.h"
 #include "platform/text/txt.h"
+#include "platform/text/unicode.h"
 
 namespace {
 
@@ -31,8 +32,20 @@ struct HandleSlot {
 struct ListedArchive {
     ArchiveOpenRecord record;
     std::string name;
+    // The file on disk the name found when the archive was opened (empty for
+    // none): a name in another form that finds the same file names this
+    // archive, so that it is opened once however the game spells it.
+    std::string onDisk;
     int references = 0;
 };
+
+// The file on disk an archive's name finds, in any form it stands in there;
+// empty where it finds none.
+std::string archiveOnDisk(const std::string& name) {
+    bool exists = false;
+    std::string found = Fil_ResolvePlainPath(name, &exists);
+    return exists ? found : std::string();
+}
 
 struct FindSlot {
     bool inArchive = false;
@@ -255,12 +268,8 @@ std::string NormalizeArchivePath(const std::string& path) {
     // a folder's name, not a separator.
     std::string folder;
     const size_t beneath = GameFiles_FolderPrefix(full, &folder);
-    if (beneath != std::string::npos && folder.size() > 1 && foldComponents(full, beneath, &parts)) {
-        std::string text;
-        for (std::string& part : parts)
-            if (DiskNameAsText(part, Fil_NameCodePage(), &text)) part = text;
+    if (beneath != std::string::npos && folder.size() > 1 && foldComponents(full, beneath, &parts))
         return joined(folder, parts);
-    }
     parts.clear();
     const bool unc = full.size() >= 2 && full[0] == '\\' && full[1] == '\\';
     foldComponents(full, unc ? 2 : 0, &parts);
@@ -316,7 +325,13 @@ int ResolveArchivePath(const std::string& path, int* index, std::string* innerPa
         }
         if (found < 0) return -1;
     }
-    std::string inner = Utf8ToArchiveText(g_archives[found]->record.codePage, rest);
+    // A name inside given as it stands on disk (in the code page) is its text.
+    std::vector<std::string> innerParts;
+    foldComponents(rest, 0, &innerParts);
+    std::string text;
+    for (std::string& part : innerParts)
+        if (!IsWellFormedUtf8(part) && DiskNameAsText(part, Fil_NameCodePage(), &text)) part = text;
+    std::string inner = Utf8ToArchiveText(g_archives[found]->record.codePage, joined(std::string(), innerParts));
     if (inner.size() > kInnerPathMax) {
         ReleaseArchive(found);
         return -1;
@@ -326,12 +341,29 @@ int ResolveArchivePath(const std::string& path, int* index, std::string* innerPa
     return 0;
 }
 
+namespace {
+
+// The listed archive a name names: by the name, letter case aside, or by the
+// file on disk it finds (onDisk, where not empty); -1 for none.
+int archiveNamed(const std::string& name, const std::string& onDisk) {
+    for (size_t i = 0; i < g_archives.size(); ++i)
+        if (g_archives[i] && (EqualsIgnoringAsciiCase(g_archives[i]->name, name) ||
+                              (!onDisk.empty() && g_archives[i]->onDisk == onDisk)))
+            return static_cast<int>(i);
+    return -1;
+}
+
+}  // namespace
+
 int AcquireArchive(const std::string& name, uint8_t* image, uint64_t imageSize, int hint, bool whole) {
     std::lock_guard<std::recursive_mutex> g(g_lock);
     int use = -1;
     if (ListedArchive* a = archiveAt(hint); a && a->name == name) use = hint;
-    for (size_t i = 0; use < 0 && i < g_archives.size(); ++i)
-        if (g_archives[i] && EqualsIgnoringAsciiCase(g_archives[i]->name, name)) use = static_cast<int>(i);
+    if (use < 0) use = archiveNamed(name, std::string());
+    // The same file, its name given in another form (decomposed, in a DOS
+    // code page, as an unpacker left it).
+    const std::string onDisk = use < 0 ? archiveOnDisk(name) : std::string();
+    if (use < 0 && !onDisk.empty()) use = archiveNamed(name, onDisk);
     if (use >= 0) {
         ++g_archives[use]->references;
         return use;
@@ -345,17 +377,20 @@ int AcquireArchive(const std::string& name, uint8_t* image, uint64_t imageSize, 
     InitArchiveReader(&entry->record);
     const char* key = ArchiveSettings.keySet ? ArchiveSettings.keyString.c_str() : nullptr;
     int rc;
+    // A file is opened as the name found it on disk.
+    const std::string& file = onDisk.empty() ? name : onDisk;
     if (image)
         rc = OpenArchiveReaderFromMemory(&entry->record, image, imageSize, 0, 0, key, name.c_str());
     else if (whole)
-        rc = OpenArchiveReaderWhole(&entry->record, name, key, 0);
+        rc = OpenArchiveReaderWhole(&entry->record, file, key, 0);
     else
-        rc = OpenArchiveReaderStream(&entry->record, name, key);
+        rc = OpenArchiveReaderStream(&entry->record, file, key);
     if (rc != 0) {
         FreeArchiveReader(&entry->record);
         return -1;
     }
     entry->name = name;
+    entry->onDisk = onDisk;
     entry->references = 1;
     size_t slot = 0;
     while (slot < g_archives.size() && g_archives[slot])
@@ -378,12 +413,16 @@ int ReleaseArchive(int index) {
 
 int FindArchiveIndex(const std::string* name, const uint8_t* image) {
     std::lock_guard<std::recursive_mutex> g(g_lock);
+    if (name) {
+        // Names were upper-cased where this reader began, so letter case never
+        // counts; nor does the form a name stands in on disk.
+        const int named = archiveNamed(*name, std::string());
+        return named >= 0 ? named : archiveNamed(*name, archiveOnDisk(*name));
+    }
     for (size_t i = 0; i < g_archives.size(); ++i) {
         const ListedArchive* a = g_archives[i].get();
         if (!a) continue;
-        // Names were upper-cased where this reader began, so letter case never counts.
-        if (name && EqualsIgnoringAsciiCase(a->name, *name)) return static_cast<int>(i);
-        if (!name && image && a->record.mode == ArchiveOpenMode::Memory && !a->record.copied &&
+        if (image && a->record.mode == ArchiveOpenMode::Memory && !a->record.copied &&
             a->record.image == image)
             return static_cast<int>(i);
     }

@@ -68,9 +68,10 @@ int64_t ReadWholeFile(const std::string& path, void* buffer, uint64_t capacity);
 
 // The workings of path resolution, for the tests and the mounts.
 // The absolute form of a path: ".", ".." and doubled separators resolved,
-// "\" turned into "/" (two leading backslashes are kept), and beneath the
-// game folder each name on disk in the code page turned into its text, so
-// that a path a lookup gave names an archive as the game's own path does.
+// "\" turned into "/" (two leading backslashes are kept). An archive is known
+// by this name and by the file on disk the name finds, so that a path a
+// lookup gave, or a name in any form a lookup finds, names an archive as the
+// game's own path does.
 std::string NormalizeArchivePath(const std::string& path);
 // The folders of a normalized path that may be archives, outermost first:
 // every leading component but the last.

@@ -164,6 +164,7 @@ void formBytes(std::string_view stored, const std::function<bool(size_t)>& ownLe
                FormedName* formed) {
     formed->bytes.clear();
     formed->caseBlind.clear();
+    formed->lostBytes = false;
     for (size_t i = 0; i < stored.size(); ++i) {
         const auto b = static_cast<unsigned char>(stored[i]);
         if (b < 0x80) {
@@ -172,6 +173,7 @@ void formBytes(std::string_view stored, const std::function<bool(size_t)>& ownLe
         } else {
             const size_t before = formed->bytes.size();
             made(b, &formed->bytes);
+            if (formed->bytes.size() == before) formed->lostBytes = true;
             formed->caseBlind.append(formed->bytes.size() - before, '\0');
         }
     }
@@ -688,6 +690,13 @@ constexpr GameNameForm kEveryReading[] = {GameNameForm::Utf8,      GameNameForm:
                                           GameNameForm::Cp437,     GameNameForm::Cp437Utf8,
                                           GameNameForm::Oem,       GameNameForm::OemCp437};
 
+// The same, those that cost least to make first: the readings back through
+// unzip's table weigh every character it may have made, the others convert.
+constexpr GameNameForm kCheapestFirst[] = {GameNameForm::Utf8,     GameNameForm::CodePage,
+                                           GameNameForm::Cp437,    GameNameForm::Cp437Utf8,
+                                           GameNameForm::Oem,      GameNameForm::OemCp437,
+                                           GameNameForm::Unzipped, GameNameForm::UnzippedUtf8};
+
 // The ways a game's names are read, the way they stand on disk first.
 std::span<const GameNameForm> readingsOf(GameNameForm form) {
     static constexpr GameNameForm kCodePageFirst[] = {GameNameForm::CodePage, GameNameForm::Utf8};
@@ -858,10 +867,11 @@ bool isPlainText(const std::string& text) {
 // "Café" in CP850, "Caf‚" in 1252), none where several readings or none are
 // ("Fu\xe1ball" is "Fußball" in CP850, "Fuáball" in 1252).
 GameNameForm shownByLetters(std::string_view diskName, int codePage) {
+    // A second reading in letters ends the look.
     GameNameForm plain = GameNameForm::NotShown;
     int plainReadings = 0;
     std::string text;
-    for (const GameNameForm form : kEveryReading)
+    for (const GameNameForm form : kCheapestFirst)
         if (NamesBack(form, diskName, codePage, &text) > 0 && isPlainText(text)) {
             if (++plainReadings > 1) return GameNameForm::NotShown;
             plain = form;
@@ -1037,38 +1047,129 @@ std::vector<size_t> FolderNames::Matching(std::string_view name, int codePage) {
     return found;
 }
 
-size_t FolderNames::Find(std::string_view name, int codePage, GameNameForm* shown) {
+namespace {
+
+// The forms a lookup tries after the name as it stands, the game's own first.
+constexpr GameNameForm kLookupForms[] = {GameNameForm::CodePage,  GameNameForm::Unzipped,
+                                         GameNameForm::UnzippedUtf8, GameNameForm::Cp437,
+                                         GameNameForm::Cp437Utf8, GameNameForm::Oem,
+                                         GameNameForm::OemCp437};
+
+// Whether a form is one the game's names may stand in and read first
+// (not NotShown, not UTF-8, which only says they read as UTF-8 first).
+bool standsInAForm(GameNameForm form) {
+    return form != GameNameForm::NotShown && form != GameNameForm::Utf8 && form != GameNameForm::Count;
+}
+
+// Whether a form of a name that lost a byte reads as a name of its own:
+// ASCII, UTF-8 or a name of the code page. Such bytes are another name's.
+bool lossReadsAsAnotherName(const FormedName& formed, int codePage) {
+    std::string text;
+    return formed.lostBytes && (isAscii(formed.bytes) || IsWellFormedUtf8(formed.bytes) ||
+                                (ReadDiskName(formed.bytes, codePage, &text) && !holdsPrivateUse(text)));
+}
+
+}  // namespace
+
+bool FolderNames::readsAs(size_t i, GameNameForm reading, std::string_view name, int codePage) {
+    const std::string& diskName = names_[i];
+    if (reading == GameNameForm::CodePage) {
+        readIn(codePage);
+        return !readings_[i].empty() && LowerAsciiText(readings_[i]) == LowerAsciiText(name);
+    }
+    FormedName formed;
+    if (reading == GameNameForm::Oem || reading == GameNameForm::OemCp437) {
+        for (const int page : OemPagesOf(codePage))
+            if (formedInDosPage(reading, name, page, &formed) && StandsAs(diskName, formed)) return true;
+        return false;
+    }
+    return FormedNameOf(reading, name, codePage, &formed) && StandsAs(diskName, formed);
+}
+
+bool FolderNames::claimedByAnother(size_t i, GameNameForm reading, std::string_view name, int codePage,
+                                   GameNameForm form) {
+    const std::string& diskName = names_[i];
+    std::string text;
+    // The game's own form comes first: a name it reads is the name it reads
+    // as (but for a reading of private use, which no name a game ships holds).
+    if (standsInAForm(form) && form != reading && NamesBack(form, diskName, codePage, &text) > 0 &&
+        !holdsPrivateUse(text) && !readsAs(i, form, name, codePage))
+        return true;
+    // The DOS code page's bytes read in the code page too ("\xE9" is "é" in
+    // 1252, "Ú" in CP850): where the game's names do not stand in the DOS code
+    // page, a reading in the code page of letters is the name.
+    if (form == GameNameForm::Oem || form == GameNameForm::OemCp437) return false;
+    std::string bytes;
+    if (reading == GameNameForm::Oem)
+        return ReadDiskName(diskName, codePage, &text) && LowerAsciiText(text) != LowerAsciiText(name) &&
+               isPlainText(text);
+    if (reading == GameNameForm::OemCp437)
+        return cp437BytesOf(diskName, &bytes) && ReadDiskName(bytes, codePage, &text) &&
+               LowerAsciiText(text) != LowerAsciiText(name) && isPlainText(text);
+    return false;
+}
+
+size_t FolderNames::findInForm(std::string_view name, int codePage, GameNameForm reading, GameNameForm form) {
+    if (reading == GameNameForm::CodePage) {
+        readIn(codePage);
+        const auto at = byReading_.find(LowerAsciiText(name));
+        if (at == byReading_.end()) return kNone;
+        for (size_t i = at->second; i != kNone; i = nextByReading_[i])
+            if (!claimedByAnother(i, reading, name, codePage, form)) return i;
+        return kNone;
+    }
+    const auto findFormed = [&](const FormedName& formed) {
+        // A form that lost a byte is taken only where the game's names stand so.
+        if (reading != form && lossReadsAsAnotherName(formed, codePage)) return kNone;
+        const size_t i = sameInAnyCase(formed.bytes, [&](size_t k) { return StandsAs(names_[k], formed); });
+        return i != kNone && !claimedByAnother(i, reading, name, codePage, form) ? i : kNone;
+    };
+    FormedName formed;
+    if (reading == GameNameForm::Oem || reading == GameNameForm::OemCp437) {
+        // In each DOS code page of the code page that holds the name: a zip
+        // made in the USA holds "¢" in CP437 (9B), as one made in Europe does "ø".
+        for (const int page : OemPagesOf(codePage))
+            if (formedInDosPage(reading, name, page, &formed))
+                if (const size_t i = findFormed(formed); i != kNone) return i;
+        return kNone;
+    }
+    return FormedNameOf(reading, name, codePage, &formed) ? findFormed(formed) : kNone;
+}
+
+size_t FolderNames::Find(std::string_view name, int codePage, GameNameForm form, GameNameForm* shown) {
     if (shown) *shown = GameNameForm::NotShown;
     // The name itself, else the first in another letter case.
     if (const size_t i = sameInAnyCase(name, [](size_t) { return true; }); i != kNone) return i;
-    readIn(codePage);
-    if (const auto at = byReading_.find(LowerAsciiText(name)); at != byReading_.end()) {
-        const size_t i = at->second;
-        // A name the engine made so in a game unzip unpacked shows nothing.
-        if (shown && !MadeWhereUnzipped(names_[i], readings_[i], codePage)) *shown = GameNameForm::CodePage;
-        return i;
+    if (!isAscii(name)) {
+        // The game's own form first, then the others in their order.
+        GameNameForm order[std::size(kLookupForms)];
+        size_t n = 0;
+        if (standsInAForm(form)) order[n++] = form;
+        for (const GameNameForm other : kLookupForms)
+            if (other != form) order[n++] = other;
+        size_t found = kNone;
+        for (size_t k = 0; k < n; ++k) {
+            const size_t i = findInForm(name, codePage, order[k], form);
+            if (i == kNone) continue;
+            if (found == kNone) {
+                found = i;
+                if (!shown) break;
+                // A name the engine made so in a game unzip unpacked shows nothing.
+                if (order[k] != GameNameForm::CodePage || !MadeWhereUnzipped(names_[i], readings_[i], codePage))
+                    *shown = order[k];
+            } else if (i != found) {
+                // The name stands in two forms: it tells nothing of which.
+                *shown = GameNameForm::NotShown;
+                break;
+            }
+        }
+        if (found != kNone) return found;
     }
-    const auto findFormed = [&](GameNameForm form, const FormedName& formed) {
-        const size_t i = sameInAnyCase(formed.bytes, [&](size_t k) { return StandsAs(names_[k], formed); });
-        if (i != kNone && shown) *shown = form;
-        return i;
-    };
-    FormedName formed;
-    for (const GameNameForm form :
-         {GameNameForm::Unzipped, GameNameForm::UnzippedUtf8, GameNameForm::Cp437, GameNameForm::Cp437Utf8})
-        if (FormedNameOf(form, name, codePage, &formed))
-            if (const size_t i = findFormed(form, formed); i != kNone) return i;
-    // In each DOS code page of the code page that holds the name: a zip made
-    // in the USA holds "¢" in CP437 (9B), as one made in Europe does "ø".
-    for (const GameNameForm form : {GameNameForm::Oem, GameNameForm::OemCp437})
-        for (const int page : OemPagesOf(codePage))
-            if (formedInDosPage(form, name, page, &formed))
-                if (const size_t i = findFormed(form, formed); i != kNone) return i;
     // The name composed, as a Mac stores it otherwise ("ボ" as "ホ" and
     // U+3099): a name the game gave decomposed, as its names may stand; else
     // a name on disk that is it once both are composed.
     if (isAscii(name) || !IsWellFormedUtf8(name)) return kNone;
-    if (ComposesOtherwise(name)) return Find(ComposedText(name), codePage, shown);
+    if (ComposesOtherwise(name)) return Find(ComposedText(name), codePage, form, shown);
     composeNames();
     const auto at = byComposed_.find(LowerAsciiText(name));
     return at == byComposed_.end() ? kNone : at->second;
@@ -1100,7 +1201,7 @@ void FolderNames::composeNames() {
     }
 }
 
-bool FolderNames::finds(const std::string& text, size_t i, int codePage) {
+bool FolderNames::finds(const std::string& text, size_t i, int codePage, GameNameForm form) {
     if (text.empty() || text.find('/') != std::string::npos || text.find('\0') != std::string::npos)
         return false;
     if (text.find('\\') != std::string::npos) {
@@ -1108,52 +1209,62 @@ bool FolderNames::finds(const std::string& text, size_t i, int codePage) {
         UseSlashSeparators(separated, codePage, [&](std::string_view name) { return name == names_[i]; });
         if (separated != text) return false;
     }
-    return text == names_[i] || Find(text, codePage) == i;
+    return text == names_[i] || Find(text, codePage, form) == i;
+}
+
+std::string FolderNames::ListedAt(size_t i, int codePage, GameNameForm form, const NamedByGame& namedByGame) {
+    const std::string& name = names_[i];
+    // The name the game gave the file, where that name finds it.
+    if (const std::string* named = namedByGame ? namedByGame(name) : nullptr;
+        named && finds(*named, i, codePage, form))
+        return *named;
+    if (isAscii(name)) return name;
+    // The game's own readings first, then the others; a reading of private
+    // use only where none other finds the name. Each reading is made once
+    // (empty where there is none).
+    std::array<std::optional<std::string>, kGameNameForms> readings;
+    const std::span<const GameNameForm> orders[] = {readingsOf(form), kEveryReading};
+    for (const bool privateUse : {false, true})
+        for (const std::span<const GameNameForm> order : orders)
+            for (const GameNameForm reading : order) {
+                std::optional<std::string>& text = readings[static_cast<size_t>(reading)];
+                if (!text) {
+                    if (NamesBack(reading, name, codePage, &text.emplace()) == 0) text->clear();
+                    // A name a Mac stored decomposed, composed as the game
+                    // names it, where that finds it.
+                    if (ComposesOtherwise(*text))
+                        if (std::string composed = ComposedText(*text); finds(composed, i, codePage, form))
+                            *text = std::move(composed);
+                }
+                if (!text->empty() && holdsPrivateUse(*text) == privateUse && finds(*text, i, codePage, form))
+                    return *text;
+            }
+    return name;
 }
 
 std::vector<std::string> FolderNames::Listed(int codePage, GameNameForm form, const NamedByGame& namedByGame) {
     std::vector<std::string> listed(names_.size());
-    for (size_t i = 0; i < names_.size(); ++i) {
-        const std::string& name = names_[i];
-        if (isAscii(name)) {
-            listed[i] = name;
-            continue;
-        }
-        // The game's own readings first, then the others; a reading of
-        // private use only where none other finds the name. Each reading is
-        // made once (empty where there is none).
-        std::array<std::optional<std::string>, kGameNameForms> readings;
-        const auto findingReading = [&]() -> const std::string* {
-            const std::span<const GameNameForm> orders[] = {readingsOf(form), kEveryReading};
-            for (const bool privateUse : {false, true})
-                for (const std::span<const GameNameForm> order : orders)
-                    for (const GameNameForm reading : order) {
-                        std::optional<std::string>& text = readings[static_cast<size_t>(reading)];
-                        if (!text) {
-                            const int names = NamesBack(reading, name, codePage, &text.emplace());
-                            if (names == 0) text->clear();
-                            // Of several names unzip left alike, the one the
-                            // game gave, where it gave one of them.
-                            FormedName formed;
-                            if (const std::string* named = names > 1 && namedByGame ? namedByGame(name) : nullptr;
-                                named && FormedNameOf(reading, *named, codePage, &formed) && StandsAs(name, formed))
-                                *text = *named;
-                            // A name a Mac stored decomposed, composed as the
-                            // game names it, where that finds it.
-                            if (ComposesOtherwise(*text))
-                                if (std::string composed = ComposedText(*text); finds(composed, i, codePage))
-                                    *text = std::move(composed);
-                        }
-                        if (!text->empty() && holdsPrivateUse(*text) == privateUse &&
-                            finds(*text, i, codePage))
-                            return &*text;
-                    }
-            return nullptr;
-        };
-        const std::string* found = findingReading();
-        listed[i] = found ? *found : name;
-    }
+    for (size_t i = 0; i < names_.size(); ++i)
+        listed[i] = ListedAt(i, codePage, form, namedByGame);
     return listed;
+}
+
+std::vector<std::string> FolderNames::NamesFinding(size_t i, int codePage, GameNameForm form) {
+    std::vector<std::string> found;
+    const auto add = [&](const std::string& text) {
+        if (!text.empty() && std::find(found.begin(), found.end(), text) == found.end() &&
+            finds(text, i, codePage, form))
+            found.push_back(text);
+    };
+    add(names_[i]);
+    if (isAscii(names_[i])) return found;
+    std::string text;
+    for (const GameNameForm reading : kEveryReading)
+        if (NamesBack(reading, names_[i], codePage, &text) > 0) {
+            add(text);
+            if (ComposesOtherwise(text)) add(ComposedText(text));
+        }
+    return found;
 }
 
 std::vector<std::string> FolderNamesAsText(const std::vector<std::string>& diskNames, int codePage,

@@ -57,6 +57,10 @@ inline constexpr size_t kGameNameForms = static_cast<size_t>(GameNameForm::Count
 // is only for lists.
 struct FormedName {
     std::string bytes;
+    // Whether a byte of the name was left out on the way (unzip's 98): such a
+    // form is taken only where its bytes read as no other name, or where the
+    // game's names stand in it (FolderNames::Find).
+    bool lostBytes = false;
     // Per byte: 1 for an ASCII letter of the name itself, which may stand in
     // another letter case; 0 for a byte the unpacker made or one of a character
     // of two ("ア" ends in the byte of "A").
@@ -128,13 +132,20 @@ class FolderNames {
     const std::vector<std::string>& Names() const { return names_; }
 
     // The name a lookup finds: the name itself, else the first that differs
-    // only in letter case (of the first kMaxNamesOfOneCase), else the first
-    // whose reading in the code page is it in any case, else one in an
-    // unpacker's form of it, in GameNameForm's order, else one that is it
-    // once both are composed (ComposedText: as stored, or read as CP437);
-    // kNone. *shown gets the form the name found shows: CodePage (but not for
-    // one MadeWhereUnzipped), the unpacker's form, else NotShown.
-    size_t Find(std::string_view name, int codePage, GameNameForm* shown = nullptr);
+    // only in letter case (of the first kMaxNamesOfOneCase), else one in the
+    // name's other forms (its reading in the code page, an unpacker's), the
+    // form the game's names stand in (form) first, else one that is it once
+    // both are composed (ComposedText: as stored, or read as CP437); kNone.
+    // A name on disk is never found by a name it does not read as: not
+    // through a form after the game's own where that form reads it as another
+    // name, not through the DOS code page's form where the code page reads it
+    // as another name of letters (a name the game could mean), and not through
+    // a form that lost a byte where the bytes read as ASCII, UTF-8 or in the
+    // code page, but where the game's names stand in that form. *shown gets the form the name found shows: CodePage (but not
+    // for one MadeWhereUnzipped), the unpacker's form, else NotShown, also
+    // where the name stands in two forms.
+    size_t Find(std::string_view name, int codePage, GameNameForm form = GameNameForm::NotShown,
+                GameNameForm* shown = nullptr);
     // The names that a name matches as it stands or as read in the code
     // page, in any letter case, in the order of each: for a find of a name
     // that holds no wildcard.
@@ -144,13 +155,17 @@ class FolderNames {
     const std::string& Reading(size_t i, int codePage);
 
     // One name for every name on disk, in their order, each one by which a
-    // lookup finds it: read as ListedName reads, else in another form, a
-    // reading of private use last, each composed where that finds it; of the
-    // several names a reading gives, the one the game gave that found it
-    // (namedByGame, which may be empty or give null); where none finds it,
-    // the name as it stands on disk.
+    // lookup finds it: the name the game gave it (namedByGame, which may be
+    // empty or give null) where that finds it, else read as ListedName reads,
+    // else in another form, a reading of private use last, each composed
+    // where that finds it; where none finds it, the name as it stands on disk.
     using NamedByGame = std::function<const std::string*(const std::string& diskName)>;
     std::vector<std::string> Listed(int codePage, GameNameForm form, const NamedByGame& namedByGame = nullptr);
+    // The one of name i.
+    std::string ListedAt(size_t i, int codePage, GameNameForm form, const NamedByGame& namedByGame = nullptr);
+    // Every name that finds name i, as it stands and as each reading gives
+    // it (composed too): what a file search matches.
+    std::vector<std::string> NamesFinding(size_t i, int codePage, GameNameForm form);
 
   private:
     void indexNames();
@@ -159,7 +174,14 @@ class FolderNames {
     // case (the first kMaxNamesOfOneCase of them), else the first of those
     // that fits; kNone.
     size_t sameInAnyCase(std::string_view name, const std::function<bool(size_t)>& fits);
-    bool finds(const std::string& text, size_t i, int codePage);
+    bool finds(const std::string& text, size_t i, int codePage, GameNameForm form);
+    // Whether name i is a form of the name in the reading given.
+    bool readsAs(size_t i, GameNameForm reading, std::string_view name, int codePage);
+    // Whether name i, found by a name through a reading, reads as another
+    // name in a reading that comes first (Find).
+    bool claimedByAnother(size_t i, GameNameForm reading, std::string_view name, int codePage, GameNameForm form);
+    // The name in one reading, none claimed by another name.
+    size_t findInForm(std::string_view name, int codePage, GameNameForm reading, GameNameForm form);
     void composeNames();
 
     std::vector<std::string> names_;

@@ -86,10 +86,29 @@ std::mutex g_formLock;
 GameNameForm g_formOfNames = GameNameForm::NotShown;
 GameNameForm g_formFound = GameNameForm::NotShown;
 bool g_gameNameFormUsed = false;
-// The names the game gave that a lookup found on disk in another form than
-// their own bytes in any letter case, by the name on disk: a list gives each
-// back as the game named it, where unzip left several names alike.
-std::unordered_map<std::string, std::string> g_namedByGame;
+// The names the game gave the files it found or made, by the folder and the
+// name on disk, where the name on disk is not the name's own bytes in any
+// letter case, or is, where the form in force reads it as another name: a
+// list gives each back as the game named it, where that name finds it.
+std::map<std::pair<std::string, std::string>, std::string> g_namedByGame;
+
+// A folder as the record of the names the game gave knows it: its whole path,
+// lexically normal, without a final "/".
+std::string folderKey(const std::string& dir) {
+    std::string path = dir.empty() || dir[0] != '/' ? Fil_GetCurrentDir() + "/" + dir : dir;
+    path = fs::path(path).lexically_normal().string();
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+// Keeps the name the game gave a file, within the ceiling (a name already
+// kept is kept anew). Under g_formLock.
+void keepNamedByGame(const std::string& dir, const std::string& diskName, const std::string& name) {
+    std::pair<std::string, std::string> key{folderKey(dir), diskName};
+    if (g_namedByGame.size() < static_cast<size_t>(kMaxNamesKeptAsNamed) || g_namedByGame.count(key))
+        g_namedByGame[std::move(key)] = name;
+}
 
 // The code page or an unpacker's form, where the names beneath the folder
 // showed it, stands from before the first command; names in UTF-8 only say they
@@ -106,17 +125,28 @@ void noteGameNameForm(GameNameForm form) {
     if (!g_gameNameFormUsed) g_formFound = JoinedNameForm(g_formFound, form);
 }
 
-// Whether a list or a made name has used the form, so that no lookup shows
-// it any more; asking uses nothing.
-bool gameNameFormUsed() {
-    std::lock_guard<std::mutex> g(g_formLock);
-    return g_gameNameFormUsed;
-}
-
 GameNameForm useGameNameForm() {
     std::lock_guard<std::mutex> g(g_formLock);
     g_gameNameFormUsed = true;
     return gameNameForm();
+}
+
+// The names the game gave the files of one folder, by their names on disk.
+std::unordered_map<std::string, std::string> namedByGameIn(const std::string& folder) {
+    std::unordered_map<std::string, std::string> named;
+    std::lock_guard<std::mutex> g(g_formLock);
+    const std::string key = folderKey(folder);
+    for (auto at = g_namedByGame.lower_bound({key, std::string()});
+         at != g_namedByGame.end() && at->first.first == key; ++at)
+        named.emplace(at->first.second, at->second);
+    return named;
+}
+
+FolderNames::NamedByGame namedByGameOf(const std::unordered_map<std::string, std::string>& named) {
+    return [&named](const std::string& diskName) {
+        const auto at = named.find(diskName);
+        return at == named.end() ? nullptr : &at->second;
+    };
 }
 
 bool isAsciiName(const std::string& name) {
@@ -135,14 +165,20 @@ bool findNameIn(const std::string& dir, const std::string& name, std::string* ac
     DirListing* listing = listDirectory(dir);
     if (!listing) return false;
     GameNameForm shown = GameNameForm::NotShown;
-    const size_t found = listing->names.Find(name, Fil_NameCodePage(), gameNameFormUsed() ? nullptr : &shown);
+    GameNameForm form = GameNameForm::NotShown;
+    bool used = false;
+    {
+        std::lock_guard<std::mutex> g(g_formLock);
+        form = gameNameForm();
+        used = g_gameNameFormUsed;
+    }
+    const size_t found = listing->names.Find(name, Fil_NameCodePage(), form, used ? nullptr : &shown);
     if (found == kNoName) return false;
     *actual = listing->names.Names()[found];
     if (shown != GameNameForm::NotShown) noteGameNameForm(shown);
     if (!isAsciiName(name) && LowerAsciiText(*actual) != LowerAsciiText(name)) {
         std::lock_guard<std::mutex> g(g_formLock);
-        if (g_namedByGame.size() < static_cast<size_t>(kMaxNamesKeptAsNamed) || g_namedByGame.count(*actual))
-            g_namedByGame[*actual] = name;
+        keepNamedByGame(dir, *actual, name);
     }
     return true;
 }
@@ -296,21 +332,14 @@ void Fil_ForgetGameNameForm() {
     g_namedByGame.clear();
 }
 
-std::vector<std::string> Fil_FolderNamesAsText(const std::vector<std::string>& diskNames) {
-    // An ASCII name reads alike in every form: a list of such names uses none.
-    const bool readByForm = !std::all_of(diskNames.begin(), diskNames.end(), isAsciiName);
+std::vector<std::string> Fil_FolderNamesAsText(const std::string& folder, const std::vector<std::string>& diskNames) {
+    const std::unordered_map<std::string, std::string> named = namedByGameIn(folder);
+    // An ASCII name reads alike in every form: a list of such names, none of
+    // them named otherwise by the game, uses none.
+    const bool readByForm = !named.empty() || !std::all_of(diskNames.begin(), diskNames.end(), isAsciiName);
     if (!readByForm) return diskNames;
     const GameNameForm form = useGameNameForm();
-    std::unordered_map<std::string, std::string> named;
-    {
-        std::lock_guard<std::mutex> g(g_formLock);
-        for (const std::string& diskName : diskNames)
-            if (const auto at = g_namedByGame.find(diskName); at != g_namedByGame.end()) named.insert(*at);
-    }
-    return FolderNamesAsText(diskNames, Fil_NameCodePage(), form, [&named](const std::string& diskName) {
-        const auto at = named.find(diskName);
-        return at == named.end() ? nullptr : &at->second;
-    });
+    return FolderNamesAsText(diskNames, Fil_NameCodePage(), form, namedByGameOf(named));
 }
 
 uint64_t Fil_UnixToFileTime(int64_t seconds, int64_t nanoseconds) {
@@ -355,9 +384,15 @@ std::string resolvePlainPath(const std::string& path, bool* exists, bool toMake)
                 if (dir.size() > 1 && dir.back() == '/') dir.pop_back();
                 allFound = findNameIn(dir, component, &actual);
             }
-            // An ASCII name is made alike in every form, and uses none.
-            if (!allFound && toMake && !isAsciiName(component))
+            // An ASCII name is made alike in every form, and uses none. A name
+            // made is listed as the game gave it, whatever its bytes read as.
+            if (!allFound && toMake && !isAsciiName(component)) {
                 actual = NewNameOnDisk(component, Fil_NameCodePage(), useGameNameForm());
+                std::string dir = result;
+                if (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+                std::lock_guard<std::mutex> g(g_formLock);
+                keepNamedByGame(dir, actual, component);
+            }
         }
         if (!result.empty() && result.back() != '/') result += '/';
         result += actual;
@@ -492,44 +527,70 @@ FileFindHandle Fil_StreamFindFirst(const char* pattern, FileFindEntry* out) {
 
     auto find = std::make_unique<PlainFind>();
     find->folder = folder;
-    std::vector<std::pair<std::string, std::string>> names;  // as on disk, as read
+    // Each name once, by the name the game sees (as a list gives it, without
+    // fixing the form: a find is no list the game reads), where the pattern
+    // matches a name that finds it: as it stands, as listed, or, for a
+    // pattern not in ASCII, as any reading gives it ("Café*" finds CP850's
+    // "Caf\x82.txt" and a name a Mac stored decomposed).
+    std::vector<std::pair<std::string, std::string>> names;  // as listed, as on disk
     const bool literal = namePattern.find_first_of("*?") == std::string::npos;
+    const bool asciiPattern = isAsciiName(namePattern);
+    const std::unordered_map<std::string, std::string> named = namedByGameIn(folder);
+    const FolderNames::NamedByGame namedByGame = namedByGameOf(named);
+    GameNameForm form = GameNameForm::NotShown;
+    {
+        std::lock_guard<std::mutex> g(g_formLock);
+        form = gameNameForm();
+    }
     {
         std::lock_guard<std::mutex> g(g_dirLock);
         DirListing* listing = listDirectory(folder);
         if (!listing) return -1;
         FolderNames& read = listing->names;
         const int codePage = Fil_NameCodePage();
-        // A name without wildcards (a game asking whether a file exists) is
-        // looked up; only a pattern takes a pass over the whole folder.
+        // A name that is text in no form is none a game could ask for: only
+        // the whole of it, as a lookup gives it, finds it.
+        const auto take = [&](size_t i) {
+            std::string text = read.ListedAt(i, codePage, form, namedByGame);
+            if (IsWellFormedUtf8(text) || (literal && read.Names()[i] == namePattern))
+                names.emplace_back(std::move(text), read.Names()[i]);
+        };
         if (literal) {
-            for (size_t i : read.Matching(namePattern, codePage))
-                names.emplace_back(read.Names()[i], read.Reading(i, codePage));
+            // A name without wildcards (a game asking whether a file exists)
+            // is looked up: the names of its letters in any case, and the one
+            // a lookup finds; only a pattern takes a pass over the whole folder.
+            std::vector<size_t> found = read.Matching(namePattern, codePage);
+            if (const size_t i = read.Find(namePattern, codePage, form); i != kNoName &&
+                std::find(found.begin(), found.end(), i) == found.end())
+                found.push_back(i);
+            for (const size_t i : found)
+                take(i);
         } else {
-            names.reserve(read.Names().size());
-            for (size_t i = 0; i < read.Names().size(); ++i)
-                names.emplace_back(read.Names()[i], read.Reading(i, codePage));
+            for (size_t i = 0; i < read.Names().size(); ++i) {
+                const std::string& name = read.Names()[i];
+                bool matches = false;
+                if (asciiPattern) {
+                    const std::string& reading = read.Reading(i, codePage);
+                    matches = Fil_WildcardMatchName(namePattern, name) ||
+                              (!reading.empty() && Fil_WildcardMatchName(namePattern, reading));
+                    if (!matches && !isAsciiName(name))
+                        matches = Fil_WildcardMatchName(namePattern, read.ListedAt(i, codePage, form, namedByGame));
+                } else {
+                    for (const std::string& text : read.NamesFinding(i, codePage, form))
+                        if ((matches = Fil_WildcardMatchName(namePattern, text))) break;
+                    if (const std::string* given = namedByGame(name); !matches && given)
+                        matches = Fil_WildcardMatchName(namePattern, *given);
+                }
+                if (matches) take(i);
+            }
         }
     }
     // In the order of the text the game sees, so that a folder lists alike
     // whichever form its names stand in on disk.
-    const auto text = [](const std::pair<std::string, std::string>& entry) -> const std::string& {
-        return entry.second.empty() || IsWellFormedUtf8(entry.first) ? entry.first : entry.second;
-    };
-    std::sort(names.begin(), names.end(), [&text](const auto& a, const auto& b) {
-        return std::tie(text(a), a.first) < std::tie(text(b), b.first);
-    });
-    // The game sees each name as UTF-8 text, as it stands or read in the code
-    // page, and its pattern may be either; a name that is text in neither (a
-    // form unzip left) matches only a pattern that is the whole of it.
-    for (const auto& [name, reading] : names) {
-        const bool text = IsWellFormedUtf8(name);
-        if (!text && reading.empty() && !(literal && name == namePattern)) continue;
-        if (!Fil_WildcardMatchName(namePattern, name) &&
-            (reading.empty() || !Fil_WildcardMatchName(namePattern, reading)))
-            continue;
+    std::sort(names.begin(), names.end());
+    for (const auto& [text, name] : names) {
         find->entries.push_back(makeEntry(folder, name));
-        if (!text && !reading.empty()) find->entries.back().name = reading;
+        find->entries.back().name = text;
     }
     if (find->entries.empty()) return -1;
     if (out) *out = find->entries[0];

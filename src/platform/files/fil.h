@@ -95,11 +95,11 @@ inline constexpr GameWalkCeilings kNameFormCeilings = {kMaxNameFormFolders, kMax
 GameNameForm Fil_GameNameForm();
 void Fil_ForgetGameNameForm();
 // One name for each name of one folder (FolderNamesAsText: a name that
-// finds it, as the game named it where the form reads it back, of several
-// alike the one the game found it by since the folder opened), read by how
-// the game's names stand in the code page in force; a list that holds a
-// name not in ASCII uses the form.
-std::vector<std::string> Fil_FolderNamesAsText(const std::vector<std::string>& diskNames);
+// finds it; the name the game found or made it by in that folder since the
+// game folder opened, where that name finds it), read by how the game's names
+// stand in the code page in force; a list that holds a name not in ASCII uses
+// the form.
+std::vector<std::string> Fil_FolderNamesAsText(const std::string& folder, const std::vector<std::string>& diskNames);
 
 int Fil_SetCurrentDir(const char* path);
 std::string Fil_GetCurrentDir();  // ends without a separator
@@ -177,9 +177,11 @@ WholeFileRead Fil_ReadWholeFileInto(const char* path, int64_t limit, Bytes* out,
 WholeFileRead Fil_ReadWholeFile(const char* path, int64_t limit, std::vector<uint8_t>* out);
 
 // A find over a pattern such as "Data/*.ttf"; -1 when nothing matches. Each
-// name is given as text (disk_names.h), and the pattern matches it as text or
-// as it stands; a name that has no text (a form unzip left) only a pattern
-// that is the whole of it matches, and is given as it stands.
+// file is given once, by the name a folder list gives it (without fixing the
+// form), where the pattern matches a name that finds it: as it stands, read in
+// the code page or as listed, and for a pattern not in ASCII, as any form a
+// lookup finds gives it. A name without wildcards gives the names of its
+// letters in any case and the file a lookup finds.
 FileFindHandle Fil_FindFirst(const char* pattern, FileFindEntry* out);
 int Fil_FindNext(FileFindHandle find, FileFindEntry* out);  // 0, -1 when exhausted
 int Fil_FindClose(FileFindHandle find);

@@ -100,14 +100,21 @@ class DiskNames : public ::testing::Test {
         return Fil_DecideGameNameForm(folder_, dataFolder, kNameFormCeilings);
     }
 
+    // The game folder holds these files alone, in a game of the code page;
+    // each case starts with nothing shown of how the names stand.
+    void holdOnly(const std::vector<std::pair<std::string, std::string>>& onDisk, int codePage) {
+        for (const auto& entry : fs::directory_iterator(folder_))
+            fs::remove_all(entry.path());
+        Fil_ForgetGameNameForm();
+        for (const auto& [name, content] : onDisk)
+            game_.Write("game/" + name, content);
+        Fil_SetNameCodePage(codePage);
+    }
+
     // The game folder holds the files of the lookup alone.
     void lookUp(const Lookup& c) {
         SCOPED_TRACE(c.label);
-        for (const auto& entry : fs::directory_iterator(folder_))
-            fs::remove_all(entry.path());
-        for (const auto& [name, content] : c.onDisk)
-            game_.Write("game/" + name, content);
-        Fil_SetNameCodePage(c.codePage);
+        holdOnly(c.onDisk, c.codePage);
         for (const std::string& asked : c.asked)
             EXPECT_EQ(read(asked), c.found) << asked;
     }
@@ -485,7 +492,7 @@ TEST_F(DiskNames, ANameTheGameFindsShowsTheFormUntilTheFormIsUsed) {
         // Where the names beneath the folder showed a form, it stands from
         // before the game's first command: a name of another form the game
         // opens first does not turn it.
-        {"found in unzip's form where the code page showed", "\xE6\xA6.png", "村.png", GameNameForm::CodePage,
+        {"found in unzip's form where the code page showed", "\xE2L\xFC[.png", "キー.png", GameNameForm::CodePage,
          Use::Nothing, GameNameForm::CodePage},
         {"found in the code page where unzip's form showed", kFace + ".png", "顔.png", GameNameForm::Unzipped,
          Use::Nothing, GameNameForm::Unzipped},
@@ -516,10 +523,10 @@ TEST_F(DiskNames, ANameTheGameFindsShowsTheFormUntilTheFormIsUsed) {
             case Use::Nothing:
                 break;
             case Use::AsciiList:
-                EXPECT_EQ(Fil_FolderNamesAsText({"Map001.mps"}), std::vector<std::string>{"Map001.mps"});
+                EXPECT_EQ(Fil_FolderNamesAsText(folder_ + "Data", {"Map001.mps"}), std::vector<std::string>{"Map001.mps"});
                 break;
             case Use::List: {
-                const std::vector<std::string> listed = Fil_FolderNamesAsText({"\xC3\xB7.png"});
+                const std::vector<std::string> listed = Fil_FolderNamesAsText(folder_ + "Picture", {"\xC3\xB7.png"});
                 if (c.shown == GameNameForm::NotShown) EXPECT_EQ(listed, std::vector<std::string>{"÷.png"});
                 break;
             }
@@ -710,6 +717,60 @@ TEST_F(DiskNames, APathToMakeNamesWhatIsMissingAsTheGamesNamesStand) {
     }
 }
 
+// A name is found, and replaced, only in a form it stands in: unzip leaves
+// out CP866's "Ш" and CP857's "İ" (both 98), so "Ш1.sav" would come out as
+// "1.sav", a file of its own, which no lookup of "Ш1.sav" may open or replace,
+// nor show a form by. A Western game's byte E9 is "é" in 1252 and "Ú" in
+// CP850: of a name that reads both ways, the form the game's names showed
+// decides, and a name in the code page is not another name in CP850's bytes.
+TEST_F(DiskNames, ANameFindsOnlyAFileThatStandsInAFormOfIt) {
+    struct Case {
+        const char* label;
+        int codePage;
+        std::vector<std::pair<std::string, std::string>> onDisk;  // name as bytes, content
+        std::string asked;
+        const char* found;  // "missing" where no file may be found
+        std::string listedAs = "";  // the asked file's name in a list, where it has one
+    } cases[] = {
+        {"a Cyrillic name unzip would leave as ASCII", 1251, {{"1.sav", "ascii"}, {"Привет.txt", "u"}},
+         "Ш1.sav", "missing"},
+        {"a Turkish name unzip would leave as ASCII", 1254, {{"1.sav", "ascii"}, {"Merhaba.txt", "u"}},
+         "İ1.sav", "missing"},
+        {"CP850's é beside CP850's Ú", 1252, {{"\x82.txt", "e"}, {"\xE9.txt", "U"}, {"Caf\x82.txt", "c"}},
+         "é.txt", "e", "é.txt"},
+        {"CP850's Ú beside CP850's é", 1252, {{"\x82.txt", "e"}, {"\xE9.txt", "U"}, {"Caf\x82.txt", "c"}},
+         "Ú.txt", "U", "Ú.txt"},
+        {"1252's é is not CP850's Ú", 1252, {{"\xE9.txt", "e"}, {"Caf\xE9.txt", "c"}}, "Ú.txt", "missing"},
+        {"1252's á is not CP850's ß", 1252, {{"\xE1.txt", "a"}, {"Caf\xE9.txt", "c"}}, "ß.txt", "missing"},
+        {"1252's ê is not CP850's Û", 1252, {{"\xEA.txt", "e"}, {"Caf\xE9.txt", "c"}}, "Û.txt", "missing"},
+        {"1252's í is not CP850's Ý", 1252, {{"\xED.txt", "i"}, {"Caf\xE9.txt", "c"}}, "Ý.txt", "missing"},
+        {"1252's é found by its name", 1252, {{"\xE9.txt", "e"}, {"Caf\xE9.txt", "c"}}, "é.txt", "e", "é.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        holdOnly(c.onDisk, c.codePage);
+        ASSERT_TRUE(GameFiles_OpenFolder(folder_));
+        const GameNameForm shown = decide(folder_);
+        EXPECT_EQ(read(c.asked), c.found) << c.asked;
+        EXPECT_EQ(Fil_GameNameForm(), shown) << "a lookup turns the form";
+        std::vector<std::string> onDisk;
+        for (const auto& [name, content] : c.onDisk)
+            onDisk.push_back(name);
+        const std::vector<std::string> listed = Fil_FolderNamesAsText(folder_, onDisk);
+        if (!c.listedAs.empty()) {
+            for (size_t i = 0; i < onDisk.size(); ++i)
+                if (c.onDisk[i].second == c.found) EXPECT_EQ(listed[i], c.listedAs);
+            continue;
+        }
+        // What was not found is not written over: the write makes a file of its own.
+        const std::string made = Fil_ResolvePathToMake(folder_ + c.asked);
+        ASSERT_TRUE(GameFiles_WriteAll(made, "made", 4));
+        for (const auto& [name, content] : c.onDisk)
+            EXPECT_EQ(game_.Read("game/" + name), content) << "replaced";
+        EXPECT_EQ(read(c.asked), "made");
+    }
+}
+
 // Names made one after the other in one folder, faster than the folder's
 // times tell changes apart, are each found at once by the name the game gave,
 // though they stand in the code page and only the folder's scan finds them.
@@ -729,10 +790,10 @@ TEST_F(DiskNames, NamesMadeInTheCodePageOneAfterTheOtherAreFoundAtOnce) {
     }
 }
 
-// A listing gives each name as UTF-8 text, read in the code page where it
-// does not stand in UTF-8; a pattern matches that text. A name that is text
-// in neither is none a game could ask for, and none is listed; only the whole
-// of it as it stands, which a lookup gives, finds it.
+// A find gives each name as the text a folder list gives it, read in the
+// code page or back through an unpacker's form; a pattern matches that text.
+// A name that is text in no form is none a game could ask for, and none is
+// listed; only the whole of it as it stands, which a lookup gives, finds it.
 TEST_F(DiskNames, AFindListsTheNamesAsText) {
     game_.Write("game/Picture/a.png", "1");
     game_.Write("game/Picture/" + kFace + ".png", "22");
@@ -744,15 +805,19 @@ TEST_F(DiskNames, AFindListsTheNamesAsText) {
         std::vector<std::string> names;
         std::vector<uint64_t> sizes;
     } cases[] = {
-        // In the order of the text: "歌" before "顔" whichever form each stands in.
-        {"Picture/*.png", {"a.png", "歌.png", "顔.png"}, {1, 4, 2}},
+        // In the order of the text: "歌" before "顔" whichever form each
+        // stands in; unzip's form of "キー" as the name that finds it.
+        {"Picture/*.png", {"a.png", "キー.png", "歌.png", "顔.png"}, {1, 5, 4, 2}},
         {"picture\\顔*", {"顔.png"}, {2}},
         {"Picture/顔.PNG", {"顔.png"}, {2}},
+        {"Picture/キ*", {"キー.png"}, {5}},
+        {"Picture/キー.png", {"キー.png"}, {5}},
         {"Picture/\xef\xbf\xbd.png", {}, {}},
-        // The name as it stands, as a lookup gives it: found, with no text to give.
-        {"Picture/\xE2L\xFC[.png", {"\xE2L\xFC[.png"}, {5}},
-        {"Picture/\xE2L\xFC[.PNG", {}, {}},
-        {"Picture/\xE2L\xFC[.*", {}, {}},
+        // The name as it stands, as a lookup gives it: found, given as its text.
+        {"Picture/\xE2L\xFC[.png", {"キー.png"}, {5}},
+        // A name with no text at all: only the whole of it finds it.
+        {"Picture/\x82\xff.png", {"\x82\xff.png"}, {3}},
+        {"Picture/\x82\xff.*", {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pattern);
@@ -768,6 +833,39 @@ TEST_F(DiskNames, AFindListsTheNamesAsText) {
         EXPECT_EQ(names, c.names);
         EXPECT_EQ(sizes, c.sizes);
     }
+}
+
+// A Western game's find, with wildcards or without, sees each name in every
+// form a lookup finds it by: in CP850 as Windows' zip stored it, decomposed as
+// a Mac stores it; and gives it as a folder list does.
+TEST_F(DiskNames, AFindSeesTheNamesInEveryFormALookupFindsThemBy) {
+    game_.Write("game/P/Caf\x82.txt", "1");         // CP850's "Café"
+    game_.Write("game/P/Cafe\xCC\x81s.txt", "22");  // "Cafés" decomposed
+    game_.Write("game/P/Cr\x8Ame.txt", "333");      // CP850's "Crème"
+    Fil_SetNameCodePage(1252);
+    ASSERT_EQ(decide(folder_), GameNameForm::Oem);
+    struct Case {
+        const char* pattern;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"P/Café*", {"Café.txt", "Cafés.txt"}},
+        {"P/Café.txt", {"Café.txt"}},
+        {"P/CAFé.TXT", {"Café.txt"}},
+        {"P/Cafés.txt", {"Cafés.txt"}},
+        {"P/*è*", {"Crème.txt"}},
+        {"P/*.txt", {"Café.txt", "Cafés.txt", "Crème.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        std::vector<std::string> names;
+        FileFindEntry entry;
+        const FileFindHandle find = Fil_FindFirst((folder_ + c.pattern).c_str(), &entry);
+        for (int more = find == -1 ? -1 : 0; more == 0; more = Fil_FindNext(find, &entry))
+            names.push_back(entry.name);
+        if (find != -1) Fil_FindClose(find);
+        EXPECT_EQ(names, c.names);
+    }
+    Fil_SetNameCodePage(932);
 }
 
 // The folder's scan is kept while the folder is unchanged; its names are
@@ -1415,7 +1513,7 @@ TEST(FolderNames, ListOneNameForEveryNameOnDiskThatFindsIt) {
             const std::vector<std::string> listed = folderNames.Listed(932, form);
             ASSERT_EQ(listed.size(), onDisk.size());
             for (size_t i = 0; i < listed.size(); ++i)
-                EXPECT_EQ(folderNames.Find(listed[i], 932), i) << onDisk[i] << " listed as " << listed[i];
+                EXPECT_EQ(folderNames.Find(listed[i], 932, form), i) << onDisk[i] << " listed as " << listed[i];
             EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()).size(), listed.size())
                 << "none twice";
             if (form != folder.form) continue;
@@ -1489,7 +1587,7 @@ UnpackedGame unpackAndPlay(const std::vector<std::string>& command, const std::v
     std::sort(onDisk.begin(), onDisk.end());
     u.onDisk = static_cast<int>(onDisk.size());
     std::set<std::string> seen;
-    for (const std::string& listed : Fil_FolderNamesAsText(onDisk)) {
+    for (const std::string& listed : Fil_FolderNamesAsText(game + folder, onDisk)) {
         ++u.listed;
         if (!seen.insert(listed).second) u.twice.push_back(listed);
         u.listedAsNamed += std::find(names.begin(), names.end(), listed) != names.end();
@@ -1677,12 +1775,65 @@ TEST_F(DiskNames, AListGivesTheNameTheGameFoundAFileBy) {
     game_.Write("game/Data/" + formed.bytes, "x");
     game_.Write("game/Data/" + hero.bytes, "y");  // shows unzip's form of UTF-8
     EXPECT_EQ(decide(folder_ + "Data/"), GameNameForm::UnzippedUtf8);
-    EXPECT_EQ(Fil_FolderNamesAsText({formed.bytes}), std::vector<std::string>{"旅人.png"});
+    EXPECT_EQ(Fil_FolderNamesAsText(folder_ + "Data/", {formed.bytes}), std::vector<std::string>{"旅人.png"});
     EXPECT_EQ(read("Data/旅乱.png"), "x");
-    EXPECT_EQ(Fil_FolderNamesAsText({formed.bytes}), std::vector<std::string>{"旅乱.png"});
+    EXPECT_EQ(Fil_FolderNamesAsText(folder_ + "Data/", {formed.bytes}), std::vector<std::string>{"旅乱.png"});
     GameFiles_OpenFolder(folder_);  // opening the folder forgets what the game asked for
     Fil_ForgetGameNameForm();
-    EXPECT_EQ(Fil_FolderNamesAsText({formed.bytes}), std::vector<std::string>{"旅人.png"});
+    EXPECT_EQ(Fil_FolderNamesAsText(folder_ + "Data/", {formed.bytes}), std::vector<std::string>{"旅人.png"});
+}
+
+// A list gives the name the game gave a file in that folder, where that name
+// finds it, whichever form the names stand in and however many names the
+// bytes read back as; and a file the engine made as the game named it. A
+// name given in one folder changes nothing in another.
+TEST_F(DiskNames, AListGivesTheNameTheGameGaveOrMadeInThatFolder) {
+    // Folder by folder: the game opened A's "旅乱.png"; B's file of the same bytes is not it.
+    FormedName traveller, hero;
+    ASSERT_TRUE(FormedNameOf(GameNameForm::UnzippedUtf8, "旅乱.png", 932, &traveller));
+    ASSERT_TRUE(FormedNameOf(GameNameForm::UnzippedUtf8, "勇者.png", 932, &hero));
+    game_.Write("game/A/" + traveller.bytes, "a");
+    game_.Write("game/B/" + traveller.bytes, "b");
+    game_.Write("game/A/" + hero.bytes, "y");
+    ASSERT_EQ(decide(folder_), GameNameForm::UnzippedUtf8);
+    EXPECT_EQ(read("A/旅乱.png"), "a");
+    EXPECT_EQ(Fil_FolderNamesAsText(folder_ + "A", {traveller.bytes}), std::vector<std::string>{"旅乱.png"});
+    EXPECT_EQ(Fil_FolderNamesAsText(folder_ + "B/", {traveller.bytes}), std::vector<std::string>{"旅人.png"});
+
+    struct Case {
+        const char* label;
+        int codePage;
+        std::string onDisk;  // in the folder "P", beside "Caf\x82.txt", which shows CP850
+        std::string asked;   // the name the game opens or makes
+        bool made;
+    } cases[] = {
+        // CP437's 9B, which CP850 reads as "ø".
+        {"a name the game found that reads back as another", 1252, "\x9B.png", "¢.png", false},
+        // Characters CP850 lacks: the name stands in UTF-8, which CP850 reads as other letters.
+        {"a name made with a character the form lacks", 1252, "", "€uro.txt", true},
+        {"another", 1252, "", "–.txt", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (const auto& entry : fs::directory_iterator(folder_))
+            fs::remove_all(entry.path());
+        Fil_ForgetGameNameForm();
+        game_.Write("game/P/Caf\x82.txt", "c");
+        if (!c.onDisk.empty()) game_.Write("game/P/" + c.onDisk, "x");
+        ASSERT_TRUE(GameFiles_OpenFolder(folder_));
+        Fil_SetNameCodePage(c.codePage);
+        ASSERT_EQ(decide(folder_), GameNameForm::Oem);
+        std::string onDisk = c.onDisk;
+        if (c.made) {
+            const std::string made = Fil_ResolvePathToMake(folder_ + "P/" + c.asked);
+            ASSERT_TRUE(GameFiles_WriteAll(made, "x", 1));
+            onDisk = fs::path(made).filename().string();
+        }
+        EXPECT_EQ(read("P/" + c.asked), "x");
+        EXPECT_EQ(Fil_FolderNamesAsText(folder_ + "P", {"Caf\x82.txt", onDisk}),
+                  (std::vector<std::string>{"Café.txt", c.asked}));
+    }
+    Fil_SetNameCodePage(932);
 }
 
 // A name a Mac stored decomposed is found by the name composed, as stored or
