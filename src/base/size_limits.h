@@ -287,7 +287,8 @@ constexpr int32_t kMaxFontFaces = 256;
 constexpr int32_t kMaxFontFileFaces = 64;
 
 // Bytes that the glyphs kept for drawing text again hold, of all fonts
-// together; past it the glyphs used least recently are dropped, and drawn
+// together, with their advances and what composite bitmap glyphs were found
+// to expand to; past it the glyphs used least recently are dropped, and drawn
 // again when next needed. A screen of text at the largest sizes games use
 // (a few hundred glyphs of 128 pixels, about 33 KB each with an outline)
 // holds a few megabytes, and a glyph of the usual sizes (16 to 32 pixels) one
@@ -315,6 +316,13 @@ constexpr int32_t kMaxBitmapGlyphEms = 4;
 // 7,174 glyphs have 14).
 constexpr int32_t kMaxBitmapGlyphPieces = 256;
 constexpr int64_t kMaxBitmapGlyphLookups = int64_t{1} << 22;
+// Pixels of the pieces one composite bitmap glyph expands to, each piece's
+// as its metrics state them: FreeType unpacks or decodes every piece, and 255
+// copies of a PNG of 255 pixels a side took a quarter of a second a glyph. A
+// strike's metrics state at most 255 pixels a side, and a real composite (a
+// letter and its marks) has a few pieces of at most its own size: four of
+// the largest fit.
+constexpr int64_t kMaxBitmapGlyphPixels = int64_t{1} << 18;
 
 // ---- Settings and downloads ----
 

@@ -6,7 +6,9 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <climits>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -38,10 +40,28 @@ constexpr int kMaxFontHandles = 256;
 
 struct Font;
 
-// A glyph's place in the order in which the glyphs of all fonts were used.
-struct GlyphUse {
+// What the fonts keep to measure and draw text again, all fonts together
+// within kMaxCachedGlyphBytes (with what the counter of composite bitmap
+// glyphs keeps): glyphs drawn, and the advances of 256 characters a page. A
+// thing kept goes first to the front of the order of use; the one used least
+// recently is dropped first. What the frame being drawn has used is not
+// dropped for more of the same frame: where a frame's glyphs cannot all be
+// kept, those it used first stay, and each of the others is drawn for its use
+// and not kept past the next thing kept. A text drawn the same way each frame
+// so draws again at most what does not fit, and a text of more characters
+// than fit is measured as it is drawn: the advances it needs are kept.
+struct Kept {
     Font* font;
-    char32_t character;
+    char32_t key;  // a character; for a page, its first character
+    bool page;
+};
+
+// A thing kept: its place in the order of use, the frame it was last used
+// in, and the bytes it holds in the cache's total.
+struct CacheEntry {
+    std::list<Kept>::iterator use;
+    uint64_t frame = 0;
+    int64_t bytes = 0;
 };
 
 struct Glyph {
@@ -53,22 +73,34 @@ struct Glyph {
     std::vector<uint32_t> colours;
     int edgeLeft = 0, edgeTop = 0, edgeWidth = 0, edgeHeight = 0;
     std::vector<uint8_t> edge;
-    std::list<GlyphUse>::iterator use;
-    int64_t bytes = 0;  // what it holds, in the cache's total
+    CacheEntry entry;
 };
 
-// What a glyph's entry holds beside its pixels: itself and its nodes in its
-// font's map and in the order of use, about.
-constexpr int64_t kGlyphEntryBytes = sizeof(Glyph) + sizeof(GlyphUse) + 8 * sizeof(void*);
+// The advances of 256 characters of a font, from the one whose low byte is
+// 0; kUnmeasured for one not measured yet.
+constexpr int32_t kUnmeasured = INT32_MIN;
+struct AdvancePage {
+    std::array<int32_t, 256> advances;
+    CacheEntry entry;
+    AdvancePage() { advances.fill(kUnmeasured); }
+};
+
+// What an entry holds beside its pixels: itself and its nodes in its font's
+// map and in the order of use, about.
+constexpr int64_t kGlyphEntryBytes = sizeof(Glyph) + sizeof(Kept) + 8 * sizeof(void*);
+constexpr int64_t kPageEntryBytes = sizeof(AdvancePage) + sizeof(Kept) + 8 * sizeof(void*);
 
 // Glyphs loaded from their faces and rendered since the process started.
 std::atomic<uint64_t> g_glyphsDrawn{0};
 
-// The glyphs that all fonts keep, the one used last first, and the bytes
-// they hold, within kMaxCachedGlyphBytes.
 struct GlyphCache {
-    std::list<GlyphUse> order;
+    std::list<Kept> order;
     int64_t bytes = 0;
+    // Counts the frames shown. Before the first (a box before the game
+    // starts, a test that draws no frame) the order of use alone decides.
+    uint64_t frame = 0;
+    // The last thing kept past the ceiling, dropped as the next is kept.
+    std::optional<Kept> overflow;
 };
 
 GlyphCache& glyphCache() {
@@ -98,6 +130,7 @@ struct Font {
     std::vector<std::unique_ptr<Face>> faces;
     std::vector<FaceSource> sources;
     std::unordered_map<char32_t, Glyph> glyphs;
+    std::unordered_map<char32_t, AdvancePage> pages;  // by their first character
     // Tells this font's renderings apart from those of a font made later at
     // the same address.
     uint64_t serial = nextFontSerial();
@@ -108,11 +141,64 @@ struct Font {
     ~Font() {
         GlyphCache& cache = glyphCache();
         for (const auto& [character, glyph] : glyphs) {
-            cache.order.erase(glyph.use);
-            cache.bytes -= glyph.bytes;
+            cache.order.erase(glyph.entry.use);
+            cache.bytes -= glyph.entry.bytes;
         }
+        for (const auto& [first, page] : pages) {
+            cache.order.erase(page.entry.use);
+            cache.bytes -= page.entry.bytes;
+        }
+        if (cache.overflow && cache.overflow->font == this) cache.overflow.reset();
     }
 };
+
+CacheEntry& entryOf(const Kept& k) {
+    return k.page ? k.font->pages.at(k.key).entry : k.font->glyphs.at(k.key).entry;
+}
+
+void drop(const Kept& k) {
+    GlyphCache& cache = glyphCache();
+    const CacheEntry& e = entryOf(k);
+    cache.bytes -= e.bytes;
+    cache.order.erase(e.use);
+    if (k.page)
+        k.font->pages.erase(k.key);
+    else
+        k.font->glyphs.erase(k.key);
+}
+
+bool overCeiling() {
+    const GlyphCache& cache = glyphCache();
+    return cache.bytes + CompositeBitmapBytes() > kMaxCachedGlyphBytes;
+}
+
+// Puts a new entry first in the order of use, with the bytes it holds, and
+// keeps the cache within its ceiling: the entries used least recently go,
+// but none used in this frame; past the ceiling still, this entry goes as
+// the next is kept.
+void keep(Font& font, char32_t key, bool page, CacheEntry& e, int64_t bytes) {
+    GlyphCache& cache = glyphCache();
+    if (cache.overflow && overCeiling()) drop(*cache.overflow);
+    cache.overflow.reset();
+    cache.order.push_front({&font, key, page});
+    e.use = cache.order.begin();
+    e.frame = cache.frame;
+    e.bytes = bytes;
+    cache.bytes += bytes;
+    while (overCeiling() && cache.order.size() > 1) {
+        const Kept last = cache.order.back();
+        if (cache.frame != 0 && entryOf(last).frame == cache.frame) break;
+        drop(last);
+    }
+    if (overCeiling()) cache.overflow = cache.order.front();
+}
+
+// Moves a kept entry to the front of the order of use, in this frame.
+void touch(CacheEntry& e) {
+    GlyphCache& cache = glyphCache();
+    cache.order.splice(cache.order.begin(), cache.order, e.use);
+    e.frame = cache.frame;
+}
 
 // The em of a face opened for a font, in 26.6 pixels.
 FT_F26Dot6 emOf(const Face& face) {
@@ -234,12 +320,11 @@ bool withinGlyphSide(const FT_Bitmap& bitmap) {
 }
 
 // Loads the glyph into its face's slot with the flags, its outline
-// emboldened by `bold` (26.6 pixels), and renders it; false when it cannot
-// be, or its ink would pass the ceiling of a glyph's side, which leaves it
-// out as a glyph that cannot be drawn. *contours: those of its outline, -1
-// for a bitmap glyph.
-bool renderGlyph(FT_Face face, FT_UInt index, FT_Int32 flags, FT_Pos bold, FT_Render_Mode mode,
-                 int* contours) {
+// emboldened by `bold` (26.6 pixels); false when it cannot be, or its ink
+// would pass the ceiling of a glyph's side, which leaves it out as a glyph
+// that cannot be drawn. *contours: those of its outline, -1 for a bitmap
+// glyph.
+bool loadGlyph(FT_Face face, FT_UInt index, FT_Int32 flags, FT_Pos bold, int* contours) {
     FT_GlyphSlot slot = face->glyph;
     if (FT_Load_Glyph(face, index, flags) != 0) return false;
     *contours = slot->format == FT_GLYPH_FORMAT_OUTLINE ? slot->outline.n_contours : -1;
@@ -247,15 +332,25 @@ bool renderGlyph(FT_Face face, FT_UInt index, FT_Int32 flags, FT_Pos bold, FT_Re
         if (bold) FT_Outline_Embolden(&slot->outline, bold);
         FT_BBox box;
         FT_Outline_Get_CBox(&slot->outline, &box);
-        if (box.xMax - box.xMin > FT_Pos{kMaxGlyphSide} * 64 ||
-            box.yMax - box.yMin > FT_Pos{kMaxGlyphSide} * 64)
-            return false;
+        return box.xMax - box.xMin <= FT_Pos{kMaxGlyphSide} * 64 &&
+               box.yMax - box.yMin <= FT_Pos{kMaxGlyphSide} * 64;
     }
-    // A bitmap is drawn as it loads. Rendered, one loaded with colour asked
-    // is drawn again from the face's colour layers where it has them, and
-    // FreeType then frees memory it does not own.
-    if (slot->format == FT_GLYPH_FORMAT_BITMAP) return withinGlyphSide(slot->bitmap);
+    return slot->format != FT_GLYPH_FORMAT_BITMAP || withinGlyphSide(slot->bitmap);
+}
+
+// Renders the glyph loaded in the slot; false when it cannot be, or its ink
+// passes the ceiling of a glyph's side. A bitmap is drawn as it loads.
+// Rendered, one loaded with colour asked is drawn again from the face's
+// colour layers where it has them, and FreeType then frees memory it does
+// not own.
+bool renderLoaded(FT_GlyphSlot slot, FT_Render_Mode mode) {
+    if (slot->format == FT_GLYPH_FORMAT_BITMAP) return true;
     return FT_Render_Glyph(slot, mode) == 0 && withinGlyphSide(slot->bitmap);
+}
+
+bool renderGlyph(FT_Face face, FT_UInt index, FT_Int32 flags, FT_Pos bold, FT_Render_Mode mode,
+                 int* contours) {
+    return loadGlyph(face, index, flags, bold, contours) && renderLoaded(face->glyph, mode);
 }
 
 // The rendering in the slot as the glyph's ink box and coverage; a colour
@@ -424,95 +519,164 @@ void makeInkClear(FT_Face face, FT_UInt index, FT_Pos bold, bool antialiased, Gl
                         : (2 * v >= strongest ? 255 : 0);
 }
 
-void drawGlyph(Font& font, char32_t cp, Glyph& g) {
-    if (cp < 0x20) return;  // control characters draw nothing
+// How a character's glyph is loaded from the font: the face that draws it,
+// its glyph there, the flags and how far its outline is emboldened.
+struct GlyphLoad {
+    Face* drawing = nullptr;
     FT_UInt index = 0;
-    Face& drawing = faceFor(font, cp, &index);
+    FT_Int32 flags = 0;
+    FT_Pos bold = 0;
+};
+
+// Finds how the character's glyph loads, its face's size made the active one;
+// false for one that draws nothing and advances nothing: a control character,
+// and a bitmap glyph past a ceiling. A bitmap glyph is unpacked whole as it
+// loads, and a PNG may state 32,767 pixels a side: its size is read first
+// (the glyph in the slot, its metrics alone), and one past the ceiling is
+// left out as a glyph that cannot be drawn; so is a composite whose pieces
+// pass theirs.
+bool glyphLoadOf(Font& font, char32_t cp, GlyphLoad* load) {
+    if (cp < 0x20) return false;
+    Face& drawing = faceFor(font, cp, &load->index);
+    load->drawing = &drawing;
     FT_Activate_Size(drawing.size);
     FT_Face face = drawing.face();
-    FT_Int32 flags = font.antialiased ? FT_LOAD_TARGET_NORMAL : (FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME);
-    FT_GlyphSlot slot = face->glyph;
-    // A bitmap glyph is unpacked whole as it loads, and a PNG may state 32,767
-    // pixels a side: its size is read first, and one past the ceiling is left
-    // out as a glyph that cannot be drawn; so is a composite whose pieces pass
-    // theirs.
+    load->flags = font.antialiased ? FT_LOAD_TARGET_NORMAL : (FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME);
     if (FT_HAS_FIXED_SIZES(face)) {
-        if (FT_HAS_COLOR(face)) flags |= FT_LOAD_COLOR;
-        if (!CompositeBitmapFits(drawing, index)) return;
-        if (FT_Load_Glyph(face, index, flags | FT_LOAD_BITMAP_METRICS_ONLY) != 0) return;
-        if (slot->format == FT_GLYPH_FORMAT_BITMAP && !withinGlyphSide(slot->bitmap)) return;
+        if (FT_HAS_COLOR(face)) load->flags |= FT_LOAD_COLOR;
+        if (!CompositeBitmapFits(drawing, load->index)) return false;
+        if (FT_Load_Glyph(face, load->index, load->flags | FT_LOAD_BITMAP_METRICS_ONLY) != 0) return false;
+        const FT_GlyphSlot slot = face->glyph;
+        if (slot->format == FT_GLYPH_FORMAT_BITMAP && !withinGlyphSide(slot->bitmap)) return false;
         // Only bitmaps: with colour asked, FreeType renders an outline's
         // layers ("COLR") in their palette, each unchecked.
-        if (slot->format != FT_GLYPH_FORMAT_BITMAP) flags &= ~FT_LOAD_COLOR;
+        if (slot->format != FT_GLYPH_FORMAT_BITMAP) load->flags &= ~FT_LOAD_COLOR;
     }
-    const FT_Pos bold =
+    load->bold =
         font.thickness >= kBoldThickness ? font.size * (font.thickness - (kBoldThickness - 1)) * 64 / 48 : 0;
-    int contours = 0;
-    if (!renderGlyph(face, index, flags, bold, font.antialiased ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO,
-                     &contours))
-        return;
-    g_glyphsDrawn.fetch_add(1, std::memory_order_relaxed);
-    // A bitmap glyph is not emboldened.
-    g.advance = static_cast<int>((slot->advance.x + (contours >= 0 ? bold : 0) + 32) >> 6);
-    // A strike's glyph is drawn at the size asked, within a few times that size
-    // whatever its bitmap states. The size asked, not the em: a strike's own
-    // metrics may state no em, or one far past the size.
+    return true;
+}
+
+// The scale at which the bitmap glyph in the slot is drawn: a strike's glyph
+// is drawn at the size asked, within a few times that size whatever its
+// bitmap states. The size asked, not the em: a strike's own metrics may
+// state no em, or one far past the size.
+double bitmapScale(const Font& font, const Face& drawing, const FT_GlyphSlot slot) {
     static_assert(int64_t{kMaxBitmapGlyphEms} * kMaxFontPixelSize <= kMaxGlyphSide);
-    double scale = 1;
     const int side = static_cast<int>(std::max(slot->bitmap.width, slot->bitmap.rows));
-    if (contours < 0) {
-        scale = static_cast<double>(drawing.strikeScale) / 0x10000;
-        const double most = static_cast<double>(kMaxBitmapGlyphEms) * font.size;
-        if (side * scale > most) scale = most / side;
-    }
-    if (scale == 1) {
+    double scale = static_cast<double>(drawing.strikeScale) / 0x10000;
+    const double most = static_cast<double>(kMaxBitmapGlyphEms) * font.size;
+    if (side * scale > most) scale = most / side;
+    return scale;
+}
+
+// The advance of the glyph loaded in the slot, in whole pixels: an outline's
+// emboldened with it, a bitmap's scaled with it.
+int advanceIn(const FT_GlyphSlot slot, int contours, FT_Pos bold, double scale) {
+    if (contours >= 0) return static_cast<int>((slot->advance.x + bold + 32) >> 6);
+    if (scale == 1) return static_cast<int>((slot->advance.x + 32) >> 6);
+    return static_cast<int>(std::lround(static_cast<double>(slot->advance.x) * scale / 64));
+}
+
+// The advance of the character's glyph, as drawing it would give it, read
+// without rendering it: a bitmap's from its metrics alone, an outline's
+// loaded. 0 for a glyph that draws nothing.
+int measureGlyph(Font& font, char32_t cp) {
+    GlyphLoad load;
+    if (!glyphLoadOf(font, cp, &load)) return 0;
+    const FT_Face face = load.drawing->face();
+    const FT_GlyphSlot slot = face->glyph;
+    if (FT_HAS_FIXED_SIZES(face) && slot->format == FT_GLYPH_FORMAT_BITMAP)
+        return advanceIn(slot, -1, 0, bitmapScale(font, *load.drawing, slot));
+    int contours = 0;
+    if (!loadGlyph(face, load.index, load.flags, load.bold, &contours)) return 0;
+    return advanceIn(slot, contours, load.bold, contours < 0 ? bitmapScale(font, *load.drawing, slot) : 1);
+}
+
+// Draws the character's glyph: its ink, and its advance where *advance is
+// kUnmeasured (else that advance stands, as measured before).
+void drawGlyph(Font& font, char32_t cp, Glyph& g, int32_t advance) {
+    g.advance = advance == kUnmeasured ? 0 : advance;
+    GlyphLoad load;
+    if (!glyphLoadOf(font, cp, &load)) return;
+    const Face& drawing = *load.drawing;
+    FT_Face face = drawing.face();
+    FT_GlyphSlot slot = face->glyph;
+    // A bitmap of a face of strikes advances as its metrics say, drawn or
+    // not, as it was measured.
+    if (advance == kUnmeasured && FT_HAS_FIXED_SIZES(face) && slot->format == FT_GLYPH_FORMAT_BITMAP)
+        g.advance = advanceIn(slot, -1, 0, bitmapScale(font, drawing, slot));
+    int contours = 0;
+    if (!loadGlyph(face, load.index, load.flags, load.bold, &contours)) return;
+    const double scale = contours < 0 ? bitmapScale(font, drawing, slot) : 1;
+    if (advance == kUnmeasured) g.advance = advanceIn(slot, contours, load.bold, scale);
+    if (!renderLoaded(slot, font.antialiased ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO)) return;
+    g_glyphsDrawn.fetch_add(1, std::memory_order_relaxed);
+    const int side = static_cast<int>(std::max(slot->bitmap.width, slot->bitmap.rows));
+    if (scale == 1)
         takeInk(slot, g);
-    } else {
-        g.advance = static_cast<int>(std::lround(static_cast<double>(slot->advance.x) * scale / 64));
-        if (side > 0) takeScaledInk(slot, g, scale);
-    }
+    else if (side > 0)
+        takeScaledInk(slot, g, scale);
     // A font of two levels draws a strike's greys in two, as its outlines,
     // whether the strike is scaled or not.
     if (!font.antialiased && contours < 0 && g.colours.empty())
         for (uint8_t& v : g.ink)
             v = v >= 128 ? 255 : 0;
-    if (contours > 0) makeInkClear(face, index, bold, font.antialiased, g);
+    if (contours > 0) makeInkClear(face, load.index, load.bold, font.antialiased, g);
     // The edge grows from the ink as raised, so that a faint glyph's edge is
     // seen as the glyph is.
     if (font.edgeWidth) makeEdge(g, font.edgeWidth);
 }
 
+// Once the game is to end and its frame's grace is spent, what is not kept is
+// not measured or drawn, so that a text of many new glyphs ends at once.
+// Nothing is kept of that.
+bool givenUp() {
+    return platform::Backend_TerminationDue();
+}
+
+// The advance of the character in the font, kept or measured now.
+int advanceOf(Font& font, char32_t cp) {
+    const char32_t first = cp & ~char32_t{0xFF};
+    auto found = font.pages.find(first);
+    if (found != font.pages.end()) {
+        touch(found->second.entry);
+        const int32_t kept = found->second.advances[cp & 0xFF];
+        if (kept != kUnmeasured) return kept;
+    }
+    if (givenUp()) return 0;
+    const auto glyph = font.glyphs.find(cp);
+    const int advance = glyph != font.glyphs.end() ? glyph->second.advance : measureGlyph(font, cp);
+    if (found == font.pages.end()) {
+        found = font.pages.try_emplace(first).first;
+        keep(font, first, true, found->second.entry, kPageEntryBytes);
+    }
+    found->second.advances[cp & 0xFF] = advance;
+    return advance;
+}
+
 // The glyph of the character, kept or drawn now. The reference holds until
-// the next call, which may drop the glyphs of any font used least recently
-// to keep the cache within its ceiling (drawn again when next needed).
+// the next call of this or advanceOf, which may drop it, and the glyphs of
+// any font used least recently, to keep the cache within its ceiling (drawn
+// again when next needed).
 const Glyph& glyphOf(Font& font, char32_t cp) {
-    GlyphCache& cache = glyphCache();
     const auto found = font.glyphs.find(cp);
     if (found != font.glyphs.end()) {
-        cache.order.splice(cache.order.begin(), cache.order, found->second.use);
+        touch(found->second.entry);
         return found->second;
     }
-    // Once the game is to end and its frame's grace is spent, the glyphs not
-    // kept are not drawn, so that a text of many new glyphs ends at once.
-    // Nothing is kept of that.
-    if (platform::Backend_TerminationDue()) {
+    if (givenUp()) {
         static const Glyph& none = *new Glyph();
         return none;
     }
+    const auto page = font.pages.find(cp & ~char32_t{0xFF});
+    const int32_t measured = page != font.pages.end() ? page->second.advances[cp & 0xFF] : kUnmeasured;
     Glyph& g = font.glyphs[cp];
-    drawGlyph(font, cp, g);
-    g.bytes = kGlyphEntryBytes +
-              static_cast<int64_t>(g.ink.capacity() + g.edge.capacity() + 4 * g.colours.capacity());
-    cache.order.push_front({&font, cp});
-    g.use = cache.order.begin();
-    cache.bytes += g.bytes;
-    while (cache.bytes > kMaxCachedGlyphBytes && cache.order.size() > 1) {
-        const GlyphUse last = cache.order.back();
-        const auto dropped = last.font->glyphs.find(last.character);
-        cache.bytes -= dropped->second.bytes;
-        cache.order.pop_back();
-        last.font->glyphs.erase(dropped);
-    }
+    drawGlyph(font, cp, g, measured);
+    if (page != font.pages.end() && measured == kUnmeasured) page->second.advances[cp & 0xFF] = g.advance;
+    keep(font, cp, false, g.entry,
+         kGlyphEntryBytes +
+             static_cast<int64_t>(g.ink.capacity() + g.edge.capacity() + 4 * g.colours.capacity()));
     return g;
 }
 
@@ -532,7 +696,7 @@ int lackedBy(Font& font, std::string_view text) {
 int widthOf(Font& font, std::string_view text) {
     int w = 0;
     for (char32_t c : Utf8ToCodePoints(text))
-        w += glyphOf(font, c).advance;
+        w += advanceOf(font, c);
     return w;
 }
 
@@ -807,7 +971,7 @@ void ResetDefaultFont() {
 }
 
 GlyphCounts GlyphCountsNow() {
-    return {g_glyphsDrawn.load(std::memory_order_relaxed), CompositeGlyphReads()};
+    return {g_glyphsDrawn.load(std::memory_order_relaxed), CompositeGlyphReads(), CompositeGlyphsKept()};
 }
 
 }  // namespace platform::gfx::fonts
@@ -816,6 +980,10 @@ namespace platform::gfx {
 
 void Fonts_Start() {
     defaults().font.reset();
+}
+
+void Fonts_FrameShown() {
+    ++glyphCache().frame;
 }
 
 void Fonts_Stop() {

@@ -264,6 +264,9 @@ bool DrawListPending();
 // Sets up fonts and frees them; called by the graphics start and end.
 void Fonts_Start();
 void Fonts_Stop();
+// Tells the fonts that a frame was shown: what they keep is kept for the
+// frame it was last used in.
+void Fonts_FrameShown();
 void Masks_Stop();
 
 }  // namespace platform::gfx

@@ -3,6 +3,7 @@
 // draws them; composite ones held to the ceiling of their pieces; large ones
 // kept at the size drawn, so that a text of them draws no glyph again.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -254,6 +255,53 @@ TEST_F(FontStrikes, AWindowsBitmapFontDrawsItsOwnGlyphsAtTheSizeAsked) {
     }
 }
 
+// A Windows bitmap font looks a character up in the code page of its
+// character set, whatever the set: only ANSI's (1252) was, and a Cyrillic
+// font drew "А" from another face, an OEM one its box characters, Wine's
+// Japanese "System" font its half-width katakana. A double-byte character
+// of the code page is not the font's, which holds single bytes alone, and
+// the symbol set and the system's default have no code page: ASCII alone.
+TEST_F(FontStrikes, AWindowsBitmapFontLooksItsCharactersUpInItsCodePage) {
+    struct Case {
+        const char* what;
+        uint8_t charset, byte;
+        const char* text;
+        bool own;  // drawn with the font's glyph of the byte
+    };
+    const Case cases[] = {
+        {"ANSI (1252)", 0, 0x80, "\u20AC", true},
+        {"Mac Roman", 77, 0x80, "\u00C4", true},
+        {"Shift JIS (932), half-width katakana", 128, 0xB1, "\uFF71", true},
+        {"Hangul (949)", 129, 0x41, "A", true},
+        {"GB 2312 (936)", 134, 0x80, "\u20AC", true},
+        {"Big5 (950)", 136, 0x41, "A", true},
+        {"Greek (1253)", 161, 0xC1, "\u0391", true},
+        {"Turkish (1254)", 162, 0xD0, "\u011E", true},
+        {"Vietnamese (1258)", 163, 0xC3, "\u0102", true},
+        {"Hebrew (1255)", 177, 0xE0, "\u05D0", true},
+        {"Arabic (1256)", 178, 0xC1, "\u0621", true},
+        {"Baltic (1257)", 186, 0xC0, "\u0104", true},
+        {"Russian (1251)", 204, 0xC0, "\u0410", true},
+        {"Thai (874)", 222, 0xA1, "\u0E01", true},
+        {"Eastern European (1250)", 238, 0xA3, "\u0141", true},
+        {"OEM (437), a box character", 255, 0xC4, "\u2500", true},
+        {"Shift JIS, a double-byte character's lead byte", 128, 0x84, "\u0410", false},
+        {"Russian, a character of another code page", 204, 0xC0, "\u00C0", false},
+        {"symbol, no code page", 2, 0xC0, "\u00C0", false},
+        {"the system's default, no code page", 1, 0xC0, "\u00C0", false},
+    };
+    TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestFntDesign design{
+            .family = "Game Font A", .firstChar = c.byte, .lastChar = c.byte, .glyphWidth = 12, .charset = c.charset};
+        const DrawnText drawn = drawnIn(folder, "game.fnt", TestFntFont(design), 16, 2, c.text);
+        const bool own = drawn.width == 12 && drawn.ink.width() == 12 && drawn.ink.height() == 16 &&
+                         drawn.ink.count == 12 * 16;
+        EXPECT_EQ(own, c.own);
+    }
+}
+
 // A strike's glyphs are scaled by the size asked over the strike's size, and
 // a face of strikes alone sized by its cell is asked for the size whose cell
 // is the pixels given: one whose strike of 255 pixels states a line of one
@@ -434,6 +482,10 @@ TEST(FontStrikesOnADesktop, AStrikeOfAFaceOfColourLayersIsDrawnInTheTextColour) 
 // levels held one glyph 1.4 seconds (27 million bitmaps), in colour 58; 1,000
 // over 8 held it for good. Its pieces are read once for the face: a font of
 // the same size made again reads nothing.
+//
+// It is held to the pixels of its pieces too, as each piece's metrics state
+// them: 255 copies of a colour glyph of 255 pixels a side passed the ceilings
+// of pieces and lookups, and held a frame a quarter of a second a glyph.
 TEST_F(FontStrikes, ACompositeBitmapGlyphIsHeldToTheCeilingOfItsPieces) {
     using Strikes = TestFaceDesign::Strikes;
     struct Case {
@@ -441,7 +493,10 @@ TEST_F(FontStrikes, ACompositeBitmapGlyphIsHeldToTheCeilingOfItsPieces) {
         Strikes kind;
         int copies, levels;
         bool drawn;
+        int side = 16;  // of the glyph and its pieces in the strike
     };
+    // Copies of a bitmap of 64 pixels a side that fill the ceiling of pixels.
+    constexpr int kCopiesOf64 = static_cast<int>(kMaxBitmapGlyphPixels / (64 * 64));
     const Case cases[] = {
         {"2 copies over 3 levels", Strikes::Grey, 2, 3, true},
         {"pieces at the ceiling", Strikes::Grey, kMaxBitmapGlyphPieces - 1, 1, true},
@@ -449,22 +504,28 @@ TEST_F(FontStrikes, ACompositeBitmapGlyphIsHeldToTheCeilingOfItsPieces) {
         {"300 copies over 3 levels", Strikes::Grey, 300, 3, false},
         {"colour, 2 copies over 3 levels", Strikes::ColourPng, 2, 3, true},
         {"colour, 20 copies over 3 levels", Strikes::ColourPng, 20, 3, false},
+        {"pixels at the ceiling", Strikes::Grey, kCopiesOf64, 1, true, 64},
+        {"one piece of pixels more", Strikes::Grey, kCopiesOf64 + 1, 1, false, 64},
+        {"colour, pixels at the ceiling", Strikes::ColourPng, kCopiesOf64, 1, true, 64},
+        {"colour, 255 copies of 127 pixels", Strikes::ColourPng, 255, 1, false, 127},
     };
     TempFolder folder;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TestFaceDesign design = strikesOf(c.kind, {16});
+        TestFaceDesign design = strikesOf(c.kind, {16}, c.side);
         design.compositeCopies = c.copies;
         design.compositeLevels = c.levels;
         const std::string path = folder.Write("game.ttf", TestFace(design));
         ASSERT_EQ(Fnt_AddPrivateFontFile(path.c_str()), 1);
+        // The face's cell, its glyphs' side, drawn at the size asked.
+        constexpr int drawn = 16;
         std::vector<uint64_t> reads;
         for (int pass = 0; pass < 2; ++pass) {
             const KitHandle font = Fnt_CreateHandle("Game Font A", 16, -1, 2);
             ASSERT_GT(font, 0);
-            std::vector<uint32_t> pixels(32 * 32, 0xFF000000u);
-            ASSERT_EQ(Fnt_DrawStringToPixels(pixels.data(), 32, 32, 4, 4, "A", 0xFFFFFFFFu, font), 0);
-            EXPECT_EQ(inkOf(pixels, 32).count, c.drawn ? 16 * 16 : 0);
+            std::vector<uint32_t> pixels(80 * 80, 0xFF000000u);
+            ASSERT_EQ(Fnt_DrawStringToPixels(pixels.data(), 80, 80, 4, 4, "A", 0xFFFFFFFFu, font), 0);
+            EXPECT_EQ(inkOf(pixels, 80).count, c.drawn ? drawn * drawn : 0);
             reads.push_back(GlyphCountsNow().compositeReads);
             Fnt_DeleteHandle(font);
         }
@@ -493,7 +554,8 @@ TEST(FontStrikesInAGame, AMessageOfLargeBitmapGlyphsIsDrawnOnceAndKept) {
         game.options.commonEvents = {
             AutoRunCommonEvent({Line(101, {}, {"\\f[24]ABCDEFGHIJKLMNOP"}), Loop(), Wait(1, 1), LoopEnd()})};
         ASSERT_TRUE(game.Start());
-        game.RunFrames(4);
+        // Glyphs are drawn as the message reveals them, two characters a frame.
+        game.RunFrames(12);
         const uint64_t drawn = GlyphCountsNow().drawn;
         game.RunFrames(4);
         EXPECT_EQ(GlyphCountsNow().drawn, drawn);
@@ -501,6 +563,144 @@ TEST(FontStrikesInAGame, AMessageOfLargeBitmapGlyphsIsDrawnOnceAndKept) {
         const std::vector<uint32_t> pixels = Gfx_ReadScreenPixels(&w, &h);
         EXPECT_GT(std::count(pixels.begin(), pixels.end(), kOrange), 16 * 16 * 16);
     }
+}
+
+// The bytes that the process's allocations hold now.
+int64_t allocatedBytes() {
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<int64_t>(info.uordblks + info.hblkhd);
+}
+
+// The glyphs of a strike that are no composites keep nothing of the reading
+// of composites: it kept an entry for every glyph and strike it looked at,
+// for the life of the face (20,000 glyphs drawn at 120 sizes held 98 MB). A
+// composite's answer is kept, and counted with the glyphs.
+TEST_F(FontStrikes, TheGlyphsOfAStrikeKeepNothingButTheirCompositesAnswers) {
+    constexpr int kCharacters = 5000;
+    TestFaceDesign design = strikesOf(TestFaceDesign::Strikes::Grey, {8, 9, 10, 11, 12, 13, 14, 15}, 8);
+    design.characters.clear();
+    std::string text;
+    for (char32_t c = 0x4E00; c < 0x4E00 + kCharacters; ++c) {
+        design.characters += c;
+        text += static_cast<char>(0xE0 | (c >> 12));
+        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    design.strikesShareImages = true;
+    TempFolder folder;
+    const std::string path = folder.Write("game.ttf", TestFace(design));
+    ASSERT_EQ(Fnt_AddPrivateFontFile(path.c_str()), 1);
+    // The face opened, and the reading's own state made, before counting.
+    const KitHandle first = Fnt_CreateHandle("Game Font A", 8, -1, 2);
+    ASSERT_GT(first, 0);
+    EXPECT_GT(Fnt_GetStringWidthHandle("\xE4\xB8\x80", first), 0);
+    Fnt_DeleteHandle(first);
+    const uint64_t kept = GlyphCountsNow().compositesKept;
+    const int64_t before = allocatedBytes();
+    for (int size : design.strikeSizes) {
+        const KitHandle font = Fnt_CreateHandle("Game Font A", size, -1, 2);
+        ASSERT_GT(font, 0);
+        EXPECT_GE(Fnt_GetStringWidthHandle(text, font), kCharacters * 8);
+        std::vector<uint32_t> pixels(64 * 64, 0xFF000000u);
+        EXPECT_EQ(Fnt_DrawStringToPixels(pixels.data(), 64, 64, 0, 0, text, 0xFFFFFFFFu, font), 0);
+        Fnt_DeleteHandle(font);
+    }
+    EXPECT_EQ(GlyphCountsNow().compositesKept, kept);
+    EXPECT_LT(allocatedBytes() - before, int64_t{256} << 10);
+    Fnt_RemovePrivateFontFile(path.c_str());
+
+    TestFaceDesign composites = strikesOf(TestFaceDesign::Strikes::Grey, {16});
+    composites.compositeCopies = 2;
+    composites.compositeLevels = 3;
+    const std::string compositePath = folder.Write("composites.ttf", TestFace(composites));
+    ASSERT_EQ(Fnt_AddPrivateFontFile(compositePath.c_str()), 1);
+    const KitHandle font = Fnt_CreateHandle("Game Font A", 16, -1, 2);
+    ASSERT_GT(font, 0);
+    EXPECT_EQ(Fnt_GetStringWidthHandle("AB", font), 32);
+    // Each character's glyph and the composites of the three levels below.
+    EXPECT_EQ(GlyphCountsNow().compositesKept, kept + 2 + 2);
+    Fnt_DeleteHandle(font);
+    Fnt_RemovePrivateFontFile(compositePath.c_str());
+}
+
+// A text whose glyphs take more than the glyph cache holds, drawn the same way
+// each frame, is not drawn again but for what the cache cannot hold: a
+// picture of 62 colour glyphs of an "sbix" strike of one pixel, at sizes 6,
+// 24, 200 and 512 (1.3 MB a glyph at 128 pixels, scaled to four ems), drew
+// all its glyphs again every frame, about four frames a second, as each
+// glyph measured was drawn to be measured and each drawn dropped the one
+// the frame needed next. A glyph is measured from its metrics.
+TEST(FontStrikesInAGame, ATextOfMoreGlyphsThanTheCacheHoldsIsNotDrawnAgainEachFrame) {
+    TestFaceDesign design{.family = "Game Font A",
+                          .characters = U"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"};
+    design.strikes = TestFaceDesign::Strikes::Sbix;
+    design.strikeSizes = {1};
+    design.strikeSide = 64;
+    design.strikeColour = kOrange;
+    design.outlines = false;
+    const std::string characters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    PictureLine line;
+    line.source = 2;
+    line.number = 1;
+    for (int size : {6, 24, 200, 512})
+        line.text += "\\f[" + std::to_string(size) + "]" + characters + "\n";
+    ScreenGame game;
+    game.options.editBasicData = [](GameBasicData& data) { data.FontFaces[0] = "Game Font A"; };
+    game.AddFile("font.ttf", TestFace(design));
+    game.options.commonEvents = {AutoRunCommonEvent({line.Build(), Loop(), Wait(1, 1), LoopEnd()})};
+    ASSERT_TRUE(game.Start());
+    game.RunFrames(3);
+    const uint64_t drawn = GlyphCountsNow().drawn;
+    EXPECT_GT(drawn, 0u);
+    game.RunFrames(4);
+    // The glyphs at 128 pixels, advancing 8 pixels each, are all on screen
+    // in two lines: those of them the cache cannot hold are drawn for each
+    // line.
+    constexpr int64_t kGlyphBytes = int64_t{512} * 512 * 5;
+    const uint64_t notKept = 62 - static_cast<uint64_t>(kMaxCachedGlyphBytes / kGlyphBytes - 4);
+    EXPECT_LE(GlyphCountsNow().drawn - drawn, 4 * 2 * notKept);
+    int w = 0, h = 0;
+    const std::vector<uint32_t> pixels = Gfx_ReadScreenPixels(&w, &h);
+    EXPECT_GT(std::count(pixels.begin(), pixels.end(), kOrange), 512);
+}
+
+// Where the glyphs one frame draws cannot all be kept, those it drew first
+// stay and the others are drawn for each use: 62 glyphs of 1.3 MB drawn each
+// frame, 81 MB in all, were each drawn again every frame, every glyph
+// dropping the one the next frame needed first.
+TEST_F(FontStrikes, GlyphsAFrameDrawsPastTheCacheKeepThoseDrawnFirst) {
+    const std::string characters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    TestFaceDesign design = strikesOf(TestFaceDesign::Strikes::Sbix, {1}, 64);
+    design.characters = U"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    TempFolder folder;
+    const std::string path = folder.Write("game.ttf", TestFace(design));
+    ASSERT_EQ(Fnt_AddPrivateFontFile(path.c_str()), 1);
+    const KitHandle font = Fnt_CreateHandle("Game Font A", 128, -1, 2);
+    ASSERT_GT(font, 0);
+    // Each glyph of 512 pixels a side: its coverage and its colours.
+    constexpr int64_t kGlyphBytes = int64_t{512} * 512 * 5;
+    ASSERT_GT(kGlyphBytes * static_cast<int64_t>(characters.size()), kMaxCachedGlyphBytes);
+    // Measured, no glyph is drawn.
+    const uint64_t before = GlyphCountsNow().drawn;
+    EXPECT_EQ(Fnt_GetStringWidthHandle(characters, font), 8 * static_cast<int>(characters.size()));
+    EXPECT_EQ(GlyphCountsNow().drawn, before);
+    Gfx_Present();
+    std::vector<uint64_t> drawnEachFrame;
+    for (int frame = 0; frame < 4; ++frame) {
+        const uint64_t before = GlyphCountsNow().drawn;
+        for (char c : characters)
+            EXPECT_EQ(Fnt_DrawStringHandle(0, 0, std::string(1, c), 0xFFFFFF, font), 0);
+        Gfx_Present();
+        drawnEachFrame.push_back(GlyphCountsNow().drawn - before);
+    }
+    EXPECT_EQ(drawnEachFrame[0], characters.size());
+    const uint64_t kept = static_cast<uint64_t>(kMaxCachedGlyphBytes / kGlyphBytes) - 2;
+    for (int frame = 1; frame < 4; ++frame) {
+        SCOPED_TRACE(frame);
+        EXPECT_LE(drawnEachFrame[frame], characters.size() - kept);
+    }
+    Fnt_DeleteHandle(font);
+    Fnt_RemovePrivateFontFile(path.c_str());
 }
 
 }  // namespace
