@@ -919,9 +919,27 @@ const Rendered* renderCached(Font& font, std::string_view text, uint32_t colour,
     return &slot.rendered;
 }
 
+// The glyph of a text of one character, where it is a colour glyph too large
+// to keep its rendering (kCachedRenderingPixels) drawn in its own colours
+// without an edge: its kept pixels are the text's rendering, which composing
+// would copy once more.
+const Glyph* loneColourGlyph(Font& font, std::string_view text, bool silhouette) {
+    if (font.edgeWidth || silhouette || text.empty() || text.size() > 4) return nullptr;
+    const std::u32string characters = Utf8ToCodePoints(text);
+    if (characters.size() != 1) return nullptr;
+    const Glyph& g = glyphOf(font, characters.front());
+    if (g.colours.empty() || static_cast<size_t>(g.width) * g.height <= kCachedRenderingPixels) return nullptr;
+    return &g;
+}
+
 int drawPlain(Font* font, int x, int y, std::string_view text, uint32_t colour, uint32_t edgeColour,
               bool silhouette) {
     if (!Running() || !font) return -1;
+    if (const Glyph* g = loneColourGlyph(*font, text, silhouette)) {
+        DrawPixels({const_cast<uint32_t*>(g->colours.data()), g->width, g->height, g->width, true}, true,
+                   x + g->left, y + font->ascent - g->top, {}, true);
+        return 0;
+    }
     const Rendered* cached = renderCached(*font, text, colour, edgeColour, silhouette);
     if (!cached) return 0;
     const Rendered& r = *cached;
