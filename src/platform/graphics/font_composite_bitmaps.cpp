@@ -14,8 +14,10 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <numeric>
 #include <span>
 #include <unordered_map>
+#include <vector>
 
 #include "base/size_limits.h"
 #include "platform/graphics/font_internal.h"
@@ -39,10 +41,16 @@ struct CompositeBitmaps {
         FT_ULong indexTag = 0, dataTag = 0;
         uint64_t ranges = 0, rangeCount = 0;  // its index's array of ranges
         std::unordered_map<FT_UInt, Expansion> composites;
+        // For a long index, where each glyph's entry lies, read once: by
+        // glyph, the range that holds it (plus one; 0 for none) and its
+        // place in that range's list of glyphs (formats 4 and 5).
+        enum { Unmapped, Mapped, Unmappable } map = Unmapped;
+        std::vector<uint32_t> rangeOf, placeOf;
     };
     // By the index of the face's strike among its sizes.
     std::map<int, Strike> strikes;
     int64_t kept = 0;  // composites, of all strikes
+    int64_t mapped = 0;  // strikes whose index is mapped
     ~CompositeBitmaps();
 };
 
@@ -174,14 +182,29 @@ struct EbdtComponent {
 static_assert(sizeof(EbdtComponent) == 4);
 
 std::atomic<uint64_t> g_glyphReads{0};
-// Composites kept, of all faces.
+// Composites kept, and strikes mapped, of all faces.
 std::atomic<int64_t> g_kept{0};
+std::atomic<int64_t> g_mapped{0};
+
+// Glyphs a strike may have: FreeType's indexes are 16-bit.
+constexpr uint32_t kGlyphs = 0x10000;
+// A strike's index is mapped once a glyph would be looked for through more
+// entries than this: FreeType finds it in a few hundred microseconds, and a
+// map costs one reading of the index.
+constexpr uint64_t kLongIndex = 1 << 16;
+constexpr uint32_t kNowhere = UINT32_MAX;
+// What a map holds.
+constexpr int64_t kMapBytes = 2 * int64_t{kGlyphs} * sizeof(uint32_t);
 
 // What the answer for a composite holds: itself and its node in the map.
 constexpr int64_t kKeptBytes = sizeof(Expansion) + sizeof(FT_UInt) + 4 * sizeof(void*);
 // The share of the glyph cache's ceiling that the answers kept may take;
 // past it a face's are dropped and read again when next needed.
 constexpr int64_t kMostKeptBytes = kMaxCachedGlyphBytes / 8;
+
+int64_t keptBytes() {
+    return g_kept.load(std::memory_order_relaxed) * kKeptBytes + g_mapped.load(std::memory_order_relaxed) * kMapBytes;
+}
 
 constexpr Expansion kPast = {kMaxBitmapGlyphPieces + 1, kMaxBitmapGlyphLookups + 1, kMaxBitmapGlyphPixels + 1};
 
@@ -228,7 +251,7 @@ class StrikeReader {
   public:
     StrikeReader(FT_Face face, CompositeBitmaps& bitmaps, CompositeBitmaps::Strike& strike)
         : index_(face, strike.indexTag), data_(face, strike.dataTag), ranges_(strike.ranges),
-          rangeCount_(strike.rangeCount), bitmaps_(bitmaps), kept_(strike.composites) {}
+          rangeCount_(strike.rangeCount), bitmaps_(bitmaps), strike_(strike), kept_(strike.composites) {}
 
     // What the glyph expands to at that depth of components; false once the
     // reading passes kMostWork (nothing partial is kept then). *composite:
@@ -295,12 +318,12 @@ class StrikeReader {
 
     // Keeps the answer for a composite, within the share of the cache.
     void keep(FT_UInt glyph, const Expansion& e) {
-        if (g_kept.load(std::memory_order_relaxed) * kKeptBytes >= kMostKeptBytes) {
+        if (keptBytes() + kKeptBytes > kMostKeptBytes) {
             for (auto& [size, strike] : bitmaps_.strikes)
                 strike.composites.clear();
             g_kept.fetch_sub(bitmaps_.kept, std::memory_order_relaxed);
             bitmaps_.kept = 0;
-            if (g_kept.load(std::memory_order_relaxed) * kKeptBytes >= kMostKeptBytes) return;
+            if (keptBytes() + kKeptBytes > kMostKeptBytes) return;
         }
         if (kept_.emplace(glyph, e).second) {
             ++bitmaps_.kept;
@@ -368,12 +391,133 @@ class StrikeReader {
         return static_cast<int64_t>(count);
     }
 
+    // Where each glyph's entry lies in the strike's index, read once, its
+    // ranges in order and each list of glyphs of a range that holds one;
+    // false where the maps kept would pass their share.
+    bool mapped() {
+        if (strike_.map != CompositeBitmaps::Strike::Unmapped)
+            return strike_.map == CompositeBitmaps::Strike::Mapped;
+        strike_.map = CompositeBitmaps::Strike::Unmappable;
+        if (keptBytes() + kMapBytes > kMostKeptBytes) return false;
+        std::vector<uint32_t>& rangeOf = strike_.rangeOf;
+        std::vector<uint32_t>& placeOf = strike_.placeOf;
+        rangeOf.assign(kGlyphs, 0);
+        placeOf.assign(kGlyphs, kNowhere);
+        // The next glyph at or after each whose range is not known yet.
+        std::vector<uint32_t> next(kGlyphs + 1);
+        std::iota(next.begin(), next.end(), 0u);
+        const auto unknownFrom = [&next](uint32_t g) {
+            while (next[g] != g)
+                g = next[g] = next[next[g]];
+            return g;
+        };
+        std::vector<uint32_t> holding;  // ranges that hold a glyph
+        uint32_t unknown = kGlyphs;
+        for (uint64_t r = 0; r < rangeCount_ && unknown > 0; ++r) {
+            IndexSubtableRecord record;
+            if (!index_.read(ranges_ + sizeof record * r, &record)) break;
+            const uint32_t first = static_cast<uint32_t>(record.firstGlyphIndex());
+            const uint32_t last = static_cast<uint32_t>(record.lastGlyphIndex());
+            bool holds = false;
+            for (uint32_t g = unknownFrom(first); g <= last; g = unknownFrom(g)) {
+                rangeOf[g] = static_cast<uint32_t>(r + 1);
+                next[g] = g + 1;
+                --unknown;
+                holds = true;
+            }
+            if (holds) holding.push_back(static_cast<uint32_t>(r));
+        }
+        for (uint32_t r : holding) {
+            uint64_t p = 0, glyphs = 0, entry = 0;
+            if (!listOf(r, &p, &glyphs, &entry)) continue;
+            for (uint64_t m = 0; m < glyphs;) {
+                const std::span<const uint8_t> run =
+                    index_.bytes(p + entry * m, std::min(entry * (glyphs - m), FontTableReader::kWindow / entry * entry));
+                const uint64_t entries = run.size() / entry;
+                if (entries == 0) break;
+                for (uint64_t k = 0; k < entries; ++k) {
+                    const uint32_t g = bigEndian16(run.data() + entry * k);
+                    if (rangeOf[g] == r + 1 && placeOf[g] == kNowhere) placeOf[g] = static_cast<uint32_t>(m + k);
+                }
+                m += entries;
+            }
+        }
+        strike_.map = CompositeBitmaps::Strike::Mapped;
+        ++bitmaps_.mapped;
+        g_mapped.fetch_add(1, std::memory_order_relaxed);
+        return true;
+    }
+
+    // The list of glyphs of the range's subtable, where it has one (formats
+    // 4 and 5): where it starts, its count and the bytes of an entry.
+    bool listOf(uint64_t range, uint64_t* at, uint64_t* glyphs, uint64_t* entry) {
+        IndexSubtableRecord record;
+        if (!index_.read(ranges_ + sizeof record * range, &record)) return false;
+        const uint64_t size = index_.length();
+        const uint64_t offset = static_cast<uint64_t>(record.indexSubtableOffset());
+        if (offset > size - ranges_) return false;
+        uint64_t p = ranges_ + offset;
+        IndexSubHeader header;
+        if (p + sizeof header > size || !index_.read(p, &header)) return false;
+        p += sizeof header;
+        switch (header.indexFormat()) {
+            case 4: {
+                UInt32 numGlyphs;
+                if (p + sizeof numGlyphs > size || !index_.read(p, &numGlyphs)) return false;
+                *glyphs = static_cast<uint64_t>(numGlyphs());
+                p += sizeof numGlyphs;
+                if (p + sizeof(GlyphIdOffsetPair) > size || *glyphs > ((size - p) / sizeof(GlyphIdOffsetPair)) - 1)
+                    return false;
+                *entry = sizeof(GlyphIdOffsetPair);
+                break;
+            }
+            case 5:
+            case 19: {
+                IndexSubtable5Glyphs head;
+                if (p + sizeof head > size || !index_.read(p, &head)) return false;
+                *glyphs = static_cast<uint64_t>(head.numGlyphs());
+                p += sizeof head;
+                if (*glyphs > (size - p) / sizeof(UInt16)) return false;
+                *entry = sizeof(UInt16);
+                break;
+            }
+            default:
+                return false;
+        }
+        *at = p;
+        return true;
+    }
+
+    // The entry of the glyph in a list of `count` entries of `size` bytes
+    // from `from`, as scan() finds it; through the map where the list is
+    // long.
+    template <typename Matches>
+    int64_t find(FT_UInt glyph, uint64_t from, uint64_t count, uint64_t size, int64_t* lookups,
+                 const Matches& matches) {
+        if (count > kLongIndex && glyph < kGlyphs && mapped()) {
+            const uint32_t place = strike_.placeOf[glyph];
+            const uint64_t read = place == kNowhere ? count : uint64_t{place} + 1;
+            *lookups = std::min(*lookups + static_cast<int64_t>(std::min<uint64_t>(read, kPast.lookups)), kPast.lookups);
+            work_ += 1;
+            return place == kNowhere ? static_cast<int64_t>(count) : static_cast<int64_t>(place);
+        }
+        return scan(from, count, size, lookups, matches);
+    }
+
     Located locate(FT_UInt glyph, int64_t* lookups) {
         Located at;
-        const int64_t range = scan(ranges_, rangeCount_, sizeof(IndexSubtableRecord), lookups,
-                                   [glyph](const uint8_t* p) {
-                                       return glyph >= bigEndian16(p) && glyph <= bigEndian16(p + 2);
-                                   });
+        int64_t range;
+        if (rangeCount_ > kLongIndex && glyph < kGlyphs && mapped()) {
+            const uint32_t holding = strike_.rangeOf[glyph];
+            const uint64_t read = holding == 0 ? rangeCount_ : holding;
+            *lookups = std::min(*lookups + static_cast<int64_t>(std::min<uint64_t>(read, kPast.lookups)), kPast.lookups);
+            work_ += 1;
+            range = holding == 0 ? static_cast<int64_t>(rangeCount_) : holding - 1;
+        } else {
+            range = scan(ranges_, rangeCount_, sizeof(IndexSubtableRecord), lookups, [glyph](const uint8_t* p) {
+                return glyph >= bigEndian16(p) && glyph <= bigEndian16(p + 2);
+            });
+        }
         if (range < 0) return {Located::Spent};
         IndexSubtableRecord record;
         if (static_cast<uint64_t>(range) >= rangeCount_ ||
@@ -428,7 +572,7 @@ class StrikeReader {
                 if (p + sizeof(GlyphIdOffsetPair) > size ||
                     glyphs > ((size - p) / sizeof(GlyphIdOffsetPair)) - 1)
                     return at;
-                const int64_t m = scan(p, glyphs, sizeof(GlyphIdOffsetPair), lookups,
+                const int64_t m = find(glyph, p, glyphs, sizeof(GlyphIdOffsetPair), lookups,
                                        [glyph](const uint8_t* q) { return bigEndian16(q) == glyph; });
                 if (m < 0) return {Located::Spent};
                 if (static_cast<uint64_t>(m) >= glyphs) return at;
@@ -446,7 +590,7 @@ class StrikeReader {
                 const uint64_t glyphs = static_cast<uint64_t>(head.numGlyphs());
                 p += sizeof head;
                 if (glyphs > (size - p) / sizeof(UInt16)) return at;
-                const int64_t m = scan(p, glyphs, sizeof(UInt16), lookups,
+                const int64_t m = find(glyph, p, glyphs, sizeof(UInt16), lookups,
                                        [glyph](const uint8_t* q) { return bigEndian16(q) == glyph; });
                 if (m < 0) return {Located::Spent};
                 if (static_cast<uint64_t>(m) >= glyphs) return at;
@@ -470,6 +614,7 @@ class StrikeReader {
     FontTableReader data_;
     uint64_t ranges_, rangeCount_;
     CompositeBitmaps& bitmaps_;
+    CompositeBitmaps::Strike& strike_;
     std::unordered_map<FT_UInt, Expansion>& kept_;
     std::unordered_map<FT_UInt, Expansion> read_;
     int64_t work_ = 0;
@@ -523,6 +668,7 @@ namespace platform::gfx::fonts {
 
 CompositeBitmaps::~CompositeBitmaps() {
     g_kept.fetch_sub(kept, std::memory_order_relaxed);
+    g_mapped.fetch_sub(mapped, std::memory_order_relaxed);
 }
 
 bool CompositeBitmapFits(const Face& face, FT_UInt index) {
@@ -545,7 +691,7 @@ bool CompositeBitmapFits(const Face& face, FT_UInt index) {
 }
 
 int64_t CompositeBitmapBytes() {
-    return g_kept.load(std::memory_order_relaxed) * kKeptBytes;
+    return keptBytes();
 }
 
 uint64_t CompositeGlyphReads() {

@@ -576,7 +576,7 @@ int64_t allocatedBytes() {
 // for the life of the face (20,000 glyphs drawn at 120 sizes held 98 MB). A
 // composite's answer is kept, and counted with the glyphs.
 TEST_F(FontStrikes, TheGlyphsOfAStrikeKeepNothingButTheirCompositesAnswers) {
-    constexpr int kCharacters = 5000;
+    constexpr int kCharacters = 20000;
     TestFaceDesign design = strikesOf(TestFaceDesign::Strikes::Grey, {8, 9, 10, 11, 12, 13, 14, 15}, 8);
     design.characters.clear();
     std::string text;
@@ -602,7 +602,10 @@ TEST_F(FontStrikes, TheGlyphsOfAStrikeKeepNothingButTheirCompositesAnswers) {
         ASSERT_GT(font, 0);
         EXPECT_GE(Fnt_GetStringWidthHandle(text, font), kCharacters * 8);
         std::vector<uint32_t> pixels(64 * 64, 0xFF000000u);
-        EXPECT_EQ(Fnt_DrawStringToPixels(pixels.data(), 64, 64, 0, 0, text, 0xFFFFFFFFu, font), 0);
+        for (size_t at = 0; at < text.size(); at += 3 * 50)
+            EXPECT_EQ(Fnt_DrawStringToPixels(pixels.data(), 64, 64, 0, 0, text.substr(at, 3 * 50), 0xFFFFFFFFu,
+                                             font),
+                      0);
         Fnt_DeleteHandle(font);
     }
     EXPECT_EQ(GlyphCountsNow().compositesKept, kept);
