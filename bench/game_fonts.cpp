@@ -66,6 +66,7 @@
 
 #include "base/size_limits.h"
 #include "data/game_basic_data.h"
+#include "platform/text/unicode.h"
 #include "support/font_writer.h"
 #include "support/game_process.h"
 #include "support/picture_command_writer.h"
@@ -430,20 +431,16 @@ void reportFrames(benchmark::State& state, const Run& r) {
 
 std::string utf8Of(char32_t c) {
     std::string text;
-    if (c < 0x80) {
-        text += static_cast<char>(c);
-    } else if (c < 0x800) {
-        text += static_cast<char>(0xC0 | (c >> 6));
-        text += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        text += static_cast<char>(0xE0 | (c >> 12));
-        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        text += static_cast<char>(0xF0 | (c >> 18));
-        text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (c & 0x3F));
+    AppendUtf8(text, c);
+    return text;
+}
+
+// Characters from U+4E00 on, each a glyph of the design: their text.
+std::string cjkCharacters(int count, TestFaceDesign& design) {
+    std::string text;
+    for (char32_t c = 0x4E00; c < 0x4E00 + static_cast<char32_t>(count); ++c) {
+        design.characters += c;
+        text += utf8Of(c);
     }
     return text;
 }
@@ -554,11 +551,7 @@ void reportStart(benchmark::State& state, TempFolder& folder, std::vector<EventC
 void BM_StrikeGlyphsAtManySizes(benchmark::State& state) {
     const int sizes = static_cast<int>(state.range(0));
     TestFaceDesign design{.family = "Game Font A"};
-    std::string text;
-    for (char32_t c = 0x4E00; c < 0x4E00 + 20000; ++c) {
-        design.characters += c;
-        text += utf8Of(c);
-    }
+    const std::string text = cjkCharacters(20000, design);
     design.strikes = TestFaceDesign::Strikes::Grey;
     design.strikeSide = 8;
     design.strikesShareImages = true;
@@ -577,11 +570,7 @@ BENCHMARK(BM_StrikeGlyphsAtManySizes)->Arg(10)->Arg(120)->UseManualTime()->Unit(
 // The second argument 1 puts every glyph past the entries FreeType may read.
 void BM_GlyphsFoundLateInTheIndex(benchmark::State& state) {
     TestFaceDesign design{.family = "Game Font A"};
-    std::string text;
-    for (char32_t c = 0x4E00; c < 0x4E00 + 1000; ++c) {
-        design.characters += c;
-        text += utf8Of(c);
-    }
+    const std::string text = cjkCharacters(1000, design);
     design.strikes = TestFaceDesign::Strikes::Grey;
     design.strikeSizes = {16};
     design.strikeSide = 4;
@@ -598,11 +587,7 @@ BENCHMARK(BM_GlyphsFoundLateInTheIndex)->Arg(0)->Arg(1)->UseManualTime()->Unit(b
 
 void BM_CompositesOfLargePngs(benchmark::State& state) {
     TestFaceDesign design{.family = "Game Font A"};
-    std::string text;
-    for (char32_t c = 0x4E00; c < 0x4E00 + 200; ++c) {
-        design.characters += c;
-        text += utf8Of(c);
-    }
+    const std::string text = cjkCharacters(200, design);
     design.strikes = TestFaceDesign::Strikes::ColourPng;
     design.strikeSizes = {32};
     design.strikeSide = 255;

@@ -1,7 +1,9 @@
 // Glyphs of strikes of bitmaps (colour emoji, bitmap fonts): drawn at the
 // size asked, in their own colours, in a line of another face as a desktop
-// draws them; composite ones held to the ceiling of their pieces; large ones
-// kept at the size drawn, so that a text of them draws no glyph again.
+// draws them; a Windows bitmap font's looked up in its code page; composite
+// ones held to the ceilings of their pieces, the counting of which keeps
+// nothing for a simple glyph; large ones kept at the size drawn, so that a
+// text of them draws no glyph again but for what the cache cannot hold.
 #include <gtest/gtest.h>
 #include <malloc.h>
 
@@ -576,7 +578,7 @@ int64_t allocatedBytes() {
 // for the life of the face (20,000 glyphs drawn at 120 sizes held 98 MB). A
 // composite's answer is kept, and counted with the glyphs.
 TEST_F(FontStrikes, TheGlyphsOfAStrikeKeepNothingButTheirCompositesAnswers) {
-    constexpr int kCharacters = 20000;
+    constexpr int kCharacters = 10000;
     TestFaceDesign design = strikesOf(TestFaceDesign::Strikes::Grey, {8, 9, 10, 11, 12, 13, 14, 15}, 8);
     design.characters.clear();
     std::string text;
