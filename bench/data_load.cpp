@@ -295,10 +295,10 @@ void BM_MakeUnzippedForms(benchmark::State& state) {
     std::vector<std::string> names;
     for (int i = 0; i < 500; ++i)
         names.push_back("無画像" + std::to_string(i) + ".png");
-    UnzippedName form;
+    FormedName form;
     for (auto _ : state) {
         for (const std::string& name : names)
-            if (!UnzippedNameOf(name, 932, &form)) state.SkipWithError("no form");
+            if (!FormedNameOf(GameNameForm::Unzipped, name, 932, &form)) state.SkipWithError("no form");
         benchmark::DoNotOptimize(form.bytes.data());
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(names.size()));
@@ -447,6 +447,32 @@ void BM_ListFolderOf10000Names(benchmark::State& state) {
 }
 BENCHMARK(BM_ListFolderOf10000Names)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 
+// BM_DecideGameNameForm's Western game: 10,000 files in 100 folders, the
+// names of every other one with accented letters, in a form.
+void decideWesternNameForm(benchmark::State& state, GameNameForm form) {
+    static const char* const kWords[] = {"Café", "Smørrebrød", "Fußball", "Guðrún", "Ñandú", "Þór", "Crème"};
+    TempFolder folder;
+    for (int64_t i = 0; i < 10000; ++i) {
+        const std::string number = std::to_string(i);
+        std::string bytes = "pict" + number + ".png";
+        FormedName formed;
+        if (i % 2 == 0 && FormedNameOf(form, kWords[i / 2 % 7] + number + ".png", 1252, &formed))
+            bytes = formed.bytes;
+        folder.Write("Data/" + std::to_string(i % 100) + "/" + bytes, "x");
+    }
+    GameFiles_OpenFolder(folder.Path());
+    Fil_SetNameCodePage(1252);
+    int64_t looked = 0;
+    for (auto _ : state) {
+        if (Fil_DecideGameNameForm(folder.Path(), folder.Path() + "Data/", kNameFormCeilings) != form)
+            state.SkipWithError("another form");
+        looked += 10000;
+    }
+    state.SetItemsProcessed(looked);
+    Fil_SetNameCodePage(932);
+    GameFiles_OpenFolder("");
+}
+
 // The start's look at the names beneath a game folder to tell how they
 // stand: a game of 10,000 files in 100 folders, half of them named in
 // Japanese, in UTF-8 (argument 0), kept in the code page (1), as unzip leaves
@@ -457,9 +483,15 @@ BENCHMARK(BM_ListFolderOf10000Names)->DenseRange(0, 5)->Unit(benchmark::kMillise
 // no name shows a form: each is looked at in every form, the most a look
 // costs. Each look lists the folders afresh, as a start does. Then the
 // 10,000 (of BM_FolderNamesAsText's names) as unzip leaves them stored in
-// UTF-8 (4), read as CP437 (5), stored in UTF-8 and read as CP437 (6).
+// UTF-8 (4), read as CP437 (5), stored in UTF-8 and read as CP437 (6). Then
+// a Western game (code page 1252) whose names Windows' zip stored in CP850,
+// kept so (7) and read as CP437 (8), half of them with accented letters.
 void BM_DecideGameNameForm(benchmark::State& state) {
     const int form = static_cast<int>(state.range(0));
+    if (form >= 7) {
+        decideWesternNameForm(state, form == 7 ? GameNameForm::Oem : GameNameForm::OemCp437);
+        return;
+    }
     const bool ceiling = form == 3;
     const int64_t folders = ceiling ? kMaxNameFormFolders - 1 : 100;
     const int64_t files = ceiling ? kMaxNameFormNames - folders : 10000;
@@ -469,10 +501,11 @@ void BM_DecideGameNameForm(benchmark::State& state) {
         const std::string name = i % 2 && !ceiling ? "pict" + number + ".png"
                                  : form >= 4       ? benchName(i, form - 1)
                                                    : "主人公" + number + "_ウィンドウ.png";
-        UnzippedName unzipped;
+        FormedName unzipped;
         std::string bytes = name;
         if (i % 2 == 0 && form == 1) bytes = Utf8ToCodePage(name.c_str(), "932");
-        if ((i % 2 == 0 || ceiling) && form >= 2 && form <= 3 && UnzippedNameOf(name, 932, &unzipped))
+        if ((i % 2 == 0 || ceiling) && form >= 2 && form <= 3 &&
+            FormedNameOf(GameNameForm::Unzipped, name, 932, &unzipped))
             bytes = unzipped.bytes;
         if (i % 2 == 0 && form >= 4) bytes = inBenchForm(name, form - 1);
         folder.Write("Data/" + std::to_string(i % folders) + "/" + bytes, "x");
@@ -493,7 +526,7 @@ void BM_DecideGameNameForm(benchmark::State& state) {
     state.SetItemsProcessed(looked);
     GameFiles_OpenFolder("");
 }
-BENCHMARK(BM_DecideGameNameForm)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecideGameNameForm)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

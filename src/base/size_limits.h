@@ -360,6 +360,12 @@ constexpr int32_t kMaxNameFormDepth = 8;
 // (hostile) would make each lookup a pass over them.
 constexpr int32_t kMaxNamesOfOneCase = 64;
 
+// Names the game gave that a lookup found in an unpacker's form, kept to list
+// each as the game named it. A game names a few thousand files; past this a
+// script that asks for new names in a loop would only fill the memory, and
+// later names are listed by their reading alone.
+constexpr int64_t kMaxNamesKeptAsNamed = 100000;
+
 // Error reports that a run writes while nobody can acknowledge them (without
 // a display each report counts as acknowledged at once). A game that works
 // reports a handful in a run; past these a script that reports in a loop

@@ -66,10 +66,6 @@ TEST_F(FullScreen, CoversTheDisplayWithoutAWindowManager) {
     XSetErrorHandler(ignoreErrors);
     const int screenWidth = DisplayWidth(x, DefaultScreen(x));
     const int screenHeight = DisplayHeight(x, DefaultScreen(x));
-    // In a sanitizer build: the system's D-Bus library, which SDL uses on a
-    // real display, keeps an allocation to the end; the leak check leaves it be.
-    TempFolder checks;
-    const std::string leaks = checks.Write("leaks.supp", "leak:libdbus-1.so\n");
     // Full screen on the desktop's own mode, and with a mode of its own.
     for (const char* mode : {"0", "-1"}) {
         SCOPED_TRACE(std::string("WindowModeFlag=") + mode);
@@ -80,8 +76,8 @@ TEST_F(FullScreen, CoversTheDisplayWithoutAWindowManager) {
         GameCommand start;
         start.folder = game.Path();
         start.errors = game / "stderr.txt";
-        start.variables = {"DISPLAY=" + display.Name(), "SDL_VIDEODRIVER", "SDL_AUDIODRIVER=dummy",
-                           "LSAN_OPTIONS=suppressions=" + leaks};
+        start.variables = DisplayVariables(display.Name(), DisplayRenderer::Software);
+        start.variables.push_back("SDL_AUDIODRIVER=dummy");
         RunningGame running{StartGameCommand(start)};
         ASSERT_GT(running.pid, 0);
         // Shown once the game has started (on a busy machine that may take

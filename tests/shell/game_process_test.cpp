@@ -203,7 +203,7 @@ TEST_F(GameProcess, ATerminationSignalEndsAGameThatMixesMoreThanItCanWithinSecon
     GameCommand start;
     start.folder = folder.Path();
     start.errors = folder / "stderr.txt";
-    start.variables = {"DISPLAY=" + display.Name(), "SDL_VIDEODRIVER"};
+    start.variables = DisplayVariables(display.Name(), DisplayRenderer::Software);
     const pid_t pid = StartGameCommand(start);
     ASSERT_GT(pid, 0);
     HangGuard guard(std::chrono::seconds(120));
@@ -331,8 +331,10 @@ TEST_F(GameProcess, SoundsWhoseCodebooksOverfillTheirTreeAreRefusedAndTheGameGoe
             GameCommand start;
             start.folder = folder.Path();
             start.errors = folder / "stderr.txt";
-            if (windowed)
-                start.variables = {"DISPLAY=" + display.Name(), "SDL_VIDEODRIVER", "SDL_AUDIODRIVER=dummy"};
+            if (windowed) {
+                start.variables = DisplayVariables(display.Name(), DisplayRenderer::Software);
+                start.variables.push_back("SDL_AUDIODRIVER=dummy");
+            }
             const pid_t pid = StartGameCommand(start);
             ASSERT_GT(pid, 0);
             EXPECT_EQ(WaitForExit(pid, std::chrono::seconds(60)), 0) << folder.Read("stderr.txt");

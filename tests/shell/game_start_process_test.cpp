@@ -106,7 +106,7 @@ TEST_F(GameStart, EveryBoxIsPrintedOnStandardErrorAsItIsShown) {
         bool waitsForItsButton;
     } cases[] = {
         {"without a window system", kEnglish, false},
-        {"in a window system", {"DISPLAY=" + display.Name(), "SDL_VIDEODRIVER"}, true},
+        {"in a window system", DisplayVariables(display.Name(), DisplayRenderer::Software), true},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -482,8 +482,7 @@ TEST_F(GameStart, TheBoxWaitsForItsKeyAndASignalEndsIt) {
         WriteSmallGame(game.Path(), options);
         if (c.cause == Cause::GameIni) blockGameIni(game);
         if (c.cause == Cause::MissingMap) fs::remove(game / "Data/MapData/Map000.mps");
-        std::vector<std::string> variables = {"DISPLAY=" + display.Name(), "SDL_VIDEODRIVER",
-                                              "WAYLAND_DISPLAY"};
+        std::vector<std::string> variables = DisplayVariables(display.Name(), DisplayRenderer::Software);
         if (c.japanese)
             variables.insert(variables.end(), {"LANG=ja_JP.UTF-8", "LC_ALL", "LC_MESSAGES"});
         else
@@ -586,10 +585,9 @@ TEST_F(GameStart, WithoutAJapaneseFaceTheBoxSpeaksEnglish) {
         options.language = 0;
         WriteSmallGame(game.Path(), options);
         blockGameIni(game);
-        const pid_t pid =
-            startLinkedGame(game, executable,
-                            {"DISPLAY=" + display.Name(), "SDL_VIDEODRIVER", "WAYLAND_DISPLAY",
-                             "LANG=ja_JP.UTF-8", "LC_ALL", "LC_MESSAGES", "FONTCONFIG_FILE=" + fonts});
+        std::vector<std::string> variables = DisplayVariables(display.Name(), DisplayRenderer::Software);
+        variables.insert(variables.end(), {"LANG=ja_JP.UTF-8", "LC_ALL", "LC_MESSAGES", "FONTCONFIG_FILE=" + fonts});
+        const pid_t pid = startLinkedGame(game, executable, variables);
         ASSERT_GT(pid, 0);
         std::optional<DisplayWindow> box;
         for (HangGuard guard(std::chrono::seconds(30)); !(box && box->viewable) && guard.Waiting();) {

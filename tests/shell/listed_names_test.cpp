@@ -190,7 +190,6 @@ TEST(ListedNames, AGameListsItsNamesAsItNamedThemHoweverTheyStandOnDisk) {
     // Unzip's table turns many names into the form of others, as the README
     // says, and these come out so.
     const std::map<std::string, std::string> unzippedOtherwise = {
-        {"村.mps", "族.mps"},                             // 族, 続 and 損 stand so too: the first
         {"いぬ.png", "いっ.png"},                         // shared, and no text in the code page
         {"ﾒﾆｭｰ.wav", "ﾒﾆｭｰ.wav"},                         // shared, the first of them
         {"ﾜｰﾌﾟ.wav", "_ｰｰﾟ.wav"},                         // "ﾜ" comes out as "_", and shared

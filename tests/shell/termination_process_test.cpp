@@ -93,14 +93,10 @@ int signalAtAThenGo(const TempFolder& folder, const std::string& executable, con
 // Starts the game of the folder on the display, its standard error going to
 // "stderr.txt" there.
 pid_t startOnDisplay(const TempFolder& folder, const std::string& executable, const VirtualDisplay& display) {
-    // In a sanitizer build: the system's D-Bus library, which SDL uses on a
-    // real display, keeps an allocation to the end; the leak check leaves it be.
-    const std::string leaks = folder.Write("leaks.supp", "leak:libdbus-1.so\n");
     fs::create_symlink(executable, folder / "Game");
     return StartGameCommand({.folder = folder.Path(),
                              .errors = folder / "stderr.txt",
-                             .variables = {"DISPLAY=" + display.Name(), "SDL_VIDEODRIVER", "WAYLAND_DISPLAY",
-                                           "LSAN_OPTIONS=suppressions=" + leaks}});
+                             .variables = DisplayVariables(display.Name(), DisplayRenderer::Software)});
 }
 
 // A game that writes "on" to "a.txt", waits within its frame for "go.txt",

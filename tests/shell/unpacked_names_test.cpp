@@ -17,6 +17,7 @@
 #include <set>
 
 #include "base/token_conversion.h"
+#include "data/game_basic_data.h"
 #include "platform/files/fil.h"
 #include "support/folder_list.h"
 #include "support/game_harness.h"
@@ -191,20 +192,17 @@ int unpackZip(const TempFolder& root, const std::vector<uint8_t>& zip,
 // The names unzip's table leaves as bytes that other names leave too, and
 // that read back as another of them (it writes "ー" and "・", E3 83 BC and
 // BB, alike, and drops the 98 of "ヘ", E3 83 98, before a "+"), from names
-// in UTF-8.
+// in UTF-8: of the texts, which the game reads by name before it lists them,
+// only those whose readings do not tie; of the others those whose characters
+// are no more common than another name's alike ("掛軸" is no school kanji).
 const std::set<std::string> kOtherwiseFromUtf8 = {
-    "刹那.ogg",   "オープニング.ogg", "エンディング.ogg", "村人.ogg",         "噂話.ogg",
-    "培養槽.ogg", "会話.txt",         "クエスト.txt",     "申請書.txt",       "欺瞞.txt",
-    "貼り紙.txt", "説明・操作.txt",   "怖い話.txt",       "翻訳.txt",         "弓道.txt",
-    "淳.txt",     "ポーション.png",   "ｱｲﾃﾑ.png",         "【重要】地図.png",
+    "刹那.ogg", "オープニング.ogg", "エンディング.ogg", "培養槽.ogg", "掛軸.png", "ポーション.png", "ｱｲﾃﾑ.png",
 };
 // From names in CP932 those too, and those of a character it drops a byte of
 // ("話", 98 62) or writes as ASCII ("ﾙ" as "+", "ﾜ" as "_").
 const std::set<std::string> kOtherwiseFromCodePage = {
-    "雨音.ogg",         "霙.ogg",     "かぜ.ogg",   "ﾊﾞﾄﾙ.ogg",     "村人.ogg",   "冬の朝.ogg",
-    "噂話.ogg",         "会話.txt",   "能力.txt",   "はじまり.txt", "ことば.txt", "ﾃﾞｰﾀ.txt",
-    "001_はじまり.txt", "申請書.txt", "怖い話.txt", "弓道.txt",     "目録.txt",   "名簿.txt",
-    "十字架.png",       "掛軸.png",   "ｱｲﾃﾑ.png",   "ﾜｰﾌﾟ.png",     "いぬ.png",   "村.png",
+    "霙.ogg",     "かぜ.ogg",   "ﾊﾞﾄﾙ.ogg",   "冬の朝.ogg", "噂話.ogg", "会話.txt", "怖い話.txt",
+    "十字架.png", "掛軸.png",   "ｱｲﾃﾑ.png",   "ﾜｰﾌﾟ.png",   "いぬ.png",
 };
 
 TEST(UnpackedNames, AGameUnpackedByUnzipFromAZipOfNamesInUtf8FindsAndListsItsFiles) {
@@ -295,4 +293,103 @@ TEST(UnpackedNames, AGameListsTheFilesItMadeAsItNamedThem) {
         for (size_t i = 0; i < made.size(); ++i)
             EXPECT_EQ(Variables.GetVariableString(StrVar(2 + static_cast<int32_t>(i))), made[i]);
     }
+}
+
+namespace {
+
+const std::vector<std::string> kWesternTexts = {
+    "Café",       "Smørrebrød", "São Paulo", "Fußball",      "Þór",        "Guðrún",    "¡Hola!",  "Ærøskøbing",
+    "Ýmir",       "Øl",         "Õun",       "Ãrea",         "naïve",      "Ñandú",     "Élan",    "Zürich",
+    "garçon",     "½ pint",     "¿Qué",      "Ångström",     "Crème brûlée", "Ægir",    "façade",  "Mañana",
+    "Straße",     "Ïle",        "Köln",      "Málaga",       "Señor",      "Øresund",   "Þingvellir", "Reykjavík",
+    "Doña Ana",   "Ìsola",      "Ôte",       "Çà et là",
+};
+
+// What a Western game saw of its texts: those read by name, and the names a
+// list of their folder gave as named, before it read any and after.
+struct WesternGamePlayed {
+    std::string started;
+    int read = 0;
+    int listedFirst = 0;
+    int listedAfter = 0;
+    int listed = 0;
+};
+
+WesternGamePlayed playWesternGame(const std::vector<std::string>& command, int dosPage) {
+    WesternGamePlayed played;
+    std::vector<EventCommand> commands = {StringOp(StrVar(100), 7, "Data/Text")};
+    std::vector<GameFile> files;
+    for (size_t i = 0; i < kWesternTexts.size(); ++i) {
+        const std::string name = kWesternTexts[i] + ".txt";
+        commands.push_back(StringOp(StrVar(static_cast<int32_t>(i) + 1), 5, "Data/Text/" + name));
+        const std::string content = "text " + std::to_string(i);
+        files.push_back({"Data/Text/" + name, std::vector<uint8_t>(content.begin(), content.end())});
+    }
+    commands.push_back(StringOp(StrVar(101), 7, "Data/Text"));
+    commands.push_back(SetVar(Var(0), 1));
+    SmallGameOptions game;
+    game.editBasicData = [](GameBasicData& data) { data.CodePageSetting = 5; };  // English, 1252
+    game.commonEvents = {AutoRunCommonEvent(commands)};
+    for (GameFile& file : MakeSmallGameFiles(game))
+        files.push_back({"Data/" + file.name, std::move(file.bytes)});
+    TempFolder root;
+    const std::string archive = root.Write("game.zip", WriteWindowsZip(files, dosPage));
+    if ((command[0] == "python3" ? UnzipWithPython(archive, root.Path())
+                                 : RunUnpacker(command, archive, root.Path())) != 0) {
+        played.started = "(not unpacked)";
+        return played;
+    }
+    GameHarness harness(root.Path());
+    if (!harness.Start()) {
+        played.started = "(no start)";
+        return played;
+    }
+    harness.RunFrames(3);
+    played.started = Variables.GetVariable(Var(0)) == 1 ? "ran" : "(did not end)";
+    for (size_t i = 0; i < kWesternTexts.size(); ++i)
+        played.read +=
+            Variables.GetVariableString(StrVar(static_cast<int32_t>(i) + 1)) == "text " + std::to_string(i);
+    const auto asNamed = [](int32_t variable, int* count) {
+        const std::vector<std::string> listed =
+            FolderListNames(TokensToText(Variables.GetVariableString(StrVar(variable))));
+        for (const std::string& name : listed)
+            *count += std::find(kWesternTexts.begin(), kWesternTexts.end(), name.substr(0, name.size() - 4)) !=
+                      kWesternTexts.end();
+        return static_cast<int>(listed.size());
+    };
+    played.listed = asNamed(100, &played.listedFirst);
+    asNamed(101, &played.listedAfter);
+    return played;
+}
+
+}  // namespace
+
+// A Western game zipped by Windows in CP850 (as in Western Europe), unpacked
+// by each unpacker of a Linux desktop as a player runs it: it reads each of
+// its 36 texts by name and lists their folder as it named them, before it
+// read them and after.
+TEST(UnpackedNames, AWesternGameZippedOnWindowsPlaysWhateverUnpackedIt) {
+    const std::vector<std::pair<const char*, std::vector<std::string>>> unpackers = {
+        {"unzip", {"unzip"}},
+        {"bsdtar", {"bsdtar", "-xf"}},
+        {"7z", {"7z", "x", "-y"}},
+        {"7zz", {"7zz", "x", "-y"}},
+        {"unar told the code page", {"unar", "-q", "-e", "cp850"}},
+        {"Python's zipfile", {"python3"}},
+    };
+    std::vector<std::string> missing;
+    for (const auto& [label, command] : unpackers) {
+        SCOPED_TRACE(label);
+        if ((command[0] == "python3" ? PythonProgram() : InstalledProgram(command[0])).empty()) {
+            missing.push_back(label);
+            continue;
+        }
+        const WesternGamePlayed played = playWesternGame(command, 850);
+        ASSERT_EQ(played.started, "ran");
+        EXPECT_EQ(played.read, 36);
+        EXPECT_EQ(played.listed, 36);
+        EXPECT_EQ(played.listedFirst, 36);
+        EXPECT_EQ(played.listedAfter, 36);
+    }
+    if (!missing.empty()) GTEST_SKIP() << "not installed (scripts/setup installs them): " << missing.front();
 }

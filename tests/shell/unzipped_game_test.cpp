@@ -68,10 +68,10 @@ const Names kJapanese = {
 };
 
 // Unzip's table folds more of CP949's bytes together: "얼굴" is one of
-// several names that stand as its form, and is listed as the first of them.
+// several names that stand as its form, and is listed as the game named it.
 const Names kKorean = {
     "a Korean game", 949,        2,  "모험", "지도/마을.mps", "그림/얼굴.png", "그림/얼굴.PNG",
-    "음악/노래.wav", "메모.txt", "", "",     "얼갱.png",
+    "음악/노래.wav", "메모.txt", "", "",     "얼굴.png",
 };
 
 struct Played {

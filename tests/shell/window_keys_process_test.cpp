@@ -133,23 +133,14 @@ TEST_F(WindowKeys, F4AndF11FillTheDisplayAndComeBackWhereTheWindowStood) {
         }
         DisplayClient client(display.Name());
         ASSERT_TRUE(client.Connected());
-        // In a sanitizer build: the system's D-Bus library, which SDL uses on
-        // a real display, keeps an allocation to the end; the leak check leaves it be.
         TempFolder game;
-        const std::string leaks = game.Write("leaks.supp", "leak:libdbus-1.so\n");
         WriteSmallGame(game.Path(), SmallGameOptions{});
         fs::create_symlink(executable, game / "Game");
         GameCommand start;
         start.folder = game.Path();
         start.errors = game / "stderr.txt";
-        start.variables = {"DISPLAY=" + display.Name(),
-                           "SDL_VIDEODRIVER",
-                           "WAYLAND_DISPLAY",
-                           "SDL_AUDIODRIVER=dummy",
-                           "LSAN_OPTIONS=suppressions=" + leaks,
-                           "LANG=C",
-                           "LC_ALL",
-                           "LC_MESSAGES"};
+        start.variables = DisplayVariables(display.Name(), DisplayRenderer::Software);
+        start.variables.insert(start.variables.end(), {"SDL_AUDIODRIVER=dummy", "LANG=C", "LC_ALL", "LC_MESSAGES"});
         RunningGame running{StartGameCommand(start)};
         ASSERT_GT(running.pid, 0);
         ASSERT_TRUE(waitUntilPlaying(client, running.pid)) << game.Read("stderr.txt");

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "support/font_writer.h"
+#include "support/virtual_display.h"
 
 std::map<std::string, std::string> ReportOnDesktop(const std::string& test,
                                                    const std::vector<std::string>& folders,
@@ -19,10 +20,15 @@ std::map<std::string, std::string> ReportOnDesktop(const std::string& test,
     const std::string file = folder.Write("fonts.conf", config);
     std::error_code ec;
     const std::string self = std::filesystem::read_symlink("/proc/self/exe", ec).string();
-    std::string command = "env -u LC_ALL -u LC_MESSAGES ";
-    command += display.empty() ? std::string("DISPLAY= ") : "-u SDL_VIDEODRIVER DISPLAY=" + display + " ";
-    for (const std::string& v : variables)
-        command += "'" + v + "' ";
+    std::vector<std::string> all = {"DISPLAY="};
+    if (!display.empty()) all = DisplayVariables(display, DisplayRenderer::Software);
+    all.insert(all.end(), variables.begin(), variables.end());
+    // env takes the variables it removes before those it sets.
+    std::string removed = "env -u LC_ALL -u LC_MESSAGES ", set;
+    for (const std::string& v : all)
+        (v.find('=') == std::string::npos ? removed : set) +=
+            v.find('=') == std::string::npos ? "-u " + v + " " : "'" + v + "' ";
+    std::string command = removed + set;
     command += "LANG=ja_JP.UTF-8 FONTCONFIG_FILE='" + file + "' '" + self +
                "' --gtest_also_run_disabled_tests --gtest_filter=" + test + " 2>&1";
     std::map<std::string, std::string> report;

@@ -4,8 +4,10 @@
 
 #include <cstdlib>
 #include <optional>
+#include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 class ScopedEnvironment {
   public:
@@ -29,4 +31,29 @@ class ScopedEnvironment {
   private:
     std::string name_;
     std::optional<std::string> saved_;
+};
+
+// Variables in a started program's form ("NAME=value", or "NAME" alone for one
+// unset) set in this process for the life of the object.
+class ScopedVariables {
+  public:
+    explicit ScopedVariables(const std::vector<std::string>& variables) {
+        for (const std::string& v : variables) {
+            const size_t equals = v.find('=');
+            if (equals == std::string::npos)
+                set_.push_back(std::make_unique<ScopedEnvironment>(v, std::nullopt));
+            else
+                set_.push_back(std::make_unique<ScopedEnvironment>(v.substr(0, equals), v.substr(equals + 1)));
+        }
+    }
+    // Last first, so that a variable named twice gets back the value it had before.
+    ~ScopedVariables() {
+        while (!set_.empty())
+            set_.pop_back();
+    }
+    ScopedVariables(const ScopedVariables&) = delete;
+    ScopedVariables& operator=(const ScopedVariables&) = delete;
+
+  private:
+    std::vector<std::unique_ptr<ScopedEnvironment>> set_;
 };

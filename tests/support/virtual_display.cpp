@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -87,6 +88,41 @@ VirtualDisplay::VirtualDisplay(int width, int height) {
 
 VirtualDisplay::~VirtualDisplay() {
     endProgram(server_);
+}
+
+std::string OpenGlDriver() {
+    void* glx = dlopen("libGLX_mesa.so.0", RTLD_LAZY | RTLD_LOCAL);
+    if (!glx) return {};
+    std::string driver;
+    Dl_info where{};
+    if (void* entry = dlsym(glx, "__glx_Main"); entry && dladdr(entry, &where) && where.dli_fname) {
+        const std::string library = where.dli_fname;
+        driver = library.substr(0, library.rfind('/') + 1) + "dri/swrast_dri.so";
+        if (access(driver.c_str(), R_OK) != 0) driver.clear();
+    }
+    dlclose(glx);
+    return driver;
+}
+
+std::vector<std::string> DisplayVariables(const std::string& display, DisplayRenderer renderer) {
+    std::vector<std::string> variables = {"DISPLAY=" + display, "SDL_VIDEODRIVER", "WAYLAND_DISPLAY"};
+    if (renderer == DisplayRenderer::Software) {
+        // Without the second, SDL would show the software renderer's frames through OpenGL.
+        variables.insert(variables.end(), {"SDL_RENDER_DRIVER=software", "SDL_FRAMEBUFFER_ACCELERATION=0"});
+        return variables;
+    }
+    variables.push_back(renderer == DisplayRenderer::OpenGL ? "SDL_RENDER_DRIVER=opengl" : "SDL_RENDER_DRIVER");
+    variables.push_back("SDL_FRAMEBUFFER_ACCELERATION");
+    const std::string driver = OpenGlDriver();
+    if (!driver.empty()) {
+        // A sanitizer's runtime must come first of what a program loads.
+        std::string preload = driver;
+        Dl_info runtime{};
+        if (void* init = dlsym(RTLD_DEFAULT, "__asan_init"); init && dladdr(init, &runtime) && runtime.dli_fname)
+            preload = std::string(runtime.dli_fname) + ":" + driver;
+        variables.push_back("LD_PRELOAD=" + preload);
+    }
+    return variables;
 }
 
 namespace {

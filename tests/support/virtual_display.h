@@ -29,6 +29,33 @@ class VirtualDisplay {
     std::string name_;
 };
 
+// How a program on a virtual display draws its windows. The engine tries
+// SDL's OpenGL renderer and, where OpenGL draws on the processor as it does on
+// Xvfb (Mesa's llvmpipe), takes SDL's software renderer instead. A test about
+// anything but that choice names the software renderer with its frames shown
+// without OpenGL, so that it loads no OpenGL driver and meets none of its
+// faults; the tests of the choice name the others.
+enum class DisplayRenderer {
+    Software,       // SDL_RENDER_DRIVER=software, shown through the X server alone
+    EnginesChoice,  // the engine's own: OpenGL tried, then kept or replaced
+    OpenGL,         // SDL_RENDER_DRIVER=opengl, kept whatever draws it
+};
+
+// The variables that start a program on the display with that renderer, as
+// GameCommand takes them: "NAME=value", or "NAME" alone for one removed (no
+// SDL_VIDEODRIVER, no Wayland display). With OpenGL the program also keeps
+// Mesa's driver loaded to its end (below).
+std::vector<std::string> DisplayVariables(const std::string& display, DisplayRenderer renderer);
+
+// Mesa's OpenGL driver for a display without a GPU, such as Xvfb
+// (swrast_dri.so in the DRI folder beside Mesa's GLX), or empty. Mesa unloads
+// it as the last window goes, and a sanitizer build's leak check, which runs
+// at the very end, then no longer sees the driver's own globals: what they
+// held stands as leaked, in no library a suppression could name. A test of
+// OpenGL keeps the driver loaded instead (preloaded into a program it starts,
+// or opened for good in its own process).
+std::string OpenGlDriver();
+
 // A window manager (openbox, where it is installed) on a virtual display: a
 // frame with a title bar around each window, as on a desktop. Ended with the
 // object.

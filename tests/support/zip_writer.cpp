@@ -136,6 +136,20 @@ std::vector<uint8_t> WriteUtf8Zip(const std::vector<GameFile>& files, Utf8Zip ki
         flagged ? kUtf8Flag : 0);
 }
 
+std::vector<uint8_t> WriteMacZip(const std::vector<GameFile>& files) {
+    constexpr uint16_t kMadeOnMac = 3 << 8 | 21;  // version 2.1, host system 3 (Unix)
+    // An AppleDouble file's header: its magic number and version.
+    const std::vector<uint8_t> appleDouble = {0x00, 0x05, 0x16, 0x07, 0x00, 0x02, 0x00, 0x00};
+    std::vector<GameFile> all = files;
+    for (const GameFile& file : files) {
+        const size_t slash = file.name.rfind('/');
+        const size_t name = slash == std::string::npos ? 0 : slash + 1;
+        all.push_back({"__MACOSX/" + file.name.substr(0, name) + "._" + file.name.substr(name), appleDouble});
+    }
+    return writeZip(
+        all, [](const std::string& name) { return name; }, kMadeOnMac, 0);
+}
+
 std::string FormedPath(const std::string& path, GameNameForm form, int codePage) {
     std::string out;
     for (size_t start = 0; start <= path.size();) {
@@ -190,6 +204,25 @@ int Unzip(const std::string& archive, const std::string& folder) {
     const std::string program = UnzipProgram();
     if (program.empty()) return -1;
     return runIn(folder, {program, archive}, [] {
+        const int quiet = ::open("/dev/null", O_WRONLY);
+        if (quiet >= 0) ::dup2(quiet, STDOUT_FILENO);
+        ::unsetenv("UNZIP");
+        ::unsetenv("UNZIPOPT");
+    });
+}
+
+std::string InstalledProgram(const std::string& name) {
+    for (const std::string folder : {"/usr/bin/", "/bin/"})
+        if (::access((folder + name).c_str(), X_OK) == 0) return folder + name;
+    return {};
+}
+
+int RunUnpacker(const std::vector<std::string>& command, const std::string& archive, const std::string& folder) {
+    std::vector<std::string> arguments = command;
+    arguments[0] = InstalledProgram(command[0]);
+    if (arguments[0].empty()) return -1;
+    arguments.push_back(archive);
+    return runIn(folder, arguments, [] {
         const int quiet = ::open("/dev/null", O_WRONLY);
         if (quiet >= 0) ::dup2(quiet, STDOUT_FILENO);
         ::unsetenv("UNZIP");

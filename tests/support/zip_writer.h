@@ -22,6 +22,12 @@ std::vector<uint8_t> WriteWindowsZip(const std::vector<GameFile>& files, int cod
 enum class Utf8Zip { FlaggedOnFat, UnflaggedOnUnix };
 std::vector<uint8_t> WriteUtf8Zip(const std::vector<GameFile>& files, Utf8Zip kind);
 
+// A zip as the Finder's "Compress" writes it on a Mac: each name in UTF-8 as
+// given (decomposed, as the Mac's file system holds names) without the UTF-8
+// flag, made on Unix by version 2.1, and for each file its "._" file of the
+// Mac's own attributes beneath "__MACOSX/".
+std::vector<uint8_t> WriteMacZip(const std::vector<GameFile>& files);
+
 // A path ("/" between names) with each name in an unpacker's form (FormedName).
 std::string FormedPath(const std::string& path, GameNameForm form, int codePage = 932);
 // A path as unzip leaves it from such an archive: each name in the form it
@@ -34,6 +40,14 @@ std::string UnzipProgram();
 // types "unzip game.zip" there (no options from the environment, a UTF-8
 // locale); its exit code, or -1 when it could not run.
 int Unzip(const std::string& archive, const std::string& folder);
+
+// The program of that name in /usr/bin or /bin, or empty when it is not
+// installed.
+std::string InstalledProgram(const std::string& name);
+// Runs an unpacker in the folder as a player types it there: the program
+// (InstalledProgram's), its options, then the archive, in a UTF-8 locale;
+// its exit code, or -1 when it could not run.
+int RunUnpacker(const std::vector<std::string>& command, const std::string& archive, const std::string& folder);
 
 // Python's interpreter on PATH, or empty when there is none.
 std::string PythonProgram();

@@ -13,6 +13,7 @@
 
 #include "base/size_limits.h"
 #include "platform/files/fil.h"
+#include "platform/files/school_kanji.h"
 #include "platform/text/ascii_case.h"
 #include "platform/text/code_page_text.h"
 #include "platform/text/unicode.h"
@@ -130,6 +131,31 @@ bool hasUnzippedForm(int codePage) {
     return codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950;
 }
 
+// The code page whose bytes unzip runs through its table, for a name stored
+// without the UTF-8 flag: the code page where Windows stores names in it,
+// else its DOS code page; none for 1252, whose letters the table turns into
+// the code page's own bytes (it reads CP850 as Latin-1).
+int unzipPageOf(int codePage) {
+    if (hasUnzippedForm(codePage)) return codePage;
+    const std::span<const int> oem = OemPagesOf(codePage);
+    return codePage != 1252 && !oem.empty() ? oem.front() : 0;
+}
+
+// Whether text in UTF-8 is a name of the code page: each character one of it.
+bool isTextOf(int codePage, std::string_view text) {
+    std::string bytes;
+    return Utf8ToCodePageStrictly(text, codePage, &bytes);
+}
+
+// The name on disk read in a DOS code page of the code page, the first in
+// which it reads as a name of the code page; CP437 left out where asked, as
+// CP437 read as CP437 is the name as it stands.
+bool readInOemPage(std::string_view bytes, int codePage, bool but437, std::string* text) {
+    for (const int page : OemPagesOf(codePage))
+        if (!(but437 && page == 437) && ReadDiskName(bytes, page, text) && isTextOf(codePage, *text)) return true;
+    return false;
+}
+
 // The form of stored bytes, through unzip's table or as CP437 read them; a
 // byte below 80 stands as it is, and may differ in letter case where it is an
 // ASCII letter of the name itself (ownLetter tells).
@@ -159,6 +185,10 @@ void asCp437Read(unsigned char b, std::string* out) {
     AppendUtf8(*out, kCp437[b - 0x80]);
 }
 
+void asStored(unsigned char b, std::string* out) {
+    *out += static_cast<char>(b);
+}
+
 // For bytes in the code page: whether the byte at i is a character of its
 // own, not the second of two.
 std::function<bool(size_t)> ownCharacterIn(std::string_view stored, int codePage) {
@@ -169,16 +199,59 @@ std::function<bool(size_t)> ownCharacterIn(std::string_view stored, int codePage
     return [own = std::move(own)](size_t i) { return own[i]; };
 }
 
+// The name as Windows stores it in a DOS code page, kept or read as CP437;
+// CP437 read as CP437 is the name itself.
+bool formedInDosPage(GameNameForm form, std::string_view name, int page, FormedName* formed) {
+    std::string stored;
+    if ((form == GameNameForm::OemCp437 && page == 437) || !Utf8ToCodePageStrictly(name, page, &stored)) return false;
+    formBytes(
+        stored, [](size_t) { return true; }, form == GameNameForm::Oem ? asStored : asCp437Read, formed);
+    return true;
+}
+
 }  // namespace
+
+std::span<const int> OemPagesOf(int codePage) {
+    // Windows' pairs; Arabic's (1256 with 720) is left out, as the system's
+    // converter lacks CP720.
+    static constexpr int kCentralEuropean[] = {852}, kCyrillic[] = {866}, kWestern[] = {850, 437},
+                         kGreek[] = {737}, kTurkish[] = {857}, kHebrew[] = {862}, kBaltic[] = {775};
+    switch (codePage) {
+        case 1250:
+            return kCentralEuropean;
+        case 1251:
+            return kCyrillic;
+        case 1252:
+            return kWestern;
+        case 1253:
+            return kGreek;
+        case 1254:
+            return kTurkish;
+        case 1255:
+            return kHebrew;
+        case 1257:
+            return kBaltic;
+        default:
+            return {};
+    }
+}
 
 bool FormedNameOf(GameNameForm form, std::string_view name, int codePage, FormedName* formed) {
     if (isAscii(name)) return false;
     std::string stored;
     switch (form) {
-        case GameNameForm::Unzipped:
-            if (!hasUnzippedForm(codePage) || !Utf8ToCodePageStrictly(name, codePage, &stored)) return false;
-            formBytes(stored, ownCharacterIn(stored, codePage), throughUnzipsTable, formed);
+        case GameNameForm::Unzipped: {
+            const int page = unzipPageOf(codePage);
+            if (page == 0 || !Utf8ToCodePageStrictly(name, page, &stored)) return false;
+            formBytes(stored, ownCharacterIn(stored, page), throughUnzipsTable, formed);
             return true;
+        }
+        case GameNameForm::Oem:
+        case GameNameForm::OemCp437:
+            // The first DOS code page that holds the name.
+            for (const int page : OemPagesOf(codePage))
+                if (formedInDosPage(form, name, page, formed)) return true;
+            return false;
         case GameNameForm::Cp437:
             if (!Utf8ToCodePageStrictly(name, codePage, &stored)) return false;
             formBytes(stored, ownCharacterIn(stored, codePage), asCp437Read, formed);
@@ -203,14 +276,6 @@ bool StandsAs(std::string_view diskName, const FormedName& formed) {
             !(formed.caseBlind[i] && LowerAsciiChar(diskName[i]) == LowerAsciiChar(formed.bytes[i])))
             return false;
     return true;
-}
-
-bool UnzippedNameOf(std::string_view name, int codePage, UnzippedName* form) {
-    return FormedNameOf(GameNameForm::Unzipped, name, codePage, form);
-}
-
-bool StandsAsUnzipped(std::string_view diskName, const UnzippedName& form) {
-    return StandsAs(diskName, form);
 }
 
 namespace {
@@ -241,9 +306,18 @@ bool unzipMayHaveWritten(std::string_view name) {
 }
 
 // How likely a character is in a name, to choose among the readings of a
-// name unzip folded: the characters most names hold, the code page's others,
-// and those outside it.
-enum CharacterKind : uint8_t { kCommon = 0, kOfCodePage = 1, kOutside = 2, kNoCharacter = 255 };
+// name unzip folded: the characters most names hold (kana, and the kanji of
+// the first two school years), the other kanji taught at school, the other
+// common kanji, the code page's others, and those outside it.
+enum CharacterKind : uint8_t {
+    kFrequent = 0,
+    kSchool = 1,
+    kCommon = 2,
+    kOfCodePage = 3,
+    kOutside = 4,
+    kNoCharacter = 255
+};
+constexpr size_t kCharacterKinds = 5;
 
 // The characters of a code page that may stand in a name (no separator or
 // zero byte alone, nothing of the user-defined area), by their bytes, and the
@@ -254,20 +328,43 @@ struct CodePageCharacters {
     std::vector<uint8_t> point = std::vector<uint8_t>(65536, kOutside);
 };
 
-// In CP932 the characters most names hold: ASCII and the half-width
-// katakana, hiragana, katakana, "ー" and the first level of kanji.
-uint8_t kindOf(int codePage, int bytes) {
-    if (codePage != 932 || bytes < 0x100) return kCommon;
-    const bool common = (bytes >= 0x829F && bytes <= 0x82F1) || (bytes >= 0x8340 && bytes <= 0x8396) ||
-                        bytes == 0x815B || (bytes >= 0x889F && bytes <= 0x9872);
-    return common ? kCommon : kOfCodePage;
+// The school year a kanji is taught in, 1 to 6; 0 for any other character.
+int schoolYearOf(char32_t c) {
+    static const std::map<char32_t, int> years = [] {
+        std::map<char32_t, int> m;
+        for (int year = 1; year <= 6; ++year)
+            for (const char32_t k : Utf8ToCodePoints(kSchoolKanji[year - 1]))
+                m.emplace(k, year);
+        return m;
+    }();
+    const auto at = years.find(c);
+    return at == years.end() ? 0 : at->second;
 }
 
-const CodePageCharacters& charactersOf(int codePage) {
+// The kind of a character of a code page (its bytes and its one character),
+// for names of another code page where the two differ: a DOS code page's
+// characters that the game's code page holds are frequent, the others outside
+// it. In CP932 the kinds above: ASCII, the half-width katakana, hiragana,
+// katakana and "ー" are frequent, then the kanji by school year and level.
+uint8_t kindOf(int codePage, int namesCodePage, int bytes, char32_t c) {
+    if (codePage != namesCodePage) {
+        std::string text;
+        AppendUtf8(text, c);
+        return isTextOf(namesCodePage, text) ? kFrequent : kOutside;
+    }
+    if (codePage != 932 || bytes < 0x100) return kFrequent;
+    if ((bytes >= 0x829F && bytes <= 0x82F1) || (bytes >= 0x8340 && bytes <= 0x8396) || bytes == 0x815B)
+        return kFrequent;
+    if (const int year = schoolYearOf(c); year != 0) return year <= 2 ? kFrequent : kSchool;
+    return bytes >= 0x889F && bytes <= 0x9872 ? kCommon : kOfCodePage;
+}
+
+// The characters of a code page, kinds as a name of namesCodePage holds them.
+const CodePageCharacters& charactersOf(int codePage, int namesCodePage) {
     static std::mutex lock;
-    static std::map<int, std::unique_ptr<CodePageCharacters>> tables;
+    static std::map<std::pair<int, int>, std::unique_ptr<CodePageCharacters>> tables;
     std::lock_guard<std::mutex> guard(lock);
-    std::unique_ptr<CodePageCharacters>& table = tables[codePage];
+    std::unique_ptr<CodePageCharacters>& table = tables[{codePage, namesCodePage}];
     if (table) return *table;
     table = std::make_unique<CodePageCharacters>();
     table->single.fill(kNoCharacter);
@@ -276,8 +373,8 @@ const CodePageCharacters& charactersOf(int codePage) {
         if (!CodePageToUtf8Strictly(bytes, codePage, &text) ||
             text.find_first_of("/\\") != std::string::npos || holdsPrivateUse(text))
             return kNoCharacter;
-        const uint8_t kind = kindOf(codePage, code);
         const std::u32string points = Utf8ToCodePoints(text);
+        const uint8_t kind = points.size() == 1 ? kindOf(codePage, namesCodePage, code, points[0]) : uint8_t{kOfCodePage};
         if (points.size() == 1 && points[0] < 0x10000)
             table->point[points[0]] = std::min(table->point[points[0]], kind);
         return kind;
@@ -290,8 +387,8 @@ const CodePageCharacters& charactersOf(int codePage) {
                 table->pair[a << 8 | b] = take(std::string_view(bytes, 2), a << 8 | b);
             }
         } else if (a < 0x80) {
-            table->single[a] = a != '/' && a != '\\' ? kCommon : kNoCharacter;
-            if (a >= 0x20 && a != 0x7F) table->point[a] = kCommon;
+            table->single[a] = a != '/' && a != '\\' ? kFrequent : kNoCharacter;
+            if (a >= 0x20 && a != 0x7F) table->point[a] = kFrequent;
         } else {
             const char byte = static_cast<char>(a);
             table->single[a] = take(std::string_view(&byte, 1), a);
@@ -306,7 +403,7 @@ struct ReadCharacter {
     size_t used = 0;
     std::string bytes;
     int leftOut = 0;
-    uint8_t kind = kCommon;
+    uint8_t kind = kFrequent;
     // How many characters it stands for that take as many bytes, leave out as
     // many and are of its kind (up to 2), bytes the first of them: they read
     // alike but for themselves.
@@ -408,7 +505,8 @@ void unzippedCharactersAt(std::string_view diskName, int codePage, const CodePag
 // the order of their bytes, as one number.
 class Utf8CharacterGroups {
   public:
-    static constexpr size_t kTaken = 4, kLeftOuts = 4, kKinds = 3, kGroups = kTaken * kLeftOuts * kKinds;
+    static constexpr size_t kTaken = 4, kLeftOuts = 4, kKinds = kCharacterKinds,
+                            kGroups = kTaken * kLeftOuts * kKinds;
 
     Utf8CharacterGroups(std::string_view name, const CodePageCharacters& characters, size_t start)
         : name_(name), characters_(characters), start_(start) {}
@@ -504,7 +602,7 @@ void unzippedUtf8CharactersAt(std::string_view diskName, const CodePageCharacter
 
 ReadingCount unzippedUtf8Readings(std::string_view diskName, int codePage, std::string* best) {
     if (!unzipMayHaveWritten(diskName)) return {};
-    const CodePageCharacters& characters = charactersOf(codePage);
+    const CodePageCharacters& characters = charactersOf(codePage, codePage);
     return readBack(
         diskName.size(),
         [&](size_t i, std::vector<ReadCharacter>* out) {
@@ -536,17 +634,25 @@ int NamesBack(GameNameForm form, std::string_view diskName, int codePage, std::s
             *text = std::move(bytes);
             return 1;
         case GameNameForm::Unzipped: {
-            if (!hasUnzippedForm(codePage) || !unzipMayHaveWritten(diskName)) return 0;
-            const CodePageCharacters& characters = charactersOf(codePage);
+            // Of a DOS code page, only the names of the game's code page.
+            const int page = unzipPageOf(codePage);
+            if (page == 0 || !unzipMayHaveWritten(diskName)) return 0;
+            const CodePageCharacters& characters = charactersOf(page, codePage);
             const int names = readBack(
                                   diskName.size(),
                                   [&](size_t i, std::vector<ReadCharacter>* out) {
-                                      unzippedCharactersAt(diskName, codePage, characters, i, out);
+                                      unzippedCharactersAt(diskName, page, characters, i, out);
                                   },
                                   &bytes)
-                                  .all;
-            return names > 0 && CodePageToUtf8Strictly(bytes, codePage, text) ? names : 0;
+                                  .ofCodePage;
+            return names > 0 && CodePageToUtf8Strictly(bytes, page, text) && (page == codePage || isTextOf(codePage, *text))
+                       ? names
+                       : 0;
         }
+        case GameNameForm::Oem:
+            return readInOemPage(diskName, codePage, false, text) ? 1 : 0;
+        case GameNameForm::OemCp437:
+            return cp437BytesOf(diskName, &bytes) && readInOemPage(bytes, codePage, true, text) ? 1 : 0;
         case GameNameForm::UnzippedUtf8: {
             if (!unzipMayHaveWritten(diskName)) return 0;
             const ReadingCount names = unzippedUtf8Readings(diskName, codePage, text);
@@ -557,21 +663,13 @@ int NamesBack(GameNameForm form, std::string_view diskName, int codePage, std::s
     }
 }
 
-int UnzippedNamesBack(std::string_view diskName, int codePage, std::string* name) {
-    if (isAscii(diskName)) return 0;
-    std::string text;
-    const int names = NamesBack(GameNameForm::Unzipped, diskName, codePage, &text);
-    if (names == 1) *name = std::move(text);
-    return names;
-}
-
 namespace {
 
 // Whether some form of unzip reads a name on disk back as a name of the
 // code page's characters.
 bool readsUnzipped(std::string_view diskName, int codePage) {
     if (hasUnzippedForm(codePage) && unzipMayHaveWritten(diskName)) {
-        const CodePageCharacters& characters = charactersOf(codePage);
+        const CodePageCharacters& characters = charactersOf(codePage, codePage);
         const ReadingCount names = readBack(
             diskName.size(),
             [&](size_t i, std::vector<ReadCharacter>* out) {
@@ -585,9 +683,10 @@ bool readsUnzipped(std::string_view diskName, int codePage) {
 
 // The ways a name on disk is read: as it stands (UTF-8), in the code page,
 // or back through an unpacker's form.
-constexpr GameNameForm kEveryReading[] = {GameNameForm::Utf8,     GameNameForm::CodePage,
-                                          GameNameForm::Unzipped, GameNameForm::UnzippedUtf8,
-                                          GameNameForm::Cp437,    GameNameForm::Cp437Utf8};
+constexpr GameNameForm kEveryReading[] = {GameNameForm::Utf8,      GameNameForm::CodePage,
+                                          GameNameForm::Unzipped,  GameNameForm::UnzippedUtf8,
+                                          GameNameForm::Cp437,     GameNameForm::Cp437Utf8,
+                                          GameNameForm::Oem,       GameNameForm::OemCp437};
 
 // The ways a game's names are read, the way they stand on disk first.
 std::span<const GameNameForm> readingsOf(GameNameForm form) {
@@ -601,6 +700,9 @@ std::span<const GameNameForm> readingsOf(GameNameForm form) {
                                                    GameNameForm::CodePage};
     static constexpr GameNameForm kCp437Utf8First[] = {GameNameForm::Cp437Utf8, GameNameForm::Utf8,
                                                        GameNameForm::CodePage};
+    static constexpr GameNameForm kOemFirst[] = {GameNameForm::Oem, GameNameForm::Utf8, GameNameForm::CodePage};
+    static constexpr GameNameForm kOemCp437First[] = {GameNameForm::OemCp437, GameNameForm::Utf8,
+                                                      GameNameForm::CodePage};
     switch (form) {
         case GameNameForm::CodePage:
             return kCodePageFirst;
@@ -612,6 +714,10 @@ std::span<const GameNameForm> readingsOf(GameNameForm form) {
             return kCp437First;
         case GameNameForm::Cp437Utf8:
             return kCp437Utf8First;
+        case GameNameForm::Oem:
+            return kOemFirst;
+        case GameNameForm::OemCp437:
+            return kOemCp437First;
         default:
             return kUtf8First;
     }
@@ -658,19 +764,111 @@ std::string ListedName(std::string_view diskName, int codePage, GameNameForm for
 
 namespace {
 
+// Whether the game's names may stand in a form in a game of the code page:
+// unzip's where it has a table, the DOS code page's where it has one.
+bool formOf(GameNameForm form, int codePage) {
+    switch (form) {
+        case GameNameForm::Unzipped:
+            return unzipPageOf(codePage) != 0;
+        case GameNameForm::Oem:
+        case GameNameForm::OemCp437:
+            return !OemPagesOf(codePage).empty();
+        default:
+            return true;
+    }
+}
+
+// Whether the engine would name a file so in a game whose names stand in
+// another form than UTF-8, where that form lacks the name ("😀").
+bool madeSoInAnotherForm(std::string_view diskName, int codePage) {
+    for (const GameNameForm other : kEveryReading)
+        if (other != GameNameForm::Utf8 && formOf(other, codePage) &&
+            NewNameOnDisk(diskName, codePage, other) == diskName)
+            return true;
+    return false;
+}
+
 // Whether a name in UTF-8 shows that the game's names stand so: its bytes read
 // in no other form, and the engine would not make them so in a game of another
-// form ("😀").
+// form.
 bool shownInUtf8Only(std::string_view diskName, int codePage) {
     std::string text, bytes;
     if (ReadDiskName(diskName, codePage, &text) || readsUnzipped(diskName, codePage)) return false;
     if (cp437BytesOf(diskName, &bytes) && (ReadDiskName(bytes, codePage, &text) || IsWellFormedUtf8(bytes)))
         return false;
-    for (const GameNameForm other : kEveryReading)
-        if (other != GameNameForm::Utf8 && (other != GameNameForm::Unzipped || hasUnzippedForm(codePage)) &&
-            NewNameOnDisk(diskName, codePage, other) == diskName)
-            return false;
+    return !madeSoInAnotherForm(diskName, codePage);
+}
+
+// The script of a letter of the names of games of the code pages of one byte
+// per character: the Latin letters of Latin-1 and Latin Extended-A with the
+// Spanish "¡", "¿", "ª", "º" (1), the Greek (2), the Russian, Ukrainian and
+// Belarusian (3) and the Hebrew letters (4); 0 for any other character, the
+// symbols, box drawings and rarer letters that the same bytes are in another
+// code page. ASCII stands beside each (5).
+int plainScriptOf(char32_t c) {
+    if (c < 0x80) return c >= 0x20 && c != 0x7F ? 5 : 0;
+    if (c == 0xA1 || c == 0xBF || c == 0xAA || c == 0xBA || (c >= 0xC0 && c <= 0x17F && c != 0xD7 && c != 0xF7))
+        return 1;
+    if (c >= 0x386 && c <= 0x3CE && c != 0x387) return 2;
+    if (c == 0x401 || c == 0x404 || c == 0x406 || c == 0x407 || c == 0x40E || (c >= 0x410 && c <= 0x44F) ||
+        c == 0x451 || c == 0x454 || c == 0x456 || c == 0x457 || c == 0x45E || c == 0x490 || c == 0x491)
+        return 3;
+    return c >= 0x5D0 && c <= 0x5EA ? 4 : 0;
+}
+
+// The letter case of such a letter not in ASCII: 1 for a capital, -1 for a
+// small letter, 0 for none.
+int caseOf(char32_t c) {
+    if (c >= 0xC0 && c <= 0xFF) return c == 0xD7 || c == 0xF7 ? 0 : c <= 0xDE ? 1 : -1;
+    if (c >= 0x100 && c <= 0x17F) {
+        // Latin Extended-A pairs each capital with the small letter after it,
+        // but where "ĸ" (138) and "ŉ" (149) stand alone.
+        if (c == 0x138 || c == 0x149 || c == 0x17F) return -1;
+        if (c == 0x178) return 1;
+        const bool oddCapitals = (c >= 0x139 && c <= 0x148) || c >= 0x179;
+        return (c % 2 == 1) == oddCapitals ? 1 : -1;
+    }
+    if (c >= 0x386 && c <= 0x3CE) return c <= 0x3AB ? 1 : -1;
+    if (c >= 0x400 && c <= 0x45F) return c <= 0x42F ? 1 : -1;
+    if (c == 0x490 || c == 0x491) return c == 0x490 ? 1 : -1;
+    return 0;
+}
+
+// Whether a name is made of such letters, of one script beside ASCII
+// ("Åα¿óÑΓ", CP866's "Привет" read as CP437, is not), with no capital not in
+// ASCII right after a small letter ("CafÚ", CP1252's "Café" read as CP850,
+// is not).
+bool isPlainText(const std::string& text) {
+    int script = 5;
+    bool afterSmall = false;
+    for (const char32_t c : Utf8ToCodePoints(ComposesOtherwise(text) ? ComposedText(text) : text)) {
+        const int own = plainScriptOf(c);
+        if (own == 0 || (own != 5 && script != 5 && own != script)) return false;
+        if (own != 5) script = own;
+        const int letterCase = c < 0x80 ? (c >= 'a' && c <= 'z' ? -1 : 0) : caseOf(c);
+        if (letterCase == 1 && afterSmall) return false;
+        afterSmall = letterCase == -1;
+    }
     return true;
+}
+
+// What a name shows in a game of a code page of one byte per character,
+// where nearly every byte reads in the code page and in its DOS code page
+// alike: the form of the one reading made of letters alone ("Caf\x82" is
+// "Café" in CP850, "Caf‚" in 1252), none where several readings or none are
+// ("Fu\xe1ball" is "Fußball" in CP850, "Fuáball" in 1252).
+GameNameForm shownByLetters(std::string_view diskName, int codePage) {
+    GameNameForm plain = GameNameForm::NotShown;
+    int plainReadings = 0;
+    std::string text;
+    for (const GameNameForm form : kEveryReading)
+        if (NamesBack(form, diskName, codePage, &text) > 0 && isPlainText(text)) {
+            if (++plainReadings > 1) return GameNameForm::NotShown;
+            plain = form;
+        }
+    if (plainReadings != 1 || (plain == GameNameForm::Utf8 && madeSoInAnotherForm(diskName, codePage)))
+        return GameNameForm::NotShown;
+    return plain;
 }
 
 // What a name in UTF-8 of CP437's characters shows: the reader of CP437's form
@@ -697,6 +895,7 @@ GameNameForm FormShownByName(std::string_view diskName, int codePage) {
     // A name shows one form only where no other could have made it, so whatever
     // the bytes could be in a form counts, the user-defined area too.
     if (isAscii(diskName)) return GameNameForm::NotShown;
+    if (!OemPagesOf(codePage).empty()) return shownByLetters(diskName, codePage);
     std::string text;
     if (IsWellFormedUtf8(diskName)) {
         std::string bytes;
@@ -756,6 +955,10 @@ GameNameForm JoinedNameForm(GameNameForm shownSoFar, GameNameForm shownByName) {
                 return 4;
             case GameNameForm::Cp437Utf8:
                 return 5;
+            case GameNameForm::Oem:
+                return 6;
+            case GameNameForm::OemCp437:
+                return 7;
             default:
                 return 0;
         }
@@ -845,17 +1048,56 @@ size_t FolderNames::Find(std::string_view name, int codePage, GameNameForm* show
         if (shown && !MadeWhereUnzipped(names_[i], readings_[i], codePage)) *shown = GameNameForm::CodePage;
         return i;
     }
-    for (const GameNameForm form :
-         {GameNameForm::Unzipped, GameNameForm::UnzippedUtf8, GameNameForm::Cp437, GameNameForm::Cp437Utf8}) {
-        FormedName formed;
-        if (!FormedNameOf(form, name, codePage, &formed)) continue;
+    const auto findFormed = [&](GameNameForm form, const FormedName& formed) {
         const size_t i = sameInAnyCase(formed.bytes, [&](size_t k) { return StandsAs(names_[k], formed); });
-        if (i != kNone) {
-            if (shown) *shown = form;
-            return i;
-        }
+        if (i != kNone && shown) *shown = form;
+        return i;
+    };
+    FormedName formed;
+    for (const GameNameForm form :
+         {GameNameForm::Unzipped, GameNameForm::UnzippedUtf8, GameNameForm::Cp437, GameNameForm::Cp437Utf8})
+        if (FormedNameOf(form, name, codePage, &formed))
+            if (const size_t i = findFormed(form, formed); i != kNone) return i;
+    // In each DOS code page of the code page that holds the name: a zip made
+    // in the USA holds "¢" in CP437 (9B), as one made in Europe does "ø".
+    for (const GameNameForm form : {GameNameForm::Oem, GameNameForm::OemCp437})
+        for (const int page : OemPagesOf(codePage))
+            if (formedInDosPage(form, name, page, &formed))
+                if (const size_t i = findFormed(form, formed); i != kNone) return i;
+    // The name composed, as a Mac stores it otherwise ("ボ" as "ホ" and
+    // U+3099): a name the game gave decomposed, as its names may stand; else
+    // a name on disk that is it once both are composed.
+    if (isAscii(name) || !IsWellFormedUtf8(name)) return kNone;
+    if (ComposesOtherwise(name)) return Find(ComposedText(name), codePage, shown);
+    composeNames();
+    const auto at = byComposed_.find(LowerAsciiText(name));
+    return at == byComposed_.end() ? kNone : at->second;
+}
+
+namespace {
+
+// Whether a name may be a reader of CP437's UTF-8 of a decomposed name: the
+// first byte of every mark that composes (CC, CD, E1, E3) reads as "╠", "═",
+// "ß" or "π" (E2 95 A0, E2 95 90, C3 9F, CF 80).
+bool mayHoldCp437ReadMarks(std::string_view name) {
+    for (const std::string_view mark : {"\xE2\x95\xA0", "\xE2\x95\x90", "\xC3\x9F", "\xCF\x80"})
+        if (name.find(mark) != std::string_view::npos) return true;
+    return false;
+}
+
+}  // namespace
+
+void FolderNames::composeNames() {
+    if (composed_) return;
+    composed_ = true;
+    std::string bytes;
+    for (size_t i = names_.size(); i-- > 0;) {
+        const std::string& name = names_[i];
+        if (isAscii(name)) continue;
+        if (ComposesOtherwise(name)) byComposed_[LowerAsciiText(ComposedText(name))] = i;
+        if (mayHoldCp437ReadMarks(name) && cp437BytesOf(name, &bytes) && ComposesOtherwise(bytes))
+            byComposed_[LowerAsciiText(ComposedText(bytes))] = i;
     }
-    return kNone;
 }
 
 bool FolderNames::finds(const std::string& text, size_t i, int codePage) {
@@ -869,7 +1111,7 @@ bool FolderNames::finds(const std::string& text, size_t i, int codePage) {
     return text == names_[i] || Find(text, codePage) == i;
 }
 
-std::vector<std::string> FolderNames::Listed(int codePage, GameNameForm form) {
+std::vector<std::string> FolderNames::Listed(int codePage, GameNameForm form, const NamedByGame& namedByGame) {
     std::vector<std::string> listed(names_.size());
     for (size_t i = 0; i < names_.size(); ++i) {
         const std::string& name = names_[i];
@@ -880,14 +1122,28 @@ std::vector<std::string> FolderNames::Listed(int codePage, GameNameForm form) {
         // The game's own readings first, then the others; a reading of
         // private use only where none other finds the name. Each reading is
         // made once (empty where there is none).
-        std::array<std::optional<std::string>, 7> readings;
+        std::array<std::optional<std::string>, kGameNameForms> readings;
         const auto findingReading = [&]() -> const std::string* {
             const std::span<const GameNameForm> orders[] = {readingsOf(form), kEveryReading};
             for (const bool privateUse : {false, true})
                 for (const std::span<const GameNameForm> order : orders)
                     for (const GameNameForm reading : order) {
                         std::optional<std::string>& text = readings[static_cast<size_t>(reading)];
-                        if (!text && NamesBack(reading, name, codePage, &text.emplace()) == 0) text->clear();
+                        if (!text) {
+                            const int names = NamesBack(reading, name, codePage, &text.emplace());
+                            if (names == 0) text->clear();
+                            // Of several names unzip left alike, the one the
+                            // game gave, where it gave one of them.
+                            FormedName formed;
+                            if (const std::string* named = names > 1 && namedByGame ? namedByGame(name) : nullptr;
+                                named && FormedNameOf(reading, *named, codePage, &formed) && StandsAs(name, formed))
+                                *text = *named;
+                            // A name a Mac stored decomposed, composed as the
+                            // game names it, where that finds it.
+                            if (ComposesOtherwise(*text))
+                                if (std::string composed = ComposedText(*text); finds(composed, i, codePage))
+                                    *text = std::move(composed);
+                        }
                         if (!text->empty() && holdsPrivateUse(*text) == privateUse &&
                             finds(*text, i, codePage))
                             return &*text;
@@ -901,8 +1157,8 @@ std::vector<std::string> FolderNames::Listed(int codePage, GameNameForm form) {
 }
 
 std::vector<std::string> FolderNamesAsText(const std::vector<std::string>& diskNames, int codePage,
-                                           GameNameForm form) {
-    return FolderNames(diskNames).Listed(codePage, form);
+                                           GameNameForm form, const FolderNames::NamedByGame& namedByGame) {
+    return FolderNames(diskNames).Listed(codePage, form, namedByGame);
 }
 
 std::string NewNameOnDisk(std::string_view name, int codePage, GameNameForm form) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -29,17 +30,31 @@ void UseSlashSeparators(std::string& path, int codePage,
 // How the names of a game stand on disk (fil.h keeps it; docs/names.md, "Folder
 // lists", says how it is decided). Where they stand in UTF-8 or show nothing
 // they are read as UTF-8 first.
-enum class GameNameForm { NotShown, CodePage, Unzipped, Utf8, UnzippedUtf8, Cp437, Cp437Utf8 };
+enum class GameNameForm {
+    NotShown,
+    CodePage,
+    Unzipped,
+    Utf8,
+    UnzippedUtf8,
+    Cp437,
+    Cp437Utf8,
+    Oem,
+    OemCp437,
+    Count  // how many there are
+};
+inline constexpr size_t kGameNameForms = static_cast<size_t>(GameNameForm::Count);
 
 // The forms unpackers leave of the name a zip stores (docs/names.md,
 // "Unpackers"), looked for after the name as it stands and its reading in the
 // code page: Unzipped and UnzippedUtf8, Info-ZIP's unzip on a name stored in
-// the code page or in UTF-8, which runs the bytes through DOS code page 850
-// (only the East Asian code pages have these forms; a Western one's is the
-// Latin-1 its reading finds already); Cp437 and Cp437Utf8, a reader of CP437
-// that writes UTF-8 and loses nothing. unzip's table folds several bytes into
-// one, so a form is made from the name asked for and compared with the names on
-// disk; reading a disk name back (NamesBack) is only for lists.
+// the code page (or, for a code page of one byte per character but 1252, in
+// its DOS code page) or in UTF-8, which runs the bytes through DOS code page
+// 850; Cp437 and Cp437Utf8, a reader of CP437 that writes UTF-8 and loses
+// nothing; Oem, the name stored in the DOS code page Windows pairs with the
+// code page (OemPagesOf), and OemCp437, that read as CP437. unzip's table
+// folds several bytes into one, so a form is made from the name asked for
+// and compared with the names on disk; reading a disk name back (NamesBack)
+// is only for lists.
 struct FormedName {
     std::string bytes;
     // Per byte: 1 for an ASCII letter of the name itself, which may stand in
@@ -53,10 +68,10 @@ bool FormedNameOf(GameNameForm form, std::string_view name, int codePage, Formed
 // Whether a name on disk is the form, the name's own ASCII letters in any case.
 bool StandsAs(std::string_view diskName, const FormedName& formed);
 
-using UnzippedName = FormedName;
-// FormedNameOf and StandsAs for unzip's form of the code page.
-bool UnzippedNameOf(std::string_view name, int codePage, UnzippedName* form);
-bool StandsAsUnzipped(std::string_view diskName, const UnzippedName& form);
+// The DOS code pages Windows stores names in on a system of this code page,
+// the usual one first (1252: 850, then 437 as in the USA); none where they
+// are the code page itself (932, 936, 949, 950) or unknown.
+std::span<const int> OemPagesOf(int codePage);
 
 // The names a name on disk reads back as through one form (not NotShown): 0 for
 // none, 1, or 2 for more, and *text the one listed (UTF-8): of several, the one
@@ -65,9 +80,6 @@ bool StandsAsUnzipped(std::string_view diskName, const UnzippedName& form);
 // character of private use or a separator. Which names come back how:
 // docs/names.md, "The names `unzip` leaves".
 int NamesBack(GameNameForm form, std::string_view diskName, int codePage, std::string* text);
-// NamesBack for unzip's form of the code page, *name set only where one name reads back.
-int UnzippedNamesBack(std::string_view diskName, int codePage, std::string* name);
-
 // What one name on disk shows of how the game's names stand: a form only
 // where no other form could have made its bytes, NotShown for ASCII and for
 // a name that could stand in more than one form ("村" as unzip leaves it, E6
@@ -83,7 +95,7 @@ bool MadeWhereUnzipped(std::string_view diskName, std::string_view text, int cod
 // The names of one part of a game folder that show each form, by
 // GameNameForm (NotShown's place unused).
 struct NameFormCount {
-    int64_t shown[7] = {};
+    int64_t shown[kGameNameForms] = {};
 };
 // Counts what a name shows (FormShownByName).
 void CountNameForm(NameFormCount* count, std::string_view diskName, int codePage);
@@ -118,9 +130,10 @@ class FolderNames {
     // The name a lookup finds: the name itself, else the first that differs
     // only in letter case (of the first kMaxNamesOfOneCase), else the first
     // whose reading in the code page is it in any case, else one in an
-    // unpacker's form of it, in GameNameForm's order; kNone. *shown gets the
-    // form the name found shows: CodePage (but not for one MadeWhereUnzipped),
-    // the unpacker's form, else NotShown.
+    // unpacker's form of it, in GameNameForm's order, else one that is it
+    // once both are composed (ComposedText: as stored, or read as CP437);
+    // kNone. *shown gets the form the name found shows: CodePage (but not for
+    // one MadeWhereUnzipped), the unpacker's form, else NotShown.
     size_t Find(std::string_view name, int codePage, GameNameForm* shown = nullptr);
     // The names that a name matches as it stands or as read in the code
     // page, in any letter case, in the order of each: for a find of a name
@@ -132,9 +145,12 @@ class FolderNames {
 
     // One name for every name on disk, in their order, each one by which a
     // lookup finds it: read as ListedName reads, else in another form, a
-    // reading of private use last; where none finds it, the name as it stands
-    // on disk.
-    std::vector<std::string> Listed(int codePage, GameNameForm form);
+    // reading of private use last, each composed where that finds it; of the
+    // several names a reading gives, the one the game gave that found it
+    // (namedByGame, which may be empty or give null); where none finds it,
+    // the name as it stands on disk.
+    using NamedByGame = std::function<const std::string*(const std::string& diskName)>;
+    std::vector<std::string> Listed(int codePage, GameNameForm form, const NamedByGame& namedByGame = nullptr);
 
   private:
     void indexNames();
@@ -144,6 +160,7 @@ class FolderNames {
     // that fits; kNone.
     size_t sameInAnyCase(std::string_view name, const std::function<bool(size_t)>& fits);
     bool finds(const std::string& text, size_t i, int codePage);
+    void composeNames();
 
     std::vector<std::string> names_;
     // The first name of each form with its ASCII letters lowered, from which
@@ -157,11 +174,17 @@ class FolderNames {
     std::vector<std::string> readings_;
     std::unordered_map<std::string, size_t> byReading_;
     std::vector<size_t> nextByReading_;
+    // Of the names that differ from their text composed, the first by that
+    // text (and by that of their reading as CP437), lowered: made when a
+    // lookup first misses otherwise.
+    bool composed_ = false;
+    std::unordered_map<std::string, size_t> byComposed_;
 };
 
 // FolderNames(diskNames).Listed: each name of one folder in their order.
 std::vector<std::string> FolderNamesAsText(const std::vector<std::string>& diskNames, int codePage,
-                                           GameNameForm form);
+                                           GameNameForm form,
+                                           const FolderNames::NamedByGame& namedByGame = nullptr);
 
 // The bytes a name the engine makes anew takes on disk, so that ListedName
 // gives it back as this name and no other and the opener takes it as one name:

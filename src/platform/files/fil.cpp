@@ -86,6 +86,10 @@ std::mutex g_formLock;
 GameNameForm g_formOfNames = GameNameForm::NotShown;
 GameNameForm g_formFound = GameNameForm::NotShown;
 bool g_gameNameFormUsed = false;
+// The names the game gave that a lookup found on disk in another form than
+// their own bytes in any letter case, by the name on disk: a list gives each
+// back as the game named it, where unzip left several names alike.
+std::unordered_map<std::string, std::string> g_namedByGame;
 
 // The code page or an unpacker's form, where the names beneath the folder
 // showed it, stands from before the first command; names in UTF-8 only say they
@@ -135,6 +139,11 @@ bool findNameIn(const std::string& dir, const std::string& name, std::string* ac
     if (found == kNoName) return false;
     *actual = listing->names.Names()[found];
     if (shown != GameNameForm::NotShown) noteGameNameForm(shown);
+    if (!isAsciiName(name) && LowerAsciiText(*actual) != LowerAsciiText(name)) {
+        std::lock_guard<std::mutex> g(g_formLock);
+        if (g_namedByGame.size() < static_cast<size_t>(kMaxNamesKeptAsNamed) || g_namedByGame.count(*actual))
+            g_namedByGame[*actual] = name;
+    }
     return true;
 }
 
@@ -284,13 +293,24 @@ void Fil_ForgetGameNameForm() {
     g_formOfNames = GameNameForm::NotShown;
     g_formFound = GameNameForm::NotShown;
     g_gameNameFormUsed = false;
+    g_namedByGame.clear();
 }
 
 std::vector<std::string> Fil_FolderNamesAsText(const std::vector<std::string>& diskNames) {
     // An ASCII name reads alike in every form: a list of such names uses none.
     const bool readByForm = !std::all_of(diskNames.begin(), diskNames.end(), isAsciiName);
-    return FolderNamesAsText(diskNames, Fil_NameCodePage(),
-                             readByForm ? useGameNameForm() : GameNameForm::NotShown);
+    if (!readByForm) return diskNames;
+    const GameNameForm form = useGameNameForm();
+    std::unordered_map<std::string, std::string> named;
+    {
+        std::lock_guard<std::mutex> g(g_formLock);
+        for (const std::string& diskName : diskNames)
+            if (const auto at = g_namedByGame.find(diskName); at != g_namedByGame.end()) named.insert(*at);
+    }
+    return FolderNamesAsText(diskNames, Fil_NameCodePage(), form, [&named](const std::string& diskName) {
+        const auto at = named.find(diskName);
+        return at == named.end() ? nullptr : &at->second;
+    });
 }
 
 uint64_t Fil_UnixToFileTime(int64_t seconds, int64_t nanoseconds) {

@@ -95,9 +95,10 @@ inline constexpr GameWalkCeilings kNameFormCeilings = {kMaxNameFormFolders, kMax
 GameNameForm Fil_GameNameForm();
 void Fil_ForgetGameNameForm();
 // One name for each name of one folder (FolderNamesAsText: a name that
-// finds it, as the game named it where the form reads it back), read by how
-// the game's names stand in the code page in force; a list that holds a name
-// not in ASCII uses the form.
+// finds it, as the game named it where the form reads it back, of several
+// alike the one the game found it by since the folder opened), read by how
+// the game's names stand in the code page in force; a list that holds a
+// name not in ASCII uses the form.
 std::vector<std::string> Fil_FolderNamesAsText(const std::vector<std::string>& diskNames);
 
 int Fil_SetCurrentDir(const char* path);

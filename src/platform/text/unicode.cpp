@@ -1,5 +1,11 @@
 #include "platform/text/unicode.h"
 
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
+#include "platform/text/composition_pairs.h"
+
 void AppendUtf8(std::string& out, char32_t c) {
     if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;
     if (c < 0x80) {
@@ -148,4 +154,101 @@ bool IsWellFormedUtf8(std::string_view s) {
         i += length;
     }
     return true;
+}
+
+namespace {
+
+// The combining class of a mark that composes; 0 (a starter, which blocks
+// what follows) for every other character, so that a mark the table lacks
+// keeps the marks after it as they are.
+int combiningClassOf(char32_t c) {
+    const auto at = std::lower_bound(std::begin(kCombiningClasses), std::end(kCombiningClasses), c,
+                                     [](const CombiningClass& entry, char32_t mark) { return entry.mark < mark; });
+    return at != std::end(kCombiningClasses) && at->mark == c ? at->combiningClass : 0;
+}
+
+constexpr char32_t kHangulFirst = 0xAC00, kLeadFirst = 0x1100, kVowelFirst = 0x1161, kTrailFirst = 0x11A7;
+constexpr char32_t kLeads = 19, kVowels = 21, kTrails = 28;
+
+// The character a pair composes to; 0 where none.
+char32_t composedPair(char32_t first, char32_t second) {
+    if (first >= kLeadFirst && first < kLeadFirst + kLeads && second >= kVowelFirst &&
+        second < kVowelFirst + kVowels)
+        return kHangulFirst + ((first - kLeadFirst) * kVowels + (second - kVowelFirst)) * kTrails;
+    if (first >= kHangulFirst && first < kHangulFirst + kLeads * kVowels * kTrails &&
+        (first - kHangulFirst) % kTrails == 0 && second > kTrailFirst && second < kTrailFirst + kTrails)
+        return first + (second - kTrailFirst);
+    if (first > 0xFFFF || second > 0xFFFF) return 0;
+    const auto at = std::lower_bound(
+        std::begin(kCompositionPairs), std::end(kCompositionPairs), std::pair(first, second),
+        [](const CompositionPair& entry, const std::pair<char32_t, char32_t>& pair) {
+            return std::pair<char32_t, char32_t>(entry.first, entry.second) < pair;
+        });
+    return at != std::end(kCompositionPairs) && at->first == first && at->second == second ? at->composed : 0;
+}
+
+// Whether a character may compose with the one before it: a mark of the
+// table or a Hangul vowel or trailing consonant.
+bool composesWithPrevious(char32_t c) {
+    return combiningClassOf(c) != 0 || (c >= kVowelFirst && c < kVowelFirst + kVowels) ||
+           (c > kTrailFirst && c < kTrailFirst + kTrails);
+}
+
+}  // namespace
+
+bool ComposesOtherwise(std::string_view utf8) {
+    // Every mark of the table is U+0300 to U+036F (CC 80 to CD AF) or U+3099,
+    // U+309A (E3 82 99, 9A); a Hangul vowel or trailing consonant starts E1 85
+    // to E1 87.
+    const auto at = [&](size_t i) { return i < utf8.size() ? static_cast<unsigned char>(utf8[i]) : 0; };
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        const unsigned char b = at(i);
+        if (b == 0xCC || b == 0xCD || (b == 0xE3 && at(i + 1) == 0x82 && (at(i + 2) == 0x99 || at(i + 2) == 0x9A)) ||
+            (b == 0xE1 && at(i + 1) >= 0x85 && at(i + 1) <= 0x87))
+            return ComposedText(utf8) != utf8;
+    }
+    return false;
+}
+
+std::string ComposedText(std::string_view utf8) {
+    if (!IsWellFormedUtf8(utf8)) return std::string(utf8);
+    std::u32string points = Utf8ToCodePoints(utf8);
+    // The marks after a character in the order of their classes, as Unicode
+    // orders them before it composes.
+    for (size_t i = 0; i < points.size();) {
+        size_t end = i;
+        while (end < points.size() && combiningClassOf(points[end]) != 0)
+            ++end;
+        std::stable_sort(points.begin() + static_cast<std::ptrdiff_t>(i),
+                         points.begin() + static_cast<std::ptrdiff_t>(end),
+                         [](char32_t a, char32_t b) { return combiningClassOf(a) < combiningClassOf(b); });
+        i = end + 1;
+    }
+    // Unicode's composition: each mark joins the last starter where no
+    // character between holds a class as high as its own.
+    size_t starter = std::u32string::npos, kept = 0;
+    int lastClass = 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const char32_t c = points[i];
+        const int ownClass = combiningClassOf(c);
+        if (starter != std::u32string::npos && composesWithPrevious(c) &&
+            (lastClass < ownClass || (lastClass == 0 && kept == starter + 1))) {
+            if (const char32_t composed = composedPair(points[starter], c)) {
+                points[starter] = composed;
+                continue;
+            }
+        }
+        if (ownClass == 0) {
+            starter = kept;
+            lastClass = 0;
+        } else {
+            lastClass = ownClass;
+        }
+        points[kept++] = c;
+    }
+    points.resize(kept);
+    std::string out;
+    for (const char32_t c : points)
+        AppendUtf8(out, c);
+    return out;
 }

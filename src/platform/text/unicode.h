@@ -15,3 +15,13 @@ std::string Utf16ToUtf8(std::u16string_view utf16);
 bool IsWellFormedUtf8(std::string_view utf8);
 // Appends one code point as UTF-8.
 void AppendUtf8(std::string& out, char32_t codePoint);
+
+// Well-formed UTF-8 with its characters composed as Unicode's canonical
+// composition (NFC) composes them, for the letters names hold: Latin, Greek
+// and Cyrillic letters with their marks, kana with the voicing marks (U+3099,
+// U+309A), and Hangul syllables. A Mac stores names decomposed ("ボ" as "ホ"
+// and U+3099). Other text comes back as it is.
+std::string ComposedText(std::string_view utf8);
+// Whether ComposedText would change the text: false at once for text
+// without a combining mark or a Hangul jamo.
+bool ComposesOtherwise(std::string_view utf8);

@@ -33,10 +33,25 @@ const std::string kImage = "\x89\xe6\x91\x9c";
 const std::string kSword = "\x83\x5c\x81\x5b\x83\x68";
 const std::string kTable = "\x95\x5c";
 
+// unzip's form of a name of the code page.
+bool unzippedForm(std::string_view name, int codePage, FormedName* form) {
+    return FormedNameOf(GameNameForm::Unzipped, name, codePage, form);
+}
+
+// How many names of the code page a name not in ASCII reads back as through
+// unzip's form (NamesBack), *name set where one does.
+int unzippedNamesBack(const std::string& diskName, int codePage, std::string* name) {
+    if (std::all_of(diskName.begin(), diskName.end(), [](char c) { return (c & 0x80) == 0; })) return 0;
+    std::string text;
+    const int names = NamesBack(GameNameForm::Unzipped, diskName, codePage, &text);
+    if (names == 1) *name = std::move(text);
+    return names;
+}
+
 // A name as unzip leaves it.
 std::string unzipped(const std::string& name, int codePage = 932) {
-    UnzippedName form;
-    EXPECT_TRUE(UnzippedNameOf(name, codePage, &form)) << name;
+    FormedName form;
+    EXPECT_TRUE(unzippedForm(name, codePage, &form)) << name;
     return form.bytes;
 }
 
@@ -873,15 +888,15 @@ TEST(UnzippedNames, AreTheBytesInTheCodePageThroughUnzipsTable) {
         {"\x91\xBA.png", 932, false},          // no UTF-8
     };
     for (const Case& c : cases) {
-        UnzippedName form;
-        EXPECT_EQ(UnzippedNameOf(c.name, c.codePage, &form), c.hasForm) << c.name << " in " << c.codePage;
+        FormedName form;
+        EXPECT_EQ(unzippedForm(c.name, c.codePage, &form), c.hasForm) << c.name << " in " << c.codePage;
         if (c.hasForm) {
             EXPECT_EQ(form.bytes, c.form) << c.name;
         }
     }
 
-    UnzippedName form;
-    ASSERT_TRUE(UnzippedNameOf("Aア.png", 932, &form));  // ア is 83 41
+    FormedName form;
+    ASSERT_TRUE(unzippedForm("Aア.png", 932, &form));  // ア is 83 41
     ASSERT_EQ(form.bytes,
               "A\xE2"
               "A.png");
@@ -902,7 +917,7 @@ TEST(UnzippedNames, AreTheBytesInTheCodePageThroughUnzipsTable) {
               "A.pn",
               false},
          })
-        EXPECT_EQ(StandsAsUnzipped(onDisk, form), stands) << onDisk;
+        EXPECT_EQ(StandsAs(onDisk, form), stands) << onDisk;
 }
 
 // The system's unzip leaves every byte a name in CP932 can hold, first or
@@ -953,8 +968,8 @@ TEST(UnzippedNames, AreWhatTheSystemsUnzipLeaves) {
             onDisk.insert(entry.path().filename().string());
         std::set<std::string> expected;
         for (size_t i = 0; i < texts.size(); ++i) {
-            UnzippedName form;
-            ASSERT_TRUE(UnzippedNameOf(texts[i], codePage, &form)) << texts[i];
+            FormedName form;
+            ASSERT_TRUE(unzippedForm(texts[i], codePage, &form)) << texts[i];
             expected.insert(std::to_string(i) + "_" + form.bytes + ".txt");
         }
         EXPECT_EQ(onDisk, expected);
@@ -1086,7 +1101,7 @@ TEST(UnzippedNames, ReadBackWhereOneNameHasTheForm) {
     };
     for (const Case& c : cases) {
         std::string back;
-        EXPECT_EQ(UnzippedNamesBack(c.onDisk, c.codePage, &back), c.names) << c.back;
+        EXPECT_EQ(unzippedNamesBack(c.onDisk, c.codePage, &back), c.names) << c.back;
         if (c.names == 1) {
             EXPECT_EQ(back, c.back);
         }
@@ -1123,7 +1138,7 @@ TEST(UnpackedNames, ReadBackAsTheNamesTheyCouldStandFor) {
         // comes out so.
         {GameNameForm::UnzippedUtf8, UnpackedPath("한.png", Unpacked::UnzipOfUtf8), 1, "한.png"},
         {GameNameForm::UnzippedUtf8, "\x91\xBA.png", 0, ""},  // unzip writes no 91
-        {GameNameForm::Unzipped, UnpackedPath("村.png", Unpacked::UnzipOfCodePage), 2, "族.png"},
+        {GameNameForm::Unzipped, UnpackedPath("村.png", Unpacked::UnzipOfCodePage), 2, "村.png"},
         {GameNameForm::Unzipped, UnpackedPath("十字キー.png", Unpacked::UnzipOfCodePage), 1, "十字キー.png"},
         {GameNameForm::Cp437, UnpackedPath("ソード.png", Unpacked::Cp437OfCodePage), 1, "ソード.png"},
         {GameNameForm::Cp437, UnpackedPath("ｱｲﾃﾑ.png", Unpacked::Cp437OfCodePage), 1, "ｱｲﾃﾑ.png"},
@@ -1249,9 +1264,10 @@ TEST(UnzippedNames, AFolderReadsAsTheGameShowedItsNamesStand) {
          GameNameForm::Unzipped,
          {unzipped("マップ"), unzipped("十字キー.png"), unzipped("村.png"), unzipped("目録.txt"), "a.png",
           "メモ.txt", "アイテム.txt"},
-         // E6 A6 is what "族", "続", "損" and "村" (91 B0, B1, B9, BA) leave;
-         // "冥^" (96 BB 5E) is what is left of "目録" (96 DA 98 5E).
-         {"マップ", "十字キー.png", "族.png", "冥^.txt", "a.png", "ﾆ洒ﾆ淇.txt", "アイテム.txt"}},
+         // E6 A6 is what "族", "続", "損" and "村" (91 B0, B1, B9, BA) leave,
+         // "村" of the first school year; "名^" (96 BC 5E) is what is left of
+         // "目録" (96 DA 98 5E), as "冥^" (96 BB 5E) is.
+         {"マップ", "十字キー.png", "村.png", "名^.txt", "a.png", "ﾆ洒ﾆ淇.txt", "アイテム.txt"}},
         // Forms that are UTF-8 text too: C4 AD "ĭ", C9 BB "ɻ", C4 A7 "ħ".
         {"kanji unzip left as UTF-8 text of other characters",
          GameNameForm::Unzipped,
@@ -1421,18 +1437,363 @@ TEST(FolderNames, ListOneNameForEveryNameOnDiskThatFindsIt) {
 // read through the table "纈" and U+E0B7.
 TEST(UnzippedNames, NoneReadsBackIntoTheUserDefinedArea) {
     std::string back;
-    EXPECT_NE(UnzippedNamesBack(kept("ﾒﾆｭｰ.wav"), 932, &back), 1) << back;
+    EXPECT_NE(unzippedNamesBack(kept("ﾒﾆｭｰ.wav"), 932, &back), 1) << back;
     int forms = 0;
     for (char32_t area = 0xE000; area < 0xE758; ++area) {
         std::string name;
         AppendUtf8(name, area);
         name += ".png";
-        UnzippedName form;
-        if (!UnzippedNameOf(name, 932, &form)) continue;
+        FormedName form;
+        if (!unzippedForm(name, 932, &form)) continue;
         ++forms;
-        if (UnzippedNamesBack(form.bytes, 932, &back) == 1) {
+        if (unzippedNamesBack(form.bytes, 932, &back) == 1) {
             EXPECT_EQ(back.find("\xEE"), std::string::npos) << back;
         }
     }
     EXPECT_EQ(forms, 0xE758 - 0xE000) << "every character of the area has a form";
+}
+
+namespace {
+
+// How one unpacker on one zip left a game's names: the files opened by the
+// names the game gives, and the names a list of their folder gives as the
+// game named them, of all.
+struct UnpackedGame {
+    int opened = 0;
+    int listedAsNamed = 0;
+    int listed = 0;
+    int onDisk = 0;
+    std::vector<std::string> twice;
+    GameNameForm shown = GameNameForm::NotShown;
+};
+
+// Unpacks the zip with the command in a fresh folder and plays a game of the
+// code page there: the start's look at the names, a list of the folder of the
+// names (before the game opens any), then each file by its name.
+UnpackedGame unpackAndPlay(const std::vector<std::string>& command, const std::vector<uint8_t>& zip, int codePage,
+                       const std::string& gameFolder, const std::string& folder,
+                       const std::vector<std::string>& names) {
+    UnpackedGame u;
+    TempFolder root;
+    const std::string archive = root.Write("game.zip", zip);
+    if (command[0] == "python3" ? UnzipWithPython(archive, root.Path()) != 0
+                                : RunUnpacker(command, archive, root.Path()) != 0)
+        return u;
+    const std::string game = root.Path() + gameFolder;
+    EXPECT_TRUE(GameFiles_OpenFolder(game));
+    Fil_SetNameCodePage(codePage);
+    u.shown = Fil_DecideGameNameForm(game, game + "Data/", kNameFormCeilings);
+    std::vector<std::string> onDisk;
+    for (const auto& entry : fs::directory_iterator(game + folder))
+        onDisk.push_back(entry.path().filename().string());
+    std::sort(onDisk.begin(), onDisk.end());
+    u.onDisk = static_cast<int>(onDisk.size());
+    std::set<std::string> seen;
+    for (const std::string& listed : Fil_FolderNamesAsText(onDisk)) {
+        ++u.listed;
+        if (!seen.insert(listed).second) u.twice.push_back(listed);
+        u.listedAsNamed += std::find(names.begin(), names.end(), listed) != names.end();
+    }
+    for (const std::string& name : names) {
+        std::vector<uint8_t> bytes;
+        u.opened += Fil_ReadWholeFile((game + folder + name).c_str(), 1 << 10, &bytes) == WholeFileRead::Read &&
+                    std::string(bytes.begin(), bytes.end()) == name;
+    }
+    GameFiles_OpenFolder("");
+    Fil_SetNameCodePage(932);
+    return u;
+}
+
+// The unpackers of Linux desktops as a player runs them (file-roller and
+// engrampa run bsdtar or 7z, xarchiver unzip, ark reads as CP437 as Python's
+// zipfile does), with the option each needs to be told the code page where
+// it has one.
+struct UnpackerRun {
+    const char* label;
+    std::vector<std::string> command;
+};
+
+// Runs each unpacker installed on the zip, expecting every file found and
+// listed as named, each once; the labels of those not installed.
+std::vector<std::string> expectEveryUnpackerFindsAndLists(const std::vector<UnpackerRun>& unpackers,
+                                                           const std::vector<uint8_t>& zip, int codePage,
+                                                           const std::string& folder,
+                                                           const std::vector<std::string>& names,
+                                                           const std::string& gameFolder = "Game/") {
+    std::vector<std::string> missing;
+    for (const UnpackerRun& run : unpackers) {
+        SCOPED_TRACE(run.label);
+        if ((run.command[0] == "python3" ? PythonProgram() : InstalledProgram(run.command[0])).empty()) {
+            missing.push_back(run.label);
+            continue;
+        }
+        const UnpackedGame u = unpackAndPlay(run.command, zip, codePage, gameFolder, folder, names);
+        const int all = static_cast<int>(names.size());
+        EXPECT_EQ(u.opened, all) << "files opened by their names";
+        EXPECT_EQ(u.listedAsNamed, all) << "names listed as the game named them";
+        EXPECT_EQ(u.listed, u.onDisk);
+        EXPECT_EQ(u.twice, std::vector<std::string>{});
+    }
+    return missing;
+}
+
+std::vector<GameFile> textsNamed(const std::string& folder, const std::vector<std::string>& names) {
+    std::vector<GameFile> files;
+    for (const std::string& name : names)
+        files.push_back({"Game/" + folder + name, std::vector<uint8_t>(name.begin(), name.end())});
+    return files;
+}
+
+const std::vector<std::string> kWesternNames = {
+    "Café.txt",     "Smørrebrød.txt", "São Paulo.txt", "Fußball.txt",   "Þór.txt",        "Guðrún.txt",
+    "¡Hola!.txt",   "Ærøskøbing.txt", "Ýmir.txt",      "Øl.txt",        "Õun.txt",        "Ãrea.txt",
+    "naïve.txt",    "Ñandú.txt",      "Élan.txt",      "Zürich.txt",    "garçon.txt",     "½ pint.txt",
+    "¿Qué.txt",     "Ångström.txt",   "Crème brûlée.txt", "Ægir.txt",   "façade.txt",     "Mañana.txt",
+    "Straße.txt",   "Ïle.txt",        "Köln.txt",      "Málaga.txt",    "Señor.txt",      "Øresund.txt",
+    "Þingvellir.txt", "Reykjavík.txt", "Doña Ana.txt", "Ìsola.txt",     "Ôte.txt",        "Çà et là.txt",
+};
+
+}  // namespace
+
+// A Western game (code page 1252) zipped by Windows stores its names in the
+// DOS code page of the system: CP850 in Western Europe, CP437 in the USA. Every
+// unpacker leaves them some way (unzip through its table as Latin-1, the
+// code page's own bytes; bsdtar and 7-Zip the DOS bytes; a reader of CP437
+// their reading in UTF-8; bsdtar and unar told the code page the names
+// themselves), and the game opens and lists every one.
+TEST(UnpackedNames, AWesternGameZippedOnWindowsFindsAndListsItsFilesWhateverUnpackedIt) {
+    std::vector<std::string> missing;
+    for (const int dosPage : {850, 437}) {
+        SCOPED_TRACE(dosPage);
+        std::vector<std::string> names;
+        std::string stored;
+        for (const std::string& name : kWesternNames)
+            if (Utf8ToCodePageStrictly(name, dosPage, &stored)) names.push_back(name);
+        ASSERT_EQ(names.size(), dosPage == 850 ? 36u : 22u);
+        const std::string page = "CP" + std::to_string(dosPage);
+        const std::string lowerPage = "cp" + std::to_string(dosPage);
+        const std::vector<UnpackerRun> unpackers = {
+            {"unzip", {"unzip"}},
+            {"bsdtar", {"bsdtar", "-xf"}},
+            {"bsdtar told the code page", {"bsdtar", "--options", "hdrcharset=" + page, "-xf"}},
+            {"7z", {"7z", "x", "-y"}},
+            {"7zz", {"7zz", "x", "-y"}},
+            {"unar told the code page", {"unar", "-q", "-D", "-e", lowerPage}},
+            {"Python's zipfile", {"python3"}},
+        };
+        for (const std::string& tool : expectEveryUnpackerFindsAndLists(
+                 unpackers, WriteWindowsZip(textsNamed("Data/", names), dosPage), 1252, "Data/", names))
+            missing.push_back(tool);
+    }
+    if (!missing.empty()) GTEST_SKIP() << "not installed (scripts/setup installs them): " << missing.front();
+}
+
+// A Cyrillic game (code page 1251) zipped by Windows stores its names in
+// CP866, which unzip runs through its table of CP850 as it runs any.
+TEST(UnpackedNames, ACyrillicGameZippedOnWindowsFindsAndListsItsFilesWhateverUnpackedIt) {
+    const std::vector<std::string> names = {"Привет.txt", "Ёлка.txt",     "Щит.txt",  "Жук.txt",
+                                            "Юла.txt",    "эхо.txt",      "Йогурт.txt", "Щука.txt",
+                                            "Город.txt",  "Карта мира.txt", "Меч.txt", "Зелье.txt"};
+    const std::vector<UnpackerRun> unpackers = {
+        {"unzip", {"unzip"}},
+        {"bsdtar", {"bsdtar", "-xf"}},
+        {"bsdtar told the code page", {"bsdtar", "--options", "hdrcharset=CP866", "-xf"}},
+        {"7z", {"7z", "x", "-y"}},
+        {"7zz", {"7zz", "x", "-y"}},
+        {"unar told the code page", {"unar", "-q", "-D", "-e", "cp866"}},
+        {"Python's zipfile", {"python3"}},
+    };
+    const std::vector<std::string> missing = expectEveryUnpackerFindsAndLists(
+        unpackers, WriteWindowsZip(textsNamed("Data/", names), 866), 1251, "Data/", names);
+    if (!missing.empty()) GTEST_SKIP() << "not installed (scripts/setup installs them): " << missing.front();
+}
+
+// A game zipped on a Mac by the Finder's "Compress", its files picked at the
+// top of the zip: the names in UTF-8 decomposed ("ボ" as "ホ" and U+3099,
+// which every unpacker keeps, or a reader of CP437 reads as CP437), and
+// "__MACOSX/" with a "._" file beside each in the game folder. The game opens
+// each file by the name it gives and lists each once, composed as it named it.
+TEST(UnpackedNames, AGameZippedOnAMacFindsAndListsItsFilesComposed) {
+    // As the game names them, and as the Mac stores them (Python's
+    // unicodedata.normalize("NFD", ...)).
+    const std::vector<std::pair<std::string, std::string>> named = {
+        {"ボス.txt", "\u30DB\u3099\u30B9.txt"},
+        {"サンダー.txt", "\u30B5\u30F3\u30BF\u3099\u30FC.txt"},
+        {"ゲームオーバー.txt", "\u30B1\u3099\u30FC\u30E0\u30AA\u30FC\u30CF\u3099\u30FC.txt"},
+        {"ポーション屋.txt", "\u30DB\u309A\u30FC\u30B7\u30E7\u30F3屋.txt"},
+        {"セーブデータについて.txt", "\u30BB\u30FC\u30D5\u3099\u30C6\u3099\u30FC\u30BFについて.txt"},
+        {"がっこう.txt", "\u304B\u3099\u3063\u3053\u3046.txt"},
+        {"パン.txt", "\u30CF\u309A\u30F3.txt"},
+        {"ぶどう.txt", "\u3075\u3099\u3068\u3099\u3046.txt"},
+        {"村人.txt", "村人.txt"},
+        {"勇者.txt", "勇者.txt"},
+    };
+    std::vector<std::string> names;
+    std::vector<GameFile> files;
+    for (const auto& [name, stored] : named) {
+        names.push_back(name);
+        files.push_back({"Data/Text/" + stored, std::vector<uint8_t>(name.begin(), name.end())});
+    }
+    const std::vector<UnpackerRun> unpackers = {
+        {"unzip", {"unzip"}},         {"bsdtar", {"bsdtar", "-xf"}}, {"7z", {"7z", "x", "-y"}},
+        {"7zz", {"7zz", "x", "-y"}}, {"unar", {"unar", "-q", "-D"}}, {"Python's zipfile", {"python3"}},
+    };
+    const std::vector<std::string> missing =
+        expectEveryUnpackerFindsAndLists(unpackers, WriteMacZip(files), 932, "Data/Text/", names, "");
+    if (!missing.empty()) GTEST_SKIP() << "not installed (scripts/setup installs them): " << missing.front();
+}
+
+// Where unzip leaves several names alike, a list gives the one the game gave
+// where it asked for it, else the one of the more common characters: "人" and
+// "乱" stand alike in UTF-8 as unzip leaves them (F5 A6 A6).
+TEST(UnzippedNames, ReadBackAsTheGamesOwnNameThenTheMoreCommonCharacters) {
+    FormedName traveller, villager, chaos;
+    ASSERT_TRUE(FormedNameOf(GameNameForm::UnzippedUtf8, "旅人.png", 932, &traveller));
+    ASSERT_TRUE(FormedNameOf(GameNameForm::UnzippedUtf8, "村人.png", 932, &villager));
+    ASSERT_TRUE(FormedNameOf(GameNameForm::UnzippedUtf8, "旅乱.png", 932, &chaos));
+    ASSERT_EQ(traveller.bytes, chaos.bytes);
+    std::string back;
+    EXPECT_EQ(NamesBack(GameNameForm::UnzippedUtf8, traveller.bytes, 932, &back), 2);
+    EXPECT_EQ(back, "旅人.png");
+    EXPECT_EQ(NamesBack(GameNameForm::UnzippedUtf8, villager.bytes, 932, &back), 2);
+    EXPECT_EQ(back, "村人.png");
+
+    FolderNames folder({traveller.bytes, villager.bytes});
+    EXPECT_EQ(folder.Listed(932, GameNameForm::UnzippedUtf8),
+              (std::vector<std::string>{"旅人.png", "村人.png"}));
+    const std::string asked = "旅乱.png";
+    EXPECT_EQ(folder.Listed(932, GameNameForm::UnzippedUtf8,
+                            [&](const std::string& diskName) {
+                                return diskName == traveller.bytes ? &asked : nullptr;
+                            }),
+              (std::vector<std::string>{"旅乱.png", "村人.png"}));
+}
+
+// Through the file table: a game that asked for "旅乱.png" lists it so.
+TEST_F(DiskNames, AListGivesTheNameTheGameFoundAFileBy) {
+    FormedName formed, hero;
+    ASSERT_TRUE(FormedNameOf(GameNameForm::UnzippedUtf8, "旅乱.png", 932, &formed));
+    ASSERT_TRUE(FormedNameOf(GameNameForm::UnzippedUtf8, "勇者.png", 932, &hero));
+    game_.Write("game/Data/" + formed.bytes, "x");
+    game_.Write("game/Data/" + hero.bytes, "y");  // shows unzip's form of UTF-8
+    EXPECT_EQ(decide(folder_ + "Data/"), GameNameForm::UnzippedUtf8);
+    EXPECT_EQ(Fil_FolderNamesAsText({formed.bytes}), std::vector<std::string>{"旅人.png"});
+    EXPECT_EQ(read("Data/旅乱.png"), "x");
+    EXPECT_EQ(Fil_FolderNamesAsText({formed.bytes}), std::vector<std::string>{"旅乱.png"});
+    GameFiles_OpenFolder(folder_);  // opening the folder forgets what the game asked for
+    Fil_ForgetGameNameForm();
+    EXPECT_EQ(Fil_FolderNamesAsText({formed.bytes}), std::vector<std::string>{"旅人.png"});
+}
+
+// A name a Mac stored decomposed is found by the name composed, as stored or
+// as a reader of CP437 left it, in any letter case of its ASCII letters, and
+// listed composed; where the name composed stands beside it, each is found
+// by its own bytes and listed once.
+TEST(FolderNames, FindAndListANameAMacStoredDecomposed) {
+    const std::string boss = "\u30DB\u3099\u30B9.txt";                       // ボス
+    const std::string bossAsCp437 = "\u03C0\u00E2\u00A2\u03C0\u00E9\u00D6\u03C0\u00E9\u2563.txt";  // its bytes read as CP437
+    const std::string cafe = "Cafe\u0301.png";
+    FolderNames names({cafe, boss, bossAsCp437});
+    EXPECT_EQ(names.Find("Café.png", 932), 0u);
+    EXPECT_EQ(names.Find("CAFé.PNG", 932), 0u);
+    EXPECT_EQ(names.Find("ボス.txt", 932), 1u);
+    EXPECT_EQ(names.Find(boss, 932), 1u);
+    EXPECT_EQ(names.Find("ホス.txt", 932), FolderNames::kNone);
+    EXPECT_EQ(names.Find("Cafe.png", 932), FolderNames::kNone);
+    EXPECT_EQ(names.Listed(932, GameNameForm::Utf8), (std::vector<std::string>{"Café.png", "ボス.txt", bossAsCp437}));
+    // Each once: the third reads back as the second, which finds the second.
+    EXPECT_EQ(names.Listed(932, GameNameForm::Cp437Utf8),
+              (std::vector<std::string>{"Café.png", "ボス.txt", bossAsCp437}));
+
+    FolderNames both({"ボス.txt", boss});
+    EXPECT_EQ(both.Find("ボス.txt", 932), 0u);
+    EXPECT_EQ(both.Find(boss, 932), 1u);
+    EXPECT_EQ(both.Listed(932, GameNameForm::Utf8), (std::vector<std::string>{"ボス.txt", boss}));
+    FolderNames alone({bossAsCp437});
+    EXPECT_EQ(alone.Find("ボス.txt", 932), 0u);
+    EXPECT_EQ(alone.Listed(932, GameNameForm::Cp437Utf8), std::vector<std::string>{"ボス.txt"});
+}
+
+// A Western game's names in the DOS code page Windows stores them in, kept
+// or read as CP437, and as unzip leaves those of a Cyrillic game; each reads
+// back as the name.
+TEST(OemNames, AreTheNamesInTheDosCodePageOfTheGamesCodePage) {
+    struct Case {
+        GameNameForm form;
+        const char* name;
+        int codePage;
+        const char* formed;  // null: none
+    };
+    const Case cases[] = {
+        {GameNameForm::Oem, "Smørrebrød.txt", 1252, "Sm\x9Brrebr\x9B" "d.txt"},
+        {GameNameForm::Oem, "Café.txt", 1252, "Caf\x82.txt"},
+        {GameNameForm::Oem, "¢.txt", 1252, "\xBD.txt"},
+        {GameNameForm::Oem, "€.txt", 1252, nullptr},  // in neither
+        {GameNameForm::Oem, "Café.txt", 932, nullptr},    // Windows stores a Japanese game's in CP932
+        {GameNameForm::Oem, "Cafe.txt", 1252, nullptr},   // ASCII stands as it is
+        {GameNameForm::OemCp437, "Smørrebrød.txt", 1252, "Sm¢rrebr¢d.txt"},
+        {GameNameForm::OemCp437, "Guðrún.txt", 1252, "Gu╨rún.txt"},
+        {GameNameForm::OemCp437, "€.txt", 1252, nullptr},
+        {GameNameForm::Oem, "Привет.txt", 1251, "\x8F\xE0\xA8\xA2\xA5\xE2.txt"},
+        {GameNameForm::OemCp437, "Привет.txt", 1251, "Åα¿óÑΓ.txt"},
+        {GameNameForm::Unzipped, "Привет.txt", 1251, "\xC5\xD3\xBF\xF3\xD1\xD4.txt"},
+        {GameNameForm::Unzipped, "Café.txt", 1252, nullptr},  // unzip writes 1252's own bytes
+        {GameNameForm::Oem, "Łódź.txt", 1250, "\x9D\xA2" "d\xAB.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FormedName formed;
+        ASSERT_EQ(FormedNameOf(c.form, c.name, c.codePage, &formed), c.formed != nullptr);
+        if (!c.formed) continue;
+        EXPECT_EQ(formed.bytes, c.formed);
+        std::string back;
+        EXPECT_EQ(NamesBack(c.form, formed.bytes, c.codePage, &back), 1);
+        EXPECT_EQ(back, c.name);
+    }
+
+    // A zip made in the USA stores "¢" and "¥" as CP437 has them (9B, 9D),
+    // where CP850 has "ø" and "Ø": each is found by either name, and listed
+    // as CP850's.
+    FolderNames usa({"\x9B.txt", "\x9D.txt", "Caf\x82.txt"});
+    EXPECT_EQ(usa.Find("¢.txt", 1252), 0u);
+    EXPECT_EQ(usa.Find("ø.txt", 1252), 0u);
+    EXPECT_EQ(usa.Find("¥.txt", 1252), 1u);
+    EXPECT_EQ(usa.Find("Café.txt", 1252), 2u);
+    EXPECT_EQ(usa.Find("Cafe.txt", 1252), FolderNames::kNone);
+    EXPECT_EQ(usa.Listed(1252, GameNameForm::Oem), (std::vector<std::string>{"ø.txt", "Ø.txt", "Café.txt"}));
+}
+
+// In a game of a code page of one byte per character nearly every byte
+// reads in the code page and in its DOS code page alike: a name shows the
+// form of its one reading made of letters.
+TEST(GameNameForms, AWesternNameShowsTheFormOfItsOneReadingInLetters) {
+    struct Case {
+        const char* onDisk;
+        int codePage;
+        GameNameForm shown;
+    };
+    const Case cases[] = {
+        {"Caf\x82.txt", 1252, GameNameForm::Oem},            // "Caf‚" in 1252
+        {"Sm\x9Brrebr\x9B" "d.txt", 1252, GameNameForm::Oem},  // "Sm›rrebr›d"
+        {"Gu\xD0r\xA3n.txt", 1252, GameNameForm::Oem},       // "GuÐr£n"
+        {"Fu\xE1" "ball.txt", 1252, GameNameForm::NotShown},  // "Fuáball" in 1252 and "Fußball" in CP850
+        {"Caf\xE9.txt", 1252, GameNameForm::CodePage},        // "Café" in 1252, "CafÚ" in CP850
+        {"\xE9.txt", 1252, GameNameForm::NotShown},           // "é" in 1252, "Ú" in CP850
+        {"Sm\xF8rrebr\xF8" "d.txt", 1252, GameNameForm::CodePage},  // "Sm°rrebr°d" in CP850
+        {"Sm¢rrebr¢d.txt", 1252, GameNameForm::OemCp437},
+        {"Gu╨rún.txt", 1252, GameNameForm::OemCp437},
+        {"Café.txt", 1252, GameNameForm::NotShown},  // in UTF-8, and CP850's 82 read as CP437
+        // Where the game's names stand as a reader of CP437 left them, the
+        // engine names a file so that CP437 lacks a letter of.
+        {"Smørrebrød.txt", 1252, GameNameForm::NotShown},
+        {"Cafe.txt", 1252, GameNameForm::NotShown},
+        {"\x8F\xE0\xA8\xA2\xA5\xE2.txt", 1251, GameNameForm::Oem},       // "ЏаЁўҐв" in 1251
+        {"\xCF\xF0\xE8\xE2\xE5\xF2.txt", 1251, GameNameForm::CodePage},  // "╧Ёшт║Є" in CP866
+        {"\xDD\xD5\xAB.txt", 1251, GameNameForm::Unzipped},  // "эхо" as unzip leaves it, "ЭХ«" in 1251
+        {"\xC5\xD3\xBF\xF3\xD1\xD4.txt", 1251, GameNameForm::Unzipped},  // "Привет", "ХУїуСФ" in 1251
+        {"Åα¿óÑΓ.txt", 1251, GameNameForm::OemCp437},
+        {"Привет.txt", 1251, GameNameForm::NotShown},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormShownByName(c.onDisk, c.codePage), c.shown) << c.onDisk << " in " << c.codePage;
 }

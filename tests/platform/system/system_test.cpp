@@ -223,8 +223,7 @@ TEST(Platform, TheProgramsTheGameStartsGetTheSignalsItIgnoresBack) {
         bool started = false;
         std::string line;
         {
-            const ScopedEnvironment onTheDisplay("DISPLAY", display.Name());
-            const ScopedEnvironment noDriver("SDL_VIDEODRIVER", std::nullopt);
+            const ScopedVariables onTheDisplay(DisplayVariables(display.Name(), DisplayRenderer::Software));
             const ScopedEnvironment onPath("PATH", folder.Path() + "bin:/usr/bin:/bin");
             // As the game's entry leaves them.
             const sighandler_t pipe = std::signal(SIGPIPE, SIG_IGN);

@@ -18,6 +18,7 @@
 #include "platform/window/message_box_layout.h"
 #include "support/hang_guard.h"
 #include "support/headless_platform.h"
+#include "support/scoped_environment.h"
 #include "support/virtual_display.h"
 
 namespace {
@@ -146,31 +147,21 @@ class BoxWindow : public ::testing::Test {
   protected:
     void SetUp() override {
         if (display.Name().empty()) GTEST_SKIP() << "Xvfb is not installed";
-        for (const char* name : {"DISPLAY", "SDL_VIDEODRIVER", "LANG", "LC_ALL", "LC_MESSAGES"}) {
-            const char* value = std::getenv(name);
-            saved.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});
-        }
-        setenv("DISPLAY", display.Name().c_str(), 1);
-        unsetenv("SDL_VIDEODRIVER");
-        setenv("LANG", "ja_JP.UTF-8", 1);
-        unsetenv("LC_ALL");
-        unsetenv("LC_MESSAGES");
+        std::vector<std::string> variables = DisplayVariables(display.Name(), DisplayRenderer::Software);
+        variables.insert(variables.end(), {"LANG=ja_JP.UTF-8", "LC_ALL", "LC_MESSAGES"});
+        onTheDisplay.emplace(variables);
         platform::Headless_Force(false);
     }
 
     void TearDown() override {
         MessageBox_SetWaitHook(nullptr);
-        for (const auto& [name, value] : saved)
-            if (value)
-                setenv(name.c_str(), value->c_str(), 1);
-            else
-                unsetenv(name.c_str());
+        onTheDisplay.reset();
         // A start that goes headless lets go of the display before its server ends.
         HeadlessPlatform release;
     }
 
     VirtualDisplay display;
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+    std::optional<ScopedVariables> onTheDisplay;
 };
 
 TEST_F(BoxWindow, ShowsTheBoxAndTakesItsAnswer) {

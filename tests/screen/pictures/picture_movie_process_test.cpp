@@ -56,12 +56,9 @@ class PictureMovieProcess : public GameProcessTest {
         GameCommand start;
         start.folder = folder.Path();
         start.errors = folder / "stderr.txt";
-        // In a sanitizer build: the system's D-Bus library, which SDL uses on a
-        // real display, keeps an allocation to the end; the leak check leaves it be.
-        const std::string leaks = folder.Write("leaks.supp", "leak:libdbus-1.so\n");
-        start.variables = {"DISPLAY=" + display.Name(), "SDL_VIDEODRIVER", "SDL_AUDIODRIVER=disk",
-                           "SDL_DISKAUDIOFILE=" + (folder / "heard.raw"),
-                           "LSAN_OPTIONS=suppressions=" + leaks};
+        start.variables = DisplayVariables(display.Name(), DisplayRenderer::Software);
+        start.variables.insert(start.variables.end(),
+                               {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + (folder / "heard.raw")});
         start.variables.insert(start.variables.end(), variables.begin(), variables.end());
         const pid_t pid = StartGameCommand(start);
         EXPECT_GT(pid, 0);

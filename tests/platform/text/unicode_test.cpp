@@ -1,0 +1,48 @@
+// Names as a Mac stores them, decomposed, compose into the characters a game
+// gives: Latin and Cyrillic letters with their marks, kana with the voicing
+// marks, Hangul syllables from their jamo. The decomposed texts below are
+// Python's unicodedata.normalize("NFD", ...) of the composed ones.
+#include "platform/text/unicode.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ComposedText, ComposesWhatAMacDecomposes) {
+    struct Case {
+        const char* decomposed;
+        const char* composed;
+    };
+    const Case cases[] = {
+        {"Cafe\u0301.png", "Café.png"},
+        {"Smørrebrød", "Smørrebrød"},  // ø has no decomposition
+        {"Ærøskøbing", "Ærøskøbing"},
+        {"S\u0327a\u0303o Paulo", "Şão Paulo"},
+        {"\u0418\u0306\u043E\u0433\u0443\u0440\u0442", "Йогурт"},
+        {"\u0415\u0308\u043B\u043A\u0430", "Ёлка"},
+        {"\u30DB\u3099\u30B9", "ボス"},
+        {"\u30CF\u309A\u30F3", "パン"},
+        {"\u30B1\u3099\u30FC\u30E0\u30AA\u30FC\u30CF\u3099\u30FC", "ゲームオーバー"},
+        {"\u304B\u3099\u3063\u3053\u3046", "がっこう"},
+        {"\u30A6\u3099", "ヴ"},
+        {"\u1100\u1161\u11A8", "각"},
+        {"\u1112\u1161\u11AB\u1100\u1173\u11AF", "한글"},
+        {"\u1100\u1161", "가"},
+        // Two marks: below, then above, as their classes order them, and
+        // the other way round, which composes alike.
+        {"Vie\u0323\u0302t", "Việt"},
+        {"Vie\u0302\u0323t", "Việt"},
+        {"a\u0301\u0301", "á\u0301"},  // one acute composes, the second stays
+        {"\u0301a", "\u0301a"},        // a mark with nothing before it stays
+        {"勇者", "勇者"},
+        {"Map001.mps", "Map001.mps"},
+        {"", ""},
+        {"\x82\xA0\xCC\x81", "\x82\xA0\xCC\x81"},  // no UTF-8: as it is
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ComposedText(c.decomposed), c.composed) << c.decomposed;
+        EXPECT_EQ(ComposesOtherwise(c.decomposed), std::string(c.decomposed) != c.composed) << c.decomposed;
+    }
+}
+
+}  // namespace
