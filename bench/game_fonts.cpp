@@ -42,7 +42,8 @@
 //   text have shown (seconds, cpu_s, peak_mb): 20,000 glyphs of 8 pixels
 //   at 10 and 120 sizes, one strike a size; 1,000 glyphs each found after
 //   4 million entries of their strike's index, or after as many as
-//   FreeType may read and 1,000 more (which then draw nothing); and 200
+//   FreeType may read and 1,000 more (which then draw nothing), or the last
+//   of them after as many as it may read (all drawn); and 200
 //   glyphs each a composite of 255 copies of a colour PNG of 255 pixels a
 //   side.
 // BENCH_GAME names another Game to measure (that of another build).
@@ -567,14 +568,16 @@ void BM_StrikeGlyphsAtManySizes(benchmark::State& state) {
 }
 BENCHMARK(BM_StrikeGlyphsAtManySizes)->Arg(10)->Arg(120)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
-// The second argument 1 puts every glyph past the entries FreeType may read.
+// The argument 0 puts each glyph after 4 million entries, 1 past the entries
+// FreeType may read, 2 within them (the last glyph at the ceiling).
 void BM_GlyphsFoundLateInTheIndex(benchmark::State& state) {
     TestFaceDesign design{.family = "Game Font A"};
     const std::string text = cjkCharacters(1000, design);
     design.strikes = TestFaceDesign::Strikes::Grey;
     design.strikeSizes = {16};
     design.strikeSide = 4;
-    design.strikeIndexPadding = state.range(0) ? kMaxBitmapGlyphLookups : 4000000;
+    const int64_t paddings[] = {4000000, kMaxBitmapGlyphLookups, kMaxBitmapGlyphLookups - 1001};
+    design.strikeIndexPadding = paddings[state.range(0)];
     design.outlines = false;
     const std::vector<uint8_t> face = TestFace(design);
     for (auto _ : state) {
@@ -583,7 +586,7 @@ void BM_GlyphsFoundLateInTheIndex(benchmark::State& state) {
         reportStart(state, folder, picturesAtSizes(text, {16}), face.size());
     }
 }
-BENCHMARK(BM_GlyphsFoundLateInTheIndex)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_GlyphsFoundLateInTheIndex)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
 void BM_CompositesOfLargePngs(benchmark::State& state) {
     TestFaceDesign design{.family = "Game Font A"};

@@ -311,11 +311,16 @@ constexpr int32_t kMaxBitmapGlyphEms = 4;
 // Pieces (composites and the bitmaps they name) that one glyph of a strike
 // expands to, and the entries of the strike's index FreeType reads to find
 // them, as it copies every piece of nested composites and looks each up from
-// the strike's first range. Real composites are a letter and its marks, and a
-// real strike's index has a range per run of glyphs of one format (Misaki's
-// 7,174 glyphs have 14).
+// the strike's first range. Real composites are a letter and its marks. A
+// strike holds at most 65,535 glyphs, so an index whose ranges do not overlap
+// and whose lists name a glyph once finds any of them within 65,536 entries;
+// real ones have a range per run of glyphs of one format, and the most any
+// glyph of the colour and bitmap fonts of Debian's packages needs is 2,331
+// (AR PL UMing's strike of 12 pixels; Misaki's 14, Noto Color Emoji's 3).
+// FreeType reads the entries again for every glyph it loads: 1,000 glyphs
+// each found after 4 million held their first showing 2.7 seconds.
 constexpr int32_t kMaxBitmapGlyphPieces = 256;
-constexpr int64_t kMaxBitmapGlyphLookups = int64_t{1} << 22;
+constexpr int64_t kMaxBitmapGlyphLookups = int64_t{1} << 16;
 // Pixels of the pieces one composite bitmap glyph expands to, each piece's
 // as its metrics state them: FreeType unpacks or decodes every piece, and 255
 // copies of a PNG of 255 pixels a side took a quarter of a second a glyph. A

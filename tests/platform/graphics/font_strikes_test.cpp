@@ -536,6 +536,37 @@ TEST_F(FontStrikes, ACompositeBitmapGlyphIsHeldToTheCeilingOfItsPieces) {
     }
 }
 
+// A glyph of a strike is found through its strike's index, which FreeType
+// reads from its first entry for every glyph it loads: 1,000 glyphs each
+// found after 4 million entries held their first showing 2.7 seconds. A
+// glyph found within as many entries as a real index needs is drawn; one
+// found after more draws nothing, and FreeType is not asked for it. "A" is
+// found after the one range of the strike, then the entries of its list
+// before it, then its own.
+TEST_F(FontStrikes, AGlyphFoundPastTheEntriesARealIndexNeedsDrawsNothing) {
+    struct Case {
+        const char* what;
+        int64_t entries;  // read to find "A"
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"after 2,331, as many as the most of the real indexes", 2331, true},
+        {"at the ceiling", kMaxBitmapGlyphLookups, true},
+        {"one past the ceiling", kMaxBitmapGlyphLookups + 1, false},
+        {"after 100,000", 100000, false},
+    };
+    TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestFaceDesign design = strikesOf(TestFaceDesign::Strikes::Grey, {16}, 16);
+        design.strikeIndexPadding = c.entries - 2;
+        const uint64_t drawnBefore = GlyphCountsNow().drawn;
+        const DrawnText drawn = drawnIn(folder, "game.ttf", TestFace(design), 16, 2, "A", 64, 8);
+        EXPECT_EQ(drawn.ink.count, c.drawn ? 16 * 16 : 0);
+        EXPECT_EQ(GlyphCountsNow().drawn - drawnBefore, c.drawn ? 1u : 0u);
+    }
+}
+
 // A text of 16 glyphs of colour bitmaps of 2,040 pixels a side (4 MB each
 // unpacked) overflowed the glyph cache, and every frame unpacked them all
 // again: about a frame a second while it showed. The glyphs are kept at the
