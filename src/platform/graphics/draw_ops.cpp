@@ -161,7 +161,7 @@ void DrawPixels(const PixelView& source, bool useAlpha, int x, int y, const Extr
 
 void DrawPixelsTransformed(const PixelView& source, bool useAlpha, const double m[9], const double* polygon,
                            int points, bool clipToPolygon, bool repeat, const ExtraCoverage& extra,
-                           bool transient) {
+                           bool transient, bool smooth) {
     PixelView dst = TargetView();
     if (!dst.pixels || !source.pixels || source.width <= 0 || source.height <= 0 || points < 3 || points > 4)
         return;
@@ -183,7 +183,7 @@ void DrawPixelsTransformed(const PixelView& source, bool useAlpha, const double 
     op.source = source;
     op.opaqueSource = !(useAlpha && source.hasAlpha);
     op.masked = MaskActive();
-    op.bilinear = State().filter != 0;
+    op.bilinear = smooth || State().filter != 0;
     op.repeat = repeat;
     op.clipToPolygon = clipToPolygon;
     op.points = static_cast<uint8_t>(points);

@@ -16,6 +16,9 @@ struct GlyphCounts {
     uint64_t compositeReads = 0;
     // Composite bitmap glyphs whose expansion is kept now, of all faces.
     uint64_t compositesKept = 0;
+    // Bytes the fonts keep now within the glyph cache's ceiling: glyphs,
+    // advances and the composites' answers.
+    int64_t keptBytes = 0;
 };
 GlyphCounts GlyphCountsNow();
 

@@ -27,6 +27,7 @@
 #include "platform/graphics/font_counts.h"
 #include "platform/graphics/font_internal.h"
 #include "platform/graphics/graphics_internal.h"
+#include "platform/graphics/sampling.h"
 #include "platform/text/unicode.h"
 
 using namespace platform::gfx;
@@ -71,9 +72,17 @@ struct Glyph {
     // A colour glyph's own pixels, premultiplied ARGB over the ink box (its
     // ink their alpha); empty for a glyph drawn in the text's colour.
     std::vector<uint32_t> colours;
+    // Where not 0, the colour glyph is drawn larger than its strike's
+    // bitmap, whose pixels it keeps (sourceWidth by sourceHeight, and no
+    // ink), scaled to the ink box as they are drawn: what a glyph keeps does
+    // not grow with the size it is drawn at.
+    int sourceWidth = 0, sourceHeight = 0;
     int edgeLeft = 0, edgeTop = 0, edgeWidth = 0, edgeHeight = 0;
     std::vector<uint8_t> edge;
     CacheEntry entry;
+    // The draw list that reads the colours as they are kept
+    // (DrawListNumber), 0 for none: it is drawn before they are freed.
+    uint64_t lentTo = 0;
 };
 
 // The advances of 256 characters of a font, from the one whose low byte is
@@ -140,6 +149,11 @@ struct Font {
     Font& operator=(const Font&) = delete;
     ~Font() {
         GlyphCache& cache = glyphCache();
+        for (const auto& [character, glyph] : glyphs)
+            if (glyph.lentTo == DrawListNumber()) {
+                FlushDrawList();
+                break;
+            }
         for (const auto& [character, glyph] : glyphs) {
             cache.order.erase(glyph.entry.use);
             cache.bytes -= glyph.entry.bytes;
@@ -158,6 +172,7 @@ CacheEntry& entryOf(const Kept& k) {
 
 void drop(const Kept& k) {
     GlyphCache& cache = glyphCache();
+    if (!k.page && k.font->glyphs.at(k.key).lentTo == DrawListNumber()) FlushDrawList();
     const CacheEntry& e = entryOf(k);
     cache.bytes -= e.bytes;
     cache.order.erase(e.use);
@@ -274,8 +289,9 @@ std::shared_ptr<Font> makeFont(std::string_view face, int size, int thickness, i
     return font;
 }
 
-// Grows the ink by the outline width in every direction (a disc).
-void makeEdge(Glyph& g, int w) {
+// Grows the ink, of the glyph's ink box, by the outline width in every
+// direction (a disc).
+void makeEdge(Glyph& g, int w, const uint8_t* ink) {
     g.edgeLeft = g.left - w;
     g.edgeTop = g.top + w;
     g.edgeWidth = g.width + 2 * w;
@@ -283,7 +299,7 @@ void makeEdge(Glyph& g, int w) {
     g.edge.assign(static_cast<size_t>(g.edgeWidth) * g.edgeHeight, 0);
     for (int y = 0; y < g.height; ++y)
         for (int x = 0; x < g.width; ++x) {
-            uint8_t v = g.ink[static_cast<size_t>(y) * g.width + x];
+            uint8_t v = ink[static_cast<size_t>(y) * g.width + x];
             if (!v) continue;
             for (int dy = -w; dy <= w; ++dy)
                 for (int dx = -w; dx <= w; ++dx) {
@@ -457,6 +473,14 @@ std::vector<uint8_t> resampled(const uint8_t* pixels, ptrdiff_t stride, int w, i
     return out;
 }
 
+// The ink box of the bitmap glyph in the slot scaled by s.
+void scaleBox(const FT_GlyphSlot slot, Glyph& g, double s) {
+    g.left = static_cast<int>(std::lround(slot->bitmap_left * s));
+    g.top = static_cast<int>(std::lround(slot->bitmap_top * s));
+    g.width = std::max(1, static_cast<int>(std::lround(static_cast<int>(slot->bitmap.width) * s)));
+    g.height = std::max(1, static_cast<int>(std::lround(static_cast<int>(slot->bitmap.rows) * s)));
+}
+
 // The bitmap glyph in the slot scaled by s to the size drawn: its box, and
 // its colours or coverage, read from FreeType's bitmap where it holds bytes
 // of colour or grey (a large bitmap is not copied whole first).
@@ -481,10 +505,61 @@ void takeScaledInk(const FT_GlyphSlot slot, Glyph& g, double s) {
         takeInk(slot, g);
         g.ink = resampled(g.ink.data(), w, w, h, 1, width, height);
     }
-    g.left = static_cast<int>(std::lround(slot->bitmap_left * s));
-    g.top = static_cast<int>(std::lround(slot->bitmap_top * s));
-    g.width = width;
-    g.height = height;
+    scaleBox(slot, g, s);
+}
+
+// The colour bitmap glyph in the slot, drawn s > 1 times its size: its box
+// at that size, and its pixels as they are.
+void takeColoursToScale(const FT_GlyphSlot slot, Glyph& g, double s) {
+    takeInk(slot, g);
+    g.ink = std::vector<uint8_t>();
+    g.sourceWidth = g.width;
+    g.sourceHeight = g.height;
+    scaleBox(slot, g, s);
+}
+
+// A buffer of this thread that the next call of its user reuses, emptied
+// first where a large glyph left it large, so that it keeps no memory for
+// good.
+template <typename T>
+std::vector<T>& glyphScratch(std::vector<T>& buffer, size_t size) {
+    if (buffer.capacity() > (size_t{1} << 18)) buffer = std::vector<T>();
+    buffer.resize(size);
+    return buffer;
+}
+
+// A colour glyph's colours, or their alpha its ink, over its ink box: as
+// kept, or scaled from the strike's pixels it keeps into a buffer of this
+// thread (which the next call reuses), bilinear, as the compositor scales
+// them.
+const uint32_t* coloursAtSize(const Glyph& g) {
+    if (!g.sourceWidth) return g.colours.data();
+    thread_local std::vector<uint32_t> buffer;
+    std::vector<uint32_t>& scaled = glyphScratch(buffer, static_cast<size_t>(g.width) * g.height);
+    const PixelView source{const_cast<uint32_t*>(g.colours.data()), g.sourceWidth, g.sourceHeight,
+                           g.sourceWidth, true};
+    const double m[9] = {static_cast<double>(g.sourceWidth) / g.width,
+                         0,
+                         0,
+                         0,
+                         static_cast<double>(g.sourceHeight) / g.height,
+                         0,
+                         0,
+                         0,
+                         1};
+    for (int y = 0; y < g.height; ++y)
+        SampleAffineRow(source, false, m, y, 0, g.width, true, false, &scaled[static_cast<size_t>(y) * g.width]);
+    return scaled.data();
+}
+
+const uint8_t* inkAtSize(const Glyph& g) {
+    if (!g.sourceWidth) return g.ink.data();
+    const uint32_t* colours = coloursAtSize(g);
+    thread_local std::vector<uint8_t> buffer;
+    std::vector<uint8_t>& ink = glyphScratch(buffer, static_cast<size_t>(g.width) * g.height);
+    for (size_t i = 0; i < ink.size(); ++i)
+        ink[i] = static_cast<uint8_t>(colours[i] >> 24);
+    return ink.data();
 }
 
 // The coverage from which a glyph's strongest pixel is read at a glance,
@@ -615,6 +690,8 @@ void drawGlyph(Font& font, char32_t cp, Glyph& g, int32_t advance) {
     const int side = static_cast<int>(std::max(slot->bitmap.width, slot->bitmap.rows));
     if (scale == 1)
         takeInk(slot, g);
+    else if (side > 0 && scale > 1 && slot->bitmap.pixel_mode == FT_PIXEL_MODE_BGRA)
+        takeColoursToScale(slot, g, scale);
     else if (side > 0)
         takeScaledInk(slot, g, scale);
     // A font of two levels draws a strike's greys in two, as its outlines,
@@ -625,7 +702,7 @@ void drawGlyph(Font& font, char32_t cp, Glyph& g, int32_t advance) {
     if (contours > 0) makeInkClear(face, load.index, load.bold, font.antialiased, g);
     // The edge grows from the ink as raised, so that a faint glyph's edge is
     // seen as the glyph is.
-    if (font.edgeWidth) makeEdge(g, font.edgeWidth);
+    if (font.edgeWidth) makeEdge(g, font.edgeWidth, inkAtSize(g));
 }
 
 // Once the game is to end and its frame's grace is spent, what is not kept is
@@ -659,14 +736,14 @@ int advanceOf(Font& font, char32_t cp) {
 // the next call of this or advanceOf, which may drop it, and the glyphs of
 // any font used least recently, to keep the cache within its ceiling (drawn
 // again when next needed).
-const Glyph& glyphOf(Font& font, char32_t cp) {
+Glyph& glyphOf(Font& font, char32_t cp) {
     const auto found = font.glyphs.find(cp);
     if (found != font.glyphs.end()) {
         touch(found->second.entry);
         return found->second;
     }
     if (givenUp()) {
-        static const Glyph& none = *new Glyph();
+        static Glyph& none = *new Glyph();
         return none;
     }
     const auto page = font.pages.find(cp & ~char32_t{0xFF});
@@ -720,7 +797,7 @@ uint32_t over(uint32_t p, uint32_t src, uint32_t k) {
     return res;
 }
 
-void paint(Rendered& r, int gx, int gy, int w, int h, const std::vector<uint8_t>& cover, uint32_t colour) {
+void paint(Rendered& r, int gx, int gy, int w, int h, const uint8_t* cover, uint32_t colour) {
     // The colour is premultiplied here, as Premultiply does, once per
     // coverage level met; a pixel still empty or fully covered takes it whole.
     const uint32_t red = (colour >> 16) & 255, green = (colour >> 8) & 255, blue = colour & 255;
@@ -744,7 +821,7 @@ void paint(Rendered& r, int gx, int gy, int w, int h, const std::vector<uint8_t>
 }
 
 // A colour glyph's own pixels over the rendering.
-void paintColours(Rendered& r, int gx, int gy, int w, int h, const std::vector<uint32_t>& colours) {
+void paintColours(Rendered& r, int gx, int gy, int w, int h, const uint32_t* colours) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const uint32_t src = colours[static_cast<size_t>(y) * w + x];
@@ -792,15 +869,15 @@ bool render(Font& font, std::string_view text, uint32_t colour, uint32_t edgeCol
         for (const Placed& p : placed) {
             const Glyph& g = glyphOf(font, p.character);
             paint(*r, r->originX + p.pen + g.edgeLeft, r->originY + font.ascent - g.edgeTop, g.edgeWidth,
-                  g.edgeHeight, g.edge, edgeColour);
+                  g.edgeHeight, g.edge.data(), edgeColour);
         }
     for (const Placed& p : placed) {
         const Glyph& g = glyphOf(font, p.character);
         const int x = r->originX + p.pen + g.left, y = r->originY + font.ascent - g.top;
         if (g.colours.empty() || silhouette)
-            paint(*r, x, y, g.width, g.height, g.ink, colour);
+            paint(*r, x, y, g.width, g.height, inkAtSize(g), colour);
         else
-            paintColours(*r, x, y, g.width, g.height, g.colours);
+            paintColours(*r, x, y, g.width, g.height, coloursAtSize(g));
     }
     return true;
 }
@@ -919,25 +996,77 @@ const Rendered* renderCached(Font& font, std::string_view text, uint32_t colour,
     return &slot.rendered;
 }
 
-// The glyph of a text of one character, where it is a colour glyph too large
-// to keep its rendering (kCachedRenderingPixels) drawn in its own colours
-// without an edge: its kept pixels are the text's rendering, which composing
-// would copy once more.
-const Glyph* loneColourGlyph(Font& font, std::string_view text, bool silhouette) {
+// The glyph of a text of one character, where it is a colour glyph drawn in
+// its own colours without an edge that is too large to keep its rendering
+// (kCachedRenderingPixels), or is drawn larger than the pixels it keeps: the
+// compositor draws it from its kept pixels, which composing would copy once
+// more (and scale each time). *character: the character.
+Glyph* loneColourGlyph(Font& font, std::string_view text, bool silhouette, char32_t* character) {
     if (font.edgeWidth || silhouette || text.empty() || text.size() > 4) return nullptr;
     const std::u32string characters = Utf8ToCodePoints(text);
     if (characters.size() != 1) return nullptr;
-    const Glyph& g = glyphOf(font, characters.front());
-    if (g.colours.empty() || static_cast<size_t>(g.width) * g.height <= kCachedRenderingPixels) return nullptr;
+    *character = characters.front();
+    Glyph& g = glyphOf(font, *character);
+    if (g.colours.empty() || (!g.sourceWidth && static_cast<size_t>(g.width) * g.height <= kCachedRenderingPixels))
+        return nullptr;
     return &g;
+}
+
+// Whether the draw list may read the glyph's kept pixels, not a copy of them,
+// which it then does: not where the glyph was kept past the cache's ceiling
+// and goes as the next is kept.
+bool lend(Font& font, char32_t character, Glyph& g) {
+    const std::optional<Kept>& overflow = glyphCache().overflow;
+    if (overflow && overflow->font == &font && !overflow->page && overflow->key == character) return false;
+    g.lentTo = DrawListNumber();
+    return true;
+}
+
+// Where a text is drawn: text point (u, v), from the top-left of its cell,
+// lands on (px, py) + (a b; d e) (u - cx, v - cy).
+struct TextPlacement {
+    double px, py, a, b, d, e, cx, cy;
+};
+
+// Draws pixels that cover the text's box at (left, top), `width` by `height`
+// of the text's pixels, where the placement lands it; bilinear where
+// `smooth`, else as the draw state's filter says.
+void drawPlaced(const TextPlacement& t, const PixelView& source, double left, double top, double width,
+                double height, bool transient, bool smooth) {
+    const double sx = width / source.width, sy = height / source.height;
+    const double a = t.a * sx, b = t.b * sy, d = t.d * sx, e = t.e * sy;
+    const double det = a * e - b * d;
+    if (!(std::fabs(det) >= 1e-12)) return;
+    // Pixel (i, j) of the source is text point (left + i sx, top + j sy).
+    const double c0 = left - t.cx, c1 = top - t.cy;
+    const double tx = t.px + t.a * c0 + t.b * c1, ty = t.py + t.d * c0 + t.e * c1;
+    double m[9] = {e / det, -b / det, (b * ty - e * tx) / det, -d / det, a / det, (d * tx - a * ty) / det, 0,
+                   0,       1};
+    const double w = source.width, h = source.height;
+    double corners[8] = {
+        tx, ty, a * w + tx, d * w + ty, a * w + b * h + tx, d * w + e * h + ty, b * h + tx, e * h + ty};
+    DrawPixelsTransformed(source, true, m, corners, 4, false, false, {}, transient, smooth);
+}
+
+// Draws the lone colour glyph from its kept pixels where the placement lands
+// text drawn with the font.
+void drawLoneGlyph(Font& font, char32_t character, Glyph& g, const TextPlacement& t) {
+    const bool scaled = g.sourceWidth != 0;
+    const PixelView source{g.colours.data(), scaled ? g.sourceWidth : g.width,
+                           scaled ? g.sourceHeight : g.height, scaled ? g.sourceWidth : g.width, true};
+    drawPlaced(t, source, g.left, font.ascent - g.top, g.width, g.height, !lend(font, character, g), scaled);
 }
 
 int drawPlain(Font* font, int x, int y, std::string_view text, uint32_t colour, uint32_t edgeColour,
               bool silhouette) {
     if (!Running() || !font) return -1;
-    if (const Glyph* g = loneColourGlyph(*font, text, silhouette)) {
-        DrawPixels({const_cast<uint32_t*>(g->colours.data()), g->width, g->height, g->width, true}, true,
-                   x + g->left, y + font->ascent - g->top, {}, true);
+    char32_t character = 0;
+    if (Glyph* g = loneColourGlyph(*font, text, silhouette, &character)) {
+        if (g->sourceWidth)
+            drawLoneGlyph(*font, character, *g, {double(x), double(y), 1, 0, 0, 1, 0, 0});
+        else
+            DrawPixels({g->colours.data(), g->width, g->height, g->width, true}, true, x + g->left,
+                       y + font->ascent - g->top, {}, !lend(*font, character, *g));
         return 0;
     }
     const Rendered* cached = renderCached(*font, text, colour, edgeColour, silhouette);
@@ -954,25 +1083,20 @@ int drawTransformed(Font* font, double x, double y, double sx, double sy, double
     if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(sx) || !std::isfinite(sy) ||
         !std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(angle))
         return -1;
+    // Text point (u, v) relative to the cell: X = px + R (S (u - cx, v - cy)).
+    const double cs = std::cos(angle), sn = std::sin(angle);
+    const TextPlacement t{x + cx * sx, y + cy * sy, cs * sx, -sn * sy, sn * sx, cs * sy, cx, cy};
+    if (std::fabs(t.a * t.e - t.b * t.d) < 1e-12) return 0;
+    char32_t character = 0;
+    if (Glyph* g = loneColourGlyph(*font, text, silhouette, &character)) {
+        drawLoneGlyph(*font, character, *g, t);
+        return 0;
+    }
     const Rendered* cached = renderCached(*font, text, colour, edgeColour, silhouette);
     if (!cached) return 0;
     const Rendered& r = *cached;
-    // Text point (u, v) relative to the cell: X = px + R (S (u - cx, v - cy)).
-    double px = x + cx * sx, py = y + cy * sy;
-    double cs = std::cos(angle), sn = std::sin(angle);
-    double a = cs * sx, b = -sn * sy, d = sn * sx, e = cs * sy;
-    double det = a * e - b * d;
-    if (std::fabs(det) < 1e-12) return 0;
-    // Pixel (i, j) of the rendering is text point (i - originX, j - originY).
-    double c0 = -r.originX - cx, c1 = -r.originY - cy;
-    double tx = px + a * c0 + b * c1, ty = py + d * c0 + e * c1;
-    double m[9] = {e / det, -b / det, (b * ty - e * tx) / det, -d / det, a / det, (d * tx - a * ty) / det, 0,
-                   0,       1};
-    double w = r.width, h = r.height;
-    double corners[8] = {
-        tx, ty, a * w + tx, d * w + ty, a * w + b * h + tx, d * w + e * h + ty, b * h + tx, e * h + ty};
-    DrawPixelsTransformed({const_cast<uint32_t*>(r.pixels.data()), r.width, r.height, r.width, true}, true, m,
-                          corners, 4, false, false, {}, true);
+    drawPlaced(t, {const_cast<uint32_t*>(r.pixels.data()), r.width, r.height, r.width, true}, -r.originX,
+               -r.originY, r.width, r.height, true, false);
     return 0;
 }
 
@@ -989,7 +1113,8 @@ void ResetDefaultFont() {
 }
 
 GlyphCounts GlyphCountsNow() {
-    return {g_glyphsDrawn.load(std::memory_order_relaxed), CompositeGlyphReads(), CompositeGlyphsKept()};
+    return {g_glyphsDrawn.load(std::memory_order_relaxed), CompositeGlyphReads(), CompositeGlyphsKept(),
+            glyphCache().bytes + CompositeBitmapBytes()};
 }
 
 }  // namespace platform::gfx::fonts

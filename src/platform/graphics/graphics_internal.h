@@ -173,15 +173,17 @@ struct ExtraCoverage {
 // Draws premultiplied pixels with the current state onto the draw target,
 // untransformed, their top-left at (x, y). A transient source (a text's
 // rendering) is copied into the draw list; any other source must stay as it
-// is until the list is drawn, which every change of an image's pixels sees to.
+// is until the list is drawn, which every change of an image's pixels sees to,
+// as do the fonts before they free a glyph's kept pixels.
 void DrawPixels(const PixelView& source, bool useAlpha, int x, int y, const ExtraCoverage& extra,
                 bool transient = false);
 // Draws through m, a 3 x 3 map from destination to source coordinates (of
 // pixel edges). An affine map draws the pixels of the convex polygon; a
 // projective one its bounding box, or the polygon when clipToPolygon is set.
+// The draw state's filter samples the source, or bilinear where `smooth`.
 void DrawPixelsTransformed(const PixelView& source, bool useAlpha, const double m[9], const double* polygon,
                            int points, bool clipToPolygon, bool repeat, const ExtraCoverage& extra,
-                           bool transient = false);
+                           bool transient = false, bool smooth = false);
 
 void Fill32(uint32_t* p, uint32_t value, size_t n);
 
@@ -260,6 +262,10 @@ uint32_t DrawListContext(const void* context, size_t size);
 void FlushDrawList();
 // Whether the list holds ops (tests).
 bool DrawListPending();
+// The number of the list being recorded, which grows by one as each is
+// drawn: pixels a list reads that are freed while that list is recorded are
+// drawn from first.
+uint64_t DrawListNumber();
 
 // Sets up fonts and frees them; called by the graphics start and end.
 void Fonts_Start();

@@ -2,8 +2,10 @@
 // size asked, in their own colours, in a line of another face as a desktop
 // draws them; a Windows bitmap font's looked up in its code page; composite
 // ones held to the ceilings of their pieces, the counting of which keeps
-// nothing for a simple glyph; large ones kept at the size drawn, so that a
-// text of them draws no glyph again but for what the cache cannot hold.
+// nothing for a simple glyph, and found within the entries of an index a
+// real font needs; large ones kept at the size drawn, or at their strike's
+// where drawn larger, so that a text of them draws no glyph again but for
+// what the cache cannot hold.
 #include <gtest/gtest.h>
 #include <malloc.h>
 
@@ -659,13 +661,15 @@ TEST_F(FontStrikes, TheGlyphsOfAStrikeKeepNothingButTheirCompositesAnswers) {
     Fnt_RemovePrivateFontFile(compositePath.c_str());
 }
 
-// A text whose glyphs take more than the glyph cache holds, drawn the same way
-// each frame, is not drawn again but for what the cache cannot hold: a
-// picture of 62 colour glyphs of an "sbix" strike of one pixel, at sizes 6,
-// 24, 200 and 512 (1.3 MB a glyph at 128 pixels, scaled to four ems), drew
-// all its glyphs again every frame, about four frames a second, as each
-// glyph measured was drawn to be measured and each drawn dropped the one
-// the frame needed next. A glyph is measured from its metrics.
+// A text of large glyphs drawn the same way each frame is not drawn again: a
+// picture of 62 colour glyphs of an "sbix" strike of one pixel whose images
+// are 64 pixels a side, at sizes 6, 24, 200 and 512 (128 pixels, the glyphs
+// scaled to four ems, 512 pixels a side), drew all its glyphs again every
+// frame, about four frames a second, as each glyph measured was drawn to be
+// measured and each drawn dropped the one the frame needed next; kept at the
+// size drawn (1.3 MB a glyph, more than the cache holds), it then drew 28
+// again each frame. A glyph is measured from its metrics, and a colour glyph
+// drawn larger than its strike keeps the strike's pixels.
 TEST(FontStrikesInAGame, ATextOfMoreGlyphsThanTheCacheHoldsIsNotDrawnAgainEachFrame) {
     TestFaceDesign design{.family = "Game Font A",
                           .characters = U"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"};
@@ -690,11 +694,8 @@ TEST(FontStrikesInAGame, ATextOfMoreGlyphsThanTheCacheHoldsIsNotDrawnAgainEachFr
     EXPECT_GT(drawn, 0u);
     game.RunFrames(4);
     // The glyphs at 128 pixels, advancing 8 pixels each, are all on screen
-    // in two lines: those of them the cache cannot hold are drawn for each
-    // line.
-    constexpr int64_t kGlyphBytes = int64_t{512} * 512 * 5;
-    const uint64_t notKept = 62 - static_cast<uint64_t>(kMaxCachedGlyphBytes / kGlyphBytes - 4);
-    EXPECT_LE(GlyphCountsNow().drawn - drawn, 4 * 2 * notKept);
+    // in two lines.
+    EXPECT_EQ(GlyphCountsNow().drawn, drawn);
     int w = 0, h = 0;
     const std::vector<uint32_t> pixels = Gfx_ReadScreenPixels(&w, &h);
     EXPECT_GT(std::count(pixels.begin(), pixels.end(), kOrange), 512);
@@ -702,11 +703,12 @@ TEST(FontStrikesInAGame, ATextOfMoreGlyphsThanTheCacheHoldsIsNotDrawnAgainEachFr
 
 // Where the glyphs one frame draws cannot all be kept, those it drew first
 // stay and the others are drawn for each use: 62 glyphs of 1.3 MB drawn each
-// frame, 81 MB in all, were each drawn again every frame, every glyph
-// dropping the one the next frame needed first.
+// frame (colour glyphs of 512 pixels a side, at their strike's size), 81 MB
+// in all, were each drawn again every frame, every glyph dropping the one
+// the next frame needed first.
 TEST_F(FontStrikes, GlyphsAFrameDrawsPastTheCacheKeepThoseDrawnFirst) {
     const std::string characters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    TestFaceDesign design = strikesOf(TestFaceDesign::Strikes::Sbix, {1}, 64);
+    TestFaceDesign design = strikesOf(TestFaceDesign::Strikes::Sbix, {128}, 512);
     design.characters = U"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     TempFolder folder;
     const std::string path = folder.Write("game.ttf", TestFace(design));
@@ -718,7 +720,7 @@ TEST_F(FontStrikes, GlyphsAFrameDrawsPastTheCacheKeepThoseDrawnFirst) {
     ASSERT_GT(kGlyphBytes * static_cast<int64_t>(characters.size()), kMaxCachedGlyphBytes);
     // Measured, no glyph is drawn.
     const uint64_t before = GlyphCountsNow().drawn;
-    EXPECT_EQ(Fnt_GetStringWidthHandle(characters, font), 8 * static_cast<int>(characters.size()));
+    EXPECT_EQ(Fnt_GetStringWidthHandle(characters, font), 128 * static_cast<int>(characters.size()));
     EXPECT_EQ(GlyphCountsNow().drawn, before);
     Gfx_Present();
     std::vector<uint64_t> drawnEachFrame;
@@ -737,6 +739,61 @@ TEST_F(FontStrikes, GlyphsAFrameDrawsPastTheCacheKeepThoseDrawnFirst) {
     }
     Fnt_DeleteHandle(font);
     Fnt_RemovePrivateFontFile(path.c_str());
+}
+
+// A colour glyph drawn larger than its strike keeps the strike's pixels, and
+// the compositor scales them as it draws: 62 glyphs of an "sbix" strike of
+// one pixel whose images are 64 pixels a side, at 128 pixels (512 a side),
+// were kept at that size, 81 MB, more than the cache holds: each frame drew
+// again those it could not keep and copied every glyph into the draw list.
+// They keep 16 KB each, none is drawn again, and the draw list reads them
+// where they are kept. Scaled, a glyph is drawn as a text's rendering holds
+// it, in its colours.
+TEST_F(FontStrikes, AColourGlyphDrawnLargerThanItsStrikeKeepsTheStrikesPixels) {
+    const std::string characters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    TestFaceDesign design = strikesOf(TestFaceDesign::Strikes::Sbix, {1}, 64);
+    design.characters = U"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    design.strikeColour = kOrange;
+    TempFolder folder;
+    const std::string path = folder.Write("game.ttf", TestFace(design));
+    ASSERT_EQ(Fnt_AddPrivateFontFile(path.c_str()), 1);
+    const KitHandle font = Fnt_CreateHandle("Game Font A", 128, -1, 2);
+    ASSERT_GT(font, 0);
+    const int64_t before = allocatedBytes();
+    std::vector<uint64_t> drawnEachFrame;
+    for (int frame = 0; frame < 4; ++frame) {
+        const uint64_t drawnBefore = GlyphCountsNow().drawn;
+        for (size_t i = 0; i < characters.size(); ++i)
+            EXPECT_EQ(Fnt_DrawStringHandle(static_cast<int>(i), 0, characters.substr(i, 1), 0xFFFFFF, font), 0);
+        Gfx_Present();
+        drawnEachFrame.push_back(GlyphCountsNow().drawn - drawnBefore);
+    }
+    EXPECT_EQ(drawnEachFrame, (std::vector<uint64_t>{characters.size(), 0, 0, 0}));
+    EXPECT_LE(GlyphCountsNow().keptBytes, static_cast<int64_t>(characters.size()) * (64 * 64 * 4 + 1024));
+    EXPECT_LT(allocatedBytes() - before, int64_t{4} << 20);
+    Fnt_DeleteHandle(font);
+    Fnt_RemovePrivateFontFile(path.c_str());
+
+    // A strike of 8 pixels drawn at 24, on the screen and into pixels.
+    TestFaceDesign small = strikesOf(TestFaceDesign::Strikes::Sbix, {8}, 8);
+    small.strikeColour = kOrange;
+    const std::string smallPath = folder.Write("small.ttf", TestFace(small));
+    ASSERT_EQ(Fnt_AddPrivateFontFile(smallPath.c_str()), 1);
+    const KitHandle smallFont = Fnt_CreateHandle("Game Font A", 24, -1, 2);
+    ASSERT_GT(smallFont, 0);
+    Gfx_ClearDrawScreen();
+    EXPECT_EQ(Fnt_DrawStringHandle(8, 8, "A", 0xFFFFFF, smallFont), 0);
+    int w = 0, h = 0;
+    const std::vector<uint32_t> screen = Gfx_ReadScreenPixels(&w, &h);
+    std::vector<uint32_t> rendered(screen.size(), 0xFF000000u);
+    EXPECT_EQ(Fnt_DrawStringToPixels(rendered.data(), w, h, 8, 8, "A", 0xFFFFFF, smallFont), 0);
+    EXPECT_EQ(screen, rendered);
+    const Ink ink = inkOf(screen, w);
+    EXPECT_EQ(ink.width(), 24);
+    EXPECT_EQ(ink.height(), 24);
+    EXPECT_EQ(screen[static_cast<size_t>((ink.minY + ink.maxY) / 2) * w + (ink.minX + ink.maxX) / 2], kOrange);
+    Fnt_DeleteHandle(smallFont);
+    Fnt_RemovePrivateFontFile(smallPath.c_str());
 }
 
 }  // namespace
