@@ -796,4 +796,39 @@ TEST_F(FontStrikes, AColourGlyphDrawnLargerThanItsStrikeKeepsTheStrikesPixels) {
     Fnt_RemovePrivateFontFile(smallPath.c_str());
 }
 
+// The draw list reads a large or scaled colour glyph where the font keeps
+// it: a font deleted before the list is drawn has the list drawn first, so
+// that its glyphs still show.
+TEST_F(FontStrikes, AGlyphTheDrawListReadsIsDrawnBeforeItsFontGoes) {
+    struct Case {
+        const char* what;
+        int strike, side;
+    };
+    const Case cases[] = {
+        {"kept at the size drawn, 512 pixels a side", 128, 512},
+        {"kept at its strike's size, 64 pixels a side", 1, 64},
+    };
+    TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestFaceDesign design = strikesOf(TestFaceDesign::Strikes::Sbix, {c.strike}, c.side);
+        design.strikeColour = kOrange;
+        const std::string path = folder.Write("game.ttf", TestFace(design));
+        ASSERT_EQ(Fnt_AddPrivateFontFile(path.c_str()), 1);
+        const KitHandle font = Fnt_CreateHandle("Game Font A", 128, -1, 2);
+        ASSERT_GT(font, 0);
+        Gfx_ClearDrawScreen();
+        Gfx_Present();
+        // Over the whole screen: the glyph stands on the baseline, about a
+        // line below the pen.
+        EXPECT_EQ(Fnt_DrawStringHandle(0, 0, "A", 0xFFFFFF, font), 0);
+        EXPECT_EQ(Fnt_DeleteHandle(font), 0);
+        int w = 0, h = 0;
+        const std::vector<uint32_t> pixels = Gfx_ReadScreenPixels(&w, &h);
+        // Orange but where a scaled glyph's left edge blends into the ground.
+        EXPECT_GT(std::count(pixels.begin(), pixels.end(), kOrange), static_cast<ptrdiff_t>(w) * (h - 8));
+        Fnt_RemovePrivateFontFile(path.c_str());
+    }
+}
+
 }  // namespace
