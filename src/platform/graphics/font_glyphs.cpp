@@ -528,27 +528,29 @@ std::vector<T>& glyphScratch(std::vector<T>& buffer, size_t size) {
     return buffer;
 }
 
+// How a colour glyph drawn larger than its strike maps its ink box, whose
+// top-left is at (left, top) of a target, to the strike's pixels it keeps.
+void magnification(const Glyph& g, int left, int top, double m[9]) {
+    const double across = static_cast<double>(g.sourceWidth) / g.width;
+    const double down = static_cast<double>(g.sourceHeight) / g.height;
+    const double map[9] = {across, 0, -left * across, 0, down, -top * down, 0, 0, 1};
+    std::copy(map, map + 9, m);
+}
+
 // A colour glyph's colours, or their alpha its ink, over its ink box: as
 // kept, or scaled from the strike's pixels it keeps into a buffer of this
-// thread (which the next call reuses), bilinear, as the compositor scales
-// them.
+// thread (which the next call reuses), each pixel the mean of the strike's
+// area it covers, as the compositor scales them for the glyph drawn alone.
 const uint32_t* coloursAtSize(const Glyph& g) {
     if (!g.sourceWidth) return g.colours.data();
     thread_local std::vector<uint32_t> buffer;
     std::vector<uint32_t>& scaled = glyphScratch(buffer, static_cast<size_t>(g.width) * g.height);
     const PixelView source{const_cast<uint32_t*>(g.colours.data()), g.sourceWidth, g.sourceHeight,
                            g.sourceWidth, true};
-    const double m[9] = {static_cast<double>(g.sourceWidth) / g.width,
-                         0,
-                         0,
-                         0,
-                         static_cast<double>(g.sourceHeight) / g.height,
-                         0,
-                         0,
-                         0,
-                         1};
+    double m[9];
+    magnification(g, 0, 0, m);
     for (int y = 0; y < g.height; ++y)
-        SampleAffineRow(source, false, m, y, 0, g.width, true, false, &scaled[static_cast<size_t>(y) * g.width]);
+        SampleAreaRow(source, m, y, 0, g.width, &scaled[static_cast<size_t>(y) * g.width]);
     return scaled.data();
 }
 
@@ -998,16 +1000,20 @@ const Rendered* renderCached(Font& font, std::string_view text, uint32_t colour,
 
 // The glyph of a text of one character, where it is a colour glyph drawn in
 // its own colours without an edge that is too large to keep its rendering
-// (kCachedRenderingPixels), or is drawn larger than the pixels it keeps: the
-// compositor draws it from its kept pixels, which composing would copy once
-// more (and scale each time). *character: the character.
-Glyph* loneColourGlyph(Font& font, std::string_view text, bool silhouette, char32_t* character) {
+// (kCachedRenderingPixels), or, where `scaledToo`, is drawn larger than the
+// pixels it keeps: the compositor draws it from its kept pixels, which
+// composing would copy once more (and scale each time). A transformed text
+// takes a scaled glyph as a string of it would: scaled to the size, then as
+// the text is. *character: the character.
+Glyph* loneColourGlyph(Font& font, std::string_view text, bool silhouette, bool scaledToo,
+                       char32_t* character) {
     if (font.edgeWidth || silhouette || text.empty() || text.size() > 4) return nullptr;
     const std::u32string characters = Utf8ToCodePoints(text);
     if (characters.size() != 1) return nullptr;
     *character = characters.front();
     Glyph& g = glyphOf(font, *character);
-    if (g.colours.empty() || (!g.sourceWidth && static_cast<size_t>(g.width) * g.height <= kCachedRenderingPixels))
+    if (g.colours.empty() || (g.sourceWidth && !scaledToo) ||
+        (!g.sourceWidth && static_cast<size_t>(g.width) * g.height <= kCachedRenderingPixels))
         return nullptr;
     return &g;
 }
@@ -1029,10 +1035,10 @@ struct TextPlacement {
 };
 
 // Draws pixels that cover the text's box at (left, top), `width` by `height`
-// of the text's pixels, where the placement lands it; bilinear where
-// `smooth`, else as the draw state's filter says.
+// of the text's pixels, where the placement lands it, as the draw state's
+// filter says.
 void drawPlaced(const TextPlacement& t, const PixelView& source, double left, double top, double width,
-                double height, bool transient, bool smooth) {
+                double height, bool transient) {
     const double sx = width / source.width, sy = height / source.height;
     const double a = t.a * sx, b = t.b * sy, d = t.d * sx, e = t.e * sy;
     const double det = a * e - b * d;
@@ -1045,28 +1051,38 @@ void drawPlaced(const TextPlacement& t, const PixelView& source, double left, do
     const double w = source.width, h = source.height;
     double corners[8] = {
         tx, ty, a * w + tx, d * w + ty, a * w + b * h + tx, d * w + e * h + ty, b * h + tx, e * h + ty};
-    DrawPixelsTransformed(source, true, m, corners, 4, false, false, {}, transient, smooth);
+    DrawPixelsTransformed(source, true, m, corners, 4, false, false, {}, transient);
 }
 
-// Draws the lone colour glyph from its kept pixels where the placement lands
-// text drawn with the font.
+// Draws the lone colour glyph, kept at the size drawn, from its kept pixels
+// where the placement lands text drawn with the font.
 void drawLoneGlyph(Font& font, char32_t character, Glyph& g, const TextPlacement& t) {
-    const bool scaled = g.sourceWidth != 0;
-    const PixelView source{g.colours.data(), scaled ? g.sourceWidth : g.width,
-                           scaled ? g.sourceHeight : g.height, scaled ? g.sourceWidth : g.width, true};
-    drawPlaced(t, source, g.left, font.ascent - g.top, g.width, g.height, !lend(font, character, g), scaled);
+    drawPlaced(t, {g.colours.data(), g.width, g.height, g.width, true}, g.left, font.ascent - g.top, g.width,
+               g.height, !lend(font, character, g));
+}
+
+// Draws the lone colour glyph with the top-left of its ink box at (left,
+// top): scaled from its strike's pixels as a text's rendering scales it.
+void drawLoneGlyphAt(Font& font, char32_t character, Glyph& g, int left, int top) {
+    if (!g.sourceWidth) {
+        DrawPixels({g.colours.data(), g.width, g.height, g.width, true}, true, left, top, {},
+                   !lend(font, character, g));
+        return;
+    }
+    double m[9];
+    magnification(g, left, top, m);
+    const double right = static_cast<double>(left) + g.width, bottom = static_cast<double>(top) + g.height;
+    const double corners[8] = {double(left), double(top), right, double(top), right, bottom, double(left), bottom};
+    DrawPixelsTransformed({g.colours.data(), g.sourceWidth, g.sourceHeight, g.sourceWidth, true}, true, m,
+                          corners, 4, false, false, {}, !lend(font, character, g), true);
 }
 
 int drawPlain(Font* font, int x, int y, std::string_view text, uint32_t colour, uint32_t edgeColour,
               bool silhouette) {
     if (!Running() || !font) return -1;
     char32_t character = 0;
-    if (Glyph* g = loneColourGlyph(*font, text, silhouette, &character)) {
-        if (g->sourceWidth)
-            drawLoneGlyph(*font, character, *g, {double(x), double(y), 1, 0, 0, 1, 0, 0});
-        else
-            DrawPixels({g->colours.data(), g->width, g->height, g->width, true}, true, x + g->left,
-                       y + font->ascent - g->top, {}, !lend(*font, character, *g));
+    if (Glyph* g = loneColourGlyph(*font, text, silhouette, true, &character)) {
+        drawLoneGlyphAt(*font, character, *g, x + g->left, y + font->ascent - g->top);
         return 0;
     }
     const Rendered* cached = renderCached(*font, text, colour, edgeColour, silhouette);
@@ -1088,7 +1104,7 @@ int drawTransformed(Font* font, double x, double y, double sx, double sy, double
     const TextPlacement t{x + cx * sx, y + cy * sy, cs * sx, -sn * sy, sn * sx, cs * sy, cx, cy};
     if (std::fabs(t.a * t.e - t.b * t.d) < 1e-12) return 0;
     char32_t character = 0;
-    if (Glyph* g = loneColourGlyph(*font, text, silhouette, &character)) {
+    if (Glyph* g = loneColourGlyph(*font, text, silhouette, false, &character)) {
         drawLoneGlyph(*font, character, *g, t);
         return 0;
     }
@@ -1096,7 +1112,7 @@ int drawTransformed(Font* font, double x, double y, double sx, double sy, double
     if (!cached) return 0;
     const Rendered& r = *cached;
     drawPlaced(t, {const_cast<uint32_t*>(r.pixels.data()), r.width, r.height, r.width, true}, -r.originX,
-               -r.originY, r.width, r.height, true, false);
+               -r.originY, r.width, r.height, true);
     return 0;
 }
 

@@ -180,10 +180,12 @@ void DrawPixels(const PixelView& source, bool useAlpha, int x, int y, const Extr
 // Draws through m, a 3 x 3 map from destination to source coordinates (of
 // pixel edges). An affine map draws the pixels of the convex polygon; a
 // projective one its bounding box, or the polygon when clipToPolygon is set.
-// The draw state's filter samples the source, or bilinear where `smooth`.
+// The draw state's filter samples the source; where `area`, m only magnifies
+// it from a whole-pixel offset, and each pixel is the mean of the area it
+// covers (SampleAreaRow), whatever the filter.
 void DrawPixelsTransformed(const PixelView& source, bool useAlpha, const double m[9], const double* polygon,
                            int points, bool clipToPolygon, bool repeat, const ExtraCoverage& extra,
-                           bool transient = false, bool smooth = false);
+                           bool transient = false, bool area = false);
 
 void Fill32(uint32_t* p, uint32_t value, size_t n);
 
@@ -211,6 +213,7 @@ struct DrawOp {
     bool opaqueSource = false;  // the source's alpha is ignored
     bool masked = false;        // through the screen mask
     bool bilinear = false;
+    bool area = false;  // Transformed: magnified by the mean of the area each pixel covers
     bool repeat = false;
     bool clipToPolygon = false;
     bool transient = false;  // the source lives in the list at sourceOffset

@@ -832,3 +832,60 @@ TEST_F(FontStrikes, AGlyphTheDrawListReadsIsDrawnBeforeItsFontGoes) {
 }
 
 }  // namespace
+
+namespace {
+
+// The screen after the text is drawn at (10, 10), scaled by `scale`, with
+// the draw state's filter given.
+std::vector<uint32_t> screenWith(KitHandle font, const std::string& text, double scale, int filter) {
+    Gfx_SetFilterMode(filter);
+    Gfx_ClearDrawScreen();
+    if (scale == 1)
+        EXPECT_EQ(Fnt_DrawStringHandle(10, 10, text, 0xFFFFFF, font), 0);
+    else
+        EXPECT_EQ(Fnt_DrawStringScaledHandle(10, 10, scale, scale, text, 0xFFFFFF, font), 0);
+    int w = 0, h = 0;
+    std::vector<uint32_t> pixels = Gfx_ReadScreenPixels(&w, &h);
+    Gfx_SetFilterMode(0);
+    return pixels;
+}
+
+// A colour glyph drawn larger than its strike is drawn alone as it is in a
+// string (here with a control character, which draws nothing), whatever
+// the filter and the text's scale: alone it was drawn bilinear, 894 pixels
+// apart with the nearest filter at three times. Each pixel is the mean of
+// the strike's area it covers, so that a square of one colour stays one
+// colour to its edges at 24 and 20 pixels: bilinear blurred its edges.
+TEST_F(FontStrikes, AScaledColourGlyphIsDrawnAloneAsInAString) {
+    TestFaceDesign design = strikesOf(TestFaceDesign::Strikes::Sbix, {8}, 8);
+    design.strikeColour = kOrange;
+    TempFolder folder;
+    const std::string path = folder.Write("game.ttf", TestFace(design));
+    ASSERT_EQ(Fnt_AddPrivateFontFile(path.c_str()), 1);
+    for (int size : {24, 20}) {
+        const KitHandle font = Fnt_CreateHandle("Game Font A", size, -1, 2);
+        ASSERT_GT(font, 0);
+        for (int filter : {0, 1})
+            for (double scale : {1.0, 3.0, 2.5}) {
+                SCOPED_TRACE(testing::Message() << "size " << size << " filter " << filter << " scale " << scale);
+                const std::vector<uint32_t> alone = screenWith(font, "A", scale, filter);
+                const std::vector<uint32_t> inString = screenWith(font, std::string("A") + '\x01', scale, filter);
+                EXPECT_EQ(std::count(alone.begin(), alone.end(), kOrange),
+                          std::count(inString.begin(), inString.end(), kOrange));
+                int differing = 0;
+                for (size_t i = 0; i < alone.size() && i < inString.size(); ++i)
+                    differing += alone[i] != inString[i];
+                EXPECT_EQ(differing, 0);
+                if (scale == 1) {
+                    const Ink ink = inkOf(alone, 200);
+                    EXPECT_EQ(ink.width(), size);
+                    EXPECT_EQ(ink.height(), size);
+                    EXPECT_EQ(std::count(alone.begin(), alone.end(), kOrange), size * size);
+                }
+            }
+        Fnt_DeleteHandle(font);
+    }
+    Fnt_RemovePrivateFontFile(path.c_str());
+}
+
+}  // namespace
