@@ -63,6 +63,9 @@ struct CacheEntry {
     std::list<Kept>::iterator use;
     uint64_t frame = 0;
     int64_t bytes = 0;
+    // False for one the cache had no room for: it is in no order of use and
+    // in no total, and goes as the next is kept.
+    bool kept = false;
 };
 
 struct Glyph {
@@ -108,7 +111,8 @@ struct GlyphCache {
     // Counts the frames shown. Before the first (a box before the game
     // starts, a test that draws no frame) the order of use alone decides.
     uint64_t frame = 0;
-    // The last thing kept past the ceiling, dropped as the next is kept.
+    // The last thing drawn that the ceiling left no room for, dropped as the
+    // next is kept.
     std::optional<Kept> overflow;
 };
 
@@ -154,14 +158,16 @@ struct Font {
                 FlushDrawList();
                 break;
             }
-        for (const auto& [character, glyph] : glyphs) {
-            cache.order.erase(glyph.entry.use);
-            cache.bytes -= glyph.entry.bytes;
-        }
-        for (const auto& [first, page] : pages) {
-            cache.order.erase(page.entry.use);
-            cache.bytes -= page.entry.bytes;
-        }
+        for (const auto& [character, glyph] : glyphs)
+            if (glyph.entry.kept) {
+                cache.order.erase(glyph.entry.use);
+                cache.bytes -= glyph.entry.bytes;
+            }
+        for (const auto& [first, page] : pages)
+            if (page.entry.kept) {
+                cache.order.erase(page.entry.use);
+                cache.bytes -= page.entry.bytes;
+            }
         if (cache.overflow && cache.overflow->font == this) cache.overflow.reset();
     }
 };
@@ -174,42 +180,55 @@ void drop(const Kept& k) {
     GlyphCache& cache = glyphCache();
     if (!k.page && k.font->glyphs.at(k.key).lentTo == DrawListNumber()) FlushDrawList();
     const CacheEntry& e = entryOf(k);
-    cache.bytes -= e.bytes;
-    cache.order.erase(e.use);
+    if (e.kept) {
+        cache.bytes -= e.bytes;
+        cache.order.erase(e.use);
+    }
     if (k.page)
         k.font->pages.erase(k.key);
     else
         k.font->glyphs.erase(k.key);
 }
 
-bool overCeiling() {
+// Whether `more` bytes kept would pass the cache's ceiling.
+bool passesCeiling(int64_t more) {
     const GlyphCache& cache = glyphCache();
-    return cache.bytes + CompositeBitmapBytes() > kMaxCachedGlyphBytes;
+    return cache.bytes + CompositeBitmapBytes() + more > kMaxCachedGlyphBytes;
 }
 
-// Puts a new entry first in the order of use, with the bytes it holds, and
-// keeps the cache within its ceiling: the entries used least recently go,
-// but none used in this frame; past the ceiling still, this entry goes as
-// the next is kept.
+// Puts a new entry first in the order of use, with the bytes it holds, room
+// made for it first: the entries used least recently go, but none used in
+// this frame. Where that leaves no room, the entry is not kept (its font
+// holds it until the next is kept), so that the cache never holds more than
+// its ceiling.
 void keep(Font& font, char32_t key, bool page, CacheEntry& e, int64_t bytes) {
     GlyphCache& cache = glyphCache();
-    if (cache.overflow && overCeiling()) drop(*cache.overflow);
-    cache.overflow.reset();
-    cache.order.push_front({&font, key, page});
-    e.use = cache.order.begin();
+    if (cache.overflow) {
+        const Kept unkept = *cache.overflow;
+        cache.overflow.reset();
+        drop(unkept);
+    }
     e.frame = cache.frame;
     e.bytes = bytes;
-    cache.bytes += bytes;
-    while (overCeiling() && cache.order.size() > 1) {
+    while (passesCeiling(bytes) && !cache.order.empty()) {
         const Kept last = cache.order.back();
         if (cache.frame != 0 && entryOf(last).frame == cache.frame) break;
         drop(last);
     }
-    if (overCeiling()) cache.overflow = cache.order.front();
+    if (passesCeiling(bytes)) {
+        e.kept = false;
+        cache.overflow = Kept{&font, key, page};
+        return;
+    }
+    e.kept = true;
+    cache.order.push_front({&font, key, page});
+    e.use = cache.order.begin();
+    cache.bytes += bytes;
 }
 
 // Moves a kept entry to the front of the order of use, in this frame.
 void touch(CacheEntry& e) {
+    if (!e.kept) return;
     GlyphCache& cache = glyphCache();
     cache.order.splice(cache.order.begin(), cache.order, e.use);
     e.frame = cache.frame;
@@ -1004,14 +1023,12 @@ const Rendered* renderCached(Font& font, std::string_view text, uint32_t colour,
 // pixels it keeps: the compositor draws it from its kept pixels, which
 // composing would copy once more (and scale each time). A transformed text
 // takes a scaled glyph as a string of it would: scaled to the size, then as
-// the text is. *character: the character.
-Glyph* loneColourGlyph(Font& font, std::string_view text, bool silhouette, bool scaledToo,
-                       char32_t* character) {
+// the text is.
+Glyph* loneColourGlyph(Font& font, std::string_view text, bool silhouette, bool scaledToo) {
     if (font.edgeWidth || silhouette || text.empty() || text.size() > 4) return nullptr;
     const std::u32string characters = Utf8ToCodePoints(text);
     if (characters.size() != 1) return nullptr;
-    *character = characters.front();
-    Glyph& g = glyphOf(font, *character);
+    Glyph& g = glyphOf(font, characters.front());
     if (g.colours.empty() || (g.sourceWidth && !scaledToo) ||
         (!g.sourceWidth && static_cast<size_t>(g.width) * g.height <= kCachedRenderingPixels))
         return nullptr;
@@ -1019,11 +1036,10 @@ Glyph* loneColourGlyph(Font& font, std::string_view text, bool silhouette, bool 
 }
 
 // Whether the draw list may read the glyph's kept pixels, not a copy of them,
-// which it then does: not where the glyph was kept past the cache's ceiling
-// and goes as the next is kept.
-bool lend(Font& font, char32_t character, Glyph& g) {
-    const std::optional<Kept>& overflow = glyphCache().overflow;
-    if (overflow && overflow->font == &font && !overflow->page && overflow->key == character) return false;
+// which it then does: not where the cache had no room for the glyph, which
+// goes as the next is kept.
+bool lend(Glyph& g) {
+    if (!g.entry.kept) return false;
     g.lentTo = DrawListNumber();
     return true;
 }
@@ -1056,17 +1072,17 @@ void drawPlaced(const TextPlacement& t, const PixelView& source, double left, do
 
 // Draws the lone colour glyph, kept at the size drawn, from its kept pixels
 // where the placement lands text drawn with the font.
-void drawLoneGlyph(Font& font, char32_t character, Glyph& g, const TextPlacement& t) {
+void drawLoneGlyph(const Font& font, Glyph& g, const TextPlacement& t) {
     drawPlaced(t, {g.colours.data(), g.width, g.height, g.width, true}, g.left, font.ascent - g.top, g.width,
-               g.height, !lend(font, character, g));
+               g.height, !lend(g));
 }
 
 // Draws the lone colour glyph with the top-left of its ink box at (left,
 // top): scaled from its strike's pixels as a text's rendering scales it.
-void drawLoneGlyphAt(Font& font, char32_t character, Glyph& g, int left, int top) {
+void drawLoneGlyphAt(Glyph& g, int left, int top) {
     if (!g.sourceWidth) {
         DrawPixels({g.colours.data(), g.width, g.height, g.width, true}, true, left, top, {},
-                   !lend(font, character, g));
+                   !lend(g));
         return;
     }
     double m[9];
@@ -1074,15 +1090,14 @@ void drawLoneGlyphAt(Font& font, char32_t character, Glyph& g, int left, int top
     const double right = static_cast<double>(left) + g.width, bottom = static_cast<double>(top) + g.height;
     const double corners[8] = {double(left), double(top), right, double(top), right, bottom, double(left), bottom};
     DrawPixelsTransformed({g.colours.data(), g.sourceWidth, g.sourceHeight, g.sourceWidth, true}, true, m,
-                          corners, 4, false, false, {}, !lend(font, character, g), true);
+                          corners, 4, false, false, {}, !lend(g), true);
 }
 
 int drawPlain(Font* font, int x, int y, std::string_view text, uint32_t colour, uint32_t edgeColour,
               bool silhouette) {
     if (!Running() || !font) return -1;
-    char32_t character = 0;
-    if (Glyph* g = loneColourGlyph(*font, text, silhouette, true, &character)) {
-        drawLoneGlyphAt(*font, character, *g, x + g->left, y + font->ascent - g->top);
+    if (Glyph* g = loneColourGlyph(*font, text, silhouette, true)) {
+        drawLoneGlyphAt(*g, x + g->left, y + font->ascent - g->top);
         return 0;
     }
     const Rendered* cached = renderCached(*font, text, colour, edgeColour, silhouette);
@@ -1103,9 +1118,8 @@ int drawTransformed(Font* font, double x, double y, double sx, double sy, double
     const double cs = std::cos(angle), sn = std::sin(angle);
     const TextPlacement t{x + cx * sx, y + cy * sy, cs * sx, -sn * sy, sn * sx, cs * sy, cx, cy};
     if (std::fabs(t.a * t.e - t.b * t.d) < 1e-12) return 0;
-    char32_t character = 0;
-    if (Glyph* g = loneColourGlyph(*font, text, silhouette, false, &character)) {
-        drawLoneGlyph(*font, character, *g, t);
+    if (Glyph* g = loneColourGlyph(*font, text, silhouette, false)) {
+        drawLoneGlyph(*font, *g, t);
         return 0;
     }
     const Rendered* cached = renderCached(*font, text, colour, edgeColour, silhouette);
