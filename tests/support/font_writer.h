@@ -103,6 +103,8 @@ struct TestFaceDesign {
     // The side the PNG itself states, where it is not strikeSide: a colour
     // glyph larger than the metrics of its strike say.
     int strikePngSide = 0;
+    // Bytes of a chunk that draws nothing in each PNG, after its header.
+    int strikePngPadding = 0;
     // Every strike's index names the images of the first strike, which then
     // stand once in the data table (the glyphs of every strike of one side,
     // strikeSide): a face of many strikes of many glyphs in a few megabytes.

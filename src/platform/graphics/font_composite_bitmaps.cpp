@@ -24,13 +24,14 @@
 
 namespace platform::gfx::fonts {
 
-// The pieces a glyph of a strike expands to, the pixels of those pieces and
-// the entries of the strike's index FreeType reads to find them, each at most
-// one past its ceiling.
+// The pieces a glyph of a strike expands to, the pixels of those pieces, the
+// bytes of their PNG data and the entries of the strike's index FreeType reads
+// to find them, each at most one past its ceiling.
 struct Expansion {
     int64_t pieces = 0;  // 0 while the glyph's components are being read
     int64_t lookups = 0;
     int64_t pixels = 0;
+    int64_t bytes = 0;
 };
 
 struct CompositeBitmaps {
@@ -206,11 +207,12 @@ int64_t keptBytes() {
     return g_kept.load(std::memory_order_relaxed) * kKeptBytes + g_mapped.load(std::memory_order_relaxed) * kMapBytes;
 }
 
-constexpr Expansion kPast = {kMaxBitmapGlyphPieces + 1, kMaxBitmapGlyphLookups + 1, kMaxBitmapGlyphPixels + 1};
+constexpr Expansion kPast = {kMaxBitmapGlyphPieces + 1, kMaxBitmapGlyphLookups + 1, kMaxBitmapGlyphPixels + 1,
+                             kMaxBitmapGlyphPieceBytes + 1};
 
 bool past(const Expansion& e) {
     return e.pieces > kMaxBitmapGlyphPieces || e.lookups > kMaxBitmapGlyphLookups ||
-           e.pixels > kMaxBitmapGlyphPixels;
+           e.pixels > kMaxBitmapGlyphPixels || e.bytes > kMaxBitmapGlyphPieceBytes;
 }
 
 // FreeType gives a glyph up below this depth of components.
@@ -272,7 +274,7 @@ class StrikeReader {
             return true;
         }
         g_glyphReads.fetch_add(1, std::memory_order_relaxed);
-        Expansion e{1, 0, 0};
+        Expansion e{1, 0, 0, 0};
         const Located at = locate(glyph, &e.lookups);
         if (at.result == Located::Spent) return false;
         const bool isComposite = at.result == Located::Found && (at.format == 8 || at.format == 9);
@@ -304,10 +306,15 @@ class StrikeReader {
                     e.pieces = std::min(e.pieces + piece.pieces, kPast.pieces);
                     e.lookups = std::min(e.lookups + piece.lookups, kPast.lookups);
                     e.pixels = std::min(e.pixels + piece.pixels, kPast.pixels);
+                    e.bytes = std::min(e.bytes + piece.bytes, kPast.bytes);
                 }
             }
         } else if (at.result == Located::Found) {
             e.pixels = pixelsOf(at);
+            // A PNG's bytes, which its decoder reads through; a bitmap as it
+            // is holds what its pixels need.
+            if (at.format >= 17 && at.format <= 19)
+                e.bytes = static_cast<int64_t>(std::min<uint64_t>(at.size, static_cast<uint64_t>(kPast.bytes)));
         }
         if (past(e)) e = kPast;
         read_[glyph] = e;

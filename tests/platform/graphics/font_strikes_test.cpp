@@ -489,7 +489,10 @@ TEST(FontStrikesOnADesktop, AStrikeOfAFaceOfColourLayersIsDrawnInTheTextColour) 
 //
 // It is held to the pixels of its pieces too, as each piece's metrics state
 // them: 255 copies of a colour glyph of 255 pixels a side passed the ceilings
-// of pieces and lookups, and held a frame a quarter of a second a glyph.
+// of pieces and lookups, and held a frame a quarter of a second a glyph. And
+// to the bytes of its pieces' data: 255 copies of a PNG of a few pixels
+// padded with a chunk that draws nothing passed every other ceiling, and
+// held a glyph seconds.
 TEST_F(FontStrikes, ACompositeBitmapGlyphIsHeldToTheCeilingOfItsPieces) {
     using Strikes = TestFaceDesign::Strikes;
     struct Case {
@@ -498,6 +501,7 @@ TEST_F(FontStrikes, ACompositeBitmapGlyphIsHeldToTheCeilingOfItsPieces) {
         int copies, levels;
         bool drawn;
         int side = 16;  // of the glyph and its pieces in the strike
+        int padding = 0;  // bytes of each PNG that draw nothing
     };
     // Copies of a bitmap of 64 pixels a side that fill the ceiling of pixels.
     constexpr int kCopiesOf64 = static_cast<int>(kMaxBitmapGlyphPixels / (64 * 64));
@@ -512,6 +516,9 @@ TEST_F(FontStrikes, ACompositeBitmapGlyphIsHeldToTheCeilingOfItsPieces) {
         {"one piece of pixels more", Strikes::Grey, kCopiesOf64 + 1, 1, false, 64},
         {"colour, pixels at the ceiling", Strikes::ColourPng, kCopiesOf64, 1, true, 64},
         {"colour, 255 copies of 127 pixels", Strikes::ColourPng, 255, 1, false, 127},
+        // 16 KB a piece: their data within the ceiling, then past it.
+        {"colour, 15 padded copies", Strikes::ColourPng, 15, 1, true, 16, 16 << 10},
+        {"colour, 255 padded copies", Strikes::ColourPng, 255, 1, false, 16, 16 << 10},
     };
     TempFolder folder;
     for (const Case& c : cases) {
@@ -519,6 +526,7 @@ TEST_F(FontStrikes, ACompositeBitmapGlyphIsHeldToTheCeilingOfItsPieces) {
         TestFaceDesign design = strikesOf(c.kind, {16}, c.side);
         design.compositeCopies = c.copies;
         design.compositeLevels = c.levels;
+        design.strikePngPadding = c.padding;
         const std::string path = folder.Write("game.ttf", TestFace(design));
         ASSERT_EQ(Fnt_AddPrivateFontFile(path.c_str()), 1);
         // The face's cell, its glyphs' side, drawn at the size asked.
