@@ -550,8 +550,8 @@ std::vector<T>& glyphScratch(std::vector<T>& buffer, size_t size) {
 // How a colour glyph drawn larger than its strike maps its ink box, whose
 // top-left is at (left, top) of a target, to the strike's pixels it keeps.
 void magnification(const Glyph& g, int left, int top, double m[9]) {
-    const double across = static_cast<double>(g.sourceWidth) / g.width;
-    const double down = static_cast<double>(g.sourceHeight) / g.height;
+    const double across = static_cast<double>(g.sourceWidth ? g.sourceWidth : g.width) / g.width;
+    const double down = static_cast<double>(g.sourceHeight ? g.sourceHeight : g.height) / g.height;
     const double map[9] = {across, 0, -left * across, 0, down, -top * down, 0, 0, 1};
     std::copy(map, map + 9, m);
 }
@@ -819,13 +819,8 @@ uint32_t over(uint32_t p, uint32_t src, uint32_t k) {
 }
 
 void paint(Rendered& r, int gx, int gy, int w, int h, const uint8_t* cover, uint32_t colour) {
-    // The colour is premultiplied here, as Premultiply does, once per
-    // coverage level met; a pixel still empty or fully covered takes it whole.
-    const uint32_t red = (colour >> 16) & 255, green = (colour >> 8) & 255, blue = colour & 255;
-    auto times = [](uint32_t c, uint32_t a) {
-        uint32_t t = c * a + 128;
-        return (t + (t >> 8)) >> 8;
-    };
+    // The colour is premultiplied here once per coverage level met; a pixel
+    // still empty or fully covered takes it whole.
     uint32_t lastCover = 256, src = 0;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
@@ -833,8 +828,7 @@ void paint(Rendered& r, int gx, int gy, int w, int h, const uint8_t* cover, uint
             if (!a) continue;
             if (a != lastCover) {
                 lastCover = a;
-                src = a == 255 ? (0xFF000000u | (colour & 0xFFFFFF))
-                               : (a << 24) | (times(red, a) << 16) | (times(green, a) << 8) | times(blue, a);
+                src = CoveredColour(colour, a);
             }
             uint32_t& p = r.pixels[static_cast<size_t>(gy + y) * r.width + gx + x];
             p = over(p, src, 255 - a);
@@ -1017,15 +1011,15 @@ const Rendered* renderCached(Font& font, std::string_view text, uint32_t colour,
     return &slot.rendered;
 }
 
-// The glyph of a text of one character, where it is a colour glyph drawn in
-// its own colours without an edge that is too large to keep its rendering
-// (kCachedRenderingPixels), or, where `scaledToo`, is drawn larger than the
-// pixels it keeps: the compositor draws it from its kept pixels, which
-// composing would copy once more (and scale each time). A transformed text
-// takes a scaled glyph as a string of it would: scaled to the size, then as
-// the text is.
+// The glyph of a text of one character, where it is a colour glyph without
+// an edge that is too large to keep its rendering (kCachedRenderingPixels),
+// or, where `scaledToo`, is drawn larger than the pixels it keeps: the
+// compositor draws it from its kept pixels, which composing would copy once
+// more (and scale each time), its silhouette too where `scaledToo`. A
+// transformed text takes a scaled glyph as a string of it would: scaled to
+// the size, then as the text is.
 Glyph* loneColourGlyph(Font& font, std::string_view text, bool silhouette, bool scaledToo) {
-    if (font.edgeWidth || silhouette || text.empty() || text.size() > 4) return nullptr;
+    if (font.edgeWidth || (silhouette && !scaledToo) || text.empty() || text.size() > 4) return nullptr;
     const std::u32string characters = Utf8ToCodePoints(text);
     if (characters.size() != 1) return nullptr;
     Glyph& g = glyphOf(font, characters.front());
@@ -1078,9 +1072,10 @@ void drawLoneGlyph(const Font& font, Glyph& g, const TextPlacement& t) {
 }
 
 // Draws the lone colour glyph with the top-left of its ink box at (left,
-// top): scaled from its strike's pixels as a text's rendering scales it.
-void drawLoneGlyphAt(Glyph& g, int left, int top) {
-    if (!g.sourceWidth) {
+// top): scaled from its strike's pixels as a text's rendering scales it; a
+// silhouette in the colour at the glyph's alpha, as a rendering paints it.
+void drawLoneGlyphAt(Glyph& g, int left, int top, const uint32_t* silhouette) {
+    if (!g.sourceWidth && !silhouette) {
         DrawPixels({g.colours.data(), g.width, g.height, g.width, true}, true, left, top, {},
                    !lend(g));
         return;
@@ -1089,15 +1084,16 @@ void drawLoneGlyphAt(Glyph& g, int left, int top) {
     magnification(g, left, top, m);
     const double right = static_cast<double>(left) + g.width, bottom = static_cast<double>(top) + g.height;
     const double corners[8] = {double(left), double(top), right, double(top), right, bottom, double(left), bottom};
-    DrawPixelsTransformed({g.colours.data(), g.sourceWidth, g.sourceHeight, g.sourceWidth, true}, true, m,
-                          corners, 4, false, false, {}, !lend(g), true);
+    const int width = g.sourceWidth ? g.sourceWidth : g.width, height = g.sourceWidth ? g.sourceHeight : g.height;
+    DrawPixelsTransformed({g.colours.data(), width, height, width, true}, true, m, corners, 4, false, false, {},
+                          !lend(g), true, silhouette);
 }
 
 int drawPlain(Font* font, int x, int y, std::string_view text, uint32_t colour, uint32_t edgeColour,
               bool silhouette) {
     if (!Running() || !font) return -1;
     if (Glyph* g = loneColourGlyph(*font, text, silhouette, true)) {
-        drawLoneGlyphAt(*g, x + g->left, y + font->ascent - g->top);
+        drawLoneGlyphAt(*g, x + g->left, y + font->ascent - g->top, silhouette ? &colour : nullptr);
         return 0;
     }
     const Rendered* cached = renderCached(*font, text, colour, edgeColour, silhouette);

@@ -91,6 +91,15 @@ void SizeOf(const ImageRecord& image, int* width, int* height);
 // Straight (not premultiplied) ARGB to premultiplied and back.
 uint32_t Premultiply(uint32_t argb);
 uint32_t Unpremultiply(uint32_t pixel);
+// The colour's RGB, premultiplied, at coverage a (0-255), as text paints ink.
+inline uint32_t CoveredColour(uint32_t colour, uint32_t a) {
+    if (a == 255) return 0xFF000000u | (colour & 0xFFFFFF);
+    const auto times = [a](uint32_t c) {
+        const uint32_t t = c * a + 128;
+        return (t + (t >> 8)) >> 8;
+    };
+    return a << 24 | times((colour >> 16) & 255) << 16 | times((colour >> 8) & 255) << 8 | times(colour & 255);
+}
 
 // The most bytes of an image or movie file that may be read now.
 int64_t ImageFileLimit();
@@ -182,10 +191,11 @@ void DrawPixels(const PixelView& source, bool useAlpha, int x, int y, const Extr
 // projective one its bounding box, or the polygon when clipToPolygon is set.
 // The draw state's filter samples the source; where `area`, m only magnifies
 // it from a whole-pixel offset, and each pixel is the mean of the area it
-// covers (SampleAreaRow), whatever the filter.
+// covers (SampleAreaRow), whatever the filter, and where `tint` is given
+// that colour at the pixel's alpha (CoveredColour).
 void DrawPixelsTransformed(const PixelView& source, bool useAlpha, const double m[9], const double* polygon,
                            int points, bool clipToPolygon, bool repeat, const ExtraCoverage& extra,
-                           bool transient = false, bool area = false);
+                           bool transient = false, bool area = false, const uint32_t* tint = nullptr);
 
 void Fill32(uint32_t* p, uint32_t value, size_t n);
 
@@ -214,6 +224,7 @@ struct DrawOp {
     bool masked = false;        // through the screen mask
     bool bilinear = false;
     bool area = false;  // Transformed: magnified by the mean of the area each pixel covers
+    bool tint = false;  // area: each pixel `colour` at its alpha
     bool repeat = false;
     bool clipToPolygon = false;
     bool transient = false;  // the source lives in the list at sourceOffset
@@ -223,7 +234,7 @@ struct DrawOp {
     PixelView target;
     PixelView source;
     BlendSetup setup;
-    uint32_t colour = 0;  // Spans, Box: the colour; Fill: the pixel value
+    uint32_t colour = 0;  // Spans, Box, a tint: the colour; Fill: the pixel value
     uint32_t first = 0;   // Spans: first span; Transformed: first number (m, then the polygon)
     uint32_t count = 0;   // Spans: span count
     uint32_t sourceOffset = 0;

@@ -844,11 +844,15 @@ TEST_F(FontStrikes, AGlyphTheDrawListReadsIsDrawnBeforeItsFontGoes) {
 namespace {
 
 // The screen after the text is drawn at (10, 10), scaled by `scale`, with
-// the draw state's filter given.
-std::vector<uint32_t> screenWith(KitHandle font, const std::string& text, double scale, int filter) {
+// the draw state's filter given; as a silhouette (a shadow) in grey where
+// `silhouette`.
+std::vector<uint32_t> screenWith(KitHandle font, const std::string& text, double scale, int filter,
+                                 bool silhouette = false) {
     Gfx_SetFilterMode(filter);
     Gfx_ClearDrawScreen();
-    if (scale == 1)
+    if (silhouette)
+        EXPECT_EQ(Fnt_DrawStringHandle(10, 10, text, 0x806040, font, 0, true), 0);
+    else if (scale == 1)
         EXPECT_EQ(Fnt_DrawStringHandle(10, 10, text, 0xFFFFFF, font), 0);
     else
         EXPECT_EQ(Fnt_DrawStringScaledHandle(10, 10, scale, scale, text, 0xFFFFFF, font), 0);
@@ -863,7 +867,8 @@ std::vector<uint32_t> screenWith(KitHandle font, const std::string& text, double
 // the filter and the text's scale: alone it was drawn bilinear, 894 pixels
 // apart with the nearest filter at three times. Each pixel is the mean of
 // the strike's area it covers, so that a square of one colour stays one
-// colour to its edges at 24 and 20 pixels: bilinear blurred its edges.
+// colour to its edges at 24 and 20 pixels: bilinear blurred its edges. Its
+// silhouette, as a shadow draws it, is the same alone as in a string too.
 TEST_F(FontStrikes, AScaledColourGlyphIsDrawnAloneAsInAString) {
     TestFaceDesign design = strikesOf(TestFaceDesign::Strikes::Sbix, {8}, 8);
     design.strikeColour = kOrange;
@@ -891,6 +896,10 @@ TEST_F(FontStrikes, AScaledColourGlyphIsDrawnAloneAsInAString) {
                     EXPECT_EQ(std::count(alone.begin(), alone.end(), kOrange), size * size);
                 }
             }
+        const std::vector<uint32_t> alone = screenWith(font, "A", 1, 0, true);
+        const std::vector<uint32_t> inString = screenWith(font, std::string("A") + '\x01', 1, 0, true);
+        EXPECT_EQ(alone, inString);
+        EXPECT_EQ(std::count(alone.begin(), alone.end(), 0xFF806040u), size * size);
         Fnt_DeleteHandle(font);
     }
     Fnt_RemovePrivateFontFile(path.c_str());
