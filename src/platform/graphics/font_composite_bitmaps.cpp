@@ -3,8 +3,11 @@
 // composites again, and FreeType copies or unpacks every piece within one load
 // that nothing ends, each looked up from the strike's first range: what a
 // glyph expands to is counted here first, as FreeType would find its pieces.
-// The reading costs less than FreeType's own of the same glyph: the index is
-// scanned a window of bytes at a time, and only a composite's answer is kept.
+// The index is scanned a window of bytes at a time, and only a composite's
+// answer is kept. The reading still costs more than FreeType's own load of a
+// glyph: each call opens the strike's two tables again and copies a window
+// of them; the widths of 20,000 glyphs at each of 20 strikes took 0.31
+// seconds, FreeType's loads of their metrics alone 0.03.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H

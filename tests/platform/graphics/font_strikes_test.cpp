@@ -93,6 +93,15 @@ TestFaceDesign strikesOf(TestFaceDesign::Strikes kind, std::vector<int> sizes, i
     return design;
 }
 
+// The 62 letters and digits, and an orange "sbix" face of them.
+const std::string kLettersAndDigits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+TestFaceDesign orangeLettersAndDigits(int strike, int side) {
+    TestFaceDesign design = strikesOf(TestFaceDesign::Strikes::Sbix, {strike}, side);
+    design.characters = U"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    design.strikeColour = kOrange;
+    return design;
+}
+
 // A text drawn in white on black pixels of `side` a side, at (8, top), in the
 // font "Game Font A" of the file given (registered under the name given for
 // the while), at the size and of the type given; and its width as measured.
@@ -758,12 +767,9 @@ TEST_F(FontStrikes, GlyphsAFrameDrawsPastTheCacheKeepThoseDrawnFirst) {
 // where they are kept. Scaled, a glyph is drawn as a text's rendering holds
 // it, in its colours.
 TEST_F(FontStrikes, AColourGlyphDrawnLargerThanItsStrikeKeepsTheStrikesPixels) {
-    const std::string characters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    TestFaceDesign design = strikesOf(TestFaceDesign::Strikes::Sbix, {1}, 64);
-    design.characters = U"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    design.strikeColour = kOrange;
+    const std::string& characters = kLettersAndDigits;
     TempFolder folder;
-    const std::string path = folder.Write("game.ttf", TestFace(design));
+    const std::string path = folder.Write("game.ttf", TestFace(orangeLettersAndDigits(1, 64)));
     ASSERT_EQ(Fnt_AddPrivateFontFile(path.c_str()), 1);
     const KitHandle font = Fnt_CreateHandle("Game Font A", 128, -1, 2);
     ASSERT_GT(font, 0);
@@ -913,12 +919,9 @@ namespace {
 // than it can keep: it held the newest glyph past the ceiling until the next
 // was kept, 1.3 MB over at most.
 TEST_F(FontStrikes, TheGlyphCacheNeverHoldsMoreThanItsCeiling) {
-    const std::string characters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    TestFaceDesign design = strikesOf(TestFaceDesign::Strikes::Sbix, {128}, 512);
-    design.characters = U"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    design.strikeColour = kOrange;
+    const std::string& characters = kLettersAndDigits;
     TempFolder folder;
-    const std::string path = folder.Write("game.ttf", TestFace(design));
+    const std::string path = folder.Write("game.ttf", TestFace(orangeLettersAndDigits(128, 512)));
     ASSERT_EQ(Fnt_AddPrivateFontFile(path.c_str()), 1);
     const KitHandle font = Fnt_CreateHandle("Game Font A", 128, -1, 2);
     ASSERT_GT(font, 0);
