@@ -6,6 +6,8 @@
 // time per frame (the draw list's threads included) and the glyphs drawn
 // after the first frame.
 #include <benchmark/benchmark.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <time.h>
 
 #include <chrono>
@@ -69,6 +71,60 @@ void BM_LargeColourGlyphFrames(benchmark::State& state) {
     Fnt_RemovePrivateFontFile(path.c_str());
 }
 BENCHMARK(BM_LargeColourGlyphFrames)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The widths of 20,000 glyphs at each of 20 grey strikes (the composite
+// counter reads each glyph's entry; none is a composite), against FreeType's
+// own loads of their metrics, in one process.
+void BM_StrikeWidthsAgainstFreeType(benchmark::State& state) {
+    Win_SetScreenMode(320, 240, 32, 60);
+    HeadlessPlatform platform;
+    constexpr int kStrikes = 20;
+    TestFaceDesign design{.family = "Game Font A", .characters = U""};
+    std::string text;
+    for (char32_t c = 0x4E00; c < 0x4E00 + 20000; ++c) {
+        design.characters += c;
+        text += static_cast<char>(0xE0 | (c >> 12));
+        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    design.strikes = TestFaceDesign::Strikes::Grey;
+    design.strikeSide = 8;
+    design.strikesShareImages = true;
+    design.outlines = false;
+    for (int s = 8; s < 8 + kStrikes; ++s)
+        design.strikeSizes.push_back(s);
+    const std::vector<uint8_t> bytes = TestFace(design);
+    TempFolder folder;
+    const std::string path = folder.Write("game.ttf", bytes);
+    Fnt_AddPrivateFontFile(path.c_str());
+    double engineCpu = 0, freeTypeCpu = 0;
+    for (auto _ : state) {
+        double t = processSeconds();
+        for (int s = 8; s < 8 + kStrikes; ++s) {
+            const KitHandle font = Fnt_CreateHandle("Game Font A", s, -1, 2);
+            benchmark::DoNotOptimize(Fnt_GetStringWidthHandle(text, font));
+            Fnt_DeleteHandle(font);
+        }
+        engineCpu += processSeconds() - t;
+        FT_Library library;
+        FT_Init_FreeType(&library);
+        FT_Face face;
+        FT_New_Memory_Face(library, bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &face);
+        t = processSeconds();
+        for (int s = 0; s < kStrikes; ++s) {
+            FT_Select_Size(face, s);
+            for (char32_t c = 0x4E00; c < 0x4E00 + 20000; ++c)
+                FT_Load_Glyph(face, FT_Get_Char_Index(face, c), FT_LOAD_BITMAP_METRICS_ONLY);
+        }
+        freeTypeCpu += processSeconds() - t;
+        FT_Done_Face(face);
+        FT_Done_FreeType(library);
+    }
+    state.counters["engine_cpu_s"] = engineCpu / static_cast<double>(state.iterations());
+    state.counters["freetype_cpu_s"] = freeTypeCpu / static_cast<double>(state.iterations());
+    Fnt_RemovePrivateFontFile(path.c_str());
+}
+BENCHMARK(BM_StrikeWidthsAgainstFreeType)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -4,10 +4,10 @@
 // that nothing ends, each looked up from the strike's first range: what a
 // glyph expands to is counted here first, as FreeType would find its pieces.
 // The index is scanned a window of bytes at a time, and only a composite's
-// answer is kept. The reading still costs more than FreeType's own load of a
-// glyph: each call opens the strike's two tables again and copies a window
-// of them; the widths of 20,000 glyphs at each of 20 strikes took 0.31
-// seconds, FreeType's loads of their metrics alone 0.03.
+// answer is kept; a strike's tables are opened once. The reading still costs
+// more than FreeType's own load of a glyph: the widths of 20,000 glyphs at
+// each of 20 strikes took 0.21 seconds of processor time, FreeType's loads
+// of their metrics alone 0.04 (bench/large_colour_glyph_frames.cpp).
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <map>
 #include <numeric>
+#include <optional>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -50,6 +51,9 @@ struct CompositeBitmaps {
         // place in that range's list of glyphs (formats 4 and 5).
         enum { Unmapped, Mapped, Unmappable } map = Unmapped;
         std::vector<uint32_t> rangeOf, placeOf;
+        // Its index and data tables, opened at its first glyph and kept so
+        // that a glyph's reading does not open them again.
+        std::optional<FontTableReader> index, data;
     };
     // By the index of the face's strike among its sizes.
     std::map<int, Strike> strikes;
@@ -254,8 +258,8 @@ struct Located {
 // composites, for the face (`kept_`).
 class StrikeReader {
   public:
-    StrikeReader(FT_Face face, CompositeBitmaps& bitmaps, CompositeBitmaps::Strike& strike)
-        : index_(face, strike.indexTag), data_(face, strike.dataTag), ranges_(strike.ranges),
+    StrikeReader(CompositeBitmaps& bitmaps, CompositeBitmaps::Strike& strike)
+        : index_(*strike.index), data_(*strike.data), ranges_(strike.ranges),
           rangeCount_(strike.rangeCount), bitmaps_(bitmaps), strike_(strike), kept_(strike.composites) {}
 
     // What the glyph expands to at that depth of components; false once the
@@ -620,8 +624,8 @@ class StrikeReader {
         return at;
     }
 
-    FontTableReader index_;
-    FontTableReader data_;
+    FontTableReader& index_;
+    FontTableReader& data_;
     uint64_t ranges_, rangeCount_;
     CompositeBitmaps& bitmaps_;
     CompositeBitmaps::Strike& strike_;
@@ -691,7 +695,19 @@ bool CompositeBitmapFits(const Face& face, FT_UInt index) {
     if (found == bitmaps.strikes.end()) found = bitmaps.strikes.emplace(face.strike, strikeOf(face)).first;
     CompositeBitmaps::Strike& strike = found->second;
     if (strike.kind != CompositeBitmaps::Strike::Indexed) return strike.kind == CompositeBitmaps::Strike::Simple;
-    StrikeReader reader(face.face(), bitmaps, strike);
+    if (!strike.index) {
+        strike.index.emplace(face.face(), strike.indexTag);
+        strike.data.emplace(face.face(), strike.dataTag);
+    }
+    // A scan's large window is not kept past the glyph.
+    struct Trim {
+        CompositeBitmaps::Strike& strike;
+        ~Trim() {
+            strike.index->TrimWindow();
+            strike.data->TrimWindow();
+        }
+    } trim{strike};
+    StrikeReader reader(bitmaps, strike);
     Expansion e;
     bool composite = false;
     if (reader.expand(index, 0, &e, &composite)) return !past(e);

@@ -197,7 +197,15 @@ class FontTableReader {
     // Copies `count` bytes from `at`, not through the window; false where
     // they pass the end or cannot be read.
     bool copy(uint64_t at, uint64_t count, uint8_t* out) const;
+    // Frees a window larger than a small read's, for a reader that is kept.
+    void TrimWindow() {
+        if (window_.capacity() > kSmallWindow) {
+            window_ = {};
+            windowAt_ = 0;
+        }
+    }
     static constexpr uint64_t kWindow = uint64_t{1} << 20;
+    static constexpr uint64_t kSmallWindow = uint64_t{4} << 10;
 
   private:
     FT_Face face_;

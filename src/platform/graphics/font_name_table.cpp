@@ -65,8 +65,7 @@ std::span<const uint8_t> FontTableReader::bytes(uint64_t at, uint64_t most) {
     if (at < windowAt_ || at + held > windowAt_ + window_.size()) {
         // Small reads share a window of a few kilobytes; a scan's, as much
         // as it asks for.
-        constexpr uint64_t kSmallest = 4 << 10;
-        FT_ULong count = static_cast<FT_ULong>(std::min(std::max(held, kSmallest), length_ - at));
+        FT_ULong count = static_cast<FT_ULong>(std::min(std::max(held, kSmallWindow), length_ - at));
         window_.resize(count);
         if (FT_Load_Sfnt_Table(face_, tag_, static_cast<FT_Long>(at), window_.data(), &count) != 0) {
             window_.clear();
