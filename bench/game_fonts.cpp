@@ -31,8 +31,25 @@
 //   desktop whose one face has colour emoji of a strike of 109 pixels: from
 //   the start until the frame after it was shown, and the processor time of
 //   3 seconds of play (play_cpu_s).
+// - Pictures of text kept on screen, 30 frames once they show (seconds and
+//   cpu_s of those frames, peak_mb of the run): 1,166 distinct colour emoji
+//   of Noto Color Emoji as the game's font, in lines of 30, at 109, 200 and
+//   512 (skipped where fonts-noto-color-emoji is not installed; BENCH_EMOJI
+//   names another copy of NotoColorEmoji.ttf); and 62 glyphs of an "sbix"
+//   face of one strike of one pixel whose images are 64 pixels a side, at
+//   6, 24, 200 and 512.
+// - Strikes read for composites, from the start until pictures of their
+//   text have shown (seconds, cpu_s, peak_mb): 20,000 glyphs of 8 pixels
+//   at 10 and 120 sizes, one strike a size; 1,000 glyphs each found after
+//   4 million entries of their strike's index, or after as many as
+//   FreeType may read and 1,000 more (which then draw nothing), or the last
+//   of them after as many as it may read (all drawn); and 200
+//   glyphs each a composite of 255 copies of a colour PNG of 255 pixels a
+//   side.
 // BENCH_GAME names another Game to measure (that of another build).
 #include <benchmark/benchmark.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -42,12 +59,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "base/size_limits.h"
 #include "data/game_basic_data.h"
+#include "platform/text/unicode.h"
 #include "support/font_writer.h"
 #include "support/game_process.h"
 #include "support/picture_command_writer.h"
@@ -382,6 +402,209 @@ void BM_ColourEmojiLine(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ColourEmojiLine)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+// A game whose font is "Game Font A" (or the face given) that shows the
+// pictures given and keeps them, beside a script that writes "running.txt"
+// once they show, then "done.txt" 30 frames later.
+void writePicturesFramesGame(TempFolder& folder, std::vector<EventCommand> pictures,
+                             const std::string& face = "Game Font A") {
+    SmallGameOptions options;
+    options.eventsPerMap = 0;
+    pictures.push_back(Loop());
+    pictures.push_back(Wait(1, 1));
+    pictures.push_back(LoopEnd());
+    options.commonEvents = {
+        AutoRunCommonEvent(pictures),
+        ParallelCommonEventRecord(
+            {Wait(2), StringOp(StrVar(1), 0, "on"), StringOp(StrVar(1), 6, "running.txt"), CountedLoop(30),
+             Wait(1, 1), LoopEnd(), StringOp(StrVar(1), 6, "done.txt"), Loop(), Wait(1, 1), LoopEnd()},
+            true)};
+    options.editBasicData = [face](GameBasicData& data) { data.FontFaces[0] = face; };
+    WriteSmallGame(folder.Path(), options);
+}
+
+void reportFrames(benchmark::State& state, const Run& r) {
+    report(state, r, r.toDone);
+    state.counters["fps"] = r.toDone > 0 ? 30 / r.toDone : 0;
+    state.counters["cpu_s"] = r.cpuToDone;
+    state.counters["first_frame_s"] = r.toRunning;
+}
+
+std::string utf8Of(char32_t c) {
+    std::string text;
+    AppendUtf8(text, c);
+    return text;
+}
+
+// Characters from U+4E00 on, each a glyph of the design: their text.
+std::string cjkCharacters(int count, TestFaceDesign& design) {
+    std::string text;
+    for (char32_t c = 0x4E00; c < 0x4E00 + static_cast<char32_t>(count); ++c) {
+        design.characters += c;
+        text += utf8Of(c);
+    }
+    return text;
+}
+
+std::string emojiFont() {
+    const char* other = std::getenv("BENCH_EMOJI");
+    return other && *other ? std::string(other) : "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";
+}
+
+// The first 1,166 characters from U+1F300 on that the face maps, in lines of
+// 30; empty where it cannot be read.
+std::string emojiText(const std::string& path) {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    std::string text;
+    if (FT_Init_FreeType(&library) != 0) return text;
+    if (FT_New_Face(library, path.c_str(), 0, &face) == 0) {
+        FT_UInt index = 0;
+        int count = 0;
+        for (FT_ULong c = FT_Get_First_Char(face, &index); index != 0 && count < 1166;
+             c = FT_Get_Next_Char(face, c, &index)) {
+            if (c < 0x1F300) continue;
+            text += utf8Of(static_cast<char32_t>(c));
+            if (++count % 30 == 0) text += "\n";
+        }
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(library);
+    return text;
+}
+
+void BM_EmojiPictureFrames(benchmark::State& state) {
+    const std::string path = emojiFont();
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<uint8_t> font((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string emoji = font.empty() ? "" : emojiText(path);
+    if (emoji.empty()) {
+        state.SkipWithError("Noto Color Emoji is not installed");
+        return;
+    }
+    for (auto _ : state) {
+        TempFolder folder;
+        folder.Write("NotoColorEmoji.ttf", font);
+        writePicturesFramesGame(folder, {textPicture("\\f[" + std::to_string(state.range(0)) + "]" + emoji)},
+                                "Noto Color Emoji");
+        reportFrames(state, run(folder, {.limit = 300, .waitForDone = true}));
+    }
+}
+BENCHMARK(BM_EmojiPictureFrames)
+    ->Arg(109)
+    ->Arg(200)
+    ->Arg(512)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
+
+void BM_OnePixelStrikePictureFrames(benchmark::State& state) {
+    const std::u32string characters = U"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    TestFaceDesign design{.family = "Game Font A", .characters = characters};
+    design.strikes = TestFaceDesign::Strikes::Sbix;
+    design.strikeSizes = {1};
+    design.strikeSide = 64;
+    design.strikeColour = 0xFFFF8000u;
+    design.outlines = false;
+    const std::vector<uint8_t> face = TestFace(design);
+    std::string text;
+    for (int size : {6, 24, 200, 512}) {
+        text += "\\f[" + std::to_string(size) + "]";
+        for (char32_t c : characters)
+            text += static_cast<char>(c);
+        text += "\n";
+    }
+    for (auto _ : state) {
+        TempFolder folder;
+        folder.Write("font.ttf", face);
+        writePicturesFramesGame(folder, {textPicture(text)});
+        reportFrames(state, run(folder, {.limit = 300, .waitForDone = true}));
+        state.counters["font_kb"] = static_cast<double>(face.size()) / 1024;
+    }
+}
+BENCHMARK(BM_OnePixelStrikePictureFrames)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+// A picture of the text at each size given, numbered from 1.
+std::vector<EventCommand> picturesAtSizes(const std::string& text, const std::vector<int>& sizes) {
+    std::vector<EventCommand> pictures;
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        PictureLine line;
+        line.source = 2;
+        line.number = static_cast<int32_t>(i + 1);
+        line.text = "\\f[" + std::to_string(sizes[i]) + "]" + text;
+        pictures.push_back(line.Build());
+    }
+    return pictures;
+}
+
+// Starts the game and measures it until its pictures show (at most ten
+// minutes).
+void reportStart(benchmark::State& state, TempFolder& folder, std::vector<EventCommand> pictures,
+                 size_t fontBytes) {
+    pictures.push_back(Wait(1));
+    writeGame(folder, pictures);
+    const Run r = run(folder, {});
+    report(state, r, r.toRunning);
+    state.counters["finished"] = r.running ? 1 : 0;
+    state.counters["font_mb"] = static_cast<double>(fontBytes) / (1 << 20);
+}
+
+void BM_StrikeGlyphsAtManySizes(benchmark::State& state) {
+    const int sizes = static_cast<int>(state.range(0));
+    TestFaceDesign design{.family = "Game Font A"};
+    const std::string text = cjkCharacters(20000, design);
+    design.strikes = TestFaceDesign::Strikes::Grey;
+    design.strikeSide = 8;
+    design.strikesShareImages = true;
+    design.outlines = false;
+    for (int size = 8; size < 8 + sizes; ++size)
+        design.strikeSizes.push_back(size);
+    const std::vector<uint8_t> face = TestFace(design);
+    for (auto _ : state) {
+        TempFolder folder;
+        folder.Write("font.ttf", face);
+        reportStart(state, folder, picturesAtSizes(text, design.strikeSizes), face.size());
+    }
+}
+BENCHMARK(BM_StrikeGlyphsAtManySizes)->Arg(10)->Arg(120)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+// The argument 0 puts each glyph after 4 million entries, 1 past the entries
+// FreeType may read, 2 within them (the last glyph at the ceiling).
+void BM_GlyphsFoundLateInTheIndex(benchmark::State& state) {
+    TestFaceDesign design{.family = "Game Font A"};
+    const std::string text = cjkCharacters(1000, design);
+    design.strikes = TestFaceDesign::Strikes::Grey;
+    design.strikeSizes = {16};
+    design.strikeSide = 4;
+    const int64_t paddings[] = {4000000, kMaxBitmapGlyphLookups, kMaxBitmapGlyphLookups - 1001};
+    design.strikeIndexPadding = paddings[state.range(0)];
+    design.outlines = false;
+    const std::vector<uint8_t> face = TestFace(design);
+    for (auto _ : state) {
+        TempFolder folder;
+        folder.Write("font.ttf", face);
+        reportStart(state, folder, picturesAtSizes(text, {16}), face.size());
+    }
+}
+BENCHMARK(BM_GlyphsFoundLateInTheIndex)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+void BM_CompositesOfLargePngs(benchmark::State& state) {
+    TestFaceDesign design{.family = "Game Font A"};
+    const std::string text = cjkCharacters(200, design);
+    design.strikes = TestFaceDesign::Strikes::ColourPng;
+    design.strikeSizes = {32};
+    design.strikeSide = 255;
+    design.compositeCopies = 255;
+    design.compositeLevels = 1;
+    design.outlines = false;
+    const std::vector<uint8_t> face = TestFace(design);
+    for (auto _ : state) {
+        TempFolder folder;
+        folder.Write("font.ttf", face);
+        reportStart(state, folder, picturesAtSizes(text, {32}), face.size());
+    }
+}
+BENCHMARK(BM_CompositesOfLargePngs)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 

@@ -287,7 +287,8 @@ constexpr int32_t kMaxFontFaces = 256;
 constexpr int32_t kMaxFontFileFaces = 64;
 
 // Bytes that the glyphs kept for drawing text again hold, of all fonts
-// together; past it the glyphs used least recently are dropped, and drawn
+// together, with their advances and what composite bitmap glyphs were found
+// to expand to; past it the glyphs used least recently are dropped, and drawn
 // again when next needed. A screen of text at the largest sizes games use
 // (a few hundred glyphs of 128 pixels, about 33 KB each with an outline)
 // holds a few megabytes, and a glyph of the usual sizes (16 to 32 pixels) one
@@ -310,11 +311,30 @@ constexpr int32_t kMaxBitmapGlyphEms = 4;
 // Pieces (composites and the bitmaps they name) that one glyph of a strike
 // expands to, and the entries of the strike's index FreeType reads to find
 // them, as it copies every piece of nested composites and looks each up from
-// the strike's first range. Real composites are a letter and its marks, and a
-// real strike's index has a range per run of glyphs of one format (Misaki's
-// 7,174 glyphs have 14).
+// the strike's first range. Real composites are a letter and its marks. A
+// strike holds at most 65,535 glyphs, so an index whose ranges do not overlap
+// and whose lists name a glyph once finds any of them within 65,536 entries;
+// real ones have a range per run of glyphs of one format, and the most any
+// glyph of the colour and bitmap fonts of Debian's packages needs is 2,331
+// (AR PL UMing's strike of 12 pixels; Misaki's 14, Noto Color Emoji's 3).
+// FreeType reads the entries again for every glyph it loads: 1,000 glyphs
+// each found after 4 million held their first showing 2.7 seconds.
 constexpr int32_t kMaxBitmapGlyphPieces = 256;
-constexpr int64_t kMaxBitmapGlyphLookups = int64_t{1} << 22;
+constexpr int64_t kMaxBitmapGlyphLookups = int64_t{1} << 16;
+// Pixels of the pieces one composite bitmap glyph expands to, each piece's
+// as its metrics state them: FreeType unpacks or decodes every piece, and 255
+// copies of a PNG of 255 pixels a side took a quarter of a second a glyph. A
+// strike's metrics state at most 255 pixels a side, and a real composite (a
+// letter and its marks) has a few pieces of at most its own size: four of
+// the largest fit.
+constexpr int64_t kMaxBitmapGlyphPixels = int64_t{1} << 18;
+// Bytes of the data of the pieces one composite bitmap glyph expands to, each
+// piece's as the strike's index locates it: FreeType decodes every piece,
+// and a PNG may hold any amount of chunks that draw nothing (255 copies of a
+// PNG of one pixel padded to 16 MB held a glyph 1.4 to 3 seconds). Noto Color
+// Emoji's largest glyph holds 9,891 bytes, its median 2,776: 26 of the
+// largest fit.
+constexpr int64_t kMaxBitmapGlyphPieceBytes = int64_t{1} << 18;
 
 // ---- Settings and downloads ----
 

@@ -103,6 +103,18 @@ struct TestFaceDesign {
     // The side the PNG itself states, where it is not strikeSide: a colour
     // glyph larger than the metrics of its strike say.
     int strikePngSide = 0;
+    // Bytes of a chunk that draws nothing in each PNG, after its header.
+    int strikePngPadding = 0;
+    // Every strike's index names the images of the first strike, which then
+    // stand once in the data table (the glyphs of every strike of one side,
+    // strikeSide): a face of many strikes of many glyphs in a few megabytes.
+    bool strikesShareImages = false;
+    // Where not 0: each strike's index is one range of all its glyphs,
+    // located by a list of glyphs and offsets (index format 4) that names
+    // .notdef that many times before its characters' glyphs, so that a
+    // glyph is found after that many entries of the index and more. Its
+    // characters' images take at most 64 KB in all.
+    int64_t strikeIndexPadding = 0;
     // Without outlines ("glyf" and "loca"), a face of its strikes alone.
     bool outlines = true;
     // Where not 0: "COLR" and "CPAL" make every character's glyph a colour

@@ -184,6 +184,7 @@ int Gfx_Present() {
     FlushDrawList();
     PixelView v = ScreenView();
     platform::Backend_Present(v.pixels, v.width, v.height, v.stride * 4);
+    Fonts_FrameShown();
     if (HandedImageOps().presented) HandedImageOps().presented();
     return 0;
 }

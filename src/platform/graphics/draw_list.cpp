@@ -123,6 +123,7 @@ struct Recorder {
     std::vector<uint32_t> ticketStarts = {0};
     bool alone = false;  // the op being recorded reads what it writes
     bool flushing = false;
+    uint64_t drawnLists = 0;
     int forcedBands = -1;  // -1 unread, 0 automatic
 };
 
@@ -301,6 +302,7 @@ void flush(int bands) {
     r.flushing = true;
     replay(r, bands);
     clearList(r);
+    ++r.drawnLists;
     r.flushing = false;
 }
 
@@ -394,6 +396,10 @@ void FlushDrawList() {
     Recorder& r = recorder();
     if (r.list.ops.empty()) return;
     flush(bandsFor(r));
+}
+
+uint64_t DrawListNumber() {
+    return R().drawnLists + 1;
 }
 
 bool DrawListPending() {

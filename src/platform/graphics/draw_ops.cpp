@@ -161,7 +161,7 @@ void DrawPixels(const PixelView& source, bool useAlpha, int x, int y, const Extr
 
 void DrawPixelsTransformed(const PixelView& source, bool useAlpha, const double m[9], const double* polygon,
                            int points, bool clipToPolygon, bool repeat, const ExtraCoverage& extra,
-                           bool transient) {
+                           bool transient, bool area, const uint32_t* tint) {
     PixelView dst = TargetView();
     if (!dst.pixels || !source.pixels || source.width <= 0 || source.height <= 0 || points < 3 || points > 4)
         return;
@@ -184,6 +184,9 @@ void DrawPixelsTransformed(const PixelView& source, bool useAlpha, const double 
     op.opaqueSource = !(useAlpha && source.hasAlpha);
     op.masked = MaskActive();
     op.bilinear = State().filter != 0;
+    op.area = area;
+    op.tint = area && tint;
+    if (op.tint) op.colour = *tint;
     op.repeat = repeat;
     op.clipToPolygon = clipToPolygon;
     op.points = static_cast<uint8_t>(points);
@@ -214,6 +217,20 @@ void runTransformed(const DrawList& list, const DrawOp& op, int by0, int by1) {
         thread_local std::vector<uint32_t> row;
         RowCoverage cov;
         PolygonRows rows(polygon, points);
+        if (op.area) {
+            for (int y = by0; y < by1; ++y) {
+                int xl, xr;
+                if (!rows.SpanWithin(y, bx0, bx1, &xl, &xr)) continue;
+                row.resize(static_cast<size_t>(xr - xl));
+                SampleAreaRow(source, m, y, xl, xr - xl, row.data());
+                if (op.tint)
+                    for (uint32_t& p : row)
+                        p = p >> 24 ? CoveredColour(op.colour, p >> 24) : 0;
+                const uint8_t* c = cov.Get(op.masked, op.coverage, context, xl, y, xr - xl);
+                BlendRow(dst.Row(y) + xl, row.data(), false, c, xr - xl, setup);
+            }
+            return;
+        }
 #if defined(__x86_64__)
         // Alpha blending with nothing else covering the pixels samples
         // straight onto the target.

@@ -1,8 +1,13 @@
 // Composite bitmap glyphs, read from a face's own tables before FreeType loads
 // one. A glyph of a strike ("EBDT", "CBDT", formats 8 and 9) may name
 // composites again, and FreeType copies or unpacks every piece within one load
-// that nothing ends, so what a glyph expands to is counted here first, as
-// FreeType would find its pieces, once per glyph and face.
+// that nothing ends, each looked up from the strike's first range: what a
+// glyph expands to is counted here first, as FreeType would find its pieces.
+// The index is scanned a window of bytes at a time, and only a composite's
+// answer is kept; a strike's tables are opened once. The reading still costs
+// more than FreeType's own load of a glyph: the widths of 20,000 glyphs at
+// each of 20 strikes took 0.21 seconds of processor time, FreeType's loads
+// of their metrics alone 0.04 (bench/large_colour_glyph_frames.cpp).
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
@@ -12,6 +17,9 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <numeric>
+#include <optional>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -20,80 +28,211 @@
 
 namespace platform::gfx::fonts {
 
-// The pieces a glyph of a strike expands to and the entries of the strike's
-// index FreeType reads to find them, each at most one past its ceiling.
+// The pieces a glyph of a strike expands to, the pixels of those pieces, the
+// bytes of their PNG data and the entries of the strike's index FreeType reads
+// to find them, each at most one past its ceiling.
 struct Expansion {
     int64_t pieces = 0;  // 0 while the glyph's components are being read
     int64_t lookups = 0;
+    int64_t pixels = 0;
+    int64_t bytes = 0;
 };
 
 struct CompositeBitmaps {
-    // By the index of the face's strike among its sizes: the glyphs read.
-    std::map<int, std::unordered_map<FT_UInt, Expansion>> strikes;
+    // A strike as FreeType reads it: without composites (none of its glyphs
+    // is counted), refused (none is drawn), or read through its index.
+    struct Strike {
+        enum { Simple, Refused, Indexed } kind = Simple;
+        FT_ULong indexTag = 0, dataTag = 0;
+        uint64_t ranges = 0, rangeCount = 0;  // its index's array of ranges
+        std::unordered_map<FT_UInt, Expansion> composites;
+        // For a long index, where each glyph's entry lies, read once: by
+        // glyph, the range that holds it (plus one; 0 for none) and its
+        // place in that range's list of glyphs (formats 4 and 5).
+        enum { Unmapped, Mapped, Unmappable } map = Unmapped;
+        std::vector<uint32_t> rangeOf, placeOf;
+        // Its index and data tables, opened at its first glyph and kept so
+        // that a glyph's reading does not open them again.
+        std::optional<FontTableReader> index, data;
+    };
+    // By the index of the face's strike among its sizes.
+    std::map<int, Strike> strikes;
+    int64_t kept = 0;  // composites, of all strikes
+    int64_t mapped = 0;  // strikes whose index is mapped
+    ~CompositeBitmaps();
 };
 
 }  // namespace platform::gfx::fonts
 
 namespace {
 
+using platform::gfx::fonts::BigEndian;
 using platform::gfx::fonts::CompositeBitmaps;
 using platform::gfx::fonts::Expansion;
 using platform::gfx::fonts::Face;
+using platform::gfx::fonts::FontTableReader;
+using platform::gfx::fonts::Int8;
+using platform::gfx::fonts::Offset16;
+using platform::gfx::fonts::Offset32;
+using platform::gfx::fonts::UInt16;
+using platform::gfx::fonts::UInt32;
+using platform::gfx::fonts::UInt8;
+
+// The records of the strikes' tables, as OpenType states them: the location
+// tables ("EBLC", "CBLC") index the glyphs of each strike, the data tables
+// ("EBDT", "CBDT") hold their bitmaps.
+
+// The location table's header, then a BitmapSize record for each strike.
+struct BitmapLocationHeader {
+    UInt32 version;  // 2.0, or 3.0 for colour
+    UInt32 numSizes;
+};
+static_assert(sizeof(BitmapLocationHeader) == 8);
+
+struct SbitLineMetrics {
+    Int8 ascender, descender;
+    UInt8 widthMax;
+    Int8 caretSlopeNumerator, caretSlopeDenominator, caretOffset;
+    Int8 minOriginSB, minAdvanceSB, maxBeforeBL, minAfterBL;
+    Int8 pad1, pad2;
+};
+static_assert(sizeof(SbitLineMetrics) == 12);
+
+struct BitmapSize {
+    Offset32 indexSubtableListOffset;  // from the location table's start
+    UInt32 indexSubtableListSize;
+    UInt32 numberOfIndexSubtables;
+    UInt32 colorRef;
+    SbitLineMetrics hori, vert;
+    UInt16 startGlyphIndex, endGlyphIndex;
+    UInt8 ppemX, ppemY;
+    UInt8 bitDepth;
+    Int8 flags;
+};
+static_assert(sizeof(BitmapSize) == 48);
+
+// A strike's index: an array of these, each naming a range of glyphs and
+// the subtable that locates them.
+struct IndexSubtableRecord {
+    UInt16 firstGlyphIndex, lastGlyphIndex;
+    Offset32 indexSubtableOffset;  // from the array's start
+};
+static_assert(sizeof(IndexSubtableRecord) == 8);
+
+// Every index subtable starts so; its format's fields follow.
+struct IndexSubHeader {
+    UInt16 indexFormat;
+    UInt16 imageFormat;
+    Offset32 imageDataOffset;  // from the data table's start
+};
+static_assert(sizeof(IndexSubHeader) == 8);
+
+struct BigGlyphMetrics {
+    UInt8 height, width;
+    Int8 horiBearingX, horiBearingY;
+    UInt8 horiAdvance;
+    Int8 vertBearingX, vertBearingY;
+    UInt8 vertAdvance;
+};
+static_assert(sizeof(BigGlyphMetrics) == 8);
+
+struct SmallGlyphMetrics {
+    UInt8 height, width;
+    Int8 bearingX, bearingY;
+    UInt8 advance;
+};
+static_assert(sizeof(SmallGlyphMetrics) == 5);
+
+// Formats 1 and 3: an offset of each glyph's data and one past the last's,
+// of 4 or 2 bytes.
+// Formats 2 and 5 state the one size and metrics of all their glyphs; 5 then
+// lists its glyphs (UInt16 each).
+struct IndexSubtableConstant {
+    UInt32 imageSize;
+    BigGlyphMetrics bigMetrics;
+};
+static_assert(sizeof(IndexSubtableConstant) == 12);
+
+struct IndexSubtable5Glyphs {
+    IndexSubtableConstant constant;
+    UInt32 numGlyphs;
+};
+static_assert(sizeof(IndexSubtable5Glyphs) == 16);
+
+// Format 4 lists its glyphs in pairs, one more than their count, whose last
+// holds the end of the last glyph's data.
+struct GlyphIdOffsetPair {
+    UInt16 glyphID;
+    Offset16 sbitOffset;  // from the subtable's imageDataOffset
+};
+static_assert(sizeof(GlyphIdOffsetPair) == 4);
+
+// A composite's data: its metrics (small ones with a byte of padding in
+// format 8, big ones in format 9), then its count of components and each
+// component, which FreeType takes whole or not at all.
+struct CompositeSmallHead {
+    SmallGlyphMetrics smallMetrics;
+    UInt8 pad;
+    UInt16 numComponents;
+};
+static_assert(sizeof(CompositeSmallHead) == 8);
+
+struct CompositeBigHead {
+    BigGlyphMetrics bigMetrics;
+    UInt16 numComponents;
+};
+static_assert(sizeof(CompositeBigHead) == 10);
+
+struct EbdtComponent {
+    UInt16 glyphID;
+    Int8 xOffset, yOffset;
+};
+static_assert(sizeof(EbdtComponent) == 4);
 
 std::atomic<uint64_t> g_glyphReads{0};
+// Composites kept, and strikes mapped, of all faces.
+std::atomic<int64_t> g_kept{0};
+std::atomic<int64_t> g_mapped{0};
 
-constexpr Expansion kPast = {kMaxBitmapGlyphPieces + 1, kMaxBitmapGlyphLookups + 1};
+// Glyphs a strike may have: FreeType's indexes are 16-bit.
+constexpr uint32_t kGlyphs = 0x10000;
+// A strike's index is mapped once a glyph would be looked for through more
+// entries than this: FreeType finds it in a few hundred microseconds, and a
+// map costs one reading of the index.
+constexpr uint64_t kLongIndex = 1 << 16;
+constexpr uint32_t kNowhere = UINT32_MAX;
+// What a map holds.
+constexpr int64_t kMapBytes = 2 * int64_t{kGlyphs} * sizeof(uint32_t);
+
+// What the answer for a composite holds: itself and its node in the map.
+constexpr int64_t kKeptBytes = sizeof(Expansion) + sizeof(FT_UInt) + 4 * sizeof(void*);
+// The share of the glyph cache's ceiling that the answers kept may take;
+// past it a face's are dropped and read again when next needed.
+constexpr int64_t kMostKeptBytes = kMaxCachedGlyphBytes / 8;
+
+int64_t keptBytes() {
+    return g_kept.load(std::memory_order_relaxed) * kKeptBytes + g_mapped.load(std::memory_order_relaxed) * kMapBytes;
+}
+
+constexpr Expansion kPast = {kMaxBitmapGlyphPieces + 1, kMaxBitmapGlyphLookups + 1, kMaxBitmapGlyphPixels + 1,
+                             kMaxBitmapGlyphPieceBytes + 1};
 
 bool past(const Expansion& e) {
-    return e.pieces > kMaxBitmapGlyphPieces || e.lookups > kMaxBitmapGlyphLookups;
+    return e.pieces > kMaxBitmapGlyphPieces || e.lookups > kMaxBitmapGlyphLookups ||
+           e.pixels > kMaxBitmapGlyphPixels || e.bytes > kMaxBitmapGlyphPieceBytes;
 }
 
 // FreeType gives a glyph up below this depth of components.
 constexpr int kDeepestComponent = 100;
 
-// The bytes read through for one glyph, however its tables lie: never more
-// than FreeType's own pieces and lookups of it, so that a glyph past this is
-// past a ceiling.
+// The entries read through for one glyph, however its tables lie: never
+// more than FreeType's own pieces and lookups of it, so that a glyph past
+// this is past a ceiling.
 constexpr int64_t kMostWork = int64_t{kMaxBitmapGlyphPieces} + kMaxBitmapGlyphLookups;
 
-// A table of the face, read through FreeType a window at a time: big-endian
-// numbers, 0 past its end with ok cleared.
-class TableReader {
-  public:
-    TableReader(FT_Face face, FT_ULong tag) : face_(face), tag_(tag) {
-        FT_ULong length = 0;
-        if (FT_Load_Sfnt_Table(face, tag, 0, nullptr, &length) == 0) length_ = length;
-    }
-    uint64_t length() const { return length_; }
-    uint32_t read(uint64_t at, int count, bool* ok) {
-        if (at > length_ || static_cast<uint64_t>(count) > length_ - at) {
-            *ok = false;
-            return 0;
-        }
-        if (at < windowAt_ || at + static_cast<uint64_t>(count) > windowAt_ + window_.size()) {
-            FT_ULong bytes = static_cast<FT_ULong>(std::min<uint64_t>(kWindow, length_ - at));
-            window_.resize(bytes);
-            if (FT_Load_Sfnt_Table(face_, tag_, static_cast<FT_Long>(at), window_.data(), &bytes) != 0) {
-                window_.clear();
-                *ok = false;
-                return 0;
-            }
-            windowAt_ = at;
-        }
-        uint32_t value = 0;
-        for (int i = 0; i < count; ++i)
-            value = value << 8 | window_[at - windowAt_ + static_cast<uint64_t>(i)];
-        return value;
-    }
-
-  private:
-    static constexpr uint64_t kWindow = 64 << 10;
-    FT_Face face_;
-    FT_ULong tag_;
-    uint64_t length_ = 0;
-    std::vector<uint8_t> window_;
-    uint64_t windowAt_ = 0;
-};
+uint32_t bigEndian16(const uint8_t* p) {
+    return uint32_t{p[0]} << 8 | p[1];
+}
 
 // The first table of the tags the face has (not empty), as FreeType takes
 // the strikes' tables; 0 for none.
@@ -105,219 +244,488 @@ FT_ULong firstTable(FT_Face face, std::initializer_list<FT_ULong> tags) {
     return 0;
 }
 
-// Where a glyph's bitmap lies in the data table, as FreeType finds it.
+// Where a glyph's bitmap lies in the data table, as FreeType finds it, and
+// the size of its pieces where the index states it (formats 2 and 5).
 struct Located {
     enum { Found, Missing, Spent } result = Missing;
     uint64_t start = 0, size = 0;
     uint32_t format = 0;
+    int64_t indexPixels = -1;
 };
 
 // The glyphs of one strike, read through its index and data as FreeType
-// reads them.
+// reads them. Answers are kept for the reading (`read_`) and, for
+// composites, for the face (`kept_`).
 class StrikeReader {
   public:
-    StrikeReader(TableReader& index, TableReader& data, uint64_t ranges, uint64_t rangeCount,
-                 std::unordered_map<FT_UInt, Expansion>& known)
-        : index_(index), data_(data), ranges_(ranges), rangeCount_(rangeCount), known_(known) {}
+    StrikeReader(CompositeBitmaps& bitmaps, CompositeBitmaps::Strike& strike)
+        : index_(*strike.index), data_(*strike.data), ranges_(strike.ranges),
+          rangeCount_(strike.rangeCount), bitmaps_(bitmaps), strike_(strike), kept_(strike.composites) {}
 
     // What the glyph expands to at that depth of components; false once the
-    // reading passes kMostWork (nothing partial is kept then).
-    bool expand(FT_UInt glyph, int depth, Expansion* out) {
+    // reading passes kMostWork (nothing partial is kept then). *composite:
+    // whether the glyph is one.
+    bool expand(FT_UInt glyph, int depth, Expansion* out, bool* composite = nullptr) {
         if (depth > kDeepestComponent) {
             *out = kPast;
             return true;
         }
-        const auto found = known_.find(glyph);
-        if (found != known_.end()) {
+        if (const auto found = kept_.find(glyph); found != kept_.end()) {
+            *out = found->second;
+            if (composite) *composite = true;
+            return true;
+        }
+        if (const auto found = read_.find(glyph); found != read_.end()) {
             // A glyph among its own components draws until FreeType's depth.
             *out = found->second.pieces == 0 ? kPast : found->second;
             return true;
         }
         g_glyphReads.fetch_add(1, std::memory_order_relaxed);
-        Expansion e{1, 0};
+        Expansion e{1, 0, 0, 0};
         const Located at = locate(glyph, &e.lookups);
         if (at.result == Located::Spent) return false;
-        if (at.result == Located::Found && (at.format == 8 || at.format == 9) && at.size > 0 &&
-            at.start + at.size <= data_.length()) {
-            // The composite's metrics (and a byte of padding in format 8), then
-            // its components of four bytes, which FreeType takes whole or not.
-            const uint64_t head = at.format == 8 ? 6 : 8;
-            bool ok = at.size >= head + 2;
-            const uint32_t components = ok ? data_.read(at.start + head, 2, &ok) : 0;
-            if (ok && uint64_t{4} * components <= at.size - head - 2) {
-                known_[glyph] = {};
-                for (uint32_t c = 0; c < components && !past(e); ++c) {
-                    const uint32_t component = data_.read(at.start + head + 2 + uint64_t{4} * c, 2, &ok);
+        const bool isComposite = at.result == Located::Found && (at.format == 8 || at.format == 9);
+        if (composite) *composite = isComposite;
+        if (isComposite && at.size > 0 && at.start + at.size <= data_.length()) {
+            uint64_t head = 0;
+            int64_t components = -1;
+            if (at.format == 8) {
+                CompositeSmallHead small;
+                head = sizeof small;
+                if (at.size >= head && data_.read(at.start, &small)) components = small.numComponents();
+            } else {
+                CompositeBigHead big;
+                head = sizeof big;
+                if (at.size >= head && data_.read(at.start, &big)) components = big.numComponents();
+            }
+            if (components >= 0 && uint64_t{sizeof(EbdtComponent)} * static_cast<uint64_t>(components) <=
+                                       at.size - head) {
+                read_[glyph] = {};
+                for (int64_t c = 0; c < components && !past(e); ++c) {
+                    EbdtComponent component;
+                    data_.read(at.start + head + sizeof(EbdtComponent) * static_cast<uint64_t>(c), &component);
                     Expansion piece;
-                    if (++work_ > kMostWork || !expand(component, depth + 1, &piece)) {
-                        known_.erase(glyph);
+                    if (++work_ > kMostWork ||
+                        !expand(static_cast<FT_UInt>(component.glyphID()), depth + 1, &piece)) {
+                        read_.erase(glyph);
                         return false;
                     }
                     e.pieces = std::min(e.pieces + piece.pieces, kPast.pieces);
                     e.lookups = std::min(e.lookups + piece.lookups, kPast.lookups);
+                    e.pixels = std::min(e.pixels + piece.pixels, kPast.pixels);
+                    e.bytes = std::min(e.bytes + piece.bytes, kPast.bytes);
                 }
             }
+        } else if (at.result == Located::Found) {
+            e.pixels = pixelsOf(at);
+            // A PNG's bytes, which its decoder reads through; a bitmap as it
+            // is holds what its pixels need.
+            if (at.format >= 17 && at.format <= 19)
+                e.bytes = static_cast<int64_t>(std::min<uint64_t>(at.size, static_cast<uint64_t>(kPast.bytes)));
         }
         if (past(e)) e = kPast;
-        known_[glyph] = e;
+        read_[glyph] = e;
+        if (isComposite) keep(glyph, e);
         *out = e;
         return true;
     }
 
-  private:
-    // Counts one entry of the index read, in the glyph's lookups and the
-    // reading's work; false past kMostWork.
-    bool look(int64_t* lookups) {
-        *lookups = std::min(*lookups + 1, kPast.lookups);
-        return ++work_ <= kMostWork;
+    // Keeps the answer for a composite, within the share of the cache.
+    void keep(FT_UInt glyph, const Expansion& e) {
+        if (keptBytes() + kKeptBytes > kMostKeptBytes) {
+            for (auto& [size, strike] : bitmaps_.strikes)
+                strike.composites.clear();
+            g_kept.fetch_sub(bitmaps_.kept, std::memory_order_relaxed);
+            bitmaps_.kept = 0;
+            if (keptBytes() + kKeptBytes > kMostKeptBytes) return;
+        }
+        if (kept_.emplace(glyph, e).second) {
+            ++bitmaps_.kept;
+            g_kept.fetch_add(1, std::memory_order_relaxed);
+        }
     }
 
-    Located locate(FT_UInt glyph, int64_t* lookups) {
-        Located at;
-        bool ok = true;
-        uint32_t first = 0, offset = 0;
-        bool inRange = false;
-        for (uint64_t r = 0; r < rangeCount_ && !inRange; ++r) {
-            if (!look(lookups)) return {Located::Spent};
-            first = index_.read(ranges_ + 8 * r, 2, &ok);
-            const uint32_t last = index_.read(ranges_ + 8 * r + 2, 2, &ok);
-            inRange = ok && glyph >= first && glyph <= last;
-            if (inRange) offset = index_.read(ranges_ + 8 * r + 4, 4, &ok);
-        }
-        const uint64_t size = index_.length();
-        if (!inRange || !ok || offset > size - ranges_) return at;
-        uint64_t p = ranges_ + offset;
-        if (p + 8 > size) return at;
-        const uint32_t indexFormat = index_.read(p, 2, &ok);
-        const uint32_t imageFormat = index_.read(p + 2, 2, &ok);
-        const uint32_t imageOffset = index_.read(p + 4, 4, &ok);
-        p += 8;
-        uint64_t start = 0, end = 0;
-        const uint64_t nth = glyph - first;
-        switch (indexFormat) {
+  private:
+    // Counts `count` entries of the index read, in the glyph's lookups and
+    // the reading's work.
+    void look(int64_t count, int64_t* lookups) {
+        *lookups = std::min(*lookups + count, kPast.lookups);
+        work_ += count;
+    }
+
+    // The pixels of a bitmap that is no composite: its metrics', in its data
+    // or its index.
+    int64_t pixelsOf(const Located& at) {
+        switch (at.format) {
             case 1:
-            case 3: {
-                const int bytes = indexFormat == 1 ? 4 : 2;
-                p += bytes * nth;
-                if (p + 2 * bytes > size) return at;
-                start = index_.read(p, bytes, &ok);
-                end = index_.read(p + bytes, bytes, &ok);
-                if (start == end) return at;
-                break;
+            case 2:
+            case 17: {
+                SmallGlyphMetrics metrics;
+                if (at.size < sizeof metrics || !data_.read(at.start, &metrics)) return 0;
+                return metrics.height() * metrics.width();
             }
-            case 2: {
-                if (p + 12 > size) return at;
-                const uint64_t imageSize = index_.read(p, 4, &ok);
-                start = imageSize * nth;
-                end = start + imageSize;
-                break;
+            case 6:
+            case 7:
+            case 18: {
+                BigGlyphMetrics metrics;
+                if (at.size < sizeof metrics || !data_.read(at.start, &metrics)) return 0;
+                return metrics.height() * metrics.width();
             }
-            case 4: {
-                if (p + 4 > size) return at;
-                const uint64_t glyphs = index_.read(p, 4, &ok);
-                p += 4;
-                if (p + 4 > size || glyphs > ((size - p) >> 2) - 1) return at;
-                uint64_t m = 0;
-                for (; m < glyphs; ++m) {
-                    if (!look(lookups)) return {Located::Spent};
-                    if (index_.read(p + 4 * m, 2, &ok) == glyph) break;
+            case 5:
+            case 19:
+                return std::max<int64_t>(at.indexPixels, 0);
+            default:
+                return 0;
+        }
+    }
+
+    // The first entry of `count` entries of `size` bytes from `from` whose
+    // bytes `matches`, as FreeType scans them, each counted as a lookup;
+    // `count` when none matches or the index cannot be read, -1 once the
+    // reading's work is spent.
+    template <typename Matches>
+    int64_t scan(uint64_t from, uint64_t count, uint64_t size, int64_t* lookups, const Matches& matches) {
+        for (uint64_t n = 0; n < count;) {
+            const int64_t budget = kMostWork - work_;
+            if (budget <= 0) return -1;
+            const uint64_t wanted = std::min<uint64_t>(count - n, static_cast<uint64_t>(budget));
+            const std::span<const uint8_t> run =
+                index_.bytes(from + size * n, std::min(size * wanted, FontTableReader::kWindow / size * size));
+            const uint64_t entries = run.size() / size;
+            if (entries == 0) return static_cast<int64_t>(count);
+            const uint8_t* p = run.data();
+            uint64_t k = 0;
+            while (k < entries && !matches(p + size * k))
+                ++k;
+            const bool found = k < entries;
+            look(static_cast<int64_t>(k + (found ? 1 : 0)), lookups);
+            n += k;
+            if (found) return static_cast<int64_t>(n);
+        }
+        return static_cast<int64_t>(count);
+    }
+
+    // Where each glyph's entry lies in the strike's index, read once, its
+    // ranges in order and each list of glyphs of a range that holds one;
+    // false where the maps kept would pass their share.
+    bool mapped() {
+        if (strike_.map != CompositeBitmaps::Strike::Unmapped)
+            return strike_.map == CompositeBitmaps::Strike::Mapped;
+        strike_.map = CompositeBitmaps::Strike::Unmappable;
+        if (keptBytes() + kMapBytes > kMostKeptBytes) return false;
+        std::vector<uint32_t>& rangeOf = strike_.rangeOf;
+        std::vector<uint32_t>& placeOf = strike_.placeOf;
+        rangeOf.assign(kGlyphs, 0);
+        placeOf.assign(kGlyphs, kNowhere);
+        // The next glyph at or after each whose range is not known yet.
+        std::vector<uint32_t> next(kGlyphs + 1);
+        std::iota(next.begin(), next.end(), 0u);
+        const auto unknownFrom = [&next](uint32_t g) {
+            while (next[g] != g)
+                g = next[g] = next[next[g]];
+            return g;
+        };
+        std::vector<uint32_t> holding;  // ranges that hold a glyph
+        uint32_t unknown = kGlyphs;
+        for (uint64_t r = 0; r < rangeCount_ && unknown > 0; ++r) {
+            IndexSubtableRecord record;
+            if (!index_.read(ranges_ + sizeof record * r, &record)) break;
+            const uint32_t first = static_cast<uint32_t>(record.firstGlyphIndex());
+            const uint32_t last = static_cast<uint32_t>(record.lastGlyphIndex());
+            bool holds = false;
+            for (uint32_t g = unknownFrom(first); g <= last; g = unknownFrom(g)) {
+                rangeOf[g] = static_cast<uint32_t>(r + 1);
+                next[g] = g + 1;
+                --unknown;
+                holds = true;
+            }
+            if (holds) holding.push_back(static_cast<uint32_t>(r));
+        }
+        for (uint32_t r : holding) {
+            uint64_t p = 0, glyphs = 0, entry = 0;
+            if (!listOf(r, &p, &glyphs, &entry)) continue;
+            for (uint64_t m = 0; m < glyphs;) {
+                const std::span<const uint8_t> run =
+                    index_.bytes(p + entry * m, std::min(entry * (glyphs - m), FontTableReader::kWindow / entry * entry));
+                const uint64_t entries = run.size() / entry;
+                if (entries == 0) break;
+                for (uint64_t k = 0; k < entries; ++k) {
+                    const uint32_t g = bigEndian16(run.data() + entry * k);
+                    if (rangeOf[g] == r + 1 && placeOf[g] == kNowhere) placeOf[g] = static_cast<uint32_t>(m + k);
                 }
-                if (m >= glyphs) return at;
-                start = index_.read(p + 4 * m + 2, 2, &ok);
-                end = index_.read(p + 4 * m + 6, 2, &ok);
+                m += entries;
+            }
+        }
+        strike_.map = CompositeBitmaps::Strike::Mapped;
+        ++bitmaps_.mapped;
+        g_mapped.fetch_add(1, std::memory_order_relaxed);
+        return true;
+    }
+
+    // The list of glyphs of the range's subtable, where it has one (formats
+    // 4 and 5): where it starts, its count and the bytes of an entry.
+    bool listOf(uint64_t range, uint64_t* at, uint64_t* glyphs, uint64_t* entry) {
+        IndexSubtableRecord record;
+        if (!index_.read(ranges_ + sizeof record * range, &record)) return false;
+        const uint64_t size = index_.length();
+        const uint64_t offset = static_cast<uint64_t>(record.indexSubtableOffset());
+        if (offset > size - ranges_) return false;
+        uint64_t p = ranges_ + offset;
+        IndexSubHeader header;
+        if (p + sizeof header > size || !index_.read(p, &header)) return false;
+        p += sizeof header;
+        switch (header.indexFormat()) {
+            case 4: {
+                UInt32 numGlyphs;
+                if (p + sizeof numGlyphs > size || !index_.read(p, &numGlyphs)) return false;
+                *glyphs = static_cast<uint64_t>(numGlyphs());
+                p += sizeof numGlyphs;
+                if (p + sizeof(GlyphIdOffsetPair) > size || *glyphs > ((size - p) / sizeof(GlyphIdOffsetPair)) - 1)
+                    return false;
+                *entry = sizeof(GlyphIdOffsetPair);
                 break;
             }
             case 5:
             case 19: {
-                if (p + 16 > size) return at;
-                const uint64_t imageSize = index_.read(p, 4, &ok);
-                const uint64_t glyphs = index_.read(p + 12, 4, &ok);
-                p += 16;
-                if (glyphs > (size - p) >> 1) return at;
-                uint64_t m = 0;
-                for (; m < glyphs; ++m) {
-                    if (!look(lookups)) return {Located::Spent};
-                    if (index_.read(p + 2 * m, 2, &ok) == glyph) break;
+                IndexSubtable5Glyphs head;
+                if (p + sizeof head > size || !index_.read(p, &head)) return false;
+                *glyphs = static_cast<uint64_t>(head.numGlyphs());
+                p += sizeof head;
+                if (*glyphs > (size - p) / sizeof(UInt16)) return false;
+                *entry = sizeof(UInt16);
+                break;
+            }
+            default:
+                return false;
+        }
+        *at = p;
+        return true;
+    }
+
+    // The entry of the glyph in a list of `count` entries of `size` bytes
+    // from `from`, as scan() finds it; through the map where the list is
+    // long.
+    template <typename Matches>
+    int64_t find(FT_UInt glyph, uint64_t from, uint64_t count, uint64_t size, int64_t* lookups,
+                 const Matches& matches) {
+        if (count > kLongIndex && glyph < kGlyphs && mapped()) {
+            const uint32_t place = strike_.placeOf[glyph];
+            const uint64_t read = place == kNowhere ? count : uint64_t{place} + 1;
+            *lookups = std::min(*lookups + static_cast<int64_t>(std::min<uint64_t>(read, kPast.lookups)), kPast.lookups);
+            work_ += 1;
+            return place == kNowhere ? static_cast<int64_t>(count) : static_cast<int64_t>(place);
+        }
+        return scan(from, count, size, lookups, matches);
+    }
+
+    Located locate(FT_UInt glyph, int64_t* lookups) {
+        Located at;
+        int64_t range;
+        if (rangeCount_ > kLongIndex && glyph < kGlyphs && mapped()) {
+            const uint32_t holding = strike_.rangeOf[glyph];
+            const uint64_t read = holding == 0 ? rangeCount_ : holding;
+            *lookups = std::min(*lookups + static_cast<int64_t>(std::min<uint64_t>(read, kPast.lookups)), kPast.lookups);
+            work_ += 1;
+            range = holding == 0 ? static_cast<int64_t>(rangeCount_) : holding - 1;
+        } else {
+            range = scan(ranges_, rangeCount_, sizeof(IndexSubtableRecord), lookups, [glyph](const uint8_t* p) {
+                return glyph >= bigEndian16(p) && glyph <= bigEndian16(p + 2);
+            });
+        }
+        if (range < 0) return {Located::Spent};
+        IndexSubtableRecord record;
+        if (static_cast<uint64_t>(range) >= rangeCount_ ||
+            !index_.read(ranges_ + sizeof(IndexSubtableRecord) * static_cast<uint64_t>(range), &record))
+            return at;
+        const uint64_t size = index_.length();
+        const uint64_t offset = static_cast<uint64_t>(record.indexSubtableOffset());
+        if (offset > size - ranges_) return at;
+        uint64_t p = ranges_ + offset;
+        IndexSubHeader header;
+        if (p + sizeof header > size || !index_.read(p, &header)) return at;
+        const uint32_t indexFormat = static_cast<uint32_t>(header.indexFormat());
+        const uint32_t imageFormat = static_cast<uint32_t>(header.imageFormat());
+        const uint64_t imageOffset = static_cast<uint64_t>(header.imageDataOffset());
+        p += sizeof header;
+        uint64_t start = 0, end = 0;
+        const uint64_t nth = glyph - static_cast<uint64_t>(record.firstGlyphIndex());
+        switch (indexFormat) {
+            case 1:
+            case 3: {
+                const uint64_t bytes = indexFormat == 1 ? sizeof(Offset32) : sizeof(Offset16);
+                p += bytes * nth;
+                if (p + 2 * bytes > size) return at;
+                if (indexFormat == 1) {
+                    Offset32 offsets[2];
+                    if (!index_.read(p, &offsets)) return at;
+                    start = static_cast<uint64_t>(offsets[0]());
+                    end = static_cast<uint64_t>(offsets[1]());
+                } else {
+                    Offset16 offsets[2];
+                    if (!index_.read(p, &offsets)) return at;
+                    start = static_cast<uint64_t>(offsets[0]());
+                    end = static_cast<uint64_t>(offsets[1]());
                 }
-                if (m >= glyphs) return at;
-                start = imageSize * m;
+                if (start == end) return at;
+                break;
+            }
+            case 2: {
+                IndexSubtableConstant constant;
+                if (p + sizeof constant > size || !index_.read(p, &constant)) return at;
+                const uint64_t imageSize = static_cast<uint64_t>(constant.imageSize());
+                start = imageSize * nth;
                 end = start + imageSize;
+                at.indexPixels = constant.bigMetrics.height() * constant.bigMetrics.width();
+                break;
+            }
+            case 4: {
+                UInt32 numGlyphs;
+                if (p + sizeof numGlyphs > size || !index_.read(p, &numGlyphs)) return at;
+                const uint64_t glyphs = static_cast<uint64_t>(numGlyphs());
+                p += sizeof numGlyphs;
+                if (p + sizeof(GlyphIdOffsetPair) > size ||
+                    glyphs > ((size - p) / sizeof(GlyphIdOffsetPair)) - 1)
+                    return at;
+                const int64_t m = find(glyph, p, glyphs, sizeof(GlyphIdOffsetPair), lookups,
+                                       [glyph](const uint8_t* q) { return bigEndian16(q) == glyph; });
+                if (m < 0) return {Located::Spent};
+                if (static_cast<uint64_t>(m) >= glyphs) return at;
+                GlyphIdOffsetPair pairs[2];
+                if (!index_.read(p + sizeof(GlyphIdOffsetPair) * static_cast<uint64_t>(m), &pairs)) return at;
+                start = static_cast<uint64_t>(pairs[0].sbitOffset());
+                end = static_cast<uint64_t>(pairs[1].sbitOffset());
+                break;
+            }
+            case 5:
+            case 19: {
+                IndexSubtable5Glyphs head;
+                if (p + sizeof head > size || !index_.read(p, &head)) return at;
+                const uint64_t imageSize = static_cast<uint64_t>(head.constant.imageSize());
+                const uint64_t glyphs = static_cast<uint64_t>(head.numGlyphs());
+                p += sizeof head;
+                if (glyphs > (size - p) / sizeof(UInt16)) return at;
+                const int64_t m = find(glyph, p, glyphs, sizeof(UInt16), lookups,
+                                       [glyph](const uint8_t* q) { return bigEndian16(q) == glyph; });
+                if (m < 0) return {Located::Spent};
+                if (static_cast<uint64_t>(m) >= glyphs) return at;
+                start = imageSize * static_cast<uint64_t>(m);
+                end = start + imageSize;
+                at.indexPixels = head.constant.bigMetrics.height() * head.constant.bigMetrics.width();
                 break;
             }
             default:
                 return at;
         }
-        if (!ok || start > end) return at;
-        return {Located::Found, imageOffset + start, end - start, imageFormat};
+        if (start > end) return at;
+        at.result = Located::Found;
+        at.start = imageOffset + start;
+        at.size = end - start;
+        at.format = imageFormat;
+        return at;
     }
 
-    TableReader& index_;
-    TableReader& data_;
+    FontTableReader& index_;
+    FontTableReader& data_;
     uint64_t ranges_, rangeCount_;
-    std::unordered_map<FT_UInt, Expansion>& known_;
+    CompositeBitmaps& bitmaps_;
+    CompositeBitmaps::Strike& strike_;
+    std::unordered_map<FT_UInt, Expansion>& kept_;
+    std::unordered_map<FT_UInt, Expansion> read_;
     int64_t work_ = 0;
 };
 
-// The expansion of the glyph in the face's strike, read from its tables.
-Expansion expansionOf(const Face& drawing, FT_UInt glyph, std::unordered_map<FT_UInt, Expansion>& known) {
+// Where the face's strike lies in its tables, as FreeType takes it.
+CompositeBitmaps::Strike strikeOf(const Face& drawing) {
+    using Strike = CompositeBitmaps::Strike;
     const FT_Face face = drawing.face();
+    Strike strike;
     // The strikes' tables as FreeType takes them; a face of "sbix" strikes
     // has no composites.
-    const FT_ULong indexTag = firstTable(face, {TTAG_CBLC, TTAG_EBLC, TTAG_bloc});
-    const FT_ULong dataTag = firstTable(face, {TTAG_CBDT, TTAG_EBDT, TTAG_bdat});
-    if (!indexTag || !dataTag) return {1, 0};
-    TableReader index(face, indexTag), data(face, dataTag);
-    bool ok = true;
-    const uint32_t version = index.read(0, 4, &ok);
-    const uint32_t strikes = index.read(4, 4, &ok);
-    if (!ok || strikes >= 0x10000 ||
+    strike.indexTag = firstTable(face, {TTAG_CBLC, TTAG_EBLC, TTAG_bloc});
+    strike.dataTag = firstTable(face, {TTAG_CBDT, TTAG_EBDT, TTAG_bdat});
+    if (!strike.indexTag || !strike.dataTag) return strike;
+    FontTableReader index(face, strike.indexTag);
+    BitmapLocationHeader header;
+    if (!index.read(0, &header)) return strike;
+    const uint32_t version = static_cast<uint32_t>(header.version());
+    const uint64_t strikes = static_cast<uint64_t>(header.numSizes());
+    if (strikes >= 0x10000 ||
         ((version & 0xFFFF0000u) != 0x00020000u && (version & 0xFFFFu) != 0x0200u &&
          (version & 0xFFFF0000u) != 0x00030000u && (version & 0xFFFFu) != 0x0300u))
-        return {1, 0};
+        return strike;
     // FreeType's sizes are the strikes whose sizes are not naught, in order.
-    const uint64_t count = std::min<uint64_t>(strikes, (index.length() - 8) / 48);
+    const uint64_t count = std::min<uint64_t>(strikes, (index.length() - sizeof header) / sizeof(BitmapSize));
     int size = -1;
-    uint64_t record = 0;
-    for (uint64_t s = 0; s < count && size < drawing.strike; ++s) {
-        record = 8 + 48 * s;
-        if (index.read(record + 44, 1, &ok) && index.read(record + 45, 1, &ok)) ++size;
-    }
+    BitmapSize record{};
+    for (uint64_t s = 0; s < count && size < drawing.strike; ++s)
+        if (index.read(sizeof header + sizeof(BitmapSize) * s, &record) && record.ppemX() && record.ppemY())
+            ++size;
     const FT_Bitmap_Size& asked = face->available_sizes[drawing.strike];
-    // A strike other than FreeType's is not read: the glyph is left out.
-    if (size != drawing.strike ||
-        static_cast<uint32_t>(asked.x_ppem >> 6) != index.read(record + 44, 1, &ok) ||
-        static_cast<uint32_t>(asked.y_ppem >> 6) != index.read(record + 45, 1, &ok))
-        return kPast;
-    const uint64_t ranges = index.read(record, 4, &ok);
-    const uint64_t rangeCount = index.read(record + 8, 4, &ok);
-    // FreeType reads no glyph of a strike whose index lies outside its table.
-    if (!ok || ranges > index.length() || rangeCount > (index.length() - ranges) / 8) return {1, 0};
-    StrikeReader reader(index, data, ranges, rangeCount, known);
-    Expansion e;
-    if (!reader.expand(glyph, 0, &e)) {
-        e = kPast;
-        known[glyph] = e;
+    // A strike other than FreeType's is not read: its glyphs are left out.
+    if (size != drawing.strike || (asked.x_ppem >> 6) != record.ppemX() || (asked.y_ppem >> 6) != record.ppemY()) {
+        strike.kind = Strike::Refused;
+        return strike;
     }
-    return e;
+    strike.ranges = static_cast<uint64_t>(record.indexSubtableListOffset());
+    strike.rangeCount = static_cast<uint64_t>(record.numberOfIndexSubtables());
+    // FreeType reads no glyph of a strike whose index lies outside its table.
+    if (strike.ranges > index.length() ||
+        strike.rangeCount > (index.length() - strike.ranges) / sizeof(IndexSubtableRecord))
+        return strike;
+    strike.kind = Strike::Indexed;
+    return strike;
 }
 
 }  // namespace
 
 namespace platform::gfx::fonts {
 
+CompositeBitmaps::~CompositeBitmaps() {
+    g_kept.fetch_sub(kept, std::memory_order_relaxed);
+    g_mapped.fetch_sub(mapped, std::memory_order_relaxed);
+}
+
 bool CompositeBitmapFits(const Face& face, FT_UInt index) {
     if (face.strike < 0 || face.strike >= face.face()->num_fixed_sizes || !FT_IS_SFNT(face.face()))
         return true;
     OpenedFace& opened = *face.opened;
     if (!opened.composites) opened.composites = std::make_shared<CompositeBitmaps>();
-    std::unordered_map<FT_UInt, Expansion>& known = opened.composites->strikes[face.strike];
-    auto found = known.find(index);
-    if (found == known.end()) found = known.emplace(index, expansionOf(face, index, known)).first;
-    return !past(found->second);
+    CompositeBitmaps& bitmaps = *opened.composites;
+    auto found = bitmaps.strikes.find(face.strike);
+    if (found == bitmaps.strikes.end()) found = bitmaps.strikes.emplace(face.strike, strikeOf(face)).first;
+    CompositeBitmaps::Strike& strike = found->second;
+    if (strike.kind != CompositeBitmaps::Strike::Indexed) return strike.kind == CompositeBitmaps::Strike::Simple;
+    if (!strike.index) {
+        strike.index.emplace(face.face(), strike.indexTag);
+        strike.data.emplace(face.face(), strike.dataTag);
+    }
+    // A scan's large window is not kept past the glyph.
+    struct Trim {
+        CompositeBitmaps::Strike& strike;
+        ~Trim() {
+            strike.index->TrimWindow();
+            strike.data->TrimWindow();
+        }
+    } trim{strike};
+    StrikeReader reader(bitmaps, strike);
+    Expansion e;
+    bool composite = false;
+    if (reader.expand(index, 0, &e, &composite)) return !past(e);
+    // A composite that spends the reading is past a ceiling for good.
+    if (composite) reader.keep(index, kPast);
+    return false;
+}
+
+int64_t CompositeBitmapBytes() {
+    return keptBytes();
 }
 
 uint64_t CompositeGlyphReads() {
     return g_glyphReads.load(std::memory_order_relaxed);
+}
+
+uint64_t CompositeGlyphsKept() {
+    return static_cast<uint64_t>(g_kept.load(std::memory_order_relaxed));
 }
 
 }  // namespace platform::gfx::fonts

@@ -1,4 +1,5 @@
-// What the drawing of glyphs has done since the process started (tests):
+// What the drawing of glyphs has done since the process started, and holds
+// now (tests):
 // font_glyphs.cpp draws a glyph that no font keeps, and
 // font_composite_bitmaps.cpp reads what a composite bitmap glyph expands to
 // before FreeType loads it.
@@ -13,6 +14,11 @@ struct GlyphCounts {
     uint64_t drawn = 0;
     // Glyphs of a strike whose bitmap records were read for their pieces.
     uint64_t compositeReads = 0;
+    // Composite bitmap glyphs whose expansion is kept now, of all faces.
+    uint64_t compositesKept = 0;
+    // Bytes the fonts keep now within the glyph cache's ceiling: glyphs,
+    // advances and the composites' answers.
+    int64_t keptBytes = 0;
 };
 GlyphCounts GlyphCountsNow();
 

@@ -499,6 +499,50 @@ std::map<OpenedFaceKey, std::shared_ptr<OpenedFace>>& openedFaces() {
     return opened;
 }
 
+// The Windows code page of a bitmap font's character set; 0 for a set of
+// none, the symbol set and the system's default (whose characters are looked
+// up as ASCII alone).
+int codePageOfCharset(FT_Byte charset) {
+    switch (charset) {
+        case FT_WinFNT_ID_CP1252:
+            return 1252;
+        case FT_WinFNT_ID_MAC:
+            return 10000;
+        case FT_WinFNT_ID_CP932:
+            return 932;
+        case FT_WinFNT_ID_CP949:
+            return 949;
+        case FT_WinFNT_ID_CP1361:
+            return 1361;
+        case FT_WinFNT_ID_CP936:
+            return 936;
+        case FT_WinFNT_ID_CP950:
+            return 950;
+        case FT_WinFNT_ID_CP1253:
+            return 1253;
+        case FT_WinFNT_ID_CP1254:
+            return 1254;
+        case FT_WinFNT_ID_CP1258:
+            return 1258;
+        case FT_WinFNT_ID_CP1255:
+            return 1255;
+        case FT_WinFNT_ID_CP1256:
+            return 1256;
+        case FT_WinFNT_ID_CP1257:
+            return 1257;
+        case FT_WinFNT_ID_CP1251:
+            return 1251;
+        case FT_WinFNT_ID_CP874:
+            return 874;
+        case FT_WinFNT_ID_CP1250:
+            return 1250;
+        case FT_WinFNT_ID_OEM:
+            return 437;
+        default:
+            return 0;
+    }
+}
+
 std::shared_ptr<OpenedFace> openedFace(const FaceSource& source) {
     const OpenedFaceKey key(source.path, source.memory.get(), source.index);
     const auto found = openedFaces().find(key);
@@ -519,9 +563,9 @@ std::shared_ptr<OpenedFace> openedFace(const FaceSource& source) {
     if (FT_Select_Charmap(face->face, FT_ENCODING_UNICODE) != 0 && face->face->num_charmaps > 0 &&
         FT_Get_WinFNT_Header(face->face, &fnt) == 0) {
         // Windows looks a character up in the code page of the font's
-        // character set; ANSI's is 1252, and every other keeps ASCII alone.
+        // character set.
         FT_Set_Charmap(face->face, face->face->charmaps[0]);
-        face->byteCodePage = fnt.charset == FT_WinFNT_ID_CP1252 ? 1252 : 0;
+        face->byteCodePage = codePageOfCharset(fnt.charset);
     }
     openedFaces()[key] = face;
     return face;

@@ -6,7 +6,9 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <climits>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -25,6 +27,7 @@
 #include "platform/graphics/font_counts.h"
 #include "platform/graphics/font_internal.h"
 #include "platform/graphics/graphics_internal.h"
+#include "platform/graphics/sampling.h"
 #include "platform/text/unicode.h"
 
 using namespace platform::gfx;
@@ -38,10 +41,31 @@ constexpr int kMaxFontHandles = 256;
 
 struct Font;
 
-// A glyph's place in the order in which the glyphs of all fonts were used.
-struct GlyphUse {
+// What the fonts keep to measure and draw text again, all fonts together
+// within kMaxCachedGlyphBytes (with what the counter of composite bitmap
+// glyphs keeps): glyphs drawn, and the advances of 256 characters a page. A
+// thing kept goes first to the front of the order of use; the one used least
+// recently is dropped first. What the frame being drawn has used is not
+// dropped for more of the same frame: where a frame's glyphs cannot all be
+// kept, those it used first stay, and each of the others is drawn for its use
+// and not kept past the next thing kept. A text drawn the same way each frame
+// so draws again at most what does not fit, and a text of more characters
+// than fit is measured as it is drawn: the advances it needs are kept.
+struct Kept {
     Font* font;
-    char32_t character;
+    char32_t key;  // a character; for a page, its first character
+    bool page;
+};
+
+// A thing kept: its place in the order of use, the frame it was last used
+// in, and the bytes it holds in the cache's total.
+struct CacheEntry {
+    std::list<Kept>::iterator use;
+    uint64_t frame = 0;
+    int64_t bytes = 0;
+    // False for one the cache had no room for: it is in no order of use and
+    // in no total, and goes as the next is kept.
+    bool kept = false;
 };
 
 struct Glyph {
@@ -51,24 +75,45 @@ struct Glyph {
     // A colour glyph's own pixels, premultiplied ARGB over the ink box (its
     // ink their alpha); empty for a glyph drawn in the text's colour.
     std::vector<uint32_t> colours;
+    // Where not 0, the colour glyph is drawn larger than its strike's
+    // bitmap, whose pixels it keeps (sourceWidth by sourceHeight, and no
+    // ink), scaled to the ink box as they are drawn: what a glyph keeps does
+    // not grow with the size it is drawn at.
+    int sourceWidth = 0, sourceHeight = 0;
     int edgeLeft = 0, edgeTop = 0, edgeWidth = 0, edgeHeight = 0;
     std::vector<uint8_t> edge;
-    std::list<GlyphUse>::iterator use;
-    int64_t bytes = 0;  // what it holds, in the cache's total
+    CacheEntry entry;
+    // The draw list that reads the colours as they are kept
+    // (DrawListNumber), 0 for none: it is drawn before they are freed.
+    uint64_t lentTo = 0;
 };
 
-// What a glyph's entry holds beside its pixels: itself and its nodes in its
-// font's map and in the order of use, about.
-constexpr int64_t kGlyphEntryBytes = sizeof(Glyph) + sizeof(GlyphUse) + 8 * sizeof(void*);
+// The advances of 256 characters of a font, from the one whose low byte is
+// 0; kUnmeasured for one not measured yet.
+constexpr int32_t kUnmeasured = INT32_MIN;
+struct AdvancePage {
+    std::array<int32_t, 256> advances;
+    CacheEntry entry;
+    AdvancePage() { advances.fill(kUnmeasured); }
+};
+
+// What an entry holds beside its pixels: itself and its nodes in its font's
+// map and in the order of use, about.
+constexpr int64_t kGlyphEntryBytes = sizeof(Glyph) + sizeof(Kept) + 8 * sizeof(void*);
+constexpr int64_t kPageEntryBytes = sizeof(AdvancePage) + sizeof(Kept) + 8 * sizeof(void*);
 
 // Glyphs loaded from their faces and rendered since the process started.
 std::atomic<uint64_t> g_glyphsDrawn{0};
 
-// The glyphs that all fonts keep, the one used last first, and the bytes
-// they hold, within kMaxCachedGlyphBytes.
 struct GlyphCache {
-    std::list<GlyphUse> order;
+    std::list<Kept> order;
     int64_t bytes = 0;
+    // Counts the frames shown. Before the first (a box before the game
+    // starts, a test that draws no frame) the order of use alone decides.
+    uint64_t frame = 0;
+    // The last thing drawn that the ceiling left no room for, dropped as the
+    // next is kept.
+    std::optional<Kept> overflow;
 };
 
 GlyphCache& glyphCache() {
@@ -98,6 +143,7 @@ struct Font {
     std::vector<std::unique_ptr<Face>> faces;
     std::vector<FaceSource> sources;
     std::unordered_map<char32_t, Glyph> glyphs;
+    std::unordered_map<char32_t, AdvancePage> pages;  // by their first character
     // Tells this font's renderings apart from those of a font made later at
     // the same address.
     uint64_t serial = nextFontSerial();
@@ -107,12 +153,86 @@ struct Font {
     Font& operator=(const Font&) = delete;
     ~Font() {
         GlyphCache& cache = glyphCache();
-        for (const auto& [character, glyph] : glyphs) {
-            cache.order.erase(glyph.use);
-            cache.bytes -= glyph.bytes;
-        }
+        for (const auto& [character, glyph] : glyphs)
+            if (glyph.lentTo == DrawListNumber()) {
+                FlushDrawList();
+                break;
+            }
+        for (const auto& [character, glyph] : glyphs)
+            if (glyph.entry.kept) {
+                cache.order.erase(glyph.entry.use);
+                cache.bytes -= glyph.entry.bytes;
+            }
+        for (const auto& [first, page] : pages)
+            if (page.entry.kept) {
+                cache.order.erase(page.entry.use);
+                cache.bytes -= page.entry.bytes;
+            }
+        if (cache.overflow && cache.overflow->font == this) cache.overflow.reset();
     }
 };
+
+CacheEntry& entryOf(const Kept& k) {
+    return k.page ? k.font->pages.at(k.key).entry : k.font->glyphs.at(k.key).entry;
+}
+
+void drop(const Kept& k) {
+    GlyphCache& cache = glyphCache();
+    if (!k.page && k.font->glyphs.at(k.key).lentTo == DrawListNumber()) FlushDrawList();
+    const CacheEntry& e = entryOf(k);
+    if (e.kept) {
+        cache.bytes -= e.bytes;
+        cache.order.erase(e.use);
+    }
+    if (k.page)
+        k.font->pages.erase(k.key);
+    else
+        k.font->glyphs.erase(k.key);
+}
+
+// Whether `more` bytes kept would pass the cache's ceiling.
+bool passesCeiling(int64_t more) {
+    const GlyphCache& cache = glyphCache();
+    return cache.bytes + CompositeBitmapBytes() + more > kMaxCachedGlyphBytes;
+}
+
+// Puts a new entry first in the order of use, with the bytes it holds, room
+// made for it first: the entries used least recently go, but none used in
+// this frame. Where that leaves no room, the entry is not kept (its font
+// holds it until the next is kept), so that the cache never holds more than
+// its ceiling.
+void keep(Font& font, char32_t key, bool page, CacheEntry& e, int64_t bytes) {
+    GlyphCache& cache = glyphCache();
+    if (cache.overflow) {
+        const Kept unkept = *cache.overflow;
+        cache.overflow.reset();
+        drop(unkept);
+    }
+    e.frame = cache.frame;
+    e.bytes = bytes;
+    while (passesCeiling(bytes) && !cache.order.empty()) {
+        const Kept last = cache.order.back();
+        if (cache.frame != 0 && entryOf(last).frame == cache.frame) break;
+        drop(last);
+    }
+    if (passesCeiling(bytes)) {
+        e.kept = false;
+        cache.overflow = Kept{&font, key, page};
+        return;
+    }
+    e.kept = true;
+    cache.order.push_front({&font, key, page});
+    e.use = cache.order.begin();
+    cache.bytes += bytes;
+}
+
+// Moves a kept entry to the front of the order of use, in this frame.
+void touch(CacheEntry& e) {
+    if (!e.kept) return;
+    GlyphCache& cache = glyphCache();
+    cache.order.splice(cache.order.begin(), cache.order, e.use);
+    e.frame = cache.frame;
+}
 
 // The em of a face opened for a font, in 26.6 pixels.
 FT_F26Dot6 emOf(const Face& face) {
@@ -188,8 +308,9 @@ std::shared_ptr<Font> makeFont(std::string_view face, int size, int thickness, i
     return font;
 }
 
-// Grows the ink by the outline width in every direction (a disc).
-void makeEdge(Glyph& g, int w) {
+// Grows the ink, of the glyph's ink box, by the outline width in every
+// direction (a disc).
+void makeEdge(Glyph& g, int w, const uint8_t* ink) {
     g.edgeLeft = g.left - w;
     g.edgeTop = g.top + w;
     g.edgeWidth = g.width + 2 * w;
@@ -197,7 +318,7 @@ void makeEdge(Glyph& g, int w) {
     g.edge.assign(static_cast<size_t>(g.edgeWidth) * g.edgeHeight, 0);
     for (int y = 0; y < g.height; ++y)
         for (int x = 0; x < g.width; ++x) {
-            uint8_t v = g.ink[static_cast<size_t>(y) * g.width + x];
+            uint8_t v = ink[static_cast<size_t>(y) * g.width + x];
             if (!v) continue;
             for (int dy = -w; dy <= w; ++dy)
                 for (int dx = -w; dx <= w; ++dx) {
@@ -234,12 +355,11 @@ bool withinGlyphSide(const FT_Bitmap& bitmap) {
 }
 
 // Loads the glyph into its face's slot with the flags, its outline
-// emboldened by `bold` (26.6 pixels), and renders it; false when it cannot
-// be, or its ink would pass the ceiling of a glyph's side, which leaves it
-// out as a glyph that cannot be drawn. *contours: those of its outline, -1
-// for a bitmap glyph.
-bool renderGlyph(FT_Face face, FT_UInt index, FT_Int32 flags, FT_Pos bold, FT_Render_Mode mode,
-                 int* contours) {
+// emboldened by `bold` (26.6 pixels); false when it cannot be, or its ink
+// would pass the ceiling of a glyph's side, which leaves it out as a glyph
+// that cannot be drawn. *contours: those of its outline, -1 for a bitmap
+// glyph.
+bool loadGlyph(FT_Face face, FT_UInt index, FT_Int32 flags, FT_Pos bold, int* contours) {
     FT_GlyphSlot slot = face->glyph;
     if (FT_Load_Glyph(face, index, flags) != 0) return false;
     *contours = slot->format == FT_GLYPH_FORMAT_OUTLINE ? slot->outline.n_contours : -1;
@@ -247,15 +367,25 @@ bool renderGlyph(FT_Face face, FT_UInt index, FT_Int32 flags, FT_Pos bold, FT_Re
         if (bold) FT_Outline_Embolden(&slot->outline, bold);
         FT_BBox box;
         FT_Outline_Get_CBox(&slot->outline, &box);
-        if (box.xMax - box.xMin > FT_Pos{kMaxGlyphSide} * 64 ||
-            box.yMax - box.yMin > FT_Pos{kMaxGlyphSide} * 64)
-            return false;
+        return box.xMax - box.xMin <= FT_Pos{kMaxGlyphSide} * 64 &&
+               box.yMax - box.yMin <= FT_Pos{kMaxGlyphSide} * 64;
     }
-    // A bitmap is drawn as it loads. Rendered, one loaded with colour asked
-    // is drawn again from the face's colour layers where it has them, and
-    // FreeType then frees memory it does not own.
-    if (slot->format == FT_GLYPH_FORMAT_BITMAP) return withinGlyphSide(slot->bitmap);
+    return slot->format != FT_GLYPH_FORMAT_BITMAP || withinGlyphSide(slot->bitmap);
+}
+
+// Renders the glyph loaded in the slot; false when it cannot be, or its ink
+// passes the ceiling of a glyph's side. A bitmap is drawn as it loads.
+// Rendered, one loaded with colour asked is drawn again from the face's
+// colour layers where it has them, and FreeType then frees memory it does
+// not own.
+bool renderLoaded(FT_GlyphSlot slot, FT_Render_Mode mode) {
+    if (slot->format == FT_GLYPH_FORMAT_BITMAP) return true;
     return FT_Render_Glyph(slot, mode) == 0 && withinGlyphSide(slot->bitmap);
+}
+
+bool renderGlyph(FT_Face face, FT_UInt index, FT_Int32 flags, FT_Pos bold, FT_Render_Mode mode,
+                 int* contours) {
+    return loadGlyph(face, index, flags, bold, contours) && renderLoaded(face->glyph, mode);
 }
 
 // The rendering in the slot as the glyph's ink box and coverage; a colour
@@ -362,6 +492,14 @@ std::vector<uint8_t> resampled(const uint8_t* pixels, ptrdiff_t stride, int w, i
     return out;
 }
 
+// The ink box of the bitmap glyph in the slot scaled by s.
+void scaleBox(const FT_GlyphSlot slot, Glyph& g, double s) {
+    g.left = static_cast<int>(std::lround(slot->bitmap_left * s));
+    g.top = static_cast<int>(std::lround(slot->bitmap_top * s));
+    g.width = std::max(1, static_cast<int>(std::lround(static_cast<int>(slot->bitmap.width) * s)));
+    g.height = std::max(1, static_cast<int>(std::lround(static_cast<int>(slot->bitmap.rows) * s)));
+}
+
 // The bitmap glyph in the slot scaled by s to the size drawn: its box, and
 // its colours or coverage, read from FreeType's bitmap where it holds bytes
 // of colour or grey (a large bitmap is not copied whole first).
@@ -386,10 +524,63 @@ void takeScaledInk(const FT_GlyphSlot slot, Glyph& g, double s) {
         takeInk(slot, g);
         g.ink = resampled(g.ink.data(), w, w, h, 1, width, height);
     }
-    g.left = static_cast<int>(std::lround(slot->bitmap_left * s));
-    g.top = static_cast<int>(std::lround(slot->bitmap_top * s));
-    g.width = width;
-    g.height = height;
+    scaleBox(slot, g, s);
+}
+
+// The colour bitmap glyph in the slot, drawn s > 1 times its size: its box
+// at that size, and its pixels as they are.
+void takeColoursToScale(const FT_GlyphSlot slot, Glyph& g, double s) {
+    takeInk(slot, g);
+    g.ink = std::vector<uint8_t>();
+    g.sourceWidth = g.width;
+    g.sourceHeight = g.height;
+    scaleBox(slot, g, s);
+}
+
+// A buffer of this thread that the next call of its user reuses, emptied
+// first where a large glyph left it large, so that it keeps no memory for
+// good.
+template <typename T>
+std::vector<T>& glyphScratch(std::vector<T>& buffer, size_t size) {
+    if (buffer.capacity() > (size_t{1} << 18)) buffer = std::vector<T>();
+    buffer.resize(size);
+    return buffer;
+}
+
+// How a colour glyph drawn larger than its strike maps its ink box, whose
+// top-left is at (left, top) of a target, to the strike's pixels it keeps.
+void magnification(const Glyph& g, int left, int top, double m[9]) {
+    const double across = static_cast<double>(g.sourceWidth ? g.sourceWidth : g.width) / g.width;
+    const double down = static_cast<double>(g.sourceHeight ? g.sourceHeight : g.height) / g.height;
+    const double map[9] = {across, 0, -left * across, 0, down, -top * down, 0, 0, 1};
+    std::copy(map, map + 9, m);
+}
+
+// A colour glyph's colours, or their alpha its ink, over its ink box: as
+// kept, or scaled from the strike's pixels it keeps into a buffer of this
+// thread (which the next call reuses), each pixel the mean of the strike's
+// area it covers, as the compositor scales them for the glyph drawn alone.
+const uint32_t* coloursAtSize(const Glyph& g) {
+    if (!g.sourceWidth) return g.colours.data();
+    thread_local std::vector<uint32_t> buffer;
+    std::vector<uint32_t>& scaled = glyphScratch(buffer, static_cast<size_t>(g.width) * g.height);
+    const PixelView source{const_cast<uint32_t*>(g.colours.data()), g.sourceWidth, g.sourceHeight,
+                           g.sourceWidth, true};
+    double m[9];
+    magnification(g, 0, 0, m);
+    for (int y = 0; y < g.height; ++y)
+        SampleAreaRow(source, m, y, 0, g.width, &scaled[static_cast<size_t>(y) * g.width]);
+    return scaled.data();
+}
+
+const uint8_t* inkAtSize(const Glyph& g) {
+    if (!g.sourceWidth) return g.ink.data();
+    const uint32_t* colours = coloursAtSize(g);
+    thread_local std::vector<uint8_t> buffer;
+    std::vector<uint8_t>& ink = glyphScratch(buffer, static_cast<size_t>(g.width) * g.height);
+    for (size_t i = 0; i < ink.size(); ++i)
+        ink[i] = static_cast<uint8_t>(colours[i] >> 24);
+    return ink.data();
 }
 
 // The coverage from which a glyph's strongest pixel is read at a glance,
@@ -424,95 +615,166 @@ void makeInkClear(FT_Face face, FT_UInt index, FT_Pos bold, bool antialiased, Gl
                         : (2 * v >= strongest ? 255 : 0);
 }
 
-void drawGlyph(Font& font, char32_t cp, Glyph& g) {
-    if (cp < 0x20) return;  // control characters draw nothing
+// How a character's glyph is loaded from the font: the face that draws it,
+// its glyph there, the flags and how far its outline is emboldened.
+struct GlyphLoad {
+    Face* drawing = nullptr;
     FT_UInt index = 0;
-    Face& drawing = faceFor(font, cp, &index);
+    FT_Int32 flags = 0;
+    FT_Pos bold = 0;
+};
+
+// Finds how the character's glyph loads, its face's size made the active one;
+// false for one that draws nothing and advances nothing: a control character,
+// and a bitmap glyph past a ceiling. A bitmap glyph is unpacked whole as it
+// loads, and a PNG may state 32,767 pixels a side: its size is read first
+// (the glyph in the slot, its metrics alone), and one past the ceiling is
+// left out as a glyph that cannot be drawn; so is a composite whose pieces
+// pass theirs.
+bool glyphLoadOf(Font& font, char32_t cp, GlyphLoad* load) {
+    if (cp < 0x20) return false;
+    Face& drawing = faceFor(font, cp, &load->index);
+    load->drawing = &drawing;
     FT_Activate_Size(drawing.size);
     FT_Face face = drawing.face();
-    FT_Int32 flags = font.antialiased ? FT_LOAD_TARGET_NORMAL : (FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME);
-    FT_GlyphSlot slot = face->glyph;
-    // A bitmap glyph is unpacked whole as it loads, and a PNG may state 32,767
-    // pixels a side: its size is read first, and one past the ceiling is left
-    // out as a glyph that cannot be drawn; so is a composite whose pieces pass
-    // theirs.
+    load->flags = font.antialiased ? FT_LOAD_TARGET_NORMAL : (FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME);
     if (FT_HAS_FIXED_SIZES(face)) {
-        if (FT_HAS_COLOR(face)) flags |= FT_LOAD_COLOR;
-        if (!CompositeBitmapFits(drawing, index)) return;
-        if (FT_Load_Glyph(face, index, flags | FT_LOAD_BITMAP_METRICS_ONLY) != 0) return;
-        if (slot->format == FT_GLYPH_FORMAT_BITMAP && !withinGlyphSide(slot->bitmap)) return;
+        if (FT_HAS_COLOR(face)) load->flags |= FT_LOAD_COLOR;
+        if (!CompositeBitmapFits(drawing, load->index)) return false;
+        if (FT_Load_Glyph(face, load->index, load->flags | FT_LOAD_BITMAP_METRICS_ONLY) != 0) return false;
+        const FT_GlyphSlot slot = face->glyph;
+        if (slot->format == FT_GLYPH_FORMAT_BITMAP && !withinGlyphSide(slot->bitmap)) return false;
         // Only bitmaps: with colour asked, FreeType renders an outline's
         // layers ("COLR") in their palette, each unchecked.
-        if (slot->format != FT_GLYPH_FORMAT_BITMAP) flags &= ~FT_LOAD_COLOR;
+        if (slot->format != FT_GLYPH_FORMAT_BITMAP) load->flags &= ~FT_LOAD_COLOR;
     }
-    const FT_Pos bold =
+    load->bold =
         font.thickness >= kBoldThickness ? font.size * (font.thickness - (kBoldThickness - 1)) * 64 / 48 : 0;
-    int contours = 0;
-    if (!renderGlyph(face, index, flags, bold, font.antialiased ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO,
-                     &contours))
-        return;
-    g_glyphsDrawn.fetch_add(1, std::memory_order_relaxed);
-    // A bitmap glyph is not emboldened.
-    g.advance = static_cast<int>((slot->advance.x + (contours >= 0 ? bold : 0) + 32) >> 6);
-    // A strike's glyph is drawn at the size asked, within a few times that size
-    // whatever its bitmap states. The size asked, not the em: a strike's own
-    // metrics may state no em, or one far past the size.
+    return true;
+}
+
+// The scale at which the bitmap glyph in the slot is drawn: a strike's glyph
+// is drawn at the size asked, within a few times that size whatever its
+// bitmap states. The size asked, not the em: a strike's own metrics may
+// state no em, or one far past the size.
+double bitmapScale(const Font& font, const Face& drawing, const FT_GlyphSlot slot) {
     static_assert(int64_t{kMaxBitmapGlyphEms} * kMaxFontPixelSize <= kMaxGlyphSide);
-    double scale = 1;
     const int side = static_cast<int>(std::max(slot->bitmap.width, slot->bitmap.rows));
-    if (contours < 0) {
-        scale = static_cast<double>(drawing.strikeScale) / 0x10000;
-        const double most = static_cast<double>(kMaxBitmapGlyphEms) * font.size;
-        if (side * scale > most) scale = most / side;
-    }
-    if (scale == 1) {
+    double scale = static_cast<double>(drawing.strikeScale) / 0x10000;
+    const double most = static_cast<double>(kMaxBitmapGlyphEms) * font.size;
+    if (side * scale > most) scale = most / side;
+    return scale;
+}
+
+// The advance of the glyph loaded in the slot, in whole pixels: an outline's
+// emboldened with it, a bitmap's scaled with it.
+int advanceIn(const FT_GlyphSlot slot, int contours, FT_Pos bold, double scale) {
+    if (contours >= 0) return static_cast<int>((slot->advance.x + bold + 32) >> 6);
+    if (scale == 1) return static_cast<int>((slot->advance.x + 32) >> 6);
+    return static_cast<int>(std::lround(static_cast<double>(slot->advance.x) * scale / 64));
+}
+
+// The advance of the character's glyph, as drawing it would give it, read
+// without rendering it: a bitmap's from its metrics alone, an outline's
+// loaded. 0 for a glyph that draws nothing.
+int measureGlyph(Font& font, char32_t cp) {
+    GlyphLoad load;
+    if (!glyphLoadOf(font, cp, &load)) return 0;
+    const FT_Face face = load.drawing->face();
+    const FT_GlyphSlot slot = face->glyph;
+    if (FT_HAS_FIXED_SIZES(face) && slot->format == FT_GLYPH_FORMAT_BITMAP)
+        return advanceIn(slot, -1, 0, bitmapScale(font, *load.drawing, slot));
+    int contours = 0;
+    if (!loadGlyph(face, load.index, load.flags, load.bold, &contours)) return 0;
+    return advanceIn(slot, contours, load.bold, contours < 0 ? bitmapScale(font, *load.drawing, slot) : 1);
+}
+
+// Draws the character's glyph: its ink, and its advance where *advance is
+// kUnmeasured (else that advance stands, as measured before).
+void drawGlyph(Font& font, char32_t cp, Glyph& g, int32_t advance) {
+    g.advance = advance == kUnmeasured ? 0 : advance;
+    GlyphLoad load;
+    if (!glyphLoadOf(font, cp, &load)) return;
+    const Face& drawing = *load.drawing;
+    FT_Face face = drawing.face();
+    FT_GlyphSlot slot = face->glyph;
+    // A bitmap of a face of strikes advances as its metrics say, drawn or
+    // not, as it was measured.
+    if (advance == kUnmeasured && FT_HAS_FIXED_SIZES(face) && slot->format == FT_GLYPH_FORMAT_BITMAP)
+        g.advance = advanceIn(slot, -1, 0, bitmapScale(font, drawing, slot));
+    int contours = 0;
+    if (!loadGlyph(face, load.index, load.flags, load.bold, &contours)) return;
+    const double scale = contours < 0 ? bitmapScale(font, drawing, slot) : 1;
+    if (advance == kUnmeasured) g.advance = advanceIn(slot, contours, load.bold, scale);
+    if (!renderLoaded(slot, font.antialiased ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO)) return;
+    g_glyphsDrawn.fetch_add(1, std::memory_order_relaxed);
+    const int side = static_cast<int>(std::max(slot->bitmap.width, slot->bitmap.rows));
+    if (scale == 1)
         takeInk(slot, g);
-    } else {
-        g.advance = static_cast<int>(std::lround(static_cast<double>(slot->advance.x) * scale / 64));
-        if (side > 0) takeScaledInk(slot, g, scale);
-    }
+    else if (side > 0 && scale > 1 && slot->bitmap.pixel_mode == FT_PIXEL_MODE_BGRA)
+        takeColoursToScale(slot, g, scale);
+    else if (side > 0)
+        takeScaledInk(slot, g, scale);
     // A font of two levels draws a strike's greys in two, as its outlines,
     // whether the strike is scaled or not.
     if (!font.antialiased && contours < 0 && g.colours.empty())
         for (uint8_t& v : g.ink)
             v = v >= 128 ? 255 : 0;
-    if (contours > 0) makeInkClear(face, index, bold, font.antialiased, g);
+    if (contours > 0) makeInkClear(face, load.index, load.bold, font.antialiased, g);
     // The edge grows from the ink as raised, so that a faint glyph's edge is
     // seen as the glyph is.
-    if (font.edgeWidth) makeEdge(g, font.edgeWidth);
+    if (font.edgeWidth) makeEdge(g, font.edgeWidth, inkAtSize(g));
+}
+
+// Once the game is to end and its frame's grace is spent, what is not kept is
+// not measured or drawn, so that a text of many new glyphs ends at once.
+// Nothing is kept of that.
+bool givenUp() {
+    return platform::Backend_TerminationDue();
+}
+
+// The advance of the character in the font, kept or measured now.
+int advanceOf(Font& font, char32_t cp) {
+    const char32_t first = cp & ~char32_t{0xFF};
+    auto found = font.pages.find(first);
+    if (found != font.pages.end()) {
+        touch(found->second.entry);
+        const int32_t kept = found->second.advances[cp & 0xFF];
+        if (kept != kUnmeasured) return kept;
+    }
+    if (givenUp()) return 0;
+    const auto glyph = font.glyphs.find(cp);
+    const int advance = glyph != font.glyphs.end() ? glyph->second.advance : measureGlyph(font, cp);
+    if (found == font.pages.end()) {
+        found = font.pages.try_emplace(first).first;
+        keep(font, first, true, found->second.entry, kPageEntryBytes);
+    }
+    found->second.advances[cp & 0xFF] = advance;
+    return advance;
 }
 
 // The glyph of the character, kept or drawn now. The reference holds until
-// the next call, which may drop the glyphs of any font used least recently
-// to keep the cache within its ceiling (drawn again when next needed).
-const Glyph& glyphOf(Font& font, char32_t cp) {
-    GlyphCache& cache = glyphCache();
+// the next call of this or advanceOf, which may drop it, and the glyphs of
+// any font used least recently, to keep the cache within its ceiling (drawn
+// again when next needed).
+Glyph& glyphOf(Font& font, char32_t cp) {
     const auto found = font.glyphs.find(cp);
     if (found != font.glyphs.end()) {
-        cache.order.splice(cache.order.begin(), cache.order, found->second.use);
+        touch(found->second.entry);
         return found->second;
     }
-    // Once the game is to end and its frame's grace is spent, the glyphs not
-    // kept are not drawn, so that a text of many new glyphs ends at once.
-    // Nothing is kept of that.
-    if (platform::Backend_TerminationDue()) {
-        static const Glyph& none = *new Glyph();
+    if (givenUp()) {
+        static Glyph& none = *new Glyph();
         return none;
     }
+    const auto page = font.pages.find(cp & ~char32_t{0xFF});
+    const int32_t measured = page != font.pages.end() ? page->second.advances[cp & 0xFF] : kUnmeasured;
     Glyph& g = font.glyphs[cp];
-    drawGlyph(font, cp, g);
-    g.bytes = kGlyphEntryBytes +
-              static_cast<int64_t>(g.ink.capacity() + g.edge.capacity() + 4 * g.colours.capacity());
-    cache.order.push_front({&font, cp});
-    g.use = cache.order.begin();
-    cache.bytes += g.bytes;
-    while (cache.bytes > kMaxCachedGlyphBytes && cache.order.size() > 1) {
-        const GlyphUse last = cache.order.back();
-        const auto dropped = last.font->glyphs.find(last.character);
-        cache.bytes -= dropped->second.bytes;
-        cache.order.pop_back();
-        last.font->glyphs.erase(dropped);
-    }
+    drawGlyph(font, cp, g, measured);
+    if (page != font.pages.end() && measured == kUnmeasured) page->second.advances[cp & 0xFF] = g.advance;
+    keep(font, cp, false, g.entry,
+         kGlyphEntryBytes +
+             static_cast<int64_t>(g.ink.capacity() + g.edge.capacity() + 4 * g.colours.capacity()));
     return g;
 }
 
@@ -532,7 +794,7 @@ int lackedBy(Font& font, std::string_view text) {
 int widthOf(Font& font, std::string_view text) {
     int w = 0;
     for (char32_t c : Utf8ToCodePoints(text))
-        w += glyphOf(font, c).advance;
+        w += advanceOf(font, c);
     return w;
 }
 
@@ -556,14 +818,9 @@ uint32_t over(uint32_t p, uint32_t src, uint32_t k) {
     return res;
 }
 
-void paint(Rendered& r, int gx, int gy, int w, int h, const std::vector<uint8_t>& cover, uint32_t colour) {
-    // The colour is premultiplied here, as Premultiply does, once per
-    // coverage level met; a pixel still empty or fully covered takes it whole.
-    const uint32_t red = (colour >> 16) & 255, green = (colour >> 8) & 255, blue = colour & 255;
-    auto times = [](uint32_t c, uint32_t a) {
-        uint32_t t = c * a + 128;
-        return (t + (t >> 8)) >> 8;
-    };
+void paint(Rendered& r, int gx, int gy, int w, int h, const uint8_t* cover, uint32_t colour) {
+    // The colour is premultiplied here once per coverage level met; a pixel
+    // still empty or fully covered takes it whole.
     uint32_t lastCover = 256, src = 0;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
@@ -571,8 +828,7 @@ void paint(Rendered& r, int gx, int gy, int w, int h, const std::vector<uint8_t>
             if (!a) continue;
             if (a != lastCover) {
                 lastCover = a;
-                src = a == 255 ? (0xFF000000u | (colour & 0xFFFFFF))
-                               : (a << 24) | (times(red, a) << 16) | (times(green, a) << 8) | times(blue, a);
+                src = CoveredColour(colour, a);
             }
             uint32_t& p = r.pixels[static_cast<size_t>(gy + y) * r.width + gx + x];
             p = over(p, src, 255 - a);
@@ -580,7 +836,7 @@ void paint(Rendered& r, int gx, int gy, int w, int h, const std::vector<uint8_t>
 }
 
 // A colour glyph's own pixels over the rendering.
-void paintColours(Rendered& r, int gx, int gy, int w, int h, const std::vector<uint32_t>& colours) {
+void paintColours(Rendered& r, int gx, int gy, int w, int h, const uint32_t* colours) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const uint32_t src = colours[static_cast<size_t>(y) * w + x];
@@ -628,15 +884,15 @@ bool render(Font& font, std::string_view text, uint32_t colour, uint32_t edgeCol
         for (const Placed& p : placed) {
             const Glyph& g = glyphOf(font, p.character);
             paint(*r, r->originX + p.pen + g.edgeLeft, r->originY + font.ascent - g.edgeTop, g.edgeWidth,
-                  g.edgeHeight, g.edge, edgeColour);
+                  g.edgeHeight, g.edge.data(), edgeColour);
         }
     for (const Placed& p : placed) {
         const Glyph& g = glyphOf(font, p.character);
         const int x = r->originX + p.pen + g.left, y = r->originY + font.ascent - g.top;
         if (g.colours.empty() || silhouette)
-            paint(*r, x, y, g.width, g.height, g.ink, colour);
+            paint(*r, x, y, g.width, g.height, inkAtSize(g), colour);
         else
-            paintColours(*r, x, y, g.width, g.height, g.colours);
+            paintColours(*r, x, y, g.width, g.height, coloursAtSize(g));
     }
     return true;
 }
@@ -755,9 +1011,91 @@ const Rendered* renderCached(Font& font, std::string_view text, uint32_t colour,
     return &slot.rendered;
 }
 
+// The glyph of a text of one character, where it is a colour glyph without
+// an edge that is too large to keep its rendering (kCachedRenderingPixels),
+// or, where `scaledToo`, is drawn larger than the pixels it keeps: the
+// compositor draws it from its kept pixels, which composing would copy once
+// more (and scale each time), its silhouette too where `scaledToo`. A
+// transformed text takes a scaled glyph as a string of it would: scaled to
+// the size, then as the text is.
+Glyph* loneColourGlyph(Font& font, std::string_view text, bool silhouette, bool scaledToo) {
+    if (font.edgeWidth || (silhouette && !scaledToo) || text.empty() || text.size() > 4) return nullptr;
+    const std::u32string characters = Utf8ToCodePoints(text);
+    if (characters.size() != 1) return nullptr;
+    Glyph& g = glyphOf(font, characters.front());
+    if (g.colours.empty() || (g.sourceWidth && !scaledToo) ||
+        (!g.sourceWidth && static_cast<size_t>(g.width) * g.height <= kCachedRenderingPixels))
+        return nullptr;
+    return &g;
+}
+
+// Whether the draw list may read the glyph's kept pixels, not a copy of them,
+// which it then does: not where the cache had no room for the glyph, which
+// goes as the next is kept.
+bool lend(Glyph& g) {
+    if (!g.entry.kept) return false;
+    g.lentTo = DrawListNumber();
+    return true;
+}
+
+// Where a text is drawn: text point (u, v), from the top-left of its cell,
+// lands on (px, py) + (a b; d e) (u - cx, v - cy).
+struct TextPlacement {
+    double px, py, a, b, d, e, cx, cy;
+};
+
+// Draws pixels that cover the text's box at (left, top), `width` by `height`
+// of the text's pixels, where the placement lands it, as the draw state's
+// filter says.
+void drawPlaced(const TextPlacement& t, const PixelView& source, double left, double top, double width,
+                double height, bool transient) {
+    const double sx = width / source.width, sy = height / source.height;
+    const double a = t.a * sx, b = t.b * sy, d = t.d * sx, e = t.e * sy;
+    const double det = a * e - b * d;
+    if (!(std::fabs(det) >= 1e-12)) return;
+    // Pixel (i, j) of the source is text point (left + i sx, top + j sy).
+    const double c0 = left - t.cx, c1 = top - t.cy;
+    const double tx = t.px + t.a * c0 + t.b * c1, ty = t.py + t.d * c0 + t.e * c1;
+    double m[9] = {e / det, -b / det, (b * ty - e * tx) / det, -d / det, a / det, (d * tx - a * ty) / det, 0,
+                   0,       1};
+    const double w = source.width, h = source.height;
+    double corners[8] = {
+        tx, ty, a * w + tx, d * w + ty, a * w + b * h + tx, d * w + e * h + ty, b * h + tx, e * h + ty};
+    DrawPixelsTransformed(source, true, m, corners, 4, false, false, {}, transient);
+}
+
+// Draws the lone colour glyph, kept at the size drawn, from its kept pixels
+// where the placement lands text drawn with the font.
+void drawLoneGlyph(const Font& font, Glyph& g, const TextPlacement& t) {
+    drawPlaced(t, {g.colours.data(), g.width, g.height, g.width, true}, g.left, font.ascent - g.top, g.width,
+               g.height, !lend(g));
+}
+
+// Draws the lone colour glyph with the top-left of its ink box at (left,
+// top): scaled from its strike's pixels as a text's rendering scales it; a
+// silhouette in the colour at the glyph's alpha, as a rendering paints it.
+void drawLoneGlyphAt(Glyph& g, int left, int top, const uint32_t* silhouette) {
+    if (!g.sourceWidth && !silhouette) {
+        DrawPixels({g.colours.data(), g.width, g.height, g.width, true}, true, left, top, {},
+                   !lend(g));
+        return;
+    }
+    double m[9];
+    magnification(g, left, top, m);
+    const double right = static_cast<double>(left) + g.width, bottom = static_cast<double>(top) + g.height;
+    const double corners[8] = {double(left), double(top), right, double(top), right, bottom, double(left), bottom};
+    const int width = g.sourceWidth ? g.sourceWidth : g.width, height = g.sourceWidth ? g.sourceHeight : g.height;
+    DrawPixelsTransformed({g.colours.data(), width, height, width, true}, true, m, corners, 4, false, false, {},
+                          !lend(g), true, silhouette);
+}
+
 int drawPlain(Font* font, int x, int y, std::string_view text, uint32_t colour, uint32_t edgeColour,
               bool silhouette) {
     if (!Running() || !font) return -1;
+    if (Glyph* g = loneColourGlyph(*font, text, silhouette, true)) {
+        drawLoneGlyphAt(*g, x + g->left, y + font->ascent - g->top, silhouette ? &colour : nullptr);
+        return 0;
+    }
     const Rendered* cached = renderCached(*font, text, colour, edgeColour, silhouette);
     if (!cached) return 0;
     const Rendered& r = *cached;
@@ -772,25 +1110,19 @@ int drawTransformed(Font* font, double x, double y, double sx, double sy, double
     if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(sx) || !std::isfinite(sy) ||
         !std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(angle))
         return -1;
+    // Text point (u, v) relative to the cell: X = px + R (S (u - cx, v - cy)).
+    const double cs = std::cos(angle), sn = std::sin(angle);
+    const TextPlacement t{x + cx * sx, y + cy * sy, cs * sx, -sn * sy, sn * sx, cs * sy, cx, cy};
+    if (std::fabs(t.a * t.e - t.b * t.d) < 1e-12) return 0;
+    if (Glyph* g = loneColourGlyph(*font, text, silhouette, false)) {
+        drawLoneGlyph(*font, *g, t);
+        return 0;
+    }
     const Rendered* cached = renderCached(*font, text, colour, edgeColour, silhouette);
     if (!cached) return 0;
     const Rendered& r = *cached;
-    // Text point (u, v) relative to the cell: X = px + R (S (u - cx, v - cy)).
-    double px = x + cx * sx, py = y + cy * sy;
-    double cs = std::cos(angle), sn = std::sin(angle);
-    double a = cs * sx, b = -sn * sy, d = sn * sx, e = cs * sy;
-    double det = a * e - b * d;
-    if (std::fabs(det) < 1e-12) return 0;
-    // Pixel (i, j) of the rendering is text point (i - originX, j - originY).
-    double c0 = -r.originX - cx, c1 = -r.originY - cy;
-    double tx = px + a * c0 + b * c1, ty = py + d * c0 + e * c1;
-    double m[9] = {e / det, -b / det, (b * ty - e * tx) / det, -d / det, a / det, (d * tx - a * ty) / det, 0,
-                   0,       1};
-    double w = r.width, h = r.height;
-    double corners[8] = {
-        tx, ty, a * w + tx, d * w + ty, a * w + b * h + tx, d * w + e * h + ty, b * h + tx, e * h + ty};
-    DrawPixelsTransformed({const_cast<uint32_t*>(r.pixels.data()), r.width, r.height, r.width, true}, true, m,
-                          corners, 4, false, false, {}, true);
+    drawPlaced(t, {const_cast<uint32_t*>(r.pixels.data()), r.width, r.height, r.width, true}, -r.originX,
+               -r.originY, r.width, r.height, true);
     return 0;
 }
 
@@ -807,7 +1139,8 @@ void ResetDefaultFont() {
 }
 
 GlyphCounts GlyphCountsNow() {
-    return {g_glyphsDrawn.load(std::memory_order_relaxed), CompositeGlyphReads()};
+    return {g_glyphsDrawn.load(std::memory_order_relaxed), CompositeGlyphReads(), CompositeGlyphsKept(),
+            glyphCache().bytes + CompositeBitmapBytes()};
 }
 
 }  // namespace platform::gfx::fonts
@@ -816,6 +1149,10 @@ namespace platform::gfx {
 
 void Fonts_Start() {
     defaults().font.reset();
+}
+
+void Fonts_FrameShown() {
+    ++glyphCache().frame;
 }
 
 void Fonts_Stop() {

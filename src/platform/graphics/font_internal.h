@@ -1,8 +1,9 @@
 // Shared by the font sources of the platform only: the faces, found among the
-// installed fonts and the game's own font files (font_faces.cpp), the readers
-// of a face's name table (font_name_table.cpp) and of its character map
-// (font_character_map.cpp), and the fonts made of those faces, their glyphs
-// and the texts drawn with them (font_glyphs.cpp).
+// installed fonts and the game's own font files (font_faces.cpp), the reader
+// of a face's tables and of its name table (font_name_table.cpp), of its
+// character map (font_character_map.cpp) and of its composite bitmap glyphs
+// (font_composite_bitmaps.cpp), and the fonts made of those faces, their
+// glyphs and the texts drawn with them (font_glyphs.cpp).
 #pragma once
 
 #include <ft2build.h>
@@ -10,11 +11,13 @@
 #include FT_SIZES_H
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace platform::gfx::fonts {
@@ -33,7 +36,8 @@ struct FaceSource {
 };
 
 // What the composite bitmap glyphs of a face's strikes expand to, as far as
-// they were read (font_composite_bitmaps.cpp).
+// they were read, and where each strike's index lies
+// (font_composite_bitmaps.cpp).
 struct CompositeBitmaps;
 
 // A face opened once for every font drawn with it: what FreeType works out
@@ -128,13 +132,88 @@ FT_Pos CellAscent(const Face& face);
 // --- Composite bitmap glyphs (font_composite_bitmaps.cpp) ---
 
 // Whether the glyph of the face's strike stays within the ceilings of the
-// pieces a composite bitmap glyph expands to and of the lookups FreeType
-// makes to find them, read from the face's own tables before FreeType loads
-// it; true for a face drawn from no strike, or one without composites. The
-// answer is kept for the face, its other sizes and fonts.
+// pieces a composite bitmap glyph expands to, of the pixels of those pieces
+// and of the lookups FreeType makes to find them, read from the face's own
+// tables before FreeType loads it; true for a face drawn from no strike, or
+// one without composites. The answer for a composite is kept for the face,
+// its other sizes and fonts, within a share of the glyph cache's ceiling.
 bool CompositeBitmapFits(const Face& face, FT_UInt index);
-// Glyphs whose bitmap records were read so far (font_counts.h).
+// The bytes the answers kept hold, counted in the glyph cache's total.
+int64_t CompositeBitmapBytes();
+// Glyphs whose bitmap records were read so far, and the composites whose
+// answers are kept now (font_counts.h).
 uint64_t CompositeGlyphReads();
+uint64_t CompositeGlyphsKept();
+
+// --- A face's tables (font_name_table.cpp) ---
+
+// A number as a font's tables store it: big-endian, in a record read by
+// value.
+template <size_t N, bool Signed = false>
+struct BigEndian {
+    uint8_t bytes[N];
+    int64_t operator()() const {
+        uint64_t value = 0;
+        for (size_t i = 0; i < N; ++i)
+            value = value << 8 | bytes[i];
+        if (Signed && (value >> (8 * N - 1))) return static_cast<int64_t>(value) - (int64_t{1} << (8 * N));
+        return static_cast<int64_t>(value);
+    }
+};
+using UInt8 = BigEndian<1>;
+using Int8 = BigEndian<1, true>;
+using UInt16 = BigEndian<2>;
+using UInt32 = BigEndian<4>;
+using Offset16 = UInt16;
+using Offset32 = UInt32;
+
+// A table of a face, read through FreeType a window at a time: FreeType
+// hands out no table of its own, and a copy of one whole may be large. Its
+// records are read by value, each a record type of the table's fields,
+// and its runs of records as bytes for a scan.
+class FontTableReader {
+  public:
+    FontTableReader(FT_Face face, FT_ULong tag);
+    // 0 for a face without the table.
+    uint64_t length() const { return length_; }
+    // The record at `at`; false, and a record of zeros, where it passes the
+    // table's end or cannot be read.
+    template <typename Record>
+    bool read(uint64_t at, Record* record) {
+        static_assert(std::is_trivially_copyable_v<Record> && alignof(Record) == 1);
+        const std::span<const uint8_t> b = bytes(at, sizeof(Record));
+        if (b.size() < sizeof(Record)) {
+            std::memset(static_cast<void*>(record), 0, sizeof(Record));
+            return false;
+        }
+        std::memcpy(static_cast<void*>(record), b.data(), sizeof(Record));
+        return true;
+    }
+    // The bytes from `at` on, at most `most` of them: as many as the window
+    // holds, which is at least as many as asked where they are fewer than
+    // kWindow and within the table. Empty where `at` passes the end or the
+    // table cannot be read.
+    std::span<const uint8_t> bytes(uint64_t at, uint64_t most);
+    // Copies `count` bytes from `at`, not through the window; false where
+    // they pass the end or cannot be read.
+    bool copy(uint64_t at, uint64_t count, uint8_t* out) const;
+    // Frees a window larger than a small read's, for a reader that is kept.
+    void TrimWindow() {
+        if (window_.capacity() > kSmallWindow) {
+            window_ = {};
+            windowAt_ = 0;
+        }
+    }
+    static constexpr uint64_t kWindow = uint64_t{1} << 20;
+    static constexpr uint64_t kSmallWindow = uint64_t{4} << 10;
+
+  private:
+    FT_Face face_;
+    FT_ULong tag_;
+    uint64_t length_ = 0;
+    std::vector<uint8_t> window_;
+    uint64_t windowAt_ = 0;
+};
 
 // --- The name table (font_name_table.cpp) ---
 

@@ -1,5 +1,5 @@
-// A face's family and full names, read by the engine from the face's name
-// table within the ceilings of names and their bytes.
+// The reader of a face's tables, and the face's family and full names read
+// with it from its name table within the ceilings of names and their bytes.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_IDS_H
@@ -18,35 +18,70 @@
 
 namespace {
 
-// A face's name table, read a few bytes at a time: FreeType's own name calls
-// copy out and keep the text of every record they are asked about, and a
-// table may hold 10,922 records that each name one stretch of 64 KiB.
-class NameTable {
-  public:
-    explicit NameTable(FT_Face face) : face_(face) {
-        if (FT_IS_SFNT(face) && FT_Load_Sfnt_Table(face, TTAG_name, 0, nullptr, &length_) != 0) length_ = 0;
-    }
-    uint64_t length() const { return length_; }
-    bool read(uint64_t at, uint64_t bytes, uint8_t* out) const {
-        if (at > length_ || bytes > length_ - at) return false;
-        FT_ULong wanted = static_cast<FT_ULong>(bytes);
-        return bytes == 0 ||
-               FT_Load_Sfnt_Table(face_, TTAG_name, static_cast<FT_Long>(at), out, &wanted) == 0;
-    }
-    uint32_t u16(uint64_t at, bool* ok) const {
-        uint8_t b[2] = {0, 0};
-        if (!read(at, 2, b)) *ok = false;
-        return uint32_t{b[0]} << 8 | b[1];
-    }
+using namespace platform::gfx::fonts;
 
-  private:
-    FT_Face face_;
-    FT_ULong length_ = 0;
+// The name table ("name"), as OpenType states it: a header, its name
+// records, and in format 1 the language tags after them; the texts lie in
+// its storage, at offsets from the storage's start. Read here a record at a
+// time: FreeType's own name calls copy out and keep the text of every record
+// they are asked about, and a table may hold 10,922 records that each name
+// one stretch of 64 KiB.
+struct NameTableHeader {
+    UInt16 version;
+    UInt16 count;
+    Offset16 storageOffset;  // from the table's start
 };
+static_assert(sizeof(NameTableHeader) == 6);
+
+struct NameRecord {
+    UInt16 platformID;
+    UInt16 encodingID;
+    UInt16 languageID;  // from 0x8000, a language tag's (format 1)
+    UInt16 nameID;
+    UInt16 length;
+    Offset16 stringOffset;  // from the storage's start
+};
+static_assert(sizeof(NameRecord) == 12);
+
+struct LangTagRecord {
+    UInt16 length;
+    Offset16 langTagOffset;  // from the storage's start
+};
+static_assert(sizeof(LangTagRecord) == 4);
 
 }  // namespace
 
 namespace platform::gfx::fonts {
+
+FontTableReader::FontTableReader(FT_Face face, FT_ULong tag) : face_(face), tag_(tag) {
+    FT_ULong length = 0;
+    if (FT_Load_Sfnt_Table(face, tag, 0, nullptr, &length) == 0) length_ = length;
+}
+
+std::span<const uint8_t> FontTableReader::bytes(uint64_t at, uint64_t most) {
+    if (at >= length_ || most == 0) return {};
+    most = std::min(most, length_ - at);
+    const uint64_t held = std::min(most, kWindow);
+    if (at < windowAt_ || at + held > windowAt_ + window_.size()) {
+        // Small reads share a window of a few kilobytes; a scan's, as much
+        // as it asks for.
+        FT_ULong count = static_cast<FT_ULong>(std::min(std::max(held, kSmallWindow), length_ - at));
+        window_.resize(count);
+        if (FT_Load_Sfnt_Table(face_, tag_, static_cast<FT_Long>(at), window_.data(), &count) != 0) {
+            window_.clear();
+            return {};
+        }
+        windowAt_ = at;
+    }
+    const uint64_t from = at - windowAt_;
+    return {window_.data() + from, std::min<uint64_t>(most, window_.size() - from)};
+}
+
+bool FontTableReader::copy(uint64_t at, uint64_t count, uint8_t* out) const {
+    if (at > length_ || count > length_ - at) return false;
+    FT_ULong wanted = static_cast<FT_ULong>(count);
+    return count == 0 || FT_Load_Sfnt_Table(face_, tag_, static_cast<FT_Long>(at), out, &wanted) == 0;
+}
 
 // The family and full names of a face, lower-case, each once: FreeType's
 // family name, then those of the name table in its order, of the records
@@ -67,69 +102,69 @@ std::vector<std::string> NamesOf(FT_Face face) {
             add(family);
         }
     }
-    const NameTable table(face);
-    bool ok = true;
-    const uint32_t format = table.u16(0, &ok);
-    const uint32_t count = table.u16(2, &ok);
-    const uint64_t storage = table.u16(4, &ok);
-    uint64_t storageStart = 6 + uint64_t{12} * count;
-    if (!ok || storageStart > table.length()) return names;
+    FontTableReader table(face, TTAG_name);
+    NameTableHeader header;
+    if (!FT_IS_SFNT(face) || !table.read(0, &header)) return names;
+    const uint32_t format = static_cast<uint32_t>(header.version());
+    const uint32_t count = static_cast<uint32_t>(header.count());
+    const uint64_t storage = static_cast<uint64_t>(header.storageOffset());
+    uint64_t storageStart = sizeof(NameTableHeader) + uint64_t{sizeof(NameRecord)} * count;
+    if (storageStart > table.length()) return names;
     // Format 1 has language tags after the records; a record that names its
     // language by a tag holds only when that tag names a text.
     uint32_t tags = 0;
     const uint64_t tagRecords = storageStart + 2;
     if (format == 1) {
-        tags = table.u16(storageStart, &ok);
-        storageStart += 2 + uint64_t{4} * tags;
-        if (!ok) return names;
+        UInt16 tagCount;
+        if (!table.read(storageStart, &tagCount)) return names;
+        tags = static_cast<uint32_t>(tagCount());
+        storageStart += 2 + uint64_t{sizeof(LangTagRecord)} * tags;
     }
     const auto holds = [&](uint64_t at, uint64_t bytes) {
         return bytes > 0 && storage + at >= storageStart && storage + at + bytes <= table.length();
     };
     int32_t read = 0;
-    constexpr uint32_t kChunk = 256;
-    uint8_t records[12 * kChunk];
     std::vector<uint8_t> text;
-    for (uint32_t first = 0; first < count && read < kMaxFontFaceNames; first += kChunk) {
-        const uint32_t inChunk = std::min(kChunk, count - first);
-        if (!table.read(6 + uint64_t{12} * first, uint64_t{12} * inChunk, records)) break;
-        for (uint32_t r = 0; r < inChunk && read < kMaxFontFaceNames; ++r) {
-            const uint8_t* p = records + 12 * r;
-            const auto field = [p](int k) { return uint32_t{p[2 * k]} << 8 | p[2 * k + 1]; };
-            const uint32_t platform = field(0), encoding = field(1), language = field(2), id = field(3);
-            const uint32_t bytes = field(4), at = field(5);
-            if (!holds(at, bytes)) continue;
-            if (format == 1 && language >= 0x8000) {
-                const uint64_t tag = tagRecords + uint64_t{4} * (language - 0x8000);
-                bool tagOk = language - 0x8000 < tags;
-                const uint32_t tagBytes = tagOk ? table.u16(tag, &tagOk) : 0;
-                const uint32_t tagAt = tagOk ? table.u16(tag + 2, &tagOk) : 0;
-                if (!tagOk || !holds(tagAt, tagBytes)) continue;
-            }
-            if (id != TT_NAME_ID_FONT_FAMILY && id != TT_NAME_ID_TYPOGRAPHIC_FAMILY &&
-                id != TT_NAME_ID_FULL_NAME)
+    for (uint32_t r = 0; r < count && read < kMaxFontFaceNames; ++r) {
+        NameRecord record;
+        if (!table.read(sizeof(NameTableHeader) + uint64_t{sizeof(NameRecord)} * r, &record)) break;
+        const uint32_t platform = static_cast<uint32_t>(record.platformID());
+        const uint32_t encoding = static_cast<uint32_t>(record.encodingID());
+        const uint32_t language = static_cast<uint32_t>(record.languageID());
+        const uint32_t id = static_cast<uint32_t>(record.nameID());
+        const uint32_t bytes = static_cast<uint32_t>(record.length());
+        const uint32_t at = static_cast<uint32_t>(record.stringOffset());
+        if (!holds(at, bytes)) continue;
+        if (format == 1 && language >= 0x8000) {
+            LangTagRecord tag;
+            const bool tagOk =
+                language - 0x8000 < tags &&
+                table.read(tagRecords + uint64_t{sizeof(LangTagRecord)} * (language - 0x8000), &tag);
+            if (!tagOk || !holds(static_cast<uint64_t>(tag.langTagOffset()), static_cast<uint64_t>(tag.length())))
                 continue;
-            const bool wide = platform == TT_PLATFORM_MICROSOFT || platform == TT_PLATFORM_APPLE_UNICODE;
-            const bool roman = platform == TT_PLATFORM_MACINTOSH && encoding == TT_MAC_ID_ROMAN;
-            if (!wide && !roman) continue;
-            // Names are read while they fit, in the order the table gives them.
-            if (bytes > room) return names;
-            room -= bytes;
-            ++read;
-            text.resize(bytes);
-            if (!table.read(storage + at, bytes, text.data())) continue;
-            std::string name;
-            if (wide) {
-                std::u16string units;
-                for (uint32_t k = 0; k + 1 < bytes; k += 2)
-                    units.push_back(static_cast<char16_t>(text[k] << 8 | text[k + 1]));
-                name = Utf16ToUtf8(units);
-            } else {
-                for (uint8_t c : text)
-                    if (c < 0x80) name.push_back(static_cast<char>(c));
-            }
-            add(name);
         }
+        if (id != TT_NAME_ID_FONT_FAMILY && id != TT_NAME_ID_TYPOGRAPHIC_FAMILY && id != TT_NAME_ID_FULL_NAME)
+            continue;
+        const bool wide = platform == TT_PLATFORM_MICROSOFT || platform == TT_PLATFORM_APPLE_UNICODE;
+        const bool roman = platform == TT_PLATFORM_MACINTOSH && encoding == TT_MAC_ID_ROMAN;
+        if (!wide && !roman) continue;
+        // Names are read while they fit, in the order the table gives them.
+        if (bytes > room) return names;
+        room -= bytes;
+        ++read;
+        text.resize(bytes);
+        if (!table.copy(storage + at, bytes, text.data())) continue;
+        std::string name;
+        if (wide) {
+            std::u16string units;
+            for (uint32_t k = 0; k + 1 < bytes; k += 2)
+                units.push_back(static_cast<char16_t>(text[k] << 8 | text[k + 1]));
+            name = Utf16ToUtf8(units);
+        } else {
+            for (uint8_t c : text)
+                if (c < 0x80) name.push_back(static_cast<char>(c));
+        }
+        add(name);
     }
     return names;
 }

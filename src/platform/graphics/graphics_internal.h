@@ -91,6 +91,15 @@ void SizeOf(const ImageRecord& image, int* width, int* height);
 // Straight (not premultiplied) ARGB to premultiplied and back.
 uint32_t Premultiply(uint32_t argb);
 uint32_t Unpremultiply(uint32_t pixel);
+// The colour's RGB, premultiplied, at coverage a (0-255), as text paints ink.
+inline uint32_t CoveredColour(uint32_t colour, uint32_t a) {
+    if (a == 255) return 0xFF000000u | (colour & 0xFFFFFF);
+    const auto times = [a](uint32_t c) {
+        const uint32_t t = c * a + 128;
+        return (t + (t >> 8)) >> 8;
+    };
+    return a << 24 | times((colour >> 16) & 255) << 16 | times((colour >> 8) & 255) << 8 | times(colour & 255);
+}
 
 // The most bytes of an image or movie file that may be read now.
 int64_t ImageFileLimit();
@@ -173,15 +182,20 @@ struct ExtraCoverage {
 // Draws premultiplied pixels with the current state onto the draw target,
 // untransformed, their top-left at (x, y). A transient source (a text's
 // rendering) is copied into the draw list; any other source must stay as it
-// is until the list is drawn, which every change of an image's pixels sees to.
+// is until the list is drawn, which every change of an image's pixels sees to,
+// as do the fonts before they free a glyph's kept pixels.
 void DrawPixels(const PixelView& source, bool useAlpha, int x, int y, const ExtraCoverage& extra,
                 bool transient = false);
 // Draws through m, a 3 x 3 map from destination to source coordinates (of
 // pixel edges). An affine map draws the pixels of the convex polygon; a
 // projective one its bounding box, or the polygon when clipToPolygon is set.
+// The draw state's filter samples the source; where `area`, m only magnifies
+// it from a whole-pixel offset, and each pixel is the mean of the area it
+// covers (SampleAreaRow), whatever the filter, and where `tint` is given
+// that colour at the pixel's alpha (CoveredColour).
 void DrawPixelsTransformed(const PixelView& source, bool useAlpha, const double m[9], const double* polygon,
                            int points, bool clipToPolygon, bool repeat, const ExtraCoverage& extra,
-                           bool transient = false);
+                           bool transient = false, bool area = false, const uint32_t* tint = nullptr);
 
 void Fill32(uint32_t* p, uint32_t value, size_t n);
 
@@ -209,6 +223,8 @@ struct DrawOp {
     bool opaqueSource = false;  // the source's alpha is ignored
     bool masked = false;        // through the screen mask
     bool bilinear = false;
+    bool area = false;  // Transformed: magnified by the mean of the area each pixel covers
+    bool tint = false;  // area: each pixel `colour` at its alpha
     bool repeat = false;
     bool clipToPolygon = false;
     bool transient = false;  // the source lives in the list at sourceOffset
@@ -218,7 +234,7 @@ struct DrawOp {
     PixelView target;
     PixelView source;
     BlendSetup setup;
-    uint32_t colour = 0;  // Spans, Box: the colour; Fill: the pixel value
+    uint32_t colour = 0;  // Spans, Box, a tint: the colour; Fill: the pixel value
     uint32_t first = 0;   // Spans: first span; Transformed: first number (m, then the polygon)
     uint32_t count = 0;   // Spans: span count
     uint32_t sourceOffset = 0;
@@ -260,10 +276,17 @@ uint32_t DrawListContext(const void* context, size_t size);
 void FlushDrawList();
 // Whether the list holds ops (tests).
 bool DrawListPending();
+// The number of the list being recorded, which grows by one as each is
+// drawn: pixels a list reads that are freed while that list is recorded are
+// drawn from first.
+uint64_t DrawListNumber();
 
 // Sets up fonts and frees them; called by the graphics start and end.
 void Fonts_Start();
 void Fonts_Stop();
+// Tells the fonts that a frame was shown: what they keep is kept for the
+// frame it was last used in.
+void Fonts_FrameShown();
 void Masks_Stop();
 
 }  // namespace platform::gfx

@@ -78,7 +78,7 @@ struct RowStarts {
     }
 };
 
-// The four taps weighted by tx and ty (0-255, from the top-left tap).
+// The four taps weighted by tx and ty (0-256, from the top-left tap).
 inline uint32_t blendBilinear(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t tx, uint32_t ty) {
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
@@ -143,6 +143,38 @@ void InsideRow(int32_t u0, int32_t v0, int32_t du, int32_t dv, int w, int h, int
     insideSteps(v0, dv, vh, &lo, &hi);
     *first = static_cast<int>(std::clamp<int64_t>(lo, 0, n));
     *last = static_cast<int>(std::clamp<int64_t>(hi, *first, n));
+}
+
+namespace {
+
+// Along one axis of an image magnified by 1 / step, the pixel that
+// destination pixel d starts in and the share (of 256) of the next one it
+// reaches into.
+inline void areaTaps(int64_t d, double step, int* first, uint32_t* share) {
+    const double a = static_cast<double>(d) * step, b = static_cast<double>(d + 1) * step;
+    const double start = std::floor(a);
+    *first = static_cast<int>(start);
+    const double past = b - (start + 1);
+    *share = past > 0 ? static_cast<uint32_t>(std::lround(std::min(1.0, past / step) * 256)) : 0;
+}
+
+}  // namespace
+
+void SampleAreaRow(const PixelView& src, const double* m, int y, int x0, int n, uint32_t* out) {
+    const int64_t left = std::llround(-m[2] / m[0]), top = std::llround(-m[5] / m[4]);
+    int row = 0;
+    uint32_t ty = 0;
+    areaTaps(y - top, m[4], &row, &ty);
+    const auto tap = [&src](int x, int yy) {
+        return x >= 0 && x < src.width && yy >= 0 && yy < src.height ? src.Row(yy)[x] : 0u;
+    };
+    for (int i = 0; i < n; ++i) {
+        int column = 0;
+        uint32_t tx = 0;
+        areaTaps(x0 + i - left, m[0], &column, &tx);
+        out[i] = blendBilinear(tap(column, row), tap(column + 1, row), tap(column, row + 1), tap(column + 1, row + 1),
+                          tx, ty);
+    }
 }
 
 void SampleAffineRow(const PixelView& src, bool opaque, const double* m, int y, int x0, int n, bool bilinear,

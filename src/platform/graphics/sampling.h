@@ -63,6 +63,12 @@ struct PolygonRows {
 void SampleAffineRow(const PixelView& src, bool opaque, const double* m, int y, int x0, int n, bool bilinear,
                      bool repeat, uint32_t* out);
 
+// Samples one destination row of an image drawn larger through m, which
+// only scales it (m[0], m[4] at most 1) from a whole-pixel offset: each pixel
+// the mean of the image's area it covers, so that a pixel that falls within
+// one of the image's keeps its colour and one across an edge mixes the two.
+void SampleAreaRow(const PixelView& src, const double* m, int y, int x0, int n, uint32_t* out);
+
 #if defined(__x86_64__)
 // The rows [by0, by1) of an affine draw with alpha blending and no coverage,
 // each sampled and blended onto the target in one pass; for processors with

@@ -71,6 +71,8 @@ bool IsDoubleByteLead(int codePage, unsigned char b) {
 
 std::string CodePageConverterName(int codePage) {
     if (codePage == 0 || codePage == 65001) return "UTF-8";
+    // Windows's Mac Roman, which iconv names by its name alone.
+    if (codePage == 10000) return "MACINTOSH";
     return "CP" + std::to_string(codePage);
 }
 

@@ -1,5 +1,6 @@
-// Text in a code page named by its Windows number (932, 936, 949, 950, 1252;
-// 0 and 65001 stand for UTF-8), through iconv.
+// Text in a code page named by its Windows number (932, 936, 949, 950, 1252,
+// and those of Windows bitmap fonts' character sets; 0 and 65001 stand for
+// UTF-8), through iconv.
 #pragma once
 
 #include <string>
@@ -10,7 +11,8 @@
 // would be ASCII: in CP932 "ソ" and "表" end in the byte of "\".
 bool IsDoubleByteLead(int codePage, unsigned char byte);
 
-// The converter's name of a code page: "CP932", or "UTF-8" for 0 and 65001.
+// The converter's name of a code page: "CP932", "MACINTOSH" for 10000, or
+// "UTF-8" for 0 and 65001.
 std::string CodePageConverterName(int codePage);
 
 // The bytes as UTF-8 when every one of them belongs to a character of the

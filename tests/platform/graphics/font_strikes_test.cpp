@@ -1,8 +1,13 @@
 // Glyphs of strikes of bitmaps (colour emoji, bitmap fonts): drawn at the
 // size asked, in their own colours, in a line of another face as a desktop
-// draws them; composite ones held to the ceiling of their pieces; large ones
-// kept at the size drawn, so that a text of them draws no glyph again.
+// draws them; a Windows bitmap font's looked up in its code page; composite
+// ones held to the ceilings of their pieces, the counting of which keeps
+// nothing for a simple glyph, and found within the entries of an index a
+// real font needs; large ones kept at the size drawn, or at their strike's
+// where drawn larger, so that a text of them draws no glyph again but for
+// what the cache cannot hold.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -85,6 +90,15 @@ TestFaceDesign strikesOf(TestFaceDesign::Strikes kind, std::vector<int> sizes, i
     design.strikeBitDepth = bitDepth;
     design.strikeColour = 0xFFFFFFFFu;
     design.outlines = false;
+    return design;
+}
+
+// The 62 letters and digits, and an orange "sbix" face of them.
+const std::string kLettersAndDigits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+TestFaceDesign orangeLettersAndDigits(int strike, int side) {
+    TestFaceDesign design = strikesOf(TestFaceDesign::Strikes::Sbix, {strike}, side);
+    design.characters = U"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    design.strikeColour = kOrange;
     return design;
 }
 
@@ -251,6 +265,53 @@ TEST_F(FontStrikes, AWindowsBitmapFontDrawsItsOwnGlyphsAtTheSizeAsked) {
         EXPECT_EQ(drawn.ink.height(), c.height);
         EXPECT_EQ(drawn.ink.count, drawn.ink.width() * drawn.ink.height());
         EXPECT_EQ(drawn.width, c.width);
+    }
+}
+
+// A Windows bitmap font looks a character up in the code page of its
+// character set, whatever the set: only ANSI's (1252) was, and a Cyrillic
+// font drew "А" from another face, an OEM one its box characters, Wine's
+// Japanese "System" font its half-width katakana. A double-byte character
+// of the code page is not the font's, which holds single bytes alone, and
+// the symbol set and the system's default have no code page: ASCII alone.
+TEST_F(FontStrikes, AWindowsBitmapFontLooksItsCharactersUpInItsCodePage) {
+    struct Case {
+        const char* what;
+        uint8_t charset, byte;
+        const char* text;
+        bool own;  // drawn with the font's glyph of the byte
+    };
+    const Case cases[] = {
+        {"ANSI (1252)", 0, 0x80, "\u20AC", true},
+        {"Mac Roman", 77, 0x80, "\u00C4", true},
+        {"Shift JIS (932), half-width katakana", 128, 0xB1, "\uFF71", true},
+        {"Hangul (949)", 129, 0x41, "A", true},
+        {"GB 2312 (936)", 134, 0x80, "\u20AC", true},
+        {"Big5 (950)", 136, 0x41, "A", true},
+        {"Greek (1253)", 161, 0xC1, "\u0391", true},
+        {"Turkish (1254)", 162, 0xD0, "\u011E", true},
+        {"Vietnamese (1258)", 163, 0xC3, "\u0102", true},
+        {"Hebrew (1255)", 177, 0xE0, "\u05D0", true},
+        {"Arabic (1256)", 178, 0xC1, "\u0621", true},
+        {"Baltic (1257)", 186, 0xC0, "\u0104", true},
+        {"Russian (1251)", 204, 0xC0, "\u0410", true},
+        {"Thai (874)", 222, 0xA1, "\u0E01", true},
+        {"Eastern European (1250)", 238, 0xA3, "\u0141", true},
+        {"OEM (437), a box character", 255, 0xC4, "\u2500", true},
+        {"Shift JIS, a double-byte character's lead byte", 128, 0x84, "\u0410", false},
+        {"Russian, a character of another code page", 204, 0xC0, "\u00C0", false},
+        {"symbol, no code page", 2, 0xC0, "\u00C0", false},
+        {"the system's default, no code page", 1, 0xC0, "\u00C0", false},
+    };
+    TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestFntDesign design{
+            .family = "Game Font A", .firstChar = c.byte, .lastChar = c.byte, .glyphWidth = 12, .charset = c.charset};
+        const DrawnText drawn = drawnIn(folder, "game.fnt", TestFntFont(design), 16, 2, c.text);
+        const bool own = drawn.width == 12 && drawn.ink.width() == 12 && drawn.ink.height() == 16 &&
+                         drawn.ink.count == 12 * 16;
+        EXPECT_EQ(own, c.own);
     }
 }
 
@@ -434,6 +495,13 @@ TEST(FontStrikesOnADesktop, AStrikeOfAFaceOfColourLayersIsDrawnInTheTextColour) 
 // levels held one glyph 1.4 seconds (27 million bitmaps), in colour 58; 1,000
 // over 8 held it for good. Its pieces are read once for the face: a font of
 // the same size made again reads nothing.
+//
+// It is held to the pixels of its pieces too, as each piece's metrics state
+// them: 255 copies of a colour glyph of 255 pixels a side passed the ceilings
+// of pieces and lookups, and held a frame a quarter of a second a glyph. And
+// to the bytes of its pieces' data: 255 copies of a PNG of a few pixels
+// padded with a chunk that draws nothing passed every other ceiling, and
+// held a glyph seconds.
 TEST_F(FontStrikes, ACompositeBitmapGlyphIsHeldToTheCeilingOfItsPieces) {
     using Strikes = TestFaceDesign::Strikes;
     struct Case {
@@ -441,7 +509,11 @@ TEST_F(FontStrikes, ACompositeBitmapGlyphIsHeldToTheCeilingOfItsPieces) {
         Strikes kind;
         int copies, levels;
         bool drawn;
+        int side = 16;  // of the glyph and its pieces in the strike
+        int padding = 0;  // bytes of each PNG that draw nothing
     };
+    // Copies of a bitmap of 64 pixels a side that fill the ceiling of pixels.
+    constexpr int kCopiesOf64 = static_cast<int>(kMaxBitmapGlyphPixels / (64 * 64));
     const Case cases[] = {
         {"2 copies over 3 levels", Strikes::Grey, 2, 3, true},
         {"pieces at the ceiling", Strikes::Grey, kMaxBitmapGlyphPieces - 1, 1, true},
@@ -449,27 +521,68 @@ TEST_F(FontStrikes, ACompositeBitmapGlyphIsHeldToTheCeilingOfItsPieces) {
         {"300 copies over 3 levels", Strikes::Grey, 300, 3, false},
         {"colour, 2 copies over 3 levels", Strikes::ColourPng, 2, 3, true},
         {"colour, 20 copies over 3 levels", Strikes::ColourPng, 20, 3, false},
+        {"pixels at the ceiling", Strikes::Grey, kCopiesOf64, 1, true, 64},
+        {"one piece of pixels more", Strikes::Grey, kCopiesOf64 + 1, 1, false, 64},
+        {"colour, pixels at the ceiling", Strikes::ColourPng, kCopiesOf64, 1, true, 64},
+        {"colour, 255 copies of 127 pixels", Strikes::ColourPng, 255, 1, false, 127},
+        // 16 KB a piece: their data within the ceiling, then past it.
+        {"colour, 15 padded copies", Strikes::ColourPng, 15, 1, true, 16, 16 << 10},
+        {"colour, 255 padded copies", Strikes::ColourPng, 255, 1, false, 16, 16 << 10},
     };
     TempFolder folder;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TestFaceDesign design = strikesOf(c.kind, {16});
+        TestFaceDesign design = strikesOf(c.kind, {16}, c.side);
         design.compositeCopies = c.copies;
         design.compositeLevels = c.levels;
+        design.strikePngPadding = c.padding;
         const std::string path = folder.Write("game.ttf", TestFace(design));
         ASSERT_EQ(Fnt_AddPrivateFontFile(path.c_str()), 1);
+        // The face's cell, its glyphs' side, drawn at the size asked.
+        constexpr int drawn = 16;
         std::vector<uint64_t> reads;
         for (int pass = 0; pass < 2; ++pass) {
             const KitHandle font = Fnt_CreateHandle("Game Font A", 16, -1, 2);
             ASSERT_GT(font, 0);
-            std::vector<uint32_t> pixels(32 * 32, 0xFF000000u);
-            ASSERT_EQ(Fnt_DrawStringToPixels(pixels.data(), 32, 32, 4, 4, "A", 0xFFFFFFFFu, font), 0);
-            EXPECT_EQ(inkOf(pixels, 32).count, c.drawn ? 16 * 16 : 0);
+            std::vector<uint32_t> pixels(80 * 80, 0xFF000000u);
+            ASSERT_EQ(Fnt_DrawStringToPixels(pixels.data(), 80, 80, 4, 4, "A", 0xFFFFFFFFu, font), 0);
+            EXPECT_EQ(inkOf(pixels, 80).count, c.drawn ? drawn * drawn : 0);
             reads.push_back(GlyphCountsNow().compositeReads);
             Fnt_DeleteHandle(font);
         }
         EXPECT_EQ(reads[1], reads[0]);
         Fnt_RemovePrivateFontFile(path.c_str());
+    }
+}
+
+// A glyph of a strike is found through its strike's index, which FreeType
+// reads from its first entry for every glyph it loads: 1,000 glyphs each
+// found after 4 million entries held their first showing 2.7 seconds. A
+// glyph found within as many entries as a real index needs is drawn; one
+// found after more draws nothing, and FreeType is not asked for it. "A" is
+// found after the one range of the strike, then the entries of its list
+// before it, then its own.
+TEST_F(FontStrikes, AGlyphFoundPastTheEntriesARealIndexNeedsDrawsNothing) {
+    struct Case {
+        const char* what;
+        int64_t entries;  // read to find "A"
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"after 2,331, as many as the most of the real indexes", 2331, true},
+        {"at the ceiling", kMaxBitmapGlyphLookups, true},
+        {"one past the ceiling", kMaxBitmapGlyphLookups + 1, false},
+        {"after 100,000", 100000, false},
+    };
+    TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestFaceDesign design = strikesOf(TestFaceDesign::Strikes::Grey, {16}, 16);
+        design.strikeIndexPadding = c.entries - 2;
+        const uint64_t drawnBefore = GlyphCountsNow().drawn;
+        const DrawnText drawn = drawnIn(folder, "game.ttf", TestFace(design), 16, 2, "A", 64, 8);
+        EXPECT_EQ(drawn.ink.count, c.drawn ? 16 * 16 : 0);
+        EXPECT_EQ(GlyphCountsNow().drawn - drawnBefore, c.drawn ? 1u : 0u);
     }
 }
 
@@ -493,7 +606,8 @@ TEST(FontStrikesInAGame, AMessageOfLargeBitmapGlyphsIsDrawnOnceAndKept) {
         game.options.commonEvents = {
             AutoRunCommonEvent({Line(101, {}, {"\\f[24]ABCDEFGHIJKLMNOP"}), Loop(), Wait(1, 1), LoopEnd()})};
         ASSERT_TRUE(game.Start());
-        game.RunFrames(4);
+        // Glyphs are drawn as the message reveals them, two characters a frame.
+        game.RunFrames(12);
         const uint64_t drawn = GlyphCountsNow().drawn;
         game.RunFrames(4);
         EXPECT_EQ(GlyphCountsNow().drawn, drawn);
@@ -501,6 +615,332 @@ TEST(FontStrikesInAGame, AMessageOfLargeBitmapGlyphsIsDrawnOnceAndKept) {
         const std::vector<uint32_t> pixels = Gfx_ReadScreenPixels(&w, &h);
         EXPECT_GT(std::count(pixels.begin(), pixels.end(), kOrange), 16 * 16 * 16);
     }
+}
+
+// The bytes that the process's allocations hold now.
+int64_t allocatedBytes() {
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<int64_t>(info.uordblks + info.hblkhd);
+}
+
+// The glyphs of a strike that are no composites keep nothing of the reading
+// of composites: it kept an entry for every glyph and strike it looked at,
+// for the life of the face (20,000 glyphs drawn at 120 sizes held 98 MB). A
+// composite's answer is kept, and counted with the glyphs.
+TEST_F(FontStrikes, TheGlyphsOfAStrikeKeepNothingButTheirCompositesAnswers) {
+    constexpr int kCharacters = 10000;
+    TestFaceDesign design = strikesOf(TestFaceDesign::Strikes::Grey, {8, 9, 10, 11, 12, 13, 14, 15}, 8);
+    design.characters.clear();
+    std::string text;
+    for (char32_t c = 0x4E00; c < 0x4E00 + kCharacters; ++c) {
+        design.characters += c;
+        text += static_cast<char>(0xE0 | (c >> 12));
+        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    design.strikesShareImages = true;
+    TempFolder folder;
+    const std::string path = folder.Write("game.ttf", TestFace(design));
+    ASSERT_EQ(Fnt_AddPrivateFontFile(path.c_str()), 1);
+    // The face opened, and the reading's own state made, before counting.
+    const KitHandle first = Fnt_CreateHandle("Game Font A", 8, -1, 2);
+    ASSERT_GT(first, 0);
+    EXPECT_GT(Fnt_GetStringWidthHandle("\xE4\xB8\x80", first), 0);
+    Fnt_DeleteHandle(first);
+    const uint64_t kept = GlyphCountsNow().compositesKept;
+    const int64_t before = allocatedBytes();
+    for (int size : design.strikeSizes) {
+        const KitHandle font = Fnt_CreateHandle("Game Font A", size, -1, 2);
+        ASSERT_GT(font, 0);
+        EXPECT_GE(Fnt_GetStringWidthHandle(text, font), kCharacters * 8);
+        std::vector<uint32_t> pixels(64 * 64, 0xFF000000u);
+        for (size_t at = 0; at < text.size(); at += 3 * 50)
+            EXPECT_EQ(Fnt_DrawStringToPixels(pixels.data(), 64, 64, 0, 0, text.substr(at, 3 * 50), 0xFFFFFFFFu,
+                                             font),
+                      0);
+        Fnt_DeleteHandle(font);
+    }
+    EXPECT_EQ(GlyphCountsNow().compositesKept, kept);
+    EXPECT_LT(allocatedBytes() - before, int64_t{256} << 10);
+    Fnt_RemovePrivateFontFile(path.c_str());
+
+    TestFaceDesign composites = strikesOf(TestFaceDesign::Strikes::Grey, {16});
+    composites.compositeCopies = 2;
+    composites.compositeLevels = 3;
+    const std::string compositePath = folder.Write("composites.ttf", TestFace(composites));
+    ASSERT_EQ(Fnt_AddPrivateFontFile(compositePath.c_str()), 1);
+    const KitHandle font = Fnt_CreateHandle("Game Font A", 16, -1, 2);
+    ASSERT_GT(font, 0);
+    EXPECT_EQ(Fnt_GetStringWidthHandle("AB", font), 32);
+    // Each character's glyph and the composites of the three levels below.
+    EXPECT_EQ(GlyphCountsNow().compositesKept, kept + 2 + 2);
+    Fnt_DeleteHandle(font);
+    Fnt_RemovePrivateFontFile(compositePath.c_str());
+}
+
+// A text of large glyphs drawn the same way each frame is not drawn again: a
+// picture of 62 colour glyphs of an "sbix" strike of one pixel whose images
+// are 64 pixels a side, at sizes 6, 24, 200 and 512 (128 pixels, the glyphs
+// scaled to four ems, 512 pixels a side), drew all its glyphs again every
+// frame, about four frames a second, as each glyph measured was drawn to be
+// measured and each drawn dropped the one the frame needed next; kept at the
+// size drawn (1.3 MB a glyph, more than the cache holds), it then drew 28
+// again each frame. A glyph is measured from its metrics, and a colour glyph
+// drawn larger than its strike keeps the strike's pixels.
+TEST(FontStrikesInAGame, ATextOfMoreGlyphsThanTheCacheHoldsIsNotDrawnAgainEachFrame) {
+    TestFaceDesign design{.family = "Game Font A",
+                          .characters = U"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"};
+    design.strikes = TestFaceDesign::Strikes::Sbix;
+    design.strikeSizes = {1};
+    design.strikeSide = 64;
+    design.strikeColour = kOrange;
+    design.outlines = false;
+    const std::string characters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    PictureLine line;
+    line.source = 2;
+    line.number = 1;
+    for (int size : {6, 24, 200, 512})
+        line.text += "\\f[" + std::to_string(size) + "]" + characters + "\n";
+    ScreenGame game;
+    game.options.editBasicData = [](GameBasicData& data) { data.FontFaces[0] = "Game Font A"; };
+    game.AddFile("font.ttf", TestFace(design));
+    game.options.commonEvents = {AutoRunCommonEvent({line.Build(), Loop(), Wait(1, 1), LoopEnd()})};
+    ASSERT_TRUE(game.Start());
+    game.RunFrames(3);
+    const uint64_t drawn = GlyphCountsNow().drawn;
+    EXPECT_GT(drawn, 0u);
+    game.RunFrames(4);
+    // The glyphs at 128 pixels, advancing 8 pixels each, are all on screen
+    // in two lines.
+    EXPECT_EQ(GlyphCountsNow().drawn, drawn);
+    int w = 0, h = 0;
+    const std::vector<uint32_t> pixels = Gfx_ReadScreenPixels(&w, &h);
+    EXPECT_GT(std::count(pixels.begin(), pixels.end(), kOrange), 512);
+}
+
+// Where the glyphs one frame draws cannot all be kept, those it drew first
+// stay and the others are drawn for each use: 62 glyphs of 1.3 MB drawn each
+// frame (colour glyphs of 512 pixels a side, at their strike's size), 81 MB
+// in all, were each drawn again every frame, every glyph dropping the one
+// the next frame needed first.
+TEST_F(FontStrikes, GlyphsAFrameDrawsPastTheCacheKeepThoseDrawnFirst) {
+    const std::string characters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    TestFaceDesign design = strikesOf(TestFaceDesign::Strikes::Sbix, {128}, 512);
+    design.characters = U"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    TempFolder folder;
+    const std::string path = folder.Write("game.ttf", TestFace(design));
+    ASSERT_EQ(Fnt_AddPrivateFontFile(path.c_str()), 1);
+    const KitHandle font = Fnt_CreateHandle("Game Font A", 128, -1, 2);
+    ASSERT_GT(font, 0);
+    // Each glyph of 512 pixels a side: its coverage and its colours.
+    constexpr int64_t kGlyphBytes = int64_t{512} * 512 * 5;
+    ASSERT_GT(kGlyphBytes * static_cast<int64_t>(characters.size()), kMaxCachedGlyphBytes);
+    // Measured, no glyph is drawn.
+    const uint64_t before = GlyphCountsNow().drawn;
+    EXPECT_EQ(Fnt_GetStringWidthHandle(characters, font), 128 * static_cast<int>(characters.size()));
+    EXPECT_EQ(GlyphCountsNow().drawn, before);
+    Gfx_Present();
+    std::vector<uint64_t> drawnEachFrame;
+    for (int frame = 0; frame < 4; ++frame) {
+        const uint64_t before = GlyphCountsNow().drawn;
+        for (char c : characters)
+            EXPECT_EQ(Fnt_DrawStringHandle(0, 0, std::string(1, c), 0xFFFFFF, font), 0);
+        Gfx_Present();
+        drawnEachFrame.push_back(GlyphCountsNow().drawn - before);
+    }
+    EXPECT_EQ(drawnEachFrame[0], characters.size());
+    const uint64_t kept = static_cast<uint64_t>(kMaxCachedGlyphBytes / kGlyphBytes) - 2;
+    for (int frame = 1; frame < 4; ++frame) {
+        SCOPED_TRACE(frame);
+        EXPECT_LE(drawnEachFrame[frame], characters.size() - kept);
+    }
+    Fnt_DeleteHandle(font);
+    Fnt_RemovePrivateFontFile(path.c_str());
+}
+
+// A colour glyph drawn larger than its strike keeps the strike's pixels, and
+// the compositor scales them as it draws: 62 glyphs of an "sbix" strike of
+// one pixel whose images are 64 pixels a side, at 128 pixels (512 a side),
+// were kept at that size, 81 MB, more than the cache holds: each frame drew
+// again those it could not keep and copied every glyph into the draw list.
+// They keep 16 KB each, none is drawn again, and the draw list reads them
+// where they are kept. Scaled, a glyph is drawn as a text's rendering holds
+// it, in its colours.
+TEST_F(FontStrikes, AColourGlyphDrawnLargerThanItsStrikeKeepsTheStrikesPixels) {
+    const std::string& characters = kLettersAndDigits;
+    TempFolder folder;
+    const std::string path = folder.Write("game.ttf", TestFace(orangeLettersAndDigits(1, 64)));
+    ASSERT_EQ(Fnt_AddPrivateFontFile(path.c_str()), 1);
+    const KitHandle font = Fnt_CreateHandle("Game Font A", 128, -1, 2);
+    ASSERT_GT(font, 0);
+    const int64_t before = allocatedBytes();
+    std::vector<uint64_t> drawnEachFrame;
+    for (int frame = 0; frame < 4; ++frame) {
+        const uint64_t drawnBefore = GlyphCountsNow().drawn;
+        for (size_t i = 0; i < characters.size(); ++i)
+            EXPECT_EQ(Fnt_DrawStringHandle(static_cast<int>(i), 0, characters.substr(i, 1), 0xFFFFFF, font), 0);
+        Gfx_Present();
+        drawnEachFrame.push_back(GlyphCountsNow().drawn - drawnBefore);
+    }
+    EXPECT_EQ(drawnEachFrame, (std::vector<uint64_t>{characters.size(), 0, 0, 0}));
+    EXPECT_LE(GlyphCountsNow().keptBytes, static_cast<int64_t>(characters.size()) * (64 * 64 * 4 + 1024));
+    EXPECT_LT(allocatedBytes() - before, int64_t{4} << 20);
+    Fnt_DeleteHandle(font);
+    Fnt_RemovePrivateFontFile(path.c_str());
+
+    // A strike of 8 pixels drawn at 24, on the screen and into pixels.
+    TestFaceDesign small = strikesOf(TestFaceDesign::Strikes::Sbix, {8}, 8);
+    small.strikeColour = kOrange;
+    const std::string smallPath = folder.Write("small.ttf", TestFace(small));
+    ASSERT_EQ(Fnt_AddPrivateFontFile(smallPath.c_str()), 1);
+    const KitHandle smallFont = Fnt_CreateHandle("Game Font A", 24, -1, 2);
+    ASSERT_GT(smallFont, 0);
+    Gfx_ClearDrawScreen();
+    EXPECT_EQ(Fnt_DrawStringHandle(8, 8, "A", 0xFFFFFF, smallFont), 0);
+    int w = 0, h = 0;
+    const std::vector<uint32_t> screen = Gfx_ReadScreenPixels(&w, &h);
+    std::vector<uint32_t> rendered(screen.size(), 0xFF000000u);
+    EXPECT_EQ(Fnt_DrawStringToPixels(rendered.data(), w, h, 8, 8, "A", 0xFFFFFF, smallFont), 0);
+    EXPECT_EQ(screen, rendered);
+    const Ink ink = inkOf(screen, w);
+    EXPECT_EQ(ink.width(), 24);
+    EXPECT_EQ(ink.height(), 24);
+    EXPECT_EQ(screen[static_cast<size_t>((ink.minY + ink.maxY) / 2) * w + (ink.minX + ink.maxX) / 2], kOrange);
+    Fnt_DeleteHandle(smallFont);
+    Fnt_RemovePrivateFontFile(smallPath.c_str());
+}
+
+// The draw list reads a large or scaled colour glyph where the font keeps
+// it: a font deleted before the list is drawn has the list drawn first, so
+// that its glyphs still show.
+TEST_F(FontStrikes, AGlyphTheDrawListReadsIsDrawnBeforeItsFontGoes) {
+    struct Case {
+        const char* what;
+        int strike, side;
+    };
+    const Case cases[] = {
+        {"kept at the size drawn, 512 pixels a side", 128, 512},
+        {"kept at its strike's size, 64 pixels a side", 1, 64},
+    };
+    TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestFaceDesign design = strikesOf(TestFaceDesign::Strikes::Sbix, {c.strike}, c.side);
+        design.strikeColour = kOrange;
+        const std::string path = folder.Write("game.ttf", TestFace(design));
+        ASSERT_EQ(Fnt_AddPrivateFontFile(path.c_str()), 1);
+        const KitHandle font = Fnt_CreateHandle("Game Font A", 128, -1, 2);
+        ASSERT_GT(font, 0);
+        Gfx_ClearDrawScreen();
+        Gfx_Present();
+        // Over the whole screen: the glyph stands on the baseline, about a
+        // line below the pen.
+        EXPECT_EQ(Fnt_DrawStringHandle(0, 0, "A", 0xFFFFFF, font), 0);
+        EXPECT_EQ(Fnt_DeleteHandle(font), 0);
+        int w = 0, h = 0;
+        const std::vector<uint32_t> pixels = Gfx_ReadScreenPixels(&w, &h);
+        // Orange but where a scaled glyph's left edge blends into the ground.
+        EXPECT_GT(std::count(pixels.begin(), pixels.end(), kOrange), static_cast<ptrdiff_t>(w) * (h - 8));
+        Fnt_RemovePrivateFontFile(path.c_str());
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The screen after the text is drawn at (10, 10), scaled by `scale`, with
+// the draw state's filter given; as a silhouette (a shadow) in grey where
+// `silhouette`.
+std::vector<uint32_t> screenWith(KitHandle font, const std::string& text, double scale, int filter,
+                                 bool silhouette = false) {
+    Gfx_SetFilterMode(filter);
+    Gfx_ClearDrawScreen();
+    if (silhouette)
+        EXPECT_EQ(Fnt_DrawStringHandle(10, 10, text, 0x806040, font, 0, true), 0);
+    else if (scale == 1)
+        EXPECT_EQ(Fnt_DrawStringHandle(10, 10, text, 0xFFFFFF, font), 0);
+    else
+        EXPECT_EQ(Fnt_DrawStringScaledHandle(10, 10, scale, scale, text, 0xFFFFFF, font), 0);
+    int w = 0, h = 0;
+    std::vector<uint32_t> pixels = Gfx_ReadScreenPixels(&w, &h);
+    Gfx_SetFilterMode(0);
+    return pixels;
+}
+
+// A colour glyph drawn larger than its strike is drawn alone as it is in a
+// string (here with a control character, which draws nothing), whatever
+// the filter and the text's scale: alone it was drawn bilinear, 894 pixels
+// apart with the nearest filter at three times. Each pixel is the mean of
+// the strike's area it covers, so that a square of one colour stays one
+// colour to its edges at 24 and 20 pixels: bilinear blurred its edges. Its
+// silhouette, as a shadow draws it, is the same alone as in a string too.
+TEST_F(FontStrikes, AScaledColourGlyphIsDrawnAloneAsInAString) {
+    TestFaceDesign design = strikesOf(TestFaceDesign::Strikes::Sbix, {8}, 8);
+    design.strikeColour = kOrange;
+    TempFolder folder;
+    const std::string path = folder.Write("game.ttf", TestFace(design));
+    ASSERT_EQ(Fnt_AddPrivateFontFile(path.c_str()), 1);
+    for (int size : {24, 20}) {
+        const KitHandle font = Fnt_CreateHandle("Game Font A", size, -1, 2);
+        ASSERT_GT(font, 0);
+        for (int filter : {0, 1})
+            for (double scale : {1.0, 3.0, 2.5}) {
+                SCOPED_TRACE(testing::Message() << "size " << size << " filter " << filter << " scale " << scale);
+                const std::vector<uint32_t> alone = screenWith(font, "A", scale, filter);
+                const std::vector<uint32_t> inString = screenWith(font, std::string("A") + '\x01', scale, filter);
+                EXPECT_EQ(std::count(alone.begin(), alone.end(), kOrange),
+                          std::count(inString.begin(), inString.end(), kOrange));
+                int differing = 0;
+                for (size_t i = 0; i < alone.size() && i < inString.size(); ++i)
+                    differing += alone[i] != inString[i];
+                EXPECT_EQ(differing, 0);
+                if (scale == 1) {
+                    const Ink ink = inkOf(alone, 200);
+                    EXPECT_EQ(ink.width(), size);
+                    EXPECT_EQ(ink.height(), size);
+                    EXPECT_EQ(std::count(alone.begin(), alone.end(), kOrange), size * size);
+                }
+            }
+        const std::vector<uint32_t> alone = screenWith(font, "A", 1, 0, true);
+        const std::vector<uint32_t> inString = screenWith(font, std::string("A") + '\x01', 1, 0, true);
+        EXPECT_EQ(alone, inString);
+        EXPECT_EQ(std::count(alone.begin(), alone.end(), 0xFF806040u), size * size);
+        Fnt_DeleteHandle(font);
+    }
+    Fnt_RemovePrivateFontFile(path.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+// The glyph cache holds no more than its ceiling while a frame draws more
+// than it can keep: it held the newest glyph past the ceiling until the next
+// was kept, 1.3 MB over at most.
+TEST_F(FontStrikes, TheGlyphCacheNeverHoldsMoreThanItsCeiling) {
+    const std::string& characters = kLettersAndDigits;
+    TempFolder folder;
+    const std::string path = folder.Write("game.ttf", TestFace(orangeLettersAndDigits(128, 512)));
+    ASSERT_EQ(Fnt_AddPrivateFontFile(path.c_str()), 1);
+    const KitHandle font = Fnt_CreateHandle("Game Font A", 128, -1, 2);
+    ASSERT_GT(font, 0);
+    int64_t most = 0;
+    for (int frame = 0; frame < 3; ++frame) {
+        for (char c : characters) {
+            EXPECT_EQ(Fnt_DrawStringHandle(0, 0, std::string(1, c), 0xFFFFFF, font), 0);
+            most = std::max(most, GlyphCountsNow().keptBytes);
+        }
+        Gfx_Present();
+        // Each glyph drawn, kept or not.
+        int w = 0, h = 0;
+        const std::vector<uint32_t> pixels = Gfx_ReadScreenPixels(&w, &h);
+        EXPECT_GT(std::count(pixels.begin(), pixels.end(), kOrange), w * h / 2);
+    }
+    EXPECT_GT(most, kMaxCachedGlyphBytes / 2);
+    EXPECT_LE(most, kMaxCachedGlyphBytes);
+    Fnt_DeleteHandle(font);
+    Fnt_RemovePrivateFontFile(path.c_str());
 }
 
 }  // namespace

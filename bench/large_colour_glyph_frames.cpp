@@ -1,0 +1,131 @@
+// Frames of 62 colour glyphs drawn one at a time, each 512 pixels a side:
+// an "sbix" strike of one pixel whose images are 64 pixels a side, drawn at
+// 128 (four ems), on a 640 x 480 screen; plain, as a shadow's silhouette,
+// and in an outlined font. A frame after the first draws nothing new, so its
+// cost is what drawing the kept glyphs costs. Reports wall and processor
+// time per frame (the draw list's threads included) and the glyphs drawn
+// after the first frame.
+#include <benchmark/benchmark.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <time.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "platform/graphics/fnt.h"
+#include "platform/graphics/font_counts.h"
+#include "platform/graphics/gfx.h"
+#include "platform/window/win.h"
+#include "support/font_writer.h"
+#include "support/headless_platform.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+double processSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Argument: 0 plain, 1 the shadow's silhouette, 2 an outlined font.
+void BM_LargeColourGlyphFrames(benchmark::State& state) {
+    const int kind = static_cast<int>(state.range(0));
+    Win_SetScreenMode(640, 480, 32, 60);
+    HeadlessPlatform platform;
+    const std::string characters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    TestFaceDesign design{.family = "Game Font A",
+                          .characters = U"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"};
+    design.strikes = TestFaceDesign::Strikes::Sbix;
+    design.strikeSizes = {1};
+    design.strikeSide = 64;
+    design.strikeColour = 0xFFFF8000u;
+    design.outlines = false;
+    TempFolder folder;
+    const std::string path = folder.Write("game.ttf", TestFace(design));
+    Fnt_AddPrivateFontFile(path.c_str());
+    const KitHandle font = Fnt_CreateHandle("Game Font A", 128, -1, kind == 2 ? 3 : 2);
+    const auto frame = [&] {
+        for (size_t i = 0; i < characters.size(); ++i)
+            Fnt_DrawStringHandle(static_cast<int>(i % 8) * 8, 0, characters.substr(i, 1), 0x202020, font, 0xFFFFFF,
+                                 kind == 1);
+        Gfx_Present();
+    };
+    frame();
+    const uint64_t drawn = platform::gfx::fonts::GlyphCountsNow().drawn;
+    int frames = 0;
+    const double cpu0 = processSeconds();
+    const auto wall0 = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        frame();
+        ++frames;
+    }
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+    state.counters["wall_ms_a_frame"] = wall * 1000 / frames;
+    state.counters["cpu_ms_a_frame"] = (processSeconds() - cpu0) * 1000 / frames;
+    state.counters["glyphs_drawn_again"] =
+        static_cast<double>(platform::gfx::fonts::GlyphCountsNow().drawn - drawn);
+    Fnt_DeleteHandle(font);
+    Fnt_RemovePrivateFontFile(path.c_str());
+}
+BENCHMARK(BM_LargeColourGlyphFrames)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The widths of 20,000 glyphs at each of 20 grey strikes (the composite
+// counter reads each glyph's entry; none is a composite), against FreeType's
+// own loads of their metrics, in one process.
+void BM_StrikeWidthsAgainstFreeType(benchmark::State& state) {
+    Win_SetScreenMode(320, 240, 32, 60);
+    HeadlessPlatform platform;
+    constexpr int kStrikes = 20;
+    TestFaceDesign design{.family = "Game Font A", .characters = U""};
+    std::string text;
+    for (char32_t c = 0x4E00; c < 0x4E00 + 20000; ++c) {
+        design.characters += c;
+        text += static_cast<char>(0xE0 | (c >> 12));
+        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    design.strikes = TestFaceDesign::Strikes::Grey;
+    design.strikeSide = 8;
+    design.strikesShareImages = true;
+    design.outlines = false;
+    for (int s = 8; s < 8 + kStrikes; ++s)
+        design.strikeSizes.push_back(s);
+    const std::vector<uint8_t> bytes = TestFace(design);
+    TempFolder folder;
+    const std::string path = folder.Write("game.ttf", bytes);
+    Fnt_AddPrivateFontFile(path.c_str());
+    double engineCpu = 0, freeTypeCpu = 0;
+    for (auto _ : state) {
+        double t = processSeconds();
+        for (int s = 8; s < 8 + kStrikes; ++s) {
+            const KitHandle font = Fnt_CreateHandle("Game Font A", s, -1, 2);
+            benchmark::DoNotOptimize(Fnt_GetStringWidthHandle(text, font));
+            Fnt_DeleteHandle(font);
+        }
+        engineCpu += processSeconds() - t;
+        FT_Library library;
+        FT_Init_FreeType(&library);
+        FT_Face face;
+        FT_New_Memory_Face(library, bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &face);
+        t = processSeconds();
+        for (int s = 0; s < kStrikes; ++s) {
+            FT_Select_Size(face, s);
+            for (char32_t c = 0x4E00; c < 0x4E00 + 20000; ++c)
+                FT_Load_Glyph(face, FT_Get_Char_Index(face, c), FT_LOAD_BITMAP_METRICS_ONLY);
+        }
+        freeTypeCpu += processSeconds() - t;
+        FT_Done_Face(face);
+        FT_Done_FreeType(library);
+    }
+    state.counters["engine_cpu_s"] = engineCpu / static_cast<double>(state.iterations());
+    state.counters["freetype_cpu_s"] = freeTypeCpu / static_cast<double>(state.iterations());
+    Fnt_RemovePrivateFontFile(path.c_str());
+}
+BENCHMARK(BM_StrikeWidthsAgainstFreeType)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();
