@@ -15,7 +15,6 @@
 #include "platform/files/log.h"
 #include "platform/system/sys.h"
 #include "platform/text/txt.h"
-#include "platform/text/unicode.h"
 
 namespace {
 

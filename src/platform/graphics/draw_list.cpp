@@ -399,7 +399,7 @@ void FlushDrawList() {
 }
 
 uint64_t DrawListNumber() {
-    return R().drawnLists + 1;
+    return recorder().drawnLists + 1;
 }
 
 bool DrawListPending() {
