@@ -199,9 +199,10 @@ const std::set<std::string> kOtherwiseFromUtf8 = {
     "刹那.ogg", "オープニング.ogg", "エンディング.ogg", "培養槽.ogg", "掛軸.png", "ポーション.png", "ｱｲﾃﾑ.png",
 };
 // From names in CP932 those too, and those of a character it drops a byte of
-// ("話", 98 62) or writes as ASCII ("ﾙ" as "+", "ﾜ" as "_").
+// ("話", 98 62) or writes as ASCII ("ﾙ" as "+", "ﾜ" as "_"), but for the texts:
+// the game read those by name, and a list gives the name the game gave.
 const std::set<std::string> kOtherwiseFromCodePage = {
-    "霙.ogg",     "かぜ.ogg",   "ﾊﾞﾄﾙ.ogg",   "冬の朝.ogg", "噂話.ogg", "会話.txt", "怖い話.txt",
+    "霙.ogg",     "かぜ.ogg",   "ﾊﾞﾄﾙ.ogg",   "冬の朝.ogg", "噂話.ogg",
     "十字架.png", "掛軸.png",   "ｱｲﾃﾑ.png",   "ﾜｰﾌﾟ.png",   "いぬ.png",
 };
 
