@@ -16,6 +16,7 @@
 #include "base/paths.h"
 #include "base/text_encoding.h"
 #include "data/data_test_fixture.h"
+#include "fuzz/found_inputs.h"
 #include "platform/audio/midi_file.h"
 #include "platform/audio/sound_decoder.h"
 #include "platform/graphics/fnt.h"
@@ -340,7 +341,8 @@ TEST(GameBytesFuzzFonts, BitmapStrikes) {
                                          {greyOf(2, false), 0},
                                          {greyOf(4, true), 0},
                                          {TestPcfFont({.family = "Game Font A", .characters = U"AB"}), 0},
-                                         {TestFntFont({.family = "Game Font A"}), 0}};
+                                         {TestFntFont({.family = "Game Font A"}), 0},
+                                         {kColourStrikeOfNoWidth, 0}};
     TempFolder folder;
     int drawn = 0;
     RunFuzzTarget("bitmap-fonts", seeds, 300, [&](const std::vector<uint8_t>& b) {
