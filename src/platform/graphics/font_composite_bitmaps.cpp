@@ -55,7 +55,7 @@ struct CompositeBitmaps {
         std::vector<uint32_t> rangeOf, placeOf;
         // Where the face's index is held: whether the strike's ranges run in
         // order of their glyphs, each apart from the next, and by range
-        // whether its list of glyphs does (0 not known yet), so that a glyph
+        // whether its list of glyphs does, each read once, so that a glyph
         // is found by halves where the first entry that names it is the one
         // found so.
         enum Order : uint8_t { Unknown, Ordered, Unordered };
@@ -854,8 +854,11 @@ bool CompositeBitmapFits(const Face& face, FT_UInt index) {
         // Every strike of the face reads the same tables.
         bitmaps.index.emplace(face.face(), strike.indexTag);
         bitmaps.data.emplace(face.face(), strike.dataTag);
+        // Indexes take at most half the share, so that composites' answers
+        // are kept beside them.
         const int64_t length = static_cast<int64_t>(bitmaps.index->length());
-        if (keptBytes() + length <= kMostKeptBytes && bitmaps.index->Hold()) {
+        if (g_held.load(std::memory_order_relaxed) + length <= kMostKeptBytes / 2 &&
+            keptBytes() + length <= kMostKeptBytes && bitmaps.index->Hold()) {
             bitmaps.held += length;
             g_held.fetch_add(length, std::memory_order_relaxed);
         }
