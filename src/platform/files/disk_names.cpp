@@ -604,13 +604,38 @@ void unzippedUtf8CharactersAt(std::string_view diskName, const CodePageCharacter
 
 ReadingCount unzippedUtf8Readings(std::string_view diskName, int codePage, std::string* best) {
     if (!unzipMayHaveWritten(diskName)) return {};
+    // One look at a name asks this of the same bytes several times, with the
+    // reading and without.
+    struct Kept {
+        bool kept = false;
+        int codePage = 0;
+        std::string diskName;
+        ReadingCount names;
+        std::string best;
+    };
+    constexpr size_t kKept = 4;
+    thread_local std::array<Kept, kKept> kept;
+    thread_local size_t nextKept = 0;
+    for (const Kept& readings : kept)
+        if (readings.kept && readings.codePage == codePage && readings.diskName == diskName) {
+            if (best && readings.names.all > 0) best->assign(readings.best);
+            return readings.names;
+        }
+    Kept& readings = kept[nextKept];
+    nextKept = (nextKept + 1) % kKept;
+    readings.kept = false;
     const CodePageCharacters& characters = charactersOf(codePage, codePage);
-    return readBack(
+    readings.names = readBack(
         diskName.size(),
         [&](size_t i, std::vector<ReadCharacter>* out) {
             unzippedUtf8CharactersAt(diskName, characters, i, out);
         },
-        best);
+        &readings.best);
+    readings.codePage = codePage;
+    readings.diskName.assign(diskName);
+    readings.kept = true;
+    if (best && readings.names.all > 0) best->assign(readings.best);
+    return readings.names;
 }
 
 }  // namespace
