@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <span>
+#include <tuple>
 
 #include "base/size_limits.h"
 #include "platform/files/fil.h"
@@ -602,40 +603,122 @@ void unzippedUtf8CharactersAt(std::string_view diskName, const CodePageCharacter
     groups.take(out);
 }
 
-ReadingCount unzippedUtf8Readings(std::string_view diskName, int codePage, std::string* best) {
-    if (!unzipMayHaveWritten(diskName)) return {};
-    // One look at a name asks this of the same bytes several times, with the
-    // reading and without.
-    struct Kept {
-        bool kept = false;
-        int codePage = 0;
-        std::string diskName;
+// How unzip's table is read back: to a name of a code page (page, its
+// characters of two bytes whole) or to one in UTF-8, the characters' kinds as
+// a name of namesCodePage holds them.
+struct UnzipReading {
+    bool utf8 = false;
+    int page = 0;
+    const CodePageCharacters* characters = nullptr;
+    // The bytes on disk that are a character of their own in every reading:
+    // unzip writes them only for themselves, and no character of two bytes
+    // starts or ends in them (most ASCII: digits, ".", most letters). No
+    // character reaches across one, so the readings of a name are those of
+    // the pieces between them one after another.
+    std::array<bool, 256> alone{};
+    std::array<ReadingCount, 256> aloneCount{};
+};
+
+ReadingCount readPiece(const UnzipReading& reading, std::string_view piece, std::string* best) {
+    if (reading.utf8)
+        return readBack(
+            piece.size(),
+            [&](size_t i, std::vector<ReadCharacter>* out) {
+                unzippedUtf8CharactersAt(piece, *reading.characters, i, out);
+            },
+            best);
+    return readBack(
+        piece.size(),
+        [&](size_t i, std::vector<ReadCharacter>* out) {
+            unzippedCharactersAt(piece, reading.page, *reading.characters, i, out);
+        },
+        best);
+}
+
+const UnzipReading& unzipReadingOf(bool utf8, int page, int namesCodePage) {
+    static std::mutex lock;
+    static std::map<std::tuple<bool, int, int>, std::unique_ptr<UnzipReading>> readings;
+    std::lock_guard<std::mutex> guard(lock);
+    std::unique_ptr<UnzipReading>& reading = readings[{utf8, page, namesCodePage}];
+    if (reading) return *reading;
+    reading = std::make_unique<UnzipReading>();
+    reading->utf8 = utf8;
+    reading->page = page;
+    reading->characters = &charactersOf(page, namesCodePage);
+    const auto& sources = unzipSources();
+    for (int b = 1; b < 0x80; ++b) {
+        const auto byte = static_cast<unsigned char>(b);
+        bool alone = sources[b].size() == 1 && sources[b][0] == byte;
+        // In UTF-8 no byte below 80 starts or continues a character of
+        // several; in a code page of two bytes per character it may end one.
+        if (!utf8) {
+            alone = alone && !IsDoubleByteLead(page, byte);
+            for (int lead = 0x80; lead < 0x100 && alone; ++lead)
+                alone = !IsDoubleByteLead(page, static_cast<unsigned char>(lead)) ||
+                        reading->characters->pair[lead << 8 | b] == kNoCharacter;
+        }
+        reading->alone[b] = alone;
+        const char c = static_cast<char>(b);
+        if (alone) reading->aloneCount[b] = readPiece(*reading, std::string_view(&c, 1), nullptr);
+    }
+    return *reading;
+}
+
+// Reads a name on disk back through unzip's table piece by piece: the count
+// multiplies, and the listed reading joins the listed reading of each piece,
+// as the cost of a reading adds up over its pieces and no reading of a piece
+// begins another of the same piece (each of its bytes but unzip's left-out
+// 98, which begins no character, stands for one byte on disk). Games repeat
+// the words of their names, so each piece is read once per thread.
+ReadingCount unzipReadings(const UnzipReading& reading, std::string_view diskName, std::string* best) {
+    struct Read {
         ReadingCount names;
         std::string best;
     };
-    constexpr size_t kKept = 4;
-    thread_local std::array<Kept, kKept> kept;
-    thread_local size_t nextKept = 0;
-    for (const Kept& readings : kept)
-        if (readings.kept && readings.codePage == codePage && readings.diskName == diskName) {
-            if (best && readings.names.all > 0) best->assign(readings.best);
-            return readings.names;
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+    };
+    thread_local std::map<const UnzipReading*, std::unordered_map<std::string, Read, Hash, std::equal_to<>>> kept;
+    // A ceiling on what one thread keeps: a folder's names seldom hold more words.
+    constexpr size_t kMaxKeptPieces = 16384;
+    auto& pieces = kept[&reading];
+    ReadingCount total{1, 1};
+    std::string joined;
+    const auto join = [&](const ReadingCount& names) {
+        total.ofCodePage = std::min(2, total.ofCodePage * names.ofCodePage);
+        total.all = std::min(2, total.all * names.all);
+    };
+    size_t start = 0;
+    for (size_t i = 0; i <= diskName.size() && total.all > 0; ++i) {
+        const auto byte = i < diskName.size() ? static_cast<unsigned char>(diskName[i]) : 0;
+        if (i < diskName.size() && !reading.alone[byte]) continue;
+        if (i > start) {
+            const std::string_view piece = diskName.substr(start, i - start);
+            auto at = pieces.find(piece);
+            if (at == pieces.end()) {
+                if (pieces.size() >= kMaxKeptPieces) pieces.clear();
+                Read read;
+                read.names = readPiece(reading, piece, &read.best);
+                at = pieces.emplace(std::string(piece), std::move(read)).first;
+            }
+            join(at->second.names);
+            if (best && total.all > 0) joined += at->second.best;
         }
-    Kept& readings = kept[nextKept];
-    nextKept = (nextKept + 1) % kKept;
-    readings.kept = false;
-    const CodePageCharacters& characters = charactersOf(codePage, codePage);
-    readings.names = readBack(
-        diskName.size(),
-        [&](size_t i, std::vector<ReadCharacter>* out) {
-            unzippedUtf8CharactersAt(diskName, characters, i, out);
-        },
-        &readings.best);
-    readings.codePage = codePage;
-    readings.diskName.assign(diskName);
-    readings.kept = true;
-    if (best && readings.names.all > 0) best->assign(readings.best);
-    return readings.names;
+        if (i < diskName.size()) {
+            join(reading.aloneCount[byte]);
+            joined += static_cast<char>(byte);
+        }
+        start = i + 1;
+    }
+    if (total.all == 0) return {};
+    if (best) *best = std::move(joined);
+    return total;
+}
+
+ReadingCount unzippedUtf8Readings(std::string_view diskName, int codePage, std::string* best) {
+    if (!unzipMayHaveWritten(diskName)) return {};
+    return unzipReadings(unzipReadingOf(true, codePage, codePage), diskName, best);
 }
 
 }  // namespace
@@ -664,14 +747,7 @@ int NamesBack(GameNameForm form, std::string_view diskName, int codePage, std::s
             // Of a DOS code page, only the names of the game's code page.
             const int page = unzipPageOf(codePage);
             if (page == 0 || !unzipMayHaveWritten(diskName)) return 0;
-            const CodePageCharacters& characters = charactersOf(page, codePage);
-            const int names = readBack(
-                                  diskName.size(),
-                                  [&](size_t i, std::vector<ReadCharacter>* out) {
-                                      unzippedCharactersAt(diskName, page, characters, i, out);
-                                  },
-                                  &bytes)
-                                  .ofCodePage;
+            const int names = unzipReadings(unzipReadingOf(false, page, codePage), diskName, &bytes).ofCodePage;
             return names > 0 && CodePageToUtf8Strictly(bytes, page, text) && (page == codePage || isTextOf(codePage, *text))
                        ? names
                        : 0;
@@ -696,14 +772,7 @@ namespace {
 // code page's characters.
 bool readsUnzipped(std::string_view diskName, int codePage) {
     if (hasUnzippedForm(codePage) && unzipMayHaveWritten(diskName)) {
-        const CodePageCharacters& characters = charactersOf(codePage, codePage);
-        const ReadingCount names = readBack(
-            diskName.size(),
-            [&](size_t i, std::vector<ReadCharacter>* out) {
-                unzippedCharactersAt(diskName, codePage, characters, i, out);
-            },
-            nullptr);
-        if (names.all > 0) return true;
+        if (unzipReadings(unzipReadingOf(false, codePage, codePage), diskName, nullptr).all > 0) return true;
     }
     return unzippedUtf8Readings(diskName, codePage, nullptr).ofCodePage > 0;
 }
