@@ -102,17 +102,32 @@ bool isCp437WesternLetter(unsigned char byte) {
     return (byte >= 0x80 && byte <= 0xA5) || byte == 0xE1;
 }
 
-// The byte of CP437 that stands for a character, or -1 where none does.
-int cp437Byte(char32_t c) {
-    if (c < 0x80) return static_cast<int>(c);
-    static const std::map<char32_t, unsigned char> bytes = [] {
-        std::map<char32_t, unsigned char> m;
-        for (int b = 0x80; b < 0x100; ++b)
-            m.emplace(kCp437[b - 0x80], static_cast<unsigned char>(b));
-        return m;
+// Calls f with each character of well-formed UTF-8.
+template <class F>
+void forEachPoint(std::string_view utf8, F&& f) {
+    for (size_t i = 0; i < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        char32_t c = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+        for (size_t k = 1; k < length; ++k)
+            c = c << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        i += length;
+        if (!f(c)) return;
+    }
+}
+
+// The byte of CP437 that stands for each character up to the last of its
+// own, U+25A0; -1 where none does.
+const std::vector<int16_t>& cp437Bytes() {
+    static const std::vector<int16_t> bytes = [] {
+        std::vector<int16_t> b(0x25A1, -1);
+        for (int c = 0; c < 0x80; ++c)
+            b[c] = static_cast<int16_t>(c);
+        for (int c = 0x80; c < 0x100; ++c)
+            if (b[kCp437[c - 0x80]] < 0) b[kCp437[c - 0x80]] = static_cast<int16_t>(c);
+        return b;
     }();
-    const auto at = bytes.find(c);
-    return at == bytes.end() ? -1 : at->second;
+    return bytes;
 }
 
 // The bytes a reader of CP437 read as the name on disk (UTF-8 of ASCII and
@@ -120,12 +135,14 @@ int cp437Byte(char32_t c) {
 bool cp437BytesOf(std::string_view diskName, std::string* bytes) {
     if (isAscii(diskName) || !IsWellFormedUtf8(diskName)) return false;
     bytes->clear();
-    for (const char32_t c : Utf8ToCodePoints(diskName)) {
-        const int byte = cp437Byte(c);
-        if (byte < 0) return false;
-        *bytes += static_cast<char>(byte);
-    }
-    return true;
+    const std::vector<int16_t>& table = cp437Bytes();
+    bool all = true;
+    forEachPoint(diskName, [&](char32_t c) {
+        all = c < table.size() && table[c] >= 0;
+        if (all) *bytes += static_cast<char>(table[c]);
+        return all;
+    });
+    return all;
 }
 
 bool hasUnzippedForm(int codePage) {
@@ -944,15 +961,25 @@ int caseOf(char32_t c) {
 bool isPlainText(const std::string& text) {
     int script = 5;
     bool afterSmall = false;
-    for (const char32_t c : Utf8ToCodePoints(ComposesOtherwise(text) ? ComposedText(text) : text)) {
+    const auto plain = [&](char32_t c) {
         const int own = plainScriptOf(c);
         if (own == 0 || (own != 5 && script != 5 && own != script)) return false;
         if (own != 5) script = own;
         const int letterCase = c < 0x80 ? (c >= 'a' && c <= 'z' ? -1 : 0) : caseOf(c);
         if (letterCase == 1 && afterSmall) return false;
         afterSmall = letterCase == -1;
+        return true;
+    };
+    const std::string composed = ComposesOtherwise(text) ? ComposedText(text) : std::string();
+    const std::string_view read = composed.empty() ? std::string_view(text) : composed;
+    if (!IsWellFormedUtf8(read)) {
+        for (const char32_t c : Utf8ToCodePoints(read))
+            if (!plain(c)) return false;
+        return true;
     }
-    return true;
+    bool all = true;
+    forEachPoint(read, [&](char32_t c) { return all = plain(c); });
+    return all;
 }
 
 // What a name shows in a game of a code page of one byte per character,

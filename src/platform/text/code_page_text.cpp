@@ -7,7 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 #include "platform/text/unicode.h"
 
@@ -94,7 +94,8 @@ struct ByteTable {
     bool open = false;
     std::array<std::string, 256> readUtf8;
     std::array<bool, 256> reads{};
-    std::unordered_map<char32_t, unsigned char> written;
+    // Per character of the Basic Multilingual Plane, 1 + its byte; 0 for none.
+    std::vector<uint16_t> written = std::vector<uint16_t>(0x10000, 0);
 };
 
 // The table of such a code page; none where a byte reads as more than one
@@ -117,7 +118,11 @@ const ByteTable* byteTableOf(int codePage) {
             }
             table->readUtf8[b] = utf8;
             table->reads[b] = true;
-            table->written.try_emplace(points[0], static_cast<unsigned char>(b));
+            if (points[0] >= table->written.size()) {
+                single = false;
+                break;
+            }
+            if (table->written[points[0]] == 0) table->written[points[0]] = static_cast<uint16_t>(b + 1);
         }
         if (single) at->second = std::move(table);
     }
@@ -151,9 +156,8 @@ bool writeThrough(const ByteTable& table, std::string_view utf8, std::string* by
         i += static_cast<size_t>(length);
         // The converter writes the tag characters as nothing.
         if (point >= 0xE0000 && point <= 0xE007F) continue;
-        const auto it = table.written.find(point);
-        if (it == table.written.end()) return false;
-        made += static_cast<char>(it->second);
+        if (point >= table.written.size() || table.written[point] == 0) return false;
+        made += static_cast<char>(table.written[point] - 1);
     }
     *bytes = std::move(made);
     return true;
