@@ -37,6 +37,7 @@ bool isPrivateUse(char32_t c) {
 bool holdsPrivateUse(std::string_view text) {
     for (size_t i = 0; i < text.size(); ++i) {
         const auto b = static_cast<unsigned char>(text[i]);
+        if (b < 0xEE) continue;
         const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
         if (b == 0xEE || b == 0xF4 || (b == 0xEF && next <= 0xA3) || (b == 0xF3 && next >= 0xB0)) return true;
     }
@@ -177,8 +178,8 @@ bool readInOemPage(std::string_view bytes, int codePage, bool but437, std::strin
 // The form of stored bytes, through unzip's table or as CP437 read them; a
 // byte below 80 stands as it is, and may differ in letter case where it is an
 // ASCII letter of the name itself (ownLetter tells).
-template <class Made>
-void formBytes(std::string_view stored, const std::function<bool(size_t)>& ownLetter, Made made,
+template <class OwnLetter, class Made>
+void formBytes(std::string_view stored, const OwnLetter& ownLetter, Made made,
                FormedName* formed) {
     formed->bytes.clear();
     formed->caseBlind.clear();
@@ -211,7 +212,7 @@ void asStored(unsigned char b, std::string* out) {
 
 // For bytes in the code page: whether the byte at i is a character of its
 // own, not the second of two.
-std::function<bool(size_t)> ownCharacterIn(std::string_view stored, int codePage) {
+auto ownCharacterIn(std::string_view stored, int codePage) {
     std::vector<bool> own(stored.size(), true);
     for (size_t i = 0; i < stored.size(); ++i)
         if (IsDoubleByteLead(codePage, static_cast<unsigned char>(stored[i])) && i + 1 < stored.size())
@@ -1399,12 +1400,16 @@ std::string NewNameOnDisk(std::string_view name, int codePage, GameNameForm form
         if (!writeAs(reading, name, codePage, &bytes)) continue;
         // The opener takes a "\" of a name that is not on disk yet as a
         // separator where the bytes before it read as UTF-8 ("ﾝ表").
-        std::string separated = bytes;
-        UseSlashSeparators(separated, codePage);
+        bool separates = false;
+        if (bytes.find('\\') != std::string::npos) {
+            std::string separated = bytes;
+            UseSlashSeparators(separated, codePage);
+            separates = separated != bytes;
+        }
         // Bytes that other names leave too would be found by them: a name
         // made so is made where only the name reads back from its bytes.
         int names = 0;
-        if (separated == bytes && listedName(bytes, codePage, form, &names) == name && names == 1)
+        if (!separates && listedName(bytes, codePage, form, &names) == name && names == 1)
             return bytes;
     }
     return std::string(name);

@@ -102,9 +102,12 @@ struct ByteTable {
 // character, so the converter converts.
 const ByteTable* byteTableOf(int codePage) {
     if (!readsByteByByte(codePage)) return nullptr;
-    thread_local std::map<int, std::unique_ptr<ByteTable>> tables;
-    auto [at, added] = tables.try_emplace(codePage);
-    if (added) {
+    // Each page's number is below 1258; a look at a name asks several.
+    thread_local std::array<std::unique_ptr<ByteTable>, 1258> tables;
+    thread_local std::array<bool, 1258> made{};
+    if (made[codePage]) return tables[codePage].get();
+    made[codePage] = true;
+    {
         auto table = std::make_unique<ByteTable>();
         table->open = converterFrom(codePage) != reinterpret_cast<iconv_t>(-1);
         bool single = true;
@@ -124,9 +127,9 @@ const ByteTable* byteTableOf(int codePage) {
             }
             if (table->written[points[0]] == 0) table->written[points[0]] = static_cast<uint16_t>(b + 1);
         }
-        if (single) at->second = std::move(table);
+        if (single) tables[codePage] = std::move(table);
     }
-    return at->second.get();
+    return tables[codePage].get();
 }
 
 bool readThrough(const ByteTable& table, std::string_view bytes, std::string* utf8) {
