@@ -103,20 +103,6 @@ bool isCp437WesternLetter(unsigned char byte) {
     return (byte >= 0x80 && byte <= 0xA5) || byte == 0xE1;
 }
 
-// Calls f with each character of well-formed UTF-8.
-template <class F>
-void forEachPoint(std::string_view utf8, F&& f) {
-    for (size_t i = 0; i < utf8.size();) {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        char32_t c = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
-        for (size_t k = 1; k < length; ++k)
-            c = c << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-        i += length;
-        if (!f(c)) return;
-    }
-}
-
 // The byte of CP437 that stands for each character up to the last of its
 // own, U+25A0; -1 where none does.
 const std::vector<int16_t>& cp437Bytes() {
@@ -134,16 +120,15 @@ const std::vector<int16_t>& cp437Bytes() {
 // The bytes a reader of CP437 read as the name on disk (UTF-8 of ASCII and
 // CP437's characters), where it holds one that is not ASCII; false else.
 bool cp437BytesOf(std::string_view diskName, std::string* bytes) {
-    if (isAscii(diskName) || !IsWellFormedUtf8(diskName)) return false;
+    if (isAscii(diskName)) return false;
     bytes->clear();
     const std::vector<int16_t>& table = cp437Bytes();
-    bool all = true;
-    forEachPoint(diskName, [&](char32_t c) {
-        all = c < table.size() && table[c] >= 0;
-        if (all) *bytes += static_cast<char>(table[c]);
-        return all;
-    });
-    return all;
+    for (size_t i = 0; i < diskName.size();) {
+        char32_t c = 0;
+        if (!NextUtf8Character(diskName, &i, &c) || c >= table.size() || table[c] < 0) return false;
+        *bytes += static_cast<char>(table[c]);
+    }
+    return true;
 }
 
 bool hasUnzippedForm(int codePage) {
@@ -973,14 +958,19 @@ bool isPlainText(const std::string& text) {
     };
     const std::string composed = ComposesOtherwise(text) ? ComposedText(text) : std::string();
     const std::string_view read = composed.empty() ? std::string_view(text) : composed;
-    if (!IsWellFormedUtf8(read)) {
-        for (const char32_t c : Utf8ToCodePoints(read))
-            if (!plain(c)) return false;
-        return true;
+    for (size_t i = 0; i < read.size();) {
+        char32_t c = 0;
+        if (!NextUtf8Character(read, &i, &c)) {
+            // Read as a list of its characters, from the start.
+            script = 5;
+            afterSmall = false;
+            for (const char32_t k : Utf8ToCodePoints(read))
+                if (!plain(k)) return false;
+            return true;
+        }
+        if (!plain(c)) return false;
     }
-    bool all = true;
-    forEachPoint(read, [&](char32_t c) { return all = plain(c); });
-    return all;
+    return true;
 }
 
 // What a name shows in a game of a code page of one byte per character,

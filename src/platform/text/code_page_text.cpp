@@ -134,13 +134,17 @@ const ByteTable* byteTableOf(int codePage) {
 
 bool readThrough(const ByteTable& table, std::string_view bytes, std::string* utf8) {
     if (!table.open) return false;
-    std::string made;
-    made.reserve(bytes.size() * 2);
+    // A character of the Basic Multilingual Plane takes at most 3 bytes.
+    std::string made(bytes.size() * 3, '\0');
+    size_t length = 0;
     for (const char c : bytes) {
         const auto b = static_cast<unsigned char>(c);
         if (!table.reads[b]) return false;
-        made += table.readUtf8[b];
+        const std::string& read = table.readUtf8[b];
+        for (const char r : read)
+            made[length++] = r;
     }
+    made.resize(length);
     *utf8 = std::move(made);
     return true;
 }
@@ -149,14 +153,9 @@ bool writeThrough(const ByteTable& table, std::string_view utf8, std::string* by
     if (!table.open) return false;
     std::string made;
     made.reserve(utf8.size());
-    // The text is well-formed UTF-8 here.
     for (size_t i = 0; i < utf8.size();) {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        char32_t point = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
-        for (int k = 1; k < length; ++k)
-            point = point << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-        i += static_cast<size_t>(length);
+        char32_t point = 0;
+        if (!NextUtf8Character(utf8, &i, &point)) return false;
         // The converter writes the tag characters as nothing.
         if (point >= 0xE0000 && point <= 0xE007F) continue;
         if (point >= table.written.size() || table.written[point] == 0) return false;
@@ -199,11 +198,12 @@ bool CodePageToUtf8Strictly(std::string_view bytes, int codePage, std::string* u
 }
 
 bool Utf8ToCodePageStrictly(std::string_view utf8, int codePage, std::string* bytes) {
+    // A table checks the UTF-8 as it goes.
+    if (const ByteTable* table = byteTableOf(codePage)) return writeThrough(*table, utf8, bytes);
     if (!IsWellFormedUtf8(utf8)) return false;
     if (codePage == 0 || codePage == 65001) {
         bytes->assign(utf8);
         return true;
     }
-    if (const ByteTable* table = byteTableOf(codePage)) return writeThrough(*table, utf8, bytes);
     return convertWhole(converterTo(codePage), utf8, bytes);
 }
