@@ -188,7 +188,14 @@ void throughUnzipsTable(unsigned char b, std::string* out) {
 }
 
 void asCp437Read(unsigned char b, std::string* out) {
-    AppendUtf8(*out, kCp437[b - 0x80]);
+    // Each character of CP437 above ASCII takes 2 or 3 bytes of UTF-8.
+    static const std::array<std::string, 128> utf8 = [] {
+        std::array<std::string, 128> made;
+        for (int k = 0; k < 128; ++k)
+            AppendUtf8(made[k], kCp437[k]);
+        return made;
+    }();
+    *out += utf8[b - 0x80];
 }
 
 void asStored(unsigned char b, std::string* out) {
@@ -198,11 +205,13 @@ void asStored(unsigned char b, std::string* out) {
 // For bytes in the code page: whether the byte at i is a character of its
 // own, not the second of two.
 auto ownCharacterIn(std::string_view stored, int codePage) {
-    std::vector<bool> own(stored.size(), true);
+    std::vector<bool> second;
     for (size_t i = 0; i < stored.size(); ++i)
-        if (IsDoubleByteLead(codePage, static_cast<unsigned char>(stored[i])) && i + 1 < stored.size())
-            own[++i] = false;
-    return [own = std::move(own)](size_t i) { return own[i]; };
+        if (IsDoubleByteLead(codePage, static_cast<unsigned char>(stored[i])) && i + 1 < stored.size()) {
+            if (second.empty()) second.resize(stored.size());
+            second[++i] = true;
+        }
+    return [second = std::move(second)](size_t i) { return second.empty() || !second[i]; };
 }
 
 // The name as Windows stores it in a DOS code page, kept or read as CP437;
@@ -211,7 +220,11 @@ bool formedInDosPage(GameNameForm form, std::string_view name, int page, FormedN
     std::string stored;
     if ((form == GameNameForm::OemCp437 && page == 437) || !Utf8ToCodePageStrictly(name, page, &stored)) return false;
     formBytes(
-        stored, [](size_t) { return true; }, form == GameNameForm::Oem ? asStored : asCp437Read, formed);
+        stored, [](size_t) { return true; },
+        [oem = form == GameNameForm::Oem](unsigned char b, std::string* out) {
+            oem ? asStored(b, out) : asCp437Read(b, out);
+        },
+        formed);
     return true;
 }
 
@@ -268,7 +281,10 @@ bool FormedNameOf(GameNameForm form, std::string_view name, int codePage, Formed
             // No byte of a character of several in UTF-8 is ASCII.
             formBytes(
                 name, [](size_t) { return true; },
-                form == GameNameForm::UnzippedUtf8 ? throughUnzipsTable : asCp437Read, formed);
+                [unzipped = form == GameNameForm::UnzippedUtf8](unsigned char b, std::string* out) {
+                    unzipped ? throughUnzipsTable(b, out) : asCp437Read(b, out);
+                },
+                formed);
             return true;
         default:
             return false;
@@ -887,8 +903,16 @@ bool formOf(GameNameForm form, int codePage) {
 // Whether the engine would name a file so in a game whose names stand in
 // another form than UTF-8, where that form lacks the name ("😀").
 bool madeSoInAnotherForm(std::string_view diskName, int codePage) {
-    for (const GameNameForm other : kEveryReading)
-        if (other != GameNameForm::Utf8 && formOf(other, codePage) &&
+    // Those that most often make a name of UTF-8 so first: where unzip's table
+    // folds a name's UTF-8, or a DOS code page lacks a letter of it, the
+    // engine keeps the name in UTF-8. unzip's form of the code page, which
+    // costs most to read back, last.
+    static constexpr GameNameForm kMostOftenFirst[] = {GameNameForm::UnzippedUtf8, GameNameForm::OemCp437,
+                                                       GameNameForm::Oem,          GameNameForm::CodePage,
+                                                       GameNameForm::Cp437,        GameNameForm::Cp437Utf8,
+                                                       GameNameForm::Unzipped};
+    for (const GameNameForm other : kMostOftenFirst)
+        if (formOf(other, codePage) &&
             NewNameOnDisk(diskName, codePage, other) == diskName)
             return true;
     return false;
