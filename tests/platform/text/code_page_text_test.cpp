@@ -17,9 +17,17 @@ namespace {
 // The system converter's answer: the whole converted, or nothing.
 bool systemConverts(const std::string& to, const std::string& from, const std::string& in, std::string* out) {
     // Opened once a direction and page: the cases are a million.
-    static std::map<std::string, iconv_t> open;
-    auto at = open.find(to + "<" + from);
-    if (at == open.end()) at = open.emplace(to + "<" + from, iconv_open(to.c_str(), from.c_str())).first;
+    struct Open {
+        std::map<std::string, iconv_t> converters;
+        ~Open() {
+            for (const auto& [direction, cd] : converters)
+                if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+        }
+    };
+    static Open open;
+    auto at = open.converters.find(to + "<" + from);
+    if (at == open.converters.end())
+        at = open.converters.emplace(to + "<" + from, iconv_open(to.c_str(), from.c_str())).first;
     const iconv_t cd = at->second;
     if (cd == reinterpret_cast<iconv_t>(-1)) return false;
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
