@@ -699,8 +699,6 @@ ReadingCount unzipReadings(const UnzipReading& reading, std::string_view diskNam
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
     };
     thread_local std::map<const UnzipReading*, std::unordered_map<std::string, Read, Hash, std::equal_to<>>> kept;
-    // A ceiling on what one thread keeps: a folder's names seldom hold more words.
-    constexpr size_t kMaxKeptPieces = 16384;
     auto& pieces = kept[&reading];
     ReadingCount total{1, 1};
     std::string joined;
@@ -716,7 +714,7 @@ ReadingCount unzipReadings(const UnzipReading& reading, std::string_view diskNam
             const std::string_view piece = diskName.substr(start, i - start);
             auto at = pieces.find(piece);
             if (at == pieces.end()) {
-                if (pieces.size() >= kMaxKeptPieces) pieces.clear();
+                if (pieces.size() >= kMaxKeptNamePieces) pieces.clear();
                 Read read;
                 read.names = readPiece(reading, piece, &read.best);
                 at = pieces.emplace(std::string(piece), std::move(read)).first;

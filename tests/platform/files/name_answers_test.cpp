@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/size_limits.h"
 #include "platform/files/disk_names.h"
 #include "platform/text/code_page_text.h"
 
@@ -169,6 +170,35 @@ TEST(NameAnswers, EveryReadingAnswersAsBefore) {
         }() + "ull, ";
     }
     EXPECT_TRUE(same) << "digests now: " << found;
+}
+
+// A thread keeps the readings of so many pieces of names and then lets them
+// go: names of more distinct pieces than that (as hostile ones may be) read
+// as they read before.
+TEST(NameAnswers, ReadingsHoldPastTheKeptPieces) {
+    const auto answers = [](const std::string& diskName) {
+        std::string answer;
+        for (const GameNameForm form : {GameNameForm::Unzipped, GameNameForm::UnzippedUtf8}) {
+            std::string text;
+            answer += std::to_string(NamesBack(form, diskName, 932, &text)) + text + "|";
+        }
+        return answer;
+    };
+    FormedName village, hero;
+    ASSERT_TRUE(FormedNameOf(GameNameForm::UnzippedUtf8, "村人", 932, &village));
+    ASSERT_TRUE(FormedNameOf(GameNameForm::Unzipped, "主人公", 932, &hero));
+    const std::string names[] = {village.bytes + "0.png", hero.bytes + "1.png", village.bytes + "0" + hero.bytes};
+    std::vector<std::string> before;
+    for (const std::string& name : names)
+        before.push_back(answers(name));
+    // Pieces of three bytes unzip writes, each new.
+    size_t made = 0;
+    for (int a = 0xA0; a < 0xFF && made <= kMaxKeptNamePieces; ++a)
+        for (int b = 0xA0; b < 0xFF && made <= kMaxKeptNamePieces; ++b)
+            for (int c = 0xA0; c < 0xFF && made <= kMaxKeptNamePieces; ++c, ++made)
+                answers({static_cast<char>(a), static_cast<char>(b), static_cast<char>(c), '.'});
+    for (size_t i = 0; i < std::size(names); ++i)
+        EXPECT_EQ(answers(names[i]), before[i]) << i;
 }
 
 }  // namespace
