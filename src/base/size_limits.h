@@ -372,6 +372,12 @@ constexpr int32_t kMaxNameFormDepth = 8;
 // (hostile) would make each lookup a pass over them.
 constexpr int32_t kMaxNamesOfOneCase = 64;
 
+// Pieces of names (the runs between the bytes that are a character alone) a
+// thread keeps the readings of through unzip's table, per way of reading: a
+// game's names repeat a few hundred words; past this the kept ones are let go
+// and read again, so hostile names of distinct pieces hold a few megabytes.
+constexpr size_t kMaxKeptNamePieces = 16384;
+
 // Names the game gave that a lookup found in an unpacker's form, kept to list
 // each as the game named it. A game names a few thousand files; past this a
 // script that asks for new names in a loop would only fill the memory, and

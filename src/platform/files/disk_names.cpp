@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <span>
+#include <tuple>
 
 #include "base/size_limits.h"
 #include "platform/files/fil.h"
@@ -36,6 +37,7 @@ bool isPrivateUse(char32_t c) {
 bool holdsPrivateUse(std::string_view text) {
     for (size_t i = 0; i < text.size(); ++i) {
         const auto b = static_cast<unsigned char>(text[i]);
+        if (b < 0xEE) continue;
         const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
         if (b == 0xEE || b == 0xF4 || (b == 0xEF && next <= 0xA3) || (b == 0xF3 && next >= 0xB0)) return true;
     }
@@ -101,28 +103,30 @@ bool isCp437WesternLetter(unsigned char byte) {
     return (byte >= 0x80 && byte <= 0xA5) || byte == 0xE1;
 }
 
-// The byte of CP437 that stands for a character, or -1 where none does.
-int cp437Byte(char32_t c) {
-    if (c < 0x80) return static_cast<int>(c);
-    static const std::map<char32_t, unsigned char> bytes = [] {
-        std::map<char32_t, unsigned char> m;
-        for (int b = 0x80; b < 0x100; ++b)
-            m.emplace(kCp437[b - 0x80], static_cast<unsigned char>(b));
-        return m;
+// The byte of CP437 that stands for each character up to the last of its
+// own, U+25A0; -1 where none does.
+const std::vector<int16_t>& cp437Bytes() {
+    static const std::vector<int16_t> bytes = [] {
+        std::vector<int16_t> b(0x25A1, -1);
+        for (int c = 0; c < 0x80; ++c)
+            b[c] = static_cast<int16_t>(c);
+        for (int c = 0x80; c < 0x100; ++c)
+            if (b[kCp437[c - 0x80]] < 0) b[kCp437[c - 0x80]] = static_cast<int16_t>(c);
+        return b;
     }();
-    const auto at = bytes.find(c);
-    return at == bytes.end() ? -1 : at->second;
+    return bytes;
 }
 
 // The bytes a reader of CP437 read as the name on disk (UTF-8 of ASCII and
 // CP437's characters), where it holds one that is not ASCII; false else.
 bool cp437BytesOf(std::string_view diskName, std::string* bytes) {
-    if (isAscii(diskName) || !IsWellFormedUtf8(diskName)) return false;
+    if (isAscii(diskName)) return false;
     bytes->clear();
-    for (const char32_t c : Utf8ToCodePoints(diskName)) {
-        const int byte = cp437Byte(c);
-        if (byte < 0) return false;
-        *bytes += static_cast<char>(byte);
+    const std::vector<int16_t>& table = cp437Bytes();
+    for (size_t i = 0; i < diskName.size();) {
+        char32_t c = 0;
+        if (!NextUtf8Character(diskName, &i, &c) || c >= table.size() || table[c] < 0) return false;
+        *bytes += static_cast<char>(table[c]);
     }
     return true;
 }
@@ -159,8 +163,8 @@ bool readInOemPage(std::string_view bytes, int codePage, bool but437, std::strin
 // The form of stored bytes, through unzip's table or as CP437 read them; a
 // byte below 80 stands as it is, and may differ in letter case where it is an
 // ASCII letter of the name itself (ownLetter tells).
-template <class Made>
-void formBytes(std::string_view stored, const std::function<bool(size_t)>& ownLetter, Made made,
+template <class OwnLetter, class Made>
+void formBytes(std::string_view stored, const OwnLetter& ownLetter, Made made,
                FormedName* formed) {
     formed->bytes.clear();
     formed->caseBlind.clear();
@@ -184,7 +188,14 @@ void throughUnzipsTable(unsigned char b, std::string* out) {
 }
 
 void asCp437Read(unsigned char b, std::string* out) {
-    AppendUtf8(*out, kCp437[b - 0x80]);
+    // Each character of CP437 above ASCII takes 2 or 3 bytes of UTF-8.
+    static const std::array<std::string, 128> utf8 = [] {
+        std::array<std::string, 128> made;
+        for (int k = 0; k < 128; ++k)
+            AppendUtf8(made[k], kCp437[k]);
+        return made;
+    }();
+    *out += utf8[b - 0x80];
 }
 
 void asStored(unsigned char b, std::string* out) {
@@ -193,12 +204,14 @@ void asStored(unsigned char b, std::string* out) {
 
 // For bytes in the code page: whether the byte at i is a character of its
 // own, not the second of two.
-std::function<bool(size_t)> ownCharacterIn(std::string_view stored, int codePage) {
-    std::vector<bool> own(stored.size(), true);
+auto ownCharacterIn(std::string_view stored, int codePage) {
+    std::vector<bool> second;
     for (size_t i = 0; i < stored.size(); ++i)
-        if (IsDoubleByteLead(codePage, static_cast<unsigned char>(stored[i])) && i + 1 < stored.size())
-            own[++i] = false;
-    return [own = std::move(own)](size_t i) { return own[i]; };
+        if (IsDoubleByteLead(codePage, static_cast<unsigned char>(stored[i])) && i + 1 < stored.size()) {
+            if (second.empty()) second.resize(stored.size());
+            second[++i] = true;
+        }
+    return [second = std::move(second)](size_t i) { return second.empty() || !second[i]; };
 }
 
 // The name as Windows stores it in a DOS code page, kept or read as CP437;
@@ -207,7 +220,11 @@ bool formedInDosPage(GameNameForm form, std::string_view name, int page, FormedN
     std::string stored;
     if ((form == GameNameForm::OemCp437 && page == 437) || !Utf8ToCodePageStrictly(name, page, &stored)) return false;
     formBytes(
-        stored, [](size_t) { return true; }, form == GameNameForm::Oem ? asStored : asCp437Read, formed);
+        stored, [](size_t) { return true; },
+        [oem = form == GameNameForm::Oem](unsigned char b, std::string* out) {
+            oem ? asStored(b, out) : asCp437Read(b, out);
+        },
+        formed);
     return true;
 }
 
@@ -264,7 +281,10 @@ bool FormedNameOf(GameNameForm form, std::string_view name, int codePage, Formed
             // No byte of a character of several in UTF-8 is ASCII.
             formBytes(
                 name, [](size_t) { return true; },
-                form == GameNameForm::UnzippedUtf8 ? throughUnzipsTable : asCp437Read, formed);
+                [unzipped = form == GameNameForm::UnzippedUtf8](unsigned char b, std::string* out) {
+                    unzipped ? throughUnzipsTable(b, out) : asCp437Read(b, out);
+                },
+                formed);
             return true;
         default:
             return false;
@@ -602,15 +622,120 @@ void unzippedUtf8CharactersAt(std::string_view diskName, const CodePageCharacter
     groups.take(out);
 }
 
-ReadingCount unzippedUtf8Readings(std::string_view diskName, int codePage, std::string* best) {
-    if (!unzipMayHaveWritten(diskName)) return {};
-    const CodePageCharacters& characters = charactersOf(codePage, codePage);
+// How unzip's table is read back: to a name of a code page (page, its
+// characters of two bytes whole) or to one in UTF-8, the characters' kinds as
+// a name of namesCodePage holds them.
+struct UnzipReading {
+    bool utf8 = false;
+    int page = 0;
+    const CodePageCharacters* characters = nullptr;
+    // The bytes on disk that are a character of their own in every reading:
+    // unzip writes them only for themselves, and no character of two bytes
+    // starts or ends in them (most ASCII: digits, ".", most letters). No
+    // character reaches across one, so the readings of a name are those of
+    // the pieces between them one after another.
+    std::array<bool, 256> alone{};
+    std::array<ReadingCount, 256> aloneCount{};
+};
+
+ReadingCount readPiece(const UnzipReading& reading, std::string_view piece, std::string* best) {
+    if (reading.utf8)
+        return readBack(
+            piece.size(),
+            [&](size_t i, std::vector<ReadCharacter>* out) {
+                unzippedUtf8CharactersAt(piece, *reading.characters, i, out);
+            },
+            best);
     return readBack(
-        diskName.size(),
+        piece.size(),
         [&](size_t i, std::vector<ReadCharacter>* out) {
-            unzippedUtf8CharactersAt(diskName, characters, i, out);
+            unzippedCharactersAt(piece, reading.page, *reading.characters, i, out);
         },
         best);
+}
+
+const UnzipReading& unzipReadingOf(bool utf8, int page, int namesCodePage) {
+    static std::mutex lock;
+    static std::map<std::tuple<bool, int, int>, std::unique_ptr<UnzipReading>> readings;
+    std::lock_guard<std::mutex> guard(lock);
+    std::unique_ptr<UnzipReading>& reading = readings[{utf8, page, namesCodePage}];
+    if (reading) return *reading;
+    reading = std::make_unique<UnzipReading>();
+    reading->utf8 = utf8;
+    reading->page = page;
+    reading->characters = &charactersOf(page, namesCodePage);
+    const auto& sources = unzipSources();
+    for (int b = 1; b < 0x80; ++b) {
+        const auto byte = static_cast<unsigned char>(b);
+        bool alone = sources[b].size() == 1 && sources[b][0] == byte;
+        // In UTF-8 no byte below 80 starts or continues a character of
+        // several; in a code page of two bytes per character it may end one.
+        if (!utf8) {
+            alone = alone && !IsDoubleByteLead(page, byte);
+            for (int lead = 0x80; lead < 0x100 && alone; ++lead)
+                alone = !IsDoubleByteLead(page, static_cast<unsigned char>(lead)) ||
+                        reading->characters->pair[lead << 8 | b] == kNoCharacter;
+        }
+        reading->alone[b] = alone;
+        const char c = static_cast<char>(b);
+        if (alone) reading->aloneCount[b] = readPiece(*reading, std::string_view(&c, 1), nullptr);
+    }
+    return *reading;
+}
+
+// Reads a name on disk back through unzip's table piece by piece: the count
+// multiplies, and the listed reading joins the listed reading of each piece,
+// as the cost of a reading adds up over its pieces and no reading of a piece
+// begins another of the same piece (each of its bytes but unzip's left-out
+// 98, which begins no character, stands for one byte on disk). Games repeat
+// the words of their names, so each piece is read once per thread.
+ReadingCount unzipReadings(const UnzipReading& reading, std::string_view diskName, std::string* best) {
+    struct Read {
+        ReadingCount names;
+        std::string best;
+    };
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+    };
+    thread_local std::map<const UnzipReading*, std::unordered_map<std::string, Read, Hash, std::equal_to<>>> kept;
+    auto& pieces = kept[&reading];
+    ReadingCount total{1, 1};
+    std::string joined;
+    const auto join = [&](const ReadingCount& names) {
+        total.ofCodePage = std::min(2, total.ofCodePage * names.ofCodePage);
+        total.all = std::min(2, total.all * names.all);
+    };
+    size_t start = 0;
+    for (size_t i = 0; i <= diskName.size() && total.all > 0; ++i) {
+        const auto byte = i < diskName.size() ? static_cast<unsigned char>(diskName[i]) : 0;
+        if (i < diskName.size() && !reading.alone[byte]) continue;
+        if (i > start) {
+            const std::string_view piece = diskName.substr(start, i - start);
+            auto at = pieces.find(piece);
+            if (at == pieces.end()) {
+                if (pieces.size() >= kMaxKeptNamePieces) pieces.clear();
+                Read read;
+                read.names = readPiece(reading, piece, &read.best);
+                at = pieces.emplace(std::string(piece), std::move(read)).first;
+            }
+            join(at->second.names);
+            if (best && total.all > 0) joined += at->second.best;
+        }
+        if (i < diskName.size()) {
+            join(reading.aloneCount[byte]);
+            joined += static_cast<char>(byte);
+        }
+        start = i + 1;
+    }
+    if (total.all == 0) return {};
+    if (best) *best = std::move(joined);
+    return total;
+}
+
+ReadingCount unzippedUtf8Readings(std::string_view diskName, int codePage, std::string* best) {
+    if (!unzipMayHaveWritten(diskName)) return {};
+    return unzipReadings(unzipReadingOf(true, codePage, codePage), diskName, best);
 }
 
 }  // namespace
@@ -639,14 +764,7 @@ int NamesBack(GameNameForm form, std::string_view diskName, int codePage, std::s
             // Of a DOS code page, only the names of the game's code page.
             const int page = unzipPageOf(codePage);
             if (page == 0 || !unzipMayHaveWritten(diskName)) return 0;
-            const CodePageCharacters& characters = charactersOf(page, codePage);
-            const int names = readBack(
-                                  diskName.size(),
-                                  [&](size_t i, std::vector<ReadCharacter>* out) {
-                                      unzippedCharactersAt(diskName, page, characters, i, out);
-                                  },
-                                  &bytes)
-                                  .ofCodePage;
+            const int names = unzipReadings(unzipReadingOf(false, page, codePage), diskName, &bytes).ofCodePage;
             return names > 0 && CodePageToUtf8Strictly(bytes, page, text) && (page == codePage || isTextOf(codePage, *text))
                        ? names
                        : 0;
@@ -671,14 +789,7 @@ namespace {
 // code page's characters.
 bool readsUnzipped(std::string_view diskName, int codePage) {
     if (hasUnzippedForm(codePage) && unzipMayHaveWritten(diskName)) {
-        const CodePageCharacters& characters = charactersOf(codePage, codePage);
-        const ReadingCount names = readBack(
-            diskName.size(),
-            [&](size_t i, std::vector<ReadCharacter>* out) {
-                unzippedCharactersAt(diskName, codePage, characters, i, out);
-            },
-            nullptr);
-        if (names.all > 0) return true;
+        if (unzipReadings(unzipReadingOf(false, codePage, codePage), diskName, nullptr).all > 0) return true;
     }
     return unzippedUtf8Readings(diskName, codePage, nullptr).ofCodePage > 0;
 }
@@ -790,8 +901,16 @@ bool formOf(GameNameForm form, int codePage) {
 // Whether the engine would name a file so in a game whose names stand in
 // another form than UTF-8, where that form lacks the name ("😀").
 bool madeSoInAnotherForm(std::string_view diskName, int codePage) {
-    for (const GameNameForm other : kEveryReading)
-        if (other != GameNameForm::Utf8 && formOf(other, codePage) &&
+    // Those that most often make a name of UTF-8 so first: where unzip's table
+    // folds a name's UTF-8, or a DOS code page lacks a letter of it, the
+    // engine keeps the name in UTF-8. unzip's form of the code page, which
+    // costs most to read back, last.
+    static constexpr GameNameForm kMostOftenFirst[] = {GameNameForm::UnzippedUtf8, GameNameForm::OemCp437,
+                                                       GameNameForm::Oem,          GameNameForm::CodePage,
+                                                       GameNameForm::Cp437,        GameNameForm::Cp437Utf8,
+                                                       GameNameForm::Unzipped};
+    for (const GameNameForm other : kMostOftenFirst)
+        if (formOf(other, codePage) &&
             NewNameOnDisk(diskName, codePage, other) == diskName)
             return true;
     return false;
@@ -850,13 +969,28 @@ int caseOf(char32_t c) {
 bool isPlainText(const std::string& text) {
     int script = 5;
     bool afterSmall = false;
-    for (const char32_t c : Utf8ToCodePoints(ComposesOtherwise(text) ? ComposedText(text) : text)) {
+    const auto plain = [&](char32_t c) {
         const int own = plainScriptOf(c);
         if (own == 0 || (own != 5 && script != 5 && own != script)) return false;
         if (own != 5) script = own;
         const int letterCase = c < 0x80 ? (c >= 'a' && c <= 'z' ? -1 : 0) : caseOf(c);
         if (letterCase == 1 && afterSmall) return false;
         afterSmall = letterCase == -1;
+        return true;
+    };
+    const std::string composed = ComposesOtherwise(text) ? ComposedText(text) : std::string();
+    const std::string_view read = composed.empty() ? std::string_view(text) : composed;
+    for (size_t i = 0; i < read.size();) {
+        char32_t c = 0;
+        if (!NextUtf8Character(read, &i, &c)) {
+            // Read as a list of its characters, from the start.
+            script = 5;
+            afterSmall = false;
+            for (const char32_t k : Utf8ToCodePoints(read))
+                if (!plain(k)) return false;
+            return true;
+        }
+        if (!plain(c)) return false;
     }
     return true;
 }
@@ -1278,12 +1412,16 @@ std::string NewNameOnDisk(std::string_view name, int codePage, GameNameForm form
         if (!writeAs(reading, name, codePage, &bytes)) continue;
         // The opener takes a "\" of a name that is not on disk yet as a
         // separator where the bytes before it read as UTF-8 ("ﾝ表").
-        std::string separated = bytes;
-        UseSlashSeparators(separated, codePage);
+        bool separates = false;
+        if (bytes.find('\\') != std::string::npos) {
+            std::string separated = bytes;
+            UseSlashSeparators(separated, codePage);
+            separates = separated != bytes;
+        }
         // Bytes that other names leave too would be found by them: a name
         // made so is made where only the name reads back from its bytes.
         int names = 0;
-        if (separated == bytes && listedName(bytes, codePage, form, &names) == name && names == 1)
+        if (!separates && listedName(bytes, codePage, form, &names) == name && names == 1)
             return bytes;
     }
     return std::string(name);

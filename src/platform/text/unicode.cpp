@@ -122,36 +122,53 @@ std::string Utf16ToUtf8(std::u16string_view s) {
     return out;
 }
 
+bool NextUtf8Character(std::string_view s, size_t* at, char32_t* c) {
+    const size_t i = *at;
+    const unsigned char b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) {
+        *c = b;
+        ++*at;
+        return true;
+    }
+    // The sequence's length, and the range of its second byte.
+    size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;
+    if (b >= 0xC2 && b <= 0xDF) {
+        length = 2;
+        *c = b & 0x1F;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        length = 3;
+        *c = b & 0x0F;
+        if (b == 0xE0) low = 0xA0;
+        if (b == 0xED) high = 0x9F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        length = 4;
+        *c = b & 0x07;
+        if (b == 0xF0) low = 0x90;
+        if (b == 0xF4) high = 0x8F;
+    } else {
+        return false;
+    }
+    if (s.size() - i < length) return false;
+    for (size_t k = 1; k < length; ++k) {
+        const unsigned char t = static_cast<unsigned char>(s[i + k]);
+        if (k == 1 ? (t < low || t > high) : (t & 0xC0) != 0x80) return false;
+        *c = *c << 6 | (t & 0x3F);
+    }
+    *at = i + length;
+    return true;
+}
+
 bool IsWellFormedUtf8(std::string_view s) {
     size_t i = 0;
+    char32_t c = 0;
     while (i < s.size()) {
-        const unsigned char b = static_cast<unsigned char>(s[i]);
-        if (b < 0x80) {
+        // Runs of ASCII, the most of most names, a byte at a time.
+        if (static_cast<unsigned char>(s[i]) < 0x80) {
             ++i;
             continue;
         }
-        // The sequence's length, and the range of its second byte.
-        size_t length = 0;
-        unsigned char low = 0x80, high = 0xBF;
-        if (b >= 0xC2 && b <= 0xDF) {
-            length = 2;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            length = 3;
-            if (b == 0xE0) low = 0xA0;
-            if (b == 0xED) high = 0x9F;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            length = 4;
-            if (b == 0xF0) low = 0x90;
-            if (b == 0xF4) high = 0x8F;
-        } else {
-            return false;
-        }
-        if (s.size() - i < length) return false;
-        for (size_t k = 1; k < length; ++k) {
-            const unsigned char t = static_cast<unsigned char>(s[i + k]);
-            if (k == 1 ? (t < low || t > high) : (t & 0xC0) != 0x80) return false;
-        }
-        i += length;
+        if (!NextUtf8Character(s, &i, &c)) return false;
     }
     return true;
 }

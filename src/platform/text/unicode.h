@@ -13,6 +13,9 @@ std::string Utf16ToUtf8(std::u16string_view utf16);
 // Whether the bytes are UTF-8 as the standard has it: no overlong form, no
 // surrogate, nothing above U+10FFFF, no sequence cut short.
 bool IsWellFormedUtf8(std::string_view utf8);
+// The character of such UTF-8 that starts at *at (before the end), and *at
+// moved past it; false where the bytes there are none.
+bool NextUtf8Character(std::string_view utf8, size_t* at, char32_t* c);
 // Appends one code point as UTF-8.
 void AppendUtf8(std::string& out, char32_t codePoint);
 

@@ -46,3 +46,42 @@ TEST(ComposedText, ComposesWhatAMacDecomposes) {
 }
 
 }  // namespace
+
+TEST(WellFormedUtf8, TakesTheStandardsFormsAndNoOther) {
+    struct Case {
+        std::string bytes;
+        bool wellFormed;
+        char32_t first;  // the first character where well-formed
+    };
+    const Case cases[] = {
+        {"A", true, U'A'},
+        {"\xC3\xA9", true, 0xE9},
+        {"\xE3\x83\x9C", true, 0x30DC},
+        {"\xF0\x9F\x98\x80", true, 0x1F600},
+        {"\xF4\x8F\xBF\xBF", true, 0x10FFFF},
+        {"\xEF\xBF\xBF", true, 0xFFFF},
+        {"\xC0\x80", false, 0},          // overlong
+        {"\xC1\xBF", false, 0},          // overlong
+        {"\xE0\x9F\xBF", false, 0},      // overlong
+        {"\xF0\x8F\xBF\xBF", false, 0},  // overlong
+        {"\xED\xA0\x80", false, 0},      // a surrogate
+        {"\xF4\x90\x80\x80", false, 0},  // above U+10FFFF
+        {"\xF5\x80\x80\x80", false, 0},
+        {"\xE3\x83", false, 0},          // cut short
+        {"\x80", false, 0},              // no first byte
+        {"\xC3\x41", false, 0},
+        {"\xE3\x83\x41", false, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsWellFormedUtf8(c.bytes), c.wellFormed) << c.bytes;
+        EXPECT_EQ(IsWellFormedUtf8("ab" + c.bytes + "cd"), c.wellFormed) << c.bytes;
+        size_t at = 0;
+        char32_t first = 0;
+        EXPECT_EQ(NextUtf8Character(c.bytes, &at, &first), c.wellFormed) << c.bytes;
+        if (c.wellFormed) {
+            EXPECT_EQ(first, c.first) << c.bytes;
+            EXPECT_EQ(at, c.bytes.size()) << c.bytes;
+            EXPECT_EQ(Utf8ToCodePoints(c.bytes), std::u32string(1, c.first)) << c.bytes;
+        }
+    }
+}
