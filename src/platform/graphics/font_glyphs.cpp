@@ -102,8 +102,10 @@ struct AdvancePage {
 constexpr int64_t kGlyphEntryBytes = sizeof(Glyph) + sizeof(Kept) + 8 * sizeof(void*);
 constexpr int64_t kPageEntryBytes = sizeof(AdvancePage) + sizeof(Kept) + 8 * sizeof(void*);
 
-// Glyphs loaded from their faces and rendered since the process started.
+// Glyphs loaded from their faces and rendered, and texts composed into a
+// rendering, since the process started.
 std::atomic<uint64_t> g_glyphsDrawn{0};
+std::atomic<uint64_t> g_textsRendered{0};
 
 struct GlyphCache {
     std::list<Kept> order;
@@ -875,6 +877,7 @@ bool render(Font& font, std::string_view text, uint32_t colour, uint32_t edgeCol
     }
     maxX = std::max(maxX, pen);
     if (maxX <= minX || maxY <= minY || !SizeIsAcceptable(maxX - minX, maxY - minY)) return false;
+    g_textsRendered.fetch_add(1, std::memory_order_relaxed);
     r->width = maxX - minX;
     r->height = maxY - minY;
     r->originX = -minX;
@@ -1139,8 +1142,8 @@ void ResetDefaultFont() {
 }
 
 GlyphCounts GlyphCountsNow() {
-    return {g_glyphsDrawn.load(std::memory_order_relaxed), CompositeGlyphReads(), CompositeGlyphsKept(),
-            glyphCache().bytes + CompositeBitmapBytes()};
+    return {g_glyphsDrawn.load(std::memory_order_relaxed), g_textsRendered.load(std::memory_order_relaxed),
+            CompositeGlyphReads(), CompositeGlyphsKept(), glyphCache().bytes + CompositeBitmapBytes()};
 }
 
 }  // namespace platform::gfx::fonts
