@@ -808,18 +808,6 @@ struct Rendered {
     int originX = 0, originY = 0;
 };
 
-// A premultiplied pixel over another, k being 255 less its alpha; one still
-// empty, or covered whole, takes it as it is.
-uint32_t over(uint32_t p, uint32_t src, uint32_t k) {
-    if (!k || !p) return src;
-    uint32_t res = 0;
-    for (int s = 0; s < 32; s += 8) {
-        uint32_t t = ((p >> s) & 255) * k + 128;
-        res |= ((((t + (t >> 8)) >> 8) + ((src >> s) & 255)) & 255) << s;
-    }
-    return res;
-}
-
 void paint(Rendered& r, int gx, int gy, int w, int h, const uint8_t* cover, uint32_t colour) {
     // The colour is premultiplied here once per coverage level met; a pixel
     // still empty or fully covered takes it whole.
@@ -833,7 +821,7 @@ void paint(Rendered& r, int gx, int gy, int w, int h, const uint8_t* cover, uint
                 src = CoveredColour(colour, a);
             }
             uint32_t& p = r.pixels[static_cast<size_t>(gy + y) * r.width + gx + x];
-            p = over(p, src, 255 - a);
+            p = PaintedOver(p, src);
         }
 }
 
@@ -842,10 +830,9 @@ void paintColours(Rendered& r, int gx, int gy, int w, int h, const uint32_t* col
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const uint32_t src = colours[static_cast<size_t>(y) * w + x];
-            const uint32_t k = 255 - (src >> 24);
-            if (k == 255) continue;
+            if (!(src >> 24)) continue;
             uint32_t& p = r.pixels[static_cast<size_t>(gy + y) * r.width + gx + x];
-            p = over(p, src, k);
+            p = PaintedOver(p, src);
         }
 }
 
@@ -1014,20 +1001,24 @@ const Rendered* renderCached(Font& font, std::string_view text, uint32_t colour,
     return &slot.rendered;
 }
 
-// The glyph of a text of one character, where it is a colour glyph without
-// an edge that is too large to keep its rendering (kCachedRenderingPixels),
-// or, where `scaledToo`, is drawn larger than the pixels it keeps: the
-// compositor draws it from its kept pixels, which composing would copy once
-// more (and scale each time), its silhouette too where `scaledToo`. A
-// transformed text takes a scaled glyph as a string of it would: scaled to
-// the size, then as the text is.
+// The glyph of a text of one character, where it is a colour glyph too
+// large to keep its rendering (kCachedRenderingPixels; with its outline, in
+// an outlined font), or, where `scaledToo`, is drawn larger than the pixels
+// it keeps: the compositor draws it from its kept pixels, which composing
+// would copy once more (and scale each time), its silhouette and outline too
+// where `scaledToo`. A transformed text takes a scaled glyph as a string of
+// it would: scaled to the size, then as the text is. An outlined glyph the
+// cache had no room for is composed as a string of it is, since the draw list
+// reads its outline where it is kept.
 Glyph* loneColourGlyph(Font& font, std::string_view text, bool silhouette, bool scaledToo) {
-    if (font.edgeWidth || (silhouette && !scaledToo) || text.empty() || text.size() > 4) return nullptr;
+    if (((font.edgeWidth || silhouette) && !scaledToo) || text.empty() || text.size() > 4) return nullptr;
     const std::u32string characters = Utf8ToCodePoints(text);
     if (characters.size() != 1) return nullptr;
     Glyph& g = glyphOf(font, characters.front());
-    if (g.colours.empty() || (g.sourceWidth && !scaledToo) ||
-        (!g.sourceWidth && static_cast<size_t>(g.width) * g.height <= kCachedRenderingPixels))
+    const size_t pixels = font.edgeWidth ? static_cast<size_t>(g.edgeWidth) * g.edgeHeight
+                                         : static_cast<size_t>(g.width) * g.height;
+    if (g.colours.empty() || (g.sourceWidth && !scaledToo) || (!g.sourceWidth && pixels <= kCachedRenderingPixels) ||
+        (font.edgeWidth && !g.entry.kept))
         return nullptr;
     return &g;
 }
@@ -1076,9 +1067,15 @@ void drawLoneGlyph(const Font& font, Glyph& g, const TextPlacement& t) {
 
 // Draws the lone colour glyph with the top-left of its ink box at (left,
 // top): scaled from its strike's pixels as a text's rendering scales it; a
-// silhouette in the colour at the glyph's alpha, as a rendering paints it.
-void drawLoneGlyphAt(Glyph& g, int left, int top, const uint32_t* silhouette) {
-    if (!g.sourceWidth && !silhouette) {
+// silhouette in the colour at the glyph's alpha, as a rendering paints it;
+// over its outline in the edge colour where `outlined`, as a rendering
+// composes the two.
+void drawLoneGlyphAt(Glyph& g, int left, int top, const uint32_t* silhouette, bool outlined, uint32_t edgeColour) {
+    std::optional<Underlay> edge;
+    if (outlined && lend(g))
+        edge = Underlay{g.edge.data(), left + g.edgeLeft - g.left, top + g.top - g.edgeTop, g.edgeWidth, g.edgeHeight,
+                        edgeColour};
+    if (!g.sourceWidth && !silhouette && !edge) {
         DrawPixels({g.colours.data(), g.width, g.height, g.width, true}, true, left, top, {},
                    !lend(g));
         return;
@@ -1089,14 +1086,15 @@ void drawLoneGlyphAt(Glyph& g, int left, int top, const uint32_t* silhouette) {
     const double corners[8] = {double(left), double(top), right, double(top), right, bottom, double(left), bottom};
     const int width = g.sourceWidth ? g.sourceWidth : g.width, height = g.sourceWidth ? g.sourceHeight : g.height;
     DrawPixelsTransformed({g.colours.data(), width, height, width, true}, true, m, corners, 4, false, false, {},
-                          !lend(g), true, silhouette);
+                          !lend(g), true, silhouette, edge ? &*edge : nullptr);
 }
 
 int drawPlain(Font* font, int x, int y, std::string_view text, uint32_t colour, uint32_t edgeColour,
               bool silhouette) {
     if (!Running() || !font) return -1;
     if (Glyph* g = loneColourGlyph(*font, text, silhouette, true)) {
-        drawLoneGlyphAt(*g, x + g->left, y + font->ascent - g->top, silhouette ? &colour : nullptr);
+        drawLoneGlyphAt(*g, x + g->left, y + font->ascent - g->top, silhouette ? &colour : nullptr,
+                        font->edgeWidth != 0, edgeColour);
         return 0;
     }
     const Rendered* cached = renderCached(*font, text, colour, edgeColour, silhouette);

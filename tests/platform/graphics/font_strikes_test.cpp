@@ -915,6 +915,114 @@ TEST_F(FontStrikes, AScaledColourGlyphIsDrawnAloneAsInAString) {
 
 namespace {
 
+// A large colour glyph drawn alone is not composed on the processor again
+// in a frame after the first, plain, as a shadow's silhouette or in an
+// outlined font: outlined, each of 62 glyphs of 64 pixels drawn 512 a side
+// was scaled and composed with its outline every frame, about 2.5 ms a
+// glyph. Nor is one kept at the size drawn, larger than a kept rendering.
+TEST_F(FontStrikes, ALargeColourGlyphIsNotRenderedAgainInTheNextFrame) {
+    struct Case {
+        const char* what;
+        int strike, side, glyphs, type;
+        bool silhouette;
+    };
+    const Case cases[] = {
+        {"scaled, plain", 1, 64, 62, 2, false},
+        {"scaled, a silhouette", 1, 64, 62, 2, true},
+        {"scaled, outlined", 1, 64, 62, 3, false},
+        {"scaled, outlined, a silhouette", 1, 64, 62, 3, true},
+        {"scaled, outlined two pixels wide", 1, 64, 62, 3, false},
+        {"kept at the size drawn, outlined", 128, 512, 8, 3, false},
+        {"kept at the size drawn, outlined, a silhouette", 128, 512, 8, 3, true},
+    };
+    TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = folder.Write("game.ttf", TestFace(orangeLettersAndDigits(c.strike, c.side)));
+        ASSERT_EQ(Fnt_AddPrivateFontFile(path.c_str()), 1);
+        const int outline = std::string(c.what).find("two pixels") != std::string::npos ? 2 : -1;
+        const KitHandle font = Fnt_CreateHandle("Game Font A", 128, -1, c.type, -1, outline);
+        ASSERT_GT(font, 0);
+        std::vector<uint64_t> renderedEachFrame, drawnEachFrame;
+        for (int frame = 0; frame < 3; ++frame) {
+            const uint64_t rendered = GlyphCountsNow().rendered, drawn = GlyphCountsNow().drawn;
+            for (int i = 0; i < c.glyphs; ++i)
+                EXPECT_EQ(Fnt_DrawStringHandle(i, 0, kLettersAndDigits.substr(i, 1), 0x202020, font, 0xFFFFFF,
+                                               c.silhouette),
+                          0);
+            Gfx_Present();
+            renderedEachFrame.push_back(GlyphCountsNow().rendered - rendered);
+            drawnEachFrame.push_back(GlyphCountsNow().drawn - drawn);
+        }
+        EXPECT_EQ(renderedEachFrame, (std::vector<uint64_t>{0, 0, 0}));
+        EXPECT_EQ(drawnEachFrame, (std::vector<uint64_t>{static_cast<uint64_t>(c.glyphs), 0, 0}));
+        EXPECT_LE(GlyphCountsNow().keptBytes, kMaxCachedGlyphBytes);
+        EXPECT_EQ(Fnt_DeleteHandle(font), 0);
+        Fnt_RemovePrivateFontFile(path.c_str());
+    }
+}
+
+// An outlined colour glyph drawn alone is drawn as in a string (here with a
+// control character, which draws nothing), its outline and colours as a
+// text's rendering composes them: scaled larger than its strike (24 and 20
+// pixels of an 8-pixel strike), and kept at the size drawn (80 pixels a
+// side); plain and as a shadow's silhouette, outlined one and three pixels
+// wide, and in each of the blend modes copy, alpha and add.
+TEST_F(FontStrikes, AnOutlinedColourGlyphIsDrawnAloneAsInAString) {
+    struct Case {
+        const char* what;
+        int strike, side, size, outline;
+    };
+    const Case cases[] = {
+        {"scaled to 24", 8, 8, 24, 1},
+        {"scaled to 20, outlined three wide", 8, 8, 20, 3},
+        {"80 pixels, kept as drawn", 24, 80, 24, 1},
+    };
+    TempFolder folder;
+    for (const Case& c : cases) {
+        TestFaceDesign design = strikesOf(TestFaceDesign::Strikes::Sbix, {c.strike}, c.side);
+        design.strikeColour = kOrange;
+        const std::string path = folder.Write("game.ttf", TestFace(design));
+        ASSERT_EQ(Fnt_AddPrivateFontFile(path.c_str()), 1);
+        const KitHandle font = Fnt_CreateHandle("Game Font A", c.size, -1, 3, -1, c.outline);
+        ASSERT_GT(font, 0);
+        for (bool silhouette : {false, true})
+            for (int blend : {0, 1, 2}) {
+                SCOPED_TRACE(testing::Message() << c.what << (silhouette ? ", a silhouette" : "") << ", blend "
+                                                << blend);
+                const auto screen = [&](const std::string& text) {
+                    Gfx_ClearDrawScreen();
+                    Gfx_DrawBox(0, 0, 200, 100, 0x304050, true);
+                    Gfx_SetBlendMode(blend, 200);
+                    EXPECT_EQ(Fnt_DrawStringHandle(10, 10, text, 0x806040, font, 0xE0FFC0, silhouette), 0);
+                    Gfx_SetBlendMode(0, 255);
+                    int w = 0, h = 0;
+                    return Gfx_ReadScreenPixels(&w, &h);
+                };
+                const uint64_t rendered = GlyphCountsNow().rendered;
+                const std::vector<uint32_t> alone = screen("A");
+                EXPECT_EQ(GlyphCountsNow().rendered, rendered);
+                const std::vector<uint32_t> inString = screen(std::string("A") + '\x01');
+                ASSERT_EQ(alone.size(), inString.size());
+                int differing = 0;
+                for (size_t i = 0; i < alone.size(); ++i)
+                    differing += alone[i] != inString[i];
+                EXPECT_EQ(differing, 0);
+                // The outline shows around the glyph: a disc grown from its
+                // square cuts the corners of the square grown from it.
+                const auto ground = std::count(alone.begin(), alone.end(), alone.back());
+                const int side = c.size + 2 * c.outline;
+                EXPECT_GT(static_cast<int64_t>(alone.size()) - ground, side * side - 4 * c.outline * c.outline);
+            }
+        EXPECT_EQ(Fnt_DeleteHandle(font), 0);
+        Fnt_RemovePrivateFontFile(path.c_str());
+    }
+}
+
+}  // namespace
+
+namespace {
+
 // The glyph cache holds no more than its ceiling while a frame draws more
 // than it can keep: it held the newest glyph past the ceiling until the next
 // was kept, 1.3 MB over at most.
