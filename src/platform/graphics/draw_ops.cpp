@@ -223,11 +223,15 @@ void runOverUnderlay(const DrawList& list, const DrawOp& op, const PixelView& so
     const void* context = op.coverage ? list.contexts.data() + op.contextOffset : nullptr;
     thread_local std::vector<uint32_t> row, glyph;
     RowCoverage cov;
-    const int ul = std::max(op.x0, under.left), ur = std::min(op.x1, under.left + under.width);
+    const int ul = static_cast<int>(std::max<int64_t>(op.x0, under.left));
+    const int ur = static_cast<int>(std::min<int64_t>(op.x1, int64_t{under.left} + under.width));
     if (ul >= ur) return;
-    for (int y = std::max(by0, under.top); y < std::min(by1, under.top + under.height); ++y) {
+    const int top = static_cast<int>(std::max<int64_t>(by0, under.top));
+    const int bottom = static_cast<int>(std::min<int64_t>(by1, int64_t{under.top} + under.height));
+    for (int y = top; y < bottom; ++y) {
         row.resize(static_cast<size_t>(ur - ul));
-        const uint8_t* edge = under.coverage + static_cast<size_t>(y - under.top) * under.width + (ul - under.left);
+        const uint8_t* edge =
+            under.coverage + static_cast<size_t>(y - under.top) * under.width + (ul - under.left);
         for (int i = 0; i < ur - ul; ++i)
             row[i] = edge[i] ? CoveredColour(under.colour, edge[i]) : 0;
         int xl, xr;

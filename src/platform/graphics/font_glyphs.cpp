@@ -1017,8 +1017,8 @@ Glyph* loneColourGlyph(Font& font, std::string_view text, bool silhouette, bool 
     Glyph& g = glyphOf(font, characters.front());
     const size_t pixels = font.edgeWidth ? static_cast<size_t>(g.edgeWidth) * g.edgeHeight
                                          : static_cast<size_t>(g.width) * g.height;
-    if (g.colours.empty() || (g.sourceWidth && !scaledToo) || (!g.sourceWidth && pixels <= kCachedRenderingPixels) ||
-        (font.edgeWidth && !g.entry.kept))
+    if (g.colours.empty() || (g.sourceWidth && !scaledToo) ||
+        (!g.sourceWidth && pixels <= kCachedRenderingPixels) || (font.edgeWidth && !g.entry.kept))
         return nullptr;
     return &g;
 }
@@ -1070,11 +1070,13 @@ void drawLoneGlyph(const Font& font, Glyph& g, const TextPlacement& t) {
 // silhouette in the colour at the glyph's alpha, as a rendering paints it;
 // over its outline in the edge colour where `outlined`, as a rendering
 // composes the two.
-void drawLoneGlyphAt(Glyph& g, int left, int top, const uint32_t* silhouette, bool outlined, uint32_t edgeColour) {
+void drawLoneGlyphAt(Glyph& g, int left, int top, const uint32_t* silhouette, bool outlined,
+                     uint32_t edgeColour) {
     std::optional<Underlay> edge;
     if (outlined && lend(g))
-        edge = Underlay{g.edge.data(), left + g.edgeLeft - g.left, top + g.top - g.edgeTop, g.edgeWidth, g.edgeHeight,
-                        edgeColour};
+        edge = Underlay{
+            g.edge.data(), left + g.edgeLeft - g.left, top + g.top - g.edgeTop, g.edgeWidth, g.edgeHeight,
+            edgeColour};
     if (!g.sourceWidth && !silhouette && !edge) {
         DrawPixels({g.colours.data(), g.width, g.height, g.width, true}, true, left, top, {},
                    !lend(g));
@@ -1085,8 +1087,8 @@ void drawLoneGlyphAt(Glyph& g, int left, int top, const uint32_t* silhouette, bo
     const double right = static_cast<double>(left) + g.width, bottom = static_cast<double>(top) + g.height;
     const double corners[8] = {double(left), double(top), right, double(top), right, bottom, double(left), bottom};
     const int width = g.sourceWidth ? g.sourceWidth : g.width, height = g.sourceWidth ? g.sourceHeight : g.height;
-    DrawPixelsTransformed({g.colours.data(), width, height, width, true}, true, m, corners, 4, false, false, {},
-                          !lend(g), true, silhouette, edge ? &*edge : nullptr);
+    DrawPixelsTransformed({g.colours.data(), width, height, width, true}, true, m, corners, 4, false, false,
+                          {}, !lend(g), true, silhouette, edge ? &*edge : nullptr);
 }
 
 int drawPlain(Font* font, int x, int y, std::string_view text, uint32_t colour, uint32_t edgeColour,

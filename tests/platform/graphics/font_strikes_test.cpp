@@ -988,8 +988,8 @@ TEST_F(FontStrikes, AnOutlinedColourGlyphIsDrawnAloneAsInAString) {
         ASSERT_GT(font, 0);
         for (bool silhouette : {false, true})
             for (int blend : {0, 1, 2}) {
-                SCOPED_TRACE(testing::Message() << c.what << (silhouette ? ", a silhouette" : "") << ", blend "
-                                                << blend);
+                SCOPED_TRACE(testing::Message()
+                             << c.what << (silhouette ? ", a silhouette" : "") << ", blend " << blend);
                 const auto screen = [&](const std::string& text) {
                     Gfx_ClearDrawScreen();
                     Gfx_DrawBox(0, 0, 200, 100, 0x304050, true);
@@ -1012,7 +1012,8 @@ TEST_F(FontStrikes, AnOutlinedColourGlyphIsDrawnAloneAsInAString) {
                 // square cuts the corners of the square grown from it.
                 const auto ground = std::count(alone.begin(), alone.end(), alone.back());
                 const int side = c.size + 2 * c.outline;
-                EXPECT_GT(static_cast<int64_t>(alone.size()) - ground, side * side - 4 * c.outline * c.outline);
+                EXPECT_GT(static_cast<int64_t>(alone.size()) - ground,
+                          side * side - 4 * c.outline * c.outline);
             }
         EXPECT_EQ(Fnt_DeleteHandle(font), 0);
         Fnt_RemovePrivateFontFile(path.c_str());
