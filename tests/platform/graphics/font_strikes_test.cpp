@@ -1026,29 +1026,34 @@ namespace {
 
 // The glyph cache holds no more than its ceiling while a frame draws more
 // than it can keep: it held the newest glyph past the ceiling until the next
-// was kept, 1.3 MB over at most.
+// was kept, 1.3 MB over at most. So in an outlined font, whose glyphs keep
+// their outline too and those the cache has no room for are composed as a
+// string of them is.
 TEST_F(FontStrikes, TheGlyphCacheNeverHoldsMoreThanItsCeiling) {
     const std::string& characters = kLettersAndDigits;
     TempFolder folder;
     const std::string path = folder.Write("game.ttf", TestFace(orangeLettersAndDigits(128, 512)));
     ASSERT_EQ(Fnt_AddPrivateFontFile(path.c_str()), 1);
-    const KitHandle font = Fnt_CreateHandle("Game Font A", 128, -1, 2);
-    ASSERT_GT(font, 0);
-    int64_t most = 0;
-    for (int frame = 0; frame < 3; ++frame) {
-        for (char c : characters) {
-            EXPECT_EQ(Fnt_DrawStringHandle(0, 0, std::string(1, c), 0xFFFFFF, font), 0);
-            most = std::max(most, GlyphCountsNow().keptBytes);
+    for (int type : {2, 3}) {
+        SCOPED_TRACE(testing::Message() << "type " << type);
+        const KitHandle font = Fnt_CreateHandle("Game Font A", 128, -1, type);
+        ASSERT_GT(font, 0);
+        int64_t most = 0;
+        for (int frame = 0; frame < 3; ++frame) {
+            for (char c : characters) {
+                EXPECT_EQ(Fnt_DrawStringHandle(0, 0, std::string(1, c), 0xFFFFFF, font), 0);
+                most = std::max(most, GlyphCountsNow().keptBytes);
+            }
+            Gfx_Present();
+            // Each glyph drawn, kept or not.
+            int w = 0, h = 0;
+            const std::vector<uint32_t> pixels = Gfx_ReadScreenPixels(&w, &h);
+            EXPECT_GT(std::count(pixels.begin(), pixels.end(), kOrange), w * h / 2);
         }
-        Gfx_Present();
-        // Each glyph drawn, kept or not.
-        int w = 0, h = 0;
-        const std::vector<uint32_t> pixels = Gfx_ReadScreenPixels(&w, &h);
-        EXPECT_GT(std::count(pixels.begin(), pixels.end(), kOrange), w * h / 2);
+        EXPECT_GT(most, kMaxCachedGlyphBytes / 2);
+        EXPECT_LE(most, kMaxCachedGlyphBytes);
+        Fnt_DeleteHandle(font);
     }
-    EXPECT_GT(most, kMaxCachedGlyphBytes / 2);
-    EXPECT_LE(most, kMaxCachedGlyphBytes);
-    Fnt_DeleteHandle(font);
     Fnt_RemovePrivateFontFile(path.c_str());
 }
 
