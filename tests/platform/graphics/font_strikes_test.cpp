@@ -967,7 +967,8 @@ TEST_F(FontStrikes, ALargeColourGlyphIsNotRenderedAgainInTheNextFrame) {
 // text's rendering composes them: scaled larger than its strike (24 and 20
 // pixels of an 8-pixel strike), and kept at the size drawn (80 pixels a
 // side); plain and as a shadow's silhouette, outlined one and three pixels
-// wide, and in each of the blend modes copy, alpha and add.
+// wide, in each of the blend modes copy, alpha and add, and cut by the
+// screen's edges.
 TEST_F(FontStrikes, AnOutlinedColourGlyphIsDrawnAloneAsInAString) {
     struct Case {
         const char* what;
@@ -990,30 +991,35 @@ TEST_F(FontStrikes, AnOutlinedColourGlyphIsDrawnAloneAsInAString) {
             for (int blend : {0, 1, 2}) {
                 SCOPED_TRACE(testing::Message()
                              << c.what << (silhouette ? ", a silhouette" : "") << ", blend " << blend);
-                const auto screen = [&](const std::string& text) {
+                const auto screen = [&](const std::string& text, int x, int y) {
                     Gfx_ClearDrawScreen();
                     Gfx_DrawBox(0, 0, 200, 100, 0x304050, true);
                     Gfx_SetBlendMode(blend, 200);
-                    EXPECT_EQ(Fnt_DrawStringHandle(10, 10, text, 0x806040, font, 0xE0FFC0, silhouette), 0);
+                    EXPECT_EQ(Fnt_DrawStringHandle(x, y, text, 0x806040, font, 0xE0FFC0, silhouette), 0);
                     Gfx_SetBlendMode(0, 255);
                     int w = 0, h = 0;
                     return Gfx_ReadScreenPixels(&w, &h);
                 };
-                const uint64_t rendered = GlyphCountsNow().rendered;
-                const std::vector<uint32_t> alone = screen("A");
-                EXPECT_EQ(GlyphCountsNow().rendered, rendered);
-                const std::vector<uint32_t> inString = screen(std::string("A") + '\x01');
-                ASSERT_EQ(alone.size(), inString.size());
-                int differing = 0;
-                for (size_t i = 0; i < alone.size(); ++i)
-                    differing += alone[i] != inString[i];
-                EXPECT_EQ(differing, 0);
-                // The outline shows around the glyph: a disc grown from its
-                // square cuts the corners of the square grown from it.
-                const auto ground = std::count(alone.begin(), alone.end(), alone.back());
-                const int side = c.size + 2 * c.outline;
-                EXPECT_GT(static_cast<int64_t>(alone.size()) - ground,
-                          side * side - 4 * c.outline * c.outline);
+                // Within the screen, and cut by its edges.
+                for (const auto& [x, y] : {std::pair{10, 10}, std::pair{-12, -14}, std::pair{185, 85}}) {
+                    SCOPED_TRACE(testing::Message() << "at " << x << ", " << y);
+                    const uint64_t rendered = GlyphCountsNow().rendered;
+                    const std::vector<uint32_t> alone = screen("A", x, y);
+                    EXPECT_EQ(GlyphCountsNow().rendered, rendered);
+                    const std::vector<uint32_t> inString = screen(std::string("A") + '\x01', x, y);
+                    ASSERT_EQ(alone.size(), inString.size());
+                    int differing = 0;
+                    for (size_t i = 0; i < alone.size(); ++i)
+                        differing += alone[i] != inString[i];
+                    EXPECT_EQ(differing, 0);
+                    // The outline shows around the glyph (a disc grown from
+                    // its square cuts the corners of the square grown from
+                    // it); a part of both where the screen cuts them.
+                    const int64_t drawn = std::count_if(alone.begin(), alone.end(),
+                                                        [](uint32_t p) { return p != 0xFF304050u; });
+                    const int side = c.size + 2 * c.outline;
+                    EXPECT_GT(drawn, x == 10 ? side * side - 4 * c.outline * c.outline : 0);
+                }
             }
         EXPECT_EQ(Fnt_DeleteHandle(font), 0);
         Fnt_RemovePrivateFontFile(path.c_str());
