@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "base/size_limits.h"
 #include "platform/graphics/fnt.h"
 #include "platform/graphics/font_counts.h"
 #include "platform/graphics/gfx.h"
@@ -75,59 +76,81 @@ void BM_LargeColourGlyphFrames(benchmark::State& state) {
 }
 BENCHMARK(BM_LargeColourGlyphFrames)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-// The widths of 20,000 glyphs at each of 20 grey strikes (the composite
-// counter reads each glyph's entry; none is a composite), against FreeType's
-// own loads of their metrics, in one process.
+// The widths of a face's glyphs at each of its grey strikes, against
+// FreeType's own loads of their metrics, in one process: wall and processor
+// time of each. Argument 0: 20,000 glyphs at each of 20 strikes (the
+// composite counter finds no composite and no glyph far in the index); 1:
+// 1,000 glyphs of one strike, each found after about as many entries of its
+// index as FreeType may read (its list names .notdef that many times first),
+// so that FreeType's own loads scan the index at the ceiling.
 void BM_StrikeWidthsAgainstFreeType(benchmark::State& state) {
     Win_SetScreenMode(320, 240, 32, 60);
     HeadlessPlatform platform;
-    constexpr int kStrikes = 20;
+    const bool atCeiling = state.range(0) == 1;
+    const int glyphs = atCeiling ? 1000 : 20000;
     TestFaceDesign design{.family = "Game Font A", .characters = U""};
     std::string text;
-    for (char32_t c = 0x4E00; c < 0x4E00 + 20000; ++c) {
+    for (char32_t c = 0x4E00; c < 0x4E00 + static_cast<char32_t>(glyphs); ++c) {
         design.characters += c;
         text += static_cast<char>(0xE0 | (c >> 12));
         text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
         text += static_cast<char>(0x80 | (c & 0x3F));
     }
     design.strikes = TestFaceDesign::Strikes::Grey;
-    design.strikeSide = 8;
-    design.strikesShareImages = true;
     design.outlines = false;
-    for (int s = 8; s < 8 + kStrikes; ++s)
-        design.strikeSizes.push_back(s);
+    if (atCeiling) {
+        design.strikeSide = 4;
+        design.strikeSizes = {16};
+        design.strikeIndexPadding = kMaxBitmapGlyphLookups - glyphs - 1;
+    } else {
+        design.strikeSide = 8;
+        design.strikesShareImages = true;
+        for (int s = 8; s < 28; ++s)
+            design.strikeSizes.push_back(s);
+    }
     const std::vector<uint8_t> bytes = TestFace(design);
     TempFolder folder;
     const std::string path = folder.Write("game.ttf", bytes);
     Fnt_AddPrivateFontFile(path.c_str());
-    double engineCpu = 0, freeTypeCpu = 0;
+    double engineCpu = 0, freeTypeCpu = 0, engineWall = 0, freeTypeWall = 0;
+    const auto wallNow = [] { return std::chrono::steady_clock::now(); };
+    const auto since = [&wallNow](std::chrono::steady_clock::time_point t) {
+        return std::chrono::duration<double>(wallNow() - t).count();
+    };
     for (auto _ : state) {
         double t = processSeconds();
-        for (int s = 8; s < 8 + kStrikes; ++s) {
+        auto wall = wallNow();
+        for (int s : design.strikeSizes) {
             const KitHandle font = Fnt_CreateHandle("Game Font A", s, -1, 2);
             benchmark::DoNotOptimize(Fnt_GetStringWidthHandle(text, font));
             Fnt_DeleteHandle(font);
         }
         engineCpu += processSeconds() - t;
+        engineWall += since(wall);
         FT_Library library;
         FT_Init_FreeType(&library);
         FT_Face face;
         FT_New_Memory_Face(library, bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &face);
         t = processSeconds();
-        for (int s = 0; s < kStrikes; ++s) {
+        wall = wallNow();
+        for (int s = 0; s < static_cast<int>(design.strikeSizes.size()); ++s) {
             FT_Select_Size(face, s);
-            for (char32_t c = 0x4E00; c < 0x4E00 + 20000; ++c)
+            for (char32_t c = 0x4E00; c < 0x4E00 + static_cast<char32_t>(glyphs); ++c)
                 FT_Load_Glyph(face, FT_Get_Char_Index(face, c), FT_LOAD_BITMAP_METRICS_ONLY);
         }
         freeTypeCpu += processSeconds() - t;
+        freeTypeWall += since(wall);
         FT_Done_Face(face);
         FT_Done_FreeType(library);
     }
-    state.counters["engine_cpu_s"] = engineCpu / static_cast<double>(state.iterations());
-    state.counters["freetype_cpu_s"] = freeTypeCpu / static_cast<double>(state.iterations());
+    const double n = static_cast<double>(state.iterations());
+    state.counters["engine_cpu_s"] = engineCpu / n;
+    state.counters["engine_wall_s"] = engineWall / n;
+    state.counters["freetype_cpu_s"] = freeTypeCpu / n;
+    state.counters["freetype_wall_s"] = freeTypeWall / n;
     Fnt_RemovePrivateFontFile(path.c_str());
 }
-BENCHMARK(BM_StrikeWidthsAgainstFreeType)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StrikeWidthsAgainstFreeType)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -16,6 +16,7 @@
 #include "base/paths.h"
 #include "base/text_encoding.h"
 #include "data/data_test_fixture.h"
+#include "fuzz/found_inputs.h"
 #include "platform/audio/midi_file.h"
 #include "platform/audio/sound_decoder.h"
 #include "platform/graphics/fnt.h"
@@ -306,8 +307,8 @@ TEST_F(GameBytesFuzz, Movies) {
     EXPECT_GE(sounds, 1);
 }
 
-// Faces of bitmap strikes, of grey and colour composites among them, and a
-// bitmap font: registered and drawn at sizes that take a strike as it is,
+// Faces of bitmap strikes, of grey and colour composites among them, of a
+// long list of glyphs in a strike's index, and a bitmap font: registered and drawn at sizes that take a strike as it is,
 // scaled, and none, where FreeType finds their pieces as the engine reads
 // them first.
 TEST(GameBytesFuzzFonts, BitmapStrikes) {
@@ -333,14 +334,26 @@ TEST(GameBytesFuzzFonts, BitmapStrikes) {
         design.layerColour = layers ? 0xFFFF0000u : 0;
         return TestFace(design);
     };
+    // A strike whose one range lists its glyphs after 100 entries of
+    // .notdef, long enough to be searched by halves.
+    const auto padded = [] {
+        TestFaceDesign design{.family = "Game Font A", .characters = U"AB"};
+        design.strikes = Strikes::Grey;
+        design.strikeSizes = {16};
+        design.strikeIndexPadding = 100;
+        design.outlines = false;
+        return TestFace(design);
+    };
     const std::vector<FuzzSeed> seeds = {{face(Strikes::Grey, {8, 16}, 3, 2), 0},
+                                         {padded(), 0},
                                          {face(Strikes::ColourPng, {16}, 2, 2), 0},
                                          {face(Strikes::Grey, {12, 32}, 0, 0), 0},
                                          {face(Strikes::Sbix, {16}, 0, 0), 0},
                                          {greyOf(2, false), 0},
                                          {greyOf(4, true), 0},
                                          {TestPcfFont({.family = "Game Font A", .characters = U"AB"}), 0},
-                                         {TestFntFont({.family = "Game Font A"}), 0}};
+                                         {TestFntFont({.family = "Game Font A"}), 0},
+                                         {kColourStrikeOfNoWidth, 0}};
     TempFolder folder;
     int drawn = 0;
     RunFuzzTarget("bitmap-fonts", seeds, 300, [&](const std::vector<uint8_t>& b) {

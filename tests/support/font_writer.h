@@ -115,6 +115,10 @@ struct TestFaceDesign {
     // glyph is found after that many entries of the index and more. Its
     // characters' images take at most 64 KB in all.
     int64_t strikeIndexPadding = 0;
+    // Each strike's index starts with a range of glyph 65,534 alone, which
+    // no character has, before its ranges in order: an index out of order,
+    // searched from its first range.
+    bool strikeStrayRange = false;
     // Without outlines ("glyf" and "loca"), a face of its strikes alone.
     bool outlines = true;
     // Where not 0: "COLR" and "CPAL" make every character's glyph a colour

@@ -3,11 +3,12 @@
 // composites again, and FreeType copies or unpacks every piece within one load
 // that nothing ends, each looked up from the strike's first range: what a
 // glyph expands to is counted here first, as FreeType would find its pieces.
-// The index is scanned a window of bytes at a time, and only a composite's
-// answer is kept; a strike's tables are opened once. The reading still costs
-// more than FreeType's own load of a glyph: the widths of 20,000 glyphs at
-// each of 20 strikes took 0.21 seconds of processor time, FreeType's loads
-// of their metrics alone 0.04 (bench/large_colour_glyph_frames.cpp).
+// A face's tables are opened once and its index held whole where it fits
+// the share of the cache (else read a window of bytes at a time); a glyph is
+// found by halves where the index runs in order, and a strike whose every
+// glyph is within the ceilings is not read glyph by glyph. Only a
+// composite's answer is kept: a simple glyph is read again each time, at
+// less than FreeType's own load of it (bench/large_colour_glyph_frames.cpp).
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
@@ -43,6 +44,7 @@ struct CompositeBitmaps {
     // is counted), refused (none is drawn), or read through its index.
     struct Strike {
         enum { Simple, Refused, Indexed } kind = Simple;
+        bool planned = false;  // whether an indexed strike was found simple
         FT_ULong indexTag = 0, dataTag = 0;
         uint64_t ranges = 0, rangeCount = 0;  // its index's array of ranges
         std::unordered_map<FT_UInt, Expansion> composites;
@@ -51,14 +53,24 @@ struct CompositeBitmaps {
         // place in that range's list of glyphs (formats 4 and 5).
         enum { Unmapped, Mapped, Unmappable } map = Unmapped;
         std::vector<uint32_t> rangeOf, placeOf;
-        // Its index and data tables, opened at its first glyph and kept so
-        // that a glyph's reading does not open them again.
-        std::optional<FontTableReader> index, data;
+        // Where the face's index is held: whether the strike's ranges run in
+        // order of their glyphs, each apart from the next, and by range
+        // whether its list of glyphs does, each read once, so that a glyph
+        // is found by halves where the first entry that names it is the one
+        // found so.
+        enum Order : uint8_t { Unknown, Ordered, Unordered };
+        Order rangeOrder = Unknown;
+        std::vector<Order> listOrder;
     };
     // By the index of the face's strike among its sizes.
     std::map<int, Strike> strikes;
+    // The face's index and data tables, opened at its first glyph and kept
+    // so that a glyph's reading does not open them again; the index held
+    // whole where it fits the share of the cache.
+    std::optional<FontTableReader> index, data;
     int64_t kept = 0;  // composites, of all strikes
     int64_t mapped = 0;  // strikes whose index is mapped
+    int64_t held = 0;  // bytes of the index held, and of the strikes' orders
     ~CompositeBitmaps();
 };
 
@@ -193,9 +205,13 @@ std::atomic<uint64_t> g_glyphReads{0};
 // Composites kept, and strikes mapped, of all faces.
 std::atomic<int64_t> g_kept{0};
 std::atomic<int64_t> g_mapped{0};
+// Bytes of the indexes held whole and of what is known of their order.
+std::atomic<int64_t> g_held{0};
 
 // Glyphs a strike may have: FreeType's indexes are 16-bit.
 constexpr uint32_t kGlyphs = 0x10000;
+// A list of glyphs at most this long is scanned, not ordered first.
+constexpr uint64_t kShortList = 64;
 // A strike's index is mapped once a glyph would be looked for through more
 // entries than this: FreeType finds it in a few hundred microseconds, and a
 // map costs one reading of the index.
@@ -211,7 +227,8 @@ constexpr int64_t kKeptBytes = sizeof(Expansion) + sizeof(FT_UInt) + 4 * sizeof(
 constexpr int64_t kMostKeptBytes = kMaxCachedGlyphBytes / 8;
 
 int64_t keptBytes() {
-    return g_kept.load(std::memory_order_relaxed) * kKeptBytes + g_mapped.load(std::memory_order_relaxed) * kMapBytes;
+    return g_kept.load(std::memory_order_relaxed) * kKeptBytes +
+           g_mapped.load(std::memory_order_relaxed) * kMapBytes + g_held.load(std::memory_order_relaxed);
 }
 
 constexpr Expansion kPast = {kMaxBitmapGlyphPieces + 1, kMaxBitmapGlyphLookups + 1, kMaxBitmapGlyphPixels + 1,
@@ -259,7 +276,7 @@ struct Located {
 class StrikeReader {
   public:
     StrikeReader(CompositeBitmaps& bitmaps, CompositeBitmaps::Strike& strike)
-        : index_(*strike.index), data_(*strike.data), ranges_(strike.ranges),
+        : index_(*bitmaps.index), data_(*bitmaps.data), ranges_(strike.ranges),
           rangeCount_(strike.rangeCount), bitmaps_(bitmaps), strike_(strike), kept_(strike.composites) {}
 
     // What the glyph expands to at that depth of components; false once the
@@ -317,14 +334,18 @@ class StrikeReader {
                 }
             }
         } else if (at.result == Located::Found) {
-            e.pixels = pixelsOf(at);
+            // A strike's metrics state at most 255 pixels a side: a glyph
+            // drawn alone is within the ceiling whatever they say.
+            static_assert(255 * 255 <= kMaxBitmapGlyphPixels);
+            if (depth > 0) e.pixels = pixelsOf(at);
             // A PNG's bytes, which its decoder reads through; a bitmap as it
             // is holds what its pixels need.
             if (at.format >= 17 && at.format <= 19)
                 e.bytes = static_cast<int64_t>(std::min<uint64_t>(at.size, static_cast<uint64_t>(kPast.bytes)));
         }
         if (past(e)) e = kPast;
-        read_[glyph] = e;
+        // Only a component's answer is asked for again within the reading.
+        if (depth > 0 || isComposite) read_[glyph] = e;
         if (isComposite) keep(glyph, e);
         *out = e;
         return true;
@@ -403,6 +424,64 @@ class StrikeReader {
             if (found) return static_cast<int64_t>(n);
         }
         return static_cast<int64_t>(count);
+    }
+
+    // The entry a scan of `count` entries finds at `place` (`count` for
+    // none), counted as the scan counts it: -1 where the scan would spend
+    // the reading's work first.
+    int64_t settle(uint64_t place, uint64_t count, int64_t* lookups) {
+        const uint64_t read = place < count ? place + 1 : count;
+        if (read == 0) return static_cast<int64_t>(count);
+        const int64_t budget = kMostWork - work_;
+        if (budget <= 0 || read > static_cast<uint64_t>(budget)) return -1;
+        look(static_cast<int64_t>(read), lookups);
+        return static_cast<int64_t>(std::min(place, count));
+    }
+
+    // Whether the strike's ranges run in order, each after the last glyph
+    // of the one before; read once, and only from an index held whole.
+    bool rangesInOrder() {
+        using Strike = CompositeBitmaps::Strike;
+        if (strike_.rangeOrder == Strike::Unknown) {
+            const uint8_t* p = index_.bytes(ranges_, rangeCount_ * sizeof(IndexSubtableRecord)).data();
+            strike_.rangeOrder = Strike::Ordered;
+            for (uint64_t r = 0; r < rangeCount_; ++r, p += sizeof(IndexSubtableRecord)) {
+                const uint32_t first = bigEndian16(p), last = bigEndian16(p + 2);
+                if (first > last || (r > 0 && first <= bigEndian16(p - sizeof(IndexSubtableRecord) + 2))) {
+                    strike_.rangeOrder = Strike::Unordered;
+                    break;
+                }
+            }
+        }
+        return strike_.rangeOrder == Strike::Ordered;
+    }
+
+    // Whether the range's list of `count` entries of `size` bytes from
+    // `from` names its glyphs in order (each at least the one before), read
+    // once; false for a short list, and where what is known of the orders
+    // would pass the share.
+    bool listInOrder(uint64_t range, uint64_t from, uint64_t count, uint64_t size) {
+        using Strike = CompositeBitmaps::Strike;
+        if (count <= kShortList) return false;
+        std::vector<Strike::Order>& orders = strike_.listOrder;
+        if (orders.empty()) {
+            const int64_t bytes = static_cast<int64_t>(rangeCount_ * sizeof(Strike::Order));
+            if (keptBytes() + bytes > kMostKeptBytes) return false;
+            orders.assign(rangeCount_, Strike::Unknown);
+            bitmaps_.held += bytes;
+            g_held.fetch_add(bytes, std::memory_order_relaxed);
+        }
+        Strike::Order& order = orders[range];
+        if (order == Strike::Unknown) {
+            const uint8_t* p = index_.bytes(from, count * size).data();
+            order = Strike::Ordered;
+            for (uint64_t m = 1; m < count; ++m)
+                if (bigEndian16(p + size * m) < bigEndian16(p + size * (m - 1))) {
+                    order = Strike::Unordered;
+                    break;
+                }
+        }
+        return order == Strike::Ordered;
     }
 
     // Where each glyph's entry lies in the strike's index, read once, its
@@ -502,12 +581,24 @@ class StrikeReader {
         return true;
     }
 
-    // The entry of the glyph in a list of `count` entries of `size` bytes
-    // from `from`, as scan() finds it; through the map where the list is
-    // long.
+    // The entry of the glyph in the range's list of `count` entries of
+    // `size` bytes from `from`, as scan() finds it; by halves where the list
+    // is held and in order, through the map where it is long.
     template <typename Matches>
-    int64_t find(FT_UInt glyph, uint64_t from, uint64_t count, uint64_t size, int64_t* lookups,
+    int64_t find(FT_UInt glyph, uint64_t range, uint64_t from, uint64_t count, uint64_t size, int64_t* lookups,
                  const Matches& matches) {
+        if (index_.held() && listInOrder(range, from, count, size)) {
+            const uint8_t* p = index_.bytes(from, count * size).data();
+            uint64_t low = 0, high = count;  // the first entry not below the glyph
+            while (low < high) {
+                const uint64_t mid = low + (high - low) / 2;
+                if (bigEndian16(p + size * mid) < glyph)
+                    low = mid + 1;
+                else
+                    high = mid;
+            }
+            return settle(low < count && bigEndian16(p + size * low) == glyph ? low : count, count, lookups);
+        }
         if (count > kLongIndex && glyph < kGlyphs && mapped()) {
             const uint32_t place = strike_.placeOf[glyph];
             const uint64_t read = place == kNowhere ? count : uint64_t{place} + 1;
@@ -521,7 +612,19 @@ class StrikeReader {
     Located locate(FT_UInt glyph, int64_t* lookups) {
         Located at;
         int64_t range;
-        if (rangeCount_ > kLongIndex && glyph < kGlyphs && mapped()) {
+        if (index_.held() && rangesInOrder()) {
+            const uint8_t* p = index_.bytes(ranges_, rangeCount_ * sizeof(IndexSubtableRecord)).data();
+            uint64_t low = 0, high = rangeCount_;  // the first range not before the glyph
+            while (low < high) {
+                const uint64_t mid = low + (high - low) / 2;
+                if (bigEndian16(p + sizeof(IndexSubtableRecord) * mid + 2) < glyph)
+                    low = mid + 1;
+                else
+                    high = mid;
+            }
+            const bool holds = low < rangeCount_ && bigEndian16(p + sizeof(IndexSubtableRecord) * low) <= glyph;
+            range = settle(holds ? low : rangeCount_, rangeCount_, lookups);
+        } else if (rangeCount_ > kLongIndex && glyph < kGlyphs && mapped()) {
             const uint32_t holding = strike_.rangeOf[glyph];
             const uint64_t read = holding == 0 ? rangeCount_ : holding;
             *lookups = std::min(*lookups + static_cast<int64_t>(std::min<uint64_t>(read, kPast.lookups)), kPast.lookups);
@@ -586,7 +689,7 @@ class StrikeReader {
                 if (p + sizeof(GlyphIdOffsetPair) > size ||
                     glyphs > ((size - p) / sizeof(GlyphIdOffsetPair)) - 1)
                     return at;
-                const int64_t m = find(glyph, p, glyphs, sizeof(GlyphIdOffsetPair), lookups,
+                const int64_t m = find(glyph, static_cast<uint64_t>(range), p, glyphs, sizeof(GlyphIdOffsetPair), lookups,
                                        [glyph](const uint8_t* q) { return bigEndian16(q) == glyph; });
                 if (m < 0) return {Located::Spent};
                 if (static_cast<uint64_t>(m) >= glyphs) return at;
@@ -604,7 +707,7 @@ class StrikeReader {
                 const uint64_t glyphs = static_cast<uint64_t>(head.numGlyphs());
                 p += sizeof head;
                 if (glyphs > (size - p) / sizeof(UInt16)) return at;
-                const int64_t m = find(glyph, p, glyphs, sizeof(UInt16), lookups,
+                const int64_t m = find(glyph, static_cast<uint64_t>(range), p, glyphs, sizeof(UInt16), lookups,
                                        [glyph](const uint8_t* q) { return bigEndian16(q) == glyph; });
                 if (m < 0) return {Located::Spent};
                 if (static_cast<uint64_t>(m) >= glyphs) return at;
@@ -676,6 +779,57 @@ CompositeBitmaps::Strike strikeOf(const Face& drawing) {
     return strike;
 }
 
+// Whether every glyph of the strike is within the ceilings however it is
+// found: no range holds composites or PNGs, and no glyph is looked for
+// through more entries than its range's place and its list's length. Such a
+// strike's glyphs are not read one by one. Read where the index is held, or
+// of a few ranges.
+bool everyGlyphFits(FontTableReader& index, const CompositeBitmaps::Strike& strike) {
+    constexpr uint64_t kFewRanges = 256;
+    if (strike.rangeCount > static_cast<uint64_t>(kMaxBitmapGlyphLookups) ||
+        (!index.held() && strike.rangeCount > kFewRanges))
+        return false;
+    const uint64_t size = index.length();
+    uint64_t longest = 0;  // entries of the longest list of glyphs
+    for (uint64_t r = 0; r < strike.rangeCount; ++r) {
+        IndexSubtableRecord record;
+        if (!index.read(strike.ranges + sizeof record * r, &record)) return false;
+        const uint64_t offset = static_cast<uint64_t>(record.indexSubtableOffset());
+        if (offset > size - strike.ranges) continue;  // its glyphs are found nowhere
+        const uint64_t p = strike.ranges + offset;
+        IndexSubHeader header;
+        if (p + sizeof header > size || !index.read(p, &header)) continue;
+        switch (header.imageFormat()) {
+            case 8:
+            case 9:
+            case 17:
+            case 18:
+            case 19:
+                return false;
+            default:
+                break;
+        }
+        switch (header.indexFormat()) {
+            case 4: {
+                UInt32 numGlyphs;
+                if (index.read(p + sizeof header, &numGlyphs))
+                    longest = std::max(longest, static_cast<uint64_t>(numGlyphs()));
+                break;
+            }
+            case 5:
+            case 19: {
+                IndexSubtable5Glyphs head;
+                if (index.read(p + sizeof header, &head))
+                    longest = std::max(longest, static_cast<uint64_t>(head.numGlyphs()));
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    return strike.rangeCount + longest <= static_cast<uint64_t>(kMaxBitmapGlyphLookups);
+}
+
 }  // namespace
 
 namespace platform::gfx::fonts {
@@ -683,6 +837,7 @@ namespace platform::gfx::fonts {
 CompositeBitmaps::~CompositeBitmaps() {
     g_kept.fetch_sub(kept, std::memory_order_relaxed);
     g_mapped.fetch_sub(mapped, std::memory_order_relaxed);
+    g_held.fetch_sub(held, std::memory_order_relaxed);
 }
 
 bool CompositeBitmapFits(const Face& face, FT_UInt index) {
@@ -695,18 +850,34 @@ bool CompositeBitmapFits(const Face& face, FT_UInt index) {
     if (found == bitmaps.strikes.end()) found = bitmaps.strikes.emplace(face.strike, strikeOf(face)).first;
     CompositeBitmaps::Strike& strike = found->second;
     if (strike.kind != CompositeBitmaps::Strike::Indexed) return strike.kind == CompositeBitmaps::Strike::Simple;
-    if (!strike.index) {
-        strike.index.emplace(face.face(), strike.indexTag);
-        strike.data.emplace(face.face(), strike.dataTag);
+    if (!bitmaps.index) {
+        // Every strike of the face reads the same tables.
+        bitmaps.index.emplace(face.face(), strike.indexTag);
+        bitmaps.data.emplace(face.face(), strike.dataTag);
+        // Indexes take at most half the share, so that composites' answers
+        // are kept beside them.
+        const int64_t length = static_cast<int64_t>(bitmaps.index->length());
+        if (g_held.load(std::memory_order_relaxed) + length <= kMostKeptBytes / 2 &&
+            keptBytes() + length <= kMostKeptBytes && bitmaps.index->Hold()) {
+            bitmaps.held += length;
+            g_held.fetch_add(length, std::memory_order_relaxed);
+        }
+    }
+    if (!strike.planned) {
+        strike.planned = true;
+        if (everyGlyphFits(*bitmaps.index, strike)) {
+            strike.kind = CompositeBitmaps::Strike::Simple;
+            return true;
+        }
     }
     // A scan's large window is not kept past the glyph.
     struct Trim {
-        CompositeBitmaps::Strike& strike;
+        CompositeBitmaps& bitmaps;
         ~Trim() {
-            strike.index->TrimWindow();
-            strike.data->TrimWindow();
+            bitmaps.index->TrimWindow();
+            bitmaps.data->TrimWindow();
         }
-    } trim{strike};
+    } trim{bitmaps};
     StrikeReader reader(bitmaps, strike);
     Expansion e;
     bool composite = false;

@@ -710,12 +710,14 @@ void drawGlyph(Font& font, char32_t cp, Glyph& g, int32_t advance) {
     if (advance == kUnmeasured) g.advance = advanceIn(slot, contours, load.bold, scale);
     if (!renderLoaded(slot, font.antialiased ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO)) return;
     g_glyphsDrawn.fetch_add(1, std::memory_order_relaxed);
-    const int side = static_cast<int>(std::max(slot->bitmap.width, slot->bitmap.rows));
+    // A bitmap without area (a damaged strike may give one of no width but
+    // some rows) draws nothing at any scale, as it does unscaled.
+    const bool area = slot->bitmap.width > 0 && slot->bitmap.rows > 0;
     if (scale == 1)
         takeInk(slot, g);
-    else if (side > 0 && scale > 1 && slot->bitmap.pixel_mode == FT_PIXEL_MODE_BGRA)
+    else if (area && scale > 1 && slot->bitmap.pixel_mode == FT_PIXEL_MODE_BGRA)
         takeColoursToScale(slot, g, scale);
-    else if (side > 0)
+    else if (area)
         takeScaledInk(slot, g, scale);
     // A font of two levels draws a strike's greys in two, as its outlines,
     // whether the strike is scaled or not.

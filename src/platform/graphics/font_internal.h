@@ -10,6 +10,7 @@
 #include FT_FREETYPE_H
 #include FT_SIZES_H
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -191,15 +192,23 @@ class FontTableReader {
     }
     // The bytes from `at` on, at most `most` of them: as many as the window
     // holds, which is at least as many as asked where they are fewer than
-    // kWindow and within the table. Empty where `at` passes the end or the
-    // table cannot be read.
-    std::span<const uint8_t> bytes(uint64_t at, uint64_t most);
+    // kWindow and within the table (all of them where the table is held).
+    // Empty where `at` passes the end or the table cannot be read.
+    std::span<const uint8_t> bytes(uint64_t at, uint64_t most) {
+        if (!held_) return windowed(at, most);
+        if (at >= length_) return {};
+        return {window_.data() + at, std::min(most, length_ - at)};
+    }
+    // Reads the whole table once and answers every read from it; false where
+    // it cannot be read (the reader then reads by windows as before).
+    bool Hold();
+    bool held() const { return held_; }
     // Copies `count` bytes from `at`, not through the window; false where
     // they pass the end or cannot be read.
     bool copy(uint64_t at, uint64_t count, uint8_t* out) const;
     // Frees a window larger than a small read's, for a reader that is kept.
     void TrimWindow() {
-        if (window_.capacity() > kSmallWindow) {
+        if (!held_ && window_.capacity() > kSmallWindow) {
             window_ = {};
             windowAt_ = 0;
         }
@@ -210,9 +219,12 @@ class FontTableReader {
   private:
     FT_Face face_;
     FT_ULong tag_;
+    std::span<const uint8_t> windowed(uint64_t at, uint64_t most);
+
     uint64_t length_ = 0;
     std::vector<uint8_t> window_;
     uint64_t windowAt_ = 0;
+    bool held_ = false;
 };
 
 // --- The name table (font_name_table.cpp) ---

@@ -58,14 +58,14 @@ FontTableReader::FontTableReader(FT_Face face, FT_ULong tag) : face_(face), tag_
     if (FT_Load_Sfnt_Table(face, tag, 0, nullptr, &length) == 0) length_ = length;
 }
 
-std::span<const uint8_t> FontTableReader::bytes(uint64_t at, uint64_t most) {
+std::span<const uint8_t> FontTableReader::windowed(uint64_t at, uint64_t most) {
     if (at >= length_ || most == 0) return {};
     most = std::min(most, length_ - at);
-    const uint64_t held = std::min(most, kWindow);
-    if (at < windowAt_ || at + held > windowAt_ + window_.size()) {
+    const uint64_t wanted = std::min(most, kWindow);
+    if (at < windowAt_ || at + wanted > windowAt_ + window_.size()) {
         // Small reads share a window of a few kilobytes; a scan's, as much
         // as it asks for.
-        FT_ULong count = static_cast<FT_ULong>(std::min(std::max(held, kSmallWindow), length_ - at));
+        FT_ULong count = static_cast<FT_ULong>(std::min(std::max(wanted, kSmallWindow), length_ - at));
         window_.resize(count);
         if (FT_Load_Sfnt_Table(face_, tag_, static_cast<FT_Long>(at), window_.data(), &count) != 0) {
             window_.clear();
@@ -75,6 +75,18 @@ std::span<const uint8_t> FontTableReader::bytes(uint64_t at, uint64_t most) {
     }
     const uint64_t from = at - windowAt_;
     return {window_.data() + from, std::min<uint64_t>(most, window_.size() - from)};
+}
+
+bool FontTableReader::Hold() {
+    if (held_) return true;
+    if (length_ == 0) return false;
+    std::vector<uint8_t> whole(length_);
+    FT_ULong count = static_cast<FT_ULong>(length_);
+    if (FT_Load_Sfnt_Table(face_, tag_, 0, whole.data(), &count) != 0 || count != length_) return false;
+    window_ = std::move(whole);
+    windowAt_ = 0;
+    held_ = true;
+    return true;
 }
 
 bool FontTableReader::copy(uint64_t at, uint64_t count, uint8_t* out) const {

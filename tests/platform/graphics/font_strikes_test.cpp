@@ -502,6 +502,9 @@ TEST(FontStrikesOnADesktop, AStrikeOfAFaceOfColourLayersIsDrawnInTheTextColour) 
 // to the bytes of its pieces' data: 255 copies of a PNG of a few pixels
 // padded with a chunk that draws nothing passed every other ceiling, and
 // held a glyph seconds.
+//
+// Its range is the first that holds it, as FreeType searches the ranges,
+// also where they are out of order.
 TEST_F(FontStrikes, ACompositeBitmapGlyphIsHeldToTheCeilingOfItsPieces) {
     using Strikes = TestFaceDesign::Strikes;
     struct Case {
@@ -511,6 +514,7 @@ TEST_F(FontStrikes, ACompositeBitmapGlyphIsHeldToTheCeilingOfItsPieces) {
         bool drawn;
         int side = 16;  // of the glyph and its pieces in the strike
         int padding = 0;  // bytes of each PNG that draw nothing
+        bool strayRange = false;  // the index out of order, FreeType's first range its match
     };
     // Copies of a bitmap of 64 pixels a side that fill the ceiling of pixels.
     constexpr int kCopiesOf64 = static_cast<int>(kMaxBitmapGlyphPixels / (64 * 64));
@@ -528,6 +532,9 @@ TEST_F(FontStrikes, ACompositeBitmapGlyphIsHeldToTheCeilingOfItsPieces) {
         // 16 KB a piece: their data within the ceiling, then past it.
         {"colour, 15 padded copies", Strikes::ColourPng, 15, 1, true, 16, 16 << 10},
         {"colour, 255 padded copies", Strikes::ColourPng, 255, 1, false, 16, 16 << 10},
+        {"pieces at the ceiling, the index out of order", Strikes::Grey, kMaxBitmapGlyphPieces - 1, 1, true, 16, 0,
+         true},
+        {"one piece more, the index out of order", Strikes::Grey, kMaxBitmapGlyphPieces, 1, false, 16, 0, true},
     };
     TempFolder folder;
     for (const Case& c : cases) {
@@ -536,6 +543,7 @@ TEST_F(FontStrikes, ACompositeBitmapGlyphIsHeldToTheCeilingOfItsPieces) {
         design.compositeCopies = c.copies;
         design.compositeLevels = c.levels;
         design.strikePngPadding = c.padding;
+        design.strikeStrayRange = c.strayRange;
         const std::string path = folder.Write("game.ttf", TestFace(design));
         ASSERT_EQ(Fnt_AddPrivateFontFile(path.c_str()), 1);
         // The face's cell, its glyphs' side, drawn at the size asked.
