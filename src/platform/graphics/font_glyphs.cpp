@@ -1027,9 +1027,11 @@ Glyph* loneColourGlyph(Font& font, std::string_view text, bool silhouette, bool 
 
 // Whether the draw list may read the glyph's kept pixels, not a copy of them,
 // which it then does: not where the cache had no room for the glyph, which
-// goes as the next is kept.
+// goes as the next is kept. The glyph is marked with the list its op goes
+// into, so a full list is drawn first: the op would go into the next.
 bool lend(Glyph& g) {
     if (!g.entry.kept) return false;
+    MakeRoomInDrawList(0, 0);
     g.lentTo = DrawListNumber();
     return true;
 }

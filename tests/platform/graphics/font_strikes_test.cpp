@@ -24,6 +24,7 @@
 #include "platform/graphics/fnt.h"
 #include "platform/graphics/font_counts.h"
 #include "platform/graphics/gfx.h"
+#include "platform/graphics/graphics_internal.h"
 #include "platform/window/win.h"
 #include "support/desktop_fonts.h"
 #include "support/font_writer.h"
@@ -69,6 +70,8 @@ Ink inkOf(const std::vector<uint32_t>& pixels, int width) {
 }
 
 constexpr uint32_t kOrange = 0xFFFF8000u;
+// The ops a draw list holds before it is drawn.
+constexpr size_t kDrawListOps = size_t{1} << 16;
 
 class FontStrikes : public ::testing::Test {
   protected:
@@ -818,39 +821,55 @@ TEST_F(FontStrikes, AColourGlyphDrawnLargerThanItsStrikeKeepsTheStrikesPixels) {
     Fnt_RemovePrivateFontFile(smallPath.c_str());
 }
 
-// The draw list reads a large or scaled colour glyph where the font keeps
-// it: a font deleted before the list is drawn has the list drawn first, so
-// that its glyphs still show.
+// The draw list reads a large or scaled colour glyph, and its outline, where
+// the font keeps them: a font deleted before the list is drawn has the list
+// drawn first, so that its glyphs still show. So where the list was full as
+// the glyph came and the glyph went into the next: the glyph was marked as
+// read by the list drawn then, and the font's deletion freed what the next
+// still read (a crash as it was drawn).
 TEST_F(FontStrikes, AGlyphTheDrawListReadsIsDrawnBeforeItsFontGoes) {
     struct Case {
         const char* what;
-        int strike, side;
+        int strike, side, type, outline;
     };
     const Case cases[] = {
-        {"kept at the size drawn, 512 pixels a side", 128, 512},
-        {"kept at its strike's size, 64 pixels a side", 1, 64},
+        {"kept at the size drawn, 512 pixels a side", 128, 512, 2, -1},
+        {"kept at its strike's size, 64 pixels a side", 1, 64, 2, -1},
+        {"outlined, kept at the size drawn", 128, 512, 3, 3},
+        {"outlined, kept at its strike's size", 1, 64, 3, 3},
     };
     TempFolder folder;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        TestFaceDesign design = strikesOf(TestFaceDesign::Strikes::Sbix, {c.strike}, c.side);
-        design.strikeColour = kOrange;
-        const std::string path = folder.Write("game.ttf", TestFace(design));
-        ASSERT_EQ(Fnt_AddPrivateFontFile(path.c_str()), 1);
-        const KitHandle font = Fnt_CreateHandle("Game Font A", 128, -1, 2);
-        ASSERT_GT(font, 0);
-        Gfx_ClearDrawScreen();
-        Gfx_Present();
-        // Over the whole screen: the glyph stands on the baseline, about a
-        // line below the pen.
-        EXPECT_EQ(Fnt_DrawStringHandle(0, 0, "A", 0xFFFFFF, font), 0);
-        EXPECT_EQ(Fnt_DeleteHandle(font), 0);
-        int w = 0, h = 0;
-        const std::vector<uint32_t> pixels = Gfx_ReadScreenPixels(&w, &h);
-        // Orange but where a scaled glyph's left edge blends into the ground.
-        EXPECT_GT(std::count(pixels.begin(), pixels.end(), kOrange), static_cast<ptrdiff_t>(w) * (h - 8));
-        Fnt_RemovePrivateFontFile(path.c_str());
-    }
+    for (const Case& c : cases)
+        for (bool fullList : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.what << (fullList ? ", into a full draw list" : ""));
+            TestFaceDesign design = strikesOf(TestFaceDesign::Strikes::Sbix, {c.strike}, c.side);
+            design.strikeColour = kOrange;
+            const std::string path = folder.Write("game.ttf", TestFace(design));
+            ASSERT_EQ(Fnt_AddPrivateFontFile(path.c_str()), 1);
+            const KitHandle font = Fnt_CreateHandle("Game Font A", 128, -1, c.type, -1, c.outline);
+            ASSERT_GT(font, 0);
+            Gfx_ClearDrawScreen();
+            Gfx_Present();
+            if (fullList) {
+                // The list is drawn as the glyph comes, which goes into the next.
+                while (platform::gfx::CurrentDrawList().ops.size() < kDrawListOps)
+                    Gfx_DrawBox(0, 0, 1, 1, 0x102030, true);
+                ASSERT_EQ(platform::gfx::CurrentDrawList().ops.size(), kDrawListOps);
+            }
+            // Over the whole screen: the glyph stands on the baseline, about a
+            // line below the pen.
+            EXPECT_EQ(Fnt_DrawStringHandle(0, 0, "A", 0xFFFFFF, font, 0x0000FF), 0);
+            EXPECT_EQ(Fnt_DeleteHandle(font), 0);
+            // What was freed is written over before the screen is drawn.
+            std::vector<std::vector<uint32_t>> reuse;
+            for (int i = 0; i < 8; ++i) reuse.emplace_back(size_t{1} << 18, 0xFFFFFFFFu);
+            Gfx_Present();
+            int w = 0, h = 0;
+            const std::vector<uint32_t> pixels = Gfx_ReadScreenPixels(&w, &h);
+            // Orange but where a scaled glyph's left edge blends into the ground.
+            EXPECT_GT(std::count(pixels.begin(), pixels.end(), kOrange), static_cast<ptrdiff_t>(w) * (h - 8));
+            Fnt_RemovePrivateFontFile(path.c_str());
+        }
 }
 
 }  // namespace
