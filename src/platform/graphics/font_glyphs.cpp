@@ -895,9 +895,13 @@ int drawIntoPixels(Font& font, uint32_t* argb, int width, int height, int x, int
     if (!argb || width <= 0 || height <= 0) return -1;
     Rendered r;
     if (!render(font, text, colour, 0, false, &r)) return 0;
-    int left = x - r.originX, top = y - r.originY;
-    int x0 = std::max(0, left), x1 = std::min(width, left + r.width);
-    int y0 = std::max(0, top), y1 = std::min(height, top + r.height);
+    // Placed anywhere, however far off.
+    const int64_t left = int64_t{x} - r.originX, top = int64_t{y} - r.originY;
+    const int x0 = static_cast<int>(std::max<int64_t>(0, left));
+    const int x1 = static_cast<int>(std::min<int64_t>(width, left + r.width));
+    const int y0 = static_cast<int>(std::max<int64_t>(0, top));
+    const int y1 = static_cast<int>(std::min<int64_t>(height, top + r.height));
+    if (x0 >= x1 || y0 >= y1) return 0;
     for (int py = y0; py < y1; ++py) {
         const uint32_t* src = &r.pixels[static_cast<size_t>(py - top) * r.width + (x0 - left)];
         uint32_t* dst = argb + static_cast<size_t>(py) * width + x0;
@@ -1069,17 +1073,30 @@ void drawLoneGlyph(const Font& font, Glyph& g, const TextPlacement& t) {
                g.height, !lend(g));
 }
 
+// Whether pixels placed at (x, y), however far off, meet the draw target;
+// where they do, their place fits in int.
+bool meetsTarget(int64_t x, int64_t y, int width, int height) {
+    const PixelView target = TargetView();
+    return x < target.width && y < target.height && x + width > 0 && y + height > 0;
+}
+
 // Draws the lone colour glyph with the top-left of its ink box at (left,
 // top): scaled from its strike's pixels as a text's rendering scales it; a
 // silhouette in the colour at the glyph's alpha, as a rendering paints it;
 // over its outline in the edge colour where `outlined`, as a rendering
-// composes the two.
-void drawLoneGlyphAt(Glyph& g, int left, int top, const uint32_t* silhouette, bool outlined,
-                     uint32_t edgeColour) {
+// composes the two. Placed off the target, however far, it draws nothing;
+// where it meets the target, its places and its outline's fit in int.
+void drawLoneGlyphAt(Glyph& g, int64_t placedLeft, int64_t placedTop, const uint32_t* silhouette,
+                     bool outlined, uint32_t edgeColour) {
+    const int64_t edgeLeft = placedLeft + g.edgeLeft - g.left, edgeTop = placedTop + g.top - g.edgeTop;
+    if (!meetsTarget(placedLeft, placedTop, g.width, g.height) &&
+        !(outlined && meetsTarget(edgeLeft, edgeTop, g.edgeWidth, g.edgeHeight)))
+        return;
+    const int left = static_cast<int>(placedLeft), top = static_cast<int>(placedTop);
     std::optional<Underlay> edge;
     if (outlined && lend(g))
         edge = Underlay{
-            g.edge.data(), left + g.edgeLeft - g.left, top + g.top - g.edgeTop, g.edgeWidth, g.edgeHeight,
+            g.edge.data(), static_cast<int>(edgeLeft), static_cast<int>(edgeTop), g.edgeWidth, g.edgeHeight,
             edgeColour};
     if (!g.sourceWidth && !silhouette && !edge) {
         DrawPixels({g.colours.data(), g.width, g.height, g.width, true}, true, left, top, {},
@@ -1099,15 +1116,17 @@ int drawPlain(Font* font, int x, int y, std::string_view text, uint32_t colour, 
               bool silhouette) {
     if (!Running() || !font) return -1;
     if (Glyph* g = loneColourGlyph(*font, text, silhouette, true)) {
-        drawLoneGlyphAt(*g, x + g->left, y + font->ascent - g->top, silhouette ? &colour : nullptr,
-                        font->edgeWidth != 0, edgeColour);
+        drawLoneGlyphAt(*g, int64_t{x} + g->left, int64_t{y} + font->ascent - g->top,
+                        silhouette ? &colour : nullptr, font->edgeWidth != 0, edgeColour);
         return 0;
     }
     const Rendered* cached = renderCached(*font, text, colour, edgeColour, silhouette);
     if (!cached) return 0;
     const Rendered& r = *cached;
+    const int64_t left = int64_t{x} - r.originX, top = int64_t{y} - r.originY;
+    if (!meetsTarget(left, top, r.width, r.height)) return 0;
     DrawPixels({const_cast<uint32_t*>(r.pixels.data()), r.width, r.height, r.width, true}, true,
-               x - r.originX, y - r.originY, {}, true);
+               static_cast<int>(left), static_cast<int>(top), {}, true);
     return 0;
 }
 

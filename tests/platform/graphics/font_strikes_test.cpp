@@ -10,6 +10,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -1056,6 +1057,42 @@ TEST_F(FontStrikes, AnOutlinedColourGlyphIsDrawnAloneAsInAString) {
 }  // namespace
 
 namespace {
+
+// A large or scaled colour glyph drawn alone where a game places it near
+// the ends of int lands off the screen and draws nothing, plain, outlined
+// and as a silhouette, as does a string of it, on the screen or into pixels
+// the game owns: its place, its outline's and the string's overflowed int.
+TEST_F(FontStrikes, AColourGlyphPlacedNearTheEndsOfIntDrawsNothing) {
+    TempFolder folder;
+    const std::string path = folder.Write("game.ttf", TestFace(orangeLettersAndDigits(8, 8)));
+    ASSERT_EQ(Fnt_AddPrivateFontFile(path.c_str()), 1);
+    const int places[] = {INT_MIN,       INT_MIN + 1,   INT_MIN + 9, INT_MIN + 100, -1000000000,
+                          1000000000,    INT_MAX - 100, INT_MAX - 9, INT_MAX};
+    for (int outline : {-1, 1, 9}) {
+        const KitHandle font = Fnt_CreateHandle("Game Font A", 64, -1, outline < 0 ? 2 : 3, -1, outline);
+        ASSERT_GT(font, 0);
+        for (bool silhouette : {false, true})
+            for (int x : places)
+                for (int y : places) {
+                    SCOPED_TRACE(testing::Message() << "outline " << outline << (silhouette ? ", a silhouette" : "")
+                                                    << " at " << x << ", " << y);
+                    Gfx_ClearDrawScreen();
+                    Gfx_DrawBox(0, 0, 200, 100, 0x304050, true);
+                    for (const std::string& text : {std::string("A"), std::string("A") + '\x01'})
+                        EXPECT_EQ(Fnt_DrawStringHandle(x, y, text, 0x806040, font, 0xE0FFC0, silhouette), 0);
+                    int w = 0, h = 0;
+                    const std::vector<uint32_t> pixels = Gfx_ReadScreenPixels(&w, &h);
+                    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0xFF304050u), static_cast<ptrdiff_t>(w) * h);
+                    // So into pixels the game owns.
+                    std::vector<uint32_t> owned(64 * 64, 0xFF304050u);
+                    for (const std::string& text : {std::string("A"), std::string("A") + '\x01'})
+                        EXPECT_EQ(Fnt_DrawStringToPixels(owned.data(), 64, 64, x, y, text, 0xFF806040u, font), 0);
+                    EXPECT_EQ(std::count(owned.begin(), owned.end(), 0xFF304050u), 64 * 64);
+                }
+        EXPECT_EQ(Fnt_DeleteHandle(font), 0);
+    }
+    Fnt_RemovePrivateFontFile(path.c_str());
+}
 
 // The glyph cache holds no more than its ceiling while a frame draws more
 // than it can keep: it held the newest glyph past the ceiling until the next
