@@ -838,6 +838,25 @@ void paintColours(Rendered& r, int gx, int gy, int w, int h, const uint32_t* col
         }
 }
 
+// The box of a text's rendering about the top-left of its cell: the cell's
+// height, as far as the pen advances, and each glyph's ink, with its outline
+// in an outlined font.
+struct RenderingBox {
+    int minX = 0, minY = 0, maxX = 0, maxY;
+    explicit RenderingBox(const Font& font) : maxY(font.size) {}
+    void Add(const Font& font, const Glyph& g, int pen) {
+        if (g.width <= 0) return;
+        const int lx = font.edgeWidth ? g.edgeLeft : g.left, ty = font.edgeWidth ? g.edgeTop : g.top;
+        const int w = font.edgeWidth ? g.edgeWidth : g.width, h = font.edgeWidth ? g.edgeHeight : g.height;
+        minX = std::min(minX, pen + lx);
+        maxX = std::max(maxX, pen + lx + w);
+        minY = std::min(minY, font.ascent - ty);
+        maxY = std::max(maxY, font.ascent - ty + h);
+    }
+    void AdvanceTo(int pen) { maxX = std::max(maxX, pen); }
+    int64_t Pixels() const { return int64_t{maxX - minX} * (maxY - minY); }
+};
+
 // A silhouette (a shadow) is all in the text's colour, colour glyphs too.
 bool render(Font& font, std::string_view text, uint32_t colour, uint32_t edgeColour, bool silhouette,
             Rendered* r) {
@@ -850,21 +869,16 @@ bool render(Font& font, std::string_view text, uint32_t colour, uint32_t edgeCol
     // Texts are drawn a glyph at a time every frame: the buffers stay.
     thread_local std::vector<Placed> placed;
     placed.clear();
-    int pen = 0, minX = 0, minY = 0, maxX = 0, maxY = font.size;
+    int pen = 0;
+    RenderingBox box(font);
     for (char32_t c : Utf8ToCodePoints(text)) {
         const Glyph& g = glyphOf(font, c);
-        if (g.width > 0) {
-            placed.push_back({c, pen});
-            int lx = font.edgeWidth ? g.edgeLeft : g.left, ty = font.edgeWidth ? g.edgeTop : g.top;
-            int w = font.edgeWidth ? g.edgeWidth : g.width, h = font.edgeWidth ? g.edgeHeight : g.height;
-            minX = std::min(minX, pen + lx);
-            maxX = std::max(maxX, pen + lx + w);
-            minY = std::min(minY, font.ascent - ty);
-            maxY = std::max(maxY, font.ascent - ty + h);
-        }
+        if (g.width > 0) placed.push_back({c, pen});
+        box.Add(font, g, pen);
         pen += g.advance;
     }
-    maxX = std::max(maxX, pen);
+    box.AdvanceTo(pen);
+    const int minX = box.minX, minY = box.minY, maxX = box.maxX, maxY = box.maxY;
     if (maxX <= minX || maxY <= minY || !SizeIsAcceptable(maxX - minX, maxY - minY)) return false;
     g_textsRendered.fetch_add(1, std::memory_order_relaxed);
     r->width = maxX - minX;
@@ -1007,9 +1021,10 @@ const Rendered* renderCached(Font& font, std::string_view text, uint32_t colour,
     return &slot.rendered;
 }
 
-// The glyph of a text of one character, where it is a colour glyph too
-// large to keep its rendering (kCachedRenderingPixels; with its outline, in
-// an outlined font), or, where `scaledToo`, is drawn larger than the pixels
+// The glyph of a text of one character, where it is a colour glyph whose
+// rendering is too large to keep (kCachedRenderingPixels: the glyph, with
+// its outline in an outlined font, its cell and its advance, as a string of
+// it is rendered), or, where `scaledToo`, is drawn larger than the pixels
 // it keeps: the compositor draws it from its kept pixels, which composing
 // would copy once more (and scale each time), its silhouette and outline too
 // where `scaledToo`. A transformed text takes a scaled glyph as a string of
@@ -1021,10 +1036,12 @@ Glyph* loneColourGlyph(Font& font, std::string_view text, bool silhouette, bool 
     const std::u32string characters = Utf8ToCodePoints(text);
     if (characters.size() != 1) return nullptr;
     Glyph& g = glyphOf(font, characters.front());
-    const size_t pixels = font.edgeWidth ? static_cast<size_t>(g.edgeWidth) * g.edgeHeight
-                                         : static_cast<size_t>(g.width) * g.height;
+    RenderingBox box(font);
+    box.Add(font, g, 0);
+    box.AdvanceTo(g.advance);
     if (g.colours.empty() || (g.sourceWidth && !scaledToo) ||
-        (!g.sourceWidth && pixels <= kCachedRenderingPixels) || (font.edgeWidth && !g.entry.kept))
+        (!g.sourceWidth && box.Pixels() <= static_cast<int64_t>(kCachedRenderingPixels)) ||
+        (font.edgeWidth && !g.entry.kept))
         return nullptr;
     return &g;
 }

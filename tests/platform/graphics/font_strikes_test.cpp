@@ -996,7 +996,10 @@ TEST_F(FontStrikes, ALargeColourGlyphIsNotRenderedAgainInTheNextFrame) {
 // pixels of an 8-pixel strike), and kept at the size drawn (80 pixels a
 // side); plain and as a shadow's silhouette, outlined one and three pixels
 // wide, in each of the blend modes copy, alpha and add, and cut by the
-// screen's edges.
+// screen's edges. Nor is it composed on the processor: a glyph of 58 to 64
+// pixels a side, whose rendering (its cell and advance with it) was too
+// large to keep though the glyph was not, was composed every frame; so one
+// not outlined.
 TEST_F(FontStrikes, AnOutlinedColourGlyphIsDrawnAloneAsInAString) {
     struct Case {
         const char* what;
@@ -1006,6 +1009,14 @@ TEST_F(FontStrikes, AnOutlinedColourGlyphIsDrawnAloneAsInAString) {
         {"scaled to 24", 8, 8, 24, 1},
         {"scaled to 20, outlined three wide", 8, 8, 20, 3},
         {"80 pixels, kept as drawn", 24, 80, 24, 1},
+        {"58 pixels, outlined two wide", 58, 58, 58, 2},
+        {"58 pixels, outlined three wide", 58, 58, 58, 3},
+        {"60 pixels", 60, 60, 60, 1},
+        {"60 pixels, outlined two wide", 60, 60, 60, 2},
+        {"62 pixels", 62, 62, 62, 1},
+        {"62 pixels, not outlined", 62, 62, 62, 0},
+        {"63 pixels, not outlined", 63, 63, 63, 0},
+        {"64 pixels, not outlined", 64, 64, 64, 0},
     };
     TempFolder folder;
     for (const Case& c : cases) {
@@ -1013,7 +1024,8 @@ TEST_F(FontStrikes, AnOutlinedColourGlyphIsDrawnAloneAsInAString) {
         design.strikeColour = kOrange;
         const std::string path = folder.Write("game.ttf", TestFace(design));
         ASSERT_EQ(Fnt_AddPrivateFontFile(path.c_str()), 1);
-        const KitHandle font = Fnt_CreateHandle("Game Font A", c.size, -1, 3, -1, c.outline);
+        const KitHandle font =
+            Fnt_CreateHandle("Game Font A", c.size, -1, c.outline ? 3 : 2, -1, c.outline ? c.outline : -1);
         ASSERT_GT(font, 0);
         for (bool silhouette : {false, true})
             for (int blend : {0, 1, 2}) {
@@ -1046,7 +1058,7 @@ TEST_F(FontStrikes, AnOutlinedColourGlyphIsDrawnAloneAsInAString) {
                     const int64_t drawn = std::count_if(alone.begin(), alone.end(),
                                                         [](uint32_t p) { return p != 0xFF304050u; });
                     const int side = c.size + 2 * c.outline;
-                    EXPECT_GT(drawn, x == 10 ? side * side - 4 * c.outline * c.outline : 0);
+                    EXPECT_GE(drawn, x == 10 ? side * side - 4 * c.outline * c.outline + (c.outline ? 1 : 0) : 1);
                 }
             }
         EXPECT_EQ(Fnt_DeleteHandle(font), 0);
