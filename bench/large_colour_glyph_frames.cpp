@@ -3,8 +3,8 @@
 // 128 (four ems), on a 640 x 480 screen; plain, as a shadow's silhouette,
 // and in an outlined font. A frame after the first draws nothing new, so its
 // cost is what drawing the kept glyphs costs. Reports wall and processor
-// time per frame (the draw list's threads included) and the glyphs drawn
-// after the first frame.
+// time per frame (the draw list's threads included), and the glyphs drawn
+// and the texts composed on the processor after the first frame.
 #include <benchmark/benchmark.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -56,6 +56,7 @@ void BM_LargeColourGlyphFrames(benchmark::State& state) {
     };
     frame();
     const uint64_t drawn = platform::gfx::fonts::GlyphCountsNow().drawn;
+    const uint64_t rendered = platform::gfx::fonts::GlyphCountsNow().rendered;
     int frames = 0;
     const double cpu0 = processSeconds();
     const auto wall0 = std::chrono::steady_clock::now();
@@ -68,6 +69,8 @@ void BM_LargeColourGlyphFrames(benchmark::State& state) {
     state.counters["cpu_ms_a_frame"] = (processSeconds() - cpu0) * 1000 / frames;
     state.counters["glyphs_drawn_again"] =
         static_cast<double>(platform::gfx::fonts::GlyphCountsNow().drawn - drawn);
+    state.counters["texts_composed_again"] =
+        static_cast<double>(platform::gfx::fonts::GlyphCountsNow().rendered - rendered);
     Fnt_DeleteHandle(font);
     Fnt_RemovePrivateFontFile(path.c_str());
 }

@@ -328,12 +328,13 @@ constexpr int64_t kMaxBitmapGlyphLookups = int64_t{1} << 16;
 // letter and its marks) has a few pieces of at most its own size: four of
 // the largest fit.
 constexpr int64_t kMaxBitmapGlyphPixels = int64_t{1} << 18;
-// Bytes of the data of the pieces one composite bitmap glyph expands to, each
-// piece's as the strike's index locates it: FreeType decodes every piece,
-// and a PNG may hold any amount of chunks that draw nothing (255 copies of a
-// PNG of one pixel padded to 16 MB held a glyph 1.4 to 3 seconds). Noto Color
-// Emoji's largest glyph holds 9,891 bytes, its median 2,776: 26 of the
-// largest fit.
+// Bytes of the PNG data of the pieces one composite bitmap glyph expands to,
+// each piece's as the strike's index locates it; a piece stored uncompressed
+// counts none, since its bytes are what its pixels need (the ceiling above).
+// FreeType decodes every PNG, and one may hold any amount of chunks that draw
+// nothing (255 copies of a PNG of one pixel padded to 16 MB held a glyph 1.4
+// to 3 seconds). Noto Color Emoji's largest glyph holds 9,891 bytes, its
+// median 2,776: 26 of the largest fit.
 constexpr int64_t kMaxBitmapGlyphPieceBytes = int64_t{1} << 18;
 
 // ---- Settings and downloads ----

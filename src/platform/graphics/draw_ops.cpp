@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <cwchar>
 #include <vector>
 
@@ -161,7 +162,7 @@ void DrawPixels(const PixelView& source, bool useAlpha, int x, int y, const Extr
 
 void DrawPixelsTransformed(const PixelView& source, bool useAlpha, const double m[9], const double* polygon,
                            int points, bool clipToPolygon, bool repeat, const ExtraCoverage& extra,
-                           bool transient, bool area, const uint32_t* tint) {
+                           bool transient, bool area, const uint32_t* tint, const Underlay* underlay) {
     PixelView dst = TargetView();
     if (!dst.pixels || !source.pixels || source.width <= 0 || source.height <= 0 || points < 3 || points > 4)
         return;
@@ -173,6 +174,13 @@ void DrawPixelsTransformed(const PixelView& source, bool useAlpha, const double 
         maxY = std::max(maxY, polygon[2 * i + 1]);
     }
     if (!(std::isfinite(minX) && std::isfinite(maxX) && std::isfinite(minY) && std::isfinite(maxY))) return;
+    if (underlay && !area) return;
+    if (underlay) {
+        minX = std::min(minX, double(underlay->left));
+        minY = std::min(minY, double(underlay->top));
+        maxX = std::max(maxX, double(underlay->left) + underlay->width);
+        maxY = std::max(maxY, double(underlay->top) + underlay->height);
+    }
     int bx0, by0, bx1, by1;
     if (!clipBox(minX, minY, maxX, maxY, dst, nullptr, &bx0, &by0, &bx1, &by1)) return;
     BlendSetup setup = CurrentBlend();
@@ -196,12 +204,51 @@ void DrawPixelsTransformed(const PixelView& source, bool useAlpha, const double 
     op.rowBegin = by0;
     op.rowEnd = by1;
     record(op, extra, transient);
+    op.underlay = underlay != nullptr;
+    if (underlay) op.underlayOffset = DrawListContext(underlay, sizeof *underlay);
     op.first = DrawListNumbers(m, 9);
     DrawListNumbers(polygon, 2 * points);
     RecordDrawOp(op);
 }
 
 namespace {
+
+// The rows [by0, by1) of a glyph drawn by area over its outline: each pixel
+// of the outline's box composed as a text's rendering composes it, then
+// blended. The glyph's pixels lie within the polygon's rows alone.
+void runOverUnderlay(const DrawList& list, const DrawOp& op, const PixelView& source, const double* m,
+                     const PolygonRows& rows, int by0, int by1) {
+    Underlay under;
+    std::memcpy(static_cast<void*>(&under), list.contexts.data() + op.underlayOffset, sizeof under);
+    const void* context = op.coverage ? list.contexts.data() + op.contextOffset : nullptr;
+    thread_local std::vector<uint32_t> row, glyph;
+    RowCoverage cov;
+    const int ul = static_cast<int>(std::max<int64_t>(op.x0, under.left));
+    const int ur = static_cast<int>(std::min<int64_t>(op.x1, int64_t{under.left} + under.width));
+    if (ul >= ur) return;
+    const int top = static_cast<int>(std::max<int64_t>(by0, under.top));
+    const int bottom = static_cast<int>(std::min<int64_t>(by1, int64_t{under.top} + under.height));
+    for (int y = top; y < bottom; ++y) {
+        row.resize(static_cast<size_t>(ur - ul));
+        const uint8_t* edge =
+            under.coverage + static_cast<size_t>(y - under.top) * under.width + (ul - under.left);
+        for (int i = 0; i < ur - ul; ++i)
+            row[i] = edge[i] ? CoveredColour(under.colour, edge[i]) : 0;
+        int xl, xr;
+        if (rows.SpanWithin(y, ul, ur, &xl, &xr)) {
+            glyph.resize(static_cast<size_t>(xr - xl));
+            SampleAreaRow(source, m, y, xl, xr - xl, glyph.data());
+            for (int i = 0; i < xr - xl; ++i) {
+                const uint32_t alpha = glyph[i] >> 24;
+                if (!alpha) continue;
+                uint32_t& p = row[static_cast<size_t>(xl - ul + i)];
+                p = PaintedOver(p, op.tint ? CoveredColour(op.colour, alpha) : glyph[i]);
+            }
+        }
+        const uint8_t* c = cov.Get(op.masked, op.coverage, context, ul, y, ur - ul);
+        BlendRow(op.target.Row(y) + ul, row.data(), false, c, ur - ul, op.setup);
+    }
+}
 
 void runTransformed(const DrawList& list, const DrawOp& op, int by0, int by1) {
     const PixelView dst = op.target, source = sourceOf(list, op);
@@ -217,6 +264,10 @@ void runTransformed(const DrawList& list, const DrawOp& op, int by0, int by1) {
         thread_local std::vector<uint32_t> row;
         RowCoverage cov;
         PolygonRows rows(polygon, points);
+        if (op.underlay) {
+            runOverUnderlay(list, op, source, m, rows, by0, by1);
+            return;
+        }
         if (op.area) {
             for (int y = by0; y < by1; ++y) {
                 int xl, xr;

@@ -12,6 +12,10 @@ namespace platform::gfx::fonts {
 struct GlyphCounts {
     // Glyphs loaded from their faces and rendered (a bitmap's unpacked).
     uint64_t drawn = 0;
+    // Texts composed on the processor into one rendering of their glyphs
+    // (what a kept rendering or the compositor's own drawing of a lone
+    // glyph spares).
+    uint64_t rendered = 0;
     // Glyphs of a strike whose bitmap records were read for their pieces.
     uint64_t compositeReads = 0;
     // Composite bitmap glyphs whose expansion is kept now, of all faces.

@@ -102,8 +102,10 @@ struct AdvancePage {
 constexpr int64_t kGlyphEntryBytes = sizeof(Glyph) + sizeof(Kept) + 8 * sizeof(void*);
 constexpr int64_t kPageEntryBytes = sizeof(AdvancePage) + sizeof(Kept) + 8 * sizeof(void*);
 
-// Glyphs loaded from their faces and rendered since the process started.
+// Glyphs loaded from their faces and rendered, and texts composed into a
+// rendering, since the process started.
 std::atomic<uint64_t> g_glyphsDrawn{0};
+std::atomic<uint64_t> g_textsRendered{0};
 
 struct GlyphCache {
     std::list<Kept> order;
@@ -808,18 +810,6 @@ struct Rendered {
     int originX = 0, originY = 0;
 };
 
-// A premultiplied pixel over another, k being 255 less its alpha; one still
-// empty, or covered whole, takes it as it is.
-uint32_t over(uint32_t p, uint32_t src, uint32_t k) {
-    if (!k || !p) return src;
-    uint32_t res = 0;
-    for (int s = 0; s < 32; s += 8) {
-        uint32_t t = ((p >> s) & 255) * k + 128;
-        res |= ((((t + (t >> 8)) >> 8) + ((src >> s) & 255)) & 255) << s;
-    }
-    return res;
-}
-
 void paint(Rendered& r, int gx, int gy, int w, int h, const uint8_t* cover, uint32_t colour) {
     // The colour is premultiplied here once per coverage level met; a pixel
     // still empty or fully covered takes it whole.
@@ -833,7 +823,7 @@ void paint(Rendered& r, int gx, int gy, int w, int h, const uint8_t* cover, uint
                 src = CoveredColour(colour, a);
             }
             uint32_t& p = r.pixels[static_cast<size_t>(gy + y) * r.width + gx + x];
-            p = over(p, src, 255 - a);
+            p = PaintedOver(p, src);
         }
 }
 
@@ -842,12 +832,30 @@ void paintColours(Rendered& r, int gx, int gy, int w, int h, const uint32_t* col
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const uint32_t src = colours[static_cast<size_t>(y) * w + x];
-            const uint32_t k = 255 - (src >> 24);
-            if (k == 255) continue;
+            if (!(src >> 24)) continue;
             uint32_t& p = r.pixels[static_cast<size_t>(gy + y) * r.width + gx + x];
-            p = over(p, src, k);
+            p = PaintedOver(p, src);
         }
 }
+
+// The box of a text's rendering about the top-left of its cell: the cell's
+// height, as far as the pen advances, and each glyph's ink, with its outline
+// in an outlined font.
+struct RenderingBox {
+    int minX = 0, minY = 0, maxX = 0, maxY;
+    explicit RenderingBox(const Font& font) : maxY(font.size) {}
+    void Add(const Font& font, const Glyph& g, int pen) {
+        if (g.width <= 0) return;
+        const int lx = font.edgeWidth ? g.edgeLeft : g.left, ty = font.edgeWidth ? g.edgeTop : g.top;
+        const int w = font.edgeWidth ? g.edgeWidth : g.width, h = font.edgeWidth ? g.edgeHeight : g.height;
+        minX = std::min(minX, pen + lx);
+        maxX = std::max(maxX, pen + lx + w);
+        minY = std::min(minY, font.ascent - ty);
+        maxY = std::max(maxY, font.ascent - ty + h);
+    }
+    void AdvanceTo(int pen) { maxX = std::max(maxX, pen); }
+    int64_t Pixels() const { return int64_t{maxX - minX} * (maxY - minY); }
+};
 
 // A silhouette (a shadow) is all in the text's colour, colour glyphs too.
 bool render(Font& font, std::string_view text, uint32_t colour, uint32_t edgeColour, bool silhouette,
@@ -861,22 +869,18 @@ bool render(Font& font, std::string_view text, uint32_t colour, uint32_t edgeCol
     // Texts are drawn a glyph at a time every frame: the buffers stay.
     thread_local std::vector<Placed> placed;
     placed.clear();
-    int pen = 0, minX = 0, minY = 0, maxX = 0, maxY = font.size;
+    int pen = 0;
+    RenderingBox box(font);
     for (char32_t c : Utf8ToCodePoints(text)) {
         const Glyph& g = glyphOf(font, c);
-        if (g.width > 0) {
-            placed.push_back({c, pen});
-            int lx = font.edgeWidth ? g.edgeLeft : g.left, ty = font.edgeWidth ? g.edgeTop : g.top;
-            int w = font.edgeWidth ? g.edgeWidth : g.width, h = font.edgeWidth ? g.edgeHeight : g.height;
-            minX = std::min(minX, pen + lx);
-            maxX = std::max(maxX, pen + lx + w);
-            minY = std::min(minY, font.ascent - ty);
-            maxY = std::max(maxY, font.ascent - ty + h);
-        }
+        if (g.width > 0) placed.push_back({c, pen});
+        box.Add(font, g, pen);
         pen += g.advance;
     }
-    maxX = std::max(maxX, pen);
+    box.AdvanceTo(pen);
+    const int minX = box.minX, minY = box.minY, maxX = box.maxX, maxY = box.maxY;
     if (maxX <= minX || maxY <= minY || !SizeIsAcceptable(maxX - minX, maxY - minY)) return false;
+    g_textsRendered.fetch_add(1, std::memory_order_relaxed);
     r->width = maxX - minX;
     r->height = maxY - minY;
     r->originX = -minX;
@@ -905,9 +909,13 @@ int drawIntoPixels(Font& font, uint32_t* argb, int width, int height, int x, int
     if (!argb || width <= 0 || height <= 0) return -1;
     Rendered r;
     if (!render(font, text, colour, 0, false, &r)) return 0;
-    int left = x - r.originX, top = y - r.originY;
-    int x0 = std::max(0, left), x1 = std::min(width, left + r.width);
-    int y0 = std::max(0, top), y1 = std::min(height, top + r.height);
+    // Placed anywhere, however far off.
+    const int64_t left = int64_t{x} - r.originX, top = int64_t{y} - r.originY;
+    const int x0 = static_cast<int>(std::max<int64_t>(0, left));
+    const int x1 = static_cast<int>(std::min<int64_t>(width, left + r.width));
+    const int y0 = static_cast<int>(std::max<int64_t>(0, top));
+    const int y1 = static_cast<int>(std::min<int64_t>(height, top + r.height));
+    if (x0 >= x1 || y0 >= y1) return 0;
     for (int py = y0; py < y1; ++py) {
         const uint32_t* src = &r.pixels[static_cast<size_t>(py - top) * r.width + (x0 - left)];
         uint32_t* dst = argb + static_cast<size_t>(py) * width + x0;
@@ -1013,29 +1021,38 @@ const Rendered* renderCached(Font& font, std::string_view text, uint32_t colour,
     return &slot.rendered;
 }
 
-// The glyph of a text of one character, where it is a colour glyph without
-// an edge that is too large to keep its rendering (kCachedRenderingPixels),
-// or, where `scaledToo`, is drawn larger than the pixels it keeps: the
-// compositor draws it from its kept pixels, which composing would copy once
-// more (and scale each time), its silhouette too where `scaledToo`. A
-// transformed text takes a scaled glyph as a string of it would: scaled to
-// the size, then as the text is.
+// The glyph of a text of one character, where it is a colour glyph whose
+// rendering is too large to keep (kCachedRenderingPixels: the glyph, with
+// its outline in an outlined font, its cell and its advance, as a string of
+// it is rendered), or, where `scaledToo`, is drawn larger than the pixels
+// it keeps: the compositor draws it from its kept pixels, which composing
+// would copy once more (and scale each time), its silhouette and outline too
+// where `scaledToo`. A transformed text takes a scaled glyph as a string of
+// it would: scaled to the size, then as the text is. An outlined glyph the
+// cache had no room for is composed as a string of it is, since the draw list
+// reads its outline where it is kept.
 Glyph* loneColourGlyph(Font& font, std::string_view text, bool silhouette, bool scaledToo) {
-    if (font.edgeWidth || (silhouette && !scaledToo) || text.empty() || text.size() > 4) return nullptr;
+    if (((font.edgeWidth || silhouette) && !scaledToo) || text.empty() || text.size() > 4) return nullptr;
     const std::u32string characters = Utf8ToCodePoints(text);
     if (characters.size() != 1) return nullptr;
     Glyph& g = glyphOf(font, characters.front());
+    RenderingBox box(font);
+    box.Add(font, g, 0);
+    box.AdvanceTo(g.advance);
     if (g.colours.empty() || (g.sourceWidth && !scaledToo) ||
-        (!g.sourceWidth && static_cast<size_t>(g.width) * g.height <= kCachedRenderingPixels))
+        (!g.sourceWidth && box.Pixels() <= static_cast<int64_t>(kCachedRenderingPixels)) ||
+        (font.edgeWidth && !g.entry.kept))
         return nullptr;
     return &g;
 }
 
 // Whether the draw list may read the glyph's kept pixels, not a copy of them,
 // which it then does: not where the cache had no room for the glyph, which
-// goes as the next is kept.
+// goes as the next is kept. The glyph is marked with the list its op goes
+// into, so a full list is drawn first: the op would go into the next.
 bool lend(Glyph& g) {
     if (!g.entry.kept) return false;
+    MakeRoomInDrawList(0, 0);
     g.lentTo = DrawListNumber();
     return true;
 }
@@ -1073,11 +1090,32 @@ void drawLoneGlyph(const Font& font, Glyph& g, const TextPlacement& t) {
                g.height, !lend(g));
 }
 
+// Whether pixels placed at (x, y), however far off, meet the draw target;
+// where they do, their place fits in int.
+bool meetsTarget(int64_t x, int64_t y, int width, int height) {
+    const PixelView target = TargetView();
+    return x < target.width && y < target.height && x + width > 0 && y + height > 0;
+}
+
 // Draws the lone colour glyph with the top-left of its ink box at (left,
 // top): scaled from its strike's pixels as a text's rendering scales it; a
-// silhouette in the colour at the glyph's alpha, as a rendering paints it.
-void drawLoneGlyphAt(Glyph& g, int left, int top, const uint32_t* silhouette) {
-    if (!g.sourceWidth && !silhouette) {
+// silhouette in the colour at the glyph's alpha, as a rendering paints it;
+// over its outline in the edge colour where `outlined`, as a rendering
+// composes the two. Placed off the target, however far, it draws nothing;
+// where it meets the target, its places and its outline's fit in int.
+void drawLoneGlyphAt(Glyph& g, int64_t placedLeft, int64_t placedTop, const uint32_t* silhouette,
+                     bool outlined, uint32_t edgeColour) {
+    const int64_t edgeLeft = placedLeft + g.edgeLeft - g.left, edgeTop = placedTop + g.top - g.edgeTop;
+    if (!meetsTarget(placedLeft, placedTop, g.width, g.height) &&
+        !(outlined && meetsTarget(edgeLeft, edgeTop, g.edgeWidth, g.edgeHeight)))
+        return;
+    const int left = static_cast<int>(placedLeft), top = static_cast<int>(placedTop);
+    std::optional<Underlay> edge;
+    if (outlined && lend(g))
+        edge = Underlay{
+            g.edge.data(), static_cast<int>(edgeLeft), static_cast<int>(edgeTop), g.edgeWidth, g.edgeHeight,
+            edgeColour};
+    if (!g.sourceWidth && !silhouette && !edge) {
         DrawPixels({g.colours.data(), g.width, g.height, g.width, true}, true, left, top, {},
                    !lend(g));
         return;
@@ -1087,22 +1125,25 @@ void drawLoneGlyphAt(Glyph& g, int left, int top, const uint32_t* silhouette) {
     const double right = static_cast<double>(left) + g.width, bottom = static_cast<double>(top) + g.height;
     const double corners[8] = {double(left), double(top), right, double(top), right, bottom, double(left), bottom};
     const int width = g.sourceWidth ? g.sourceWidth : g.width, height = g.sourceWidth ? g.sourceHeight : g.height;
-    DrawPixelsTransformed({g.colours.data(), width, height, width, true}, true, m, corners, 4, false, false, {},
-                          !lend(g), true, silhouette);
+    DrawPixelsTransformed({g.colours.data(), width, height, width, true}, true, m, corners, 4, false, false,
+                          {}, !lend(g), true, silhouette, edge ? &*edge : nullptr);
 }
 
 int drawPlain(Font* font, int x, int y, std::string_view text, uint32_t colour, uint32_t edgeColour,
               bool silhouette) {
     if (!Running() || !font) return -1;
     if (Glyph* g = loneColourGlyph(*font, text, silhouette, true)) {
-        drawLoneGlyphAt(*g, x + g->left, y + font->ascent - g->top, silhouette ? &colour : nullptr);
+        drawLoneGlyphAt(*g, int64_t{x} + g->left, int64_t{y} + font->ascent - g->top,
+                        silhouette ? &colour : nullptr, font->edgeWidth != 0, edgeColour);
         return 0;
     }
     const Rendered* cached = renderCached(*font, text, colour, edgeColour, silhouette);
     if (!cached) return 0;
     const Rendered& r = *cached;
+    const int64_t left = int64_t{x} - r.originX, top = int64_t{y} - r.originY;
+    if (!meetsTarget(left, top, r.width, r.height)) return 0;
     DrawPixels({const_cast<uint32_t*>(r.pixels.data()), r.width, r.height, r.width, true}, true,
-               x - r.originX, y - r.originY, {}, true);
+               static_cast<int>(left), static_cast<int>(top), {}, true);
     return 0;
 }
 
@@ -1141,8 +1182,8 @@ void ResetDefaultFont() {
 }
 
 GlyphCounts GlyphCountsNow() {
-    return {g_glyphsDrawn.load(std::memory_order_relaxed), CompositeGlyphReads(), CompositeGlyphsKept(),
-            glyphCache().bytes + CompositeBitmapBytes()};
+    return {g_glyphsDrawn.load(std::memory_order_relaxed), g_textsRendered.load(std::memory_order_relaxed),
+            CompositeGlyphReads(), CompositeGlyphsKept(), glyphCache().bytes + CompositeBitmapBytes()};
 }
 
 }  // namespace platform::gfx::fonts

@@ -100,6 +100,18 @@ inline uint32_t CoveredColour(uint32_t colour, uint32_t a) {
     };
     return a << 24 | times((colour >> 16) & 255) << 16 | times((colour >> 8) & 255) << 8 | times(colour & 255);
 }
+// A premultiplied pixel painted over another, as text composes its glyphs;
+// one still empty, or covered whole, takes it as it is.
+inline uint32_t PaintedOver(uint32_t below, uint32_t above) {
+    const uint32_t k = 255 - (above >> 24);
+    if (!k || !below) return above;
+    uint32_t res = 0;
+    for (int s = 0; s < 32; s += 8) {
+        const uint32_t t = ((below >> s) & 255) * k + 128;
+        res |= ((((t + (t >> 8)) >> 8) + ((above >> s) & 255)) & 255) << s;
+    }
+    return res;
+}
 
 // The most bytes of an image or movie file that may be read now.
 int64_t ImageFileLimit();
@@ -193,9 +205,22 @@ void DrawPixels(const PixelView& source, bool useAlpha, int x, int y, const Extr
 // it from a whole-pixel offset, and each pixel is the mean of the area it
 // covers (SampleAreaRow), whatever the filter, and where `tint` is given
 // that colour at the pixel's alpha (CoveredColour).
+// An outline beneath a glyph drawn by area (DrawPixelsTransformed): its
+// coverage, width by height bytes whose top-left lies at (left, top) of the
+// target, in `colour` (CoveredColour). Each pixel of the box is the outline
+// with the glyph's pixel painted over it (PaintedOver), as a text's
+// rendering composes them, and the two are blended onto the target as one.
+// The coverage stays as it is until the list is drawn, as a glyph's kept
+// pixels do.
+struct Underlay {
+    const uint8_t* coverage = nullptr;
+    int left = 0, top = 0, width = 0, height = 0;
+    uint32_t colour = 0;
+};
 void DrawPixelsTransformed(const PixelView& source, bool useAlpha, const double m[9], const double* polygon,
                            int points, bool clipToPolygon, bool repeat, const ExtraCoverage& extra,
-                           bool transient = false, bool area = false, const uint32_t* tint = nullptr);
+                           bool transient = false, bool area = false, const uint32_t* tint = nullptr,
+                           const Underlay* underlay = nullptr);
 
 void Fill32(uint32_t* p, uint32_t value, size_t n);
 
@@ -225,6 +250,7 @@ struct DrawOp {
     bool bilinear = false;
     bool area = false;  // Transformed: magnified by the mean of the area each pixel covers
     bool tint = false;  // area: each pixel `colour` at its alpha
+    bool underlay = false;  // area: over an Underlay at underlayOffset of the contexts
     bool repeat = false;
     bool clipToPolygon = false;
     bool transient = false;  // the source lives in the list at sourceOffset
@@ -240,6 +266,7 @@ struct DrawOp {
     uint32_t sourceOffset = 0;
     CoverageFn coverage = nullptr;
     uint32_t contextOffset = 0;
+    uint32_t underlayOffset = 0;
 };
 
 // The ops of a frame and what they carry, in arenas kept from frame to

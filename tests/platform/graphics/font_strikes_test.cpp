@@ -10,6 +10,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +25,7 @@
 #include "platform/graphics/fnt.h"
 #include "platform/graphics/font_counts.h"
 #include "platform/graphics/gfx.h"
+#include "platform/graphics/graphics_internal.h"
 #include "platform/window/win.h"
 #include "support/desktop_fonts.h"
 #include "support/font_writer.h"
@@ -69,6 +71,8 @@ Ink inkOf(const std::vector<uint32_t>& pixels, int width) {
 }
 
 constexpr uint32_t kOrange = 0xFFFF8000u;
+// The ops a draw list holds before it is drawn.
+constexpr size_t kDrawListOps = size_t{1} << 16;
 
 class FontStrikes : public ::testing::Test {
   protected:
@@ -818,39 +822,55 @@ TEST_F(FontStrikes, AColourGlyphDrawnLargerThanItsStrikeKeepsTheStrikesPixels) {
     Fnt_RemovePrivateFontFile(smallPath.c_str());
 }
 
-// The draw list reads a large or scaled colour glyph where the font keeps
-// it: a font deleted before the list is drawn has the list drawn first, so
-// that its glyphs still show.
+// The draw list reads a large or scaled colour glyph, and its outline, where
+// the font keeps them: a font deleted before the list is drawn has the list
+// drawn first, so that its glyphs still show. So where the list was full as
+// the glyph came and the glyph went into the next: the glyph was marked as
+// read by the list drawn then, and the font's deletion freed what the next
+// still read (a crash as it was drawn).
 TEST_F(FontStrikes, AGlyphTheDrawListReadsIsDrawnBeforeItsFontGoes) {
     struct Case {
         const char* what;
-        int strike, side;
+        int strike, side, type, outline;
     };
     const Case cases[] = {
-        {"kept at the size drawn, 512 pixels a side", 128, 512},
-        {"kept at its strike's size, 64 pixels a side", 1, 64},
+        {"kept at the size drawn, 512 pixels a side", 128, 512, 2, -1},
+        {"kept at its strike's size, 64 pixels a side", 1, 64, 2, -1},
+        {"outlined, kept at the size drawn", 128, 512, 3, 3},
+        {"outlined, kept at its strike's size", 1, 64, 3, 3},
     };
     TempFolder folder;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        TestFaceDesign design = strikesOf(TestFaceDesign::Strikes::Sbix, {c.strike}, c.side);
-        design.strikeColour = kOrange;
-        const std::string path = folder.Write("game.ttf", TestFace(design));
-        ASSERT_EQ(Fnt_AddPrivateFontFile(path.c_str()), 1);
-        const KitHandle font = Fnt_CreateHandle("Game Font A", 128, -1, 2);
-        ASSERT_GT(font, 0);
-        Gfx_ClearDrawScreen();
-        Gfx_Present();
-        // Over the whole screen: the glyph stands on the baseline, about a
-        // line below the pen.
-        EXPECT_EQ(Fnt_DrawStringHandle(0, 0, "A", 0xFFFFFF, font), 0);
-        EXPECT_EQ(Fnt_DeleteHandle(font), 0);
-        int w = 0, h = 0;
-        const std::vector<uint32_t> pixels = Gfx_ReadScreenPixels(&w, &h);
-        // Orange but where a scaled glyph's left edge blends into the ground.
-        EXPECT_GT(std::count(pixels.begin(), pixels.end(), kOrange), static_cast<ptrdiff_t>(w) * (h - 8));
-        Fnt_RemovePrivateFontFile(path.c_str());
-    }
+    for (const Case& c : cases)
+        for (bool fullList : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.what << (fullList ? ", into a full draw list" : ""));
+            TestFaceDesign design = strikesOf(TestFaceDesign::Strikes::Sbix, {c.strike}, c.side);
+            design.strikeColour = kOrange;
+            const std::string path = folder.Write("game.ttf", TestFace(design));
+            ASSERT_EQ(Fnt_AddPrivateFontFile(path.c_str()), 1);
+            const KitHandle font = Fnt_CreateHandle("Game Font A", 128, -1, c.type, -1, c.outline);
+            ASSERT_GT(font, 0);
+            Gfx_ClearDrawScreen();
+            Gfx_Present();
+            if (fullList) {
+                // The list is drawn as the glyph comes, which goes into the next.
+                while (platform::gfx::CurrentDrawList().ops.size() < kDrawListOps)
+                    Gfx_DrawBox(0, 0, 1, 1, 0x102030, true);
+                ASSERT_EQ(platform::gfx::CurrentDrawList().ops.size(), kDrawListOps);
+            }
+            // Over the whole screen: the glyph stands on the baseline, about a
+            // line below the pen.
+            EXPECT_EQ(Fnt_DrawStringHandle(0, 0, "A", 0xFFFFFF, font, 0x0000FF), 0);
+            EXPECT_EQ(Fnt_DeleteHandle(font), 0);
+            // What was freed is written over before the screen is drawn.
+            std::vector<std::vector<uint32_t>> reuse;
+            for (int i = 0; i < 8; ++i) reuse.emplace_back(size_t{1} << 18, 0xFFFFFFFFu);
+            Gfx_Present();
+            int w = 0, h = 0;
+            const std::vector<uint32_t> pixels = Gfx_ReadScreenPixels(&w, &h);
+            // Orange but where a scaled glyph's left edge blends into the ground.
+            EXPECT_GT(std::count(pixels.begin(), pixels.end(), kOrange), static_cast<ptrdiff_t>(w) * (h - 8));
+            Fnt_RemovePrivateFontFile(path.c_str());
+        }
 }
 
 }  // namespace
@@ -923,31 +943,199 @@ TEST_F(FontStrikes, AScaledColourGlyphIsDrawnAloneAsInAString) {
 
 namespace {
 
+// A large colour glyph drawn alone is not composed on the processor again
+// in a frame after the first, plain, as a shadow's silhouette or in an
+// outlined font: outlined, each of 62 glyphs of 64 pixels drawn 512 a side
+// was scaled and composed with its outline every frame, about 2.5 ms a
+// glyph. Nor is one kept at the size drawn, larger than a kept rendering.
+TEST_F(FontStrikes, ALargeColourGlyphIsNotRenderedAgainInTheNextFrame) {
+    struct Case {
+        const char* what;
+        int strike, side, glyphs, type;
+        bool silhouette;
+    };
+    const Case cases[] = {
+        {"scaled, plain", 1, 64, 62, 2, false},
+        {"scaled, a silhouette", 1, 64, 62, 2, true},
+        {"scaled, outlined", 1, 64, 62, 3, false},
+        {"scaled, outlined, a silhouette", 1, 64, 62, 3, true},
+        {"scaled, outlined two pixels wide", 1, 64, 62, 3, false},
+        {"kept at the size drawn, outlined", 128, 512, 8, 3, false},
+        {"kept at the size drawn, outlined, a silhouette", 128, 512, 8, 3, true},
+    };
+    TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = folder.Write("game.ttf", TestFace(orangeLettersAndDigits(c.strike, c.side)));
+        ASSERT_EQ(Fnt_AddPrivateFontFile(path.c_str()), 1);
+        const int outline = std::string(c.what).find("two pixels") != std::string::npos ? 2 : -1;
+        const KitHandle font = Fnt_CreateHandle("Game Font A", 128, -1, c.type, -1, outline);
+        ASSERT_GT(font, 0);
+        std::vector<uint64_t> renderedEachFrame, drawnEachFrame;
+        for (int frame = 0; frame < 3; ++frame) {
+            const uint64_t rendered = GlyphCountsNow().rendered, drawn = GlyphCountsNow().drawn;
+            for (int i = 0; i < c.glyphs; ++i)
+                EXPECT_EQ(Fnt_DrawStringHandle(i, 0, kLettersAndDigits.substr(i, 1), 0x202020, font, 0xFFFFFF,
+                                               c.silhouette),
+                          0);
+            Gfx_Present();
+            renderedEachFrame.push_back(GlyphCountsNow().rendered - rendered);
+            drawnEachFrame.push_back(GlyphCountsNow().drawn - drawn);
+        }
+        EXPECT_EQ(renderedEachFrame, (std::vector<uint64_t>{0, 0, 0}));
+        EXPECT_EQ(drawnEachFrame, (std::vector<uint64_t>{static_cast<uint64_t>(c.glyphs), 0, 0}));
+        EXPECT_LE(GlyphCountsNow().keptBytes, kMaxCachedGlyphBytes);
+        EXPECT_EQ(Fnt_DeleteHandle(font), 0);
+        Fnt_RemovePrivateFontFile(path.c_str());
+    }
+}
+
+// An outlined colour glyph drawn alone is drawn as in a string (here with a
+// control character, which draws nothing), its outline and colours as a
+// text's rendering composes them: scaled larger than its strike (24 and 20
+// pixels of an 8-pixel strike), and kept at the size drawn (80 pixels a
+// side); plain and as a shadow's silhouette, outlined one and three pixels
+// wide, in each of the blend modes copy, alpha and add, and cut by the
+// screen's edges. Nor is it composed on the processor: a glyph of 58 to 64
+// pixels a side, whose rendering (its cell and advance with it) was too
+// large to keep though the glyph was not, was composed every frame; so one
+// not outlined.
+TEST_F(FontStrikes, AnOutlinedColourGlyphIsDrawnAloneAsInAString) {
+    struct Case {
+        const char* what;
+        int strike, side, size, outline;
+    };
+    const Case cases[] = {
+        {"scaled to 24", 8, 8, 24, 1},
+        {"scaled to 20, outlined three wide", 8, 8, 20, 3},
+        {"80 pixels, kept as drawn", 24, 80, 24, 1},
+        {"58 pixels, outlined two wide", 58, 58, 58, 2},
+        {"58 pixels, outlined three wide", 58, 58, 58, 3},
+        {"60 pixels", 60, 60, 60, 1},
+        {"60 pixels, outlined two wide", 60, 60, 60, 2},
+        {"62 pixels", 62, 62, 62, 1},
+        {"62 pixels, not outlined", 62, 62, 62, 0},
+        {"63 pixels, not outlined", 63, 63, 63, 0},
+        {"64 pixels, not outlined", 64, 64, 64, 0},
+    };
+    TempFolder folder;
+    for (const Case& c : cases) {
+        TestFaceDesign design = strikesOf(TestFaceDesign::Strikes::Sbix, {c.strike}, c.side);
+        design.strikeColour = kOrange;
+        const std::string path = folder.Write("game.ttf", TestFace(design));
+        ASSERT_EQ(Fnt_AddPrivateFontFile(path.c_str()), 1);
+        const KitHandle font =
+            Fnt_CreateHandle("Game Font A", c.size, -1, c.outline ? 3 : 2, -1, c.outline ? c.outline : -1);
+        ASSERT_GT(font, 0);
+        for (bool silhouette : {false, true})
+            for (int blend : {0, 1, 2}) {
+                SCOPED_TRACE(testing::Message()
+                             << c.what << (silhouette ? ", a silhouette" : "") << ", blend " << blend);
+                const auto screen = [&](const std::string& text, int x, int y) {
+                    Gfx_ClearDrawScreen();
+                    Gfx_DrawBox(0, 0, 200, 100, 0x304050, true);
+                    Gfx_SetBlendMode(blend, 200);
+                    EXPECT_EQ(Fnt_DrawStringHandle(x, y, text, 0x806040, font, 0xE0FFC0, silhouette), 0);
+                    Gfx_SetBlendMode(0, 255);
+                    int w = 0, h = 0;
+                    return Gfx_ReadScreenPixels(&w, &h);
+                };
+                // Within the screen, and cut by its edges.
+                for (const auto& [x, y] : {std::pair{10, 10}, std::pair{-12, -14}, std::pair{185, 85}}) {
+                    SCOPED_TRACE(testing::Message() << "at " << x << ", " << y);
+                    const uint64_t rendered = GlyphCountsNow().rendered;
+                    const std::vector<uint32_t> alone = screen("A", x, y);
+                    EXPECT_EQ(GlyphCountsNow().rendered, rendered);
+                    const std::vector<uint32_t> inString = screen(std::string("A") + '\x01', x, y);
+                    ASSERT_EQ(alone.size(), inString.size());
+                    int differing = 0;
+                    for (size_t i = 0; i < alone.size(); ++i)
+                        differing += alone[i] != inString[i];
+                    EXPECT_EQ(differing, 0);
+                    // The outline shows around the glyph (a disc grown from
+                    // its square cuts the corners of the square grown from
+                    // it); a part of both where the screen cuts them.
+                    const int64_t drawn = std::count_if(alone.begin(), alone.end(),
+                                                        [](uint32_t p) { return p != 0xFF304050u; });
+                    const int side = c.size + 2 * c.outline;
+                    EXPECT_GE(drawn, x == 10 ? side * side - 4 * c.outline * c.outline + (c.outline ? 1 : 0) : 1);
+                }
+            }
+        EXPECT_EQ(Fnt_DeleteHandle(font), 0);
+        Fnt_RemovePrivateFontFile(path.c_str());
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A large or scaled colour glyph drawn alone where a game places it near
+// the ends of int lands off the screen and draws nothing, plain, outlined
+// and as a silhouette, as does a string of it, on the screen or into pixels
+// the game owns: its place, its outline's and the string's overflowed int.
+TEST_F(FontStrikes, AColourGlyphPlacedNearTheEndsOfIntDrawsNothing) {
+    TempFolder folder;
+    const std::string path = folder.Write("game.ttf", TestFace(orangeLettersAndDigits(8, 8)));
+    ASSERT_EQ(Fnt_AddPrivateFontFile(path.c_str()), 1);
+    const int places[] = {INT_MIN,       INT_MIN + 1,   INT_MIN + 9, INT_MIN + 100, -1000000000,
+                          1000000000,    INT_MAX - 100, INT_MAX - 9, INT_MAX};
+    for (int outline : {-1, 1, 9}) {
+        const KitHandle font = Fnt_CreateHandle("Game Font A", 64, -1, outline < 0 ? 2 : 3, -1, outline);
+        ASSERT_GT(font, 0);
+        for (bool silhouette : {false, true})
+            for (int x : places)
+                for (int y : places) {
+                    SCOPED_TRACE(testing::Message() << "outline " << outline << (silhouette ? ", a silhouette" : "")
+                                                    << " at " << x << ", " << y);
+                    Gfx_ClearDrawScreen();
+                    Gfx_DrawBox(0, 0, 200, 100, 0x304050, true);
+                    for (const std::string& text : {std::string("A"), std::string("A") + '\x01'})
+                        EXPECT_EQ(Fnt_DrawStringHandle(x, y, text, 0x806040, font, 0xE0FFC0, silhouette), 0);
+                    int w = 0, h = 0;
+                    const std::vector<uint32_t> pixels = Gfx_ReadScreenPixels(&w, &h);
+                    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0xFF304050u), static_cast<ptrdiff_t>(w) * h);
+                    // So into pixels the game owns.
+                    std::vector<uint32_t> owned(64 * 64, 0xFF304050u);
+                    for (const std::string& text : {std::string("A"), std::string("A") + '\x01'})
+                        EXPECT_EQ(Fnt_DrawStringToPixels(owned.data(), 64, 64, x, y, text, 0xFF806040u, font), 0);
+                    EXPECT_EQ(std::count(owned.begin(), owned.end(), 0xFF304050u), 64 * 64);
+                }
+        EXPECT_EQ(Fnt_DeleteHandle(font), 0);
+    }
+    Fnt_RemovePrivateFontFile(path.c_str());
+}
+
 // The glyph cache holds no more than its ceiling while a frame draws more
 // than it can keep: it held the newest glyph past the ceiling until the next
-// was kept, 1.3 MB over at most.
+// was kept, 1.3 MB over at most. So in an outlined font, whose glyphs keep
+// their outline too and those the cache has no room for are composed as a
+// string of them is.
 TEST_F(FontStrikes, TheGlyphCacheNeverHoldsMoreThanItsCeiling) {
     const std::string& characters = kLettersAndDigits;
     TempFolder folder;
     const std::string path = folder.Write("game.ttf", TestFace(orangeLettersAndDigits(128, 512)));
     ASSERT_EQ(Fnt_AddPrivateFontFile(path.c_str()), 1);
-    const KitHandle font = Fnt_CreateHandle("Game Font A", 128, -1, 2);
-    ASSERT_GT(font, 0);
-    int64_t most = 0;
-    for (int frame = 0; frame < 3; ++frame) {
-        for (char c : characters) {
-            EXPECT_EQ(Fnt_DrawStringHandle(0, 0, std::string(1, c), 0xFFFFFF, font), 0);
-            most = std::max(most, GlyphCountsNow().keptBytes);
+    for (int type : {2, 3}) {
+        SCOPED_TRACE(testing::Message() << "type " << type);
+        const KitHandle font = Fnt_CreateHandle("Game Font A", 128, -1, type);
+        ASSERT_GT(font, 0);
+        int64_t most = 0;
+        for (int frame = 0; frame < 3; ++frame) {
+            for (char c : characters) {
+                EXPECT_EQ(Fnt_DrawStringHandle(0, 0, std::string(1, c), 0xFFFFFF, font), 0);
+                most = std::max(most, GlyphCountsNow().keptBytes);
+            }
+            Gfx_Present();
+            // Each glyph drawn, kept or not.
+            int w = 0, h = 0;
+            const std::vector<uint32_t> pixels = Gfx_ReadScreenPixels(&w, &h);
+            EXPECT_GT(std::count(pixels.begin(), pixels.end(), kOrange), w * h / 2);
         }
-        Gfx_Present();
-        // Each glyph drawn, kept or not.
-        int w = 0, h = 0;
-        const std::vector<uint32_t> pixels = Gfx_ReadScreenPixels(&w, &h);
-        EXPECT_GT(std::count(pixels.begin(), pixels.end(), kOrange), w * h / 2);
+        EXPECT_GT(most, kMaxCachedGlyphBytes / 2);
+        EXPECT_LE(most, kMaxCachedGlyphBytes);
+        Fnt_DeleteHandle(font);
     }
-    EXPECT_GT(most, kMaxCachedGlyphBytes / 2);
-    EXPECT_LE(most, kMaxCachedGlyphBytes);
-    Fnt_DeleteHandle(font);
     Fnt_RemovePrivateFontFile(path.c_str());
 }
 
