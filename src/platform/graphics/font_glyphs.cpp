@@ -1141,8 +1141,8 @@ void ResetDefaultFont() {
 }
 
 GlyphCounts GlyphCountsNow() {
-    return {g_glyphsDrawn.load(std::memory_order_relaxed), CompositeGlyphReads(), CompositeGlyphsKept(),
-            glyphCache().bytes + CompositeBitmapBytes()};
+    return {g_glyphsDrawn.load(std::memory_order_relaxed), CompositeGlyphReads(), CompositeIndexEntriesRead(),
+            CompositeGlyphsKept(), glyphCache().bytes + CompositeBitmapBytes()};
 }
 
 }  // namespace platform::gfx::fonts

@@ -144,6 +144,7 @@ int64_t CompositeBitmapBytes();
 // Glyphs whose bitmap records were read so far, and the composites whose
 // answers are kept now (font_counts.h).
 uint64_t CompositeGlyphReads();
+uint64_t CompositeIndexEntriesRead();
 uint64_t CompositeGlyphsKept();
 
 // --- A face's tables (font_name_table.cpp) ---
