@@ -4,9 +4,10 @@
 // that nothing ends, each looked up from the strike's first range: what a
 // glyph expands to is counted here first, as FreeType would find its pieces.
 // A face's tables are opened once and its index held whole where it fits
-// the share of the cache (else read a window of bytes at a time); a glyph is
-// found by halves where the index runs in order, and a strike whose every
-// glyph is within the ceilings is not read glyph by glyph. Only a
+// half the share of the cache (else read a window of bytes at a time); a
+// glyph is found by halves among the entries learnt to run in order, each
+// learnt once for the face, and a strike whose every glyph is within the
+// ceilings is not read glyph by glyph. Only a
 // composite's answer is kept: a simple glyph is read again each time, at
 // less than FreeType's own load of it (bench/large_colour_glyph_frames.cpp).
 #include <ft2build.h>
@@ -66,13 +67,16 @@ struct CompositeBitmaps {
         std::vector<uint32_t> rangeOf, placeOf;
     };
     std::map<std::pair<uint64_t, uint64_t>, Map> maps;
+    // By the same, whether every glyph of strikes of those ranges is within
+    // the ceilings.
+    std::map<std::pair<uint64_t, uint64_t>, bool> simple;
     // The face's index and data tables, opened at its first glyph and kept
     // so that a glyph's reading does not open them again; the index held
     // whole where it fits the share of the cache.
     std::optional<FontTableReader> index, data;
-    int64_t kept = 0;  // composites, of all strikes
+    int64_t kept = 0;    // composites, of all strikes
     int64_t mapped = 0;  // arrays of ranges mapped
-    int64_t held = 0;  // bytes of the index held, and of what is known of its order
+    int64_t held = 0;    // bytes of the index held, and of what is known of its order
     ~CompositeBitmaps();
 };
 
@@ -287,8 +291,12 @@ struct Located {
 class StrikeReader {
   public:
     StrikeReader(CompositeBitmaps& bitmaps, CompositeBitmaps::Strike& strike)
-        : index_(*bitmaps.index), data_(*bitmaps.data), ranges_(strike.ranges),
-          rangeCount_(strike.rangeCount), bitmaps_(bitmaps), kept_(strike.composites) {}
+        : index_(*bitmaps.index),
+          data_(*bitmaps.data),
+          ranges_(strike.ranges),
+          rangeCount_(strike.rangeCount),
+          bitmaps_(bitmaps),
+          kept_(strike.composites) {}
 
     // What the glyph expands to at that depth of components; false once the
     // reading passes kMostWork (nothing partial is kept then). *composite:
@@ -326,12 +334,13 @@ class StrikeReader {
                 head = sizeof big;
                 if (at.size >= head && data_.read(at.start, &big)) components = big.numComponents();
             }
-            if (components >= 0 && uint64_t{sizeof(EbdtComponent)} * static_cast<uint64_t>(components) <=
-                                       at.size - head) {
+            if (components >= 0 &&
+                uint64_t{sizeof(EbdtComponent)} * static_cast<uint64_t>(components) <= at.size - head) {
                 read_[glyph] = {};
                 for (int64_t c = 0; c < components && !past(e); ++c) {
                     EbdtComponent component;
-                    data_.read(at.start + head + sizeof(EbdtComponent) * static_cast<uint64_t>(c), &component);
+                    data_.read(at.start + head + sizeof(EbdtComponent) * static_cast<uint64_t>(c),
+                               &component);
                     Expansion piece;
                     if (++work_ > kMostWork ||
                         !expand(static_cast<FT_UInt>(component.glyphID()), depth + 1, &piece)) {
@@ -352,7 +361,8 @@ class StrikeReader {
             // A PNG's bytes, which its decoder reads through; a bitmap as it
             // is holds what its pixels need.
             if (at.format >= 17 && at.format <= 19)
-                e.bytes = static_cast<int64_t>(std::min<uint64_t>(at.size, static_cast<uint64_t>(kPast.bytes)));
+                e.bytes =
+                    static_cast<int64_t>(std::min<uint64_t>(at.size, static_cast<uint64_t>(kPast.bytes)));
         }
         if (past(e)) e = kPast;
         // Only a component's answer is asked for again within the reading.
@@ -421,8 +431,8 @@ class StrikeReader {
             const int64_t budget = kMostWork - work_;
             if (budget <= 0) return -1;
             const uint64_t wanted = std::min<uint64_t>(count - n, static_cast<uint64_t>(budget));
-            const std::span<const uint8_t> run =
-                index_.bytes(from + size * n, std::min(size * wanted, FontTableReader::kWindow / size * size));
+            const std::span<const uint8_t> run = index_.bytes(
+                from + size * n, std::min(size * wanted, FontTableReader::kWindow / size * size));
             const uint64_t entries = run.size() / size;
             if (entries == 0) return static_cast<int64_t>(count);
             const uint8_t* p = run.data();
@@ -485,14 +495,16 @@ class StrikeReader {
         const uint8_t* p = index_.bytes(from, count * size).data();
         const uint64_t sorted = std::min<uint64_t>(*known, count);
         uint64_t low = 0, high = sorted;  // the first entry in order not below the glyph
+        uint64_t steps = 0;
         while (low < high) {
             const uint64_t mid = low + (high - low) / 2;
-            entriesRead(1);
+            ++steps;
             if (below(p + size * mid))
                 low = mid + 1;
             else
                 high = mid;
         }
+        entriesRead(steps);
         if (low < sorted && matches(p + size * low)) return settle(low, count, lookups);
         if (sorted == count) return settle(count, count, lookups);
         if (!follows(sorted > 0 ? p + size * (sorted - 1) : nullptr, p + size * sorted)) {
@@ -504,7 +516,8 @@ class StrikeReader {
         uint64_t n = sorted;
         for (; n < most; ++n) {
             const uint8_t* entry = p + size * n;
-            if (n == *known && follows(n > 0 ? entry - size : nullptr, entry)) *known = static_cast<uint32_t>(n + 1);
+            if (n == *known && follows(n > 0 ? entry - size : nullptr, entry))
+                *known = static_cast<uint32_t>(n + 1);
             if (matches(entry)) break;
         }
         entriesRead(n - sorted + (n < most ? 1 : 0));
@@ -563,7 +576,8 @@ class StrikeReader {
         for (uint32_t r : holding) {
             List list{};
             if (!listOf(r, &list.at, &list.glyphs, &list.entry)) continue;
-            const auto [at, added] = listAt.emplace(list.at * 16 + list.entry, static_cast<uint32_t>(lists.size()));
+            const auto [at, added] =
+                listAt.emplace(list.at * 16 + list.entry, static_cast<uint32_t>(lists.size()));
             if (added) lists.push_back(list);
             listOfRange.emplace(r, at->second);
         }
@@ -576,14 +590,15 @@ class StrikeReader {
             const List& list = lists[l];
             for (uint64_t m = 0; m < list.glyphs;) {
                 const std::span<const uint8_t> run = index_.bytes(
-                    list.at + list.entry * m,
-                    std::min(list.entry * (list.glyphs - m), FontTableReader::kWindow / list.entry * list.entry));
+                    list.at + list.entry * m, std::min(list.entry * (list.glyphs - m),
+                                                       FontTableReader::kWindow / list.entry * list.entry));
                 const uint64_t entries = run.size() / list.entry;
                 if (entries == 0) break;
                 entriesRead(entries);
                 for (uint64_t k = 0; k < entries; ++k) {
                     const uint32_t g = bigEndian16(run.data() + list.entry * k);
-                    if (listOfGlyph[g] == l && placeOf[g] == kNowhere) placeOf[g] = static_cast<uint32_t>(m + k);
+                    if (listOfGlyph[g] == l && placeOf[g] == kNowhere)
+                        placeOf[g] = static_cast<uint32_t>(m + k);
                 }
                 m += entries;
             }
@@ -612,7 +627,8 @@ class StrikeReader {
                 if (p + sizeof numGlyphs > size || !index_.read(p, &numGlyphs)) return false;
                 *glyphs = static_cast<uint64_t>(numGlyphs());
                 p += sizeof numGlyphs;
-                if (p + sizeof(GlyphIdOffsetPair) > size || *glyphs > ((size - p) / sizeof(GlyphIdOffsetPair)) - 1)
+                if (p + sizeof(GlyphIdOffsetPair) > size ||
+                    *glyphs > ((size - p) / sizeof(GlyphIdOffsetPair)) - 1)
                     return false;
                 *entry = sizeof(GlyphIdOffsetPair);
                 break;
@@ -652,7 +668,9 @@ class StrikeReader {
         if (index_.held() && count > kShortList)
             return ordered(
                 from, count, size, lookups,
-                [](const uint8_t* before, const uint8_t* p) { return !before || bigEndian16(p) >= bigEndian16(before); },
+                [](const uint8_t* before, const uint8_t* p) {
+                    return !before || bigEndian16(p) >= bigEndian16(before);
+                },
                 [glyph](const uint8_t* p) { return bigEndian16(p) < glyph; }, matches, viaMap);
         const int64_t found = viaMap();
         return found != kNoAnswer ? found : scan(from, count, size, lookups, matches);
@@ -679,12 +697,14 @@ class StrikeReader {
             range = ordered(
                 ranges_, rangeCount_, sizeof(IndexSubtableRecord), lookups,
                 [](const uint8_t* before, const uint8_t* p) {
-                    return bigEndian16(p) <= bigEndian16(p + 2) && (!before || bigEndian16(p) > bigEndian16(before + 2));
+                    return bigEndian16(p) <= bigEndian16(p + 2) &&
+                           (!before || bigEndian16(p) > bigEndian16(before + 2));
                 },
                 [glyph](const uint8_t* p) { return bigEndian16(p + 2) < glyph; }, holds, viaMap);
         } else {
             range = viaMap();
-            if (range == kNoAnswer) range = scan(ranges_, rangeCount_, sizeof(IndexSubtableRecord), lookups, holds);
+            if (range == kNoAnswer)
+                range = scan(ranges_, rangeCount_, sizeof(IndexSubtableRecord), lookups, holds);
         }
         if (range < 0) return {Located::Spent};
         IndexSubtableRecord record;
@@ -803,9 +823,8 @@ CompositeBitmaps::Strike strikeOf(const Face& drawing) {
     if (!index.read(0, &header)) return strike;
     const uint32_t version = static_cast<uint32_t>(header.version());
     const uint64_t strikes = static_cast<uint64_t>(header.numSizes());
-    if (strikes >= 0x10000 ||
-        ((version & 0xFFFF0000u) != 0x00020000u && (version & 0xFFFFu) != 0x0200u &&
-         (version & 0xFFFF0000u) != 0x00030000u && (version & 0xFFFFu) != 0x0300u))
+    if (strikes >= 0x10000 || ((version & 0xFFFF0000u) != 0x00020000u && (version & 0xFFFFu) != 0x0200u &&
+                               (version & 0xFFFF0000u) != 0x00030000u && (version & 0xFFFFu) != 0x0300u))
         return strike;
     // FreeType's sizes are the strikes whose sizes are not naught, in order.
     const uint64_t count = std::min<uint64_t>(strikes, (index.length() - sizeof header) / sizeof(BitmapSize));
@@ -816,7 +835,8 @@ CompositeBitmaps::Strike strikeOf(const Face& drawing) {
             ++size;
     const FT_Bitmap_Size& asked = face->available_sizes[drawing.strike];
     // A strike other than FreeType's is not read: its glyphs are left out.
-    if (size != drawing.strike || (asked.x_ppem >> 6) != record.ppemX() || (asked.y_ppem >> 6) != record.ppemY()) {
+    if (size != drawing.strike || (asked.x_ppem >> 6) != record.ppemX() ||
+        (asked.y_ppem >> 6) != record.ppemY()) {
         strike.kind = Strike::Refused;
         return strike;
     }
@@ -900,7 +920,8 @@ bool CompositeBitmapFits(const Face& face, FT_UInt index) {
     auto found = bitmaps.strikes.find(face.strike);
     if (found == bitmaps.strikes.end()) found = bitmaps.strikes.emplace(face.strike, strikeOf(face)).first;
     CompositeBitmaps::Strike& strike = found->second;
-    if (strike.kind != CompositeBitmaps::Strike::Indexed) return strike.kind == CompositeBitmaps::Strike::Simple;
+    if (strike.kind != CompositeBitmaps::Strike::Indexed)
+        return strike.kind == CompositeBitmaps::Strike::Simple;
     if (!bitmaps.index) {
         // Every strike of the face reads the same tables.
         bitmaps.index.emplace(face.face(), strike.indexTag);
@@ -916,7 +937,10 @@ bool CompositeBitmapFits(const Face& face, FT_UInt index) {
     }
     if (!strike.planned) {
         strike.planned = true;
-        if (everyGlyphFits(*bitmaps.index, strike)) {
+        // Strikes that share their ranges are checked once.
+        const auto [plan, added] = bitmaps.simple.try_emplace({strike.ranges, strike.rangeCount}, false);
+        if (added) plan->second = everyGlyphFits(*bitmaps.index, strike);
+        if (plan->second) {
             strike.kind = CompositeBitmaps::Strike::Simple;
             return true;
         }

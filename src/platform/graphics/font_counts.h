@@ -20,7 +20,8 @@ struct GlyphCounts {
     // Composite bitmap glyphs whose expansion is kept now, of all faces.
     uint64_t compositesKept = 0;
     // Bytes the fonts keep now within the glyph cache's ceiling: glyphs,
-    // advances and the composites' answers.
+    // advances, the composites' answers and the strikes' indexes held, with
+    // what is known of their order and their maps.
     int64_t keptBytes = 0;
 };
 GlyphCounts GlyphCountsNow();
