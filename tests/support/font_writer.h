@@ -129,6 +129,18 @@ struct TestFaceDesign {
 };
 std::vector<uint8_t> TestFace(const TestFaceDesign& design);
 
+// A face (of TestFace, of strikes) with its strikes' tables made again:
+// `strikes` strikes of 16 pixels and up that share one array of `ranges`
+// ranges of `rangeGlyphs` glyphs each (1 on), every range located by one
+// subtable that lists `entries` glyphs in order, spread over glyphs 1 to
+// `spread`, each a square of 2 pixels a side; with `compositeRange` a last
+// range of glyph 65,000 alone, a composite.
+struct SharedStrikeList {
+    uint32_t ranges = 1, rangeGlyphs = 1, entries = 0, spread = 65535, strikes = 1;
+    bool compositeRange = false;
+};
+std::vector<uint8_t> WithSharedStrikeList(const std::vector<uint8_t>& font, const SharedStrikeList& list);
+
 // A bitmap font of X11's PCF format (which FreeType reads whatever the
 // file's name), of one pixel size: each character a black box of the width
 // and height given (at most 32,767), standing on the baseline. Without its

@@ -93,80 +93,6 @@ TestFaceDesign strikesOf(TestFaceDesign::Strikes kind, std::vector<int> sizes, i
     return design;
 }
 
-// The font with its strikes' tables made again: `strikes` strikes of 16
-// pixels and up, each of `ranges` ranges of one glyph (1 on), every range
-// located by one subtable that lists `entries` glyphs in order (a spread of
-// every glyph), each a square of 2 pixels a side.
-std::vector<uint8_t> withSharedStrikeList(const std::vector<uint8_t>& font, uint32_t ranges, uint32_t entries,
-                                          uint32_t strikes) {
-    const auto put = [](std::vector<uint8_t>& b, size_t at, uint32_t v, int n) {
-        if (b.size() < at + n) b.resize(at + n);
-        for (int i = 0; i < n; ++i)
-            b[at + i] = static_cast<uint8_t>(v >> (8 * (n - 1 - i)));
-    };
-    const auto get = [](const std::vector<uint8_t>& b, size_t at, int n) {
-        uint32_t v = 0;
-        for (int i = 0; i < n; ++i)
-            v = v << 8 | b[at + i];
-        return v;
-    };
-    const size_t array = 8 + 48 * size_t{strikes};
-    std::vector<uint8_t> index(array + 8 * size_t{ranges});
-    put(index, 0, 0x00020000, 4);
-    put(index, 4, strikes, 4);
-    for (uint32_t r = 0; r < ranges; ++r) {
-        put(index, array + 8 * r, r + 1, 2);
-        put(index, array + 8 * r + 2, r + 1, 2);
-        put(index, array + 8 * r + 4, 8 * ranges, 4);
-    }
-    const size_t s = index.size();
-    put(index, s, 5, 2);       // a list of glyphs, each image the same size
-    put(index, s + 2, 5, 2);   // its pixels alone, a byte each
-    put(index, s + 4, 4, 4);   // where the images start
-    put(index, s + 8, 4, 4);   // bytes of an image
-    put(index, s + 12, 2, 1);  // height, width, bearing and advance
-    put(index, s + 13, 2, 1);
-    put(index, s + 15, 2, 1);
-    put(index, s + 16, 3, 1);
-    put(index, s + 20, entries, 4);
-    index.resize(s + 24 + 2 * size_t{entries});
-    for (uint64_t i = 0; i < entries; ++i)
-        put(index, s + 24 + 2 * i, static_cast<uint32_t>(1 + i * 65535 / entries), 2);
-    for (uint32_t k = 0; k < strikes; ++k) {
-        const size_t at = 8 + 48 * size_t{k};
-        put(index, at, static_cast<uint32_t>(array), 4);
-        put(index, at + 4, static_cast<uint32_t>(index.size() - array), 4);
-        put(index, at + 8, ranges, 4);
-        put(index, at + 16, 14, 1);  // ascender
-        put(index, at + 28, 14, 1);
-        put(index, at + 40, 1, 2);
-        put(index, at + 42, ranges, 2);
-        put(index, at + 44, 16 + k, 1);
-        put(index, at + 45, 16 + k, 1);
-        put(index, at + 46, 8, 1);
-        put(index, at + 47, 1, 1);
-    }
-    std::vector<uint8_t> data(4 + 4 * size_t{entries}, 0xFF);
-    put(data, 0, 0x00020000, 4);
-    // The tables in the same order, the two replaced.
-    const uint32_t tables = get(font, 4, 2);
-    std::vector<uint8_t> out(font.begin(), font.begin() + 12 + 16 * tables);
-    for (uint32_t t = 0; t < tables; ++t) {
-        const size_t record = 12 + 16 * size_t{t};
-        const std::string tag(reinterpret_cast<const char*>(&font[record]), 4);
-        const uint32_t offset = get(font, record + 8, 4), length = get(font, record + 12, 4);
-        const std::vector<uint8_t>& bytes =
-            tag == "EBLC"   ? index
-            : tag == "EBDT" ? data
-                            : std::vector<uint8_t>(font.begin() + offset, font.begin() + offset + length);
-        out.resize((out.size() + 3) / 4 * 4);
-        put(out, record + 8, static_cast<uint32_t>(out.size()), 4);
-        put(out, record + 12, static_cast<uint32_t>(bytes.size()), 4);
-        out.insert(out.end(), bytes.begin(), bytes.end());
-    }
-    return out;
-}
-
 // The 62 letters and digits, and an orange "sbix" face of them.
 const std::string kLettersAndDigits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 TestFaceDesign orangeLettersAndDigits(int strike, int side) {
@@ -707,7 +633,7 @@ TEST_F(FontStrikes, ListsOfGlyphsThatRangesAndStrikesShareAreReadOnceForTheFace)
         for (uint32_t s = 0; s < kStrikes; ++s)
             sizes.push_back(16 + static_cast<int>(s));
         const std::vector<uint8_t> file =
-            withSharedStrikeList(TestFace(design), c.ranges, c.entries, kStrikes);
+            WithSharedStrikeList(TestFace(design), {.ranges = c.ranges, .entries = c.entries, .strikes = kStrikes});
         const std::string path = folder.Write("game.ttf", file);
         ASSERT_EQ(Fnt_AddPrivateFontFile(path.c_str()), 1);
         const uint64_t before = GlyphCountsNow().indexEntriesRead;
