@@ -82,11 +82,14 @@ BENCHMARK(BM_LargeColourGlyphFrames)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kM
 // composite counter finds no composite and no glyph far in the index); 1:
 // 1,000 glyphs of one strike, each found after about as many entries of its
 // index as FreeType may read (its list names .notdef that many times first),
-// so that FreeType's own loads scan the index at the ceiling.
+// so that FreeType's own loads scan the index at the ceiling; 2: 20,000
+// glyphs of one strike whose one range lists them in order, beside a range
+// of a composite, so that the counter reads the strike glyph by glyph and
+// finds each by halves.
 void BM_StrikeWidthsAgainstFreeType(benchmark::State& state) {
     Win_SetScreenMode(320, 240, 32, 60);
     HeadlessPlatform platform;
-    const bool atCeiling = state.range(0) == 1;
+    const bool atCeiling = state.range(0) == 1, listed = state.range(0) == 2;
     const int glyphs = atCeiling ? 1000 : 20000;
     TestFaceDesign design{.family = "Game Font A", .characters = U""};
     std::string text;
@@ -98,17 +101,22 @@ void BM_StrikeWidthsAgainstFreeType(benchmark::State& state) {
     }
     design.strikes = TestFaceDesign::Strikes::Grey;
     design.outlines = false;
-    if (atCeiling) {
+    if (atCeiling || listed) {
         design.strikeSide = 4;
         design.strikeSizes = {16};
-        design.strikeIndexPadding = kMaxBitmapGlyphLookups - glyphs - 1;
+        if (atCeiling) design.strikeIndexPadding = kMaxBitmapGlyphLookups - glyphs - 1;
     } else {
         design.strikeSide = 8;
         design.strikesShareImages = true;
         for (int s = 8; s < 28; ++s)
             design.strikeSizes.push_back(s);
     }
-    const std::vector<uint8_t> bytes = TestFace(design);
+    const uint32_t count = static_cast<uint32_t>(glyphs);
+    const std::vector<uint8_t> bytes =
+        listed ? WithSharedStrikeList(
+                     TestFace(design),
+                     {.rangeGlyphs = count, .entries = count, .spread = count, .compositeRange = true})
+               : TestFace(design);
     TempFolder folder;
     const std::string path = folder.Write("game.ttf", bytes);
     Fnt_AddPrivateFontFile(path.c_str());
@@ -150,7 +158,7 @@ void BM_StrikeWidthsAgainstFreeType(benchmark::State& state) {
     state.counters["freetype_wall_s"] = freeTypeWall / n;
     Fnt_RemovePrivateFontFile(path.c_str());
 }
-BENCHMARK(BM_StrikeWidthsAgainstFreeType)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StrikeWidthsAgainstFreeType)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -308,9 +308,9 @@ TEST_F(GameBytesFuzz, Movies) {
 }
 
 // Faces of bitmap strikes, of grey and colour composites among them, of a
-// long list of glyphs in a strike's index, and a bitmap font: registered and drawn at sizes that take a strike as it is,
-// scaled, and none, where FreeType finds their pieces as the engine reads
-// them first.
+// long list of glyphs in a strike's index, and a bitmap font: registered and
+// drawn at sizes that take a strike as it is, scaled, and none, where
+// FreeType finds their pieces as the engine reads them first.
 TEST(GameBytesFuzzFonts, BitmapStrikes) {
     Win_SetScreenMode(64, 64, 32, 60);
     HeadlessPlatform platform;
@@ -334,12 +334,14 @@ TEST(GameBytesFuzzFonts, BitmapStrikes) {
         design.layerColour = layers ? 0xFFFF0000u : 0;
         return TestFace(design);
     };
-    // A strike whose one range lists its glyphs after 100 entries of
-    // .notdef, long enough to be searched by halves.
+    // A strike of composites whose first range lists its glyphs after 100
+    // entries of .notdef, long enough to be searched by halves.
     const auto padded = [] {
         TestFaceDesign design{.family = "Game Font A", .characters = U"AB"};
         design.strikes = Strikes::Grey;
         design.strikeSizes = {16};
+        design.compositeCopies = 2;
+        design.compositeLevels = 1;
         design.strikeIndexPadding = 100;
         design.outlines = false;
         return TestFace(design);

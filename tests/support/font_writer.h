@@ -109,15 +109,17 @@ struct TestFaceDesign {
     // stand once in the data table (the glyphs of every strike of one side,
     // strikeSide): a face of many strikes of many glyphs in a few megabytes.
     bool strikesShareImages = false;
-    // Where not 0: each strike's index is one range of all its glyphs,
+    // Where not 0: each strike's index starts with a range from .notdef,
     // located by a list of glyphs and offsets (index format 4) that names
-    // .notdef that many times before its characters' glyphs, so that a
-    // glyph is found after that many entries of the index and more. Its
-    // characters' images take at most 64 KB in all.
+    // .notdef that many times before the range's glyphs, so that a glyph is
+    // found after that many entries of the index and more; the range holds
+    // every glyph, or with composites (compositeLevels) its composites, the
+    // rest after it. Its images take at most 64 KB in all.
     int64_t strikeIndexPadding = 0;
-    // Each strike's index starts with a range of glyph 65,534 alone, which
-    // no character has, before its ranges in order: an index out of order,
-    // searched from its first range.
+    // Each strike's index starts with a range of the first glyph alone,
+    // located by the last range's subtable (with composites, the bitmap they
+    // are made of), before its ranges in order, the first of which holds the
+    // glyph again: an index out of order, searched from its first range.
     bool strikeStrayRange = false;
     // Without outlines ("glyf" and "loca"), a face of its strikes alone.
     bool outlines = true;
@@ -126,6 +128,18 @@ struct TestFaceDesign {
     uint32_t layerColour = 0;
 };
 std::vector<uint8_t> TestFace(const TestFaceDesign& design);
+
+// A face (of TestFace, of strikes) with its strikes' tables made again:
+// `strikes` strikes of 16 pixels and up that share one array of `ranges`
+// ranges of `rangeGlyphs` glyphs each (1 on), every range located by one
+// subtable that lists `entries` glyphs in order, spread over glyphs 1 to
+// `spread`, each a square of 2 pixels a side; with `compositeRange` a last
+// range of glyph 65,000 alone, a composite.
+struct SharedStrikeList {
+    uint32_t ranges = 1, rangeGlyphs = 1, entries = 0, spread = 65535, strikes = 1;
+    bool compositeRange = false;
+};
+std::vector<uint8_t> WithSharedStrikeList(const std::vector<uint8_t>& font, const SharedStrikeList& list);
 
 // A bitmap font of X11's PCF format (which FreeType reads whatever the
 // file's name), of one pixel size: each character a black box of the width

@@ -4,9 +4,10 @@
 // that nothing ends, each looked up from the strike's first range: what a
 // glyph expands to is counted here first, as FreeType would find its pieces.
 // A face's tables are opened once and its index held whole where it fits
-// the share of the cache (else read a window of bytes at a time); a glyph is
-// found by halves where the index runs in order, and a strike whose every
-// glyph is within the ceilings is not read glyph by glyph. Only a
+// half the share of the cache (else read a window of bytes at a time); a
+// glyph is found by halves among the entries learnt to run in order, each
+// learnt once for the face, and a strike whose every glyph is within the
+// ceilings is not read glyph by glyph. Only a
 // composite's answer is kept: a simple glyph is read again each time, at
 // less than FreeType's own load of it (bench/large_colour_glyph_frames.cpp).
 #include <ft2build.h>
@@ -44,33 +45,38 @@ struct CompositeBitmaps {
     // is counted), refused (none is drawn), or read through its index.
     struct Strike {
         enum { Simple, Refused, Indexed } kind = Simple;
-        bool planned = false;  // whether an indexed strike was found simple
+        bool planned = false;  // whether an indexed strike was checked for being simple
         FT_ULong indexTag = 0, dataTag = 0;
         uint64_t ranges = 0, rangeCount = 0;  // its index's array of ranges
         std::unordered_map<FT_UInt, Expansion> composites;
-        // For a long index, where each glyph's entry lies, read once: by
-        // glyph, the range that holds it (plus one; 0 for none) and its
-        // place in that range's list of glyphs (formats 4 and 5).
-        enum { Unmapped, Mapped, Unmappable } map = Unmapped;
-        std::vector<uint32_t> rangeOf, placeOf;
-        // Where the face's index is held: whether the strike's ranges run in
-        // order of their glyphs, each apart from the next, and by range
-        // whether its list of glyphs does, each read once, so that a glyph
-        // is found by halves where the first entry that names it is the one
-        // found so.
-        enum Order : uint8_t { Unknown, Ordered, Unordered };
-        Order rangeOrder = Unknown;
-        std::vector<Order> listOrder;
     };
     // By the index of the face's strike among its sizes.
     std::map<int, Strike> strikes;
+    // Where the index is held: by where a run of its entries starts (and
+    // the bytes of an entry), how many from its start are known to run in
+    // order, so that a glyph is found by halves among them. Learnt as
+    // glyphs are looked for, each entry once for the face however many
+    // ranges and strikes share the run.
+    std::unordered_map<uint64_t, uint32_t> inOrder;
+    // For a long index, where each glyph's entry lies, read once for the
+    // strikes that share an array of ranges (by where it lies and its
+    // count): by glyph, the range that holds it (plus one; 0 for none) and
+    // its place in that range's list of glyphs (formats 4 and 5).
+    struct Map {
+        enum { Unmapped, Mapped, Unmappable } state = Unmapped;
+        std::vector<uint32_t> rangeOf, placeOf;
+    };
+    std::map<std::pair<uint64_t, uint64_t>, Map> maps;
+    // By the same, whether every glyph of strikes of those ranges is within
+    // the ceilings.
+    std::map<std::pair<uint64_t, uint64_t>, bool> simple;
     // The face's index and data tables, opened at its first glyph and kept
     // so that a glyph's reading does not open them again; the index held
     // whole where it fits the share of the cache.
     std::optional<FontTableReader> index, data;
-    int64_t kept = 0;  // composites, of all strikes
-    int64_t mapped = 0;  // strikes whose index is mapped
-    int64_t held = 0;  // bytes of the index held, and of the strikes' orders
+    int64_t kept = 0;    // composites, of all strikes
+    int64_t mapped = 0;  // arrays of ranges mapped
+    int64_t held = 0;    // bytes of the index held, and of what is known of its order
     ~CompositeBitmaps();
 };
 
@@ -202,6 +208,10 @@ struct EbdtComponent {
 static_assert(sizeof(EbdtComponent) == 4);
 
 std::atomic<uint64_t> g_glyphReads{0};
+std::atomic<uint64_t> g_entriesRead{0};
+void entriesRead(uint64_t count) {
+    g_entriesRead.fetch_add(count, std::memory_order_relaxed);
+}
 // Composites kept, and strikes mapped, of all faces.
 std::atomic<int64_t> g_kept{0};
 std::atomic<int64_t> g_mapped{0};
@@ -217,8 +227,13 @@ constexpr uint64_t kShortList = 64;
 // map costs one reading of the index.
 constexpr uint64_t kLongIndex = 1 << 16;
 constexpr uint32_t kNowhere = UINT32_MAX;
+// What a search through a map answers where it has none.
+constexpr int64_t kNoAnswer = -2;
 // What a map holds.
 constexpr int64_t kMapBytes = 2 * int64_t{kGlyphs} * sizeof(uint32_t);
+// What knowing how far a run of entries is in order holds: its key, its
+// count and its node.
+constexpr int64_t kOrderBytes = sizeof(uint64_t) + sizeof(uint32_t) + 4 * sizeof(void*);
 
 // What the answer for a composite holds: itself and its node in the map.
 constexpr int64_t kKeptBytes = sizeof(Expansion) + sizeof(FT_UInt) + 4 * sizeof(void*);
@@ -276,8 +291,12 @@ struct Located {
 class StrikeReader {
   public:
     StrikeReader(CompositeBitmaps& bitmaps, CompositeBitmaps::Strike& strike)
-        : index_(*bitmaps.index), data_(*bitmaps.data), ranges_(strike.ranges),
-          rangeCount_(strike.rangeCount), bitmaps_(bitmaps), strike_(strike), kept_(strike.composites) {}
+        : index_(*bitmaps.index),
+          data_(*bitmaps.data),
+          ranges_(strike.ranges),
+          rangeCount_(strike.rangeCount),
+          bitmaps_(bitmaps),
+          kept_(strike.composites) {}
 
     // What the glyph expands to at that depth of components; false once the
     // reading passes kMostWork (nothing partial is kept then). *composite:
@@ -315,12 +334,13 @@ class StrikeReader {
                 head = sizeof big;
                 if (at.size >= head && data_.read(at.start, &big)) components = big.numComponents();
             }
-            if (components >= 0 && uint64_t{sizeof(EbdtComponent)} * static_cast<uint64_t>(components) <=
-                                       at.size - head) {
+            if (components >= 0 &&
+                uint64_t{sizeof(EbdtComponent)} * static_cast<uint64_t>(components) <= at.size - head) {
                 read_[glyph] = {};
                 for (int64_t c = 0; c < components && !past(e); ++c) {
                     EbdtComponent component;
-                    data_.read(at.start + head + sizeof(EbdtComponent) * static_cast<uint64_t>(c), &component);
+                    data_.read(at.start + head + sizeof(EbdtComponent) * static_cast<uint64_t>(c),
+                               &component);
                     Expansion piece;
                     if (++work_ > kMostWork ||
                         !expand(static_cast<FT_UInt>(component.glyphID()), depth + 1, &piece)) {
@@ -341,7 +361,8 @@ class StrikeReader {
             // A PNG's bytes, which its decoder reads through; a bitmap as it
             // is holds what its pixels need.
             if (at.format >= 17 && at.format <= 19)
-                e.bytes = static_cast<int64_t>(std::min<uint64_t>(at.size, static_cast<uint64_t>(kPast.bytes)));
+                e.bytes =
+                    static_cast<int64_t>(std::min<uint64_t>(at.size, static_cast<uint64_t>(kPast.bytes)));
         }
         if (past(e)) e = kPast;
         // Only a component's answer is asked for again within the reading.
@@ -410,8 +431,8 @@ class StrikeReader {
             const int64_t budget = kMostWork - work_;
             if (budget <= 0) return -1;
             const uint64_t wanted = std::min<uint64_t>(count - n, static_cast<uint64_t>(budget));
-            const std::span<const uint8_t> run =
-                index_.bytes(from + size * n, std::min(size * wanted, FontTableReader::kWindow / size * size));
+            const std::span<const uint8_t> run = index_.bytes(
+                from + size * n, std::min(size * wanted, FontTableReader::kWindow / size * size));
             const uint64_t entries = run.size() / size;
             if (entries == 0) return static_cast<int64_t>(count);
             const uint8_t* p = run.data();
@@ -419,6 +440,7 @@ class StrikeReader {
             while (k < entries && !matches(p + size * k))
                 ++k;
             const bool found = k < entries;
+            entriesRead(k + (found ? 1 : 0));
             look(static_cast<int64_t>(k + (found ? 1 : 0)), lookups);
             n += k;
             if (found) return static_cast<int64_t>(n);
@@ -438,62 +460,84 @@ class StrikeReader {
         return static_cast<int64_t>(std::min(place, count));
     }
 
-    // Whether the strike's ranges run in order, each after the last glyph
-    // of the one before; read once, and only from an index held whole.
-    bool rangesInOrder() {
-        using Strike = CompositeBitmaps::Strike;
-        if (strike_.rangeOrder == Strike::Unknown) {
-            const uint8_t* p = index_.bytes(ranges_, rangeCount_ * sizeof(IndexSubtableRecord)).data();
-            strike_.rangeOrder = Strike::Ordered;
-            for (uint64_t r = 0; r < rangeCount_; ++r, p += sizeof(IndexSubtableRecord)) {
-                const uint32_t first = bigEndian16(p), last = bigEndian16(p + 2);
-                if (first > last || (r > 0 && first <= bigEndian16(p - sizeof(IndexSubtableRecord) + 2))) {
-                    strike_.rangeOrder = Strike::Unordered;
-                    break;
-                }
-            }
+    // How many entries of the run from `from` of `size` bytes each are known
+    // to run in order, for the face; null where the index is not held or
+    // knowing it would pass the share.
+    uint32_t* knownInOrder(uint64_t from, uint64_t size) {
+        if (!index_.held()) return nullptr;
+        const uint64_t key = from * 16 + size;
+        auto found = bitmaps_.inOrder.find(key);
+        if (found == bitmaps_.inOrder.end()) {
+            if (keptBytes() + kOrderBytes > kMostKeptBytes) return nullptr;
+            found = bitmaps_.inOrder.emplace(key, 0).first;
+            bitmaps_.held += kOrderBytes;
+            g_held.fetch_add(kOrderBytes, std::memory_order_relaxed);
         }
-        return strike_.rangeOrder == Strike::Ordered;
+        return &found->second;
     }
 
-    // Whether the range's list of `count` entries of `size` bytes from
-    // `from` names its glyphs in order (each at least the one before), read
-    // once; false for a short list, and where what is known of the orders
-    // would pass the share.
-    bool listInOrder(uint64_t range, uint64_t from, uint64_t count, uint64_t size) {
-        using Strike = CompositeBitmaps::Strike;
-        if (count <= kShortList) return false;
-        std::vector<Strike::Order>& orders = strike_.listOrder;
-        if (orders.empty()) {
-            const int64_t bytes = static_cast<int64_t>(rangeCount_ * sizeof(Strike::Order));
-            if (keptBytes() + bytes > kMostKeptBytes) return false;
-            orders.assign(rangeCount_, Strike::Unknown);
-            bitmaps_.held += bytes;
-            g_held.fetch_add(bytes, std::memory_order_relaxed);
+    // The first of `count` entries of `size` bytes from `from` that
+    // `matches`, as scan() finds it, where the index is held: by halves
+    // among the entries known to run in order (`follows(before, entry)`:
+    // whether the entry may come next, `before` null for the first;
+    // `below`: whether it lies wholly before the glyph), then on through the
+    // rest as FreeType reads them, learning their order as far as it holds,
+    // so that a glyph reads no more than FreeType's scan of it would. Where
+    // the order fails, `elsewhere()` answers, or kNoAnswer for a scan.
+    template <typename Follows, typename Below, typename Matches, typename Elsewhere>
+    int64_t ordered(uint64_t from, uint64_t count, uint64_t size, int64_t* lookups, const Follows& follows,
+                    const Below& below, const Matches& matches, const Elsewhere& elsewhere) {
+        uint32_t* known = knownInOrder(from, size);
+        if (!known) {
+            const int64_t found = elsewhere();
+            return found != kNoAnswer ? found : scan(from, count, size, lookups, matches);
         }
-        Strike::Order& order = orders[range];
-        if (order == Strike::Unknown) {
-            const uint8_t* p = index_.bytes(from, count * size).data();
-            order = Strike::Ordered;
-            for (uint64_t m = 1; m < count; ++m)
-                if (bigEndian16(p + size * m) < bigEndian16(p + size * (m - 1))) {
-                    order = Strike::Unordered;
-                    break;
-                }
+        const uint8_t* p = index_.bytes(from, count * size).data();
+        const uint64_t sorted = std::min<uint64_t>(*known, count);
+        uint64_t low = 0, high = sorted;  // the first entry in order not below the glyph
+        uint64_t steps = 0;
+        while (low < high) {
+            const uint64_t mid = low + (high - low) / 2;
+            ++steps;
+            if (below(p + size * mid))
+                low = mid + 1;
+            else
+                high = mid;
         }
-        return order == Strike::Ordered;
+        entriesRead(steps);
+        if (low < sorted && matches(p + size * low)) return settle(low, count, lookups);
+        if (sorted == count) return settle(count, count, lookups);
+        if (!follows(sorted > 0 ? p + size * (sorted - 1) : nullptr, p + size * sorted)) {
+            const int64_t found = elsewhere();
+            if (found != kNoAnswer) return found;
+        }
+        const int64_t budget = kMostWork - work_;
+        const uint64_t most = std::min<uint64_t>(count, static_cast<uint64_t>(std::max<int64_t>(budget, 0)));
+        uint64_t n = sorted;
+        for (; n < most; ++n) {
+            const uint8_t* entry = p + size * n;
+            if (n == *known && follows(n > 0 ? entry - size : nullptr, entry))
+                *known = static_cast<uint32_t>(n + 1);
+            if (matches(entry)) break;
+        }
+        entriesRead(n - sorted + (n < most ? 1 : 0));
+        if (n < most) return settle(n, count, lookups);
+        return most == count ? settle(count, count, lookups) : -1;
     }
 
-    // Where each glyph's entry lies in the strike's index, read once, its
-    // ranges in order and each list of glyphs of a range that holds one;
+    // Where each glyph's entry lies in the strike's index, read once for the
+    // strikes that share its ranges: its ranges in order, and each list of
+    // glyphs of a range that holds one, once however many ranges share it;
     // false where the maps kept would pass their share.
     bool mapped() {
-        if (strike_.map != CompositeBitmaps::Strike::Unmapped)
-            return strike_.map == CompositeBitmaps::Strike::Mapped;
-        strike_.map = CompositeBitmaps::Strike::Unmappable;
+        using Map = CompositeBitmaps::Map;
+        if (!map_) map_ = &bitmaps_.maps[{ranges_, rangeCount_}];
+        Map& map = *map_;
+        if (map.state != Map::Unmapped) return map.state == Map::Mapped;
+        map.state = Map::Unmappable;
         if (keptBytes() + kMapBytes > kMostKeptBytes) return false;
-        std::vector<uint32_t>& rangeOf = strike_.rangeOf;
-        std::vector<uint32_t>& placeOf = strike_.placeOf;
+        std::vector<uint32_t>& rangeOf = map.rangeOf;
+        std::vector<uint32_t>& placeOf = map.placeOf;
         rangeOf.assign(kGlyphs, 0);
         placeOf.assign(kGlyphs, kNowhere);
         // The next glyph at or after each whose range is not known yet.
@@ -508,6 +552,7 @@ class StrikeReader {
         uint32_t unknown = kGlyphs;
         for (uint64_t r = 0; r < rangeCount_ && unknown > 0; ++r) {
             IndexSubtableRecord record;
+            entriesRead(1);
             if (!index_.read(ranges_ + sizeof record * r, &record)) break;
             const uint32_t first = static_cast<uint32_t>(record.firstGlyphIndex());
             const uint32_t last = static_cast<uint32_t>(record.lastGlyphIndex());
@@ -520,22 +565,45 @@ class StrikeReader {
             }
             if (holds) holding.push_back(static_cast<uint32_t>(r));
         }
+        // The lists the ranges name, each once, and by glyph the list of its
+        // range.
+        struct List {
+            uint64_t at, glyphs, entry;
+        };
+        std::vector<List> lists;
+        std::unordered_map<uint64_t, uint32_t> listAt;  // by where it starts and its entries' bytes
+        std::unordered_map<uint32_t, uint32_t> listOfRange;
         for (uint32_t r : holding) {
-            uint64_t p = 0, glyphs = 0, entry = 0;
-            if (!listOf(r, &p, &glyphs, &entry)) continue;
-            for (uint64_t m = 0; m < glyphs;) {
-                const std::span<const uint8_t> run =
-                    index_.bytes(p + entry * m, std::min(entry * (glyphs - m), FontTableReader::kWindow / entry * entry));
-                const uint64_t entries = run.size() / entry;
+            List list{};
+            if (!listOf(r, &list.at, &list.glyphs, &list.entry)) continue;
+            const auto [at, added] =
+                listAt.emplace(list.at * 16 + list.entry, static_cast<uint32_t>(lists.size()));
+            if (added) lists.push_back(list);
+            listOfRange.emplace(r, at->second);
+        }
+        std::vector<uint32_t> listOfGlyph(kGlyphs, kNowhere);
+        for (uint32_t g = 0; g < kGlyphs; ++g)
+            if (rangeOf[g] != 0)
+                if (const auto found = listOfRange.find(rangeOf[g] - 1); found != listOfRange.end())
+                    listOfGlyph[g] = found->second;
+        for (uint32_t l = 0; l < lists.size(); ++l) {
+            const List& list = lists[l];
+            for (uint64_t m = 0; m < list.glyphs;) {
+                const std::span<const uint8_t> run = index_.bytes(
+                    list.at + list.entry * m, std::min(list.entry * (list.glyphs - m),
+                                                       FontTableReader::kWindow / list.entry * list.entry));
+                const uint64_t entries = run.size() / list.entry;
                 if (entries == 0) break;
+                entriesRead(entries);
                 for (uint64_t k = 0; k < entries; ++k) {
-                    const uint32_t g = bigEndian16(run.data() + entry * k);
-                    if (rangeOf[g] == r + 1 && placeOf[g] == kNowhere) placeOf[g] = static_cast<uint32_t>(m + k);
+                    const uint32_t g = bigEndian16(run.data() + list.entry * k);
+                    if (listOfGlyph[g] == l && placeOf[g] == kNowhere)
+                        placeOf[g] = static_cast<uint32_t>(m + k);
                 }
                 m += entries;
             }
         }
-        strike_.map = CompositeBitmaps::Strike::Mapped;
+        map.state = Map::Mapped;
         ++bitmaps_.mapped;
         g_mapped.fetch_add(1, std::memory_order_relaxed);
         return true;
@@ -559,7 +627,8 @@ class StrikeReader {
                 if (p + sizeof numGlyphs > size || !index_.read(p, &numGlyphs)) return false;
                 *glyphs = static_cast<uint64_t>(numGlyphs());
                 p += sizeof numGlyphs;
-                if (p + sizeof(GlyphIdOffsetPair) > size || *glyphs > ((size - p) / sizeof(GlyphIdOffsetPair)) - 1)
+                if (p + sizeof(GlyphIdOffsetPair) > size ||
+                    *glyphs > ((size - p) / sizeof(GlyphIdOffsetPair)) - 1)
                     return false;
                 *entry = sizeof(GlyphIdOffsetPair);
                 break;
@@ -581,59 +650,61 @@ class StrikeReader {
         return true;
     }
 
-    // The entry of the glyph in the range's list of `count` entries of
+    // The entry of the glyph in its range's list of `count` entries of
     // `size` bytes from `from`, as scan() finds it; by halves where the list
     // is held and in order, through the map where it is long.
     template <typename Matches>
-    int64_t find(FT_UInt glyph, uint64_t range, uint64_t from, uint64_t count, uint64_t size, int64_t* lookups,
+    int64_t find(FT_UInt glyph, uint64_t from, uint64_t count, uint64_t size, int64_t* lookups,
                  const Matches& matches) {
-        if (index_.held() && listInOrder(range, from, count, size)) {
-            const uint8_t* p = index_.bytes(from, count * size).data();
-            uint64_t low = 0, high = count;  // the first entry not below the glyph
-            while (low < high) {
-                const uint64_t mid = low + (high - low) / 2;
-                if (bigEndian16(p + size * mid) < glyph)
-                    low = mid + 1;
-                else
-                    high = mid;
-            }
-            return settle(low < count && bigEndian16(p + size * low) == glyph ? low : count, count, lookups);
-        }
-        if (count > kLongIndex && glyph < kGlyphs && mapped()) {
-            const uint32_t place = strike_.placeOf[glyph];
+        const auto viaMap = [&]() -> int64_t {
+            if (count <= kLongIndex || glyph >= kGlyphs || !mapped()) return kNoAnswer;
+            const uint32_t place = map_->placeOf[glyph];
             const uint64_t read = place == kNowhere ? count : uint64_t{place} + 1;
-            *lookups = std::min(*lookups + static_cast<int64_t>(std::min<uint64_t>(read, kPast.lookups)), kPast.lookups);
+            *lookups = std::min(*lookups + static_cast<int64_t>(std::min<uint64_t>(read, kPast.lookups)),
+                                kPast.lookups);
             work_ += 1;
             return place == kNowhere ? static_cast<int64_t>(count) : static_cast<int64_t>(place);
-        }
-        return scan(from, count, size, lookups, matches);
+        };
+        if (index_.held() && count > kShortList)
+            return ordered(
+                from, count, size, lookups,
+                [](const uint8_t* before, const uint8_t* p) {
+                    return !before || bigEndian16(p) >= bigEndian16(before);
+                },
+                [glyph](const uint8_t* p) { return bigEndian16(p) < glyph; }, matches, viaMap);
+        const int64_t found = viaMap();
+        return found != kNoAnswer ? found : scan(from, count, size, lookups, matches);
     }
 
     Located locate(FT_UInt glyph, int64_t* lookups) {
         Located at;
-        int64_t range;
-        if (index_.held() && rangesInOrder()) {
-            const uint8_t* p = index_.bytes(ranges_, rangeCount_ * sizeof(IndexSubtableRecord)).data();
-            uint64_t low = 0, high = rangeCount_;  // the first range not before the glyph
-            while (low < high) {
-                const uint64_t mid = low + (high - low) / 2;
-                if (bigEndian16(p + sizeof(IndexSubtableRecord) * mid + 2) < glyph)
-                    low = mid + 1;
-                else
-                    high = mid;
-            }
-            const bool holds = low < rangeCount_ && bigEndian16(p + sizeof(IndexSubtableRecord) * low) <= glyph;
-            range = settle(holds ? low : rangeCount_, rangeCount_, lookups);
-        } else if (rangeCount_ > kLongIndex && glyph < kGlyphs && mapped()) {
-            const uint32_t holding = strike_.rangeOf[glyph];
+        const auto holds = [glyph](const uint8_t* p) {
+            return glyph >= bigEndian16(p) && glyph <= bigEndian16(p + 2);
+        };
+        const auto viaMap = [&]() -> int64_t {
+            if (rangeCount_ <= kLongIndex || glyph >= kGlyphs || !mapped()) return kNoAnswer;
+            const uint32_t holding = map_->rangeOf[glyph];
             const uint64_t read = holding == 0 ? rangeCount_ : holding;
-            *lookups = std::min(*lookups + static_cast<int64_t>(std::min<uint64_t>(read, kPast.lookups)), kPast.lookups);
+            *lookups = std::min(*lookups + static_cast<int64_t>(std::min<uint64_t>(read, kPast.lookups)),
+                                kPast.lookups);
             work_ += 1;
-            range = holding == 0 ? static_cast<int64_t>(rangeCount_) : holding - 1;
+            return holding == 0 ? static_cast<int64_t>(rangeCount_) : holding - 1;
+        };
+        int64_t range;
+        if (index_.held()) {
+            // Ranges in order each start after the last glyph of the one
+            // before.
+            range = ordered(
+                ranges_, rangeCount_, sizeof(IndexSubtableRecord), lookups,
+                [](const uint8_t* before, const uint8_t* p) {
+                    return bigEndian16(p) <= bigEndian16(p + 2) &&
+                           (!before || bigEndian16(p) > bigEndian16(before + 2));
+                },
+                [glyph](const uint8_t* p) { return bigEndian16(p + 2) < glyph; }, holds, viaMap);
         } else {
-            range = scan(ranges_, rangeCount_, sizeof(IndexSubtableRecord), lookups, [glyph](const uint8_t* p) {
-                return glyph >= bigEndian16(p) && glyph <= bigEndian16(p + 2);
-            });
+            range = viaMap();
+            if (range == kNoAnswer)
+                range = scan(ranges_, rangeCount_, sizeof(IndexSubtableRecord), lookups, holds);
         }
         if (range < 0) return {Located::Spent};
         IndexSubtableRecord record;
@@ -689,7 +760,7 @@ class StrikeReader {
                 if (p + sizeof(GlyphIdOffsetPair) > size ||
                     glyphs > ((size - p) / sizeof(GlyphIdOffsetPair)) - 1)
                     return at;
-                const int64_t m = find(glyph, static_cast<uint64_t>(range), p, glyphs, sizeof(GlyphIdOffsetPair), lookups,
+                const int64_t m = find(glyph, p, glyphs, sizeof(GlyphIdOffsetPair), lookups,
                                        [glyph](const uint8_t* q) { return bigEndian16(q) == glyph; });
                 if (m < 0) return {Located::Spent};
                 if (static_cast<uint64_t>(m) >= glyphs) return at;
@@ -707,7 +778,7 @@ class StrikeReader {
                 const uint64_t glyphs = static_cast<uint64_t>(head.numGlyphs());
                 p += sizeof head;
                 if (glyphs > (size - p) / sizeof(UInt16)) return at;
-                const int64_t m = find(glyph, static_cast<uint64_t>(range), p, glyphs, sizeof(UInt16), lookups,
+                const int64_t m = find(glyph, p, glyphs, sizeof(UInt16), lookups,
                                        [glyph](const uint8_t* q) { return bigEndian16(q) == glyph; });
                 if (m < 0) return {Located::Spent};
                 if (static_cast<uint64_t>(m) >= glyphs) return at;
@@ -731,9 +802,9 @@ class StrikeReader {
     FontTableReader& data_;
     uint64_t ranges_, rangeCount_;
     CompositeBitmaps& bitmaps_;
-    CompositeBitmaps::Strike& strike_;
     std::unordered_map<FT_UInt, Expansion>& kept_;
     std::unordered_map<FT_UInt, Expansion> read_;
+    CompositeBitmaps::Map* map_ = nullptr;
     int64_t work_ = 0;
 };
 
@@ -752,9 +823,8 @@ CompositeBitmaps::Strike strikeOf(const Face& drawing) {
     if (!index.read(0, &header)) return strike;
     const uint32_t version = static_cast<uint32_t>(header.version());
     const uint64_t strikes = static_cast<uint64_t>(header.numSizes());
-    if (strikes >= 0x10000 ||
-        ((version & 0xFFFF0000u) != 0x00020000u && (version & 0xFFFFu) != 0x0200u &&
-         (version & 0xFFFF0000u) != 0x00030000u && (version & 0xFFFFu) != 0x0300u))
+    if (strikes >= 0x10000 || ((version & 0xFFFF0000u) != 0x00020000u && (version & 0xFFFFu) != 0x0200u &&
+                               (version & 0xFFFF0000u) != 0x00030000u && (version & 0xFFFFu) != 0x0300u))
         return strike;
     // FreeType's sizes are the strikes whose sizes are not naught, in order.
     const uint64_t count = std::min<uint64_t>(strikes, (index.length() - sizeof header) / sizeof(BitmapSize));
@@ -765,7 +835,8 @@ CompositeBitmaps::Strike strikeOf(const Face& drawing) {
             ++size;
     const FT_Bitmap_Size& asked = face->available_sizes[drawing.strike];
     // A strike other than FreeType's is not read: its glyphs are left out.
-    if (size != drawing.strike || (asked.x_ppem >> 6) != record.ppemX() || (asked.y_ppem >> 6) != record.ppemY()) {
+    if (size != drawing.strike || (asked.x_ppem >> 6) != record.ppemX() ||
+        (asked.y_ppem >> 6) != record.ppemY()) {
         strike.kind = Strike::Refused;
         return strike;
     }
@@ -849,7 +920,8 @@ bool CompositeBitmapFits(const Face& face, FT_UInt index) {
     auto found = bitmaps.strikes.find(face.strike);
     if (found == bitmaps.strikes.end()) found = bitmaps.strikes.emplace(face.strike, strikeOf(face)).first;
     CompositeBitmaps::Strike& strike = found->second;
-    if (strike.kind != CompositeBitmaps::Strike::Indexed) return strike.kind == CompositeBitmaps::Strike::Simple;
+    if (strike.kind != CompositeBitmaps::Strike::Indexed)
+        return strike.kind == CompositeBitmaps::Strike::Simple;
     if (!bitmaps.index) {
         // Every strike of the face reads the same tables.
         bitmaps.index.emplace(face.face(), strike.indexTag);
@@ -865,7 +937,10 @@ bool CompositeBitmapFits(const Face& face, FT_UInt index) {
     }
     if (!strike.planned) {
         strike.planned = true;
-        if (everyGlyphFits(*bitmaps.index, strike)) {
+        // Strikes that share their ranges are checked once.
+        const auto [plan, added] = bitmaps.simple.try_emplace({strike.ranges, strike.rangeCount}, false);
+        if (added) plan->second = everyGlyphFits(*bitmaps.index, strike);
+        if (plan->second) {
             strike.kind = CompositeBitmaps::Strike::Simple;
             return true;
         }
@@ -893,6 +968,10 @@ int64_t CompositeBitmapBytes() {
 
 uint64_t CompositeGlyphReads() {
     return g_glyphReads.load(std::memory_order_relaxed);
+}
+
+uint64_t CompositeIndexEntriesRead() {
+    return g_entriesRead.load(std::memory_order_relaxed);
 }
 
 uint64_t CompositeGlyphsKept() {

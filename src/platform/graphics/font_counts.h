@@ -18,10 +18,14 @@ struct GlyphCounts {
     uint64_t rendered = 0;
     // Glyphs of a strike whose bitmap records were read for their pieces.
     uint64_t compositeReads = 0;
+    // Entries of those strikes' indexes read: ranges and lists of glyphs,
+    // scanned, searched, checked for their order or mapped.
+    uint64_t indexEntriesRead = 0;
     // Composite bitmap glyphs whose expansion is kept now, of all faces.
     uint64_t compositesKept = 0;
     // Bytes the fonts keep now within the glyph cache's ceiling: glyphs,
-    // advances and the composites' answers.
+    // advances, the composites' answers and the strikes' indexes held, with
+    // what is known of their order and their maps.
     int64_t keptBytes = 0;
 };
 GlyphCounts GlyphCountsNow();

@@ -1183,7 +1183,8 @@ void ResetDefaultFont() {
 
 GlyphCounts GlyphCountsNow() {
     return {g_glyphsDrawn.load(std::memory_order_relaxed), g_textsRendered.load(std::memory_order_relaxed),
-            CompositeGlyphReads(), CompositeGlyphsKept(), glyphCache().bytes + CompositeBitmapBytes()};
+            CompositeGlyphReads(), CompositeIndexEntriesRead(), CompositeGlyphsKept(),
+            glyphCache().bytes + CompositeBitmapBytes()};
 }
 
 }  // namespace platform::gfx::fonts

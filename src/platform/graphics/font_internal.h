@@ -139,11 +139,13 @@ FT_Pos CellAscent(const Face& face);
 // one without composites. The answer for a composite is kept for the face,
 // its other sizes and fonts, within a share of the glyph cache's ceiling.
 bool CompositeBitmapFits(const Face& face, FT_UInt index);
-// The bytes the answers kept hold, counted in the glyph cache's total.
+// The bytes the answers kept hold, with the strikes' indexes held, what is
+// known of their order and their maps, counted in the glyph cache's total.
 int64_t CompositeBitmapBytes();
 // Glyphs whose bitmap records were read so far, and the composites whose
 // answers are kept now (font_counts.h).
 uint64_t CompositeGlyphReads();
+uint64_t CompositeIndexEntriesRead();
 uint64_t CompositeGlyphsKept();
 
 // --- A face's tables (font_name_table.cpp) ---
@@ -168,10 +170,10 @@ using UInt32 = BigEndian<4>;
 using Offset16 = UInt16;
 using Offset32 = UInt32;
 
-// A table of a face, read through FreeType a window at a time: FreeType
-// hands out no table of its own, and a copy of one whole may be large. Its
-// records are read by value, each a record type of the table's fields,
-// and its runs of records as bytes for a scan.
+// A table of a face, read through FreeType a window at a time or held whole
+// (Hold()): FreeType hands out no table of its own, and a copy of one whole
+// may be large. Its records are read by value, each a record type of the
+// table's fields, and its runs of records as bytes for a scan.
 class FontTableReader {
   public:
     FontTableReader(FT_Face face, FT_ULong tag);

@@ -508,7 +508,8 @@ TEST(FontStrikesOnADesktop, AStrikeOfAFaceOfColourLayersIsDrawnInTheTextColour) 
 // held a glyph seconds.
 //
 // Its range is the first that holds it, as FreeType searches the ranges,
-// also where they are out of order.
+// also where they are out of order: a composite past the ceiling that a
+// range before its own names as a bitmap is drawn as that bitmap.
 TEST_F(FontStrikes, ACompositeBitmapGlyphIsHeldToTheCeilingOfItsPieces) {
     using Strikes = TestFaceDesign::Strikes;
     struct Case {
@@ -518,7 +519,7 @@ TEST_F(FontStrikes, ACompositeBitmapGlyphIsHeldToTheCeilingOfItsPieces) {
         bool drawn;
         int side = 16;  // of the glyph and its pieces in the strike
         int padding = 0;  // bytes of each PNG that draw nothing
-        bool strayRange = false;  // the index out of order, FreeType's first range its match
+        bool strayRange = false;  // the index out of order, its first range the glyph as a bitmap
     };
     // Copies of a bitmap of 64 pixels a side that fill the ceiling of pixels.
     constexpr int kCopiesOf64 = static_cast<int>(kMaxBitmapGlyphPixels / (64 * 64));
@@ -538,7 +539,8 @@ TEST_F(FontStrikes, ACompositeBitmapGlyphIsHeldToTheCeilingOfItsPieces) {
         {"colour, 255 padded copies", Strikes::ColourPng, 255, 1, false, 16, 16 << 10},
         {"pieces at the ceiling, the index out of order", Strikes::Grey, kMaxBitmapGlyphPieces - 1, 1, true, 16, 0,
          true},
-        {"one piece more, the index out of order", Strikes::Grey, kMaxBitmapGlyphPieces, 1, false, 16, 0, true},
+        {"one piece more, but first a range of it as a bitmap", Strikes::Grey, kMaxBitmapGlyphPieces, 1, true, 16, 0,
+         true},
     };
     TempFolder folder;
     for (const Case& c : cases) {
@@ -562,7 +564,8 @@ TEST_F(FontStrikes, ACompositeBitmapGlyphIsHeldToTheCeilingOfItsPieces) {
             reads.push_back(GlyphCountsNow().compositeReads);
             Fnt_DeleteHandle(font);
         }
-        EXPECT_EQ(reads[1], reads[0]);
+        // A composite's answer is kept; the stray range's bitmap is read again.
+        if (!c.strayRange) EXPECT_EQ(reads[1], reads[0]);
         Fnt_RemovePrivateFontFile(path.c_str());
     }
 }
@@ -595,6 +598,59 @@ TEST_F(FontStrikes, AGlyphFoundPastTheEntriesARealIndexNeedsDrawsNothing) {
         const DrawnText drawn = drawnIn(folder, "game.ttf", TestFace(design), 16, 2, "A", 64, 8);
         EXPECT_EQ(drawn.ink.count, c.drawn ? 16 * 16 : 0);
         EXPECT_EQ(GlyphCountsNow().drawn - drawnBefore, c.drawn ? 1u : 0u);
+    }
+}
+
+// A strike's index read again for each range or strike: 2,000 one-glyph
+// ranges that share one list of two million glyphs in order read the list
+// once for each range, 2.5 seconds of a text of their glyphs where FreeType
+// loads them in 0.04; strikes that share the ranges read it again each. An
+// index too large to be held was mapped through the whole list once for
+// each range that names it: 3.4 seconds for the first glyph. Each list is
+// read at most once for the face, however many ranges and strikes name it,
+// and a glyph reads no more of it than FreeType's scan would; the glyphs
+// found are drawn.
+TEST_F(FontStrikes, ListsOfGlyphsThatRangesAndStrikesShareAreReadOnceForTheFace) {
+    struct Case {
+        const char* what;
+        uint32_t ranges, entries;  // the ranges, one glyph each, and the list they share
+    };
+    const Case cases[] = {
+        {"a list held with the index, in order", 300, 100000},
+        {"a list of an index too large to be held", 40, 2100000},
+    };
+    constexpr uint32_t kStrikes = 3;
+    TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text;
+        std::u32string characters;
+        for (char32_t ch = 0x4E00; ch < 0x4E00 + c.ranges; ++ch) {
+            characters += ch;
+            text += static_cast<char>(0xE0 | (ch >> 12));
+            text += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+            text += static_cast<char>(0x80 | (ch & 0x3F));
+        }
+        TestFaceDesign design = strikesOf(TestFaceDesign::Strikes::Grey, {16}, 2);
+        design.characters = characters;
+        std::vector<int> sizes;
+        for (uint32_t s = 0; s < kStrikes; ++s)
+            sizes.push_back(16 + static_cast<int>(s));
+        const std::vector<uint8_t> file =
+            WithSharedStrikeList(TestFace(design), {.ranges = c.ranges, .entries = c.entries, .strikes = kStrikes});
+        const std::string path = folder.Write("game.ttf", file);
+        ASSERT_EQ(Fnt_AddPrivateFontFile(path.c_str()), 1);
+        const uint64_t before = GlyphCountsNow().indexEntriesRead;
+        for (int size : sizes) {
+            const KitHandle font = Fnt_CreateHandle("Game Font A", size, -1, 2);
+            ASSERT_GT(font, 0);
+            EXPECT_GT(Fnt_GetStringWidthHandle(text, font), static_cast<int>(c.ranges));
+            Fnt_DeleteHandle(font);
+        }
+        // The list once, and for each glyph its range's place and a search.
+        EXPECT_LE(GlyphCountsNow().indexEntriesRead - before,
+                  uint64_t{c.entries} + 64u * c.ranges * kStrikes);
+        Fnt_RemovePrivateFontFile(path.c_str());
     }
 }
 
