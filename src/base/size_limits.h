@@ -376,7 +376,8 @@ constexpr int32_t kMaxNamesOfOneCase = 64;
 // Pieces of names (the runs between the bytes that are a character alone) a
 // thread keeps the readings of through unzip's table, per way of reading: a
 // game's names repeat a few hundred words; past this the kept ones are let go
-// and read again, so hostile names of distinct pieces hold a few megabytes.
+// and read again, so hostile names of distinct pieces hold at most about 30 MB
+// a thread (pieces of up to 250 bytes, each with its readings, two ways).
 constexpr size_t kMaxKeptNamePieces = 16384;
 
 // Names the game gave that a lookup found in an unpacker's form, kept to list

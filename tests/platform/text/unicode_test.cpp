@@ -45,8 +45,6 @@ TEST(ComposedText, ComposesWhatAMacDecomposes) {
     }
 }
 
-}  // namespace
-
 TEST(WellFormedUtf8, TakesTheStandardsFormsAndNoOther) {
     struct Case {
         std::string bytes;
@@ -85,3 +83,5 @@ TEST(WellFormedUtf8, TakesTheStandardsFormsAndNoOther) {
         }
     }
 }
+
+}  // namespace
