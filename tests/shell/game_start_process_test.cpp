@@ -311,6 +311,23 @@ size_t linesWith(const std::string& said, const std::string& text) {
     return count;
 }
 
+// Presses Return on the game's box until the game ends, and its exit code
+// (-1 past the limit, the game then killed). A box is viewable a moment before
+// it takes the keyboard, and a key pressed in that moment goes nowhere; on a
+// loaded machine the moment grows, so the key is pressed again each second.
+int answerWithReturn(DisplayClient& client, pid_t pid, std::chrono::seconds limit) {
+    HangGuard guard(limit);
+    while (guard.Waiting()) {
+        client.PressKey("Return");
+        for (int i = 0; i < 50; ++i) {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    return WaitForExit(pid, std::chrono::seconds(0));
+}
+
 // A folder in the place of "Game.ini": not even root can write it.
 void blockGameIni(const TempFolder& game) {
     fs::create_directories(game / "Game.ini");
@@ -525,13 +542,11 @@ TEST_F(GameStart, TheBoxWaitsForItsKeyAndASignalEndsIt) {
             EXPECT_TRUE(client.Capture(*box) == expected) << "the window does not show the engine's image";
         }
         const auto asked = std::chrono::steady_clock::now();
-        if (c.signal)
-            kill(pid, c.signal);
-        else
-            client.PressKey("Return");
+        if (c.signal) kill(pid, c.signal);
         // Ended by itself, in a bound far above the second it takes: where the
         // signal goes unheard, it never ends.
-        const int exitCode = WaitForExit(pid, std::chrono::seconds(20));
+        const int exitCode = c.signal ? WaitForExit(pid, std::chrono::seconds(20))
+                                      : answerWithReturn(client, pid, std::chrono::seconds(20));
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count();
         // As a start that stops, or as the failed map ends the game.
@@ -595,8 +610,9 @@ TEST_F(GameStart, WithoutAJapaneseFaceTheBoxSpeaksEnglish) {
             box = client.FindWindow(c.caption);
         }
         EXPECT_TRUE(box && box->viewable) << game.Read("stderr.txt");
-        if (box) client.PressKey("Return");
-        EXPECT_EQ(WaitForExit(pid, std::chrono::seconds(20)), 0);
+        EXPECT_EQ(box ? answerWithReturn(client, pid, std::chrono::seconds(20))
+                      : WaitForExit(pid, std::chrono::seconds(20)),
+                  0);
         EXPECT_EQ(linesWith(game.Read("stderr.txt"), c.said), 1u) << game.Read("stderr.txt");
     }
 }
