@@ -1,16 +1,21 @@
 // Frames of 62 colour glyphs drawn one at a time, each 512 pixels a side:
 // an "sbix" strike of one pixel whose images are 64 pixels a side, drawn at
 // 128 (four ems), on a 640 x 480 screen; plain, as a shadow's silhouette,
-// and in an outlined font. A frame after the first draws nothing new, so its
-// cost is what drawing the kept glyphs costs. Reports wall and processor
-// time per frame (the draw list's threads included), and the glyphs drawn
-// and the texts composed on the processor after the first frame.
+// and in an outlined font, as placed, scaled or turned. A frame after the
+// first draws nothing new, so its cost is what drawing the kept glyphs
+// costs. Reports wall and processor time per frame (the draw list's threads
+// included), and the glyphs drawn and the texts composed on the processor
+// after the first frame. And frames of a text picture of 1,166 distinct
+// outlined colour glyphs in a game, as placed, zoomed and turned.
 #include <benchmark/benchmark.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <time.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -21,7 +26,12 @@
 #include "platform/window/win.h"
 #include "support/font_writer.h"
 #include "support/headless_platform.h"
+#include "support/picture_command_writer.h"
+#include "support/screen_game.h"
+#include "support/script_writer.h"
 #include "support/temp_folder.h"
+#include "data/game_basic_data.h"
+#include "platform/text/unicode.h"
 
 namespace {
 
@@ -31,7 +41,8 @@ double processSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// Argument: 0 plain, 1 the shadow's silhouette, 2 an outlined font.
+// Argument: 0 plain, 1 the shadow's silhouette, 2 an outlined font; in an
+// outlined font, 3 scaled by 1.5 and 4 turned by half a radian.
 void BM_LargeColourGlyphFrames(benchmark::State& state) {
     const int kind = static_cast<int>(state.range(0));
     Win_SetScreenMode(640, 480, 32, 60);
@@ -47,11 +58,18 @@ void BM_LargeColourGlyphFrames(benchmark::State& state) {
     TempFolder folder;
     const std::string path = folder.Write("game.ttf", TestFace(design));
     Fnt_AddPrivateFontFile(path.c_str());
-    const KitHandle font = Fnt_CreateHandle("Game Font A", 128, -1, kind == 2 ? 3 : 2);
+    const KitHandle font = Fnt_CreateHandle("Game Font A", 128, -1, kind >= 2 ? 3 : 2);
     const auto frame = [&] {
-        for (size_t i = 0; i < characters.size(); ++i)
-            Fnt_DrawStringHandle(static_cast<int>(i % 8) * 8, 0, characters.substr(i, 1), 0x202020, font, 0xFFFFFF,
-                                 kind == 1);
+        for (size_t i = 0; i < characters.size(); ++i) {
+            const int x = static_cast<int>(i % 8) * 8;
+            if (kind == 3)
+                Fnt_DrawStringScaledHandle(x, 0, 1.5, 1.5, characters.substr(i, 1), 0x202020, font, 0xFFFFFF, false);
+            else if (kind == 4)
+                Fnt_DrawStringRotatedHandle(x, 0, 1, 1, 0, 0, 0.5, characters.substr(i, 1), 0x202020, font, 0xFFFFFF,
+                                            false);
+            else
+                Fnt_DrawStringHandle(x, 0, characters.substr(i, 1), 0x202020, font, 0xFFFFFF, kind == 1);
+        }
         Gfx_Present();
     };
     frame();
@@ -74,7 +92,107 @@ void BM_LargeColourGlyphFrames(benchmark::State& state) {
     Fnt_DeleteHandle(font);
     Fnt_RemovePrivateFontFile(path.c_str());
 }
-BENCHMARK(BM_LargeColourGlyphFrames)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_LargeColourGlyphFrames)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The characters of the face: the first 1,166 from U+1F300 on that the file
+// BENCH_EMOJI names maps (a copy of Noto Color Emoji), else 1,166 from U+4E00
+// on of a face written here whose glyphs are squares of an "sbix" strike of
+// 109 pixels, 128 a side, as Noto Color Emoji's are; in lines of 30.
+struct ManyColourGlyphs {
+    std::vector<uint8_t> file;
+    std::string family, text;
+};
+ManyColourGlyphs manyColourGlyphs() {
+    ManyColourGlyphs m;
+    const char* other = std::getenv("BENCH_EMOJI");
+    if (other && *other) {
+        std::ifstream in(other, std::ios::binary);
+        m.file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        FT_Library library = nullptr;
+        FT_Face face = nullptr;
+        if (!m.file.empty() && FT_Init_FreeType(&library) == 0) {
+            if (FT_New_Memory_Face(library, m.file.data(), static_cast<FT_Long>(m.file.size()), 0, &face) == 0) {
+                FT_UInt index = 0;
+                int count = 0;
+                for (FT_ULong c = FT_Get_First_Char(face, &index); index != 0 && count < 1166;
+                     c = FT_Get_Next_Char(face, c, &index)) {
+                    if (c < 0x1F300) continue;
+                    AppendUtf8(m.text, static_cast<char32_t>(c));
+                    if (++count % 30 == 0) m.text += "\n";
+                }
+                m.family = face->family_name ? face->family_name : "";
+                FT_Done_Face(face);
+            }
+            FT_Done_FreeType(library);
+        }
+        return m;
+    }
+    TestFaceDesign design{.family = "Game Font A", .characters = U""};
+    for (char32_t c = 0x4E00; c < 0x4E00 + 1166; ++c) {
+        design.characters += c;
+        AppendUtf8(m.text, c);
+        if ((c - 0x4E00 + 1) % 30 == 0) m.text += "\n";
+    }
+    design.strikes = TestFaceDesign::Strikes::Sbix;
+    design.strikeSizes = {109};
+    design.strikeSide = 128;
+    design.strikeColour = 0xFFFF8000u;
+    design.outlines = false;
+    m.file = TestFace(design);
+    m.family = design.family;
+    return m;
+}
+
+// Frames of a text picture of 1,166 distinct colour glyphs in an outlined
+// font (\E) at \f[512] (128 pixels), in lines of 30, on a 640 x 480 screen
+// in a game: as placed (argument 0), zoomed to 150% (1) or turned (2). A
+// frame after the first few draws the same text the same way. Reports wall
+// and processor time per frame (the draw list's threads included), and per
+// frame the glyphs drawn and the texts composed on the processor.
+void BM_OutlinedColourTextPictureFrames(benchmark::State& state) {
+    const ManyColourGlyphs glyphs = manyColourGlyphs();
+    if (glyphs.text.empty()) {
+        state.SkipWithError("BENCH_EMOJI names no face of colour glyphs");
+        return;
+    }
+    ScreenGame game;
+    const std::string family = glyphs.family;
+    game.options.editBasicData = [family](GameBasicData& data) { data.FontFaces[0] = family; };
+    game.AddFile("font.ttf", glyphs.file);
+    PictureLine line;
+    line.source = 2;
+    line.number = 1;
+    line.text = "\\E\\f[512]" + glyphs.text;
+    if (state.range(0) == 1) line.zoom = line.zoomY = 150;
+    if (state.range(0) == 2) line.angle = 30;
+    game.options.commonEvents = {AutoRunCommonEvent({line.Build(), Loop(), Wait(1, 1), LoopEnd()})};
+    if (!game.Start()) {
+        state.SkipWithError("the game did not start");
+        return;
+    }
+    game.RunFrames(4);
+    const platform::gfx::fonts::GlyphCounts before = platform::gfx::fonts::GlyphCountsNow();
+    int frames = 0;
+    const double cpu0 = processSeconds();
+    const auto wall0 = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        game.RunFrames(1);
+        ++frames;
+    }
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+    const platform::gfx::fonts::GlyphCounts after = platform::gfx::fonts::GlyphCountsNow();
+    state.counters["wall_ms_a_frame"] = wall * 1000 / frames;
+    state.counters["cpu_ms_a_frame"] = (processSeconds() - cpu0) * 1000 / frames;
+    state.counters["glyphs_drawn_a_frame"] = static_cast<double>(after.drawn - before.drawn) / frames;
+    state.counters["texts_composed_a_frame"] = static_cast<double>(after.rendered - before.rendered) / frames;
+    state.counters["kept_mb"] = static_cast<double>(after.keptBytes) / (1 << 20);
+}
+BENCHMARK(BM_OutlinedColourTextPictureFrames)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 // The widths of a face's glyphs at each of its grey strikes, against
 // FreeType's own loads of their metrics, in one process: wall and processor
