@@ -50,11 +50,15 @@ struct Font;
 // kept, those it used first stay, and each of the others is drawn for its use
 // and not kept past the next thing kept. A text drawn the same way each frame
 // so draws again at most what does not fit, and a text of more characters
-// than fit is measured as it is drawn: the advances it needs are kept.
+// than fit is measured as it is drawn: the advances it needs are kept. The
+// renderings of texts too large for the small renderings' slots are kept
+// here too, so that a text drawn the same way each frame is composed once.
+enum class KeptKind : uint8_t { Glyph, Page, Rendering };
 struct Kept {
     Font* font;
     char32_t key;  // a character; for a page, its first character
-    bool page;
+    KeptKind kind;
+    const std::string* rendering = nullptr;  // a rendering's key, in its font's map
 };
 
 // A thing kept: its place in the order of use, the frame it was last used
@@ -88,19 +92,47 @@ struct Glyph {
     uint64_t lentTo = 0;
 };
 
+// The box a glyph adds to a text's rendering about its pen on the baseline:
+// its ink box, with its outline in an outlined font; width -1 where the
+// glyph was not drawn yet, 0 for one without ink.
+struct GlyphBox {
+    int32_t left = 0, top = 0, width = -1, height = 0;
+};
+
 // The advances of 256 characters of a font, from the one whose low byte is
-// 0; kUnmeasured for one not measured yet.
+// 0; kUnmeasured for one not measured yet. And their glyphs' boxes, learnt
+// as each is drawn, so that a text placed off the target is known to draw
+// nothing without its glyphs (which the cache may not hold).
 constexpr int32_t kUnmeasured = INT32_MIN;
 struct AdvancePage {
     std::array<int32_t, 256> advances;
+    std::array<GlyphBox, 256> boxes;
     CacheEntry entry;
     AdvancePage() { advances.fill(kUnmeasured); }
+};
+
+// The text as premultiplied pixels; (originX, originY) is where the cell's
+// top-left lies in them.
+struct Rendered {
+    std::vector<uint32_t> pixels;
+    int width = 0, height = 0;
+    int originX = 0, originY = 0;
+};
+
+// A text's rendering kept in the glyph cache, by its text, colours and
+// whether it is a silhouette.
+struct KeptRendering {
+    Rendered rendered;
+    CacheEntry entry;
+    // The draw list that reads the pixels as they are kept, 0 for none.
+    uint64_t lentTo = 0;
 };
 
 // What an entry holds beside its pixels: itself and its nodes in its font's
 // map and in the order of use, about.
 constexpr int64_t kGlyphEntryBytes = sizeof(Glyph) + sizeof(Kept) + 8 * sizeof(void*);
 constexpr int64_t kPageEntryBytes = sizeof(AdvancePage) + sizeof(Kept) + 8 * sizeof(void*);
+constexpr int64_t kRenderingEntryBytes = sizeof(KeptRendering) + sizeof(Kept) + 8 * sizeof(void*);
 
 // Glyphs loaded from their faces and rendered, and texts composed into a
 // rendering, since the process started.
@@ -146,6 +178,7 @@ struct Font {
     std::vector<FaceSource> sources;
     std::unordered_map<char32_t, Glyph> glyphs;
     std::unordered_map<char32_t, AdvancePage> pages;  // by their first character
+    std::unordered_map<std::string, KeptRendering> renderings;  // by renderingKey()
     // Tells this font's renderings apart from those of a font made later at
     // the same address.
     uint64_t serial = nextFontSerial();
@@ -155,10 +188,16 @@ struct Font {
     Font& operator=(const Font&) = delete;
     ~Font() {
         GlyphCache& cache = glyphCache();
+        bool lent = false;
         for (const auto& [character, glyph] : glyphs)
-            if (glyph.lentTo == DrawListNumber()) {
-                FlushDrawList();
-                break;
+            lent = lent || glyph.lentTo == DrawListNumber();
+        for (const auto& [key, kept] : renderings)
+            lent = lent || kept.lentTo == DrawListNumber();
+        if (lent) FlushDrawList();
+        for (const auto& [key, kept] : renderings)
+            if (kept.entry.kept) {
+                cache.order.erase(kept.entry.use);
+                cache.bytes -= kept.entry.bytes;
             }
         for (const auto& [character, glyph] : glyphs)
             if (glyph.entry.kept) {
@@ -175,19 +214,32 @@ struct Font {
 };
 
 CacheEntry& entryOf(const Kept& k) {
-    return k.page ? k.font->pages.at(k.key).entry : k.font->glyphs.at(k.key).entry;
+    switch (k.kind) {
+        case KeptKind::Page:
+            return k.font->pages.at(k.key).entry;
+        case KeptKind::Rendering:
+            return k.font->renderings.at(*k.rendering).entry;
+        case KeptKind::Glyph:
+            break;
+    }
+    return k.font->glyphs.at(k.key).entry;
 }
 
 void drop(const Kept& k) {
     GlyphCache& cache = glyphCache();
-    if (!k.page && k.font->glyphs.at(k.key).lentTo == DrawListNumber()) FlushDrawList();
+    const uint64_t lentTo = k.kind == KeptKind::Glyph       ? k.font->glyphs.at(k.key).lentTo
+                            : k.kind == KeptKind::Rendering ? k.font->renderings.at(*k.rendering).lentTo
+                                                            : 0;
+    if (k.kind != KeptKind::Page && lentTo == DrawListNumber()) FlushDrawList();
     const CacheEntry& e = entryOf(k);
     if (e.kept) {
         cache.bytes -= e.bytes;
         cache.order.erase(e.use);
     }
-    if (k.page)
+    if (k.kind == KeptKind::Page)
         k.font->pages.erase(k.key);
+    else if (k.kind == KeptKind::Rendering)
+        k.font->renderings.erase(*k.rendering);
     else
         k.font->glyphs.erase(k.key);
 }
@@ -203,7 +255,7 @@ bool passesCeiling(int64_t more) {
 // this frame. Where that leaves no room, the entry is not kept (its font
 // holds it until the next is kept), so that the cache never holds more than
 // its ceiling.
-void keep(Font& font, char32_t key, bool page, CacheEntry& e, int64_t bytes) {
+void keep(const Kept& k, CacheEntry& e, int64_t bytes) {
     GlyphCache& cache = glyphCache();
     if (cache.overflow) {
         const Kept unkept = *cache.overflow;
@@ -219,11 +271,11 @@ void keep(Font& font, char32_t key, bool page, CacheEntry& e, int64_t bytes) {
     }
     if (passesCeiling(bytes)) {
         e.kept = false;
-        cache.overflow = Kept{&font, key, page};
+        cache.overflow = k;
         return;
     }
     e.kept = true;
-    cache.order.push_front({&font, key, page});
+    cache.order.push_front(k);
     e.use = cache.order.begin();
     cache.bytes += bytes;
 }
@@ -751,16 +803,23 @@ int advanceOf(Font& font, char32_t cp) {
     const int advance = glyph != font.glyphs.end() ? glyph->second.advance : measureGlyph(font, cp);
     if (found == font.pages.end()) {
         found = font.pages.try_emplace(first).first;
-        keep(font, first, true, found->second.entry, kPageEntryBytes);
+        keep({&font, first, KeptKind::Page}, found->second.entry, kPageEntryBytes);
     }
     found->second.advances[cp & 0xFF] = advance;
     return advance;
 }
 
-// The glyph of the character, kept or drawn now. The reference holds until
-// the next call of this or advanceOf, which may drop it, and the glyphs of
-// any font used least recently, to keep the cache within its ceiling (drawn
-// again when next needed).
+// The box the glyph adds to a text's rendering.
+GlyphBox boxOf(const Font& font, const Glyph& g) {
+    if (g.width <= 0) return {0, 0, 0, 0};
+    if (font.edgeWidth) return {g.edgeLeft, g.edgeTop, g.edgeWidth, g.edgeHeight};
+    return {g.left, g.top, g.width, g.height};
+}
+
+// The glyph of the character, kept or drawn now; its page keeps its box. The
+// reference holds until the next call of this or advanceOf, which may drop
+// it, and the glyphs of any font used least recently, to keep the cache
+// within its ceiling (drawn again when next needed).
 Glyph& glyphOf(Font& font, char32_t cp) {
     const auto found = font.glyphs.find(cp);
     if (found != font.glyphs.end()) {
@@ -771,12 +830,20 @@ Glyph& glyphOf(Font& font, char32_t cp) {
         static Glyph& none = *new Glyph();
         return none;
     }
-    const auto page = font.pages.find(cp & ~char32_t{0xFF});
-    const int32_t measured = page != font.pages.end() ? page->second.advances[cp & 0xFF] : kUnmeasured;
+    const char32_t first = cp & ~char32_t{0xFF};
+    auto page = font.pages.find(first);
+    if (page == font.pages.end()) {
+        page = font.pages.try_emplace(first).first;
+        keep({&font, first, KeptKind::Page}, page->second.entry, kPageEntryBytes);
+    } else {
+        touch(page->second.entry);
+    }
+    const int32_t measured = page->second.advances[cp & 0xFF];
     Glyph& g = font.glyphs[cp];
     drawGlyph(font, cp, g, measured);
-    if (page != font.pages.end() && measured == kUnmeasured) page->second.advances[cp & 0xFF] = g.advance;
-    keep(font, cp, false, g.entry,
+    if (measured == kUnmeasured) page->second.advances[cp & 0xFF] = g.advance;
+    page->second.boxes[cp & 0xFF] = boxOf(font, g);
+    keep({&font, cp, KeptKind::Glyph}, g.entry,
          kGlyphEntryBytes +
              static_cast<int64_t>(g.ink.capacity() + g.edge.capacity() + 4 * g.colours.capacity()));
     return g;
@@ -801,14 +868,6 @@ int widthOf(Font& font, std::string_view text) {
         w += advanceOf(font, c);
     return w;
 }
-
-// The text as premultiplied pixels; (originX, originY) is where the cell's
-// top-left lies in them.
-struct Rendered {
-    std::vector<uint32_t> pixels;
-    int width = 0, height = 0;
-    int originX = 0, originY = 0;
-};
 
 void paint(Rendered& r, int gx, int gy, int w, int h, const uint8_t* cover, uint32_t colour) {
     // The colour is premultiplied here once per coverage level met; a pixel
@@ -844,18 +903,36 @@ void paintColours(Rendered& r, int gx, int gy, int w, int h, const uint32_t* col
 struct RenderingBox {
     int minX = 0, minY = 0, maxX = 0, maxY;
     explicit RenderingBox(const Font& font) : maxY(font.size) {}
-    void Add(const Font& font, const Glyph& g, int pen) {
-        if (g.width <= 0) return;
-        const int lx = font.edgeWidth ? g.edgeLeft : g.left, ty = font.edgeWidth ? g.edgeTop : g.top;
-        const int w = font.edgeWidth ? g.edgeWidth : g.width, h = font.edgeWidth ? g.edgeHeight : g.height;
-        minX = std::min(minX, pen + lx);
-        maxX = std::max(maxX, pen + lx + w);
-        minY = std::min(minY, font.ascent - ty);
-        maxY = std::max(maxY, font.ascent - ty + h);
+    void Add(const Font& font, const Glyph& g, int pen) { Add(font, boxOf(font, g), pen); }
+    void Add(const Font& font, const GlyphBox& b, int pen) {
+        if (b.width <= 0) return;
+        minX = std::min(minX, pen + b.left);
+        maxX = std::max(maxX, pen + b.left + b.width);
+        minY = std::min(minY, font.ascent - b.top);
+        maxY = std::max(maxY, font.ascent - b.top + b.height);
     }
     void AdvanceTo(int pen) { maxX = std::max(maxX, pen); }
     int64_t Pixels() const { return int64_t{maxX - minX} * (maxY - minY); }
 };
+
+// The box of the text's rendering, about the top-left of its cell, where
+// its font's pages know every advance and glyph box of it (none is drawn
+// for it); false where one is not known yet.
+bool knownBoxOf(Font& font, std::string_view text, RenderingBox* box) {
+    int pen = 0;
+    for (char32_t c : Utf8ToCodePoints(text)) {
+        const auto page = font.pages.find(c & ~char32_t{0xFF});
+        if (page == font.pages.end()) return false;
+        const int32_t advance = page->second.advances[c & 0xFF];
+        const GlyphBox& b = page->second.boxes[c & 0xFF];
+        if (advance == kUnmeasured || b.width < 0) return false;
+        touch(page->second.entry);
+        box->Add(font, b, pen);
+        pen += advance;
+    }
+    box->AdvanceTo(pen);
+    return true;
+}
 
 // A silhouette (a shadow) is all in the text's colour, colour glyphs too.
 bool render(Font& font, std::string_view text, uint32_t colour, uint32_t edgeColour, bool silhouette,
@@ -983,8 +1060,10 @@ Rendered& scratch() {
 }
 
 // Texts are drawn a glyph at a time every frame, mostly the same glyphs in
-// the same colours: the small renderings are kept and drawn again. A font's
-// glyphs never change, so a rendering stays right while its font lives.
+// the same colours: the small renderings are kept and drawn again, and the
+// larger ones in the glyph cache, within its ceiling and by its rules. A
+// font's glyphs never change, so a rendering stays right while its font
+// lives.
 struct CachedRendering {
     uint64_t font = 0;
     uint32_t colour = 0, edgeColour = 0;
@@ -994,9 +1073,30 @@ struct CachedRendering {
 };
 constexpr size_t kCachedRenderings = 256;
 constexpr size_t kCachedRenderingPixels = 4096;
+// The bytes of the largest rendering the glyph cache keeps, a share of its
+// ceiling: a rendering of 2,048 pixels a side.
+constexpr int64_t kMostKeptRenderingBytes = kMaxCachedGlyphBytes / 4;
 
-const Rendered* renderCached(Font& font, std::string_view text, uint32_t colour, uint32_t edgeColour,
-                             bool silhouette) {
+// The key of a text's rendering in its font's map: the text, then its
+// colours and whether it is a silhouette in bytes of their own.
+std::string renderingKey(std::string_view text, uint32_t colour, uint32_t edgeColour, bool silhouette) {
+    std::string key(text);
+    for (uint32_t v : {colour, edgeColour})
+        for (int shift = 0; shift < 32; shift += 8)
+            key += static_cast<char>((v >> shift) & 0xFF);
+    key += silhouette ? '\1' : '\0';
+    return key;
+}
+
+// A text's rendering, and where the glyph cache keeps it, the rendering
+// itself: the draw list may then read it there (lend()).
+struct TextRendering {
+    const Rendered* rendered = nullptr;
+    KeptRendering* kept = nullptr;
+};
+
+TextRendering renderCached(Font& font, std::string_view text, uint32_t colour, uint32_t edgeColour,
+                           bool silhouette) {
     thread_local std::vector<CachedRendering> cache(kCachedRenderings);
     size_t h = std::hash<std::string_view>{}(text);
     h ^= (font.serial * 0x9E3779B97F4A7C15ull) ^
@@ -1004,10 +1104,30 @@ const Rendered* renderCached(Font& font, std::string_view text, uint32_t colour,
     CachedRendering& slot = cache[(h ^ (h >> 29)) % kCachedRenderings];
     if (slot.font == font.serial && slot.colour == colour && slot.edgeColour == edgeColour &&
         slot.silhouette == silhouette && slot.text == text)
-        return &slot.rendered;
+        return {&slot.rendered};
+    std::string key = renderingKey(text, colour, edgeColour, silhouette);
+    const auto found = font.renderings.find(key);
+    if (found != font.renderings.end()) {
+        // One the cache had no room for stands until the next is kept.
+        touch(found->second.entry);
+        return {&found->second.rendered, &found->second};
+    }
     Rendered& r = scratch();
-    if (!render(font, text, colour, edgeColour, silhouette, &r)) return nullptr;
-    if (r.pixels.size() > kCachedRenderingPixels) return &r;
+    if (!render(font, text, colour, edgeColour, silhouette, &r)) return {};
+    if (r.pixels.size() > kCachedRenderingPixels) {
+        const int64_t bytes =
+            static_cast<int64_t>(4 * r.pixels.size() + key.capacity()) + kRenderingEntryBytes;
+        if (bytes > kMostKeptRenderingBytes) return {&r};
+        const auto made = font.renderings.try_emplace(std::move(key)).first;
+        KeptRendering& kept = made->second;
+        kept.rendered.pixels.assign(r.pixels.begin(), r.pixels.end());
+        kept.rendered.width = r.width;
+        kept.rendered.height = r.height;
+        kept.rendered.originX = r.originX;
+        kept.rendered.originY = r.originY;
+        keep({&font, 0, KeptKind::Rendering, &made->first}, kept.entry, bytes);
+        return {&kept.rendered, &kept};
+    }
     slot.font = font.serial;
     slot.colour = colour;
     slot.edgeColour = edgeColour;
@@ -1018,7 +1138,7 @@ const Rendered* renderCached(Font& font, std::string_view text, uint32_t colour,
     slot.rendered.height = r.height;
     slot.rendered.originX = r.originX;
     slot.rendered.originY = r.originY;
-    return &slot.rendered;
+    return {&slot.rendered};
 }
 
 // The glyph of a text of one character, where it is a colour glyph whose
@@ -1050,11 +1170,17 @@ Glyph* loneColourGlyph(Font& font, std::string_view text, bool silhouette, bool 
 // which it then does: not where the cache had no room for the glyph, which
 // goes as the next is kept. The glyph is marked with the list its op goes
 // into, so a full list is drawn first: the op would go into the next.
-bool lend(Glyph& g) {
-    if (!g.entry.kept) return false;
+template <typename Lent>
+bool lend(Lent& lent) {
+    if (!lent.entry.kept) return false;
     MakeRoomInDrawList(0, 0);
-    g.lentTo = DrawListNumber();
+    lent.lentTo = DrawListNumber();
     return true;
+}
+
+// Whether a text's rendering may be read where it is kept, as lend() tells.
+bool lend(const TextRendering& r) {
+    return r.kept && lend(*r.kept);
 }
 
 // Where a text is drawn: text point (u, v), from the top-left of its cell,
@@ -1097,6 +1223,24 @@ bool meetsTarget(int64_t x, int64_t y, int width, int height) {
     return x < target.width && y < target.height && x + width > 0 && y + height > 0;
 }
 
+// Whether the text's box at (left, top), `width` by `height` of the text's
+// pixels, may meet the draw target where the placement lands it: the box
+// of its corners, a pixel wider each way than the compositor's own test.
+bool placedMeetsTarget(const TextPlacement& t, double left, double top, double width, double height) {
+    double minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+    for (const auto& [u, v] : {std::pair{left, top}, std::pair{left + width, top},
+                               std::pair{left + width, top + height}, std::pair{left, top + height}}) {
+        const double x = t.px + t.a * (u - t.cx) + t.b * (v - t.cy);
+        const double y = t.py + t.d * (u - t.cx) + t.e * (v - t.cy);
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+    }
+    const PixelView target = TargetView();
+    return minX < target.width + 1 && minY < target.height + 1 && maxX > -1 && maxY > -1;
+}
+
 // Draws the lone colour glyph with the top-left of its ink box at (left,
 // top): scaled from its strike's pixels as a text's rendering scales it; a
 // silhouette in the colour at the glyph's alpha, as a rendering paints it;
@@ -1132,18 +1276,25 @@ void drawLoneGlyphAt(Glyph& g, int64_t placedLeft, int64_t placedTop, const uint
 int drawPlain(Font* font, int x, int y, std::string_view text, uint32_t colour, uint32_t edgeColour,
               bool silhouette) {
     if (!Running() || !font) return -1;
+    // A text whose box is known and lies off the target draws nothing: its
+    // glyphs are not looked for, nor drawn where the cache holds them no more.
+    RenderingBox known(*font);
+    if (knownBoxOf(*font, text, &known) &&
+        !meetsTarget(int64_t{x} + known.minX, int64_t{y} + known.minY, known.maxX - known.minX,
+                     known.maxY - known.minY))
+        return 0;
     if (Glyph* g = loneColourGlyph(*font, text, silhouette, true)) {
         drawLoneGlyphAt(*g, int64_t{x} + g->left, int64_t{y} + font->ascent - g->top,
                         silhouette ? &colour : nullptr, font->edgeWidth != 0, edgeColour);
         return 0;
     }
-    const Rendered* cached = renderCached(*font, text, colour, edgeColour, silhouette);
-    if (!cached) return 0;
-    const Rendered& r = *cached;
+    const TextRendering cached = renderCached(*font, text, colour, edgeColour, silhouette);
+    if (!cached.rendered) return 0;
+    const Rendered& r = *cached.rendered;
     const int64_t left = int64_t{x} - r.originX, top = int64_t{y} - r.originY;
     if (!meetsTarget(left, top, r.width, r.height)) return 0;
     DrawPixels({const_cast<uint32_t*>(r.pixels.data()), r.width, r.height, r.width, true}, true,
-               static_cast<int>(left), static_cast<int>(top), {}, true);
+               static_cast<int>(left), static_cast<int>(top), {}, !lend(cached));
     return 0;
 }
 
@@ -1157,15 +1308,19 @@ int drawTransformed(Font* font, double x, double y, double sx, double sy, double
     const double cs = std::cos(angle), sn = std::sin(angle);
     const TextPlacement t{x + cx * sx, y + cy * sy, cs * sx, -sn * sy, sn * sx, cs * sy, cx, cy};
     if (std::fabs(t.a * t.e - t.b * t.d) < 1e-12) return 0;
+    RenderingBox known(*font);
+    if (knownBoxOf(*font, text, &known) &&
+        !placedMeetsTarget(t, known.minX, known.minY, known.maxX - known.minX, known.maxY - known.minY))
+        return 0;
     if (Glyph* g = loneColourGlyph(*font, text, silhouette, false)) {
         drawLoneGlyph(*font, *g, t);
         return 0;
     }
-    const Rendered* cached = renderCached(*font, text, colour, edgeColour, silhouette);
-    if (!cached) return 0;
-    const Rendered& r = *cached;
+    const TextRendering cached = renderCached(*font, text, colour, edgeColour, silhouette);
+    if (!cached.rendered) return 0;
+    const Rendered& r = *cached.rendered;
     drawPlaced(t, {const_cast<uint32_t*>(r.pixels.data()), r.width, r.height, r.width, true}, -r.originX,
-               -r.originY, r.width, r.height, true);
+               -r.originY, r.width, r.height, !lend(cached));
     return 0;
 }
 
