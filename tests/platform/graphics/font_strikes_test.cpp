@@ -1196,3 +1196,174 @@ TEST_F(FontStrikes, TheGlyphCacheNeverHoldsMoreThanItsCeiling) {
 }
 
 }  // namespace
+
+namespace {
+
+// A text drawn the same way each frame is composed on the processor once:
+// scaled or turned in an outlined font, each of 8 colour glyphs of 512
+// pixels a side drawn alone was composed with its outline every frame, as
+// was a colour glyph scaled from its strike and drawn scaled, and a string
+// of outlined glyphs larger than a small rendering. Their renderings are
+// kept in the glyph cache, and the frames after the first draw the same
+// pixels from them.
+TEST_F(FontStrikes, ATextDrawnTheSameWayEachFrameIsComposedOnce) {
+    struct Case {
+        const char* what;
+        int type;
+        double scale, angle;
+        bool silhouette, string;
+    };
+    const Case cases[] = {
+        {"outlined, scaled", 3, 1.5, 0, false, false},
+        {"outlined, turned", 3, 1, 0.5, false, false},
+        {"outlined, scaled and turned, a silhouette", 3, 0.75, -0.3, true, false},
+        {"scaled from its strike, drawn scaled", 2, 1.5, 0, false, false},
+        {"scaled from its strike, drawn turned, a silhouette", 2, 1, 0.5, true, false},
+        {"a string of outlines, outlined", 3, 1, 0, false, true},
+        {"a string of outlines, outlined, turned", 3, 1, 0.5, false, true},
+    };
+    TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestFaceDesign outlines{.family = "Game Font A", .characters = U"ABCDEFGH"};
+        const std::string path =
+            folder.Write("game.ttf", TestFace(c.string ? outlines : orangeLettersAndDigits(1, 64)));
+        ASSERT_EQ(Fnt_AddPrivateFontFile(path.c_str()), 1);
+        const KitHandle font = Fnt_CreateHandle("Game Font A", c.string ? 40 : 128, -1, c.type);
+        ASSERT_GT(font, 0);
+        const std::vector<std::string> texts =
+            c.string ? std::vector<std::string>{"ABCDEFGH"}
+                     : std::vector<std::string>{"A", "B", "C", "D", "E", "F", "G", "H"};
+        std::vector<uint64_t> renderedEachFrame, drawnEachFrame;
+        std::vector<std::vector<uint32_t>> screens;
+        for (int frame = 0; frame < 3; ++frame) {
+            const uint64_t rendered = GlyphCountsNow().rendered, drawn = GlyphCountsNow().drawn;
+            Gfx_ClearDrawScreen();
+            for (size_t i = 0; i < texts.size(); ++i) {
+                const int x = static_cast<int>(i) * 20;
+                if (c.angle != 0)
+                    EXPECT_EQ(Fnt_DrawStringRotatedHandle(x, 0, c.scale, c.scale, 0, 0, c.angle, texts[i], 0x806040,
+                                                          font, 0xE0FFC0, c.silhouette),
+                              0);
+                else if (c.scale != 1)
+                    EXPECT_EQ(Fnt_DrawStringScaledHandle(x, 0, c.scale, c.scale, texts[i], 0x806040, font, 0xE0FFC0,
+                                                         c.silhouette),
+                              0);
+                else
+                    EXPECT_EQ(Fnt_DrawStringHandle(x, 0, texts[i], 0x806040, font, 0xE0FFC0, c.silhouette), 0);
+            }
+            int w = 0, h = 0;
+            screens.push_back(Gfx_ReadScreenPixels(&w, &h));
+            Gfx_Present();
+            renderedEachFrame.push_back(GlyphCountsNow().rendered - rendered);
+            drawnEachFrame.push_back(GlyphCountsNow().drawn - drawn);
+        }
+        EXPECT_EQ(renderedEachFrame, (std::vector<uint64_t>{texts.size(), 0, 0}));
+        EXPECT_EQ(drawnEachFrame, (std::vector<uint64_t>{8, 0, 0}));
+        EXPECT_EQ(screens[1], screens[0]);
+        EXPECT_EQ(screens[2], screens[0]);
+        const int64_t ground = std::count(screens[0].begin(), screens[0].end(), 0xFF000000u);
+        EXPECT_GT(static_cast<int64_t>(screens[0].size()) - ground, 1000);
+        EXPECT_LE(GlyphCountsNow().keptBytes, kMaxCachedGlyphBytes);
+        EXPECT_EQ(Fnt_DeleteHandle(font), 0);
+        Fnt_RemovePrivateFontFile(path.c_str());
+    }
+}
+
+// Glyphs drawn wholly off the target are not looked for once their boxes
+// are known: 62 colour glyphs of 512 pixels a side, more than the cache
+// holds, all but two of them placed or turned off the screen each frame,
+// had those the cache no longer held drawn again every frame (and turned or
+// outlined, composed), to draw nothing. The two on the screen show as
+// before.
+TEST_F(FontStrikes, GlyphsOffTheTargetAreNotDrawnAgain) {
+    struct Case {
+        const char* what;
+        int strike, side, type;
+        bool turned;
+    };
+    const Case cases[] = {
+        {"kept at the size drawn, placed", 128, 512, 2, false},
+        {"kept at the size drawn, outlined, placed", 128, 512, 3, false},
+        {"kept at the size drawn, outlined, turned", 128, 512, 3, true},
+        {"scaled from its strike, outlined, turned", 1, 64, 3, true},
+    };
+    TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = folder.Write("game.ttf", TestFace(orangeLettersAndDigits(c.strike, c.side)));
+        ASSERT_EQ(Fnt_AddPrivateFontFile(path.c_str()), 1);
+        const KitHandle font = Fnt_CreateHandle("Game Font A", 128, -1, c.type);
+        ASSERT_GT(font, 0);
+        // A frame shown first, so that the cache keeps what a frame draws
+        // first (before any, the order of use alone decides).
+        Gfx_Present();
+        std::vector<uint64_t> renderedEachFrame, drawnEachFrame;
+        std::vector<std::vector<uint32_t>> screens;
+        for (int frame = 0; frame < 4; ++frame) {
+            const uint64_t rendered = GlyphCountsNow().rendered, drawn = GlyphCountsNow().drawn;
+            Gfx_ClearDrawScreen();
+            for (size_t i = 0; i < kLettersAndDigits.size(); ++i) {
+                const int x = i < 2 ? static_cast<int>(i) * 8 : 1000 + 600 * static_cast<int>(i);
+                const std::string text = kLettersAndDigits.substr(i, 1);
+                if (c.turned)
+                    EXPECT_EQ(Fnt_DrawStringRotatedHandle(x, 0, 1, 1, 0, 0, 0.5, text, 0x806040, font, 0xE0FFC0), 0);
+                else
+                    EXPECT_EQ(Fnt_DrawStringHandle(x, 0, text, 0x806040, font, 0xE0FFC0), 0);
+            }
+            int w = 0, h = 0;
+            screens.push_back(Gfx_ReadScreenPixels(&w, &h));
+            Gfx_Present();
+            renderedEachFrame.push_back(GlyphCountsNow().rendered - rendered);
+            drawnEachFrame.push_back(GlyphCountsNow().drawn - drawn);
+        }
+        EXPECT_EQ(drawnEachFrame[0], kLettersAndDigits.size());
+        for (int frame = 1; frame < 4; ++frame) {
+            SCOPED_TRACE(frame);
+            EXPECT_EQ(drawnEachFrame[frame], 0u);
+            EXPECT_EQ(renderedEachFrame[frame], 0u);
+            EXPECT_EQ(screens[frame], screens[0]);
+        }
+        EXPECT_GT(std::count(screens[0].begin(), screens[0].end(), kOrange), 200 * 100 / 4);
+        EXPECT_EQ(Fnt_DeleteHandle(font), 0);
+        Fnt_RemovePrivateFontFile(path.c_str());
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A turned text picture of large glyphs is not composed again each frame:
+// 62 outlined colour glyphs of 512 pixels a side (an "sbix" strike of one
+// pixel whose images are 64 pixels a side, at \f[512]), in lines of 8
+// turned by 30 degrees, were each composed every frame though most lay off
+// the screen; with 1,166 distinct emoji, more than the cache holds, those it
+// no longer held were drawn again too, frames of a second and more. Those
+// off the screen are not looked for, and those on it are kept as composed.
+TEST(FontStrikesInAGame, ATurnedTextPictureOfLargeGlyphsIsNotComposedAgain) {
+    TestFaceDesign design = orangeLettersAndDigits(1, 64);
+    PictureLine line;
+    line.source = 2;
+    line.number = 1;
+    line.angle = 30;
+    line.text = "\\E\\f[512]";
+    for (size_t i = 0; i < kLettersAndDigits.size(); ++i)
+        line.text += kLettersAndDigits.substr(i, 1) + (i % 8 == 7 ? "\n" : "");
+    ScreenGame game;
+    game.options.editBasicData = [](GameBasicData& data) { data.FontFaces[0] = "Game Font A"; };
+    game.AddFile("font.ttf", TestFace(design));
+    game.options.commonEvents = {AutoRunCommonEvent({line.Build(), Loop(), Wait(1, 1), LoopEnd()})};
+    ASSERT_TRUE(game.Start());
+    game.RunFrames(3);
+    const uint64_t drawn = GlyphCountsNow().drawn, rendered = GlyphCountsNow().rendered;
+    EXPECT_GT(drawn, 0u);
+    game.RunFrames(4);
+    EXPECT_EQ(GlyphCountsNow().drawn, drawn);
+    EXPECT_EQ(GlyphCountsNow().rendered, rendered);
+    int w = 0, h = 0;
+    const std::vector<uint32_t> pixels = Gfx_ReadScreenPixels(&w, &h);
+    EXPECT_GT(std::count(pixels.begin(), pixels.end(), kOrange), w * h / 8);
+}
+
+}  // namespace
