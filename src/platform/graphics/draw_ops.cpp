@@ -211,6 +211,55 @@ void DrawPixelsTransformed(const PixelView& source, bool useAlpha, const double 
     RecordDrawOp(op);
 }
 
+void CompactCoverage::Assign(const uint8_t* coverage, int width, int height) {
+    rows_.assign(static_cast<size_t>(std::max(height, 0)), Row{});
+    bytes_.clear();
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* line = coverage + static_cast<size_t>(y) * width;
+        int begin = 0, end = width;
+        while (begin < end && !line[begin])
+            ++begin;
+        while (end > begin && !line[end - 1])
+            --end;
+        // The longest run of full coverage.
+        int fullBegin = end, fullEnd = end;
+        for (int x = begin; x < end;) {
+            if (line[x] != 255) {
+                ++x;
+                continue;
+            }
+            int run = x;
+            while (run < end && line[run] == 255)
+                ++run;
+            if (run - x > fullEnd - fullBegin) {
+                fullBegin = x;
+                fullEnd = run;
+            }
+            x = run;
+        }
+        Row& r = rows_[static_cast<size_t>(y)];
+        r = {begin, end, fullBegin, fullEnd, static_cast<uint32_t>(bytes_.size())};
+        bytes_.insert(bytes_.end(), line + begin, line + fullBegin);
+        bytes_.insert(bytes_.end(), line + fullEnd, line + end);
+    }
+    bytes_.shrink_to_fit();
+}
+
+void CompactCoverage::ReadRow(int y, int x, int n, uint8_t* out) const {
+    std::memset(out, 0, static_cast<size_t>(std::max(n, 0)));
+    if (y < 0 || y >= static_cast<int>(rows_.size())) return;
+    const Row& r = rows_[static_cast<size_t>(y)];
+    // Pixel p of the row is out[p - x]: the parts of [x, x + n) within each piece.
+    const auto copy = [&](int from, int to, const uint8_t* bytes) {
+        const int a = std::max(from, x), b = std::min(to, x + n);
+        if (a < b) std::memcpy(out + (a - x), bytes + (a - from), static_cast<size_t>(b - a));
+    };
+    copy(r.begin, r.fullBegin, bytes_.data() + r.at);
+    const int a = std::max(r.fullBegin, x), b = std::min(r.fullEnd, x + n);
+    if (a < b) std::memset(out + (a - x), 255, static_cast<size_t>(b - a));
+    copy(r.fullEnd, r.end, bytes_.data() + r.at + (r.fullBegin - r.begin));
+}
+
 namespace {
 
 // The rows [by0, by1) of a glyph drawn by area over its outline: each pixel
@@ -222,6 +271,7 @@ void runOverUnderlay(const DrawList& list, const DrawOp& op, const PixelView& so
     std::memcpy(static_cast<void*>(&under), list.contexts.data() + op.underlayOffset, sizeof under);
     const void* context = op.coverage ? list.contexts.data() + op.contextOffset : nullptr;
     thread_local std::vector<uint32_t> row, glyph;
+    thread_local std::vector<uint8_t> edge;
     RowCoverage cov;
     const int ul = static_cast<int>(std::max<int64_t>(op.x0, under.left));
     const int ur = static_cast<int>(std::min<int64_t>(op.x1, int64_t{under.left} + under.width));
@@ -230,8 +280,8 @@ void runOverUnderlay(const DrawList& list, const DrawOp& op, const PixelView& so
     const int bottom = static_cast<int>(std::min<int64_t>(by1, int64_t{under.top} + under.height));
     for (int y = top; y < bottom; ++y) {
         row.resize(static_cast<size_t>(ur - ul));
-        const uint8_t* edge =
-            under.coverage + static_cast<size_t>(y - under.top) * under.width + (ul - under.left);
+        edge.resize(static_cast<size_t>(ur - ul));
+        under.coverage->ReadRow(y - under.top, ul - under.left, ur - ul, edge.data());
         for (int i = 0; i < ur - ul; ++i)
             row[i] = edge[i] ? CoveredColour(under.colour, edge[i]) : 0;
         int xl, xr;

@@ -85,7 +85,8 @@ struct Glyph {
     // not grow with the size it is drawn at.
     int sourceWidth = 0, sourceHeight = 0;
     int edgeLeft = 0, edgeTop = 0, edgeWidth = 0, edgeHeight = 0;
-    std::vector<uint8_t> edge;
+    // The outline's coverage, kept compact: a large glyph's is mostly full.
+    CompactCoverage edge;
     CacheEntry entry;
     // The draw list that reads the colours as they are kept
     // (DrawListNumber), 0 for none: it is drawn before they are freed.
@@ -362,6 +363,9 @@ std::shared_ptr<Font> makeFont(std::string_view face, int size, int thickness, i
     return font;
 }
 
+template <typename T>
+std::vector<T>& glyphScratch(std::vector<T>& buffer, size_t size);
+
 // Grows the ink, of the glyph's ink box, by the outline width in every
 // direction (a disc).
 void makeEdge(Glyph& g, int w, const uint8_t* ink) {
@@ -369,7 +373,9 @@ void makeEdge(Glyph& g, int w, const uint8_t* ink) {
     g.edgeTop = g.top + w;
     g.edgeWidth = g.width + 2 * w;
     g.edgeHeight = g.height + 2 * w;
-    g.edge.assign(static_cast<size_t>(g.edgeWidth) * g.edgeHeight, 0);
+    thread_local std::vector<uint8_t> buffer;
+    std::vector<uint8_t>& edge = glyphScratch(buffer, static_cast<size_t>(g.edgeWidth) * g.edgeHeight);
+    std::fill(edge.begin(), edge.end(), 0);
     for (int y = 0; y < g.height; ++y)
         for (int x = 0; x < g.width; ++x) {
             uint8_t v = ink[static_cast<size_t>(y) * g.width + x];
@@ -377,10 +383,11 @@ void makeEdge(Glyph& g, int w, const uint8_t* ink) {
             for (int dy = -w; dy <= w; ++dy)
                 for (int dx = -w; dx <= w; ++dx) {
                     if (dx * dx + dy * dy > w * w + w) continue;
-                    uint8_t& e = g.edge[static_cast<size_t>(y + w + dy) * g.edgeWidth + (x + w + dx)];
+                    uint8_t& e = edge[static_cast<size_t>(y + w + dy) * g.edgeWidth + (x + w + dx)];
                     e = std::max(e, v);
                 }
         }
+    g.edge.Assign(edge.data(), g.edgeWidth, g.edgeHeight);
 }
 
 // The face of the font that has the character, and its glyph there: the
@@ -845,7 +852,7 @@ Glyph& glyphOf(Font& font, char32_t cp) {
     page->second.boxes[cp & 0xFF] = boxOf(font, g);
     keep({&font, cp, KeptKind::Glyph}, g.entry,
          kGlyphEntryBytes +
-             static_cast<int64_t>(g.ink.capacity() + g.edge.capacity() + 4 * g.colours.capacity()));
+             static_cast<int64_t>(g.ink.capacity() + g.edge.Bytes() + 4 * g.colours.capacity()));
     return g;
 }
 
@@ -884,6 +891,16 @@ void paint(Rendered& r, int gx, int gy, int w, int h, const uint8_t* cover, uint
             uint32_t& p = r.pixels[static_cast<size_t>(gy + y) * r.width + gx + x];
             p = PaintedOver(p, src);
         }
+}
+
+// Coverage kept compact, a row at a time, in the colour over the rendering.
+void paintCoverage(Rendered& r, int gx, int gy, int w, int h, const CompactCoverage& cover, uint32_t colour) {
+    thread_local std::vector<uint8_t> buffer;
+    std::vector<uint8_t>& row = glyphScratch(buffer, static_cast<size_t>(w));
+    for (int y = 0; y < h; ++y) {
+        cover.ReadRow(y, 0, w, row.data());
+        paint(r, gx, gy + y, w, 1, row.data(), colour);
+    }
 }
 
 // A colour glyph's own pixels over the rendering.
@@ -966,8 +983,8 @@ bool render(Font& font, std::string_view text, uint32_t colour, uint32_t edgeCol
     if (font.edgeWidth)
         for (const Placed& p : placed) {
             const Glyph& g = glyphOf(font, p.character);
-            paint(*r, r->originX + p.pen + g.edgeLeft, r->originY + font.ascent - g.edgeTop, g.edgeWidth,
-                  g.edgeHeight, g.edge.data(), edgeColour);
+            paintCoverage(*r, r->originX + p.pen + g.edgeLeft, r->originY + font.ascent - g.edgeTop,
+                          g.edgeWidth, g.edgeHeight, g.edge, edgeColour);
         }
     for (const Placed& p : placed) {
         const Glyph& g = glyphOf(font, p.character);
@@ -1257,7 +1274,7 @@ void drawLoneGlyphAt(Glyph& g, int64_t placedLeft, int64_t placedTop, const uint
     std::optional<Underlay> edge;
     if (outlined && lend(g))
         edge = Underlay{
-            g.edge.data(), static_cast<int>(edgeLeft), static_cast<int>(edgeTop), g.edgeWidth, g.edgeHeight,
+            &g.edge, static_cast<int>(edgeLeft), static_cast<int>(edgeTop), g.edgeWidth, g.edgeHeight,
             edgeColour};
     if (!g.sourceWidth && !silhouette && !edge) {
         DrawPixels({g.colours.data(), g.width, g.height, g.width, true}, true, left, top, {},

@@ -205,15 +205,39 @@ void DrawPixels(const PixelView& source, bool useAlpha, int x, int y, const Extr
 // it from a whole-pixel offset, and each pixel is the mean of the area it
 // covers (SampleAreaRow), whatever the filter, and where `tint` is given
 // that colour at the pixel's alpha (CoveredColour).
+// Coverage of a byte a pixel kept compact, as a glyph's outline is: of each
+// row, the pixels from its first covered to its last, less its longest run
+// of full coverage (most rows of an outline have one, the glyph's width).
+class CompactCoverage {
+  public:
+    // Keeps `width` by `height` bytes, rows `width` apart.
+    void Assign(const uint8_t* coverage, int width, int height);
+    // The coverage of pixels [x, x + n) of row y (within the rows), 0 past
+    // its sides.
+    void ReadRow(int y, int x, int n, uint8_t* out) const;
+    // The bytes it holds.
+    size_t Bytes() const { return rows_.capacity() * sizeof(Row) + bytes_.capacity(); }
+
+  private:
+    // Pixels [begin, end) are read, [fullBegin, fullEnd) of them full and
+    // the others at `at` of the bytes, those before the run first.
+    struct Row {
+        int32_t begin = 0, end = 0, fullBegin = 0, fullEnd = 0;
+        uint32_t at = 0;
+    };
+    std::vector<Row> rows_;
+    std::vector<uint8_t> bytes_;
+};
+
 // An outline beneath a glyph drawn by area (DrawPixelsTransformed): its
-// coverage, width by height bytes whose top-left lies at (left, top) of the
+// coverage, width by height pixels whose top-left lies at (left, top) of the
 // target, in `colour` (CoveredColour). Each pixel of the box is the outline
 // with the glyph's pixel painted over it (PaintedOver), as a text's
 // rendering composes them, and the two are blended onto the target as one.
 // The coverage stays as it is until the list is drawn, as a glyph's kept
 // pixels do.
 struct Underlay {
-    const uint8_t* coverage = nullptr;
+    const CompactCoverage* coverage = nullptr;
     int left = 0, top = 0, width = 0, height = 0;
     uint32_t colour = 0;
 };
