@@ -717,3 +717,57 @@ TEST(CompositorLifetime, CallsOutsideTheRunningPlatformDoNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Coverage kept compact reads back as it was given, any window of any row,
+// past its sides 0: rows empty, full, of one run of full coverage between
+// partial pixels, of several runs (the longest kept as a run), with gaps,
+// and random ones.
+TEST(CompactCoverage, ReadsBackWhatItWasGiven) {
+    constexpr int kWidth = 37;
+    std::vector<std::vector<uint8_t>> rows = {
+        std::vector<uint8_t>(kWidth, 0),
+        std::vector<uint8_t>(kWidth, 255),
+    };
+    std::vector<uint8_t> row(kWidth, 0);
+    for (int x = 5; x < 30; ++x) row[x] = 255;
+    row[4] = 90;
+    row[30] = 12;
+    rows.push_back(row);
+    row.assign(kWidth, 0);
+    for (int x : {1, 2, 3, 10, 11, 12, 13, 14, 20, 21, 36}) row[x] = 255;
+    row[15] = 7;
+    rows.push_back(row);
+    std::mt19937 random(7);
+    for (int i = 0; i < 40; ++i) {
+        for (uint8_t& v : row) {
+            const int pick = static_cast<int>(random() % 4);
+            v = pick == 0 ? 0 : pick == 1 ? 255 : static_cast<uint8_t>(random() % 256);
+        }
+        rows.push_back(row);
+    }
+    std::vector<uint8_t> all;
+    for (const auto& r : rows) all.insert(all.end(), r.begin(), r.end());
+    platform::gfx::CompactCoverage compact;
+    const int height = static_cast<int>(rows.size());
+    compact.Assign(all.data(), kWidth, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = -3; x < kWidth + 3; ++x)
+            for (int n : {1, 2, 5, kWidth + 6 - (x + 3)}) {
+                SCOPED_TRACE(testing::Message() << "row " << y << " from " << x << ", " << n);
+                std::vector<uint8_t> read(static_cast<size_t>(n), 77);
+                compact.ReadRow(y, x, n, read.data());
+                for (int i = 0; i < n; ++i) {
+                    const int at = x + i;
+                    ASSERT_EQ(read[i], at >= 0 && at < kWidth ? rows[y][at] : 0) << "pixel " << at;
+                }
+            }
+    // The full rows keep no bytes of their own.
+    platform::gfx::CompactCoverage full;
+    const std::vector<uint8_t> square(static_cast<size_t>(kWidth) * kWidth, 255);
+    full.Assign(square.data(), kWidth, kWidth);
+    EXPECT_LE(full.Bytes(), static_cast<size_t>(kWidth) * 32);
+}
+
+}  // namespace

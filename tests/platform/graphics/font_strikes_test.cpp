@@ -1367,3 +1367,47 @@ TEST(FontStrikesInAGame, ATurnedTextPictureOfLargeGlyphsIsNotComposedAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+// What an outlined glyph keeps does not grow with the square of the size it
+// is drawn at: colour glyphs of an "sbix" strike of one pixel whose images
+// are 64 pixels a side, drawn at 128 (512 pixels a side) in an outlined
+// font, kept their outlines a byte a pixel, 264 KB a glyph beside the
+// strike's 16 KB, so that 1,166 such glyphs overflowed the cache and were
+// drawn again every frame. An outline keeps a few bytes a row where its
+// rows are mostly full; 16 glyphs are drawn once, by the compositor.
+TEST_F(FontStrikes, AnOutlinedColourGlyphKeepsItsOutlineCompact) {
+    TempFolder folder;
+    const std::string path = folder.Write("game.ttf", TestFace(orangeLettersAndDigits(1, 64)));
+    ASSERT_EQ(Fnt_AddPrivateFontFile(path.c_str()), 1);
+    const std::string characters = kLettersAndDigits.substr(0, 16);
+    for (int outline : {1, 3}) {
+        SCOPED_TRACE(testing::Message() << "outlined " << outline << " wide");
+        const int64_t before = GlyphCountsNow().keptBytes;
+        const KitHandle font = Fnt_CreateHandle("Game Font A", 128, -1, 3, -1, outline);
+        ASSERT_GT(font, 0);
+        Gfx_Present();
+        std::vector<uint64_t> drawnEachFrame, renderedEachFrame;
+        for (int frame = 0; frame < 3; ++frame) {
+            const uint64_t drawn = GlyphCountsNow().drawn, rendered = GlyphCountsNow().rendered;
+            for (size_t i = 0; i < characters.size(); ++i)
+                EXPECT_EQ(Fnt_DrawStringHandle(static_cast<int>(i), 0, characters.substr(i, 1), 0x202020, font,
+                                               0xFFFFFF),
+                          0);
+            Gfx_Present();
+            drawnEachFrame.push_back(GlyphCountsNow().drawn - drawn);
+            renderedEachFrame.push_back(GlyphCountsNow().rendered - rendered);
+        }
+        EXPECT_EQ(drawnEachFrame, (std::vector<uint64_t>{characters.size(), 0, 0}));
+        EXPECT_EQ(renderedEachFrame, (std::vector<uint64_t>{0, 0, 0}));
+        // The strike's pixels, and about 64 bytes a row of the outline.
+        const int64_t side = 512 + 2 * outline;
+        EXPECT_LE(GlyphCountsNow().keptBytes - before,
+                  static_cast<int64_t>(characters.size()) * (64 * 64 * 4 + 64 * side));
+        EXPECT_EQ(Fnt_DeleteHandle(font), 0);
+    }
+    Fnt_RemovePrivateFontFile(path.c_str());
+}
+
+}  // namespace
