@@ -94,6 +94,59 @@ void BM_LargeColourGlyphFrames(benchmark::State& state) {
 }
 BENCHMARK(BM_LargeColourGlyphFrames)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// Frames of 1,166 distinct colour glyphs in an outlined font drawn one at a
+// time, each 512 pixels a side (an "sbix" strike of one pixel whose images
+// are 64 pixels a side, at 128), all on a 640 x 480 screen, 8 pixels apart:
+// more than the cache holds where each keeps its outline a byte a pixel.
+// Reports as BM_LargeColourGlyphFrames does.
+void BM_ManyOutlinedColourGlyphFrames(benchmark::State& state) {
+    Win_SetScreenMode(640, 480, 32, 60);
+    HeadlessPlatform platform;
+    TestFaceDesign design{.family = "Game Font A", .characters = U""};
+    std::vector<std::string> characters;
+    for (char32_t c = 0x4E00; c < 0x4E00 + 1166; ++c) {
+        design.characters += c;
+        characters.emplace_back();
+        AppendUtf8(characters.back(), c);
+    }
+    design.strikes = TestFaceDesign::Strikes::Sbix;
+    design.strikeSizes = {1};
+    design.strikeSide = 64;
+    design.strikeColour = 0xFFFF8000u;
+    design.outlines = false;
+    TempFolder folder;
+    const std::string path = folder.Write("game.ttf", TestFace(design));
+    Fnt_AddPrivateFontFile(path.c_str());
+    const KitHandle font = Fnt_CreateHandle("Game Font A", 128, -1, 3);
+    const auto frame = [&] {
+        for (size_t i = 0; i < characters.size(); ++i)
+            Fnt_DrawStringHandle(static_cast<int>(i % 8) * 8, 0, characters[i], 0x202020, font, 0xFFFFFF);
+        Gfx_Present();
+    };
+    Gfx_Present();
+    frame();
+    const uint64_t drawn = platform::gfx::fonts::GlyphCountsNow().drawn;
+    const uint64_t rendered = platform::gfx::fonts::GlyphCountsNow().rendered;
+    int frames = 0;
+    const double cpu0 = processSeconds();
+    const auto wall0 = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        frame();
+        ++frames;
+    }
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+    state.counters["wall_ms_a_frame"] = wall * 1000 / frames;
+    state.counters["cpu_ms_a_frame"] = (processSeconds() - cpu0) * 1000 / frames;
+    state.counters["glyphs_drawn_a_frame"] =
+        static_cast<double>(platform::gfx::fonts::GlyphCountsNow().drawn - drawn) / frames;
+    state.counters["texts_composed_a_frame"] =
+        static_cast<double>(platform::gfx::fonts::GlyphCountsNow().rendered - rendered) / frames;
+    state.counters["kept_mb"] = static_cast<double>(platform::gfx::fonts::GlyphCountsNow().keptBytes) / (1 << 20);
+    Fnt_DeleteHandle(font);
+    Fnt_RemovePrivateFontFile(path.c_str());
+}
+BENCHMARK(BM_ManyOutlinedColourGlyphFrames)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // The characters of the face: the first 1,166 from U+1F300 on that the file
 // BENCH_EMOJI names maps (a copy of Noto Color Emoji), else 1,166 from U+4E00
 // on of a face written here whose glyphs are squares of an "sbix" strike of
