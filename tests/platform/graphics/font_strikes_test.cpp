@@ -4,8 +4,9 @@
 // ones held to the ceilings of their pieces, the counting of which keeps
 // nothing for a simple glyph, and found within the entries of an index a
 // real font needs; large ones kept at the size drawn, or at their strike's
-// where drawn larger, so that a text of them draws no glyph again but for
-// what the cache cannot hold.
+// where drawn larger, their outlines compact, so that a text of them draws
+// no glyph again but for what the cache cannot hold; texts composed once
+// while their renderings are kept, and those off the target not looked for.
 #include <gtest/gtest.h>
 #include <malloc.h>
 
