@@ -1,9 +1,12 @@
 #include "platform/backend/termination.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
 #include <semaphore.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/sysinfo.h>
 #include <time.h>
 #include <unistd.h>
@@ -126,16 +129,67 @@ double machineSlowness() {
     return std::max(1.0, static_cast<double>(info.loads[0]) / (1 << SI_LOAD_SHIFT) / processors);
 }
 
+// The time this process's threads have waited for a processor while ready to
+// run (each thread's run delay, /proc/self/task/*/schedstat), in
+// microseconds, or -1 where the kernel does not say. Plain system calls
+// alone: the thread the game hangs in may hold the allocator's lock.
+int64_t processorWaitMicroseconds() {
+    const int tasks = open("/proc/self/task", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (tasks < 0) return -1;
+    int64_t nanoseconds = 0;
+    bool read = false;
+    alignas(8) char entries[4096];
+    for (long got; (got = syscall(SYS_getdents64, tasks, entries, sizeof entries)) > 0;) {
+        for (long at = 0; at < got;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(entries + at);
+            at += entry->d_reclen;
+            if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
+            char path[sizeof entry->d_name + 16];
+            const size_t length = strnlen(entry->d_name, sizeof entry->d_name);
+            std::memcpy(path, entry->d_name, length);
+            std::memcpy(path + length, "/schedstat", sizeof "/schedstat");
+            const int file = openat(tasks, path, O_RDONLY | O_CLOEXEC);
+            if (file < 0) continue;
+            char text[96];
+            const ssize_t n = ::read(file, text, sizeof text - 1);
+            close(file);
+            if (n <= 0) continue;
+            text[n] = '\0';
+            // "<time on a processor> <time waited for one> <slices>"
+            const char* field = std::strchr(text, ' ');
+            if (!field) continue;
+            int64_t waited = 0;
+            int digits = 0;
+            for (++field; *field >= '0' && *field <= '9' && digits < 18; ++field, ++digits)
+                waited = waited * 10 + (*field - '0');
+            nanoseconds += waited;
+            read = true;
+        }
+    }
+    close(tasks);
+    return read ? nanoseconds / 1000 : -1;
+}
+
 // Waits for a time of the game's: on a machine that other work keeps busy,
-// an orderly end comes later in proportion, and is not cut for it. Never
-// past latest, however loaded the machine reads: the end has a bound.
+// an orderly end comes later in proportion, and is not cut for it. The time
+// the game's threads stood ready while other work had the processors is not
+// the game's; nor, by the load average, is a share of the rest (the average
+// trails a load that rises, the threads' own count does not). Never past
+// latest, however loaded the machine reads: the end has a bound.
 void waitGameTime(int64_t microseconds, int64_t latest) {
     constexpr int64_t kStep = 100'000;
+    int64_t waited = processorWaitMicroseconds();
     for (double counted = 0; counted < static_cast<double>(microseconds);) {
         const int64_t now = monotonicMicroseconds();
         if (now >= latest) return;
         sleepUntil(std::min(now + kStep, latest));
-        counted += static_cast<double>(kStep) / machineSlowness();
+        const int64_t slept = monotonicMicroseconds() - now;
+        const int64_t waitedNow = processorWaitMicroseconds();
+        // A thread that ended takes its count along: no less than none.
+        const int64_t taken = waited >= 0 && waitedNow >= 0 ? std::max<int64_t>(0, waitedNow - waited) : 0;
+        waited = waitedNow;
+        counted += std::min(static_cast<double>(slept) / machineSlowness(),
+                            static_cast<double>(std::max<int64_t>(0, slept - taken)));
     }
 }
 
@@ -254,6 +308,10 @@ void Termination_GiveBackSignals() {
     const sigset_t set = Termination_SignalsGivenBack();
     for (int signal = 1; signal < NSIG; ++signal)
         if (sigismember(&set, signal) == 1) handleSignal(signal, SIG_DFL);
+}
+
+void Termination_WaitGameTime(int64_t microseconds, int64_t latest) {
+    waitGameTime(microseconds, latest);
 }
 
 void Termination_ForgetRequest() {

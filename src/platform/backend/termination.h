@@ -43,6 +43,12 @@ sigset_t Termination_SignalsGivenBack();
 // their default.
 void Termination_GiveBackSignals();
 
+// The watchdog's wait: microseconds of the game's time, which the time the
+// process's threads waited for a processor does not count, nor a share of
+// the rest by the load average; never past latest (the monotonic clock, in
+// microseconds). Blocks the calling thread.
+void Termination_WaitGameTime(int64_t microseconds, int64_t latest);
+
 }  // namespace detail
 
 }  // namespace platform
@@ -93,7 +99,8 @@ void Sys_ReleaseTerminationSignals();
 
 // A game that has not begun its orderly end this long after the first signal is
 // caught in a call that never returns, and is ended by force. Past the frame's
-// grace (2 s); counted slower on a machine loaded past its processors.
+// grace (2 s); the time the game's threads waited for a processor other work
+// held is not counted, and a machine loaded past its processors counts slower.
 constexpr int64_t kForcedEndAfterSignalMicroseconds = 5'000'000;
 // An orderly end that began in time has this long of its own to finish.
 constexpr int64_t kOrderlyEndMicroseconds = 5'000'000;
