@@ -994,6 +994,9 @@ struct CachedRendering {
 };
 constexpr size_t kCachedRenderings = 256;
 constexpr size_t kCachedRenderingPixels = 4096;
+// Bytes of a text kept with its rendering: a small rendering may be of one
+// letter among many control characters, whose copy would be kept.
+constexpr size_t kCachedRenderingTextBytes = 256;
 
 const Rendered* renderCached(Font& font, std::string_view text, uint32_t colour, uint32_t edgeColour,
                              bool silhouette) {
@@ -1007,7 +1010,7 @@ const Rendered* renderCached(Font& font, std::string_view text, uint32_t colour,
         return &slot.rendered;
     Rendered& r = scratch();
     if (!render(font, text, colour, edgeColour, silhouette, &r)) return nullptr;
-    if (r.pixels.size() > kCachedRenderingPixels) return &r;
+    if (r.pixels.size() > kCachedRenderingPixels || text.size() > kCachedRenderingTextBytes) return &r;
     slot.font = font.serial;
     slot.colour = colour;
     slot.edgeColour = edgeColour;
