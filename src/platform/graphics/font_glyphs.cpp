@@ -48,7 +48,8 @@ struct Font;
 // recently is dropped first. What the frame being drawn has used is not
 // dropped for more of the same frame: where a frame's glyphs cannot all be
 // kept, those it used first stay, and each of the others is drawn for its use
-// and not kept past the next thing kept. A text drawn the same way each frame
+// (once for a text's rendering, which holds it for its passes) and not kept
+// past the next thing kept. A text drawn the same way each frame
 // so draws again at most what does not fit, and a text of more characters
 // than fit is measured as it is drawn: the advances it needs are kept.
 struct Kept {
@@ -782,6 +783,21 @@ Glyph& glyphOf(Font& font, char32_t cp) {
     return g;
 }
 
+// The glyph of the character that glyphOf() just gave and the cache had no
+// room for, taken from the font (which would drop it as the next is kept);
+// none where the glyph is kept or is not the font's.
+std::optional<Glyph> takeUnkept(Font& font, char32_t cp) {
+    GlyphCache& cache = glyphCache();
+    if (!cache.overflow || cache.overflow->font != &font || cache.overflow->page || cache.overflow->key != cp)
+        return std::nullopt;
+    cache.overflow.reset();
+    const auto found = font.glyphs.find(cp);
+    if (found == font.glyphs.end()) return std::nullopt;
+    std::optional<Glyph> taken(std::move(found->second));
+    font.glyphs.erase(found);
+    return taken;
+}
+
 // How many characters of the text (control characters aside) neither the
 // font's faces nor any installed face has.
 int lackedBy(Font& font, std::string_view text) {
@@ -857,25 +873,42 @@ struct RenderingBox {
     int64_t Pixels() const { return int64_t{maxX - minX} * (maxY - minY); }
 };
 
+// What a rendering holds of the glyphs the cache had no room for, for its
+// passes, so that each is drawn once for the text (the third of a string of
+// 62 outlined glyphs of 512 pixels a side that the cache cannot keep takes
+// 32 MB); past it, one is drawn again for each pass.
+constexpr int64_t kMaxHeldGlyphBytes = kMaxCachedGlyphBytes / 2;
+
 // A silhouette (a shadow) is all in the text's colour, colour glyphs too.
 bool render(Font& font, std::string_view text, uint32_t colour, uint32_t edgeColour, bool silhouette,
             Rendered* r) {
     // The glyphs with ink, where their pens stand; each is looked up again
-    // as it is painted, since a long text may have dropped it from the cache.
+    // as it is painted, since a long text may have dropped it from the cache,
+    // but for those the cache had no room for, which the rendering holds.
     struct Placed {
         char32_t character;
         int pen;
+        const Glyph* held;
     };
     // Texts are drawn a glyph at a time every frame: the buffers stay.
     thread_local std::vector<Placed> placed;
     placed.clear();
+    std::unordered_map<char32_t, Glyph> held;
+    int64_t heldBytes = 0;
     int pen = 0;
     RenderingBox box(font);
     for (char32_t c : Utf8ToCodePoints(text)) {
-        const Glyph& g = glyphOf(font, c);
-        if (g.width > 0) placed.push_back({c, pen});
-        box.Add(font, g, pen);
-        pen += g.advance;
+        const auto found = held.find(c);
+        const Glyph* g = found != held.end() ? &found->second : &glyphOf(font, c);
+        const Glyph* own = found != held.end() ? g : nullptr;
+        if (!own && g->width > 0 && !g->entry.kept && heldBytes + g->entry.bytes <= kMaxHeldGlyphBytes)
+            if (std::optional<Glyph> taken = takeUnkept(font, c)) {
+                heldBytes += taken->entry.bytes;
+                g = own = &held.emplace(c, std::move(*taken)).first->second;
+            }
+        if (g->width > 0) placed.push_back({c, pen, own});
+        box.Add(font, *g, pen);
+        pen += g->advance;
     }
     box.AdvanceTo(pen);
     const int minX = box.minX, minY = box.minY, maxX = box.maxX, maxY = box.maxY;
@@ -888,12 +921,12 @@ bool render(Font& font, std::string_view text, uint32_t colour, uint32_t edgeCol
     r->pixels.assign(static_cast<size_t>(r->width) * r->height, 0);
     if (font.edgeWidth)
         for (const Placed& p : placed) {
-            const Glyph& g = glyphOf(font, p.character);
+            const Glyph& g = p.held ? *p.held : glyphOf(font, p.character);
             paint(*r, r->originX + p.pen + g.edgeLeft, r->originY + font.ascent - g.edgeTop, g.edgeWidth,
                   g.edgeHeight, g.edge.data(), edgeColour);
         }
     for (const Placed& p : placed) {
-        const Glyph& g = glyphOf(font, p.character);
+        const Glyph& g = p.held ? *p.held : glyphOf(font, p.character);
         const int x = r->originX + p.pen + g.left, y = r->originY + font.ascent - g.top;
         if (g.colours.empty() || silhouette)
             paint(*r, x, y, g.width, g.height, inkAtSize(g), colour);
