@@ -772,10 +772,13 @@ Glyph& glyphOf(Font& font, char32_t cp) {
         static Glyph& none = *new Glyph();
         return none;
     }
-    const auto page = font.pages.find(cp & ~char32_t{0xFF});
+    auto page = font.pages.find(cp & ~char32_t{0xFF});
     const int32_t measured = page != font.pages.end() ? page->second.advances[cp & 0xFF] : kUnmeasured;
     Glyph& g = font.glyphs[cp];
     drawGlyph(font, cp, g, measured);
+    // Drawing it may have made room for a composite's answer, and the page
+    // with it: it is found again.
+    page = font.pages.find(cp & ~char32_t{0xFF});
     if (page != font.pages.end() && measured == kUnmeasured) page->second.advances[cp & 0xFF] = g.advance;
     keep(font, cp, false, g.entry,
          kGlyphEntryBytes +
@@ -1215,6 +1218,15 @@ bool Running() {
 
 void ResetDefaultFont() {
     defaults().font.reset();
+}
+
+bool MakeRoomInGlyphCache(int64_t more) {
+    GlyphCache& cache = glyphCache();
+    // What the frame being drawn has used stays, and so do its references
+    // that the glyph being drawn holds; before the first frame, all do.
+    while (passesCeiling(more) && !cache.order.empty() && entryOf(cache.order.back()).frame != cache.frame)
+        drop(Kept(cache.order.back()));
+    return !passesCeiling(more);
 }
 
 GlyphCounts GlyphCountsNow() {
