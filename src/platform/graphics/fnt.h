@@ -83,11 +83,12 @@ void Fnt_SetCacheOption();
 // 1 for a live font handle: its glyphs are always drawable; 0 otherwise.
 int Fnt_GetHandleFlag(KitHandle font);
 int Fnt_IsHandleValid(KitHandle font);
-// Registers the faces of a .ttf, .ttc or .otf file (read through the file
-// layer) for this process only; the number of faces, or -1. The file is held
-// while its faces are registered or used, in the total of font files held and
-// in the budget of images held: a file past kMaxFontFileBytes, or past the
-// room those totals leave, is not read and gives -1. At most
+// Registers the faces of a font file that FreeType reads, whatever its name
+// (.ttf, .ttc, .otf, a Windows bitmap font's .fnt, X11's .pcf), read through
+// the file layer, for this process only; the number of faces, or -1. The
+// file is held while its faces are registered or used, in the total of font
+// files held and in the budget of images held: a file past kMaxFontFileBytes,
+// or past the room those totals leave, is not read and gives -1. At most
 // kMaxFontFileFaces faces of a file are registered, kMaxFontFaces of all
 // files, and none once SIGINT, SIGTERM or SIGHUP came; a face whose character map
 // is past kMaxFontCharacterMaps, kMaxFontCharacterMapBytes or

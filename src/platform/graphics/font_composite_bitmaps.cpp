@@ -246,6 +246,12 @@ int64_t keptBytes() {
            g_mapped.load(std::memory_order_relaxed) * kMapBytes + g_held.load(std::memory_order_relaxed);
 }
 
+// Whether `more` bytes may be kept: within the share, and within the glyph
+// cache's ceiling with the glyphs kept, room made there first.
+bool roomFor(int64_t more) {
+    return keptBytes() + more <= kMostKeptBytes && platform::gfx::fonts::MakeRoomInGlyphCache(more);
+}
+
 constexpr Expansion kPast = {kMaxBitmapGlyphPieces + 1, kMaxBitmapGlyphLookups + 1, kMaxBitmapGlyphPixels + 1,
                              kMaxBitmapGlyphPieceBytes + 1};
 
@@ -372,15 +378,16 @@ class StrikeReader {
         return true;
     }
 
-    // Keeps the answer for a composite, within the share of the cache.
+    // Keeps the answer for a composite, within the share of the cache and
+    // its ceiling.
     void keep(FT_UInt glyph, const Expansion& e) {
         if (keptBytes() + kKeptBytes > kMostKeptBytes) {
             for (auto& [size, strike] : bitmaps_.strikes)
                 strike.composites.clear();
             g_kept.fetch_sub(bitmaps_.kept, std::memory_order_relaxed);
             bitmaps_.kept = 0;
-            if (keptBytes() + kKeptBytes > kMostKeptBytes) return;
         }
+        if (!kept_.contains(glyph) && !roomFor(kKeptBytes)) return;
         if (kept_.emplace(glyph, e).second) {
             ++bitmaps_.kept;
             g_kept.fetch_add(1, std::memory_order_relaxed);
@@ -468,7 +475,7 @@ class StrikeReader {
         const uint64_t key = from * 16 + size;
         auto found = bitmaps_.inOrder.find(key);
         if (found == bitmaps_.inOrder.end()) {
-            if (keptBytes() + kOrderBytes > kMostKeptBytes) return nullptr;
+            if (!roomFor(kOrderBytes)) return nullptr;
             found = bitmaps_.inOrder.emplace(key, 0).first;
             bitmaps_.held += kOrderBytes;
             g_held.fetch_add(kOrderBytes, std::memory_order_relaxed);
@@ -536,6 +543,11 @@ class StrikeReader {
         if (map.state != Map::Unmapped) return map.state == Map::Mapped;
         map.state = Map::Unmappable;
         if (keptBytes() + kMapBytes > kMostKeptBytes) return false;
+        if (!platform::gfx::fonts::MakeRoomInGlyphCache(kMapBytes)) {
+            // Mapped once the glyphs kept leave room.
+            map.state = Map::Unmapped;
+            return false;
+        }
         std::vector<uint32_t>& rangeOf = map.rangeOf;
         std::vector<uint32_t>& placeOf = map.placeOf;
         rangeOf.assign(kGlyphs, 0);
@@ -930,7 +942,7 @@ bool CompositeBitmapFits(const Face& face, FT_UInt index) {
         // are kept beside them.
         const int64_t length = static_cast<int64_t>(bitmaps.index->length());
         if (g_held.load(std::memory_order_relaxed) + length <= kMostKeptBytes / 2 &&
-            keptBytes() + length <= kMostKeptBytes && bitmaps.index->Hold()) {
+            roomFor(length) && bitmaps.index->Hold()) {
             bitmaps.held += length;
             g_held.fetch_add(length, std::memory_order_relaxed);
         }

@@ -48,7 +48,8 @@ struct Font;
 // recently is dropped first. What the frame being drawn has used is not
 // dropped for more of the same frame: where a frame's glyphs cannot all be
 // kept, those it used first stay, and each of the others is drawn for its use
-// and not kept past the next thing kept. A text drawn the same way each frame
+// (once for a text's rendering, which holds it for its passes) and not kept
+// past the next thing kept. A text drawn the same way each frame
 // so draws again at most what does not fit, and a text of more characters
 // than fit is measured as it is drawn: the advances it needs are kept. The
 // renderings of texts too large for the small renderings' slots are kept
@@ -178,7 +179,7 @@ struct Font {
     std::vector<std::unique_ptr<Face>> faces;
     std::vector<FaceSource> sources;
     std::unordered_map<char32_t, Glyph> glyphs;
-    std::unordered_map<char32_t, AdvancePage> pages;  // by their first character
+    std::unordered_map<char32_t, AdvancePage> pages;            // by their first character
     std::unordered_map<std::string, KeptRendering> renderings;  // by renderingKey()
     // Tells this font's renderings apart from those of a font made later at
     // the same address.
@@ -848,12 +849,33 @@ Glyph& glyphOf(Font& font, char32_t cp) {
     const int32_t measured = page->second.advances[cp & 0xFF];
     Glyph& g = font.glyphs[cp];
     drawGlyph(font, cp, g, measured);
-    if (measured == kUnmeasured) page->second.advances[cp & 0xFF] = g.advance;
-    page->second.boxes[cp & 0xFF] = boxOf(font, g);
+    // Drawing it may have made room for a composite's answer: the page, used
+    // by this frame, stays, but is found again all the same.
+    page = font.pages.find(first);
+    if (page != font.pages.end()) {
+        if (measured == kUnmeasured) page->second.advances[cp & 0xFF] = g.advance;
+        page->second.boxes[cp & 0xFF] = boxOf(font, g);
+    }
     keep({&font, cp, KeptKind::Glyph}, g.entry,
          kGlyphEntryBytes +
              static_cast<int64_t>(g.ink.capacity() + g.edge.Bytes() + 4 * g.colours.capacity()));
     return g;
+}
+
+// The glyph of the character that glyphOf() just gave and the cache had no
+// room for, taken from the font (which would drop it as the next is kept);
+// none where the glyph is kept or is not the font's.
+std::optional<Glyph> takeUnkept(Font& font, char32_t cp) {
+    GlyphCache& cache = glyphCache();
+    if (!cache.overflow || cache.overflow->font != &font || cache.overflow->kind != KeptKind::Glyph ||
+        cache.overflow->key != cp)
+        return std::nullopt;
+    cache.overflow.reset();
+    const auto found = font.glyphs.find(cp);
+    if (found == font.glyphs.end()) return std::nullopt;
+    std::optional<Glyph> taken(std::move(found->second));
+    font.glyphs.erase(found);
+    return taken;
 }
 
 // How many characters of the text (control characters aside) neither the
@@ -951,25 +973,42 @@ bool knownBoxOf(Font& font, std::string_view text, RenderingBox* box) {
     return true;
 }
 
+// What a rendering holds of the glyphs the cache had no room for, for its
+// passes, so that each is drawn once for the text (the third of a string of
+// 62 outlined glyphs of 512 pixels a side that the cache cannot keep takes
+// 32 MB); past it, one is drawn again for each pass.
+constexpr int64_t kMaxHeldGlyphBytes = kMaxCachedGlyphBytes / 2;
+
 // A silhouette (a shadow) is all in the text's colour, colour glyphs too.
 bool render(Font& font, std::string_view text, uint32_t colour, uint32_t edgeColour, bool silhouette,
             Rendered* r) {
     // The glyphs with ink, where their pens stand; each is looked up again
-    // as it is painted, since a long text may have dropped it from the cache.
+    // as it is painted, since a long text may have dropped it from the cache,
+    // but for those the cache had no room for, which the rendering holds.
     struct Placed {
         char32_t character;
         int pen;
+        const Glyph* held;
     };
     // Texts are drawn a glyph at a time every frame: the buffers stay.
     thread_local std::vector<Placed> placed;
     placed.clear();
+    std::unordered_map<char32_t, Glyph> held;
+    int64_t heldBytes = 0;
     int pen = 0;
     RenderingBox box(font);
     for (char32_t c : Utf8ToCodePoints(text)) {
-        const Glyph& g = glyphOf(font, c);
-        if (g.width > 0) placed.push_back({c, pen});
-        box.Add(font, g, pen);
-        pen += g.advance;
+        const auto found = held.find(c);
+        const Glyph* g = found != held.end() ? &found->second : &glyphOf(font, c);
+        const Glyph* own = found != held.end() ? g : nullptr;
+        if (!own && g->width > 0 && !g->entry.kept && heldBytes + g->entry.bytes <= kMaxHeldGlyphBytes)
+            if (std::optional<Glyph> taken = takeUnkept(font, c)) {
+                heldBytes += taken->entry.bytes;
+                g = own = &held.emplace(c, std::move(*taken)).first->second;
+            }
+        if (g->width > 0) placed.push_back({c, pen, own});
+        box.Add(font, *g, pen);
+        pen += g->advance;
     }
     box.AdvanceTo(pen);
     const int minX = box.minX, minY = box.minY, maxX = box.maxX, maxY = box.maxY;
@@ -982,12 +1021,12 @@ bool render(Font& font, std::string_view text, uint32_t colour, uint32_t edgeCol
     r->pixels.assign(static_cast<size_t>(r->width) * r->height, 0);
     if (font.edgeWidth)
         for (const Placed& p : placed) {
-            const Glyph& g = glyphOf(font, p.character);
+            const Glyph& g = p.held ? *p.held : glyphOf(font, p.character);
             paintCoverage(*r, r->originX + p.pen + g.edgeLeft, r->originY + font.ascent - g.edgeTop,
                           g.edgeWidth, g.edgeHeight, g.edge, edgeColour);
         }
     for (const Placed& p : placed) {
-        const Glyph& g = glyphOf(font, p.character);
+        const Glyph& g = p.held ? *p.held : glyphOf(font, p.character);
         const int x = r->originX + p.pen + g.left, y = r->originY + font.ascent - g.top;
         if (g.colours.empty() || silhouette)
             paint(*r, x, y, g.width, g.height, inkAtSize(g), colour);
@@ -1093,6 +1132,9 @@ constexpr size_t kCachedRenderingPixels = 4096;
 // The bytes of the largest rendering the glyph cache keeps, a share of its
 // ceiling: a rendering of 2,048 pixels a side.
 constexpr int64_t kMostKeptRenderingBytes = kMaxCachedGlyphBytes / 4;
+// Bytes of a text kept with its rendering: a small rendering may be of one
+// letter among many control characters, whose copy would be kept.
+constexpr size_t kCachedRenderingTextBytes = 256;
 
 // The key of a text's rendering in its font's map: the text, then its
 // colours and whether it is a silhouette in bytes of their own.
@@ -1145,6 +1187,7 @@ TextRendering renderCached(Font& font, std::string_view text, uint32_t colour, u
         keep({&font, 0, KeptKind::Rendering, &made->first}, kept.entry, bytes);
         return {&kept.rendered, &kept};
     }
+    if (text.size() > kCachedRenderingTextBytes) return {&r};
     slot.font = font.serial;
     slot.colour = colour;
     slot.edgeColour = edgeColour;
@@ -1274,18 +1317,19 @@ void drawLoneGlyphAt(Glyph& g, int64_t placedLeft, int64_t placedTop, const uint
     std::optional<Underlay> edge;
     if (outlined && lend(g))
         edge = Underlay{
-            &g.edge, static_cast<int>(edgeLeft), static_cast<int>(edgeTop), g.edgeWidth, g.edgeHeight,
+            &g.edge,   static_cast<int>(edgeLeft), static_cast<int>(edgeTop), g.edgeWidth, g.edgeHeight,
             edgeColour};
     if (!g.sourceWidth && !silhouette && !edge) {
-        DrawPixels({g.colours.data(), g.width, g.height, g.width, true}, true, left, top, {},
-                   !lend(g));
+        DrawPixels({g.colours.data(), g.width, g.height, g.width, true}, true, left, top, {}, !lend(g));
         return;
     }
     double m[9];
     magnification(g, left, top, m);
     const double right = static_cast<double>(left) + g.width, bottom = static_cast<double>(top) + g.height;
-    const double corners[8] = {double(left), double(top), right, double(top), right, bottom, double(left), bottom};
-    const int width = g.sourceWidth ? g.sourceWidth : g.width, height = g.sourceWidth ? g.sourceHeight : g.height;
+    const double corners[8] = {double(left), double(top), right,        double(top),
+                               right,        bottom,      double(left), bottom};
+    const int width = g.sourceWidth ? g.sourceWidth : g.width,
+              height = g.sourceWidth ? g.sourceHeight : g.height;
     DrawPixelsTransformed({g.colours.data(), width, height, width, true}, true, m, corners, 4, false, false,
                           {}, !lend(g), true, silhouette, edge ? &*edge : nullptr);
 }
@@ -1296,9 +1340,8 @@ int drawPlain(Font* font, int x, int y, std::string_view text, uint32_t colour, 
     // A text whose box is known and lies off the target draws nothing: its
     // glyphs are not looked for, nor drawn where the cache holds them no more.
     RenderingBox known(*font);
-    if (knownBoxOf(*font, text, &known) &&
-        !meetsTarget(int64_t{x} + known.minX, int64_t{y} + known.minY, known.maxX - known.minX,
-                     known.maxY - known.minY))
+    if (knownBoxOf(*font, text, &known) && !meetsTarget(int64_t{x} + known.minX, int64_t{y} + known.minY,
+                                                        known.maxX - known.minX, known.maxY - known.minY))
         return 0;
     if (Glyph* g = loneColourGlyph(*font, text, silhouette, true)) {
         drawLoneGlyphAt(*g, int64_t{x} + g->left, int64_t{y} + font->ascent - g->top,
@@ -1353,9 +1396,21 @@ void ResetDefaultFont() {
     defaults().font.reset();
 }
 
+bool MakeRoomInGlyphCache(int64_t more) {
+    GlyphCache& cache = glyphCache();
+    // What the frame being drawn has used stays, and so do its references
+    // that the glyph being drawn holds; before the first frame, all do.
+    while (passesCeiling(more) && !cache.order.empty() && entryOf(cache.order.back()).frame != cache.frame)
+        drop(Kept(cache.order.back()));
+    return !passesCeiling(more);
+}
+
 GlyphCounts GlyphCountsNow() {
-    return {g_glyphsDrawn.load(std::memory_order_relaxed), g_textsRendered.load(std::memory_order_relaxed),
-            CompositeGlyphReads(), CompositeIndexEntriesRead(), CompositeGlyphsKept(),
+    return {g_glyphsDrawn.load(std::memory_order_relaxed),
+            g_textsRendered.load(std::memory_order_relaxed),
+            CompositeGlyphReads(),
+            CompositeIndexEntriesRead(),
+            CompositeGlyphsKept(),
             glyphCache().bytes + CompositeBitmapBytes()};
 }
 

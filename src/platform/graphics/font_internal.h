@@ -147,6 +147,11 @@ int64_t CompositeBitmapBytes();
 uint64_t CompositeGlyphReads();
 uint64_t CompositeIndexEntriesRead();
 uint64_t CompositeGlyphsKept();
+// Makes room for `more` bytes the counter of composite bitmap glyphs would
+// keep within the glyph cache's ceiling (font_glyphs.cpp): the glyphs and
+// advances used least recently go, none the frame being drawn has used;
+// false where that leaves no room, and the counter keeps nothing more.
+bool MakeRoomInGlyphCache(int64_t more);
 
 // --- A face's tables (font_name_table.cpp) ---
 

@@ -827,6 +827,56 @@ TEST_F(FontStrikes, GlyphsAFrameDrawsPastTheCacheKeepThoseDrawnFirst) {
     Fnt_RemovePrivateFontFile(path.c_str());
 }
 
+// A text's glyphs that the cache cannot keep are each drawn once for its
+// rendering: a string of 62 colour glyphs of 1.3 MB, of which about 51 fit,
+// drew each of the others again as it was looked up to paint it (and its
+// outline, in an outlined font), 22 or 33 a frame, and 73 in its first.
+TEST_F(FontStrikes, AGlyphTheCacheCannotKeepIsDrawnOnceForAText) {
+    struct Case {
+        const char* what;
+        int type;
+        bool silhouette, scaled;
+        int64_t glyphBytes;  // coverage and colours, and the outline
+    };
+    constexpr int64_t kGlyphBytes = int64_t{512} * 512 * 5;
+    const Case cases[] = {
+        {"drawn", 2, false, false, kGlyphBytes},
+        {"drawn as a silhouette", 2, true, false, kGlyphBytes},
+        {"drawn scaled", 2, false, true, kGlyphBytes},
+        {"outlined", 3, false, false, kGlyphBytes + int64_t{514} * 514},
+    };
+    const std::string& text = kLettersAndDigits;
+    TempFolder folder;
+    const std::string path = folder.Write("game.ttf", TestFace(orangeLettersAndDigits(128, 512)));
+    ASSERT_EQ(Fnt_AddPrivateFontFile(path.c_str()), 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const KitHandle font = Fnt_CreateHandle("Game Font A", 128, -1, c.type);
+        ASSERT_GT(font, 0);
+        ASSERT_GT(c.glyphBytes * static_cast<int64_t>(text.size()), kMaxCachedGlyphBytes);
+        Gfx_Present();
+        std::vector<uint64_t> drawnEachFrame;
+        for (int frame = 0; frame < 3; ++frame) {
+            const uint64_t before = GlyphCountsNow().drawn;
+            if (c.scaled)
+                EXPECT_EQ(Fnt_DrawStringScaledHandle(0, 0, 2.0, 2.0, text, 0xFFFFFF, font, 0, c.silhouette), 0);
+            else
+                EXPECT_EQ(Fnt_DrawStringHandle(0, 0, text, 0xFFFFFF, font, 0, c.silhouette), 0);
+            Gfx_Present();
+            drawnEachFrame.push_back(GlyphCountsNow().drawn - before);
+        }
+        EXPECT_EQ(drawnEachFrame[0], text.size());
+        const uint64_t fit = static_cast<uint64_t>(kMaxCachedGlyphBytes / c.glyphBytes) - 1;
+        for (int frame = 1; frame < 3; ++frame) {
+            SCOPED_TRACE(frame);
+            EXPECT_GT(drawnEachFrame[frame], 0u);
+            EXPECT_LE(drawnEachFrame[frame], text.size() - fit);
+        }
+        EXPECT_EQ(Fnt_DeleteHandle(font), 0);
+    }
+    Fnt_RemovePrivateFontFile(path.c_str());
+}
+
 // A colour glyph drawn larger than its strike keeps the strike's pixels, and
 // the compositor scales them as it draws: 62 glyphs of an "sbix" strike of
 // one pixel whose images are 64 pixels a side, at 128 pixels (512 a side),
@@ -1194,6 +1244,66 @@ TEST_F(FontStrikes, TheGlyphCacheNeverHoldsMoreThanItsCeiling) {
         Fnt_DeleteHandle(font);
     }
     Fnt_RemovePrivateFontFile(path.c_str());
+}
+
+// A strike's index held counts in the one ceiling with the glyphs kept: held
+// once a frame's large colour glyphs had filled the cache, an index of
+// 900,000 entries took the total 1.5 MB past the ceiling. The glyphs of a
+// frame before go to make room for it; those of the frame being drawn stay,
+// and the index is then read where it lies. Either way each glyph of the
+// text is found and drawn.
+TEST_F(FontStrikes, AStrikesIndexHeldStaysWithinTheCeilingOfTheGlyphCache) {
+    struct Case {
+        const char* what;
+        bool frameShown;  // between the large glyphs and the text
+    };
+    const Case cases[] = {
+        {"the cache filled by the frame being drawn", false},
+        {"the cache filled by the frame before", true},
+    };
+    std::u32string characters;
+    std::string text;
+    for (char32_t c = 0x4E00; c < 0x4E00 + 40; ++c) {
+        characters += c;
+        text += static_cast<char>(0xE0 | (c >> 12));
+        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    TestFaceDesign design = strikesOf(TestFaceDesign::Strikes::Grey, {16}, 2);
+    design.family = "Game Font B";
+    design.characters = characters;
+    const std::vector<uint8_t> strikes =
+        WithSharedStrikeList(TestFace(design), {.ranges = 40, .entries = 900000, .strikes = 1});
+    TempFolder folder;
+    const std::string large = folder.Write("large.ttf", TestFace(orangeLettersAndDigits(128, 512)));
+    ASSERT_EQ(Fnt_AddPrivateFontFile(large.c_str()), 1);
+    std::vector<uint64_t> drawnByCase;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const KitHandle largeFont = Fnt_CreateHandle("Game Font A", 128, -1, 2);
+        ASSERT_GT(largeFont, 0);
+        Gfx_Present();
+        for (char letter : kLettersAndDigits)
+            EXPECT_EQ(Fnt_DrawStringHandle(0, 0, std::string(1, letter), 0xFFFFFF, largeFont), 0);
+        EXPECT_GT(GlyphCountsNow().keptBytes, kMaxCachedGlyphBytes - (int64_t{2} << 20));
+        if (c.frameShown) Gfx_Present();
+        // The face of strikes opened anew, its index not held yet.
+        const std::string path = folder.Write(std::string(c.frameShown ? "shown" : "drawn") + ".ttf", strikes);
+        ASSERT_EQ(Fnt_AddPrivateFontFile(path.c_str()), 1);
+        const KitHandle font = Fnt_CreateHandle("Game Font B", 16, -1, 2);
+        ASSERT_GT(font, 0);
+        const uint64_t before = GlyphCountsNow().drawn;
+        EXPECT_EQ(Fnt_DrawStringHandle(0, 0, text, 0xFFFFFF, font), 0);
+        drawnByCase.push_back(GlyphCountsNow().drawn - before);
+        EXPECT_LE(GlyphCountsNow().keptBytes, kMaxCachedGlyphBytes);
+        Gfx_Present();
+        EXPECT_EQ(Fnt_DeleteHandle(font), 0);
+        EXPECT_EQ(Fnt_DeleteHandle(largeFont), 0);
+        Fnt_RemovePrivateFontFile(path.c_str());
+    }
+    EXPECT_EQ(drawnByCase[0], characters.size());
+    EXPECT_EQ(drawnByCase[1], drawnByCase[0]);
+    Fnt_RemovePrivateFontFile(large.c_str());
 }
 
 }  // namespace

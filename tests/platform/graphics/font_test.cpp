@@ -16,6 +16,7 @@
 #include "base/size_limits.h"
 #include "platform/graphics/fnt.h"
 #include "platform/graphics/font_character_map.h"
+#include "platform/graphics/font_counts.h"
 #include "platform/graphics/gfx.h"
 #include "platform/window/win.h"
 #include "support/desktop_fonts.h"
@@ -806,4 +807,40 @@ TEST_F(Fonts, TextDrawnAgainMatchesItsFirstDrawing) {
     }
     KitHandle again = Fnt_CreateHandle("Arial", 16, 5, 2);
     EXPECT_EQ(drawn(again, white), first);
+}
+
+// A small rendering is kept with its text to be drawn again, but not a long
+// text: one letter among thousands of control characters renders as small as
+// the letter alone, and each of the renderings a thread keeps held a copy of
+// its whole text.
+TEST_F(Fonts, ARenderingIsKeptOnlyWithAShortText) {
+    using platform::gfx::fonts::GlyphCountsNow;
+    struct Case {
+        const char* what;
+        size_t controls;
+        uint64_t renderedAgain;
+    };
+    const Case cases[] = {
+        {"one letter", 0, 0},
+        {"a letter and 255 control characters", 255, 0},
+        {"a letter and 256 control characters", 256, 1},
+        {"a letter and 100,000 control characters", 100000, 1},
+    };
+    const KitHandle font = Fnt_CreateHandle("Arial", 16, 5, 2);
+    ASSERT_GT(font, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string text = "A" + std::string(c.controls, '\x01');
+        const int width = Fnt_GetStringWidthHandle("A", font);
+        EXPECT_EQ(Fnt_GetStringWidthHandle(text, font), width);
+        // Another colour each case, so that no case finds another's rendering.
+        const uint32_t colour = Gfx_GetColor(255, 255, static_cast<int>(c.controls % 251));
+        const uint64_t before = GlyphCountsNow().rendered;
+        EXPECT_EQ(Fnt_DrawStringHandle(10, 10, text, colour, font), 0);
+        EXPECT_EQ(GlyphCountsNow().rendered, before + 1);
+        EXPECT_EQ(Fnt_DrawStringHandle(10, 10, text, colour, font), 0);
+        EXPECT_EQ(GlyphCountsNow().rendered, before + 1 + c.renderedAgain);
+        Gfx_Present();
+    }
+    EXPECT_EQ(Fnt_DeleteHandle(font), 0);
 }
