@@ -394,3 +394,63 @@ TEST(UnpackedNames, AWesternGameZippedOnWindowsPlaysWhateverUnpackedIt) {
     }
     if (!missing.empty()) GTEST_SKIP() << "not installed (scripts/setup installs them): " << missing.front();
 }
+
+// A Western game asks whether each of its texts exists and reads it: the
+// answer is the read's. Where its names stand in CP850, as Windows' zip stores
+// them, a file named in 1252's bytes beside them ("Caf" and E9, "CafÚ" in
+// CP850) is no "Café" the game opens, and none it is told exists; where its
+// names stand in 1252, that file is its "Café".
+TEST(UnpackedNames, AWesternGameIsToldAFileExistsWhereItReadsIt) {
+    struct Asked {
+        std::string name;
+        std::string read;
+    };
+    struct Case {
+        const char* label;
+        GameNameForm shown;
+        std::vector<std::pair<std::string, std::string>> onDisk;  // beneath Data/Text/
+        std::vector<Asked> asked;
+    } cases[] = {
+        {"names in CP850",
+         GameNameForm::Oem,
+         {{"Cr\x8Ame.txt", "crème"}, {"\x82t\x82.txt", "été"}, {"Caf\xE9.txt", "1252's"}},
+         {{"Café.txt", "<NoFile>"},
+          {"CAFé.TXT", "<NoFile>"},
+          {"Crème.txt", "crème"},
+          {"été.txt", "été"},
+          {"Thé.txt", "<NoFile>"}}},
+        {"names in 1252",
+         GameNameForm::CodePage,
+         {{"Cr\xE8me.txt", "crème"}, {"\xE9t\xE9.txt", "été"}, {"Caf\xE9.txt", "1252's"}},
+         {{"Café.txt", "1252's"}, {"CAFé.TXT", "1252's"}, {"Crème.txt", "crème"}, {"Thé.txt", "<NoFile>"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<EventCommand> commands;
+        int32_t variable = 1;
+        for (const Asked& a : c.asked) {
+            commands.push_back(StringOp(StrVar(variable++), 5, "Data/Text/" + a.name));
+            commands.push_back(StringOp(StrVar(variable++), 5, "<<GET_FILE_EXIST>>Data/Text/" + a.name));
+        }
+        commands.push_back(SetVar(Var(0), 1));
+        SmallGameOptions game;
+        game.editBasicData = [](GameBasicData& data) { data.CodePageSetting = 5; };  // English, 1252
+        game.commonEvents = {AutoRunCommonEvent(commands)};
+        TempFolder root;
+        for (GameFile& file : MakeSmallGameFiles(game))
+            WriteFileBytes(root.Path() + "Data/" + file.name, file.bytes);
+        for (const auto& [name, content] : c.onDisk)
+            root.Write("Data/Text/" + name, content);
+        GameHarness harness(root.Path());
+        ASSERT_TRUE(harness.Start());
+        EXPECT_EQ(Fil_GameNameForm(), c.shown);
+        harness.RunFrames(3);
+        ASSERT_EQ(Variables.GetVariable(Var(0)), 1);
+        variable = 1;
+        for (const Asked& a : c.asked) {
+            EXPECT_EQ(Variables.GetVariableString(StrVar(variable++)), a.read) << a.name;
+            EXPECT_EQ(Variables.GetVariableString(StrVar(variable++)), a.read == "<NoFile>" ? "0" : "1")
+                << "exists: " << a.name;
+        }
+    }
+}

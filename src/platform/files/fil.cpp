@@ -558,8 +558,9 @@ FileFindHandle Fil_StreamFindFirst(const char* pattern, FileFindEntry* out) {
         if (literal) {
             // A name without wildcards (a game asking whether a file exists)
             // is looked up: the names of its letters in any case, and the one
-            // a lookup finds; only a pattern takes a pass over the whole folder.
-            std::vector<size_t> found = read.Matching(namePattern, codePage);
+            // a lookup finds, so that the answer is the read's; only a pattern
+            // takes a pass over the whole folder.
+            std::vector<size_t> found = read.Matching(namePattern);
             if (const size_t i = read.Find(namePattern, codePage, form); i != kNoName &&
                 std::find(found.begin(), found.end(), i) == found.end())
                 found.push_back(i);
