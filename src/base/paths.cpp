@@ -213,9 +213,12 @@ std::string ResolveScriptPathToRead(const std::string& path) {
         path.find(':') != std::string::npos || path.find("..") != std::string::npos)
         return {};
     if (!path.empty() && !staysBeneath(GameFolder, path)) return {};
+    // The name as the game gave it, not as it stands on disk: an archive that
+    // stands for a folder on the way is looked in by that name first, and the
+    // file table finds the plain file in whatever form it stands.
     std::string relative = path;
     std::replace(relative.begin(), relative.end(), '\\', '/');
-    return Fil_ResolvePlainPath(withSlash(GameFolder) + relative);
+    return withSlash(GameFolder) + relative;
 }
 
 std::string ResolveScriptPathToMake(const std::string& path) {

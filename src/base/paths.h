@@ -62,9 +62,12 @@ bool IsSafeDataName(const std::string& name);
 // letter case), or the empty text when IsSafeRelativePath refuses it. The
 // operation then uses exactly this path.
 std::string ResolveScriptPath(const std::string& path);
-// The same for a path a script reads or asks about, which is refused only
-// where it could leave the game folder: rooted, with ":" or "..", or through
-// a link that leads out.
+// The path a script reads or asks about through the file table, which is
+// refused (empty) only where it could leave the game folder: rooted, with ":"
+// or "..", or through a link that leads out. It is the game folder's path and
+// the name as the game gave it ("\" read as "/"), so that an archive that
+// stands for a folder on the way wins over the plain folder as for every
+// other read; the table finds the plain file in whatever form it stands.
 std::string ResolveScriptPathToRead(const std::string& path);
 // The same for a folder a script makes: what does not exist yet is named as
 // the engine names what it makes (Fil_ResolvePathToMake).

@@ -331,7 +331,9 @@ GameDataSearch SearchGameData() {
         std::string lastAccepted;
         bool stopped = false;
         FileFindEntry entry;
-        FileFindHandle find = Fil_StreamFindFirst(("*" + ArchiveExtensionName).c_str(), &entry);
+        // Every name, also one that reads as no text in the code page the
+        // engine starts with: Game.dat has not named the game's yet.
+        FileFindHandle find = Fil_StreamFindFirstOfEveryName(("*" + ArchiveExtensionName).c_str(), &entry);
         for (int more = find == -1 ? -1 : 0; more == 0 && !stopped; more = Fil_StreamFindNext(find, &entry)) {
             if (entry.isDirectory) continue;
             const int type = ProbeArchive(entry.name);
@@ -445,7 +447,7 @@ bool FolderHoldsGameData(const std::string& folder, const std::vector<std::strin
     const std::string data = folder + DataFolderName;
     bool found = false;
     FileFindEntry entry;
-    FileFindHandle find = Fil_StreamFindFirst((data + "*" + extension).c_str(), &entry);
+    FileFindHandle find = Fil_StreamFindFirstOfEveryName((data + "*" + extension).c_str(), &entry);
     for (int more = find == -1 ? -1 : 0; more == 0 && !found; more = Fil_StreamFindNext(find, &entry))
         found = !entry.isDirectory && isArchive(data + entry.name);
     if (find != -1) Fil_StreamFindClose(find);

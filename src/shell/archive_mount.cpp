@@ -88,7 +88,7 @@ int MountArchives(int mode, int variantNumber, const std::string& keyString, con
         } else {
             Fil_SetCurrentDir(DataPath.c_str());
             FileFindEntry entry;
-            FileFindHandle find = Fil_StreamFindFirst(("*" + extension).c_str(), &entry);
+            FileFindHandle find = Fil_StreamFindFirstOfEveryName(("*" + extension).c_str(), &entry);
             for (int more = find == -1 ? -1 : 0; more == 0; more = Fil_StreamFindNext(find, &entry)) {
                 if (entry.isDirectory) continue;
                 const std::string path = DataPath + entry.name;

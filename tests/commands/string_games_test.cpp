@@ -5,7 +5,12 @@
 #include <filesystem>
 
 #include "base/text_encoding.h"
+#include "data/game_basic_data.h"
+#include "data/game_data_search.h"
+#include "platform/files/fil.h"
+#include "support/archive_writer.h"
 #include "support/script_game_fixture.h"
+#include "support/sound_writer.h"
 
 TEST_F(ScriptGame, ACommonEventWritesComputedValuesToATextFile) {
     Start({AutoRunCommonEvent({
@@ -112,5 +117,57 @@ TEST_F(ScriptGame, ExistenceChecksFindNamesInAnyFormBeforeAndAfterTheFolderChang
         EXPECT_EQ(S(answer++), q.answer) << "before the write: " << q.asked;
     for (const Question& q : after)
         EXPECT_EQ(S(answer++), q.answer) << "after the write: " << q.asked;
+    EXPECT_EQ(ErrorLog(), "");
+}
+
+// A folder and an archive that stands for it (Data.zerk for Data/) both hold
+// a file: the string commands read the archive's, as every other read does,
+// whatever form the plain file's name stands in on disk (a Western game's
+// "Café" as Windows' zip stores it, in CP850), and the existence question
+// agrees with the read. A file the archive alone holds is found in it.
+TEST_F(ScriptGame, AnArchiveThatStandsForAFolderWinsOverItsPlainFilesInAnyForm) {
+    const auto text = [](const std::vector<uint8_t>& bytes) {
+        return std::string(bytes.begin(), bytes.end());
+    };
+    const std::vector<uint8_t> longSound = MakeWav(std::vector<int16_t>(22050 * 2 * 3 / 2), 22050, 2);
+    const std::vector<uint8_t> shortSound = MakeWav(std::vector<int16_t>(22050 * 2 / 2), 22050, 2);
+    ArchiveWriterOptions options;
+    options.keyString = BuiltInArchiveKey(10);
+    options.codePage = 1252;
+    folder.Write("Data.zerk", WriteArchive(ArchiveEntries({{"Picture/Café.png", "archive"},
+                                                           {"Picture/Día.png", "the archive's alone"},
+                                                           {"SE/Café.wav", text(longSound)}}),
+                                           options));
+    // CP850's "Café" (82 for "é"), as the names beside it stand.
+    folder.Write("Data/Picture/Caf\x82.png", "plain");
+    folder.Write("Data/SE/Caf\x82.wav", shortSound);
+    game.editBasicData = [](GameBasicData& data) { data.CodePageSetting = 5; };  // English, 1252
+    struct Question {
+        int32_t operation;  // 5 reads a text, 14 as Base64
+        std::string asked;
+        std::string answer;
+    };
+    const Question questions[] = {
+        {5, "Data/Picture/Café.png", "archive"},
+        {5, "Data\\PICTURE\\CAFé.PNG", "archive"},
+        {14, "Data/Picture/Café.png", "YXJjaGl2ZQ=="},
+        {5, "<<GET_FILE_EXIST>>Data/Picture/Café.png", "1"},
+        {5, "<<GET_FILE_EXIST>>Data/Picture/Caf*.png", "1"},
+        {5, "<<GET_SOUNDTIME>>Data/SE/Café.wav", "1500"},
+        {5, "Data/Picture/Día.png", "the archive's alone"},
+        {5, "<<GET_FILE_EXIST>>Data/Picture/Día.png", "1"},
+    };
+    std::vector<EventCommand> lines;
+    int32_t answer = 1;
+    for (const Question& q : questions)
+        lines.push_back(StringOp(StrVar(answer++), q.operation, q.asked));
+    lines.push_back(SetVar(Var(0), 1));
+    Start({AutoRunCommonEvent(lines)});
+    ASSERT_EQ(Fil_GameNameForm(), GameNameForm::Oem) << "the plain names stand in CP850";
+    Frames(3);
+    ASSERT_EQ(V(0), 1);
+    answer = 1;
+    for (const Question& q : questions)
+        EXPECT_EQ(S(answer++), q.answer) << q.asked;
     EXPECT_EQ(ErrorLog(), "");
 }

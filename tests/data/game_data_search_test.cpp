@@ -200,6 +200,58 @@ TEST_F(GameDataSearchTest, FolderArchivesOfTwoVariantsStop) {
     EXPECT_EQ(Fil_GetCurrentDir() + "/", GameFolder);
 }
 
+// The search runs before Game.dat names the game's code page, in the one the
+// engine starts with (932), where a name Windows' zip stored in CP850 ("Caf"
+// and 82, "Café") reads as no text: its archive is probed all the same, so
+// that its kind decides the key, or its difference from another's stops the
+// start with the box that names both.
+TEST_F(GameDataSearchTest, FolderArchivesWhoseNamesReadAsNoTextYetAreProbed) {
+    struct Case {
+        const char* label;
+        std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+        int archiveType;                 // of a search that goes on
+        std::vector<std::string> named;  // in the box of a search that stops
+    } cases[] = {
+        {"alone", {{"Data/Caf\x82.zerk", archiveOfVariant(300)}}, 11, {}},
+        {"beside one of another name, of its kind",
+         {{"Data/Caf\x82.zerk", archiveOfVariant(300)}, {"Data/Map.zerk", archiveOfVariant(300)}},
+         11,
+         {}},
+        {"beside one of another kind",
+         {{"Data/Caf\x82.zerk", archiveOfVariant(300)}, {"Data/Map.zerk", archiveOfVariant(314)}},
+         0,
+         {"Caf\x82.zerk", "Map.zerk"}},
+        {"of an unknown kind",
+         {{"Data/Caf\x82.zerk", archiveOfVariant(400)}, {"Data/Map.zerk", archiveOfVariant(300)}},
+         0,
+         {"Caf\x82.zerk"}},
+    };
+    ASSERT_EQ(Fil_NameCodePage(), 932);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempFolder other;
+        SetInvokedExecutable(other.Path() + "Game");
+        GameFolder = other.Path();
+        DataPath = GameFolder + DataFolderName;
+        for (const auto& [name, bytes] : c.files)
+            other.Write(name, bytes);
+        platform::Headless_ClearMessageBoxes();
+        const GameDataSearch s = SearchGameData();
+        EXPECT_EQ(s.ok, c.named.empty());
+        if (c.named.empty()) {
+            EXPECT_EQ(s.archiveType, c.archiveType);
+            EXPECT_EQ(s.keyString, BuiltInArchiveKey(c.archiveType));
+            EXPECT_TRUE(boxes().empty());
+        } else {
+            EXPECT_EQ(boxes().size(), 1u);
+            if (boxes().empty()) continue;
+            for (const std::string& name : c.named)
+                EXPECT_NE(boxes()[0].text.find(name), std::string::npos) << boxes()[0].text;
+        }
+        EXPECT_EQ(Fil_GetCurrentDir() + "/", GameFolder);
+    }
+}
+
 TEST_F(GameDataSearchTest, PlainFolderWithoutArchivesKeepsTheFirstKey) {
     game.Write("Data/BasicData/Game.dat", "x");
     GameDataSearch s = SearchGameData();
@@ -289,6 +341,12 @@ TEST_F(GameDataSearchTest, APlaceHoldsAGameWhereItsGameDatIs) {
          {},
          true},
         {"an archive of an unknown kind", {{"Data/New.zerk", archiveOfVariant(400)}}, {}, {}, true},
+        // CP850's "Café", no text in the code page the engine starts with.
+        {"an archive whose name reads as no text yet",
+         {{"Data/Caf\x82.zerk", archiveOfVariant(300)}},
+         {},
+         {},
+         true},
         {"a file of the extension that is no archive", {{"Data/notes.zerk", text}}, {}, {}, false},
         {"a folder of the extension", {}, {"Data/Sub.zerk"}, {}, false},
         {"the archive of a -basic folder's parent",

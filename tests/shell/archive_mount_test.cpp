@@ -185,6 +185,41 @@ TEST_F(ArchiveMount, AnArchiveNamedInAnUnpackersFormStandsForItsFolderOnce) {
     Fil_SetNameCodePage(932);
 }
 
+// The data folder's archives are mounted whatever their names read as in the
+// code page in force: one whose name is no text there (CP850's "Café", "Caf"
+// and 82, at 932) too, protected or not, and read by its name on disk.
+TEST_F(ArchiveMount, AnArchiveWhoseNameReadsAsNoTextIsMountedToo) {
+    ASSERT_EQ(Fil_NameCodePage(), 932);
+    for (const bool protectedArchive : {true, false}) {
+        SCOPED_TRACE(protectedArchive ? "protected" : "plain");
+        ArchiveWriterOptions options;
+        options.keyString = "k331";
+        if (protectedArchive) options.variant = 331;
+        fs::remove_all(game.Path() + "Data");
+        game.Write("Data/Caf\x82.zerk", WriteArchive(ArchiveEntries({{"b.txt", "café"}}), options));
+        game.Write("Data/Map.zerk", WriteArchive(ArchiveEntries({{"a.txt", "map"}}), options));
+        SetArchiveVariant(protectedArchive ? 331 : 0);
+        Fil_SetArchiveKeyString("k331");
+        ArchiveLoadMode = protectedArchive ? 2 : 0;
+        MountArchives(-1, 0, "", ".zerk");
+        MountArchives(1, protectedArchive ? 331 : 0, "k331", ".zerk");
+        EXPECT_EQ(mountedNames(), (std::vector<std::string>{"Caf\x82.zerk", "Map.zerk"}));
+        EXPECT_EQ(ArchiveImages.size(), protectedArchive ? 2u : 0u);
+        HeadlessPlatform platform;
+        for (const auto& [path, text] :
+             {std::pair<std::string, std::string>{"Data/Caf\x82/b.txt", "café"}, {"Data/Map/a.txt", "map"}}) {
+            const std::string read = DataReader::LoadFile(GameFolder + path)
+                                         ? std::string(DataReader::buffer.begin(), DataReader::buffer.end())
+                                         : "(not read)";
+            EXPECT_EQ(read, text) << path;
+        }
+        UnmountArchives();
+        ArchiveModuleEnd();
+    }
+    ArchiveLoadMode = 0;
+    SetArchiveVariant(0);
+}
+
 }  // namespace
 
 TEST_F(ArchiveMount, SoundLengthOfASoundFoundOnlyInAnArchive) {

@@ -18,7 +18,10 @@
 
 #include "base/token_conversion.h"
 #include "data/game_basic_data.h"
+#include "data/game_data_search.h"
 #include "platform/files/fil.h"
+#include "platform/headless/headless.h"
+#include "support/archive_writer.h"
 #include "support/folder_list.h"
 #include "support/game_harness.h"
 #include "support/script_writer.h"
@@ -393,4 +396,113 @@ TEST(UnpackedNames, AWesternGameZippedOnWindowsPlaysWhateverUnpackedIt) {
         EXPECT_EQ(played.listedAfter, 36);
     }
     if (!missing.empty()) GTEST_SKIP() << "not installed (scripts/setup installs them): " << missing.front();
+}
+
+// A Western game asks whether each of its texts exists and reads it: the
+// answer is the read's. Where its names stand in CP850, as Windows' zip stores
+// them, a file named in 1252's bytes beside them ("Caf" and E9, "CafÚ" in
+// CP850) is no "Café" the game opens, and none it is told exists; where its
+// names stand in 1252, that file is its "Café".
+TEST(UnpackedNames, AWesternGameIsToldAFileExistsWhereItReadsIt) {
+    struct Asked {
+        std::string name;
+        std::string read;
+    };
+    struct Case {
+        const char* label;
+        GameNameForm shown;
+        std::vector<std::pair<std::string, std::string>> onDisk;  // beneath Data/Text/
+        std::vector<Asked> asked;
+    } cases[] = {
+        {"names in CP850",
+         GameNameForm::Oem,
+         {{"Cr\x8Ame.txt", "crème"}, {"\x82t\x82.txt", "été"}, {"Caf\xE9.txt", "1252's"}},
+         {{"Café.txt", "<NoFile>"},
+          {"CAFé.TXT", "<NoFile>"},
+          {"Crème.txt", "crème"},
+          {"été.txt", "été"},
+          {"Thé.txt", "<NoFile>"}}},
+        {"names in 1252",
+         GameNameForm::CodePage,
+         {{"Cr\xE8me.txt", "crème"}, {"\xE9t\xE9.txt", "été"}, {"Caf\xE9.txt", "1252's"}},
+         {{"Café.txt", "1252's"}, {"CAFé.TXT", "1252's"}, {"Crème.txt", "crème"}, {"Thé.txt", "<NoFile>"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<EventCommand> commands;
+        int32_t variable = 1;
+        for (const Asked& a : c.asked) {
+            commands.push_back(StringOp(StrVar(variable++), 5, "Data/Text/" + a.name));
+            commands.push_back(StringOp(StrVar(variable++), 5, "<<GET_FILE_EXIST>>Data/Text/" + a.name));
+        }
+        commands.push_back(SetVar(Var(0), 1));
+        SmallGameOptions game;
+        game.editBasicData = [](GameBasicData& data) { data.CodePageSetting = 5; };  // English, 1252
+        game.commonEvents = {AutoRunCommonEvent(commands)};
+        TempFolder root;
+        for (GameFile& file : MakeSmallGameFiles(game))
+            WriteFileBytes(root.Path() + "Data/" + file.name, file.bytes);
+        for (const auto& [name, content] : c.onDisk)
+            root.Write("Data/Text/" + name, content);
+        GameHarness harness(root.Path());
+        ASSERT_TRUE(harness.Start());
+        EXPECT_EQ(Fil_GameNameForm(), c.shown);
+        harness.RunFrames(3);
+        ASSERT_EQ(Variables.GetVariable(Var(0)), 1);
+        variable = 1;
+        for (const Asked& a : c.asked) {
+            EXPECT_EQ(Variables.GetVariableString(StrVar(variable++)), a.read) << a.name;
+            EXPECT_EQ(Variables.GetVariableString(StrVar(variable++)), a.read == "<NoFile>" ? "0" : "1")
+                << "exists: " << a.name;
+        }
+    }
+}
+
+// A Western game's archive in its data folder, named by Windows' zip in CP850
+// ("Caf" and 82 for "Café"), is looked at by the start before Game.dat names
+// the game's code page, where that name reads as no text: its kind still
+// gives the key its files are read with, and two archives of two kinds still
+// stop the start with the box that names both.
+TEST(UnpackedNames, AWesternGamesArchiveNamedInCp850IsReadWithTheKeyOfItsKind) {
+    struct Case {
+        const char* label;
+        uint16_t variant;
+        int kind;                   // of the search (BuiltInArchiveKey)
+        uint16_t otherVariant = 0;  // of Data/Map.zerk beside it, where one is
+    } cases[] = {
+        {"an archive", 300, 11},
+        {"a protected archive", 331, 13},
+        {"an archive beside one of another kind", 300, 11, 314},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        SmallGameOptions game;
+        game.editBasicData = [](GameBasicData& data) { data.CodePageSetting = 5; };  // English, 1252
+        game.commonEvents = {
+            AutoRunCommonEvent({StringOp(StrVar(1), 5, "Data/Café/b.txt"), SetVar(Var(0), 1)})};
+        TempFolder root;
+        for (GameFile& file : MakeSmallGameFiles(game))
+            WriteFileBytes(root.Path() + "Data/" + file.name, file.bytes);
+        ArchiveWriterOptions options;
+        options.variant = c.variant;
+        options.keyString = BuiltInArchiveKey(c.kind);
+        root.Write("Data/Caf\x82.zerk", WriteArchive(ArchiveEntries({{"b.txt", "café"}}), options));
+        if (c.otherVariant != 0) {
+            options.variant = c.otherVariant;
+            root.Write("Data/Map.zerk", WriteArchive(ArchiveEntries({{"a.txt", "map"}}), options));
+        }
+        GameHarness harness(root.Path());
+        if (c.otherVariant != 0) {
+            EXPECT_FALSE(harness.Start());
+            const auto& boxes = platform::Headless_MessageBoxes();
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_NE(boxes[0].text.find("Caf\x82.zerk"), std::string::npos) << boxes[0].text;
+            EXPECT_NE(boxes[0].text.find("Map.zerk"), std::string::npos) << boxes[0].text;
+            continue;
+        }
+        ASSERT_TRUE(harness.Start());
+        harness.RunFrames(3);
+        ASSERT_EQ(Variables.GetVariable(Var(0)), 1);
+        EXPECT_EQ(Variables.GetVariableString(StrVar(1)), "café");
+    }
 }

@@ -1167,17 +1167,12 @@ const std::string& FolderNames::Reading(size_t i, int codePage) {
     return readings_[i];
 }
 
-std::vector<size_t> FolderNames::Matching(std::string_view name, int codePage) {
+std::vector<size_t> FolderNames::Matching(std::string_view name) {
     indexNames();
-    readIn(codePage);
     std::vector<size_t> found;
-    const std::string key = LowerAsciiText(name);
-    if (auto at = byName_.find(key); at != byName_.end())
+    if (auto at = byName_.find(LowerAsciiText(name)); at != byName_.end())
         for (size_t i = at->second; i != kNone; i = nextByName_[i])
             found.push_back(i);
-    if (auto at = byReading_.find(key); at != byReading_.end())
-        for (size_t i = at->second; i != kNone; i = nextByReading_[i])
-            if (LowerAsciiText(names_[i]) != key) found.push_back(i);
     return found;
 }
 

@@ -146,10 +146,12 @@ class FolderNames {
     // where the name stands in two forms.
     size_t Find(std::string_view name, int codePage, GameNameForm form = GameNameForm::NotShown,
                 GameNameForm* shown = nullptr);
-    // The names that a name matches as it stands or as read in the code
-    // page, in any letter case, in the order of each: for a find of a name
-    // that holds no wildcard.
-    std::vector<size_t> Matching(std::string_view name, int codePage);
+    // The names that a name matches as it stands, in any letter case, in
+    // their order: with the one Find gives, what a find of a name that holds
+    // no wildcard gives. No other reading matches: a name that reads as the
+    // name given but that Find leaves (to another name, or as the game's own
+    // form reads it as another) is no file the game opens by it.
+    std::vector<size_t> Matching(std::string_view name);
     // The reading of name i in the code page; empty where it reads as it
     // stands or is no text of the code page.
     const std::string& Reading(size_t i, int codePage);

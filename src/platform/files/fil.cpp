@@ -513,7 +513,11 @@ int Fil_StreamIdle(FileStreamHandle handle) {
     return streamOf(handle) ? 1 : -1;
 }
 
-FileFindHandle Fil_StreamFindFirst(const char* pattern, FileFindEntry* out) {
+namespace {
+
+// everyName: a name that is text in no form is found too where the pattern
+// matches its bytes as they stand (the engine's own searches).
+FileFindHandle streamFindFirst(const char* pattern, FileFindEntry* out, bool everyName) {
     if (!pattern || !*pattern) return -1;
     std::string head, p;
     if (!splitGamePath(pattern, &head, &p)) return -1;
@@ -549,17 +553,20 @@ FileFindHandle Fil_StreamFindFirst(const char* pattern, FileFindEntry* out) {
         FolderNames& read = listing->names;
         const int codePage = Fil_NameCodePage();
         // A name that is text in no form is none a game could ask for: only
-        // the whole of it, as a lookup gives it, finds it.
+        // the whole of it, as a lookup gives it, finds it; the engine's own
+        // searches take it where the pattern matches it as it stands.
         const auto take = [&](size_t i) {
             std::string text = read.ListedAt(i, codePage, form, namedByGame);
-            if (IsWellFormedUtf8(text) || (literal && read.Names()[i] == namePattern))
+            if (IsWellFormedUtf8(text) || (literal && read.Names()[i] == namePattern) ||
+                (everyName && Fil_WildcardMatchName(namePattern, read.Names()[i])))
                 names.emplace_back(std::move(text), read.Names()[i]);
         };
         if (literal) {
             // A name without wildcards (a game asking whether a file exists)
             // is looked up: the names of its letters in any case, and the one
-            // a lookup finds; only a pattern takes a pass over the whole folder.
-            std::vector<size_t> found = read.Matching(namePattern, codePage);
+            // a lookup finds, so that the answer is the read's; only a pattern
+            // takes a pass over the whole folder.
+            std::vector<size_t> found = read.Matching(namePattern);
             if (const size_t i = read.Find(namePattern, codePage, form); i != kNoName &&
                 std::find(found.begin(), found.end(), i) == found.end())
                 found.push_back(i);
@@ -599,6 +606,16 @@ FileFindHandle Fil_StreamFindFirst(const char* pattern, FileFindEntry* out) {
     FileFindHandle h = g_nextFind++;
     g_finds[h] = std::move(find);
     return h;
+}
+
+}  // namespace
+
+FileFindHandle Fil_StreamFindFirst(const char* pattern, FileFindEntry* out) {
+    return streamFindFirst(pattern, out, false);
+}
+
+FileFindHandle Fil_StreamFindFirstOfEveryName(const char* pattern, FileFindEntry* out) {
+    return streamFindFirst(pattern, out, true);
 }
 
 int Fil_StreamFindNext(FileFindHandle handle, FileFindEntry* out) {

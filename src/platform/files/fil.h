@@ -74,6 +74,12 @@ int64_t Fil_StreamRead(void* buffer, size_t elementSize, size_t count, FileStrea
 int Fil_StreamEof(FileStreamHandle handle);
 int Fil_StreamIdle(FileStreamHandle handle);
 FileFindHandle Fil_StreamFindFirst(const char* pattern, FileFindEntry* out);
+// The same for the engine's own search of the data folder for its archives,
+// which runs before Game.dat names the code page the names read in: a name
+// that is text in no form is found too where the pattern matches its bytes as
+// they stand ("Caf" and 82, CP850's "Café", at code page 932), and given so,
+// a name that opens it. Next and close as above.
+FileFindHandle Fil_StreamFindFirstOfEveryName(const char* pattern, FileFindEntry* out);
 int Fil_StreamFindNext(FileFindHandle find, FileFindEntry* out);
 int Fil_StreamFindClose(FileFindHandle find);
 
