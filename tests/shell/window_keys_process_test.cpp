@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -82,13 +83,34 @@ std::optional<DisplayWindow> press(DisplayClient& client, pid_t pid, const char*
 
 // The game reads its keys once it plays: its window's title says that it no
 // longer starts up. A key pressed before would be lost.
-bool waitUntilPlaying(DisplayClient& client, pid_t pid) {
+// Ended, though not yet waited for: no process, or one that has only its
+// status left.
+bool hasEnded(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return true;
+    const size_t close = line.rfind(')');
+    return close == std::string::npos || close + 2 >= line.size() || line[close + 2] == 'Z' ||
+           line[close + 2] == 'X';
+}
+
+bool waitUntilPlaying(DisplayClient& client, pid_t pid, std::string* seen) {
     bool startingUp = false;
     HangGuard guard(std::chrono::seconds(60));
+    std::string last = "(no window)";
     while (guard.Waiting()) {
         const std::optional<DisplayWindow> w = client.FindWindowOf(pid);
+        if (w && w->title != last) {
+            last = w->title;
+            // The titles the window went through, for a wait that fails.
+            if (seen->size() < 4096) *seen += "\n  \"" + last + "\"";
+        }
         if (w && w->title.rfind("Starting up", 0) == 0) startingUp = true;
         if (w && startingUp && w->title.rfind("Small Game", 0) == 0) return true;
+        if (hasEnded(pid)) {
+            *seen += "\n  (the game has ended)";
+            return false;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;
@@ -140,10 +162,13 @@ TEST_F(WindowKeys, F4AndF11FillTheDisplayAndComeBackWhereTheWindowStood) {
         start.folder = game.Path();
         start.errors = game / "stderr.txt";
         start.variables = DisplayVariables(display.Name(), DisplayRenderer::Software);
-        start.variables.insert(start.variables.end(), {"SDL_AUDIODRIVER=dummy", "LANG=C", "LC_ALL", "LC_MESSAGES"});
+        start.variables.insert(start.variables.end(),
+                               {"SDL_AUDIODRIVER=dummy", "LANG=C", "LC_ALL", "LC_MESSAGES"});
         RunningGame running{StartGameCommand(start)};
         ASSERT_GT(running.pid, 0);
-        ASSERT_TRUE(waitUntilPlaying(client, running.pid)) << game.Read("stderr.txt");
+        std::string titles;
+        ASSERT_TRUE(waitUntilPlaying(client, running.pid, &titles)) << "titles:" << titles << "\n"
+                                                                    << game.Read("stderr.txt");
 
         const std::optional<DisplayWindow> first =
             settled(client, running.pid, [](const DisplayWindow& w) { return w.width == 640; });
