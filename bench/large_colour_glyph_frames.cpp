@@ -20,9 +20,11 @@
 #include <vector>
 
 #include "base/size_limits.h"
+#include "data/game_basic_data.h"
 #include "platform/graphics/fnt.h"
 #include "platform/graphics/font_counts.h"
 #include "platform/graphics/gfx.h"
+#include "platform/text/unicode.h"
 #include "platform/window/win.h"
 #include "support/font_writer.h"
 #include "support/headless_platform.h"
@@ -30,8 +32,6 @@
 #include "support/screen_game.h"
 #include "support/script_writer.h"
 #include "support/temp_folder.h"
-#include "data/game_basic_data.h"
-#include "platform/text/unicode.h"
 
 namespace {
 
@@ -39,6 +39,36 @@ double processSeconds() {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Runs the benchmark's frames and reports wall and processor time per frame
+// (the draw list's threads included), and the glyphs drawn and texts composed
+// on the processor after the frames before: per frame, or in all where
+// `inAll` (with what the cache keeps otherwise).
+template <typename Frame>
+void measureFrames(benchmark::State& state, Frame frame, bool inAll) {
+    const platform::gfx::fonts::GlyphCounts before = platform::gfx::fonts::GlyphCountsNow();
+    int frames = 0;
+    const double cpu0 = processSeconds();
+    const auto wall0 = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        frame();
+        ++frames;
+    }
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+    const platform::gfx::fonts::GlyphCounts after = platform::gfx::fonts::GlyphCountsNow();
+    state.counters["wall_ms_a_frame"] = wall * 1000 / frames;
+    state.counters["cpu_ms_a_frame"] = (processSeconds() - cpu0) * 1000 / frames;
+    const double drawn = static_cast<double>(after.drawn - before.drawn);
+    const double composed = static_cast<double>(after.rendered - before.rendered);
+    if (inAll) {
+        state.counters["glyphs_drawn_again"] = drawn;
+        state.counters["texts_composed_again"] = composed;
+        return;
+    }
+    state.counters["glyphs_drawn_a_frame"] = drawn / frames;
+    state.counters["texts_composed_a_frame"] = composed / frames;
+    state.counters["kept_mb"] = static_cast<double>(after.keptBytes) / (1 << 20);
 }
 
 // Argument: 0 plain, 1 the shadow's silhouette, 2 an outlined font; in an
@@ -63,36 +93,29 @@ void BM_LargeColourGlyphFrames(benchmark::State& state) {
         for (size_t i = 0; i < characters.size(); ++i) {
             const int x = static_cast<int>(i % 8) * 8;
             if (kind == 3)
-                Fnt_DrawStringScaledHandle(x, 0, 1.5, 1.5, characters.substr(i, 1), 0x202020, font, 0xFFFFFF, false);
+                Fnt_DrawStringScaledHandle(x, 0, 1.5, 1.5, characters.substr(i, 1), 0x202020, font, 0xFFFFFF,
+                                           false);
             else if (kind == 4)
-                Fnt_DrawStringRotatedHandle(x, 0, 1, 1, 0, 0, 0.5, characters.substr(i, 1), 0x202020, font, 0xFFFFFF,
-                                            false);
+                Fnt_DrawStringRotatedHandle(x, 0, 1, 1, 0, 0, 0.5, characters.substr(i, 1), 0x202020, font,
+                                            0xFFFFFF, false);
             else
                 Fnt_DrawStringHandle(x, 0, characters.substr(i, 1), 0x202020, font, 0xFFFFFF, kind == 1);
         }
         Gfx_Present();
     };
     frame();
-    const uint64_t drawn = platform::gfx::fonts::GlyphCountsNow().drawn;
-    const uint64_t rendered = platform::gfx::fonts::GlyphCountsNow().rendered;
-    int frames = 0;
-    const double cpu0 = processSeconds();
-    const auto wall0 = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        frame();
-        ++frames;
-    }
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
-    state.counters["wall_ms_a_frame"] = wall * 1000 / frames;
-    state.counters["cpu_ms_a_frame"] = (processSeconds() - cpu0) * 1000 / frames;
-    state.counters["glyphs_drawn_again"] =
-        static_cast<double>(platform::gfx::fonts::GlyphCountsNow().drawn - drawn);
-    state.counters["texts_composed_again"] =
-        static_cast<double>(platform::gfx::fonts::GlyphCountsNow().rendered - rendered);
+    measureFrames(state, frame, true);
     Fnt_DeleteHandle(font);
     Fnt_RemovePrivateFontFile(path.c_str());
 }
-BENCHMARK(BM_LargeColourGlyphFrames)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_LargeColourGlyphFrames)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Arg(4)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 
 // Frames of 1,166 distinct colour glyphs in an outlined font drawn one at a
 // time, each 512 pixels a side (an "sbix" strike of one pixel whose images
@@ -125,23 +148,7 @@ void BM_ManyOutlinedColourGlyphFrames(benchmark::State& state) {
     };
     Gfx_Present();
     frame();
-    const uint64_t drawn = platform::gfx::fonts::GlyphCountsNow().drawn;
-    const uint64_t rendered = platform::gfx::fonts::GlyphCountsNow().rendered;
-    int frames = 0;
-    const double cpu0 = processSeconds();
-    const auto wall0 = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        frame();
-        ++frames;
-    }
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
-    state.counters["wall_ms_a_frame"] = wall * 1000 / frames;
-    state.counters["cpu_ms_a_frame"] = (processSeconds() - cpu0) * 1000 / frames;
-    state.counters["glyphs_drawn_a_frame"] =
-        static_cast<double>(platform::gfx::fonts::GlyphCountsNow().drawn - drawn) / frames;
-    state.counters["texts_composed_a_frame"] =
-        static_cast<double>(platform::gfx::fonts::GlyphCountsNow().rendered - rendered) / frames;
-    state.counters["kept_mb"] = static_cast<double>(platform::gfx::fonts::GlyphCountsNow().keptBytes) / (1 << 20);
+    measureFrames(state, frame, false);
     Fnt_DeleteHandle(font);
     Fnt_RemovePrivateFontFile(path.c_str());
 }
@@ -164,7 +171,8 @@ ManyColourGlyphs manyColourGlyphs() {
         FT_Library library = nullptr;
         FT_Face face = nullptr;
         if (!m.file.empty() && FT_Init_FreeType(&library) == 0) {
-            if (FT_New_Memory_Face(library, m.file.data(), static_cast<FT_Long>(m.file.size()), 0, &face) == 0) {
+            if (FT_New_Memory_Face(library, m.file.data(), static_cast<FT_Long>(m.file.size()), 0, &face) ==
+                0) {
                 FT_UInt index = 0;
                 int count = 0;
                 for (FT_ULong c = FT_Get_First_Char(face, &index); index != 0 && count < 1166;
@@ -224,21 +232,8 @@ void BM_OutlinedColourTextPictureFrames(benchmark::State& state) {
         return;
     }
     game.RunFrames(4);
-    const platform::gfx::fonts::GlyphCounts before = platform::gfx::fonts::GlyphCountsNow();
-    int frames = 0;
-    const double cpu0 = processSeconds();
-    const auto wall0 = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        game.RunFrames(1);
-        ++frames;
-    }
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
-    const platform::gfx::fonts::GlyphCounts after = platform::gfx::fonts::GlyphCountsNow();
-    state.counters["wall_ms_a_frame"] = wall * 1000 / frames;
-    state.counters["cpu_ms_a_frame"] = (processSeconds() - cpu0) * 1000 / frames;
-    state.counters["glyphs_drawn_a_frame"] = static_cast<double>(after.drawn - before.drawn) / frames;
-    state.counters["texts_composed_a_frame"] = static_cast<double>(after.rendered - before.rendered) / frames;
-    state.counters["kept_mb"] = static_cast<double>(after.keptBytes) / (1 << 20);
+    measureFrames(
+        state, [&] { game.RunFrames(1); }, false);
 }
 BENCHMARK(BM_OutlinedColourTextPictureFrames)
     ->Arg(0)
@@ -329,7 +324,12 @@ void BM_StrikeWidthsAgainstFreeType(benchmark::State& state) {
     state.counters["freetype_wall_s"] = freeTypeWall / n;
     Fnt_RemovePrivateFontFile(path.c_str());
 }
-BENCHMARK(BM_StrikeWidthsAgainstFreeType)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StrikeWidthsAgainstFreeType)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace
 
