@@ -48,6 +48,22 @@ class ArchiveMount : public ::testing::Test {
         ArchiveModuleEnd();
         Fil_SetCurrentDir(saved_.c_str());
     }
+    // The options of an archive the tests of names write, protected (kind
+    // 331) or plain, with the key string "k331".
+    static ArchiveWriterOptions namedArchiveOptions(bool protectedArchive) {
+        ArchiveWriterOptions options;
+        options.keyString = "k331";
+        if (protectedArchive) options.variant = 331;
+        return options;
+    }
+    // The data folder's archives mounted as a start mounts them.
+    static void mountAsTheStartDoes(bool protectedArchive) {
+        SetArchiveVariant(protectedArchive ? 331 : 0);
+        Fil_SetArchiveKeyString("k331");
+        ArchiveLoadMode = protectedArchive ? 2 : 0;
+        MountArchives(-1, 0, "", ".zerk");
+        MountArchives(1, protectedArchive ? 331 : 0, "k331", ".zerk");
+    }
     std::vector<std::string> mountedNames() {
         std::vector<std::string> names;
         for (const std::string& path : MountedArchiveNames)
@@ -153,20 +169,14 @@ TEST_F(ArchiveMount, AnArchiveNamedInAnUnpackersFormStandsForItsFolderOnce) {
     Fil_SetNameCodePage(1252);
     for (const bool protectedArchive : {true, false}) {
         SCOPED_TRACE(protectedArchive ? "protected" : "plain");
-        ArchiveWriterOptions options;
-        options.keyString = "k331";
-        if (protectedArchive) options.variant = 331;
+        const ArchiveWriterOptions options = namedArchiveOptions(protectedArchive);
         fs::remove_all(game.Path() + "Data");
         game.Write("Data/Mu\xCC\x81sica.zerk", WriteArchive(ArchiveEntries({{"a.txt", "música"}}), options));
         game.Write("Data/Caf\x82.zerk", WriteArchive(ArchiveEntries({{"b.txt", "café"}}), options));
         game.Write("Data/Cr\x8Ame.txt", "");  // CP850's "Crème": the names stand in CP850
         Fil_ForgetGameNameForm();
         ASSERT_EQ(Fil_DecideGameNameForm(GameFolder, DataPath, kNameFormCeilings), GameNameForm::Oem);
-        SetArchiveVariant(protectedArchive ? 331 : 0);
-        Fil_SetArchiveKeyString("k331");
-        ArchiveLoadMode = protectedArchive ? 2 : 0;
-        MountArchives(-1, 0, "", ".zerk");
-        MountArchives(1, protectedArchive ? 331 : 0, "k331", ".zerk");
+        mountAsTheStartDoes(protectedArchive);
         HeadlessPlatform platform;
         for (const auto& [path, text] : {std::pair<std::string, std::string>{"Data/Música/a.txt", "música"},
                                          {"Data/Café/b.txt", "café"},
@@ -192,17 +202,11 @@ TEST_F(ArchiveMount, AnArchiveWhoseNameReadsAsNoTextIsMountedToo) {
     ASSERT_EQ(Fil_NameCodePage(), 932);
     for (const bool protectedArchive : {true, false}) {
         SCOPED_TRACE(protectedArchive ? "protected" : "plain");
-        ArchiveWriterOptions options;
-        options.keyString = "k331";
-        if (protectedArchive) options.variant = 331;
+        const ArchiveWriterOptions options = namedArchiveOptions(protectedArchive);
         fs::remove_all(game.Path() + "Data");
         game.Write("Data/Caf\x82.zerk", WriteArchive(ArchiveEntries({{"b.txt", "café"}}), options));
         game.Write("Data/Map.zerk", WriteArchive(ArchiveEntries({{"a.txt", "map"}}), options));
-        SetArchiveVariant(protectedArchive ? 331 : 0);
-        Fil_SetArchiveKeyString("k331");
-        ArchiveLoadMode = protectedArchive ? 2 : 0;
-        MountArchives(-1, 0, "", ".zerk");
-        MountArchives(1, protectedArchive ? 331 : 0, "k331", ".zerk");
+        mountAsTheStartDoes(protectedArchive);
         EXPECT_EQ(mountedNames(), (std::vector<std::string>{"Caf\x82.zerk", "Map.zerk"}));
         EXPECT_EQ(ArchiveImages.size(), protectedArchive ? 2u : 0u);
         HeadlessPlatform platform;
