@@ -1492,10 +1492,21 @@ std::vector<std::string> FolderNames::NamesFinding(size_t i, int codePage, GameN
     return found;
 }
 
-bool WindowsAllowsName(std::string_view name) {
-    return std::none_of(name.begin(), name.end(), [](char c) {
-        return (c >= 0 && c < 0x20) || std::string_view("<>:\"/\\|?*").find(c) != std::string_view::npos;
-    });
+bool WindowsAllowsName(std::string_view listed, std::string_view diskName, int codePage) {
+    if (std::any_of(listed.begin(), listed.end(), [](char c) {
+            return (c >= 0 && c < 0x20) || std::string_view("<>:\"/?*").find(c) != std::string_view::npos;
+        }))
+        return false;
+    for (const char mark : {'\\', '|'}) {
+        if (listed.find(mark) == std::string_view::npos) continue;
+        for (size_t i = 0; i < diskName.size(); ++i) {
+            if (IsDoubleByteLead(codePage, static_cast<unsigned char>(diskName[i])) && i + 1 < diskName.size())
+                ++i;
+            else if (diskName[i] == mark)
+                return false;
+        }
+    }
+    return true;
 }
 
 std::vector<std::string> FolderNamesAsText(const std::vector<std::string>& diskNames, int codePage,

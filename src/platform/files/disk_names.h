@@ -214,9 +214,12 @@ class FolderNames {
     std::unordered_map<std::string, size_t> byComposed_;
 };
 
-// Whether Windows allows a name: none of its characters a control character
-// (01 to 1F) or one of <>:"/\|?*. A game made for Windows never sees another.
-bool WindowsAllowsName(std::string_view name);
+// Whether Windows allows a name listed as text for a name on disk: none of its
+// characters a control character (01 to 1F) or one of <>:"/?*, nor a "\" or
+// "|" where the name on disk holds that byte as a character of its own, not
+// as the second byte of one of the code page ("崍\", CP932's "蟠構" read as
+// UTF-8, is allowed). A game made for Windows never sees another.
+bool WindowsAllowsName(std::string_view listed, std::string_view diskName, int codePage);
 
 // FolderNames(diskNames).Listed: each name of one folder in their order.
 std::vector<std::string> FolderNamesAsText(const std::vector<std::string>& diskNames, int codePage,

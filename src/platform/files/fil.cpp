@@ -341,9 +341,11 @@ std::vector<std::string> Fil_FolderNamesAsText(const std::string& folder, const 
         readByForm ? FolderNamesAsText(diskNames, Fil_NameCodePage(), useGameNameForm(), namedByGameOf(named))
                    : diskNames;
     // A name Windows forbids is none a game made for it could list.
-    listed.erase(std::remove_if(listed.begin(), listed.end(),
-                                [](const std::string& name) { return !WindowsAllowsName(name); }),
-                 listed.end());
+    size_t kept = 0;
+    for (size_t i = 0; i < listed.size(); ++i)
+        if (WindowsAllowsName(listed[i], diskNames[i], Fil_NameCodePage()) && kept++ != i)
+            listed[kept - 1] = std::move(listed[i]);
+    listed.resize(kept);
     return listed;
 }
 
