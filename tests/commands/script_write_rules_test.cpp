@@ -315,13 +315,15 @@ TEST_F(ScriptWriteRules, OnlyTheTextFileRefusesABasicDataFile) {
 }
 
 // The text file's rule decides on the file a name leads to, not on its
-// spelling: a name whose form unzip would leave is the file it finds
-// ("BasﾕcData" in a CP932 game, where unzip makes "i" of "ﾕ"), and so is a
-// name through a link to the folder. The same forms of another folder are
-// written as the files they find. A form that lost bytes and reads as a name
-// of its own leads nowhere in a game whose names do not stand so
-// ("BasicData槝" in a CP936 game, where unzip drops both bytes of "槝"): the
-// name is a folder of its own, and BasicData keeps its file.
+// spelling: in a game whose names stand as unzip left them, a name whose form
+// unzip would leave is the file it finds ("BasﾕcData" in a CP932 game, where
+// unzip makes "i" of "ﾕ"), and so is a name through a link to the folder. The
+// same forms of another folder are written as the files they find. A form
+// that lost bytes or turned a character into ASCII leads nowhere in a game
+// whose names show no form, nor where it reads as a name of its own in a game
+// whose names do not stand so ("BasicData槝" in a CP936 game, where unzip
+// drops both bytes of "槝"): the name is a folder of its own, and BasicData
+// keeps its file.
 TEST_F(ScriptWriteRules, TheTextFileRefusesTheBasicDataFileAnyNameLeadsTo) {
     const struct {
         const char* label;
@@ -329,16 +331,21 @@ TEST_F(ScriptWriteRules, TheTextFileRefusesTheBasicDataFileAnyNameLeadsTo) {
         const char* name;
         const char* file;  // the file the name leads to
         bool refused;
+        bool unzipped = true;  // a name beneath the game folder shows unzip's form
     } cases[] = {
-        {"CP936 unzip form", 4, "Data/BasicData槝/Game.dat", "Data/BasicData槝/Game.dat", false},
+        {"CP936 unzip form", 4, "Data/BasicData槝/Game.dat", "Data/BasicData槝/Game.dat", false, false},
         {"CP936 unzip form, a project", 4, "Data/BasicData槝/DataBase.project",
-         "Data/BasicData槝/DataBase.project", false},
+         "Data/BasicData槝/DataBase.project", false, false},
         {"CP932 unzip form", 1, "Data/BasﾕcData/Game.dat", "Data/BasicData/Game.dat", true},
         {"CP932 unzip form, in another case", 1, "data/basﾕcdata/CommonEvent.dat",
          "Data/BasicData/CommonEvent.dat", true},
         {"a link to the folder", 1, "Data/Linked/Game.dat", "Data/BasicData/Game.dat", true},
-        {"CP936 unzip form of another folder", 4, "Data/Notes槝/memo.dat", "Data/Notes槝/memo.dat", false},
+        {"CP936 unzip form of another folder", 4, "Data/Notes槝/memo.dat", "Data/Notes槝/memo.dat", false, false},
         {"CP932 unzip form of another folder", 1, "Data/Pﾕcture/memo.dat", "Data/Picture/memo.dat", false},
+        {"CP932 unzip form, no form shown", 1, "Data/BasﾕcData/Game.dat", "Data/BasﾕcData/Game.dat", false,
+         false},
+        {"CP932 unzip form of another folder, no form shown", 1, "Data/Pﾕcture/memo.dat", "Data/Pﾕcture/memo.dat",
+         false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -349,6 +356,12 @@ TEST_F(ScriptWriteRules, TheTextFileRefusesTheBasicDataFileAnyNameLeadsTo) {
         fs::create_directories(folder / "Data/Notes");
         fs::create_directories(folder / "Data/Picture");
         if (!fs::is_symlink(folder / "Data/Linked")) fs::create_symlink("BasicData", folder / "Data/Linked");
+        // キー as unzip leaves it (E2 "L" FC "["), which reads in no other form.
+        const fs::path shown = folder / "Data/\xE2L\xFC[";
+        if (c.unzipped)
+            fs::create_directories(shown);
+        else
+            fs::remove_all(shown);
         Start({AutoRunCommonEvent(
             {StringOp(StrVar(2), 0, "written"), StringOp(StrVar(2), 6, c.name), SetVar(Var(1), 1)}, 1)});
         const std::string before = folder.Exists(c.file) ? folder.Read(c.file) : std::string();

@@ -169,6 +169,7 @@ void formBytes(std::string_view stored, const OwnLetter& ownLetter, Made made,
     formed->bytes.clear();
     formed->caseBlind.clear();
     formed->lostBytes = false;
+    formed->turnedAscii = false;
     for (size_t i = 0; i < stored.size(); ++i) {
         const auto b = static_cast<unsigned char>(stored[i]);
         if (b < 0x80) {
@@ -185,6 +186,33 @@ void formBytes(std::string_view stored, const OwnLetter& ownLetter, Made made,
 
 void throughUnzipsTable(unsigned char b, std::string* out) {
     if (kOemToLatin1[b - 0x80] != kDropped) *out += static_cast<char>(kOemToLatin1[b - 0x80]);
+}
+
+// Whether a character of stored bytes (in the code page, or in UTF-8 where
+// page is 0) comes out of unzip's table as ASCII alone or as nothing: the
+// half-width "ﾜ" (DC) as "_", "ü" in UTF-8 (C3 BC) as "++".
+bool turnsAsciiThroughUnzip(std::string_view stored, int page) {
+    for (size_t i = 0; i < stored.size();) {
+        const auto lead = static_cast<unsigned char>(stored[i]);
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t n = 1;
+        if (page == 0)
+            n = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        else if (IsDoubleByteLead(page, lead))
+            n = 2;
+        n = std::min(n, stored.size() - i);
+        bool ascii = true;
+        for (size_t k = i; k < i + n && ascii; ++k) {
+            const auto b = static_cast<unsigned char>(stored[k]);
+            ascii = b < 0x80 || kOemToLatin1[b - 0x80] < 0x80 || kOemToLatin1[b - 0x80] == kDropped;
+        }
+        if (ascii) return true;
+        i += n;
+    }
+    return false;
 }
 
 void asCp437Read(unsigned char b, std::string* out) {
@@ -263,6 +291,7 @@ bool FormedNameOf(GameNameForm form, std::string_view name, int codePage, Formed
             const int page = unzipPageOf(codePage);
             if (page == 0 || !Utf8ToCodePageStrictly(name, page, &stored)) return false;
             formBytes(stored, ownCharacterIn(stored, page), throughUnzipsTable, formed);
+            formed->turnedAscii = turnsAsciiThroughUnzip(stored, page);
             return true;
         }
         case GameNameForm::Oem:
@@ -285,6 +314,7 @@ bool FormedNameOf(GameNameForm form, std::string_view name, int codePage, Formed
                     unzipped ? throughUnzipsTable(b, out) : asCp437Read(b, out);
                 },
                 formed);
+            formed->turnedAscii = form == GameNameForm::UnzippedUtf8 && turnsAsciiThroughUnzip(name, 0);
             return true;
         default:
             return false;
@@ -962,35 +992,58 @@ int caseOf(char32_t c) {
     return 0;
 }
 
+// The letter case of any character: an ASCII letter's, else caseOf.
+int letterCaseOf(char32_t c) {
+    if (c < 0x80) return c >= 'a' && c <= 'z' ? -1 : c >= 'A' && c <= 'Z' ? 1 : 0;
+    return caseOf(c);
+}
+
+// Whether a character is a letter of a word: of ASCII, or of those scripts
+// ("¡" and "¿" are none, "ª" and "º" are).
+bool isWordLetter(char32_t c) {
+    if (c < 0x80) return letterCaseOf(c) != 0;
+    const int script = plainScriptOf(c);
+    return script >= 1 && script <= 4 && c != 0xA1 && c != 0xBF;
+}
+
 // Whether a name is made of such letters, of one script beside ASCII
-// ("Åα¿óÑΓ", CP866's "Привет" read as CP437, is not), with no capital not in
-// ASCII right after a small letter ("CafÚ", CP1252's "Café" read as CP850,
-// is not).
+// ("Åα¿óÑΓ", CP866's "Привет" read as CP437, is not), as words are: "¡" and
+// "¿" open a word ("Mar¡a", CP850's "María" read in 1252, is none), and a
+// capital not in ASCII is no letter after a small one ("CafÚ", 1252's
+// "Café" read as CP850) nor one inside a word before a small one ("SÆo",
+// CP850's "São" read in 1252), and a word of another script holds no ASCII
+// letter.
 bool isPlainText(const std::string& text) {
-    int script = 5;
-    bool afterSmall = false;
-    const auto plain = [&](char32_t c) {
-        const int own = plainScriptOf(c);
-        if (own == 0 || (own != 5 && script != 5 && own != script)) return false;
-        if (own != 5) script = own;
-        const int letterCase = c < 0x80 ? (c >= 'a' && c <= 'z' ? -1 : 0) : caseOf(c);
-        if (letterCase == 1 && afterSmall) return false;
-        afterSmall = letterCase == -1;
-        return true;
-    };
     const std::string composed = ComposesOtherwise(text) ? ComposedText(text) : std::string();
     const std::string_view read = composed.empty() ? std::string_view(text) : composed;
+    // Read character by character; bytes that are no UTF-8 as a list of its
+    // characters, from the start.
+    thread_local std::u32string points;
+    points.clear();
     for (size_t i = 0; i < read.size();) {
         char32_t c = 0;
         if (!NextUtf8Character(read, &i, &c)) {
-            // Read as a list of its characters, from the start.
-            script = 5;
-            afterSmall = false;
-            for (const char32_t k : Utf8ToCodePoints(read))
-                if (!plain(k)) return false;
-            return true;
+            points = Utf8ToCodePoints(read);
+            break;
         }
-        if (!plain(c)) return false;
+        points.push_back(c);
+    }
+    int script = 5;
+    for (size_t k = 0; k < points.size(); ++k) {
+        const char32_t c = points[k];
+        const int own = plainScriptOf(c);
+        if (own == 0 || (own != 5 && script != 5 && own != script)) return false;
+        if (own != 5) script = own;
+        const bool afterLetter = k > 0 && isWordLetter(points[k - 1]);
+        // No Greek, Cyrillic or Hebrew letter inside a word of ASCII letters
+        // ("Φcole", 1252's "école" read as CP437).
+        if (afterLetter && (points[k - 1] < 0x80) != (c < 0x80) && isWordLetter(c) &&
+            (plainScriptOf(points[k - 1]) > 1 && plainScriptOf(points[k - 1]) < 5 || (own > 1 && own < 5)))
+            return false;
+        if ((c == 0xA1 || c == 0xBF) && afterLetter) return false;
+        if (c >= 0x80 && caseOf(c) == 1 && afterLetter &&
+            (letterCaseOf(points[k - 1]) == -1 || (k + 1 < points.size() && letterCaseOf(points[k + 1]) == -1)))
+            return false;
     }
     return true;
 }
@@ -1194,7 +1247,7 @@ bool standsInAForm(GameNameForm form) {
 // ASCII, UTF-8 or a name of the code page. Such bytes are another name's.
 bool lossReadsAsAnotherName(const FormedName& formed, int codePage) {
     std::string text;
-    return formed.lostBytes && (isAscii(formed.bytes) || IsWellFormedUtf8(formed.bytes) ||
+    return (formed.lostBytes || formed.turnedAscii) && (isAscii(formed.bytes) || IsWellFormedUtf8(formed.bytes) ||
                                 (ReadDiskName(formed.bytes, codePage, &text) && !holdsPrivateUse(text)));
 }
 
@@ -1224,18 +1277,51 @@ bool FolderNames::claimedByAnother(size_t i, GameNameForm reading, std::string_v
     if (standsInAForm(form) && form != reading && NamesBack(form, diskName, codePage, &text) > 0 &&
         !holdsPrivateUse(text) && !readsAs(i, form, name, codePage))
         return true;
+    if (form == GameNameForm::Oem || form == GameNameForm::OemCp437 || OemPagesOf(codePage).empty() ||
+        reading == GameNameForm::CodePage)
+        return false;
+    // Where no form stands, a name in UTF-8 of letters is that name: an
+    // unpacker's form of another name does not find it ("é" of 1252 read as
+    // CP437 is "Θ").
+    if (!standsInAForm(form) && !isAscii(diskName) && IsWellFormedUtf8(diskName) &&
+        LowerAsciiText(diskName) != LowerAsciiText(name) && isPlainText(diskName))
+        return true;
     // The DOS code page's bytes read in the code page too ("\xE9" is "é" in
     // 1252, "Ú" in CP850): where the game's names do not stand in the DOS code
-    // page, a reading in the code page of letters is the name.
-    if (form == GameNameForm::Oem || form == GameNameForm::OemCp437) return false;
+    // page, a reading in the code page of letters is the name, but where no
+    // form stands and the game asks for a name of letters that only this
+    // name on disk is in the DOS code page (askedInDosPageAlone).
     std::string bytes;
+    bool readsAsLetters = false;
     if (reading == GameNameForm::Oem)
-        return ReadDiskName(diskName, codePage, &text) && LowerAsciiText(text) != LowerAsciiText(name) &&
-               isPlainText(text);
-    if (reading == GameNameForm::OemCp437)
-        return cp437BytesOf(diskName, &bytes) && ReadDiskName(bytes, codePage, &text) &&
-               LowerAsciiText(text) != LowerAsciiText(name) && isPlainText(text);
-    return false;
+        readsAsLetters = ReadDiskName(diskName, codePage, &text) &&
+                         LowerAsciiText(text) != LowerAsciiText(name) && isPlainText(text);
+    else if (reading == GameNameForm::OemCp437)
+        readsAsLetters = cp437BytesOf(diskName, &bytes) && ReadDiskName(bytes, codePage, &text) &&
+                         LowerAsciiText(text) != LowerAsciiText(name) && isPlainText(text);
+    return readsAsLetters && !(!standsInAForm(form) && askedInDosPageAlone(i, name, codePage));
+}
+
+bool FolderNames::askedInDosPageAlone(size_t i, std::string_view name, int codePage) {
+    if (!isPlainText(std::string(name))) return false;
+    // Not in the code page, nor decomposed as a Mac stores it.
+    readIn(codePage);
+    const std::string lowered = LowerAsciiText(name);
+    if (byReading_.count(lowered) != 0) return false;
+    composeNames();
+    if (byComposed_.count(lowered) != 0) return false;
+    // One name on disk alone in the DOS code pages, kept or read as CP437.
+    FormedName formed;
+    for (const GameNameForm reading : {GameNameForm::Oem, GameNameForm::OemCp437})
+        for (const int page : OemPagesOf(codePage)) {
+            if (!formedInDosPage(reading, name, page, &formed)) continue;
+            const auto first = byName_.find(LowerAsciiText(formed.bytes));
+            if (first == byName_.end()) continue;
+            int32_t looked = 0;
+            for (size_t k = first->second; k != kNone && looked < kMaxNamesOfOneCase; k = nextByName_[k], ++looked)
+                if (k != i && StandsAs(names_[k], formed)) return false;
+        }
+    return true;
 }
 
 size_t FolderNames::findInForm(std::string_view name, int codePage, GameNameForm reading, GameNameForm form) {
@@ -1248,8 +1334,13 @@ size_t FolderNames::findInForm(std::string_view name, int codePage, GameNameForm
         return kNone;
     }
     const auto findFormed = [&](const FormedName& formed) {
-        // A form that lost a byte is taken only where the game's names stand so.
-        if (reading != form && lossReadsAsAnotherName(formed, codePage)) return kNone;
+        // A form that lost a byte or turned a character into ASCII is taken
+        // where the game's names stand so; where they stand in another form,
+        // only where its bytes read as no other name; where no form stands,
+        // never: such bytes are another name's as often ("ﾜ.png" as "_.png").
+        if (reading != form && (formed.lostBytes || formed.turnedAscii) &&
+            (!standsInAForm(form) || lossReadsAsAnotherName(formed, codePage)))
+            return kNone;
         const size_t i = sameInAnyCase(formed.bytes, [&](size_t k) { return StandsAs(names_[k], formed); });
         return i != kNone && !claimedByAnother(i, reading, name, codePage, form) ? i : kNone;
     };
@@ -1394,6 +1485,23 @@ std::vector<std::string> FolderNames::NamesFinding(size_t i, int codePage, GameN
             if (ComposesOtherwise(text)) add(ComposedText(text));
         }
     return found;
+}
+
+bool WindowsAllowsName(std::string_view listed, std::string_view diskName, int codePage) {
+    if (std::any_of(listed.begin(), listed.end(), [](char c) {
+            return (c >= 0 && c < 0x20) || std::string_view("<>:\"/?*").find(c) != std::string_view::npos;
+        }))
+        return false;
+    for (const char mark : {'\\', '|'}) {
+        if (listed.find(mark) == std::string_view::npos) continue;
+        for (size_t i = 0; i < diskName.size(); ++i) {
+            if (IsDoubleByteLead(codePage, static_cast<unsigned char>(diskName[i])) && i + 1 < diskName.size())
+                ++i;
+            else if (diskName[i] == mark)
+                return false;
+        }
+    }
+    return true;
 }
 
 std::vector<std::string> FolderNamesAsText(const std::vector<std::string>& diskNames, int codePage,

@@ -61,6 +61,10 @@ struct FormedName {
     // form is taken only where its bytes read as no other name, or where the
     // game's names stand in it (FolderNames::Find).
     bool lostBytes = false;
+    // Whether a character of the name came out as ASCII alone (unzip writes
+    // the half-width "ﾜ" as "_", and UTF-8's "ü", C3 BC, as "++"): like a
+    // lost byte, the form may be that of another name.
+    bool turnedAscii = false;
     // Per byte: 1 for an ASCII letter of the name itself, which may stand in
     // another letter case; 0 for a byte the unpacker made or one of a character
     // of two ("ア" ends in the byte of "A").
@@ -139,9 +143,12 @@ class FolderNames {
     // A name on disk is never found by a name it does not read as: not
     // through a form after the game's own where that form reads it as another
     // name, not through the DOS code page's form where the code page reads it
-    // as another name of letters (a name the game could mean), and not through
-    // a form that lost a byte where the bytes read as ASCII, UTF-8 or in the
-    // code page, but where the game's names stand in that form. *shown gets the form the name found shows: CodePage (but not
+    // as another name of letters (a name the game could mean), but where no
+    // form stands and it alone stands so (askedInDosPageAlone); where no form
+    // stands, not through an unpacker's form where it is a name of letters in
+    // UTF-8; and not through a form that lost a byte or turned a character
+    // into ASCII, but where the game's names stand in that form, or stand in
+    // another and the bytes read as no name of ASCII, UTF-8 or the code page. *shown gets the form the name found shows: CodePage (but not
     // for one MadeWhereUnzipped), the unpacker's form, else NotShown, also
     // where the name stands in two forms.
     size_t Find(std::string_view name, int codePage, GameNameForm form = GameNameForm::NotShown,
@@ -182,6 +189,10 @@ class FolderNames {
     // Whether name i, found by a name through a reading, reads as another
     // name in a reading that comes first (Find).
     bool claimedByAnother(size_t i, GameNameForm reading, std::string_view name, int codePage, GameNameForm form);
+    // Whether, where no form stands, the game asks for a name of letters that
+    // stands on disk neither in the code page nor decomposed, and in the DOS
+    // code pages as name i alone.
+    bool askedInDosPageAlone(size_t i, std::string_view name, int codePage);
     // The name in one reading, none claimed by another name.
     size_t findInForm(std::string_view name, int codePage, GameNameForm reading, GameNameForm form);
     void composeNames();
@@ -204,6 +215,13 @@ class FolderNames {
     bool composed_ = false;
     std::unordered_map<std::string, size_t> byComposed_;
 };
+
+// Whether Windows allows a name listed as text for a name on disk: none of its
+// characters a control character (01 to 1F) or one of <>:"/?*, nor a "\" or
+// "|" where the name on disk holds that byte as a character of its own, not
+// as the second byte of one of the code page ("崍\", CP932's "蟠構" read as
+// UTF-8, is allowed). A game made for Windows never sees another.
+bool WindowsAllowsName(std::string_view listed, std::string_view diskName, int codePage);
 
 // FolderNames(diskNames).Listed: each name of one folder in their order.
 std::vector<std::string> FolderNamesAsText(const std::vector<std::string>& diskNames, int codePage,

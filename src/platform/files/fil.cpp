@@ -337,9 +337,16 @@ std::vector<std::string> Fil_FolderNamesAsText(const std::string& folder, const 
     // An ASCII name reads alike in every form: a list of such names, none of
     // them named otherwise by the game, uses none.
     const bool readByForm = !named.empty() || !std::all_of(diskNames.begin(), diskNames.end(), isAsciiName);
-    if (!readByForm) return diskNames;
-    const GameNameForm form = useGameNameForm();
-    return FolderNamesAsText(diskNames, Fil_NameCodePage(), form, namedByGameOf(named));
+    std::vector<std::string> listed =
+        readByForm ? FolderNamesAsText(diskNames, Fil_NameCodePage(), useGameNameForm(), namedByGameOf(named))
+                   : diskNames;
+    // A name Windows forbids is none a game made for it could list.
+    size_t kept = 0;
+    for (size_t i = 0; i < listed.size(); ++i)
+        if (WindowsAllowsName(listed[i], diskNames[i], Fil_NameCodePage()) && kept++ != i)
+            listed[kept - 1] = std::move(listed[i]);
+    listed.resize(kept);
+    return listed;
 }
 
 uint64_t Fil_UnixToFileTime(int64_t seconds, int64_t nanoseconds) {

@@ -104,7 +104,7 @@ void Fil_ForgetGameNameForm();
 // finds it; the name the game found or made it by in that folder since the
 // game folder opened, where that name finds it), read by how the game's names
 // stand in the code page in force; a list that holds a name not in ASCII uses
-// the form.
+// the form. A name Windows forbids (WindowsAllowsName) is left out.
 std::vector<std::string> Fil_FolderNamesAsText(const std::string& folder, const std::vector<std::string>& diskNames);
 
 int Fil_SetCurrentDir(const char* path);

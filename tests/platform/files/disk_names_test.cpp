@@ -69,6 +69,9 @@ struct Lookup {
     std::vector<std::pair<std::string, std::string>> onDisk;  // name as bytes, content
     std::vector<std::string> asked;                           // as a game gives them
     const char* found;                                        // the content read; "missing" for none
+    // A name read first, found in one form alone, by which the game's names
+    // show that form; none where they show nothing.
+    std::string askedFirst = "";
 };
 
 class DiskNames : public ::testing::Test {
@@ -115,6 +118,7 @@ class DiskNames : public ::testing::Test {
     void lookUp(const Lookup& c) {
         SCOPED_TRACE(c.label);
         holdOnly(c.onDisk, c.codePage);
+        if (!c.askedFirst.empty()) EXPECT_NE(read(c.askedFirst), "missing") << c.askedFirst;
         for (const std::string& asked : c.asked)
             EXPECT_EQ(read(asked), c.found) << asked;
     }
@@ -218,20 +222,36 @@ TEST_F(DiskNames, AGameFindsTheNamesUnzipLeft) {
          "tsu"},
         {"the other of the two", 932, {{unzippedI, "i"}, {unzippedTsu, "tsu"}}, {"イ.png", "イ.PNG"}, "i"},
         {"a second byte that is a letter, alone", 932, {{unzippedTsu, "tsu"}}, {"イ.png"}, "missing"},
-        // 目録 is 96 DA 98 5E: unzip leaves out the 98.
-        {"a byte unzip leaves out", 932, {{"\xFB+^.txt", "list"}}, {"目録.txt"}, "list"},
+        // 目録 is 96 DA 98 5E: unzip leaves out the 98. Such a form is taken
+        // where the game's names stand as unzip left them (村 found so shows
+        // it), not where they show no form.
+        {"a byte unzip leaves out", 932, {{"\xFB+^.txt", "list"}, {"\xE6\xA6.png", "one"}}, {"目録.txt"}, "list",
+         "村.png"},
+        {"a byte unzip leaves out, no form shown", 932, {{"\xFB+^.txt", "list"}}, {"目録.txt"}, "missing"},
         // 損 (91 B9) and 続 (91 B1) come out as 村 does: one file stands for them all.
         {"names that come out alike", 932, {{"\xE6\xA6.png", "one"}}, {"村.png", "損.png", "続.png"}, "one"},
-        // ﾕ (D5) comes out as "i".
-        {"a name that comes out as an ASCII one", 932, {{"i.png", "ascii"}}, {"ﾕ.png", "ﾕ.PNG"}, "ascii"},
+        // ﾕ (D5) comes out as "i": found so where the game's names stand as
+        // unzip left them, not where they show no form (an ASCII "i.png" is as
+        // likely a name of its own).
+        {"a name that comes out as an ASCII one",
+         932,
+         {{"i.png", "ascii"}, {"\xE6\xA6.png", "one"}},
+         {"ﾕ.png", "ﾕ.PNG"},
+         "ascii",
+         "村.png"},
+        {"a name that comes out as an ASCII one, no form shown", 932, {{"i.png", "ascii"}}, {"ﾕ.png", "ﾕ.PNG"},
+         "missing"},
         {"the name in UTF-8 first", 932, {{"i.png", "ascii"}, {"ﾕ.png", "utf8"}}, {"ﾕ.png"}, "utf8"},
         {"the name in the code page first",
          932,
          {{"\xE6\xA6.png", "unzipped"}, {"\x91\xBA.png", "cp"}},
          {"村.png"},
          "cp"},
-        // 마을 is B8 B6 C0 BB in CP949; 許 is B3 5C in CP950, 村 B4 E5 in CP936.
-        {"a Korean game's name", 949, {{"\xA9\xC2++.mps", "ko"}}, {"마을.mps"}, "ko"},
+        // 마을 is B8 B6 C0 BB in CP949 ("을" comes out as "++", 마 as A9 C2); 許
+        // is B3 5C in CP950, 村 B4 E5 in CP936.
+        {"a Korean game's name", 949, {{"\xA9\xC2++.mps", "ko"}, {"\xA9\xC2.mps", "ma"}}, {"마을.mps"}, "ko",
+         "마.mps"},
+        {"a Korean game's name, no form shown", 949, {{"\xA9\xC2++.mps", "ko"}}, {"마을.mps"}, "missing"},
         {"a Chinese game's name", 950, {{"\xA6\\.png", "zh"}}, {"許.png"}, "zh"},
         {"a Chinese game's name in GBK", 936, {{"\xA6\xD5.png", "gbk"}}, {"村.png"}, "gbk"},
         // A Western archiver stores names in code page 850, which unzip turns
@@ -261,8 +281,10 @@ TEST_F(DiskNames, AGameFindsTheNamesEveryUnpackerLeft) {
          {{"Picture/" + hero + ".png", "hero"}},
          {"Picture/勇者.png", "picture\\勇者.PNG"},
          "hero"},
-        // 丘 is E4 B8 98: unzip leaves out the 98.
-        {"the same, a byte left out", 932, {{"\xF5\xA9.png", "hill"}}, {"丘.png"}, "hill"},
+        // 丘 is E4 B8 98: unzip leaves out the 98; taken where 勇者 showed the form.
+        {"the same, a byte left out", 932, {{"\xF5\xA9.png", "hill"}, {hero + ".png", "hero"}}, {"丘.png"}, "hill",
+         "勇者.png"},
+        {"the same, a byte left out, no form shown", 932, {{"\xF5\xA9.png", "hill"}}, {"丘.png"}, "missing"},
         {"every folder of the path",
          932,
          {{UnpackedPath("マップ/勇者/村.mps", Unpacked::UnzipOfUtf8), "deep"}},
@@ -745,6 +767,23 @@ TEST_F(DiskNames, ANameFindsOnlyAFileThatStandsInAFormOfIt) {
         {"1252's ê is not CP850's Û", 1252, {{"\xEA.txt", "e"}, {"Caf\xE9.txt", "c"}}, "Û.txt", "missing"},
         {"1252's í is not CP850's Ý", 1252, {{"\xED.txt", "i"}, {"Caf\xE9.txt", "c"}}, "Ý.txt", "missing"},
         {"1252's é found by its name", 1252, {{"\xE9.txt", "e"}, {"Caf\xE9.txt", "c"}}, "é.txt", "e", "é.txt"},
+        // unzip writes the half-width "ﾜ" as "_" and "ﾕ" as "i": where the
+        // game's names show no form, an ASCII name is its own.
+        {"a half-width katakana unzip would leave as ASCII", 932,
+         {{"_.png", "u"}, {"\xE3\x83\x9C\xE3\x82\xB9.png", "boss"}}, "ﾜ.png", "missing"},
+        {"a name unzip would leave as ASCII", 932, {{"init.png", "i"}, {"\xE3\x83\xBC.png", "bar"}}, "ﾕnit.png",
+         "missing"},
+        // 1252's é and ê (E9, EA) read as CP437 are "Θ" and "Ω": where no
+        // form shows, a name in UTF-8 of letters is that name.
+        {"a name in UTF-8 is not 1252's read as CP437", 1252, {{"\xCE\x98.txt", "theta"}, {"\xCE\xA9.png", "o"}},
+         "é.txt", "missing"},
+        {"nor another", 1252, {{"\xCE\x98.txt", "theta"}, {"\xCE\xA9.png", "omega"}}, "ê.png", "missing"},
+        // Where no form shows, the DOS code page's reading finds a name of
+        // letters that its code page's reading does not, and only one.
+        {"the name in the code page before CP850's", 1252,
+         {{"\xD6ndice.txt", "O"}, {"\xCDndice.txt", "I"}, {"Map.mps", "m"}}, "Índice.txt", "I", "Índice.txt"},
+        {"two names in CP850 and its reading as CP437", 1252,
+         {{"\xD6ndice.txt", "a"}, {"\xE2\x95\x93ndice.txt", "b"}, {"Map.mps", "m"}}, "Índice.txt", "missing"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -768,6 +807,73 @@ TEST_F(DiskNames, ANameFindsOnlyAFileThatStandsInAFormOfIt) {
         for (const auto& [name, content] : c.onDisk)
             EXPECT_EQ(game_.Read("game/" + name), content) << "replaced";
         EXPECT_EQ(read(c.asked), "made");
+    }
+}
+
+// A Western game zipped by Windows, whose other names are ASCII, finds the
+// names it gives in CP850's bytes (as bsdtar and 7z keep them) and in the
+// CP437 reading of those that Python's zipfile and ark leave, and lists them
+// as named, whether it lists before it reads or after. "¡" and "¿" open a
+// word, and a capital not in ASCII inside a word before a small letter is no
+// letter of one, so "Mar¡a" and "SÆo", the readings in 1252 of CP850's
+// "María" and "São", are no names and those show CP850. Where both readings
+// are letters ("Öndice" and "Índice", "àlafur" and "Ólafur") the name shows
+// nothing, and the name the game asks for finds it where that stands on
+// disk in the DOS code page alone.
+TEST_F(DiskNames, AWesternGameFindsItsNamesInCp850AmongAsciiNames) {
+    struct Case {
+        const char* label;
+        std::string onDisk;  // beside Data/Map.mps
+        std::string asked;
+        GameNameForm shown;        // by the names at the start
+        std::string listedUnread;  // in a list before the game read it
+    } cases[] = {
+        {"í in CP850", "Mar\xA1" "a.txt", "María.txt", GameNameForm::Oem, "María.txt"},
+        {"í in CP850 after a capital", "D\xA1" "a.png", "Día.png", GameNameForm::Oem, "Día.png"},
+        {"ã in CP850", "S\xC6o.txt", "São.txt", GameNameForm::Oem, "São.txt"},
+        {"¿ in CP850 opens a word", "\xA8Qu\x82.txt", "¿Qué.txt", GameNameForm::Oem, "¿Qué.txt"},
+        {"Í in CP850, Ö in 1252", "\xD6ndice.txt", "Índice.txt", GameNameForm::NotShown, "Öndice.txt"},
+        {"Ó in CP850, à in 1252", "\xE0lafur.txt", "Ólafur.txt", GameNameForm::NotShown, "àlafur.txt"},
+        {"ã in CP850 read as CP437", "S\u255Eo.txt", "São.txt", GameNameForm::OemCp437, "São.txt"},
+        {"Í in CP850 read as CP437", "\u2553ndice.txt", "Índice.txt", GameNameForm::NotShown, "\u2553ndice.txt"},
+        // 1252's "école" read as CP437 is "Θcole", no word of letters in UTF-8,
+        // and "Úcole" read back through CP850.
+        {"é in 1252 read as CP437", "\xCE\x98" "cole.txt", "école.txt", GameNameForm::NotShown,
+         "\xCE\x98" "cole.txt"},
+    };
+    for (const Case& c : cases)
+        for (const bool listFirst : {false, true}) {
+            SCOPED_TRACE(std::string(c.label) + (listFirst ? ", listed first" : ""));
+            holdOnly({{"Data/Map.mps", "map"}, {"Data/" + c.onDisk, "text"}}, 1252);
+            EXPECT_EQ(decide(folder_ + "Data/"), c.shown);
+            const std::vector<std::string> onDisk = {"Map.mps", c.onDisk};
+            if (listFirst)
+                EXPECT_EQ(Fil_FolderNamesAsText(folder_ + "Data", onDisk),
+                          (std::vector<std::string>{"Map.mps", c.listedUnread}));
+            EXPECT_EQ(read("Data/" + c.asked), "text") << c.asked;
+            EXPECT_EQ(Fil_FolderNamesAsText(folder_ + "Data", onDisk),
+                      (std::vector<std::string>{"Map.mps", c.asked}));
+        }
+}
+
+// A list leaves out a name Windows forbids (a control character, or one of
+// <>:"/\|?*), which no game made for it could list: the list joins its names
+// with line ends.
+TEST_F(DiskNames, AListLeavesOutTheNamesWindowsForbids) {
+    const std::vector<std::string> forbidden = {"a\nb.txt", "tab\t.txt", "a:b.txt", "a?b.txt", "a*b.txt",
+                                                "a<b.txt",  "a>b.txt",   "a|b.txt", "a\"b.txt", "a\\b.txt"};
+    for (const int codePage : {932, 1252}) {
+        SCOPED_TRACE(codePage);
+        holdOnly({}, codePage);
+        std::vector<std::string> ascii = {"Map.mps"}, western = {"Caf\x82.txt", "Map.mps"};
+        for (const std::string& name : forbidden) {
+            ascii.push_back(name);
+            western.push_back("\x82" + name);
+        }
+        EXPECT_EQ(Fil_FolderNamesAsText(folder_, ascii), std::vector<std::string>{"Map.mps"});
+        const std::vector<std::string> listed = Fil_FolderNamesAsText(folder_, western);
+        ASSERT_EQ(listed.size(), 2u);
+        EXPECT_EQ(listed[1], "Map.mps");
     }
 }
 

@@ -140,8 +140,8 @@ TEST(NameAnswers, EveryReadingAnswersAsBefore) {
     // The digests of the answers, by code page, in pageWords' order.
     const uint64_t expected[] = {
         0x790070030b94c0faull, 0x62f68ac9c0085d77ull, 0xd45d193089031d8full, 0x27fa11f00ffbe783ull,
-        0xaf8db987b81d31c8ull, 0xc792f7c5cd42a0beull, 0x70aaec19d1e56cd9ull, 0xb02c0ba2c5c062e8ull,
-        0x2599e8c8f66021dcull, 0x5de9c638bd54e927ull,
+        0x4b3dc9bf84322c3bull, 0xf2e99c6a3492d176ull, 0xad8f6bec13180f87ull, 0x2c46b481875fcc1eull,
+        0x225d804afb2d11ecull, 0xd9023eaccb014341ull,
     };
     const std::vector<std::string> madeUp = madeUpNames();
     const auto& pages = pageWords();
