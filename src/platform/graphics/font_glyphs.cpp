@@ -1126,6 +1126,8 @@ struct CachedRendering {
     bool silhouette = false;
     std::string text;
     Rendered rendered;
+    // The glyph cache's frame the slot was last used in (0: never).
+    uint64_t frame = 0;
 };
 constexpr size_t kCachedRenderings = 256;
 constexpr size_t kCachedRenderingPixels = 4096;
@@ -1161,9 +1163,12 @@ TextRendering renderCached(Font& font, std::string_view text, uint32_t colour, u
     h ^= (font.serial * 0x9E3779B97F4A7C15ull) ^
          (uint64_t{colour} << 32 | edgeColour) * 0xC2B2AE3D27D4EB4Full ^ size_t { silhouette };
     CachedRendering& slot = cache[(h ^ (h >> 29)) % kCachedRenderings];
+    const uint64_t frame = glyphCache().frame;
     if (slot.font == font.serial && slot.colour == colour && slot.edgeColour == edgeColour &&
-        slot.silhouette == silhouette && slot.text == text)
+        slot.silhouette == silhouette && slot.text == text) {
+        slot.frame = frame;
         return {&slot.rendered};
+    }
     std::string key = renderingKey(text, colour, edgeColour, silhouette);
     const auto found = font.renderings.find(key);
     if (found != font.renderings.end()) {
@@ -1173,7 +1178,11 @@ TextRendering renderCached(Font& font, std::string_view text, uint32_t colour, u
     }
     Rendered& r = scratch();
     if (!render(font, text, colour, edgeColour, silhouette, &r)) return {};
-    if (r.pixels.size() > kCachedRenderingPixels) {
+    // A large rendering, one of a long text, and one whose slot a text of
+    // this frame holds (texts that share a slot would put each other out
+    // each frame) are kept by the glyph cache's rules.
+    if (r.pixels.size() > kCachedRenderingPixels || text.size() > kCachedRenderingTextBytes ||
+        (slot.frame == frame && frame != 0)) {
         const int64_t bytes =
             static_cast<int64_t>(4 * r.pixels.size() + key.capacity()) + kRenderingEntryBytes;
         if (bytes > kMostKeptRenderingBytes) return {&r};
@@ -1187,8 +1196,8 @@ TextRendering renderCached(Font& font, std::string_view text, uint32_t colour, u
         keep({&font, 0, KeptKind::Rendering, &made->first}, kept.entry, bytes);
         return {&kept.rendered, &kept};
     }
-    if (text.size() > kCachedRenderingTextBytes) return {&r};
     slot.font = font.serial;
+    slot.frame = frame;
     slot.colour = colour;
     slot.edgeColour = edgeColour;
     slot.silhouette = silhouette;

@@ -27,6 +27,7 @@
 #include "platform/graphics/font_counts.h"
 #include "platform/graphics/gfx.h"
 #include "platform/graphics/graphics_internal.h"
+#include "platform/text/unicode.h"
 #include "platform/window/win.h"
 #include "support/desktop_fonts.h"
 #include "support/font_writer.h"
@@ -311,8 +312,11 @@ TEST_F(FontStrikes, AWindowsBitmapFontLooksItsCharactersUpInItsCodePage) {
     TempFolder folder;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TestFntDesign design{
-            .family = "Game Font A", .firstChar = c.byte, .lastChar = c.byte, .glyphWidth = 12, .charset = c.charset};
+        TestFntDesign design{.family = "Game Font A",
+                             .firstChar = c.byte,
+                             .lastChar = c.byte,
+                             .glyphWidth = 12,
+                             .charset = c.charset};
         const DrawnText drawn = drawnIn(folder, "game.fnt", TestFntFont(design), 16, 2, c.text);
         const bool own = drawn.width == 12 && drawn.ink.width() == 12 && drawn.ink.height() == 16 &&
                          drawn.ink.count == 12 * 16;
@@ -518,8 +522,8 @@ TEST_F(FontStrikes, ACompositeBitmapGlyphIsHeldToTheCeilingOfItsPieces) {
         Strikes kind;
         int copies, levels;
         bool drawn;
-        int side = 16;  // of the glyph and its pieces in the strike
-        int padding = 0;  // bytes of each PNG that draw nothing
+        int side = 16;            // of the glyph and its pieces in the strike
+        int padding = 0;          // bytes of each PNG that draw nothing
         bool strayRange = false;  // the index out of order, its first range the glyph as a bitmap
     };
     // Copies of a bitmap of 64 pixels a side that fill the ceiling of pixels.
@@ -538,10 +542,10 @@ TEST_F(FontStrikes, ACompositeBitmapGlyphIsHeldToTheCeilingOfItsPieces) {
         // 16 KB a piece: their data within the ceiling, then past it.
         {"colour, 15 padded copies", Strikes::ColourPng, 15, 1, true, 16, 16 << 10},
         {"colour, 255 padded copies", Strikes::ColourPng, 255, 1, false, 16, 16 << 10},
-        {"pieces at the ceiling, the index out of order", Strikes::Grey, kMaxBitmapGlyphPieces - 1, 1, true, 16, 0,
-         true},
-        {"one piece more, but first a range of it as a bitmap", Strikes::Grey, kMaxBitmapGlyphPieces, 1, true, 16, 0,
-         true},
+        {"pieces at the ceiling, the index out of order", Strikes::Grey, kMaxBitmapGlyphPieces - 1, 1, true,
+         16, 0, true},
+        {"one piece more, but first a range of it as a bitmap", Strikes::Grey, kMaxBitmapGlyphPieces, 1, true,
+         16, 0, true},
     };
     TempFolder folder;
     for (const Case& c : cases) {
@@ -637,8 +641,8 @@ TEST_F(FontStrikes, ListsOfGlyphsThatRangesAndStrikesShareAreReadOnceForTheFace)
         std::vector<int> sizes;
         for (uint32_t s = 0; s < kStrikes; ++s)
             sizes.push_back(16 + static_cast<int>(s));
-        const std::vector<uint8_t> file =
-            WithSharedStrikeList(TestFace(design), {.ranges = c.ranges, .entries = c.entries, .strikes = kStrikes});
+        const std::vector<uint8_t> file = WithSharedStrikeList(
+            TestFace(design), {.ranges = c.ranges, .entries = c.entries, .strikes = kStrikes});
         const std::string path = folder.Write("game.ttf", file);
         ASSERT_EQ(Fnt_AddPrivateFontFile(path.c_str()), 1);
         const uint64_t before = GlyphCountsNow().indexEntriesRead;
@@ -724,8 +728,8 @@ TEST_F(FontStrikes, TheGlyphsOfAStrikeKeepNothingButTheirCompositesAnswers) {
         EXPECT_GE(Fnt_GetStringWidthHandle(text, font), kCharacters * 8);
         std::vector<uint32_t> pixels(64 * 64, 0xFF000000u);
         for (size_t at = 0; at < text.size(); at += 3 * 50)
-            EXPECT_EQ(Fnt_DrawStringToPixels(pixels.data(), 64, 64, 0, 0, text.substr(at, 3 * 50), 0xFFFFFFFFu,
-                                             font),
+            EXPECT_EQ(Fnt_DrawStringToPixels(pixels.data(), 64, 64, 0, 0, text.substr(at, 3 * 50),
+                                             0xFFFFFFFFu, font),
                       0);
         Fnt_DeleteHandle(font);
     }
@@ -859,7 +863,8 @@ TEST_F(FontStrikes, AGlyphTheCacheCannotKeepIsDrawnOnceForAText) {
         for (int frame = 0; frame < 3; ++frame) {
             const uint64_t before = GlyphCountsNow().drawn;
             if (c.scaled)
-                EXPECT_EQ(Fnt_DrawStringScaledHandle(0, 0, 2.0, 2.0, text, 0xFFFFFF, font, 0, c.silhouette), 0);
+                EXPECT_EQ(Fnt_DrawStringScaledHandle(0, 0, 2.0, 2.0, text, 0xFFFFFF, font, 0, c.silhouette),
+                          0);
             else
                 EXPECT_EQ(Fnt_DrawStringHandle(0, 0, text, 0xFFFFFF, font, 0, c.silhouette), 0);
             Gfx_Present();
@@ -897,7 +902,8 @@ TEST_F(FontStrikes, AColourGlyphDrawnLargerThanItsStrikeKeepsTheStrikesPixels) {
     for (int frame = 0; frame < 4; ++frame) {
         const uint64_t drawnBefore = GlyphCountsNow().drawn;
         for (size_t i = 0; i < characters.size(); ++i)
-            EXPECT_EQ(Fnt_DrawStringHandle(static_cast<int>(i), 0, characters.substr(i, 1), 0xFFFFFF, font), 0);
+            EXPECT_EQ(Fnt_DrawStringHandle(static_cast<int>(i), 0, characters.substr(i, 1), 0xFFFFFF, font),
+                      0);
         Gfx_Present();
         drawnEachFrame.push_back(GlyphCountsNow().drawn - drawnBefore);
     }
@@ -924,7 +930,8 @@ TEST_F(FontStrikes, AColourGlyphDrawnLargerThanItsStrikeKeepsTheStrikesPixels) {
     const Ink ink = inkOf(screen, w);
     EXPECT_EQ(ink.width(), 24);
     EXPECT_EQ(ink.height(), 24);
-    EXPECT_EQ(screen[static_cast<size_t>((ink.minY + ink.maxY) / 2) * w + (ink.minX + ink.maxX) / 2], kOrange);
+    EXPECT_EQ(screen[static_cast<size_t>((ink.minY + ink.maxY) / 2) * w + (ink.minX + ink.maxX) / 2],
+              kOrange);
     Fnt_DeleteHandle(smallFont);
     Fnt_RemovePrivateFontFile(smallPath.c_str());
 }
@@ -970,7 +977,8 @@ TEST_F(FontStrikes, AGlyphTheDrawListReadsIsDrawnBeforeItsFontGoes) {
             EXPECT_EQ(Fnt_DeleteHandle(font), 0);
             // What was freed is written over before the screen is drawn.
             std::vector<std::vector<uint32_t>> reuse;
-            for (int i = 0; i < 8; ++i) reuse.emplace_back(size_t{1} << 18, 0xFFFFFFFFu);
+            for (int i = 0; i < 8; ++i)
+                reuse.emplace_back(size_t{1} << 18, 0xFFFFFFFFu);
             Gfx_Present();
             int w = 0, h = 0;
             const std::vector<uint32_t> pixels = Gfx_ReadScreenPixels(&w, &h);
@@ -1021,9 +1029,11 @@ TEST_F(FontStrikes, AScaledColourGlyphIsDrawnAloneAsInAString) {
         ASSERT_GT(font, 0);
         for (int filter : {0, 1})
             for (double scale : {1.0, 3.0, 2.5}) {
-                SCOPED_TRACE(testing::Message() << "size " << size << " filter " << filter << " scale " << scale);
+                SCOPED_TRACE(testing::Message()
+                             << "size " << size << " filter " << filter << " scale " << scale);
                 const std::vector<uint32_t> alone = screenWith(font, "A", scale, filter);
-                const std::vector<uint32_t> inString = screenWith(font, std::string("A") + '\x01', scale, filter);
+                const std::vector<uint32_t> inString =
+                    screenWith(font, std::string("A") + '\x01', scale, filter);
                 EXPECT_EQ(std::count(alone.begin(), alone.end(), kOrange),
                           std::count(inString.begin(), inString.end(), kOrange));
                 int differing = 0;
@@ -1165,7 +1175,8 @@ TEST_F(FontStrikes, AnOutlinedColourGlyphIsDrawnAloneAsInAString) {
                     const int64_t drawn = std::count_if(alone.begin(), alone.end(),
                                                         [](uint32_t p) { return p != 0xFF304050u; });
                     const int side = c.size + 2 * c.outline;
-                    EXPECT_GE(drawn, x == 10 ? side * side - 4 * c.outline * c.outline + (c.outline ? 1 : 0) : 1);
+                    EXPECT_GE(drawn,
+                              x == 10 ? side * side - 4 * c.outline * c.outline + (c.outline ? 1 : 0) : 1);
                 }
             }
         EXPECT_EQ(Fnt_DeleteHandle(font), 0);
@@ -1185,27 +1196,30 @@ TEST_F(FontStrikes, AColourGlyphPlacedNearTheEndsOfIntDrawsNothing) {
     TempFolder folder;
     const std::string path = folder.Write("game.ttf", TestFace(orangeLettersAndDigits(8, 8)));
     ASSERT_EQ(Fnt_AddPrivateFontFile(path.c_str()), 1);
-    const int places[] = {INT_MIN,       INT_MIN + 1,   INT_MIN + 9, INT_MIN + 100, -1000000000,
-                          1000000000,    INT_MAX - 100, INT_MAX - 9, INT_MAX};
+    const int places[] = {INT_MIN,    INT_MIN + 1,   INT_MIN + 9, INT_MIN + 100, -1000000000,
+                          1000000000, INT_MAX - 100, INT_MAX - 9, INT_MAX};
     for (int outline : {-1, 1, 9}) {
         const KitHandle font = Fnt_CreateHandle("Game Font A", 64, -1, outline < 0 ? 2 : 3, -1, outline);
         ASSERT_GT(font, 0);
         for (bool silhouette : {false, true})
             for (int x : places)
                 for (int y : places) {
-                    SCOPED_TRACE(testing::Message() << "outline " << outline << (silhouette ? ", a silhouette" : "")
-                                                    << " at " << x << ", " << y);
+                    SCOPED_TRACE(testing::Message()
+                                 << "outline " << outline << (silhouette ? ", a silhouette" : "") << " at "
+                                 << x << ", " << y);
                     Gfx_ClearDrawScreen();
                     Gfx_DrawBox(0, 0, 200, 100, 0x304050, true);
                     for (const std::string& text : {std::string("A"), std::string("A") + '\x01'})
                         EXPECT_EQ(Fnt_DrawStringHandle(x, y, text, 0x806040, font, 0xE0FFC0, silhouette), 0);
                     int w = 0, h = 0;
                     const std::vector<uint32_t> pixels = Gfx_ReadScreenPixels(&w, &h);
-                    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0xFF304050u), static_cast<ptrdiff_t>(w) * h);
+                    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0xFF304050u),
+                              static_cast<ptrdiff_t>(w) * h);
                     // So into pixels the game owns.
                     std::vector<uint32_t> owned(64 * 64, 0xFF304050u);
                     for (const std::string& text : {std::string("A"), std::string("A") + '\x01'})
-                        EXPECT_EQ(Fnt_DrawStringToPixels(owned.data(), 64, 64, x, y, text, 0xFF806040u, font), 0);
+                        EXPECT_EQ(Fnt_DrawStringToPixels(owned.data(), 64, 64, x, y, text, 0xFF806040u, font),
+                                  0);
                     EXPECT_EQ(std::count(owned.begin(), owned.end(), 0xFF304050u), 64 * 64);
                 }
         EXPECT_EQ(Fnt_DeleteHandle(font), 0);
@@ -1288,7 +1302,8 @@ TEST_F(FontStrikes, AStrikesIndexHeldStaysWithinTheCeilingOfTheGlyphCache) {
         EXPECT_GT(GlyphCountsNow().keptBytes, kMaxCachedGlyphBytes - (int64_t{2} << 20));
         if (c.frameShown) Gfx_Present();
         // The face of strikes opened anew, its index not held yet.
-        const std::string path = folder.Write(std::string(c.frameShown ? "shown" : "drawn") + ".ttf", strikes);
+        const std::string path =
+            folder.Write(std::string(c.frameShown ? "shown" : "drawn") + ".ttf", strikes);
         ASSERT_EQ(Fnt_AddPrivateFontFile(path.c_str()), 1);
         const KitHandle font = Fnt_CreateHandle("Game Font B", 16, -1, 2);
         ASSERT_GT(font, 0);
@@ -1353,15 +1368,16 @@ TEST_F(FontStrikes, ATextDrawnTheSameWayEachFrameIsComposedOnce) {
             for (size_t i = 0; i < texts.size(); ++i) {
                 const int x = static_cast<int>(i) * 20;
                 if (c.angle != 0)
-                    EXPECT_EQ(Fnt_DrawStringRotatedHandle(x, 0, c.scale, c.scale, 0, 0, c.angle, texts[i], 0x806040,
-                                                          font, 0xE0FFC0, c.silhouette),
+                    EXPECT_EQ(Fnt_DrawStringRotatedHandle(x, 0, c.scale, c.scale, 0, 0, c.angle, texts[i],
+                                                          0x806040, font, 0xE0FFC0, c.silhouette),
                               0);
                 else if (c.scale != 1)
-                    EXPECT_EQ(Fnt_DrawStringScaledHandle(x, 0, c.scale, c.scale, texts[i], 0x806040, font, 0xE0FFC0,
-                                                         c.silhouette),
+                    EXPECT_EQ(Fnt_DrawStringScaledHandle(x, 0, c.scale, c.scale, texts[i], 0x806040, font,
+                                                         0xE0FFC0, c.silhouette),
                               0);
                 else
-                    EXPECT_EQ(Fnt_DrawStringHandle(x, 0, texts[i], 0x806040, font, 0xE0FFC0, c.silhouette), 0);
+                    EXPECT_EQ(Fnt_DrawStringHandle(x, 0, texts[i], 0x806040, font, 0xE0FFC0, c.silhouette),
+                              0);
             }
             int w = 0, h = 0;
             screens.push_back(Gfx_ReadScreenPixels(&w, &h));
@@ -1418,7 +1434,9 @@ TEST_F(FontStrikes, GlyphsOffTheTargetAreNotDrawnAgain) {
                 const int x = i < 2 ? static_cast<int>(i) * 8 : 1000 + 600 * static_cast<int>(i);
                 const std::string text = kLettersAndDigits.substr(i, 1);
                 if (c.turned)
-                    EXPECT_EQ(Fnt_DrawStringRotatedHandle(x, 0, 1, 1, 0, 0, 0.5, text, 0x806040, font, 0xE0FFC0), 0);
+                    EXPECT_EQ(
+                        Fnt_DrawStringRotatedHandle(x, 0, 1, 1, 0, 0, 0.5, text, 0x806040, font, 0xE0FFC0),
+                        0);
                 else
                     EXPECT_EQ(Fnt_DrawStringHandle(x, 0, text, 0x806040, font, 0xE0FFC0), 0);
             }
@@ -1503,8 +1521,8 @@ TEST_F(FontStrikes, AnOutlinedColourGlyphKeepsItsOutlineCompact) {
         for (int frame = 0; frame < 3; ++frame) {
             const uint64_t drawn = GlyphCountsNow().drawn, rendered = GlyphCountsNow().rendered;
             for (size_t i = 0; i < characters.size(); ++i)
-                EXPECT_EQ(Fnt_DrawStringHandle(static_cast<int>(i), 0, characters.substr(i, 1), 0x202020, font,
-                                               0xFFFFFF),
+                EXPECT_EQ(Fnt_DrawStringHandle(static_cast<int>(i), 0, characters.substr(i, 1), 0x202020,
+                                               font, 0xFFFFFF),
                           0);
             Gfx_Present();
             drawnEachFrame.push_back(GlyphCountsNow().drawn - drawn);
@@ -1518,6 +1536,51 @@ TEST_F(FontStrikes, AnOutlinedColourGlyphKeepsItsOutlineCompact) {
                   static_cast<int64_t>(characters.size()) * (64 * 64 * 4 + 64 * side));
         EXPECT_EQ(Fnt_DeleteHandle(font), 0);
     }
+    Fnt_RemovePrivateFontFile(path.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+// Small colour glyphs drawn a text at a time, as a message draws them, each
+// frame the same: composed once. Their renderings are small, and the slots
+// that keep small ones are chosen by a hash of the text: texts that shared a
+// slot put each other out, and of 60 such texts 14 were composed again every
+// frame, of 200, 112. One whose slot a text of the frame holds is kept by
+// the glyph cache's rules instead.
+TEST_F(FontStrikes, SmallTextsThatShareASlotAreComposedOnce) {
+    std::u32string characters;
+    for (char32_t c = 0x4E00; c < 0x4E00 + 300; ++c)
+        characters += c;
+    TestFaceDesign design{.family = "Game Font A", .characters = characters};
+    design.strikes = TestFaceDesign::Strikes::Sbix;
+    design.strikeSizes = {24};
+    design.strikeSide = 24;
+    design.strikeColour = 0xFFFF8000u;
+    design.outlines = false;
+    TempFolder folder;
+    const std::string path = folder.Write("game.ttf", TestFace(design));
+    ASSERT_EQ(Fnt_AddPrivateFontFile(path.c_str()), 1);
+    const KitHandle font = Fnt_CreateHandle("Game Font A", 24, -1, 2);
+    ASSERT_GT(font, 0);
+    for (const int count : {20, 60, 100, 200}) {
+        SCOPED_TRACE(count);
+        std::vector<uint64_t> composed;
+        for (int frame = 0; frame < 3; ++frame) {
+            const uint64_t before = GlyphCountsNow().rendered;
+            for (int i = 0; i < count; ++i) {
+                std::string text;
+                AppendUtf8(text, 0x4E00 + static_cast<char32_t>(i));
+                EXPECT_EQ(Fnt_DrawStringHandle(i % 8 * 24, i / 8 % 4 * 24, text, 0xFFFFFF, font), 0);
+            }
+            Gfx_Present();
+            composed.push_back(GlyphCountsNow().rendered - before);
+        }
+        EXPECT_EQ(composed[1], 0u);
+        EXPECT_EQ(composed[2], 0u);
+    }
+    EXPECT_EQ(Fnt_DeleteHandle(font), 0);
     Fnt_RemovePrivateFontFile(path.c_str());
 }
 

@@ -809,22 +809,23 @@ TEST_F(Fonts, TextDrawnAgainMatchesItsFirstDrawing) {
     EXPECT_EQ(drawn(again, white), first);
 }
 
-// A small rendering is kept with its text to be drawn again, but not a long
-// text: one letter among thousands of control characters renders as small as
-// the letter alone, and each of the renderings a thread keeps held a copy of
-// its whole text.
-TEST_F(Fonts, ARenderingIsKeptOnlyWithAShortText) {
+// A small rendering is kept with its text to be drawn again, a short text's
+// in a thread's slots, a long text's by the glyph cache, its text counted in
+// the cache's bytes: one letter among thousands of control characters renders
+// as small as the letter alone, and each of the renderings a thread keeps
+// held a copy of its whole text, outside any ceiling.
+TEST_F(Fonts, ARenderingOfALongTextIsKeptWithinTheGlyphCache) {
     using platform::gfx::fonts::GlyphCountsNow;
     struct Case {
         const char* what;
         size_t controls;
-        uint64_t renderedAgain;
+        bool byTheGlyphCache;
     };
     const Case cases[] = {
-        {"one letter", 0, 0},
-        {"a letter and 255 control characters", 255, 0},
-        {"a letter and 256 control characters", 256, 1},
-        {"a letter and 100,000 control characters", 100000, 1},
+        {"one letter", 0, false},
+        {"a letter and 255 control characters", 255, false},
+        {"a letter and 256 control characters", 256, true},
+        {"a letter and 100,000 control characters", 100000, true},
     };
     const KitHandle font = Fnt_CreateHandle("Arial", 16, 5, 2);
     ASSERT_GT(font, 0);
@@ -836,10 +837,13 @@ TEST_F(Fonts, ARenderingIsKeptOnlyWithAShortText) {
         // Another colour each case, so that no case finds another's rendering.
         const uint32_t colour = Gfx_GetColor(255, 255, static_cast<int>(c.controls % 251));
         const uint64_t before = GlyphCountsNow().rendered;
+        const int64_t keptBefore = GlyphCountsNow().keptBytes;
         EXPECT_EQ(Fnt_DrawStringHandle(10, 10, text, colour, font), 0);
         EXPECT_EQ(GlyphCountsNow().rendered, before + 1);
+        const int64_t kept = GlyphCountsNow().keptBytes - keptBefore;
+        if (c.byTheGlyphCache) EXPECT_GE(kept, static_cast<int64_t>(text.size()));
         EXPECT_EQ(Fnt_DrawStringHandle(10, 10, text, colour, font), 0);
-        EXPECT_EQ(GlyphCountsNow().rendered, before + 1 + c.renderedAgain);
+        EXPECT_EQ(GlyphCountsNow().rendered, before + 1);
         Gfx_Present();
     }
     EXPECT_EQ(Fnt_DeleteHandle(font), 0);
