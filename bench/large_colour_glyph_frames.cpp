@@ -71,6 +71,18 @@ void measureFrames(benchmark::State& state, Frame frame, bool inAll) {
     state.counters["kept_mb"] = static_cast<double>(after.keptBytes) / (1 << 20);
 }
 
+// A face "Game Font A" of the characters, each an orange square of one
+// "sbix" strike of ppem `strike` whose images are `side` pixels a side.
+TestFaceDesign orangeSquares(std::u32string characters, int strike, int side) {
+    TestFaceDesign design{.family = "Game Font A", .characters = std::move(characters)};
+    design.strikes = TestFaceDesign::Strikes::Sbix;
+    design.strikeSizes = {strike};
+    design.strikeSide = side;
+    design.strikeColour = 0xFFFF8000u;
+    design.outlines = false;
+    return design;
+}
+
 // Argument: 0 plain, 1 the shadow's silhouette, 2 an outlined font; in an
 // outlined font, 3 scaled by 1.5 and 4 turned by half a radian.
 void BM_LargeColourGlyphFrames(benchmark::State& state) {
@@ -78,13 +90,8 @@ void BM_LargeColourGlyphFrames(benchmark::State& state) {
     Win_SetScreenMode(640, 480, 32, 60);
     HeadlessPlatform platform;
     const std::string characters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    TestFaceDesign design{.family = "Game Font A",
-                          .characters = U"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"};
-    design.strikes = TestFaceDesign::Strikes::Sbix;
-    design.strikeSizes = {1};
-    design.strikeSide = 64;
-    design.strikeColour = 0xFFFF8000u;
-    design.outlines = false;
+    const TestFaceDesign design =
+        orangeSquares(U"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", 1, 64);
     TempFolder folder;
     const std::string path = folder.Write("game.ttf", TestFace(design));
     Fnt_AddPrivateFontFile(path.c_str());
@@ -125,18 +132,13 @@ BENCHMARK(BM_LargeColourGlyphFrames)
 void BM_ManyOutlinedColourGlyphFrames(benchmark::State& state) {
     Win_SetScreenMode(640, 480, 32, 60);
     HeadlessPlatform platform;
-    TestFaceDesign design{.family = "Game Font A", .characters = U""};
+    TestFaceDesign design = orangeSquares(U"", 1, 64);
     std::vector<std::string> characters;
     for (char32_t c = 0x4E00; c < 0x4E00 + 1166; ++c) {
         design.characters += c;
         characters.emplace_back();
         AppendUtf8(characters.back(), c);
     }
-    design.strikes = TestFaceDesign::Strikes::Sbix;
-    design.strikeSizes = {1};
-    design.strikeSide = 64;
-    design.strikeColour = 0xFFFF8000u;
-    design.outlines = false;
     TempFolder folder;
     const std::string path = folder.Write("game.ttf", TestFace(design));
     Fnt_AddPrivateFontFile(path.c_str());
@@ -188,17 +190,12 @@ ManyColourGlyphs manyColourGlyphs() {
         }
         return m;
     }
-    TestFaceDesign design{.family = "Game Font A", .characters = U""};
+    TestFaceDesign design = orangeSquares(U"", 109, 128);
     for (char32_t c = 0x4E00; c < 0x4E00 + 1166; ++c) {
         design.characters += c;
         AppendUtf8(m.text, c);
         if ((c - 0x4E00 + 1) % 30 == 0) m.text += "\n";
     }
-    design.strikes = TestFaceDesign::Strikes::Sbix;
-    design.strikeSizes = {109};
-    design.strikeSide = 128;
-    design.strikeColour = 0xFFFF8000u;
-    design.outlines = false;
     m.file = TestFace(design);
     m.family = design.family;
     return m;

@@ -156,7 +156,8 @@ bool isTextOf(int codePage, std::string_view text) {
 // CP437 read as CP437 is the name as it stands.
 bool readInOemPage(std::string_view bytes, int codePage, bool but437, std::string* text) {
     for (const int page : OemPagesOf(codePage))
-        if (!(but437 && page == 437) && ReadDiskName(bytes, page, text) && isTextOf(codePage, *text)) return true;
+        if (!(but437 && page == 437) && ReadDiskName(bytes, page, text) && isTextOf(codePage, *text))
+            return true;
     return false;
 }
 
@@ -164,8 +165,7 @@ bool readInOemPage(std::string_view bytes, int codePage, bool but437, std::strin
 // byte below 80 stands as it is, and may differ in letter case where it is an
 // ASCII letter of the name itself (ownLetter tells).
 template <class OwnLetter, class Made>
-void formBytes(std::string_view stored, const OwnLetter& ownLetter, Made made,
-               FormedName* formed) {
+void formBytes(std::string_view stored, const OwnLetter& ownLetter, Made made, FormedName* formed) {
     formed->bytes.clear();
     formed->caseBlind.clear();
     formed->lostBytes = false;
@@ -246,7 +246,8 @@ auto ownCharacterIn(std::string_view stored, int codePage) {
 // CP437 read as CP437 is the name itself.
 bool formedInDosPage(GameNameForm form, std::string_view name, int page, FormedName* formed) {
     std::string stored;
-    if ((form == GameNameForm::OemCp437 && page == 437) || !Utf8ToCodePageStrictly(name, page, &stored)) return false;
+    if ((form == GameNameForm::OemCp437 && page == 437) || !Utf8ToCodePageStrictly(name, page, &stored))
+        return false;
     formBytes(
         stored, [](size_t) { return true; },
         [oem = form == GameNameForm::Oem](unsigned char b, std::string* out) {
@@ -426,7 +427,8 @@ const CodePageCharacters& charactersOf(int codePage, int namesCodePage) {
             text.find_first_of("/\\") != std::string::npos || holdsPrivateUse(text))
             return kNoCharacter;
         const std::u32string points = Utf8ToCodePoints(text);
-        const uint8_t kind = points.size() == 1 ? kindOf(codePage, namesCodePage, code, points[0]) : uint8_t{kOfCodePage};
+        const uint8_t kind =
+            points.size() == 1 ? kindOf(codePage, namesCodePage, code, points[0]) : uint8_t{kOfCodePage};
         if (points.size() == 1 && points[0] < 0x10000)
             table->point[points[0]] = std::min(table->point[points[0]], kind);
         return kind;
@@ -728,7 +730,8 @@ ReadingCount unzipReadings(const UnzipReading& reading, std::string_view diskNam
         using is_transparent = void;
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
     };
-    thread_local std::map<const UnzipReading*, std::unordered_map<std::string, Read, Hash, std::equal_to<>>> kept;
+    thread_local std::map<const UnzipReading*, std::unordered_map<std::string, Read, Hash, std::equal_to<>>>
+        kept;
     auto& pieces = kept[&reading];
     ReadingCount total{1, 1};
     std::string joined;
@@ -794,8 +797,10 @@ int NamesBack(GameNameForm form, std::string_view diskName, int codePage, std::s
             // Of a DOS code page, only the names of the game's code page.
             const int page = unzipPageOf(codePage);
             if (page == 0 || !unzipMayHaveWritten(diskName)) return 0;
-            const int names = unzipReadings(unzipReadingOf(false, page, codePage), diskName, &bytes).ofCodePage;
-            return names > 0 && CodePageToUtf8Strictly(bytes, page, text) && (page == codePage || isTextOf(codePage, *text))
+            const int names =
+                unzipReadings(unzipReadingOf(false, page, codePage), diskName, &bytes).ofCodePage;
+            return names > 0 && CodePageToUtf8Strictly(bytes, page, text) &&
+                           (page == codePage || isTextOf(codePage, *text))
                        ? names
                        : 0;
         }
@@ -826,17 +831,15 @@ bool readsUnzipped(std::string_view diskName, int codePage) {
 
 // The ways a name on disk is read: as it stands (UTF-8), in the code page,
 // or back through an unpacker's form.
-constexpr GameNameForm kEveryReading[] = {GameNameForm::Utf8,      GameNameForm::CodePage,
-                                          GameNameForm::Unzipped,  GameNameForm::UnzippedUtf8,
-                                          GameNameForm::Cp437,     GameNameForm::Cp437Utf8,
-                                          GameNameForm::Oem,       GameNameForm::OemCp437};
+constexpr GameNameForm kEveryReading[] = {
+    GameNameForm::Utf8,  GameNameForm::CodePage,  GameNameForm::Unzipped, GameNameForm::UnzippedUtf8,
+    GameNameForm::Cp437, GameNameForm::Cp437Utf8, GameNameForm::Oem,      GameNameForm::OemCp437};
 
 // The same, those that cost least to make first: the readings back through
 // unzip's table weigh every character it may have made, the others convert.
-constexpr GameNameForm kCheapestFirst[] = {GameNameForm::Utf8,     GameNameForm::CodePage,
-                                           GameNameForm::Cp437,    GameNameForm::Cp437Utf8,
-                                           GameNameForm::Oem,      GameNameForm::OemCp437,
-                                           GameNameForm::Unzipped, GameNameForm::UnzippedUtf8};
+constexpr GameNameForm kCheapestFirst[] = {
+    GameNameForm::Utf8, GameNameForm::CodePage, GameNameForm::Cp437,    GameNameForm::Cp437Utf8,
+    GameNameForm::Oem,  GameNameForm::OemCp437, GameNameForm::Unzipped, GameNameForm::UnzippedUtf8};
 
 // The ways a game's names are read, the way they stand on disk first.
 std::span<const GameNameForm> readingsOf(GameNameForm form) {
@@ -850,7 +853,8 @@ std::span<const GameNameForm> readingsOf(GameNameForm form) {
                                                    GameNameForm::CodePage};
     static constexpr GameNameForm kCp437Utf8First[] = {GameNameForm::Cp437Utf8, GameNameForm::Utf8,
                                                        GameNameForm::CodePage};
-    static constexpr GameNameForm kOemFirst[] = {GameNameForm::Oem, GameNameForm::Utf8, GameNameForm::CodePage};
+    static constexpr GameNameForm kOemFirst[] = {GameNameForm::Oem, GameNameForm::Utf8,
+                                                 GameNameForm::CodePage};
     static constexpr GameNameForm kOemCp437First[] = {GameNameForm::OemCp437, GameNameForm::Utf8,
                                                       GameNameForm::CodePage};
     switch (form) {
@@ -935,14 +939,11 @@ bool madeSoInAnotherForm(std::string_view diskName, int codePage) {
     // folds a name's UTF-8, or a DOS code page lacks a letter of it, the
     // engine keeps the name in UTF-8. unzip's form of the code page, which
     // costs most to read back, last.
-    static constexpr GameNameForm kMostOftenFirst[] = {GameNameForm::UnzippedUtf8, GameNameForm::OemCp437,
-                                                       GameNameForm::Oem,          GameNameForm::CodePage,
-                                                       GameNameForm::Cp437,        GameNameForm::Cp437Utf8,
-                                                       GameNameForm::Unzipped};
+    static constexpr GameNameForm kMostOftenFirst[] = {
+        GameNameForm::UnzippedUtf8, GameNameForm::OemCp437,  GameNameForm::Oem,     GameNameForm::CodePage,
+        GameNameForm::Cp437,        GameNameForm::Cp437Utf8, GameNameForm::Unzipped};
     for (const GameNameForm other : kMostOftenFirst)
-        if (formOf(other, codePage) &&
-            NewNameOnDisk(diskName, codePage, other) == diskName)
-            return true;
+        if (formOf(other, codePage) && NewNameOnDisk(diskName, codePage, other) == diskName) return true;
     return false;
 }
 
@@ -965,7 +966,8 @@ bool shownInUtf8Only(std::string_view diskName, int codePage) {
 // code page. ASCII stands beside each (5).
 int plainScriptOf(char32_t c) {
     if (c < 0x80) return c >= 0x20 && c != 0x7F ? 5 : 0;
-    if (c == 0xA1 || c == 0xBF || c == 0xAA || c == 0xBA || (c >= 0xC0 && c <= 0x17F && c != 0xD7 && c != 0xF7))
+    if (c == 0xA1 || c == 0xBF || c == 0xAA || c == 0xBA ||
+        (c >= 0xC0 && c <= 0x17F && c != 0xD7 && c != 0xF7))
         return 1;
     if (c >= 0x386 && c <= 0x3CE && c != 0x387) return 2;
     if (c == 0x401 || c == 0x404 || c == 0x406 || c == 0x407 || c == 0x40E || (c >= 0x410 && c <= 0x44F) ||
@@ -1028,6 +1030,8 @@ bool isPlainText(const std::string& text) {
         }
         points.push_back(c);
     }
+    // Greek, Cyrillic or Hebrew: a script of its own beside ASCII.
+    const auto ofAnotherAlphabet = [](int script) { return script > 1 && script < 5; };
     int script = 5;
     for (size_t k = 0; k < points.size(); ++k) {
         const char32_t c = points[k];
@@ -1038,11 +1042,12 @@ bool isPlainText(const std::string& text) {
         // No Greek, Cyrillic or Hebrew letter inside a word of ASCII letters
         // ("Φcole", 1252's "école" read as CP437).
         if (afterLetter && (points[k - 1] < 0x80) != (c < 0x80) && isWordLetter(c) &&
-            (plainScriptOf(points[k - 1]) > 1 && plainScriptOf(points[k - 1]) < 5 || (own > 1 && own < 5)))
+            (ofAnotherAlphabet(plainScriptOf(points[k - 1])) || ofAnotherAlphabet(own)))
             return false;
         if ((c == 0xA1 || c == 0xBF) && afterLetter) return false;
         if (c >= 0x80 && caseOf(c) == 1 && afterLetter &&
-            (letterCaseOf(points[k - 1]) == -1 || (k + 1 < points.size() && letterCaseOf(points[k + 1]) == -1)))
+            (letterCaseOf(points[k - 1]) == -1 ||
+             (k + 1 < points.size() && letterCaseOf(points[k + 1]) == -1)))
             return false;
     }
     return true;
@@ -1232,10 +1237,9 @@ std::vector<size_t> FolderNames::Matching(std::string_view name) {
 namespace {
 
 // The forms a lookup tries after the name as it stands, the game's own first.
-constexpr GameNameForm kLookupForms[] = {GameNameForm::CodePage,  GameNameForm::Unzipped,
-                                         GameNameForm::UnzippedUtf8, GameNameForm::Cp437,
-                                         GameNameForm::Cp437Utf8, GameNameForm::Oem,
-                                         GameNameForm::OemCp437};
+constexpr GameNameForm kLookupForms[] = {
+    GameNameForm::CodePage,  GameNameForm::Unzipped, GameNameForm::UnzippedUtf8, GameNameForm::Cp437,
+    GameNameForm::Cp437Utf8, GameNameForm::Oem,      GameNameForm::OemCp437};
 
 // Whether a form is one the game's names may stand in and read first
 // (not NotShown, not UTF-8, which only says they read as UTF-8 first).
@@ -1247,8 +1251,9 @@ bool standsInAForm(GameNameForm form) {
 // ASCII, UTF-8 or a name of the code page. Such bytes are another name's.
 bool lossReadsAsAnotherName(const FormedName& formed, int codePage) {
     std::string text;
-    return (formed.lostBytes || formed.turnedAscii) && (isAscii(formed.bytes) || IsWellFormedUtf8(formed.bytes) ||
-                                (ReadDiskName(formed.bytes, codePage, &text) && !holdsPrivateUse(text)));
+    return (formed.lostBytes || formed.turnedAscii) &&
+           (isAscii(formed.bytes) || IsWellFormedUtf8(formed.bytes) ||
+            (ReadDiskName(formed.bytes, codePage, &text) && !holdsPrivateUse(text)));
 }
 
 }  // namespace
@@ -1318,7 +1323,8 @@ bool FolderNames::askedInDosPageAlone(size_t i, std::string_view name, int codeP
             const auto first = byName_.find(LowerAsciiText(formed.bytes));
             if (first == byName_.end()) continue;
             int32_t looked = 0;
-            for (size_t k = first->second; k != kNone && looked < kMaxNamesOfOneCase; k = nextByName_[k], ++looked)
+            for (size_t k = first->second; k != kNone && looked < kMaxNamesOfOneCase;
+                 k = nextByName_[k], ++looked)
                 if (k != i && StandsAs(names_[k], formed)) return false;
         }
     return true;
@@ -1375,7 +1381,8 @@ size_t FolderNames::Find(std::string_view name, int codePage, GameNameForm form,
                 found = i;
                 if (!shown) break;
                 // A name the engine made so in a game unzip unpacked shows nothing.
-                if (order[k] != GameNameForm::CodePage || !MadeWhereUnzipped(names_[i], readings_[i], codePage))
+                if (order[k] != GameNameForm::CodePage ||
+                    !MadeWhereUnzipped(names_[i], readings_[i], codePage))
                     *shown = order[k];
             } else if (i != found) {
                 // The name stands in two forms: it tells nothing of which.
@@ -1462,7 +1469,8 @@ std::string FolderNames::ListedAt(size_t i, int codePage, GameNameForm form, con
     return name;
 }
 
-std::vector<std::string> FolderNames::Listed(int codePage, GameNameForm form, const NamedByGame& namedByGame) {
+std::vector<std::string> FolderNames::Listed(int codePage, GameNameForm form,
+                                             const NamedByGame& namedByGame) {
     std::vector<std::string> listed(names_.size());
     for (size_t i = 0; i < names_.size(); ++i)
         listed[i] = ListedAt(i, codePage, form, namedByGame);
@@ -1495,7 +1503,8 @@ bool WindowsAllowsName(std::string_view listed, std::string_view diskName, int c
     for (const char mark : {'\\', '|'}) {
         if (listed.find(mark) == std::string_view::npos) continue;
         for (size_t i = 0; i < diskName.size(); ++i) {
-            if (IsDoubleByteLead(codePage, static_cast<unsigned char>(diskName[i])) && i + 1 < diskName.size())
+            if (IsDoubleByteLead(codePage, static_cast<unsigned char>(diskName[i])) &&
+                i + 1 < diskName.size())
                 ++i;
             else if (diskName[i] == mark)
                 return false;
@@ -1524,8 +1533,7 @@ std::string NewNameOnDisk(std::string_view name, int codePage, GameNameForm form
         // Bytes that other names leave too would be found by them: a name
         // made so is made where only the name reads back from its bytes.
         int names = 0;
-        if (!separates && listedName(bytes, codePage, form, &names) == name && names == 1)
-            return bytes;
+        if (!separates && listedName(bytes, codePage, form, &names) == name && names == 1) return bytes;
     }
     return std::string(name);
 }

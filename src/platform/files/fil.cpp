@@ -332,7 +332,8 @@ void Fil_ForgetGameNameForm() {
     g_namedByGame.clear();
 }
 
-std::vector<std::string> Fil_FolderNamesAsText(const std::string& folder, const std::vector<std::string>& diskNames) {
+std::vector<std::string> Fil_FolderNamesAsText(const std::string& folder,
+                                               const std::vector<std::string>& diskNames) {
     const std::unordered_map<std::string, std::string> named = namedByGameIn(folder);
     // An ASCII name reads alike in every form: a list of such names, none of
     // them named otherwise by the game, uses none.
@@ -341,10 +342,13 @@ std::vector<std::string> Fil_FolderNamesAsText(const std::string& folder, const 
         readByForm ? FolderNamesAsText(diskNames, Fil_NameCodePage(), useGameNameForm(), namedByGameOf(named))
                    : diskNames;
     // A name Windows forbids is none a game made for it could list.
+    const int codePage = Fil_NameCodePage();
     size_t kept = 0;
-    for (size_t i = 0; i < listed.size(); ++i)
-        if (WindowsAllowsName(listed[i], diskNames[i], Fil_NameCodePage()) && kept++ != i)
-            listed[kept - 1] = std::move(listed[i]);
+    for (size_t i = 0; i < listed.size(); ++i) {
+        if (!WindowsAllowsName(listed[i], diskNames[i], codePage)) continue;
+        if (kept != i) listed[kept] = std::move(listed[i]);
+        ++kept;
+    }
     listed.resize(kept);
     return listed;
 }
@@ -574,8 +578,8 @@ FileFindHandle streamFindFirst(const char* pattern, FileFindEntry* out, bool eve
             // a lookup finds, so that the answer is the read's; only a pattern
             // takes a pass over the whole folder.
             std::vector<size_t> found = read.Matching(namePattern);
-            if (const size_t i = read.Find(namePattern, codePage, form); i != kNoName &&
-                std::find(found.begin(), found.end(), i) == found.end())
+            if (const size_t i = read.Find(namePattern, codePage, form);
+                i != kNoName && std::find(found.begin(), found.end(), i) == found.end())
                 found.push_back(i);
             for (const size_t i : found)
                 take(i);
@@ -588,7 +592,8 @@ FileFindHandle streamFindFirst(const char* pattern, FileFindEntry* out, bool eve
                     matches = Fil_WildcardMatchName(namePattern, name) ||
                               (!reading.empty() && Fil_WildcardMatchName(namePattern, reading));
                     if (!matches && !isAsciiName(name))
-                        matches = Fil_WildcardMatchName(namePattern, read.ListedAt(i, codePage, form, namedByGame));
+                        matches =
+                            Fil_WildcardMatchName(namePattern, read.ListedAt(i, codePage, form, namedByGame));
                 } else {
                     for (const std::string& text : read.NamesFinding(i, codePage, form))
                         if ((matches = Fil_WildcardMatchName(namePattern, text))) break;

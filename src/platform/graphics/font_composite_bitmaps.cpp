@@ -662,6 +662,14 @@ class StrikeReader {
         return true;
     }
 
+    // An entry the map gives: the `read` entries a scan to it reads are
+    // counted as the scan counts them, the work as one.
+    void lookedUpInMap(uint64_t read, int64_t* lookups) {
+        *lookups =
+            std::min(*lookups + static_cast<int64_t>(std::min<uint64_t>(read, kPast.lookups)), kPast.lookups);
+        work_ += 1;
+    }
+
     // The entry of the glyph in its range's list of `count` entries of
     // `size` bytes from `from`, as scan() finds it; by halves where the list
     // is held and in order, through the map where it is long.
@@ -671,10 +679,7 @@ class StrikeReader {
         const auto viaMap = [&]() -> int64_t {
             if (count <= kLongIndex || glyph >= kGlyphs || !mapped()) return kNoAnswer;
             const uint32_t place = map_->placeOf[glyph];
-            const uint64_t read = place == kNowhere ? count : uint64_t{place} + 1;
-            *lookups = std::min(*lookups + static_cast<int64_t>(std::min<uint64_t>(read, kPast.lookups)),
-                                kPast.lookups);
-            work_ += 1;
+            lookedUpInMap(place == kNowhere ? count : uint64_t{place} + 1, lookups);
             return place == kNowhere ? static_cast<int64_t>(count) : static_cast<int64_t>(place);
         };
         if (index_.held() && count > kShortList)
@@ -696,10 +701,7 @@ class StrikeReader {
         const auto viaMap = [&]() -> int64_t {
             if (rangeCount_ <= kLongIndex || glyph >= kGlyphs || !mapped()) return kNoAnswer;
             const uint32_t holding = map_->rangeOf[glyph];
-            const uint64_t read = holding == 0 ? rangeCount_ : holding;
-            *lookups = std::min(*lookups + static_cast<int64_t>(std::min<uint64_t>(read, kPast.lookups)),
-                                kPast.lookups);
-            work_ += 1;
+            lookedUpInMap(holding == 0 ? rangeCount_ : holding, lookups);
             return holding == 0 ? static_cast<int64_t>(rangeCount_) : holding - 1;
         };
         int64_t range;
@@ -941,8 +943,8 @@ bool CompositeBitmapFits(const Face& face, FT_UInt index) {
         // Indexes take at most half the share, so that composites' answers
         // are kept beside them.
         const int64_t length = static_cast<int64_t>(bitmaps.index->length());
-        if (g_held.load(std::memory_order_relaxed) + length <= kMostKeptBytes / 2 &&
-            roomFor(length) && bitmaps.index->Hold()) {
+        if (g_held.load(std::memory_order_relaxed) + length <= kMostKeptBytes / 2 && roomFor(length) &&
+            bitmaps.index->Hold()) {
             bitmaps.held += length;
             g_held.fetch_add(length, std::memory_order_relaxed);
         }

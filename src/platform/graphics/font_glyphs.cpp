@@ -959,7 +959,7 @@ struct RenderingBox {
 // for it); false where one is not known yet.
 bool knownBoxOf(Font& font, std::string_view text, RenderingBox* box) {
     int pen = 0;
-    for (char32_t c : Utf8ToCodePoints(text)) {
+    const auto add = [&](char32_t c) {
         const auto page = font.pages.find(c & ~char32_t{0xFF});
         if (page == font.pages.end()) return false;
         const int32_t advance = page->second.advances[c & 0xFF];
@@ -968,6 +968,20 @@ bool knownBoxOf(Font& font, std::string_view text, RenderingBox* box) {
         touch(page->second.entry);
         box->Add(font, b, pen);
         pen += advance;
+        return true;
+    };
+    // Asked of every text drawn, each frame: read in place where it is UTF-8.
+    for (size_t i = 0; i < text.size();) {
+        char32_t c = 0;
+        if (!NextUtf8Character(text, &i, &c)) {
+            // Bytes that are no UTF-8, as the rendering reads them.
+            *box = RenderingBox(font);
+            pen = 0;
+            for (char32_t k : Utf8ToCodePoints(text))
+                if (!add(k)) return false;
+            break;
+        }
+        if (!add(c)) return false;
     }
     box->AdvanceTo(pen);
     return true;
@@ -1188,11 +1202,7 @@ TextRendering renderCached(Font& font, std::string_view text, uint32_t colour, u
         if (bytes > kMostKeptRenderingBytes) return {&r};
         const auto made = font.renderings.try_emplace(std::move(key)).first;
         KeptRendering& kept = made->second;
-        kept.rendered.pixels.assign(r.pixels.begin(), r.pixels.end());
-        kept.rendered.width = r.width;
-        kept.rendered.height = r.height;
-        kept.rendered.originX = r.originX;
-        kept.rendered.originY = r.originY;
+        kept.rendered = r;
         keep({&font, 0, KeptKind::Rendering, &made->first}, kept.entry, bytes);
         return {&kept.rendered, &kept};
     }
@@ -1202,11 +1212,7 @@ TextRendering renderCached(Font& font, std::string_view text, uint32_t colour, u
     slot.edgeColour = edgeColour;
     slot.silhouette = silhouette;
     slot.text.assign(text);
-    slot.rendered.pixels.assign(r.pixels.begin(), r.pixels.end());
-    slot.rendered.width = r.width;
-    slot.rendered.height = r.height;
-    slot.rendered.originX = r.originX;
-    slot.rendered.originY = r.originY;
+    slot.rendered = r;
     return {&slot.rendered};
 }
 

@@ -98,7 +98,8 @@ inline uint32_t CoveredColour(uint32_t colour, uint32_t a) {
         const uint32_t t = c * a + 128;
         return (t + (t >> 8)) >> 8;
     };
-    return a << 24 | times((colour >> 16) & 255) << 16 | times((colour >> 8) & 255) << 8 | times(colour & 255);
+    return a << 24 | times((colour >> 16) & 255) << 16 | times((colour >> 8) & 255) << 8 |
+           times(colour & 255);
 }
 // A premultiplied pixel painted over another, as text composes its glyphs;
 // one still empty, or covered whole, takes it as it is.
@@ -198,13 +199,6 @@ struct ExtraCoverage {
 // as do the fonts before they free a glyph's kept pixels.
 void DrawPixels(const PixelView& source, bool useAlpha, int x, int y, const ExtraCoverage& extra,
                 bool transient = false);
-// Draws through m, a 3 x 3 map from destination to source coordinates (of
-// pixel edges). An affine map draws the pixels of the convex polygon; a
-// projective one its bounding box, or the polygon when clipToPolygon is set.
-// The draw state's filter samples the source; where `area`, m only magnifies
-// it from a whole-pixel offset, and each pixel is the mean of the area it
-// covers (SampleAreaRow), whatever the filter, and where `tint` is given
-// that colour at the pixel's alpha (CoveredColour).
 // Coverage of a byte a pixel kept compact, as a glyph's outline is: of each
 // row, the pixels from its first covered to its last, less its longest run
 // of full coverage (most rows of an outline have one, the glyph's width).
@@ -241,6 +235,15 @@ struct Underlay {
     int left = 0, top = 0, width = 0, height = 0;
     uint32_t colour = 0;
 };
+
+// Draws through m, a 3 x 3 map from destination to source coordinates (of
+// pixel edges). An affine map draws the pixels of the convex polygon; a
+// projective one its bounding box, or the polygon when clipToPolygon is set.
+// The draw state's filter samples the source; where `area`, m only magnifies
+// it from a whole-pixel offset, and each pixel is the mean of the area it
+// covers (SampleAreaRow), whatever the filter, and where `tint` is given
+// that colour at the pixel's alpha (CoveredColour); by area alone, over an
+// `underlay` where one is given.
 void DrawPixelsTransformed(const PixelView& source, bool useAlpha, const double m[9], const double* polygon,
                            int points, bool clipToPolygon, bool repeat, const ExtraCoverage& extra,
                            bool transient = false, bool area = false, const uint32_t* tint = nullptr,
@@ -272,8 +275,8 @@ struct DrawOp {
     bool opaqueSource = false;  // the source's alpha is ignored
     bool masked = false;        // through the screen mask
     bool bilinear = false;
-    bool area = false;  // Transformed: magnified by the mean of the area each pixel covers
-    bool tint = false;  // area: each pixel `colour` at its alpha
+    bool area = false;      // Transformed: magnified by the mean of the area each pixel covers
+    bool tint = false;      // area: each pixel `colour` at its alpha
     bool underlay = false;  // area: over an Underlay at underlayOffset of the contexts
     bool repeat = false;
     bool clipToPolygon = false;

@@ -570,7 +570,9 @@ TEST_F(FontStrikes, ACompositeBitmapGlyphIsHeldToTheCeilingOfItsPieces) {
             Fnt_DeleteHandle(font);
         }
         // A composite's answer is kept; the stray range's bitmap is read again.
-        if (!c.strayRange) EXPECT_EQ(reads[1], reads[0]);
+        if (!c.strayRange) {
+            EXPECT_EQ(reads[1], reads[0]);
+        }
         Fnt_RemovePrivateFontFile(path.c_str());
     }
 }
@@ -1550,15 +1552,11 @@ namespace {
 // frame, of 200, 112. One whose slot a text of the frame holds is kept by
 // the glyph cache's rules instead.
 TEST_F(FontStrikes, SmallTextsThatShareASlotAreComposedOnce) {
-    std::u32string characters;
+    TestFaceDesign design = strikesOf(TestFaceDesign::Strikes::Sbix, {24}, 24);
+    design.characters.clear();
     for (char32_t c = 0x4E00; c < 0x4E00 + 300; ++c)
-        characters += c;
-    TestFaceDesign design{.family = "Game Font A", .characters = characters};
-    design.strikes = TestFaceDesign::Strikes::Sbix;
-    design.strikeSizes = {24};
-    design.strikeSide = 24;
-    design.strikeColour = 0xFFFF8000u;
-    design.outlines = false;
+        design.characters += c;
+    design.strikeColour = kOrange;
     TempFolder folder;
     const std::string path = folder.Write("game.ttf", TestFace(design));
     ASSERT_EQ(Fnt_AddPrivateFontFile(path.c_str()), 1);
