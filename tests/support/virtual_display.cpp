@@ -145,6 +145,38 @@ bool windowManagerRuns(Display* display) {
     return named;
 }
 
+// The manager has put a window of ours in its frame and shown it. It names
+// itself on the root window before its loop runs, and a window mapped in
+// between can be left unmapped for good (SDL then waits for it for ever):
+// a request not met in a few seconds is made again.
+bool windowManagerShowsWindows(Display* display, HangGuard& guard) {
+    const Window root = DefaultRootWindow(display);
+    const Window probe = XCreateSimpleWindow(display, root, 0, 0, 1, 1, 0, 0, 0);
+    bool shown = false;
+    while (!shown && guard.Waiting()) {
+        XMapWindow(display, probe);
+        XSync(display, False);
+        const auto asked = std::chrono::steady_clock::now();
+        while (!shown && guard.Waiting() && std::chrono::steady_clock::now() - asked < std::chrono::seconds(3)) {
+            Window rootOfProbe = 0, parent = 0;
+            Window* children = nullptr;
+            unsigned int count = 0;
+            XWindowAttributes attributes;
+            shown = XQueryTree(display, probe, &rootOfProbe, &parent, &children, &count) && parent != root &&
+                    XGetWindowAttributes(display, probe, &attributes) && attributes.map_state == IsViewable;
+            if (children) XFree(children);
+            if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (!shown) {
+            XUnmapWindow(display, probe);
+            XSync(display, False);
+        }
+    }
+    XDestroyWindow(display, probe);
+    XSync(display, False);
+    return shown;
+}
+
 }  // namespace
 
 VirtualWindowManager::VirtualWindowManager(const std::string& display) {
@@ -177,10 +209,12 @@ VirtualWindowManager::VirtualWindowManager(const std::string& display) {
     Display* x = XOpenDisplay(display.c_str());
     if (!x) return;
     HangGuard guard(std::chrono::seconds(20));
-    while (!running_ && guard.Waiting()) {
-        running_ = windowManagerRuns(x);
-        if (!running_) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    bool named = false;
+    while (!named && guard.Waiting()) {
+        named = windowManagerRuns(x);
+        if (!named) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    running_ = named && windowManagerShowsWindows(x, guard);
     XCloseDisplay(x);
 }
 
