@@ -566,8 +566,11 @@ FileFindHandle streamFindFirst(const char* pattern, FileFindEntry* out, bool eve
         // A name that is text in no form is none a game could ask for: only
         // the whole of it, as a lookup gives it, finds it; the engine's own
         // searches take it where the pattern matches it as it stands.
+        // A pattern, as a list, passes over a name Windows forbids: a game
+        // made for it never meets one.
         const auto take = [&](size_t i) {
             std::string text = read.ListedAt(i, codePage, form, namedByGame);
+            if (!literal && !everyName && !WindowsAllowsName(text, read.Names()[i], codePage)) return;
             if (IsWellFormedUtf8(text) || (literal && read.Names()[i] == namePattern) ||
                 (everyName && Fil_WildcardMatchName(namePattern, read.Names()[i])))
                 names.emplace_back(std::move(text), read.Names()[i]);

@@ -900,12 +900,16 @@ TEST_F(DiskNames, NamesMadeInTheCodePageOneAfterTheOtherAreFoundAtOnce) {
 // code page or back through an unpacker's form; a pattern matches that text.
 // A name that is text in no form is none a game could ask for, and none is
 // listed; only the whole of it as it stands, which a lookup gives, finds it.
+// A pattern passes over the names Windows forbids.
 TEST_F(DiskNames, AFindListsTheNamesAsText) {
     game_.Write("game/Picture/a.png", "1");
     game_.Write("game/Picture/" + kFace + ".png", "22");
     game_.Write("game/Picture/\x82\xff.png", "333");
     game_.Write("game/Picture/歌.png", "4444");
     game_.Write("game/Picture/\xE2L\xFC[.png", "55555");  // キー as unzip leaves it: no text of CP932
+    // Names Windows forbids, which a pattern passes over as a list does.
+    for (const char* forbidden : {"a:b.png", "a<b.png", "a|b.png", "a\tb.png", "a?.png"})
+        game_.Write(std::string("game/Picture/") + forbidden, "666666");
     struct Case {
         const char* pattern;
         std::vector<std::string> names;
@@ -917,6 +921,8 @@ TEST_F(DiskNames, AFindListsTheNamesAsText) {
         {"picture\\顔*", {"顔.png"}, {2}},
         {"Picture/顔.PNG", {"顔.png"}, {2}},
         {"Picture/キ*", {"キー.png"}, {5}},
+        {"Picture/a*", {"a.png"}, {1}},
+        {"Picture/a?.png", {}, {}},
         {"Picture/キー.png", {"キー.png"}, {5}},
         {"Picture/\xef\xbf\xbd.png", {}, {}},
         // The name as it stands, as a lookup gives it: found, given as its text.
