@@ -19,10 +19,11 @@ namespace {
 // The per-field kinds are kept for at most this many fields.
 constexpr int32_t kMaxCsvFields = 100;
 
-// A path that a script names, on the game folder. Empty when the path could
-// leave the game folder.
+// A path that a script names, on the game folder, as the game named it: the
+// file layer reads it, so an archive that stands for a folder on the way wins
+// over the plain file. Empty when the path could leave the game folder.
 std::string scriptFilePath(const std::string& path) {
-    return path.empty() ? std::string() : ResolveScriptPath(path);
+    return path.empty() ? std::string() : ResolveScriptPathToRead(path);
 }
 
 // The length of the message token at p, or 0 when the bytes are no token

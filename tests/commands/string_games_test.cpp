@@ -123,8 +123,8 @@ TEST_F(ScriptGame, ExistenceChecksFindNamesInAnyFormBeforeAndAfterTheFolderChang
 // A folder and an archive that stands for it (Data.zerk for Data/) both hold
 // a file: the string commands read the archive's, as every other read does,
 // whatever form the plain file's name stands in on disk (a Western game's
-// "Café" as Windows' zip stores it, in CP850), and the existence question
-// agrees with the read. A file the archive alone holds is found in it.
+// "Café" as Windows' zip stores it, in CP850), and so does a CSV import; the
+// existence question agrees with the read. A file the archive alone holds is found in it.
 TEST_F(ScriptGame, AnArchiveThatStandsForAFolderWinsOverItsPlainFilesInAnyForm) {
     const auto text = [](const std::vector<uint8_t>& bytes) {
         return std::string(bytes.begin(), bytes.end());
@@ -136,10 +136,13 @@ TEST_F(ScriptGame, AnArchiveThatStandsForAFolderWinsOverItsPlainFilesInAnyForm) 
     options.codePage = 1252;
     folder.Write("Data.zerk", WriteArchive(ArchiveEntries({{"Picture/Café.png", "archive"},
                                                            {"Picture/Día.png", "the archive's alone"},
-                                                           {"SE/Café.wav", text(longSound)}}),
+                                                           {"SE/Café.wav", text(longSound)},
+                                                           {"Picture/Café.csv", "\"a\",\"b\",\"c\",\r\n"
+                                                                                "\"archive\",\"archive\",\"archive\",\r\n"}}),
                                            options));
     // CP850's "Café" (82 for "é"), as the names beside it stand.
     folder.Write("Data/Picture/Caf\x82.png", "plain");
+    folder.Write("Data/Picture/Caf\x82.csv", "\"a\",\"b\",\"c\",\r\n\"plain\",\"plain\",\"plain\",\r\n");
     folder.Write("Data/SE/Caf\x82.wav", shortSound);
     game.editBasicData = [](GameBasicData& data) { data.CodePageSetting = 5; };  // English, 1252
     struct Question {
@@ -161,6 +164,10 @@ TEST_F(ScriptGame, AnArchiveThatStandsForAFolderWinsOverItsPlainFilesInAnyForm) 
     int32_t answer = 1;
     for (const Question& q : questions)
         lines.push_back(StringOp(StrVar(answer++), q.operation, q.asked));
+    // A CSV import reads through the same file access: one row into the
+    // variable database's first entry, its text field read back.
+    lines.push_back(Line(251, {0, 0, 0, 0, 1}, {"Data/Picture/Café.csv"}));
+    lines.push_back(Line(250, {0, 0, 2, 1 << 12, StrVar(answer)}));
     lines.push_back(SetVar(Var(0), 1));
     Start({AutoRunCommonEvent(lines)});
     ASSERT_EQ(Fil_GameNameForm(), GameNameForm::Oem) << "the plain names stand in CP850";
@@ -169,5 +176,6 @@ TEST_F(ScriptGame, AnArchiveThatStandsForAFolderWinsOverItsPlainFilesInAnyForm) 
     answer = 1;
     for (const Question& q : questions)
         EXPECT_EQ(S(answer++), q.answer) << q.asked;
+    EXPECT_EQ(S(answer), "archive") << "the CSV import";
     EXPECT_EQ(ErrorLog(), "");
 }
