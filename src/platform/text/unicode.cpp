@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <utility>
+#include <vector>
 
 #include "platform/text/composition_pairs.h"
 
@@ -204,6 +205,25 @@ char32_t composedPair(char32_t first, char32_t second) {
     return at != std::end(kCompositionPairs) && at->first == first && at->second == second ? at->composed : 0;
 }
 
+// The pair a character of the table composes from; false where it is none.
+bool decomposedPair(char32_t composed, char32_t* first, char32_t* second) {
+    // The table turned round, sorted by the composed character, once.
+    static const std::vector<CompositionPair> kByComposed = [] {
+        std::vector<CompositionPair> pairs(std::begin(kCompositionPairs), std::end(kCompositionPairs));
+        std::sort(pairs.begin(), pairs.end(),
+                  [](const CompositionPair& a, const CompositionPair& b) { return a.composed < b.composed; });
+        return pairs;
+    }();
+    if (composed > 0xFFFF) return false;
+    const auto at = std::lower_bound(
+        kByComposed.begin(), kByComposed.end(), composed,
+        [](const CompositionPair& entry, char32_t c) { return entry.composed < c; });
+    if (at == kByComposed.end() || at->composed != composed) return false;
+    *first = at->first;
+    *second = at->second;
+    return true;
+}
+
 // Whether a character may compose with the one before it: a mark of the
 // table or a Hangul vowel or trailing consonant.
 bool composesWithPrevious(char32_t c) {
@@ -230,6 +250,27 @@ bool ComposesOtherwise(std::string_view utf8) {
 std::string ComposedText(std::string_view utf8) {
     if (!IsWellFormedUtf8(utf8)) return std::string(utf8);
     std::u32string points = Utf8ToCodePoints(utf8);
+    // A composed character with marks after it is taken apart first, as
+    // Unicode decomposes before it orders the marks ("é" and a dot below
+    // compose as "e", a dot below and an acute do). One without composes back
+    // to itself, and is left.
+    std::u32string apart;
+    apart.reserve(points.size());
+    for (size_t i = 0; i < points.size(); ++i) {
+        char32_t first = points[i], second = 0;
+        if (i + 1 == points.size() || combiningClassOf(points[i + 1]) == 0 ||
+            !decomposedPair(first, &first, &second)) {
+            apart.push_back(points[i]);
+            continue;
+        }
+        // The first part may itself be composed ("ệ": "ẹ", then a circumflex).
+        std::u32string marks(1, second);
+        while (decomposedPair(first, &first, &second))
+            marks.push_back(second);
+        apart.push_back(first);
+        apart.append(marks.rbegin(), marks.rend());
+    }
+    points = std::move(apart);
     // The marks after a character in the order of their classes, as Unicode
     // orders them before it composes.
     for (size_t i = 0; i < points.size();) {

@@ -33,6 +33,14 @@ TEST(ComposedText, ComposesWhatAMacDecomposes) {
         {"Vie\u0323\u0302t", "Việt"},
         {"Vie\u0302\u0323t", "Việt"},
         {"a\u0301\u0301", "á\u0301"},  // one acute composes, the second stays
+        // A composed letter with a mark after it composes as its parts do.
+        {"e\u0323\u0301", "\u1EB9\u0301"},
+        {"\u00E9\u0323", "\u1EB9\u0301"},
+        {"Vi\u00EA\u0323t", "Việt"},
+        {"\u1EC7\u0301", "\u1EC7\u0301"},
+        {"\u00C5\u0327", "\u00C5\u0327"},
+        {"A\u0327\u030A", "\u00C5\u0327"},
+        {"\u01D5\u0323", "\u1EE4\u0308\u0304"},
         {"\u0301a", "\u0301a"},        // a mark with nothing before it stays
         {"勇者", "勇者"},
         {"Map001.mps", "Map001.mps"},
