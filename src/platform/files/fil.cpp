@@ -153,6 +153,18 @@ bool isAsciiName(const std::string& name) {
     return std::all_of(name.begin(), name.end(), [](char c) { return (c & 0x80) == 0; });
 }
 
+// A name found by its own bytes that the way the game's names stand reads as
+// another ("€uro.txt" in UTF-8, where they stand in CP850, reads "Ôé¼uro.txt")
+// is kept as the game gave it, so that a list gives it back so.
+void keepWhereReadOtherwise(const std::string& dir, const std::string& name) {
+    if (isAsciiName(name)) return;
+    std::lock_guard<std::mutex> g(g_formLock);
+    const GameNameForm form = gameNameForm();
+    if (form != GameNameForm::NotShown && form != GameNameForm::Utf8 &&
+        ListedName(name, Fil_NameCodePage(), form) != name)
+        keepNamedByGame(dir, name, name);
+}
+
 // Finds a name in a folder, as FolderNames::Find does; the exact name is
 // looked at first without a scan. A name found by its reading in the code
 // page or in an unpacker's form may show how the game's names stand.
@@ -160,6 +172,7 @@ bool findNameIn(const std::string& dir, const std::string& name, std::string* ac
     std::string probe = dir.empty() ? name : (dir.back() == '/' ? dir + name : dir + "/" + name);
     if (GameFiles_StatName(probe, nullptr)) {
         *actual = name;
+        keepWhereReadOtherwise(dir, name);
         return true;
     }
     DirListing* listing = listDirectory(dir);
@@ -181,6 +194,17 @@ bool findNameIn(const std::string& dir, const std::string& name, std::string* ac
         keepNamedByGame(dir, *actual, name);
     }
     return true;
+}
+
+// Each name of a path beneath the game folder (head, then rest) found by its
+// own bytes, as keepWhereReadOtherwise keeps one.
+void keepPathWhereReadOtherwise(const std::string& head, const std::string& rest) {
+    if (isAsciiName(rest)) return;
+    for (size_t at = 0; at < rest.size();) {
+        const size_t end = std::min(rest.find('/', at), rest.size());
+        if (end > at) keepWhereReadOtherwise(head + rest.substr(0, at), rest.substr(at, end - at));
+        at = end + 1;
+    }
 }
 
 // A path split where the game's own names begin: the part that names the
@@ -371,6 +395,7 @@ std::string resolvePlainPath(const std::string& path, bool* exists, bool toMake)
     if (path.empty() || !splitGamePath(path, &head, &p)) return path;
     // Most names are written as they stand on disk: one look finds them.
     if (!p.empty() && GameFiles_Stat(head + p, nullptr)) {
+        keepPathWhereReadOtherwise(head, p);
         if (exists) *exists = true;
         return head + p;
     }
@@ -460,6 +485,10 @@ const FileAccessTable& Fil_PlainAccessTable() {
 FileStreamHandle Fil_StreamOpen(const char* path, int, int) {
     if (!path || !*path) return 0;
     FILE* f = GameFiles_OpenReadStream(path);
+    if (f && !isAsciiName(path)) {
+        std::string head, rest;
+        if (splitGamePath(path, &head, &rest)) keepPathWhereReadOtherwise(head, rest);
+    }
     // Not found as written: perhaps in another letter case. A name refused
     // (outside the folder, or no regular file) stays refused.
     if (!f && errno != EXDEV && errno != EACCES) {

@@ -856,6 +856,22 @@ TEST_F(DiskNames, AWesternGameFindsItsNamesInCp850AmongAsciiNames) {
         }
 }
 
+// A file a Western game opens by its own bytes, in UTF-8 ("€", which CP850
+// lacks, is stored so by Windows' zip), where its names stand in CP850: a list
+// gives it back as the game named it, not as CP850 reads its bytes
+// ("Ôé¼uro.txt"), whether the read named it alone or in a path.
+TEST_F(DiskNames, AFileOpenedByItsOwnBytesIsListedAsTheGameNamedIt) {
+    const std::vector<std::string> onDisk = {"Caf\x82.txt", "Cr\x8Ame.txt", "\xE2\x82\xACuro.txt"};
+    for (const std::string& asked : {std::string("P/€uro.txt"), std::string("P/./€uro.txt")}) {
+        SCOPED_TRACE(asked);
+        holdOnly({{"P/Caf\x82.txt", "c"}, {"P/Cr\x8Ame.txt", "c"}, {"P/\xE2\x82\xACuro.txt", "e"}}, 1252);
+        ASSERT_EQ(decide(folder_), GameNameForm::Oem);
+        EXPECT_EQ(read(asked), "e");
+        EXPECT_EQ(Fil_FolderNamesAsText(folder_ + "P", onDisk),
+                  (std::vector<std::string>{"Café.txt", "Crème.txt", "€uro.txt"}));
+    }
+}
+
 // A list leaves out a name Windows forbids (a control character, or one of
 // <>:"/\|?*), which no game made for it could list: the list joins its names
 // with line ends.
