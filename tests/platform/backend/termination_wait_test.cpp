@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <thread>
 #include <vector>
@@ -47,9 +48,18 @@ TEST(TerminationWait, TimeTheGamesThreadsWaitedForAProcessorIsNotTheGames) {
         ++cpu;
     ASSERT_LT(cpu, CPU_SETSIZE);
 
-    // Four programs that only compute, on the game's processor.
+    // What the one-minute load average alone makes of a second.
+    struct sysinfo info;
+    ASSERT_EQ(sysinfo(&info), 0);
+    const double byLoad =
+        std::max(1.0, static_cast<double>(info.loads[0]) / (1 << SI_LOAD_SHIFT) / get_nprocs());
+    // Programs that only compute, on the game's processor: four, and more on
+    // a busy machine, three for each program the load average counts on a
+    // processor, so that the game's thread runs far more slowly than the
+    // load average says whatever the machine's load.
+    const int computing = std::clamp(static_cast<int>(std::ceil(3 * byLoad)), 4, 24);
     std::vector<pid_t> others;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < computing; ++i) {
         const pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
@@ -83,20 +93,20 @@ TEST(TerminationWait, TimeTheGamesThreadsWaitedForAProcessorIsNotTheGames) {
         GTEST_SKIP() << "a thread cannot be held to one processor here";
     }
 
-    // What the one-minute load average alone makes of a second.
-    struct sysinfo info;
-    ASSERT_EQ(sysinfo(&info), 0);
-    const double byLoad =
-        std::max(1.0, static_cast<double>(info.loads[0]) / (1 << SI_LOAD_SHIFT) / get_nprocs());
+    constexpr double kGameSeconds = 0.5;
     const int64_t began = monotonicMicroseconds();
-    platform::detail::Termination_WaitGameTime(1'000'000, began + 28'000'000);
+    platform::detail::Termination_WaitGameTime(static_cast<int64_t>(kGameSeconds * 1'000'000),
+                                               began + 28'000'000);
     const int64_t waited = monotonicMicroseconds() - began;
 
     endAll();
-    // The thread had a fifth of the processor at most: a second of its time
-    // takes five on the wall and more. The bound is well below that, and half
-    // as much again as what the load average alone gives.
-    const auto atLeast = static_cast<int64_t>(std::max(2.0, 1.5 * byLoad) * 1'000'000);
+    // The thread had a share of the processor of one in computing + 1 at
+    // most: half a second of its time takes at least 2.5 s on the wall, and
+    // half a second for each three programs the load average counts on a
+    // processor. The bound is well below that: twice the game's time, and
+    // half as much again as what the load average alone makes of it.
+    const auto atLeast =
+        static_cast<int64_t>(std::max(2 * kGameSeconds, 1.5 * kGameSeconds * byLoad) * 1'000'000);
     EXPECT_GE(waited, atLeast) << "the wait ended after " << waited << " microseconds, the load average "
                                << byLoad << " times the processors";
 }
