@@ -146,7 +146,8 @@ TEST(Platform, KeptFolderScansStayWithinTheirCeiling) {
     for (int i = 0; i < kNames; ++i) {
         char number[8];
         std::snprintf(number, sizeof number, "%04d", i);
-        const int file = ::open((game / "big/" + number + tail).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        const int file =
+            ::open((game / "big/" + number + tail).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
         ASSERT_GE(file, 0);
         ::close(file);
     }
