@@ -128,7 +128,8 @@ void MakeWrittenFolders(const ScriptWrite& write);
 // each is copied as a new file over its namesake (as every write, never over
 // the engine's own files nor as a program, which stay where they are), then
 // removed, unless it lacks its owner's write bit. Names beginning with "."
-// and links stay. False, at the first file or folder that cannot be copied,
-// when the source is missing or is the destination in another letter case.
+// and links stay. False, at the first file or folder that cannot be copied or
+// listed (one of more than kMaxFolderEntries among them), when the source is
+// missing or is the destination in another letter case.
 bool MoveFolderContents(const char* source, const char* destination);
 uint64_t FileWriteTime(const std::u16string& path);

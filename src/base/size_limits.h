@@ -367,6 +367,20 @@ constexpr int64_t kMaxNameFormNames = 20000;
 constexpr int64_t kMaxNameFormReads = 50000;
 constexpr int32_t kMaxNameFormDepth = 8;
 
+// Entries of one folder beneath the game folder that a listing reads: a
+// game's largest folders hold a few thousand pictures or sounds. A folder
+// holding more lists as one that cannot be read: the string command's list
+// fails, a search of it finds nothing, and its names are found only as they
+// stand (DESIGN.md, "The confined opener").
+constexpr int64_t kMaxFolderEntries = 65536;
+
+// Bytes the kept scans of folders hold together, each name and folder path
+// with its string's own: a large game's scans come to a megabyte or two. Past
+// this the other scans are let go and read again when asked, so a script that
+// looks in many folders, or in one under many spellings, holds no more; one
+// folder at the entries' ceiling, of the longest names, fits.
+constexpr int64_t kMaxKeptFolderScanBytes = int64_t{32} << 20;
+
 // Names of one folder that differ only in the letter case of their ASCII
 // letters, looked through for the one in an unpacker's form of a name a game
 // gives. Windows holds one name of each such set in a folder; thousands

@@ -287,7 +287,8 @@ std::optional<std::string> ListFolder(const std::string& source) {
         // on disk, so the missing-folder report follows.
         path = "<<ERROR>>";
     }
-    // Only real folders are listed; archives are not searched.
+    // Only real folders are listed; archives are not searched. A folder of
+    // more than kMaxFolderEntries lists as one that cannot be read.
     std::vector<GameFolderEntry> entries;
     const bool listed = !full.empty() && GameFiles_ListFolder(full, &entries);
     if (full.empty() || (!path.empty() && !listed && !GameFiles_Stat(full, nullptr))) {

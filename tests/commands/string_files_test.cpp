@@ -1,5 +1,9 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 #include "base/paths.h"
@@ -12,6 +16,7 @@
 #include "data/game_basic_data.h"
 #include "interpreter/game_event_interpreter.h"
 #include "interpreter/text_codes.h"
+#include "platform/files/game_files.h"
 #include "screen/pictures/picture_list.h"
 #include "shell/engine_globals.h"
 #include "support/codes_fixture.h"
@@ -283,6 +288,50 @@ TEST_F(StringFiles, ATextAtTheFileCeilingFitsAStringAfterItsConversion) {
     EXPECT_EQ(text.size(), 3 * static_cast<size_t>(kMaxScriptFileBytes));
     EXPECT_EQ(text.substr(0, 6), "ｱｱ");
     EXPECT_EQ(TakeReportCount(), 0);
+}
+
+// A folder of more entries than its ceiling fails to list, as a folder that
+// cannot be read does (without a report, in test play too), and the start's
+// move of a folder fails at it, moving none of it; its files are still read
+// and found by the names they stand under. At the ceiling it lists whole.
+TEST_F(StringFiles, AFolderPastTheEntryCeilingFailsToListAndKeepsItsFiles) {
+    TestPlay = 1;
+    writeGameFile("many/Keep.txt", "kept");
+    for (int64_t i = 1; i <= kMaxFolderEntries; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "many/n%06lld", static_cast<long long>(i));
+        const int fd = ::open((game + name).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0) << name;
+        ::close(fd);
+    }
+    TakeReportText();
+    const std::string past = run(7, "many");
+    EXPECT_TRUE(past == "<<ERROR>>") << past.substr(0, 64);
+    struct Case {
+        const char* source;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"many/Keep.txt", "kept"},
+        {"many/KEEP.TXT", "<NoFile>"},
+        {"<<GET_FILE_EXIST>>many/Keep.txt", "1"},
+        {"<<GET_FILE_EXIST>>many/n000001", "1"},
+        {"<<GET_FILE_EXIST>>many/keep.txt", "0"},
+        {"<<GET_DIRECTORY_EXIST>>many", "1"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(run(5, c.source), c.result) << c.source;
+    EXPECT_FALSE(MoveFolderContents((game + "many").c_str(), (game + "moved").c_str()));
+    EXPECT_TRUE(fs::exists(game + "many/Keep.txt"));
+    EXPECT_FALSE(fs::exists(game + "moved"));
+    EXPECT_EQ(TakeReportText(), "");
+
+    ASSERT_TRUE(GameFiles_Remove(game + "many/n000001"));
+    const std::string list = run(7, "many");
+    EXPECT_EQ(std::count(list.begin(), list.end(), '\n') + 1, kMaxFolderEntries);
+    EXPECT_EQ(list.substr(0, 17), "Keep.txt\nn000002\n");
+    EXPECT_EQ(run(5, "many/KEEP.TXT"), "kept");
+    EXPECT_EQ(TakeReportText(), "");
 }
 
 TEST_F(StringFiles, FileOperationsCountFiftySteps) {

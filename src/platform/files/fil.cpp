@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -45,10 +46,25 @@ struct DirListing {
     uint64_t engineChanges = 0;
     // As they stand on disk, in byte order, indexed with each scan.
     FolderNames names;
+    // The folder held more than kMaxFolderEntries: no names, each found only
+    // as it stands.
+    bool pastCeiling = false;
+    // What it counts towards kMaxKeptFolderScanBytes.
+    int64_t bytes = 0;
 };
 
 std::mutex g_dirLock;
 std::unordered_map<std::string, DirListing> g_dirCache;
+int64_t g_dirCacheBytes = 0;  // of all the scans kept
+
+// A scan's bytes as the ceiling counts them: its path and its names, each with
+// its string's own.
+int64_t scanBytes(const std::string& key, const std::vector<std::string>& names) {
+    int64_t bytes = static_cast<int64_t>(sizeof(DirListing) + sizeof(std::string) + key.size());
+    for (const std::string& name : names)
+        bytes += static_cast<int64_t>(sizeof(std::string) + name.size());
+    return bytes;
+}
 
 DirListing* listDirectory(const std::string& dir) {
     struct stat st;
@@ -56,7 +72,8 @@ DirListing* listDirectory(const std::string& dir) {
     if (!GameFiles_Stat(folder, &st) || !S_ISDIR(st.st_mode)) return nullptr;
     // Kept under the folder's whole path: the current folder changes.
     const std::string current = dir.empty() || dir[0] != '/' ? Fil_GetCurrentDir() : std::string();
-    DirListing& listing = g_dirCache[dir.empty() ? current : current.empty() ? dir : current + "/" + dir];
+    const std::string key = dir.empty() ? current : current.empty() ? dir : current + "/" + dir;
+    DirListing& listing = g_dirCache[key];
     const auto same = [](const timespec& a, const timespec& b) {
         return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
     };
@@ -66,9 +83,22 @@ DirListing* listDirectory(const std::string& dir) {
         return &listing;
     std::vector<GameFolderEntry> entries;
     std::vector<std::string> names;
+    listing.pastCeiling = false;
     if (GameFiles_ListFolder(folder, &entries))
         for (GameFolderEntry& entry : entries)
             names.push_back(std::move(entry.name));
+    else
+        listing.pastCeiling = errno == EOVERFLOW;
+    // Past the ceiling of all the scans kept, the others are let go: each is
+    // read again when asked. Those left stay where they are in the map.
+    g_dirCacheBytes -= listing.bytes;
+    listing.bytes = scanBytes(key, names);
+    if (g_dirCacheBytes + listing.bytes > kMaxKeptFolderScanBytes) {
+        for (auto at = g_dirCache.begin(); at != g_dirCache.end();)
+            at = &at->second == &listing ? std::next(at) : g_dirCache.erase(at);
+        g_dirCacheBytes = 0;
+    }
+    g_dirCacheBytes += listing.bytes;
     listing.names = FolderNames(std::move(names));
     listing.device = st.st_dev;
     listing.inode = st.st_ino;
@@ -254,10 +284,14 @@ std::mutex g_findLock;
 std::map<FileFindHandle, std::unique_ptr<PlainFind>> g_finds;
 FileFindHandle g_nextFind = 1;
 
+std::string makePath(const std::string& folder, const std::string& name) {
+    return folder.empty() ? name : (folder.back() == '/' ? folder + name : folder + "/" + name);
+}
+
 FileFindEntry makeEntry(const std::string& folder, const std::string& name) {
     FileFindEntry e;
     e.name = name;
-    std::string full = folder.empty() ? name : (folder.back() == '/' ? folder + name : folder + "/" + name);
+    std::string full = makePath(folder, name);
     struct stat st;
     if (GameFiles_Stat(full, &st)) {
         e.isDirectory = S_ISDIR(st.st_mode);
@@ -375,6 +409,11 @@ std::vector<std::string> Fil_FolderNamesAsText(const std::string& folder,
     }
     listed.resize(kept);
     return listed;
+}
+
+int64_t Fil_KeptFolderScanBytes() {
+    std::lock_guard<std::mutex> g(g_dirLock);
+    return g_dirCacheBytes;
 }
 
 uint64_t Fil_UnixToFileTime(int64_t seconds, int64_t nanoseconds) {
@@ -615,6 +654,10 @@ FileFindHandle streamFindFirst(const char* pattern, FileFindEntry* out, bool eve
                 found.push_back(i);
             for (const size_t i : found)
                 take(i);
+            // A folder past the entries' ceiling lists nothing, but a name
+            // that stands on disk as given is found, as a lookup finds it.
+            if (listing->pastCeiling && GameFiles_StatName(makePath(folder, namePattern), nullptr))
+                names.emplace_back(namePattern, namePattern);
         } else {
             for (size_t i = 0; i < read.Names().size(); ++i) {
                 const std::string& name = read.Names()[i];

@@ -106,6 +106,9 @@ void Fil_ForgetGameNameForm();
 // stand in the code page in force; a list that holds a name not in ASCII uses
 // the form. A name Windows forbids (WindowsAllowsName) is left out.
 std::vector<std::string> Fil_FolderNamesAsText(const std::string& folder, const std::vector<std::string>& diskNames);
+// The bytes the kept scans of folders hold, as kMaxKeptFolderScanBytes counts
+// them: for the tests of that ceiling.
+int64_t Fil_KeptFolderScanBytes();
 
 int Fil_SetCurrentDir(const char* path);
 std::string Fil_GetCurrentDir();  // ends without a separator

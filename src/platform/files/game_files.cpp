@@ -20,6 +20,7 @@
 #include <random>
 #include <string_view>
 
+#include "base/size_limits.h"
 #include "platform/files/disk_names.h"
 #include "platform/files/fil.h"
 #include "platform/files/file_stop.h"
@@ -1088,6 +1089,14 @@ bool GameFiles_ListFolder(const std::string& path, std::vector<GameFolderEntry>*
     std::vector<GameFolderEntry> entries;
     while (const dirent* e = ::readdir(dir)) {
         if (isDotName(e->d_name)) continue;
+        // Past the ceiling nothing is listed: the first names in byte order
+        // would take reading the rest, and the system's own order differs
+        // from one machine to another.
+        if (entries.size() >= static_cast<size_t>(kMaxFolderEntries)) {
+            ::closedir(dir);
+            errno = EOVERFLOW;
+            return false;
+        }
         GameFolderEntry entry;
         entry.name = e->d_name;
         describeEntry(dir, e, &entry);

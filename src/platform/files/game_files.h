@@ -191,7 +191,8 @@ struct GameFolderEntry {
 };
 // The entries of a folder beneath the game folder, without "." and "..",
 // each described as itself (links not followed), in byte order; false when
-// it is no folder.
+// it is no folder, and (errno EOVERFLOW) when it holds more than
+// kMaxFolderEntries, of which none is given.
 bool GameFiles_ListFolder(const std::string& path, std::vector<GameFolderEntry>* out);
 
 // How far a walk of the names beneath a folder goes: at most this many

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -128,6 +130,39 @@ TEST(Platform, FindOfANameGivesEveryNameOfItsLetters) {
     game.Write("fonts/C.TTF", "x");
     EXPECT_EQ(found("fonts/A.TTF"), (std::vector<std::string>{"A.TTF", "A.ttf", "a.Ttf", "a.ttf"}));
     EXPECT_EQ(found("fonts/c.ttf"), std::vector<std::string>{"C.TTF"});
+}
+
+// The scans kept of folders hold at most their ceiling together: a script
+// that looks up names under ever new spellings of one folder (each "/." more
+// a folder of its own to the kept scans) lets the older scans go, and every
+// lookup still finds its name.
+TEST(Platform, KeptFolderScansStayWithinTheirCeiling) {
+    TempFolder game;
+    HeadlessPlatform platform;
+    // Scans of about 280 KB each: some hundred fit under the ceiling.
+    constexpr int kNames = 1000;
+    const std::string tail(240, 'x');
+    game.Write("big/Last.dat", "last");
+    for (int i = 0; i < kNames; ++i) {
+        char number[8];
+        std::snprintf(number, sizeof number, "%04d", i);
+        const int file =
+            ::open((game / "big/" + number + tail).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        ASSERT_GE(file, 0);
+        ::close(file);
+    }
+    int64_t most = 0;
+    std::string spelling = "big";
+    for (int i = 0; i < 200; ++i, spelling += "/.") {
+        bool exists = false;
+        Fil_ResolvePlainPath(game.Path() + spelling + "/LAST.DAT", &exists);
+        ASSERT_TRUE(exists) << spelling;
+        const int64_t kept = Fil_KeptFolderScanBytes();
+        ASSERT_LE(kept, kMaxKeptFolderScanBytes) << spelling;
+        most = std::max(most, kept);
+    }
+    EXPECT_GT(most, kMaxKeptFolderScanBytes / 2) << "the spellings were each kept until the ceiling";
+    EXPECT_EQ(Fil_GetSizeByPath((game.Path() + "BIG/last.dat").c_str()), 4);
 }
 
 }  // namespace

@@ -17,9 +17,11 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 
+#include "base/size_limits.h"
 #include "platform/files/fil.h"
 #include "support/headless_platform.h"
 #include "support/temp_folder.h"
@@ -163,6 +165,72 @@ TEST_F(GameFilesTest, AppendsFoldersRenamesAndLists) {
     EXPECT_TRUE(GameFiles_Remove(In("Save/moved.txt")));
     EXPECT_TRUE(GameFiles_RemoveFolder(In("Save")));
     EXPECT_FALSE(fs::exists(In("Save")));
+}
+
+// A folder of more entries than its ceiling is listed as one that cannot be
+// read, of none of its names, so that a hostile game folder holds no more;
+// the lookups through the kept scan find its names only as they stand. At the
+// ceiling, and again once a name is gone, it lists and finds as any folder.
+TEST_F(GameFilesTest, AFolderPastTheEntryCeilingListsNothingAndFindsNamesAsTheyStand) {
+    HeadlessPlatform platform;
+    ASSERT_TRUE(GameFiles_MakeFolder(In("many")));
+    // Keep.png among them, the rest empty files named in byte order after it.
+    ASSERT_TRUE(GameFiles_WriteAll(In("many/Keep.png"), "kept", 4));
+    for (int64_t i = 1; i < kMaxFolderEntries; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "many/n%06lld.png", static_cast<long long>(i));
+        const int fd = ::open(In(name).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0) << name;
+        ::close(fd);
+    }
+    const auto found = [this](const std::string& pattern) {
+        std::vector<std::string> names;
+        FileFindEntry entry;
+        const FileFindHandle find = Fil_FindFirst(In(pattern).c_str(), &entry);
+        for (int more = find == -1 ? -1 : 0; more == 0; more = Fil_FindNext(find, &entry))
+            names.push_back(entry.name);
+        if (find != -1) Fil_FindClose(find);
+        return names;
+    };
+    const auto size = [this](const std::string& name) { return Fil_GetSizeByPath(In(name).c_str()); };
+    const auto atTheCeiling = [&] {
+        std::vector<GameFolderEntry> entries;
+        ASSERT_TRUE(GameFiles_ListFolder(In("many"), &entries));
+        ASSERT_EQ(entries.size(), static_cast<size_t>(kMaxFolderEntries));
+        EXPECT_EQ(entries.front().name, "Keep.png");
+        EXPECT_EQ(found("many/*.png").size(), static_cast<size_t>(kMaxFolderEntries));
+        EXPECT_EQ(found("MANY/keep.PNG"), std::vector<std::string>{"Keep.png"});
+        EXPECT_EQ(size("many/KEEP.PNG"), 4);
+    };
+    atTheCeiling();
+
+    // One more: through the engine's own write, so that the kept scan is
+    // known to be out of date whatever the file system's times.
+    ASSERT_TRUE(GameFiles_WriteAll(In("many/z.png"), "", 0));
+    std::vector<GameFolderEntry> entries = {GameFolderEntry{"untouched"}};
+    errno = 0;
+    EXPECT_FALSE(GameFiles_ListFolder(In("many"), &entries));
+    EXPECT_EQ(errno, EOVERFLOW);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].name, "untouched");
+    struct Case {
+        const char* pattern;
+        std::vector<std::string> found;
+    };
+    const Case cases[] = {
+        {"many/*.png", {}},
+        {"many/Keep.png", {"Keep.png"}},  // as it stands
+        {"MANY/Keep.png", {"Keep.png"}},  // the folder's own name found in its parent
+        {"many/keep.png", {}},
+        {"many/n000001.png", {"n000001.png"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(found(c.pattern), c.found) << c.pattern;
+    EXPECT_EQ(size("many/Keep.png"), 4);
+    EXPECT_EQ(size("many/KEEP.PNG"), -1);
+
+    ASSERT_TRUE(GameFiles_Remove(In("many/z.png")));
+    atTheCeiling();
 }
 
 // Once the game is to end (SIGTERM came, and before any frame it is due at
