@@ -209,6 +209,7 @@ static_assert(sizeof(EbdtComponent) == 4);
 
 std::atomic<uint64_t> g_glyphReads{0};
 std::atomic<uint64_t> g_entriesRead{0};
+std::atomic<uint64_t> g_bytesCopied{0};
 void entriesRead(uint64_t count) {
     g_entriesRead.fetch_add(count, std::memory_order_relaxed);
 }
@@ -936,6 +937,16 @@ bool CompositeBitmapFits(const Face& face, FT_UInt index) {
     CompositeBitmaps::Strike& strike = found->second;
     if (strike.kind != CompositeBitmaps::Strike::Indexed)
         return strike.kind == CompositeBitmaps::Strike::Simple;
+    // What this glyph's reading copies of the tables, the index held at the
+    // face's first glyph included.
+    struct Copied {
+        CompositeBitmaps& bitmaps;
+        uint64_t before;
+        static uint64_t of(const CompositeBitmaps& b) {
+            return b.index ? b.index->copied() + b.data->copied() : 0;
+        }
+        ~Copied() { g_bytesCopied.fetch_add(of(bitmaps) - before, std::memory_order_relaxed); }
+    } copied{bitmaps, Copied::of(bitmaps)};
     if (!bitmaps.index) {
         // Every strike of the face reads the same tables.
         bitmaps.index.emplace(face.face(), strike.indexTag);
@@ -986,6 +997,10 @@ uint64_t CompositeGlyphReads() {
 
 uint64_t CompositeIndexEntriesRead() {
     return g_entriesRead.load(std::memory_order_relaxed);
+}
+
+uint64_t CompositeTableBytesCopied() {
+    return g_bytesCopied.load(std::memory_order_relaxed);
 }
 
 uint64_t CompositeGlyphsKept() {
