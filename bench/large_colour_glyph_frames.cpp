@@ -339,7 +339,9 @@ BENCHMARK(BM_StrikeWidthsAgainstFreeType)
 // list of 900,000 entries the ranges share; 1: 1,000 glyphs of a list of
 // 60,000, beside a range of a composite; 2: 300 glyphs each a range of its
 // own, every one within the ceilings; 3: 40 glyphs of the first 40 of
-// 70,040 ranges, beside a range of a composite.
+// 70,040 ranges, beside a range of a composite; 4: 10 glyphs none of whose
+// 2,000 lists (each an entry on from the one before, overlapping it) has
+// them.
 void BM_StrikeIndexNotHeldAgainstFreeType(benchmark::State& state) {
     Win_SetScreenMode(320, 240, 32, 60);
     HeadlessPlatform platform;
@@ -348,8 +350,10 @@ void BM_StrikeIndexNotHeldAgainstFreeType(benchmark::State& state) {
         {.ranges = 1000, .entries = 60000, .spread = 60000, .compositeRange = true},
         {.ranges = 300, .entries = 20000, .spread = 300},
         {.ranges = 40, .entries = 100, .spread = 100, .compositeRange = true, .emptyRanges = 70000},
+        {.ranges = 2000, .overlappingLists = true},
     };
     const SharedStrikeList& list = lists[state.range(0)];
+    const uint32_t glyphs = list.overlappingLists ? 10 : list.ranges;
     TestFaceDesign design{.family = "Game Font A", .characters = U""};
     design.strikes = TestFaceDesign::Strikes::Grey;
     design.strikeSizes = {16};
@@ -358,7 +362,7 @@ void BM_StrikeIndexNotHeldAgainstFreeType(benchmark::State& state) {
     std::string text;
     for (char32_t c = 0x4E00; c < 0x4E00 + static_cast<char32_t>(list.ranges); ++c) {
         design.characters += c;
-        AppendUtf8(text, c);
+        if (c < 0x4E00 + glyphs) AppendUtf8(text, c);
     }
     const std::vector<uint8_t> bytes = WithSharedStrikeList(TestFace(design), list);
     // The face whose index takes the share, held as its first glyph is
@@ -403,7 +407,7 @@ void BM_StrikeIndexNotHeldAgainstFreeType(benchmark::State& state) {
         t = processSeconds();
         wall = wallNow();
         FT_Select_Size(face, 0);
-        for (char32_t c = 0x4E00; c < 0x4E00 + static_cast<char32_t>(list.ranges); ++c)
+        for (char32_t c = 0x4E00; c < 0x4E00 + static_cast<char32_t>(glyphs); ++c)
             FT_Load_Glyph(face, FT_Get_Char_Index(face, c), FT_LOAD_BITMAP_METRICS_ONLY);
         freeTypeCpu += processSeconds() - t;
         freeTypeWall += since(wall);
@@ -425,6 +429,7 @@ BENCHMARK(BM_StrikeIndexNotHeldAgainstFreeType)
     ->Arg(1)
     ->Arg(2)
     ->Arg(3)
+    ->Arg(4)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 
