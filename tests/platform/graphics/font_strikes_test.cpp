@@ -664,8 +664,8 @@ TEST_F(FontStrikes, ListsOfGlyphsThatRangesAndStrikesShareAreReadOnceForTheFace)
 // A face's strike index read where it is not held: another face took the
 // indexes' share of the glyph cache first, an index of as many bytes as
 // that share holds (kMaxCachedGlyphBytes / 16, less a little). Glyph g of
-// the characters from U+4E00 is glyph g + 1 of the face; each glyph is
-// drawn alone, and what was drawn, read and copied is counted.
+// the face is the character U+4E00 + g - 1; each glyph is drawn alone, and
+// what was drawn, read and copied is counted.
 struct IndexReading {
     std::vector<uint64_t> drawn;  // of each glyph
     uint64_t entries = 0, reads = 0, copied = 0;
@@ -718,8 +718,8 @@ IndexReading readingOf(TempFolder& folder, const std::string& name, const std::v
     return r;
 }
 
-// A face of WithSharedStrikeList's strikes for the glyphs given: one
-// character a glyph of its ranges.
+// A face of WithSharedStrikeList's strikes: a character for each glyph of
+// its ranges, and four more.
 std::vector<uint8_t> sharedListFace(const SharedStrikeList& list) {
     TestFaceDesign design = strikesOf(TestFaceDesign::Strikes::Grey, {16}, 2);
     design.characters.clear();
@@ -768,14 +768,15 @@ PlainScan plainScanOf(uint32_t glyph, const SharedStrikeList& list) {
 // Where a strike's index is not held, a glyph is looked for as FreeType
 // scans the index: a list of 900,000 entries was mapped whole at the first
 // glyph looked for in it, wherever the glyph stood (10 glyphs near its start
-// read 900,095 entries where a scan reads 687), an array of more than 65,536
+// read 900,065 entries where a scan reads 687), an array of more than 65,536
 // ranges too, and each scan copied as much of the index as the most it may
 // read (120 KB a glyph of a list of 60,000 entries, 512 KB of 70,040 ranges,
 // whichever entry was the glyph's). The glyphs drawn are the same whether
 // the index is held or not, and those a scan finds within the ceiling of
-// lookups; no more entries are read than a scan reads, far fewer where a
-// long list is mapped once its scans have read as much as the map reads,
-// and the bytes copied grow with the entries read.
+// lookups; these glyphs read no more entries than a scan reads, far fewer
+// where enough are looked for that the list is mapped (once their scans
+// have read as much as a map reads), and the bytes copied grow with the
+// entries read.
 TEST_F(FontStrikes, AnIndexNotHeldIsReadNoMoreThanAScanReadsIt) {
     struct Case {
         const char* what;
@@ -839,19 +840,14 @@ TEST_F(FontStrikes, AnIndexNotHeldIsReadNoMoreThanAScanReadsIt) {
         if (c.mapped) EXPECT_LT(notHeld.entries, plainEntries * 4 / 5);
         EXPECT_LE(notHeld.copied,
                   c.glyphs.size() * (16 << 10) + 16 * notHeld.entries + (c.mapped ? indexBytes : 0));
-        std::printf("%s: plain %llu, held %llu, not held %llu entries; not held copied %llu bytes\n", c.what,
-                    static_cast<unsigned long long>(plainEntries),
-                    static_cast<unsigned long long>(held.entries),
-                    static_cast<unsigned long long>(notHeld.entries),
-                    static_cast<unsigned long long>(notHeld.copied));
     }
 }
 
 // A map of a strike's index reads no more entries than the index has, two
 // bytes an entry: one whose ranges each named a list of its own, each an
-// entry on from the one before, read every list whole (2,000 lists of
-// 327,685 entries where the index holds 337,000). Such an index is scanned
-// instead, and draws what a scan finds.
+// entry on from the one before, read every list whole (655 million entries
+// for 10 glyphs of 2,000 such lists, in an index of 675 KB). Such an index
+// is scanned instead, and draws what a scan finds.
 TEST_F(FontStrikes, AMapOfAStrikesIndexReadsNoMoreEntriesThanTheIndexHas) {
     const SharedStrikeList list{.ranges = 2000, .overlappingLists = true};
     const std::vector<uint8_t> font = sharedListFace(list);
@@ -872,8 +868,8 @@ TEST_F(FontStrikes, AMapOfAStrikesIndexReadsNoMoreEntriesThanTheIndexHas) {
 
 // A strike without composites or PNGs whose index finds every glyph within
 // the ceiling of lookups is not read glyph by glyph, its index held or not:
-// where not held, one of more than 256 ranges was (40 glyphs, 40 reads of
-// 977 entries, where the face alone read none).
+// where not held, one of more than 256 ranges was (40 glyphs of one of 300
+// ranges, 40 reads of 52,873 entries, where the face alone read none).
 TEST_F(FontStrikes, AStrikeWhoseEveryGlyphFitsIsNotReadGlyphByGlyphHeldOrNot) {
     struct Case {
         const char* what;
