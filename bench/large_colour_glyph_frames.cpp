@@ -6,7 +6,9 @@
 // costs. Reports wall and processor time per frame (the draw list's threads
 // included), and the glyphs drawn and the texts composed on the processor
 // after the first frame. And frames of a text picture of 1,166 distinct
-// outlined colour glyphs in a game, as placed, zoomed and turned.
+// outlined colour glyphs in a game, as placed, zoomed and turned. And the
+// counter of composite bitmap glyphs against FreeType's own loads, on the
+// strikes' indexes of the test faces (support/font_writer.h).
 #include <benchmark/benchmark.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -327,6 +329,109 @@ BENCHMARK(BM_StrikeWidthsAgainstFreeType)
     ->Arg(2)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+
+// The widths of a face's glyphs whose strike index is not held (another
+// face's index took the share of the glyph cache first), against
+// FreeType's own loads of their metrics: wall and processor time of the
+// face's first measure of them, the face opened anew each iteration, and
+// the entries of its index read and the bytes copied from its tables.
+// Argument 0: 1,000 glyphs, each a range of its own, near the start of the
+// list of 900,000 entries the ranges share; 1: 1,000 glyphs of a list of
+// 60,000, beside a range of a composite; 2: 300 glyphs each a range of its
+// own, every one within the ceilings; 3: 40 glyphs of the first 40 of
+// 70,040 ranges, beside a range of a composite; 4: 10 glyphs none of whose
+// 2,000 lists (each an entry on from the one before, overlapping it) has
+// them.
+void BM_StrikeIndexNotHeldAgainstFreeType(benchmark::State& state) {
+    Win_SetScreenMode(320, 240, 32, 60);
+    HeadlessPlatform platform;
+    const SharedStrikeList lists[] = {
+        {.ranges = 1000, .entries = 900000},
+        {.ranges = 1000, .entries = 60000, .spread = 60000, .compositeRange = true},
+        {.ranges = 300, .entries = 20000, .spread = 300},
+        {.ranges = 40, .entries = 100, .spread = 100, .compositeRange = true, .emptyRanges = 70000},
+        {.ranges = 2000, .overlappingLists = true},
+    };
+    const SharedStrikeList& list = lists[state.range(0)];
+    const uint32_t glyphs = list.overlappingLists ? 10 : list.ranges;
+    TestFaceDesign design{.family = "Game Font A", .characters = U""};
+    design.strikes = TestFaceDesign::Strikes::Grey;
+    design.strikeSizes = {16};
+    design.strikeSide = 2;
+    design.outlines = false;
+    std::string text;
+    for (char32_t c = 0x4E00; c < 0x4E00 + static_cast<char32_t>(list.ranges); ++c) {
+        design.characters += c;
+        if (c < 0x4E00 + glyphs) AppendUtf8(text, c);
+    }
+    const std::vector<uint8_t> bytes = WithSharedStrikeList(TestFace(design), list);
+    // The face whose index takes the share, held as its first glyph is
+    // measured.
+    TestFaceDesign taker = design;
+    taker.family = "Game Font B";
+    taker.characters = U"\u4E00";
+    TempFolder folder;
+    const std::string takerPath = folder.Write(
+        "taker.ttf", WithSharedStrikeList(
+                         TestFace(taker),
+                         {.entries = static_cast<uint32_t>((kMaxCachedGlyphBytes / 16 - (16 << 10)) / 2)}));
+    Fnt_AddPrivateFontFile(takerPath.c_str());
+    const KitHandle takerFont = Fnt_CreateHandle("Game Font B", 16, -1, 2);
+    benchmark::DoNotOptimize(Fnt_GetStringWidthHandle("\xE4\xB8\x80", takerFont));
+    double engineCpu = 0, freeTypeCpu = 0, engineWall = 0, freeTypeWall = 0;
+    uint64_t entries = 0, copied = 0;
+    const auto wallNow = [] { return std::chrono::steady_clock::now(); };
+    const auto since = [&wallNow](std::chrono::steady_clock::time_point t) {
+        return std::chrono::duration<double>(wallNow() - t).count();
+    };
+    int n = 0;
+    for (auto _ : state) {
+        const std::string path = folder.Write("game" + std::to_string(n++) + ".ttf", bytes);
+        Fnt_AddPrivateFontFile(path.c_str());
+        const KitHandle font = Fnt_CreateHandle("Game Font A", 16, -1, 2);
+        const platform::gfx::fonts::GlyphCounts before = platform::gfx::fonts::GlyphCountsNow();
+        double t = processSeconds();
+        auto wall = wallNow();
+        benchmark::DoNotOptimize(Fnt_GetStringWidthHandle(text, font));
+        engineCpu += processSeconds() - t;
+        engineWall += since(wall);
+        const platform::gfx::fonts::GlyphCounts after = platform::gfx::fonts::GlyphCountsNow();
+        entries += after.indexEntriesRead - before.indexEntriesRead;
+        copied += after.tableBytesCopied - before.tableBytesCopied;
+        Fnt_DeleteHandle(font);
+        Fnt_RemovePrivateFontFile(path.c_str());
+        FT_Library library;
+        FT_Init_FreeType(&library);
+        FT_Face face;
+        FT_New_Memory_Face(library, bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &face);
+        t = processSeconds();
+        wall = wallNow();
+        FT_Select_Size(face, 0);
+        for (char32_t c = 0x4E00; c < 0x4E00 + static_cast<char32_t>(glyphs); ++c)
+            FT_Load_Glyph(face, FT_Get_Char_Index(face, c), FT_LOAD_BITMAP_METRICS_ONLY);
+        freeTypeCpu += processSeconds() - t;
+        freeTypeWall += since(wall);
+        FT_Done_Face(face);
+        FT_Done_FreeType(library);
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["engine_cpu_ms"] = engineCpu * 1000 / iterations;
+    state.counters["engine_wall_ms"] = engineWall * 1000 / iterations;
+    state.counters["freetype_cpu_ms"] = freeTypeCpu * 1000 / iterations;
+    state.counters["freetype_wall_ms"] = freeTypeWall * 1000 / iterations;
+    state.counters["entries_read"] = static_cast<double>(entries) / iterations;
+    state.counters["kb_copied"] = static_cast<double>(copied) / 1024 / iterations;
+    Fnt_DeleteHandle(takerFont);
+    Fnt_RemovePrivateFontFile(takerPath.c_str());
+}
+BENCHMARK(BM_StrikeIndexNotHeldAgainstFreeType)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Arg(4)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 }  // namespace
 

@@ -134,10 +134,16 @@ std::vector<uint8_t> TestFace(const TestFaceDesign& design);
 // ranges of `rangeGlyphs` glyphs each (1 on), every range located by one
 // subtable that lists `entries` glyphs in order, spread over glyphs 1 to
 // `spread`, each a square of 2 pixels a side; with `compositeRange` a last
-// range of glyph 65,000 alone, a composite.
+// range of glyph 65,000 alone, a composite; then `emptyRanges` ranges that
+// hold no glyph (their first after their last). With `overlappingLists`,
+// each of the first `ranges` ranges names a list of its own instead, each
+// starting an entry after the one before and overlapping it: 327,685
+// entries, all of glyph 5, whose images lie past the data table.
 struct SharedStrikeList {
     uint32_t ranges = 1, rangeGlyphs = 1, entries = 0, spread = 65535, strikes = 1;
     bool compositeRange = false;
+    uint32_t emptyRanges = 0;
+    bool overlappingLists = false;
 };
 std::vector<uint8_t> WithSharedStrikeList(const std::vector<uint8_t>& font, const SharedStrikeList& list);
 

@@ -4,10 +4,10 @@
 // that nothing ends, each looked up from the strike's first range: what a
 // glyph expands to is counted here first, as FreeType would find its pieces.
 // A face's tables are opened once and its index held whole where it fits
-// half the share of the cache (else read a window of bytes at a time); a
-// glyph is found by halves among the entries learnt to run in order, each
-// learnt once for the face, and a strike whose every glyph is within the
-// ceilings is not read glyph by glyph. Only a
+// half the share of the cache (else read a window of bytes at a time, a
+// scan's growing as it goes); a glyph is found by halves among the entries
+// learnt to run in order, each learnt once for the face, and a strike whose
+// every glyph is within the ceilings is not read glyph by glyph. Only a
 // composite's answer is kept: a simple glyph is read again each time, at
 // less than FreeType's own load of it (bench/large_colour_glyph_frames.cpp).
 #include <ft2build.h>
@@ -65,6 +65,9 @@ struct CompositeBitmaps {
     struct Map {
         enum { Unmapped, Mapped, Unmappable } state = Unmapped;
         std::vector<uint32_t> rangeOf, placeOf;
+        // Entries of its long ranges and lists scanned before it was made,
+        // where the index is not held.
+        uint64_t scanned = 0;
     };
     std::map<std::pair<uint64_t, uint64_t>, Map> maps;
     // By the same, whether every glyph of strikes of those ranges is within
@@ -209,6 +212,7 @@ static_assert(sizeof(EbdtComponent) == 4);
 
 std::atomic<uint64_t> g_glyphReads{0};
 std::atomic<uint64_t> g_entriesRead{0};
+std::atomic<uint64_t> g_bytesCopied{0};
 void entriesRead(uint64_t count) {
     g_entriesRead.fetch_add(count, std::memory_order_relaxed);
 }
@@ -431,15 +435,19 @@ class StrikeReader {
     // The first entry of `count` entries of `size` bytes from `from` whose
     // bytes `matches`, as FreeType scans them, each counted as a lookup;
     // `count` when none matches or the index cannot be read, -1 once the
-    // reading's work is spent.
+    // reading's work is spent. Where the index is not held, the window
+    // copied from it starts small and doubles as the scan goes on, so that
+    // a glyph near the start copies little more than it reads.
     template <typename Matches>
     int64_t scan(uint64_t from, uint64_t count, uint64_t size, int64_t* lookups, const Matches& matches) {
+        uint64_t window = index_.held() ? FontTableReader::kWindow : FontTableReader::kSmallWindow;
         for (uint64_t n = 0; n < count;) {
             const int64_t budget = kMostWork - work_;
             if (budget <= 0) return -1;
             const uint64_t wanted = std::min<uint64_t>(count - n, static_cast<uint64_t>(budget));
             const std::span<const uint8_t> run = index_.bytes(
-                from + size * n, std::min(size * wanted, FontTableReader::kWindow / size * size));
+                from + size * n, std::min(size * wanted, std::max<uint64_t>(window / size, 1) * size));
+            window = std::min(window * 2, FontTableReader::kWindow);
             const uint64_t entries = run.size() / size;
             if (entries == 0) return static_cast<int64_t>(count);
             const uint8_t* p = run.data();
@@ -532,14 +540,25 @@ class StrikeReader {
         return most == count ? settle(count, count, lookups) : -1;
     }
 
+    // The map of the strike's index, made or not, for the strikes that share
+    // its ranges.
+    CompositeBitmaps::Map& mapOf() {
+        if (!map_) map_ = &bitmaps_.maps[{ranges_, rangeCount_}];
+        return *map_;
+    }
+
+    // The most entries a map reads: an index whose lists overlap no other
+    // names each entry once, and an entry takes two bytes at least.
+    uint64_t mapCost() const { return index_.length() / 2; }
+
     // Where each glyph's entry lies in the strike's index, read once for the
     // strikes that share its ranges: its ranges in order, and each list of
     // glyphs of a range that holds one, once however many ranges share it;
-    // false where the maps kept would pass their share.
+    // false where the maps kept would pass their share, or where reading
+    // it would pass mapCost() (lists that overlap, each read whole).
     bool mapped() {
         using Map = CompositeBitmaps::Map;
-        if (!map_) map_ = &bitmaps_.maps[{ranges_, rangeCount_}];
-        Map& map = *map_;
+        Map& map = mapOf();
         if (map.state != Map::Unmapped) return map.state == Map::Mapped;
         map.state = Map::Unmappable;
         if (keptBytes() + kMapBytes > kMostKeptBytes) return false;
@@ -552,6 +571,18 @@ class StrikeReader {
         std::vector<uint32_t>& placeOf = map.placeOf;
         rangeOf.assign(kGlyphs, 0);
         placeOf.assign(kGlyphs, kNowhere);
+        uint64_t budget = mapCost();
+        const auto spend = [&budget](uint64_t entries) {
+            entriesRead(std::min(entries, budget));
+            if (entries > budget) return false;
+            budget -= entries;
+            return true;
+        };
+        const auto unmappable = [&map] {
+            std::vector<uint32_t>().swap(map.rangeOf);
+            std::vector<uint32_t>().swap(map.placeOf);
+            return false;
+        };
         // The next glyph at or after each whose range is not known yet.
         std::vector<uint32_t> next(kGlyphs + 1);
         std::iota(next.begin(), next.end(), 0u);
@@ -564,7 +595,7 @@ class StrikeReader {
         uint32_t unknown = kGlyphs;
         for (uint64_t r = 0; r < rangeCount_ && unknown > 0; ++r) {
             IndexSubtableRecord record;
-            entriesRead(1);
+            if (!spend(1)) return unmappable();
             if (!index_.read(ranges_ + sizeof record * r, &record)) break;
             const uint32_t first = static_cast<uint32_t>(record.firstGlyphIndex());
             const uint32_t last = static_cast<uint32_t>(record.lastGlyphIndex());
@@ -606,7 +637,7 @@ class StrikeReader {
                                                        FontTableReader::kWindow / list.entry * list.entry));
                 const uint64_t entries = run.size() / list.entry;
                 if (entries == 0) break;
-                entriesRead(entries);
+                if (!spend(entries)) return unmappable();
                 for (uint64_t k = 0; k < entries; ++k) {
                     const uint32_t g = bigEndian16(run.data() + list.entry * k);
                     if (listOfGlyph[g] == l && placeOf[g] == kNowhere)
@@ -662,9 +693,11 @@ class StrikeReader {
         return true;
     }
 
-    // An entry the map gives: the `read` entries a scan to it reads are
-    // counted as the scan counts them, the work as one.
-    void lookedUpInMap(uint64_t read, int64_t* lookups) {
+    // An entry the map gives: the `read` entries a scan to it reads, less
+    // the `counted` a scan of them has counted already, are counted as the
+    // scan counts them, the work as one.
+    void lookedUpInMap(uint64_t read, uint64_t counted, int64_t* lookups) {
+        read -= std::min(read, counted);
         *lookups =
             std::min(*lookups + static_cast<int64_t>(std::min<uint64_t>(read, kPast.lookups)), kPast.lookups);
         work_ += 1;
@@ -672,14 +705,15 @@ class StrikeReader {
 
     // The entry of the glyph in its range's list of `count` entries of
     // `size` bytes from `from`, as scan() finds it; by halves where the list
-    // is held and in order, through the map where it is long.
+    // is held and in order, through the map where it is long and out of
+    // order, else as scanThenMap() finds it.
     template <typename Matches>
     int64_t find(FT_UInt glyph, uint64_t from, uint64_t count, uint64_t size, int64_t* lookups,
                  const Matches& matches) {
-        const auto viaMap = [&]() -> int64_t {
+        const auto viaMap = [&](uint64_t counted) -> int64_t {
             if (count <= kLongIndex || glyph >= kGlyphs || !mapped()) return kNoAnswer;
             const uint32_t place = map_->placeOf[glyph];
-            lookedUpInMap(place == kNowhere ? count : uint64_t{place} + 1, lookups);
+            lookedUpInMap(place == kNowhere ? count : uint64_t{place} + 1, counted, lookups);
             return place == kNowhere ? static_cast<int64_t>(count) : static_cast<int64_t>(place);
         };
         if (index_.held() && count > kShortList)
@@ -688,9 +722,42 @@ class StrikeReader {
                 [](const uint8_t* before, const uint8_t* p) {
                     return !before || bigEndian16(p) >= bigEndian16(before);
                 },
-                [glyph](const uint8_t* p) { return bigEndian16(p) < glyph; }, matches, viaMap);
-        const int64_t found = viaMap();
-        return found != kNoAnswer ? found : scan(from, count, size, lookups, matches);
+                [glyph](const uint8_t* p) { return bigEndian16(p) < glyph; }, matches,
+                [&viaMap] { return viaMap(0); });
+        return scanThenMap(from, count, size, lookups, matches, viaMap);
+    }
+
+    // The first of `count` entries of `size` bytes from `from` that
+    // `matches`, as scan() finds it, where the index is not held: scanned as
+    // FreeType reads it. A run longer than kLongIndex is mapped once the
+    // scans of the strike's long runs have read as many entries as the map
+    // would read at most, so that its glyphs read at most twice what
+    // FreeType's scans of them would, and far fewer where many are looked
+    // for; where that is due, a glyph not among the first kLongIndex (past
+    // the ceiling of lookups wherever it stands) is found through the map
+    // (`viaMap(entries counted already)`), else scanned on from there.
+    template <typename Matches, typename ViaMap>
+    int64_t scanThenMap(uint64_t from, uint64_t count, uint64_t size, int64_t* lookups,
+                        const Matches& matches, const ViaMap& viaMap) {
+        if (count <= kLongIndex) return scan(from, count, size, lookups, matches);
+        CompositeBitmaps::Map& map = mapOf();
+        const auto due = [&] {
+            return map.state == CompositeBitmaps::Map::Mapped || map.scanned >= mapCost();
+        };
+        if (due())
+            if (const int64_t found = viaMap(0); found != kNoAnswer) return found;
+        const auto scanned = [&](uint64_t at, uint64_t entries) {
+            const int64_t work = work_;
+            const int64_t found = scan(at, entries, size, lookups, matches);
+            map.scanned += static_cast<uint64_t>(work_ - work);
+            return found;
+        };
+        const int64_t found = scanned(from, kLongIndex);
+        if (found < 0 || static_cast<uint64_t>(found) < kLongIndex) return found;
+        if (due())
+            if (const int64_t late = viaMap(kLongIndex); late != kNoAnswer) return late;
+        const int64_t rest = scanned(from + size * kLongIndex, count - kLongIndex);
+        return rest < 0 ? rest : static_cast<int64_t>(kLongIndex) + rest;
     }
 
     Located locate(FT_UInt glyph, int64_t* lookups) {
@@ -698,10 +765,10 @@ class StrikeReader {
         const auto holds = [glyph](const uint8_t* p) {
             return glyph >= bigEndian16(p) && glyph <= bigEndian16(p + 2);
         };
-        const auto viaMap = [&]() -> int64_t {
+        const auto viaMap = [&](uint64_t counted) -> int64_t {
             if (rangeCount_ <= kLongIndex || glyph >= kGlyphs || !mapped()) return kNoAnswer;
             const uint32_t holding = map_->rangeOf[glyph];
-            lookedUpInMap(holding == 0 ? rangeCount_ : holding, lookups);
+            lookedUpInMap(holding == 0 ? rangeCount_ : holding, counted, lookups);
             return holding == 0 ? static_cast<int64_t>(rangeCount_) : holding - 1;
         };
         int64_t range;
@@ -714,11 +781,10 @@ class StrikeReader {
                     return bigEndian16(p) <= bigEndian16(p + 2) &&
                            (!before || bigEndian16(p) > bigEndian16(before + 2));
                 },
-                [glyph](const uint8_t* p) { return bigEndian16(p + 2) < glyph; }, holds, viaMap);
+                [glyph](const uint8_t* p) { return bigEndian16(p + 2) < glyph; }, holds,
+                [&viaMap] { return viaMap(0); });
         } else {
-            range = viaMap();
-            if (range == kNoAnswer)
-                range = scan(ranges_, rangeCount_, sizeof(IndexSubtableRecord), lookups, holds);
+            range = scanThenMap(ranges_, rangeCount_, sizeof(IndexSubtableRecord), lookups, holds, viaMap);
         }
         if (range < 0) return {Located::Spent};
         IndexSubtableRecord record;
@@ -867,23 +933,31 @@ CompositeBitmaps::Strike strikeOf(const Face& drawing) {
 // Whether every glyph of the strike is within the ceilings however it is
 // found: no range holds composites or PNGs, and no glyph is looked for
 // through more entries than its range's place and its list's length. Such a
-// strike's glyphs are not read one by one. Read where the index is held, or
-// of a few ranges.
+// strike's glyphs are not read one by one. Read once for the strikes that
+// share the ranges, at most as many as a glyph's scan may read, whether the
+// index is held or not.
 bool everyGlyphFits(FontTableReader& index, const CompositeBitmaps::Strike& strike) {
-    constexpr uint64_t kFewRanges = 256;
-    if (strike.rangeCount > static_cast<uint64_t>(kMaxBitmapGlyphLookups) ||
-        (!index.held() && strike.rangeCount > kFewRanges))
-        return false;
+    if (strike.rangeCount > static_cast<uint64_t>(kMaxBitmapGlyphLookups)) return false;
+    // Where the index is not held, the ranges are read through the window
+    // and each subtable's fields copied alone, so that reading a subtable
+    // does not move the window off the ranges (and back) for each range.
+    const auto field = [&index](uint64_t at, auto* record) {
+        if (index.held()) return index.read(at, record);
+        return index.copy(at, sizeof *record, reinterpret_cast<uint8_t*>(record));
+    };
     const uint64_t size = index.length();
-    uint64_t longest = 0;  // entries of the longest list of glyphs
+    uint64_t longest = 0;        // entries of the longest list of glyphs
+    uint64_t last = UINT64_MAX;  // the subtable read last, which ranges in a row may share
     for (uint64_t r = 0; r < strike.rangeCount; ++r) {
         IndexSubtableRecord record;
         if (!index.read(strike.ranges + sizeof record * r, &record)) return false;
         const uint64_t offset = static_cast<uint64_t>(record.indexSubtableOffset());
         if (offset > size - strike.ranges) continue;  // its glyphs are found nowhere
         const uint64_t p = strike.ranges + offset;
+        if (p == last) continue;
+        last = p;
         IndexSubHeader header;
-        if (p + sizeof header > size || !index.read(p, &header)) continue;
+        if (p + sizeof header > size || !field(p, &header)) continue;
         switch (header.imageFormat()) {
             case 8:
             case 9:
@@ -897,14 +971,14 @@ bool everyGlyphFits(FontTableReader& index, const CompositeBitmaps::Strike& stri
         switch (header.indexFormat()) {
             case 4: {
                 UInt32 numGlyphs;
-                if (index.read(p + sizeof header, &numGlyphs))
+                if (field(p + sizeof header, &numGlyphs))
                     longest = std::max(longest, static_cast<uint64_t>(numGlyphs()));
                 break;
             }
             case 5:
             case 19: {
                 IndexSubtable5Glyphs head;
-                if (index.read(p + sizeof header, &head))
+                if (field(p + sizeof header, &head))
                     longest = std::max(longest, static_cast<uint64_t>(head.numGlyphs()));
                 break;
             }
@@ -936,6 +1010,16 @@ bool CompositeBitmapFits(const Face& face, FT_UInt index) {
     CompositeBitmaps::Strike& strike = found->second;
     if (strike.kind != CompositeBitmaps::Strike::Indexed)
         return strike.kind == CompositeBitmaps::Strike::Simple;
+    // What this glyph's reading copies of the tables, the index held at the
+    // face's first glyph included.
+    struct Copied {
+        CompositeBitmaps& bitmaps;
+        uint64_t before;
+        static uint64_t of(const CompositeBitmaps& b) {
+            return b.index ? b.index->copied() + b.data->copied() : 0;
+        }
+        ~Copied() { g_bytesCopied.fetch_add(of(bitmaps) - before, std::memory_order_relaxed); }
+    } copied{bitmaps, Copied::of(bitmaps)};
     if (!bitmaps.index) {
         // Every strike of the face reads the same tables.
         bitmaps.index.emplace(face.face(), strike.indexTag);
@@ -986,6 +1070,10 @@ uint64_t CompositeGlyphReads() {
 
 uint64_t CompositeIndexEntriesRead() {
     return g_entriesRead.load(std::memory_order_relaxed);
+}
+
+uint64_t CompositeTableBytesCopied() {
+    return g_bytesCopied.load(std::memory_order_relaxed);
 }
 
 uint64_t CompositeGlyphsKept() {

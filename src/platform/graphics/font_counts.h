@@ -21,6 +21,9 @@ struct GlyphCounts {
     // Entries of those strikes' indexes read: ranges and lists of glyphs,
     // scanned, searched, checked for their order or mapped.
     uint64_t indexEntriesRead = 0;
+    // Bytes of those strikes' tables copied out of their faces to be read:
+    // windows of them, or an index whole where it is held.
+    uint64_t tableBytesCopied = 0;
     // Composite bitmap glyphs whose expansion is kept now, of all faces.
     uint64_t compositesKept = 0;
     // Bytes the fonts keep now within the glyph cache's ceiling: glyphs,

@@ -1425,6 +1425,7 @@ GlyphCounts GlyphCountsNow() {
             g_textsRendered.load(std::memory_order_relaxed),
             CompositeGlyphReads(),
             CompositeIndexEntriesRead(),
+            CompositeTableBytesCopied(),
             CompositeGlyphsKept(),
             glyphCache().bytes + CompositeBitmapBytes()};
 }

@@ -146,6 +146,7 @@ int64_t CompositeBitmapBytes();
 // answers are kept now (font_counts.h).
 uint64_t CompositeGlyphReads();
 uint64_t CompositeIndexEntriesRead();
+uint64_t CompositeTableBytesCopied();
 uint64_t CompositeGlyphsKept();
 // Makes room for `more` bytes the counter of composite bitmap glyphs would
 // keep within the glyph cache's ceiling (font_glyphs.cpp): the glyphs and
@@ -212,7 +213,10 @@ class FontTableReader {
     bool held() const { return held_; }
     // Copies `count` bytes from `at`, not through the window; false where
     // they pass the end or cannot be read.
-    bool copy(uint64_t at, uint64_t count, uint8_t* out) const;
+    bool copy(uint64_t at, uint64_t count, uint8_t* out);
+    // Bytes copied out of the face so far: windows, copies and the table
+    // held.
+    uint64_t copied() const { return copied_; }
     // Frees a window larger than a small read's, for a reader that is kept.
     void TrimWindow() {
         if (!held_ && window_.capacity() > kSmallWindow) {
@@ -231,6 +235,7 @@ class FontTableReader {
     uint64_t length_ = 0;
     std::vector<uint8_t> window_;
     uint64_t windowAt_ = 0;
+    uint64_t copied_ = 0;
     bool held_ = false;
 };
 

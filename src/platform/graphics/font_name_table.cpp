@@ -71,6 +71,7 @@ std::span<const uint8_t> FontTableReader::windowed(uint64_t at, uint64_t most) {
             window_.clear();
             return {};
         }
+        copied_ += count;
         windowAt_ = at;
     }
     const uint64_t from = at - windowAt_;
@@ -85,13 +86,15 @@ bool FontTableReader::Hold() {
     if (FT_Load_Sfnt_Table(face_, tag_, 0, whole.data(), &count) != 0 || count != length_) return false;
     window_ = std::move(whole);
     windowAt_ = 0;
+    copied_ += length_;
     held_ = true;
     return true;
 }
 
-bool FontTableReader::copy(uint64_t at, uint64_t count, uint8_t* out) const {
+bool FontTableReader::copy(uint64_t at, uint64_t count, uint8_t* out) {
     if (at > length_ || count > length_ - at) return false;
     FT_ULong wanted = static_cast<FT_ULong>(count);
+    copied_ += count;
     return count == 0 || FT_Load_Sfnt_Table(face_, tag_, static_cast<FT_Long>(at), out, &wanted) == 0;
 }
 

@@ -661,6 +661,250 @@ TEST_F(FontStrikes, ListsOfGlyphsThatRangesAndStrikesShareAreReadOnceForTheFace)
     }
 }
 
+// A face's strike index read where it is not held: another face took the
+// indexes' share of the glyph cache first, an index of as many bytes as
+// that share holds (kMaxCachedGlyphBytes / 16, less a little). Glyph g of
+// the face is the character U+4E00 + g - 1; each glyph is drawn alone, and
+// what was drawn, read and copied is counted.
+struct IndexReading {
+    std::vector<uint64_t> drawn;  // of each glyph
+    uint64_t entries = 0, reads = 0, copied = 0;
+    int64_t kept = 0;
+};
+IndexReading readingOf(TempFolder& folder, const std::string& name, const std::vector<uint8_t>& font,
+                       const std::vector<uint32_t>& glyphs, bool held) {
+    IndexReading r;
+    std::string shareTaker;
+    KitHandle takerFont = 0;
+    if (!held) {
+        TestFaceDesign taker = strikesOf(TestFaceDesign::Strikes::Grey, {16}, 2);
+        taker.family = "Game Font B";
+        taker.characters = U"\u4E00";
+        const uint32_t entries = static_cast<uint32_t>((kMaxCachedGlyphBytes / 16 - (16 << 10)) / 2);
+        shareTaker =
+            folder.Write("taker-" + name, WithSharedStrikeList(TestFace(taker), {.entries = entries}));
+        EXPECT_EQ(Fnt_AddPrivateFontFile(shareTaker.c_str()), 1);
+        takerFont = Fnt_CreateHandle("Game Font B", 16, -1, 2);
+        EXPECT_GT(takerFont, 0);
+        const int64_t kept = GlyphCountsNow().keptBytes;
+        EXPECT_EQ(Fnt_DrawStringHandle(0, 0, "\xE4\xB8\x80", 0xFFFFFF, takerFont), 0);
+        // Its index held.
+        EXPECT_GE(GlyphCountsNow().keptBytes - kept, int64_t{2} * entries);
+    }
+    const std::string path = folder.Write(name, font);
+    EXPECT_EQ(Fnt_AddPrivateFontFile(path.c_str()), 1);
+    const KitHandle handle = Fnt_CreateHandle("Game Font A", 16, -1, 2);
+    EXPECT_GT(handle, 0);
+    const platform::gfx::fonts::GlyphCounts before = GlyphCountsNow();
+    for (uint32_t g : glyphs) {
+        std::string text;
+        AppendUtf8(text, 0x4E00 + g - 1);
+        const uint64_t drawn = GlyphCountsNow().drawn;
+        EXPECT_EQ(Fnt_DrawStringHandle(0, 0, text, 0xFFFFFF, handle), 0);
+        r.drawn.push_back(GlyphCountsNow().drawn - drawn);
+    }
+    const platform::gfx::fonts::GlyphCounts after = GlyphCountsNow();
+    r.entries = after.indexEntriesRead - before.indexEntriesRead;
+    r.reads = after.compositeReads - before.compositeReads;
+    r.copied = after.tableBytesCopied - before.tableBytesCopied;
+    r.kept = after.keptBytes - before.keptBytes;
+    Gfx_Present();
+    EXPECT_EQ(Fnt_DeleteHandle(handle), 0);
+    Fnt_RemovePrivateFontFile(path.c_str());
+    if (!held) {
+        EXPECT_EQ(Fnt_DeleteHandle(takerFont), 0);
+        Fnt_RemovePrivateFontFile(shareTaker.c_str());
+    }
+    return r;
+}
+
+// A face of WithSharedStrikeList's strikes: a character for each glyph of
+// its ranges, and four more.
+std::vector<uint8_t> sharedListFace(const SharedStrikeList& list) {
+    TestFaceDesign design = strikesOf(TestFaceDesign::Strikes::Grey, {16}, 2);
+    design.characters.clear();
+    for (uint32_t g = 1; g <= list.ranges * list.rangeGlyphs + 4; ++g)
+        design.characters += static_cast<char32_t>(0x4E00 + g - 1);
+    return WithSharedStrikeList(TestFace(design), list);
+}
+
+uint64_t rangeCountOf(const SharedStrikeList& list) {
+    return uint64_t{list.ranges} + (list.compositeRange ? 1 : 0) + list.emptyRanges;
+}
+
+// The bytes of its index, its composite's subtable left out: a face's
+// header and strike, the ranges, and the list's subtable.
+uint64_t indexBytesOf(const SharedStrikeList& list) {
+    return 8 + 48 + 8 * rangeCountOf(list) + 24 + 2 * uint64_t{list.entries};
+}
+
+// What a scan as FreeType's reads to find the glyph in such a face, each
+// entry from the strike's first range and its range's list's first,
+// within the entries a reading spends (kMaxBitmapGlyphPieces more than
+// the ceiling of lookups), and whether it is drawn (found within the
+// ceiling).
+struct PlainScan {
+    uint64_t entries = 0;
+    bool drawn = false;
+};
+PlainScan plainScanOf(uint32_t glyph, const SharedStrikeList& list) {
+    constexpr uint64_t kMost = kMaxBitmapGlyphPieces + kMaxBitmapGlyphLookups;
+    const uint64_t rangeCount = rangeCountOf(list);
+    if (glyph < 1 || glyph > list.ranges * list.rangeGlyphs) return {std::min(rangeCount, kMost), false};
+    const uint64_t ranges = (glyph - 1) / list.rangeGlyphs + 1;
+    uint64_t place = list.entries;  // entry i names glyph 1 + i * spread / entries
+    for (uint64_t i = 0; i < list.entries; ++i) {
+        const uint64_t named = 1 + i * list.spread / list.entries;
+        if (named >= glyph) {
+            if (named == glyph) place = i;
+            break;
+        }
+    }
+    const uint64_t found = place < list.entries ? place + 1 : list.entries;
+    return {ranges + std::min(found, kMost - ranges),
+            place < list.entries && ranges + found <= static_cast<uint64_t>(kMaxBitmapGlyphLookups)};
+}
+
+// Where a strike's index is not held, a glyph is looked for as FreeType
+// scans the index: a list of 900,000 entries was mapped whole at the first
+// glyph looked for in it, wherever the glyph stood (10 glyphs near its start
+// read 900,065 entries where a scan reads 687), an array of more than 65,536
+// ranges too, and each scan copied as much of the index as the most it may
+// read (120 KB a glyph of a list of 60,000 entries, 512 KB of 70,040 ranges,
+// whichever entry was the glyph's). The glyphs drawn are the same whether
+// the index is held or not, and those a scan finds within the ceiling of
+// lookups; these glyphs read no more entries than a scan reads, far fewer
+// where enough are looked for that the list is mapped (once their scans
+// have read as much as a map reads), and the bytes copied grow with the
+// entries read.
+TEST_F(FontStrikes, AnIndexNotHeldIsReadNoMoreThanAScanReadsIt) {
+    struct Case {
+        const char* what;
+        SharedStrikeList list;
+        std::vector<uint32_t> glyphs;
+        bool mapped = false;  // the list read whole once where not held
+    };
+    const SharedStrikeList longList{.ranges = 44, .entries = 900000, .spread = 40};
+    std::vector<uint32_t> late, thousand;
+    for (uint32_t g = 4; g <= 40; ++g)
+        late.push_back(g);
+    for (uint32_t g = 1; g <= 1000; ++g)
+        thousand.push_back(g);
+    const Case cases[] = {
+        {"10 glyphs near the start of a list of 900,000",
+         {.ranges = 10, .entries = 900000},
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+        {"1,000 glyphs near its start", {.ranges = 1000, .entries = 900000}, thousand, true},
+        {"glyphs within its first 65,536 entries", longList, {1, 2, 3}},
+        {"a glyph past them", longList, {4}},
+        {"10 glyphs past them", longList, {4, 5, 6, 7, 8, 9, 10, 20, 30, 40}},
+        {"37 glyphs past them", longList, late, true},
+        {"glyphs the list lacks", longList, {41, 42, 43, 44}},
+        {"some of each", longList, {3, 41, 1, 40, 2, 4}},
+        {"a glyph past the ceiling within the entries FreeType reads",
+         {.ranges = 2, .entries = 131200, .spread = 2},
+         {1, 2}},
+        {"10 glyphs of a list of 60,000, past its ranges a composite",
+         {.ranges = 10, .entries = 60000, .spread = 60000, .compositeRange = true},
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+        {"glyphs of the first of 70,040 ranges, past them a composite",
+         {.ranges = 40, .entries = 100, .spread = 100, .compositeRange = true, .emptyRanges = 70000},
+         {1, 2, 3, 10, 40}},
+        {"glyphs of none of 70,040 ranges",
+         {.ranges = 40, .entries = 100, .spread = 100, .emptyRanges = 70000},
+         {41, 42}},
+    };
+    TempFolder folder;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<uint8_t> font = sharedListFace(c.list);
+        std::vector<uint64_t> plainDrawn;
+        uint64_t plainEntries = 0;
+        for (uint32_t g : c.glyphs) {
+            const PlainScan plain = plainScanOf(g, c.list);
+            plainDrawn.push_back(plain.drawn ? 1 : 0);
+            plainEntries += plain.entries;
+        }
+        const std::string name = "face" + std::to_string(n++);
+        const IndexReading held = readingOf(folder, name + "-held.ttf", font, c.glyphs, true);
+        const IndexReading notHeld = readingOf(folder, name + "-not-held.ttf", font, c.glyphs, false);
+        const uint64_t indexBytes = indexBytesOf(c.list);
+        EXPECT_GE(held.kept, static_cast<int64_t>(indexBytes));
+        if (!c.mapped) EXPECT_LT(notHeld.kept, static_cast<int64_t>(indexBytes));
+        EXPECT_EQ(held.drawn, plainDrawn);
+        EXPECT_EQ(notHeld.drawn, plainDrawn);
+        EXPECT_EQ(notHeld.reads, c.glyphs.size());
+        EXPECT_LE(notHeld.entries, plainEntries);
+        // The map, once made, reads no entry for a glyph.
+        if (c.mapped) EXPECT_LT(notHeld.entries, plainEntries * 4 / 5);
+        EXPECT_LE(notHeld.copied,
+                  c.glyphs.size() * (16 << 10) + 16 * notHeld.entries + (c.mapped ? indexBytes : 0));
+    }
+}
+
+// A map of a strike's index reads no more entries than the index has, two
+// bytes an entry: one whose ranges each named a list of its own, each an
+// entry on from the one before, read every list whole (655 million entries
+// for 10 glyphs of 2,000 such lists, in an index of 675 KB). Such an index
+// is scanned instead, and draws what a scan finds.
+TEST_F(FontStrikes, AMapOfAStrikesIndexReadsNoMoreEntriesThanTheIndexHas) {
+    const SharedStrikeList list{.ranges = 2000, .overlappingLists = true};
+    const std::vector<uint8_t> font = sharedListFace(list);
+    std::vector<uint32_t> glyphs;
+    for (uint32_t g = 1; g <= 11; ++g)
+        if (g != 5) glyphs.push_back(g);  // 5 alone is in the lists
+    uint64_t plainEntries = 0;
+    for (uint32_t g : glyphs)
+        plainEntries += g + std::min<uint64_t>(327685, kMaxBitmapGlyphPieces + kMaxBitmapGlyphLookups - g);
+    TempFolder folder;
+    for (bool held : {true, false}) {
+        SCOPED_TRACE(held ? "held" : "not held");
+        const IndexReading r = readingOf(folder, held ? "held.ttf" : "not-held.ttf", font, glyphs, held);
+        EXPECT_EQ(r.drawn, std::vector<uint64_t>(glyphs.size(), 0));
+        EXPECT_LE(r.entries, plainEntries + font.size() / 2);
+    }
+}
+
+// A strike without composites or PNGs whose index finds every glyph within
+// the ceiling of lookups is not read glyph by glyph, its index held or not:
+// where not held, one of more than 256 ranges was (40 glyphs of one of 300
+// ranges, 40 reads of 52,873 entries, where the face alone read none).
+TEST_F(FontStrikes, AStrikeWhoseEveryGlyphFitsIsNotReadGlyphByGlyphHeldOrNot) {
+    struct Case {
+        const char* what;
+        SharedStrikeList list;
+    };
+    const Case cases[] = {
+        {"256 ranges", {.ranges = 256, .entries = 20000, .spread = 256}},
+        {"300 ranges", {.ranges = 300, .entries = 20000, .spread = 300}},
+        {"40 ranges, then 30,000 that hold no glyph",
+         {.ranges = 40, .entries = 40, .spread = 40, .emptyRanges = 30000}},
+    };
+    std::vector<uint32_t> glyphs;
+    for (uint32_t g = 1; g <= 40; ++g)
+        glyphs.push_back(g);
+    TempFolder folder;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<uint8_t> font = sharedListFace(c.list);
+        const std::string name = "face" + std::to_string(n++);
+        for (bool held : {true, false}) {
+            SCOPED_TRACE(held ? "held" : "not held");
+            const IndexReading r =
+                readingOf(folder, name + (held ? "-held.ttf" : "-not-held.ttf"), font, glyphs, held);
+            if (held)
+                EXPECT_GE(r.kept, static_cast<int64_t>(indexBytesOf(c.list)));
+            else
+                EXPECT_LT(r.kept, static_cast<int64_t>(indexBytesOf(c.list)));
+            EXPECT_EQ(r.drawn, std::vector<uint64_t>(glyphs.size(), 1));
+            EXPECT_EQ(r.reads, 0u);
+            EXPECT_EQ(r.entries, 0u);
+        }
+    }
+}
+
 // A text of 16 glyphs of colour bitmaps of 2,040 pixels a side (4 MB each
 // unpacked) overflowed the glyph cache, and every frame unpacked them all
 // again: about a frame a second while it showed. The glyphs are kept at the
