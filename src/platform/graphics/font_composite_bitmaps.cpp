@@ -338,11 +338,17 @@ class StrikeReader {
             if (at.format == 8) {
                 CompositeSmallHead small;
                 head = sizeof small;
-                if (at.size >= head && data_.read(at.start, &small)) components = small.numComponents();
+                if (at.size >= head && data_.read(at.start, &small)) {
+                    components = small.numComponents();
+                    lastMetricsPixels_ = small.smallMetrics.height() * small.smallMetrics.width();
+                }
             } else {
                 CompositeBigHead big;
                 head = sizeof big;
-                if (at.size >= head && data_.read(at.start, &big)) components = big.numComponents();
+                if (at.size >= head && data_.read(at.start, &big)) {
+                    components = big.numComponents();
+                    lastMetricsPixels_ = big.bigMetrics.height() * big.bigMetrics.width();
+                }
             }
             if (components >= 0 &&
                 uint64_t{sizeof(EbdtComponent)} * static_cast<uint64_t>(components) <= at.size - head) {
@@ -399,6 +405,10 @@ class StrikeReader {
     }
 
   private:
+    // The pixels of the metrics read last in this reading, as FreeType's
+    // loader keeps them from one bitmap to the next.
+    int64_t lastMetricsPixels_ = 0;
+
     // Counts `count` entries of the index read, in the glyph's lookups and
     // the reading's work.
     void look(int64_t count, int64_t* lookups) {
@@ -407,26 +417,29 @@ class StrikeReader {
     }
 
     // The pixels of a bitmap that is no composite: its metrics', in its data
-    // or its index.
+    // or its index. A bitmap whose metrics neither states (formats 5 and 19
+    // under an index of offsets) is unpacked by FreeType at the metrics it
+    // read last, the composite's or a piece's before it: so it counts them.
     int64_t pixelsOf(const Located& at) {
+        if (at.indexPixels >= 0) lastMetricsPixels_ = at.indexPixels;
         switch (at.format) {
             case 1:
             case 2:
             case 17: {
                 SmallGlyphMetrics metrics;
                 if (at.size < sizeof metrics || !data_.read(at.start, &metrics)) return 0;
-                return metrics.height() * metrics.width();
+                return lastMetricsPixels_ = metrics.height() * metrics.width();
             }
             case 6:
             case 7:
             case 18: {
                 BigGlyphMetrics metrics;
                 if (at.size < sizeof metrics || !data_.read(at.start, &metrics)) return 0;
-                return metrics.height() * metrics.width();
+                return lastMetricsPixels_ = metrics.height() * metrics.width();
             }
             case 5:
             case 19:
-                return std::max<int64_t>(at.indexPixels, 0);
+                return lastMetricsPixels_;
             default:
                 return 0;
         }

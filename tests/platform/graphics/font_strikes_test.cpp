@@ -498,6 +498,34 @@ TEST(FontStrikesOnADesktop, AStrikeOfAFaceOfColourLayersIsDrawnInTheTextColour) 
     EXPECT_LE(bottom - top + 1, 24);
 }
 
+// The big-endian number of n bytes at `at`.
+uint32_t bigEndianAt(const std::vector<uint8_t>& bytes, size_t at, int n) {
+    uint32_t value = 0;
+    for (int i = 0; i < n; ++i)
+        value = value << 8 | bytes[at + i];
+    return value;
+}
+
+// A face made by the writer whose composites' pieces (the strike's second
+// range, an index of offsets) state no metrics: bit-aligned data (format 5)
+// in a grey strike, a PNG without its metrics (format 19) in a colour one.
+void makePiecesMetricsLess(std::vector<uint8_t>& face, bool colour) {
+    const uint32_t tables = bigEndianAt(face, 4, 2);
+    size_t index = 0;
+    for (uint32_t t = 0; t < tables; ++t) {
+        const size_t record = 12 + 16 * size_t{t};
+        if (std::string(face.begin() + record, face.begin() + record + 4) == (colour ? "CBLC" : "EBLC"))
+            index = bigEndianAt(face, record + 8, 4);
+    }
+    ASSERT_NE(index, 0u);
+    const size_t ranges = index + bigEndianAt(face, index + 8, 4);
+    const size_t pieces = ranges + bigEndianAt(face, ranges + 8 + 4, 4);
+    ASSERT_EQ(bigEndianAt(face, pieces, 2), 1u) << "an index of offsets";
+    face[pieces + 3] = colour ? 19 : 5;
+    // A PNG's data less the small metrics before it.
+    if (colour) face[pieces + 8 + 3] = 5;
+}
+
 // A composite bitmap glyph whose components name composites again, copies
 // over levels of them, draws within the ceiling of its pieces and draws
 // nothing past it, in grey strikes and in colour ones: 300 copies over 3
@@ -510,7 +538,10 @@ TEST(FontStrikesOnADesktop, AStrikeOfAFaceOfColourLayersIsDrawnInTheTextColour) 
 // of pieces and lookups, and held a frame a quarter of a second a glyph. And
 // to the bytes of its pieces' data: 255 copies of a PNG of a few pixels
 // padded with a chunk that draws nothing passed every other ceiling, and
-// held a glyph seconds.
+// held a glyph seconds. A piece whose metrics neither its data nor its index
+// states is unpacked at the metrics read before it, the composite's: such
+// pieces counted no pixels, and 255 copies of 127 pixels a side were drawn,
+// 40 ms a glyph in colour.
 //
 // Its range is the first that holds it, as FreeType searches the ranges,
 // also where they are out of order: a composite past the ceiling that a
@@ -525,6 +556,7 @@ TEST_F(FontStrikes, ACompositeBitmapGlyphIsHeldToTheCeilingOfItsPieces) {
         int side = 16;            // of the glyph and its pieces in the strike
         int padding = 0;          // bytes of each PNG that draw nothing
         bool strayRange = false;  // the index out of order, its first range the glyph as a bitmap
+        bool metricsLess = false;  // the pieces state no metrics (makePiecesMetricsLess)
     };
     // Copies of a bitmap of 64 pixels a side that fill the ceiling of pixels.
     constexpr int kCopiesOf64 = static_cast<int>(kMaxBitmapGlyphPixels / (64 * 64));
@@ -546,6 +578,9 @@ TEST_F(FontStrikes, ACompositeBitmapGlyphIsHeldToTheCeilingOfItsPieces) {
          16, 0, true},
         {"one piece more, but first a range of it as a bitmap", Strikes::Grey, kMaxBitmapGlyphPieces, 1, true,
          16, 0, true},
+        {"255 copies of 127 pixels that state no metrics", Strikes::Grey, 255, 1, false, 127, 0, false, true},
+        {"colour, 255 copies of 127 pixels that state no metrics", Strikes::ColourPng, 255, 1, false, 127, 0,
+         false, true},
     };
     TempFolder folder;
     for (const Case& c : cases) {
@@ -555,7 +590,9 @@ TEST_F(FontStrikes, ACompositeBitmapGlyphIsHeldToTheCeilingOfItsPieces) {
         design.compositeLevels = c.levels;
         design.strikePngPadding = c.padding;
         design.strikeStrayRange = c.strayRange;
-        const std::string path = folder.Write("game.ttf", TestFace(design));
+        std::vector<uint8_t> face = TestFace(design);
+        if (c.metricsLess) makePiecesMetricsLess(face, c.kind == Strikes::ColourPng);
+        const std::string path = folder.Write("game.ttf", face);
         ASSERT_EQ(Fnt_AddPrivateFontFile(path.c_str()), 1);
         // The face's cell, its glyphs' side, drawn at the size asked.
         constexpr int drawn = 16;
