@@ -43,6 +43,32 @@ double processSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+struct Spent {
+    double cpu = 0, wall = 0;  // seconds
+};
+
+// FreeType's own loads of the metrics of the glyphs of U+4E00 on, in the
+// first `strikes` strikes of the face, as a measure of what the engine's
+// reading of the same strikes costs beside them.
+Spent freeTypeMetricLoads(const std::vector<uint8_t>& bytes, int strikes, uint32_t glyphs) {
+    FT_Library library;
+    FT_Init_FreeType(&library);
+    FT_Face face;
+    FT_New_Memory_Face(library, bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &face);
+    const double cpu = processSeconds();
+    const auto wall = std::chrono::steady_clock::now();
+    for (int s = 0; s < strikes; ++s) {
+        FT_Select_Size(face, s);
+        for (char32_t c = 0x4E00; c < 0x4E00 + static_cast<char32_t>(glyphs); ++c)
+            FT_Load_Glyph(face, FT_Get_Char_Index(face, c), FT_LOAD_BITMAP_METRICS_ONLY);
+    }
+    const Spent spent{processSeconds() - cpu,
+                      std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count()};
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    return spent;
+}
+
 // Runs the benchmark's frames and reports wall and processor time per frame
 // (the draw list's threads included), and the glyphs drawn and texts composed
 // on the processor after the frames before: per frame, or in all where
@@ -300,21 +326,10 @@ void BM_StrikeWidthsAgainstFreeType(benchmark::State& state) {
         }
         engineCpu += processSeconds() - t;
         engineWall += since(wall);
-        FT_Library library;
-        FT_Init_FreeType(&library);
-        FT_Face face;
-        FT_New_Memory_Face(library, bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &face);
-        t = processSeconds();
-        wall = wallNow();
-        for (int s = 0; s < static_cast<int>(design.strikeSizes.size()); ++s) {
-            FT_Select_Size(face, s);
-            for (char32_t c = 0x4E00; c < 0x4E00 + static_cast<char32_t>(glyphs); ++c)
-                FT_Load_Glyph(face, FT_Get_Char_Index(face, c), FT_LOAD_BITMAP_METRICS_ONLY);
-        }
-        freeTypeCpu += processSeconds() - t;
-        freeTypeWall += since(wall);
-        FT_Done_Face(face);
-        FT_Done_FreeType(library);
+        const Spent freeType =
+            freeTypeMetricLoads(bytes, static_cast<int>(design.strikeSizes.size()), static_cast<uint32_t>(glyphs));
+        freeTypeCpu += freeType.cpu;
+        freeTypeWall += freeType.wall;
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["engine_cpu_s"] = engineCpu / n;
@@ -400,19 +415,9 @@ void BM_StrikeIndexNotHeldAgainstFreeType(benchmark::State& state) {
         copied += after.tableBytesCopied - before.tableBytesCopied;
         Fnt_DeleteHandle(font);
         Fnt_RemovePrivateFontFile(path.c_str());
-        FT_Library library;
-        FT_Init_FreeType(&library);
-        FT_Face face;
-        FT_New_Memory_Face(library, bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &face);
-        t = processSeconds();
-        wall = wallNow();
-        FT_Select_Size(face, 0);
-        for (char32_t c = 0x4E00; c < 0x4E00 + static_cast<char32_t>(glyphs); ++c)
-            FT_Load_Glyph(face, FT_Get_Char_Index(face, c), FT_LOAD_BITMAP_METRICS_ONLY);
-        freeTypeCpu += processSeconds() - t;
-        freeTypeWall += since(wall);
-        FT_Done_Face(face);
-        FT_Done_FreeType(library);
+        const Spent freeType = freeTypeMetricLoads(bytes, 1, glyphs);
+        freeTypeCpu += freeType.cpu;
+        freeTypeWall += freeType.wall;
     }
     const double iterations = static_cast<double>(state.iterations());
     state.counters["engine_cpu_ms"] = engineCpu * 1000 / iterations;
