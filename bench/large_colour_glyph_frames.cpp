@@ -143,14 +143,7 @@ void BM_LargeColourGlyphFrames(benchmark::State& state) {
     Fnt_DeleteHandle(font);
     Fnt_RemovePrivateFontFile(path.c_str());
 }
-BENCHMARK(BM_LargeColourGlyphFrames)
-    ->Arg(0)
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(3)
-    ->Arg(4)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(20);
+BENCHMARK(BM_LargeColourGlyphFrames)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // Frames of 1,166 distinct colour glyphs in an outlined font drawn one at a
 // time, each 512 pixels a side (an "sbix" strike of one pixel whose images
@@ -326,8 +319,8 @@ void BM_StrikeWidthsAgainstFreeType(benchmark::State& state) {
         }
         engineCpu += processSeconds() - t;
         engineWall += since(wall);
-        const Spent freeType =
-            freeTypeMetricLoads(bytes, static_cast<int>(design.strikeSizes.size()), static_cast<uint32_t>(glyphs));
+        const Spent freeType = freeTypeMetricLoads(bytes, static_cast<int>(design.strikeSizes.size()),
+                                                   static_cast<uint32_t>(glyphs));
         freeTypeCpu += freeType.cpu;
         freeTypeWall += freeType.wall;
     }
@@ -430,11 +423,7 @@ void BM_StrikeIndexNotHeldAgainstFreeType(benchmark::State& state) {
     Fnt_RemovePrivateFontFile(takerPath.c_str());
 }
 BENCHMARK(BM_StrikeIndexNotHeldAgainstFreeType)
-    ->Arg(0)
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(3)
-    ->Arg(4)
+    ->DenseRange(0, 4)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 
