@@ -137,8 +137,9 @@ TEST_F(ScriptGame, AnArchiveThatStandsForAFolderWinsOverItsPlainFilesInAnyForm) 
     folder.Write("Data.zerk", WriteArchive(ArchiveEntries({{"Picture/Café.png", "archive"},
                                                            {"Picture/Día.png", "the archive's alone"},
                                                            {"SE/Café.wav", text(longSound)},
-                                                           {"Picture/Café.csv", "\"a\",\"b\",\"c\",\r\n"
-                                                                                "\"archive\",\"archive\",\"archive\",\r\n"}}),
+                                                           {"Picture/Café.csv",
+                                                            "\"a\",\"b\",\"c\",\r\n"
+                                                            "\"archive\",\"archive\",\"archive\",\r\n"}}),
                                            options));
     // CP850's "Café" (82 for "é"), as the names beside it stand.
     folder.Write("Data/Picture/Caf\x82.png", "plain");

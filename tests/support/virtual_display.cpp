@@ -157,7 +157,8 @@ bool windowManagerShowsWindows(Display* display, HangGuard& guard) {
         XMapWindow(display, probe);
         XSync(display, False);
         const auto asked = std::chrono::steady_clock::now();
-        while (!shown && guard.Waiting() && std::chrono::steady_clock::now() - asked < std::chrono::seconds(3)) {
+        while (!shown && guard.Waiting() &&
+               std::chrono::steady_clock::now() - asked < std::chrono::seconds(3)) {
             Window rootOfProbe = 0, parent = 0;
             Window* children = nullptr;
             unsigned int count = 0;

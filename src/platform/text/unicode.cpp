@@ -215,9 +215,9 @@ bool decomposedPair(char32_t composed, char32_t* first, char32_t* second) {
         return pairs;
     }();
     if (composed > 0xFFFF) return false;
-    const auto at = std::lower_bound(
-        kByComposed.begin(), kByComposed.end(), composed,
-        [](const CompositionPair& entry, char32_t c) { return entry.composed < c; });
+    const auto at =
+        std::lower_bound(kByComposed.begin(), kByComposed.end(), composed,
+                         [](const CompositionPair& entry, char32_t c) { return entry.composed < c; });
     if (at == kByComposed.end() || at->composed != composed) return false;
     *first = at->first;
     *second = at->second;

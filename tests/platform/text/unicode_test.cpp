@@ -41,7 +41,7 @@ TEST(ComposedText, ComposesWhatAMacDecomposes) {
         {"\u00C5\u0327", "\u00C5\u0327"},
         {"A\u0327\u030A", "\u00C5\u0327"},
         {"\u01D5\u0323", "\u1EE4\u0308\u0304"},
-        {"\u0301a", "\u0301a"},        // a mark with nothing before it stays
+        {"\u0301a", "\u0301a"},  // a mark with nothing before it stays
         {"勇者", "勇者"},
         {"Map001.mps", "Map001.mps"},
         {"", ""},
