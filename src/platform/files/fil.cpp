@@ -186,13 +186,20 @@ bool isAsciiName(const std::string& name) {
 // A name found by its own bytes that the way the game's names stand reads as
 // another ("€uro.txt" in UTF-8, where they stand in CP850, reads "Ôé¼uro.txt")
 // is kept as the game gave it, so that a list gives it back so.
-void keepWhereReadOtherwise(const std::string& dir, const std::string& name) {
-    if (isAsciiName(name)) return;
+// Where the names stand in UTF-8, or show nothing yet, a name reads as its
+// own bytes and nothing need be kept: NotShown then.
+GameNameForm formReadingOwnBytesOtherwise() {
     std::lock_guard<std::mutex> g(g_formLock);
     const GameNameForm form = gameNameForm();
-    if (form != GameNameForm::NotShown && form != GameNameForm::Utf8 &&
-        ListedName(name, Fil_NameCodePage(), form) != name)
-        keepNamedByGame(dir, name, name);
+    return form == GameNameForm::Utf8 ? GameNameForm::NotShown : form;
+}
+
+void keepWhereReadOtherwise(const std::string& dir, const std::string& name) {
+    if (isAsciiName(name)) return;
+    const GameNameForm form = formReadingOwnBytesOtherwise();
+    if (form == GameNameForm::NotShown || ListedName(name, Fil_NameCodePage(), form) == name) return;
+    std::lock_guard<std::mutex> g(g_formLock);
+    keepNamedByGame(dir, name, name);
 }
 
 // Finds a name in a folder, as FolderNames::Find does; the exact name is
@@ -229,7 +236,7 @@ bool findNameIn(const std::string& dir, const std::string& name, std::string* ac
 // Each name of a path beneath the game folder (head, then rest) found by its
 // own bytes, as keepWhereReadOtherwise keeps one.
 void keepPathWhereReadOtherwise(const std::string& head, const std::string& rest) {
-    if (isAsciiName(rest)) return;
+    if (isAsciiName(rest) || formReadingOwnBytesOtherwise() == GameNameForm::NotShown) return;
     for (size_t at = 0; at < rest.size();) {
         const size_t end = std::min(rest.find('/', at), rest.size());
         if (end > at) keepWhereReadOtherwise(head + rest.substr(0, at), rest.substr(at, end - at));
@@ -524,7 +531,9 @@ const FileAccessTable& Fil_PlainAccessTable() {
 FileStreamHandle Fil_StreamOpen(const char* path, int, int) {
     if (!path || !*path) return 0;
     FILE* f = GameFiles_OpenReadStream(path);
-    if (f && !isAsciiName(path)) {
+    // Split only where a name may need keeping: most opens are of names
+    // that read as their own bytes.
+    if (f && !isAsciiName(path) && formReadingOwnBytesOtherwise() != GameNameForm::NotShown) {
         std::string head, rest;
         if (splitGamePath(path, &head, &rest)) keepPathWhereReadOtherwise(head, rest);
     }
