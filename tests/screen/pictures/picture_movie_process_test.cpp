@@ -139,11 +139,22 @@ TEST_F(PictureMovieProcess, TheMoviesSoundKeepsItsPitchOnAnOutputThatFallsBehind
                                                        (kSeconds + 1) * 60, {"SDL_DISKAUDIODELAY=11"});
     if (skipped_) GTEST_SKIP() << "Xvfb is not installed";
     ASSERT_FALSE(HasFailure());
-    // The seconds written once the output's clock has been learnt, before the movie ends.
+    // The seconds written once the output's clock has been learnt, before the
+    // movie ends, counted from the tone's first sound: a loaded machine may
+    // take seconds to start the game. The pitch is that of the tone each
+    // second holds, half a second of it at least: a machine loaded far past
+    // its processors may starve the mix's feeder for a tenth of a second or
+    // more, and what the output then plays in its place is silence, not
+    // another pitch.
+    size_t first = 0;
+    while (first < heard.size() / 2 && std::abs(heard[2 * first + 1]) < 0.25f)
+        ++first;
     double worst = 0;
     for (int second = 2; second < kSeconds - 2; ++second) {
-        const double hertz = ToneHertz(heard, second * 48000, (second + 1) * 48000, 400, 48000);
-        ASSERT_GT(hertz, 0) << second << " s; " << heard.size() / 2 << " frames written";
+        const auto from = static_cast<int64_t>(first) + int64_t{second} * 48000;
+        const double hertz = ToneHertz(heard, from, from + 48000, 220, 48000);
+        ASSERT_GT(hertz, 0) << second << " s after the tone's start at frame " << first << "; "
+                            << heard.size() / 2 << " frames written";
         worst = std::max(worst, std::abs(hertz / 440 - 1));
     }
     std::printf("the tone's pitch at most %.2f %% off\n", worst * 100);
