@@ -127,11 +127,11 @@ Got play(Layout layout) {
     for (const GameFile& file : files)
         WriteFileBytes(root.Path() + "Data/" + (cp ? Utf8ToCodePage(file.name.c_str(), "932") : file.name),
                        file.bytes);
-    Got got;
     GameHarness harness(root.Path());
     if (!harness.Start()) return {"(no start)"};
     harness.RunFrames(2);
     if (CurrentMap.MapId != 1 || CurrentMap.Map.header.width != 33) return {"(map)"};
+    Got got;
     got.form = Fil_GameNameForm();
     got.listed = Variables.GetVariableString(StrVar(1));
     for (int32_t i = 1; i <= pairs; ++i)
@@ -141,10 +141,14 @@ Got play(Layout layout) {
 }
 
 TEST(ListedOrder, AGameGetsItsFolderListsInWindowsOrderInEitherLayout) {
-    for (const Name& n : kOrdered) {
-        std::string bytes;
+    std::string bytes;
+    for (const Name& n : kOrdered)
         EXPECT_EQ(Utf8ToCodePageStrictly(n.text, 932, &bytes), n.inCodePage) << n.text;
-    }
+    for (const Name& n : kFonts)
+        EXPECT_EQ(Utf8ToCodePageStrictly(n.text, 932, &bytes), n.inCodePage) << n.text;
+    for (const Pair& p : kPairs)
+        EXPECT_EQ(Utf8ToCodePageStrictly(std::string(p.folder) + p.file, 932, &bytes), p.inCodePage)
+            << p.folder;
     for (const Layout layout : {Layout::Utf8, Layout::CodePage}) {
         const bool cp = layout == Layout::CodePage;
         SCOPED_TRACE(cp ? "kept in CP932" : "in UTF-8");
