@@ -101,6 +101,8 @@ TEST(FolderOrder, UpperCasesByTheSimpleMapping) {
         {u'\u044F', u'\u042F'},
         {u'\uFF41', u'\uFF21'},
         {u'\uFF5A', u'\uFF3A'},
+        {u'\u2D2D', u'\u10CD'},  // Georgian and Cyrillic either side of the kana and kanji
+        {u'\uA641', u'\uA640'},
         // Several capitals, or none: the unit stays.
         {u'\u00DF', u'\u00DF'},
         {u'\u0149', u'\u0149'},
