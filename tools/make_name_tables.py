@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the two tables the engine reads names with:
+"""Writes the three tables the engine reads names with:
 
 src/platform/text/composition_pairs.h: Unicode's canonical compositions whose
 result is a Latin, Greek or Cyrillic letter or a kana (U+00C0-024F,
@@ -8,6 +8,12 @@ composes to, and the combining class of every second character, from
 Python's unicodedata (the Unicode version it names). A pair is kept where
 NFC of the pair gives the composite, so Unicode's composition exclusions
 stay out.
+
+src/platform/text/upper_case_table.h: the simple uppercase mapping of every
+character of the Basic Multilingual Plane that has one, from Python's
+unicodedata: where str.upper() of the one character gives one other
+character of the plane, that is its capital; where it gives several ("ß" as
+"SS"), the character has none and stays as it is. Surrogates stay too.
 
 src/platform/files/school_kanji.h: the kanji Japan's schools teach, by school
 year (the 1,026 of the ministry's table, grades 1 to 6), as kanjidic records
@@ -60,6 +66,30 @@ def composition_pairs():
     return '\n'.join(out) + '\n'
 
 
+def upper_case_table():
+    mappings = []
+    for c in range(0x10000):
+        if 0xD800 <= c <= 0xDFFF:
+            continue
+        upper = chr(c).upper()
+        if len(upper) == 1 and upper != chr(c) and ord(upper) <= 0xFFFF:
+            mappings.append((c, ord(upper)))
+    out = ['// Made by tools/make_name_tables.py from Unicode %s: do not edit.' % unicodedata.unidata_version,
+           '#pragma once', '', 'struct UpperCaseMapping {', '    char16_t unit;', '    char16_t upper;', '};',
+           '', '// In the order of unit; a unit not here is its own capital.',
+           'inline constexpr UpperCaseMapping kUpperCaseMappings[] = {']
+    row = []
+    for unit, upper in mappings:
+        row.append('{0x%04X, 0x%04X}' % (unit, upper))
+        if len(row) == 5:
+            out.append('    ' + ', '.join(row) + ',')
+            row = []
+    if row:
+        out.append('    ' + ', '.join(row) + ',')
+    out.append('};')
+    return '\n'.join(out) + '\n'
+
+
 def school_kanji():
     text = subprocess.run(['iconv', '-f', 'EUC-JP', '-t', 'UTF-8', '/usr/share/edict/kanjidic'],
                           check=True, capture_output=True).stdout.decode()
@@ -88,5 +118,7 @@ def school_kanji():
 if __name__ == '__main__':
     with open('src/platform/text/composition_pairs.h', 'w') as f:
         f.write(composition_pairs())
+    with open('src/platform/text/upper_case_table.h', 'w') as f:
+        f.write(upper_case_table())
     with open('src/platform/files/school_kanji.h', 'w') as f:
         f.write(school_kanji())

@@ -27,6 +27,7 @@
 #include "platform/files/fil.h"
 #include "platform/files/game_files.h"
 #include "platform/system/sys.h"
+#include "platform/text/txt.h"
 #include "screen/pictures/picture_sources.h"
 #include "sound/sound_manager.h"
 #include "texts/localized_text.h"
@@ -306,14 +307,9 @@ std::optional<std::string> ListFolder(const std::string& source) {
     for (const GameFolderEntry& entry : entries)
         onDisk.push_back(entry.name);
     std::vector<std::string> names = Fil_FolderNamesAsText(full, onDisk);
-    // The order a listing of the original system gives: by name, letter case
-    // aside, the letters compared as capitals (so "_" and "[" follow "Z").
-    std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-            const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c & 0xFF; };
-            return upper(x) < upper(y);
-        });
-    });
+    // The order a listing on Windows' own disks gives, by the text listed
+    // (so "_" and "[" follow "z", and "é" comes as "É").
+    SortInFolderOrder(names);
     std::string list;
     for (const std::string& name : names) {
         if (!list.empty()) list += '\n';

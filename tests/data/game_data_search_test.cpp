@@ -200,6 +200,41 @@ TEST_F(GameDataSearchTest, FolderArchivesOfTwoVariantsStop) {
     EXPECT_EQ(Fil_GetCurrentDir() + "/", GameFolder);
 }
 
+// The data folder's archives are probed in the order Windows lists them
+// ("map" before "_x", "ａ" as "Ａ" before "Ｂ", "😀" before "～"): the first of
+// an unknown kind is the one the box names, and of two kinds the box names
+// the one accepted first.
+TEST_F(GameDataSearchTest, FolderArchivesAreProbedInWindowsOrder) {
+    struct Case {
+        std::string first, second;
+    } cases[] = {
+        {"map", "_x"},        {"\u00E9toile", "\u00C9tuve"}, {"\u03B1", "\u0392"},
+        {"\uFF41", "\uFF22"}, {"\U0001F600", "\uFF5E"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first + " before " + c.second);
+        for (const bool twoKinds : {false, true}) {
+            TempFolder other;
+            SetInvokedExecutable(other.Path() + "Game");
+            GameFolder = other.Path();
+            DataPath = GameFolder + DataFolderName;
+            other.Write("Data/" + c.first + ".zerk", archiveOfVariant(twoKinds ? 300 : 400));
+            other.Write("Data/" + c.second + ".zerk", archiveOfVariant(twoKinds ? 314 : 400));
+            platform::Headless_ClearMessageBoxes();
+            EXPECT_FALSE(SearchGameData().ok);
+            ASSERT_EQ(boxes().size(), 1u);
+            const std::string& text = boxes()[0].text;
+            const size_t first = text.find(c.first + ".zerk");
+            const size_t second = text.find(c.second + ".zerk");
+            EXPECT_NE(first, std::string::npos) << text;
+            if (twoKinds)
+                EXPECT_LT(first, second) << text;
+            else
+                EXPECT_EQ(second, std::string::npos) << text;
+        }
+    }
+}
+
 // The search runs before Game.dat names the game's code page, in the one the
 // engine starts with (932), where a name Windows' zip stored in CP850 ("Caf"
 // and 82, "Café") reads as no text: its archive is probed all the same, so

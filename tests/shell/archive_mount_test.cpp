@@ -104,6 +104,24 @@ TEST_F(ArchiveMount, BasicDataFirstThenTheRestOfTheDataFolder) {
     EXPECT_EQ(OpenArchiveCount(), 2);
 }
 
+// The rest of the data folder's archives mount in the order Windows lists
+// them: lower-case letters before "_", accented, Greek and full-width
+// letters as their capitals, a character past U+FFFF before U+E000-U+FFFF.
+// The order of their bytes would put "map" after "_x", "étoile" after
+// "Étuve", "αlpha" after "Ωmega", "ａ" after "Ｂ" and "😀" after "～".
+TEST_F(ArchiveMount, TheDataFoldersArchivesMountInWindowsOrder) {
+    const std::vector<std::string> ordered = {
+        "BasicData.zerk",  "map.zerk",        "_x.zerk",         "\u00E9toile.zerk",
+        "\u00C9tuve.zerk", "\u03B1lpha.zerk", "\u03A9mega.zerk", "\U0001F600.zerk",
+        "\uFF41.zerk",     "\uFF22.zerk",     "\uFF5E.zerk",
+    };
+    for (const std::string& name : ordered)
+        game.Write("Data/" + name, archiveWith("a.txt", name));
+    MountArchives(0, 0, "", ".zerk");
+    MountArchives(1, 0, "", ".zerk");
+    EXPECT_EQ(mountedNames(), ordered);
+}
+
 TEST_F(ArchiveMount, ExtraBasicDataFolderComesFirst) {
     BasicDataFolders = {"Extra/", "BasicData/"};
     game.Write("Data/BasicData.zerk", archiveWith("Game.dat", "b"));

@@ -233,9 +233,10 @@ TEST(CodePageNames, AGameWritesAFileWhoseNameOnDiskHoldsTheByteOfABackslash) {
         }
 }
 
-// The folder list a game asks for gives each name as its text, in the order
-// of that text, whichever form it stands in on disk; a name that is text in
-// none is listed as it stands, by which the game finds it.
+// The folder list a game asks for gives each name as its text, in Windows'
+// order of that text, whichever form it stands in on disk; a name that is
+// text in none is listed as it stands, by which the game finds it, and
+// comes where its bytes read as U+FFFD put it: after these.
 TEST(CodePageNames, AFolderListGivesTheNamesAsText) {
     const std::vector<std::string> names = {"顔.png", "亜.png", "一.png", "a.png", "ソ表"};
     for (const Form form : {Form::Utf8, Form::Cp932}) {
@@ -256,7 +257,7 @@ TEST(CodePageNames, AFolderListGivesTheNamesAsText) {
         ASSERT_TRUE(harness.Start({"-f", kDataFolder}));
         harness.RunFrames(2);
         EXPECT_EQ(Variables.GetVariableString(StrVar(1)),
-                  "a.png\n\x82\xFF.png\nソ表\n一.png\n亜.png\n顔.png");
+                  "a.png\nソ表\n一.png\n亜.png\n顔.png\n\x82\xFF.png");
         EXPECT_EQ(root.Read("Game_ErrorLog.txt"), "");
     }
 }

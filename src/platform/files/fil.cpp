@@ -22,6 +22,7 @@
 #include "platform/files/game_files.h"
 #include "platform/handles/handles.h"
 #include "platform/text/ascii_case.h"
+#include "platform/text/folder_order.h"
 #include "platform/text/unicode.h"
 
 namespace fs = std::filesystem;
@@ -688,12 +689,19 @@ FileFindHandle streamFindFirst(const char* pattern, FileFindEntry* out, bool eve
             }
         }
     }
-    // In the order of the text the game sees, so that a folder lists alike
-    // whichever form its names stand in on disk.
-    std::sort(names.begin(), names.end());
-    for (const auto& [text, name] : names) {
-        find->entries.push_back(makeEntry(folder, name));
-        find->entries.back().name = text;
+    // In Windows' order of the text the game sees, as a folder list gives
+    // it, so that a folder lists alike whichever form its names stand in on
+    // disk; names equal in it by their text's bytes, then by those on disk.
+    std::vector<std::pair<std::u16string, size_t>> order;
+    order.reserve(names.size());
+    for (size_t i = 0; i < names.size(); ++i)
+        order.emplace_back(FolderOrderKey(names[i].first), i);
+    std::sort(order.begin(), order.end(), [&names](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first : names[a.second] < names[b.second];
+    });
+    for (const auto& [key, i] : order) {
+        find->entries.push_back(makeEntry(folder, names[i].second));
+        find->entries.back().name = std::move(names[i].first);
     }
     if (find->entries.empty()) return -1;
     if (out) *out = find->entries[0];

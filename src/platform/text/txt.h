@@ -1,10 +1,12 @@
 // Text as the platform handles it: character lengths of multi-byte texts
 // here, and with this header UTF-8 and UTF-16 (unicode.h), texts in a code page
-// (code_page_text.h) and letter case as game names know it (ascii_case.h).
+// (code_page_text.h), letter case as game names know it (ascii_case.h) and
+// the order of a folder's names (folder_order.h).
 #pragma once
 
 #include "platform/text/ascii_case.h"
 #include "platform/text/code_page_text.h"
+#include "platform/text/folder_order.h"
 #include "platform/text/unicode.h"
 
 // The code page of UTF-8 texts.

@@ -1,0 +1,26 @@
+// The order in which a folder's names come on the disks games are made on
+// (NTFS): by the names' UTF-16 units, each upper-cased by Unicode's simple
+// mapping within the Basic Multilingual Plane, compared as unsigned numbers,
+// a name that begins another first. Surrogates are compared as they stand,
+// so a character past U+FFFF comes before U+E000-U+FFFF, as UTF-8's bytes
+// would not have it. Every list a game gets of a folder comes in this order.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The unit's capital; a unit without one (a surrogate among them) is its own.
+char16_t UpperCaseUnit(char16_t unit);
+
+// The key a name is ordered by: its UTF-8 text as UTF-16 (an ill-formed
+// sequence as U+FFFD), each unit upper-cased.
+std::u16string FolderOrderKey(std::string_view utf8);
+
+// Whether name a comes before name b: by their keys, and where the keys are
+// equal (names that differ only in case, which Linux keeps apart), by their
+// bytes, so that the order never depends on how the folder was read.
+bool ComesFirstInFolder(std::string_view a, std::string_view b);
+
+// Puts names in that order.
+void SortInFolderOrder(std::vector<std::string>& names);
