@@ -453,7 +453,7 @@ class StrikeReader {
     // a glyph near the start copies little more than it reads.
     template <typename Matches>
     int64_t scan(uint64_t from, uint64_t count, uint64_t size, int64_t* lookups, const Matches& matches) {
-        uint64_t window = index_.held() ? FontTableReader::kWindow : FontTableReader::kSmallWindow;
+        uint64_t window = index_.whole() ? FontTableReader::kWindow : FontTableReader::kSmallWindow;
         for (uint64_t n = 0; n < count;) {
             const int64_t budget = kMostWork - work_;
             if (budget <= 0) return -1;
@@ -489,10 +489,10 @@ class StrikeReader {
     }
 
     // How many entries of the run from `from` of `size` bytes each are known
-    // to run in order, for the face; null where the index is not held or
-    // knowing it would pass the share.
+    // to run in order, for the face; null where the index is read by windows
+    // or knowing it would pass the share.
     uint32_t* knownInOrder(uint64_t from, uint64_t size) {
-        if (!index_.held()) return nullptr;
+        if (!index_.whole()) return nullptr;
         const uint64_t key = from * 16 + size;
         auto found = bitmaps_.inOrder.find(key);
         if (found == bitmaps_.inOrder.end()) {
@@ -518,7 +518,11 @@ class StrikeReader {
         uint32_t* known = knownInOrder(from, size);
         if (!known) {
             const int64_t found = elsewhere();
-            return found != kNoAnswer ? found : scan(from, count, size, lookups, matches);
+            if (found != kNoAnswer) return found;
+            const int64_t work = work_;
+            const int64_t scanned = scan(from, count, size, lookups, matches);
+            scannedLong(count, static_cast<uint64_t>(work_ - work));
+            return scanned;
         }
         const uint8_t* p = index_.bytes(from, count * size).data();
         const uint64_t sorted = std::min<uint64_t>(*known, count);
@@ -549,8 +553,23 @@ class StrikeReader {
             if (matches(entry)) break;
         }
         entriesRead(n - sorted + (n < most ? 1 : 0));
+        scannedLong(count, n - sorted + (n < most ? 1 : 0));
         if (n < most) return settle(n, count, lookups);
         return most == count ? settle(count, count, lookups) : -1;
+    }
+
+    // Entries of a run longer than kLongIndex read by a scan, where the
+    // index is not held, towards its map.
+    void scannedLong(uint64_t count, uint64_t entries) {
+        if (!index_.held() && count > kLongIndex) mapOf().scanned += entries;
+    }
+
+    // Whether a glyph is looked for through the map where the order of a run
+    // fails: where the index is held, always; else once the scans of the
+    // strike's long runs have read as many entries as the map reads at most.
+    bool mapDue() {
+        const CompositeBitmaps::Map& map = mapOf();
+        return index_.held() || map.state == CompositeBitmaps::Map::Mapped || map.scanned >= mapCost();
     }
 
     // The map of the strike's index, made or not, for the strikes that share
@@ -729,14 +748,14 @@ class StrikeReader {
             lookedUpInMap(place == kNowhere ? count : uint64_t{place} + 1, counted, lookups);
             return place == kNowhere ? static_cast<int64_t>(count) : static_cast<int64_t>(place);
         };
-        if (index_.held() && count > kShortList)
+        if (index_.whole() && count > kShortList)
             return ordered(
                 from, count, size, lookups,
                 [](const uint8_t* before, const uint8_t* p) {
                     return !before || bigEndian16(p) >= bigEndian16(before);
                 },
                 [glyph](const uint8_t* p) { return bigEndian16(p) < glyph; }, matches,
-                [&viaMap] { return viaMap(0); });
+                [&] { return mapDue() ? viaMap(0) : kNoAnswer; });
         return scanThenMap(from, count, size, lookups, matches, viaMap);
     }
 
@@ -785,7 +804,7 @@ class StrikeReader {
             return holding == 0 ? static_cast<int64_t>(rangeCount_) : holding - 1;
         };
         int64_t range;
-        if (index_.held()) {
+        if (index_.whole()) {
             // Ranges in order each start after the last glyph of the one
             // before.
             range = ordered(
@@ -795,7 +814,7 @@ class StrikeReader {
                            (!before || bigEndian16(p) > bigEndian16(before + 2));
                 },
                 [glyph](const uint8_t* p) { return bigEndian16(p + 2) < glyph; }, holds,
-                [&viaMap] { return viaMap(0); });
+                [&] { return mapDue() ? viaMap(0) : kNoAnswer; });
         } else {
             range = scanThenMap(ranges_, rangeCount_, sizeof(IndexSubtableRecord), lookups, holds, viaMap);
         }
@@ -912,6 +931,7 @@ CompositeBitmaps::Strike strikeOf(const Face& drawing) {
     strike.dataTag = firstTable(face, {TTAG_CBDT, TTAG_EBDT, TTAG_bdat});
     if (!strike.indexTag || !strike.dataTag) return strike;
     FontTableReader index(face, strike.indexTag);
+    index.ReadInPlace();
     BitmapLocationHeader header;
     if (!index.read(0, &header)) return strike;
     const uint32_t version = static_cast<uint32_t>(header.version());
@@ -955,7 +975,7 @@ bool everyGlyphFits(FontTableReader& index, const CompositeBitmaps::Strike& stri
     // and each subtable's fields copied alone, so that reading a subtable
     // does not move the window off the ranges (and back) for each range.
     const auto field = [&index](uint64_t at, auto* record) {
-        if (index.held()) return index.read(at, record);
+        if (index.whole()) return index.read(at, record);
         return index.copy(at, sizeof *record, reinterpret_cast<uint8_t*>(record));
     };
     const uint64_t size = index.length();
@@ -1044,7 +1064,12 @@ bool CompositeBitmapFits(const Face& face, FT_UInt index) {
             bitmaps.index->Hold()) {
             bitmaps.held += length;
             g_held.fetch_add(length, std::memory_order_relaxed);
+        } else {
+            // Else read where FreeType reads it, where the face lies in
+            // memory: nothing copied, nothing kept.
+            bitmaps.index->ReadInPlace();
         }
+        bitmaps.data->ReadInPlace();
     }
     if (!strike.planned) {
         strike.planned = true;
