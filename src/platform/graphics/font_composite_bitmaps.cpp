@@ -41,6 +41,7 @@ struct Expansion {
 };
 
 struct CompositeBitmaps {
+    struct Map;
     // A strike as FreeType reads it: without composites (none of its glyphs
     // is counted), refused (none is drawn), or read through its index.
     struct Strike {
@@ -49,6 +50,12 @@ struct CompositeBitmaps {
         FT_ULong indexTag = 0, dataTag = 0;
         uint64_t ranges = 0, rangeCount = 0;  // its index's array of ranges
         std::unordered_map<FT_UInt, Expansion> composites;
+        // Found once rather than for each glyph: the map of its ranges, and
+        // what is known of the order of its ranges (0) and of the list of
+        // glyphs read last (1), by where the run starts.
+        Map* map = nullptr;
+        uint64_t orderKey[2] = {UINT64_MAX, UINT64_MAX};
+        uint32_t* order[2] = {nullptr, nullptr};
     };
     // By the index of the face's strike among its sizes.
     std::map<int, Strike> strikes;
@@ -306,6 +313,7 @@ class StrikeReader {
           ranges_(strike.ranges),
           rangeCount_(strike.rangeCount),
           bitmaps_(bitmaps),
+          strike_(strike),
           kept_(strike.composites) {}
 
     // What the glyph expands to at that depth of components; false once the
@@ -494,6 +502,8 @@ class StrikeReader {
     uint32_t* knownInOrder(uint64_t from, uint64_t size) {
         if (!index_.whole()) return nullptr;
         const uint64_t key = from * 16 + size;
+        const int slot = size == sizeof(IndexSubtableRecord) ? 0 : 1;
+        if (strike_.orderKey[slot] == key) return strike_.order[slot];
         auto found = bitmaps_.inOrder.find(key);
         if (found == bitmaps_.inOrder.end()) {
             if (!roomFor(kOrderBytes)) return nullptr;
@@ -501,7 +511,8 @@ class StrikeReader {
             bitmaps_.held += kOrderBytes;
             g_held.fetch_add(kOrderBytes, std::memory_order_relaxed);
         }
-        return &found->second;
+        strike_.orderKey[slot] = key;
+        return strike_.order[slot] = &found->second;
     }
 
     // The first of `count` entries of `size` bytes from `from` that
@@ -561,7 +572,7 @@ class StrikeReader {
     // Entries of a run longer than kLongIndex read by a scan, where the
     // index is not held, towards its map.
     void scannedLong(uint64_t count, uint64_t entries) {
-        if (!index_.held() && count > kLongIndex) mapOf().scanned += entries;
+        if (entries > 0 && !index_.held() && count > kLongIndex) mapOf().scanned += entries;
     }
 
     // Whether a glyph is looked for through the map where the order of a run
@@ -575,8 +586,8 @@ class StrikeReader {
     // The map of the strike's index, made or not, for the strikes that share
     // its ranges.
     CompositeBitmaps::Map& mapOf() {
-        if (!map_) map_ = &bitmaps_.maps[{ranges_, rangeCount_}];
-        return *map_;
+        if (!strike_.map) strike_.map = &bitmaps_.maps[{ranges_, rangeCount_}];
+        return *strike_.map;
     }
 
     // The most entries a map reads: an index whose lists overlap no other
@@ -744,7 +755,7 @@ class StrikeReader {
                  const Matches& matches) {
         const auto viaMap = [&](uint64_t counted) -> int64_t {
             if (count <= kLongIndex || glyph >= kGlyphs || !mapped()) return kNoAnswer;
-            const uint32_t place = map_->placeOf[glyph];
+            const uint32_t place = strike_.map->placeOf[glyph];
             lookedUpInMap(place == kNowhere ? count : uint64_t{place} + 1, counted, lookups);
             return place == kNowhere ? static_cast<int64_t>(count) : static_cast<int64_t>(place);
         };
@@ -799,7 +810,7 @@ class StrikeReader {
         };
         const auto viaMap = [&](uint64_t counted) -> int64_t {
             if (rangeCount_ <= kLongIndex || glyph >= kGlyphs || !mapped()) return kNoAnswer;
-            const uint32_t holding = map_->rangeOf[glyph];
+            const uint32_t holding = strike_.map->rangeOf[glyph];
             lookedUpInMap(holding == 0 ? rangeCount_ : holding, counted, lookups);
             return holding == 0 ? static_cast<int64_t>(rangeCount_) : holding - 1;
         };
@@ -914,9 +925,9 @@ class StrikeReader {
     FontTableReader& data_;
     uint64_t ranges_, rangeCount_;
     CompositeBitmaps& bitmaps_;
+    CompositeBitmaps::Strike& strike_;
     std::unordered_map<FT_UInt, Expansion>& kept_;
     std::unordered_map<FT_UInt, Expansion> read_;
-    CompositeBitmaps::Map* map_ = nullptr;
     int64_t work_ = 0;
 };
 
