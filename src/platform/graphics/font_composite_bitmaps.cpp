@@ -4,9 +4,10 @@
 // that nothing ends, each looked up from the strike's first range: what a
 // glyph expands to is counted here first, as FreeType would find its pieces.
 // A face's tables are opened once and its index held whole where it fits
-// half the share of the cache (else read a window of bytes at a time, a
-// scan's growing as it goes); a glyph is found by halves among the entries
-// learnt to run in order, each learnt once for the face, and a strike whose
+// half the share of the cache, else read in place where FreeType reads the
+// face from memory (else a window of bytes at a time, a scan's growing as it
+// goes); a glyph is found by halves among the entries learnt to run in
+// order, each learnt once for the face, and a strike whose
 // every glyph is within the ceilings is not read glyph by glyph. Only a
 // composite's answer is kept: a simple glyph is read again each time, at
 // less than FreeType's own load of it (bench/large_colour_glyph_frames.cpp).
@@ -59,7 +60,8 @@ struct CompositeBitmaps {
     };
     // By the index of the face's strike among its sizes.
     std::map<int, Strike> strikes;
-    // Where the index is held: by where a run of its entries starts (and
+    // Where the index is held or read in place: by where a run of its
+    // entries starts (and
     // the bytes of an entry), how many from its start are known to run in
     // order, so that a glyph is found by halves among them. Learnt as
     // glyphs are looked for, each entry once for the face however many
@@ -82,7 +84,8 @@ struct CompositeBitmaps {
     std::map<std::pair<uint64_t, uint64_t>, bool> simple;
     // The face's index and data tables, opened at its first glyph and kept
     // so that a glyph's reading does not open them again; the index held
-    // whole where it fits the share of the cache.
+    // whole where it fits the share of the cache, else, like the data, read
+    // in place where the face lies in memory.
     std::optional<FontTableReader> index, data;
     int64_t kept = 0;    // composites, of all strikes
     int64_t mapped = 0;  // arrays of ranges mapped
@@ -456,9 +459,9 @@ class StrikeReader {
     // The first entry of `count` entries of `size` bytes from `from` whose
     // bytes `matches`, as FreeType scans them, each counted as a lookup;
     // `count` when none matches or the index cannot be read, -1 once the
-    // reading's work is spent. Where the index is not held, the window
-    // copied from it starts small and doubles as the scan goes on, so that
-    // a glyph near the start copies little more than it reads.
+    // reading's work is spent. Where the index is read by windows, the
+    // window copied from it starts small and doubles as the scan goes on, so
+    // that a glyph near the start copies little more than it reads.
     template <typename Matches>
     int64_t scan(uint64_t from, uint64_t count, uint64_t size, int64_t* lookups, const Matches& matches) {
         uint64_t window = index_.whole() ? FontTableReader::kWindow : FontTableReader::kSmallWindow;
@@ -516,7 +519,8 @@ class StrikeReader {
     }
 
     // The first of `count` entries of `size` bytes from `from` that
-    // `matches`, as scan() finds it, where the index is held: by halves
+    // `matches`, as scan() finds it, where the index is held or read in
+    // place: by halves
     // among the entries known to run in order (`follows(before, entry)`:
     // whether the entry may come next, `before` null for the first;
     // `below`: whether it lies wholly before the glyph), then on through the
@@ -748,8 +752,9 @@ class StrikeReader {
 
     // The entry of the glyph in its range's list of `count` entries of
     // `size` bytes from `from`, as scan() finds it; by halves where the list
-    // is held and in order, through the map where it is long and out of
-    // order, else as scanThenMap() finds it.
+    // is held or read in place and in order, through the map where it is
+    // long and out of order (and the map due), else as scanThenMap() finds
+    // it.
     template <typename Matches>
     int64_t find(FT_UInt glyph, uint64_t from, uint64_t count, uint64_t size, int64_t* lookups,
                  const Matches& matches) {
@@ -771,8 +776,8 @@ class StrikeReader {
     }
 
     // The first of `count` entries of `size` bytes from `from` that
-    // `matches`, as scan() finds it, where the index is not held: scanned as
-    // FreeType reads it. A run longer than kLongIndex is mapped once the
+    // `matches`, as scan() finds it, where the index is read by windows (or
+    // a short list): scanned as FreeType reads it. A run longer than kLongIndex is mapped once the
     // scans of the strike's long runs have read as many entries as the map
     // would read at most, so that its glyphs read at most twice what
     // FreeType's scans of them would, and far fewer where many are looked
@@ -978,11 +983,11 @@ CompositeBitmaps::Strike strikeOf(const Face& drawing) {
 // found: no range holds composites or PNGs, and no glyph is looked for
 // through more entries than its range's place and its list's length. Such a
 // strike's glyphs are not read one by one. Read once for the strikes that
-// share the ranges, at most as many as a glyph's scan may read, whether the
-// index is held or not.
+// share the ranges, at most as many as a glyph's scan may read, however the
+// index is read.
 bool everyGlyphFits(FontTableReader& index, const CompositeBitmaps::Strike& strike) {
     if (strike.rangeCount > static_cast<uint64_t>(kMaxBitmapGlyphLookups)) return false;
-    // Where the index is not held, the ranges are read through the window
+    // Where the index is read by windows, the ranges are read through it
     // and each subtable's fields copied alone, so that reading a subtable
     // does not move the window off the ranges (and back) for each range.
     const auto field = [&index](uint64_t at, auto* record) {
