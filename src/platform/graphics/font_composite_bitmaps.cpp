@@ -60,12 +60,11 @@ struct CompositeBitmaps {
     };
     // By the index of the face's strike among its sizes.
     std::map<int, Strike> strikes;
-    // Where the index is held or read in place: by where a run of its
-    // entries starts (and
-    // the bytes of an entry), how many from its start are known to run in
-    // order, so that a glyph is found by halves among them. Learnt as
-    // glyphs are looked for, each entry once for the face however many
-    // ranges and strikes share the run.
+    // Where the index is held or read in place: by where a run of its entries
+    // starts (and the bytes of an entry), how many from its start are known to
+    // run in order, so that a glyph is found by halves among them. Learnt as
+    // glyphs are looked for, each entry once for the face however many ranges
+    // and strikes share the run.
     std::unordered_map<uint64_t, uint32_t> inOrder;
     // For a long index, where each glyph's entry lies, read once for the
     // strikes that share an array of ranges (by where it lies and its
@@ -518,15 +517,14 @@ class StrikeReader {
         return strike_.order[slot] = &found->second;
     }
 
-    // The first of `count` entries of `size` bytes from `from` that
-    // `matches`, as scan() finds it, where the index is held or read in
-    // place: by halves
+    // The first of `count` entries of `size` bytes from `from` that `matches`,
+    // as scan() finds it, where the index is held or read in place: by halves
     // among the entries known to run in order (`follows(before, entry)`:
-    // whether the entry may come next, `before` null for the first;
-    // `below`: whether it lies wholly before the glyph), then on through the
-    // rest as FreeType reads them, learning their order as far as it holds,
-    // so that a glyph reads no more than FreeType's scan of it would. Where
-    // the order fails, `elsewhere()` answers, or kNoAnswer for a scan.
+    // whether the entry may come next, `before` null for the first; `below`:
+    // whether it lies wholly before the glyph), then on through the rest as
+    // FreeType reads them, learning their order as far as it holds, so that a
+    // glyph reads no more than FreeType's scan of it would. Where the order
+    // fails, `elsewhere()` answers, or kNoAnswer for a scan.
     template <typename Follows, typename Below, typename Matches, typename Elsewhere>
     int64_t ordered(uint64_t from, uint64_t count, uint64_t size, int64_t* lookups, const Follows& follows,
                     const Below& below, const Matches& matches, const Elsewhere& elsewhere) {
@@ -775,15 +773,15 @@ class StrikeReader {
         return scanThenMap(from, count, size, lookups, matches, viaMap);
     }
 
-    // The first of `count` entries of `size` bytes from `from` that
-    // `matches`, as scan() finds it, where the index is read by windows (or
-    // a short list): scanned as FreeType reads it. A run longer than kLongIndex is mapped once the
-    // scans of the strike's long runs have read as many entries as the map
-    // would read at most, so that its glyphs read at most twice what
-    // FreeType's scans of them would, and far fewer where many are looked
-    // for; where that is due, a glyph not among the first kLongIndex (past
-    // the ceiling of lookups wherever it stands) is found through the map
-    // (`viaMap(entries counted already)`), else scanned on from there.
+    // The first of `count` entries of `size` bytes from `from` that `matches`,
+    // as scan() finds it, where the index is read by windows (or a short
+    // list): scanned as FreeType reads it. A run longer than kLongIndex is
+    // mapped once the scans of the strike's long runs have read as many
+    // entries as the map would read at most, so that its glyphs read at most
+    // twice what FreeType's scans of them would, and far fewer where many are
+    // looked for; where that is due, a glyph not among the first kLongIndex
+    // (past the ceiling of lookups wherever it stands) is found through the
+    // map (`viaMap(entries counted already)`), else scanned on from there.
     template <typename Matches, typename ViaMap>
     int64_t scanThenMap(uint64_t from, uint64_t count, uint64_t size, int64_t* lookups,
                         const Matches& matches, const ViaMap& viaMap) {
