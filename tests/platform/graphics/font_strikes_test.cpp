@@ -880,14 +880,14 @@ TEST_F(FontStrikes, AnIndexNotHeldIsReadNoMoreThanAScanReadsIt) {
     }
 }
 
-// Where a strike's index was not held, each glyph copied windows of the
-// index anew (about 16 KB a glyph) and scanned them as FreeType does, so
-// that the counter cost more than FreeType's whole load of the glyph (1,000
-// glyphs of a list of 60,000 entries: 3.8 ms against 1.4). The index is
-// read where FreeType reads it, in the face's bytes: across many glyphs
-// nothing is copied but the few bytes that find where the tables lie, the
-// glyphs read a fraction of the entries a scan of each reads, and the same
-// glyphs are drawn.
+// Where a strike's index was not held, each glyph copied windows of the index
+// anew (about 16 KB a glyph) and scanned them as FreeType does, so that the
+// counter cost more than FreeType's whole load of the glyph (1,000 glyphs of
+// a list of 60,000 entries took 2.6 times FreeType's loads of them). The
+// index is read where FreeType reads it, in the face's bytes: across many
+// glyphs nothing is copied but the few bytes that find where the tables lie,
+// the glyphs read a fraction of the entries a scan of each reads, and the
+// same glyphs are drawn.
 TEST_F(FontStrikes, AnIndexNotHeldIsReadWhereItLiesGlyphAfterGlyph) {
     struct Case {
         const char* what;
