@@ -4,9 +4,10 @@
 // that nothing ends, each looked up from the strike's first range: what a
 // glyph expands to is counted here first, as FreeType would find its pieces.
 // A face's tables are opened once and its index held whole where it fits
-// half the share of the cache (else read a window of bytes at a time, a
-// scan's growing as it goes); a glyph is found by halves among the entries
-// learnt to run in order, each learnt once for the face, and a strike whose
+// half the share of the cache, else read in place where FreeType reads the
+// face from memory (else a window of bytes at a time, a scan's growing as it
+// goes); a glyph is found by halves among the entries learnt to run in
+// order, each learnt once for the face, and a strike whose
 // every glyph is within the ceilings is not read glyph by glyph. Only a
 // composite's answer is kept: a simple glyph is read again each time, at
 // less than FreeType's own load of it (bench/large_colour_glyph_frames.cpp).
@@ -41,6 +42,7 @@ struct Expansion {
 };
 
 struct CompositeBitmaps {
+    struct Map;
     // A strike as FreeType reads it: without composites (none of its glyphs
     // is counted), refused (none is drawn), or read through its index.
     struct Strike {
@@ -49,14 +51,20 @@ struct CompositeBitmaps {
         FT_ULong indexTag = 0, dataTag = 0;
         uint64_t ranges = 0, rangeCount = 0;  // its index's array of ranges
         std::unordered_map<FT_UInt, Expansion> composites;
+        // Found once rather than for each glyph: the map of its ranges, and
+        // what is known of the order of its ranges (0) and of the list of
+        // glyphs read last (1), by where the run starts.
+        Map* map = nullptr;
+        uint64_t orderKey[2] = {UINT64_MAX, UINT64_MAX};
+        uint32_t* order[2] = {nullptr, nullptr};
     };
     // By the index of the face's strike among its sizes.
     std::map<int, Strike> strikes;
-    // Where the index is held: by where a run of its entries starts (and
-    // the bytes of an entry), how many from its start are known to run in
-    // order, so that a glyph is found by halves among them. Learnt as
-    // glyphs are looked for, each entry once for the face however many
-    // ranges and strikes share the run.
+    // Where the index is held or read in place: by where a run of its entries
+    // starts (and the bytes of an entry), how many from its start are known to
+    // run in order, so that a glyph is found by halves among them. Learnt as
+    // glyphs are looked for, each entry once for the face however many ranges
+    // and strikes share the run.
     std::unordered_map<uint64_t, uint32_t> inOrder;
     // For a long index, where each glyph's entry lies, read once for the
     // strikes that share an array of ranges (by where it lies and its
@@ -75,7 +83,8 @@ struct CompositeBitmaps {
     std::map<std::pair<uint64_t, uint64_t>, bool> simple;
     // The face's index and data tables, opened at its first glyph and kept
     // so that a glyph's reading does not open them again; the index held
-    // whole where it fits the share of the cache.
+    // whole where it fits the share of the cache, else, like the data, read
+    // in place where the face lies in memory.
     std::optional<FontTableReader> index, data;
     int64_t kept = 0;    // composites, of all strikes
     int64_t mapped = 0;  // arrays of ranges mapped
@@ -306,6 +315,7 @@ class StrikeReader {
           ranges_(strike.ranges),
           rangeCount_(strike.rangeCount),
           bitmaps_(bitmaps),
+          strike_(strike),
           kept_(strike.composites) {}
 
     // What the glyph expands to at that depth of components; false once the
@@ -448,12 +458,12 @@ class StrikeReader {
     // The first entry of `count` entries of `size` bytes from `from` whose
     // bytes `matches`, as FreeType scans them, each counted as a lookup;
     // `count` when none matches or the index cannot be read, -1 once the
-    // reading's work is spent. Where the index is not held, the window
-    // copied from it starts small and doubles as the scan goes on, so that
-    // a glyph near the start copies little more than it reads.
+    // reading's work is spent. Where the index is read by windows, the
+    // window copied from it starts small and doubles as the scan goes on, so
+    // that a glyph near the start copies little more than it reads.
     template <typename Matches>
     int64_t scan(uint64_t from, uint64_t count, uint64_t size, int64_t* lookups, const Matches& matches) {
-        uint64_t window = index_.held() ? FontTableReader::kWindow : FontTableReader::kSmallWindow;
+        uint64_t window = index_.whole() ? FontTableReader::kWindow : FontTableReader::kSmallWindow;
         for (uint64_t n = 0; n < count;) {
             const int64_t budget = kMostWork - work_;
             if (budget <= 0) return -1;
@@ -489,11 +499,13 @@ class StrikeReader {
     }
 
     // How many entries of the run from `from` of `size` bytes each are known
-    // to run in order, for the face; null where the index is not held or
-    // knowing it would pass the share.
+    // to run in order, for the face; null where the index is read by windows
+    // or knowing it would pass the share.
     uint32_t* knownInOrder(uint64_t from, uint64_t size) {
-        if (!index_.held()) return nullptr;
+        if (!index_.whole()) return nullptr;
         const uint64_t key = from * 16 + size;
+        const int slot = size == sizeof(IndexSubtableRecord) ? 0 : 1;
+        if (strike_.orderKey[slot] == key) return strike_.order[slot];
         auto found = bitmaps_.inOrder.find(key);
         if (found == bitmaps_.inOrder.end()) {
             if (!roomFor(kOrderBytes)) return nullptr;
@@ -501,24 +513,29 @@ class StrikeReader {
             bitmaps_.held += kOrderBytes;
             g_held.fetch_add(kOrderBytes, std::memory_order_relaxed);
         }
-        return &found->second;
+        strike_.orderKey[slot] = key;
+        return strike_.order[slot] = &found->second;
     }
 
-    // The first of `count` entries of `size` bytes from `from` that
-    // `matches`, as scan() finds it, where the index is held: by halves
+    // The first of `count` entries of `size` bytes from `from` that `matches`,
+    // as scan() finds it, where the index is held or read in place: by halves
     // among the entries known to run in order (`follows(before, entry)`:
-    // whether the entry may come next, `before` null for the first;
-    // `below`: whether it lies wholly before the glyph), then on through the
-    // rest as FreeType reads them, learning their order as far as it holds,
-    // so that a glyph reads no more than FreeType's scan of it would. Where
-    // the order fails, `elsewhere()` answers, or kNoAnswer for a scan.
+    // whether the entry may come next, `before` null for the first; `below`:
+    // whether it lies wholly before the glyph), then on through the rest as
+    // FreeType reads them, learning their order as far as it holds, so that a
+    // glyph reads no more than FreeType's scan of it would. Where the order
+    // fails, `elsewhere()` answers, or kNoAnswer for a scan.
     template <typename Follows, typename Below, typename Matches, typename Elsewhere>
     int64_t ordered(uint64_t from, uint64_t count, uint64_t size, int64_t* lookups, const Follows& follows,
                     const Below& below, const Matches& matches, const Elsewhere& elsewhere) {
         uint32_t* known = knownInOrder(from, size);
         if (!known) {
             const int64_t found = elsewhere();
-            return found != kNoAnswer ? found : scan(from, count, size, lookups, matches);
+            if (found != kNoAnswer) return found;
+            const int64_t work = work_;
+            const int64_t scanned = scan(from, count, size, lookups, matches);
+            scannedLong(count, static_cast<uint64_t>(work_ - work));
+            return scanned;
         }
         const uint8_t* p = index_.bytes(from, count * size).data();
         const uint64_t sorted = std::min<uint64_t>(*known, count);
@@ -549,15 +566,30 @@ class StrikeReader {
             if (matches(entry)) break;
         }
         entriesRead(n - sorted + (n < most ? 1 : 0));
+        scannedLong(count, n - sorted + (n < most ? 1 : 0));
         if (n < most) return settle(n, count, lookups);
         return most == count ? settle(count, count, lookups) : -1;
+    }
+
+    // Entries of a run longer than kLongIndex read by a scan, where the
+    // index is not held, towards its map.
+    void scannedLong(uint64_t count, uint64_t entries) {
+        if (entries > 0 && !index_.held() && count > kLongIndex) mapOf().scanned += entries;
+    }
+
+    // Whether a glyph is looked for through the map where the order of a run
+    // fails: where the index is held, always; else once the scans of the
+    // strike's long runs have read as many entries as the map reads at most.
+    bool mapDue() {
+        const CompositeBitmaps::Map& map = mapOf();
+        return index_.held() || map.state == CompositeBitmaps::Map::Mapped || map.scanned >= mapCost();
     }
 
     // The map of the strike's index, made or not, for the strikes that share
     // its ranges.
     CompositeBitmaps::Map& mapOf() {
-        if (!map_) map_ = &bitmaps_.maps[{ranges_, rangeCount_}];
-        return *map_;
+        if (!strike_.map) strike_.map = &bitmaps_.maps[{ranges_, rangeCount_}];
+        return *strike_.map;
     }
 
     // The most entries a map reads: an index whose lists overlap no other
@@ -718,37 +750,38 @@ class StrikeReader {
 
     // The entry of the glyph in its range's list of `count` entries of
     // `size` bytes from `from`, as scan() finds it; by halves where the list
-    // is held and in order, through the map where it is long and out of
-    // order, else as scanThenMap() finds it.
+    // is held or read in place and in order, through the map where it is
+    // long and out of order (and the map due), else as scanThenMap() finds
+    // it.
     template <typename Matches>
     int64_t find(FT_UInt glyph, uint64_t from, uint64_t count, uint64_t size, int64_t* lookups,
                  const Matches& matches) {
         const auto viaMap = [&](uint64_t counted) -> int64_t {
             if (count <= kLongIndex || glyph >= kGlyphs || !mapped()) return kNoAnswer;
-            const uint32_t place = map_->placeOf[glyph];
+            const uint32_t place = strike_.map->placeOf[glyph];
             lookedUpInMap(place == kNowhere ? count : uint64_t{place} + 1, counted, lookups);
             return place == kNowhere ? static_cast<int64_t>(count) : static_cast<int64_t>(place);
         };
-        if (index_.held() && count > kShortList)
+        if (index_.whole() && count > kShortList)
             return ordered(
                 from, count, size, lookups,
                 [](const uint8_t* before, const uint8_t* p) {
                     return !before || bigEndian16(p) >= bigEndian16(before);
                 },
                 [glyph](const uint8_t* p) { return bigEndian16(p) < glyph; }, matches,
-                [&viaMap] { return viaMap(0); });
+                [&] { return mapDue() ? viaMap(0) : kNoAnswer; });
         return scanThenMap(from, count, size, lookups, matches, viaMap);
     }
 
-    // The first of `count` entries of `size` bytes from `from` that
-    // `matches`, as scan() finds it, where the index is not held: scanned as
-    // FreeType reads it. A run longer than kLongIndex is mapped once the
-    // scans of the strike's long runs have read as many entries as the map
-    // would read at most, so that its glyphs read at most twice what
-    // FreeType's scans of them would, and far fewer where many are looked
-    // for; where that is due, a glyph not among the first kLongIndex (past
-    // the ceiling of lookups wherever it stands) is found through the map
-    // (`viaMap(entries counted already)`), else scanned on from there.
+    // The first of `count` entries of `size` bytes from `from` that `matches`,
+    // as scan() finds it, where the index is read by windows (or a short
+    // list): scanned as FreeType reads it. A run longer than kLongIndex is
+    // mapped once the scans of the strike's long runs have read as many
+    // entries as the map would read at most, so that its glyphs read at most
+    // twice what FreeType's scans of them would, and far fewer where many are
+    // looked for; where that is due, a glyph not among the first kLongIndex
+    // (past the ceiling of lookups wherever it stands) is found through the
+    // map (`viaMap(entries counted already)`), else scanned on from there.
     template <typename Matches, typename ViaMap>
     int64_t scanThenMap(uint64_t from, uint64_t count, uint64_t size, int64_t* lookups,
                         const Matches& matches, const ViaMap& viaMap) {
@@ -780,12 +813,12 @@ class StrikeReader {
         };
         const auto viaMap = [&](uint64_t counted) -> int64_t {
             if (rangeCount_ <= kLongIndex || glyph >= kGlyphs || !mapped()) return kNoAnswer;
-            const uint32_t holding = map_->rangeOf[glyph];
+            const uint32_t holding = strike_.map->rangeOf[glyph];
             lookedUpInMap(holding == 0 ? rangeCount_ : holding, counted, lookups);
             return holding == 0 ? static_cast<int64_t>(rangeCount_) : holding - 1;
         };
         int64_t range;
-        if (index_.held()) {
+        if (index_.whole()) {
             // Ranges in order each start after the last glyph of the one
             // before.
             range = ordered(
@@ -795,7 +828,7 @@ class StrikeReader {
                            (!before || bigEndian16(p) > bigEndian16(before + 2));
                 },
                 [glyph](const uint8_t* p) { return bigEndian16(p + 2) < glyph; }, holds,
-                [&viaMap] { return viaMap(0); });
+                [&] { return mapDue() ? viaMap(0) : kNoAnswer; });
         } else {
             range = scanThenMap(ranges_, rangeCount_, sizeof(IndexSubtableRecord), lookups, holds, viaMap);
         }
@@ -895,9 +928,9 @@ class StrikeReader {
     FontTableReader& data_;
     uint64_t ranges_, rangeCount_;
     CompositeBitmaps& bitmaps_;
+    CompositeBitmaps::Strike& strike_;
     std::unordered_map<FT_UInt, Expansion>& kept_;
     std::unordered_map<FT_UInt, Expansion> read_;
-    CompositeBitmaps::Map* map_ = nullptr;
     int64_t work_ = 0;
 };
 
@@ -912,6 +945,7 @@ CompositeBitmaps::Strike strikeOf(const Face& drawing) {
     strike.dataTag = firstTable(face, {TTAG_CBDT, TTAG_EBDT, TTAG_bdat});
     if (!strike.indexTag || !strike.dataTag) return strike;
     FontTableReader index(face, strike.indexTag);
+    index.ReadInPlace();
     BitmapLocationHeader header;
     if (!index.read(0, &header)) return strike;
     const uint32_t version = static_cast<uint32_t>(header.version());
@@ -947,15 +981,15 @@ CompositeBitmaps::Strike strikeOf(const Face& drawing) {
 // found: no range holds composites or PNGs, and no glyph is looked for
 // through more entries than its range's place and its list's length. Such a
 // strike's glyphs are not read one by one. Read once for the strikes that
-// share the ranges, at most as many as a glyph's scan may read, whether the
-// index is held or not.
+// share the ranges, at most as many as a glyph's scan may read, however the
+// index is read.
 bool everyGlyphFits(FontTableReader& index, const CompositeBitmaps::Strike& strike) {
     if (strike.rangeCount > static_cast<uint64_t>(kMaxBitmapGlyphLookups)) return false;
-    // Where the index is not held, the ranges are read through the window
+    // Where the index is read by windows, the ranges are read through it
     // and each subtable's fields copied alone, so that reading a subtable
     // does not move the window off the ranges (and back) for each range.
     const auto field = [&index](uint64_t at, auto* record) {
-        if (index.held()) return index.read(at, record);
+        if (index.whole()) return index.read(at, record);
         return index.copy(at, sizeof *record, reinterpret_cast<uint8_t*>(record));
     };
     const uint64_t size = index.length();
@@ -1044,7 +1078,12 @@ bool CompositeBitmapFits(const Face& face, FT_UInt index) {
             bitmaps.index->Hold()) {
             bitmaps.held += length;
             g_held.fetch_add(length, std::memory_order_relaxed);
+        } else {
+            // Else read where FreeType reads it, where the face lies in
+            // memory: nothing copied, nothing kept.
+            bitmaps.index->ReadInPlace();
         }
+        bitmaps.data->ReadInPlace();
     }
     if (!strike.planned) {
         strike.planned = true;

@@ -176,10 +176,11 @@ using UInt32 = BigEndian<4>;
 using Offset16 = UInt16;
 using Offset32 = UInt32;
 
-// A table of a face, read through FreeType a window at a time or held whole
-// (Hold()): FreeType hands out no table of its own, and a copy of one whole
-// may be large. Its records are read by value, each a record type of the
-// table's fields, and its runs of records as bytes for a scan.
+// A table of a face, read through FreeType a window at a time, held whole
+// (Hold()), or read in place where FreeType reads the face from memory
+// (ReadInPlace()): FreeType hands out no table of its own, and a copy of one
+// whole may be large. Its records are read by value, each a record type of
+// the table's fields, and its runs of records as bytes for a scan.
 class FontTableReader {
   public:
     FontTableReader(FT_Face face, FT_ULong tag);
@@ -200,16 +201,23 @@ class FontTableReader {
     }
     // The bytes from `at` on, at most `most` of them: as many as the window
     // holds, which is at least as many as asked where they are fewer than
-    // kWindow and within the table (all of them where the table is held).
-    // Empty where `at` passes the end or the table cannot be read.
+    // kWindow and within the table (all of them where the table is whole at
+    // hand). Empty where `at` passes the end or the table cannot be read.
     std::span<const uint8_t> bytes(uint64_t at, uint64_t most) {
-        if (!held_) return windowed(at, most);
+        if (!whole_) return windowed(at, most);
         if (at >= length_) return {};
-        return {window_.data() + at, std::min(most, length_ - at)};
+        return {whole_ + at, std::min(most, length_ - at)};
     }
     // Reads the whole table once and answers every read from it; false where
     // it cannot be read (the reader then reads by windows as before).
     bool Hold();
+    // Answers every read from the face's own bytes where FreeType reads the
+    // table, without copying it, where FreeType reads the face from memory
+    // (a font file read whole, or one it maps); false otherwise (the reader
+    // then reads by windows as before).
+    bool ReadInPlace();
+    // Whether every read is answered from the whole table: held, or in place.
+    bool whole() const { return whole_ != nullptr; }
     bool held() const { return held_; }
     // Copies `count` bytes from `at`, not through the window; false where
     // they pass the end or cannot be read.
@@ -219,7 +227,7 @@ class FontTableReader {
     uint64_t copied() const { return copied_; }
     // Frees a window larger than a small read's, for a reader that is kept.
     void TrimWindow() {
-        if (!held_ && window_.capacity() > kSmallWindow) {
+        if (!whole_ && window_.capacity() > kSmallWindow) {
             window_ = {};
             windowAt_ = 0;
         }
@@ -237,6 +245,9 @@ class FontTableReader {
     uint64_t windowAt_ = 0;
     uint64_t copied_ = 0;
     bool held_ = false;
+    // The whole table, held or in the face's bytes; null while read by
+    // windows.
+    const uint8_t* whole_ = nullptr;
 };
 
 // --- The name table (font_name_table.cpp) ---

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,7 +81,7 @@ std::span<const uint8_t> FontTableReader::windowed(uint64_t at, uint64_t most) {
 
 bool FontTableReader::Hold() {
     if (held_) return true;
-    if (length_ == 0) return false;
+    if (length_ == 0 || whole_) return false;
     std::vector<uint8_t> whole(length_);
     FT_ULong count = static_cast<FT_ULong>(length_);
     if (FT_Load_Sfnt_Table(face_, tag_, 0, whole.data(), &count) != 0 || count != length_) return false;
@@ -88,6 +89,36 @@ bool FontTableReader::Hold() {
     windowAt_ = 0;
     copied_ += length_;
     held_ = true;
+    whole_ = window_.data();
+    return true;
+}
+
+bool FontTableReader::ReadInPlace() {
+    if (whole_) return !held_;
+    const FT_Stream stream = face_->stream;
+    // A stream of memory has no function to read it with.
+    if (length_ == 0 || !stream || !stream->base || stream->read) return false;
+    // Where FreeType reads the table: the stream stands just past the bytes
+    // it read last, so its first byte and its last tell where the table lies
+    // in the face's bytes, checked against them.
+    const auto readByte = [this, stream](uint64_t at, uint8_t* byte) -> std::optional<uint64_t> {
+        FT_ULong one = 1;
+        if (FT_Load_Sfnt_Table(face_, tag_, static_cast<FT_Long>(at), byte, &one) != 0 || one != 1 ||
+            stream->pos < 1 || stream->pos > stream->size)
+            return std::nullopt;
+        return stream->pos - 1;
+    };
+    uint8_t first = 0, last = 0;
+    const std::optional<uint64_t> start = readByte(0, &first);
+    if (!start) return false;
+    const std::optional<uint64_t> end = readByte(length_ - 1, &last);
+    copied_ += 2;
+    if (!end || *end < *start || *end - *start != length_ - 1 || stream->base[*start] != first ||
+        stream->base[*end] != last)
+        return false;
+    window_ = {};
+    windowAt_ = 0;
+    whole_ = stream->base + *start;
     return true;
 }
 

@@ -880,6 +880,54 @@ TEST_F(FontStrikes, AnIndexNotHeldIsReadNoMoreThanAScanReadsIt) {
     }
 }
 
+// Where a strike's index was not held, each glyph copied windows of the index
+// anew (about 16 KB a glyph) and scanned them as FreeType does, so that the
+// counter cost more than FreeType's whole load of the glyph (1,000 glyphs of
+// a list of 60,000 entries took 2.6 times FreeType's loads of them). The
+// index is read where FreeType reads it, in the face's bytes: across many
+// glyphs nothing is copied but the few bytes that find where the tables lie,
+// the glyphs read a fraction of the entries a scan of each reads, and the
+// same glyphs are drawn.
+TEST_F(FontStrikes, AnIndexNotHeldIsReadWhereItLiesGlyphAfterGlyph) {
+    struct Case {
+        const char* what;
+        SharedStrikeList list;
+        uint32_t glyphs;  // 1 on
+    };
+    const Case cases[] = {
+        {"1,000 glyphs of a list of 60,000, past its ranges a composite",
+         {.ranges = 1000, .entries = 60000, .spread = 60000, .compositeRange = true},
+         1000},
+        {"1,000 glyphs near the start of a list of 900,000", {.ranges = 1000, .entries = 900000}, 1000},
+        {"40 glyphs of the first of 70,040 ranges, past them a composite",
+         {.ranges = 40, .entries = 100, .spread = 100, .compositeRange = true, .emptyRanges = 70000},
+         40},
+    };
+    TempFolder folder;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<uint8_t> font = sharedListFace(c.list);
+        std::vector<uint32_t> glyphs;
+        std::vector<uint64_t> plainDrawn;
+        uint64_t plainEntries = 0;
+        for (uint32_t g = 1; g <= c.glyphs; ++g) {
+            glyphs.push_back(g);
+            const PlainScan plain = plainScanOf(g, c.list);
+            plainDrawn.push_back(plain.drawn ? 1 : 0);
+            plainEntries += plain.entries;
+        }
+        const std::string name = "in-place" + std::to_string(n++);
+        const IndexReading held = readingOf(folder, name + "-held.ttf", font, glyphs, true);
+        const IndexReading notHeld = readingOf(folder, name + "-not-held.ttf", font, glyphs, false);
+        EXPECT_EQ(notHeld.drawn, plainDrawn);
+        EXPECT_EQ(notHeld.drawn, held.drawn);
+        EXPECT_EQ(notHeld.reads, glyphs.size());
+        EXPECT_LE(notHeld.copied, 64u);
+        EXPECT_LE(notHeld.entries, plainEntries / 4);
+    }
+}
+
 // A map of a strike's index reads no more entries than the index has, two
 // bytes an entry: one whose ranges each named a list of its own, each an
 // entry on from the one before, read every list whole (655 million entries
