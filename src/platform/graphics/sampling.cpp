@@ -270,12 +270,13 @@ thread_local uint64_t columnTableUses = 0;
 AreaRows::AreaRows(const PixelView& src, const double* m, int x0, int x1) : src_(src), m_(m) {
     left_ = std::llround(-m[2] / m[0]);
     top_ = std::llround(-m[5] / m[4]);
-    // At most a large target's row, and steps at which a column reads a
-    // few of the image's pixels at most.
+    // A table for a large target's row at most, of steps that are positive
+    // numbers in reason, the image's top-left within reach of the target.
     const int64_t columns = int64_t{x1} - x0;
     const double most = 1 << 20;
     if (columns <= 0 || columns > (1 << 16) || !(m[0] > 0 && m[0] < most) || !(m[4] > 0 && m[4] < most) ||
-        src.width <= 0 || src.height <= 0)
+        !(std::fabs(m[2] / m[0]) < 1e12 && std::fabs(m[5] / m[4]) < 1e12) || src.width <= 0 ||
+        src.height <= 0)
         return;
     const int64_t a = x0 - left_, b = x1 - left_;
     int pick = -1;
@@ -359,7 +360,7 @@ inline void fillRun(uint32_t* out, int i, int end, int n, uint32_t v) {
 
 void AreaRows::Row(int y, int x, int n, uint32_t* out) {
     if (n <= 0) return;
-    const int64_t at = int64_t{x} - left_ - from_;
+    const int64_t at = columns_ ? int64_t{x} - left_ - from_ : -1;
     int row = 0;
     uint32_t ty = 0;
     rowTaps(y, &row, &ty);
