@@ -39,8 +39,9 @@
 //   face of one strike of one pixel whose images are 64 pixels a side, a
 //   line at each size, at 6, 24, 200 and 512 (argument 0), 512 alone (1),
 //   6 and 24 (2) or 200 alone (3): what scaling the strike's kept pixels
-//   as each glyph is drawn costs a frame at each size (cpu_ms_a_frame,
-//   wall_ms_a_frame).
+//   as each glyph is drawn costs a frame at each size (cpu_ms_a_frame, of
+//   all the process's threads; wall_ms_a_frame, which the game's pace of
+//   60 frames a second keeps at 16.7 or more).
 // - Strikes read for composites, from the start until pictures of their
 //   text have shown (seconds, cpu_s, peak_mb): 20,000 glyphs of 8 pixels
 //   at 10 and 120 sizes, one strike a size; 1,000 glyphs each found after
