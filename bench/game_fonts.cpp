@@ -36,8 +36,12 @@
 //   of Noto Color Emoji as the game's font, in lines of 30, at 109, 200 and
 //   512 (skipped where fonts-noto-color-emoji is not installed; BENCH_EMOJI
 //   names another copy of NotoColorEmoji.ttf); and 62 glyphs of an "sbix"
-//   face of one strike of one pixel whose images are 64 pixels a side, at
-//   6, 24, 200 and 512.
+//   face of one strike of one pixel whose images are 64 pixels a side, a
+//   line at each size, at 6, 24, 200 and 512 (argument 0), 512 alone (1),
+//   6 and 24 (2) or 200 alone (3): what scaling the strike's kept pixels
+//   as each glyph is drawn costs a frame at each size (cpu_ms_a_frame, of
+//   all the process's threads; wall_ms_a_frame, which the game's pace of
+//   60 frames a second keeps at 16.7 or more).
 // - Strikes read for composites, from the start until pictures of their
 //   text have shown (seconds, cpu_s, peak_mb): 20,000 glyphs of 8 pixels
 //   at 10 and 120 sizes, one strike a size; 1,000 glyphs each found after
@@ -507,8 +511,9 @@ void BM_OnePixelStrikePictureFrames(benchmark::State& state) {
     design.strikeColour = 0xFFFF8000u;
     design.outlines = false;
     const std::vector<uint8_t> face = TestFace(design);
+    const std::vector<std::vector<int>> lines = {{6, 24, 200, 512}, {512}, {6, 24}, {200}};
     std::string text;
-    for (int size : {6, 24, 200, 512}) {
+    for (int size : lines[static_cast<size_t>(state.range(0))]) {
         text += "\\f[" + std::to_string(size) + "]";
         for (char32_t c : characters)
             text += static_cast<char>(c);
@@ -518,11 +523,18 @@ void BM_OnePixelStrikePictureFrames(benchmark::State& state) {
         TempFolder folder;
         folder.Write("font.ttf", face);
         writePicturesFramesGame(folder, {textPicture(text)});
-        reportFrames(state, run(folder, {.limit = 300, .waitForDone = true}));
+        const Run r = run(folder, {.limit = 300, .waitForDone = true});
+        reportFrames(state, r);
         state.counters["font_kb"] = static_cast<double>(face.size()) / 1024;
+        state.counters["cpu_ms_a_frame"] = r.cpuToDone * 1000 / 30;
+        state.counters["wall_ms_a_frame"] = r.toDone * 1000 / 30;
     }
 }
-BENCHMARK(BM_OnePixelStrikePictureFrames)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_OnePixelStrikePictureFrames)
+    ->DenseRange(0, 3)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
 
 // A picture of the text at each size given, numbered from 1.
 std::vector<EventCommand> picturesAtSizes(const std::string& text, const std::vector<int>& sizes) {

@@ -276,6 +276,7 @@ void runOverUnderlay(const DrawList& list, const DrawOp& op, const PixelView& so
     const int ul = static_cast<int>(std::max<int64_t>(op.x0, under.left));
     const int ur = static_cast<int>(std::min<int64_t>(op.x1, int64_t{under.left} + under.width));
     if (ul >= ur) return;
+    AreaRows area(source, m, ul, ur);
     const int top = static_cast<int>(std::max<int64_t>(by0, under.top));
     const int bottom = static_cast<int>(std::min<int64_t>(by1, int64_t{under.top} + under.height));
     for (int y = top; y < bottom; ++y) {
@@ -286,8 +287,11 @@ void runOverUnderlay(const DrawList& list, const DrawOp& op, const PixelView& so
             row[i] = edge[i] ? CoveredColour(under.colour, edge[i]) : 0;
         int xl, xr;
         if (rows.SpanWithin(y, ul, ur, &xl, &xr)) {
-            glyph.resize(static_cast<size_t>(xr - xl));
-            SampleAreaRow(source, m, y, xl, xr - xl, glyph.data());
+            // A row magnified from the same pixels as the one above is left as it is.
+            if (!area.Repeats(y, xl, xr - xl)) {
+                glyph.resize(static_cast<size_t>(xr - xl));
+                area.Row(y, xl, xr - xl, glyph.data());
+            }
             for (int i = 0; i < xr - xl; ++i) {
                 const uint32_t alpha = glyph[i] >> 24;
                 if (!alpha) continue;
@@ -319,14 +323,19 @@ void runTransformed(const DrawList& list, const DrawOp& op, int by0, int by1) {
             return;
         }
         if (op.area) {
+            AreaRows area(source, m, bx0, bx1);
             for (int y = by0; y < by1; ++y) {
                 int xl, xr;
                 if (!rows.SpanWithin(y, bx0, bx1, &xl, &xr)) continue;
-                row.resize(static_cast<size_t>(xr - xl));
-                SampleAreaRow(source, m, y, xl, xr - xl, row.data());
-                if (op.tint)
-                    for (uint32_t& p : row)
-                        p = p >> 24 ? CoveredColour(op.colour, p >> 24) : 0;
+                // A row magnified from the same pixels as the one above is
+                // left as it is, tinted or not.
+                if (!area.Repeats(y, xl, xr - xl)) {
+                    row.resize(static_cast<size_t>(xr - xl));
+                    area.Row(y, xl, xr - xl, row.data());
+                    if (op.tint)
+                        for (uint32_t& p : row)
+                            p = p >> 24 ? CoveredColour(op.colour, p >> 24) : 0;
+                }
                 const uint8_t* c = cov.Get(op.masked, op.coverage, context, xl, y, xr - xl);
                 BlendRow(dst.Row(y) + xl, row.data(), false, c, xr - xl, setup);
             }

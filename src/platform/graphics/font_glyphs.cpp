@@ -630,8 +630,14 @@ const uint32_t* coloursAtSize(const Glyph& g) {
                            g.sourceWidth, true};
     double m[9];
     magnification(g, 0, 0, m);
-    for (int y = 0; y < g.height; ++y)
-        SampleAreaRow(source, m, y, 0, g.width, &scaled[static_cast<size_t>(y) * g.width]);
+    AreaRows area(source, m, 0, g.width);
+    for (int y = 0; y < g.height; ++y) {
+        uint32_t* row = &scaled[static_cast<size_t>(y) * g.width];
+        if (area.Repeats(y, 0, g.width))
+            std::copy(row - g.width, row, row);
+        else
+            area.Row(y, 0, g.width, row);
+    }
     return scaled.data();
 }
 

@@ -241,7 +241,7 @@ struct Underlay {
 // projective one its bounding box, or the polygon when clipToPolygon is set.
 // The draw state's filter samples the source; where `area`, m only magnifies
 // it from a whole-pixel offset, and each pixel is the mean of the area it
-// covers (SampleAreaRow), whatever the filter, and where `tint` is given
+// covers (AreaRows), whatever the filter, and where `tint` is given
 // that colour at the pixel's alpha (CoveredColour); by area alone, over an
 // `underlay` where one is given.
 void DrawPixelsTransformed(const PixelView& source, bool useAlpha, const double m[9], const double* polygon,

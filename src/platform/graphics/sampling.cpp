@@ -149,31 +149,257 @@ namespace {
 
 // Along one axis of an image magnified by 1 / step, the pixel that
 // destination pixel d starts in and the share (of 256) of the next one it
-// reaches into.
+// reaches into. A pixel far past the image's edges is told as -2 or 2^30,
+// which read it as transparent as well.
 inline void areaTaps(int64_t d, double step, int* first, uint32_t* share) {
     const double a = static_cast<double>(d) * step, b = static_cast<double>(d + 1) * step;
     const double start = std::floor(a);
-    *first = static_cast<int>(start);
+    const double far = 1073741824.0;
+    *first = start >= -2 && start <= far ? static_cast<int>(start) : (start > 0 ? static_cast<int>(far) : -2);
     const double past = b - (start + 1);
     *share = past > 0 ? static_cast<uint32_t>(std::lround(std::min(1.0, past / step) * 256)) : 0;
 }
 
-}  // namespace
+// p and q mixed, q weighted t of 256, each channel rounded down: as
+// blendBilinear mixes two taps.
+inline uint32_t mixTaps(uint32_t p, uint32_t q, uint32_t t) {
+    const uint32_t s = 256 - t;
+    const uint32_t rb = (((p & 0xFF00FFu) * s + (q & 0xFF00FFu) * t) >> 8) & 0xFF00FFu;
+    const uint32_t ag = (((p >> 8) & 0xFF00FFu) * s + ((q >> 8) & 0xFF00FFu) * t) & 0xFF00FF00u;
+    return rb | ag;
+}
 
-void SampleAreaRow(const PixelView& src, const double* m, int y, int x0, int n, uint32_t* out) {
-    const int64_t left = std::llround(-m[2] / m[0]), top = std::llround(-m[5] / m[4]);
+// Each pixel of the row worked out on its own: the four taps around where
+// it starts, outside the image transparent.
+void areaRowEachPixel(const PixelView& src, double stepX, double stepY, int64_t left, int64_t top, int y, int x0,
+                      int n, uint32_t* out) {
     int row = 0;
     uint32_t ty = 0;
-    areaTaps(y - top, m[4], &row, &ty);
+    areaTaps(y - top, stepY, &row, &ty);
     const auto tap = [&src](int x, int yy) {
         return x >= 0 && x < src.width && yy >= 0 && yy < src.height ? src.Row(yy)[x] : 0u;
     };
     for (int i = 0; i < n; ++i) {
         int column = 0;
         uint32_t tx = 0;
-        areaTaps(x0 + i - left, m[0], &column, &tx);
-        out[i] = blendBilinear(tap(column, row), tap(column + 1, row), tap(column, row + 1), tap(column + 1, row + 1),
-                          tx, ty);
+        areaTaps(int64_t{x0} + i - left, stepX, &column, &tx);
+        out[i] = blendBilinear(tap(column, row), tap(column + 1, row), tap(column, row + 1),
+                               tap(column + 1, row + 1), tx, ty);
+    }
+}
+
+}  // namespace
+
+// Along one axis, what a destination pixel reads: its first tap alone
+// where weight is 0, else mixed with its second weighted weight of 256.
+// Taps past the image's edges are told as -1 or its width, transparent.
+// run: how many columns from this one on read the same tap alone (1 for
+// one that mixes); outside: how many columns up to this one read a tap past
+// the edges.
+struct AreaColumn {
+    int32_t first, second;
+    uint32_t weight, run;
+    uint32_t outside;
+};
+
+namespace {
+
+// The columns of destination pixels d in [from, from + columns.size()) of
+// images `width` wide drawn at `step`.
+struct ColumnTable {
+    double step = 0;
+    int width = 0;
+    int64_t from = 0;
+    std::vector<AreaColumn> columns;
+    uint64_t lastUse = 0;
+    bool held = false;
+
+    bool Holds(double s, int w, int64_t a, int64_t b) const {
+        return !columns.empty() && s == step && w == width && a >= from &&
+               b <= from + static_cast<int64_t>(columns.size());
+    }
+
+    void Make(double s, int w, int64_t a, int64_t b) {
+        // A table of the same images grows to take in both ranges, within
+        // a few thousand columns.
+        if (s == step && w == width && !columns.empty()) {
+            const int64_t lo = std::min(a, from), hi = std::max(b, from + static_cast<int64_t>(columns.size()));
+            if (hi - lo <= 4096) {
+                a = lo;
+                b = hi;
+            }
+        }
+        step = s;
+        width = w;
+        from = a;
+        const size_t n = static_cast<size_t>(b - a);
+        if (columns.capacity() > 4096 && columns.capacity() > 4 * n) columns = std::vector<AreaColumn>();
+        columns.resize(n);
+        uint32_t outside = 0;
+        for (size_t i = 0; i < n; ++i) {
+            int column = 0;
+            uint32_t share = 0;
+            areaTaps(a + static_cast<int64_t>(i), s, &column, &share);
+            // A tap of no weight is not read: the pixel is its other tap alone.
+            int64_t first = column, second = column;
+            if (share >= 256)
+                first = second = int64_t{column} + 1;
+            else if (share > 0)
+                second = int64_t{column} + 1;
+            first = std::clamp<int64_t>(first, -1, w);
+            second = std::clamp<int64_t>(second, -1, w);
+            outside += first < 0 || first >= w || second < 0 || second >= w;
+            columns[i] = {static_cast<int32_t>(first), static_cast<int32_t>(second), share >= 256 ? 0 : share,
+                          1, outside};
+        }
+        for (size_t i = n - 1; i-- > 0;) {
+            AreaColumn& c = columns[i];
+            const AreaColumn& next = columns[i + 1];
+            if (c.weight == 0 && next.weight == 0 && next.first == c.first) c.run = next.run + 1;
+        }
+    }
+};
+
+// The tables of the last scales this thread drew.
+constexpr int kColumnTables = 4;
+thread_local ColumnTable columnTables[kColumnTables];
+thread_local uint64_t columnTableUses = 0;
+
+}  // namespace
+
+AreaRows::AreaRows(const PixelView& src, const double* m, int x0, int x1) : src_(src), m_(m) {
+    left_ = std::llround(-m[2] / m[0]);
+    top_ = std::llround(-m[5] / m[4]);
+    // A table for a large target's row at most, of steps that are positive
+    // numbers in reason, the image's top-left within reach of the target.
+    const int64_t columns = int64_t{x1} - x0;
+    const double most = 1 << 20;
+    if (columns <= 0 || columns > (1 << 16) || !(m[0] > 0 && m[0] < most) || !(m[4] > 0 && m[4] < most) ||
+        !(std::fabs(m[2] / m[0]) < 1e12 && std::fabs(m[5] / m[4]) < 1e12) || src.width <= 0 ||
+        src.height <= 0)
+        return;
+    const int64_t a = x0 - left_, b = x1 - left_;
+    int pick = -1;
+    for (int i = 0; i < kColumnTables; ++i) {
+        const ColumnTable& t = columnTables[i];
+        if (t.held) continue;
+        if (t.Holds(m[0], src.width, a, b)) {
+            pick = i;
+            break;
+        }
+        // Else the same scale's table, to grow, or the one used least lately.
+        if (pick < 0 || (t.step == m[0] && t.width == src.width) ||
+            (!(columnTables[pick].step == m[0] && columnTables[pick].width == src.width) &&
+             t.lastUse < columnTables[pick].lastUse))
+            pick = i;
+    }
+    if (pick < 0) return;
+    ColumnTable& t = columnTables[pick];
+    if (!t.Holds(m[0], src.width, a, b)) t.Make(m[0], src.width, a, b);
+    t.lastUse = ++columnTableUses;
+    t.held = true;
+    slot_ = pick;
+    columns_ = t.columns.data();
+    from_ = t.from;
+    size_ = static_cast<int64_t>(t.columns.size());
+}
+
+AreaRows::~AreaRows() {
+    if (slot_ >= 0) columnTables[slot_].held = false;
+}
+
+const uint32_t* AreaRows::tapsOfRow(int row, bool inside, std::vector<uint32_t>& copy) {
+    const bool within = row >= 0 && row < src_.height;
+    if (within && inside) return src_.Row(row);
+    // The row with a transparent pixel either side, from -1 on.
+    copy.assign(static_cast<size_t>(src_.width) + 2, 0u);
+    if (within) std::copy(src_.Row(row), src_.Row(row) + src_.width, copy.begin() + 1);
+    return copy.data() + 1;
+}
+
+// The image's row a destination row reads and the weight of the next one
+// (0-255), as areaTaps has them: one of all weight reads that one alone.
+void AreaRows::rowTaps(int y, int* row, uint32_t* weight) const {
+    areaTaps(y - top_, m_[4], row, weight);
+    if (*weight >= 256) {
+        ++*row;
+        *weight = 0;
+    }
+}
+
+bool AreaRows::Repeats(int y, int x, int n) const {
+    if (!sampled_ || x != lastX_ || n != lastN_) return false;
+    int row = 0;
+    uint32_t ty = 0;
+    rowTaps(y, &row, &ty);
+    return row == lastRow_ && ty == lastWeight_;
+}
+
+namespace {
+
+// Fills [i, end) of out, end at most n, with v: eight at a time where the
+// row has room for them, the pixels written past end being written again
+// by the columns after.
+inline void fillRun(uint32_t* out, int i, int end, int n, uint32_t v) {
+#if defined(__SSE2__)
+    if (n - i >= 8) {
+        const __m128i four = _mm_set1_epi32(static_cast<int>(v));
+        for (;;) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), four);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 4), four);
+            i += 8;
+            if (i >= end) return;
+            if (n - i < 8) break;
+        }
+    }
+#endif
+    std::fill(out + i, out + end, v);
+}
+
+}  // namespace
+
+void AreaRows::Row(int y, int x, int n, uint32_t* out) {
+    if (n <= 0) return;
+    const int64_t at = columns_ ? int64_t{x} - left_ - from_ : -1;
+    int row = 0;
+    uint32_t ty = 0;
+    rowTaps(y, &row, &ty);
+    sampled_ = true;
+    lastX_ = x;
+    lastN_ = n;
+    lastRow_ = row;
+    lastWeight_ = ty;
+    if (!columns_ || at < 0 || at + n > size_) {
+        areaRowEachPixel(src_, m_[0], m_[4], left_, top_, y, x, n, out);
+        return;
+    }
+    const AreaColumn* c = columns_ + at;
+    const bool inside = c[n - 1].outside == (at > 0 ? c[-1].outside : 0u);
+    const uint32_t* a = tapsOfRow(row, inside, rowA_);
+    if (ty == 0) {
+        for (int i = 0; i < n;) {
+            const AreaColumn& k = c[i];
+            if (k.weight) {
+                out[i++] = mixTaps(a[k.first], a[k.second], k.weight);
+                continue;
+            }
+            const int end = static_cast<int>(std::min<int64_t>(n, int64_t{i} + k.run));
+            fillRun(out, i, end, n, a[k.first]);
+            i = end;
+        }
+        return;
+    }
+    const uint32_t* b = tapsOfRow(row + 1, inside, rowB_);
+    for (int i = 0; i < n;) {
+        const AreaColumn& k = c[i];
+        if (k.weight) {
+            out[i++] = mixTaps(mixTaps(a[k.first], a[k.second], k.weight),
+                               mixTaps(b[k.first], b[k.second], k.weight), ty);
+            continue;
+        }
+        const int end = static_cast<int>(std::min<int64_t>(n, int64_t{i} + k.run));
+        fillRun(out, i, end, n, mixTaps(a[k.first], b[k.first], ty));
+        i = end;
     }
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "platform/graphics/graphics_internal.h"
 
@@ -63,11 +64,48 @@ struct PolygonRows {
 void SampleAffineRow(const PixelView& src, bool opaque, const double* m, int y, int x0, int n, bool bilinear,
                      bool repeat, uint32_t* out);
 
-// Samples one destination row of an image drawn larger through m, which
-// only scales it (m[0], m[4] at most 1) from a whole-pixel offset: each pixel
-// the mean of the image's area it covers, so that a pixel that falls within
-// one of the image's keeps its colour and one across an edge mixes the two.
-void SampleAreaRow(const PixelView& src, const double* m, int y, int x0, int n, uint32_t* out);
+// The destination rows of an image drawn larger through m, which only
+// scales it (m[0], m[4] at most 1) from a whole-pixel offset: each pixel the
+// mean of the image's area it covers, so that a pixel that falls within one
+// of the image's keeps its colour and one across an edge mixes the two.
+// Which of the image's columns each destination column reads, and their
+// weights, are the same on every row and for every image drawn at that
+// scale: they are worked out once and kept by the thread (a few tables of
+// the last scales drawn), so that a row only reads and mixes, and a run of
+// columns that read one pixel alone is filled with it.
+struct AreaColumn;
+class AreaRows {
+public:
+    // For the destination columns [x0, x1).
+    AreaRows(const PixelView& src, const double* m, int x0, int x1);
+    ~AreaRows();
+    AreaRows(const AreaRows&) = delete;
+    AreaRows& operator=(const AreaRows&) = delete;
+    // Samples the pixels [x, x + n) of destination row y.
+    void Row(int y, int x, int n, uint32_t* out);
+    // Whether row y's pixels [x, x + n) are those the last call of Row
+    // sampled: a row magnified from the same pixels of the image as the
+    // row above reads as it does.
+    bool Repeats(int y, int x, int n) const;
+
+private:
+    PixelView src_;
+    const double* m_;
+    int64_t left_ = 0, top_ = 0;
+    // The columns of destination columns from left_ + from_ on, size_ of
+    // them; none where a scale is not a positive number (or too many are
+    // asked), and there each pixel is worked out alone.
+    const AreaColumn* columns_ = nullptr;
+    int64_t from_ = 0, size_ = 0;
+    int slot_ = -1;
+    // The last row sampled: its pixels and the image's rows it read.
+    bool sampled_ = false;
+    int lastX_ = 0, lastN_ = 0, lastRow_ = 0;
+    uint32_t lastWeight_ = 0;
+    void rowTaps(int y, int* row, uint32_t* weight) const;
+    std::vector<uint32_t> rowA_, rowB_;
+    const uint32_t* tapsOfRow(int row, bool inside, std::vector<uint32_t>& copy);
+};
 
 #if defined(__x86_64__)
 // The rows [by0, by1) of an affine draw with alpha blending and no coverage,
