@@ -9,11 +9,14 @@ Python's unicodedata (the Unicode version it names). A pair is kept where
 NFC of the pair gives the composite, so Unicode's composition exclusions
 stay out.
 
-src/platform/text/upper_case_table.h: the simple uppercase mapping of every
-character of the Basic Multilingual Plane that has one, from Python's
-unicodedata: where str.upper() of the one character gives one other
-character of the plane, that is its capital; where it gives several ("ß" as
-"SS"), the character has none and stays as it is. Surrogates stay too.
+src/platform/text/upper_case_table.h: the capital of every unit of UTF-16
+that has one on a disk of Windows' own file system (NTFS), whose folders list
+their names in the order of these capitals: the table an NTFS volume holds
+(its file $UpCase), as mkntfs of ntfs-3g writes it, which its manual says is
+made so that Windows Vista, 7 and 8 accept it unchanged (Debian's package
+ntfs-3g: mkntfs and ntfscat). It is not Unicode's simple uppercase mapping:
+NTFS leaves "µ", "ı", "ſ", the title-case letters and what Unicode added
+later as they are, and gives the Greek letters with iota subscript theirs.
 
 src/platform/files/school_kanji.h: the kanji Japan's schools teach, by school
 year (the 1,026 of the ministry's table, grades 1 to 6), as kanjidic records
@@ -21,7 +24,10 @@ them (Debian's package kanjidic, /usr/share/edict/kanjidic, field G).
 
 Run from the repository's top: tools/make_name_tables.py
 """
+import os
+import struct
 import subprocess
+import tempfile
 import unicodedata
 
 RANGES = [(0x00C0, 0x024F), (0x0370, 0x04FF), (0x1E00, 0x1FFF), (0x3040, 0x30FF)]
@@ -67,14 +73,19 @@ def composition_pairs():
 
 
 def upper_case_table():
-    mappings = []
-    for c in range(0x10000):
-        if 0xD800 <= c <= 0xDFFF:
-            continue
-        upper = chr(c).upper()
-        if len(upper) == 1 and upper != chr(c) and ord(upper) <= 0xFFFF:
-            mappings.append((c, ord(upper)))
-    out = ['// Made by tools/make_name_tables.py from Unicode %s: do not edit.' % unicodedata.unidata_version,
+    with tempfile.TemporaryDirectory() as folder:
+        volume = os.path.join(folder, 'ntfs.img')
+        with open(volume, 'wb') as f:
+            f.truncate(64 << 20)
+        subprocess.run(['mkntfs', '-F', '-q', '-f', volume], check=True, capture_output=True)
+        table = subprocess.run(['ntfscat', volume, '$UpCase'], check=True, capture_output=True).stdout
+    if len(table) != 0x20000:
+        raise SystemExit('$UpCase holds %d bytes, not 65,536 units' % len(table))
+    uppers = struct.unpack('<65536H', table)
+    mappings = [(unit, upper) for unit, upper in enumerate(uppers) if upper != unit]
+    version = subprocess.run(['dpkg-query', '-W', '-f', '${Version}', 'ntfs-3g'],
+                             capture_output=True, text=True).stdout or 'unknown'
+    out = ['// Made by tools/make_name_tables.py from the $UpCase of a volume mkntfs of ntfs-3g %s made: do not edit.' % version,
            '#pragma once', '', 'struct UpperCaseMapping {', '    char16_t unit;', '    char16_t upper;', '};',
            '', '// In the order of unit; a unit not here is its own capital.',
            'inline constexpr UpperCaseMapping kUpperCaseMappings[] = {']

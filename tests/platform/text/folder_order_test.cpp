@@ -1,5 +1,5 @@
 // A folder's names come in the order of Windows' own disks: their UTF-16
-// units upper-cased one by one (Unicode's simple mapping), compared as
+// units upper-cased one by one (by an NTFS volume's table), compared as
 // unsigned numbers, a name that begins another first; names equal so come by
 // their bytes. The pairs are each in that order; UTF-8's bytes, or ASCII
 // letters alone upper-cased, would put many of them the other way round.
@@ -35,8 +35,10 @@ const Pair kPairs[] = {
     {"f.txt", "\u00E9.txt"},         // F before É
     {"\u00D6", "\u00F8"},            // Ö before ø (as Ø)
     {"\u0101", "\u00FF"},            // ā (as Ā, U+0100) before ÿ (as Ÿ, U+0178)
-    {"\u01C51", "\u01C42"},          // ǅ, titlecase, as Ǆ
-    {"\u01311", "I2"},               // dotless ı as I
+    {"\u01C61", "\u01C42"},          // ǆ as Ǆ
+    {"\u01C42", "\u01C51"},          // ǅ, title case, has no capital on NTFS
+    {"I2", "\u01311"},               // nor has the dotless ı
+    {"\u00B52", "\u039C1"},          // nor µ, which stays before Μ
     {"SS.txt", "\u00DF.txt"},        // ß has no one capital and stays
     {"\u00DF.txt", "\u1E9E.txt"},
     // Greek and Cyrillic.
@@ -45,6 +47,8 @@ const Pair kPairs[] = {
     {"\u0430", "\u0411"},  // а before Б
     {"\u0451", "\u0410"},  // ё (as Ё, U+0401) before А
     {"\u0401", "\u044F"},  // Ё before я
+    {"\u1FB6", "\u1FB3"},  // ᾶ before ᾳ, which has ᾼ (U+1FBC) as its capital
+    {"\u1F88a", "\u1F80b"},  // ᾈa, ᾀb (as ᾈ)
     // Full-width letters, as their capitals, before full-width "[" and "_"
     // and the half-width kana.
     {"\uFF41", "\uFF22"},  // ａ, Ｂ
@@ -79,7 +83,7 @@ TEST(FolderOrder, EachPairComesInWindowsOrder) {
     }
 }
 
-TEST(FolderOrder, UpperCasesByTheSimpleMapping) {
+TEST(FolderOrder, UpperCasesAsAnNtfsVolume) {
     struct Case {
         char16_t unit;
         char16_t upper;
@@ -91,23 +95,28 @@ TEST(FolderOrder, UpperCasesByTheSimpleMapping) {
         {u'_', u'_'},
         {u'\u00E9', u'\u00C9'},
         {u'\u00FF', u'\u0178'},
-        {u'\u00B5', u'\u039C'},
-        {u'\u0131', u'I'},
-        {u'\u017F', u'S'},
-        {u'\u01C5', u'\u01C4'},
         {u'\u01C6', u'\u01C4'},
-        {u'\u03C2', u'\u03A3'},
+        {u'\u0250', u'\u2C6F'},
+        {u'\u1F80', u'\u1F88'},
+        {u'\u1FB3', u'\u1FBC'},
         {u'\u0451', u'\u0401'},
         {u'\u044F', u'\u042F'},
         {u'\uFF41', u'\uFF21'},
         {u'\uFF5A', u'\uFF3A'},
-        {u'\u2D2D', u'\u10CD'},  // Georgian and Cyrillic either side of the kana and kanji
+        {u'\u2D00', u'\u10A0'},  // Georgian and Cyrillic either side of the kana and kanji
         {u'\uA641', u'\uA640'},
-        // Several capitals, or none: the unit stays.
+        // None on NTFS, where Unicode gives one or several: the unit stays.
+        {u'\u00B5', u'\u00B5'},
+        {u'\u0131', u'\u0131'},
+        {u'\u017F', u'\u017F'},
+        {u'\u01C5', u'\u01C5'},
+        {u'\u03C2', u'\u03C2'},
+        {u'\u2D2D', u'\u2D2D'},
+        {u'\u10D0', u'\u10D0'},
+        {u'\u13F8', u'\u13F8'},
         {u'\u00DF', u'\u00DF'},
         {u'\u0149', u'\u0149'},
         {u'\uFB00', u'\uFB00'},
-        {u'\u1FB3', u'\u1FB3'},
         {u'\u3072', u'\u3072'},
         {u'\u5B57', u'\u5B57'},
         {u'\uFF71', u'\uFF71'},
