@@ -179,6 +179,35 @@ TEST_F(StringFiles, AFolderListsInTheSystemsOrderUnderAnySpelling) {
         EXPECT_EQ(run(7, path), "<<ERROR>>") << path;
 }
 
+// A search of a folder by a pattern that takes "." and ".." gives them first,
+// as Windows' does, so the existence questions answer for the folder itself,
+// empty or not; the list leaves them out.
+TEST_F(StringFiles, APatternThatTakesTheDotNamesFindsTheFolderItself) {
+    fs::create_directories(game + "Data/empty");
+    writeGameFile("Data/onlyFile/a.txt", "a");
+    struct Case {
+        const char* question;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {"<<GET_FILE_EXIST>>Data/empty/*", "1"},
+        {"<<GET_DIRECTORY_EXIST>>Data/empty/*", "1"},
+        {"<<GET_DIRECTORY_EXIST>>Data/empty/*.*", "1"},
+        {"<<GET_DIRECTORY_EXIST>>Data\\onlyFile\\*", "1"},
+        {"<<GET_DIRECTORY_EXIST>>Data/onlyFile/.*", "1"},
+        {"<<GET_FILE_EXIST>>Data/empty/*.txt", "0"},
+        {"<<GET_DIRECTORY_EXIST>>Data/onlyFile/*.txt", "0"},
+        {"<<GET_DIRECTORY_EXIST>>Data/onlyFile/a*", "0"},
+        {"<<GET_FILE_EXIST>>Data/onlyFile/a*", "1"},
+        {"<<GET_FILE_EXIST>>Data/missing/*", "0"},
+        {"<<GET_DIRECTORY_EXIST>>Data/missing/*", "0"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(run(5, c.question), c.answer) << c.question;
+    EXPECT_EQ(run(7, "Data/onlyFile"), "a.txt");
+    EXPECT_EQ(run(7, "Data/empty"), "");
+}
+
 TEST_F(StringFiles, GameInformation) {
     writeGameFile("Data/Picture/a.png", "png");
     const std::vector<uint8_t> wav = MakeWav(std::vector<int16_t>(22050 * 2 * 3 / 2), 22050, 2);

@@ -111,9 +111,10 @@ Got play(Layout layout) {
     for (const Pair& p : kPairs) {
         if (cp && !p.inCodePage) continue;
         const std::string folder = "pair" + std::to_string(++pairs) + "/";
-        files.push_back({folder + p.folder + "/in.txt", {'x'}});
-        files.push_back({folder + p.file, {'x'}});
-        lines.push_back(StringOp(StrVar(1 + pairs), 5, "<<GET_DIRECTORY_EXIST>>Data/" + folder + "*"));
+        // "n*" leaves out "." and "..", which a search gives first.
+        files.push_back({folder + "n" + p.folder + "/in.txt", {'x'}});
+        files.push_back({folder + "n" + p.file, {'x'}});
+        lines.push_back(StringOp(StrVar(1 + pairs), 5, "<<GET_DIRECTORY_EXIST>>Data/" + folder + "n*"));
     }
     lines.push_back(SetVar(Var(0), 1));
     game.commonEvents = {AutoRunCommonEvent(lines)};

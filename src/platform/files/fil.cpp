@@ -699,6 +699,23 @@ FileFindHandle streamFindFirst(const char* pattern, FileFindEntry* out, bool eve
     std::sort(order.begin(), order.end(), [&names](const auto& a, const auto& b) {
         return a.first != b.first ? a.first < b.first : names[a.second] < names[b.second];
     });
+    // Windows' search of a folder gives "." and ".." first where the pattern
+    // takes them ("*", "*.*"), so a game asking whether "Save/*" exists is
+    // answered by the folder itself, empty or not. The engine's own searches
+    // look for files alone.
+    if (!literal && !everyName) {
+        struct stat st;
+        if (GameFiles_Stat(folder.empty() ? std::string(".") : folder, &st) && S_ISDIR(st.st_mode))
+            for (const char* dot : {".", ".."}) {
+                if (!Fil_WildcardMatchName(namePattern, dot)) continue;
+                FileFindEntry& e = find->entries.emplace_back();
+                e.name = dot;
+                e.isDirectory = true;
+                e.writeTime = statToFileTime(st.st_mtim);
+                e.accessTime = statToFileTime(st.st_atim);
+                e.creationTime = statToFileTime(st.st_ctim);
+            }
+    }
     for (const auto& [key, i] : order) {
         find->entries.push_back(makeEntry(folder, names[i].second));
         find->entries.back().name = std::move(names[i].first);
