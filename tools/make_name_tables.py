@@ -33,6 +33,11 @@ import unicodedata
 RANGES = [(0x00C0, 0x024F), (0x0370, 0x04FF), (0x1E00, 0x1FFF), (0x3040, 0x30FF)]
 
 
+def rows(items, per_row):
+    """The lines of a C++ array's items, per_row of them a line."""
+    return ['    ' + ', '.join(items[i:i + per_row]) + ',' for i in range(0, len(items), per_row)]
+
+
 def composition_pairs():
     pairs = []
     for low, high in RANGES:
@@ -50,24 +55,10 @@ def composition_pairs():
            '#pragma once', '', '#include <cstdint>', '',
            'struct CompositionPair {', '    char16_t first;', '    char16_t second;', '    char16_t composed;', '};',
            '', '// In the order of first, then second.', 'inline constexpr CompositionPair kCompositionPairs[] = {']
-    row = []
-    for first, second, composed in pairs:
-        row.append('{0x%04X, 0x%04X, 0x%04X}' % (first, second, composed))
-        if len(row) == 4:
-            out.append('    ' + ', '.join(row) + ',')
-            row = []
-    if row:
-        out.append('    ' + ', '.join(row) + ',')
+    out += rows(['{0x%04X, 0x%04X, 0x%04X}' % pair for pair in pairs], 4)
     out += ['};', '', 'struct CombiningClass {', '    char16_t mark;', '    uint8_t combiningClass;', '};', '',
             '// The second characters of the pairs, in their order.', 'inline constexpr CombiningClass kCombiningClasses[] = {']
-    row = []
-    for s in seconds:
-        row.append('{0x%04X, %d}' % (s, unicodedata.combining(chr(s))))
-        if len(row) == 6:
-            out.append('    ' + ', '.join(row) + ',')
-            row = []
-    if row:
-        out.append('    ' + ', '.join(row) + ',')
+    out += rows(['{0x%04X, %d}' % (s, unicodedata.combining(chr(s))) for s in seconds], 6)
     out.append('};')
     return '\n'.join(out) + '\n'
 
@@ -89,14 +80,7 @@ def upper_case_table():
            '#pragma once', '', 'struct UpperCaseMapping {', '    char16_t unit;', '    char16_t upper;', '};',
            '', '// In the order of unit; a unit not here is its own capital.',
            'inline constexpr UpperCaseMapping kUpperCaseMappings[] = {']
-    row = []
-    for unit, upper in mappings:
-        row.append('{0x%04X, 0x%04X}' % (unit, upper))
-        if len(row) == 5:
-            out.append('    ' + ', '.join(row) + ',')
-            row = []
-    if row:
-        out.append('    ' + ', '.join(row) + ',')
+    out += rows(['{0x%04X, 0x%04X}' % mapping for mapping in mappings], 5)
     out.append('};')
     return '\n'.join(out) + '\n'
 
