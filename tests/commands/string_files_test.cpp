@@ -195,6 +195,13 @@ TEST_F(StringFiles, APatternThatTakesTheDotNamesFindsTheFolderItself) {
         {"<<GET_DIRECTORY_EXIST>>Data/empty/*.*", "1"},
         {"<<GET_DIRECTORY_EXIST>>Data\\onlyFile\\*", "1"},
         {"<<GET_DIRECTORY_EXIST>>Data/onlyFile/.*", "1"},
+        {"<<GET_DIRECTORY_EXIST>>Data/onlyFile/*.", "1"},
+        // A "?" takes no period, and matches nothing where it meets one.
+        {"<<GET_DIRECTORY_EXIST>>Data/empty/?", "0"},
+        {"<<GET_DIRECTORY_EXIST>>Data/empty/??", "0"},
+        {"<<GET_DIRECTORY_EXIST>>Data/onlyFile/?.*", "1"},
+        {"<<GET_DIRECTORY_EXIST>>Data/onlyFile/?????", "0"},
+        {"<<GET_FILE_EXIST>>Data/onlyFile/?????", "1"},
         {"<<GET_FILE_EXIST>>Data/empty/*.txt", "0"},
         {"<<GET_DIRECTORY_EXIST>>Data/onlyFile/*.txt", "0"},
         {"<<GET_DIRECTORY_EXIST>>Data/onlyFile/a*", "0"},

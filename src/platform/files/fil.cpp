@@ -700,14 +700,18 @@ FileFindHandle streamFindFirst(const char* pattern, FileFindEntry* out, bool eve
         return a.first != b.first ? a.first < b.first : names[a.second] < names[b.second];
     });
     // Windows' search of a folder gives "." and ".." first where the pattern
-    // takes them ("*", "*.*"), so a game asking whether "Save/*" exists is
-    // answered by the folder itself, empty or not. The engine's own searches
-    // look for files alone.
+    // takes them ("*", "*.*", ".*", "?.*"), so a game asking whether "Save/*"
+    // exists is answered by the folder itself, empty or not. A "?" there
+    // takes no period, but matches nothing where it meets one ("?" takes
+    // neither, "?.*" both). The engine's searches of every name (its
+    // archives) take none.
     if (!literal && !everyName) {
+        std::string dotPattern = namePattern;
+        std::erase(dotPattern, '?');
         struct stat st;
         if (GameFiles_Stat(folder.empty() ? std::string(".") : folder, &st) && S_ISDIR(st.st_mode))
             for (const char* dot : {".", ".."}) {
-                if (!Fil_WildcardMatchName(namePattern, dot)) continue;
+                if (!Fil_WildcardMatchName(dotPattern, dot)) continue;
                 FileFindEntry& e = find->entries.emplace_back();
                 e.name = dot;
                 e.isDirectory = true;

@@ -189,8 +189,9 @@ WholeFileRead Fil_ReadWholeFile(const char* path, int64_t limit, std::vector<uin
 // file is given once, by the name a folder list gives it (without fixing the
 // form), where the pattern matches a name that finds it: as it stands, read in
 // the code page or as listed, and for a pattern not in ASCII, as any form a
-// lookup finds gives it. A name without wildcards gives the names of its
-// letters in any case and the file a lookup finds.
+// lookup finds gives it, in Windows' order of those names, after "." and ".."
+// where the pattern takes them (docs/names.md). A name without wildcards gives
+// the names of its letters in any case and the file a lookup finds.
 FileFindHandle Fil_FindFirst(const char* pattern, FileFindEntry* out);
 int Fil_FindNext(FileFindHandle find, FileFindEntry* out);  // 0, -1 when exhausted
 int Fil_FindClose(FileFindHandle find);

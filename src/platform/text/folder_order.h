@@ -1,6 +1,6 @@
 // The order in which a folder's names come on the disks games are made on
 // (NTFS): by the names' UTF-16 units, each upper-cased by the table an NTFS
-// volume holds (not Unicode's mapping: "µ", "ı" and "ǅ" stay as they are),
+// volume holds (not Unicode's mapping: "µ", "ı", "ς", "ǅ" and more stay),
 // compared as unsigned numbers,
 // a name that begins another first. Surrogates are compared as they stand,
 // so a character past U+FFFF comes before U+E000-U+FFFF, as UTF-8's bytes
