@@ -5,12 +5,16 @@
 // glyph expands to is counted here first, as FreeType would find its pieces.
 // A face's tables are opened once and its index held whole where it fits
 // half the share of the cache, else read in place where FreeType reads the
-// face from memory (else a window of bytes at a time, a scan's growing as it
-// goes); a glyph is found by halves among the entries learnt to run in
-// order, each learnt once for the face, and a strike whose
+// face from memory or mapped, as the engine opens every face (only a face
+// read through a stream, none today, is read a window of bytes at a time, a
+// scan's growing as it goes); a glyph is found by halves among the entries
+// learnt to run in order, each learnt once for the face, and a strike whose
 // every glyph is within the ceilings is not read glyph by glyph. Only a
-// composite's answer is kept: a simple glyph is read again each time, at
-// less than FreeType's own load of it (bench/large_colour_glyph_frames.cpp).
+// composite's answer is kept: a simple glyph is read again each time. The
+// glyphs of a face read at most twice the entries of its index that
+// FreeType's scans for them read, and once for the face a map of at most an
+// entry for every two bytes of the index (what that costs in time against
+// FreeType's loads: bench/large_colour_glyph_frames.cpp).
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
@@ -698,8 +702,15 @@ class StrikeReader {
     }
 
     // The list of glyphs of the range's subtable, where it has one (formats
-    // 4 and 5): where it starts, its count and the bytes of an entry.
+    // 4 and 5): where it starts, its count and the bytes of an entry. Where
+    // the index is read by windows, the subtable's fields are copied alone,
+    // so that the window stays on the ranges (moving it to each subtable
+    // and back copied 16 KB a range).
     bool listOf(uint64_t range, uint64_t* at, uint64_t* glyphs, uint64_t* entry) {
+        const auto field = [this](uint64_t at, auto* record) {
+            if (index_.whole()) return index_.read(at, record);
+            return index_.copy(at, sizeof *record, reinterpret_cast<uint8_t*>(record));
+        };
         IndexSubtableRecord record;
         if (!index_.read(ranges_ + sizeof record * range, &record)) return false;
         const uint64_t size = index_.length();
@@ -707,12 +718,12 @@ class StrikeReader {
         if (offset > size - ranges_) return false;
         uint64_t p = ranges_ + offset;
         IndexSubHeader header;
-        if (p + sizeof header > size || !index_.read(p, &header)) return false;
+        if (p + sizeof header > size || !field(p, &header)) return false;
         p += sizeof header;
         switch (header.indexFormat()) {
             case 4: {
                 UInt32 numGlyphs;
-                if (p + sizeof numGlyphs > size || !index_.read(p, &numGlyphs)) return false;
+                if (p + sizeof numGlyphs > size || !field(p, &numGlyphs)) return false;
                 *glyphs = static_cast<uint64_t>(numGlyphs());
                 p += sizeof numGlyphs;
                 if (p + sizeof(GlyphIdOffsetPair) > size ||
@@ -724,7 +735,7 @@ class StrikeReader {
             case 5:
             case 19: {
                 IndexSubtable5Glyphs head;
-                if (p + sizeof head > size || !index_.read(p, &head)) return false;
+                if (p + sizeof head > size || !field(p, &head)) return false;
                 *glyphs = static_cast<uint64_t>(head.numGlyphs());
                 p += sizeof head;
                 if (*glyphs > (size - p) / sizeof(UInt16)) return false;

@@ -33,4 +33,10 @@ struct GlyphCounts {
 };
 GlyphCounts GlyphCountsNow();
 
+// Whether a game's font file opened from now on is read by FreeType through
+// a stream with a function that reads it (false by default): the engine
+// opens every face from memory or mapped, so only the tests reach the
+// counter's reading of such a face by windows this way.
+void ReadGameFacesThroughAStream(bool through);
+
 }  // namespace platform::gfx::fonts

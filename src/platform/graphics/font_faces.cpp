@@ -13,6 +13,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -28,6 +29,7 @@
 #include "platform/backend/backend.h"
 #include "platform/files/fil.h"
 #include "platform/graphics/fnt.h"
+#include "platform/graphics/font_counts.h"
 #include "platform/graphics/font_internal.h"
 #include "platform/graphics/graphics_internal.h"
 #include "platform/text/ascii_case.h"
@@ -543,6 +545,19 @@ int codePageOfCharset(FT_Byte charset) {
     }
 }
 
+// Whether a game's file is opened through a stream that reads it (tests).
+std::atomic<bool> g_facesThroughAStream{false};
+
+// Reads a game's file held in memory for FreeType, as a stream of a file
+// would be read; a count of 0 only seeks.
+unsigned long readFontFile(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count) {
+    if (offset > stream->size) return count == 0 ? 1 : 0;
+    if (count == 0) return 0;
+    const unsigned long n = std::min(count, stream->size - offset);
+    std::memcpy(buffer, static_cast<const uint8_t*>(stream->descriptor.pointer) + offset, n);
+    return n;
+}
+
 std::shared_ptr<OpenedFace> openedFace(const FaceSource& source) {
     const OpenedFaceKey key(source.path, source.memory.get(), source.index);
     const auto found = openedFaces().find(key);
@@ -550,10 +565,23 @@ std::shared_ptr<OpenedFace> openedFace(const FaceSource& source) {
     FT_Library lib = library();
     if (!lib) return nullptr;
     auto face = std::make_shared<OpenedFace>();
-    const FT_Error err = source.memory ? FT_New_Memory_Face(lib, source.memory->bytes.data(),
-                                                            static_cast<FT_Long>(source.memory->bytes.size()),
-                                                            source.index, &face->face)
-                                       : FT_New_Face(lib, source.path.c_str(), source.index, &face->face);
+    FT_Error err = 0;
+    if (source.memory && g_facesThroughAStream.load(std::memory_order_relaxed)) {
+        face->stream = std::make_unique<FT_StreamRec>();
+        *face->stream = {};
+        face->stream->descriptor.pointer = const_cast<uint8_t*>(source.memory->bytes.data());
+        face->stream->size = static_cast<unsigned long>(source.memory->bytes.size());
+        face->stream->read = readFontFile;
+        FT_Open_Args args{};
+        args.flags = FT_OPEN_STREAM;
+        args.stream = face->stream.get();
+        err = FT_Open_Face(lib, &args, source.index, &face->face);
+    } else {
+        err = source.memory ? FT_New_Memory_Face(lib, source.memory->bytes.data(),
+                                                 static_cast<FT_Long>(source.memory->bytes.size()), source.index,
+                                                 &face->face)
+                            : FT_New_Face(lib, source.path.c_str(), source.index, &face->face);
+    }
     if (err) {
         face->face = nullptr;
         return nullptr;
@@ -579,6 +607,10 @@ void forgetOpenedFaces(const FontFile* file) {
 }  // namespace
 
 namespace platform::gfx::fonts {
+
+void ReadGameFacesThroughAStream(bool through) {
+    g_facesThroughAStream.store(through, std::memory_order_relaxed);
+}
 
 ChosenFace ChooseFace(std::string_view name, bool bold) {
     ChosenFace chosen;

@@ -47,6 +47,9 @@ struct CompositeBitmaps;
 struct OpenedFace {
     FT_Face face = nullptr;
     std::shared_ptr<const FontFile> memory;  // kept alive while the face lives
+    // The stream FreeType reads a game's file through, where the tests have
+    // it read so (font_counts.h); it outlives the face.
+    std::unique_ptr<FT_StreamRec> stream;
     std::shared_ptr<CompositeBitmaps> composites;
     // A Windows bitmap font (".fnt") maps the bytes of its character set, not
     // Unicode: the code page its characters are looked up in, 0 for ASCII
@@ -184,6 +187,9 @@ using Offset32 = UInt32;
 class FontTableReader {
   public:
     FontTableReader(FT_Face face, FT_ULong tag);
+    // A copy of a reader held or read in place would read another's bytes.
+    FontTableReader(const FontTableReader&) = delete;
+    FontTableReader& operator=(const FontTableReader&) = delete;
     // 0 for a face without the table.
     uint64_t length() const { return length_; }
     // The record at `at`; false, and a record of zeros, where it passes the

@@ -702,14 +702,21 @@ TEST_F(FontStrikes, ListsOfGlyphsThatRangesAndStrikesShareAreReadOnceForTheFace)
 // indexes' share of the glyph cache first, an index of as many bytes as
 // that share holds (kMaxCachedGlyphBytes / 16, less a little). Glyph g of
 // the face is the character U+4E00 + g - 1; each glyph is drawn alone, and
-// what was drawn, read and copied is counted.
+// what was drawn, read and copied is counted. The faces are opened from
+// the file read whole, or through a stream FreeType reads with a function,
+// as it reads a face the engine does not have in memory: such a face's
+// index not held is read by windows copied from it.
 struct IndexReading {
     std::vector<uint64_t> drawn;  // of each glyph
     uint64_t entries = 0, reads = 0, copied = 0;
     int64_t kept = 0;
 };
 IndexReading readingOf(TempFolder& folder, const std::string& name, const std::vector<uint8_t>& font,
-                       const std::vector<uint32_t>& glyphs, bool held) {
+                       const std::vector<uint32_t>& glyphs, bool held, bool throughAStream = false) {
+    struct ThroughAStream {
+        explicit ThroughAStream(bool through) { platform::gfx::fonts::ReadGameFacesThroughAStream(through); }
+        ~ThroughAStream() { platform::gfx::fonts::ReadGameFacesThroughAStream(false); }
+    } opened(throughAStream);
     IndexReading r;
     std::string shareTaker;
     KitHandle takerFont = 0;
@@ -813,7 +820,8 @@ PlainScan plainScanOf(uint32_t glyph, const SharedStrikeList& list) {
 // lookups; these glyphs read no more entries than a scan reads, far fewer
 // where enough are looked for that the list is mapped (once their scans
 // have read as much as a map reads), and the bytes copied grow with the
-// entries read.
+// entries read: so where it is read in place, and where the face is read
+// through a stream and the index by windows copied from it.
 TEST_F(FontStrikes, AnIndexNotHeldIsReadNoMoreThanAScanReadsIt) {
     struct Case {
         const char* what;
@@ -865,18 +873,24 @@ TEST_F(FontStrikes, AnIndexNotHeldIsReadNoMoreThanAScanReadsIt) {
         }
         const std::string name = "face" + std::to_string(n++);
         const IndexReading held = readingOf(folder, name + "-held.ttf", font, c.glyphs, true);
-        const IndexReading notHeld = readingOf(folder, name + "-not-held.ttf", font, c.glyphs, false);
         const uint64_t indexBytes = indexBytesOf(c.list);
         EXPECT_GE(held.kept, static_cast<int64_t>(indexBytes));
-        if (!c.mapped) EXPECT_LT(notHeld.kept, static_cast<int64_t>(indexBytes));
         EXPECT_EQ(held.drawn, plainDrawn);
-        EXPECT_EQ(notHeld.drawn, plainDrawn);
-        EXPECT_EQ(notHeld.reads, c.glyphs.size());
-        EXPECT_LE(notHeld.entries, plainEntries);
-        // The map, once made, reads no entry for a glyph.
-        if (c.mapped) EXPECT_LT(notHeld.entries, plainEntries * 4 / 5);
-        EXPECT_LE(notHeld.copied,
-                  c.glyphs.size() * (16 << 10) + 16 * notHeld.entries + (c.mapped ? indexBytes : 0));
+        for (bool stream : {false, true}) {
+            SCOPED_TRACE(stream ? "through a stream" : "in place");
+            const IndexReading notHeld =
+                readingOf(folder, name + (stream ? "-stream.ttf" : "-not-held.ttf"), font, c.glyphs, false, stream);
+            if (!c.mapped) EXPECT_LT(notHeld.kept, static_cast<int64_t>(indexBytes));
+            EXPECT_EQ(notHeld.drawn, plainDrawn);
+            EXPECT_EQ(notHeld.reads, c.glyphs.size());
+            EXPECT_LE(notHeld.entries, plainEntries);
+            // The map, once made, reads no entry for a glyph.
+            if (c.mapped) EXPECT_LT(notHeld.entries, plainEntries * 4 / 5);
+            EXPECT_LE(notHeld.copied,
+                      c.glyphs.size() * (16 << 10) + 16 * notHeld.entries + (c.mapped ? indexBytes : 0));
+            // Only windows copy the tables.
+            if (stream) EXPECT_GT(notHeld.copied, 64u);
+        }
     }
 }
 
@@ -887,7 +901,9 @@ TEST_F(FontStrikes, AnIndexNotHeldIsReadNoMoreThanAScanReadsIt) {
 // index is read where FreeType reads it, in the face's bytes: across many
 // glyphs nothing is copied but the few bytes that find where the tables lie,
 // the glyphs read a fraction of the entries a scan of each reads, and the
-// same glyphs are drawn.
+// same glyphs are drawn. A face read through a stream still copies windows
+// of it, no more bytes than before and no more entries than a scan reads,
+// and draws the same glyphs.
 TEST_F(FontStrikes, AnIndexNotHeldIsReadWhereItLiesGlyphAfterGlyph) {
     struct Case {
         const char* what;
@@ -925,6 +941,12 @@ TEST_F(FontStrikes, AnIndexNotHeldIsReadWhereItLiesGlyphAfterGlyph) {
         EXPECT_EQ(notHeld.reads, glyphs.size());
         EXPECT_LE(notHeld.copied, 64u);
         EXPECT_LE(notHeld.entries, plainEntries / 4);
+        const IndexReading streamed = readingOf(folder, name + "-stream.ttf", font, glyphs, false, true);
+        EXPECT_EQ(streamed.drawn, plainDrawn);
+        EXPECT_EQ(streamed.reads, glyphs.size());
+        EXPECT_LE(streamed.entries, plainEntries);
+        EXPECT_GT(streamed.copied, 64u);
+        EXPECT_LE(streamed.copied, glyphs.size() * (16 << 10) + 16 * streamed.entries + indexBytesOf(c.list));
     }
 }
 
@@ -932,7 +954,10 @@ TEST_F(FontStrikes, AnIndexNotHeldIsReadWhereItLiesGlyphAfterGlyph) {
 // bytes an entry: one whose ranges each named a list of its own, each an
 // entry on from the one before, read every list whole (655 million entries
 // for 10 glyphs of 2,000 such lists, in an index of 675 KB). Such an index
-// is scanned instead, and draws what a scan finds.
+// is scanned instead, and draws what a scan finds, held, in place or read
+// by windows through a stream; by windows, the attempt to map it moved the
+// window from the ranges to each list's subtable and back (19 MB copied for
+// these 10 glyphs), and now copies the subtables' fields alone.
 TEST_F(FontStrikes, AMapOfAStrikesIndexReadsNoMoreEntriesThanTheIndexHas) {
     const SharedStrikeList list{.ranges = 2000, .overlappingLists = true};
     const std::vector<uint8_t> font = sharedListFace(list);
@@ -943,11 +968,22 @@ TEST_F(FontStrikes, AMapOfAStrikesIndexReadsNoMoreEntriesThanTheIndexHas) {
     for (uint32_t g : glyphs)
         plainEntries += g + std::min<uint64_t>(327685, kMaxBitmapGlyphPieces + kMaxBitmapGlyphLookups - g);
     TempFolder folder;
-    for (bool held : {true, false}) {
-        SCOPED_TRACE(held ? "held" : "not held");
-        const IndexReading r = readingOf(folder, held ? "held.ttf" : "not-held.ttf", font, glyphs, held);
+    struct Reading {
+        const char* what;
+        bool held, stream;
+    };
+    const Reading readings[] = {
+        {"held", true, false}, {"in place", false, false}, {"through a stream", false, true}};
+    for (const Reading& reading : readings) {
+        SCOPED_TRACE(reading.what);
+        const IndexReading r =
+            readingOf(folder, std::string(reading.what) + ".ttf", font, glyphs, reading.held, reading.stream);
         EXPECT_EQ(r.drawn, std::vector<uint64_t>(glyphs.size(), 0));
         EXPECT_LE(r.entries, plainEntries + font.size() / 2);
+        if (reading.stream) {
+            EXPECT_GT(r.copied, 64u);
+            EXPECT_LE(r.copied, glyphs.size() * (16 << 10) + 16 * r.entries);
+        }
     }
 }
 
@@ -955,6 +991,8 @@ TEST_F(FontStrikes, AMapOfAStrikesIndexReadsNoMoreEntriesThanTheIndexHas) {
 // the ceiling of lookups is not read glyph by glyph, its index held or not:
 // where not held, one of more than 256 ranges was (40 glyphs of one of 300
 // ranges, 40 reads of 52,873 entries, where the face alone read none).
+// Read by windows, through a stream, the ranges are copied once and each
+// subtable's fields alone.
 TEST_F(FontStrikes, AStrikeWhoseEveryGlyphFitsIsNotReadGlyphByGlyphHeldOrNot) {
     struct Case {
         const char* what;
@@ -975,10 +1013,12 @@ TEST_F(FontStrikes, AStrikeWhoseEveryGlyphFitsIsNotReadGlyphByGlyphHeldOrNot) {
         SCOPED_TRACE(c.what);
         const std::vector<uint8_t> font = sharedListFace(c.list);
         const std::string name = "face" + std::to_string(n++);
-        for (bool held : {true, false}) {
-            SCOPED_TRACE(held ? "held" : "not held");
-            const IndexReading r =
-                readingOf(folder, name + (held ? "-held.ttf" : "-not-held.ttf"), font, glyphs, held);
+        for (int how = 0; how < 3; ++how) {
+            const bool held = how == 0, stream = how == 2;
+            SCOPED_TRACE(held ? "held" : stream ? "not held, through a stream" : "not held");
+            const IndexReading r = readingOf(
+                folder, name + (held ? "-held.ttf" : stream ? "-stream.ttf" : "-not-held.ttf"), font, glyphs, held,
+                stream);
             if (held)
                 EXPECT_GE(r.kept, static_cast<int64_t>(indexBytesOf(c.list)));
             else
@@ -986,6 +1026,10 @@ TEST_F(FontStrikes, AStrikeWhoseEveryGlyphFitsIsNotReadGlyphByGlyphHeldOrNot) {
             EXPECT_EQ(r.drawn, std::vector<uint64_t>(glyphs.size(), 1));
             EXPECT_EQ(r.reads, 0u);
             EXPECT_EQ(r.entries, 0u);
+            if (stream) {
+                EXPECT_GT(r.copied, 64u);
+                EXPECT_LE(r.copied, 24 * rangeCountOf(c.list) + (16 << 10));
+            }
         }
     }
 }
