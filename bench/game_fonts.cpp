@@ -38,8 +38,10 @@
 //   names another copy of NotoColorEmoji.ttf); and 62 glyphs of an "sbix"
 //   face of one strike of one pixel whose images are 64 pixels a side, a
 //   line at each size, at 6, 24, 200 and 512 (argument 0), 512 alone (1),
-//   6 and 24 (2) or 200 alone (3): what scaling the strike's kept pixels
-//   as each glyph is drawn costs a frame at each size (cpu_ms_a_frame, of
+//   6 and 24 (2) or 200 alone (3) (a size past 128 is
+//   drawn at 128, so 200 and 512 both give glyphs of 512 pixels, four ems;
+//   at 6 the glyphs are made smaller once, as kept): what scaling the
+//   strike's kept pixels as each glyph is drawn costs a frame at each size (cpu_ms_a_frame, of
 //   all the process's threads; wall_ms_a_frame, which the game's pace of
 //   60 frames a second keeps at 16.7 or more).
 // - Strikes read for composites, from the start until pictures of their

@@ -8,6 +8,7 @@
 #endif
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -268,6 +269,14 @@ thread_local uint64_t columnTableUses = 0;
 }  // namespace
 
 AreaRows::AreaRows(const PixelView& src, const double* m, int x0, int x1) : src_(src), m_(m) {
+    // A scale that is no positive number, or an image placed past any
+    // target's reach, draws nothing: its places would not fit the integers.
+    const double reach = 1e15;
+    if (!(m[0] > 0 && m[0] < INFINITY && m[4] > 0 && m[4] < INFINITY && std::fabs(m[2] / m[0]) < reach &&
+          std::fabs(m[5] / m[4]) < reach)) {
+        blank_ = true;
+        return;
+    }
     left_ = std::llround(-m[2] / m[0]);
     top_ = std::llround(-m[5] / m[4]);
     // A table for a large target's row at most, of steps that are positive
@@ -360,6 +369,10 @@ inline void fillRun(uint32_t* out, int i, int end, int n, uint32_t v) {
 
 void AreaRows::Row(int y, int x, int n, uint32_t* out) {
     if (n <= 0) return;
+    if (blank_) {
+        std::fill_n(out, n, 0u);
+        return;
+    }
     const int64_t at = columns_ ? int64_t{x} - left_ - from_ : -1;
     int row = 0;
     uint32_t ty = 0;

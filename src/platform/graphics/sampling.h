@@ -92,6 +92,7 @@ private:
     PixelView src_;
     const double* m_;
     int64_t left_ = 0, top_ = 0;
+    bool blank_ = false;  // a map that places the image nowhere: every pixel transparent
     // The columns of destination columns from left_ + from_ on, size_ of
     // them; none where a scale is not a positive number (or too many are
     // asked), and there each pixel is worked out alone.

@@ -2,6 +2,7 @@
 // pixel worked out on its own from the four taps around where it starts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -208,6 +209,30 @@ TEST(AreaRows, DrawsAliveAtOnceEachReadTheirOwnScale) {
             for (int x = -20; x < 300; ++x)
                 ASSERT_EQ(row[static_cast<size_t>(x + 20)], referencePixel(image->view, maps[i].data(), x, y))
                     << "draw " << i << " at (" << x << ", " << y << ")";
+        }
+}
+
+// A map that places the image nowhere a target could reach (a scale that is
+// no positive number, an offset past any integer) draws nothing, and works
+// nothing out of places that would not fit the integers.
+TEST(AreaRows, AMapThatPlacesTheImageNowhereDrawsNothing) {
+    const TestSeed seed;
+    std::mt19937 random(seed.value);
+    const std::unique_ptr<Image> image = randomImage(8, 8, random);
+    const double nan = std::nan(""), inf = INFINITY;
+    const std::vector<std::vector<double>> maps = {
+        scaleMap(0, 0.5, 0, 0),   scaleMap(0.5, 0, 0, 0),    scaleMap(-0.5, 0.5, 0, 0),
+        scaleMap(nan, 0.5, 0, 0), scaleMap(0.5, inf, 0, 0),  {0.5, 0, nan, 0, 0.5, 0, 0, 0, 1},
+        {0.5, 0, 1e300, 0, 0.5, 0, 0, 0, 1}, {0.5, 0, 0, 0, 0.5, -inf, 0, 0, 1},
+    };
+    for (size_t i = 0; i < maps.size(); ++i)
+        for (const auto& [x, n] : {std::pair{-20, 320}, std::pair{0, 8}, std::pair{0, 70000}}) {
+            AreaRows draw(image->view, maps[i].data(), x, x + n);
+            std::vector<uint32_t> row(static_cast<size_t>(n), 1u);
+            for (int y : {-5, 0, 3, 100}) {
+                draw.Row(y, x, n, row.data());
+                ASSERT_EQ(std::count(row.begin(), row.end(), 0u), n) << "map " << i << ", row " << y;
+            }
         }
 }
 
