@@ -550,7 +550,8 @@ std::atomic<bool> g_facesThroughAStream{false};
 
 // Reads a game's file held in memory for FreeType, as a stream of a file
 // would be read; a count of 0 only seeks.
-unsigned long readFontFile(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count) {
+unsigned long readFontFile(FT_Stream stream, unsigned long offset, unsigned char* buffer,
+                           unsigned long count) {
     if (offset > stream->size) return count == 0 ? 1 : 0;
     if (count == 0) return 0;
     const unsigned long n = std::min(count, stream->size - offset);
@@ -578,8 +579,8 @@ std::shared_ptr<OpenedFace> openedFace(const FaceSource& source) {
         err = FT_Open_Face(lib, &args, source.index, &face->face);
     } else {
         err = source.memory ? FT_New_Memory_Face(lib, source.memory->bytes.data(),
-                                                 static_cast<FT_Long>(source.memory->bytes.size()), source.index,
-                                                 &face->face)
+                                                 static_cast<FT_Long>(source.memory->bytes.size()),
+                                                 source.index, &face->face)
                             : FT_New_Face(lib, source.path.c_str(), source.index, &face->face);
     }
     if (err) {

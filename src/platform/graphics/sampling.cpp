@@ -172,8 +172,8 @@ inline uint32_t mixTaps(uint32_t p, uint32_t q, uint32_t t) {
 
 // Each pixel of the row worked out on its own: the four taps around where
 // it starts, outside the image transparent.
-void areaRowEachPixel(const PixelView& src, double stepX, double stepY, int64_t left, int64_t top, int y, int x0,
-                      int n, uint32_t* out) {
+void areaRowEachPixel(const PixelView& src, double stepX, double stepY, int64_t left, int64_t top, int y,
+                      int x0, int n, uint32_t* out) {
     int row = 0;
     uint32_t ty = 0;
     areaTaps(y - top, stepY, &row, &ty);
@@ -224,7 +224,8 @@ struct ColumnTable {
         // A table of the same images grows to take in both ranges, within
         // a few thousand columns.
         if (s == step && w == width && !columns.empty()) {
-            const int64_t lo = std::min(a, from), hi = std::max(b, from + static_cast<int64_t>(columns.size()));
+            const int64_t lo = std::min(a, from),
+                          hi = std::max(b, from + static_cast<int64_t>(columns.size()));
             if (hi - lo <= 4096) {
                 a = lo;
                 b = hi;

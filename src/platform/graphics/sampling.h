@@ -75,7 +75,7 @@ void SampleAffineRow(const PixelView& src, bool opaque, const double* m, int y, 
 // columns that read one pixel alone is filled with it.
 struct AreaColumn;
 class AreaRows {
-public:
+  public:
     // For the destination columns [x0, x1).
     AreaRows(const PixelView& src, const double* m, int x0, int x1);
     ~AreaRows();
@@ -88,7 +88,7 @@ public:
     // row above reads as it does.
     bool Repeats(int y, int x, int n) const;
 
-private:
+  private:
     PixelView src_;
     const double* m_;
     int64_t left_ = 0, top_ = 0;

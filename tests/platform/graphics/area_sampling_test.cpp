@@ -110,11 +110,9 @@ TEST(AreaRows, EveryPixelIsTheMeanOfTheAreaItCoversAtEachScaleAndOffset) {
     std::mt19937 random(seed.value);
     // Steps along x and y: magnified up to 8 times, by whole and uneven
     // factors, and made smaller down to 1/64.
-    const double steps[] = {1.0 / 8, 64.0 / 512, 64.0 / 200, 64.0 / 201, 1.0 / 3, 0.7,  1.0,
-                            64.0 / 63, 1.5,      64.0 / 24,  64.0 / 6,   17.3,    64.0};
-    const struct {
-        int width, height;
-    } sizes[] = {{1, 1}, {3, 1}, {1, 4}, {5, 7}, {64, 64}};
+    const double steps[] = {1.0 / 8,   64.0 / 512, 64.0 / 200, 64.0 / 201, 1.0 / 3, 0.7, 1.0,
+                            64.0 / 63, 1.5,        64.0 / 24,  64.0 / 6,   17.3,    64.0};
+    const struct { int width, height; } sizes[] = {{1, 1}, {3, 1}, {1, 4}, {5, 7}, {64, 64}};
     // Where the image's top-left lies: whole, fractional and negative.
     const double offsets[] = {0, 3, -5, 2.4, -7.6, 0.5, 130};
     int cases = 0;
@@ -136,22 +134,24 @@ TEST(AreaRows, EveryPixelIsTheMeanOfTheAreaItCoversAtEachScaleAndOffset) {
                                              " at " + std::to_string(left) + ", " + std::to_string(top);
                     // Whole rows; then rows of spans that start and end anywhere
                     // within the columns, as a polygon's rows do.
-                    expectRowsLikeReference(image->view, m.data(), x0, x1, y0, y1,
-                                            [&](int, int* xl, int* n) {
-                                                *xl = x0;
-                                                *n = x1 - x0;
-                                            },
-                                            what + ", whole rows");
-                    expectRowsLikeReference(image->view, m.data(), x0, x1, y0, y1,
-                                            [&](int y, int* xl, int* n) {
-                                                const int a = x0 + static_cast<int>(random() % (x1 - x0));
-                                                const int b = x0 + static_cast<int>(random() % (x1 - x0 + 1));
-                                                // Every fourth row keeps the last row's span.
-                                                if (y % 4 == 0) return;
-                                                *xl = std::min(a, b);
-                                                *n = std::max(a, b) - *xl;
-                                            },
-                                            what + ", spans");
+                    expectRowsLikeReference(
+                        image->view, m.data(), x0, x1, y0, y1,
+                        [&](int, int* xl, int* n) {
+                            *xl = x0;
+                            *n = x1 - x0;
+                        },
+                        what + ", whole rows");
+                    expectRowsLikeReference(
+                        image->view, m.data(), x0, x1, y0, y1,
+                        [&](int y, int* xl, int* n) {
+                            const int a = x0 + static_cast<int>(random() % (x1 - x0));
+                            const int b = x0 + static_cast<int>(random() % (x1 - x0 + 1));
+                            // Every fourth row keeps the last row's span.
+                            if (y % 4 == 0) return;
+                            *xl = std::min(a, b);
+                            *n = std::max(a, b) - *xl;
+                        },
+                        what + ", spans");
                 }
             }
     }
@@ -173,21 +173,22 @@ TEST(AreaRows, SpansBeyondItsColumnsAndScalesDrawnInTurnReadAsTheReference) {
         const std::vector<double>* m;
         int x0, x1, spanFrom, spanTo;
     } draws[] = {
-        {&image->view, &big, 0, 640, 0, 640},      {&image->view, &mid, 100, 300, 100, 300},
-        {&image->view, &big, 200, 260, 150, 700},  {&other->view, &odd, 0, 50, -20, 80},
-        {&image->view, &small, 0, 20, 0, 20},      {&image->view, &mid, -300, 900, -300, 900},
-        {&image->view, &big, 630, 640, 600, 660},  {&image->view, &mid, 100, 300, 90, 310},
-        {&other->view, &odd, 10, 11, 0, 30},       {&image->view, &big, -100, 800, -100, 800},
-        {&image->view, &small, -5, 30, -5, 30},    {&other->view, &big, 0, 640, 0, 640},
+        {&image->view, &big, 0, 640, 0, 640},     {&image->view, &mid, 100, 300, 100, 300},
+        {&image->view, &big, 200, 260, 150, 700}, {&other->view, &odd, 0, 50, -20, 80},
+        {&image->view, &small, 0, 20, 0, 20},     {&image->view, &mid, -300, 900, -300, 900},
+        {&image->view, &big, 630, 640, 600, 660}, {&image->view, &mid, 100, 300, 90, 310},
+        {&other->view, &odd, 10, 11, 0, 30},      {&image->view, &big, -100, 800, -100, 800},
+        {&image->view, &small, -5, 30, -5, 30},   {&other->view, &big, 0, 640, 0, 640},
     };
     for (size_t i = 0; i < std::size(draws); ++i) {
         const auto& d = draws[i];
-        expectRowsLikeReference(*d.source, d.m->data(), d.x0, d.x1, -10, 520,
-                                [&](int y, int* xl, int* n) {
-                                    *xl = d.spanFrom + (y % 7);
-                                    *n = d.spanTo - d.spanFrom - (y % 5);
-                                },
-                                "draw " + std::to_string(i));
+        expectRowsLikeReference(
+            *d.source, d.m->data(), d.x0, d.x1, -10, 520,
+            [&](int y, int* xl, int* n) {
+                *xl = d.spanFrom + (y % 7);
+                *n = d.spanTo - d.spanFrom - (y % 5);
+            },
+            "draw " + std::to_string(i));
     }
 }
 
@@ -221,9 +222,14 @@ TEST(AreaRows, AMapThatPlacesTheImageNowhereDrawsNothing) {
     const std::unique_ptr<Image> image = randomImage(8, 8, random);
     const double nan = std::nan(""), inf = INFINITY;
     const std::vector<std::vector<double>> maps = {
-        scaleMap(0, 0.5, 0, 0),   scaleMap(0.5, 0, 0, 0),    scaleMap(-0.5, 0.5, 0, 0),
-        scaleMap(nan, 0.5, 0, 0), scaleMap(0.5, inf, 0, 0),  {0.5, 0, nan, 0, 0.5, 0, 0, 0, 1},
-        {0.5, 0, 1e300, 0, 0.5, 0, 0, 0, 1}, {0.5, 0, 0, 0, 0.5, -inf, 0, 0, 1},
+        scaleMap(0, 0.5, 0, 0),
+        scaleMap(0.5, 0, 0, 0),
+        scaleMap(-0.5, 0.5, 0, 0),
+        scaleMap(nan, 0.5, 0, 0),
+        scaleMap(0.5, inf, 0, 0),
+        {0.5, 0, nan, 0, 0.5, 0, 0, 0, 1},
+        {0.5, 0, 1e300, 0, 0.5, 0, 0, 0, 1},
+        {0.5, 0, 0, 0, 0.5, -inf, 0, 0, 1},
     };
     for (size_t i = 0; i < maps.size(); ++i)
         for (const auto& [x, n] : {std::pair{-20, 320}, std::pair{0, 8}, std::pair{0, 70000}}) {

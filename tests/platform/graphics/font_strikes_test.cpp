@@ -878,8 +878,8 @@ TEST_F(FontStrikes, AnIndexNotHeldIsReadNoMoreThanAScanReadsIt) {
         EXPECT_EQ(held.drawn, plainDrawn);
         for (bool stream : {false, true}) {
             SCOPED_TRACE(stream ? "through a stream" : "in place");
-            const IndexReading notHeld =
-                readingOf(folder, name + (stream ? "-stream.ttf" : "-not-held.ttf"), font, c.glyphs, false, stream);
+            const IndexReading notHeld = readingOf(folder, name + (stream ? "-stream.ttf" : "-not-held.ttf"),
+                                                   font, c.glyphs, false, stream);
             if (!c.mapped) EXPECT_LT(notHeld.kept, static_cast<int64_t>(indexBytes));
             EXPECT_EQ(notHeld.drawn, plainDrawn);
             EXPECT_EQ(notHeld.reads, c.glyphs.size());
@@ -1016,9 +1016,11 @@ TEST_F(FontStrikes, AStrikeWhoseEveryGlyphFitsIsNotReadGlyphByGlyphHeldOrNot) {
         for (int how = 0; how < 3; ++how) {
             const bool held = how == 0, stream = how == 2;
             SCOPED_TRACE(held ? "held" : stream ? "not held, through a stream" : "not held");
-            const IndexReading r = readingOf(
-                folder, name + (held ? "-held.ttf" : stream ? "-stream.ttf" : "-not-held.ttf"), font, glyphs, held,
-                stream);
+            const IndexReading r = readingOf(folder,
+                                             name + (held     ? "-held.ttf"
+                                                     : stream ? "-stream.ttf"
+                                                              : "-not-held.ttf"),
+                                             font, glyphs, held, stream);
             if (held)
                 EXPECT_GE(r.kept, static_cast<int64_t>(indexBytesOf(c.list)));
             else

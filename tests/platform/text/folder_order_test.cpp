@@ -42,12 +42,12 @@ const Pair kPairs[] = {
     {"SS.txt", "\u00DF.txt"},        // ß has no one capital and stays
     {"\u00DF.txt", "\u1E9E.txt"},
     // Greek and Cyrillic.
-    {"\u03B1", "\u0392"},  // α (as Α) before Β
-    {"\u03C9", "\u0410"},  // ω before А
-    {"\u0430", "\u0411"},  // а before Б
-    {"\u0451", "\u0410"},  // ё (as Ё, U+0401) before А
-    {"\u0401", "\u044F"},  // Ё before я
-    {"\u1FB6", "\u1FB3"},  // ᾶ before ᾳ, which has ᾼ (U+1FBC) as its capital
+    {"\u03B1", "\u0392"},    // α (as Α) before Β
+    {"\u03C9", "\u0410"},    // ω before А
+    {"\u0430", "\u0411"},    // а before Б
+    {"\u0451", "\u0410"},    // ё (as Ё, U+0401) before А
+    {"\u0401", "\u044F"},    // Ё before я
+    {"\u1FB6", "\u1FB3"},    // ᾶ before ᾳ, which has ᾼ (U+1FBC) as its capital
     {"\u1F88a", "\u1F80b"},  // ᾈa, ᾀb (as ᾈ)
     // Full-width letters, as their capitals, before full-width "[" and "_"
     // and the half-width kana.
