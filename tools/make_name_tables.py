@@ -76,7 +76,8 @@ def upper_case_table():
     mappings = [(unit, upper) for unit, upper in enumerate(uppers) if upper != unit]
     version = subprocess.run(['dpkg-query', '-W', '-f', '${Version}', 'ntfs-3g'],
                              capture_output=True, text=True).stdout or 'unknown'
-    out = ['// Made by tools/make_name_tables.py from the $UpCase of a volume mkntfs of ntfs-3g %s made: do not edit.' % version,
+    out = ['// Made by tools/make_name_tables.py from the $UpCase of a volume mkntfs made',
+           '// (ntfs-3g %s): do not edit.' % version,
            '#pragma once', '', 'struct UpperCaseMapping {', '    char16_t unit;', '    char16_t upper;', '};',
            '', '// In the order of unit; a unit not here is its own capital.',
            'inline constexpr UpperCaseMapping kUpperCaseMappings[] = {']

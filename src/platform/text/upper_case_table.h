@@ -1,5 +1,5 @@
-// Made by tools/make_name_tables.py from the $UpCase of a volume mkntfs of ntfs-3g 1:2022.10.3-1+deb12u4
-// made: do not edit.
+// Made by tools/make_name_tables.py from the $UpCase of a volume mkntfs made
+// (ntfs-3g 1:2022.10.3-1+deb12u4): do not edit.
 #pragma once
 
 struct UpperCaseMapping {
