@@ -692,13 +692,7 @@ FileFindHandle streamFindFirst(const char* pattern, FileFindEntry* out, bool eve
     // In Windows' order of the text the game sees, as a folder list gives
     // it, so that a folder lists alike whichever form its names stand in on
     // disk; names equal in it by their text's bytes, then by those on disk.
-    std::vector<std::pair<std::u16string, size_t>> order;
-    order.reserve(names.size());
-    for (size_t i = 0; i < names.size(); ++i)
-        order.emplace_back(FolderOrderKey(names[i].first), i);
-    std::sort(order.begin(), order.end(), [&names](const auto& a, const auto& b) {
-        return a.first != b.first ? a.first < b.first : names[a.second] < names[b.second];
-    });
+    SortInFolderOrder(names, [](const auto& name) -> const std::string& { return name.first; });
     // Windows' search of a folder gives "." and ".." first where the pattern
     // takes them ("*", "*.*", ".*", "?.*"), so a game asking whether "Save/*"
     // exists is answered by the folder itself, empty or not. A "?" there
@@ -720,9 +714,9 @@ FileFindHandle streamFindFirst(const char* pattern, FileFindEntry* out, bool eve
                 e.creationTime = statToFileTime(st.st_ctim);
             }
     }
-    for (const auto& [key, i] : order) {
-        find->entries.push_back(makeEntry(folder, names[i].second));
-        find->entries.back().name = std::move(names[i].first);
+    for (auto& [text, name] : names) {
+        find->entries.push_back(makeEntry(folder, name));
+        find->entries.back().name = std::move(text);
     }
     if (find->entries.empty()) return -1;
     if (out) *out = find->entries[0];

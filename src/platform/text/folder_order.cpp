@@ -53,12 +53,5 @@ bool ComesFirstInFolder(std::string_view a, std::string_view b) {
 }
 
 void SortInFolderOrder(std::vector<std::string>& names) {
-    // Each key once: a folder may hold tens of thousands of names.
-    std::vector<std::pair<std::u16string, std::string>> keyed;
-    keyed.reserve(names.size());
-    for (std::string& name : names)
-        keyed.emplace_back(FolderOrderKey(name), std::move(name));
-    std::sort(keyed.begin(), keyed.end());
-    for (size_t i = 0; i < names.size(); ++i)
-        names[i] = std::move(keyed[i].second);
+    SortInFolderOrder(names, [](const std::string& name) -> const std::string& { return name; });
 }

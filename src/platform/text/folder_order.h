@@ -7,7 +7,9 @@
 // would not have it. Every list a game gets of a folder comes in this order.
 #pragma once
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -22,6 +24,25 @@ std::u16string FolderOrderKey(std::string_view utf8);
 // equal (names that differ only in case, which Linux keeps apart), by their
 // bytes, so that the order never depends on how the folder was read.
 bool ComesFirstInFolder(std::string_view a, std::string_view b);
+
+// Puts items in that order by the text textOf(item) gives each; items of
+// equal keys by their own "<" (for a name, its bytes). Each key is worked
+// out once: a folder may hold tens of thousands of names.
+template <typename T, typename TextOf>
+void SortInFolderOrder(std::vector<T>& items, const TextOf& textOf) {
+    std::vector<std::pair<std::u16string, size_t>> keyed;
+    keyed.reserve(items.size());
+    for (size_t i = 0; i < items.size(); ++i)
+        keyed.emplace_back(FolderOrderKey(textOf(items[i])), i);
+    std::sort(keyed.begin(), keyed.end(), [&items](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first : items[a.second] < items[b.second];
+    });
+    std::vector<T> sorted;
+    sorted.reserve(items.size());
+    for (const auto& [key, i] : keyed)
+        sorted.push_back(std::move(items[i]));
+    items = std::move(sorted);
+}
 
 // Puts names in that order.
 void SortInFolderOrder(std::vector<std::string>& names);
