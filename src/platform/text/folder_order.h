@@ -9,8 +9,8 @@
 
 #include <algorithm>
 #include <string>
-#include <utility>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // The unit's capital; a unit without one (a surrogate among them) is its own.
